@@ -217,6 +217,7 @@ void plc_initplace_run() {
   e.cols_real = double(width) / pitch;
   e.rows_real = double(height) / pitch;
   plc_build_grid();
+  plc_mark_access_images();
   plc_build_keepout_boxes();
   plc_mark_keepout_cells();
   e.keepout_cells = e.keepout_cells_front + e.keepout_cells_back;

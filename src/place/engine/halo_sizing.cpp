@@ -277,7 +277,56 @@ int32_t plc_required_spacing(const place_typ* component, const image_typ* image,
   if (!c) return 0;
   plc_clear_object o;
   o.component = c;
+  o.pair_rules = false;
   return std::max(0, plc_clear_between(o, o, side));
+}
+
+void plc_image_pair_spacing(const image_typ* a, const image_typ* b, int sides, int32_t* pad_pad, int32_t* pad_body,
+                            int32_t* body_body) {
+  *pad_pad = *pad_body = *body_body = 0;
+  const place_typ* ca = a ? first_instance(a) : nullptr;
+  const place_typ* cb = b ? first_instance(b) : nullptr;
+  if (!ca || !cb) return;
+  for (int side = 0; side < 2; ++side) {
+    if (sides != 2 && side != sides) continue;
+    const int32_t floor = std::max(plc_required_spacing(ca, nullptr, side), plc_required_spacing(cb, nullptr, side));
+    const auto between = [&](bool pad_a, bool pad_b) {
+      plc_clear_object first, second;
+      first.component = ca, first.pad = pad_a;
+      second.component = cb, second.pad = pad_b;
+      return std::max(floor, plc_clear_between(first, second, side));
+    };
+    *pad_pad = std::max(*pad_pad, between(true, true));
+    *pad_body = std::max({*pad_body, between(true, false), between(false, true)});
+    *body_body = std::max(*body_body, between(false, false));
+  }
+}
+
+void plc_image_access_spacing(const image_typ* image, int mode, int32_t* pad_pad, int32_t* pad_body,
+                              int32_t* body_body) {
+  *pad_pad = *pad_body = *body_body = 0;
+  if (!plc_image_has_pair_rules(image) || (mode != -2 && !plc_image(image).access_mark)) return;
+  for (const image_typ* other = image_typ::firstImage(); other; other = other->next) {
+    if (!plc_image_has_pair_rules(other)) continue;
+    int32_t pp = 0, pb = 0, bb = 0;
+    plc_image_pair_spacing(image, other, 2, &pp, &pb, &bb);
+    *pad_pad = std::max(*pad_pad, pp);
+    *pad_body = std::max(*pad_body, pb);
+    *body_body = std::max(*body_body, bb);
+  }
+}
+
+void plc_mark_access_images() {
+  plc_engine_state& e = E();
+  e.access_spacing_present = 0;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    plc_image_data& d = plc_image(i);
+    d.access_mark = 0;
+    if (!plc_image_has_pair_rules(i)) continue;
+    int32_t pp = 0, pb = 0, bb = 0;
+    plc_image_access_spacing(i, -2, &pp, &pb, &bb);
+    if (pp || pb || bb) d.access_mark = 1, e.access_spacing_present = 1;
+  }
 }
 
 bool plc_image_excluded(const image_typ* image) {
@@ -292,11 +341,19 @@ int plc_reset_halos(int iteration, int last, int keep, const image_typ* image, b
   for (const image_typ* i = only_one ? image : image_typ::firstImage(); i; i = only_one ? nullptr : i->next) {
     plc_image_data& d = plc_image(i);
     d.xlo = d.base_xlo, d.ylo = d.base_ylo, d.xhi = d.base_xhi, d.yhi = d.base_yhi;
-    // Stand-in until images carry image-to-image spacing rules: every image
-    // takes the rule spacing between two of its own components.
-    const int32_t g = std::max(plc_required_spacing(nullptr, i, 0), plc_required_spacing(nullptr, i, 1));
+    // An image paired by the rules keeps the spacing of its closest pair on
+    // each axis; with both pad and body spacings given, the smaller one
+    // decides the cells it reports.
+    int32_t along = 0, across = 0, g = 0;
+    if (plc_image_has_pair_rules(i)) {
+      int32_t pad_pad = 0, pad_body = 0, body_body = 0;
+      plc_image_access_spacing(i, -1, &pad_pad, &pad_body, &body_body);
+      along = pad_pad, across = body_body, g = std::min(along, across);
+    } else {
+      along = across = g = std::max(plc_required_spacing(nullptr, i, 0), plc_required_spacing(nullptr, i, 1));
+    }
     if ((g != 0 && iteration == last) || (keep == 0 && E().simple_halo == 1)) {
-      plc_inflate_halo(d, g, g);
+      plc_inflate_halo(d, along, across);
       if (g != 0) cells = std::max(cells, static_cast<int>(to_user_units(g) / (2 * pitch) + 0.5));
     }
     refresh_image(i);

@@ -77,14 +77,30 @@ int32_t plc_outer_wire_width(int side);
 // side (the image of `component` when no image is given).
 int32_t plc_required_spacing(const place_typ* component, const image_typ* image, int side);
 
+// The spacings the rules ask between components of two images on a side
+// (0, 1, or 2 for the larger of both): pad to pad, pad to body and body to
+// body, each at least what either image asks around itself; all 0 when an
+// image has no component.
+void plc_image_pair_spacing(const image_typ* a, const image_typ* b, int sides, int32_t* pad_pad, int32_t* pad_body,
+                            int32_t* body_body);
+// The largest pair spacings of the image against every image with pair
+// rules, over both sides.  All 0 for an image without pair rules, and,
+// unless mode is -2, for one whose access mark is clear.
+void plc_image_access_spacing(const image_typ* image, int mode, int32_t* pad_pad, int32_t* pad_body,
+                              int32_t* body_body);
+// Marks the images whose pair rules ask any spacing (and notes in the
+// engine that some do); every other mark is cleared.
+void plc_mark_access_images();
+
 // Components whose images take no part in the halo statistics: the
 // discretes, resistors and capacitors.
 bool plc_image_excluded(const image_typ* image);
 
 // Sets every halo (or the given image's alone) back to its base box and,
 // on the last iteration (iteration == last) or with keep 0 and the simple
-// halo on, widens it by the rule spacing.  Returns the largest half
-// spacing in cells.
+// halo on, widens it by the rule spacing: an image whose pair rules ask a
+// spacing by its pad and body spacings, any other by the spacing around
+// it.  Returns the largest half spacing in cells.
 int plc_reset_halos(int iteration, int last, int keep, const image_typ* image, bool only_one);
 
 // Sets the halos of the component's images back to the rule spacing;

@@ -67,6 +67,9 @@ struct plc_image_data {
   double cells_wide = 1.0, cells_high = 1.0;
   int row_kind = 0;  // the axes a halo grows on: 0 both, 1 wide, 2 tall
   int done_mark = 0;  // work mark of the halo driver
+  // Set while the image's pair rules ask any spacing of it: only then does
+  // its halo follow them.
+  int access_mark = 0;
   int mount_kind = 1;       // 0 through-hole, 1 surface-mount
   int both_sides = 0;       // 1 when the image blocks the other side as well
   int single_sided = 0;     // single-sidedness code 0, 1 or 2
@@ -173,6 +176,7 @@ struct plc_engine_state {
 
   // -- run set-up --
   int simple_halo = 0;
+  int access_spacing_present = 0;  // some image carries a pair spacing
   // The utilization of the last measure (percentages of the placement
   // area) and the goal chosen for the run.
   double util_pct = 0.0, util_int_pct = 0.0, util_movable_pct = 0.0;

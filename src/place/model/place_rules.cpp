@@ -776,6 +776,18 @@ place_rule_pair* plc_family_pair_rules(int a, int b) {
   return it == the_rule_state().family_pairs.end() ? nullptr : &it->second;
 }
 
+bool plc_image_has_pair_rules(const image_typ* image) {
+  if (!image) return false;
+  const image_typ* base = base_image(image);
+  for (const image_typ* other : the_rule_state().paired_images)
+    if (plc_image_pair_rules(base, other)) return true;
+  const int families = static_cast<int>(the_rule_state().families.size());
+  for (int own : plc_image_families(base))
+    for (int other = 1; other <= families; ++other)
+      if (plc_family_pair_rules(own, other)) return true;
+  return false;
+}
+
 bool plc_opposite_rules_read() { return the_rule_state().opposite_read; }
 
 void plc_reset_place_rules() {
@@ -1209,7 +1221,7 @@ int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object&
   }
   // Pair rules give bodies and pads spacings of their own: the families'
   // first, then the two images' own.
-  if (!first.keepout && !second.keepout && images[0] && images[1]) {
+  if (first.pair_rules && second.pair_rules && !first.keepout && !second.keepout && images[0] && images[1]) {
     const image_typ* const bases[2] = {base_image(images[0]), base_image(images[1])};
     const int ka = first.pad ? kPlacePad : kPlaceBody, kb = second.pad ? kPlacePad : kPlaceBody;
     int32_t family_step = -1;

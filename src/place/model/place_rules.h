@@ -86,6 +86,10 @@ const std::vector<const image_typ*>& plc_paired_images();
 place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b);
 const std::vector<std::string>& plc_families();
 place_rule_pair* plc_family_pair_rules(int a, int b);
+// Whether an image pair rule or a family pair rule names the image (its
+// base image, or a family it belongs to): such an image keeps its own
+// spacing to the images it is paired with.
+bool plc_image_has_pair_rules(const image_typ* image);
 // The number of a family, matched without regard to case; a new name
 // joins the list.
 int plc_family_number(const std::string& name);
@@ -161,6 +165,9 @@ struct plc_clear_object {
   // A pad of the component rather than its body: image and family pair
   // rules give pads and bodies spacings of their own.
   bool pad = false;
+  // Off for the spacing around one image by its own rules: the pair rules
+  // of an image with itself are no part of that.
+  bool pair_rules = true;
 };
 int plc_spacing_class(const plc_clear_object& object);
 // The spacing the place rules ask between two objects on a side (0 front,

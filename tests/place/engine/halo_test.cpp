@@ -16,6 +16,7 @@
 #include "place/engine/place_grid.h"
 #include "place/engine/util_goal.h"
 #include "runtime/units.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -213,6 +214,45 @@ TEST_F(HaloDriver, ImagesGrowLargestFirstUntilTheUtilizationPassesTheLimit) {
     EXPECT_EQ(halo_of(plc_image(image_named("HDR"))), r.hdr) << r.limit;
     // The footprint the grid takes is the halo box.
     EXPECT_EQ(plc_cells_wide(image_named("CHIP")), (r.chip.xhi - r.chip.xlo + 999) / 1000) << r.limit;
+  }
+}
+
+TEST_F(HaloDriver, PairRulesWidenTheHalosOfThePairedImagesByTheirClosestPair) {
+  // Bases: CHIP 3400 by 2400, RES and HDR as in the driver's case.
+  const box chip{-1700, -1200, 1700, 1200}, res{-200, -200, 2200, 1200}, hdr{-200, -200, 200, 2200};
+  struct row {
+    const char* what;
+    std::vector<const char*> rules;
+    bool marked;
+    box chip, res, hdr;
+  };
+  const auto grown = [](box b, int32_t half) { return box{b.xlo - half, b.ylo - half, b.xhi + half, b.yhi + half}; };
+  const row rows[] = {
+      {"no pair rule: the rule spacing around each image, none here", {}, true, chip, res, hdr},
+      {"a pair grows both of its images; HDR keeps its own spacing",
+       {"place_rule image_image (image CHIP RES) (place_rule (image_image_spacing 40))"},
+       true, grown(chip, 200), grown(res, 200), hdr},
+      {"an image takes the widest of its pairs",
+       {"place_rule image_image (image CHIP RES) (place_rule (image_image_spacing 40))",
+        "place_rule image_image (image CHIP CHIP) (place_rule (image_image_spacing 80))"},
+       true, grown(chip, 400), grown(res, 200), hdr},
+      {"a body spacing alone leaves the pad spacing 0: no growth",
+       {"place_rule image_image (image CHIP RES) (place_rule (image_image_spacing 40 (type body_body)))"},
+       true, chip, res, hdr},
+      {"images not marked for access take no pair spacing",
+       {"place_rule image_image (image CHIP RES) (place_rule (image_image_spacing 40))"},
+       false, chip, res, hdr},
+  };
+  for (const row& r : rows) {
+    engine_board_fixture fresh_board;
+    build_board_grid();
+    for (const char* line : r.rules) run_command_line(line);
+    if (r.marked) plc_mark_access_images();
+    plc_reset_halos(1, 1, 1, nullptr, false);
+    EXPECT_EQ(halo_of(plc_image(image_named("CHIP"))), r.chip) << r.what;
+    EXPECT_EQ(halo_of(plc_image(image_named("RES"))), r.res) << r.what;
+    EXPECT_EQ(halo_of(plc_image(image_named("HDR"))), r.hdr) << r.what;
+    EXPECT_EQ(plc_engine.access_spacing_present, r.marked && !r.rules.empty()) << r.what;
   }
 }
 
