@@ -116,11 +116,16 @@ void complete_with_maze_router() {
   route_params.clean_passes = clean;
   // The completion reaches an edge pin's wiring wherever the search meets
   // it, often short of the edge pin the sweep's piece ends at: that piece's
-  // end then holds one wire and leads nowhere.  Such stubs go, and the
+  // end then holds one wire and leads nowhere.  Such stubs go; the open
+  // connections that met at their ends are joined into one again, and the
   // connections are drawn again from what is left.
   const bool selected_only = any_net_selected();
   for (net_typ* net = net_typ::firstNet(); net; net = net->next)
-    if (!net->isPower() && (!selected_only || (net->flags & net_flags::kSelected))) remove_net_dangling_wires(net);
+    if (!net->isPower() && (!selected_only || (net->flags & net_flags::kSelected))) {
+      remove_net_dangling_wires(net);
+      collapse_two_wire_junctions(net, true);
+    }
+  join_wires_through_corners();
   after_pass_repair();
 }
 
@@ -238,6 +243,7 @@ void order_edge_pins() {
     troute_checkpoint(nullptr, 3);
     assign_segment_channels(done);
     troute_checkpoint(nullptr, 4);
+    snap_edge_terminals(edges);
     insert_t_junctions(run, done);
     troute_checkpoint(nullptr, 5);
     if (troute_state.flags & troute_flag::kNano) {
