@@ -263,7 +263,8 @@ void order_edge_pins() {
     troute_checkpoint(nullptr, 7);
     if (troute_state.flags & troute_flag::kXyz) terminals_to_xyz(done);
     // Stand-in until the post-route via clean-up of every wire is built:
-    // the vias the insertion laid stay as laid.
+    // the vias the insertion laid stay where it laid them; only those the
+    // repair below finds joining one layer become junction points.
     troute_checkpoint(nullptr, 8);
     join_wires_through_corners();
     after_pass_repair();
