@@ -115,7 +115,7 @@ void complete_with_maze_router() {
   route_params.route_passes = passes;
   route_params.clean_passes = clean;
   // The completion reaches an edge pin's wiring wherever the search meets
-  // it, often short of the edge pin the sweep's piece ends at: that piece's
+  // it, often short of the edge pin the sweep's wire ends at: that wire's
   // end then holds one wire and leads nowhere.  Such stubs go; the open
   // connections that met at their ends are joined into one again, and the
   // connections are drawn again from what is left.
