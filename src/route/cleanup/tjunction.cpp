@@ -546,16 +546,21 @@ void merge_net_wiring(net_typ* net, bool zoned) {
   }
 }
 
-void collapse_two_wire_junctions(net_typ* net) {
+void collapse_two_wire_junctions(net_typ* net, bool copperless) {
   if (!net) return;
   std::vector<term_typ*> points;
-  for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->node() == XYZ && t->zlo == 0 && t->zhi == 0) points.push_back(t);
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (t->node() != XYZ) continue;
+    const bool layerless = t->zlo == 0 && t->zhi == 0;
+    if (layerless || (copperless && !protected_term(t) && !t->isVirtualMember())) points.push_back(t);
+  }
   for (term_typ* t : points) {
     std::vector<wire_typ*> wires;
     for (link_typ* l = t->rebuildLinks(); l; l = l->next)
       if (auto* w = static_cast<wire_typ*>(l->item); live(w)) wires.push_back(w);
     if (wires.size() != 2) continue;
+    if (!(t->zlo == 0 && t->zhi == 0) && (wires[0]->shape || wires[1]->shape)) continue;
+    if (wires[0]->otherEnd(t) == wires[1]->otherEnd(t)) continue;
     wire_typ* r = wires[0];
     wire_typ* q = wires[1];
     r->setTerms(r->otherEnd(t), q->otherEnd(t), true);

@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/routing/bus_links.h"
+#include "database/routing/wire_grid.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -26,6 +27,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -1028,6 +1030,34 @@ void assign_segment_channels(const std::vector<pa_segment*>& segments) {
   channel_pins = saved;
   for (pa_segment* s : segments) s->channel = nullptr;
   node_pins().clear();
+}
+
+int snap_edge_terminals(const std::vector<pad_edge*>& edges) {
+  int moved = 0;
+  std::unordered_set<const term_typ*> seen;
+  for (const pad_edge* e : edges) {
+    for (const std::vector<pa_pin*>* list : {&e->ordered, &e->unordered, &e->third}) {
+      for (const pa_pin* p : *list) {
+        term_typ* t = p->term;
+        if (!is_edge_pin(t) || !seen.insert(t).second) continue;
+        int layer = 0;
+        for (int z = std::max(1, static_cast<int>(t->zlo)); z <= t->zhi && z <= design_layer_count; ++z)
+          if (layer_mfg_pitch(z) > 0) {
+            layer = z;
+            break;
+          }
+        if (!layer) continue;
+        const shape_typ* sh = t->shape;
+        const int32_t width = sh ? std::min(sh->xhi - sh->xlo, sh->yhi - sh->ylo) : 0;
+        const int32_t dx = snap_to_layer_pitch(t->x, width, snap_mode::kNearest, false, layer) - t->x;
+        const int32_t dy = snap_to_layer_pitch(t->y, width, snap_mode::kNearest, false, layer) - t->y;
+        if (dx == 0 && dy == 0) continue;
+        move_term_shapes(t, dx, dy, false);
+        ++moved;
+      }
+    }
+  }
+  return moved;
 }
 
 void demote_edge_pin(term_typ* t) {

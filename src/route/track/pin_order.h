@@ -265,5 +265,10 @@ void demote_edge_pin(term_typ* t);
 bool edge_pin_is_stray(const term_typ* t);
 // Every stray edge pin is demoted; the number demoted.
 int demote_stray_edge_pins();
+// Every edge pin on the pad edges moves onto the pitch of the first of its
+// layers that has one (its shape's narrow side as the wire width), so that
+// the wires inserted from it lie on the layer's tracks; pins of layers
+// without a pitch stay.  The number moved.
+int snap_edge_terminals(const std::vector<pad_edge*>& edges);
 // The edge pins of the segments become plain XYZ points.
 void terminals_to_xyz(const std::vector<pa_segment*>& segments);

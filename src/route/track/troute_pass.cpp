@@ -12,6 +12,9 @@
 #include "database/routing/router_state.h"
 #include "database/wire.h"
 #include "route/bus_power/bus_pass.h"
+#include "route/cleanup/dangling.h"
+#include "route/cleanup/net_continuity.h"
+#include "route/cleanup/via_usage.h"
 #include "route/control/length_limits.h"
 #include "route/control/pass_drivers.h"
 #include "route/control/routing_params.h"
@@ -111,6 +114,19 @@ void complete_with_maze_router() {
   troute_state.flags &= ~troute_flag::kCompleting;
   route_params.route_passes = passes;
   route_params.clean_passes = clean;
+  // The completion reaches an edge pin's wiring wherever the search meets
+  // it, often short of the edge pin the sweep's wire ends at: that wire's
+  // end then holds one wire and leads nowhere.  Such stubs go; the open
+  // connections that met at their ends are joined into one again, and the
+  // connections are drawn again from what is left.
+  const bool selected_only = any_net_selected();
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    if (!net->isPower() && (!selected_only || (net->flags & net_flags::kSelected))) {
+      remove_net_dangling_wires(net);
+      collapse_two_wire_junctions(net, true);
+    }
+  join_wires_through_corners();
+  after_pass_repair();
 }
 
 void remove_all_partition_loops() {
@@ -165,6 +181,29 @@ void join_wires_through_corners() {
     if (!selected_only || (net->flags & net_flags::kSelected)) join_net_wires(net, true);
 }
 
+void after_pass_repair() {
+  const bool selected_only = any_net_selected();
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    if (selected_only && !(net->flags & net_flags::kSelected)) continue;
+    troute_checkpoint(net, 20);
+    int open = 0;
+    if (!net->isPower()) {
+      remove_unneeded_pseudo_terms(net);
+      check_net_via_usage(net, 0);
+      clean_power_wires(net, &open);
+      troute_checkpoint(net, 21);
+      check_net_continuity(net);
+      verify_net_continuity("after pass", net, 1);
+    } else {
+      clean_power_wires(net, &open);
+    }
+    troute_checkpoint(net, 22);
+    check_net_continuity(net);
+    verify_net_continuity("after pass", net, 1);
+    troute_checkpoint(net, 23);
+  }
+}
+
 int count_all_wires() {
   int n = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next)
@@ -204,6 +243,7 @@ void order_edge_pins() {
     troute_checkpoint(nullptr, 3);
     assign_segment_channels(done);
     troute_checkpoint(nullptr, 4);
+    snap_edge_terminals(edges);
     insert_t_junctions(run, done);
     troute_checkpoint(nullptr, 5);
     if (troute_state.flags & troute_flag::kNano) {
@@ -223,9 +263,11 @@ void order_edge_pins() {
     troute_checkpoint(nullptr, 7);
     if (troute_state.flags & troute_flag::kXyz) terminals_to_xyz(done);
     // Stand-in until the post-route via clean-up of every wire is built:
-    // the vias the insertion laid stay as laid.
+    // the vias the insertion laid stay where it laid them; only those the
+    // repair below finds joining one layer become junction points.
     troute_checkpoint(nullptr, 8);
     join_wires_through_corners();
+    after_pass_repair();
     troute_checkpoint(nullptr, 9);
   }
   troute_checkpoint(nullptr, 10);

@@ -20,6 +20,13 @@ void order_edge_pins();
 // when nets are selected).
 void join_wires_through_corners();
 void join_net_wires(net_typ* net, bool zoned);
+// What the sweep and its completion leave is made sound net by net (the
+// selected nets when nets are selected): vias no wire needs go, vias whose
+// wires all run on one layer become junction points, and the connections
+// are drawn again from the copper, so that an edge pin the wiring passes
+// by is no open connection and no stub.  Power nets only lose the wiring
+// between their sources.
+void after_pass_repair();
 // The number of wires over all nets.
 int count_all_wires();
 // A fixed point of the pass, for a debugger to stop at; it does nothing.

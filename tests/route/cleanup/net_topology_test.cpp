@@ -125,6 +125,56 @@ TEST_F(net_topology, MergingJoinsWiresThroughTwoWireJunctions) {
   for (size_t i = 1; i <= 4; ++i) EXPECT_FALSE(has_term(n, joints[i])) << "junction " << i << " went";
 }
 
+// A junction point on a layer that only splits one open connection in two
+// (what partitioning leaves where nothing was routed) makes the net count
+// two open connections where one join is missing.
+TEST_F(net_topology, AnOpenConnectionSplitAtABarePointIsOneAgain) {
+  enum class third { none, open_wire, routed_wire };
+  struct row {
+    const char* name;
+    bool copperless;
+    bool first_routed;
+    bool protect;
+    third extra;
+    bool back_to_start;  // both wires lead to the same far terminal
+    bool collapsed;
+  };
+  const row rows[] = {
+      {"two open wires", true, false, false, third::none, false, true},
+      {"only layerless points by default", false, false, false, third::none, false, false},
+      {"copper on one side", true, true, false, third::none, false, false},
+      {"a protected point", true, false, true, third::none, false, false},
+      {"a third open wire", true, false, false, third::open_wire, false, false},
+      {"a third wire routed", true, false, false, third::routed_wire, false, false},
+      {"both wires back to one terminal", true, false, false, third::none, true, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* z = r.back_to_start ? a : pin_at(n, 400, 0);
+    term_typ* p = point_at(n, 200, 0);
+    if (r.protect) p->ttype |= term_type::kProtect;
+    if (r.first_routed) zoned_wire(n, a, p, {{0, 0}, {200, 0}});
+    else b.connection(n, a, p);
+    b.connection(n, p, z);
+    if (r.extra == third::open_wire) b.connection(n, p, pin_at(n, 200, 300));
+    if (r.extra == third::routed_wire) zoned_wire(n, p, pin_at(n, 200, 300), {{200, 0}, {200, 300}});
+    const int before = live_wires(n);
+    collapse_two_wire_junctions(n, r.copperless);
+    if (r.collapsed) {
+      ASSERT_EQ(live_wires(n), 1);
+      const wire_typ* w = live_list(n).front();
+      EXPECT_TRUE((w->from == a && w->to == z) || (w->from == z && w->to == a));
+      EXPECT_EQ(w->shape, nullptr);
+      EXPECT_FALSE(has_term(n, p));
+    } else {
+      EXPECT_EQ(live_wires(n), before);
+      EXPECT_TRUE(has_term(n, p));
+    }
+  }
+}
+
 TEST_F(net_topology, AJunctionOutsideTheBoundsStopsTheJoin) {
   const design_box saved = design_bounds;
   net_typ* n = b.net("bounded");
