@@ -325,8 +325,8 @@ TEST(IrdropNetwork, SeriesChainDropsAddUp) {
   // voltage_source -1ohm- a -2ohm- b, 1 A drawn at b and 2 A at a.
   irdrop_network net;
   net.add_voltage_source("v", "voltage_source", "0", 0.0);
-  net.add_resistor("r1", "voltage_source", "a", 1.0);
-  net.add_resistor("r2", "a", "b", 2.0);
+  net.add_wiring_segment("r1", "voltage_source", "a", "", 1.0);
+  net.add_wiring_segment("r2", "a", "b", "", 2.0);
   net.add_current_source("i1", "b", "0", 1.0);
   net.add_current_source("i2", "a", "0", 2.0);
   ASSERT_TRUE(net.solve());
@@ -337,8 +337,8 @@ TEST(IrdropNetwork, SeriesChainDropsAddUp) {
 TEST(IrdropNetwork, FloatingPartFailsTheSolve) {
   // b-c hangs on nothing that reaches the source: the matrix is singular.
   irdrop_network net;
-  net.add_resistor("r1", "voltage_source", "a", 1.0);
-  net.add_resistor("r2", "b", "c", 1.0);
+  net.add_wiring_segment("r1", "voltage_source", "a", "", 1.0);
+  net.add_wiring_segment("r2", "b", "c", "", 1.0);
   net.add_current_source("i", "c", "0", 1.0);
   EXPECT_FALSE(net.solve());
 }
