@@ -104,10 +104,40 @@ void irdrop_network::trace_system(const std::vector<double>& m, int n) const {
   }
 }
 
+bool irdrop_network::every_node_reaches(int reference) const {
+  if (reference < 0) return false;
+  std::vector<std::vector<int>> next(nodes_.size());
+  for (const irdrop_element& e : elements_)
+    if (e.resistance > 0) {
+      next[e.node1].push_back(e.node2);
+      next[e.node2].push_back(e.node1);
+    }
+  std::vector<bool> seen(nodes_.size(), false);
+  std::vector<int> open{reference};
+  seen[reference] = true;
+  while (!open.empty()) {
+    const int at = open.back();
+    open.pop_back();
+    for (const int to : next[at])
+      if (!seen[to]) {
+        seen[to] = true;
+        open.push_back(to);
+      }
+  }
+  for (size_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].index > 0 && !seen[i]) return false;
+  return true;
+}
+
 bool irdrop_network::solve() {
   // Only the nodes that a resistor touches take part; the reference does not.
-  const int n = number_nodes(find("voltage_source"));
+  const int reference = find("voltage_source");
+  const int n = number_nodes(reference);
   if (n == 0) return false;
+  // A group of nodes with no path to the reference makes the system
+  // singular, but rounding seldom leaves its last pivot exactly 0: the
+  // elimination would go on and hand the group's loads drops of any size.
+  if (!every_node_reaches(reference)) return false;
 
   const int columns = n + 1;
   std::vector<double> m(static_cast<size_t>(n) * columns, 0.0);

@@ -77,6 +77,8 @@ class irdrop_network {
   irdrop_element& add(const std::string& name, const std::string& a, const std::string& b);
   // As number_resistor_nodes, leaving out the node at that position.
   int number_nodes(int left_out);
+  // Whether every numbered node has a path of resistors to the reference.
+  bool every_node_reaches(int reference) const;
   void trace_system(const std::vector<double>& matrix, int n) const;
   std::vector<irdrop_node> nodes_;
   std::vector<irdrop_element> elements_;

@@ -335,12 +335,32 @@ TEST(IrdropNetwork, SeriesChainDropsAddUp) {
 }
 
 TEST(IrdropNetwork, FloatingPartFailsTheSolve) {
-  // b-c hangs on nothing that reaches the source: the matrix is singular.
-  irdrop_network net;
-  net.add_wiring_segment("r1", "voltage_source", "a", "", 1.0);
-  net.add_wiring_segment("r2", "b", "c", "", 1.0);
-  net.add_current_source("i", "c", "0", 1.0);
-  EXPECT_FALSE(net.solve());
+  // Resistors (from, to, ohms) beside a load at c; every case has nodes that
+  // nothing joins to the source, so the system is singular.  Rounding leaves
+  // the last pivot of the uneven loop a hair off 0, so only a solve that
+  // looks for the missing path refuses it, and leaves the drops untouched.
+  struct resistor {
+    const char *from, *to;
+    double ohms;
+  };
+  const struct {
+    const char* what;
+    std::vector<resistor> resistors;
+  } kCases[] = {
+      {"a single floating resistor", {{"voltage_source", "a", 1.0}, {"b", "c", 1.0}}},
+      {"an uneven floating loop",
+       {{"voltage_source", "a", 0.7}, {"b", "c", 0.3}, {"c", "d", 0.11}, {"d", "b", 0.0731}, {"b", "e", 0.47}}},
+      {"no source node at all", {{"a", "b", 0.3}, {"b", "c", 0.7}, {"c", "a", 0.19}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    irdrop_network net;
+    for (const resistor& r : c.resistors) net.add_wiring_segment("r", r.from, r.to, "", r.ohms);
+    net.add_current_source("i", "c", "0", 1.0);
+    net.nodes()[net.find("c")].voltage = -1.0;
+    EXPECT_FALSE(net.solve());
+    EXPECT_EQ(net.nodes()[net.find("c")].voltage, -1.0);
+  }
 }
 
 TEST(IrdropNetwork, ValuesTakeTheirScaleSuffix) {
