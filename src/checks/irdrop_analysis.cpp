@@ -202,7 +202,7 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
     const std::string from = end_node(w->termFrom(), start_of(w));
     const std::string to = end_node(w->termTo(), end_of(w));
     if (o.parasitics && w->isUnrouted() && w->fixed() && from == to) continue;
-    irdrop_element& e = network.add_resistor(hex_name(id_of(w)), from, to, at_least_minimum(wire_ohms(w, o.mode)));
+    irdrop_element& e = network.add_wiring_segment(hex_name(id_of(w)), from, to, "", at_least_minimum(wire_ohms(w, o.mode)));
     if (w->shape) {
       e.width = w->shape->diameter;
       e.sheet = layer_sheet_ohms(w->shape->zlo);
@@ -237,7 +237,8 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
     } else if (is_multi_layer_via(t)) {
       const double ohms = at_least_minimum(via_resistance_in_units(t));
       for (int l = t->zlo; l < t->zhi; ++l)
-        network.add_resistor(hex_name(id_of(t), counter++), point(t->x, t->y, l), point(t->x, t->y, l + 1), ohms);
+        network.add_wiring_segment(hex_name(id_of(t), counter++), point(t->x, t->y, l), point(t->x, t->y, l + 1),
+                                   "", ohms);
     }
     // A through-hole pin's barrel joins the wires that reach it on its
     // layers: without it a load wired on two layers would see the current
@@ -245,8 +246,8 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
     // parasitic netlist keeps the elements it has always written.
     if (!o.parasitics && !driver && t->isPinOrSmd() && t->zlo != t->zhi)
       for (int l = t->zlo; l < t->zhi; ++l)
-        network.add_resistor(hex_name(id_of(t), counter++), point(t->x, t->y, l), point(t->x, t->y, l + 1),
-                             kLeastResistance);
+        network.add_wiring_segment(hex_name(id_of(t), counter++), point(t->x, t->y, l), point(t->x, t->y, l + 1),
+                                   "", kLeastResistance);
     if (driver || named_by_terminal(t)) continue;
     for (wire_typ* w = o.wires ? net->first_wire : nullptr; w; w = w->next_in_net) {
       if (!irdrop_live(w)) continue;
@@ -255,8 +256,8 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
         const wire_end end = side == 0 ? start_of(w) : end_of(w);
         if (end.x == t->x && end.y == t->y && end.layer >= t->zlo && end.layer <= t->zhi) continue;
         const int layer = std::clamp(end.layer, static_cast<int>(t->zlo), static_cast<int>(t->zhi));
-        network.add_resistor(hex_name(id_of(t), counter++), point(end.x, end.y, end.layer),
-                             point(t->x, t->y, layer), irdrop_pin_resistance(t, end.x, end.y, end.layer));
+        network.add_wiring_segment(hex_name(id_of(t), counter++), point(end.x, end.y, end.layer),
+                                   point(t->x, t->y, layer), "", irdrop_pin_resistance(t, end.x, end.y, end.layer));
       }
     }
   }

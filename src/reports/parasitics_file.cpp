@@ -70,7 +70,7 @@ void add_estimated_wiring(const net_typ* net, irdrop_network& network) {
     std::snprintf(name, sizeof name, "%08x", ++counter);
     const std::string a = irdrop_position_name(e.from_x, e.from_y, e.from_layer);
     const std::string b = irdrop_position_name(e.to_x, e.to_y, e.to_layer);
-    irdrop_element& el = network.add_resistor(name, a, b, e.resistance);
+    irdrop_element& el = network.add_wiring_segment(name, a, b, "", e.resistance);
     el.capacitance = e.capacitance;
     irdrop_node& na = network.nodes()[el.node1];
     na.x = e.from_x, na.y = e.from_y;
@@ -122,11 +122,13 @@ void write_ic_net(FILE* f, net_typ* net, irdrop_network& network, int* resistors
     out_fprintf(f, "C%d %s %s %s\n", (*capacitors)++, node_name(net, n).c_str(), "VSS",
                 picofarads(n.capacitance).c_str());
   });
-  newest_first(network.elements(), [&](const irdrop_element& e) {
-    if (e.resistance <= 0) return;
-    out_fprintf(f, "R%d %s %s %g\n", (*resistors)++, node_name(net, nodes[e.node1]).c_str(),
-                node_name(net, nodes[e.node2]).c_str(), e.resistance);
-  });
+  // The wiring first, then the modelled pins and polygons.
+  for (const bool wiring : {true, false})
+    newest_first(network.elements(), [&](const irdrop_element& e) {
+      if (!(wiring ? e.wiring_segment() : e.resistive())) return;
+      out_fprintf(f, "R%d %s %s %g\n", (*resistors)++, node_name(net, nodes[e.node1]).c_str(),
+                  node_name(net, nodes[e.node2]).c_str(), e.resistance);
+    });
 }
 
 // A board's net as a transient netlist.  The numbered nodes print as 2, 3,
@@ -154,11 +156,16 @@ void write_board_net(FILE* f, const irdrop_network& network) {
   out_fprintf(f, "* wiring segments:\n");
   counter = 0;
   newest_first(elements, [&](const irdrop_element& e) {
-    if (e.resistance <= 0) return;
+    if (!e.wiring_segment()) return;
     out_fprintf(f, "T%d %d %d 0 0 z0=%s td=%s\n", counter++, number(e.node1), number(e.node2),
                 spice_value_text(e.z0).c_str(), spice_value_text(e.td).c_str());
   });
   out_fprintf(f, "* Other elements (modelled pins, or polygons):\n");
+  newest_first(elements, [&](const irdrop_element& e) {
+    if (!e.resistive()) return;
+    out_fprintf(f, "R%d %d %d 0 0 z0=%s td=%s\n", counter++, number(e.node1), number(e.node2),
+                spice_value_text(e.z0).c_str(), spice_value_text(e.td).c_str());
+  });
 }
 
 void write_header(FILE* f) {

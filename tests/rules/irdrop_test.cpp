@@ -24,6 +24,7 @@
 #include "rules/irdrop_sizing.h"
 #include "rules/method_rules.h"
 #include "rules/constraint_methods.h"
+#include "runtime/run_flags.h"
 
 namespace {
 
@@ -325,8 +326,8 @@ TEST(IrdropNetwork, SeriesChainDropsAddUp) {
   // voltage_source -1ohm- a -2ohm- b, 1 A drawn at b and 2 A at a.
   irdrop_network net;
   net.add_voltage_source("v", "voltage_source", "0", 0.0);
-  net.add_resistor("r1", "voltage_source", "a", 1.0);
-  net.add_resistor("r2", "a", "b", 2.0);
+  net.add_wiring_segment("r1", "voltage_source", "a", "", 1.0);
+  net.add_wiring_segment("r2", "a", "b", "", 2.0);
   net.add_current_source("i1", "b", "0", 1.0);
   net.add_current_source("i2", "a", "0", 2.0);
   ASSERT_TRUE(net.solve());
@@ -335,12 +336,32 @@ TEST(IrdropNetwork, SeriesChainDropsAddUp) {
 }
 
 TEST(IrdropNetwork, FloatingPartFailsTheSolve) {
-  // b-c hangs on nothing that reaches the source: the matrix is singular.
-  irdrop_network net;
-  net.add_resistor("r1", "voltage_source", "a", 1.0);
-  net.add_resistor("r2", "b", "c", 1.0);
-  net.add_current_source("i", "c", "0", 1.0);
-  EXPECT_FALSE(net.solve());
+  // Resistors (from, to, ohms) beside a load at c; every case has nodes that
+  // nothing joins to the source, so the system is singular.  Rounding leaves
+  // the last pivot of the uneven loop a hair off 0, so only a solve that
+  // looks for the missing path refuses it, and leaves the drops untouched.
+  struct resistor {
+    const char *from, *to;
+    double ohms;
+  };
+  const struct {
+    const char* what;
+    std::vector<resistor> resistors;
+  } kCases[] = {
+      {"a single floating resistor", {{"voltage_source", "a", 1.0}, {"b", "c", 1.0}}},
+      {"an uneven floating loop",
+       {{"voltage_source", "a", 0.7}, {"b", "c", 0.3}, {"c", "d", 0.11}, {"d", "b", 0.0731}, {"b", "e", 0.47}}},
+      {"no source node at all", {{"a", "b", 0.3}, {"b", "c", 0.7}, {"c", "a", 0.19}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    irdrop_network net;
+    for (const resistor& r : c.resistors) net.add_wiring_segment("r", r.from, r.to, "", r.ohms);
+    net.add_current_source("i", "c", "0", 1.0);
+    net.nodes()[net.find("c")].voltage = -1.0;
+    EXPECT_FALSE(net.solve());
+    EXPECT_EQ(net.nodes()[net.find("c")].voltage, -1.0);
+  }
 }
 
 TEST(IrdropNetwork, ValuesTakeTheirScaleSuffix) {
@@ -351,6 +372,45 @@ TEST(IrdropNetwork, ValuesTakeTheirScaleSuffix) {
                 {1500, "1.500000k"},  {2, "2.000000"},            {0.005, "5.000000m"},   {7e-6, "7.000000u"},
                 {8e-9, "8.000000n"},  {9e-12, "9.000000p"},       {-1, "-1000000000000000.000000f"}};
   for (const auto& c : kCases) EXPECT_EQ(spice_value_text(c.value), c.text) << c.value;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IrdropNetwork, TracedSolveListsEveryElementByKindAndPassesItsResidualCheck) {
+  // An uneven loop, so that the residual of a sound elimination is rounding
+  // only: the check must stay quiet.
+  irdrop_network net;
+  net.add_voltage_source("v", "voltage_source", "0", 0.0);
+  net.add_wiring_segment("w1", "voltage_source", "a", "", 0.37);
+  net.add_wiring_segment("w2", "a", "b", "", 0.0731);
+  net.add_wiring_segment("w3", "b", "c", "", 1.9);
+  net.add_wiring_segment("w4", "c", "a", "", 0.011);
+  net.add_current_source("i", "c", "0", 2.5);
+  const int kept_level = log_level;
+  const bool kept_trace = trace_output_on;
+  log_level = 2;
+  trace_output_on = true;
+  testing::internal::CaptureStdout();
+  const bool solved = net.solve();
+  const std::string log = testing::internal::GetCapturedStdout();
+  log_level = kept_level;
+  trace_output_on = kept_trace;
+  ASSERT_TRUE(solved) << log;
+  EXPECT_EQ(log.find("st3_check: failed"), std::string::npos) << log;
+  int segments = 0, loads = 0, sources = 0, solutions = 0;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    segments += line.rfind("Xw", 0) == 0 && line.find(" R=") != std::string::npos;
+    loads += line.rfind("Ii ", 0) == 0;
+    sources += line.rfind("Vv ", 0) == 0;
+    solutions += line.rfind("v[", 0) == 0;
+  }
+  EXPECT_EQ(segments, 4) << log;
+  EXPECT_EQ(loads, 1) << log;
+  EXPECT_EQ(sources, 1) << log;
+  EXPECT_EQ(solutions, 3) << log;  // a, b and c; the reference is not solved for
 }
 
 }  // namespace

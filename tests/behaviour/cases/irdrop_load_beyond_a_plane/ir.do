@@ -1,0 +1,3 @@
+set default_via_resistance 200
+report irdrop ir.rpt
+quit
