@@ -7,6 +7,7 @@
 
 #include "checks/conflict_markers.h"
 #include "checks/violation_display.h"
+#include "checks/violation_lines.h"
 #include "database/cliques.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -226,9 +227,13 @@ bool pin_is_inaccessible(term_typ* pin) {
   return true;
 }
 
-int check_inaccessible_pins() {
+int check_inaccessible_pins(bool report) {
   std::unordered_set<const term_typ*> done;
   int count = 0;
+  const auto mark = [report](term_typ* pin) {
+    mark_via_conflict(pin, 16);
+    if (report) report_inaccessible_pin(pin);
+  };
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->flags & net_flags::kSkip) continue;
     for (term_typ* t = n->first_term; t; t = t->pterm) {
@@ -237,7 +242,7 @@ int check_inaccessible_pins() {
       if (!group) {
         done.insert(t);
         if (pin_is_inaccessible(t)) {
-          mark_via_conflict(t, 16);
+          mark(t);
           ++count;
         }
         continue;
@@ -252,7 +257,7 @@ int check_inaccessible_pins() {
       for (const link_typ* l = group; l; l = l->next)
         if (auto* member = static_cast<term_typ*>(l->item)) {
           done.insert(member);
-          if (!accessible) mark_via_conflict(member, 16);
+          if (!accessible) mark(member);
         }
       done.insert(t);
       if (!accessible) ++count;

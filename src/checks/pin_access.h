@@ -28,5 +28,6 @@ bool tile_reaches_window_edge(int edge, SpaceTilePlane* plane, SpaceTile* tile, 
 bool pin_is_inaccessible(term_typ* pin);
 // Marks every inaccessible component pin (a group of equivalent pins only
 // when none of its members with a net is accessible, and then counted once)
-// and returns how many were found.
-int check_inaccessible_pins();
+// and returns how many were found.  With report each marked pin is also
+// listed in the open conflict report.
+int check_inaccessible_pins(bool report = false);

@@ -362,7 +362,7 @@ int disp_stub_vio(bool display, FILE* file) {
   return count;
 }
 
-void disp_layer_rule_vio() {
+void disp_layer_rule_vio(bool report) {
   const uint32_t on = check_types.route;
   if (on & check_bit::kStub) disp_stub_vio(true, nullptr);
   if (on & check_bit::kOrder) check_net_order(false, true, false, nullptr);
@@ -399,7 +399,7 @@ void disp_layer_rule_vio() {
       emit_message("dispMinProcWidthVio", format_int(min_width));
     }
     check_pins(on, minimum);
-    if (on & check_bit::kInaccessiblePin) emit_message("dispInaccessiblePin", format_int(check_inaccessible_pins()));
+    if (on & check_bit::kInaccessiblePin) emit_message("dispInaccessiblePin", format_int(check_inaccessible_pins(report)));
   }
   if (on & check_bit::kOffManufGridPin) highlight_off_manufacturing_pins(true);
 }

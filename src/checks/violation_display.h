@@ -11,8 +11,9 @@ struct net_typ;
 struct term_typ;
 struct wire_typ;
 
-// The display driver: runs the checks whose bits are set.
-void disp_layer_rule_vio();
+// The display driver: runs the checks whose bits are set.  With report the
+// checks that list what they mark write into the open conflict report.
+void disp_layer_rule_vio(bool report = false);
 // The stub check over the nets (the selected ones when any is selected);
 // with display it marks and reports, with a file it writes the stub report.
 int disp_stub_vio(bool display, FILE* file);

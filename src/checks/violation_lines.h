@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct shape_typ;
+struct term_typ;
 
 // The violations written into the conflict report since it started.
 extern int report_violation_count;
@@ -13,5 +14,8 @@ void report_testpoint_clearance(const shape_typ* a, const shape_typ* b, const ch
 void report_clearance_violation(const shape_typ* a, const shape_typ* b, int number, bool crossover, int layer,
                                 int32_t minimum);
 void report_reentrant_violation(const shape_typ* a, const shape_typ* b, int number);
+// A pin that no wire can leave: its name, then the shape its marker stands
+// on and its net.
+void report_inaccessible_pin(const term_typ* pin);
 void print_violation_net_line(const shape_typ* s);
 void print_violation_component_line(const shape_typ* s);

@@ -482,7 +482,7 @@ int recheck_all_conflicts(int report) {
   checking_off = false;
   check_all_conflicts_asked(report);
   checking_off = saved;
-  disp_layer_rule_vio();
+  disp_layer_rule_vio(report > 0);
   return 0;
 }
 

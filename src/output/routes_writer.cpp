@@ -26,6 +26,7 @@
 #include "rules/routing_controls.h"
 #include "runtime/messages.h"
 #include "runtime/product.h"
+#include "selection/ports.h"
 #include "database/session/switches.h"
 
 namespace {
@@ -172,6 +173,22 @@ void write_library_out(file_writer& w, int flags) {
   w.put("  )\n");
 }
 
+// In the order they were defined, so that a read brings them back as they
+// were (the net keeps the newest first and the reader puts each in front).
+void write_port_texts(file_writer& w, const net_typ* n) {
+  std::vector<const port_typ*> ports;
+  for (const port_typ* p = net_ports(n); p; p = p->next) ports.push_back(p);
+  for (auto it = ports.rbegin(); it != ports.rend(); ++it) {
+    const port_typ* p = *it;
+    const layer_typ* lo = layer_record(p->zlo);
+    const layer_typ* hi = layer_record(p->zhi);
+    w.put("   (port_texting %s %d %d %s", design_name_text(p->name ? p->name : "").c_str(), p->x, p->y,
+          design_name_text(lo && lo->name ? lo->name : "").c_str());
+    if (p->zhi != p->zlo) w.put(" %s", design_name_text(hi && hi->name ? hi->name : "").c_str());
+    w.put(")\n");
+  }
+}
+
 bool net_has_terminals(const net_typ* n) { return n->first_term != nullptr || n->first_wire != nullptr; }
 
 void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
@@ -189,7 +206,10 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
     w.put("   (net %s \n", design_name_text(n->name).c_str());
     if (special) w.put("   (unassigned)\n");
   };
-  if (!filtered && !special) open_block();
+  if (!filtered && !special) {
+    open_block();
+    if (is_ic_mode()) write_port_texts(w, n);
+  }
   n->rebuildTermLinks();
   for (auto it = wires.rbegin(); it != wires.rend() && !w.failed; ++it) {
     wire_typ* x = *it;

@@ -164,7 +164,7 @@ int read_net_out(int options, bool* present) {
       result = read_test_points(options);
       if (present) *present = true;
     } else if (word_prefix(k, "port_texting", 4)) {
-      result = read_port();
+      result = read_port(wire_net);
       if (present) *present = true;
     } else if (word_prefix(k, "guides", 5) || word_prefix(k, "unroutes", 4)) {
       result = skip_sexpr();

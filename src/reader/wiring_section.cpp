@@ -1,6 +1,7 @@
 #include "reader/wiring_section.h"
 #include "database/wiring_marks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,7 @@
 #include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
+#include "selection/ports.h"
 #include "database/session/switches.h"
 
 namespace {
@@ -834,27 +836,33 @@ int read_bond() {
   return 0;
 }
 
-int read_port() {
-  // Stand-in until port terminals are made: the port is checked and left out.
-  char token[kTokenBuffer];
+int read_port(net_typ* net) {
   int code;
   std::string name;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("port");
   int32_t x, y;
   if (read_point_checked(&x, &y, "port") != 0) return 1;
-  int layers = 0;
+  int zlo = 0, zhi = 0, layers = 0;
   for (;;) {
     std::string layer;
     if (read_token_text(&code, layer, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("port");
     if (is_close(layer.c_str())) break;
-    if (!find_layer(layer.c_str())) {
+    layer_typ* record = find_layer(layer.c_str());
+    // A port stands on copper: only a layer the design routes on holds one.
+    if (!record || record->index < 1) {
       emit_message("layerNotFound", layer.c_str());
       return 1;
     }
     if (++layers > 2) return report_unrecognized_token(layer.c_str(), "port");
+    const int z = record->index;
+    if (layers == 1) zlo = zhi = z;
+    else zlo = std::min(zlo, z), zhi = std::max(zhi, z);
   }
-  (void)token;
-  return layers ? 0 : 1;
+  if (!layers) return 1;
+  // The file says where the port is: no nearness test of the view's pick,
+  // and no undo record for what a read brings.
+  if (net) define_port(name.c_str(), x, y, zlo, zhi, net, 0, false);
+  return 0;
 }
 
 int read_wiring_body(int options, bool io_ports_only) {

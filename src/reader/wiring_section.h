@@ -75,11 +75,12 @@ int read_wiring_virtual_pin();
 int read_test_points(int options);
 // (supply_pin ...) after its keyword.
 int read_supply_pin(int options);
-// (port name x y layer [layer]) after its keyword (routes files).
 // (bond <component>-<pin> <padstack> <x> <y> <side> <angle>): the pin is
 // bonded to the component's bond pad at the point.
 int read_bond();
-int read_port();
+// (port_texting name x y layer [layer]) after its keyword (routes files):
+// a port text of the net, or only checked without a net.
+int read_port(struct net_typ* net);
 // A wires file: its (wiring ...), (gwiring ...) and (routes ...) bodies.
 // 0 when every body was read.
 int read_wires_file(const char* path, int options, bool io_ports_only);

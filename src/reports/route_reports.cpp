@@ -32,6 +32,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/work_files.h"
+#include "selection/ports.h"
 
 namespace {
 
@@ -44,13 +45,35 @@ void frame_note(FILE* f, const char* note) {
 
 // -- the reports ----------------------------------------------------------------------------
 
-// Stand-in until the nets carry port texts: no net has any.
+namespace {
+
+// A net's ports in the order they were defined or read (the list keeps the
+// newest first), so the report follows the user's own order.
+std::vector<const port_typ*> ports_in_order(const net_typ* n) {
+  std::vector<const port_typ*> ports;
+  for (const port_typ* p = net_ports(n); p; p = p->next) ports.push_back(p);
+  return {ports.rbegin(), ports.rend()};
+}
+
+void write_port_texting(FILE* f, void*) {
+  out_fprintf(f, "\n == Port Texting Information ==========================\n");
+  bool any = false;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const port_typ* p : ports_in_order(n)) {
+      any = true;
+      out_fprintf(f, " Net= %s \tText= %s \tx= %7.3f \ty= %7.3f \tLayer= %s", n->name ? n->name : "",
+                  p->name ? p->name : "", to_user_units(p->x), to_user_units(p->y), report_layer_name(p->zlo));
+      if (p->zhi != p->zlo) out_fprintf(f, " %s", report_layer_name(p->zhi));
+      out_fprintf(f, "\n");
+    }
+  if (!any) frame_note(f, "** No Port Texting Defined **");
+}
+
+}  // namespace
+
 int report_port(const char* destination, void* argument) {
   return write_report(destination, argument, report_port, "port.tmp", "Port Texting", "$/port.rpt", "Port",
-                      [](FILE* f, void*) {
-                        out_fprintf(f, "\n == Port Texting Information ==========================\n");
-                        frame_note(f, "** No Port Texting Defined **");
-                      });
+                      write_port_texting);
 }
 
 int report_ioport(const char* destination, void* argument) {
