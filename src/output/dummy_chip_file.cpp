@@ -250,7 +250,10 @@ int write_dummy_chip_file(const char* name, int flags) {
           for (const term_typ* t = n->first_term; t; t = t->pterm)
             if (t->node() == METAL)
               for (const shape_typ* s = t->shape; s; s = s->next)
-                w.put("  (plane GND (rect metal4%s%s   ))\n", (" " + coords(s->xlo, s->ylo)).c_str(),
+                // The rim of a pour is kept as paths without width beside its
+                // area: boxes of no area would be planes of nothing.
+                if (s->xlo < s->xhi && s->ylo < s->yhi)
+                  w.put("  (plane GND (rect metal4%s%s   ))\n", (" " + coords(s->xlo, s->ylo)).c_str(),
                       coords(s->xhi, s->yhi).c_str());
         }
         w.put(" )\n");
