@@ -17,6 +17,7 @@ design_box pcb_boundary_box() { return or_design_bounds(pcb_boundary); }
 const char* design_kind_word = "PCB";
 
 bool via_at_smd_given = false;
+const char* via_at_smd_word = "via_at_smd";
 int design_component_count() {
   int n = 0;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) ++n;

@@ -22,6 +22,9 @@ design_box pcb_boundary_box();
 extern const char* design_kind_word;
 // Set when the design's control options asked for vias at SMD pads.
 extern bool via_at_smd_given;
+// The word the via-at-SMD rule was last set under by command ("via_at_smd"
+// or "via_on_pin"): files that restate the rule use the user's word.
+extern const char* via_at_smd_word;
 // Number of components of the design.
 int design_component_count();
 

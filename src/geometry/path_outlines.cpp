@@ -127,3 +127,18 @@ void shapes_bbox(const shape_typ* chain, box_typ* out) {
     out->extendHi(s->xhi, s->yhi);
   }
 }
+
+std::vector<std::pair<int32_t, int32_t>> outline_points(const shape_typ* outline) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const shape_typ* s = outline; s; s = s->next) {
+    if (s->shapeKind() == RECTANGLE) {
+      points.insert(points.end(), {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}});
+    } else if (s->shapeKind() == CIRCLE) {
+      points.emplace_back(s->xpt, s->ypt);
+    } else {
+      if (s == outline || s->polygonStart()) points.emplace_back(s->xpt, s->ypt);
+      points.emplace_back(s->xsize, s->ysize);
+    }
+  }
+  return points;
+}

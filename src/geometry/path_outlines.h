@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 struct box_typ;
 struct point_typ;
@@ -26,3 +28,6 @@ bool outline_encloses_shape(const shape_typ* outline, const shape_typ* s, int32_
 bool ring_encloses_box(const point_typ* ring, const box_typ& box, int32_t e);
 // The bounding box of a chain of shapes.
 void shapes_bbox(const shape_typ* chain, box_typ* out);
+// The corner points of an outline chain: where each path or polygon piece
+// starts and ends, a rectangle's four corners, a circle's centre.
+std::vector<std::pair<int32_t, int32_t>> outline_points(const shape_typ* outline);

@@ -6,12 +6,22 @@
 #include <set>
 #include <string>
 
+#include <strings.h>
+
+#include "database/component.h"
 #include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/rotate.h"
+#include "database/wire_utils.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/area_points.h"
+#include "geometry/path_outlines.h"
 #include "geometry/shape.h"
 #include "output/output_files.h"
+#include "output/wires_writer.h"
+#include "output/write_flags.h"
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
@@ -29,6 +39,9 @@ struct dummy_node {
   std::vector<dummy_rect> rects;
   std::vector<dummy_point> outline;
   int block = 0;  // areas: the number of the block holding the first corner
+  // A block made from a component's outline: that component, whose image's
+  // keepouts and conductors the block's image takes.
+  const place_typ* component = nullptr;
 };
 
 // Newest first, as they are drawn.
@@ -84,6 +97,54 @@ std::string coords(int32_t x, int32_t y) {
 
 bool pin_like(const term_typ* t) { return t->isPinOrSmd(); }
 
+// The component's image outline where the component stands, turned and
+// mirrored as placing it turns its pins; empty without an outline.
+std::vector<dummy_point> placed_outline(const place_typ* c) {
+  std::vector<dummy_point> out;
+  const image_typ* image = c->images[c->side ? 1 : 0];
+  if (!image) image = c->pimage;
+  if (!image || !image->outline) return out;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  for (const auto& [dx, dy] : outline_points(image->outline)) {
+    dummy_point p{};
+    rotate_offset(c->x, c->y, dx, dy, &p.x, &p.y, c->rotation * 0.01, mirror);
+    if (!out.empty() && out.back().x == p.x && out.back().y == p.y) continue;
+    out.push_back(p);
+  }
+  // A closed path repeats its first corner at the end; the outline closes
+  // itself.
+  if (out.size() > 1 && out.front().x == out.back().x && out.front().y == out.back().y) out.pop_back();
+  return out;
+}
+
+// With component outlines asked for: every component none of whose pins
+// lies in a drawn block (with selected_only, every selected one) and whose
+// image has an outline becomes a block of its own.
+void add_component_blocks(bool selected_only) {
+  std::vector<const place_typ*> outside;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    bool inside = false;
+    for (const term_typ* p = c->pins; p && !inside; p = p->next_in_list) inside = find_block(p->x, p->y) != 0;
+    if (inside || (selected_only && !c->isSelected())) continue;
+    outside.push_back(c);
+  }
+  for (const place_typ* c : outside) {
+    const std::vector<dummy_point> outline = placed_outline(c);
+    if (outline.size() < 3 || add_dummy_area(outline, kDummyBlock) != 0) continue;
+    blocks().front().component = c;
+  }
+}
+
+// The chip's layers: a keepout or conductor of a board layer that the chip
+// lacks would stop the chip's read, so only these are carried over.
+const char* chip_layer_name(const shape_typ* s) {
+  if (s->zlo != s->zhi) return s->zlo <= 1 && s->zhi >= design_layer_count ? "signal" : nullptr;
+  const char* name = layer_name(s->zlo);
+  for (const char* chip : {"metal1", "metal2", "metal3", "metal4", "signal"})
+    if (strcasecmp(name, chip) == 0) return chip;
+  return nullptr;
+}
+
 }  // namespace
 
 int add_dummy_area(const std::vector<dummy_point>& outline, int kind) {
@@ -125,10 +186,6 @@ void clear_dummy_areas() {
 }
 
 int write_dummy_chip_file(const char* name, int flags) {
-  (void)flags;
-  // Stand-in until components can give their outlines in design
-  // coordinates: the option that makes blocks of component outlines (0x8)
-  // adds none, and the pins of drawn blocks alone are written.
   return write_named_file(
       name, "$/dummy_ic.file", false,
       [flags](FILE* f) {
@@ -138,6 +195,7 @@ int write_dummy_chip_file(const char* name, int flags) {
         if (pcb) push_unit("MIL");
         file_writer w{f};
         // The pins of each block, in net order, numbered from 1.
+        if (flags & write_flags::kChangedOnly) add_component_blocks(flags & write_flags::kSelectedOnly);
         const auto& list = blocks();
         std::vector<std::vector<const term_typ*>> pins(list.size());
         std::map<const term_typ*, std::pair<int, int>> where;  // block, pin number
@@ -162,6 +220,12 @@ int write_dummy_chip_file(const char* name, int flags) {
 
         w.put("(IC %s\n", current_output_file_name());
         w.put("# Dummy-chip file created by %s\n", version_line());
+        // A board's net names may hold delimiters; the chip has no parser
+        // section of its own to say how they are quoted unless one is needed.
+        bool quoted = false;
+        for (net_typ* n = net_typ::firstNet(); n && !quoted; n = n->next)
+          quoted = n->name && design_name_text(n->name) != n->name;
+        if (quoted) w.put(" (parser (string_quote \"))\n");
         w.put(" (resolution um 100)\n");
         w.put(" (structure \n");
         w.put("  (boundary (rect signal %s%s))\n", coords(design_bounds.xlo, design_bounds.ylo).c_str(),
@@ -169,7 +233,7 @@ int write_dummy_chip_file(const char* name, int flags) {
         w.put("  (grid wire 0.1)\n");
         w.put("  (grid via  0.1)\n");
         w.put("  (rule (width 0.5) (clear 0.5))\n");
-        w.put("  (rule (%s on (fit off)))\n", "via_at_smd");
+        w.put("  (rule (%s on (fit off)))\n", via_at_smd_word);
         w.put("  (layer metal4 (type signal)\n            (direct off)\n            (rule (width 0.6)(clear 0.5)))\n");
         w.put("  (layer metal3 (type signal)\n            (direct horizontal)\n            (cost high)\n"
               "            (rule (width 0.5)(clear 0.5)))\n");
@@ -186,7 +250,10 @@ int write_dummy_chip_file(const char* name, int flags) {
           for (const term_typ* t = n->first_term; t; t = t->pterm)
             if (t->node() == METAL)
               for (const shape_typ* s = t->shape; s; s = s->next)
-                w.put("  (plane GND (rect metal4%s%s   ))\n", (" " + coords(s->xlo, s->ylo)).c_str(),
+                // The rim of a pour is kept as paths without width beside its
+                // area: boxes of no area would be planes of nothing.
+                if (s->xlo < s->xhi && s->ylo < s->yhi)
+                  w.put("  (plane GND (rect metal4%s%s   ))\n", (" " + coords(s->xlo, s->ylo)).c_str(),
                       coords(s->xhi, s->yhi).c_str());
         }
         w.put(" )\n");
@@ -223,6 +290,35 @@ int write_dummy_chip_file(const char* name, int flags) {
             w.put("   (outline (path signal 0\n     ");
             put_outline_points();
             w.put(" ))\n");
+          }
+          if (const place_typ* c = list[i].component) {
+            auto put_terms = [&](const term_typ* first, const char* kind) {
+              for (const term_typ* t = first; t; t = t->next_in_list) {
+                const shape_typ* s = t->shape;
+                if (!s) continue;
+                const char* layer = chip_layer_name(s);
+                if (!layer) continue;
+                bool rects = true;
+                for (const shape_typ* r = s; r; r = r->next) rects = rects && r->shapeKind() == RECTANGLE;
+                if (rects) {
+                  for (const shape_typ* r = s; r; r = r->next)
+                    w.put("   (%s (rect %s %s%s   ))\n", kind, layer, coords(r->xlo - ox, r->ylo - oy).c_str(),
+                          coords(r->xhi - ox, r->yhi - oy).c_str());
+                  continue;
+                }
+                w.put("   (%s (poly %s 0", kind, layer);
+                int n = 0;
+                for (const auto& [x, y] : outline_points(s)) {
+                  w.put("%s", n++ % 4 == 0 ? "\n     " : "");
+                  w.put("%s", coords(x - ox, y - oy).c_str());
+                }
+                w.put("   ))\n");
+              }
+            };
+            put_terms(c->keepoutTerm(), "keepout");
+            put_terms(c->conductors, "conductor");
+          }
+          if (!outline.empty()) {
             w.put("   (keepout (poly metal1 0\n     ");
             put_outline_points();
             w.put(" ))\n");
@@ -253,11 +349,18 @@ int write_dummy_chip_file(const char* name, int flags) {
         w.put(" (network \n");
         for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
           std::vector<std::pair<int, int>> in_blocks;
-          for (const term_typ* t = n->first_term; t; t = t->pterm)
+          int pin_count = 0;
+          for (const term_typ* t = n->first_term; t; t = t->pterm) {
+            pin_count += pin_like(t) ? 1 : 0;
             if (auto it = where.find(t); it != where.end()) in_blocks.push_back(it->second);
-          if (in_blocks.size() < 2) continue;
+          }
+          // With component outlines every net of two pins or more is the
+          // chip's; a net none of whose pins lies in a block has nothing to
+          // join there and would leave an empty pin list the reader refuses.
+          const bool component_outlines = flags & write_flags::kChangedOnly;
+          if ((component_outlines ? pin_count : static_cast<int>(in_blocks.size())) < 2 || in_blocks.empty()) continue;
           std::reverse(in_blocks.begin(), in_blocks.end());
-          w.put("  (net %s (pins", n->name);
+          w.put("  (net %s (pins", design_name_text(n->name).c_str());
           std::set<int> written;
           for (const auto& [b, pin] : in_blocks) {
             if (!(flags & 0x4) && !written.insert(b).second) continue;

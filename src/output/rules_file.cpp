@@ -19,13 +19,21 @@ std::string trimmed(const std::string& line) {
 // A report line "name = value" of a circuit item that the rule command does
 // not take but the circuit command does; empty when the line is no such item.
 std::string circuit_clause(const std::string& line) {
-  static const char* const kItems[] = {"priority", "timing_severity"};
-  for (const char* item : kItems) {
-    const std::string name = item;
+  // The vias a net or class may use are a list; the others one value.
+  static const struct {
+    const char* name;
+    bool list;
+  } kItems[] = {{"priority", false}, {"timing_severity", false}, {"use_via", true}};
+  for (const auto& item : kItems) {
+    const std::string name = item.name;
     if (line.compare(0, name.size(), name) != 0) continue;
     std::istringstream rest(line.substr(name.size()));
     std::string equals, value, more;
-    if (!(rest >> equals >> value) || equals != "=" || (rest >> more)) continue;
+    if (!(rest >> equals >> value) || equals != "=") continue;
+    while (rest >> more) {
+      if (!item.list) return "";
+      value += " " + more;
+    }
     return "(" + name + " " + value + ")";
   }
   return "";

@@ -1335,6 +1335,7 @@ int via_at_smd_command(const char* word) {
   else return report_unrecognized_token(token, word);
   rule_typ& pcb = design_default_rule();
   pcb.via_at_smd = static_cast<uint8_t>(mode);
+  via_at_smd_word = std::strcmp(word, "via_on_pin") == 0 ? "via_on_pin" : "via_at_smd";
   if (mode != 0) {
     via_at_smd_given = true;
     design_rules.features |= rule_feature_bits::kViaAtSmd;

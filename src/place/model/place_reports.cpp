@@ -13,6 +13,7 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "geometry/path_outlines.h"
 #include "geometry/shape.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/same_name_join.h"
@@ -440,23 +441,6 @@ const image_typ* root_image(const place_typ* c) { return base_image(c->pimage); 
 
 // An image whose pins are all surface pads.
 bool smd_image(const image_typ* image) { return image->pins && !plc_image_through_pin(image); }
-
-// The corner points of the outline: where each path or polygon piece
-// starts and ends, a rectangle's four corners, a circle's centre.
-std::vector<std::pair<int32_t, int32_t>> outline_points(const shape_typ* outline) {
-  std::vector<std::pair<int32_t, int32_t>> points;
-  for (const shape_typ* s = outline; s; s = s->next) {
-    if (s->shapeKind() == RECTANGLE) {
-      points.insert(points.end(), {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}});
-    } else if (s->shapeKind() == CIRCLE) {
-      points.emplace_back(s->xpt, s->ypt);
-    } else {
-      if (s == outline || s->polygonStart()) points.emplace_back(s->xpt, s->ypt);
-      points.emplace_back(s->xsize, s->ysize);
-    }
-  }
-  return points;
-}
 
 void print_image_type_lines(FILE* f, const image_typ* image) {
   const place_elec_typ* e = image->electrical;

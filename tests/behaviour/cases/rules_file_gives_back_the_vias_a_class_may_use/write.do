@@ -1,0 +1,2 @@
+write rules vias.rul
+quit
