@@ -64,8 +64,10 @@ using jog_kernel = int (*)(shape_typ*, shape_typ*, shape_typ*, wire_typ*, bool, 
 // Walks the wire's triples and applies the kernel to each jog.
 void walk_jogs(wire_typ* wire, wire_typ* partner, bool width_bound, jog_kernel kernel) {
   if (!wire || !wire->shape) return;
-  // Stand-in until the pair's centre-line shapes can be built: the jogs of
-  // a paired wire keep their shape, so that the pair keeps its gap.
+  // Stand-in until jogs are slanted on the pair's centre line as corners
+  // are mitred there (mitre_corners): the jogs of a paired wire keep their
+  // shape here, so that the pair keeps its gap; the corner pass takes a
+  // pair's jogs out of both members together instead.
   if (partner && dp_same_pair_id(wire, partner)) return;
   for (shape_typ* q = wire->shape; q && q->next && q->next->next; q = q->next) {
     shape_typ* r = q->next;

@@ -17,6 +17,8 @@
 #include "geometry/shape.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/corners.h"
+#include "route/push/pair_jogs.h"
+#include "database/shapes/shape_chains.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -89,6 +91,82 @@ void recode(shape_typ* s) {
   s->setDirFromPoints();
 }
 
+
+// The pair's average width and the distance of each member from the
+// centre line (half the gap rounded up plus half the width rounded down)
+// beside an orthogonal segment and its partner segment.
+struct pair_offset {
+  int32_t width = 0, offset = 0;
+};
+pair_offset pair_offset_of(const shape_typ* a, const shape_typ* pa) {
+  const int32_t width = (a->diameter + pa->diameter) / 2;
+  const int32_t apart = vertical(a) ? std::abs(a->xpt - pa->xpt) : std::abs(a->ypt - pa->ypt);
+  const int32_t gap = apart - width;
+  return {width, (gap + 1) / 2 + width / 2};
+}
+
+// The 45-degree segment of an offset chain, none unless the chain is an
+// orthogonal run, one exact diagonal and an orthogonal run.
+shape_typ* offset_mitre(shape_typ* chain) {
+  if (!chain || !chain->next || !chain->next->next || chain->next->next->next) return nullptr;
+  shape_typ* m = chain->next;
+  if (!orthogonal(chain->dir()) || !diagonal(m->dir()) || !orthogonal(m->next->dir())) return nullptr;
+  return std::abs(m->xsize - m->xpt) == std::abs(m->ysize - m->ypt) ? m : nullptr;
+}
+
+// Cuts the corner a-b of the wire and its partner's pa-pb together; the
+// wire's new mitre, or none when the corner stays in both.
+shape_typ* mitre_pair_corner(shape_typ* a, shape_typ* b, shape_typ* pa, shape_typ* pb, wire_typ* wire,
+                             wire_typ* partner, shape_typ* before, bool width_bound, int32_t size) {
+  const bool partner_forward = pa->next == pb;
+  if (!partner_forward && pb->next != pa) return nullptr;
+  const bool zoned = corner_state().zoned;
+  // The members are out of the zone index while the centre line is tested,
+  // which runs between them.
+  unzoned out(zoned, a, b, pa, pb);
+  shape_typ* ca = copy_with_points(a, 0, 0, 0, 0);
+  shape_typ* cb = copy_with_points(b, 0, 0, 0, 0);
+  const pair_centre_points pca = pair_centre_of(a, pa), pcb = pair_centre_of(b, pb);
+  ca->setPoints(pca.x1, pca.y1, pca.x2, pca.y2);
+  cb->setPoints(pcb.x1, pcb.y1, pcb.x2, pcb.y2);
+  ca->next = cb;
+  cb->next = nullptr;
+  shape_typ* mitre = nullptr;
+  shape_typ* centre = nullptr;
+  if (ca->dir() == a->dir() && cb->dir() == b->dir() && ca->xsize == cb->xpt && ca->ysize == cb->ypt &&
+      mitre_corner(ca, cb, wire, before, b->next, width_bound, &centre, size)) {
+    const pair_offset po = pair_offset_of(a, pa);
+    shape_typ* side[2] = {nullptr, nullptr};
+    offset_path_chains(centre, po.width, po.offset, &side[0], &side[1]);
+    const bool across_y = horizontal(a);
+    if (side[0] && (across_y ? a->ypt < side[0]->ypt : a->xpt < side[0]->xpt)) std::swap(side[0], side[1]);
+    shape_typ* own = offset_mitre(side[0]);
+    shape_typ* other = offset_mitre(side[1]);
+    if (own && other && !mitre_turns_back(side[0], before, b->next, a, b)) {
+      if (!partner_forward) other->setPoints(other->xsize, other->ysize, other->xpt, other->ypt);
+      other->setOwner(partner, OBJ_WIRE);
+      own->setOwner(wire, OBJ_WIRE);
+      own->refresh();
+      other->refresh();
+      if (!object_has_conflict(own) && !object_has_conflict(other)) {
+        side[0]->next = own->next;
+        side[1]->next = other->next;
+        own->next = other->next = nullptr;
+        out.put_back();
+        insert_and_adjust_shapes(wire, own, a, b);
+        if (partner_forward) insert_and_adjust_shapes(partner, other, pa, pb);
+        else insert_and_adjust_shapes(partner, other, pb, pa);
+        mitre = own;
+        ++corner_state().changes;
+      }
+    }
+    free_chain(side[0]);
+    free_chain(side[1]);
+    free_chain(centre);
+  }
+  free_chain(ca);
+  return mitre;
+}
 }  // namespace
 
 int mitre_corner(shape_typ* a, shape_typ* b, wire_typ* wire, shape_typ* before, shape_typ* after, bool width_bound,
@@ -202,15 +280,26 @@ void apply_corner_chain(shape_typ* q, shape_typ* r, shape_typ* s, const shape_ty
 void mitre_corners(wire_typ* wire, wire_typ* partner, bool width_bound, int32_t size) {
   if (!wire || !wire->shape) return;
   corner_unit_state& state = corner_state();
-  const bool paired = partner && dp_same_pair_id(wire, partner);
+  const bool paired = partner && partner->shape && dp_same_pair_id(wire, partner);
   shape_typ* before = nullptr;
   for (shape_typ* a = wire->shape; a && a->next;) {
     shape_typ* b = a->next;
     const int chamfer = corner_table(a->dir(), b->dir());
-    // Stand-in until the pair's centre-line shapes can be built: a paired
-    // wire's corners keep their shape, so that the pair keeps its gap.
-    const bool candidate = !paired && orthogonal(a->dir()) && orthogonal(b->dir()) && chamfer >= 5 && chamfer <= 8;
+    const bool candidate = orthogonal(a->dir()) && orthogonal(b->dir()) && chamfer >= 5 && chamfer <= 8;
     shape_typ* chain = nullptr;
+    if (candidate && paired) {
+      // A corner of a pair run is cut on the pair's centre line and both
+      // members take its offsets, so that the pair keeps its gap through it.
+      shape_typ* pb = partner_segment_alongside(b, partner);
+      if (pb) {
+        shape_typ* pa = partner_segment_alongside(a, partner);
+        shape_typ* mitre = pa && pa != pb ? mitre_pair_corner(a, b, pa, pb, wire, partner, before, width_bound, size)
+                                          : nullptr;
+        before = a;
+        a = mitre ? mitre : b;
+        continue;
+      }
+    }
     if (!candidate || !mitre_corner(a, b, wire, before, b->next, width_bound, &chain, size)) {
       before = a;
       a = b;
@@ -285,7 +374,9 @@ int grow_mitres(wire_typ* wire, int32_t size) {
     if (!orthogonal(q->dir()) || !orthogonal(s->dir()) || q->dir() == s->dir() || !diagonal(r->dir())) continue;
     const int32_t leg = std::abs(r->xsize - r->xpt);
     if (leg == 0) continue;
-    if (dp_conn_paired(wire)) continue;  // the pair's centre line is not built yet (see mitre_corners)
+    // Stand-in until mitres grow on the pair's centre line as they are cut
+    // there: a member's mitre grown alone would step away from its partner's.
+    if (dp_conn_paired(wire)) continue;
     shape_typ* chain = nullptr;
     if (!grow_mitre(q, r, s, wire, before, s->next, &chain, size, leg)) continue;
     apply_corner_chain(q, r, s, chain, chain->next);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "database/pair_access.h"
+#include "database/pair_hugging.h"
 #include "database/routing/wire_grid.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -81,8 +83,14 @@ legs_taken::legs_taken(int32_t asked, int32_t cut, const shape_typ* a, const sha
   turns_back = (first && before && before->dir() != b->dir()) || (second && after && after->dir() != a->dir());
 }
 
+bool partner_is_fixed(const wire_typ* wire) {
+  if (!wire || !dp_conn_paired(wire)) return false;
+  const wire_typ* partner = find_hug_pair_wire(wire);
+  return partner && partner != wire && partner->fixed();
+}
+
 bool corner_wire_excluded(const wire_typ* wire) {
-  if (!wire || wire->fixed() || !wire->shape) return true;
+  if (!wire || wire->fixed() || !wire->shape || partner_is_fixed(wire)) return true;
   const std::vector<int>& layers = corner_state().layers;
   return !layers.empty() && std::find(layers.begin(), layers.end(), wire->shape->zlo) == layers.end();
 }

@@ -70,8 +70,13 @@ struct unzoned {
 };
 
 // Whether the wire may be changed by the corner operations at all: fixed
-// wires, wires with either length mark and, with a layer filter, wires on
-// other layers are left alone.
+// wires, wires with either length mark, members of a pair whose partner is
+// fixed and, with a layer filter, wires on other layers are left alone.
 bool corner_wire_excluded(const wire_typ* wire);
+
+// A member of a differential pair whose partner wire is fixed: changed
+// alone it would step away from a partner that may not follow, and the
+// pair would lose its gap.
+bool partner_is_fixed(const wire_typ* wire);
 
 }  // namespace corner_steps

@@ -44,7 +44,8 @@ void rezone(bool zoned, shape_typ* a, shape_typ* b, shape_typ* c) {
 }
 
 bool wire_changeable(const wire_typ* w, bool selection) {
-  return w->state() != WIRE_DELETED && w->shape && !w->fixed() && (!selection || w->isSelected());
+  return w->state() != WIRE_DELETED && w->shape && !w->fixed() && !partner_is_fixed(w) &&
+         (!selection || w->isSelected());
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ int v_notch_corner(const shape_typ* q, const shape_typ* r, const shape_typ* s, i
 }
 
 int v_notch_sweep(wire_typ* wire, bool zoned) {
-  if (wire->fixed()) return 0;
+  if (wire->fixed() || partner_is_fixed(wire)) return 0;
   bool diagonal_seen = false;
   int removed = 0;
   for (shape_typ* q = wire->shape; q; q = q->next) {
