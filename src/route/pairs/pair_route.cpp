@@ -84,17 +84,42 @@ int32_t member_width(const wire_typ* w, int layer) {
   return width > 0 ? width : std::max<int32_t>(w->width, 1);
 }
 
-// The fat terminal of two member pins: where the fat wire leaves them, a
-// square as wide as the fat wire just clear of both pins, on the side of
-// the row of pins that faces the far end, on every layer both pins have
-// copper.  The members then leave their pins across the row, side by side,
-// and reach the fat wire's centre lines without turning; a fat wire that
-// left along the row would take one member past the other's pin.
+// How far the members must run side by side out of their pins before the
+// fat wire may change layer: where two member vias do not fit across the
+// pair's pitch, one stands a via pitch ahead of the other along the
+// travel, and the one ahead must not come back onto the pins.  0 where the
+// vias stand side by side.  The fat wire may turn before its via, so the
+// larger pitch of either axis counts.
+int32_t member_via_run(const term_typ* pin, int32_t pitch) {
+  int32_t run = 0;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    if (z == pin->zlo && z == pin->zhi) continue;
+    const term_typ* via = select_via_for_layers(std::min<int>(z, pin->zlo), std::max<int>(z, pin->zhi));
+    int32_t px = 0, py = 0;
+    if (!via || !super_via_pitch(via, &px, &py, -1)) continue;
+    const int32_t via_pitch = std::max(px, py);
+    if (via_pitch > pitch) run = std::max(run, via_pitch);
+  }
+  return run;
+}
+
+// The escape channel of two member pins: the stretch out of the row of
+// pins, on the side that faces the far end, through which both members
+// leave their pins side by side across the row and reach the fat wire's
+// centre lines without turning; a fat wire that left along the row would
+// take one member past the other's pin.  The channel is as long as the
+// members need to stand clear of the pins and, where their vias are
+// staggered, for the via ahead to stay off the pins too (where the far end
+// leaves room for both channels); the fat terminal
+// is a square as wide as the fat wire at its far end, on every layer both
+// pins have copper, so the fat wire starts beyond the channel.
 // Stand-in until fat pins carry their escape shapes and polarity records:
-// the square is the one escape channel, and pins of one component get no
-// pad extensions out past its outline.
-term_typ* make_fat_pin(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x, int32_t toward_y,
-                       int32_t fat_width, int32_t clearance) {
+// the channel is measured from the pins and the pair's vias, not from a
+// member's earlier path, and pins of one component get no pad extensions
+// out past its outline.
+term_typ* make_pair_escape_channel(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x,
+                                   int32_t toward_y, int32_t fat_width, int32_t pitch, int32_t clearance,
+                                   bool staggered) {
   const int64_t cx = (int64_t{a->x} + b->x) / 2, cy = (int64_t{a->y} + b->y) / 2;
   const bool row_vertical = std::llabs(int64_t{b->y} - a->y) >= std::llabs(int64_t{b->x} - a->x);
   const int64_t toward = row_vertical ? toward_x - cx : toward_y - cy;
@@ -104,7 +129,11 @@ term_typ* make_fat_pin(net_typ* net, const term_typ* a, const term_typ* b, int32
     for (const shape_typ* s = t->shape; s; s = s->next)
       reach = std::max<int64_t>({reach, row_vertical ? std::llabs(s->xlo - cx) : std::llabs(s->ylo - cy),
                                  row_vertical ? std::llabs(s->xhi - cx) : std::llabs(s->yhi - cy)});
-  const int64_t out = reach + clearance + fat_width / 2;
+  // Ends too close for two channels that long keep the short one: their
+  // fat wire has no room to change layer between them anyway.
+  const int64_t plain = reach + clearance + fat_width / 2;
+  const int64_t run = staggered ? std::max(member_via_run(a, pitch), member_via_run(b, pitch)) : 0;
+  const int64_t out = std::llabs(toward) >= 2 * (plain + run) ? plain + run : plain;
   const int32_t ex = static_cast<int32_t>(row_vertical ? cx + sign * out : cx);
   const int32_t ey = static_cast<int32_t>(row_vertical ? cy : cy + sign * out);
   const int32_t h = fat_width / 2;
@@ -541,7 +570,8 @@ struct neck_connection_scope {
   neck_connection_scope& operator=(const neck_connection_scope&) = delete;
 };
 
-wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, laid_member* laid_partner) {
+wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, bool staggered,
+                          laid_member* laid_partner) {
   const neck_connection_scope neck_scope(c);
   // The partner's pins, in the order of the connection's.
   term_typ* pf = p->from;
@@ -565,9 +595,12 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   const int32_t mid_from_y = static_cast<int32_t>((int64_t{c->from->y} + pf->y) / 2);
   const int32_t mid_to_x = static_cast<int32_t>((int64_t{c->to->x} + pt->x) / 2);
   const int32_t mid_to_y = static_cast<int32_t>((int64_t{c->to->y} + pt->y) / 2);
-  term_typ* const fat_from = make_fat_pin(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, clearance);
+  term_typ* const fat_from =
+      make_pair_escape_channel(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, pm.pitch, clearance, staggered);
   term_typ* const fat_to =
-      fat_from ? make_fat_pin(ph, c->to, pt, mid_from_x, mid_from_y, pm.fat_width, clearance) : nullptr;
+      fat_from ? make_pair_escape_channel(ph, c->to, pt, mid_from_x, mid_from_y, pm.fat_width, pm.pitch,
+                                           clearance, staggered)
+               : nullptr;
   std::vector<dp_path_point> path;
   if (fat_to) {
     // The ends are two islands of the placeholder net.
@@ -637,6 +670,17 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   for (wire_typ* w : b.wires) w->run_link = nullptr;
   *laid_partner = std::move(b);
   return c;
+}
+
+// The long channel of staggered member vias can land the fat terminal on
+// other copper beside the pins, or leave the fat wire no way in; the pair
+// then tries again from the short one, as vias that fit side by side do.
+wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, laid_member* laid_partner) {
+  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, laid_partner)) return laid;
+  const pair_measure pm = measure_pair(c, p);
+  const bool staggered = std::max({member_via_run(c->from, pm.pitch), member_via_run(c->to, pm.pitch),
+                                   member_via_run(p->from, pm.pitch), member_via_run(p->to, pm.pitch)}) > 0;
+  return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, laid_partner) : nullptr;
 }
 
 // The partner's wiring set aside while a ripped member's pair is routed
