@@ -78,6 +78,12 @@ class net_pour_ties {
   std::vector<pour_joins> joins_;
 };
 
+// Whether a refilled piece of a pour of the via's own net, on a layer the
+// via passes, reaches the via: the via then carries that copper to the
+// via's other layers even where no wire touches it, as a designer's
+// stitching via carries a pour to its plane.
+bool via_stands_in_own_pour(const term_typ* via);
+
 // The copper the plane leaves on its layer once refilled: each piece a ring
 // in design units, a hole joined to its piece by a slit.  Not ok when the
 // plane has no net or the polygon engine failed.  Without a gap given, the
