@@ -78,10 +78,11 @@ class net_pour_ties {
   std::vector<pour_joins> joins_;
 };
 
-// Whether a refilled piece of a pour of the via's own net, on a layer the
-// via passes, reaches the via: the via then carries that copper to the
-// via's other layers even where no wire touches it, as a designer's
-// stitching via carries a pour to its plane.
+// Whether copper of the via's own net spread as an area on a layer the via
+// passes reaches the via: a refilled piece of a pour, or an area the wiring
+// draws.  The via then carries that copper to its other layers though no
+// wire touches it, as a designer's stitching via carries a pour to its
+// plane.
 bool via_stands_in_own_pour(const term_typ* via);
 
 // The copper the plane leaves on its layer once refilled: each piece a ring
