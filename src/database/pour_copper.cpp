@@ -17,6 +17,7 @@
 #include "geometry/area_points.h"
 #include "geometry/path_outlines.h"
 #include "geometry/point_lists.h"
+#include "geometry/polygon_chains.h"
 #include "geometry/pour_refill.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
@@ -463,6 +464,43 @@ bool net_pour_ties::joins_across(const term_typ* via, int layer) {
     const int at = pours_[i]->shape->zlo;
     if (at == layer || at < via->zlo || at > via->zhi) continue;
     if (joins_[i].ok && pour_joins_term_onward(joins_[i], via)) return true;
+  }
+  return false;
+}
+
+namespace {
+// A polygon read from the wiring is held as the chain of its edges: the
+// via stands on that copper when its centre lies inside the edges' ring or
+// its copper meets an edge.
+bool via_on_wiring_area(const term_typ* area, const term_typ* via) {
+  const int layer = area->shape->zlo;
+  if (layer < 1 || layer < via->zlo || layer > via->zhi) return false;
+  if (chain_copper_meets_term(area->shape, via)) return true;
+  std::vector<int32_t> xs, ys;
+  for (const shape_typ* e = area->shape; e; e = e->next) {
+    if (e->isDeleted() || e->shapeKind() != POLYGON) continue;
+    xs.push_back(e->xpt);
+    ys.push_back(e->ypt);
+  }
+  return xs.size() >= 3 && point_inside_ring(via->x, via->y, xs.data(), ys.data(), static_cast<int>(xs.size()));
+}
+}  // namespace
+
+bool via_stands_in_own_pour(const term_typ* via) {
+  if (!via || !via->isVia() || !via->net()) return false;
+  for (const term_typ* p = via->net()->first_term; p; p = p->pterm) {
+    if (p == via || p->node() != METAL || !p->shape) continue;
+    if (p->flags2 & term_flags2::kWireTerm) {
+      if (p->shape->shapeKind() == POLYGON && via_on_wiring_area(p, via)) return true;
+      continue;
+    }
+    if (!is_pour(p) || !chain_copper_meets_term(p->shape, via)) continue;
+    // A pour gives way to other nets' copper: the via stands in it only
+    // where a refilled piece still reaches it.
+    const pour_joins joins = refill_pour_term(p);
+    if (!joins.ok) continue;
+    const auto at = std::find(joins.terms.begin(), joins.terms.end(), via);
+    if (at != joins.terms.end() && joins.group[static_cast<size_t>(at - joins.terms.begin())] >= 0) return true;
   }
   return false;
 }

@@ -83,6 +83,13 @@ class net_pour_ties {
   std::vector<pour_joins> joins_;
 };
 
+// Whether copper of the via's own net spread as an area on a layer the via
+// passes reaches the via: a refilled piece of a pour, or an area the wiring
+// draws.  The via then carries that copper to its other layers though no
+// wire touches it, as a designer's stitching via carries a pour to its
+// plane.
+bool via_stands_in_own_pour(const term_typ* via);
+
 // The copper the plane leaves on its layer once refilled: each piece a ring
 // in design units, a hole joined to its piece by a slit.  Not ok when the
 // plane has no net or the polygon engine failed.  Without a gap given, the

@@ -92,7 +92,10 @@ std::vector<term_typ*> dangling_terms(net_typ* net) {
     bool touched = false;
     for (link_typ* l = t->wireLinks(); l && !touched; l = l->next)
       touched = static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED;
-    if (!touched) doomed.push_back(t);
+    // A via in its own net's pour joins that copper to its other layers
+    // though no wire reaches it: dropping it would cut the designer's
+    // tie from the pour to the plane.
+    if (!touched && !(n == VIA && via_stands_in_own_pour(t))) doomed.push_back(t);
   }
   return doomed;
 }

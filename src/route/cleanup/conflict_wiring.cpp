@@ -10,6 +10,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/path_list.h"
+#include "database/pour_copper.h"
 #include "database/rebuild.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -263,7 +264,7 @@ int remove_unreached_terms(net_typ* net) {
   std::vector<term_typ*> doomed;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (term_flag_test_and_set(t, false) || t->isVirtualMember() || t->isMetalPinOrSmd()) continue;
-    if (t->isVia() && t->fixed()) continue;
+    if (t->isVia() && (t->fixed() || via_stands_in_own_pour(t))) continue;
     doomed.push_back(t);
   }
   flags.release();

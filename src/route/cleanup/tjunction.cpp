@@ -6,6 +6,7 @@
 
 #include "database/design.h"
 #include "database/links.h"
+#include "database/pour_copper.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -436,6 +437,8 @@ void remove_idle_junctions(net_typ* net) {
     // An area terminal owns keepouts and a virtual pin was placed by the
     // user: neither is wiring debris.
     if (t->node() == AREA || t->isVirtualMember()) continue;
+    // A via in its own net's pour carries that copper to its other layers.
+    if (via_stands_in_own_pour(t)) continue;
     idle.push_back(t);
   }
   for (term_typ* t : idle) del_term(t, false, true);
