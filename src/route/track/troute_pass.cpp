@@ -7,6 +7,7 @@
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "database/net.h"
+#include "database/rebuild.h"
 #include "database/routing/net_merge.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
