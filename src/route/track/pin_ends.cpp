@@ -23,10 +23,6 @@ namespace {
 
 int sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-bool boxes_meet(const box_typ& a, const box_typ& b) {
-  return a.xlo <= b.xhi && a.xhi >= b.xlo && a.ylo <= b.yhi && a.yhi >= b.ylo;
-}
-
 void guide_layers(const gpath_typ* g, int* lo, int* hi) {
   get_gpath_layers(g, lo, hi);
   if (!*lo) *lo = g->zlo, *hi = g->zhi;
@@ -35,14 +31,14 @@ void guide_layers(const gpath_typ* g, int* lo, int* hi) {
 bool guide_meets(const gpath_typ* g, const shape_typ* s) {
   int lo = 0, hi = 0;
   guide_layers(g, &lo, &hi);
-  return s->zlo <= hi && s->zhi >= lo && boxes_meet(*g, *s);
+  return s->zlo <= hi && s->zhi >= lo && g->meets(*s);
 }
 
 // Consecutive guides join where one's end point is the next one's start;
 // the global router may have chained them either way round, and a guide
 // that is no path joins what its box touches.
 bool guides_join(const gpath_typ* a, const gpath_typ* b) {
-  if (!a->isPath() || !b->isPath()) return boxes_meet(*a, *b);
+  if (!a->isPath() || !b->isPath()) return a->meets(*b);
   const auto same = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return x1 == x2 && y1 == y2; };
   return same(a->xsize, a->ysize, b->xpt, b->ypt) || same(a->xpt, a->ypt, b->xsize, b->ysize) ||
          same(a->xsize, a->ysize, b->xsize, b->ysize) || same(a->xpt, a->ypt, b->xpt, b->ypt);
@@ -53,7 +49,7 @@ bool guides_join(const gpath_typ* a, const gpath_typ* b) {
 // by its box alone, an edge pin (one layer of one tile side) only on its
 // layer.
 bool guide_meets_term_shape(const gpath_typ* g, const term_typ* t, const shape_typ* s) {
-  return is_plain_terminal(t) ? boxes_meet(*g, *s) : guide_meets(g, s);
+  return is_plain_terminal(t) ? g->meets(*s) : guide_meets(g, s);
 }
 
 bool meets_any_shape(const gpath_typ* g, const term_typ* t) {
@@ -75,7 +71,7 @@ bool shape_in_band(const shape_typ* s, const box_typ& band, int test) {
   switch (test) {
     case band_test::kInX: return s->xlo <= band.xhi && s->xhi >= band.xlo;
     case band_test::kInY: return s->ylo <= band.yhi && s->yhi >= band.ylo;
-    default: return boxes_meet(*s, band);
+    default: return s->meets(band);
   }
 }
 
