@@ -2248,7 +2248,7 @@ bool tells_when_unchanged(const char* word) {
   static const char* const kWords[] = {"tangle",      "untangle",  "cutshort",  "shortcut", "unbreakout",
                                        "redirect",    "untj",      "shrink_wire", "change_width_by_rule",
                                        "center",      "unvia",     "criticize", "elongate",
-                                       "off_via_grid", "unmiter"};
+                                       "off_via_grid", "unmiter",   "shield"};
   for (const char* w : kWords)
     if (std::strcmp(w, word) == 0) return true;
   return false;

@@ -469,9 +469,12 @@ void run_pass(int kind) {
       repaint_view(1);
       return;
     case kKindUnmiter:
+      // The pass ends on its own conflict check, as the corner pass does: a
+      // closing check after it printed the same total twice.
       zone_whole_design();
       run_unmiter_pass(10);
-      break;
+      repaint_view(1);
+      return;
     case kKindCriticize:
       zone_whole_design();
       criticize(0);
