@@ -285,7 +285,30 @@ int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, 
   const bool incomplete = built.incomplete;
   const int sources = built.sources, loads = built.loads;
 
-  if (sources == 0 || loads == 0 || !network.solve()) return 0;
+  if (sources == 0 || loads == 0) return 0;
+  if (!network.solve()) {
+    // A part of the net that no resistor joins to its source has no drop
+    // to give; left out, the net would read as one without a rule.  Its
+    // loads are listed as incomplete, which is what the net is here.
+    if (mode == IRDROP_REPORT)
+      for (term_typ* t = net->first_term; t; t = t->pterm) {
+        if (is_output_pin(t)) {
+          for (int l = t->zlo; l <= t->zhi; ++l)
+            out_fprintf(report, "%-20s %-20s                                          N/A\n", net->name,
+                        terminal_label(t).c_str());
+          continue;
+        }
+        if (!is_input_pin(t)) continue;
+        double counts = 0.0;
+        pin_current(t, &counts);
+        out_fprintf(report, "%-20s %-20s %9.3lf", net->name, terminal_label(t).c_str(),
+                    counts / std::max(1, electrical_resolution(2)));
+        print_limit(report, max);
+        print_limit(report, min);
+        out_fprintf(report, " %9s %s\n", "N/A", " Incomp.");
+      }
+    return 0;
+  }
 
   const double volts_per_count = unit_scale_factor(1);
   for (term_typ* t = net->first_term; t; t = t->pterm) {
