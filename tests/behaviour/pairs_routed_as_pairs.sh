@@ -8,17 +8,28 @@
 # layer once.  On the way they cross a column of pins too close for the
 # whole pair: there both members narrow to the neck width (6) at the neck
 # gap (10), centred between two pins of the column.
+# With a via size the case's round via padstacks are made that large first, for
+# vias that stand staggered along the pair rather than side by side.  When
+# the case reads its wires back (readback.do), a fresh program reading them
+# finds them as clean as the routing run did.
 #
-#   pairs_routed_as_pairs.sh <kestrove> <case folder>
+#   pairs_routed_as_pairs.sh <kestrove> <case folder> [<via diameter>]
 set -u
 prog=$1
 case_dir=$2
+via_size=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvpairs.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
 cp "$case_dir/pairs.dsn" "$case_dir/route.do" "$work/" || exit 2
+[ -f "$case_dir/readback.do" ] && { cp "$case_dir/readback.do" "$work/" || exit 2; }
 cd "$work" || exit 2
+if [ -n "$via_size" ]; then
+  sed -e "/(padstack via/s/(shape (circle \([A-Z]*\) [0-9]*))/(shape (circle \1 $via_size))/g" pairs.dsn > sized.dsn &&
+    mv sized.dsn pairs.dsn || exit 2
+  grep -q "(circle TOP $via_size)" pairs.dsn || { echo "the case has no round via to size"; exit 2; }
+fi
 "$prog" -nograph pairs.dsn -nodid -do route.do > output 2>&1 || { echo "the run failed:"; tail -20 output; exit 1; }
 [ -f pairs.w ] || { echo "no wires written"; tail -20 output; exit 1; }
 fail=0
@@ -43,5 +54,10 @@ for pair in "P1 N1" "P2 N2"; do
     if [ "$4" -ne "$3" ]; then echo "$1 narrows beside $2 between two pins of the column $4 of $3 times"; fail=1; fi
   done
 done
+if [ -f readback.do ]; then
+  "$prog" -nograph pairs.dsn -nodid -do readback.do > readback 2>&1 || { echo "the read-back failed:"; tail -20 readback; exit 1; }
+  again=$(grep 'Total Conflicts:' readback | tail -1)
+  [ "$again" = "$last" ] || { echo "read back by a fresh program: $again, after routing: $last"; fail=1; }
+fi
 [ $fail = 0 ] || cat pairs.w
 exit $fail

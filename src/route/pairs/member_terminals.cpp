@@ -27,7 +27,44 @@ bool monotonic(const std::vector<spot>& spots, const std::vector<int>& order, Ke
   return true;
 }
 
+bool two_key_less(const spot& a, const spot& b, int d) {
+  switch (d) {
+    case DIR_N: return a.x != b.x ? a.x > b.x : a.y < b.y;
+    case DIR_S: return a.x != b.x ? a.x < b.x : a.y > b.y;
+    case DIR_E: return a.y != b.y ? a.y < b.y : a.x < b.x;
+    case DIR_W: return a.y != b.y ? a.y > b.y : a.x > b.x;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+std::vector<int> dp_member_order_along(const std::vector<spot>& spots, int direction) {
+  std::vector<int> order(spots.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  if (direction < DIR_N || direction > DIR_W) return order;
+  const auto at = [&](int k) -> const spot& { return spots[static_cast<size_t>(k)]; };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return two_key_less(at(a), at(b), direction); });
+  // Of a run in one column (or row), the one nearest across to the member
+  // before comes next, so that neighbours stay together.
+  for (size_t i = 1; i + 1 < order.size(); ++i) {
+    const bool same_x = at(order[i]).x == at(order[i + 1]).x;
+    const bool same_y = !same_x && at(order[i]).y == at(order[i + 1]).y;
+    if (!same_x && !same_y) continue;
+    const spot& before = at(order[i - 1]);
+    size_t best = i;
+    int64_t best_d = -1;
+    for (size_t k = i; k < order.size() && (same_x ? at(order[k]).x == at(order[i]).x
+                                                   : at(order[k]).y == at(order[i]).y); ++k) {
+      const int64_t d = same_x ? std::llabs(int64_t{at(order[k]).y} - before.y)
+                               : std::llabs(int64_t{at(order[k]).x} - before.x);
+      if (best_d < 0 || d < best_d) best = k, best_d = d;
+    }
+    std::swap(order[i], order[best]);
+  }
+  return order;
+}
 
 bool members_monotonic_in_x(const std::vector<spot>& spots, const std::vector<int>& order) {
   return monotonic(spots, order, [](const spot& s) { return s.x; });

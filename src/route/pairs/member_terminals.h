@@ -13,6 +13,13 @@ struct dp_member_spot {
   int32_t x = 0, y = 0;
 };
 
+// The members' indexes in the two-key order of their spots for a travel
+// direction (1 N, 2 S, 3 E, 4 W): N x descending then y ascending, S x
+// ascending then y descending, E y ascending then x ascending, W y
+// descending then x descending; of a run that shares x (or y), the one
+// nearest across to the member before comes next.  Any other direction
+// keeps the given order.
+std::vector<int> dp_member_order_along(const std::vector<dp_member_spot>& spots, int direction);
 // False when two consecutive differences along the order have opposite
 // signs; a zero difference between them starts the test again.
 bool members_monotonic_in_x(const std::vector<dp_member_spot>& spots, const std::vector<int>& order);

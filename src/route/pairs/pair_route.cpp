@@ -530,9 +530,14 @@ bool move_member_via(std::vector<dp_path_point>* side, size_t i, const dp_member
 
 // The member vias at each fat via stand at least the pitch of member vias
 // apart along the travel where they stand side by side closer than it
-// across; the corners at which the members change layer move there.
+// across; the corners at which the members change layer move there.  The
+// one that goes ahead is the one whose pin lies further along the travel
+// (the members ordered by the pins they head for, looking back against
+// the travel): the other one turns off toward its pin first, and a via
+// ahead of it would stand beyond the line it turns on.
 bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
-                            wire_typ* const members[2]) {
+                            wire_typ* const members[2], const term_typ* const end_pins[2]) {
+  const std::vector<dp_member_spot> pins = {{end_pins[0]->x, end_pins[0]->y}, {end_pins[1]->x, end_pins[1]->y}};
   if (fat.size() < 3 || sides[0].size() != fat.size() || sides[1].size() != fat.size()) return true;
   // From the far end, so that a corner put in leaves the ones before it.
   for (size_t i = fat.size() - 2; i >= 1; --i) {
@@ -552,7 +557,7 @@ bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<d
     spacing.room = layer_route(layer).clearance + half_via;
     for (int k = 0; k < 2; ++k) spacing.half_widths.push_back((member_width(members[k], layer) + 1) / 2);
     std::vector<dp_member_spot> spots = {{sides[0][i].x, sides[0][i].y}, {sides[1][i].x, sides[1][i].y}};
-    if (!space_member_vias(&spots, {0, 1}, travel, spacing)) continue;
+    if (!space_member_vias(&spots, dp_member_order_along(pins, dir_reverse(travel)), travel, spacing)) continue;
     for (int k = 0; k < 2; ++k) {
       const size_t u = static_cast<size_t>(k);
       if (spots[u].x == sides[k][i].x && spots[u].y == sides[k][i].y) continue;
@@ -658,7 +663,8 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   if (left_at_start != left_at_end) return nullptr;
   const int mine = left_at_start ? 0 : 1;
   wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
-  if (!space_vias_at_fat_vias(path, sides, by_side)) return nullptr;
+  const term_typ* const end_pins[2] = {mine == 0 ? c->to : pt, mine == 0 ? pt : c->to};
+  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins)) return nullptr;
 
   laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}};
   laid_member b{p, pf, pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}};

@@ -1,5 +1,6 @@
-// Member vias at a fat via: whether they stand in order across, and the walk
-// out from the middle member that moves them apart along the travel.
+// Member vias at a fat via: the members' order by the pins they head for,
+// whether they stand in order across, and the walk out from the middle
+// member that moves them apart along the travel.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -17,6 +18,25 @@ void expect_spots(const spots& got, const spots& want, const char* what) {
     EXPECT_EQ(got[i].x, want[i].x) << what << " member " << i;
     EXPECT_EQ(got[i].y, want[i].y) << what << " member " << i;
   }
+}
+
+TEST(MemberTerminals, OrdersKeepNeighboursOfAColumnTogether) {
+  struct row {
+    const char* what;
+    spots at;
+    int direction;
+    std::vector<int> order;
+  } rows[] = {
+      {"north: x descending, then y ascending", {{0, 0}, {7, 3}, {7, 1}}, DIR_N, {2, 1, 0}},
+      {"south: x ascending, then y descending", {{0, 48}, {0, 80}}, DIR_S, {1, 0}},
+      {"east: y ascending, then x ascending", {{5, 9}, {3, 9}, {0, 2}}, DIR_E, {2, 1, 0}},
+      {"west: equal y, larger x first", {{0, 5}, {9, 5}}, DIR_W, {1, 0}},
+      // Sorted west the row is (4, 7), (9, 5), (0, 5); then (0, 5), nearer
+      // across to (4, 7), comes next.
+      {"a sorted row keeps its neighbours together", {{0, 5}, {9, 5}, {4, 7}}, DIR_W, {2, 0, 1}},
+      {"a diagonal direction keeps the order", {{3, 0}, {1, 0}}, DIR_NE, {0, 1}},
+  };
+  for (const row& r : rows) EXPECT_EQ(dp_member_order_along(r.at, r.direction), r.order) << r.what;
 }
 
 TEST(MemberTerminals, MonotonyAlongTheOrder) {
@@ -42,10 +62,15 @@ TEST(MemberTerminals, MemberViasMoveApartAlongTheTravel) {
     int32_t pitch;
     bool moved;
     spots out;
+    std::vector<int> order = {};
   } rows[] = {
       {"four in one column stand a pitch apart out from the middle", {{0, 0}, {0, 10}, {0, 20}, {0, 30}}, DIR_N, 40,
        true, {{0, -60}, {0, -20}, {0, 20}, {0, 60}}},
       {"side by side closer than the pitch: one goes ahead", {{0, 0}, {32, 0}}, DIR_N, 34, true, {{0, 34}, {32, 0}}},
+      // The order of the pins the members head for, looking back against a
+      // north travel, puts the member whose pin lies further north first:
+      // it goes ahead, and the other keeps its place below its own pin.
+      {"the member ordered first goes ahead", {{0, 0}, {32, 0}}, DIR_N, 34, true, {{0, 0}, {32, 34}}, {1, 0}},
       {"the same across an east run", {{0, 32}, {0, 0}}, DIR_E, 34, true, {{34, 32}, {0, 0}}},
       {"far enough apart across: nothing moves", {{0, 0}, {34, 0}}, DIR_N, 34, false, {{0, 0}, {34, 0}}},
       {"in order across in other columns: nothing moves", {{0, 0}, {50, 0}, {100, 0}}, DIR_S, 30, false,
@@ -58,8 +83,9 @@ TEST(MemberTerminals, MemberViasMoveApartAlongTheTravel) {
     sp.pitch_x = sp.pitch_y = r.pitch;
     sp.room = 12;
     sp.half_widths.assign(r.at.size(), 3);
-    std::vector<int> order;
-    for (size_t i = 0; i < r.at.size(); ++i) order.push_back(static_cast<int>(i));
+    std::vector<int> order = r.order;
+    if (order.empty())
+      for (size_t i = 0; i < r.at.size(); ++i) order.push_back(static_cast<int>(i));
     EXPECT_EQ(space_member_vias(&r.at, order, r.travel, sp), r.moved) << r.what;
     expect_spots(r.at, r.out, r.what);
   }

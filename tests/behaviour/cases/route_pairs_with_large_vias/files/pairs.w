@@ -4,25 +4,25 @@
 # Net P1 
  (wire (path BOTTOM 80  27000 6800 20500 6800)
     (net P1 ))
- (wire (path BOTTOM 80  19500 6800 3980 6800 3980 10120)
+ (wire (path BOTTOM 80  19500 6800 3980 6800 3980 10460)
     (net P1 ))
- (wire (path TOP 80  3980 10120 3980 10800 3000 10800)
+ (wire (path TOP 80  3980 10460 3980 10800 3000 10800)
     (net P1 ))
  (wire (path BOTTOM 60  20500 6800 20260 6560 19740 6560
      19500 6800)
     (net P1 ))
-   (via via26 3980 10120 (net P1 ))
+   (via via26 3980 10460 (net P1 ))
 # Net N1 
  (wire (path BOTTOM 80  27000 6480 20500 6480)
     (net N1 ))
- (wire (path BOTTOM 80  19500 6480 3660 6480 3660 10460)
+ (wire (path BOTTOM 80  19500 6480 3660 6480 3660 10120)
     (net N1 ))
- (wire (path TOP 80  3660 10460 3660 10480 3000 10480)
+ (wire (path TOP 80  3660 10120 3660 10480 3000 10480)
     (net N1 ))
  (wire (path BOTTOM 60  20500 6480 20420 6400 19580 6400
      19500 6480)
     (net N1 ))
-   (via via26 3660 10460 (net N1 ))
+   (via via26 3660 10120 (net N1 ))
 # Net P2 
  (wire (path BOTTOM 80  27000 5520 20500 5520)
     (net P2 ))
