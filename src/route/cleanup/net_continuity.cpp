@@ -396,7 +396,11 @@ void remove_unneeded_pseudo_terms(net_typ* net) {
     }
     t = next;
   }
-  if (shapeless_removed) breakup_power_net(net);
+  // Only a power net's connections are made again here: its islands are
+  // joined to its planes by anchors that a removed point may have held.  On
+  // a signal net the point joined nothing but the open connection that went
+  // with it, so nothing else is left apart.
+  if (shapeless_removed && net->isPower()) breakup_power_net(net);
 }
 
 void reset_net_wire_marks(net_typ* net) {

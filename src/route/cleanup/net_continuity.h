@@ -31,7 +31,9 @@ void drop_deleted_wire(net_typ* net, wire_typ* previous, wire_typ* wire);
 // On a power net, removes the wires between two power sources; on every
 // net, drops the deleted wires.  *open gets the unprotected shapeless wires.
 void clean_power_wires(net_typ* net, int* open);
-// Deletes junction points and vias that no wire needs any more.
+// Deletes junction points and vias that no wire needs any more.  When an
+// open connection went with one on a power net, its connections are made
+// again.
 void remove_unneeded_pseudo_terms(net_typ* net);
 // Every live wire gets the mark 0 and the net is broken up again.
 void reset_net_wire_marks(net_typ* net);

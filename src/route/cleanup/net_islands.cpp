@@ -378,7 +378,10 @@ int attach_short(net_typ* net, int islands) {
   std::vector<term_typ*> terms;
   for (term_typ* t = net->first_term; t; t = t->pterm)
     if (!is_component_conductor(t) && !is_pour(t) && !(t->node() == XYZ && wire_ends[t] >= 2)) terms.push_back(t);
-  for (term_typ* r : terms) {
+  for (size_t at = 0; at < terms.size(); ++at) {
+    term_typ* r = terms[at];
+    // A junction point moved onto an earlier terminal is gone.
+    if (!r) continue;
     for (shape_typ* s = r->shape; s && islands > 1; s = s->next) {
       if (s->zlo == 0) continue;
       std::vector<shape_typ*> hits, covers;
@@ -427,7 +430,7 @@ int attach_short(net_typ* net, int islands) {
         // back they make such a point: moved, it gives the wiring it was.
         term_typ* joint = nullptr;
         for (term_typ* e : {w->from, w->to}) {
-          if (joint || e->node() != XYZ || e->isVirtualMember()) continue;
+          if (joint || e == r || e->node() != XYZ || e->isVirtualMember()) continue;
           // Any piece of r's copper on the layer: the hit may have come by
           // another piece than the one the end meets.
           for (const shape_typ* p = r->shape; p && !joint; p = p->next)
@@ -445,6 +448,7 @@ int attach_short(net_typ* net, int islands) {
           if (w->from == joint) far = w->to;
           islands_of_net.forget(joint);
           move_point_onto(joint, r, wires_at(joint));
+          std::replace(terms.begin() + static_cast<std::ptrdiff_t>(at) + 1, terms.end(), joint, static_cast<term_typ*>(nullptr));
         } else if (dot && w->from == w->to) {
           irtu_WireSetTermto(w, r, true, true);
         } else if (make_tjunction(o, r, false, nullptr) == 0) {

@@ -21,6 +21,7 @@
 #include "route/control/routing_params.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
+#include "route/optimize/via_array_fit.h"
 #include "route/push/push_pass.h"
 #include "route/track/pin_order.h"
 #include "route/track/troute_state.h"
@@ -263,9 +264,10 @@ void order_edge_pins() {
     }
     troute_checkpoint(nullptr, 7);
     if (troute_state.flags & troute_flag::kXyz) terminals_to_xyz(done);
-    // Stand-in until the post-route via clean-up of every wire is built:
-    // the vias the insertion laid stay where it laid them; only those the
-    // repair below finds joining one layer become junction points.
+    // An inserted L or T lays the via at its corner as the plain via asks:
+    // where that via is an array, it is fitted to the wires that now meet
+    // it, as after any route.
+    adjust_all_wire_vias();
     troute_checkpoint(nullptr, 8);
     join_wires_through_corners();
     after_pass_repair();

@@ -462,6 +462,17 @@ TEST_F(net_islands, AJunctionPointOnAPadBecomesThePad) {
   EXPECT_EQ(bridges_of_a(), "");
 }
 
+TEST_F(net_islands, AJunctionPointMovedOntoAnotherIsNotVisitedAgain) {
+  // The later wire ends 3 mil beside the end of the first, whose point
+  // lies on the later one's copper: that point moves onto the later
+  // wire's point, and the terminals still to be looked at no longer hold it.
+  wire_typ* first = in_a({{460, 300}, {460, 400}});
+  wire_typ* later = in_a({{300, 403}, {460, 403}});
+  join_net_islands();
+  EXPECT_EQ(state(first), "A XYZ@460,300>XYZ@460,403");
+  EXPECT_EQ(state(later), "A XYZ@300,403>XYZ@460,403");
+}
+
 TEST_F(net_islands, AWireOverAPadOfAnotherIslandIsSplitThere) {
   // Over R2-1 (960, 500), with both ends off the pad.
   in_a({{960, 300}, {960, 700}});
