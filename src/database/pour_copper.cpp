@@ -468,11 +468,12 @@ bool net_pour_ties::joins_across(const term_typ* via, int layer) {
   return false;
 }
 
-namespace {
 // A polygon read from the wiring is held as the chain of its edges: the
 // via stands on that copper when its centre lies inside the edges' ring or
 // its copper meets an edge.
 bool via_on_wiring_area(const term_typ* area, const term_typ* via) {
+  if (!area || !via || area == via || !via->isVia() || area->node() != METAL || !area->shape) return false;
+  if (!(area->flags2 & term_flags2::kWireTerm) || area->net() != via->net()) return false;
   const int layer = area->shape->zlo;
   if (layer < 1 || layer < via->zlo || layer > via->zhi) return false;
   if (chain_copper_meets_term(area->shape, via)) return true;
@@ -484,7 +485,6 @@ bool via_on_wiring_area(const term_typ* area, const term_typ* via) {
   }
   return xs.size() >= 3 && point_inside_ring(via->x, via->y, xs.data(), ys.data(), static_cast<int>(xs.size()));
 }
-}  // namespace
 
 bool via_stands_in_own_pour(const term_typ* via) {
   if (!via || !via->isVia() || !via->net()) return false;

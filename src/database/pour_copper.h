@@ -90,6 +90,12 @@ class net_pour_ties {
 // plane.
 bool via_stands_in_own_pour(const term_typ* via);
 
+// Whether the via stands on an area the wiring draws for its net on a
+// layer the via passes (the area's copper meets the via's, or the via's
+// centre lies inside a wiring polygon): the two are one copper though no
+// wire runs between them.
+bool via_on_wiring_area(const term_typ* area, const term_typ* via);
+
 // The copper the plane leaves on its layer once refilled: each piece a ring
 // in design units, a hole joined to its piece by a slit.  Not ok when the
 // plane has no net or the polygon engine failed.  Without a gap given, the

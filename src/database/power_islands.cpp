@@ -1,9 +1,11 @@
 #include "database/power_islands.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "database/breakup.h"
@@ -14,6 +16,7 @@
 #include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "database/routing/islands.h"
 #include "database/verify_nets.h"
 
@@ -35,6 +38,47 @@ bool live_link(const wire_typ* w) { return w->state() != WIRE_HIDDEN && w->state
 
 bool loop_anchor(const wire_typ* w) {
   return w->state() != WIRE_DELETED && w->termFrom() && w->termFrom() == w->termTo() && w->isUnrouted();
+}
+
+// The net's vias that stand on an area its wiring draws, each with that
+// area: the editor sees one copper there, as the designer's stitching via
+// ties its area to the plane, though no wire runs between them.
+std::vector<std::pair<term_typ*, term_typ*>> vias_on_wiring_areas(net_typ* net) {
+  std::vector<term_typ*> vias, areas;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (t->isVia()) vias.push_back(t);
+    else if (t->node() == METAL && (t->flags2 & term_flags2::kWireTerm) && !is_plane_copper(t)) areas.push_back(t);
+  }
+  std::vector<std::pair<term_typ*, term_typ*>> out;
+  for (term_typ* a : areas) {
+    // The area's box, so that most vias are passed over without a test.
+    int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
+    for (const shape_typ* s = a->shape; s; s = s->next)
+      xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo), xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
+    for (term_typ* v : vias) {
+      bool near = false;
+      for (const shape_typ* s = v->shape; s && !near; s = s->next)
+        near = s->xhi + 1 >= xlo && s->xlo - 1 <= xhi && s->yhi + 1 >= ylo && s->ylo - 1 <= yhi;
+      if (near && via_on_wiring_area(a, v)) out.emplace_back(v, a);
+    }
+  }
+  return out;
+}
+
+// Floods t's island number over the net's wires and over the vias that
+// stand on its wiring areas, and on from what they reach.
+void flood_island_with_areas(term_typ* t, const std::vector<std::pair<term_typ*, term_typ*>>& standing) {
+  flood_mark_island(t);
+  for (bool grew = !standing.empty(); grew;) {
+    grew = false;
+    for (const auto& [via, area] : standing) {
+      if (via->subnet == area->subnet || (via->subnet != t->subnet && area->subnet != t->subnet)) continue;
+      term_typ* joined = via->subnet == t->subnet ? area : via;
+      joined->subnet = t->subnet;
+      flood_mark_island(joined);
+      grew = true;
+    }
+  }
 }
 
 int find_root(std::vector<size_t>& parent, size_t i) {
@@ -104,6 +148,7 @@ int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, b
     const auto root = static_cast<size_t>(copper.group[i]);
     if (root != i && root < terms.size() && !is_plane_copper(terms[i])) join(i, root);
   }
+  for (const auto& [via, area] : vias_on_wiring_areas(net)) join(index[via], index[area]);
   // When the pour whose refill reaches the most terminals reaches none, the
   // pour that wires join to the most terminals stands as the main one.
   if (main_size == 0) {
@@ -178,14 +223,15 @@ int number_power_net_islands(net_typ* net, bool anchors_reach_plane, bool report
       report_redundant_power_anchor(net, w);
     }
   }
-  for (term_typ* t : on_plane) flood_mark_island(t);
+  const auto standing = vias_on_wiring_areas(net);
+  for (term_typ* t : on_plane) flood_island_with_areas(t, standing);
   // Island 1 is the planes' island even when nothing reaches them.
   if (!net->first_term) return 0;
   int n = 1;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (t->subnet != -1) continue;
     t->subnet = ++n;
-    flood_mark_island(t);
+    flood_island_with_areas(t, standing);
   }
   return n;
 }

@@ -1,5 +1,7 @@
 # A via no wire reaches inside an area of its net that the wiring draws on
-# B.Cu ties that area to the GND plane: it stays.
+# B.Cu ties that area to the GND plane: it stays, and the area is joined to
+# the plane through it, as the copper joins them: the two pads are the
+# connections still to make, as the oracle counts them too.
 check
 write wires area.w
 quit
