@@ -12,6 +12,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/pair_measure.h"
+#include "database/pour_copper.h"
 #include "database/routing/net_merge.h"
 #include "database/routing/wire_end_index.h"
 #include "database/shape_release.h"
@@ -531,6 +532,10 @@ touching_end ends_touch(const term_typ* a, const term_typ* b) {
           if (v->zlo <= s->zlo && s->zlo <= v->zhi) return {a, s->zlo};
       }
     }
+    // A polygon the wiring draws is held as the chain of its edges, which
+    // hold no point inside it: a via standing in the area is found by the
+    // area's own test.
+    if (via && via_on_wiring_area(b, a)) return {a, b->shape->zlo};
   }
   return {};
 }

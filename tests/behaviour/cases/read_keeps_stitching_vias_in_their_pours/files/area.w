@@ -7,4 +7,11 @@
     (type route)
    )
    (via Via600 65000 20000 (net GND ) (contact In1.Cu))
+# Net SIG 
+   (wire (poly B.Cu 0  10000 45000 30000 45000 30000 65000
+     10000 65000 10000 45000)
+    (net SIG )
+    (type route)
+   )
+   (via Via600 20000 50000 (net SIG ))
 )
