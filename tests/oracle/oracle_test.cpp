@@ -133,6 +133,29 @@ TEST(OracleConnections, ViaJoinsTheLayersAndAPlaneJoinsWhatLiesInIt) {
   EXPECT_EQ(judged(design(other, to_via)).unrouted, 1);
 }
 
+TEST(OracleConnections, AViaStandingInAWiringAreaJoinsIt) {
+  // GND: SMD pads on Top at (0,0) and (10000,0), each wired to a via; an
+  // area the wiring draws on Bottom holds the vias or not.
+  const std::string parts = "(component smd (place A 0 0 front 0) (place B 10000 0 front 0))";
+  const std::string net = "(net GND (pins A-1 B-1))";
+  const std::string vias = wire("Top", "GND", "0 0 3000 0") + "(via via600 3000 0 (net GND))\n" +
+                           wire("Top", "GND", "10000 0 7000 0") + "(via via600 7000 0 (net GND))\n";
+  auto area = [](const char* x0, const char* x1) {
+    return "(wire (polygon Bottom 0 " + std::string(x0) + " -1000 " + x1 + " -1000 " + x1 + " 1000 " + x0 +
+           " 1000) (net GND) (type route))\n";
+  };
+  struct row {
+    const char* what;
+    std::string wiring;
+    long unrouted;
+  } rows[] = {
+      {"both vias inside the area", vias + area("2000", "8000"), 0},
+      {"one via outside it", vias + area("2000", "6000"), 1},
+      {"no area", vias, 1},
+  };
+  for (const row& r : rows) EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", parts, net, r.wiring)).unrouted, r.unrouted) << r.what;
+}
+
 TEST(OracleConnections, APourIsRefilledAroundOtherNetsAndJoinsOnlyWithinOnePiece) {
   // GND: two through pins 10 mm apart, a pour on Bottom over both; the other
   // net's copper keeps 100 from the pour.  The pour spans y -3000..3000.
