@@ -656,6 +656,8 @@ void remove_rounding_steps_of_routed_wires() {
 }
 
 namespace {
+direction_error_display shown_direction_error = nullptr;
+
 bool code_agrees(int code, int64_t dx, int64_t dy) {
   if (dx == 0 && dy == 0) return true;
   switch (code) {
@@ -690,14 +692,19 @@ int check_wire_segment_directions(wire_typ* wire) {
     if (dx != 0 && dy != 0 && std::llabs(dx) != std::llabs(dy)) out_printf("### possible all angle wire!!\n");
   }
   if (!marked) return 0;
-  if (get_ctrl_value("inspect_direction_error") > 0 && trace_output_on) {
-    out_printf(" path follows\n");
-    for (shape_typ* s = wire->shape; s; s = s->next)
-      out_printf("  %d %d to %d %d dir %d\n", s->xpt, s->ypt, s->xsize, s->ysize, s->dir());
+  if (get_ctrl_value("inspect_direction_error") > 0) {
+    if (trace_output_on) {
+      out_printf(" path follows\n");
+      for (shape_typ* s = wire->shape; s; s = s->next)
+        out_printf("  %d %d to %d %d dir %d\n", s->xpt, s->ypt, s->xsize, s->ysize, s->dir());
+    }
+    if (shown_direction_error) shown_direction_error(wire->termFrom(), wire->termTo(), "direction_error");
   }
   for (shape_typ* s = wire->shape; s; s = s->next) s->setDirFromPoints();
   return 1;
 }
+
+void set_direction_error_display(direction_error_display display) { shown_direction_error = display; }
 
 void check_acute_angle(const wire_typ* wire) {
   if (!wire || log_level < 2) return;
