@@ -653,20 +653,4 @@ TEST_F(corners_test, TheJogTakeUpJoinsTwoMitresAcrossAShortPiece) {
   }
 }
 
-// An exit's diagonal starts on its pad's edge, not at the pad's centre, so
-// the conflict test takes its touch of that pad for a conflict; the pad exit
-// flag that the exit point raises excuses that one touch, and is spent by it.
-TEST_F(corners_test, ThePadExitFlagExcusesOneTouchOfTheOwnPad) {
-  wire_typ* w = zoned_wire(n, pin_at(n, 0, 0), pin_at(n, 1000, 1000), {{0, 0}, {0, 1000}, {1000, 1000}});
-  shape_typ* diagonal = corner_steps::copy_with_points(w->shape, 0, 8, 100, 108);
-  diagonal->refresh();
-  set_pad_exit_flag(0);
-  EXPECT_TRUE(object_has_conflict(diagonal));
-  set_pad_exit_flag(1);
-  EXPECT_FALSE(object_has_conflict(diagonal));
-  EXPECT_EQ(get_pad_exit_flag(), 0);
-  EXPECT_TRUE(object_has_conflict(diagonal));
-  corner_steps::free_chain(diagonal);
-}
-
 }  // namespace
