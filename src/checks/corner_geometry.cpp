@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/optimize_queries.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -46,8 +47,6 @@ constexpr int kTurn[13][13] = {
     {-1, 1, -1, 1, -1, 0, 0, 0, 0, -1, -1, -1, -1},       {-1, 1, -1, -1, 1, 0, 0, 0, 0, -1, -1, -1, -1},
     {-1, -1, 1, 1, -1, 0, 0, 0, 0, -1, -1, -1, -1},
 };
-
-uint8_t pad_exit_flag = 0;
 
 bool in_range(int v, int hi) { return v >= 0 && v <= hi; }
 
@@ -210,8 +209,11 @@ void draw_debug_marker(int32_t x, int32_t y, int layer, int32_t size) {
   out_printf("## debug marker at %d %d layer %d size %d\n", x, y, layer, 2 * size);
 }
 
-uint8_t get_pad_exit_flag() { return pad_exit_flag; }
-void set_pad_exit_flag(uint8_t value) { pad_exit_flag = value; }
+// The checker's touch test reads and clears the same flag: it is how an
+// exit's diagonal, which starts on the pad's edge and not at its centre, is
+// let touch the pad it leaves.
+uint8_t get_pad_exit_flag() { return corner_touch_once ? 1 : 0; }
+void set_pad_exit_flag(uint8_t value) { corner_touch_once = value != 0; }
 
 // -- tidy-up ---------------------------------------------------------------------------
 
@@ -654,6 +656,8 @@ void remove_rounding_steps_of_routed_wires() {
 }
 
 namespace {
+direction_error_display shown_direction_error = nullptr;
+
 bool code_agrees(int code, int64_t dx, int64_t dy) {
   if (dx == 0 && dy == 0) return true;
   switch (code) {
@@ -688,14 +692,19 @@ int check_wire_segment_directions(wire_typ* wire) {
     if (dx != 0 && dy != 0 && std::llabs(dx) != std::llabs(dy)) out_printf("### possible all angle wire!!\n");
   }
   if (!marked) return 0;
-  if (get_ctrl_value("inspect_direction_error") > 0 && trace_output_on) {
-    out_printf(" path follows\n");
-    for (shape_typ* s = wire->shape; s; s = s->next)
-      out_printf("  %d %d to %d %d dir %d\n", s->xpt, s->ypt, s->xsize, s->ysize, s->dir());
+  if (get_ctrl_value("inspect_direction_error") > 0) {
+    if (trace_output_on) {
+      out_printf(" path follows\n");
+      for (shape_typ* s = wire->shape; s; s = s->next)
+        out_printf("  %d %d to %d %d dir %d\n", s->xpt, s->ypt, s->xsize, s->ysize, s->dir());
+    }
+    if (shown_direction_error) shown_direction_error(wire->termFrom(), wire->termTo(), "direction_error");
   }
   for (shape_typ* s = wire->shape; s; s = s->next) s->setDirFromPoints();
   return 1;
 }
+
+void set_direction_error_display(direction_error_display display) { shown_direction_error = display; }
 
 void check_acute_angle(const wire_typ* wire) {
   if (!wire || log_level < 2) return;

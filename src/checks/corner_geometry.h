@@ -96,7 +96,11 @@ void remove_rounding_steps(wire_typ* wire);
 void remove_rounding_steps_of_routed_wires();
 // Recodes every segment from its points when any segment's code disagrees
 // with its points or it does not lie on one existing layer; 1 when it recoded.
+// With the named setting "inspect_direction_error" above 0 the connection
+// of such a wire is shown first, through the display the router installs.
 int check_wire_segment_directions(wire_typ* wire);
+using direction_error_display = void (*)(term_typ* from, term_typ* to, const char* caption);
+void set_direction_error_display(direction_error_display display);
 // Trace only (log level 2 and up): reports sharp or broken corners.
 void check_acute_angle(const wire_typ* wire);
 // Recomputes each segment's end extensions and box; zoned: enters each in the

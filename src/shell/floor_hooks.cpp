@@ -78,6 +78,7 @@ void install_untangle_pin_swap_hooks();
 void install_virtual_pin_tree_hook();
 void install_report_wiring_hooks();
 void install_define_refresh_hook();
+void install_direction_error_display();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -111,6 +112,7 @@ void install_floor_hooks() {
   install_check_service_hooks();
   install_pour_gap_hook();
   install_elongation_hooks();
+  install_direction_error_display();
   install_report_wiring_hooks();
   install_pair_rule_hooks();
   install_keepout_removal_hooks();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "checks/corner_geometry.h"
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -68,6 +69,10 @@ void rtr_debug_connection(term_typ* from, term_typ* to, const char* caption) {
   // pending events run once and routing goes on.
   process_pending_events();
 }
+
+// The direction check of the wire tidy-up shows a wire whose codes it
+// repaired as the router shows a connection it stops at.
+void install_direction_error_display() { set_direction_error_display(rtr_debug_connection); }
 
 uint32_t failure_classification(bool success, const failure_attempt_facts& facts) {
   int layers = 0;

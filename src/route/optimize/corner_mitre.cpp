@@ -329,7 +329,19 @@ int grow_mitre(shape_typ* q, shape_typ* r, shape_typ* s, wire_typ* wire, shape_t
   if (corner_turn_table(q->dir(), r->dir()) != 1 || corner_turn_table(r->dir(), s->dir()) != 1) return 0;
   const int layer = q->zlo;
   const int32_t pitch = mitre_layer_pitch(layer);
-  const int32_t grow = size - leg;
+  int32_t grow = size - leg;
+  if (corner_state().taking_jogs) {
+    // A straight piece between this mitre and another diagonal running the
+    // same way is a jog: the mitre takes the piece whole, however short, and
+    // runs on into that diagonal.  The sizes step too coarsely to meet the
+    // piece's length, and the jog would stay.
+    const bool jog_after = after && after->dir() == r->dir() && grow >= length(s);
+    const bool jog_before = before && before->dir() == r->dir() && grow >= length(q);
+    if (!jog_after && !jog_before) return 0;
+    if (jog_after) grow = length(s);
+    if (jog_before) grow = std::min(grow, length(q));
+    if (grow <= 0) return 0;
+  }
   int32_t px = r->xpt - grow * corner_step_dx(q->dir()), py = r->ypt - grow * corner_step_dy(q->dir());
   snap_towards_start(q, &px, &py);
   if (along_from_start(q, px, py) < 0) return 0;

@@ -114,7 +114,21 @@ bool grow_passes(int32_t step, pour_guard& guard) {
     state.changed_wires += grown;
     if (grown == 0) break;
   }
-  return true;
+  // Then the jogs the sizes' steps could not meet: diagonal, a short
+  // straight piece, the same diagonal again.  Apart from the growth above,
+  // so that a jog whose taking-up is taken back (it would part copper the
+  // wire joins by overlap) takes no other mitre's growth back with it.
+  state.taking_jogs = true;
+  int taken = 0;
+  const bool going = for_each_pass_wire(selection, [&](wire_typ* w) {
+    if (dp_conn_paired(w)) return;
+    state.zoned = true;
+    set_rules_for_wire(w);
+    taken += guard.guarded(w, [&] { return grow_mitres(w, state.start_size); });
+  });
+  state.taking_jogs = false;
+  state.changed_wires += taken;
+  return going;
 }
 
 // The bend stage leaves the members of a pair alone, since one member

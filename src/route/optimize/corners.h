@@ -56,6 +56,9 @@ struct corner_unit_state {
   bool multi_pass = false;
   int pass_count = 4;
   int rerun_count = 0;       // the lengthening re-run happens at most once a run
+  // While set, mitres grow only to take up the straight piece of a jog
+  // between them and a diagonal running their own way.
+  bool taking_jogs = false;
   // Whether test-point terminals get diagonal exits (the set switch
   // "miter_testpt").
   bool mitre_testpoints = true;

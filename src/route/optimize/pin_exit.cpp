@@ -72,6 +72,16 @@ bool snap_exit(int32_t* v, bool along_x, int layer, int32_t width, int mode, int
   return tolerance < 0 || std::abs(*v - before) <= tolerance;
 }
 
+// An exit point on a rectangular pad lets the diagonal's conflict test pass
+// its touch of that pad once; the flag is cleared when the exit is done
+// with, so that no later test of another wire excuses a touch by it.
+struct pad_exit_touch_scope {
+  pad_exit_touch_scope() = default;
+  pad_exit_touch_scope(const pad_exit_touch_scope&) = delete;
+  pad_exit_touch_scope& operator=(const pad_exit_touch_scope&) = delete;
+  ~pad_exit_touch_scope() { set_pad_exit_flag(0); }
+};
+
 }  // namespace
 
 int pin_exit_point(term_typ* terminal, shape_typ* first, int32_t* x, int32_t* y) {
@@ -133,6 +143,7 @@ int mitre_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_bound)
   shape_typ* s = f->next;
   if (!orthogonal(f->dir()) || !orthogonal(s->dir())) return -1;
   int32_t px = 0, py = 0;
+  const pad_exit_touch_scope touch;
   const int exit = pin_exit_point(terminal, f, &px, &py);
   if (exit < 0) return -1;
   const int32_t kx = f->xsize, ky = f->ysize;
@@ -297,6 +308,7 @@ int remiter_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_boun
       (shapes_touch(r, terminal->shape, false) || shapes_touch(q, terminal->shape, false)))
     return 0;
   int32_t px = 0, py = 0;
+  const pad_exit_touch_scope touch;
   if (pin_exit_point(terminal, r, &px, &py) < 0) return 0;
   const int32_t leg = std::abs(s->xsize - s->xpt);
   const int32_t h = manhattan(px, py, r->xsize, r->ysize);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "database/layers.h"
@@ -9,6 +10,7 @@
 #include "checks/corner_geometry.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
+#include "runtime/controls.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -141,6 +143,35 @@ TEST_F(wire_tidy_test, DirectionCheckRecodesWrongCodesAndKeepsAllAngle) {
   odd->shape->setDir(DIR_ALL_ANGLE);
   EXPECT_EQ(check_wire_segment_directions(odd), 0);
   EXPECT_EQ(odd->shape->dir(), DIR_ALL_ANGLE);
+}
+
+// Asked to inspect direction errors, the check shows the connection of a
+// wire whose codes it repairs, and of no other.
+TEST_F(wire_tidy_test, InspectedDirectionErrorShowsTheWiresConnection) {
+  struct shown {
+    term_typ* from;
+    term_typ* to;
+    std::string caption;
+  };
+  static std::vector<shown> seen;
+  seen.clear();
+  set_direction_error_display([](term_typ* f, term_typ* t, const char* caption) { seen.push_back({f, t, caption}); });
+  const int kept = get_ctrl_value("inspect_direction_error");
+  wire_typ* sound = b.wire(net, from, to, 1, 10, {{0, 0}, {100, 0}});
+  wire_typ* wrong = b.wire(net, from, to, 1, 10, {{0, 0}, {100, 0}});
+  wrong->shape->setDir(DIR_S);
+  check_wire_segment_directions(wrong);  // not asked: nothing shown
+  wrong->shape->setDir(DIR_S);
+  set_ctrl_value("inspect_direction_error", 1);
+  check_wire_segment_directions(sound);
+  check_wire_segment_directions(wrong);
+  set_ctrl_value("inspect_direction_error", kept);
+  set_direction_error_display(nullptr);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].from, from);
+  EXPECT_EQ(seen[0].to, to);
+  EXPECT_EQ(seen[0].caption, "direction_error");
+  EXPECT_EQ(wrong->shape->dir(), DIR_E);
 }
 
 TEST_F(wire_tidy_test, RoundingStepsGoWithoutLeavingWhatTheWireJoins) {

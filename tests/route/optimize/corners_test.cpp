@@ -620,4 +620,37 @@ TEST_F(corners_test, OverlongWireIsShortenedByGrowingItsMitres) {
   reset_method_rule_marks();
 }
 
+// A jog of two mitres running the same way with a short straight piece
+// between them: the growth steps by sizes that seldom meet the piece's
+// length, so the jog stays; the jog take-up grows the first mitre by the
+// piece's length exactly and the two diagonals become one.
+TEST_F(corners_test, TheJogTakeUpJoinsTwoMitresAcrossAShortPiece) {
+  struct row {
+    const char* name;
+    bool taking_jogs;
+    int32_t size;
+    std::string expected;
+  } rows[] = {
+      {"growth by size: 400 runs past the piece of 30", false, 500,
+       "0,0>1000,0:3 1000,0>1100,100:5 1100,100>1100,130:1 1100,130>1200,230:5 1200,230>2000,230:3"},
+      {"growth by size: 50 still runs past it", false, 150,
+       "0,0>1000,0:3 1000,0>1100,100:5 1100,100>1100,130:1 1100,130>1200,230:5 1200,230>2000,230:3"},
+      {"take-up: the piece goes, one diagonal", true, 500, "0,0>970,0:3 970,0>1200,230:5 1200,230>2000,230:3"},
+      {"take-up asks for no more than the size", true, 120,
+       "0,0>1000,0:3 1000,0>1100,100:5 1100,100>1100,130:1 1100,130>1200,230:5 1200,230>2000,230:3"},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    wire_typ* w = wire_through({{0, 0}, {1000, 0}, {1100, 100}, {1100, 130}, {1200, 230}, {2000, 230}}, ox);
+    corner_state().taking_jogs = r.taking_jogs;
+    grow_mitres(w, r.size);
+    corner_state().taking_jogs = false;
+    EXPECT_EQ(text_at(w->shape, ox), r.expected);
+    expect_connected(w);
+    expect_sound(w);
+  }
+}
+
 }  // namespace
