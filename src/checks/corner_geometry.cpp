@@ -1,7 +1,6 @@
 #include "checks/corner_geometry.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -583,6 +582,19 @@ bool shift_run_over_step(wire_typ* w, shape_typ* before_before, shape_typ* befor
     return true;
   if (!before && at(from, step->xpt, step->ypt) && move_via_with_run(w, from, nullptr, sx, sy)) return true;
   if (!after && at(to, step->xsize, step->ysize) && move_via_with_run(w, to, nullptr, -sx, -sy)) return true;
+  // Else, where neither the run nor the via may move, a step from a via's
+  // centre to a point on the via's own copper goes alone: the wire starts
+  // where its run reaches the via, still joined to it, and the copper only
+  // shrinks, so nothing comes nearer another net.  The jog the step left
+  // is read by an editor as a wire of its own.
+  const auto via_pad_holds = [&](const term_typ* v, int32_t x, int32_t y) {
+    if (!v || !v->isVia() || !v->p_pads) return false;
+    for (const shape_typ* s = v->shape; s; s = s->next)
+      if (s->zlo <= step->zlo && step->zlo <= s->zhi && s->contains(x, y)) return true;
+    return false;
+  };
+  if (!before && after && at(from, step->xpt, step->ypt) && via_pad_holds(from, step->xsize, step->ysize)) return true;
+  if (!after && before && at(to, step->xsize, step->ysize) && via_pad_holds(to, step->xpt, step->ypt)) return true;
   return false;
 }
 }  // namespace

@@ -85,7 +85,8 @@ void remove_zero_length_segments(wire_typ* wire);
 // sliding along its neighbour, or within the pin pad the wire ends on);
 // else where the via or junction point the wire starts or ends on, moved
 // over by the step with the run off it and the ends of its other wires,
-// does.  What the wire connects stays joined.
+// does; else a step from a via's centre to a point on that via's copper
+// goes, the wire ending there.  What the wire connects stays joined.
 void remove_rounding_steps(wire_typ* wire);
 // The same over every routed wire that is not fixed, once a command's passes
 // end: the passes route on the wiring as they drew it, and the wiring the

@@ -2,7 +2,8 @@
 // the end of a command by moving a run, or the via with the runs off it,
 // over by the step: only where all that moves keeps its clearance (or, for
 // copper already within another net's, comes inside no other), and never
-// leaving what the wire joins.
+// leaving what the wire joins.  Where nothing may move, a step between the
+// via's centre and its own copper goes alone.
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ struct step_board {
 // step off the via's line and steps onto the via, or steps off the via at
 // once and turns within the via's pad.
 TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) {
-  enum shape_kind { jog_to_tee, onto_via, between_vias, rise_over_via };
+  enum shape_kind { jog_to_tee, onto_via, off_via, between_vias, rise_over_via };
   struct step_case {
     const char* what;
     shape_kind kind;
@@ -80,9 +81,12 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
     // pair a search lays to hop over a crossing.
     bool pair = false;
     step_points pair_expected = {};
+    // The via stays where it was and the wire ends on its pad.
+    bool ends_on_pad = false;
   };
   const step_points jog = {{10000, 10000}, {10600, 10000}, {10600, 10001}, {20000, 10001}, {20000, 15000}};
   const step_points onto = {{5000, 15000}, {5000, 10001}, {10000, 10001}, {10000, 10000}};
+  const step_points off = {{10000, 10000}, {10000, 10001}, {5000, 10001}, {5000, 15000}};
   const step_points between = {{10000, 10000}, {10600, 10000}, {10600, 10001}, {20000, 10001}};
   const step_points rise = {{10000, 10000}, {10001, 10000}, {10001, 10200}, {20000, 10200}};
   const step_points follower = {{10000, 10000}, {15000, 10000}, {15000, 5000}};
@@ -120,7 +124,10 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
        {{5000, 15000}, {5000, 10000}, {10000, 10000}}, {}},
       {"a run held by another net's clearance: the via steps onto it", onto_via, false, {below_run_onto},
        {{5000, 15000}, {5000, 10001}, {10000, 10001}}, {}},
-      {"run and via both held: the step stays", onto_via, false, {below_run_onto, above_via}, onto, {}},
+      {"run and via both held: the wire ends where its run reaches the via's pad", onto_via, false,
+       {below_run_onto, above_via}, {{5000, 15000}, {5000, 10001}, {10000, 10001}}, {}, false, {}, true},
+      {"run and via both held: the wire starts where its run leaves the via's pad", off_via, false,
+       {below_run_onto, above_via}, {{10000, 10001}, {5000, 10001}, {5000, 15000}}, {}, false, {}, true},
       {"between two vias a step apart, the first comes onto the run's line", between_vias, false, {},
        {{10000, 10001}, {20000, 10001}}, {}},
       {"a via joined to another via moves with it and the run between them", jog_to_tee, false, {below_long_run},
@@ -140,6 +147,7 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
     term_typ* via = b.via;
     const step_points& path = c.kind == between_vias ? between
                               : c.kind == onto_via   ? onto
+                              : c.kind == off_via    ? off
                               : c.kind == rise_over_via ? rise
                                                         : jog;
     term_typ* far = c.kind == between_vias ? board.via(n, 20000, 10001, 300)
@@ -163,8 +171,16 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
     remove_rounding_steps_of_routed_wires();
     EXPECT_EQ(step_chain_points(w), c.expected);
     EXPECT_TRUE(w->shape->zoned()) << "the tidied wire is zoned again";
-    const std::pair<int32_t, int32_t> via_at = c.kind == onto_via ? c.expected.back() : c.expected.front();
-    EXPECT_EQ(std::make_pair(via->x, via->y), via_at) << "the wire meets the via at its point";
+    const std::pair<int32_t, int32_t> via_at = c.ends_on_pad          ? std::make_pair(10000, 10000)
+                                               : c.kind == onto_via ? c.expected.back()
+                                                                    : c.expected.front();
+    if (c.ends_on_pad) {
+      EXPECT_TRUE(w->from == via || w->to == via) << "the wire still ends on the via";
+      const auto& end = c.kind == onto_via ? c.expected.back() : c.expected.front();
+      EXPECT_TRUE(via->shape->contains(end.first, end.second)) << "the wire's end lies on the via's pad";
+    } else {
+      EXPECT_EQ(std::make_pair(via->x, via->y), via_at) << "the wire meets the via at its point";
+    }
     EXPECT_EQ(std::make_pair(via->shape->xlo, via->shape->ylo), std::make_pair(via_at.first - 300, via_at.second - 300))
         << "the via's pad moved with it";
     if (on_two) {
