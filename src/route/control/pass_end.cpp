@@ -156,7 +156,13 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // sent the later passes other ways, into more conflicts and unrouted
   // connections on real boards (route 25, clean 2, once notch removal took
   // slanted notches: interf_u 3 -> 2, but complex_hierarchy 8 -> 11 and
-  // DAC2020_bm05 0 -> 4).
+  // DAC2020_bm05 0 -> 4).  Measured again over seeds 1 to 3 on the eleven
+  // boards it moves (route 25, clean 2; unrouted/conflicts summed): after
+  // every pass 51/550 -> 57/512 (StickHub 7 -> 10 unrouted on seed 2,
+  // CM5_MINIMA_3 0 -> 2 on seed 1, EUC-VESC 76 -> 87 conflicts on seed 2);
+  // notches alone after every pass and bends after the last 51/550 ->
+  // 55/534; in the clean passes alone 51/550 unchanged, the sequence at the
+  // last clean pass doing the same work.  None leaves fewer of both.
   elongate_after_route_pass();
   // Nets with an IR-drop rule take the widths their drops ask for before
   // the check counts what the pass left.

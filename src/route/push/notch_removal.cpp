@@ -1,6 +1,7 @@
 // Notch removal.
 #include "route/push/notch_removal.h"
 #include "route/push/own_net_copper.h"
+#include "route/push/pair_jogs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,16 +57,16 @@ bool narrower_than(const shape_typ* s, int32_t size) {
 }
 
 
-// Which cuts a notch with legs in pair runs (beside a segment of the pair
-// partner's wire) may take: a pair keeps its coupling unless the notch is
-// small against what it would lose.  Stand-in until the pair's notch
-// removal moves both wires together: a notch whose three segments all run
-// in the pair is left alone.
+bool in_pair_run(wire_typ* partner, const shape_typ* s) { return partner && !dp_pair_segments(s, partner).empty(); }
+
+// Which cuts of one member a notch with legs in pair runs (beside a segment
+// of the pair partner's wire) may take: a pair keeps its coupling unless the
+// notch is small against what it would lose.  A notch whose three segments
+// all run in the pair is cut on both members together, not here.
 bool pair_allows_cut(wire_typ* partner, const shape_typ* a, const shape_typ* b, const shape_typ* c,
                      int32_t min_notch) {
-  const auto paired = [&](const shape_typ* s) { return partner && !dp_pair_segments(s, partner).empty(); };
-  if (!paired(b)) return true;
-  const bool pa = paired(a), pc = paired(c);
+  if (!in_pair_run(partner, b)) return true;
+  const bool pa = in_pair_run(partner, a), pc = in_pair_run(partner, c);
   if (pa && pc) return false;
   if (pa || pc) return manhattan(b) < min_notch;
   return manhattan(b) < std::min(manhattan(a), manhattan(c));
@@ -81,7 +82,8 @@ bool on_segment(const shape_typ* s, int32_t x, int32_t y) {
          y <= std::max(s->ypt, s->ysize);
 }
 
-// Removes a segment that shrank to a point from its wire's chain.
+}  // namespace
+
 void drop_point(wire_typ* w, shape_typ* s) {
   if (s->xpt != s->xsize || s->ypt != s->ysize) return;
   if (w->shape == s) {
@@ -97,9 +99,12 @@ void drop_point(wire_typ* w, shape_typ* s) {
   irtu_DeleteGPathShape(s, false, 0);
 }
 
-// The cut of the notch A, B, C: the new corners on A and C, or false when
-// the notch has no valid mouth.
-bool cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+namespace {
+
+
+}  // namespace
+
+bool notch_cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
   const int da = a->dir(), dc = c->dir();
   if (da == DIR_W && dc == DIR_E) {
     const int32_t x = std::min(a->xpt, c->xsize);
@@ -127,6 +132,9 @@ bool cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, 
   }
   return false;
 }
+
+namespace {
+
 
 // A wire that may lose less than the whole cut keeps part of its notch: the
 // cut line is pulled back towards the notch's bottom B until the notch loses
@@ -234,6 +242,28 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
   const bool limited = budget != kNoLengthLimit;
   int64_t removed = 0;
   bool changed = false;
+  // Before its first change the wire leaves the zone index, so that the
+  // tests of new segments do not meet its old ones.
+  const auto leave_zone = [&](shape_typ* a, shape_typ* b, shape_typ* c) {
+    if (!changed && zone) irtu_unzone_shape_chain(w->shape);
+    else if (!zone) {
+      for (shape_typ* s : {a, b, c})
+        if (s->zoned()) irtu_UnzoneShape(s);
+    }
+    changed = true;
+  };
+  // A cut made: its length counted, the legs that shrank to points dropped;
+  // the segment the walk goes on from (none at the wire's end).
+  const auto take_cut = [&](shape_typ* a, shape_typ* b, shape_typ* c, int64_t gain) -> shape_typ* {
+    if (limited) budget = static_cast<int32_t>(budget - gain);
+    removed += gain;
+    ++cuts;
+    shape_typ* after_c = c->next;
+    drop_point(w, c);
+    const bool a_gone = a->xpt == a->xsize && a->ypt == a->ysize && w->shape == a && a->next;
+    drop_point(w, a);
+    return a_gone ? w->shape : (after_c ? b : nullptr);
+  };
   for (shape_typ* a = w->shape; a && a->next && a->next->next;) {
     shape_typ* b = a->next;
     shape_typ* c = b->next;
@@ -257,12 +287,24 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
       a = b;
       continue;
     }
+    if (dp_segment_has_partner(a) && dp_segment_has_partner(b) && dp_segment_has_partner(c)) {
+      // The partner's notch goes with this one.
+      leave_zone(a, b, c);
+      const int64_t gain = dp_remove_pair_notch(a, b, c, limited ? budget : kNoLengthLimit);
+      if (gain <= 0) {
+        a = b;
+        continue;
+      }
+      a = take_cut(a, b, c, gain);
+      if (!a) break;
+      continue;
+    }
     if (!pair_allows_cut(partner, a, b, c, min_notch)) {
       a = b;
       continue;
     }
     int32_t x1, y1, x2, y2;
-    if (!cut_line(a, c, &x1, &y1, &x2, &y2)) {
+    if (!notch_cut_line(a, c, &x1, &y1, &x2, &y2)) {
       a = b;
       continue;
     }
@@ -308,23 +350,11 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
       a = b;
       continue;
     }
-    if (!changed && zone) irtu_unzone_shape_chain(w->shape);
-    else if (!zone) {
-      for (shape_typ* s : {a, b, c})
-        if (s->zoned()) irtu_UnzoneShape(s);
-    }
-    changed = true;
+    leave_zone(a, b, c);
     irtu_ModifyWireShape(a, a->xpt, a->ypt, x1, y1, 0);
     irtu_ModifyWireShape(b, x1, y1, x2, y2, 0);
     irtu_ModifyWireShape(c, x2, y2, c->xsize, c->ysize, 0);
-    if (limited) budget = static_cast<int32_t>(budget - gain);
-    removed += gain;
-    ++cuts;
-    shape_typ* after_c = c->next;
-    drop_point(w, c);
-    const bool a_gone = a->xpt == a->xsize && a->ypt == a->ysize && w->shape == a && a->next;
-    drop_point(w, a);
-    a = a_gone ? w->shape : (after_c ? b : nullptr);
+    a = take_cut(a, b, c, gain);
     if (!a) break;
   }
   if (changed) {

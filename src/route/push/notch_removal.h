@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct shape_typ;
 struct wire_typ;
 
 // No limit on the length a wire may lose.
@@ -25,6 +26,12 @@ bool wire_under_length_rule(wire_typ* wire);
 // The notches of one wire as the whole-design passes cut them: 1 when any
 // were cut.  A wire under a length rule is left as it is.
 int remove_notches_of_wire(wire_typ* wire, bool zone);
+// The cut of the notch A, B, C (A and C running against each other): the
+// new corners on A and C at the notch's mouth, or false when it has none.
+bool notch_cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+// Takes a segment that shrank to a point out of its wire's chain (the
+// wire's only segment stays).
+void drop_point(wire_typ* wire, shape_typ* s);
 // The notch size a keep_notch rule sets (the design rule's, else the
 // spread request's), 0 without one.  Whether such a rule was given at all
 // is keep_notch_given.

@@ -1,4 +1,4 @@
-// Jog removal on the two wires of a differential pair.
+// Jog and notch removal on the two wires of a differential pair.
 //
 // A jog A, B, C, D of one member has its partner's jog A', B', C', D'
 // beside it.  The pair's centre line runs between them; its own jog comes
@@ -21,6 +21,7 @@
 #include "geometry/point_lists.h"
 #include "geometry/shape.h"
 #include "route/pairs/pair_pitch.h"
+#include "route/push/notch_removal.h"
 #include "route/push/pin_exit_steps.h"
 #include "route/push/unbend.h"
 #include "rules/elongation.h"
@@ -149,6 +150,52 @@ bool runs_against(const wire_typ* w, const wire_typ* p) {
   return d(w->from, p->to) + d(w->to, p->from) < d(w->from, p->from) + d(w->to, p->to);
 }
 
+// A segment a pair's notch cut may move: a straight path on the notch's layer, neither
+// fixed nor a turn of a length pattern.
+bool pair_notch_movable(const shape_typ* s, int layer) {
+  return s && s->isPath() && pin_exit_steps::orthogonal(s) && s->zlo == layer && !s->fixed() && !s->lengthen();
+}
+
+// A copy of the partner's segment running the way of the member's segment
+// beside it, outside the chain and the zone index.
+void pair_turned_like(shape_typ* copy, const shape_typ* s, const shape_typ* like) {
+  *copy = *s;
+  copy->next = nullptr;
+  copy->setZoned(false);
+  if (heading(s) != heading(like)) copy->setPoints(s->xsize, s->ysize, s->xpt, s->ypt);
+  copy->setDirFromPoints();
+  copy->updateBox();
+}
+
+shape_typ* pair_segment_before(wire_typ* w, const shape_typ* s) {
+  for (shape_typ* p = w->shape; p; p = p->next)
+    if (p->next == s) return p;
+  return nullptr;
+}
+
+int64_t pair_notch_gap(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return std::llabs(int64_t{x2} - x1) + std::llabs(int64_t{y2} - y1);
+}
+
+int pair_notch_sign(int64_t v) { return (v > 0) - (v < 0); }
+
+// Moves B by (dx, dy), its neighbours before and after following its ends.
+void pair_shift_middle(shape_typ* before, shape_typ* b, shape_typ* after, int32_t dx, int32_t dy) {
+  const int32_t x1 = b->xpt + dx, y1 = b->ypt + dy, x2 = b->xsize + dx, y2 = b->ysize + dy;
+  irtu_ModifyWireShape(before, before->xpt, before->ypt, x1, y1, 0);
+  irtu_ModifyWireShape(b, x1, y1, x2, y2, 0);
+  irtu_ModifyWireShape(after, x2, y2, after->xsize, after->ysize, 0);
+}
+
+bool pair_corners_stopped(const shape_typ* before, const shape_typ* b, const shape_typ* after, int32_t dx, int32_t dy) {
+  return pin_exit_steps::bend_stopped(b->xpt + dx, b->ypt + dy, before) ||
+         pin_exit_steps::bend_stopped(b->xsize + dx, b->ysize + dy, after);
+}
+
+bool pair_middle_meets_anything(const shape_typ* b, int32_t dx, int32_t dy) {
+  return pin_exit_steps::trial_conflicts(b, b->xpt + dx, b->ypt + dy, b->xsize + dx, b->ysize + dy, nullptr);
+}
+
 }  // namespace
 
 shape_typ* partner_segment_alongside(const shape_typ* segment, const wire_typ* partner) {
@@ -200,4 +247,48 @@ int remove_pair_diagonal_jogs(wire_typ* wire) {
   own.finish();
   other.finish();
   return removed;
+}
+
+int64_t dp_remove_pair_notch(shape_typ* a, shape_typ* b, shape_typ* c, int32_t budget) {
+  if (!a || !b || !c || a->next != b || b->next != c || a->objKind() != OBJ_WIRE) return 0;
+  const int layer = a->zlo;
+  if (!pair_notch_movable(a, layer) || !pair_notch_movable(b, layer) || !pair_notch_movable(c, layer)) return 0;
+  wire_typ* w = a->wire();
+  if (!dp_conn_paired(w)) return 0;
+  wire_typ* partner = find_hug_pair_wire(w);
+  if (!partner || partner == w || pin_exit_steps::exit_wire_held(partner)) return 0;
+  shape_typ* pa = partner_segment_alongside(a, partner);
+  shape_typ* pb = partner_segment_alongside(b, partner);
+  shape_typ* pc = partner_segment_alongside(c, partner);
+  if (!pair_notch_movable(pa, layer) || !pair_notch_movable(pb, layer) || !pair_notch_movable(pc, layer)) return 0;
+  // The partner's notch, whichever way round the partner runs.
+  shape_typ* before = pair_segment_before(partner, pb);
+  shape_typ* after = pb->next;
+  if (!((before == pa && after == pc) || (before == pc && after == pa))) return 0;
+  shape_typ qa, qc;
+  pair_turned_like(&qa, pa, a);
+  pair_turned_like(&qc, pc, c);
+  int32_t x1, y1, x2, y2, u1, v1, u2, v2;
+  if (!notch_cut_line(a, c, &x1, &y1, &x2, &y2) || !notch_cut_line(&qa, &qc, &u1, &v1, &u2, &v2)) return 0;
+  // Both members move by the shallower of their mouths' depths.
+  int64_t depth = std::min(pair_notch_gap(a->xsize, a->ysize, x1, y1), pair_notch_gap(qa.xsize, qa.ysize, u1, v1));
+  if (budget != kNoLengthLimit) depth = std::min<int64_t>(depth, budget / 2);
+  if (depth <= 0) return 0;
+  const int32_t dx = static_cast<int32_t>(pair_notch_sign(int64_t{x1} - a->xsize) * depth);
+  const int32_t dy = static_cast<int32_t>(pair_notch_sign(int64_t{y1} - a->ysize) * depth);
+  if (pair_corners_stopped(a, b, c, dx, dy) || pair_corners_stopped(before, pb, after, dx, dy)) return 0;
+  // Both members are out of the zone index for the tests, so that neither
+  // meets the other's old middle, which moves with its own.
+  pin_exit_steps::wire_edit other(partner);
+  other.touch();
+  if (pair_middle_meets_anything(b, dx, dy) || pair_middle_meets_anything(pb, dx, dy)) {
+    other.finish();
+    return 0;
+  }
+  pair_shift_middle(a, b, c, dx, dy);
+  pair_shift_middle(before, pb, after, dx, dy);
+  drop_point(partner, after);
+  drop_point(partner, before);
+  other.finish();
+  return 2 * depth;
 }

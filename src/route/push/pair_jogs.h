@@ -29,3 +29,14 @@ bool dp_segment_has_partner(const shape_typ* segment);
 // together, walking both ways round; the number of segments' jogs removed
 // counted once per wire (0 for a wire without a partner).
 int remove_pair_diagonal_jogs(wire_typ* wire);
+
+// Notches go the same way: cut on one member alone, a notch would leave
+// its partner's detour beside a straight run, so both middle segments move
+// towards the mouth by the same depth and the members stay each other's
+// offset.  The notch A, B, C of a paired wire (A and C running against each other,
+// each of the three beside a segment of the partner's notch) cut on both
+// members by the depth both mouths allow, within half the budget (the
+// length each member may lose; kNoLengthLimit for none).  The length each
+// member lost (both lose the same), 0 when the cut is refused.  The wire of
+// A must be out of the zone index; the partner is taken out and put back.
+int64_t dp_remove_pair_notch(shape_typ* a, shape_typ* b, shape_typ* c, int32_t budget);

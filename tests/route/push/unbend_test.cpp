@@ -20,6 +20,7 @@
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "route/push/notch_removal.h"
 #include "route/push/pair_jogs.h"
 #include "route/push/unbend.h"
 #include "reader/inter_layer_records.h"
@@ -484,7 +485,11 @@ TEST(unbend_pour, flip_that_would_cut_a_pour_apart_is_taken_back) {
 // P's run x - y = 177 at x = 984 gives (984, 807), N's x - y = 223 at
 // x = 1016 gives (1016, 793); their middle (1000, 800) is where the centre
 // line's runs meet.
-std::string pair_board(bool paired) {
+constexpr const char* kJogWiring =
+    "    (wire (path TOP 8 984 200 984 816 1044 816 1044 867 1384 1207 1384 1500) (net P))\n"
+    "    (wire (path TOP 8 1016 200 1016 784 1076 784 1076 853 1416 1193 1416 1500) (net N))\n";
+
+std::string pair_board(bool paired, const std::string& wiring = kJogWiring) {
   return std::string(R"((pcb case.dsn
   (resolution mil 1)
   (unit mil)
@@ -508,12 +513,7 @@ std::string pair_board(bool paired) {
   (network
     (net P (pins J1-1 U1-1)) (net N (pins J1-2 U1-2))
 )") + (paired ? "    (pair (nets P N))\n    (class PAIRS P N (rule (edge_primary_gap 24)))\n" : "") +
-         R"(  )
-  (wiring
-    (wire (path TOP 8 984 200 984 816 1044 816 1044 867 1384 1207 1384 1500) (net P))
-    (wire (path TOP 8 1016 200 1016 784 1076 784 1076 853 1416 1193 1416 1500) (net N))
-  )
-))";
+         "  )\n  (wiring\n" + wiring + "  )\n)";
 }
 
 constexpr const char* kPBefore =
@@ -571,6 +571,55 @@ TEST_F(pair_jogs_test, bend_removal_of_one_wire_leaves_a_pair_member_alone) {
     EXPECT_EQ(unbend_wire(p, true, false), paired ? 0 : 2);
     EXPECT_EQ(shapes_of(p), paired ? kPBefore : kPAfter);
     EXPECT_EQ(dp_segment_has_partner(p->shape->next), paired);
+  }
+}
+
+// The same pair with a notch east, N's round P's 32 mil out: both mouths
+// are 84 mil from their middles (P's at x 984 from 1068, N's at x 1016 from
+// 1100), so a cut of both by the same depth keeps the members 32 mil apart.
+constexpr const char* kNotchWiring =
+    "    (wire (path TOP 8 984 200 984 632 1068 632 1068 668 984 668 984 1500) (net P))\n"
+    "    (wire (path TOP 8 1016 200 1016 600 1100 600 1100 700 1016 700 1016 1500) (net N))\n";
+constexpr const char* kPNotched = "984,200>984,632 984,632>1068,632 1068,632>1068,668 1068,668>984,668 984,668>984,1500";
+constexpr const char* kNNotched =
+    "1016,200>1016,600 1016,600>1100,600 1100,600>1100,700 1100,700>1016,700 1016,700>1016,1500";
+constexpr const char* kPStraight = "984,200>984,1500";
+constexpr const char* kNStraight = "1016,200>1016,1500";
+
+TEST_F(pair_jogs_test, both_members_lose_the_notch_together) {
+  struct row {
+    const char* what;
+    bool paired;
+    bool from_n;          // the removal asked of N
+    bool fix_n;           // N's middle segment fixed
+    int32_t budget;       // the length each member may lose
+    int64_t removed;
+    const char* p_after;
+    const char* n_after;
+  };
+  const row rows[] = {
+      {"pair", true, false, false, kNoLengthLimit, 168, kPStraight, kNStraight},
+      {"pair from its other member", true, true, false, kNoLengthLimit, 168, kPStraight, kNStraight},
+      // Half the budget in depth: 50 of the 84, both middles 50 nearer.
+      {"pair within a budget", true, false, false, 100, 100,
+       "984,200>984,632 984,632>1018,632 1018,632>1018,668 1018,668>984,668 984,668>984,1500",
+       "1016,200>1016,600 1016,600>1050,600 1050,600>1050,700 1050,700>1016,700 1016,700>1016,1500"},
+      {"partner's notch fixed", true, false, true, kNoLengthLimit, 0, kPNotched, kNNotched},
+      // A wire of no pair loses its notch alone.
+      {"no pair", false, false, false, kNoLengthLimit, 168, kPStraight, kNNotched},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load_text(pair_board(r.paired, kNotchWiring));
+    wire_typ* p = p_wire();
+    wire_typ* n = n_wire();
+    ASSERT_TRUE(p && n);
+    if (r.fix_n) n->shape->next->next->setFixed(true);
+    int32_t budget = r.budget;
+    EXPECT_EQ(remove_wire_notches(r.from_n ? n : p, budget, true, false), r.removed);
+    EXPECT_EQ(shapes_of(p), r.p_after);
+    EXPECT_EQ(shapes_of(n), r.n_after);
+    EXPECT_EQ(conflicts(), 0);
   }
 }
 

@@ -1,0 +1,4 @@
+shortcut
+check
+write wire cut.w
+quit
