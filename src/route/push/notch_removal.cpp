@@ -99,11 +99,6 @@ void drop_point(wire_typ* w, shape_typ* s) {
   irtu_DeleteGPathShape(s, false, 0);
 }
 
-namespace {
-
-
-}  // namespace
-
 bool notch_cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
   const int da = a->dir(), dc = c->dir();
   if (da == DIR_W && dc == DIR_E) {
@@ -134,7 +129,6 @@ bool notch_cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t
 }
 
 namespace {
-
 
 // A wire that may lose less than the whole cut keeps part of its notch: the
 // cut line is pulled back towards the notch's bottom B until the notch loses
