@@ -99,10 +99,11 @@ void lower_against_edges(const group_graph& gg, const std::vector<bool>& pinned,
 
 }  // namespace
 
-int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size) {
+int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed) {
   const group_graph gg = make_groups(g, variable_size);
   const int high = gg.of_node[g.high];
-  const int64_t extent = static_cast<int64_t>(g.nodes[g.high].along_lo) - g.nodes[g.low].along_lo;
+  const int32_t low_side = g.nodes[g.low].along_lo;
+  const int64_t extent = static_cast<int64_t>(g.nodes[g.high].along_lo) - low_side;
 
   // Packed towards the low boundary.
   std::vector<int64_t> lowest(gg.count, kNone);
@@ -114,22 +115,38 @@ int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size) {
 
   std::vector<int64_t> chosen = lowest;
   if (!variable_size || target_size > 0) {
-    // Spread between the two boundaries: each group midway between
-    // packed low and packed high, then raised where a group below took
-    // more room.
-    const int64_t high_shift = variable_size ? std::max<int64_t>(target_size - extent, lowest[high]) : 0;
+    // The size the user asked for holds even when the packed design does
+    // not fit in it: what still lies beyond the new far side when packed
+    // has no place and stays where it is; with room that short everything
+    // else stays packed.
+    const int64_t high_shift = variable_size ? target_size - extent : 0;
     std::vector<bool> pinned = gg.fixed;
     pinned[high] = true;
+    std::vector<bool> no_place(gg.count, false);
+    if (variable_size && high_shift < lowest[high]) {
+      const int64_t far_side = static_cast<int64_t>(low_side) + target_size;
+      for (size_t i = 0; i < g.nodes.size(); ++i) {
+        const int v = gg.of_node[i];
+        if (pinned[v] || g.nodes[i].along_hi + lowest[v] <= far_side) continue;
+        no_place[v] = true;
+      }
+      for (int v = 0; v < gg.count; ++v)
+        if (no_place[v]) pinned[v] = true;
+    }
+    const bool short_of_room = std::find(no_place.begin(), no_place.end(), true) != no_place.end();
     std::vector<int64_t> highest(gg.count, -kNone);
     for (int v = 0; v < gg.count; ++v)
       if (pinned[v]) highest[v] = v == high ? high_shift : 0;
     lower_against_edges(gg, pinned, highest);
     for (int v = 0; v < gg.count; ++v) {
       if (pinned[v]) chosen[v] = v == high ? high_shift : 0;
-      else if (highest[v] == -kNone) chosen[v] = lowest[v];
+      else if (short_of_room || highest[v] == -kNone || highest[v] < lowest[v]) chosen[v] = lowest[v];
       else chosen[v] = lowest[v] + (highest[v] - lowest[v]) / 2;
     }
     raise_along_edges(gg, pinned, chosen);
+    if (failed)
+      for (size_t i = 0; i < g.nodes.size(); ++i)
+        if (no_place[gg.of_node[i]]) failed->push_back(static_cast<int>(i));
   }
   for (size_t i = 0; i < g.nodes.size(); ++i) g.nodes[i].displacement = static_cast<int32_t>(chosen[gg.of_node[i]]);
   return static_cast<int32_t>(extent + chosen[high]);

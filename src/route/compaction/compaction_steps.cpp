@@ -542,6 +542,17 @@ void snap_displacements(cp_graph& g, int direction) {
   }
 }
 
+// Components that the new size leaves no room for are named: they stay
+// where they are, beyond the new boundary, for the user to place.
+void report_failed_components(const cp_graph& g, const std::vector<int>& failed) {
+  for (int i : failed) {
+    const cp_node& n = g.nodes[static_cast<size_t>(i)];
+    if (n.kind != node_kind::component || !n.object) continue;
+    const auto* c = static_cast<const place_typ*>(n.object);
+    if (c->name()) emit_message("compactFailed", c->name());
+  }
+}
+
 void move_component(place_typ* c, int32_t dx, int32_t dy) {
   if (hooks.move_component) {
     hooks.move_component(c, dx, dy);
@@ -557,7 +568,9 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
   if (g.nodes.size() <= 2) return true;
   const int32_t old_extent = g.nodes[g.high].along_lo - g.nodes[g.low].along_lo;
   const int32_t target = direction == kDirV ? s.y_target : s.x_target;
-  const int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0);
+  std::vector<int> failed;
+  const int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0, &failed);
+  report_failed_components(g, failed);
   if (s.variable_size && new_extent != old_extent) {
     // The boundary keeps its low corner; its far side follows the solve.
     design_box r = design_bounds;
