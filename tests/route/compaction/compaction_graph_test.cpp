@@ -243,8 +243,9 @@ TEST(compaction_solve, VariableSizePacksTowardsTheLowSide) {
   t.add_node(box(400, 500, 0, 100));
   compaction::link_neighbours(t, 0, 1000, 40, all_spare);
   EXPECT_EQ(compaction::solve_graph(t, true, 600), 600);
-  // Packed down: -60; packed up against 600: 600 - 40 - 100 - 40 - 200 = 220.
-  EXPECT_EQ(t.nodes[ta].displacement, 80);
+  // Packed the column takes 320: the 280 gained are shared by its three
+  // gaps of 40 alike, so a sits at 40 + 93 from the floor.
+  EXPECT_EQ(t.nodes[ta].displacement, -60 + 93);
 }
 
 // A target smaller than the packed column: what fits packs down, the node
