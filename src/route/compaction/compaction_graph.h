@@ -85,6 +85,9 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
 // target size above 0 they are placed midway inside it instead.  The
 // displacements are written to the nodes; the result is the new extent of
 // the axis (the high boundary's displacement added to the old extent).
-int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size);
+// A target size smaller than the packed design holds all the same: the
+// nodes that lie beyond it even when packed find no place, keep their
+// displacement 0 and are listed in failed.
+int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed = nullptr);
 
 }  // namespace compaction

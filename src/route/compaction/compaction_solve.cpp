@@ -17,6 +17,7 @@ namespace {
 struct group_edge {
   int from, to;
   int64_t weight;  // the least d(to) - d(from)
+  int64_t separation;  // the room the edge keeps between its faces
 };
 
 struct group_graph {
@@ -49,7 +50,7 @@ group_graph make_groups(cp_graph& g, bool variable_size) {
       const int a = gg.of_node[i], b = gg.of_node[e.target];
       if (a == b) continue;
       const int64_t gap = static_cast<int64_t>(e.target_face) - e.own_face;
-      gg.edges.push_back({a, b, static_cast<int64_t>(e.separation) - std::max<int64_t>(gap, 0)});
+      gg.edges.push_back({a, b, static_cast<int64_t>(e.separation) - std::max<int64_t>(gap, 0), e.separation});
       gg.out[a].push_back(static_cast<int>(gg.edges.size()) - 1);
       gg.in[b].push_back(static_cast<int>(gg.edges.size()) - 1);
     }
@@ -62,7 +63,10 @@ constexpr int64_t kNone = std::numeric_limits<int64_t>::min() / 4;
 // relaxation from the pinned groups).  With no edge weight above 0 no
 // cycle can raise a value for ever: a group enclosed by another is held
 // between its walls, not fused with them.
-void raise_along_edges(const group_graph& gg, const std::vector<bool>& pinned, std::vector<int64_t>& value) {
+// pred, when given, gets the edge that set each raised value: the
+// critical predecessor.
+void raise_along_edges(const group_graph& gg, const std::vector<bool>& pinned, std::vector<int64_t>& value,
+                       std::vector<int>* pred = nullptr) {
   std::vector<int> queue;
   std::vector<bool> queued(gg.count, false);
   for (int v = 0; v < gg.count; ++v)
@@ -74,6 +78,7 @@ void raise_along_edges(const group_graph& gg, const std::vector<bool>& pinned, s
       const group_edge& e = gg.edges[ei];
       if (pinned[e.to] || value[u] + e.weight <= value[e.to]) continue;
       value[e.to] = value[u] + e.weight;
+      if (pred) (*pred)[static_cast<size_t>(e.to)] = ei;
       if (!queued[e.to]) queue.push_back(e.to), queued[e.to] = true;
     }
   }
@@ -97,39 +102,90 @@ void lower_against_edges(const group_graph& gg, const std::vector<bool>& pinned,
   }
 }
 
+// The chain of critical predecessors from the high boundary back to where
+// it starts (the low boundary or a fixed group) is what holds the packed
+// size: when the size asked for is larger, the room gained is shared out
+// over that chain's gaps in proportion to the room each keeps, and the
+// chain's groups are pinned there.
+void spread_critical_chain(const group_graph& gg, int high, int64_t high_shift, const std::vector<int64_t>& lowest,
+                           const std::vector<int>& pred, std::vector<bool>& pinned, std::vector<int64_t>& pinned_at) {
+  const int64_t gained = high_shift - lowest[high];
+  if (gained <= 0) return;
+  std::vector<int> chain;  // edge indexes, from the far end back
+  std::vector<bool> on_chain(gg.count, false);
+  for (int v = high; pred[v] >= 0 && !gg.fixed[v] && !on_chain[v];) {
+    on_chain[v] = true;
+    chain.push_back(pred[v]);
+    v = gg.edges[pred[v]].from;
+  }
+  if (chain.empty() || !gg.fixed[gg.edges[chain.back()].from]) return;
+  int64_t room = 0;
+  for (int ei : chain) room += std::max<int64_t>(gg.edges[ei].separation, 0);
+  if (room <= 0) return;
+  int64_t kept = 0;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const group_edge& e = gg.edges[*it];
+    kept += std::max<int64_t>(e.separation, 0);
+    if (e.to == high) break;
+    pinned[e.to] = true;
+    pinned_at[e.to] = lowest[e.to] + gained * kept / room;
+  }
+}
+
 }  // namespace
 
-int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size) {
+int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed) {
   const group_graph gg = make_groups(g, variable_size);
   const int high = gg.of_node[g.high];
-  const int64_t extent = static_cast<int64_t>(g.nodes[g.high].along_lo) - g.nodes[g.low].along_lo;
+  const int32_t low_side = g.nodes[g.low].along_lo;
+  const int64_t extent = static_cast<int64_t>(g.nodes[g.high].along_lo) - low_side;
 
   // Packed towards the low boundary.
   std::vector<int64_t> lowest(gg.count, kNone);
+  std::vector<int> pred(gg.count, -1);
   for (int v = 0; v < gg.count; ++v)
     if (gg.fixed[v]) lowest[v] = 0;
-  raise_along_edges(gg, gg.fixed, lowest);
+  raise_along_edges(gg, gg.fixed, lowest, &pred);
   for (int64_t& v : lowest)
     if (v == kNone) v = 0;
 
   std::vector<int64_t> chosen = lowest;
   if (!variable_size || target_size > 0) {
-    // Spread between the two boundaries: each group midway between
-    // packed low and packed high, then raised where a group below took
-    // more room.
-    const int64_t high_shift = variable_size ? std::max<int64_t>(target_size - extent, lowest[high]) : 0;
+    // The size the user asked for holds even when the packed design does
+    // not fit in it: what still lies beyond the new far side when packed
+    // has no place and stays where it is; with room that short everything
+    // else stays packed.
+    const int64_t high_shift = variable_size ? target_size - extent : 0;
     std::vector<bool> pinned = gg.fixed;
     pinned[high] = true;
+    std::vector<bool> no_place(gg.count, false);
+    if (variable_size && high_shift < lowest[high]) {
+      const int64_t far_side = static_cast<int64_t>(low_side) + target_size;
+      for (size_t i = 0; i < g.nodes.size(); ++i) {
+        const int v = gg.of_node[i];
+        if (pinned[v] || g.nodes[i].along_hi + lowest[v] <= far_side) continue;
+        no_place[v] = true;
+      }
+      for (int v = 0; v < gg.count; ++v)
+        if (no_place[v]) pinned[v] = true;
+    }
+    const bool short_of_room = std::find(no_place.begin(), no_place.end(), true) != no_place.end();
+    std::vector<int64_t> pinned_at(gg.count, 0);
+    pinned_at[high] = high_shift;
+    if (variable_size && !short_of_room) spread_critical_chain(gg, high, high_shift, lowest, pred, pinned, pinned_at);
     std::vector<int64_t> highest(gg.count, -kNone);
     for (int v = 0; v < gg.count; ++v)
-      if (pinned[v]) highest[v] = v == high ? high_shift : 0;
+      if (pinned[v]) highest[v] = pinned_at[v];
     lower_against_edges(gg, pinned, highest);
     for (int v = 0; v < gg.count; ++v) {
-      if (pinned[v]) chosen[v] = v == high ? high_shift : 0;
-      else if (highest[v] == -kNone) chosen[v] = lowest[v];
+      if (pinned[v]) chosen[v] = pinned_at[v];
+      else if (short_of_room || highest[v] == -kNone || highest[v] < lowest[v]) chosen[v] = lowest[v];
       else chosen[v] = lowest[v] + (highest[v] - lowest[v]) / 2;
     }
     raise_along_edges(gg, pinned, chosen);
+    if (failed)
+      for (size_t i = 0; i < g.nodes.size(); ++i)
+        if (no_place[gg.of_node[i]]) failed->push_back(static_cast<int>(i));
   }
   for (size_t i = 0; i < g.nodes.size(); ++i) g.nodes[i].displacement = static_cast<int32_t>(chosen[gg.of_node[i]]);
   return static_cast<int32_t>(extent + chosen[high]);

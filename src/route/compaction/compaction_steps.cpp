@@ -33,6 +33,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
 
@@ -542,6 +543,105 @@ void snap_displacements(cp_graph& g, int direction) {
   }
 }
 
+// Snapping each group to the placement grid on its own can close a
+// narrow gap beyond nothing: two bodies then overlap.  The nearer of the
+// two is moved out into the free room on its other side, to a grid place
+// midway in that room where one is; a component alone in its group only,
+// since the members of a group keep their offsets.
+class overlap_remover {
+ public:
+  overlap_remover(cp_graph& g, int direction) : g_(g), axis_(direction == kDirV ? 1 : 0), near_(g.nodes.size()) {
+    std::vector<int> members(g.nodes.size(), 0);
+    for (size_t i = 0; i < g.nodes.size(); ++i) ++members[static_cast<size_t>(g.group_of(static_cast<int>(i)))];
+    alone_.resize(g.nodes.size());
+    for (size_t i = 0; i < g.nodes.size(); ++i) {
+      alone_[i] = members[static_cast<size_t>(g.group_of(static_cast<int>(i)))] == 1;
+      for (const cp_edge& e : g.nodes[i].far) near_[static_cast<size_t>(e.target)].push_back(static_cast<int>(i));
+    }
+  }
+
+  void run() {
+    std::vector<bool> seen(g_.nodes.size(), false);
+    std::vector<int> stack{g_.low};
+    seen[static_cast<size_t>(g_.low)] = true;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      for (const cp_edge& e : g_.nodes[static_cast<size_t>(i)].far) {
+        if (!seen[static_cast<size_t>(e.target)]) {
+          seen[static_cast<size_t>(e.target)] = true;
+          stack.push_back(e.target);
+        }
+        if (!bodies(i, e.target)) continue;
+        const int64_t overlap = far_side(i) - near_side(e.target);
+        if (overlap <= 0) continue;
+        if (trace_output_on) out_printf("## detected comp overlap\n");
+        if (!shift(i, overlap, -1) && !shift(e.target, overlap, 1) && trace_output_on)
+          out_printf("## failed to remove overlap\n");
+      }
+    }
+  }
+
+ private:
+  const cp_node& node(int i) const { return g_.nodes[static_cast<size_t>(i)]; }
+  int64_t near_side(int i) const { return int64_t{node(i).along_lo} + node(i).displacement; }
+  int64_t far_side(int i) const { return int64_t{node(i).along_hi} + node(i).displacement; }
+  // Two component bodies that face each other across the axis.
+  bool bodies(int a, int b) const {
+    return node(a).kind == node_kind::component && node(b).kind == node_kind::component &&
+           node(a).across_lo < node(b).across_hi && node(b).across_lo < node(a).across_hi;
+  }
+
+  // Moves node i by at least the overlap towards the near side (sign -1)
+  // or the far side (+1), within the room its neighbours there leave.
+  bool shift(int i, int64_t overlap, int sign) {
+    cp_node& n = g_.nodes[static_cast<size_t>(i)];
+    if (n.fixed || !n.object || !alone_[static_cast<size_t>(i)]) return false;
+    int64_t room = -1;
+    bool any = false;
+    auto offer = [&](int64_t r) {
+      if (!any || r < room) room = r;
+      any = true;
+    };
+    if (sign < 0) {
+      for (int j : near_[static_cast<size_t>(i)])
+        if (bodies(j, i)) offer(near_side(i) - far_side(j));
+    } else {
+      for (const cp_edge& e : n.far)
+        if (bodies(i, e.target)) offer(near_side(e.target) - far_side(i));
+    }
+    if (!any || room <= overlap) return false;
+    const auto* c = static_cast<const place_typ*>(n.object);
+    const int64_t at = int64_t{axis_ == 0 ? c->x : c->y} + n.displacement;
+    for (const int64_t wanted : {overlap + (room - overlap) / 2, overlap, room}) {
+      const int64_t landed =
+          placement_calls::plc_snap_nearest(c, static_cast<int32_t>(at + sign * wanted), axis_) - at;
+      if (sign * landed < overlap || sign * landed > room) continue;
+      n.displacement = static_cast<int32_t>(n.displacement + landed);
+      return true;
+    }
+    return false;
+  }
+
+  cp_graph& g_;
+  int axis_;
+  std::vector<std::vector<int>> near_;
+  std::vector<bool> alone_;
+};
+
+void remove_overlaps(cp_graph& g, int direction) { overlap_remover(g, direction).run(); }
+
+// Components that the new size leaves no room for are named: they stay
+// where they are, beyond the new boundary, for the user to place.
+void report_failed_components(const cp_graph& g, const std::vector<int>& failed) {
+  for (int i : failed) {
+    const cp_node& n = g.nodes[static_cast<size_t>(i)];
+    if (n.kind != node_kind::component || !n.object) continue;
+    const auto* c = static_cast<const place_typ*>(n.object);
+    if (c->name()) emit_message("compactFailed", c->name());
+  }
+}
+
 void move_component(place_typ* c, int32_t dx, int32_t dy) {
   if (hooks.move_component) {
     hooks.move_component(c, dx, dy);
@@ -557,7 +657,9 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
   if (g.nodes.size() <= 2) return true;
   const int32_t old_extent = g.nodes[g.high].along_lo - g.nodes[g.low].along_lo;
   const int32_t target = direction == kDirV ? s.y_target : s.x_target;
-  const int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0);
+  std::vector<int> failed;
+  const int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0, &failed);
+  report_failed_components(g, failed);
   if (s.variable_size && new_extent != old_extent) {
     // The boundary keeps its low corner; its far side follows the solve.
     design_box r = design_bounds;
@@ -578,6 +680,7 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
   }
 
   snap_displacements(g, direction);
+  remove_overlaps(g, direction);
 
   // Every wire is planned from the places before any object moves.
   mover m(g, direction);

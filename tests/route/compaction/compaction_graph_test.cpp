@@ -243,8 +243,32 @@ TEST(compaction_solve, VariableSizePacksTowardsTheLowSide) {
   t.add_node(box(400, 500, 0, 100));
   compaction::link_neighbours(t, 0, 1000, 40, all_spare);
   EXPECT_EQ(compaction::solve_graph(t, true, 600), 600);
-  // Packed down: -60; packed up against 600: 600 - 40 - 100 - 40 - 200 = 220.
-  EXPECT_EQ(t.nodes[ta].displacement, 80);
+  // Packed the column takes 320: the 280 gained are shared by its three
+  // gaps of 40 alike, so a sits at 40 + 93 from the floor.
+  EXPECT_EQ(t.nodes[ta].displacement, -60 + 93);
+}
+
+// A target smaller than the packed column: what fits packs down, the node
+// still beyond the new far side when packed has no place and stays.
+TEST(compaction_solve, TargetShortOfRoomLeavesWhatDoesNotFit) {
+  cp_graph g = graph();
+  const int a = g.add_node(box(100, 200, 0, 100));
+  const int b = g.add_node(box(400, 500, 0, 100));
+  compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+  std::vector<int> failed;
+  // Packed, b would span 180..280.
+  EXPECT_EQ(compaction::solve_graph(g, true, 250, &failed), 250);
+  EXPECT_EQ(g.nodes[a].displacement, -60);
+  EXPECT_EQ(g.nodes[b].displacement, 0);
+  EXPECT_EQ(failed, std::vector<int>{b});
+
+  cp_graph room = graph();
+  room.add_node(box(100, 200, 0, 100));
+  room.add_node(box(400, 500, 0, 100));
+  compaction::link_neighbours(room, 0, 1000, 40, all_spare);
+  failed.clear();
+  compaction::solve_graph(room, true, 320, &failed);
+  EXPECT_TRUE(failed.empty());
 }
 
 // Members of one group move alike, and a fixed member holds its group.

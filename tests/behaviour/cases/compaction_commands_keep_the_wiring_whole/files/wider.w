@@ -2,18 +2,18 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net N1 
- (wire (path TOP 100  1599 2977 1599 14977)
+ (wire (path TOP 100  802 2977 802 14977)
     (net N1 ))
 # Net N2 
- (wire (path TOP 100  3599 977 4459 977)
+ (wire (path TOP 100  2802 977 3826 977)
     (net N2 ))
 # Net N3 
- (wire (path TOP 100  3599 16977 4259 16977 4259 3933)
+ (wire (path TOP 100  2802 16977 3462 16977 3462 3933)
     (net N3 ))
- (wire (path BOTTOM 100  4259 3933 12293 3933)
+ (wire (path BOTTOM 100  3462 3933 12993 3933)
     (net N3 ))
- (wire (path TOP 100  12293 3933 13081 3933 13081 15602)
+ (wire (path TOP 100  12993 3933 13781 3933 13781 15602)
     (net N3 ))
-   (via via_round_30 4259 3933 (net N3 ))
-   (via via_round_30 12293 3933 (net N3 ))
+   (via via_round_30 3462 3933 (net N3 ))
+   (via via_round_30 12993 3933 (net N3 ))
 )
