@@ -615,6 +615,8 @@ void compile_rules_for_wire(const wire_typ* wire) {
     current_rules = remembered_rules.state;
     current_wire_limits = remembered_rules.limits;
     compile_current_layer_rules();
+    // A pass between the two asks may have built the via table for other vias.
+    prepare_vias_for_wire(wire);
     return;
   }
   bool rememberable = true;
@@ -755,8 +757,9 @@ void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
     l->saved_wire_clearance = l->largest_wire_clearance;
   }
   if (!skip_trailing) {
-    // Stand-in until fanout prepares its into-vias and the maze search its
-    // via placement for the wire.
+    prepare_vias_for_wire(wire);
+    // Stand-in until the maze search prepares its via placement for the
+    // wire.
     c.layer_set = nullptr;
     if (q && q->use_layer && rule_marks.use_layer) {
       for (int i = 1; i <= design_layer_count; ++i)

@@ -3,6 +3,7 @@
 // Each floor that serves a lower one has one installer; the list below is
 // the only place that knows them all.
 void install_check_table_hooks();
+void install_via_table_hooks();
 void install_check_service_hooks();
 
 void install_undo_hooks();
@@ -109,6 +110,7 @@ void install_floor_hooks() {
   install_output_window_hooks();
   install_display_hooks();
   install_check_table_hooks();
+  install_via_table_hooks();
   install_check_service_hooks();
   install_pour_gap_hook();
   install_elongation_hooks();

@@ -331,6 +331,10 @@ void drop_deleted_wire(net_typ* net, wire_typ* previous, wire_typ* wire) {
   if (previous) previous->next_in_net = wire->next_in_net;
   else net->first_wire = wire->next_in_net;
   wire->next_in_net = nullptr;
+  // The ends still list the wire when it was marked deleted without being
+  // unlinked; a later walk of their links would read the freed wire.
+  for (term_typ* end : {wire->from, wire->to})
+    if (end && !end->linksStale()) end->removeLink(wire);
   release_owned_shape(wire, true);
   destroy_wire(0, wire);
   if (net->connection_count > 0) --net->connection_count;

@@ -18,6 +18,8 @@
 #include "undo/undo.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
+#include "rules/compiled_rules.h"
+#include "rules/rule_cache_hooks.h"
 #include "runtime/controls.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -380,15 +382,24 @@ void set_via_usage(int kind, const wire_typ* wire) {
   table_state& s = st();
   allocate_table();
   if (kind == via_usage_kind::kRouting) {
-    const link_typ* list = pcb_design_rule ? pcb_design_rule->use_via : nullptr;
+    // For a wire, the board's rule as the wire's rule made it current: its
+    // class, net and own use_via lists stand over the board's.
+    const rule_typ* board = wire ? layer_current_rule(&pcb_layer_values()) : pcb_design_rule;
+    const link_typ* list = board ? board->use_via : nullptr;
     if (list) {
-      s.use_via_marks.clear();
+      std::unordered_set<const term_typ*> marks;
       for (const link_typ* l = list; l; l = l->next) {
         const auto* p = static_cast<const padstack_typ*>(l->item);
-        if (p && p->via) s.use_via_marks.insert(p->via);
+        if (p && p->via) marks.insert(p->via);
       }
+      // The same vias as the table holds give the same table, unless the
+      // cells hang on the wire (via arrays).
+      const bool same = s.current_kind == via_usage_kind::kUseVia && !s.rebuild_needed && marks == s.use_via_marks &&
+                        !is_ic_mode() && !microvia_setting();
+      s.use_via_marks = std::move(marks);
       s.current_kind = via_usage_kind::kUseVia;
-      build_via_table(via_usage_kind::kUseVia, wire, true);
+      s.rebuild_needed = false;
+      if (!same) build_via_table(via_usage_kind::kUseVia, wire, true);
       return;
     }
     if (s.rebuild_needed || s.current_kind != 0) build_via_table(via_usage_kind::kRouting, wire, true);
@@ -400,6 +411,18 @@ void set_via_usage(int kind, const wire_typ* wire) {
   s.current_kind = kind;
   build_via_table(kind, wire, true);
 }
+
+// Once a wire's rule is current: the table follows the vias it allows,
+// unless a pass holds it for vias of another kind (test vias, all vias) or
+// routing has not built it yet.  Whether the table or its single via
+// answers is the via launch's choice, so both are fitted.
+void fit_via_table_to_wire(const wire_typ* wire) {
+  const table_state& s = st();
+  if (s.current_kind != 0 && s.current_kind != via_usage_kind::kUseVia) return;
+  set_via_usage(via_usage_kind::kRouting, wire);
+}
+
+void install_via_table_hooks() { rule_cache_hook_table().prepare_wire_vias = fit_via_table_to_wire; }
 
 void make_via_table_report(bool prepare) {
   table_state& s = st();
