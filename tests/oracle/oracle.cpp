@@ -209,10 +209,28 @@ struct shape {
   core c;
   double radius = 0;
   int layer = -1;  // -1: every layer (a "signal" shape of a padstack)
+  bool path = false;  // a piece of a path: square-ended on a chip design
 };
 
 double core_distance(const core& a, const core& b) {
   return std::visit([](const auto& x, const auto& y) -> double { return bg::distance(x, y); }, a, b);
+}
+
+box core_box(const core& c, double grow);
+
+// A level or upright piece of a square-ended path as the box its width
+// sweeps; a slanting piece keeps its round ends.
+shape squared(const shape& s) {
+  if (!s.path || s.radius <= 0 || std::holds_alternative<polygon>(s.c)) return s;
+  if (const segment* g = std::get_if<segment>(&s.c))
+    // A turned part's pads land a rounding off the axes.
+    if (std::abs(g->first.x() - g->second.x()) > 1e-6 && std::abs(g->first.y() - g->second.y()) > 1e-6) return s;
+  const box r = core_box(s.c, s.radius);
+  polygon p;
+  p.outer() = {r.min_corner(), point(r.min_corner().x(), r.max_corner().y()), r.max_corner(),
+               point(r.max_corner().x(), r.min_corner().y()), r.min_corner()};
+  bg::correct(p);
+  return {p, 0, s.layer, false};
 }
 
 box core_box(const core& c, double grow) {
@@ -413,6 +431,9 @@ struct pour {
 struct board {
   double design_unit = 1;
   double tolerance = 0;
+  // A chip design ("ic" for its first word) draws paths with square ends:
+  // a level or upright piece is the box its width sweeps.
+  bool square_paths = false;
   std::vector<std::string> layers;
   std::map<std::string, int> layer_index;  // lower-case names
   std::map<std::string, pad> padstacks;
@@ -468,7 +489,8 @@ struct board {
   }
 
   // A shape on its layers: one copy per layer it reaches.
-  void add_shape(int item_id, const shape& s) {
+  void add_shape(int item_id, const shape& given) {
+    const shape s = square_paths ? squared(given) : given;
     item& it = items[static_cast<size_t>(item_id)];
     const int lo = s.layer >= 0 ? s.layer : 0, hi = s.layer >= 0 ? s.layer : static_cast<int>(layers.size()) - 1;
     it.first_layer = it.first_layer < 0 ? lo : std::min(it.first_layer, lo);
@@ -533,12 +555,13 @@ bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& 
     if (k == "arc") end = std::min<size_t>(v.size(), 7);
     std::vector<point> pts;
     for (size_t i = 1; i + 1 < end; i += 2) pts.push_back(point(v[i], v[i + 1]));
-    if (pts.size() == 1) out.push_back({pts[0], v[0] / 2, layer});
+    const bool path = k.rfind("path", 0) == 0;
+    if (pts.size() == 1) out.push_back({pts[0], v[0] / 2, layer, path});
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
       if (bg::equals(pts[i], pts[i + 1]))
-        out.push_back({pts[i], v[0] / 2, layer});
+        out.push_back({pts[i], v[0] / 2, layer, path});
       else
-        out.push_back({segment(pts[i], pts[i + 1]), v[0] / 2, layer});
+        out.push_back({segment(pts[i], pts[i + 1]), v[0] / 2, layer, path});
     }
     return !pts.empty();
   }
@@ -1508,6 +1531,7 @@ findings judge_texts(const std::string& design, const std::string& session) {
     return fail;
   }
   board b;
+  b.square_paths = key(d) == "ic";
   b.design_unit = unit_of(d, 1, true);
   // A whole step, not half: a design may write its numbers finer than its
   // resolution, and a reader holding places on the grid rounds each of them

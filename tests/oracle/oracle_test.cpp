@@ -83,6 +83,34 @@ TEST(OracleConnections, IslandsOfEachNetCountedFromTheCopper) {
   EXPECT_EQ(f.split[0].island_pins, (std::vector<std::string>{"A-1 B-1", "C-1"}));
 }
 
+// A chip design draws paths with square ends, so an oval pad is the box it
+// spans and a level or upright wire runs a half width past its last point;
+// a slanting piece keeps its round end.  A (pcb) board keeps both round.
+TEST(OracleConnections, OnAChipDesignLevelPathsEndSquare) {
+  const std::string oval = "  (image long (pin oval 1 0 0))\n  (padstack oval (shape (path Top 1000 -1000 0 1000 0)))\n";
+  const std::string net = "(net N (pins A-1 B-1))";
+  struct row {
+    const char* what;
+    int turn;  // A's rotation
+    std::string wiring;
+    long unrouted_pcb, unrouted_ic;
+  } rows[] = {
+      {"a level wire ending beside the oval's corner", 0, wire("Top", "N", "5000 0 5000 600 1550 600"), 1, 0},
+      {"the same wire 60 um further off", 0, wire("Top", "N", "5000 0 5000 600 1610 600"), 1, 1},
+      {"an upright oval, the wire ending by its top corner", 90, wire("Top", "N", "5000 0 5000 1600 600 1600"), 1, 0},
+      {"a slanting wire ending off the corner keeps its round end", 0, wire("Top", "N", "5000 0 1600 600"), 1, 1},
+  };
+  for (const row& r : rows) {
+    const std::string parts = "(component long (place A 0 0 front " + std::to_string(r.turn) +
+                              ")) (component one (place B 5000 0 front 0))";
+    std::string pcb = board("(width 200) (clearance 100)", oval, parts, net, r.wiring);
+    std::string ic = pcb;
+    ic.replace(1, 3, "ic");
+    EXPECT_EQ(judged(pcb).unrouted, r.unrouted_pcb) << r.what;
+    EXPECT_EQ(judged(ic).unrouted, r.unrouted_ic) << r.what;
+  }
+}
+
 // A design that lists a pin in two nets: the pin is the first net's.
 TEST(OracleConnections, APinListedInTwoNetsIsTheFirstNets) {
   const std::string parts = "(component one (place A 0 0 front 0) (place B 5000 0 front 0) (place C 2500 4000 front 0))";
