@@ -20,7 +20,10 @@
 #include "rules/layer_rules.h"
 #include "rules/layer_set_rules.h"
 #include "rules/segment_rules.h"
+#include "rules/shield_cells.h"
+#include "rules/shield_rules.h"
 #include "rules/shield_values.h"
+#include "rules/rule_lookups.h"
 #include "database/route_control.h"
 #include "database/rule_holders.h"
 #include "rules/rule_cache_hooks.h"
@@ -278,6 +281,15 @@ wire_levels levels_of(const wire_typ* wire) {
   return v;
 }
 
+// The layers' largest clearances as they were before the last shielded
+// wire widened them.  Deferred shields are laid after the routing, so their
+// room stays kept for every wire routed until then.
+void drop_wire_shield_room() {
+  if (!current_rules.shield) return;
+  if (!deferred_shielding_on()) restore_layer_maxima_from_wire();
+  current_rules.shield = false;
+}
+
 }  // namespace
 
 layer_typ& pcb_layer_values() {
@@ -502,6 +514,7 @@ void forget_freed_net(const net_typ* net) {
 
 void cache_rule_info() {
   if (rule_compilation_state == 2) return;
+  drop_wire_shield_room();
   // The working rules are rebuilt below: overlays made from them go.
   drop_all_overlays();
   rules_stale_flag = false;
@@ -655,14 +668,24 @@ void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
   if (via_budget_moves(pcb.max_total_vias)) *rememberable = false;
   // The levels merged, made only when more than one level sets rules.
   std::optional<rule_typ> acc;
+  // The room the wire before kept for its shields goes with it; put back
+  // before any rebuild of the cache, which starts from the layers' values.
+  drop_wire_shield_room();
   if (rules_stale_flag) cache_rule_info();
   const rule_typ* q = nullptr;
   bool layer_path = false;
   bool skip_trailing = false;
-  // Stand-in until shield rules are compiled: no wire is shielded.
-  c.shield = false;
   wire_levels v;
   if (wire) {
+    // A parallel or coax shielded wire widens every search for neighbours
+    // by its shields, so nothing is laid in the room they need.
+    if (shielding_rules_present() && wire->shieldKind() == InnerWire) {
+      const int t = wire_shield_type(wire);
+      if (t == 2 || t == 4) {
+        save_layer_maxima_for_wire();
+        c.shield = true;
+      }
+    }
     v = levels_of(wire);
     for (int level = LEVEL_CLASS; level <= LEVEL_WIRE; ++level) {
       const rule_typ* r = v.rules[level];
@@ -723,6 +746,12 @@ void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
     overlay_onto_layer(&zero, q);
     apply_use_defaults(writable_current(&zero));
   }
+  if (c.shield) zero.largest_wire_clearance = std::max(zero.largest_wire_clearance, wire_shield_clearance(wire, 0));
+  wire_typ* stub_inner = wire && wire->shieldKind() == StubWire && wire->width < 1
+                             ? inner_wire_of_stub(const_cast<wire_typ*>(wire))
+                             : nullptr;
+  // The stub's loop may be laid again between two asks.
+  if (stub_inner) *rememberable = false;
   // Every layer.
   for (int i = 1; i <= design_layer_count; ++i) {
     layer_typ* l = layer_record(i);
@@ -743,7 +772,15 @@ void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
     // A shield stub carries its loop's width on the loop's layer: routed at
     // the net's wider width, the stub's end would stand out of the loop's
     // edge where it leaves the loop, into the shield gap of the wire.
-    if (wire && wire->shieldKind() == StubWire && wire->width > 0 && wire->layer == i) l->current_width = wire->width;
+    // A stub made without a width (on a chip, or from a loop on another
+    // layer) takes the shield width of the wire its loop shields.
+    if (wire && wire->shieldKind() == StubWire) {
+      if (wire->width > 0) {
+        if (wire->layer == i) l->current_width = wire->width;
+      } else if (stub_inner) {
+        if (const int32_t w = shield_width_for_wire(stub_inner, i); w > 0) l->current_width = w;
+      }
+    }
     l->current_clearance = scaled(cur->clearance[RULE_WIRE][RULE_WIRE]);
     // A net sized for its IR drop is at least as wide as its factor asks,
     // and its wires keep that width up to the pins.
@@ -755,6 +792,13 @@ void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
     // widths and width-based clearances adjust a wire's values per layer.
     update_layer_pitch(l);
     l->saved_wire_clearance = l->largest_wire_clearance;
+    // Raised after the copy the cache rebuild starts from: the shield room
+    // belongs to this wire alone.
+    if (c.shield) {
+      const int32_t room = wire_shield_clearance(wire, i);
+      l->largest_wire_clearance = std::max(l->largest_wire_clearance, room);
+      zero.largest_wire_clearance = std::max(zero.largest_wire_clearance, room);
+    }
   }
   if (!skip_trailing) {
     prepare_vias_for_wire(wire);

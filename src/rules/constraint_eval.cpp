@@ -96,7 +96,7 @@ void add_pin_spans(constraint_set_typ* s) {
   }
 }
 
-bool wire_has_length_factor(const wire_typ* w) {
+bool own_rules_scale_length(const wire_typ* w) {
   auto differs = [](const rule_typ* r) { return r && r->length_factor > 0 && r->length_factor != 1.0; };
   return differs(w->own_rule) || differs(w->net_ ? w->net_->own_rule : nullptr);
 }
@@ -236,7 +236,7 @@ void evaluate_constraint_set(constraint_set_typ* s, bool recount) {
     if (recount) w->distance = static_cast<int32_t>(std::min<int64_t>(wire_or_guide_length(w->wire), INT32_MAX));
     w->unrouted = w->wire->isUnrouted();
     if (method_missing_factor()) w->missing_factor = s->missing_factor = true;
-    w->length_factor = wire_has_length_factor(w->wire);
+    w->length_factor = own_rules_scale_length(w->wire);
     if (recount) w->K = w->saved_K = m->wire_factor ? m->wire_factor(w->wire) : 1.0;
   }
   for (term_set_rule_typ* t = s->terms; t; t = t->next) t->actual = m->term_value ? m->term_value(t->term) : 0;

@@ -406,7 +406,7 @@ void compute_shield_extents() {
       }
     }
   }
-  if (((design_default_rule().rule_flags & rule_flag_bits::kDeferShieldMask) >> rule_flag_bits::kDeferShieldShift) == 2)
+  if (deferred_shielding_on())
     for (int i = 0; i <= n; ++i) layer_rules_of(i).largest_wire_clearance += 2 * layer_rules_of(i).shield_extent;
 }
 

@@ -67,7 +67,7 @@ wire_typ* shield_loop_of_stub(wire_typ* stub) {
 
 wire_typ* inner_wire_of_stub(wire_typ* stub) {
   wire_typ* loop = shield_loop_of_stub(stub);
-  return loop ? static_cast<wire_typ*>(loop->shield_list->item) : nullptr;
+  return loop && loop->shield_list ? static_cast<wire_typ*>(loop->shield_list->item) : nullptr;
 }
 
 int find_shield_net(const wire_typ* wire, net_typ** net) {

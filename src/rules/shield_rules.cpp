@@ -50,10 +50,6 @@ bool counts_shielded(const wire_typ* w) {
   return t == 2 || t == 4;
 }
 
-bool deferred_shielding_on() {
-  return ((design_default_rule().rule_flags & rule_flag_bits::kDeferShieldMask) >> rule_flag_bits::kDeferShieldShift) == 2;
-}
-
 bool shielding_counts_active() { return shield_routing.active || deferred_shielding_on() || interactive_edit_in_progress; }
 
 // The net-pair clearance of two nets for a kind.
@@ -64,6 +60,10 @@ int32_t net_pair_clearance(const net_typ* a, const net_typ* b, int kind, int lay
 }
 
 }  // namespace
+
+bool deferred_shielding_on() {
+  return ((design_default_rule().rule_flags & rule_flag_bits::kDeferShieldMask) >> rule_flag_bits::kDeferShieldShift) == 2;
+}
 
 int32_t class_parallel_shield_clearance(const net_class_typ* cls, int layer) {
   const int32_t gap = class_value(cls, layer, &rule_typ::shield_gap);

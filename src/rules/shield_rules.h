@@ -13,6 +13,9 @@ struct wire_typ;
 extern bool tandem_shield_rules_present;
 // Set when any rule asks for shielding.
 bool shielding_rules_present();
+// The design rule defers shielding: shields are laid after routing, so the
+// room for them is kept for the whole run.
+bool deferred_shielding_on();
 
 // The room a parallel shield wire needs between the nets of a class and
 // another (twice the shield gap plus the shield width) on a layer (0 for

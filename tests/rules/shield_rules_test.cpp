@@ -8,12 +8,19 @@
 
 #include "../reader/reader_fixture.h"
 #include "rules_board.h"
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/links.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term_create.h"
 #include "database/net.h"
 #include "database/wire.h"
 #include "rules/rule_lookups.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "rules/compiled_rules.h"
+#include "rules/layer_rules.h"
+#include "rules/shield_cells.h"
 #include "rules/shield_rules.h"
 #include "runtime/assertions.h"
 
@@ -161,6 +168,90 @@ TEST_F(ShieldRules, AnObjectNextToOneInnerWire) {
   interactive_edit_in_progress = true;
   EXPECT_EQ(object_separation_with_shields(-5, a, b, nullptr, nullptr, na, nb, RULE_WIRE, RULE_WIRE, 1),
             7 + 8 + 5 + 10 + 6);
+}
+
+// While a parallel or coax shielded wire's rule holds, every search for its
+// neighbours reaches as far as its shields need (twice the gap and the
+// width), on each layer and for the board; the next wire's rule, or a
+// rebuild of the rules, gives the layers back what they had.
+TEST_F(ShieldRules, AShieldedWireWidensTheNeighbourSearchForItsOwnRuleOnly) {
+  ASSERT_TRUE(load_board("G1"));
+  const auto largest = [](int layer) { return layer_rules_of(layer).largest_wire_clearance; };
+  set_rules_for_wire(connection_of("O"));
+  const int32_t plain[3] = {largest(0), largest(1), largest(2)};
+  ASSERT_LT(plain[1], 18) << "the board's own clearances must not hide the shield room";
+  const struct {
+    const char* net;
+    int32_t room;  // 0: the layers keep their own values
+  } cases[] = {
+      {"A", 2 * 5 + 8},   // parallel
+      {"B", 2 * 6 + 10},  // coax
+      {"T", 0},           // tandem: its room is on the neighbouring layers
+      {"O", 0},           // no shield
+      {"A", 2 * 5 + 8},   // the same wire twice over
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.net);
+    set_rules_for_wire(connection_of(c.net));
+    for (int layer = 0; layer <= 2; ++layer)
+      EXPECT_EQ(largest(layer), std::max(plain[layer], c.room)) << "layer " << layer;
+  }
+  set_rules_for_wire(connection_of("A"));
+  set_rules_for_wire(nullptr);
+  for (int layer = 0; layer <= 2; ++layer) EXPECT_EQ(largest(layer), plain[layer]) << "no wire, layer " << layer;
+  // A rebuild while the room is kept starts from the layers' own values.
+  set_rules_for_wire(connection_of("B"));
+  {
+    output_capture quiet;
+    cache_rule_info();
+  }
+  set_rules_for_wire(connection_of("O"));
+  for (int layer = 0; layer <= 2; ++layer) EXPECT_EQ(largest(layer), plain[layer]) << "rebuilt, layer " << layer;
+}
+
+// A stub made without a width is routed at the shield width of the wire
+// its loop shields, on every layer; one with a width keeps it on its own
+// layer.
+TEST_F(ShieldRules, AStubWithoutAWidthTakesItsInnerWiresShieldWidth) {
+  ASSERT_TRUE(load_board("G1"));
+  wire_typ* inner = connection_of("A");
+  net_typ* g = find_net("G1");
+  ASSERT_TRUE(inner && g);
+  term_typ* pin = find_component_pin(find_component("U3"), "1");
+  ASSERT_TRUE(pin);
+  term_typ* a = new_pseudo_term(100, 500, 1, g, 0);
+  term_typ* b = new_pseudo_term(900, 500, 1, g, 0);
+  wire_typ* loop = add_wire(a, b, 8, 1, g, nullptr, nullptr, true);
+  loop->setShieldKind(ShieldLoop);
+  push_wire_link(&inner->shield_list, loop);
+  push_wire_link(&loop->shield_list, inner);
+  wire_typ* stub = add_wire(pin, a, 0, 1, g, nullptr, nullptr, true);
+  stub->setShieldKind(StubWire);
+  ASSERT_EQ(inner_wire_of_stub(stub), inner);
+  const struct {
+    const char* what;
+    int32_t stub_width;
+    int32_t want[3];  // layers 1 and 2
+  } cases[] = {
+      {"no width: the shield width everywhere", 0, {0, 8, 8}},
+      {"its own width on its own layer", 14, {0, 14, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    stub->width = c.stub_width;
+    set_rules_for_wire(stub);
+    for (int layer = 1; layer <= 2; ++layer)
+      EXPECT_EQ(layer_record(layer)->current_width, c.want[layer]) << "layer " << layer;
+  }
+  // Not a stub of a loop: the layers' widths.
+  free_links(loop->shield_list);
+  loop->shield_list = nullptr;
+  stub->width = 0;
+  set_rules_for_wire(stub);
+  EXPECT_EQ(layer_record(1)->current_width, 10);
+  EXPECT_EQ(layer_record(2)->current_width, 12);
+  free_links(inner->shield_list);
+  inner->shield_list = nullptr;
 }
 
 TEST_F(ShieldRules, ADeferredShieldKeepsAtLeastItsGap) {
