@@ -788,8 +788,8 @@ void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
       writable_current(l)->rule_flags &= ~rule_flag_bits::kTaperDown;
       *rememberable = false;
     }
-    // Stand-in until the pair gaps and widths of differential pairs, shield
-    // widths and width-based clearances adjust a wire's values per layer.
+    // Stand-in until the pair gaps and widths of differential pairs and the
+    // width-based clearances adjust a wire's values per layer.
     update_layer_pitch(l);
     l->saved_wire_clearance = l->largest_wire_clearance;
     // Raised after the copy the cache rebuild starts from: the shield room
