@@ -232,7 +232,7 @@ int check_inaccessible_pins(bool report) {
   int count = 0;
   const auto mark = [report](term_typ* pin) {
     mark_via_conflict(pin, 16);
-    if (report) report_inaccessible_pin(pin);
+    if (report) report_pin_violation(pin, "Inaccessable Pin");
   };
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->flags & net_flags::kSkip) continue;
