@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -85,6 +86,9 @@ int32_t access_clearance(void* context, int kind, int layer, shape_typ* s, bool,
   const auto* c = static_cast<const access_context*>(context);
   if (s->objKind() == OBJ_TERM && s->term() == c->pin) return -1;
   if (c->net && shape_net(s) == c->net) return -1;
+  // Another net's pour is poured again around the wire that leaves the
+  // pin, as the conflict check and the router take it: no wall.
+  if (s->objKind() == OBJ_TERM && s->term() && is_pour(s->term())) return -1;
   if (s->objKind() == OBJ_VIA_KEEPOUT) {
     if (!c->via_keepouts) return -1;
     kind = 4;
