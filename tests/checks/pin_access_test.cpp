@@ -92,4 +92,30 @@ TEST_F(PinAccess, OnlyAPinWalledInOnEverySideIsInaccessible) {
   }
 }
 
+// P1's open side is a corridor between two wires of another net: a wire of
+// width 10 centred on the pad keeps exactly the clearance 8 from both when
+// they run 36 apart, and breaks it when they run one unit closer.
+TEST_F(PinAccess, AWireFitsBetweenWallsAtExactlyTheClearance) {
+  const auto walls = [](int below, int above) {
+    return "\n (wiring (wire (path TOP 10 2045 " + std::to_string(below) + " 2200 " + std::to_string(below) +
+           ") (net WALL)) (wire (path TOP 10 2045 " + std::to_string(above) + " 2200 " + std::to_string(above) +
+           ") (net WALL)))";
+  };
+  const struct {
+    const char* what;
+    int below, above;
+    bool inaccessible;
+  } cases[] = {
+      {"the clearance kept on both sides", 682, 718, false},
+      {"one unit short of it", 683, 717, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(design(false, walls(c.below, c.above), ""));
+    term_typ* pin = pin_of("P1");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin_is_inaccessible(pin), c.inaccessible);
+  }
+}
+
 }  // namespace
