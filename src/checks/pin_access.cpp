@@ -199,17 +199,21 @@ void pin_access_fill_plane(SpaceTilePlane* plane, const term_typ* owner, const b
                            bool via_keepouts) {
   // The callback reads the context only while the window is punched.
   access_context context{owner, owner ? owner->net() : nullptr, via_keepouts};
-  plane->setup(&context, true, true, access_clearance, false, false, false, true);
+  // Octagonal, so that a slanting wire of another net stands in the way by
+  // its own copper and not by the whole box round it.
+  plane->setup(&context, true, true, access_clearance, false, false, true, true);
   plane->keepFixedObstacles(true);
   // The obstacles grow by half a wire so that the free space left is where
   // a wire's centre line may run.
   const rule_typ* r = current_rule_on_layer(layer);
   const int32_t half = r && r->width > 0 ? r->width / 2 : 0;
+  const int32_t slanted = round_up_length(half * kSqrt2);
   plane->setLayerRange(layer, layer, layer, 3);
-  plane->setLayerClearance(layer, layer, 0, half, half, half, half, 0, 0, 0, 0, 0);
+  plane->setLayerClearance(layer, layer, 0, half, half, half, half, slanted, slanted, slanted, slanted, 0);
   plane->newRecordTile(window.xlo, window.ylo, window.xhi, window.yhi, layer);
   plane->punchBox(window.xlo, window.ylo, window.xhi, window.yhi, layer);
-  plane->setup(nullptr, true, true, nullptr, false, false, false, true);
+  // The walks to the window's sides step over the slanted sides too.
+  plane->setup(nullptr, true, true, nullptr, false, false, true, true);
 }
 
 bool tile_reaches_window_edge(int edge, SpaceTilePlane* plane, SpaceTile* tile, const box_typ& window) {

@@ -77,6 +77,9 @@ TEST_F(PinAccess, OnlyAPinWalledInOnEverySideIsInaccessible) {
       {"a via leads to the open layer above", true, "", false},
       // A wide wire of the wall's net covers the window on BOTTOM.
       {"the layer above is shut too", true, "\n (wiring (wire (path BOTTOM 600 700 700 1300 700) (net WALL)))", true},
+      // Its box would shut P1's open side; its copper passes clear of it.
+      {"a slanting wire past P1's open side", false,
+       "\n (wiring (wire (path TOP 10 2030 600 2230 800) (net WALL)))", true},
       // The pour is filled again around whatever leaves a pin inside it.
       {"another net's pour over all of TOP", false, "", true,
        "\n  (plane WALL (polygon TOP 0 0 0 3000 0 3000 1500 0 1500 0 0))"},
