@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -85,6 +86,9 @@ int32_t access_clearance(void* context, int kind, int layer, shape_typ* s, bool,
   const auto* c = static_cast<const access_context*>(context);
   if (s->objKind() == OBJ_TERM && s->term() == c->pin) return -1;
   if (c->net && shape_net(s) == c->net) return -1;
+  // Another net's pour is poured again around the wire that leaves the
+  // pin, as the conflict check and the router take it: no wall.
+  if (s->objKind() == OBJ_TERM && s->term() && is_pour(s->term())) return -1;
   if (s->objKind() == OBJ_VIA_KEEPOUT) {
     if (!c->via_keepouts) return -1;
     kind = 4;
@@ -195,17 +199,21 @@ void pin_access_fill_plane(SpaceTilePlane* plane, const term_typ* owner, const b
                            bool via_keepouts) {
   // The callback reads the context only while the window is punched.
   access_context context{owner, owner ? owner->net() : nullptr, via_keepouts};
-  plane->setup(&context, true, true, access_clearance, false, false, false, true);
+  // Octagonal, so that a slanting wire of another net stands in the way by
+  // its own copper and not by the whole box round it.
+  plane->setup(&context, true, true, access_clearance, false, false, true, true);
   plane->keepFixedObstacles(true);
   // The obstacles grow by half a wire so that the free space left is where
   // a wire's centre line may run.
   const rule_typ* r = current_rule_on_layer(layer);
   const int32_t half = r && r->width > 0 ? r->width / 2 : 0;
+  const int32_t slanted = round_up_length(half * kSqrt2);
   plane->setLayerRange(layer, layer, layer, 3);
-  plane->setLayerClearance(layer, layer, 0, half, half, half, half, 0, 0, 0, 0, 0);
+  plane->setLayerClearance(layer, layer, 0, half, half, half, half, slanted, slanted, slanted, slanted, 0);
   plane->newRecordTile(window.xlo, window.ylo, window.xhi, window.yhi, layer);
   plane->punchBox(window.xlo, window.ylo, window.xhi, window.yhi, layer);
-  plane->setup(nullptr, true, true, nullptr, false, false, false, true);
+  // The walks to the window's sides step over the slanted sides too.
+  plane->setup(nullptr, true, true, nullptr, false, false, true, true);
 }
 
 bool tile_reaches_window_edge(int edge, SpaceTilePlane* plane, SpaceTile* tile, const box_typ& window) {
@@ -232,7 +240,7 @@ int check_inaccessible_pins(bool report) {
   int count = 0;
   const auto mark = [report](term_typ* pin) {
     mark_via_conflict(pin, 16);
-    if (report) report_inaccessible_pin(pin);
+    if (report) report_pin_violation(pin, "Inaccessable Pin");
   };
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->flags & net_flags::kSkip) continue;

@@ -9,6 +9,7 @@
 #include "checks/net_order.h"
 #include "checks/pin_access.h"
 #include "checks/report_output.h"
+#include "checks/violation_lines.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -263,7 +264,7 @@ bool pin_on_wire_grid(const term_typ* t, const std::vector<int32_t>& minimum) {
   return false;
 }
 
-void check_pins(uint32_t on, const std::vector<int32_t>& minimum) {
+void check_pins(uint32_t on, const std::vector<int32_t>& minimum, bool report) {
   int too_small = 0, off_grid = 0;
   const bool small_on = (on & check_bit::kPinTooSmall) || (on & check_bit::kMinWidthPin);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
@@ -271,10 +272,12 @@ void check_pins(uint32_t on, const std::vector<int32_t>& minimum) {
       if (!is_pin(t) || !t->shape || t->shape->shapeKind() != RECTANGLE) continue;
       if (small_on && pin_too_small(t, minimum)) {
         mark_via_conflict_on_layer(t, minimum.data(), 8);
+        if (report) report_pin_violation(t, "Pin Small Than Minimum Process Width");
         ++too_small;
       }
       if ((on & check_bit::kOffWireGridPin) && !pin_on_wire_grid(t, minimum)) {
         mark_via_conflict(t, 4);
+        if (report) report_pin_violation(t, "Pin Off Wire Grid");
         ++off_grid;
       }
     }
@@ -398,7 +401,7 @@ void disp_layer_rule_vio(bool report) {
           }
       emit_message("dispMinProcWidthVio", format_int(min_width));
     }
-    check_pins(on, minimum);
+    check_pins(on, minimum, report);
     if (on & check_bit::kInaccessiblePin) emit_message("dispInaccessiblePin", format_int(check_inaccessible_pins(report)));
   }
   if (on & check_bit::kOffManufGridPin) highlight_off_manufacturing_pins(true);

@@ -97,10 +97,10 @@ void report_reentrant_violation(const shape_typ* a, const shape_typ* b, int numb
   }
 }
 
-void report_inaccessible_pin(const term_typ* pin) {
+void report_pin_violation(const term_typ* pin, const char* title) {
   if (!report_file || !pin || !pin->shape) return;
   ++report_violation_count;
-  out_fprintf(report_file, " #%d: Inaccessable Pin\n", report_violation_count);
+  out_fprintf(report_file, " #%d: %s\n", report_violation_count, title);
   out_fprintf(report_file, " Pin: %s\n", describe_object_text(pin).c_str());
   print_shape_line(pin->shape, false, "");
   print_violation_net_line(pin->shape);

@@ -14,8 +14,9 @@ void report_testpoint_clearance(const shape_typ* a, const shape_typ* b, const ch
 void report_clearance_violation(const shape_typ* a, const shape_typ* b, int number, bool crossover, int layer,
                                 int32_t minimum);
 void report_reentrant_violation(const shape_typ* a, const shape_typ* b, int number);
-// A pin that no wire can leave: its name, then the shape its marker stands
-// on and its net.
-void report_inaccessible_pin(const term_typ* pin);
+// A pin a pin check marked (no wire can leave it, it is too small, it is
+// off the wire grid): the title, the pin's name, then the shape its marker
+// stands on and its net.
+void report_pin_violation(const term_typ* pin, const char* title);
 void print_violation_net_line(const shape_typ* s);
 void print_violation_component_line(const shape_typ* s);

@@ -6,6 +6,8 @@
 
 #include "checks/report_output.h"
 #include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
 #include "ic/devplace/rule_groups.h"
@@ -29,6 +31,14 @@ const char* word_of(const code_word (&table)[N], int code, const char* unknown) 
   for (const code_word& w : table)
     if (w.code == code) return w.word;
   return unknown;
+}
+
+bool io_port_exists(const std::string& net_name, const std::string& id) {
+  const net_typ* net = find_net(net_name.c_str());
+  if (!net) return false;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if ((t->flags2 & term_flags2::kPort) && compare_term_name(t, id.c_str())) return true;
+  return false;
 }
 
 std::vector<const dlp_row*> rows_by_name() {
@@ -82,11 +92,12 @@ void write_row(FILE* f, const dlp_row& row, bool embedded) {
   }
   if (!row.attached_ports.empty()) {
     std::fputs("\n\t(attached_port", f);
-    // Stand-in until the design keeps its IO ports: every attached port is
-    // written, whether or not the design still has it.
+    // A port removed since it was attached is left out, so that the rules
+    // read back never name a port the design lacks.
     for (const std::string& port : row.attached_ports) {
       const size_t blank = port.find(' ');
-      std::fprintf(f, "\n\t  (io_port %s %s)", port.substr(blank + 1).c_str(), port.substr(0, blank).c_str());
+      const std::string net = port.substr(0, blank), id = port.substr(blank + 1);
+      if (io_port_exists(net, id)) std::fprintf(f, "\n\t  (io_port %s %s)", id.c_str(), net.c_str());
     }
     std::fputs(")", f);
   }

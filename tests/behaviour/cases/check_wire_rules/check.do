@@ -5,4 +5,6 @@
 # small (one only narrow is not), and cannot hold a wire of that width
 # centred on the grid.
 check (type stagger limit_way use_layer miter pin_too_small off_wire_grid_pin)
+# The conflict report names each pin the pin checks marked.
+report conflicts (type pin_too_small off_wire_grid_pin)
 quit

@@ -6,7 +6,10 @@ define_col c (area 38 0 40 30) (alignment auto) (allow_type n_transistor p_trans
 define_col c (area 0 0 1 1) (alignment left) (allow_type n_transistor) (allow_orient 0)
 # A port type made here, not by the design, goes with the session.
 define_port_type (pad_in pad_out)
-define_col io (area 0 0 1 30) (alignment left) (allow_type pad_in) (allow_orient 0) (attached_port (io_port IN OUT))
+# Only a port the design holds is written: GONE was never made.
+define (io_port (net OUT) (id IN) (position 0.5 15) (layer M1))
+assign_io_port
+define_col io (area 0 0 1 30) (alignment left) (allow_type pad_in) (allow_orient 0) (attached_port (io_port IN OUT) (io_port GONE OUT))
 # An edit overwrites what its groups name; rails are added to the ones there.
 edit_row p (max_util 0.5) (add_rail VSS M2 0.4 inside 0)
 edit_row c (allow_orient 90 270)
