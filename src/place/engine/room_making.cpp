@@ -245,7 +245,9 @@ void plc_place_with_retries(place_typ* c) {
     ~mask_restore() { e.large_orient_mask = mask; }
   } restore{e, saved_mask};
   auto turn_freely = [&] {
-    if (plc_is_placed(c) || e.placing_one != 0 || plc_is_small(c) || plc_auto(c)->is_discrete || (e.large_orient_mask & 15) == 15) return false;
+    if (plc_is_placed(c) || e.placing_one != 0 || plc_is_small(c) || plc_auto(c)->is_discrete ||
+        (e.large_orient_mask & 15) == 15)
+      return false;
     e.large_orient_mask = 15;
     plc_place_one(c);
     return true;
