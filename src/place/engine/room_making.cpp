@@ -263,7 +263,7 @@ void plc_place_with_retries(place_typ* c) {
     }
     if (turn_freely() && plc_stop_requested()) return;
     // The placed parts give up their channels for it.
-    if (!plc_is_placed(c) && e.placing_one == 0) {
+    if (!plc_is_placed(c)) {
       plc_reset_and_reenter(nullptr);
       plc_place_one(c);
       if (plc_stop_requested()) return;
