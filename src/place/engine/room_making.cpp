@@ -234,13 +234,34 @@ void plc_place_with_retries(place_typ* c) {
   plc_engine_state& e = room_engine();
   plc_place_one(c);
   if (plc_stop_requested()) return;
+  // A large part that fits nowhere at the rotations allowed to large parts,
+  // while its rules leave it others, takes those for its further tries:
+  // no room making fits a header longer than the board is high, and left
+  // unplaced the part would stay off the board.
+  const int saved_mask = e.large_orient_mask;
+  struct mask_restore {
+    plc_engine_state& e;
+    int mask;
+    ~mask_restore() { e.large_orient_mask = mask; }
+  } restore{e, saved_mask};
+  auto turn_freely = [&] {
+    if (plc_is_placed(c) || e.placing_one != 0 || plc_is_small(c) || plc_auto(c)->is_discrete ||
+        (e.large_orient_mask & 15) == 15)
+      return false;
+    e.large_orient_mask = 15;
+    plc_place_one(c);
+    return true;
+  };
   // A part that finds no place with its halo tries again with the room the
   // rules ask, first its own image's (the placed parts keeping the cells
   // they took), then every image's, before the placed parts are pushed
   // together for it.
-  if (!plc_is_placed(c) && e.placing_one == 0 && !plc_auto(c)->is_discrete && plc_shrink_halo_to_rule(c)) {
-    plc_place_one(c);
-    if (plc_stop_requested()) return;
+  if (!plc_is_placed(c) && e.placing_one == 0 && !plc_auto(c)->is_discrete) {
+    if (plc_shrink_halo_to_rule(c)) {
+      plc_place_one(c);
+      if (plc_stop_requested()) return;
+    }
+    if (turn_freely() && plc_stop_requested()) return;
     // The placed parts give up their channels for it.
     if (!plc_is_placed(c)) {
       plc_reset_and_reenter(nullptr);
