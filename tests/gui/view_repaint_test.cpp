@@ -29,11 +29,13 @@ TEST_F(repaint_fixture, APanScrollsAndPaintsOnlyWhatCameIntoView) {
     const char* name;
     int32_t dx, dy;  // design units
     int scrolls, strips, full;
-    std::vector<std::string> clips;
+    std::vector<std::string> clips;  // and the unclipped fills among them
   } cases[] = {
-      // Right and down: the column on the right over the whole height, then
-      // the row at the bottom beside it (the corner once).
-      {"diagonal", 300, -200, 1, 2, 0, {"clip 370 0 30 300", "clip 0 280 370 20"}},
+      // Right and down: the column on the right cleared first, then the row
+      // at the bottom painted beside it, then the column over the whole
+      // height (the corner once).
+      {"diagonal", 300, -200, 1, 2, 0, {"fill_rect 370 0 30 300", "clip 0 280 370 20", "clip 370 0 30 300"}},
+      {"left and up", -500, 400, 1, 2, 0, {"fill_rect 0 0 50 300", "clip 50 0 350 40", "clip 0 0 50 300"}},
       {"left", -500, 0, 1, 1, 0, {"clip 0 0 50 300"}},
       {"up", 0, 400, 1, 1, 0, {"clip 0 0 400 40"}},
       {"past the canvas", 4100, 0, 0, 0, 1, {}},
@@ -46,9 +48,15 @@ TEST_F(repaint_fixture, APanScrollsAndPaintsOnlyWhatCameIntoView) {
     EXPECT_EQ(canvas->count("scroll"), k.scrolls);
     EXPECT_EQ(canvas->count("clip"), k.strips);
     EXPECT_EQ(canvas->count("clear"), k.full);
+    // The clipped repaints in order, and any fill made outside a clip (the
+    // clearing of a strip) where it comes among them.
     std::vector<std::string> clips;
-    for (const std::string& op : canvas->operations())
-      if (op.rfind("clip ", 0) == 0) clips.push_back(op);
+    bool clipped = false;
+    for (const std::string& op : canvas->operations()) {
+      if (op.rfind("clip ", 0) == 0) clips.push_back(op), clipped = true;
+      if (op == "unclip") clipped = false;
+      if (!clipped && op.rfind("fill_rect ", 0) == 0) clips.push_back(op);
+    }
     EXPECT_EQ(clips, k.clips);
     // The view moved by the whole amount, and stays a pan of its own level.
     const view_window_rec after = current_view_window();
