@@ -440,23 +440,24 @@ std::vector<int> vias_per_step(const platform::null_canvas& recorder) {
   return drawn;
 }
 
-// 690 vias: each step of an animated zoom draws a sketch of at most 650
-// shapes, the largest first; the zoom ends on the box asked for, drawn
-// whole.
-TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
+// 690 vias and no component: the sketch finds nothing of its own in view,
+// so that each step of an animated zoom draws the design in full; the zoom
+// ends on the box asked for.
+TEST(ViewMotion, AZoomStepWithFewObjectsInViewDrawsTheDesignInFull) {
   via_grid_board board(3000, 2250, 100, 40);
   ASSERT_EQ(board.drawn_at_zoom_all, 690);
   platform::null_canvas* recorder = board.recorder.get();
   recorder->forget_operations();
   const long long redraws = view_redraw_count();
   ASSERT_EQ(run_line("zoom coord 0 0 1500 1125 (dynamic)"), 0);
-  // One drawing per step, then the view in full.
-  EXPECT_GE(view_redraw_count() - redraws, 30);
-  // Vias drawn per step (a moving view draws circles without their fill).
+  // One drawing to start, one per step, then the view in full.
+  EXPECT_GE(view_redraw_count() - redraws, 31);
   const std::vector<int> drawn = vias_per_step(*recorder);
-  ASSERT_FALSE(drawn.empty());
-  EXPECT_EQ(*std::max_element(drawn.begin(), drawn.end() - 1), kSketchBudget);
-  for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
+  ASSERT_GE(drawn.size(), 32u);
+  EXPECT_EQ(drawn[0], 690);
+  // Zooming in, each step shows fewer of them, and the last as many as the
+  // full drawing of the box.
+  for (size_t i = 1; i < drawn.size(); ++i) EXPECT_LE(drawn[i], drawn[i - 1]) << "step " << i;
   EXPECT_EQ(drawn.back(), last_redraw_shapes());
   const view_window_rec w = current_view_window();
   EXPECT_EQ(w.xlo, 0);
@@ -465,11 +466,11 @@ TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
   EXPECT_EQ(w.yhi, 11250);
 }
 
-// 4200 vias, the view on three quarters of the board from its lower left
-// corner: a diagonal animated pan by half the canvas a step scrolls and
-// paints two strips each step, which between them hold more vias than the
-// budget; the two together stay within it.
-TEST(ViewMotion, EachStepOfAnAnimatedPanDrawsWithinTheSketchBudget) {
+// 4200 vias and no component, the view on three quarters of the board
+// from its lower left corner: a diagonal animated pan by half the canvas a
+// step scrolls and paints two strips each step; with so few objects of the
+// sketch's own the strips are drawn in full.
+TEST(ViewMotion, APanOverFewObjectsDrawsItsStripsInFull) {
   via_grid_board board(1500, 1125, 20, 8);
   ASSERT_EQ(board.drawn_at_zoom_all, 4200);
   platform::null_canvas* recorder = board.recorder.get();
@@ -481,10 +482,12 @@ TEST(ViewMotion, EachStepOfAnAnimatedPanDrawsWithinTheSketchBudget) {
   view_zoom_dynamic(view_box{w.xlo + dx, w.ylo + dy, w.xhi + dx, w.yhi + dy});
   EXPECT_GE(recorder->count("scroll"), 29);
   const std::vector<int> drawn = vias_per_step(*recorder);
-  ASSERT_GE(drawn.size(), 30u);
-  // The first step's strips hold more than the budget.
-  EXPECT_EQ(drawn[0], kSketchBudget);
-  for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
+  ASSERT_GE(drawn.size(), 31u);
+  EXPECT_EQ(motion_sketch_now().phase, 2);
+  // The first drawing shows the view in full; the first step's strips hold
+  // more than the sketch's budget, and all of them are drawn.
+  EXPECT_EQ(drawn[0], 56 * 42);
+  EXPECT_GT(drawn[1], kSketchBudget);
   // The view moves by whole pixels: it ends within one of the box.
   const view_window_rec after = current_view_window();
   EXPECT_NEAR(after.xlo, w.xlo + dx, units_per_pixel());

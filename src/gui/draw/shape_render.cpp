@@ -134,6 +134,8 @@ void draw_arc_path(const shape_typ* s, int32_t dx, int32_t dy, int32_t width) {
   }
 }
 
+}  // namespace
+
 void draw_path_shape(const shape_typ* s, int32_t dx, int32_t dy) {
   if (s->squareAperture()) {
     int32_t xs[4], ys[4];
@@ -146,6 +148,8 @@ void draw_path_shape(const shape_typ* s, int32_t dx, int32_t dy) {
     draw_world_line(s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy, std::max(0, s->diameter));
   }
 }
+
+namespace {
 
 // A shape under a few pixels across is a dot or a few (the detail would
 // not show and the dots are cheap).
