@@ -159,12 +159,6 @@ struct component_grid_board {
   }
 };
 
-std::string hex(uint32_t rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%06x", rgb);
-  return text;
-}
-
 // Per step of a motion, the outlines the sketch drew (unfilled boxes) in
 // each colour: a step begins where the canvas is cleared or scrolled.
 struct step_outlines {
@@ -178,7 +172,7 @@ std::vector<step_outlines> outlines_per_step(const platform::null_canvas& record
   for (const std::string& op : recorder.operations()) {
     if (op.rfind("clear ", 0) == 0 || op.rfind("scroll ", 0) == 0) steps.emplace_back();
     if (op.rfind("pen ", 0) == 0) colour = op.substr(4, 6);
-    if (op.rfind("fill_rect ", 0) == 0 && !steps.empty() && colour != hex(slot_rgb(colour_category::kBackground)))
+    if (op.rfind("fill_rect ", 0) == 0 && !steps.empty() && colour != rgb_hex(slot_rgb(colour_category::kBackground)))
       ++steps.back().filled;
     if (op.rfind("rect ", 0) != 0 || steps.empty()) continue;
     step_outlines& s = steps.back();
@@ -228,8 +222,8 @@ TEST(ViewMotion, AZoomOverFewComponentsDrawsThemAllInTheirSidesColours) {
   const std::vector<step_outlines> steps = outlines_per_step(*board.recorder);
   ASSERT_GE(steps.size(), 31u);
   EXPECT_TRUE(motion_sketch_now().few_components);
-  const std::string front = hex(slot_rgb(layer_range_slot(1, 1)));
-  const std::string back = hex(slot_rgb(layer_range_slot(design_layer_count, design_layer_count)));
+  const std::string front = rgb_hex(slot_rgb(layer_range_slot(1, 1)));
+  const std::string back = rgb_hex(slot_rgb(layer_range_slot(design_layer_count, design_layer_count)));
   ASSERT_NE(front, back);
   // At the start all six are in view: three on each side.
   EXPECT_EQ(steps[0].by_colour, (std::vector<std::pair<std::string, int>>{{back, 3}, {front, 3}}));

@@ -9,6 +9,7 @@
 #include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "gui/draw/draw_context.h"
+#include "gui/draw/grid_draw.h"
 #include "gui/draw/motion_state.h"
 #include "gui/draw/view_motion.h"
 #include "gui/draw/plane_draw.h"
@@ -29,12 +30,13 @@ long long last_redraw_shapes() { return last_shapes; }
 long long view_redraw_count() { return redraws; }
 
 namespace {
-// The design in drawing order: planes, layers, then the markers, guides and
+// The design in drawing order: the grids, planes, layers, then the markers, guides and
 // shown global paths over them, or the sketch while the view is in motion.
 void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
   } else {
+    draw_view_grids();
     draw_power_planes();
     if (draw_design_layers()) {
       // The markers and the guides are shown as their layers are.
