@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "database/display/colour_table.h"
 #include "database/layers.h"
@@ -182,7 +183,10 @@ void draw_shape_body(const shape_typ* s, int32_t dx, int32_t dy, bool outlined, 
       }
       break;
     case RECTANGLE:
-      draw_world_box(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy, outlined);
+      if (s->objKind() == OBJ_PENALTY)
+        draw_conflict_marker_box(s, s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy);
+      else
+        draw_world_box(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy, outlined);
       break;
     case TRIANGLE:
     case TRAPEZOID: {
@@ -200,6 +204,20 @@ void draw_shape_body(const shape_typ* s, int32_t dx, int32_t dy, bool outlined, 
 }
 
 }  // namespace
+
+void draw_conflict_marker_box(const shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // A crossover marks the point where two wires cross: a diamond, long when
+  // the crossing is long.
+  if (!(s->check_marks & 1u)) {
+    draw_world_rect_styled(x1, y1, x2, y2, 4, 0);
+    return;
+  }
+  const int64_t a = std::llabs(static_cast<int64_t>(x2) - x1), b = std::llabs(static_cast<int64_t>(y2) - y1);
+  if (a > 0 && b > 0 && std::max(a, b) / std::min(a, b) > 5)
+    draw_world_long_diamond(x1, y1, x2, y2);
+  else
+    draw_world_diamond(x1, y1, x2, y2);
+}
 
 void draw_shape_in(const shape_typ* s, uint32_t rgb, int fill) {
   if (!s || s->isDeleted()) return;
