@@ -15,6 +15,7 @@
 #include "gui/draw/view_transform.h"
 #include "platform/null_canvas.h"
 #include "rules/program_settings.h"
+#include "runtime/variables.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/temp_folder.h"
@@ -111,6 +112,42 @@ TEST_F(repaint_fixture, UndrawsInABatchBecomeOneRepaintAtItsEnd) {
   gui_display::end_batch_undraw();
   EXPECT_EQ(canvas->count("clear"), 1);
   EXPECT_EQ(canvas->count("clip"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The global-cell information switched on twice: the first time the view
+// is repainted once and a watcher of its GUI variable sees it change
+// (through the other word, whatever it held before); the second time
+// nothing happens.  Asked not to repaint, the change is stored all the same.
+TEST_F(repaint_fixture, ShowingTheGlobalCellInformationTellsAWatcherAndRepaintsOnce) {
+  variable_watches_enabled = true;
+  static std::vector<std::string> seen;
+  seen.clear();
+  auto watch = [](const char*, const char* value, const char*, void*) { seen.push_back(value ? value : ""); };
+  gui_watch_variable("view_gcell_information", watch, nullptr, 0);
+  struct switch_case {
+    bool on, no_repaint;
+    long long redraws;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {true, false, 1, {"off", "on"}},
+      {true, false, 0, {}},
+      // It held "on" already: the one change is to "off".
+      {false, true, 0, {"off"}},
+  };
+  for (const switch_case& k : cases) {
+    seen.clear();
+    const long long before = view_redraw_count();
+    set_view_gcell_information(k.on, k.no_repaint);
+    EXPECT_EQ(view_redraw_count() - before, k.redraws);
+    EXPECT_EQ(seen, k.seen);
+    EXPECT_EQ(view_state().gcell_information, k.on);
+  }
+  gui_unwatch_variable("view_gcell_information", watch, nullptr, 0);
+  variable_watches_enabled = false;
 }
 
 }  // namespace
