@@ -14,6 +14,9 @@
 #include "database/component.h"
 #include "database/display/colour_table.h"
 #include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "geometry/shape.h"
 #include "gui/draw/motion_state.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_motion.h"
@@ -260,6 +263,46 @@ TEST(ViewMotion, APanTakesItsPhaseFromTheComponentsInView) {
     int filled = 0;
     for (size_t i = 1; i + 1 < steps.size(); ++i) filled += steps[i].filled;
     EXPECT_EQ(filled > 0, k.filled) << filled;
+  }
+}
+
+// A special net's area polygon of one piece: a large box and small ones
+// beside it.  A piece of ten shapes is sketched whole; of eleven, the
+// shapes under a fifth of its larger extent are left out.
+using piece_fixture = view_fixture;
+
+TEST_F(piece_fixture, APieceOfManyShapesLeavesOutItsSmallOnes) {
+  struct piece_case {
+    int shapes;
+    int drawn;  // per sketch
+  } cases[] = {{10, 10}, {11, 1}};
+  for (const piece_case& k : cases) {
+    SCOPED_TRACE(k.shapes);
+    net_typ* net = new_special_net(("AREA" + std::to_string(k.shapes)).c_str(), true, false, false);
+    term_typ* area = design_builder::point(net, AREA, 600, 350);
+    shape_typ** link = &area->shape;
+    for (int i = 0; i < k.shapes; ++i) {
+      shape_typ* box = new_shape();
+      box->setShapeKind(RECTANGLE);
+      box->setLayer(1);
+      if (i == 0)
+        box->set(100, 100, 1100, 600);  // 1000 across: a fifth is 200
+      else
+        box->set(1110 + 40 * i, 100, 1140 + 40 * i, 130);
+      box->setOwner(area, OBJ_TERM);
+      *link = box;
+      link = &box->next;
+    }
+    area->shape->setKeepoutStart(true);
+    canvas->forget_operations();
+    view_zoom_dynamic(view_box{0, 0, 1600, 1200});
+    const std::vector<step_outlines> steps = outlines_per_step(*canvas);
+    ASSERT_GE(steps.size(), 31u);
+    EXPECT_TRUE(motion_sketch_now().few_components);
+    for (size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_EQ(steps[i].all, k.drawn) << "step " << i;
+    // The net's second flag bit keeps it out of the next case's sketch.
+    net->flags |= 1u << 1;
+    view_zoom_all();
   }
 }
 

@@ -23,6 +23,9 @@
 namespace {
 
 constexpr int kBins = 90;
+// The bit of a special net's first flag word that keeps it out of the
+// sketch.
+constexpr uint32_t kNotSketched = 1u << 1;
 constexpr int kBuckets = 257;
 
 // What the sketch keeps from one step of a motion to the next: the size
@@ -95,7 +98,7 @@ std::vector<sketch_object> area_pieces() {
   std::vector<sketch_object> out;
   for (const net_typ* n = first_special_net(); n; n = n->next) {
     const term_typ* t = n->first_term;
-    if ((n->flags & 0x2u) || !t || !t->shape || t->node() != AREA || !t->shape->keepoutStart()) continue;
+    if ((n->flags & kNotSketched) || !t || !t->shape || t->node() != AREA || !t->shape->keepoutStart()) continue;
     for (const shape_typ* s = t->shape; s;) {
       sketch_object o{s->xlo, s->ylo, s->xhi, s->yhi, s};
       o.first = s;
