@@ -139,7 +139,10 @@ bool draw_layer_wire_grid(int layer, int32_t same_grid, int32_t min_spacing) {
   const view_window_rec v = view_cull_box();
   const int32_t xlo = std::max(sb.xlo, v.xlo), ylo = std::max(sb.ylo, v.ylo);
   const int32_t xhi = std::min(sb.xhi, v.xhi), yhi = std::min(sb.yhi, v.yhi);
-  if (xlo > xhi || ylo > yhi) return same_grid >= 0 && split_view_count() <= 1;
+  if (xlo > xhi || ylo > yhi) {
+    if (split_view_count() > 1) load_split_view(0);
+    return same_grid >= 0 && split_view_count() <= 1;
+  }
   const int32_t fx = g.px > 0 ? snap_to_grid(xlo, g.px, g.ox, 0, snap_mode::kUp, false, layer) : xlo;
   const int32_t fy = g.py > 0 ? snap_to_grid(ylo, g.py, g.oy, 0, snap_mode::kUp, false, layer) : ylo;
   const bool major = factor > 0 && shown(color_layers.route_major_grid);
@@ -158,6 +161,7 @@ bool draw_layer_wire_grid(int layer, int32_t same_grid, int32_t min_spacing) {
       grid_lines(major_first(fx, mx), major_first(fy, my), xhi, yhi, mx, my, xlo, ylo, xhi, yhi);
     }
   }
+  if (split_view_count() > 1) load_split_view(0);
   return same_grid >= 0 && split_view_count() <= 1;
 }
 

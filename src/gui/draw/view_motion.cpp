@@ -156,6 +156,7 @@ int draw_shape_on_its_layers(const shape_typ* s) {
     count_world_shape();
     ++made;
   }
+  if (split_view_count() > 1) load_split_view(0);
   return made;
 }
 
