@@ -209,14 +209,14 @@ void draw_conflict_marker_box(const shape_typ* s, int32_t x1, int32_t y1, int32_
   // A crossover marks the point where two wires cross: a diamond, long when
   // the crossing is long.
   if (!(s->check_marks & 1u)) {
-    draw_world_rect_styled(x1, y1, x2, y2, 4, 0);
+    draw_rect_styled(x1, y1, x2, y2, 4, 0);
     return;
   }
   const int64_t a = std::llabs(static_cast<int64_t>(x2) - x1), b = std::llabs(static_cast<int64_t>(y2) - y1);
   if (a > 0 && b > 0 && std::max(a, b) / std::min(a, b) > 5)
-    draw_world_long_diamond(x1, y1, x2, y2);
+    draw_long_diamond(x1, y1, x2, y2);
   else
-    draw_world_diamond(x1, y1, x2, y2);
+    draw_diamond(x1, y1, x2, y2);
 }
 
 void draw_shape_in(const shape_typ* s, uint32_t rgb, int fill) {

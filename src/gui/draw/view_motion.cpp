@@ -138,7 +138,7 @@ void draw_outline_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
 
 // Draws the shape on each layer of its range, shown or not; the layer
 // drawings made.
-int draw_shape_on_its_layers(const shape_typ* s) {
+int draw_sketch_shape(const shape_typ* s) {
   const view_window_rec& w = st.window;
   if (s->xhi < w.xlo || s->yhi < w.ylo || s->xlo > w.xhi || s->ylo > w.yhi) return 0;
   if (s->zlo == 0 || s->zlo > s->zhi) return 0;
@@ -164,7 +164,7 @@ void draw_component(const sketch_object& o) {
   const int layer = o.component->side != 0 ? design_layer_count : 1;
   set_world_colour(slot_rgb(layer_range_slot(layer, layer)));
   set_world_fill(0);
-  for (const shape_typ* s = o.component->shapes; s; s = s->next) st.shapes += draw_shape_on_its_layers(s);
+  for (const shape_typ* s = o.component->shapes; s; s = s->next) st.shapes += draw_sketch_shape(s);
   // A placed component keeps its outline in its image: it is sketched by
   // its box, which holds that outline and its pins.
   if (!o.component->shapes && !outside(o, st.window)) {
@@ -190,7 +190,7 @@ void draw_piece(const sketch_object& o, bool pan) {
     const int slot = pan && s->objKind() == OBJ_VIA_KEEPOUT ? colour_category::kViaKeepouts
                                                             : layer_range_slot(s->zlo, s->zhi);
     set_world_colour(slot_rgb(slot));
-    st.shapes += draw_shape_on_its_layers(s);
+    st.shapes += draw_sketch_shape(s);
   }
 }
 
@@ -220,7 +220,7 @@ bool permitted(const sketch_object& o) {
 void boundary_outline() {
   for (const shape_typ* s = design_boundaries().pcb_boundary; s; s = s->next) {
     set_world_colour(slot_rgb(layer_range_slot(s->zlo, s->zhi)));
-    st.shapes += draw_shape_on_its_layers(s);
+    st.shapes += draw_sketch_shape(s);
   }
 }
 
@@ -325,6 +325,13 @@ void sketch_pan(const std::vector<sketch_object>& objects, bool pieces) {
     draw_object(o, pieces);
   }
 }
+
+void sketch_components_zoom_out() { sketch_zoom(components(), true); }
+void sketch_components_zoom_in() { sketch_zoom(components(), false); }
+void sketch_few_components_zoom_out() { sketch_few(true); }
+void sketch_few_components_zoom_in() { sketch_few(false); }
+void sketch_components_pan() { sketch_pan(components(), false); }
+void sketch_area_pieces_pan() { sketch_pan(area_pieces(), true); }
 
 void common_end() {
   if (st.in_window < 30) {
@@ -490,14 +497,14 @@ void draw_motion_sketch() {
   if (state == 0) return;
   if (state == 6 || state == 3) {
     if (state == 3 && st.phase != 2) classify_components(true);
-    sketch_pan(components(), false);
+    sketch_components_pan();
     if (st.phase == 2) {
       draw_design_layers();
       return;
     }
     if (st.phase == 0) {
       if (state == 3) classify_area_pieces(true);
-      sketch_pan(area_pieces(), true);
+      sketch_area_pieces_pan();
     }
     boundary_outline();
     return;
@@ -508,9 +515,9 @@ void draw_motion_sketch() {
   else
     prepare_zoom_in_step();
   if (st.few_components)
-    sketch_few(out);
+    out ? sketch_few_components_zoom_out() : sketch_few_components_zoom_in();
   else
-    sketch_zoom(components(), out);
+    out ? sketch_components_zoom_out() : sketch_components_zoom_in();
   common_end();
 }
 

@@ -147,7 +147,7 @@ void world_outline(const int32_t* xs, const int32_t* ys, int n, int32_t width) {
 }
 }  // namespace
 
-void draw_world_rect_styled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int min_size, int t) {
+void draw_rect_styled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int min_size, int t) {
   const int32_t xlo = std::min(x1, x2), ylo = std::min(y1, y2), xhi = std::max(x1, x2), yhi = std::max(y1, y2);
   if (box_outside_view(xlo, ylo, xhi, yhi)) return;
   if (!inside_cull_box(xlo, ylo, xhi, yhi)) {
@@ -181,7 +181,7 @@ void draw_world_rect_styled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int 
   if (t % 2 == 0) dc->drawRect(gc, left + k, top + k, w - 2 * k, h - 2 * k);
 }
 
-void draw_world_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void draw_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const int32_t half = std::max((x2 - x1) / 2, (y2 - y1) / 2);
@@ -210,7 +210,7 @@ void draw_world_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   for (int i = 0; i < 4; ++i) dc->drawThickLine(gc, xs[i], ys[i], xs[i + 1], ys[i + 1]);
 }
 
-void draw_world_long_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void draw_long_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const int32_t g = std::min((x2 - x1) / 2, (y2 - y1) / 2);

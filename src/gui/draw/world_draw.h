@@ -23,13 +23,13 @@ void draw_world_pixel(int32_t x, int32_t y);
 
 // A rectangle's outline, at least `min_size` pixels across each way (0 no
 // least size), `thickness` pixels thick about its sides (below 2: one).
-void draw_world_rect_styled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int min_size, int thickness);
+void draw_rect_styled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int min_size, int thickness);
 // A diamond about the box's centre, reaching past the box by the larger of
 // its half extents, and at least four pixels from its centre.
-void draw_world_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void draw_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The box's outline with a point on each side, out by the smaller of its
 // half extents: a long, thin box that stays readable as a diamond would not.
-void draw_world_long_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void draw_long_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The world pen of stroke text: a position in design units; a draw moves
 // it and draws a hairline from where it stood (it moves even when the line
