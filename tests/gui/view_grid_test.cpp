@@ -19,6 +19,7 @@
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "platform/null_canvas.h"
+#include "route/fanout/grid_settings.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -60,12 +61,18 @@ struct grid_board {
   fs::path folder;
   std::unique_ptr<platform::null_canvas> recorder = platform::make_null_canvas(400, 300);
   explicit grid_board(const std::vector<std::string>& commands) {
+    // The view grid and the major factor are the run's, not the design's:
+    // each case starts from none, as a run of its own would.
+    route_grids = grid_settings{};
     folder = load_design_text(kBoard, "kv_view_grid_");
     reset_view_state();
     for (const std::string& c : commands) EXPECT_EQ(run_line(c), 0) << c;
     draw_view_at_zoom_all(recorder.get());
   }
-  ~grid_board() { fs::remove_all(folder); }
+  ~grid_board() {
+    route_grids = grid_settings{};
+    fs::remove_all(folder);
+  }
 };
 
 // What a grid adds to the drawing of the board without it.
@@ -87,10 +94,11 @@ drawn_marks grid_marks(const std::vector<std::string>& commands) {
 }
 
 TEST(ViewGrids, WireGridsAreDrawnOnceWhenTheLayersShareThemAndEachInItsColourWhenNot) {
-  std::string wiring, top, bottom;
+  std::string wiring, major, top, bottom;
   {
     grid_board board({});
     wiring = rgb_hex(slot_rgb(colour_category::kGridWiring));
+    major = rgb_hex(slot_rgb(colour_category::kGridMajorRoute));
     top = rgb_hex(slot_rgb(layer_range_slot(1, 1)));
     bottom = rgb_hex(slot_rgb(layer_range_slot(2, 2)));
   }
@@ -102,6 +110,9 @@ TEST(ViewGrids, WireGridsAreDrawnOnceWhenTheLayersShareThemAndEachInItsColourWhe
       // 41 vertical lines from 0 to 4000 and 31 horizontal from 0 to 3000.
       {"one grid for both layers", {"grid wire 100"}, {{wiring, 72}}},
       {"a grid of two pixels is too dense", {"grid wire 20"}, {}},
+      // Every fifth line again in the major colour (the default map gives
+      // it the wiring grid's): 9 and 7 more.
+      {"with its major lines", {"grid wire 100", "grid route_major_factor 5"}, {{major, 72 + 9 + 7}}},
       {"each layer its own", {"grid wire 100 TOP", "grid wire 200 BOTTOM"}, {{top, 72}, {bottom, 21 + 16}}},
       // A view grid of two pixels or less leaves the layers' grid.
       {"a view grid too dense for the view", {"grid wire 100", "grid view 20"}, {{wiring, 72}}},

@@ -1,6 +1,7 @@
 #include "gui/draw/grid_draw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -146,7 +147,10 @@ bool draw_layer_wire_grid(int layer, int32_t same_grid, int32_t min_spacing) {
   const int32_t fx = g.px > 0 ? snap_to_grid(xlo, g.px, g.ox, 0, snap_mode::kUp, false, layer) : xlo;
   const int32_t fy = g.py > 0 ? snap_to_grid(ylo, g.py, g.oy, 0, snap_mode::kUp, false, layer) : ylo;
   const bool major = factor > 0 && shown(color_layers.route_major_grid);
-  const int32_t mx = g.px * factor, my = g.py * factor;
+  const auto times = [factor](int32_t pitch) {
+    return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(pitch) * factor, INT32_MAX));
+  };
+  const int32_t mx = times(g.px), my = times(g.py);
   auto major_first = [](int32_t v, int32_t pitch) { return pitch > 0 ? snap_down(v, pitch, 0) : v; };
   if (view_state().route_grid_style == 2 && g.px > 0 && g.py > 0) {
     if (shown(color_layers.grid)) grid_points(fx, fy, xhi, yhi, g.px, g.py);
