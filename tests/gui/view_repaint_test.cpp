@@ -151,3 +151,21 @@ TEST_F(repaint_fixture, ShowingTheGlobalCellInformationTellsAWatcherAndRepaintsO
 }
 
 }  // namespace
+
+namespace {
+
+// With "no_repaint" 1 outside do files a pan moves the view and leaves
+// the canvas as it was.
+TEST_F(repaint_fixture, APanWithNoRepaintMovesTheViewAndLeavesTheCanvas) {
+  ASSERT_EQ(run_line("set no_repaint 1"), 0);
+  const view_window_rec before = current_view_window();
+  canvas->forget_operations();
+  view_zoom_box(view_box{before.xlo + 300, before.ylo, before.xhi + 300, before.yhi});
+  EXPECT_TRUE(canvas->operations().empty());
+  EXPECT_EQ(current_view_window().xlo - before.xlo, 300);
+  ASSERT_EQ(run_line("set no_repaint 0"), 0);
+  view_zoom_box(view_box{before.xlo + 600, before.ylo, before.xhi + 600, before.yhi});
+  EXPECT_EQ(canvas->count("scroll"), 1);
+}
+
+}  // namespace
