@@ -440,10 +440,10 @@ std::vector<int> vias_per_step(const platform::null_canvas& recorder) {
   return drawn;
 }
 
-// 690 vias and no component: the sketch finds nothing of its own in view,
-// so that each step of an animated zoom draws the design in full; the zoom
-// ends on the box asked for.
-TEST(ViewMotion, AZoomStepWithFewObjectsInViewDrawsTheDesignInFull) {
+// 690 vias and no component: the sketch finds nothing of its own in view
+// and takes the design in full, yet each step of an animated zoom draws at
+// most the budget; the zoom ends on the box asked for, drawn whole.
+TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
   via_grid_board board(3000, 2250, 100, 40);
   ASSERT_EQ(board.drawn_at_zoom_all, 690);
   platform::null_canvas* recorder = board.recorder.get();
@@ -454,9 +454,10 @@ TEST(ViewMotion, AZoomStepWithFewObjectsInViewDrawsTheDesignInFull) {
   EXPECT_GE(view_redraw_count() - redraws, 31);
   const std::vector<int> drawn = vias_per_step(*recorder);
   ASSERT_GE(drawn.size(), 32u);
-  EXPECT_EQ(drawn[0], 690);
-  // Zooming in, each step shows fewer of them, and the last as many as the
-  // full drawing of the box.
+  // The first drawing holds more vias than the budget lets it draw.
+  EXPECT_EQ(drawn[0], kSketchBudget);
+  for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
+  // Zooming in, each step shows no more of them than the one before.
   for (size_t i = 1; i < drawn.size(); ++i) EXPECT_LE(drawn[i], drawn[i - 1]) << "step " << i;
   EXPECT_EQ(drawn.back(), last_redraw_shapes());
   const view_window_rec w = current_view_window();
@@ -468,9 +469,9 @@ TEST(ViewMotion, AZoomStepWithFewObjectsInViewDrawsTheDesignInFull) {
 
 // 4200 vias and no component, the view on three quarters of the board
 // from its lower left corner: a diagonal animated pan by half the canvas a
-// step scrolls and paints two strips each step; with so few objects of the
-// sketch's own the strips are drawn in full.
-TEST(ViewMotion, APanOverFewObjectsDrawsItsStripsInFull) {
+// step scrolls and paints two strips each step; the sketch draws them in
+// full, and the two together stay within the budget.
+TEST(ViewMotion, EachStepOfAnAnimatedPanDrawsWithinTheSketchBudget) {
   via_grid_board board(1500, 1125, 20, 8);
   ASSERT_EQ(board.drawn_at_zoom_all, 4200);
   platform::null_canvas* recorder = board.recorder.get();
@@ -484,10 +485,11 @@ TEST(ViewMotion, APanOverFewObjectsDrawsItsStripsInFull) {
   const std::vector<int> drawn = vias_per_step(*recorder);
   ASSERT_GE(drawn.size(), 31u);
   EXPECT_EQ(motion_sketch_now().phase, 2);
-  // The first drawing shows the view in full; the first step's strips hold
-  // more than the sketch's budget, and all of them are drawn.
-  EXPECT_EQ(drawn[0], 56 * 42);
-  EXPECT_GT(drawn[1], kSketchBudget);
+  // The first drawing (56 x 42 vias in view) and the first step's strips
+  // hold more than the budget; no step draws more.
+  EXPECT_EQ(drawn[0], kSketchBudget);
+  EXPECT_EQ(drawn[1], kSketchBudget);
+  for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
   // The view moves by whole pixels: it ends within one of the box.
   const view_window_rec after = current_view_window();
   EXPECT_NEAR(after.xlo, w.xlo + dx, units_per_pixel());

@@ -222,6 +222,7 @@ void draw_conflict_marker_box(const shape_typ* s, int32_t x1, int32_t y1, int32_
 void draw_shape_in(const shape_typ* s, uint32_t rgb, int fill) {
   if (!s || s->isDeleted()) return;
   if (box_outside_view(s->xlo, s->ylo, s->xhi, s->yhi)) return;
+  if (world_budget_spent()) return;
   set_world_colour(rgb);
   set_world_fill(fill);
   count_world_shape();
@@ -233,7 +234,7 @@ void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
   if (!s || s->zlo == 0 || s->isDeleted() || s->hidden()) return;
   if (box_outside_view(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy)) return;
   const look l = look_of(s);
-  if (!l.drawn) return;
+  if (!l.drawn || world_budget_spent()) return;
   set_world_colour(slot_rgb(l.slot));
   set_world_fill(l.fill);
   count_world_shape();
@@ -250,6 +251,7 @@ void draw_unrouted_connections() {
       const term_typ* a = w->termFrom();
       const term_typ* b = w->termTo();
       if (!a || !b) continue;
+      if (world_budget_spent()) return;
       count_world_shape();
       draw_world_line(a->x, a->y, b->x, b->y, 0);
     }
@@ -326,7 +328,7 @@ void draw_plane_copper(int layer) {
           draw_shape(0, 0, s);
         }
       }
-      if (pieces || xs.size() < 3) continue;
+      if (pieces || xs.size() < 3 || world_budget_spent()) continue;
       set_world_colour(slot_rgb(layer_range_slot(layer, layer)));
       set_world_fill(kPlaneCopperPattern);
       count_world_shape();

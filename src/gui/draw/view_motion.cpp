@@ -490,7 +490,10 @@ void prepare_zoom_in_step() {
   clear_step_statistics();
 }
 
-void begin_sketch_step() { st.shapes = 0; }
+void begin_sketch_step() {
+  st.shapes = 0;
+  open_world_budget(kSketchBudget);
+}
 
 void draw_motion_sketch() {
   const int state = view_motion_state();
@@ -563,6 +566,7 @@ void animate_zoom(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   } else {
     set_view_motion_state(tw < fw ? 2 : 1);
     start_motion_sketch(false);
+    begin_sketch_step();
     gui_display::repaint_view(2);
   }
   for (int step = 1; step <= kSteps; ++step) {
@@ -575,6 +579,7 @@ void animate_zoom(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
     else
       gui_display::zoom_to_box(xlo, ylo, xhi, yhi, true);
   }
+  close_world_budget();
   set_view_motion_state(0);
   gui_display::repaint_view(2);
 }

@@ -11,6 +11,9 @@ namespace {
 uint32_t colour = 0xFFFFFF;
 int fill = 0;
 long long shapes_drawn = 0;
+// Objects the open step may still draw from `budget_start`; -1 no budget.
+long long budget = -1;
+long long budget_start = 0;
 double pen_x = 0, pen_y = 0;
 
 // The line context in the world colour and fill; none without a canvas.
@@ -31,7 +34,19 @@ int world_fill() { return fill; }
 
 long long world_shapes_drawn() { return shapes_drawn; }
 void count_world_shape() { ++shapes_drawn; }
-void clear_world_shapes_drawn() { shapes_drawn = 0; }
+void clear_world_shapes_drawn() {
+  // A redraw within a step starts the counter again, and the step's budget
+  // with it: what the step drew before was cleared from the canvas.
+  shapes_drawn = 0;
+  budget_start = 0;
+}
+
+void open_world_budget(long long objects) {
+  budget = objects;
+  budget_start = shapes_drawn;
+}
+void close_world_budget() { budget = -1; }
+bool world_budget_spent() { return budget >= 0 && shapes_drawn - budget_start >= budget; }
 
 void draw_world_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width) {
   const int32_t h = width / 2;

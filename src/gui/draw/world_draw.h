@@ -43,3 +43,10 @@ void pen_position(double* x, double* y);
 long long world_shapes_drawn();
 void count_world_shape();
 void clear_world_shapes_drawn();
+// While a view moves each step draws at most so many objects, whatever the
+// step draws (its sketch, or the design in full where the sketch finds
+// little of its own): the user's drag stays smooth on a board of many
+// wires.  Opened afresh at each step, closed when the view stands still.
+void open_world_budget(long long objects);
+void close_world_budget();
+bool world_budget_spent();
