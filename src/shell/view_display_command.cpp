@@ -155,7 +155,9 @@ int cmd_view(bool repaint) {
       continue;
     }
     if (word_abbrev(word, "gcell_information", 9)) {
-      if (global_cell_display(word, &v.gcell_information) != 0) return 1;
+      bool on = v.gcell_information;
+      if (global_cell_display(word, &on) != 0) return 1;
+      set_view_gcell_information(on, false);
       continue;
     }
     if (is_ic_mode() && (word_abbrev(word, "groute_blocked_pins", 9) || word_abbrev(word, "RowColumn", 7) ||

@@ -767,4 +767,37 @@ TEST(UnreachableDisplay, LeavesTheRunInBatch) {
   EXPECT_NE(journal_text(scratch.path()).find("Graphics not utilized"), std::string::npos);
 }
 
+// On a bare server (no window manager), the program's canvas shows the
+// board at "zoom all" as the drawing writes it onto an off-screen canvas of
+// the same size (the expected picture of the view's own test, 800 x 600
+// pixels): the window's screenshot, cut to the canvas between the menu bar
+// and the command line, equals that picture within the tolerance.
+TEST_F(main_window, TheCanvasShowsTheBoardAsThePictureDrawnAtZoomAll) {
+  constexpr int kCanvasWidth = 800, kCanvasHeight = 600;
+  const int window_height = kCanvasHeight + 3 * kMenuBar;  // menu bar, command line and status bar
+  running_program program(server.display, scratch.path(),
+                          {"-geom", std::to_string(kCanvasWidth) + "x" + std::to_string(window_height) + "+0+0", "board.dsn"});
+  display_connection x(server.display);
+  ASSERT_TRUE(x.d);
+  const Window w = x.wait_for("kestrove V", program);
+  ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> shot = x.settled(w, &width, &height);
+  ASSERT_EQ(width, kCanvasWidth);
+  ASSERT_EQ(height, window_height);
+  const auto row = [&](int y) { return shot.begin() + static_cast<std::ptrdiff_t>(y) * width; };
+  std::vector<uint32_t> canvas;
+  for (int y = kMenuBar; y < kMenuBar + kCanvasHeight; ++y) canvas.insert(canvas.end(), row(y), row(y) + kCanvasWidth);
+
+  const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / "spi_shift_register.png";
+  int ew = 0, eh = 0;
+  std::vector<uint32_t> want;
+  ASSERT_TRUE(platform::read_png_pixels(expected.string(), &ew, &eh, &want)) << expected;
+  ASSERT_EQ(ew, kCanvasWidth);
+  ASSERT_EQ(eh, kCanvasHeight);
+  // The same drawing code paints both: only an edge pixel may come out
+  // otherwise.
+  EXPECT_LE(differing_share(canvas, want), 0.005);
+}
+
 }  // namespace

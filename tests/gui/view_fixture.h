@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,13 @@
 #include "gui/draw/view_transform.h"
 #include "platform/null_canvas.h"
 #include "support/design_builder.h"
+
+// A colour as the recording canvas writes it in its pens.
+inline std::string rgb_hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06x", rgb);
+  return text;
+}
 
 // Gives the view its own state back however a test ends (a canvas of the
 // test's must not outlive it in the view).

@@ -440,9 +440,9 @@ std::vector<int> vias_per_step(const platform::null_canvas& recorder) {
   return drawn;
 }
 
-// 690 vias: each step of an animated zoom draws a sketch of at most 650
-// shapes, the largest first; the zoom ends on the box asked for, drawn
-// whole.
+// 690 vias and no component: the sketch finds nothing of its own in view
+// and takes the design in full, yet each step of an animated zoom draws at
+// most the budget; the zoom ends on the box asked for, drawn whole.
 TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
   via_grid_board board(3000, 2250, 100, 40);
   ASSERT_EQ(board.drawn_at_zoom_all, 690);
@@ -450,13 +450,15 @@ TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
   recorder->forget_operations();
   const long long redraws = view_redraw_count();
   ASSERT_EQ(run_line("zoom coord 0 0 1500 1125 (dynamic)"), 0);
-  // One drawing per step, then the view in full.
-  EXPECT_GE(view_redraw_count() - redraws, 30);
-  // Vias drawn per step (a moving view draws circles without their fill).
+  // One drawing to start, one per step, then the view in full.
+  EXPECT_GE(view_redraw_count() - redraws, 31);
   const std::vector<int> drawn = vias_per_step(*recorder);
-  ASSERT_FALSE(drawn.empty());
-  EXPECT_EQ(*std::max_element(drawn.begin(), drawn.end() - 1), kSketchBudget);
+  ASSERT_GE(drawn.size(), 32u);
+  // The first drawing holds more vias than the budget lets it draw.
+  EXPECT_EQ(drawn[0], kSketchBudget);
   for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
+  // Zooming in, each step shows no more of them than the one before.
+  for (size_t i = 1; i < drawn.size(); ++i) EXPECT_LE(drawn[i], drawn[i - 1]) << "step " << i;
   EXPECT_EQ(drawn.back(), last_redraw_shapes());
   const view_window_rec w = current_view_window();
   EXPECT_EQ(w.xlo, 0);
@@ -465,10 +467,10 @@ TEST(ViewMotion, EachStepOfAnAnimatedZoomDrawsWithinTheSketchBudget) {
   EXPECT_EQ(w.yhi, 11250);
 }
 
-// 4200 vias, the view on three quarters of the board from its lower left
-// corner: a diagonal animated pan by half the canvas a step scrolls and
-// paints two strips each step, which between them hold more vias than the
-// budget; the two together stay within it.
+// 4200 vias and no component, the view on three quarters of the board
+// from its lower left corner: a diagonal animated pan by half the canvas a
+// step scrolls and paints two strips each step; the sketch draws them in
+// full, and the two together stay within the budget.
 TEST(ViewMotion, EachStepOfAnAnimatedPanDrawsWithinTheSketchBudget) {
   via_grid_board board(1500, 1125, 20, 8);
   ASSERT_EQ(board.drawn_at_zoom_all, 4200);
@@ -481,9 +483,12 @@ TEST(ViewMotion, EachStepOfAnAnimatedPanDrawsWithinTheSketchBudget) {
   view_zoom_dynamic(view_box{w.xlo + dx, w.ylo + dy, w.xhi + dx, w.yhi + dy});
   EXPECT_GE(recorder->count("scroll"), 29);
   const std::vector<int> drawn = vias_per_step(*recorder);
-  ASSERT_GE(drawn.size(), 30u);
-  // The first step's strips hold more than the budget.
+  ASSERT_GE(drawn.size(), 31u);
+  EXPECT_EQ(motion_sketch_now().phase, 2);
+  // The first drawing (56 x 42 vias in view) and the first step's strips
+  // hold more than the budget; no step draws more.
   EXPECT_EQ(drawn[0], kSketchBudget);
+  EXPECT_EQ(drawn[1], kSketchBudget);
   for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_LE(drawn[i], kSketchBudget) << "step " << i;
   // The view moves by whole pixels: it ends within one of the box.
   const view_window_rec after = current_view_window();

@@ -15,6 +15,7 @@
 #include "gui/draw/view_transform.h"
 #include "platform/null_canvas.h"
 #include "rules/program_settings.h"
+#include "runtime/variables.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/temp_folder.h"
@@ -29,11 +30,13 @@ TEST_F(repaint_fixture, APanScrollsAndPaintsOnlyWhatCameIntoView) {
     const char* name;
     int32_t dx, dy;  // design units
     int scrolls, strips, full;
-    std::vector<std::string> clips;
+    std::vector<std::string> clips;  // and the unclipped fills among them
   } cases[] = {
-      // Right and down: the column on the right over the whole height, then
-      // the row at the bottom beside it (the corner once).
-      {"diagonal", 300, -200, 1, 2, 0, {"clip 370 0 30 300", "clip 0 280 370 20"}},
+      // Right and down: the column on the right cleared first, then the row
+      // at the bottom painted beside it, then the column over the whole
+      // height (the corner once).
+      {"diagonal", 300, -200, 1, 2, 0, {"fill_rect 370 0 30 300", "clip 0 280 370 20", "clip 370 0 30 300"}},
+      {"left and up", -500, 400, 1, 2, 0, {"fill_rect 0 0 50 300", "clip 50 0 350 40", "clip 0 0 50 300"}},
       {"left", -500, 0, 1, 1, 0, {"clip 0 0 50 300"}},
       {"up", 0, 400, 1, 1, 0, {"clip 0 0 400 40"}},
       {"past the canvas", 4100, 0, 0, 0, 1, {}},
@@ -46,9 +49,15 @@ TEST_F(repaint_fixture, APanScrollsAndPaintsOnlyWhatCameIntoView) {
     EXPECT_EQ(canvas->count("scroll"), k.scrolls);
     EXPECT_EQ(canvas->count("clip"), k.strips);
     EXPECT_EQ(canvas->count("clear"), k.full);
+    // The clipped repaints in order, and any fill made outside a clip (the
+    // clearing of a strip) where it comes among them.
     std::vector<std::string> clips;
-    for (const std::string& op : canvas->operations())
-      if (op.rfind("clip ", 0) == 0) clips.push_back(op);
+    bool clipped = false;
+    for (const std::string& op : canvas->operations()) {
+      if (op.rfind("clip ", 0) == 0) clips.push_back(op), clipped = true;
+      if (op == "unclip") clipped = false;
+      if (!clipped && op.rfind("fill_rect ", 0) == 0) clips.push_back(op);
+    }
     EXPECT_EQ(clips, k.clips);
     // The view moved by the whole amount, and stays a pan of its own level.
     const view_window_rec after = current_view_window();
@@ -103,6 +112,60 @@ TEST_F(repaint_fixture, UndrawsInABatchBecomeOneRepaintAtItsEnd) {
   gui_display::end_batch_undraw();
   EXPECT_EQ(canvas->count("clear"), 1);
   EXPECT_EQ(canvas->count("clip"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The global-cell information switched on twice: the first time the view
+// is repainted once and a watcher of its GUI variable sees it change
+// (through the other word, whatever it held before); the second time
+// nothing happens.  Asked not to repaint, the change is stored all the same.
+TEST_F(repaint_fixture, ShowingTheGlobalCellInformationTellsAWatcherAndRepaintsOnce) {
+  variable_watches_enabled = true;
+  static std::vector<std::string> seen;
+  seen.clear();
+  auto watch = [](const char*, const char* value, const char*, void*) { seen.push_back(value ? value : ""); };
+  gui_watch_variable("view_gcell_information", watch, nullptr, 0);
+  struct switch_case {
+    bool on, no_repaint;
+    long long redraws;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {true, false, 1, {"off", "on"}},
+      {true, false, 0, {}},
+      // It held "on" already: the one change is to "off".
+      {false, true, 0, {"off"}},
+  };
+  for (const switch_case& k : cases) {
+    seen.clear();
+    const long long before = view_redraw_count();
+    set_view_gcell_information(k.on, k.no_repaint);
+    EXPECT_EQ(view_redraw_count() - before, k.redraws);
+    EXPECT_EQ(seen, k.seen);
+    EXPECT_EQ(view_state().gcell_information, k.on);
+  }
+  gui_unwatch_variable("view_gcell_information", watch, nullptr, 0);
+  variable_watches_enabled = false;
+}
+
+}  // namespace
+
+namespace {
+
+// With "no_repaint" 1 outside do files a pan moves the view and leaves
+// the canvas as it was.
+TEST_F(repaint_fixture, APanWithNoRepaintMovesTheViewAndLeavesTheCanvas) {
+  ASSERT_EQ(run_line("set no_repaint 1"), 0);
+  const view_window_rec before = current_view_window();
+  canvas->forget_operations();
+  view_zoom_box(view_box{before.xlo + 300, before.ylo, before.xhi + 300, before.yhi});
+  EXPECT_TRUE(canvas->operations().empty());
+  EXPECT_EQ(current_view_window().xlo - before.xlo, 300);
+  ASSERT_EQ(run_line("set no_repaint 0"), 0);
+  view_zoom_box(view_box{before.xlo + 600, before.ylo, before.xhi + 600, before.yhi});
+  EXPECT_EQ(canvas->count("scroll"), 1);
 }
 
 }  // namespace

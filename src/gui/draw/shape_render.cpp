@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "database/display/colour_table.h"
 #include "database/layers.h"
@@ -134,6 +135,8 @@ void draw_arc_path(const shape_typ* s, int32_t dx, int32_t dy, int32_t width) {
   }
 }
 
+}  // namespace
+
 void draw_path_shape(const shape_typ* s, int32_t dx, int32_t dy) {
   if (s->squareAperture()) {
     int32_t xs[4], ys[4];
@@ -146,6 +149,8 @@ void draw_path_shape(const shape_typ* s, int32_t dx, int32_t dy) {
     draw_world_line(s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy, std::max(0, s->diameter));
   }
 }
+
+namespace {
 
 // A shape under a few pixels across is a dot or a few (the detail would
 // not show and the dots are cheap).
@@ -178,7 +183,10 @@ void draw_shape_body(const shape_typ* s, int32_t dx, int32_t dy, bool outlined, 
       }
       break;
     case RECTANGLE:
-      draw_world_box(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy, outlined);
+      if (s->objKind() == OBJ_PENALTY)
+        draw_conflict_marker_box(s, s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy);
+      else
+        draw_world_box(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy, outlined);
       break;
     case TRIANGLE:
     case TRAPEZOID: {
@@ -197,9 +205,24 @@ void draw_shape_body(const shape_typ* s, int32_t dx, int32_t dy, bool outlined, 
 
 }  // namespace
 
+void draw_conflict_marker_box(const shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // A crossover marks the point where two wires cross: a diamond, long when
+  // the crossing is long.
+  if (!(s->check_marks & 1u)) {
+    draw_rect_styled(x1, y1, x2, y2, 4, 0);
+    return;
+  }
+  const int64_t a = std::llabs(static_cast<int64_t>(x2) - x1), b = std::llabs(static_cast<int64_t>(y2) - y1);
+  if (a > 0 && b > 0 && std::max(a, b) / std::min(a, b) > 5)
+    draw_long_diamond(x1, y1, x2, y2);
+  else
+    draw_diamond(x1, y1, x2, y2);
+}
+
 void draw_shape_in(const shape_typ* s, uint32_t rgb, int fill) {
   if (!s || s->isDeleted()) return;
   if (box_outside_view(s->xlo, s->ylo, s->xhi, s->yhi)) return;
+  if (world_budget_spent()) return;
   set_world_colour(rgb);
   set_world_fill(fill);
   count_world_shape();
@@ -211,7 +234,7 @@ void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
   if (!s || s->zlo == 0 || s->isDeleted() || s->hidden()) return;
   if (box_outside_view(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy)) return;
   const look l = look_of(s);
-  if (!l.drawn) return;
+  if (!l.drawn || world_budget_spent()) return;
   set_world_colour(slot_rgb(l.slot));
   set_world_fill(l.fill);
   count_world_shape();
@@ -228,6 +251,7 @@ void draw_unrouted_connections() {
       const term_typ* a = w->termFrom();
       const term_typ* b = w->termTo();
       if (!a || !b) continue;
+      if (world_budget_spent()) return;
       count_world_shape();
       draw_world_line(a->x, a->y, b->x, b->y, 0);
     }
@@ -304,7 +328,7 @@ void draw_plane_copper(int layer) {
           draw_shape(0, 0, s);
         }
       }
-      if (pieces || xs.size() < 3) continue;
+      if (pieces || xs.size() < 3 || world_budget_spent()) continue;
       set_world_colour(slot_rgb(layer_range_slot(layer, layer)));
       set_world_fill(kPlaneCopperPattern);
       count_world_shape();

@@ -11,6 +11,14 @@ struct shape_typ;
 // Draws the shape moved by (dx, dy) on every shown layer of its range.
 void draw_shape(int32_t dx, int32_t dy, const shape_typ* shape);
 
+// Draws a path (straight, square-ended or an arc) moved by (dx, dy) in the
+// current world colour and fill.
+void draw_path_shape(const shape_typ* shape, int32_t dx, int32_t dy);
+
+// The mark of a conflict marker's rectangle: its outline, at least four
+// pixels across, or a diamond where the marker records a crossover.
+void draw_conflict_marker_box(const shape_typ* shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // Draws the shape's outline kind in a colour and fill of the caller's (the
 // plane drawing's metal, anti-pads and spokes).
 void draw_shape_in(const shape_typ* shape, uint32_t rgb, int fill);

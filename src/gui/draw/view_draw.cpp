@@ -18,8 +18,10 @@
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
+#include "runtime/controls.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 
 namespace {
 int batch_depth = 0;
@@ -153,6 +155,9 @@ void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool) {
       if (current_view_index() == 0 && std::abs(x0) <= 3 && std::abs(y0) <= 3) return;
       view_pan_level();
       view_shift_pixels(x0, y0);
+      // A user who asked for no repaints sees the canvas stay as it was;
+      // the view has moved all the same.
+      if (get_ctrl_value("no_repaint") == 1 && do_file_depth == 0) return;
       scroll_view(x0, y0);
       return;
     }

@@ -1,5 +1,7 @@
 #include "gui/draw/view_redraw.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "gui/draw/draw_context.h"
+#include "gui/draw/grid_draw.h"
 #include "gui/draw/motion_state.h"
 #include "gui/draw/view_motion.h"
 #include "gui/draw/plane_draw.h"
@@ -27,12 +30,13 @@ long long last_redraw_shapes() { return last_shapes; }
 long long view_redraw_count() { return redraws; }
 
 namespace {
-// The design in drawing order: planes, layers, then the markers, guides and
+// The design in drawing order: the grids, planes, layers, then the markers, guides and
 // shown global paths over them, or the sketch while the view is in motion.
 void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
   } else {
+    draw_view_grids();
     draw_power_planes();
     if (draw_design_layers()) {
       // The markers and the guides are shown as their layers are.
@@ -79,6 +83,21 @@ void repaint_pixels(int x, int y, int w, int h) {
   canvas->clear_clip();
 }
 
+namespace {
+// The strips the last scroll uncovered: the column's x range and the row's
+// y range, in pixels (empty ranges until a scroll has uncovered one).
+struct exposed_strips {
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+} exposed;
+
+void fill_background(platform::canvas* canvas, int x, int y, int w, int h) {
+  platform::pen p;
+  p.rgb = slot_rgb(colour_category::kBackground);
+  canvas->set_pen(p);
+  canvas->rect(x, y, w, h, true);
+}
+}  // namespace
+
 void scroll_view(int dx, int dy) {
   cgc_dc* dc = current_dc();
   if (!dc || (dx == 0 && dy == 0)) return;
@@ -90,12 +109,32 @@ void scroll_view(int dx, int dy) {
     return;
   }
   canvas->scroll(-dx, -dy);
-  // The column that came into view over the whole height, then the row
-  // beside it.
   const int sx = dx > 0 ? w - dx : 0, sw = std::abs(dx);
-  if (sw > 0) repaint_pixels(sx, 0, sw, h);
   const int sy = dy > 0 ? h - dy : 0, sh = std::abs(dy);
-  if (sh > 0) repaint_pixels(dx > 0 ? 0 : sw, sy, w - sw, sh);
+  exposed = {sx, sx + sw, sy, sy + sh};
+  if (sh == 0) {
+    repaint_pixels(sx, 0, sw, h);
+    return;
+  }
+  if (sw == 0) {
+    repaint_pixels(0, sy, w, sh);
+    return;
+  }
+  // The column is cleared before the row is painted beside it, so that what
+  // the scroll carried into the column never shows while the row is drawn;
+  // the shared corner is painted once, with the column.
+  dc->updateBackground(slot_rgb(colour_category::kBackground));
+  fill_background(canvas, sx, 0, sw, h);
+  repaint_pixels(dx > 0 ? 0 : sw, sy, w - sw, sh);
+  repaint_pixels(sx, 0, sw, h);
+}
+
+void get_scroll_exposed_rect(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  int32_t ax, ay, bx, by;
+  pixel_to_world(exposed.x0, exposed.y1, &ax, &ay);
+  pixel_to_world(exposed.x1, exposed.y0, &bx, &by);
+  *xlo = std::min(ax, bx), *xhi = std::max(ax, bx);
+  *ylo = std::min(ay, by), *yhi = std::max(ay, by);
 }
 
 long long draw_view_at_zoom_all(platform::canvas* canvas) {

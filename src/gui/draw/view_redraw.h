@@ -2,6 +2,7 @@
 // from it: an off-screen canvas written as a PNG file, or shown in a window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -16,9 +17,12 @@ void clear_view_canvas();
 // How many full redraws have been made.
 long long view_redraw_count();
 // Moves the canvas contents by (-dx, -dy) pixels and paints the strips that
-// come into view (the corner they share once); a move by more than the
-// canvas repaints the whole view.
+// come into view (the corner they share once, with the column); a move by
+// more than the canvas repaints the whole view.
 void scroll_view(int dx, int dy);
+// The design box of the strips the last scroll uncovered: the column's x
+// range and the row's y range.
+void get_scroll_exposed_rect(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
 // Paints a rectangle of the canvas anew: its background, then the design
 // that meets it.
 void repaint_pixels(int x, int y, int w, int h);

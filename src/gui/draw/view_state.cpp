@@ -10,6 +10,7 @@
 #include "gui/draw/view_draw.h"
 #include "gui/draw/view_motion.h"
 #include "gui/draw/view_transform.h"
+#include "runtime/variables.h"
 
 namespace {
 view_state_rec* state = nullptr;
@@ -215,4 +216,13 @@ const view_measure& view_measure_points(int32_t x1, int32_t y1, int32_t x2, int3
   m.dx = static_cast<int64_t>(x2) - x1, m.dy = static_cast<int64_t>(y2) - y1;
   m.distance = std::llround(std::hypot(static_cast<double>(m.dx), static_cast<double>(m.dy)));
   return m;
+}
+
+void set_view_gcell_information(bool on, bool no_repaint) {
+  bool& shown = view_state().gcell_information;
+  if (shown == on) return;
+  shown = on;
+  gui_set_variable("view_gcell_information", on ? "off" : "on", nullptr, 3);
+  gui_set_variable("view_gcell_information", on ? "on" : "off", nullptr, 3);
+  if (!no_repaint) gui_display::repaint_view(2);
 }

@@ -57,6 +57,11 @@ view_state_rec& view_state();
 // restored, 6 continuous zoom starting, 9 the gesture's final command
 // (whose window is reached already, so that it is not animated again).
 extern int zoom_phase;
+// Shows or hides the global-routing cells' information; a change is stored
+// and told to the GUI variable "view_gcell_information" (set first to the
+// other word, so that a watcher sees a change however it stood), and the
+// view repainted unless asked not to.
+void set_view_gcell_information(bool on, bool no_repaint);
 // Back to a fresh view (a design read anew, and tests).
 void reset_view_state();
 

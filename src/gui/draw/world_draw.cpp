@@ -11,6 +11,9 @@ namespace {
 uint32_t colour = 0xFFFFFF;
 int fill = 0;
 long long shapes_drawn = 0;
+// Objects the open step may still draw from `budget_start`; -1 no budget.
+long long budget = -1;
+long long budget_start = 0;
 double pen_x = 0, pen_y = 0;
 
 // The line context in the world colour and fill; none without a canvas.
@@ -31,7 +34,19 @@ int world_fill() { return fill; }
 
 long long world_shapes_drawn() { return shapes_drawn; }
 void count_world_shape() { ++shapes_drawn; }
-void clear_world_shapes_drawn() { shapes_drawn = 0; }
+void clear_world_shapes_drawn() {
+  // A redraw within a step starts the counter again, and the step's budget
+  // with it: what the step drew before was cleared from the canvas.
+  shapes_drawn = 0;
+  budget_start = 0;
+}
+
+void open_world_budget(long long objects) {
+  budget = objects;
+  budget_start = shapes_drawn;
+}
+void close_world_budget() { budget = -1; }
+bool world_budget_spent() { return budget >= 0 && shapes_drawn - budget_start >= budget; }
 
 void draw_world_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width) {
   const int32_t h = width / 2;
@@ -120,4 +135,106 @@ void draw_world_pixel(int32_t x, int32_t y) {
   int px, py;
   world_to_pixel(x, y, &px, &py);
   dc->drawPoint(dc->lineContext(), px, py);
+}
+
+namespace {
+bool inside_cull_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  const view_window_rec c = view_cull_box();
+  return xlo >= c.xlo && ylo >= c.ylo && xhi <= c.xhi && yhi <= c.yhi;
+}
+
+// A closed outline through the world points, in pixels at pen width 0.
+void pixel_outline(const int32_t* xs, const int32_t* ys, int n) {
+  cgc_dc* dc = pen_ready();
+  if (!dc) return;
+  cgc gc = dc->lineContext();
+  gc.width = 0;
+  for (int i = 0; i < n; ++i) {
+    int px1, py1, px2, py2;
+    world_to_pixel(xs[i], ys[i], &px1, &py1);
+    world_to_pixel(xs[(i + 1) % n], ys[(i + 1) % n], &px2, &py2);
+    dc->drawThickLine(gc, px1, py1, px2, py2);
+  }
+}
+
+void world_outline(const int32_t* xs, const int32_t* ys, int n, int32_t width) {
+  for (int i = 0; i < n; ++i) draw_world_line(xs[i], ys[i], xs[(i + 1) % n], ys[(i + 1) % n], width);
+}
+}  // namespace
+
+void draw_rect_styled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int min_size, int t) {
+  const int32_t xlo = std::min(x1, x2), ylo = std::min(y1, y2), xhi = std::max(x1, x2), yhi = std::max(y1, y2);
+  if (box_outside_view(xlo, ylo, xhi, yhi)) return;
+  if (!inside_cull_box(xlo, ylo, xhi, yhi)) {
+    const int32_t xs[4] = {xlo, xlo, xhi, xhi}, ys[4] = {ylo, yhi, yhi, ylo};
+    world_outline(xs, ys, 4, t < 2 ? 0 : t * units_per_pixel());
+    return;
+  }
+  cgc_dc* dc = pen_ready();
+  if (!dc) return;
+  int left, top, right, bottom;
+  world_to_pixel(xlo, yhi, &left, &top);
+  world_to_pixel(xhi, ylo, &right, &bottom);
+  int w = right - left, h = bottom - top;
+  if (min_size > 0 && w < min_size) {
+    const int d = (min_size - w + 1) / 2;
+    left -= d, w += 2 * d;
+  }
+  if (min_size > 0 && h < min_size) {
+    const int d = (min_size - h + 1) / 2;
+    top -= d, h += 2 * d;
+  }
+  cgc gc = dc->lineContext();
+  gc.width = 0;
+  dc->drawRect(gc, left, top, w, h);
+  const int k = (t - 1) >> 2;
+  if (std::min(w, h) <= k || t <= 1) return;
+  for (int i = 1; i < k; ++i) {
+    dc->drawRect(gc, left - i, top - i, w + 2 * i, h + 2 * i);
+    dc->drawRect(gc, left + i, top + i, w - 2 * i, h - 2 * i);
+  }
+  if (t % 2 == 0) dc->drawRect(gc, left + k, top + k, w - 2 * k, h - 2 * k);
+}
+
+void draw_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const int32_t half = std::max((x2 - x1) / 2, (y2 - y1) / 2);
+  const int32_t cx = ((x2 + 1) >> 1) + (x1 >> 1), cy = ((y2 + 1) >> 1) + (y1 >> 1);
+  const int64_t gx1 = static_cast<int64_t>(x1) - half, gy1 = static_cast<int64_t>(y1) - half;
+  const int64_t gx2 = static_cast<int64_t>(x2) + half, gy2 = static_cast<int64_t>(y2) + half;
+  if (box_outside_view(static_cast<int32_t>(gx1), static_cast<int32_t>(gy1), static_cast<int32_t>(gx2),
+                       static_cast<int32_t>(gy2)))
+    return;
+  if (!inside_cull_box(static_cast<int32_t>(gx1), static_cast<int32_t>(gy1), static_cast<int32_t>(gx2),
+                       static_cast<int32_t>(gy2))) {
+    const int32_t xs[4] = {static_cast<int32_t>(gx1), cx, static_cast<int32_t>(gx2), cx};
+    const int32_t ys[4] = {cy, static_cast<int32_t>(gy1), cy, static_cast<int32_t>(gy2)};
+    world_outline(xs, ys, 4, 0);
+    return;
+  }
+  cgc_dc* dc = pen_ready();
+  if (!dc) return;
+  int px, py;
+  world_to_pixel(cx, cy, &px, &py);
+  int h = 2 * scale_length(half);
+  if (h < 3) h = 4;
+  cgc gc = dc->lineContext();
+  gc.width = 0;
+  const int xs[5] = {px - h, px, px + h, px, px - h}, ys[5] = {py, py - h, py, py + h, py};
+  for (int i = 0; i < 4; ++i) dc->drawThickLine(gc, xs[i], ys[i], xs[i + 1], ys[i + 1]);
+}
+
+void draw_long_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const int32_t g = std::min((x2 - x1) / 2, (y2 - y1) / 2);
+  const int32_t cx = (x1 >> 1) + (x2 >> 1), cy = (y1 >> 1) + (y2 >> 1);
+  if (box_outside_view(x1 - g, y1 - g, x2 + g, y2 + g)) return;
+  const int32_t xs[8] = {x1, cx, x2, x2 + g, x2, cx, x1, x1 - g};
+  const int32_t ys[8] = {y2, y2 + g, y2, cy, y1, y1 - g, y1, cy};
+  if (inside_cull_box(x1 - g, y1 - g, x2 + g, y2 + g))
+    pixel_outline(xs, ys, 8);
+  else
+    world_outline(xs, ys, 8, 0);
 }

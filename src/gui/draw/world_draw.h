@@ -21,6 +21,16 @@ void draw_world_circle(int32_t x, int32_t y, int32_t r, bool filled, int rings);
 void draw_world_polygon(const int32_t* xs, const int32_t* ys, int n, bool outline);
 void draw_world_pixel(int32_t x, int32_t y);
 
+// A rectangle's outline, at least `min_size` pixels across each way (0 no
+// least size), `thickness` pixels thick about its sides (below 2: one).
+void draw_rect_styled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int min_size, int thickness);
+// A diamond about the box's centre, reaching past the box by the larger of
+// its half extents, and at least four pixels from its centre.
+void draw_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The box's outline with a point on each side, out by the smaller of its
+// half extents: a long, thin box that stays readable as a diamond would not.
+void draw_long_diamond(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // The world pen of stroke text: a position in design units; a draw moves
 // it and draws a hairline from where it stood (it moves even when the line
 // lies outside the view).
@@ -33,3 +43,10 @@ void pen_position(double* x, double* y);
 long long world_shapes_drawn();
 void count_world_shape();
 void clear_world_shapes_drawn();
+// While a view moves each step draws at most so many objects, whatever the
+// step draws (its sketch, or the design in full where the sketch finds
+// little of its own): the user's drag stays smooth on a board of many
+// wires.  Opened afresh at each step, closed when the view stands still.
+void open_world_budget(long long objects);
+void close_world_budget();
+bool world_budget_spent();
