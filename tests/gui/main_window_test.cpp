@@ -377,6 +377,35 @@ TEST_F(window_run, TheFileMenuQuits) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
 }
 
+// The user's popup menus in "menus.cfg", the mode menu chosen by a do file
+// before the first right click.
+struct popup_menu_run : window_run {
+  popup_menu_run() {
+    std::ofstream(scratch / "menus.cfg") << "(menus\n"
+                                            "  (menu base_menu (choice (label \"Base\") (command \"zoom out\")))\n"
+                                            "  (menu route_menu (label \"Routing\")\n"
+                                            "    (choice (label \"Zoom In\") (command \"zoom in\"))))\n";
+    std::ofstream(scratch / "mode.do") << "menu_mode route_menu\n";
+  }
+  std::vector<std::string> arguments() const override { return {"board.dsn", "-do", "mode.do"}; }
+};
+
+TEST_F(popup_menu_run, ARightClickShowsTheModeMenuWhoseChoiceIsJournalled) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"mousemove", "--window", std::to_string(w), "300", "300", "click", "3"}));
+  const std::vector<uint32_t> opened = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(opened, shown), 0.0);
+  // The menu opens with its corner at the pointer: its title line, then
+  // the choice.
+  choose(w, 310, 300 + 2 + 20 + 10);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_GT(differing_share(x->settled(w, &width, &height), shown), 0.01);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"menu_mode route_menu", "zoom in", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
 // Made smaller, the window lays its bars out for the new size and draws
 // the board again in the canvas between them.
 TEST_F(window_run, AResizedWindowLaysItsBarsOutAgain) {

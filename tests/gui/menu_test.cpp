@@ -13,10 +13,13 @@
 #include "gui/toolkit/menu_widgets.h"
 #include "gui/toolkit/toolkit_start.h"
 #include "runtime/config_sources.h"
+#include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
+#include "support/command_line.h"
 #include "support/temp_folder.h"
+#include "support/variables.h"
 
 namespace {
 
@@ -151,6 +154,195 @@ TEST_F(Menus, AMenuFileNamedOnTheCommandLineTakesThePlaceOfTheBuiltInMenuBar) {
   EXPECT_NE(said.find("missing.mnu"), std::string::npos) << said;
   set_menu_file_name("");
   register_builtin_definition("menubar", nullptr);
+}
+
+// The first entry of each popup menu below is its name, so the label
+// tells which menu a right click would show.
+std::string shown_menu() {
+  ZORWMenuEx* m = find_menu();
+  if (!m) return "<none>";
+  m->appendToMenu(0);
+  const std::vector<std::string> l = labels(m->nativeMenu());
+  return l.empty() ? "<empty>" : l.front();
+}
+
+struct PopupMenus : Menus {
+  void SetUp() override {
+    Menus::SetUp();
+    forget_popup_menus();
+  }
+  void TearDown() override {
+    forget_popup_menus();
+    register_builtin_definition("menus", nullptr);
+    Menus::TearDown();
+  }
+  // Reads the definition, with what it said.
+  int read(const char* text, std::string* said = nullptr) {
+    register_builtin_definition("menus", text);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int r = read_menus_config();
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    if (said) *said = out;
+    return r;
+  }
+};
+
+constexpr const char* kThreeMenus = R"((menus
+  (menu base_menu (choice (label "base_menu") (command "echo base")))
+  (menu route_menu (choice (label "route_menu") (command "echo route"))
+    (separator 1)
+    (varlabel pm_status))
+  (menu edit_menu (choice (label "edit_menu") (command "echo edit")))
+  (dynamic_menus (dynamic route_menu))))";
+
+TEST_F(PopupMenus, TheDefinitionGivesMenusWhoseLinesFollowTheirVariables) {
+  // As while the main window is open.
+  const bool watching = variable_watches_enabled;
+  variable_watches_enabled = true;
+  gui_set_variable("pm_status", "idle", nullptr, 2);
+  ASSERT_EQ(read(kThreeMenus), 0);
+  EXPECT_STREQ(gui_mode_menu(), "base_menu");
+  EXPECT_EQ(shown_menu(), "base_menu");
+  set_mode_menu("route_menu");
+  ZORWMenuEx* route = find_menu();
+  ASSERT_NE(route, nullptr);
+  route->appendToMenu(0);
+  EXPECT_EQ(labels(route->nativeMenu()), (std::vector<std::string>{"route_menu", "-", "IDLE"}));
+  gui_set_variable("pm_status", "routing", nullptr, 2);
+  route->appendToMenu(0);
+  EXPECT_EQ(labels(route->nativeMenu()).back(), "ROUTING");
+  variable_watches_enabled = watching;
+  ZORWMenuWidget* choice = menu_entry_by_id(route->nativeMenu()->entries[0].id);
+  ASSERT_NE(choice, nullptr);
+  choice->activate();
+  EXPECT_EQ(menu_ran, (std::vector<std::string>{"echo route"}));
+}
+
+TEST_F(PopupMenus, TheMenuARightClickShowsFollowsTheModeAndTheDynamicMenu) {
+  ASSERT_EQ(read(kThreeMenus), 0);
+  // Each step: the mode menu (or none to leave it), the dynamic menu ("-"
+  // to leave it, "" to remove it), what is said, the menu shown.
+  struct step {
+    const char* mode;
+    const char* dynamic;
+    const char* said;
+    const char* shown;
+  };
+  const step steps[] = {
+      {"edit_menu", "-", "", "edit_menu"},
+      // Names are compared as written.
+      {"Edit_menu", "-", "Error Setting Popup Menu Edit_menu, using base_menu", "base_menu"},
+      {"edit_menu", "route_menu", "", "route_menu"},
+      {nullptr, "edit_menu", "Error Setting Dynamic Popup Menu edit_menu, not Defined as Dynamic", "edit_menu"},
+      {nullptr, "no_menu", "Error Setting Popup Menu no_menu, using base_menu", "base_menu"},
+      {nullptr, "", "", "edit_menu"},
+  };
+  for (const step& s : steps) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    if (s.mode) set_mode_menu(s.mode);
+    if (std::string(s.dynamic) != "-") gui_set_menu(*s.dynamic ? s.dynamic : nullptr);
+    const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    if (*s.said) EXPECT_NE(said.find(s.said), std::string::npos) << said;
+    else EXPECT_EQ(said, "");
+    EXPECT_EQ(shown_menu(), s.shown) << (s.mode ? s.mode : "") << " " << s.dynamic;
+  }
+}
+
+// Reading the definition names "base_menu" the mode menu even when no
+// menu has that name: a right click then shows the first menu, silently.
+TEST_F(PopupMenus, AModeMenuOfNoEntryShowsTheFirstMenu) {
+  std::string said;
+  ASSERT_EQ(read(R"((menus (menu edit_menu (choice (label "edit_menu") (command "x")))
+                           (menu route_menu (choice (label "route_menu") (command "y")))))",
+                 &said),
+            0);
+  EXPECT_STREQ(gui_mode_menu(), "base_menu");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(shown_menu(), "edit_menu");
+  EXPECT_EQ(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(PopupMenus, WithNeitherNameTheFirstMenuIsShownAndBecomesTheModeMenu) {
+  // Menus put in the table without the definition's reading, which would
+  // name a mode menu.
+  for (const char* name : {"first_menu", "second_menu"}) {
+    auto* menu = new ZORWMenuEx(ZORWMenuEx::pull_down, nullptr);
+    new ZORWMenuLabel(nullptr, menu, name);
+    add_popup_menu(name, menu);
+  }
+  ASSERT_EQ(gui_mode_menu(), nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(shown_menu(), "FIRST_MENU");
+  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Popup Menu NULL not found, using first_menu"), std::string::npos) << said;
+  EXPECT_STREQ(gui_mode_menu(), "first_menu");
+}
+
+TEST_F(PopupMenus, ADefinitionThatFailsKeepsTheMenusReadBeforeIt) {
+  struct reading {
+    const char* text;
+    int result;
+    // The menus in the table, each with the first line it shows.
+    std::vector<std::pair<std::string, std::string>> menus;
+    bool parsing_error;
+  };
+  const reading cases[] = {
+      // An entry of another kind ends the menus at its ")": later ones are
+      // not read.
+      {R"((menus (menu a (choice (label "a") (command "x"))) (toolbar) (menu b (choice (label "b") (command "y")))))",
+       0, {{"a", "a"}}, false},
+      {R"((menus (menu a (choice (label "a") (command "x"))) (menu b (box 1))))", 1, {{"a", "a"}, {"b", "<empty>"}},
+       true},
+      {R"((menus (menu a (choice (label "a") (command "x"))) (dynamic_menus (dynamic zz))))", 1, {{"a", "a"}}, true},
+      {R"((menus (toolbar red)))", 1, {}, true},
+      // A wrong head or no source at all fails without a word.
+      {R"((menubar (menu a)))", 1, {}, false},
+      {nullptr, 1, {}, false},
+  };
+  for (const reading& c : cases) {
+    const std::string text = c.text ? c.text : "<no source>";
+    forget_popup_menus();
+    std::string said;
+    EXPECT_EQ(read(c.text, &said), c.result) << text;
+    EXPECT_EQ(said.find("menus.cfg") != std::string::npos, c.parsing_error) << text << "\n" << said;
+    EXPECT_EQ(popup_menus_empty(), c.menus.empty()) << text;
+    for (const auto& [name, first] : c.menus) {
+      set_mode_menu(name.c_str());
+      EXPECT_EQ(shown_menu(), first) << text;
+    }
+  }
+}
+
+// The interactive editing menu the popup menus offer is chosen by its
+// word, exactly as written; another word changes nothing.
+TEST(InteractivePopupMenus, SetupFormMenupopupPublishesTheChosenMenu) {
+  struct choice {
+    const char* line;
+    const char* route;
+    const char* polygon;
+    const char* topology;
+    const char* title;
+  };
+  const choice steps[] = {
+      {"setup_form menupopup polygon", "off", "on", "off", "Polygon Editing Menu"},
+      {"setup_form menupopup Routing", "off", "on", "off", "Polygon Editing Menu"},
+      {"setup_form menupopup routing", "on", "off", "off", "Interactive Routing Menu"},
+      {"setup_form menupopup", "on", "off", "off", "Interactive Routing Menu"},
+      {"setup_form menupopup topology", "off", "off", "on", "Topology Editing Menu"},
+  };
+  for (const choice& c : steps) {
+    std::string said;
+    EXPECT_EQ(run_line(c.line, &said), 0) << c.line;
+    EXPECT_EQ(said.find("nknown"), std::string::npos) << c.line << ": " << said;
+    EXPECT_EQ(published_var("guiIrtRoutePopup"), c.route) << c.line;
+    EXPECT_EQ(published_var("guiIrtPolygonPopup"), c.polygon) << c.line;
+    EXPECT_EQ(published_var("guiIrtTopologyPopup"), c.topology) << c.line;
+    EXPECT_EQ(published_var("interactive_popupmenus_mode"), c.title) << c.line;
+  }
 }
 
 TEST(MenuSwitches, TheMenuFileSwitchAndItsValueLeaveTheArguments) {

@@ -5,6 +5,7 @@
 #include "gui/toolkit/command_template.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/form_syntax.h"
+#include "gui/toolkit/menu.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "runtime/config_sources.h"
 #include "runtime/layout_mode.h"
@@ -35,7 +36,8 @@ std::string shown_label(const std::string& label, const std::string& mnemonic) {
 
 const char* mode_word() { return is_ic_mode() ? "ic" : "pcb"; }
 
-bool read_menu_items(ZORWMenuEx* menu);
+bool read_menu_items(ZORWMenuEx* menu, bool popup = false);
+bool read_menu_entries(ZORWMenuEx* menu, bool popup);
 
 // The attribute lists up to the ")" that closes an entry, each one read by
 // the handler; false after a reported error.
@@ -85,12 +87,23 @@ bool read_menu_item(ZORWMenuEx* menu) {
   return true;
 }
 
-// A menu's name and its entries up to the ")" that closes the menu.
-bool read_menu_items(ZORWMenuEx* menu) {
+// A menu's name and its entries up to the ")" that closes the menu; a
+// popup menu's lines may show a GUI variable.
+bool read_menu_items(ZORWMenuEx* menu, bool popup) {
   token name;
   if (!next(name)) return report_unexpected_eof("menu"), false;
+  return read_menu_entries(menu, popup);
+}
+
+bool read_menu_entries(ZORWMenuEx* menu, bool popup) {
   return read_attributes("menu", [&](const token& key) {
     if (key.is("choice")) return read_menu_item(menu);
+    if (popup && key.is("varlabel")) {
+      std::string variable;
+      if (!read_value(variable, "menu")) return false;
+      new ZORWMenuVarLabel(menu, variable.c_str());
+      return true;
+    }
     if (key.is("label")) {
       std::string text;
       if (!read_value(text, "menu")) return false;
@@ -166,7 +179,65 @@ bool read_menubar(ZORWMenuEx* bar) {
   return true;
 }
 
+// "(menu name items...)" after its keyword: a popup menu at the end of
+// the table.
+bool read_popup_menu() {
+  token name;
+  if (!next(name)) return report_unexpected_eof("menu"), false;
+  auto* menu = new ZORWMenuEx(ZORWMenuEx::pull_down, nullptr);
+  add_popup_menu(name.text.c_str(), menu);
+  return read_menu_entries(menu, true);
+}
+
+// "(dynamic_menus (dynamic name)...)" after its keyword.
+bool read_dynamic_menus() {
+  return read_attributes("dynamic_menus", [&](const token& key) {
+    if (!key.is("dynamic")) return syntax_fail("unrecognizedToken", key.text, "dynamic_menus");
+    std::string name;
+    if (!read_value(name, "dynamic")) return false;
+    return mark_popup_menu_dynamic(name.c_str());
+  });
+}
+
+// The entries of "(menus ...)" after its head; true at its ")".  After
+// an entry of another kind the next entry's "(" is expected, so the ")"
+// that closes that entry ends the popup menus there.
+bool read_popup_entries() {
+  token t;
+  if (!next(t)) return report_unexpected_eof("menus"), false;
+  for (;;) {
+    if (t.close()) return true;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "menus"), false;
+    token key;
+    if (!next(key)) return report_unexpected_eof("menus"), false;
+    if (key.is("menu")) {
+      if (!read_popup_menu()) return false;
+    } else if (key.is("dynamic_menus")) {
+      if (!read_dynamic_menus()) return false;
+    }
+    if (!next(t)) return report_unexpected_eof("menus"), false;
+    if (!key.is("menu") && !key.is("dynamic_menus") && !t.open()) {
+      if (t.close()) return true;
+      return report_expected_parens(t.text.c_str(), "menus"), false;
+    }
+  }
+}
+
 }  // namespace
+
+int read_menus_config() {
+  if (!gui_mode_menu()) set_mode_menu("base_menu");
+  if (open_config_source("menus") != 0) return 1;
+  token t, key;
+  if (!next(t) || !t.open() || !next(key) || !key.is("menus")) {
+    close_config_source();
+    return 1;
+  }
+  const bool ok = read_popup_entries();
+  if (!ok) emit_message("menuParsingError", "menus.cfg");
+  close_config_source();
+  return ok ? 0 : 1;
+}
 
 const std::string& menu_file_name() { return menu_file(); }
 void set_menu_file_name(const std::string& name) { menu_file() = name; }

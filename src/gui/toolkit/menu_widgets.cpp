@@ -6,6 +6,8 @@
 
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
 
 namespace {
 
@@ -199,6 +201,25 @@ void ZORWMenuLabel::appendToMenu(int) {
   e.id = id_;
   e.enabled = false;
   parent_menu_->nativeMenu()->entries.push_back(e);
+}
+
+ZORWMenuVarLabel::ZORWMenuVarLabel(ZORWidgetObject* parent, const char* variable)
+    : ZORWMenuLabel("menu_varlabel", parent, ""), variable_(variable ? variable : "") {
+  char* value = gui_get_variable_string(variable_.c_str(), 1);
+  if (!value) value = gui_get_variable_string(variable_.c_str(), 0);
+  setLabel(value ? value : "VarLabel");
+  free_string(value);
+  gui_watch_variable(variable_.c_str(), follow, this, 1);
+}
+
+ZORWMenuVarLabel::~ZORWMenuVarLabel() { gui_unwatch_variable(variable_.c_str(), follow, this, 1); }
+
+void ZORWMenuVarLabel::follow(const char*, const char* value, const char* second, void* data) {
+  auto* self = static_cast<ZORWMenuVarLabel*>(data);
+  if (!value) value = second;
+  if (!value) return;
+  self->setLabel(value);
+  self->invalidateParent();
 }
 
 ZORWMenuItemEx::ZORWMenuItemEx(const char* label, ZORWidgetObject* parent)

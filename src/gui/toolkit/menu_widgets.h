@@ -97,6 +97,17 @@ class ZORWMenuLabel : public ZORWMenuWidget {
   void appendToMenu(int mode) override;
 };
 
+// A text line that shows a GUI variable's value, following its changes.
+class ZORWMenuVarLabel : public ZORWMenuLabel {
+ public:
+  ZORWMenuVarLabel(ZORWidgetObject* parent, const char* variable);
+  ~ZORWMenuVarLabel() override;
+
+ private:
+  static void follow(const char* name, const char* value, const char* second, void* data);
+  std::string variable_;
+};
+
 // A command entry: choosing it runs its value field's command.
 class ZORWMenuItemEx : public ZORWMenuLabel {
  public:
@@ -122,6 +133,9 @@ ZORWMenuEx* menu_of_native(const native_menu* menu);
 // -m / -menu, else "menubar") into the menu-bar widget; 0 on success, 1 after
 // a reported error.
 int read_menubar_source(ZORWMenuEx* bar);
+// The popup menus of the drawing window from the source "menus" into the
+// popup-menu table; 0 on success, 1 when the source is missing or fails.
+int read_menus_config();
 // The menu file named on the command line; empty when none was.
 const std::string& menu_file_name();
 void set_menu_file_name(const std::string& name);
