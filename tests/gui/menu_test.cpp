@@ -250,6 +250,42 @@ TEST_F(PopupMenus, TheMenuARightClickShowsFollowsTheModeAndTheDynamicMenu) {
   }
 }
 
+// A toggle entry turns its check mark over each time it is chosen and runs
+// its command with the template of the state it turns to.
+TEST_F(PopupMenus, AToggleEntryRunsTheTemplateOfTheStateItTurnsTo) {
+  ASSERT_EQ(read(R"((menus (menu base_menu
+    (toggle_choice (label "Snap") (init off) (command "mode measure; $$")
+      (templates "show_measure_snap on" "show_measure_snap off"))
+    (toggle_choice (label "Grid") (ID pm_grid) (init on) (command "grid $$") (templates "wire 25" "wire 0"))
+    (toggle_choice (label "Plain") (init on) (command "plain $$")))))"),
+            0);
+  ZORWMenuEx* menu = find_menu();
+  ASSERT_NE(menu, nullptr);
+  // Chooses the row of the menu as it is when it opens; gives the marks
+  // the menu shows afterwards.
+  auto choose = [&](size_t row) {
+    menu->appendToMenu(0);
+    menu_entry_by_id(menu->nativeMenu()->entries.at(row).id)->activate();
+    menu->appendToMenu(0);
+    std::string marks;
+    for (const native_menu::entry& e : menu->nativeMenu()->entries) marks += e.checked ? 'x' : '-';
+    return marks;
+  };
+  menu->appendToMenu(0);
+  EXPECT_EQ(labels(menu->nativeMenu()), (std::vector<std::string>{"Snap", "Grid", "Plain"}));
+  EXPECT_EQ(published_var("pm_grid_t"), "wire 25");
+  EXPECT_EQ(choose(0), "xxx");
+  EXPECT_EQ(choose(0), "-xx");
+  EXPECT_EQ(choose(1), "--x");
+  EXPECT_EQ(published_var("pm_grid"), "off");
+  EXPECT_EQ(published_var("pm_grid_t"), "wire 0");
+  // Without templates the state itself is the command's own value.
+  EXPECT_EQ(choose(2), "---");
+  EXPECT_EQ(menu_ran, (std::vector<std::string>{"mode measure; show_measure_snap on",
+                                                "mode measure; show_measure_snap off", "grid wire 0", "plain off"}));
+  EXPECT_STREQ(last_menu_command(), "plain off");
+}
+
 // Reading the definition names "base_menu" the mode menu even when no
 // menu has that name: a right click then shows the first menu, silently.
 TEST_F(PopupMenus, AModeMenuOfNoEntryShowsTheFirstMenu) {

@@ -245,6 +245,15 @@ void close_form(gui_form* form) { run_command(("popdown_form " + form->name).c_s
 
 }  // namespace
 
+std::string toggle_state_value(const std::optional<std::string>& value, const std::optional<std::string>& second,
+                               const std::optional<std::string>& on_template,
+                               const std::optional<std::string>& off_template) {
+  const std::string state = value ? *value : second ? *second : std::string();
+  if (on_template && state == "on") return expand_command_template(on_template->c_str(), "on").value_or("");
+  if (off_template && state == "off") return expand_command_template(off_template->c_str(), "off").value_or("");
+  return state;
+}
+
 int field_value_changed(char* text, ZORWDescription* description) {
   static bool in_progress = false;
   auto* field = static_cast<ZORWFormField*>(description);

@@ -20,6 +20,7 @@ enum zorw_field_kind : unsigned {
   FIELD_FILE = 1,
   FIELD_LABEL = 3,
   FIELD_LIST = 5,
+  FIELD_MENU_CHOICE = 6,
   FIELD_OPTION = 7,
   FIELD_BUTTON = 8,
   FIELD_TEXT = 12,
@@ -145,6 +146,13 @@ gui_form* open_form(const char* name, int mode, bool* found = nullptr);
 // current-value companion; an immediate field pushes the form's values and
 // runs its command at once.
 int field_value_changed(char* text, ZORWDescription* field);
+
+// The own value a toggle's command is expanded with: the value (else the
+// second value), replaced by the expansion of the state's template when
+// that state has one.
+std::string toggle_state_value(const std::optional<std::string>& value, const std::optional<std::string>& second,
+                               const std::optional<std::string>& on_template,
+                               const std::optional<std::string>& off_template);
 
 // The actions of a form's buttons: every effect is a command line, and
 // closing runs "popdown_form <name>".

@@ -297,7 +297,16 @@ void ZORWMainFrame::paintPulldown() {
       set_colour(c, kChosen);
       c.rect(2, top, w - 4, row_tops_[i + 1] - top, true);
     }
-    draw_label(c, 2 * kPad, top + 3, e.label, hot ? kChosenText : e.enabled ? kText : kDisabledText);
+    const auto ink = hot ? kChosenText : e.enabled ? kText : kDisabledText;
+    if (e.checked) {
+      // A tick in the margin before the label.
+      set_colour(c, ink);
+      c.line(4, top + 10, 7, top + 13);
+      c.line(7, top + 13, 12, top + 6);
+      c.line(4, top + 11, 7, top + 14);
+      c.line(7, top + 14, 12, top + 7);
+    }
+    draw_label(c, 2 * kPad, top + 3, e.label, ink);
   }
 }
 

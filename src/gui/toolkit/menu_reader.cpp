@@ -37,6 +37,7 @@ std::string shown_label(const std::string& label, const std::string& mnemonic) {
 const char* mode_word() { return is_ic_mode() ? "ic" : "pcb"; }
 
 bool read_menu_items(ZORWMenuEx* menu, bool popup = false);
+bool read_menu_item(ZORWMenuEx* menu, bool toggle);
 bool read_menu_entries(ZORWMenuEx* menu, bool popup);
 
 // The attribute lists up to the ")" that closes an entry, each one read by
@@ -55,8 +56,9 @@ bool read_attributes(const char* context, handler_t handle) {
 // One entry of a menu: "(choice attributes...)" after its keyword; false
 // after a syntax error.  An entry with nothing to run is not made, and the
 // entries after it are read as usual.
-bool read_menu_item(ZORWMenuEx* menu) {
-  std::string label, mnemonic, command, id, initial;
+bool read_menu_item(ZORWMenuEx* menu, bool toggle) {
+  std::string label, mnemonic, command, id, initial, group;
+  std::optional<std::string> on_template, off_template;
   ZORWMenuEx* submenu = nullptr;
   const bool read = read_attributes("choice", [&](const token& key) {
     if (key.is("label")) return read_value(label, "choice");
@@ -64,6 +66,15 @@ bool read_menu_item(ZORWMenuEx* menu) {
     if (key.is("command") && !submenu) return read_value(command, "choice");
     if (key.is("ID")) return read_value(id, "choice");
     if (key.is("init")) return read_value(initial, "choice");
+    if (key.is("templates")) {
+      token on, off;
+      if (!next(on) || !next(off) || on.close() || off.close() || !expect_close("choice")) return false;
+      on_template = on.text, off_template = off.text;
+      return true;
+    }
+    // Stand-in until radio groups bind their toggles: the group is read and
+    // each toggle keeps a check mark of its own.
+    if (key.is("radio_group")) return read_value(group, "choice");
     if (key.is("accelerator")) {
       token a, b;
       return next(a) && next(b) && expect_close("choice");
@@ -77,13 +88,18 @@ bool read_menu_item(ZORWMenuEx* menu) {
   });
   if (!read) return false;
   if (submenu || command.empty()) return true;
-  auto* item = new ZORWMenuItemEx(shown_label(label, mnemonic).c_str(), menu);
+  const std::string shown = shown_label(label, mnemonic);
+  ZORWMenuItemEx* item =
+      toggle ? new ZORWMenuToggle(menu, shown.c_str()) : new ZORWMenuItemEx(shown.c_str(), menu);
   zorw_field_spec spec;
   spec.id = id;
   spec.command = command;
   spec.initial = initial;
   spec.immediate = true;
-  item->setField(new ZORWFormField(nullptr, &spec, FIELD_PLAIN));
+  auto* field = new ZORWMenuChoiceField(&spec, toggle, on_template, off_template);
+  field->widget = item;
+  item->setField(field);
+  field->updateDerived();
   return true;
 }
 
@@ -97,7 +113,7 @@ bool read_menu_items(ZORWMenuEx* menu, bool popup) {
 
 bool read_menu_entries(ZORWMenuEx* menu, bool popup) {
   return read_attributes("menu", [&](const token& key) {
-    if (key.is("choice")) return read_menu_item(menu);
+    if (key.is("choice") || key.is("toggle_choice")) return read_menu_item(menu, key.is("toggle_choice"));
     if (popup && key.is("varlabel")) {
       std::string variable;
       if (!read_value(variable, "menu")) return false;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "gui/toolkit/command_template.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
 #include "runtime/strings.h"
@@ -225,6 +226,9 @@ void ZORWMenuVarLabel::follow(const char*, const char* value, const char* second
 ZORWMenuItemEx::ZORWMenuItemEx(const char* label, ZORWidgetObject* parent)
     : ZORWMenuLabel("menuitem", parent, label) {}
 
+ZORWMenuItemEx::ZORWMenuItemEx(const char* name, const char* label, ZORWidgetObject* parent)
+    : ZORWMenuLabel(name, parent, label) {}
+
 ZORWMenuItemEx::~ZORWMenuItemEx() { delete field_; }
 
 void ZORWMenuItemEx::setField(ZORWFormField* field) {
@@ -243,9 +247,87 @@ void ZORWMenuItemEx::appendToMenu(int) {
   parent_menu_->nativeMenu()->entries.push_back(e);
 }
 
-int ZORWMenuItemEx::activate() {
-  if (!field_) return 0;
-  // What the choice runs is what "repeat_last_menu" runs again.
-  if (std::optional<std::string> line = field_->commandText()) remember_menu_command(line->c_str());
-  return field_->runCommand().value_or(0);
+// What a menu choice runs is what "repeat_last_menu" runs again.
+int run_menu_field(ZORWFormField* field) {
+  const auto* choice = dynamic_cast<const ZORWMenuChoiceField*>(field);
+  const std::optional<std::string> own = choice ? std::optional<std::string>(choice->ownValue()) : std::nullopt;
+  const char* own_text = own ? own->c_str() : nullptr;
+  if (std::optional<std::string> line = field->commandText(own_text)) remember_menu_command(line->c_str());
+  return field->runCommand(own_text).value_or(0);
+}
+
+int ZORWMenuItemEx::activate() { return field_ ? run_menu_field(field_) : 0; }
+
+ZORWMenuChoiceField::ZORWMenuChoiceField(const zorw_field_spec* spec, bool toggle,
+                                         const std::optional<std::string>& on_template,
+                                         const std::optional<std::string>& off_template)
+    : ZORWFormField(nullptr, spec, FIELD_MENU_CHOICE), toggle(toggle) {
+  // Without a variable, and with no form to load from, the entry starts
+  // from its initial value.
+  if (!name && spec && !spec->initial.empty()) value = loadedValue = savedValue = spec->initial;
+  onState = value && *value == "on";
+  if (!toggle) return;
+  onTemplate = on_template, offTemplate = off_template;
+  changeCallback = menu_choice_toggled;
+  immediate = true;
+}
+
+std::string ZORWMenuChoiceField::ownValue() const {
+  if (!toggle) return value ? *value : secondValue ? *secondValue : std::string();
+  return toggle_state_value(value, secondValue, onTemplate, offTemplate);
+}
+
+void ZORWMenuChoiceField::updateDerived() const {
+  if (!toggle || !name) return;
+  const std::optional<std::string>& tmpl = onState ? onTemplate : offTemplate;
+  if (!tmpl) return;
+  const std::string expanded = expand_command_template(tmpl->c_str(), onState ? "on" : "off").value_or("");
+  gui_set_variable((*name + "_t").c_str(), expanded.c_str(), nullptr, 2);
+}
+
+int menu_choice_toggled(char* text, ZORWDescription* description) {
+  // A toggle's command may choose another toggle: that one only shows it.
+  static bool in_progress = false;
+  auto* field = static_cast<ZORWMenuChoiceField*>(description);
+  if (in_progress || !field) return 0;
+  const std::string state = text ? text : "";
+  if ((state == "on") == field->onState) return 0;
+  in_progress = true;
+  field->setValue(state.c_str());
+  field->onState = state == "on";
+  if (field->name) {
+    gui_set_companion_quietly(field->name->c_str(), state.c_str());
+    gui_set_variable(field->name->c_str(), state.c_str(), nullptr, 2);
+  }
+  field->updateDerived();
+  if (auto* entry = dynamic_cast<ZORWMenuWidget*>(field->widget)) entry->invalidateParent();
+  if (field->immediate) run_menu_field(field);
+  in_progress = false;
+  return 1;
+}
+
+ZORWMenuToggle::ZORWMenuToggle(ZORWidgetObject* parent, const char* label)
+    : ZORWMenuItemEx("menutoggle", label, parent) {}
+
+ZORWMenuChoiceField* ZORWMenuToggle::choice() const { return dynamic_cast<ZORWMenuChoiceField*>(field()); }
+
+void ZORWMenuToggle::setChecked(int flag) {
+  if (ZORWMenuChoiceField* c = choice()) c->onState = flag != 0;
+  invalidateParent();
+}
+
+void ZORWMenuToggle::appendToMenu(int mode) {
+  if (!parent_menu_ || !parent_menu_->nativeMenu()) return;
+  ZORWMenuItemEx::appendToMenu(mode);
+  const ZORWMenuChoiceField* c = choice();
+  parent_menu_->nativeMenu()->entries.back().checked = c && c->onState;
+}
+
+int ZORWMenuToggle::activate() {
+  ZORWMenuChoiceField* c = choice();
+  if (!c || !c->changeCallback || !parent_menu_ || !parent_menu_->nativeMenu() || position < 0) return 0;
+  const std::vector<native_menu::entry>& shown = parent_menu_->nativeMenu()->entries;
+  if (static_cast<size_t>(position) >= shown.size()) return 0;
+  char on[] = "on", off[] = "off";
+  return c->changeCallback(shown[static_cast<size_t>(position)].checked ? off : on, c);
 }

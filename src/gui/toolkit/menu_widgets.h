@@ -9,13 +9,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gui/toolkit/form.h"
 #include "gui/toolkit/widget.h"
 
 class ZORWMenuEx;
-class ZORWFormField;
 
 // The native menu the toolkit draws: its entries in order.
 struct native_menu {
@@ -25,6 +26,7 @@ struct native_menu {
     std::string label;
     int32_t id = -1;
     bool enabled = true;
+    bool checked = false;            // toggle entries
     native_menu* submenu = nullptr;  // popup entries
   };
   bool bar = false;
@@ -53,9 +55,10 @@ class ZORWMenuWidget : public ZORWidgetObject {
   int32_t commandId() const { return id_; }
   // The entry's place in its parent's native menu, -1 while not in it.
   int position = -1;
+  // Marks the menu holding the entry for rebuilding before it opens again.
+  void invalidateParent();
 
  protected:
-  void invalidateParent();
   std::string label_;
   ZORWMenuEx* parent_menu_ = nullptr;
   int32_t id_;
@@ -118,10 +121,44 @@ class ZORWMenuItemEx : public ZORWMenuLabel {
   int activate() override;
   // Owned by the entry.
   void setField(ZORWFormField* field);
+  ZORWFormField* field() const { return field_; }
   bool enabled = true;
+
+ protected:
+  ZORWMenuItemEx(const char* name, const char* label, ZORWidgetObject* parent);
 
  private:
   ZORWFormField* field_ = nullptr;
+};
+
+// The value field of a menu entry.  A toggle's check mark is its on state;
+// its command is expanded with the template of the state it turns to.
+class ZORWMenuChoiceField : public ZORWFormField {
+ public:
+  ZORWMenuChoiceField(const zorw_field_spec* spec, bool toggle, const std::optional<std::string>& on_template,
+                      const std::optional<std::string>& off_template);
+  // What the command's "$$" stands for.
+  std::string ownValue() const;
+  // The "<ID>_t" variable: the expansion of the state's template.
+  void updateDerived() const;
+  const bool toggle;
+  bool onState = false;
+  std::optional<std::string> onTemplate, offTemplate;
+};
+
+// The change function of a toggle entry: the new state "on" or "off".
+int menu_choice_toggled(char* text, ZORWDescription* field);
+
+// A command entry with a check mark; choosing it turns the mark over.
+class ZORWMenuToggle : public ZORWMenuItemEx {
+ public:
+  ZORWMenuToggle(ZORWidgetObject* parent, const char* label);
+  void setChecked(int flag) override;
+  void appendToMenu(int mode) override;
+  int activate() override;
+
+ private:
+  ZORWMenuChoiceField* choice() const;
 };
 
 // The entry of a command id, or none.

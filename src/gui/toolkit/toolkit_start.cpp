@@ -43,15 +43,22 @@ constexpr const char* kMenubar = R"((menubar
       (choice (label "Repaint") (mnemonic "R") (command "repaint")))))
 )";
 
-// The drawing window's popup menu of a run without a "menus.cfg": its
-// mode menu, with the views a right click asks for most.
+// The drawing window's popup menus of a run without a "menus.cfg": the
+// mode menu, with the views a right click asks for most, and the menu the
+// route and polygon moves install while they hold something, which keeps
+// the views within reach during a move.
 constexpr const char* kPopupMenus = R"((menus
   (menu base_menu
     (choice (label "Zoom All") (command "zoom all"))
     (choice (label "Zoom In") (command "zoom in"))
     (choice (label "Zoom Out") (command "zoom out"))
     (separator 1)
-    (choice (label "Repaint") (command "repaint"))))
+    (choice (label "Repaint") (command "repaint")))
+  (menu move_route_menu
+    (label "Move")
+    (choice (label "Zoom In") (command "zoom in"))
+    (choice (label "Zoom Out") (command "zoom out")))
+  (dynamic_menus (dynamic move_route_menu)))
 )";
 
 // The forms with which "quit -c" asks first, as small as their buttons.
