@@ -111,6 +111,65 @@ TEST_F(Menus, TheMenuBarDefinitionGivesTitlesAndEntriesThatRunTheirCommands) {
   register_builtin_definition("menubar", nullptr);
 }
 
+// Titles, entries and separators hidden or made inactive by conditions on
+// GUI variables follow the variables, whether the program or the user set
+// them; the menus show it when they are next built.
+TEST_F(Menus, ConditionsHideAndDisableEntriesAsTheirVariablesChange) {
+  const bool watching = variable_watches_enabled;
+  variable_watches_enabled = true;
+  register_builtin_definition("menubar", R"((menubar
+    (choice (label "File") (menu file
+      (choice (label "Route") (command "route") (hidden (watch mc_mode (value "routing")) (init on)))
+      (choice (label "Place") (command "place") (inactive (watch mc_mode (value "placing"))))
+      (separator 1 (hidden (watch mc_picked)))
+      (choice (label "Unpick") (command "unpick") (inactive (watch mc_picked)))))
+    (choice (label "Route") (hidden (watch mc_mode (value "routing")))
+      (menu route (choice (label "Go") (command "go"))))))");
+  ZORWMenuEx bar(ZORWMenuEx::menu_bar, nullptr);
+  ASSERT_EQ(read_menubar_source(&bar), 0);
+  auto* file = dynamic_cast<ZORWMenuEx*>(bar.getChildren()[0]);
+  ASSERT_NE(file, nullptr);
+  // Each step sets a variable (the user's set or the program's), then
+  // gives the titles and the entries, inactive ones in brackets.
+  struct step {
+    const char* variable;
+    const char* value;
+    int kind;
+    std::vector<std::string> titles, entries;
+  };
+  const step steps[] = {
+      {nullptr, nullptr, 0, {"File"}, {"[Place]", "[Unpick]"}},
+      {"mc_mode", "routing", 2, {"File", "Route"}, {"Route", "[Place]", "[Unpick]"}},
+      {"mc_picked", "C1", 1, {"File", "Route"}, {"Route", "[Place]", "-", "Unpick"}},
+      {"mc_mode", "placing", 1, {"File"}, {"Place", "-", "Unpick"}},
+      {"mc_picked", "", 1, {"File"}, {"Place", "[Unpick]"}},
+  };
+  for (const step& st : steps) {
+    if (st.variable) gui_set_variable(st.variable, st.value, nullptr, st.kind);
+    const std::string at = st.variable ? std::string(st.variable) + "=" + st.value : "start";
+    bar.appendToMenu(0);
+    EXPECT_EQ(labels(bar.nativeMenu()), st.titles) << at;
+    file->appendToMenu(0);
+    std::vector<std::string> shown;
+    for (const native_menu::entry& e : file->nativeMenu()->entries)
+      shown.push_back(e.kind == native_menu::separator ? "-" : e.enabled ? e.label : "[" + e.label + "]");
+    EXPECT_EQ(shown, st.entries) << at;
+  }
+  variable_watches_enabled = watching;
+  register_builtin_definition("menubar", nullptr);
+}
+
+// An entry's second help attribute tells which tag it replaces.
+TEST_F(Menus, ASecondHelpOfAnEntryShowsTheTagItReplaces) {
+  register_builtin_definition("menubar", R"((menubar (choice (label "File") (help (tag file_menu)) (menu file
+      (choice (label "Go") (command "go") (help (tag first)) (help (tag second) (file "x.hlp")))))))");
+  ZORWMenuEx bar(ZORWMenuEx::menu_bar, nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read_menubar_source(&bar), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "## ---> help_tag is first\n");
+  register_builtin_definition("menubar", nullptr);
+}
+
 TEST_F(Menus, AnUnknownKeywordEndsTheMenuBarWithItsContext) {
   struct failing {
     const char* text;

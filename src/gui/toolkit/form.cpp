@@ -103,6 +103,67 @@ ZORWFormField::ZORWFormField(gui_form* form, const zorw_field_spec* spec, unsign
   savedValue = value;
 }
 
+struct field_condition {
+  ZORWFormField* field;
+  std::string variable;
+  std::optional<std::string> value;
+  bool hidden;
+};
+
+namespace {
+
+void apply_condition(const field_condition& c, const char* now) {
+  ZORWidgetObject* widget = c.field->widget;
+  if (!widget) return;
+  const bool holds = c.value && !c.value->empty() ? now && *c.value == now : now && *now;
+  if (!c.hidden) widget->setSensitive(holds ? 1 : 0);
+  else if (holds) widget->manage(1);
+  else widget->unmanage(1);
+}
+
+void condition_changed(const char*, const char* value, const char*, void* data) {
+  apply_condition(*static_cast<field_condition*>(data), value);
+}
+
+// The variable as the code and the user set it, and the value a form's
+// widget holds for it.
+void watch_condition(field_condition* c, bool on) {
+  for (int mode : {0, 1}) {
+    if (on) {
+      gui_watch_variable(c->variable.c_str(), condition_changed, c, mode);
+      gui_watch_current_value(c->variable.c_str(), condition_changed, c, mode);
+    } else {
+      gui_unwatch_variable(c->variable.c_str(), condition_changed, c, mode);
+      gui_unwatch_current_value(c->variable.c_str(), condition_changed, c, mode);
+    }
+  }
+}
+
+void add_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value, bool hidden) {
+  if (!field || !variable || !*variable) return;
+  auto c = std::make_unique<field_condition>(field_condition{field, variable, value, hidden});
+  watch_condition(c.get(), true);
+  char* now = gui_get_variable_string(variable, 1);
+  if (!now) now = gui_get_variable_string(variable, 0);
+  apply_condition(*c, now);
+  free_string(now);
+  field->conditions.push_back(std::move(c));
+}
+
+}  // namespace
+
+void watch_hidden_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value) {
+  add_condition(field, variable, value, true);
+}
+
+void watch_inactive_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value) {
+  add_condition(field, variable, value, false);
+}
+
+ZORWFormField::~ZORWFormField() {
+  for (const std::unique_ptr<field_condition>& c : conditions) watch_condition(c.get(), false);
+}
+
 void ZORWFormField::revert() {
   if (!savedValue) return;
   if (value && *value != *savedValue) value = savedValue;

@@ -45,7 +45,8 @@ class ZORWFormField : public ZORWDescription {
   // value when the variable holds nothing) and files the field with the
   // form, newest first.
   ZORWFormField(gui_form* form, const zorw_field_spec* spec, unsigned kind);
-  virtual ~ZORWFormField() = default;
+  // Removes the watches of its conditions.
+  virtual ~ZORWFormField();
 
   void setValue(const char* text) { value = text ? std::optional<std::string>(text) : std::nullopt; }
   void commit() { savedValue = value ? *value : std::string(); }
@@ -64,7 +65,16 @@ class ZORWFormField : public ZORWDescription {
   bool ifChange, ifNonempty, immediate, reinitialise;
   // Text fields: keep only what a number may hold.
   bool numeric = false, integer = false;
+  // The hidden and inactive conditions on the widget.
+  std::vector<std::unique_ptr<struct field_condition>> conditions;
 };
+
+// The widget of the field is shown (hidden condition) or sensitive
+// (inactive condition) while the GUI variable holds the value, or, with
+// none, while the variable is not empty; it follows the variable and the
+// current value a form's widget gives it.  Evaluated at once.
+void watch_hidden_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value);
+void watch_inactive_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value);
 
 // The top-level window of a form, holding the root column.
 class ZORWPopupShell : public ZORWSingleChildManager {

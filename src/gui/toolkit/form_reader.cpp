@@ -71,59 +71,12 @@ struct reader {
 };
 
 bool reader::help(std::optional<std::string>* tag, std::optional<std::string>* file) {
-  for (token key;;) {
-    const attr_step step = next_attribute("help", key);
-    if (step == ATTR_ERROR) return false;
-    if (step == ATTR_END) return true;
-    std::string value;
-    if (key.is("tag")) {
-      if (!read_value(value, "help")) return false;
-      if (tag) *tag = value;
-    } else if (key.is("file")) {
-      if (!read_value(value, "help")) return false;
-      if (file) *file = value;
-    } else {
-      report_unrecognized_token(key.text.c_str(), "form");
-      return false;
-    }
-  }
+  return read_help_spec(tag, file);
 }
 
 // Stand-in until the field builders watch variables: an inactive or hidden
 // condition is read and checked, and the widget stays active and shown.
-bool reader::condition() {
-  for (token key;;) {
-    const attr_step step = next_attribute("inactive", key);
-    if (step == ATTR_ERROR) return false;
-    if (step == ATTR_END) return true;
-    if (key.is("watch")) {
-      std::string variable;
-      token v;
-      if (!next(v) || v.open() || v.close()) return report_failed_to_get_token("variable", "watch"), false;
-      for (;;) {
-        token u;
-        if (!next(u)) return report_unexpected_eof("watch"), false;
-        if (u.close()) break;
-        if (!u.open()) return report_expected_parens(u.text.c_str(), "watch"), false;
-        token word;
-        next(word);
-        if (!word.is("value")) {
-          show_token_error_context(true);
-          emit_message("failedToGetToken", "value", word.text.c_str(), "watch");
-          emit_message("unrecognizedToken", word.text.c_str(), "watch");
-          return false;
-        }
-        std::string value;
-        if (!read_value(value, "watch")) return false;
-      }
-    } else if (key.is("init")) {
-      std::string ignored;
-      if (!read_value(ignored, "inactive")) return false;
-    } else {
-      return report_unrecognized_token(key.text.c_str(), "watch"), false;
-    }
-  }
-}
+bool reader::condition() { return read_widget_condition(nullptr); }
 
 // Stand-in until the field builders gray widgets out: a grayout is read,
 // checked and counted, and its target stays active.

@@ -142,6 +142,9 @@ void ZORWMainFrame::showDesign() {
 }
 
 void ZORWMainFrame::paintMenuBar() {
+  // A title a condition hid or showed again takes effect here; never under
+  // an open menu, whose rows are being pointed at.
+  if (!open_menu_ && menubar_.needsRebuild()) menubar_.appendToMenu(0);
   platform::canvas& c = *bar_;
   c.clear(kFace);
   titles_.clear();

@@ -10,6 +10,7 @@
 #include "runtime/config_sources.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -53,15 +54,63 @@ bool read_attributes(const char* context, handler_t handle) {
   }
 }
 
+// A hidden or inactive condition after its keyword.
+bool read_condition(std::optional<widget_condition>& into) {
+  widget_condition c;
+  if (!read_widget_condition(&c)) return false;
+  into = c;
+  return true;
+}
+
+// Stand-in until online help shows topics: an entry's help tag is read
+// and kept only while the entry is read.
+bool read_menu_help(std::optional<std::string>& tag) { return read_help_spec(&tag, nullptr); }
+
+void watch_conditions(ZORWFormField* field, const std::optional<widget_condition>& hidden,
+                      const std::optional<widget_condition>& inactive) {
+  if (hidden) watch_hidden_condition(field, hidden->variable.c_str(), hidden->value);
+  if (inactive) watch_inactive_condition(field, inactive->variable.c_str(), inactive->value);
+}
+
+// A plain field for an entry that runs nothing, so that its conditions
+// have a field to act through.
+void watch_entry_conditions(ZORWMenuWidget* entry, const std::optional<widget_condition>& hidden,
+                            const std::optional<widget_condition>& inactive) {
+  if (!hidden && !inactive) return;
+  auto* field = new ZORWFormField(nullptr, nullptr, FIELD_PLAIN);
+  entry->setField(field);
+  watch_conditions(field, hidden, inactive);
+}
+
+// "(separator n [(hidden condition)])" after its keyword.
+bool read_separator(ZORWMenuEx* menu) {
+  token n;
+  if (!next(n) || n.open() || n.close()) return syntax_fail("badWidgetSpec", "separator");
+  std::optional<widget_condition> hidden;
+  const bool read = read_attributes("separator", [&](const token& key) {
+    if (key.is("hidden")) return read_condition(hidden);
+    return syntax_fail("unrecognizedToken", key.text, "separator");
+  });
+  if (!read) return false;
+  watch_entry_conditions(new ZORWMenuSeparator(menu), hidden, std::nullopt);
+  return true;
+}
+
 // One entry of a menu: "(choice attributes...)" after its keyword; false
 // after a syntax error.  An entry with nothing to run is not made, and the
 // entries after it are read as usual.
 bool read_menu_item(ZORWMenuEx* menu, bool toggle) {
   std::string label, mnemonic, command, id, initial, group;
-  std::optional<std::string> on_template, off_template;
+  std::optional<std::string> on_template, off_template, help_tag;
+  std::optional<widget_condition> hidden, inactive;
   ZORWMenuEx* submenu = nullptr;
   const bool read = read_attributes("choice", [&](const token& key) {
     if (key.is("label")) return read_value(label, "choice");
+    if (key.is("hidden") || key.is("inactive")) return read_condition(key.is("hidden") ? hidden : inactive);
+    if (key.is("help")) {
+      if (help_tag) out_printf("## ---> help_tag is %s\n", help_tag->c_str());
+      return read_menu_help(help_tag);
+    }
     if (key.is("mnemonic")) return read_value(mnemonic, "choice");
     if (key.is("command") && !submenu) return read_value(command, "choice");
     if (key.is("ID")) return read_value(id, "choice");
@@ -97,9 +146,9 @@ bool read_menu_item(ZORWMenuEx* menu, bool toggle) {
   spec.initial = initial;
   spec.immediate = true;
   auto* field = new ZORWMenuChoiceField(&spec, toggle, on_template, off_template);
-  field->widget = item;
   item->setField(field);
   field->updateDerived();
+  watch_conditions(field, hidden, inactive);
   return true;
 }
 
@@ -126,12 +175,7 @@ bool read_menu_entries(ZORWMenuEx* menu, bool popup) {
       new ZORWMenuLabel("menu_label", menu, text.c_str());
       return true;
     }
-    if (key.is("separator")) {
-      int style = 0;
-      if (!read_int_value(style, "separator")) return false;
-      new ZORWMenuSeparator(menu);
-      return true;
-    }
+    if (key.is("separator")) return read_separator(menu);
     return syntax_fail("unrecognizedToken", key.text, "menu");
   });
 }
@@ -140,12 +184,16 @@ bool read_menu_entries(ZORWMenuEx* menu, bool popup) {
 bool read_menu_choice(ZORWMenuEx* bar) {
   auto* pull = new ZORWMenuEx(ZORWMenuEx::pull_down, bar);
   std::string label, mnemonic, type, ignored;
+  std::optional<std::string> help_tag;
+  std::optional<widget_condition> hidden, inactive;
   const bool read = read_attributes("choice", [&](const token& key) {
     if (key.is("label")) return read_value(label, "choice");
     if (key.is("mnemonic")) return read_value(mnemonic, "choice");
     if (key.is("type")) return read_value(type, "choice");
     if (key.is("command") || key.is("ID")) return read_value(ignored, "choice");
     if (key.is("menu")) return read_menu_items(pull);
+    if (key.is("hidden") || key.is("inactive")) return read_condition(key.is("hidden") ? hidden : inactive);
+    if (key.is("help")) return read_menu_help(help_tag);
     return syntax_fail("unrecognizedToken", key.text, "choice");
   });
   if (!read) return false;
@@ -154,6 +202,7 @@ bool read_menu_choice(ZORWMenuEx* bar) {
     return true;
   }
   pull->setLabel(shown_label(label, mnemonic).c_str());
+  watch_entry_conditions(pull, hidden, inactive);
   return true;
 }
 

@@ -229,12 +229,15 @@ ZORWMenuItemEx::ZORWMenuItemEx(const char* label, ZORWidgetObject* parent)
 ZORWMenuItemEx::ZORWMenuItemEx(const char* name, const char* label, ZORWidgetObject* parent)
     : ZORWMenuLabel(name, parent, label) {}
 
-ZORWMenuItemEx::~ZORWMenuItemEx() { delete field_; }
-
-void ZORWMenuItemEx::setField(ZORWFormField* field) {
-  delete field_;
-  field_ = field;
+void ZORWMenuWidget::setField(ZORWFormField* field) {
+  field_.reset(field);
+  if (field) field->widget = this;
   setCallbacks(field);
+}
+
+void ZORWMenuItemEx::setSensitive(int flag) {
+  enabled = flag != 0;
+  invalidateParent();
 }
 
 void ZORWMenuItemEx::appendToMenu(int) {
@@ -256,7 +259,7 @@ int run_menu_field(ZORWFormField* field) {
   return field->runCommand(own_text).value_or(0);
 }
 
-int ZORWMenuItemEx::activate() { return field_ ? run_menu_field(field_) : 0; }
+int ZORWMenuItemEx::activate() { return field() ? run_menu_field(field()) : 0; }
 
 ZORWMenuChoiceField::ZORWMenuChoiceField(const zorw_field_spec* spec, bool toggle,
                                          const std::optional<std::string>& on_template,

@@ -57,11 +57,18 @@ class ZORWMenuWidget : public ZORWidgetObject {
   int position = -1;
   // Marks the menu holding the entry for rebuilding before it opens again.
   void invalidateParent();
+  // The entry's value field, owned by the entry; none for most menus and
+  // lines.
+  void setField(ZORWFormField* field);
+  ZORWFormField* field() const { return field_.get(); }
 
  protected:
   std::string label_;
   ZORWMenuEx* parent_menu_ = nullptr;
   int32_t id_;
+
+ private:
+  std::unique_ptr<ZORWFormField> field_;
 };
 
 // A menu: the menu bar, a pull-down or a cascade.
@@ -115,20 +122,13 @@ class ZORWMenuVarLabel : public ZORWMenuLabel {
 class ZORWMenuItemEx : public ZORWMenuLabel {
  public:
   ZORWMenuItemEx(const char* label, ZORWidgetObject* parent);
-  ~ZORWMenuItemEx() override;
-  void setSensitive(int flag) override { enabled = flag != 0; }
+  void setSensitive(int flag) override;
   void appendToMenu(int mode) override;
   int activate() override;
-  // Owned by the entry.
-  void setField(ZORWFormField* field);
-  ZORWFormField* field() const { return field_; }
   bool enabled = true;
 
  protected:
   ZORWMenuItemEx(const char* name, const char* label, ZORWidgetObject* parent);
-
- private:
-  ZORWFormField* field_ = nullptr;
 };
 
 // The value field of a menu entry.  A toggle's check mark is its on state;
