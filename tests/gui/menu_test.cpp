@@ -15,6 +15,7 @@
 #include "runtime/config_sources.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
+#include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "support/command_line.h"
@@ -336,13 +337,50 @@ TEST_F(PopupMenus, AToggleEntryRunsTheTemplateOfTheStateItTurnsTo) {
   EXPECT_EQ(choose(0), "xxx");
   EXPECT_EQ(choose(0), "-xx");
   EXPECT_EQ(choose(1), "--x");
-  EXPECT_EQ(published_var("pm_grid"), "off");
+  char* grid = gui_companion_text("pm_grid");
+  EXPECT_STREQ(grid, "off");
+  free_string(grid);
   EXPECT_EQ(published_var("pm_grid_t"), "wire 0");
   // Without templates the state itself is the command's own value.
   EXPECT_EQ(choose(2), "---");
   EXPECT_EQ(menu_ran, (std::vector<std::string>{"mode measure; show_measure_snap on",
                                                 "mode measure; show_measure_snap off", "grid wire 0", "plain off"}));
   EXPECT_STREQ(last_menu_command(), "plain off");
+}
+
+// The toggles of a radio group: the group's variable holds the ID of the
+// one that is on; turning one on turns the others off without running
+// their commands, and a command that sets the variable chooses a member.
+TEST_F(PopupMenus, ARadioGroupKeepsOneToggleOn) {
+  const bool watching = variable_watches_enabled;
+  variable_watches_enabled = true;
+  ASSERT_EQ(read(R"((menus (menu base_menu
+    (toggle_choice (label "All") (ID pm_v_all) (init off) (radio_group pm_view) (command "view all $$"))
+    (toggle_choice (label "Some") (ID pm_v_some) (init on) (radio_group pm_view) (command "view some $$"))
+    (toggle_choice (label "Alone") (ID pm_alone) (init on) (command "alone $$")))))"),
+            0);
+  ZORWMenuEx* menu = find_menu();
+  ASSERT_NE(menu, nullptr);
+  auto marks = [&] {
+    menu->appendToMenu(0);
+    std::string m;
+    for (const native_menu::entry& e : menu->nativeMenu()->entries) m += e.checked ? 'x' : '-';
+    return m;
+  };
+  // The member that starts on takes the empty group.
+  EXPECT_EQ(marks(), "-xx");
+  EXPECT_EQ(published_var("pm_view"), "pm_v_some");
+  menu_entry_by_id(menu->nativeMenu()->entries[0].id)->activate();
+  EXPECT_EQ(marks(), "x-x");
+  EXPECT_EQ(published_var("pm_view"), "pm_v_all");
+  gui_set_variable("pm_view", "pm_v_some", nullptr, 2);
+  EXPECT_EQ(marks(), "-xx");
+  // Turned off, the member leaves the group's variable as it was.
+  menu_entry_by_id(menu->nativeMenu()->entries[1].id)->activate();
+  EXPECT_EQ(marks(), "--x");
+  EXPECT_EQ(published_var("pm_view"), "pm_v_some");
+  EXPECT_EQ(menu_ran, (std::vector<std::string>{"view all on", "view some off"}));
+  variable_watches_enabled = watching;
 }
 
 // Reading the definition names "base_menu" the mode menu even when no

@@ -121,8 +121,6 @@ bool read_menu_item(ZORWMenuEx* menu, bool toggle) {
       on_template = on.text, off_template = off.text;
       return true;
     }
-    // Stand-in until radio groups bind their toggles: the group is read and
-    // each toggle keeps a check mark of its own.
     if (key.is("radio_group")) return read_value(group, "choice");
     if (key.is("accelerator")) {
       token a, b;
@@ -148,6 +146,7 @@ bool read_menu_item(ZORWMenuEx* menu, bool toggle) {
   auto* field = new ZORWMenuChoiceField(&spec, toggle, on_template, off_template);
   item->setField(field);
   field->updateDerived();
+  field->bindRadioGroup(group.c_str());
   watch_conditions(field, hidden, inactive);
   return true;
 }

@@ -288,6 +288,48 @@ void ZORWMenuChoiceField::updateDerived() const {
   gui_set_variable((*name + "_t").c_str(), expanded.c_str(), nullptr, 2);
 }
 
+void ZORWMenuChoiceField::showState(bool on) {
+  onState = on;
+  setValue(on ? "on" : "off");
+  if (name) gui_set_companion_quietly(name->c_str(), on ? "on" : "off");
+  updateDerived();
+  if (auto* entry = dynamic_cast<ZORWMenuWidget*>(widget)) entry->invalidateParent();
+}
+
+namespace {
+
+void radio_group_changed(const char*, const char* value, const char*, void* data) {
+  auto* field = static_cast<ZORWMenuChoiceField*>(data);
+  const bool on = value && field->name && *field->name == value;
+  if (on != field->onState) field->showState(on);
+}
+
+void watch_radio_group(ZORWMenuChoiceField* field, bool on) {
+  for (int mode : {0, 1}) {
+    if (on) gui_watch_variable(field->radioGroup->c_str(), radio_group_changed, field, mode);
+    else gui_unwatch_variable(field->radioGroup->c_str(), radio_group_changed, field, mode);
+  }
+}
+
+}  // namespace
+
+void ZORWMenuChoiceField::bindRadioGroup(const char* group) {
+  // The group names its member by the member's ID.
+  if (!toggle || !group || !*group || !name || radioGroup) return;
+  radioGroup = group;
+  watch_radio_group(this, true);
+  char* held = gui_get_variable_string(group, 1);
+  if (!held) held = gui_get_variable_string(group, 0);
+  const bool selected = held && *held ? *name == held : onState;
+  free_string(held);
+  showState(selected);
+  if (selected) gui_guarded_set(group, name->c_str());
+}
+
+ZORWMenuChoiceField::~ZORWMenuChoiceField() {
+  if (radioGroup) watch_radio_group(this, false);
+}
+
 int menu_choice_toggled(char* text, ZORWDescription* description) {
   // A toggle's command may choose another toggle: that one only shows it.
   static bool in_progress = false;
@@ -296,14 +338,8 @@ int menu_choice_toggled(char* text, ZORWDescription* description) {
   const std::string state = text ? text : "";
   if ((state == "on") == field->onState) return 0;
   in_progress = true;
-  field->setValue(state.c_str());
-  field->onState = state == "on";
-  if (field->name) {
-    gui_set_companion_quietly(field->name->c_str(), state.c_str());
-    gui_set_variable(field->name->c_str(), state.c_str(), nullptr, 2);
-  }
-  field->updateDerived();
-  if (auto* entry = dynamic_cast<ZORWMenuWidget*>(field->widget)) entry->invalidateParent();
+  field->showState(state == "on");
+  if (field->onState && field->radioGroup) gui_guarded_set(field->radioGroup->c_str(), field->name->c_str());
   if (field->immediate) run_menu_field(field);
   in_progress = false;
   return 1;

@@ -141,9 +141,17 @@ class ZORWMenuChoiceField : public ZORWFormField {
   std::string ownValue() const;
   // The "<ID>_t" variable: the expansion of the state's template.
   void updateDerived() const;
+  ~ZORWMenuChoiceField() override;
+  // Makes the toggle one of a radio group: the GUI variable of that name
+  // holds the ID of the member that is on, so turning one on turns the
+  // others off.  The variable, when it names a member, decides which
+  // starts on; otherwise a member that starts on takes the group.
+  void bindRadioGroup(const char* group);
+  // The on state and what shows it, without running the command.
+  void showState(bool on);
   const bool toggle;
   bool onState = false;
-  std::optional<std::string> onTemplate, offTemplate;
+  std::optional<std::string> onTemplate, offTemplate, radioGroup;
 };
 
 // The change function of a toggle entry: the new state "on" or "off".
