@@ -130,6 +130,54 @@ TEST(FormReader, ToggleItemsStartFromTheirInitWordAndClicksFollowTheirStyle) {
 
 namespace {
 
+// A widget's hidden and inactive conditions follow the GUI variable they
+// watch while the form is up; a widget without a field has none to act
+// through and stays as it is.
+TEST(FormReader, ConditionsHideAndDisableWidgetsAsTheirVariableChanges) {
+  const bool watching = variable_watches_enabled;
+  variable_watches_enabled = true;
+  gui_set_variable("fc_mode", "routing", nullptr, 2);
+  register_builtin_definition("conditions", R"((form "Conditions" (action_area (omit))
+    (widgets (column (widgets
+      (pushbutton (label "Go") (command "go") (hidden (watch fc_mode (value "routing")) (init off)))
+      (textfield (ID fc_width) (inactive (watch fc_mode (value "placing"))))
+      (textfield (ID fc_any) (inactive (watch fc_mode)))
+      (label "Note" (hidden (watch fc_mode (value "never")))))))))");
+  gui_form* form = open_form("conditions", 0);
+  ASSERT_NE(form, nullptr);
+  const std::vector<ZORWidgetObject*> w = children(children(form->root)[0]);
+  ASSERT_EQ(w.size(), 4u);
+  // Each step: the value set, then whether each widget is shown and
+  // sensitive, as "shown/sensitive" letters.
+  auto state = [&] {
+    std::string out;
+    for (ZORWidgetObject* x : w) {
+      out += x->managed ? 'S' : 'h';
+      out += x->asWidget() && x->asWidget()->isSensitive() ? 'a' : 'i';
+    }
+    return out;
+  };
+  struct step {
+    const char* mode;
+    int kind;
+    const char* expected;
+  };
+  const step steps[] = {
+      {nullptr, 0, "SaSiSaSa"},
+      {"placing", 2, "haSaSaSa"},
+      {"", 1, "haSiSiSa"},
+      {"routing", 1, "SaSiSaSa"},
+  };
+  for (const step& st : steps) {
+    if (st.mode) gui_set_variable("fc_mode", st.mode, nullptr, st.kind);
+    EXPECT_EQ(state(), st.expected) << (st.mode ? st.mode : "start");
+  }
+  unregister_form("conditions");
+  // The form gone, its conditions no longer watch.
+  gui_set_variable("fc_mode", "placing", nullptr, 2);
+  variable_watches_enabled = watching;
+}
+
 TEST(FormReader, ASwitchPanelShowsTheCaseOfItsVariable) {
   gui_set_variable("sp_mode", "wide", nullptr, 2);
   register_builtin_definition("switched", R"((form "Switched" (action_area (omit))

@@ -116,9 +116,14 @@ void apply_condition(const field_condition& c, const char* now) {
   ZORWidgetObject* widget = c.field->widget;
   if (!widget) return;
   const bool holds = c.value && !c.value->empty() ? now && *c.value == now : now && *now;
-  if (!c.hidden) widget->setSensitive(holds ? 1 : 0);
+  if (!c.hidden) {
+    // A form's widget keeps the state it is drawn with.
+    if (ZORWFormObject* drawn = widget->asWidget()) drawn->setSensitiveFlag(holds ? 1 : 0);
+    else widget->setSensitive(holds ? 1 : 0);
+  }
   else if (holds) widget->manage(1);
   else widget->unmanage(1);
+  if (c.field->form) repaint_form_window(c.field->form);
 }
 
 void condition_changed(const char*, const char* value, const char*, void* data) {

@@ -60,7 +60,11 @@ struct reader {
   bool separator(ZORWManager* parent);
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
-  bool condition();
+  bool condition(bool hidden);
+  // The widget's hidden and inactive conditions, installed on its field
+  // (none when the widget has no field) and forgotten.
+  void take_conditions(ZORWFormField* field);
+  std::optional<widget_condition> hidden_, inactive_;
   bool grayout(int& count);
   bool set_if_change(int& count, unsigned kind);
   bool command_attr(zorw_field_spec& spec);
@@ -74,9 +78,20 @@ bool reader::help(std::optional<std::string>* tag, std::optional<std::string>* f
   return read_help_spec(tag, file);
 }
 
-// Stand-in until the field builders watch variables: an inactive or hidden
-// condition is read and checked, and the widget stays active and shown.
-bool reader::condition() { return read_widget_condition(nullptr); }
+// A condition waits for the widget's field, which its builder makes after
+// the attributes.
+bool reader::condition(bool hidden) {
+  widget_condition c;
+  if (!read_widget_condition(&c)) return false;
+  (hidden ? hidden_ : inactive_) = c;
+  return true;
+}
+
+void reader::take_conditions(ZORWFormField* field) {
+  if (field && hidden_) watch_hidden_condition(field, hidden_->variable.c_str(), hidden_->value);
+  if (field && inactive_) watch_inactive_condition(field, inactive_->variable.c_str(), inactive_->value);
+  hidden_.reset(), inactive_.reset();
+}
 
 // Stand-in until the field builders gray widgets out: a grayout is read,
 // checked and counted, and its target stays active.
@@ -172,7 +187,7 @@ bool reader::common_attr(const token& key, const char* kind, zorw_field_spec& sp
     return expect_close(kind);
   }
   if (key.is("help")) return help(nullptr, nullptr);
-  if (key.is("inactive") || key.is("hidden")) return condition();
+  if (key.is("inactive") || key.is("hidden")) return condition(key.is("hidden"));
   if (key.is("grayout")) return grayout(grayouts);
   if (key.is("set_if_change") && field_kind) return set_if_change(watches, field_kind);
   if (key.is("command")) return command_attr(spec);
@@ -287,6 +302,7 @@ bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (!spec.id.empty() && form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
     field->widget = widget;
+    take_conditions(field);
     if (field->value) widget->setValue(field->value->c_str());
   }
   add_to_layout(layout, widget, resize);
@@ -331,6 +347,7 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_BUTTON);
     field->widget = button;
+    take_conditions(field);
   }
   add_to_layout(layout, button, resize);
   return true;
@@ -385,6 +402,7 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
       new ZORWTextField(spec.id.empty() ? "formString" : spec.id.c_str(), parent, initial, numeric, integer);
   if (field) {
     field->widget = widget;
+    take_conditions(field);
     field->numeric = numeric;
     field->integer = integer;
     bind_changes(field, widget);
@@ -534,6 +552,7 @@ bool reader::toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layou
 }
 
 bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
+  hidden_.reset(), inactive_.reset();
   zorw_field_spec spec;
   std::optional<std::string> label;
   std::string group = box_group;
@@ -577,6 +596,7 @@ bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_TOGGLE);
     field->widget = toggle;
+    take_conditions(field);
     toggle->setChecked(field->value && *field->value == "on");
     bind_changes(field, toggle);
   }
@@ -598,6 +618,7 @@ bool reader::varlabel(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
     field->widget = widget;
+    take_conditions(field);
     if (field->value) widget->setValue(field->value->c_str());
   }
   add_to_layout(layout, widget, resize);
@@ -746,6 +767,7 @@ bool reader::textarea(ZORWManager* parent, ZORWLayoutRecord* layout) {
                                    characters, lines);
   if (field) {
     field->widget = widget;
+    take_conditions(field);
     bind_changes(field, widget);
   }
   add_to_layout(layout, widget, resize);
@@ -798,6 +820,7 @@ bool reader::option(ZORWManager* parent, ZORWLayoutRecord* layout) {
     if (form) {
       auto* field = new ZORWFormField(form, &spec, FIELD_OPTION);
       field->widget = widget;
+      take_conditions(field);
       if (field->name) gui_set_variable((*field->name + "_optqa").c_str(), (qa + ">").c_str(), nullptr, 2);
       // The entry of the field's value, the first without one, none when
       // nothing matches.
@@ -861,6 +884,7 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
   auto* widget = new ZORWScale(spec.id.c_str(), label.c_str(), parent, minimum, maximum, position, horizontal, true);
   if (field) {
     field->widget = widget;
+    take_conditions(field);
     bind_changes(field, widget);
   }
   add_to_layout(layout, widget, resize);
@@ -914,6 +938,7 @@ bool reader::file(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_FILE);
     field->widget = widget;
+    take_conditions(field);
     if (field->value && !field->value->empty()) widget->setValue(field->value->c_str());
     bind_changes(field, widget);
   }
@@ -985,6 +1010,7 @@ bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
 }
 
 bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned) {
+  hidden_.reset(), inactive_.reset();
   const bool tool_bar = form && (form->actionFlags & ACTION_TOOL_BAR);
   if (kind.is("column") || kind.is("row")) return row_column(kind.is("column"), parent, layout);
   if (kind.is("label")) return label(parent, layout);
