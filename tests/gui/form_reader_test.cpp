@@ -3,6 +3,7 @@
 // leaves nothing behind when a form fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "runtime/strings.h"
 #include "runtime/work_files.h"
 #include "runtime/variables.h"
+#include "support/variables.h"
 
 namespace {
 
@@ -256,6 +258,28 @@ TEST_F(FormActions, OkRunsTheFieldCommandsBeforeAnExecuteLastFormCommandAndClose
   char* width = gui_get_variable_string("fa_width", 1);
   EXPECT_STREQ(width, "7");
   free_string(width);
+}
+
+// A toggle item with templates runs its command with the template of its
+// state, and keeps "<ID>_t" at that template's expansion.
+TEST_F(FormActions, AToggleItemRunsTheTemplateOfItsState) {
+  register_builtin_definition("fa_toggle", R"((form "Toggle"
+    (widgets (checkbox
+      (item (ID fa_snap) (label "Snap") (init off) (command "mode measure; $$") (templates "snap on" "snap $$"))
+      (item (ID fa_plain) (label "Plain") (init on) (command "plain $$"))))))");
+  gui_form* form = open_form("fa_toggle", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  EXPECT_EQ(published_var("fa_snap_t"), "snap off");
+  const std::vector<ZORWidgetObject*> items = children(form->root->getChildren()[0]);
+  ASSERT_EQ(items.size(), 2u);
+  items[0]->handleCommand(0, nullptr);
+  items[1]->handleCommand(0, nullptr);
+  EXPECT_EQ(published_var("fa_snap_t"), "snap on");
+  ran.clear();
+  gui_form_okay(form);
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, (std::vector<std::string>{"mode measure; snap on", "plain off", "popdown_form fa_toggle"}));
 }
 
 TEST_F(FormActions, CancelWithoutACancelCommandPutsTheSavedValuesBack) {

@@ -184,11 +184,24 @@ bool ZORWFormField::isChanged() const {
 }
 
 std::optional<std::string> ZORWFormField::commandText(const char* own) const {
+  std::string state;
+  if (!own && (onTemplate || offTemplate)) own = (state = toggle_state_value(value, secondValue, onTemplate, offTemplate)).c_str();
   if (!own) own = value ? value->c_str() : secondValue ? secondValue->c_str() : nullptr;
   return expand_command_template(command ? command->c_str() : nullptr, own);
 }
 
+void ZORWFormField::updateDerived() const {
+  if (!name) return;
+  const bool on = value && *value == "on";
+  const std::optional<std::string>& tmpl = on ? onTemplate : offTemplate;
+  if (!tmpl) return;
+  const std::string expanded = expand_command_template(tmpl->c_str(), on ? "on" : "off").value_or("");
+  gui_set_variable((*name + "_t").c_str(), expanded.c_str(), nullptr, 2);
+}
+
 std::optional<int> ZORWFormField::runCommand(const char* own) {
+  std::string state;
+  if (!own && (onTemplate || offTemplate)) own = (state = toggle_state_value(value, secondValue, onTemplate, offTemplate)).c_str();
   if (!own) own = value ? value->c_str() : secondValue ? secondValue->c_str() : nullptr;
   bool group_changed = false;
   if (changeGroup && form) {
@@ -328,6 +341,7 @@ int field_value_changed(char* text, ZORWDescription* description) {
   const std::string typed = text ? text : "";
   field->setValue(field->numeric ? numeric_filter(typed, field->integer).c_str() : typed.c_str());
   if (field->name) gui_set_companion_quietly(field->name->c_str(), field->value->c_str());
+  field->updateDerived();
   if ((field->immediate || field->reinitialise) && field->form) {
     push_values(field->form);
     if (field->immediate) field->runCommand();

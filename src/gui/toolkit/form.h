@@ -65,6 +65,11 @@ class ZORWFormField : public ZORWDescription {
   bool ifChange, ifNonempty, immediate, reinitialise;
   // Text fields: keep only what a number may hold.
   bool numeric = false, integer = false;
+  // Toggles: the command's own value in the on and off states is the
+  // expansion of the state's template, when it has one.
+  std::optional<std::string> onTemplate, offTemplate;
+  // A toggle's "<ID>_t" variable: the expansion of its state's template.
+  void updateDerived() const;
   // The hidden and inactive conditions on the widget.
   std::vector<std::unique_ptr<struct field_condition>> conditions;
 };

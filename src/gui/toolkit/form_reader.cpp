@@ -554,7 +554,7 @@ bool reader::toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layou
 bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
   hidden_.reset(), inactive_.reset();
   zorw_field_spec spec;
-  std::optional<std::string> label;
+  std::optional<std::string> label, on_template, off_template;
   std::string group = box_group;
   bool resize = false;
   int grayouts = 0, watches = 0;
@@ -579,6 +579,7 @@ bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
     if (key.is("templates")) {
       token on, off;
       if (!next(on) || !next(off) || !expect_close("item")) return false;
+      on_template = on.text, off_template = off.text;
       continue;
     }
     if (key.is("exec_form_cmd_immed")) {
@@ -597,6 +598,8 @@ bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
     auto* field = new ZORWFormField(form, &spec, FIELD_TOGGLE);
     field->widget = toggle;
     take_conditions(field);
+    field->onTemplate = on_template, field->offTemplate = off_template;
+    field->updateDerived();
     toggle->setChecked(field->value && *field->value == "on");
     bind_changes(field, toggle);
   }

@@ -252,11 +252,8 @@ void ZORWMenuItemEx::appendToMenu(int) {
 
 // What a menu choice runs is what "repeat_last_menu" runs again.
 int run_menu_field(ZORWFormField* field) {
-  const auto* choice = dynamic_cast<const ZORWMenuChoiceField*>(field);
-  const std::optional<std::string> own = choice ? std::optional<std::string>(choice->ownValue()) : std::nullopt;
-  const char* own_text = own ? own->c_str() : nullptr;
-  if (std::optional<std::string> line = field->commandText(own_text)) remember_menu_command(line->c_str());
-  return field->runCommand(own_text).value_or(0);
+  if (std::optional<std::string> line = field->commandText()) remember_menu_command(line->c_str());
+  return field->runCommand().value_or(0);
 }
 
 int ZORWMenuItemEx::activate() { return field() ? run_menu_field(field()) : 0; }
@@ -273,19 +270,6 @@ ZORWMenuChoiceField::ZORWMenuChoiceField(const zorw_field_spec* spec, bool toggl
   onTemplate = on_template, offTemplate = off_template;
   changeCallback = menu_choice_toggled;
   immediate = true;
-}
-
-std::string ZORWMenuChoiceField::ownValue() const {
-  if (!toggle) return value ? *value : secondValue ? *secondValue : std::string();
-  return toggle_state_value(value, secondValue, onTemplate, offTemplate);
-}
-
-void ZORWMenuChoiceField::updateDerived() const {
-  if (!toggle || !name) return;
-  const std::optional<std::string>& tmpl = onState ? onTemplate : offTemplate;
-  if (!tmpl) return;
-  const std::string expanded = expand_command_template(tmpl->c_str(), onState ? "on" : "off").value_or("");
-  gui_set_variable((*name + "_t").c_str(), expanded.c_str(), nullptr, 2);
 }
 
 void ZORWMenuChoiceField::showState(bool on) {

@@ -137,10 +137,6 @@ class ZORWMenuChoiceField : public ZORWFormField {
  public:
   ZORWMenuChoiceField(const zorw_field_spec* spec, bool toggle, const std::optional<std::string>& on_template,
                       const std::optional<std::string>& off_template);
-  // What the command's "$$" stands for.
-  std::string ownValue() const;
-  // The "<ID>_t" variable: the expansion of the state's template.
-  void updateDerived() const;
   ~ZORWMenuChoiceField() override;
   // Makes the toggle one of a radio group: the GUI variable of that name
   // holds the ID of the member that is on, so turning one on turns the
@@ -151,7 +147,7 @@ class ZORWMenuChoiceField : public ZORWFormField {
   void showState(bool on);
   const bool toggle;
   bool onState = false;
-  std::optional<std::string> onTemplate, offTemplate, radioGroup;
+  std::optional<std::string> radioGroup;
 };
 
 // The change function of a toggle entry: the new state "on" or "off".
