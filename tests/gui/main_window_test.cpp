@@ -434,6 +434,32 @@ TEST_F(popup_menu_run, ARightClickShowsTheModeMenuWhoseChoiceIsJournalled) {
       << read_text(scratch / "output.txt");
 }
 
+// A cascade of a popup menu opens beside its row when clicked, and its
+// entries run as the menu's own do.
+struct popup_cascade_run : window_run {
+  popup_cascade_run() {
+    std::ofstream(scratch / "menus.cfg") << "(menus (menu base_menu\n"
+                                            "  (choice (label \"More\") (menu more\n"
+                                            "    (choice (label \"Zoom Out\") (command \"zoom out\"))))))\n";
+  }
+};
+
+TEST_F(popup_cascade_run, ACascadeOpensBesideItsRow) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"mousemove", "--window", std::to_string(w), "300", "300", "click", "3"}));
+  const std::vector<uint32_t> menu = x->settled(w, &width, &height);
+  choose(w, 310, 300 + 2 + 10);
+  const std::vector<uint32_t> cascade = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(cascade, menu), 0.0);
+  // The menu is 60 pixels wide: the cascade stands 4 pixels inside its
+  // right edge, its first row level with the cascade's row.
+  choose(w, 300 + 56 + 20, 300 + 2 + 10);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom out", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
 // Made smaller, the window lays its bars out for the new size and draws
 // the board again in the canvas between them.
 TEST_F(window_run, AResizedWindowLaysItsBarsOutAgain) {

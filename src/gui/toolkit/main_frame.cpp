@@ -295,7 +295,8 @@ void ZORWMainFrame::paintPulldown() {
       continue;
     }
     // The entry under the mouse, when it can be chosen, stands out.
-    const bool hot = static_cast<int>(i) == hot_row_ && e.kind == native_menu::item && e.enabled;
+    const bool hot = static_cast<int>(i) == hot_row_ && (e.kind == native_menu::item || e.kind == native_menu::popup) &&
+                     e.enabled;
     if (hot) {
       set_colour(c, kChosen);
       c.rect(2, top, w - 4, row_tops_[i + 1] - top, true);
@@ -310,6 +311,13 @@ void ZORWMainFrame::paintPulldown() {
       c.line(7, top + 14, 12, top + 7);
     }
     draw_label(c, 2 * kPad, top + 3, e.label, ink);
+    if (e.kind == native_menu::popup) {
+      // The mark of a cascade: a small triangle at the right.
+      set_colour(c, ink);
+      const int mx = w - 12, my = top + 6;
+      const int xs[3] = {mx, mx, mx + 4}, ys[3] = {my, my + 8, my + 4};
+      c.polygon(xs, ys, 3, true);
+    }
   }
 }
 
@@ -491,6 +499,12 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       }
       native_menu* menu = open_menu_;
       const native_menu::entry chosen = menu->entries[static_cast<size_t>(row)];
+      if (chosen.kind == native_menu::popup && chosen.submenu) {
+        // A cascade opens beside its row, in place of the menu holding it.
+        showMenu(chosen.submenu, pulldown_x_ + pulldown_->width() - 4,
+                 pulldown_y_ + row_tops_[static_cast<size_t>(row)] - 2, true);
+        break;
+      }
       if (chosen.kind != native_menu::item || !chosen.enabled) break;
       closePulldown();
       onMenuCommand(chosen.id);
