@@ -383,6 +383,39 @@ TEST_F(PopupMenus, ARadioGroupKeepsOneToggleOn) {
   variable_watches_enabled = watching;
 }
 
+// A branch of "if" runs under the pause menu, and the dynamic menu in use
+// before it is installed again afterwards; without a pause menu among the
+// popup menus the branch runs under the first menu, as the message says.
+TEST_F(PopupMenus, AnIfBranchRunsUnderThePauseMenuAndTheToolsMenuComesBack) {
+  struct reading {
+    const char* text;
+    const char* said;
+  };
+  const reading cases[] = {
+      {R"((menus (menu base_menu (label "base")) (menu tool_menu (label "tool")) (menu pause_menu (label "pause"))
+            (dynamic_menus (dynamic tool_menu) (dynamic pause_menu))))",
+       nullptr},
+      {R"((menus (menu base_menu (label "base")) (menu tool_menu (label "tool")) (dynamic_menus (dynamic tool_menu))))",
+       "Error Setting Popup Menu pause_menu, using base_menu"},
+  };
+  for (const reading& c : cases) {
+    forget_popup_menus();
+    ASSERT_EQ(read(c.text), 0);
+    gui_set_menu("tool_menu");
+    const temp_folder folder("kv_menu_if_");
+    const std::string file = (folder.path() / "branch.do").string();
+    std::ofstream(file) << "if (1) (\nsetup_form menupopup routing\n)\n";
+    std::string said;
+    menu_ran.clear();
+    EXPECT_EQ(run_line("do " + file, &said), 0) << said;
+    EXPECT_EQ(menu_ran, (std::vector<std::string>{"setup_form menupopup routing\n"})) << said;
+    if (c.said) EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    else EXPECT_EQ(said.find("Error"), std::string::npos) << said;
+    EXPECT_STREQ(gui_current_menu(), "tool_menu") << said;
+    EXPECT_STREQ(gui_mode_menu(), "base_menu");
+  }
+}
+
 // Reading the definition names "base_menu" the mode menu even when no
 // menu has that name: a right click then shows the first menu, silently.
 TEST_F(PopupMenus, AModeMenuOfNoEntryShowsTheFirstMenu) {

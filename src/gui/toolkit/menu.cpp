@@ -140,14 +140,14 @@ int menu_mode_command() {
   return 0;
 }
 
-void remember_menus() {
+void gui_display::remember_menus() {
   menu_state& s = state();
   if (!s.mode.empty()) s.saved_mode = s.mode;
   if (!s.dynamic.empty()) s.saved_dynamic = s.dynamic;
   s.pending_dynamic = s.dynamic;
 }
 
-void restore_dynamic_menu() {
+void gui_display::restore_dynamic_menu() {
   menu_state& s = state();
   if (s.pending_dynamic.empty()) return;
   const std::string pending = std::move(s.pending_dynamic);
@@ -166,7 +166,7 @@ void popup_menu_again() {
   if (state().shown) popup_current_menu(state().last_x, state().last_y);
 }
 
-void set_interactive_popup_vars() {
+void gui_display::set_interactive_popup_vars() {
   const int chosen = state().interactive;
   for (int i = 0; i < static_cast<int>(std::size(kInteractiveMenus)); ++i)
     gui_set_variable(kInteractiveMenus[i].variable, i == chosen ? "on" : "off", nullptr, 2);
@@ -182,7 +182,7 @@ void setup_form_menupopup() {
       if (word == kInteractiveMenus[i].word) chosen = i;
     if (chosen < 0) return;
     state().interactive = chosen;
-    set_interactive_popup_vars();
+    gui_display::set_interactive_popup_vars();
   }
   popup_menu_again();
 }

@@ -32,10 +32,6 @@ void set_mode_menu(const char* name);
 // "menu_mode name"; 1 when the name is missing.
 int menu_mode_command();
 
-// Around a branch of "if" that runs under the pause menu: the menus in
-// use before are kept, and the dynamic one comes back afterwards.
-void remember_menus();
-void restore_dynamic_menu();
 
 // Shows the current popup menu at the point of the drawing window (its
 // pixels) and keeps the point for showing it again.
@@ -48,9 +44,6 @@ void popup_menu_again();
 // interactive editing menu the popup menus offer, publishes the choice
 // and shows the current popup menu again; another word does nothing.
 void setup_form_menupopup();
-// The choice's GUI variables: "on" for the chosen menu, "off" for the
-// others, and its title.
-void set_interactive_popup_vars();
 
 // The command a menu choice ran last, for "repeat_last_menu": a menu
 // choice hands its expanded command here.  "repeat_last_menu" itself (any
@@ -62,4 +55,11 @@ const char* last_menu_command();
 // The menu's own answer to the display hooks (install_display_hooks).
 namespace gui_display {
 void gui_set_menu(const char* name);
+// Around a branch of "if" that runs under the pause menu: the menus in
+// use before are kept, and the dynamic one comes back afterwards.
+void remember_menus();
+void restore_dynamic_menu();
+// The interactive editing menu's GUI variables: "on" for the chosen menu,
+// "off" for the others, and its title.
+void set_interactive_popup_vars();
 }  // namespace gui_display

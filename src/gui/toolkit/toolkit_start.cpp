@@ -44,9 +44,10 @@ constexpr const char* kMenubar = R"((menubar
 )";
 
 // The drawing window's popup menus of a run without a "menus.cfg": the
-// mode menu, with the views a right click asks for most, and the menu the
+// mode menu, with the views a right click asks for most; the menu the
 // route and polygon moves install while they hold something, which keeps
-// the views within reach during a move.
+// the views within reach during a move; and the one a do file's branch
+// runs under.
 constexpr const char* kPopupMenus = R"((menus
   (menu base_menu
     (choice (label "Zoom All") (command "zoom all"))
@@ -58,7 +59,10 @@ constexpr const char* kPopupMenus = R"((menus
     (label "Move")
     (choice (label "Zoom In") (command "zoom in"))
     (choice (label "Zoom Out") (command "zoom out")))
-  (dynamic_menus (dynamic move_route_menu)))
+  (menu pause_menu
+    (label "Paused")
+    (choice (label "Repaint") (command "repaint")))
+  (dynamic_menus (dynamic move_route_menu) (dynamic pause_menu)))
 )";
 
 // The forms with which "quit -c" asks first, as small as their buttons.
