@@ -140,6 +140,7 @@ void set_route_status_vars() {
   set_text("other_clranaly", "on");
   set_text("interactive_popupmenus_mode", "Interactive Route Editing");
   set_text("user_home_dir", user_home_dir_value().c_str());
+  set_interactive_popup_vars();
 }
 
 void set_show_rats_vars(bool allow_all) {

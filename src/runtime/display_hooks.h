@@ -43,6 +43,9 @@ struct display_hooks_table {
   int (*gui_popup_form)(const char* name, int mode) = nullptr;
   // The dynamic menu (gui/toolkit/menu.h).
   void (*gui_set_menu)(const char* name) = nullptr;
+  void (*remember_menus)() = nullptr;
+  void (*restore_dynamic_menu)() = nullptr;
+  void (*set_interactive_popup_vars)() = nullptr;
   // The palette (gui/toolkit/palette.h).
   void (*apply_color_definitions)() = nullptr;
   void (*init_color_ramp)() = nullptr;
@@ -161,6 +164,18 @@ inline void ghost_clear(void* ghost) {
 // Installs the dynamic menu of the drawing view by name; none removes it.
 inline void gui_set_menu(const char* name) {
   if (display_hooks.gui_set_menu) display_hooks.gui_set_menu(name);
+}
+// Keeps the menus in use before a branch that runs under the pause menu,
+// and installs the kept dynamic menu again after it.
+inline void remember_menus() {
+  if (display_hooks.remember_menus) display_hooks.remember_menus();
+}
+inline void restore_dynamic_menu() {
+  if (display_hooks.restore_dynamic_menu) display_hooks.restore_dynamic_menu();
+}
+// Publishes which interactive editing menu the popup menus offer.
+inline void set_interactive_popup_vars() {
+  if (display_hooks.set_interactive_popup_vars) display_hooks.set_interactive_popup_vars();
 }
 
 // The view takes up new colour definitions, the routability colour ramp and

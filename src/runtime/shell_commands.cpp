@@ -18,6 +18,7 @@
 
 #include "platform/profile.h"
 #include "runtime/command_hooks.h"
+#include "runtime/display_hooks.h"
 #include "runtime/expressions.h"
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
@@ -238,7 +239,15 @@ struct if_command {
   }
   int result = 0;
   const int which = choose_if_block(*c, journal_it, &result);
-  if (which >= 0) result = run_block(which ? c->then_block : c->else_block);
+  if (which >= 0) {
+    // The branch runs under the pause menu; the menu in use before comes
+    // back after it.
+    remember_menus();
+    gui_set_menu("pause_menu");
+    result = run_block(which ? c->then_block : c->else_block);
+    gui_set_menu(nullptr);
+    restore_dynamic_menu();
+  }
   finish_if_command(*c, journal_it);
   return result;
 }

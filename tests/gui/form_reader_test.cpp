@@ -3,6 +3,7 @@
 // leaves nothing behind when a form fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "runtime/strings.h"
 #include "runtime/work_files.h"
 #include "runtime/variables.h"
+#include "support/variables.h"
 
 namespace {
 
@@ -130,6 +132,54 @@ TEST(FormReader, ToggleItemsStartFromTheirInitWordAndClicksFollowTheirStyle) {
 
 namespace {
 
+// A widget's hidden and inactive conditions follow the GUI variable they
+// watch while the form is up; a widget without a field has none to act
+// through and stays as it is.
+TEST(FormReader, ConditionsHideAndDisableWidgetsAsTheirVariableChanges) {
+  const bool watching = variable_watches_enabled;
+  variable_watches_enabled = true;
+  gui_set_variable("fc_mode", "routing", nullptr, 2);
+  register_builtin_definition("conditions", R"((form "Conditions" (action_area (omit))
+    (widgets (column (widgets
+      (pushbutton (label "Go") (command "go") (hidden (watch fc_mode (value "routing")) (init off)))
+      (textfield (ID fc_width) (inactive (watch fc_mode (value "placing"))))
+      (textfield (ID fc_any) (inactive (watch fc_mode)))
+      (label "Note" (hidden (watch fc_mode (value "never")))))))))");
+  gui_form* form = open_form("conditions", 0);
+  ASSERT_NE(form, nullptr);
+  const std::vector<ZORWidgetObject*> w = children(children(form->root)[0]);
+  ASSERT_EQ(w.size(), 4u);
+  // Each step: the value set, then whether each widget is shown and
+  // sensitive, as "shown/sensitive" letters.
+  auto state = [&] {
+    std::string out;
+    for (ZORWidgetObject* x : w) {
+      out += x->managed ? 'S' : 'h';
+      out += x->asWidget() && x->asWidget()->isSensitive() ? 'a' : 'i';
+    }
+    return out;
+  };
+  struct step {
+    const char* mode;
+    int kind;
+    const char* expected;
+  };
+  const step steps[] = {
+      {nullptr, 0, "SaSiSaSa"},
+      {"placing", 2, "haSaSaSa"},
+      {"", 1, "haSiSiSa"},
+      {"routing", 1, "SaSiSaSa"},
+  };
+  for (const step& st : steps) {
+    if (st.mode) gui_set_variable("fc_mode", st.mode, nullptr, st.kind);
+    EXPECT_EQ(state(), st.expected) << (st.mode ? st.mode : "start");
+  }
+  unregister_form("conditions");
+  // The form gone, its conditions no longer watch.
+  gui_set_variable("fc_mode", "placing", nullptr, 2);
+  variable_watches_enabled = watching;
+}
+
 TEST(FormReader, ASwitchPanelShowsTheCaseOfItsVariable) {
   gui_set_variable("sp_mode", "wide", nullptr, 2);
   register_builtin_definition("switched", R"((form "Switched" (action_area (omit))
@@ -208,6 +258,28 @@ TEST_F(FormActions, OkRunsTheFieldCommandsBeforeAnExecuteLastFormCommandAndClose
   char* width = gui_get_variable_string("fa_width", 1);
   EXPECT_STREQ(width, "7");
   free_string(width);
+}
+
+// A toggle item with templates runs its command with the template of its
+// state, and keeps "<ID>_t" at that template's expansion.
+TEST_F(FormActions, AToggleItemRunsTheTemplateOfItsState) {
+  register_builtin_definition("fa_toggle", R"((form "Toggle"
+    (widgets (checkbox
+      (item (ID fa_snap) (label "Snap") (init off) (command "mode measure; $$") (templates "snap on" "snap $$"))
+      (item (ID fa_plain) (label "Plain") (init on) (command "plain $$"))))))");
+  gui_form* form = open_form("fa_toggle", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  EXPECT_EQ(published_var("fa_snap_t"), "snap off");
+  const std::vector<ZORWidgetObject*> items = children(form->root->getChildren()[0]);
+  ASSERT_EQ(items.size(), 2u);
+  items[0]->handleCommand(0, nullptr);
+  items[1]->handleCommand(0, nullptr);
+  EXPECT_EQ(published_var("fa_snap_t"), "snap on");
+  ran.clear();
+  gui_form_okay(form);
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, (std::vector<std::string>{"mode measure; snap on", "plain off", "popdown_form fa_toggle"}));
 }
 
 TEST_F(FormActions, CancelWithoutACancelCommandPutsTheSavedValuesBack) {

@@ -377,6 +377,89 @@ TEST_F(window_run, TheFileMenuQuits) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
 }
 
+// Without a "menus.cfg" a right click shows the program's own mode menu,
+// and a click beside an open menu only closes it.
+TEST_F(window_run, ARightClickShowsTheBuiltInPopupMenu) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"mousemove", "--window", std::to_string(w), "300", "300", "click", "3"}));
+  EXPECT_GT(differing_share(x->settled(w, &width, &height), shown), 0.0);
+  choose(w, 700, 500);
+  EXPECT_EQ(differing_share(x->settled(w, &width, &height), shown), 0.0);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"mousemove", "--window", std::to_string(w), "300", "300", "click", "3"}));
+  x->settled(w, &width, &height);
+  choose(w, 310, 300 + 2 + 20 + 10);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "quit -c"}));
+  const std::string said = read_text(scratch / "output.txt");
+  EXPECT_EQ(said.find("Error"), std::string::npos) << said;
+}
+
+// The user's popup menus in "menus.cfg", the mode menu chosen by a do file
+// before the first right click.
+struct popup_menu_run : window_run {
+  popup_menu_run() {
+    std::ofstream(scratch / "menus.cfg") << "(menus\n"
+                                            "  (menu base_menu (choice (label \"Base\") (command \"zoom out\")))\n"
+                                            "  (menu route_menu (label \"Routing\")\n"
+                                            "    (choice (label \"Zoom In\") (command \"zoom in\"))\n"
+                                            "    (toggle_choice (label \"Grid\") (init off) (command \"grid $$\")\n"
+                                            "      (templates \"wire 25\" \"wire 0\"))))\n";
+    std::ofstream(scratch / "mode.do") << "menu_mode route_menu\n";
+  }
+  std::vector<std::string> arguments() const override { return {"board.dsn", "-do", "mode.do"}; }
+};
+
+TEST_F(popup_menu_run, ARightClickShowsTheModeMenuWhoseChoiceIsJournalled) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"mousemove", "--window", std::to_string(w), "300", "300", "click", "3"}));
+  const std::vector<uint32_t> opened = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(opened, shown), 0.0);
+  // The menu opens with its corner at the pointer: its title line, then
+  // the choice.
+  choose(w, 310, 300 + 2 + 20 + 10);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::vector<uint32_t> zoomed = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(zoomed, shown), 0.01);
+  // The toggle below it, chosen twice, runs the template of each state.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display, {"mousemove", "--window", std::to_string(w), "300", "300", "click", "3"}));
+    x->settled(w, &width, &height);
+    choose(w, 310, 300 + 2 + 40 + 10);
+  }
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"menu_mode route_menu", "zoom in",
+                                                                        "grid wire 25", "grid wire 0", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
+// A cascade of a popup menu opens beside its row when clicked, and its
+// entries run as the menu's own do.
+struct popup_cascade_run : window_run {
+  popup_cascade_run() {
+    std::ofstream(scratch / "menus.cfg") << "(menus (menu base_menu\n"
+                                            "  (choice (label \"More\") (menu more\n"
+                                            "    (choice (label \"Zoom Out\") (command \"zoom out\"))))))\n";
+  }
+};
+
+TEST_F(popup_cascade_run, ACascadeOpensBesideItsRow) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"mousemove", "--window", std::to_string(w), "300", "300", "click", "3"}));
+  const std::vector<uint32_t> menu = x->settled(w, &width, &height);
+  choose(w, 310, 300 + 2 + 10);
+  const std::vector<uint32_t> cascade = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(cascade, menu), 0.0);
+  // The menu is 60 pixels wide: the cascade stands 4 pixels inside its
+  // right edge, its first row level with the cascade's row.
+  choose(w, 300 + 56 + 20, 300 + 2 + 10);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom out", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
 // Made smaller, the window lays its bars out for the new size and draws
 // the board again in the canvas between them.
 TEST_F(window_run, AResizedWindowLaysItsBarsOutAgain) {

@@ -38,6 +38,9 @@ void install_display_hooks() {
   h.ghost_clear = gui_display::ghost_clear;
   h.gui_popup_form = gui_popup_form;
   h.gui_set_menu = gui_display::gui_set_menu;
+  h.remember_menus = gui_display::remember_menus;
+  h.restore_dynamic_menu = gui_display::restore_dynamic_menu;
+  h.set_interactive_popup_vars = gui_display::set_interactive_popup_vars;
   h.apply_color_definitions = gui_display::apply_color_definitions;
   h.init_color_ramp = gui_display::init_color_ramp;
   h.layer_panel_refresh = gui_display::layer_panel_refresh;

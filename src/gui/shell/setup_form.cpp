@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/component.h"
+#include "gui/toolkit/menu.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/number_texts.h"
@@ -20,6 +21,7 @@ bool setup_running = false;
 // The first row with a name wins.
 const setup_form_row kSetupFormTable[] = {
     {"class_rules", setup_class_rules},
+    {"menupopup", setup_form_menupopup},
     {"net_rules", setup_net_rules},
 };
 constexpr int kSetupFormRows = static_cast<int>(sizeof kSetupFormTable / sizeof kSetupFormTable[0]);

@@ -19,10 +19,10 @@ void edge(platform::canvas& c, int x, int y, int w, int h, bool sunken) {
   c.line(x + w - 1, y, x + w - 1, y + h - 1);
 }
 
-void centred_text(platform::canvas& c, int x, int y, int w, int h, const std::string& text) {
+void centred_text(platform::canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t rgb) {
   int tw = 0, th = 0;
   c.text_size(text, &tw, &th);
-  set_colour(c, kText);
+  set_colour(c, rgb);
   c.text(x + (w - tw) / 2, y + (h - th) / 2, text);
 }
 

@@ -18,6 +18,6 @@ void set_colour(platform::canvas& c, uint32_t rgb);
 // The edge round a rectangle: light above and on the left when raised.
 void edge(platform::canvas& c, int x, int y, int w, int h, bool sunken);
 // A text centred in a rectangle.
-void centred_text(platform::canvas& c, int x, int y, int w, int h, const std::string& text);
+void centred_text(platform::canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t rgb = kText);
 
 }  // namespace control_paint

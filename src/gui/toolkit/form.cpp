@@ -103,6 +103,72 @@ ZORWFormField::ZORWFormField(gui_form* form, const zorw_field_spec* spec, unsign
   savedValue = value;
 }
 
+struct field_condition {
+  ZORWFormField* field;
+  std::string variable;
+  std::optional<std::string> value;
+  bool hidden;
+};
+
+namespace {
+
+void apply_condition(const field_condition& c, const char* now) {
+  ZORWidgetObject* widget = c.field->widget;
+  if (!widget) return;
+  const bool holds = c.value && !c.value->empty() ? now && *c.value == now : now && *now;
+  if (!c.hidden) {
+    // A form's widget keeps the state it is drawn with.
+    if (ZORWFormObject* drawn = widget->asWidget()) drawn->setSensitiveFlag(holds ? 1 : 0);
+    else widget->setSensitive(holds ? 1 : 0);
+  }
+  else if (holds) widget->manage(1);
+  else widget->unmanage(1);
+  if (c.field->form) repaint_form_window(c.field->form);
+}
+
+void condition_changed(const char*, const char* value, const char*, void* data) {
+  apply_condition(*static_cast<field_condition*>(data), value);
+}
+
+// The variable as the code and the user set it, and the value a form's
+// widget holds for it.
+void watch_condition(field_condition* c, bool on) {
+  for (int mode : {0, 1}) {
+    if (on) {
+      gui_watch_variable(c->variable.c_str(), condition_changed, c, mode);
+      gui_watch_current_value(c->variable.c_str(), condition_changed, c, mode);
+    } else {
+      gui_unwatch_variable(c->variable.c_str(), condition_changed, c, mode);
+      gui_unwatch_current_value(c->variable.c_str(), condition_changed, c, mode);
+    }
+  }
+}
+
+void add_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value, bool hidden) {
+  if (!field || !variable || !*variable) return;
+  auto c = std::make_unique<field_condition>(field_condition{field, variable, value, hidden});
+  watch_condition(c.get(), true);
+  char* now = gui_get_variable_string(variable, 1);
+  if (!now) now = gui_get_variable_string(variable, 0);
+  apply_condition(*c, now);
+  free_string(now);
+  field->conditions.push_back(std::move(c));
+}
+
+}  // namespace
+
+void watch_hidden_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value) {
+  add_condition(field, variable, value, true);
+}
+
+void watch_inactive_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value) {
+  add_condition(field, variable, value, false);
+}
+
+ZORWFormField::~ZORWFormField() {
+  for (const std::unique_ptr<field_condition>& c : conditions) watch_condition(c.get(), false);
+}
+
 void ZORWFormField::revert() {
   if (!savedValue) return;
   if (value && *value != *savedValue) value = savedValue;
@@ -118,11 +184,24 @@ bool ZORWFormField::isChanged() const {
 }
 
 std::optional<std::string> ZORWFormField::commandText(const char* own) const {
+  std::string state;
+  if (!own && (onTemplate || offTemplate)) own = (state = toggle_state_value(value, secondValue, onTemplate, offTemplate)).c_str();
   if (!own) own = value ? value->c_str() : secondValue ? secondValue->c_str() : nullptr;
   return expand_command_template(command ? command->c_str() : nullptr, own);
 }
 
+void ZORWFormField::updateDerived() const {
+  if (!name) return;
+  const bool on = value && *value == "on";
+  const std::optional<std::string>& tmpl = on ? onTemplate : offTemplate;
+  if (!tmpl) return;
+  const std::string expanded = expand_command_template(tmpl->c_str(), on ? "on" : "off").value_or("");
+  gui_set_variable((*name + "_t").c_str(), expanded.c_str(), nullptr, 2);
+}
+
 std::optional<int> ZORWFormField::runCommand(const char* own) {
+  std::string state;
+  if (!own && (onTemplate || offTemplate)) own = (state = toggle_state_value(value, secondValue, onTemplate, offTemplate)).c_str();
   if (!own) own = value ? value->c_str() : secondValue ? secondValue->c_str() : nullptr;
   bool group_changed = false;
   if (changeGroup && form) {
@@ -245,6 +324,15 @@ void close_form(gui_form* form) { run_command(("popdown_form " + form->name).c_s
 
 }  // namespace
 
+std::string toggle_state_value(const std::optional<std::string>& value, const std::optional<std::string>& second,
+                               const std::optional<std::string>& on_template,
+                               const std::optional<std::string>& off_template) {
+  const std::string state = value ? *value : second ? *second : std::string();
+  if (on_template && state == "on") return expand_command_template(on_template->c_str(), "on").value_or("");
+  if (off_template && state == "off") return expand_command_template(off_template->c_str(), "off").value_or("");
+  return state;
+}
+
 int field_value_changed(char* text, ZORWDescription* description) {
   static bool in_progress = false;
   auto* field = static_cast<ZORWFormField*>(description);
@@ -253,6 +341,7 @@ int field_value_changed(char* text, ZORWDescription* description) {
   const std::string typed = text ? text : "";
   field->setValue(field->numeric ? numeric_filter(typed, field->integer).c_str() : typed.c_str());
   if (field->name) gui_set_companion_quietly(field->name->c_str(), field->value->c_str());
+  field->updateDerived();
   if ((field->immediate || field->reinitialise) && field->form) {
     push_values(field->form);
     if (field->immediate) field->runCommand();

@@ -20,6 +20,7 @@ enum zorw_field_kind : unsigned {
   FIELD_FILE = 1,
   FIELD_LABEL = 3,
   FIELD_LIST = 5,
+  FIELD_MENU_CHOICE = 6,
   FIELD_OPTION = 7,
   FIELD_BUTTON = 8,
   FIELD_TEXT = 12,
@@ -44,7 +45,8 @@ class ZORWFormField : public ZORWDescription {
   // value when the variable holds nothing) and files the field with the
   // form, newest first.
   ZORWFormField(gui_form* form, const zorw_field_spec* spec, unsigned kind);
-  virtual ~ZORWFormField() = default;
+  // Removes the watches of its conditions.
+  virtual ~ZORWFormField();
 
   void setValue(const char* text) { value = text ? std::optional<std::string>(text) : std::nullopt; }
   void commit() { savedValue = value ? *value : std::string(); }
@@ -63,7 +65,21 @@ class ZORWFormField : public ZORWDescription {
   bool ifChange, ifNonempty, immediate, reinitialise;
   // Text fields: keep only what a number may hold.
   bool numeric = false, integer = false;
+  // Toggles: the command's own value in the on and off states is the
+  // expansion of the state's template, when it has one.
+  std::optional<std::string> onTemplate, offTemplate;
+  // A toggle's "<ID>_t" variable: the expansion of its state's template.
+  void updateDerived() const;
+  // The hidden and inactive conditions on the widget.
+  std::vector<std::unique_ptr<struct field_condition>> conditions;
 };
+
+// The widget of the field is shown (hidden condition) or sensitive
+// (inactive condition) while the GUI variable holds the value, or, with
+// none, while the variable is not empty; it follows the variable and the
+// current value a form's widget gives it.  Evaluated at once.
+void watch_hidden_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value);
+void watch_inactive_condition(ZORWFormField* field, const char* variable, const std::optional<std::string>& value);
 
 // The top-level window of a form, holding the root column.
 class ZORWPopupShell : public ZORWSingleChildManager {
@@ -145,6 +161,13 @@ gui_form* open_form(const char* name, int mode, bool* found = nullptr);
 // current-value companion; an immediate field pushes the form's values and
 // runs its command at once.
 int field_value_changed(char* text, ZORWDescription* field);
+
+// The own value a toggle's command is expanded with: the value (else the
+// second value), replaced by the expansion of the state's template when
+// that state has one.
+std::string toggle_state_value(const std::optional<std::string>& value, const std::optional<std::string>& second,
+                               const std::optional<std::string>& on_template,
+                               const std::optional<std::string>& off_template);
 
 // The actions of a form's buttons: every effect is a command line, and
 // closing runs "popdown_form <name>".

@@ -7,6 +7,7 @@
 
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/gui_tests.h"
+#include "gui/toolkit/menu.h"
 #include "runtime/assertions.h"
 #include "runtime/command_registry.h"
 #include "runtime/token_reader.h"
@@ -27,6 +28,7 @@ bool read_form_name(std::string& name, bool& modeless) {
 
 int form_command(const char* word) {
   if (strncasecmp(word, "qa_test", 7) == 0) return qa_test_command();
+  if (strcasecmp(word, "menu_mode") == 0) return menu_mode_command();
   std::string name;
   bool modeless = false;
   const bool named = read_form_name(name, modeless);
@@ -48,8 +50,8 @@ void register_gui_commands() {
     const char* name;
     int min_len;
   };
-  static const row rows[] = {{"popdown_form", 7}, {"popup_form", 5}, {"qa_test", 0}, {"qpopup_form", 6},
-                              {"wait_form", 0}};
+  static const row rows[] = {{"menu_mode", 0},   {"popdown_form", 7}, {"popup_form", 5},
+                              {"qa_test", 0},     {"qpopup_form", 6},  {"wait_form", 0}};
   for (const row& r : rows)
     if (!add_cmd(r.name, r.min_len, form_command, 1)) return;
 }

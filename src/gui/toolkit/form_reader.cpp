@@ -60,7 +60,11 @@ struct reader {
   bool separator(ZORWManager* parent);
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
-  bool condition();
+  bool condition(bool hidden);
+  // The widget's hidden and inactive conditions, installed on its field
+  // (none when the widget has no field) and forgotten.
+  void take_conditions(ZORWFormField* field);
+  std::optional<widget_condition> hidden_, inactive_;
   bool grayout(int& count);
   bool set_if_change(int& count, unsigned kind);
   bool command_attr(zorw_field_spec& spec);
@@ -71,58 +75,22 @@ struct reader {
 };
 
 bool reader::help(std::optional<std::string>* tag, std::optional<std::string>* file) {
-  for (token key;;) {
-    const attr_step step = next_attribute("help", key);
-    if (step == ATTR_ERROR) return false;
-    if (step == ATTR_END) return true;
-    std::string value;
-    if (key.is("tag")) {
-      if (!read_value(value, "help")) return false;
-      if (tag) *tag = value;
-    } else if (key.is("file")) {
-      if (!read_value(value, "help")) return false;
-      if (file) *file = value;
-    } else {
-      report_unrecognized_token(key.text.c_str(), "form");
-      return false;
-    }
-  }
+  return read_help_spec(tag, file);
 }
 
-// Stand-in until the field builders watch variables: an inactive or hidden
-// condition is read and checked, and the widget stays active and shown.
-bool reader::condition() {
-  for (token key;;) {
-    const attr_step step = next_attribute("inactive", key);
-    if (step == ATTR_ERROR) return false;
-    if (step == ATTR_END) return true;
-    if (key.is("watch")) {
-      std::string variable;
-      token v;
-      if (!next(v) || v.open() || v.close()) return report_failed_to_get_token("variable", "watch"), false;
-      for (;;) {
-        token u;
-        if (!next(u)) return report_unexpected_eof("watch"), false;
-        if (u.close()) break;
-        if (!u.open()) return report_expected_parens(u.text.c_str(), "watch"), false;
-        token word;
-        next(word);
-        if (!word.is("value")) {
-          show_token_error_context(true);
-          emit_message("failedToGetToken", "value", word.text.c_str(), "watch");
-          emit_message("unrecognizedToken", word.text.c_str(), "watch");
-          return false;
-        }
-        std::string value;
-        if (!read_value(value, "watch")) return false;
-      }
-    } else if (key.is("init")) {
-      std::string ignored;
-      if (!read_value(ignored, "inactive")) return false;
-    } else {
-      return report_unrecognized_token(key.text.c_str(), "watch"), false;
-    }
-  }
+// A condition waits for the widget's field, which its builder makes after
+// the attributes.
+bool reader::condition(bool hidden) {
+  widget_condition c;
+  if (!read_widget_condition(&c)) return false;
+  (hidden ? hidden_ : inactive_) = c;
+  return true;
+}
+
+void reader::take_conditions(ZORWFormField* field) {
+  if (field && hidden_) watch_hidden_condition(field, hidden_->variable.c_str(), hidden_->value);
+  if (field && inactive_) watch_inactive_condition(field, inactive_->variable.c_str(), inactive_->value);
+  hidden_.reset(), inactive_.reset();
 }
 
 // Stand-in until the field builders gray widgets out: a grayout is read,
@@ -219,7 +187,7 @@ bool reader::common_attr(const token& key, const char* kind, zorw_field_spec& sp
     return expect_close(kind);
   }
   if (key.is("help")) return help(nullptr, nullptr);
-  if (key.is("inactive") || key.is("hidden")) return condition();
+  if (key.is("inactive") || key.is("hidden")) return condition(key.is("hidden"));
   if (key.is("grayout")) return grayout(grayouts);
   if (key.is("set_if_change") && field_kind) return set_if_change(watches, field_kind);
   if (key.is("command")) return command_attr(spec);
@@ -334,6 +302,7 @@ bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (!spec.id.empty() && form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
     field->widget = widget;
+    take_conditions(field);
     if (field->value) widget->setValue(field->value->c_str());
   }
   add_to_layout(layout, widget, resize);
@@ -378,6 +347,7 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_BUTTON);
     field->widget = button;
+    take_conditions(field);
   }
   add_to_layout(layout, button, resize);
   return true;
@@ -432,6 +402,7 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
       new ZORWTextField(spec.id.empty() ? "formString" : spec.id.c_str(), parent, initial, numeric, integer);
   if (field) {
     field->widget = widget;
+    take_conditions(field);
     field->numeric = numeric;
     field->integer = integer;
     bind_changes(field, widget);
@@ -581,8 +552,9 @@ bool reader::toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layou
 }
 
 bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
+  hidden_.reset(), inactive_.reset();
   zorw_field_spec spec;
-  std::optional<std::string> label;
+  std::optional<std::string> label, on_template, off_template;
   std::string group = box_group;
   bool resize = false;
   int grayouts = 0, watches = 0;
@@ -607,6 +579,7 @@ bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
     if (key.is("templates")) {
       token on, off;
       if (!next(on) || !next(off) || !expect_close("item")) return false;
+      on_template = on.text, off_template = off.text;
       continue;
     }
     if (key.is("exec_form_cmd_immed")) {
@@ -624,6 +597,9 @@ bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_TOGGLE);
     field->widget = toggle;
+    take_conditions(field);
+    field->onTemplate = on_template, field->offTemplate = off_template;
+    field->updateDerived();
     toggle->setChecked(field->value && *field->value == "on");
     bind_changes(field, toggle);
   }
@@ -645,6 +621,7 @@ bool reader::varlabel(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
     field->widget = widget;
+    take_conditions(field);
     if (field->value) widget->setValue(field->value->c_str());
   }
   add_to_layout(layout, widget, resize);
@@ -793,6 +770,7 @@ bool reader::textarea(ZORWManager* parent, ZORWLayoutRecord* layout) {
                                    characters, lines);
   if (field) {
     field->widget = widget;
+    take_conditions(field);
     bind_changes(field, widget);
   }
   add_to_layout(layout, widget, resize);
@@ -845,6 +823,7 @@ bool reader::option(ZORWManager* parent, ZORWLayoutRecord* layout) {
     if (form) {
       auto* field = new ZORWFormField(form, &spec, FIELD_OPTION);
       field->widget = widget;
+      take_conditions(field);
       if (field->name) gui_set_variable((*field->name + "_optqa").c_str(), (qa + ">").c_str(), nullptr, 2);
       // The entry of the field's value, the first without one, none when
       // nothing matches.
@@ -908,6 +887,7 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
   auto* widget = new ZORWScale(spec.id.c_str(), label.c_str(), parent, minimum, maximum, position, horizontal, true);
   if (field) {
     field->widget = widget;
+    take_conditions(field);
     bind_changes(field, widget);
   }
   add_to_layout(layout, widget, resize);
@@ -961,6 +941,7 @@ bool reader::file(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_FILE);
     field->widget = widget;
+    take_conditions(field);
     if (field->value && !field->value->empty()) widget->setValue(field->value->c_str());
     bind_changes(field, widget);
   }
@@ -1032,6 +1013,7 @@ bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
 }
 
 bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned) {
+  hidden_.reset(), inactive_.reset();
   const bool tool_bar = form && (form->actionFlags & ACTION_TOOL_BAR);
   if (kind.is("column") || kind.is("row")) return row_column(kind.is("column"), parent, layout);
   if (kind.is("label")) return label(parent, layout);

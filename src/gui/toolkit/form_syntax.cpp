@@ -68,4 +68,59 @@ attr_step next_attribute(const char* context, token& key) {
   return ATTR_KEY;
 }
 
+bool read_help_spec(std::optional<std::string>* tag, std::optional<std::string>* file) {
+  for (token key;;) {
+    const attr_step step = next_attribute("help", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
+    std::string value;
+    if (key.is("tag")) {
+      if (!read_value(value, "help")) return false;
+      if (tag) *tag = value;
+    } else if (key.is("file")) {
+      if (!read_value(value, "help")) return false;
+      if (file) *file = value;
+    } else {
+      report_unrecognized_token(key.text.c_str(), "form");
+      return false;
+    }
+  }
+}
+
+bool read_widget_condition(widget_condition* out) {
+  for (token key;;) {
+    const attr_step step = next_attribute("inactive", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) return true;
+    if (key.is("watch")) {
+      token v;
+      if (!next(v) || v.open() || v.close()) return report_failed_to_get_token("variable", "watch"), false;
+      if (out) out->variable = v.text, out->value.reset();
+      for (;;) {
+        token u;
+        if (!next(u)) return report_unexpected_eof("watch"), false;
+        if (u.close()) break;
+        if (!u.open()) return report_expected_parens(u.text.c_str(), "watch"), false;
+        token word;
+        next(word);
+        if (!word.is("value")) {
+          show_token_error_context(true);
+          emit_message("failedToGetToken", "value", word.text.c_str(), "watch");
+          emit_message("unrecognizedToken", word.text.c_str(), "watch");
+          return false;
+        }
+        std::string value;
+        if (!read_value(value, "watch")) return false;
+        // The last value list counts.
+        if (out) out->value = value;
+      }
+    } else if (key.is("init")) {
+      std::string ignored;
+      if (!read_value(ignored, "inactive")) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "watch"), false;
+    }
+  }
+}
+
 }  // namespace form_syntax

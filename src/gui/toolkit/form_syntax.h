@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <optional>
 #include <string>
 
 namespace form_syntax {
@@ -32,5 +33,20 @@ enum attr_step { ATTR_KEY, ATTR_END, ATTR_ERROR };
 // The keyword of the next attribute list, its "(" read; ATTR_END at the
 // ")" that closes the widget, ATTR_ERROR after a reported error.
 attr_step next_attribute(const char* context, token& key);
+
+// A help specification's entries after "help", up to its ")"; a later
+// entry replaces an earlier one.
+bool read_help_spec(std::optional<std::string>* tag, std::optional<std::string>* file);
+
+// What an inactive or hidden condition watches: the widget is active or
+// shown while the variable holds the value, or without a value while the
+// variable is not empty.
+struct widget_condition {
+  std::string variable;
+  std::optional<std::string> value;
+};
+// A condition's entries after "inactive" or "hidden", up to its ")"; the
+// watched variable and value into out when given.
+bool read_widget_condition(widget_condition* out);
 
 }  // namespace form_syntax

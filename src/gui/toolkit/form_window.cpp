@@ -110,10 +110,12 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
     }
     return;
   }
+  // An insensitive widget is drawn greyed, or as it is, and takes no input.
+  const bool live = f->isSensitive() != 0;
   if (auto* b = dynamic_cast<ZORWPushButton*>(widget)) {
     edge(c, x, y, w, h, false);
-    centred_text(c, x, y, w, h, b->getLabel() ? b->getLabel() : "");
-    buttons_.push_back({x, y, w, h, b, nullptr, 0});
+    centred_text(c, x, y, w, h, b->getLabel() ? b->getLabel() : "", live ? kText : kDisabledText);
+    if (live) buttons_.push_back({x, y, w, h, b, nullptr, 0});
     return;
   }
   if (dynamic_cast<ZORWSeparator*>(widget)) {
@@ -124,12 +126,17 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
     return;
   }
   if (auto* t = dynamic_cast<ZORWTextField*>(widget)) {
-    set_colour(c, kField);
+    set_colour(c, live ? kField : kFace);
     c.rect(x, y, w, h, true);
     edge(c, x, y, w, h, true);
-    set_colour(c, kText);
+    set_colour(c, live ? kText : kDisabledText);
     c.set_clip(x + 1, y + 1, std::max(w - 2, 1), std::max(h - 2, 1));
     c.text(x + 3, y + 2, t->getValue());
+    if (!live) {
+      if (focus_ == t) focus_ = nullptr;
+      c.clear_clip();
+      return;
+    }
     if (!focus_) focus_ = t;
     if (focus_ == t) {
       // The caret after the text.
@@ -155,7 +162,7 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
     } else {
       centred_text(c, x, y, w, h, l->getValue());
     }
-    clicks_.push_back({x, y, w, h, l});
+    if (live) clicks_.push_back({x, y, w, h, l});
     return;
   }
   if (auto* t = dynamic_cast<ZORWColourToggle*>(widget)) {
@@ -164,7 +171,7 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
     set_colour(c, t->rgb);
     c.rect(sx + 1, sy + 1, side - 2, side - 2, t->checked());
     edge(c, sx, sy, side, side, !t->checked());
-    clicks_.push_back({x, y, w, h, t});
+    if (live) clicks_.push_back({x, y, w, h, t});
     return;
   }
   if (auto* t = dynamic_cast<ZORWToggleButton*>(widget)) {
@@ -185,7 +192,7 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
       set_colour(c, kText);
       c.text(x + side + 4, y + (h - th) / 2, t->getLabel());
     }
-    clicks_.push_back({x, y, w, h, t});
+    if (live) clicks_.push_back({x, y, w, h, t});
     return;
   }
   if (auto* o = dynamic_cast<ZORWOption*>(widget)) {
@@ -199,7 +206,7 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
     const int mx = x + w - 10, my = y + h / 2 - 2;
     const int xs[3] = {mx, mx + 6, mx + 3}, ys[3] = {my, my, my + 4};
     c.polygon(xs, ys, 3, true);
-    clicks_.push_back({x, y, w, h, o});
+    if (live) clicks_.push_back({x, y, w, h, o});
     return;
   }
   if (auto* t = dynamic_cast<ZORWTextWindow*>(widget)) {
@@ -236,7 +243,7 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
       }
     }
     c.clear_clip();
-    clicks_.push_back({x, y, w, h, t});
+    if (live) clicks_.push_back({x, y, w, h, t});
     return;
   }
   for (ZORWidgetObject* child : widget->getChildren()) draw(child, ox + f->x, oy + f->y);

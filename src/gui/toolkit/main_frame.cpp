@@ -14,8 +14,10 @@
 #include "gui/shell/key_bindings.h"
 #include "gui/shell/zoom_gesture.h"
 #include "gui/toolkit/control_paint.h"
+#include "gui/toolkit/menu.h"
 #include "platform/canvas.h"
 #include "platform/x11_window.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 
 namespace {
@@ -90,9 +92,14 @@ std::unique_ptr<ZORWMainFrame> ZORWMainFrame::open(const std::string& display, c
   return frame;
 }
 
-ZORWMainFrame::ZORWMainFrame() : ZORWidgetObject("main_frame"), menubar_(ZORWMenuEx::menu_bar, nullptr) {}
+// What watches a GUI variable shows it in a window, so watches run only
+// while there are windows.
+ZORWMainFrame::ZORWMainFrame() : ZORWidgetObject("main_frame"), menubar_(ZORWMenuEx::menu_bar, nullptr) {
+  variable_watches_enabled = true;
+}
 
 ZORWMainFrame::~ZORWMainFrame() {
+  variable_watches_enabled = false;
   // The view must not keep drawing on a canvas that goes with the frame.
   if (view_canvas() == view_.get()) attach_view_canvas(nullptr);
 }
@@ -135,6 +142,9 @@ void ZORWMainFrame::showDesign() {
 }
 
 void ZORWMainFrame::paintMenuBar() {
+  // A title a condition hid or showed again takes effect here; never under
+  // an open menu, whose rows are being pointed at.
+  if (!open_menu_ && menubar_.needsRebuild()) menubar_.appendToMenu(0);
   platform::canvas& c = *bar_;
   c.clear(kFace);
   titles_.clear();
@@ -217,13 +227,13 @@ void ZORWMainFrame::paint() {
   window_->present_at(*view_, 0, kMenuBarHeight);
   window_->present_at(*command_, 0, window_->height() - kStatusBarHeight - kCommandLineHeight);
   window_->present_at(*status_, 0, window_->height() - kStatusBarHeight);
-  if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, kMenuBarHeight);
+  if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, pulldown_y_);
 }
 
 void ZORWMainFrame::presentCanvas() {
   if (!view_) return;
   window_->present_at(*view_, 0, kMenuBarHeight);
-  if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, kMenuBarHeight);
+  if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, pulldown_y_);
 }
 
 void ZORWMainFrame::flushPaints() {
@@ -234,10 +244,22 @@ void ZORWMainFrame::flushPaints() {
 void ZORWMainFrame::openPulldown(int title) {
   closePulldown();
   if (title < 0 || title >= static_cast<int>(titles_.size())) return;
-  // The menu's entries are made only now, from its managed children.
-  native_menu* menu = titles_[static_cast<size_t>(title)].menu;
-  if (ZORWMenuEx* widget = menu_of_native(menu)) widget->appendToMenu(0);
   open_title_ = title;
+  showMenu(titles_[static_cast<size_t>(title)].menu, titles_[static_cast<size_t>(title)].x, kMenuBarHeight);
+}
+
+void ZORWMainFrame::popupMenu(ZORWMenuEx* menu, int x, int y) {
+  closePulldown();
+  // The menu's entries are made only now, from its managed children.
+  menu->appendToMenu(0);
+  if (!menu->nativeMenu()) return;
+  // Kept inside the window, as far as it fits.
+  showMenu(menu->nativeMenu(), x, y + kMenuBarHeight, true);
+}
+
+void ZORWMainFrame::showMenu(native_menu* menu, int x, int y, bool keep_inside) {
+  if (ZORWMenuEx* widget = menu_of_native(menu)) widget->appendToMenu(0);
+  open_menu_ = menu;
   int w = 60;
   row_tops_.assign(1, 2);
   for (const native_menu::entry& e : menu->entries) {
@@ -246,7 +268,11 @@ void ZORWMainFrame::openPulldown(int title) {
   }
   const int h = row_tops_.back() + 2;
   pulldown_ = platform::make_image_canvas(w, h);
-  pulldown_x_ = titles_[static_cast<size_t>(title)].x;
+  pulldown_x_ = x, pulldown_y_ = y;
+  if (keep_inside) {
+    pulldown_x_ = std::max(0, std::min(x, window_->width() - w));
+    pulldown_y_ = std::max(0, std::min(y, window_->height() - h));
+  }
   hot_row_ = -1;
   paintPulldown();
   paint();
@@ -254,7 +280,7 @@ void ZORWMainFrame::openPulldown(int title) {
 
 void ZORWMainFrame::paintPulldown() {
   platform::canvas& c = *pulldown_;
-  const native_menu* menu = titles_[static_cast<size_t>(open_title_)].menu;
+  const native_menu* menu = open_menu_;
   const int w = c.width(), h = c.height();
   c.clear(kFace);
   edge(c, 0, 0, w, h, false);
@@ -269,18 +295,35 @@ void ZORWMainFrame::paintPulldown() {
       continue;
     }
     // The entry under the mouse, when it can be chosen, stands out.
-    const bool hot = static_cast<int>(i) == hot_row_ && e.kind == native_menu::item && e.enabled;
+    const bool hot = static_cast<int>(i) == hot_row_ && (e.kind == native_menu::item || e.kind == native_menu::popup) &&
+                     e.enabled;
     if (hot) {
       set_colour(c, kChosen);
       c.rect(2, top, w - 4, row_tops_[i + 1] - top, true);
     }
-    draw_label(c, 2 * kPad, top + 3, e.label, hot ? kChosenText : e.enabled ? kText : kDisabledText);
+    const auto ink = hot ? kChosenText : e.enabled ? kText : kDisabledText;
+    if (e.checked) {
+      // A tick in the margin before the label.
+      set_colour(c, ink);
+      c.line(4, top + 10, 7, top + 13);
+      c.line(7, top + 13, 12, top + 6);
+      c.line(4, top + 11, 7, top + 14);
+      c.line(7, top + 14, 12, top + 7);
+    }
+    draw_label(c, 2 * kPad, top + 3, e.label, ink);
+    if (e.kind == native_menu::popup) {
+      // The mark of a cascade: a small triangle at the right.
+      set_colour(c, ink);
+      const int mx = w - 12, my = top + 6;
+      const int xs[3] = {mx, mx, mx + 4}, ys[3] = {my, my + 8, my + 4};
+      c.polygon(xs, ys, 3, true);
+    }
   }
 }
 
 void ZORWMainFrame::onMotion(int x, int y) {
-  if (open_title_ < 0) return;
-  if (y < kMenuBarHeight) {
+  if (!open_menu_) return;
+  if (y < kMenuBarHeight && open_title_ >= 0) {
     // Along the bar an open menu follows the mouse to the next title.
     for (size_t i = 0; i < titles_.size(); ++i)
       if (x >= titles_[i].x && x < titles_[i].x + titles_[i].w && static_cast<int>(i) != open_title_) {
@@ -293,19 +336,20 @@ void ZORWMainFrame::onMotion(int x, int y) {
   if (row == hot_row_) return;
   hot_row_ = row;
   paintPulldown();
-  window_->present_at(*pulldown_, pulldown_x_, kMenuBarHeight);
+  window_->present_at(*pulldown_, pulldown_x_, pulldown_y_);
 }
 
 void ZORWMainFrame::closePulldown() {
-  const bool was_open = pulldown_ != nullptr || open_title_ >= 0;
+  const bool was_open = pulldown_ != nullptr || open_menu_;
   pulldown_.reset();
   open_title_ = -1;
+  open_menu_ = nullptr;
   if (was_open) paint();
 }
 
 int ZORWMainFrame::pulldownRowAt(int x, int y) const {
-  if (!pulldown_ || open_title_ < 0) return -1;
-  x -= pulldown_x_, y -= kMenuBarHeight;
+  if (!pulldown_ || !open_menu_) return -1;
+  x -= pulldown_x_, y -= pulldown_y_;
   if (x < 0 || x >= pulldown_->width() || y < 0) return -1;
   for (size_t i = 0; i + 1 < row_tops_.size(); ++i)
     if (y >= row_tops_[i] && y < row_tops_[i + 1]) return static_cast<int>(i);
@@ -368,6 +412,11 @@ void ZORWMainFrame::onCanvasMouse(const platform::window_event& e) {
     paint();
     return;
   }
+  if (e.kind == platform::window_event::press && e.button == 3) {
+    // A right press in the middle of a left drag belongs to the drag.
+    if (!left_down_) popup_current_menu(x, y);
+    return;
+  }
   if (e.button != 1) return;
   if (e.kind == platform::window_event::press) {
     const bool twice = left_down_ == false && last_left_press_ != 0 && e.time - last_left_press_ < kDoubleClickMs;
@@ -425,17 +474,18 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       break;
     case platform::window_event::press: {
       const bool on_canvas = e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight();
-      if (open_title_ < 0 && on_canvas) {
+      if (!open_menu_ && on_canvas) {
         onCanvasMouse(e);
         break;
       }
-      if (open_title_ < 0 && e.y >= kMenuBarHeight + canvasHeight() && e.y < window_->height() - kStatusBarHeight) {
+      if (!open_menu_ && e.y >= kMenuBarHeight + canvasHeight() && e.y < window_->height() - kStatusBarHeight) {
         focus_command_line();
         paint();
         break;
       }
       if (e.button != 1) break;
-      if (e.y < kMenuBarHeight) {
+      const int row = pulldownRowAt(e.x, e.y);
+      if (e.y < kMenuBarHeight && row < 0) {
         int hit = -1;
         for (size_t i = 0; i < titles_.size(); ++i)
           if (e.x >= titles_[i].x && e.x < titles_[i].x + titles_[i].w) hit = static_cast<int>(i);
@@ -443,13 +493,18 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
         else closePulldown();
         break;
       }
-      const int row = pulldownRowAt(e.x, e.y);
       if (row < 0) {
         closePulldown();
         break;
       }
-      native_menu* menu = titles_[static_cast<size_t>(open_title_)].menu;
+      native_menu* menu = open_menu_;
       const native_menu::entry chosen = menu->entries[static_cast<size_t>(row)];
+      if (chosen.kind == native_menu::popup && chosen.submenu) {
+        // A cascade opens beside its row, in place of the menu holding it.
+        showMenu(chosen.submenu, pulldown_x_ + pulldown_->width() - 4,
+                 pulldown_y_ + row_tops_[static_cast<size_t>(row)] - 2, true);
+        break;
+      }
       if (chosen.kind != native_menu::item || !chosen.enabled) break;
       closePulldown();
       onMenuCommand(chosen.id);
@@ -457,15 +512,15 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       break;
     }
     case platform::window_event::release:
-      if (open_title_ < 0 && (left_down_ || (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight())))
+      if (!open_menu_ && (left_down_ || (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight())))
         onCanvasMouse(e);
       break;
     case platform::window_event::motion:
-      if (open_title_ >= 0) onMotion(e.x, e.y);
+      if (open_menu_) onMotion(e.x, e.y);
       else if (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight()) onCanvasMouse(e);
       break;
     case platform::window_event::key_press:
-      if (open_title_ >= 0) {
+      if (open_menu_) {
         if (e.key == "Escape") closePulldown();
         break;
       }

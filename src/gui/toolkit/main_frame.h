@@ -58,6 +58,9 @@ class ZORWMainFrame : public ZORWidgetObject {
 
   // What the platform delivers: a chosen menu entry and the close box.
   int onMenuCommand(int32_t id);
+  // A popup menu opened at a point of the canvas (its pixels); a choice or
+  // a click beside it closes it.
+  void popupMenu(ZORWMenuEx* menu, int x, int y);
   void onClose();
   // The warning beep; beeps asked for while one sounds are dropped.
   void beep();
@@ -79,6 +82,7 @@ class ZORWMainFrame : public ZORWidgetObject {
   void onCanvasMouse(const platform::window_event& e);
   int canvasHeight() const;
   void openPulldown(int title);
+  void showMenu(native_menu* menu, int x, int y, bool keep_inside = false);
   void closePulldown();
   void paintPulldown();
   void onMotion(int x, int y);
@@ -94,8 +98,9 @@ class ZORWMainFrame : public ZORWidgetObject {
     native_menu* menu;
   };
   std::vector<title_box> titles_;
-  int open_title_ = -1;
-  int pulldown_x_ = 0;
+  int open_title_ = -1;  // the bar's title whose menu is open, -1 for none or a popup
+  native_menu* open_menu_ = nullptr;
+  int pulldown_x_ = 0, pulldown_y_ = kMenuBarHeight;
   int hot_row_ = -1;
   std::vector<int> row_tops_;  // one more than the rows: the bottom
   unsigned long last_left_press_ = 0;  // for a double click

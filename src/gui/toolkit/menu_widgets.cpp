@@ -4,8 +4,11 @@
 #include <cctype>
 #include <map>
 
+#include "gui/toolkit/command_template.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
 
 namespace {
 
@@ -201,15 +204,40 @@ void ZORWMenuLabel::appendToMenu(int) {
   parent_menu_->nativeMenu()->entries.push_back(e);
 }
 
+ZORWMenuVarLabel::ZORWMenuVarLabel(ZORWidgetObject* parent, const char* variable)
+    : ZORWMenuLabel("menu_varlabel", parent, ""), variable_(variable ? variable : "") {
+  char* value = gui_get_variable_string(variable_.c_str(), 1);
+  if (!value) value = gui_get_variable_string(variable_.c_str(), 0);
+  setLabel(value ? value : "VarLabel");
+  free_string(value);
+  gui_watch_variable(variable_.c_str(), follow, this, 1);
+}
+
+ZORWMenuVarLabel::~ZORWMenuVarLabel() { gui_unwatch_variable(variable_.c_str(), follow, this, 1); }
+
+void ZORWMenuVarLabel::follow(const char*, const char* value, const char* second, void* data) {
+  auto* self = static_cast<ZORWMenuVarLabel*>(data);
+  if (!value) value = second;
+  if (!value) return;
+  self->setLabel(value);
+  self->invalidateParent();
+}
+
 ZORWMenuItemEx::ZORWMenuItemEx(const char* label, ZORWidgetObject* parent)
     : ZORWMenuLabel("menuitem", parent, label) {}
 
-ZORWMenuItemEx::~ZORWMenuItemEx() { delete field_; }
+ZORWMenuItemEx::ZORWMenuItemEx(const char* name, const char* label, ZORWidgetObject* parent)
+    : ZORWMenuLabel(name, parent, label) {}
 
-void ZORWMenuItemEx::setField(ZORWFormField* field) {
-  delete field_;
-  field_ = field;
+void ZORWMenuWidget::setField(ZORWFormField* field) {
+  field_.reset(field);
+  if (field) field->widget = this;
   setCallbacks(field);
+}
+
+void ZORWMenuItemEx::setSensitive(int flag) {
+  enabled = flag != 0;
+  invalidateParent();
 }
 
 void ZORWMenuItemEx::appendToMenu(int) {
@@ -222,9 +250,107 @@ void ZORWMenuItemEx::appendToMenu(int) {
   parent_menu_->nativeMenu()->entries.push_back(e);
 }
 
-int ZORWMenuItemEx::activate() {
-  if (!field_) return 0;
-  // What the choice runs is what "repeat_last_menu" runs again.
-  if (std::optional<std::string> line = field_->commandText()) remember_menu_command(line->c_str());
-  return field_->runCommand().value_or(0);
+// What a menu choice runs is what "repeat_last_menu" runs again.
+int run_menu_field(ZORWFormField* field) {
+  if (std::optional<std::string> line = field->commandText()) remember_menu_command(line->c_str());
+  return field->runCommand().value_or(0);
+}
+
+int ZORWMenuItemEx::activate() { return field() ? run_menu_field(field()) : 0; }
+
+ZORWMenuChoiceField::ZORWMenuChoiceField(const zorw_field_spec* spec, bool toggle,
+                                         const std::optional<std::string>& on_template,
+                                         const std::optional<std::string>& off_template)
+    : ZORWFormField(nullptr, spec, FIELD_MENU_CHOICE), toggle(toggle) {
+  // Without a variable, and with no form to load from, the entry starts
+  // from its initial value.
+  if (!name && spec && !spec->initial.empty()) value = loadedValue = savedValue = spec->initial;
+  onState = value && *value == "on";
+  if (!toggle) return;
+  onTemplate = on_template, offTemplate = off_template;
+  changeCallback = menu_choice_toggled;
+  immediate = true;
+}
+
+void ZORWMenuChoiceField::showState(bool on) {
+  onState = on;
+  setValue(on ? "on" : "off");
+  if (name) gui_set_companion_quietly(name->c_str(), on ? "on" : "off");
+  updateDerived();
+  if (auto* entry = dynamic_cast<ZORWMenuWidget*>(widget)) entry->invalidateParent();
+}
+
+namespace {
+
+void radio_group_changed(const char*, const char* value, const char*, void* data) {
+  auto* field = static_cast<ZORWMenuChoiceField*>(data);
+  const bool on = value && field->name && *field->name == value;
+  if (on != field->onState) field->showState(on);
+}
+
+void watch_radio_group(ZORWMenuChoiceField* field, bool on) {
+  for (int mode : {0, 1}) {
+    if (on) gui_watch_variable(field->radioGroup->c_str(), radio_group_changed, field, mode);
+    else gui_unwatch_variable(field->radioGroup->c_str(), radio_group_changed, field, mode);
+  }
+}
+
+}  // namespace
+
+void ZORWMenuChoiceField::bindRadioGroup(const char* group) {
+  // The group names its member by the member's ID.
+  if (!toggle || !group || !*group || !name || radioGroup) return;
+  radioGroup = group;
+  watch_radio_group(this, true);
+  char* held = gui_get_variable_string(group, 1);
+  if (!held) held = gui_get_variable_string(group, 0);
+  const bool selected = held && *held ? *name == held : onState;
+  free_string(held);
+  showState(selected);
+  if (selected) gui_guarded_set(group, name->c_str());
+}
+
+ZORWMenuChoiceField::~ZORWMenuChoiceField() {
+  if (radioGroup) watch_radio_group(this, false);
+}
+
+int menu_choice_toggled(char* text, ZORWDescription* description) {
+  // A toggle's command may choose another toggle: that one only shows it.
+  static bool in_progress = false;
+  auto* field = static_cast<ZORWMenuChoiceField*>(description);
+  if (in_progress || !field) return 0;
+  const std::string state = text ? text : "";
+  if ((state == "on") == field->onState) return 0;
+  in_progress = true;
+  field->showState(state == "on");
+  if (field->onState && field->radioGroup) gui_guarded_set(field->radioGroup->c_str(), field->name->c_str());
+  if (field->immediate) run_menu_field(field);
+  in_progress = false;
+  return 1;
+}
+
+ZORWMenuToggle::ZORWMenuToggle(ZORWidgetObject* parent, const char* label)
+    : ZORWMenuItemEx("menutoggle", label, parent) {}
+
+ZORWMenuChoiceField* ZORWMenuToggle::choice() const { return dynamic_cast<ZORWMenuChoiceField*>(field()); }
+
+void ZORWMenuToggle::setChecked(int flag) {
+  if (ZORWMenuChoiceField* c = choice()) c->onState = flag != 0;
+  invalidateParent();
+}
+
+void ZORWMenuToggle::appendToMenu(int mode) {
+  if (!parent_menu_ || !parent_menu_->nativeMenu()) return;
+  ZORWMenuItemEx::appendToMenu(mode);
+  const ZORWMenuChoiceField* c = choice();
+  parent_menu_->nativeMenu()->entries.back().checked = c && c->onState;
+}
+
+int ZORWMenuToggle::activate() {
+  ZORWMenuChoiceField* c = choice();
+  if (!c || !c->changeCallback || !parent_menu_ || !parent_menu_->nativeMenu() || position < 0) return 0;
+  const std::vector<native_menu::entry>& shown = parent_menu_->nativeMenu()->entries;
+  if (static_cast<size_t>(position) >= shown.size()) return 0;
+  char on[] = "on", off[] = "off";
+  return c->changeCallback(shown[static_cast<size_t>(position)].checked ? off : on, c);
 }

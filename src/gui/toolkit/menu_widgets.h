@@ -9,13 +9,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gui/toolkit/form.h"
 #include "gui/toolkit/widget.h"
 
 class ZORWMenuEx;
-class ZORWFormField;
 
 // The native menu the toolkit draws: its entries in order.
 struct native_menu {
@@ -25,6 +26,7 @@ struct native_menu {
     std::string label;
     int32_t id = -1;
     bool enabled = true;
+    bool checked = false;            // toggle entries
     native_menu* submenu = nullptr;  // popup entries
   };
   bool bar = false;
@@ -53,12 +55,20 @@ class ZORWMenuWidget : public ZORWidgetObject {
   int32_t commandId() const { return id_; }
   // The entry's place in its parent's native menu, -1 while not in it.
   int position = -1;
+  // Marks the menu holding the entry for rebuilding before it opens again.
+  void invalidateParent();
+  // The entry's value field, owned by the entry; none for most menus and
+  // lines.
+  void setField(ZORWFormField* field);
+  ZORWFormField* field() const { return field_.get(); }
 
  protected:
-  void invalidateParent();
   std::string label_;
   ZORWMenuEx* parent_menu_ = nullptr;
   int32_t id_;
+
+ private:
+  std::unique_ptr<ZORWFormField> field_;
 };
 
 // A menu: the menu bar, a pull-down or a cascade.
@@ -97,20 +107,62 @@ class ZORWMenuLabel : public ZORWMenuWidget {
   void appendToMenu(int mode) override;
 };
 
+// A text line that shows a GUI variable's value, following its changes.
+class ZORWMenuVarLabel : public ZORWMenuLabel {
+ public:
+  ZORWMenuVarLabel(ZORWidgetObject* parent, const char* variable);
+  ~ZORWMenuVarLabel() override;
+
+ private:
+  static void follow(const char* name, const char* value, const char* second, void* data);
+  std::string variable_;
+};
+
 // A command entry: choosing it runs its value field's command.
 class ZORWMenuItemEx : public ZORWMenuLabel {
  public:
   ZORWMenuItemEx(const char* label, ZORWidgetObject* parent);
-  ~ZORWMenuItemEx() override;
-  void setSensitive(int flag) override { enabled = flag != 0; }
+  void setSensitive(int flag) override;
   void appendToMenu(int mode) override;
   int activate() override;
-  // Owned by the entry.
-  void setField(ZORWFormField* field);
   bool enabled = true;
 
+ protected:
+  ZORWMenuItemEx(const char* name, const char* label, ZORWidgetObject* parent);
+};
+
+// The value field of a menu entry.  A toggle's check mark is its on state;
+// its command is expanded with the template of the state it turns to.
+class ZORWMenuChoiceField : public ZORWFormField {
+ public:
+  ZORWMenuChoiceField(const zorw_field_spec* spec, bool toggle, const std::optional<std::string>& on_template,
+                      const std::optional<std::string>& off_template);
+  ~ZORWMenuChoiceField() override;
+  // Makes the toggle one of a radio group: the GUI variable of that name
+  // holds the ID of the member that is on, so turning one on turns the
+  // others off.  The variable, when it names a member, decides which
+  // starts on; otherwise a member that starts on takes the group.
+  void bindRadioGroup(const char* group);
+  // The on state and what shows it, without running the command.
+  void showState(bool on);
+  const bool toggle;
+  bool onState = false;
+  std::optional<std::string> radioGroup;
+};
+
+// The change function of a toggle entry: the new state "on" or "off".
+int menu_choice_toggled(char* text, ZORWDescription* field);
+
+// A command entry with a check mark; choosing it turns the mark over.
+class ZORWMenuToggle : public ZORWMenuItemEx {
+ public:
+  ZORWMenuToggle(ZORWidgetObject* parent, const char* label);
+  void setChecked(int flag) override;
+  void appendToMenu(int mode) override;
+  int activate() override;
+
  private:
-  ZORWFormField* field_ = nullptr;
+  ZORWMenuChoiceField* choice() const;
 };
 
 // The entry of a command id, or none.
@@ -122,6 +174,9 @@ ZORWMenuEx* menu_of_native(const native_menu* menu);
 // -m / -menu, else "menubar") into the menu-bar widget; 0 on success, 1 after
 // a reported error.
 int read_menubar_source(ZORWMenuEx* bar);
+// The popup menus of the drawing window from the source "menus" into the
+// popup-menu table; 0 on success, 1 when the source is missing or fails.
+int read_menus_config();
 // The menu file named on the command line; empty when none was.
 const std::string& menu_file_name();
 void set_menu_file_name(const std::string& name);

@@ -11,6 +11,7 @@
 
 #include "gui/toolkit/form_window.h"
 #include "gui/toolkit/main_frame.h"
+#include "gui/toolkit/menu.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "platform/canvas.h"
 #include "platform/profile.h"
@@ -40,6 +41,28 @@ constexpr const char* kMenubar = R"((menubar
       (choice (label "Zoom Out") (mnemonic "O") (command "zoom out"))
       (separator 1)
       (choice (label "Repaint") (mnemonic "R") (command "repaint")))))
+)";
+
+// The drawing window's popup menus of a run without a "menus.cfg": the
+// mode menu, with the views a right click asks for most; the menu the
+// route and polygon moves install while they hold something, which keeps
+// the views within reach during a move; and the one a do file's branch
+// runs under.
+constexpr const char* kPopupMenus = R"((menus
+  (menu base_menu
+    (choice (label "Zoom All") (command "zoom all"))
+    (choice (label "Zoom In") (command "zoom in"))
+    (choice (label "Zoom Out") (command "zoom out"))
+    (separator 1)
+    (choice (label "Repaint") (command "repaint")))
+  (menu move_route_menu
+    (label "Move")
+    (choice (label "Zoom In") (command "zoom in"))
+    (choice (label "Zoom Out") (command "zoom out")))
+  (menu pause_menu
+    (label "Paused")
+    (choice (label "Repaint") (command "repaint")))
+  (dynamic_menus (dynamic move_route_menu) (dynamic pause_menu)))
 )";
 
 // The forms with which "quit -c" asks first, as small as their buttons.
@@ -98,7 +121,9 @@ bool init_toolkit(const std::string& title, const frame_geometry& where) {
   register_own_definition(menubar_source_name(), kMenubar);
   register_own_definition("quit", kQuitForm);
   register_own_definition("save_quit", kSaveQuitForm);
+  register_own_definition("menus", kPopupMenus);
   read_menubar_source(frame()->menubar());
+  read_menus_config();
   frame()->relayout();
   return true;
 }
@@ -121,6 +146,7 @@ void toolkit_shutdown() {
     profile_write_string("MainWindow", "geometry", text);
   }
   frame().reset();
+  forget_popup_menus();
   platform::release_drawing_caches();
 }
 
