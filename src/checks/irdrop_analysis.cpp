@@ -98,7 +98,12 @@ double metres_per_unit() {
 
 double at_least_minimum(double r) { return r <= kLeastResistance ? kLeastResistance : r; }
 
-double user_voltage(int32_t counts) { return convert_to_unit(counts, 1); }
+// Counts of the voltage resolution in volts; a double, since a drop may lie
+// beyond the integer counts.
+double user_voltage(double counts) {
+  const int resolution = electrical_resolution(1);
+  return resolution > 0 ? counts / resolution : 0.0;
+}
 
 int32_t saturated_count(double counts) {
   constexpr double kMost = std::numeric_limits<int32_t>::max();
@@ -294,12 +299,12 @@ int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, 
 
   if (sources == 0 || loads == 0) return 0;
   if (!network.solve()) {
-    // A part of the net that no resistor joins to its source has no drop
-    // to give; left out, the net would read as one without a rule.  Its
-    // loads are listed as incomplete, which is what the net is here.
     if (mode == IRDROP_REPORT && network.solve_size() > irdrop_network::kLargestSolve)
       emit_message("irdropNetTooLarge", net->name, format_int(network.solve_size()),
                    format_int(irdrop_network::kLargestSolve));
+    // A part of the net that no resistor joins to its source (or a net too
+    // large to solve) has no drop to give; left out, the net would read as
+    // one without a rule.  Its loads are listed as incomplete.
     if (mode == IRDROP_REPORT)
       for (term_typ* t = net->first_term; t; t = t->pterm) {
         if (is_output_pin(t)) {
@@ -342,7 +347,7 @@ int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, 
       // print as they are and the limits still catch.
       const double drop = volts_per_count > 0 ? std::trunc(volts / volts_per_count + 0.5) : 0.0;
       double& kept = pin_drops()[t];
-      kept = std::max(kept, drop / std::max(1, electrical_resolution(1)));
+      kept = std::max(kept, user_voltage(drop));
       *worst = std::max(*worst, saturated_count(drop));
       double counts = 0.0;
       if (mode == IRDROP_REPORT && l == t->zlo && is_input_pin(t)) {
@@ -351,7 +356,7 @@ int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, 
         out_fprintf(report, "%-20s %-20s %9.3lf", net->name, label.c_str(), counts / std::max(1, electrical_resolution(2)));
         print_limit(report, max);
         print_limit(report, min);
-        out_fprintf(report, " %9.3lf %s\n", drop / std::max(1, electrical_resolution(1)), incomplete ? " Incomp." : fails ? "*ERROR*" : " OK");
+        out_fprintf(report, " %9.3lf %s\n", user_voltage(drop), incomplete ? " Incomp." : fails ? "*ERROR*" : " OK");
       }
     }
   }
