@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <strings.h>
 #include <unordered_map>
@@ -26,6 +27,7 @@
 #include "rules/pin_electrical.h"
 #include "database/rule_record.h"
 #include "runtime/layout_mode.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/units.h"
 
@@ -96,7 +98,17 @@ double metres_per_unit() {
 
 double at_least_minimum(double r) { return r <= kLeastResistance ? kLeastResistance : r; }
 
-double user_voltage(int32_t counts) { return convert_to_unit(counts, 1); }
+// Counts of the voltage resolution in volts; a double, since a drop may lie
+// beyond the integer counts.
+double user_voltage(double counts) {
+  const int resolution = electrical_resolution(1);
+  return resolution > 0 ? counts / resolution : 0.0;
+}
+
+int32_t saturated_count(double counts) {
+  constexpr double kMost = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(counts, -kMost, kMost));
+}
 
 void print_limit(FILE* f, int32_t v) {
   if (v < 0) out_fprintf(f, " %9s", "N/A");
@@ -146,7 +158,7 @@ bool irdrop_rule_of_net(const net_typ* net, int32_t* max, int32_t* min) {
   const double rescale = static_cast<double>(electrical_resolution(1)) /
                          std::max(1, electrical_resolution(method_unit(METHOD_IRDROP)));
   auto convert = [rescale](int32_t v) {
-    return hs_value_unset(v) || v < 0 ? -1 : static_cast<int32_t>(std::lround(v * rescale));
+    return hs_value_unset(v) || v < 0 ? -1 : saturated_count(std::round(v * rescale));
   };
   *max = convert(limits.max);
   *min = convert(limits.min);
@@ -287,9 +299,12 @@ int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, 
 
   if (sources == 0 || loads == 0) return 0;
   if (!network.solve()) {
-    // A part of the net that no resistor joins to its source has no drop
-    // to give; left out, the net would read as one without a rule.  Its
-    // loads are listed as incomplete, which is what the net is here.
+    if (mode == IRDROP_REPORT && network.solve_size() > irdrop_network::kLargestSolve)
+      emit_message("irdropNetTooLarge", net->name, format_int(network.solve_size()),
+                   format_int(irdrop_network::kLargestSolve));
+    // A part of the net that no resistor joins to its source (or a net too
+    // large to solve) has no drop to give; left out, the net would read as
+    // one without a rule.  Its loads are listed as incomplete.
     if (mode == IRDROP_REPORT)
       for (term_typ* t = net->first_term; t; t = t->pterm) {
         if (is_output_pin(t)) {
@@ -327,10 +342,13 @@ int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, 
         continue;
       }
       const double volts = network.nodes()[at].voltage;
-      const int32_t drop = volts_per_count > 0 ? static_cast<int32_t>(volts / volts_per_count + 0.5) : 0;
+      // Kept in a double: a large current through a thin wire gives drops
+      // beyond the range of the integer counts, which the report must still
+      // print as they are and the limits still catch.
+      const double drop = volts_per_count > 0 ? std::trunc(volts / volts_per_count + 0.5) : 0.0;
       double& kept = pin_drops()[t];
       kept = std::max(kept, user_voltage(drop));
-      *worst = std::max(*worst, drop);
+      *worst = std::max(*worst, saturated_count(drop));
       double counts = 0.0;
       if (mode == IRDROP_REPORT && l == t->zlo && is_input_pin(t)) {
         pin_current(t, &counts);

@@ -69,6 +69,7 @@ void irdrop_network::clear() {
   nodes_.clear();
   elements_.clear();
   by_name_.clear();
+  solve_size_ = 0;
 }
 
 int irdrop_network::number_nodes(int left_out) {
@@ -133,7 +134,8 @@ bool irdrop_network::solve() {
   // Only the nodes that a resistor touches take part; the reference does not.
   const int reference = find("voltage_source");
   const int n = number_nodes(reference);
-  if (n == 0) return false;
+  solve_size_ = n;
+  if (n == 0 || n > kLargestSolve) return false;
   // A group of nodes with no path to the reference makes the system
   // singular, but rounding seldom leaves its last pivot exactly 0: the
   // elimination would go on and hand the group's loads drops of any size.

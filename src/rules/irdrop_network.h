@@ -63,8 +63,15 @@ class irdrop_network {
   // Solves by Gauss-Jordan elimination with "voltage_source" as reference;
   // every node touched by a resistor gets its drop.  False when singular;
   // the voltages are then left as they were.  Above log level 1 the system,
-  // the solution and its residuals are traced to the log.
+  // the solution and its residuals are traced to the log.  False too for
+  // a network of more than kLargestSolve nodes, without building it.
   bool solve();
+  // The system is dense: its memory grows with the square of the nodes and
+  // the elimination with the cube, so a larger net would hold the run for
+  // hours (and gigabytes) before it gave a drop.
+  static constexpr int kLargestSolve = 2000;
+  // The nodes the last solve numbered.
+  int solve_size() const { return solve_size_; }
   // Numbers 1, 2, ... the nodes that a resistor touches, newest first; the
   // others get -1.  The count.
   int number_resistor_nodes() { return number_nodes(-1); }
@@ -83,6 +90,7 @@ class irdrop_network {
   std::vector<irdrop_node> nodes_;
   std::vector<irdrop_element> elements_;
   std::unordered_map<std::string, int> by_name_;
+  int solve_size_ = 0;
 };
 
 // "%012d_%012d_%03d" of a point and layer: the name of a point of the wiring.

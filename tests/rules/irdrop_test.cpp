@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -372,6 +373,129 @@ TEST(IrdropNetwork, ValuesTakeTheirScaleSuffix) {
                 {1500, "1.500000k"},  {2, "2.000000"},            {0.005, "5.000000m"},   {7e-6, "7.000000u"},
                 {8e-9, "8.000000n"},  {9e-12, "9.000000p"},       {-1, "-1000000000000000.000000f"}};
   for (const auto& c : kCases) EXPECT_EQ(spice_value_text(c.value), c.text) << c.value;
+}
+
+
+// A driver at (1000, 1000) and one load further along L1, joined by a chain
+// of equal wires.
+std::string chain_design(int wires, int step, int width, int sheet_milliohms, const std::string& milliamps,
+                         const std::string& circuit) {
+  const int end = 1000 + wires * step;
+  std::string wiring;
+  for (int k = 0; k < wires; ++k)
+    wiring += "(wire (path L1 " + std::to_string(width) + " " + std::to_string(1000 + k * step) + " 1000 " +
+              std::to_string(1000 + (k + 1) * step) + " 1000) (net PWR))\n";
+  return "(pcb ladder\n  (resolution mil 1)\n  (structure\n"
+         "    (layer L1 (type signal) (property (sheet_resistance " + std::to_string(sheet_milliohms) + ")))\n"
+         "    (layer L2 (type signal))\n"
+         "    (boundary (rect pcb 0 0 " + std::to_string(end + 1000) + " 2000))\n    (via v)\n"
+         "    (rule (width 1) (clearance 1))\n  )\n"
+         "  (placement (component DRV (place S1 1000 1000 front 0))"
+         " (component RCV (place A1 " + std::to_string(end) + " 1000 front 0)))\n"
+         "  (library (padstack p (shape (circle L1 2)) (attach off))"
+         " (padstack v (shape (circle signal 3)) (attach off))\n"
+         "    (image DRV (pin p 1 0 0 (property (signal_direction output))))\n"
+         "    (image RCV (pin p 1 0 0 (property (signal_direction input) (current " + milliamps + ")))))\n"
+         "  (network (net PWR (pins S1-1 A1-1)" + circuit + "))\n"
+         "  (wiring " + wiring + ")\n)\n";
+}
+
+// The report line of the load, the message the report gave, the worst drop
+// and the load's kept drop.
+struct chain_report {
+  std::string line, err;
+  int32_t worst = 0;
+  double load_drop = 0;
+};
+
+struct IrdropChain : IrdropGrid {
+  chain_report report(const std::string& design) {
+    chain_report r;
+    std::string out;
+    EXPECT_EQ(load(design, &out), -1) << out;
+    net_typ* n = find_net("PWR");
+    EXPECT_TRUE(n);
+    if (!n) return r;
+    tie_wires_to_pins(n);
+    const std::string path = dir + "/chain.rpt";
+    {
+      output_capture capture;
+      EXPECT_EQ(report_irdrop(path.c_str(), nullptr), 0);
+      r.err = capture.err();
+    }
+    const std::string text = read_file(path);
+    const size_t at = text.find("PWR                  A1-1");
+    if (at != std::string::npos) r.line = text.substr(at, text.find('\n', at) - at);
+    int32_t max, min;
+    irdrop_rule_of_net(n, &max, &min);
+    irdrop_analyze_net(nullptr, n, &r.worst, max, min, IRDROP_COMPUTE);
+    for (const term_typ* t = n->first_term; t; t = t->pterm)
+      if (is_input_pin(t)) r.load_drop = irdrop_pin_drop(t);
+    return r;
+  }
+};
+
+// Ohms: sheet x length / width; the drop in volts is amps x ohms.  The
+// counts of the larger drops are past the integer range: they printed as a
+// negative drop that passed the limit.
+struct large_drop {
+  const char* what;
+  int width, sheet_milliohms;
+  const char* milliamps;
+  const char* line;
+  int32_t worst;
+};
+const large_drop kLargeDrops[] = {
+    {"four_volts", 15, 20, "1000",
+     "PWR                  A1-1                  1000.000     3.500       N/A     4.000 *ERROR*", 4000},
+    {"just_inside_the_count_range", 1, 1000000, "700",
+     "PWR                  A1-1                   700.000     3.500       N/A 2100000.000 *ERROR*", 2100000000},
+    {"three_gigavolts", 1, 1000000, "1000000",
+     "PWR                  A1-1                 1000000.000     3.500       N/A 3000000000.000 *ERROR*",
+     std::numeric_limits<int32_t>::max()},
+};
+
+void PrintTo(const large_drop& c, std::ostream* os) { *os << c.what; }
+
+struct IrdropLargeDrop : IrdropChain, testing::WithParamInterface<large_drop> {};
+
+TEST_P(IrdropLargeDrop, IsPrintedAndFailsAsItIs) {
+  const large_drop& c = GetParam();
+  const chain_report r = report(chain_design(1, 3000, c.width, c.sheet_milliohms, c.milliamps, "(circuit (irdrop 3.5))"));
+  EXPECT_EQ(r.line, c.line);
+  EXPECT_EQ(r.worst, c.worst);
+  EXPECT_GT(r.load_drop, 3.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IrdropLargeDrop, testing::ValuesIn(kLargeDrops),
+                         [](const testing::TestParamInfo<large_drop>& i) { return std::string(i.param.what); });
+
+TEST_F(IrdropChain, ANetPastTheSolveSizeIsListedWithoutADrop) {
+  // One node a wire end past the driver's: one wire more than a solve takes.
+  const chain_report r = report(chain_design(irdrop_network::kLargestSolve + 1, 1, 10, 20, "100", "(circuit (irdrop 1))"));
+  EXPECT_EQ(r.line, "PWR                  A1-1                   100.000     1.000       N/A       N/A  Incomp.");
+  EXPECT_NE(r.err.find("Net PWR makes an IR drop network of 2001 nodes, more than the 2000 one solve takes"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.worst, 0);
+}
+
+TEST(IrdropNetwork, ASolvePastItsSizeIsRefusedBeforeItsSystemIsBuilt) {
+  // A star of 1 ohm arms, each tip drawing 1 mA: solved at the limit,
+  // refused one node past it.  (A star keeps the elimination short.)
+  for (const int nodes : {irdrop_network::kLargestSolve, irdrop_network::kLargestSolve + 1}) {
+    SCOPED_TRACE(nodes);
+    irdrop_network net;
+    for (int k = 1; k <= nodes; ++k) {
+      const std::string tip = "n" + std::to_string(k);
+      net.add_wiring_segment("r", "voltage_source", tip, "", 1.0);
+      net.add_current_source("i", tip, "0", 0.001);
+    }
+    const bool solved = net.solve();
+    EXPECT_EQ(net.solve_size(), nodes);
+    EXPECT_EQ(solved, nodes <= irdrop_network::kLargestSolve);
+    if (solved) EXPECT_NEAR(net.nodes()[net.find("n1")].voltage, 0.001, 1e-12);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+report irdrop ir.rpt
+quit
