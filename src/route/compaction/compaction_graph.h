@@ -81,8 +81,10 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
 
 // Fixed size: every group is placed midway between where it would be
 // packed against the low boundary and where against the high one.
-// Variable size: every group is packed towards the low boundary; with a
-// target size above 0 they are placed midway inside it instead.  The
+// Variable size: the new size is the packed one, or the target size when
+// above 0; the groups are then spread chain by chain over it, the
+// tightest chain first, each chain's spare length shared over its gaps in
+// proportion to the room each keeps.  The
 // displacements are written to the nodes; the result is the new extent of
 // the axis (the high boundary's displacement added to the old extent).
 // A target size smaller than the packed design holds all the same: the
