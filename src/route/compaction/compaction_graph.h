@@ -90,6 +90,9 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
 // A target size smaller than the packed design holds all the same: the
 // nodes that lie beyond it even when packed find no place, keep their
 // displacement 0 and are listed in failed.
-int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed = nullptr);
+// Without a target the packed size goes through snap_size when given (the
+// placement grid); a snapped size below the packed one is not taken.
+int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed = nullptr,
+                    const std::function<int64_t(int64_t)>& snap_size = nullptr);
 
 }  // namespace compaction

@@ -165,7 +165,8 @@ void spread_critical_chains(const group_graph& gg, std::vector<bool>& pinned, st
 
 }  // namespace
 
-int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed) {
+int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed,
+                    const std::function<int64_t(int64_t)>& snap_size) {
   const group_graph gg = make_groups(g, variable_size);
   const int high = gg.of_node[g.high];
   const int32_t low_side = g.nodes[g.low].along_lo;
@@ -186,7 +187,9 @@ int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::v
     // has no place and stays where it is; with room that short everything
     // else stays packed.  Without a size asked for, the packed size is
     // the new one.
-    const int64_t high_shift = !variable_size ? 0 : target_size > 0 ? target_size - extent : lowest[high];
+    int64_t high_shift = !variable_size ? 0 : target_size > 0 ? target_size - extent : lowest[high];
+    if (variable_size && target_size <= 0 && snap_size)
+      high_shift = std::max(high_shift, snap_size(extent + high_shift) - extent);
     std::vector<bool> pinned = gg.fixed;
     pinned[high] = true;
     std::vector<bool> no_place(gg.count, false);

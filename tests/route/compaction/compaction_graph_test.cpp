@@ -274,6 +274,31 @@ TEST(compaction_solve, FurtherChainsShareTheirSpareLength) {
   EXPECT_EQ(h.nodes[above].displacement, 140 + 40 + 70 - 400);
 }
 
+// Without a target the packed size is snapped: a size out to the next
+// grid line is taken and the column spreads over it; one that would cut
+// into the packed column is not.
+TEST(compaction_solve, PackedSizeSnapsOutward) {
+  struct row {
+    const char* what;
+    std::function<int64_t(int64_t)> snap;
+    int32_t extent, first_displacement;
+  };
+  const row rows[] = {
+      // 80 more over the three gaps of 40: 26 below a.
+      {"up to 400", [](int64_t) { return int64_t{400}; }, 400, -60 + 26},
+      {"down to 300", [](int64_t) { return int64_t{300}; }, 320, -60},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    cp_graph g = graph();
+    const int a = g.add_node(box(100, 200, 0, 100));
+    g.add_node(box(400, 500, 0, 100));
+    compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+    EXPECT_EQ(compaction::solve_graph(g, true, 0, nullptr, r.snap), r.extent);
+    EXPECT_EQ(g.nodes[a].displacement, r.first_displacement);
+  }
+}
+
 // A target smaller than the packed column: what fits packs down, the node
 // still beyond the new far side when packed has no place and stays.
 TEST(compaction_solve, TargetShortOfRoomLeavesWhatDoesNotFit) {
