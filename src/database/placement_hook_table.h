@@ -40,6 +40,8 @@ struct placement_hook_table {
   int (*plc_add_pin_pair)(net_typ*, pin_pair_request*) = nullptr;
   // A coordinate (axis 0 x, 1 y) of the component on its placement grid.
   int32_t (*plc_snap_nearest)(const place_typ*, int32_t, int) = nullptr;
+  // The same up (mode 1) or down (-1) onto the grid.
+  int32_t (*plc_snap_coord)(const place_typ*, int32_t, int, int) = nullptr;
   // The spacing the place rules ask between the objects of two shapes on a
   // layer (plc_get_clear).
   int32_t (*plc_get_clear)(const shape_typ*, const shape_typ*, int) = nullptr;

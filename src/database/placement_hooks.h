@@ -40,6 +40,10 @@ inline void plc_place(place_typ* component, int32_t x, int32_t y, double rotatio
 inline int32_t plc_snap_nearest(const place_typ* component, int32_t value, int axis) {
   return placement_hooks.plc_snap_nearest ? placement_hooks.plc_snap_nearest(component, value, axis) : value;
 }
+// The same onto the next grid line up (mode 1) or down (-1).
+inline int32_t plc_snap_coord(const place_typ* component, int32_t value, int axis, int mode) {
+  return placement_hooks.plc_snap_coord ? placement_hooks.plc_snap_coord(component, value, axis, mode) : value;
+}
 
 }  // namespace placement_calls
 

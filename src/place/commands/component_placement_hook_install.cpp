@@ -18,5 +18,6 @@ void install_component_placement_hooks() {
   placement_hooks.plc_read_pin_pair = &::plc_read_pin_pair;
   placement_hooks.plc_add_pin_pair = &::plc_add_pin_pair;
   placement_hooks.plc_snap_nearest = &::plc_snap_nearest;
+  placement_hooks.plc_snap_coord = &::plc_snap_coord;
   placement_hooks.plc_get_clear = &::plc_clear_of_shapes;
 }

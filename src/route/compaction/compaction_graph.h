@@ -81,13 +81,18 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
 
 // Fixed size: every group is placed midway between where it would be
 // packed against the low boundary and where against the high one.
-// Variable size: every group is packed towards the low boundary; with a
-// target size above 0 they are placed midway inside it instead.  The
+// Variable size: the new size is the packed one, or the target size when
+// above 0; the groups are then spread chain by chain over it, the
+// tightest chain first, each chain's spare length shared over its gaps in
+// proportion to the room each keeps.  The
 // displacements are written to the nodes; the result is the new extent of
 // the axis (the high boundary's displacement added to the old extent).
 // A target size smaller than the packed design holds all the same: the
 // nodes that lie beyond it even when packed find no place, keep their
 // displacement 0 and are listed in failed.
-int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed = nullptr);
+// Without a target the packed size goes through snap_size when given (the
+// placement grid); a snapped size below the packed one is not taken.
+int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed = nullptr,
+                    const std::function<int64_t(int64_t)>& snap_size = nullptr);
 
 }  // namespace compaction

@@ -85,7 +85,9 @@ void raise_along_edges(const group_graph& gg, const std::vector<bool>& pinned, s
 }
 
 // The same against the edges, lowering values from the far side.
-void lower_against_edges(const group_graph& gg, const std::vector<bool>& pinned, std::vector<int64_t>& value) {
+// succ, when given, gets the edge that set each lowered value.
+void lower_against_edges(const group_graph& gg, const std::vector<bool>& pinned, std::vector<int64_t>& value,
+                         std::vector<int>* succ = nullptr) {
   std::vector<int> queue;
   std::vector<bool> queued(gg.count, false);
   for (int v = 0; v < gg.count; ++v)
@@ -97,44 +99,74 @@ void lower_against_edges(const group_graph& gg, const std::vector<bool>& pinned,
       const group_edge& e = gg.edges[ei];
       if (pinned[e.from] || value[v] - e.weight >= value[e.from]) continue;
       value[e.from] = value[v] - e.weight;
+      if (succ) (*succ)[static_cast<size_t>(e.from)] = ei;
       if (!queued[e.from]) queue.push_back(e.from), queued[e.from] = true;
     }
   }
 }
 
-// The chain of critical predecessors from the high boundary back to where
-// it starts (the low boundary or a fixed group) is what holds the packed
-// size: when the size asked for is larger, the room gained is shared out
-// over that chain's gaps in proportion to the room each keeps, and the
-// chain's groups are pinned there.
-void spread_critical_chain(const group_graph& gg, int high, int64_t high_shift, const std::vector<int64_t>& lowest,
-                           const std::vector<int>& pred, std::vector<bool>& pinned, std::vector<int64_t>& pinned_at) {
-  const int64_t gained = high_shift - lowest[high];
-  if (gained <= 0) return;
-  std::vector<int> chain;  // edge indexes, from the far end back
-  std::vector<bool> on_chain(gg.count, false);
-  for (int v = high; pred[v] >= 0 && !gg.fixed[v] && !on_chain[v];) {
-    on_chain[v] = true;
-    chain.push_back(pred[v]);
-    v = gg.edges[pred[v]].from;
-  }
-  if (chain.empty() || !gg.fixed[gg.edges[chain.back()].from]) return;
-  int64_t room = 0;
-  for (int ei : chain) room += std::max<int64_t>(gg.edges[ei].separation, 0);
-  if (room <= 0) return;
-  int64_t kept = 0;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const group_edge& e = gg.edges[*it];
-    kept += std::max<int64_t>(e.separation, 0);
-    if (e.to == high) break;
-    pinned[e.to] = true;
-    pinned_at[e.to] = lowest[e.to] + gained * kept / room;
+// With the boundaries pinned where the new size puts them, every group
+// lies on some chain of edges between two pinned groups, and the chain
+// with the least spare length is the one that holds the others: its
+// spare length is shared out over its gaps in proportion to the room each
+// keeps, and its groups are pinned there.  The next tightest chain then
+// runs between groups pinned so far, until no free group lies between
+// pinned ones.  A group fused from an alignment takes the tightest of its
+// members' chains, so the members line up where that one is placed.
+void spread_critical_chains(const group_graph& gg, std::vector<bool>& pinned, std::vector<int64_t>& pinned_at) {
+  for (;;) {
+    std::vector<int64_t> from_low(gg.count, kNone), from_high(gg.count, -kNone);
+    std::vector<int> pred(gg.count, -1), succ(gg.count, -1);
+    for (int v = 0; v < gg.count; ++v)
+      if (pinned[v]) from_low[v] = from_high[v] = pinned_at[v];
+    raise_along_edges(gg, pinned, from_low, &pred);
+    lower_against_edges(gg, pinned, from_high, &succ);
+    int tightest = -1;
+    int64_t least = 0;
+    for (int v = 0; v < gg.count; ++v) {
+      if (pinned[v] || from_low[v] == kNone || from_high[v] == -kNone) continue;
+      const int64_t spare = from_high[v] - from_low[v];
+      if (tightest < 0 || spare < least) tightest = v, least = spare;
+    }
+    if (tightest < 0) return;
+    std::vector<int> chain;  // edge indexes, from the near end
+    std::vector<bool> on_chain(gg.count, false);
+    for (int v = tightest; !pinned[v] && !on_chain[v] && pred[v] >= 0; v = gg.edges[pred[v]].from) {
+      on_chain[v] = true;
+      chain.push_back(pred[v]);
+    }
+    std::reverse(chain.begin(), chain.end());
+    on_chain[tightest] = false;
+    for (int v = tightest; !pinned[v] && !on_chain[v] && succ[v] >= 0; v = gg.edges[succ[v]].to) {
+      on_chain[v] = true;
+      chain.push_back(succ[v]);
+    }
+    if (chain.empty() || !pinned[gg.edges[chain.front()].from] || !pinned[gg.edges[chain.back()].to]) {
+      // Not a chain between pinned groups after all: the group stays
+      // packed towards the near side.
+      pinned[tightest] = true;
+      pinned_at[tightest] = from_low[tightest];
+      continue;
+    }
+    const int64_t spare = std::max<int64_t>(least, 0);
+    int64_t room = 0;
+    for (int ei : chain) room += std::max<int64_t>(gg.edges[ei].separation, 0);
+    int64_t at = pinned_at[gg.edges[chain.front()].from];
+    int64_t kept = 0;
+    for (size_t k = 0; k + 1 < chain.size(); ++k) {
+      const group_edge& e = gg.edges[chain[k]];
+      kept += std::max<int64_t>(e.separation, 0);
+      at += e.weight;
+      pinned[e.to] = true;
+      pinned_at[e.to] = at + (room > 0 ? spare * kept / room : 0);
+    }
   }
 }
 
 }  // namespace
 
-int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed) {
+int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed,
+                    const std::function<int64_t(int64_t)>& snap_size) {
   const group_graph gg = make_groups(g, variable_size);
   const int high = gg.of_node[g.high];
   const int32_t low_side = g.nodes[g.low].along_lo;
@@ -142,20 +174,22 @@ int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::v
 
   // Packed towards the low boundary.
   std::vector<int64_t> lowest(gg.count, kNone);
-  std::vector<int> pred(gg.count, -1);
   for (int v = 0; v < gg.count; ++v)
     if (gg.fixed[v]) lowest[v] = 0;
-  raise_along_edges(gg, gg.fixed, lowest, &pred);
+  raise_along_edges(gg, gg.fixed, lowest);
   for (int64_t& v : lowest)
     if (v == kNone) v = 0;
 
   std::vector<int64_t> chosen = lowest;
-  if (!variable_size || target_size > 0) {
+  {
     // The size the user asked for holds even when the packed design does
     // not fit in it: what still lies beyond the new far side when packed
     // has no place and stays where it is; with room that short everything
-    // else stays packed.
-    const int64_t high_shift = variable_size ? target_size - extent : 0;
+    // else stays packed.  Without a size asked for, the packed size is
+    // the new one.
+    int64_t high_shift = !variable_size ? 0 : target_size > 0 ? target_size - extent : lowest[high];
+    if (variable_size && target_size <= 0 && snap_size)
+      high_shift = std::max(high_shift, snap_size(extent + high_shift) - extent);
     std::vector<bool> pinned = gg.fixed;
     pinned[high] = true;
     std::vector<bool> no_place(gg.count, false);
@@ -172,7 +206,7 @@ int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::v
     const bool short_of_room = std::find(no_place.begin(), no_place.end(), true) != no_place.end();
     std::vector<int64_t> pinned_at(gg.count, 0);
     pinned_at[high] = high_shift;
-    if (variable_size && !short_of_room) spread_critical_chain(gg, high, high_shift, lowest, pred, pinned, pinned_at);
+    if (variable_size && !short_of_room) spread_critical_chains(gg, pinned, pinned_at);
     std::vector<int64_t> highest(gg.count, -kNone);
     for (int v = 0; v < gg.count; ++v)
       if (pinned[v]) highest[v] = pinned_at[v];

@@ -658,7 +658,16 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
   const int32_t old_extent = g.nodes[g.high].along_lo - g.nodes[g.low].along_lo;
   const int32_t target = direction == kDirV ? s.y_target : s.x_target;
   std::vector<int> failed;
-  const int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0, &failed);
+  // A size of the solve's own puts the new far side on the placement grid,
+  // the next line out, so that what packs into it still fits.
+  const int32_t low_side = g.nodes[g.low].along_lo;
+  const int axis = direction == kDirV ? 1 : 0;
+  auto snap_size = [low_side, axis](int64_t size) -> int64_t {
+    const int64_t far_side = low_side + size;
+    if (far_side < INT32_MIN || far_side > INT32_MAX) return size;
+    return int64_t{placement_calls::plc_snap_coord(nullptr, static_cast<int32_t>(far_side), axis, 1)} - low_side;
+  };
+  const int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0, &failed, snap_size);
   report_failed_components(g, failed);
   if (s.variable_size && new_extent != old_extent) {
     // The boundary keeps its low corner; its far side follows the solve.

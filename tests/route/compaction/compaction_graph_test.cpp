@@ -248,6 +248,57 @@ TEST(compaction_solve, VariableSizePacksTowardsTheLowSide) {
   EXPECT_EQ(t.nodes[ta].displacement, -60 + 93);
 }
 
+// What the tightest chain leaves room for is spread chain by chain: a
+// block beside the column that sets the size shares its spare length
+// between its own two gaps alike, from the floor or from a block already
+// placed on the first chain.
+TEST(compaction_solve, FurtherChainsShareTheirSpareLength) {
+  cp_graph g = graph();
+  g.add_node(box(100, 200, 0, 100));
+  g.add_node(box(400, 500, 0, 100));
+  const int beside = g.add_node(box(100, 200, 500, 600));
+  compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+  EXPECT_EQ(compaction::solve_graph(g, true, 0), 320);
+  // 320 less its 40 + 100 + 40: 70 more in each gap, so from 110 up.
+  EXPECT_EQ(g.nodes[beside].displacement, 110 - 100);
+
+  cp_graph h = graph();
+  const int wide = h.add_node(box(100, 200, 0, 600));
+  h.add_node(box(400, 500, 0, 100));
+  h.add_node(box(600, 700, 0, 100));
+  const int above = h.add_node(box(400, 500, 500, 600));
+  compaction::link_neighbours(h, 0, 1000, 40, all_spare);
+  EXPECT_EQ(compaction::solve_graph(h, true, 0), 460);
+  EXPECT_EQ(h.nodes[wide].displacement, -60);
+  // From the wide block's top at 140 to 460: 70 more in each gap.
+  EXPECT_EQ(h.nodes[above].displacement, 140 + 40 + 70 - 400);
+}
+
+// Without a target the packed size is snapped: a size out to the next
+// grid line is taken and the column spreads over it; one that would cut
+// into the packed column is not.
+TEST(compaction_solve, PackedSizeSnapsOutward) {
+  struct row {
+    const char* what;
+    std::function<int64_t(int64_t)> snap;
+    int32_t extent, first_displacement;
+  };
+  const row rows[] = {
+      // 80 more over the three gaps of 40: 26 below a.
+      {"up to 400", [](int64_t) { return int64_t{400}; }, 400, -60 + 26},
+      {"down to 300", [](int64_t) { return int64_t{300}; }, 320, -60},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    cp_graph g = graph();
+    const int a = g.add_node(box(100, 200, 0, 100));
+    g.add_node(box(400, 500, 0, 100));
+    compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+    EXPECT_EQ(compaction::solve_graph(g, true, 0, nullptr, r.snap), r.extent);
+    EXPECT_EQ(g.nodes[a].displacement, r.first_displacement);
+  }
+}
+
 // A target smaller than the packed column: what fits packs down, the node
 // still beyond the new far side when packed has no place and stays.
 TEST(compaction_solve, TargetShortOfRoomLeavesWhatDoesNotFit) {
@@ -308,7 +359,9 @@ TEST(compaction_solve, InterleavedGroupsBoundEachOther) {
   EXPECT_EQ(g.nodes[a1].displacement, g.nodes[a2].displacement);
   EXPECT_EQ(g.nodes[b1].displacement, g.nodes[b2].displacement);
   EXPECT_EQ(g.nodes[a1].displacement, -60);
-  EXPECT_EQ(g.nodes[b1].displacement, -220);  // 40 above a1
+  // b lies on a chain from a back to a: between 40 above a1 (-220) and
+  // 40 below a2 (+100), its two gaps alike.
+  EXPECT_EQ(g.nodes[b1].displacement, -60);
 
   cp_graph h = graph();
   const int bottom = h.add_node(box(100, 150, 0, 1000, node_kind::segment, true));

@@ -2,18 +2,18 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net N1 
- (wire (path TOP 100  802 2977 802 14977)
+ (wire (path TOP 100  749 3339 749 19976)
     (net N1 ))
 # Net N2 
- (wire (path TOP 100  2802 977 3826 977)
+ (wire (path TOP 100  2749 1339 6591 1339)
     (net N2 ))
 # Net N3 
- (wire (path TOP 100  2802 16977 3462 16977 3462 3933)
+ (wire (path TOP 100  2749 21976 3409 21976 3409 7516)
     (net N3 ))
- (wire (path BOTTOM 100  3462 3933 12993 3933)
+ (wire (path BOTTOM 100  3409 7516 13076 7516)
     (net N3 ))
- (wire (path TOP 100  12993 3933 13781 3933 13781 15602)
+ (wire (path TOP 100  13076 7516 13864 7516 13864 15602)
     (net N3 ))
-   (via via_round_30 3462 3933 (net N3 ))
-   (via via_round_30 12993 3933 (net N3 ))
+   (via via_round_30 3409 7516 (net N3 ))
+   (via via_round_30 13076 7516 (net N3 ))
 )

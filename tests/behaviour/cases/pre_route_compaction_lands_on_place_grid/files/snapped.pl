@@ -5,8 +5,8 @@
   (component BLOCK
    (place U1 2000 2000 front  0 )
    (place U2 2000 16000 front  0 )
-   (place U3 9000 2000 front  0 )
-   (place U4 13000 10000 front  0 )
-   (place U5 6000 3000 front  0)
+   (place U3 10000 2000 front  0 )
+   (place U4 14000 15000 front  0 )
+   (place U5 5000 3000 front  0)
   )
  ) 

@@ -5,8 +5,8 @@
   (component BLOCK
    (place U1 1610 1785 front  0 )
    (place U2 1610 15785 front  0 )
-   (place U3 7369 1785 front  0 )
-   (place U4 13164 9536 front  0 )
-   (place U5 4470 2736 front  0)
+   (place U3 9442 1785 front  0 )
+   (place U4 13164 14724 front  0 )
+   (place U5 4752 3218 front  0)
   )
  ) 

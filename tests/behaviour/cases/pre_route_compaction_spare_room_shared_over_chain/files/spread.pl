@@ -6,6 +6,6 @@
    (place U1 5000 2087 front  0 )
    (place U2 5000 6263 front  0 )
    (place U3 5000 10440 front  0 )
-   (place U4 20000 6443 front  0)
+   (place U4 20000 3756 front  0)
   )
  ) 

@@ -9,12 +9,12 @@
    (place R1 1554742 -296600 front  0)
   )
   (component LED_THT:OP505A
-   (place Q1 1567242 -1200000 front  0)
+   (place Q1 1576014 -1200000 front  0)
   )
   (component Connector_JST:JST_XH_B4B-XH-A_1x04_P2.50mm_Vertical
    (place J1 1415042 -296600 front  0)
   )
   (component LED_THT:LED_D5.0mm
-   (place D1 1554742 -372800 front  0)
+   (place D1 1563514 -372800 front  0)
   )
  ) 
