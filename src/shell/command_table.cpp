@@ -106,6 +106,7 @@ cmd_entry* register_builtin_commands() {
       {"drevo_cmd", 0, 1, A},
       {"zoom", 1, 1, A},
       {"update_coord", 0, 1, A},
+      {"area", 0, 1, A},
       {"ghost_area_line", 0, 1, A},
       {"ghost_area_rect", 0, 1, A},
       {"ghost_rect_init", 0, 1, A},

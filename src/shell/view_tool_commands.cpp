@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/area_points.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_state.h"
 #include "gui/toolkit/menu.h"
@@ -56,6 +57,45 @@ int cmd_update_coord() {
   int32_t x, y;
   if (view_read_point(&x, &y) != 0) return 1;
   view_update_coord(x, y);
+  return 0;
+}
+
+// The outline the define modes and the fence, define and write commands
+// take their areas from, edited a point at a time; the view's clicks come
+// back here as these commands, so a journal replays the outline.
+int cmd_area() {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, word) != 0) return 1;
+  rubber_clear();
+  if (strncasecmp(word, "init", 4) == 0 || strncasecmp(word, "add", 3) == 0) {
+    int32_t x, y;
+    if (view_read_point(&x, &y) != 0) return 1;
+    if (digitised_area_closed()) {
+      if (ask_message(true, "cantAddToCompletedPoly") == 1) clear_digitised_area();
+      return 0;
+    }
+    add_digitised_point(x, y);
+  } else if (strcasecmp(word, "clear") == 0) {
+    clear_digitised_area();
+  } else if (strncasecmp(word, "backup_pt", 4) == 0) {
+    remove_last_digitised_point();
+  } else if (strncasecmp(word, "close_poly", 5) == 0) {
+    close_area_polygon();
+  } else if (strcasecmp(word, "snap") == 0) {
+    if (read_token(&code, word) != 0) return 1;
+    if (strcasecmp(word, "ortho") == 0) {
+      set_polygon_orthogonal(true, view_state().interactive_mode);
+    } else if (strcasecmp(word, "none") == 0) {
+      set_polygon_orthogonal(false, view_state().interactive_mode);
+    } else {
+      emit_message("unknownOption", "area snap", word);
+      return 1;
+    }
+  } else {
+    emit_message("unknownOption", "area", word);
+    return 1;
+  }
   return 0;
 }
 
