@@ -3,6 +3,7 @@
 // types them, each taken back by "undo" and made again by "redo".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "geometry/area_points.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
 #include "support/command_line.h"
@@ -170,6 +172,46 @@ TEST_F(DefineIcRules, ARepeatedRowBecomesSeparateRowsOnePitchApart) {
   EXPECT_TRUE(dlp_rows().rails_present);
   EXPECT_EQ(dlp_find_row("c")->alignment, 3) << "auto is left for a column";
   EXPECT_TRUE(dlp_find_row("c")->takes_ports);
+}
+
+// A row drawn in the view takes the box of the outline, set on the
+// placement grid towards the design origin; without an outline it is
+// refused.
+TEST_F(DefineIcRules, ADrawnRowTakesTheOutlinesBoxOnThePlacementGrid) {
+  const char* rules = " (area digitize) (alignment auto) (allow_type undefined) (allow_orient 0))";
+  clear_digitised_area();
+  std::string out;
+  EXPECT_EQ(run(std::string("define (row none") + rules, &out), 1);
+  EXPECT_NE(out.find("Please use area command to define an area."), std::string::npos) << out;
+  const int32_t u = current_resolution();
+  struct row {
+    const char* name;
+    double grid, origin;  // user units; grid 0: none
+    int32_t expected[4];  // llx lly urx ury, in units of u / 10
+  } rows[] = {
+      {"as_drawn", 0, 0, {12, 7, 251, 38}},
+      {"on_a_unit_grid", 1, 0, {10, 0, 250, 30}},
+      {"from_an_origin", 1, 0.5, {5, 5, 245, 35}},
+      {"towards_zero_below_the_origin", 1, 2, {20, 10, 250, 30}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    char set[160];
+    std::snprintf(set, sizeof set, "dlp_set (x_place_grid %g) (y_place_grid %g) (x_design_origin %g) (y_design_origin %g)",
+                  r.grid, r.grid, r.origin, r.origin);
+    ASSERT_EQ(run(set, &out), 0) << out;
+    add_digitised_point(12 * u / 10, 7 * u / 10);
+    add_digitised_point(251 * u / 10, 12 * u / 10);
+    add_digitised_point(100 * u / 10, 38 * u / 10);
+    ASSERT_EQ(run(std::string("define (row ") + r.name + rules, &out), 0) << out;
+    EXPECT_EQ(digitized_area_points(), nullptr) << "the outline is used up";
+    const dlp_row* d = dlp_find_row(r.name);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{d->llx, d->lly, d->urx, d->ury}),
+              (std::vector<int32_t>{r.expected[0] * u / 10, r.expected[1] * u / 10, r.expected[2] * u / 10,
+                                    r.expected[3] * u / 10}));
+  }
+  ASSERT_EQ(run("dlp_reset x_place_grid y_place_grid x_design_origin y_design_origin", &out), 0) << out;
 }
 
 TEST_F(DefineIcRules, BadRowsAreReportedAndDefineNothing) {
