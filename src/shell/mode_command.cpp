@@ -248,6 +248,7 @@ const define_mode* find_define_mode(int code) {
 // the row and column modes keep theirs until their own Cancel.
 void leave_define_mode(int code) {
   if (!find_define_mode(code) || code == 52 || code == 53) return;
+  gui_set_menu(nullptr);
   clear_digitised_area();
   rubber_clear();
 }
