@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/design.h"
@@ -16,6 +17,7 @@
 #include "database/units.h"
 #include "geometry/area_points.h"
 #include "ic/devplace/comp_types.h"
+#include "ic/devplace/controls.h"
 #include "ic/devplace/rows.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
@@ -174,6 +176,20 @@ TEST_F(DefineIcRules, ARepeatedRowBecomesSeparateRowsOnePitchApart) {
   EXPECT_TRUE(dlp_find_row("c")->takes_ports);
 }
 
+// The placement grid and design origin along both axes, in user units, as
+// dlp_set gives them.
+int set_place_grid(double grid, double origin) {
+  std::vector<std::string> words;
+  for (const char* axis : {"x", "y"}) {
+    for (const auto& [name, value] : {std::pair<std::string, double>{"_place_grid", grid}, {"_design_origin", origin}}) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", value);
+      words.insert(words.end(), {"(", axis + name, text, ")"});
+    }
+  }
+  return dlp_set_controls(words);
+}
+
 // A row drawn in the view takes the box of the outline, set on the
 // placement grid towards the design origin; without an outline it is
 // refused.
@@ -196,10 +212,7 @@ TEST_F(DefineIcRules, ADrawnRowTakesTheOutlinesBoxOnThePlacementGrid) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    char set[160];
-    std::snprintf(set, sizeof set, "dlp_set (x_place_grid %g) (y_place_grid %g) (x_design_origin %g) (y_design_origin %g)",
-                  r.grid, r.grid, r.origin, r.origin);
-    ASSERT_EQ(run(set, &out), 0) << out;
+    ASSERT_EQ(set_place_grid(r.grid, r.origin), 0);
     add_digitised_point(12 * u / 10, 7 * u / 10);
     add_digitised_point(251 * u / 10, 12 * u / 10);
     add_digitised_point(100 * u / 10, 38 * u / 10);
@@ -211,7 +224,7 @@ TEST_F(DefineIcRules, ADrawnRowTakesTheOutlinesBoxOnThePlacementGrid) {
               (std::vector<int32_t>{r.expected[0] * u / 10, r.expected[1] * u / 10, r.expected[2] * u / 10,
                                     r.expected[3] * u / 10}));
   }
-  ASSERT_EQ(run("dlp_reset x_place_grid y_place_grid x_design_origin y_design_origin", &out), 0) << out;
+  EXPECT_EQ(set_place_grid(0, 0), 0);
 }
 
 TEST_F(DefineIcRules, BadRowsAreReportedAndDefineNothing) {
