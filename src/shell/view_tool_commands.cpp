@@ -101,11 +101,21 @@ int cmd_area() {
 
 int cmd_ghost(const char* word) {
   int32_t p[4];
-  // The area and measuring-ruler rubber bands follow the same point as the
-  // plain ones: the state keeps one moving end.
+  // The area bands run from the newest point of the outline being drawn;
+  // before its first point there is nothing to draw.
   if (strcasecmp(word, "ghost_area_line") == 0 || strcasecmp(word, "ghost_area_rect") == 0) {
     if (view_read_point(&p[0], &p[1]) != 0) return 1;
-    rubber_rect_move(p[0], p[1]);
+    rubber_clear();
+    if (const point_typ* head = digitized_area_points()) {
+      if (word[11] == 'l') {
+        rubber_line_init(head->x, head->y);
+        rubber_line_move(head->x, head->y, p[0], p[1]);
+      } else {
+        rubber_rect_init(head->x, head->y);
+        rubber_rect_move(p[0], p[1]);
+      }
+    }
+    view_update_coord(p[0], p[1]);
   } else if (strcasecmp(word, "ghost_rect_init") == 0 || strcasecmp(word, "ghost_measure_down") == 0) {
     if (view_read_point(&p[0], &p[1]) != 0) return 1;
     if (word[6] == 'r')
