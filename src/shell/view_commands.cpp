@@ -133,7 +133,6 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "drevo_mode")) return cmd_drevo_mode();
   if (exact(word, "drevo_cmd")) return cmd_drevo_cmd();
   if (exact(word, "update_coord")) return cmd_update_coord();
-  if (exact(word, "area")) return cmd_area();
   if (first_n(word, "ghost_", 6)) return cmd_ghost(word);
   if (exact(word, "measure")) return cmd_measure();
   if (exact(word, "transcript_motion")) return cmd_transcript_motion();
