@@ -511,6 +511,15 @@ int find_convex_hull(point_typ* a, point_typ** out, int count) {
   return static_cast<int>(st.size());
 }
 
+bool points_collinear(const point_typ* a, const point_typ* b, const point_typ* c) {
+  if (b->x == a->x && b->y == a->y) return true;
+  int d1 = point_pair_direction(a->x, a->y, b->x, b->y), d2 = point_pair_direction(b->x, b->y, c->x, c->y);
+  auto cls = [](int d) { return d == 0 ? 0 : (d <= 2 ? 1 : (d <= 4 ? 2 : (d <= 6 ? 3 : 4))); };
+  if (d1 <= 8 && d2 <= 8) return cls(d1) == cls(d2);
+  if (d1 == 13 && d2 == 13) return cross_sign3(a->x, a->y, b->x, b->y, c->x, c->y) == 0;
+  return d1 == 0 || d2 == 0;
+}
+
 int remove_collinear_points(point_typ** head, point_typ** tail, int count, int* removed) {
   int gone = 0;
   if (removed) *removed = 0;
@@ -524,15 +533,7 @@ int remove_collinear_points(point_typ** head, point_typ** tail, int count, int* 
     free_point_chain(p);
     ++gone;
   };
-  auto collinear = [&](const point_typ* a, const point_typ* b, const point_typ* c) {
-    if (b->x == a->x && b->y == a->y) return true;
-    int d1 = point_pair_direction(a->x, a->y, b->x, b->y), d2 = point_pair_direction(b->x, b->y, c->x, c->y);
-    auto cls = [](int d) { return d == 0 ? 0 : (d <= 2 ? 1 : (d <= 4 ? 2 : (d <= 6 ? 3 : 4))); };
-    if (d1 <= 8 && d2 <= 8) return cls(d1) == cls(d2);
-    if (d1 == 13 && d2 == 13)
-      return cross_sign3(a->x, a->y, b->x, b->y, c->x, c->y) == 0;
-    return d1 == 0 || d2 == 0;
-  };
+  const auto collinear = points_collinear;
   bool changed = true;
   while (changed && v.size() >= 2) {
     changed = false;

@@ -107,6 +107,10 @@ int find_convex_hull(point_typ* array, point_typ** out, int count);
 void link_point_array(point_typ* array, int count);
 // The hull, unless keep_hull made orthogonal, then offset by distance.
 int hull_outline(point_typ* array, point_typ** out, int count, int32_t distance, bool keep_hull);
+// Whether b continues the line from a through c: b repeats a, or both steps
+// keep one axis-parallel or diagonal line (turning back along it counts),
+// or the three lie on one other line.
+bool points_collinear(const point_typ* a, const point_typ* b, const point_typ* c);
 // Removes repeated and collinear points of the ring; head and tail are
 // updated; count 0 counts the list.  Returns the number of points left.
 int remove_collinear_points(point_typ** head, point_typ** tail, int count, int* removed);

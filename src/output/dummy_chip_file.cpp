@@ -169,6 +169,9 @@ int add_dummy_area(const std::vector<dummy_point>& outline, int kind) {
 int add_dummy_area_from_points(const point_typ* first, int kind) {
   std::vector<dummy_point> outline;
   for (const point_typ* p = first; p; p = p->next) outline.push_back({p->x, p->y});
+  // A closed outline ends where it began; the area closes itself.
+  if (outline.size() > 1 && outline.front().x == outline.back().x && outline.front().y == outline.back().y)
+    outline.pop_back();
   return add_dummy_area(outline, kind);
 }
 

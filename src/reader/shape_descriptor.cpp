@@ -9,6 +9,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "geometry/area_points.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "database/keywords.h"
@@ -501,18 +502,12 @@ bool place_boundary_exceeds(const shape_typ* chain) {
 
 }  // namespace
 
-int read_boundary(shape_typ** out, bool routing, bool read_only, rule_typ** rule_out, net_typ** net_out) {
-  if (out) *out = nullptr;
-  if (net_out) *net_out = nullptr;
-  bool not_by_rectangles = true;
-  rule_typ* rule = nullptr;
-  shape_typ* chain = read_boundary_shapes(routing, &not_by_rectangles, &rule);
-  if (rule_out) *rule_out = rule;
-  if (!chain) {
-    if (!rule_out) destroy_rule(rule);
-    return 1;
-  }
-  const std::string layer_id = last_shape_layer_id();
+namespace {
+
+// Closes the outline and, unless read_only, puts it on a boundary net of its
+// own; a placement outline beyond the routing boundary is dropped.
+int install_boundary(shape_typ* chain, const std::string& layer_id, bool not_by_rectangles, rule_typ* rule,
+                     shape_typ** out, bool routing, bool read_only, rule_typ** rule_out, net_typ** net_out) {
   boundary_state& b = the_shape_reader_state().boundaries;
   if (!routing && place_boundary_exceeds(chain)) {
     delete_shape_chain(chain, false);
@@ -557,6 +552,41 @@ int read_boundary(shape_typ** out, bool routing, bool read_only, rule_typ** rule
     b.place_boundary_net = net;
   }
   return 0;
+}
+
+}  // namespace
+
+int read_boundary(shape_typ** out, bool routing, bool read_only, rule_typ** rule_out, net_typ** net_out) {
+  if (out) *out = nullptr;
+  if (net_out) *net_out = nullptr;
+  bool not_by_rectangles = true;
+  rule_typ* rule = nullptr;
+  shape_typ* chain = read_boundary_shapes(routing, &not_by_rectangles, &rule);
+  if (rule_out) *rule_out = rule;
+  if (!chain) {
+    if (!rule_out) destroy_rule(rule);
+    return 1;
+  }
+  return install_boundary(chain, last_shape_layer_id(), not_by_rectangles, rule, out, routing, read_only, rule_out,
+                          net_out);
+}
+
+int place_boundary_from_digitised_area(net_typ** net_out) {
+  *net_out = nullptr;
+  const point_typ* head = digitized_area_points();
+  if (!head || !head->next) {
+    emit_message("noEditAreaPoints");
+    return 1;
+  }
+  // From the first point digitised on, as a drawn outline is read.
+  shape_typ* chain = nullptr;
+  for (const point_typ* p = head; p->next; p = p->next) {
+    shape_typ* s = outline_segment(p->next->x, p->next->y, p->x, p->y, 1, design_layer_count);
+    s->next = chain;
+    chain = s;
+  }
+  clear_digitised_area();
+  return install_boundary(chain, "signal", true, nullptr, nullptr, false, false, nullptr, net_out);
 }
 
 boundary_state& design_boundaries() { return the_shape_reader_state().boundaries; }

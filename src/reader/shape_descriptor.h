@@ -32,6 +32,11 @@ shape_typ* read_boundary_shapes(bool routing, bool* not_by_rectangles, rule_typ*
 bool boundary_is_valid(const shape_typ* chain);
 // Reads one boundary and, unless read_only, installs it on a boundary net.
 int read_boundary(shape_typ** out, bool routing, bool read_only, rule_typ** rule_out, net_typ** net_out);
+// The outline just digitised in the view as the placement boundary (the
+// outline is used up): 0 with the net it stands on, or none when it lies
+// beyond the routing boundary; 1 when nothing was digitised or it is no
+// outline.
+int place_boundary_from_digitised_area(net_typ** net_out);
 
 // The design's boundaries.
 struct boundary_state {

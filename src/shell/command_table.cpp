@@ -83,6 +83,7 @@ cmd_entry* register_builtin_commands() {
       {"simplify", 0, 1, B},
       {"extract", 0, 6, B},
       {"append", 0, 0, B},
+      {"area", 0, 2, B},
       {"close", 0, 0, B},
       {"command", 0, 0, B},
       {"continue", 4, 1, A},

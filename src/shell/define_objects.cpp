@@ -150,19 +150,21 @@ int define_place_boundary() {
   char token[kTokenBuffer];
   int code;
   if (read_token(&code, token) != 0) return report_unexpected_eof("place_boundary");
-  if (word_is(token, "digitized")) {
+  const bool digitized = word_is(token, "digitized");
+  if (digitized) {
     if (read_token(&code, token) != 0) return report_unexpected_eof("place_boundary");
     if (!is_close(token)) return report_expected_parens(token, "place_boundary");
-    // Stand-in until the view digitises outlines: without a digitised
-    // outline the definition is refused.
-    if (!digitized_area_points()) emit_message("noEditAreaPoints");
-    return 1;
   }
-  unread_token();
   special_nets_edit edit;
   net_typ* const old = design_boundaries().place_boundary_net;
   net_typ* net = nullptr;
-  const int result = read_boundary(nullptr, false, false, nullptr, &net);
+  int result;
+  if (digitized) {
+    result = place_boundary_from_digitised_area(&net);
+  } else {
+    unread_token();
+    result = read_boundary(nullptr, false, false, nullptr, &net);
+  }
   if (result != 0) return edit.finish(result);
   if (!net) {
     // Larger than the routing boundary: the old outline stays.

@@ -57,6 +57,7 @@
 #include "shell/summary_synchronize_commands.h"
 #include "shell/definitions_snapshot.h"
 #include "shell/supply_command.h"
+#include "shell/view_tool_commands.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -292,6 +293,13 @@ outcome dispatch(const char* word) {
   }
   if (first_n(word, "add_well", 5)) return {cmd_add_well("add_well")};
   if (exact(word, "append")) return {cmd_append()};
+  if (exact(word, "area")) {
+    // The outline is no part of the design: nothing to take back, nothing
+    // to count again.
+    const int result = cmd_area();
+    declare_undo_neutral();
+    return {result, true};
+  }
   if (exact(word, "change")) return {cmd_change()};
   if (exact(word, "assign_pin")) return {cmd_assign_pin()};
   if (exact(word, "assign_supply")) return {cmd_assign_supply(1)};

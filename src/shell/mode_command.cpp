@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "database/term.h"
+#include "geometry/area_points.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/canvas_events.h"
 #include "runtime/display_hooks.h"
@@ -221,6 +222,48 @@ int parse_mode_name(const char* word1, const char* word2, const char* word3, con
   return 0;
 }
 
+namespace {
+
+// The modes that start digitising an outline, with their menus; fences and
+// rows or columns are always drawn orthogonally.
+struct define_mode {
+  int code;
+  const char* menu;
+  bool fixed_orthogonal;
+};
+constexpr define_mode kDefineModes[] = {
+    {45, "define_boundary", false},        {46, "define_gr_lyr_dir", false}, {47, "fence", true},
+    {48, "define_keepout", false},         {49, "define_plc_boundary", false},
+    {50, "define_digitize_region", false}, {51, "define_room", false},        {52, "define_rowcolumn", true},
+    {53, "change_rowcolumn", true},        {54, "define_io_port", false},
+};
+
+const define_mode* find_define_mode(int code) {
+  for (const define_mode& m : kDefineModes)
+    if (m.code == code) return &m;
+  return nullptr;
+}
+
+// An outline half drawn in one define mode is not carried into another;
+// the row and column modes keep theirs until their own Cancel.
+void leave_define_mode(int code) {
+  if (!find_define_mode(code) || code == 52 || code == 53) return;
+  gui_set_menu(nullptr);
+  clear_digitised_area();
+  rubber_clear();
+}
+
+void enter_define_mode(int code) {
+  const define_mode* m = find_define_mode(code);
+  if (!m) return;
+  gui_set_menu(m->menu);
+  set_polygon_orthogonal(m->fixed_orthogonal || define_mode_orthogonal(code), code);
+  clear_digitised_area();
+  rubber_clear();
+}
+
+}  // namespace
+
 int cmd_mode(bool paused) {
   char words[3][kTokenBuffer] = {{0}, {0}, {0}};
   int code = 0;
@@ -247,7 +290,9 @@ int cmd_mode(bool paused) {
   // A repaired net keeps no undo record: the user agrees before the mode
   // that repairs is entered.
   if (mode == kRepairNetMode && confirm_message("repairNetOK") != 0) return 0;
+  leave_define_mode(view_state().interactive_mode);
   view_state().interactive_mode = mode;
+  enter_define_mode(mode);
   gui_update_mode_name();
   return 0;
 }

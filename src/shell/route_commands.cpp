@@ -136,8 +136,14 @@ int cmd_fence(const char* word) {
     }
     // With the control "digitized" set the outline is an area of the dummy
     // chip of that kind.
-    if (const int kind = get_ctrl_value("digitized"); kind > 0) return add_dummy_area_from_points(outline, kind);
-    return build_fences_from_points(outline) ? 0 : 1;
+    if (const int kind = get_ctrl_value("digitized"); kind > 0) {
+      const int result = add_dummy_area_from_points(outline, kind);
+      clear_digitised_area();
+      return result;
+    }
+    shape_typ* border = nullptr;
+    area_points_to_shapes(&border, 1, std::max(design_layer_count, 1));
+    return build_fences_from_border(border) ? 0 : 1;
   }
   unread_token();
   int x1, y1, x2, y2;

@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/area_points.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_state.h"
 #include "gui/toolkit/menu.h"
@@ -59,13 +60,62 @@ int cmd_update_coord() {
   return 0;
 }
 
+// The outline the define modes and the fence, define and write commands
+// take their areas from, edited a point at a time; the view's clicks come
+// back here as these commands, so a journal replays the outline.
+int cmd_area() {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, word) != 0) return 1;
+  rubber_clear();
+  if (strncasecmp(word, "init", 4) == 0 || strncasecmp(word, "add", 3) == 0) {
+    int32_t x, y;
+    if (view_read_point(&x, &y) != 0) return 1;
+    if (digitised_area_closed()) {
+      if (ask_message(true, "cantAddToCompletedPoly") == 1) clear_digitised_area();
+      return 0;
+    }
+    add_digitised_point(x, y);
+  } else if (strcasecmp(word, "clear") == 0) {
+    clear_digitised_area();
+  } else if (strncasecmp(word, "backup_pt", 4) == 0) {
+    remove_last_digitised_point();
+  } else if (strncasecmp(word, "close_poly", 5) == 0) {
+    close_area_polygon();
+  } else if (strcasecmp(word, "snap") == 0) {
+    if (read_token(&code, word) != 0) return 1;
+    if (strcasecmp(word, "ortho") == 0) {
+      set_polygon_orthogonal(true, view_state().interactive_mode);
+    } else if (strcasecmp(word, "none") == 0) {
+      set_polygon_orthogonal(false, view_state().interactive_mode);
+    } else {
+      emit_message("unknownOption", "area snap", word);
+      return 1;
+    }
+  } else {
+    emit_message("unknownOption", "area", word);
+    return 1;
+  }
+  return 0;
+}
+
 int cmd_ghost(const char* word) {
   int32_t p[4];
-  // The area and measuring-ruler rubber bands follow the same point as the
-  // plain ones: the state keeps one moving end.
+  // The area bands run from the newest point of the outline being drawn;
+  // before its first point there is nothing to draw.
   if (strcasecmp(word, "ghost_area_line") == 0 || strcasecmp(word, "ghost_area_rect") == 0) {
     if (view_read_point(&p[0], &p[1]) != 0) return 1;
-    rubber_rect_move(p[0], p[1]);
+    rubber_clear();
+    if (const point_typ* head = digitized_area_points()) {
+      if (word[11] == 'l') {
+        rubber_line_init(head->x, head->y);
+        rubber_line_move(head->x, head->y, p[0], p[1]);
+      } else {
+        rubber_rect_init(head->x, head->y);
+        rubber_rect_move(p[0], p[1]);
+      }
+    }
+    view_update_coord(p[0], p[1]);
   } else if (strcasecmp(word, "ghost_rect_init") == 0 || strcasecmp(word, "ghost_measure_down") == 0) {
     if (view_read_point(&p[0], &p[1]) != 0) return 1;
     if (word[6] == 'r')

@@ -10,6 +10,8 @@
 int cmd_update_coord();
 // word: the command word, one of the "ghost_" family.
 int cmd_ghost(const char* word);
+// "area": adds, removes and closes the points of the digitised outline.
+int cmd_area();
 int cmd_measure();
 int cmd_transcript_motion();
 int cmd_wildcard();

@@ -8,6 +8,7 @@
 #include "database/design.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "geometry/area_points.h"
 #include "geometry/shape.h"
 #include "reader/boundary_change.h"
 #include "reader/shape_descriptor.h"
@@ -95,6 +96,61 @@ TEST_F(BoundaryChange, EveryOutlineBecomesTheRectangleAndUndoGivesItBack) {
     EXPECT_EQ(design_bounds.xhi, 600);
     clear_undo_history();
   }
+}
+
+}  // namespace
+
+namespace {
+
+using DigitisedPlaceBoundary = ReaderTest;
+
+// The outline a user digitises becomes the placement boundary: PATH pieces on
+// every layer from the first point on, closed; the outline is used up, and
+// one beyond the routing boundary places none.
+TEST_F(DigitisedPlaceBoundary, TheDrawnOutlineBecomesTheBoundary) {
+  std::string out;
+  ASSERT_EQ(load(design_with("(boundary (rect pcb 0 0 1000 800))"), &out), -1) << out;
+  net_typ* net = nullptr;
+  clear_digitised_area();
+  EXPECT_EQ(place_boundary_from_digitised_area(&net), 1);
+  EXPECT_EQ(net, nullptr);
+
+  set_polygon_orthogonal(true, 0);
+  add_digitised_point(100, 100);
+  add_digitised_point(500, 100);
+  add_digitised_point(500, 600);
+  close_area_polygon();  // adds the corner (100, 600)
+  ASSERT_EQ(place_boundary_from_digitised_area(&net), 0);
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(design_boundaries().place_boundary_net, net);
+  EXPECT_EQ(digitized_area_points(), nullptr);
+  std::vector<segment> chain;
+  for (const shape_typ* s = net->first_term->shape; s; s = s->next)
+    chain.emplace_back(s->shapeKind(), s->xpt, s->ypt, s->xsize, s->ysize, s->zlo, s->zhi, false);
+  const std::vector<segment> expected{{PATH, 100, 100, 500, 100, 1, 2, false},
+                                      {PATH, 500, 100, 500, 600, 1, 2, false},
+                                      {PATH, 500, 600, 100, 600, 1, 2, false},
+                                      {PATH, 100, 600, 100, 100, 1, 2, false}};
+  EXPECT_EQ(chain, expected);
+
+  // An open outline is closed like a read one.
+  add_digitised_point(200, 200);
+  add_digitised_point(400, 200);
+  add_digitised_point(300, 500);
+  ASSERT_EQ(place_boundary_from_digitised_area(&net), 0);
+  ASSERT_NE(net, nullptr);
+  int pieces = 0;
+  const shape_typ* last = nullptr;
+  for (const shape_typ* s = net->first_term->shape; s; s = s->next) ++pieces, last = s;
+  EXPECT_EQ(pieces, 3);
+  EXPECT_EQ(std::make_tuple(last->xsize, last->ysize), std::make_tuple(200, 200));
+
+  add_digitised_point(-100, 100);
+  add_digitised_point(900, 700);
+  close_area_polygon();
+  EXPECT_EQ(place_boundary_from_digitised_area(&net), 0);
+  EXPECT_EQ(net, nullptr);
+  EXPECT_EQ(digitized_area_points(), nullptr);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // types them, each taken back by "undo" and made again by "redo".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/design.h"
@@ -13,7 +15,9 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "geometry/area_points.h"
 #include "ic/devplace/comp_types.h"
+#include "ic/devplace/controls.h"
 #include "ic/devplace/rows.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
@@ -170,6 +174,57 @@ TEST_F(DefineIcRules, ARepeatedRowBecomesSeparateRowsOnePitchApart) {
   EXPECT_TRUE(dlp_rows().rails_present);
   EXPECT_EQ(dlp_find_row("c")->alignment, 3) << "auto is left for a column";
   EXPECT_TRUE(dlp_find_row("c")->takes_ports);
+}
+
+// The placement grid and design origin along both axes, in user units, as
+// dlp_set gives them.
+int set_place_grid(double grid, double origin) {
+  std::vector<std::string> words;
+  for (const char* axis : {"x", "y"}) {
+    for (const auto& [name, value] : {std::pair<std::string, double>{"_place_grid", grid}, {"_design_origin", origin}}) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", value);
+      words.insert(words.end(), {"(", axis + name, text, ")"});
+    }
+  }
+  return dlp_set_controls(words);
+}
+
+// A row drawn in the view takes the box of the outline, set on the
+// placement grid towards the design origin; without an outline it is
+// refused.
+TEST_F(DefineIcRules, ADrawnRowTakesTheOutlinesBoxOnThePlacementGrid) {
+  const char* rules = " (area digitize) (alignment auto) (allow_type undefined) (allow_orient 0))";
+  clear_digitised_area();
+  std::string out;
+  EXPECT_EQ(run(std::string("define (row none") + rules, &out), 1);
+  EXPECT_NE(out.find("Please use area command to define an area."), std::string::npos) << out;
+  const int32_t u = current_resolution();
+  struct row {
+    const char* name;
+    double grid, origin;  // user units; grid 0: none
+    int32_t expected[4];  // llx lly urx ury, in units of u / 10
+  } rows[] = {
+      {"as_drawn", 0, 0, {12, 7, 251, 38}},
+      {"on_a_unit_grid", 1, 0, {10, 0, 250, 30}},
+      {"from_an_origin", 1, 0.5, {5, 5, 245, 35}},
+      {"towards_zero_below_the_origin", 1, 2, {20, 10, 250, 30}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(set_place_grid(r.grid, r.origin), 0);
+    add_digitised_point(12 * u / 10, 7 * u / 10);
+    add_digitised_point(251 * u / 10, 12 * u / 10);
+    add_digitised_point(100 * u / 10, 38 * u / 10);
+    ASSERT_EQ(run(std::string("define (row ") + r.name + rules, &out), 0) << out;
+    EXPECT_EQ(digitized_area_points(), nullptr) << "the outline is used up";
+    const dlp_row* d = dlp_find_row(r.name);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{d->llx, d->lly, d->urx, d->ury}),
+              (std::vector<int32_t>{r.expected[0] * u / 10, r.expected[1] * u / 10, r.expected[2] * u / 10,
+                                    r.expected[3] * u / 10}));
+  }
+  EXPECT_EQ(set_place_grid(0, 0), 0);
 }
 
 TEST_F(DefineIcRules, BadRowsAreReportedAndDefineNothing) {

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "database/design.h"
 #include "checks/report_output.h"
 #include "database/layers.h"
 #include "runtime/display_hooks.h"
+#include "geometry/area_points.h"
 #include "gui/draw/view_state.h"
 #include "gui/toolkit/menu.h"
 #include "route/global/congestion.h"
@@ -176,6 +178,34 @@ TEST_F(ViewCommands, AnglesAreClampedOrWrapped) {
     const double got = c.latitude ? view_state().latitude : view_state().longitude;
     EXPECT_NEAR(got, c.degrees * kDegree, 1e-12) << c.line;
   }
+}
+
+// The rubber bands of an outline being drawn start at its newest point and
+// show where the pointer is; before the first point they draw nothing.
+TEST_F(ViewCommands, AreaRubberBandsRunFromTheNewestPoint) {
+  output_capture cap;
+  ASSERT_EQ(execute_command_string("area clear"), 0);
+  rubber_rect_init(5, 5);
+  ASSERT_EQ(execute_command_string("ghost_area_line 30 40"), 0);
+  EXPECT_EQ(view_state().rubber, RUBBER_NONE);
+  ASSERT_TRUE(view_state().coord_shown);
+  const int32_t x = view_state().coord_x, y = view_state().coord_y;
+  ASSERT_EQ(execute_command_string("area add_pt 10 10"), 0);
+  ASSERT_EQ(execute_command_string("area add_pt 30 10"), 0);
+  const point_typ* head = digitized_area_points();
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(execute_command_string("ghost_area_line 30 40"), 0);
+  EXPECT_EQ(view_state().rubber, RUBBER_LINE);
+  EXPECT_EQ((std::vector<int32_t>{view_state().rubber_x0, view_state().rubber_y0, view_state().rubber_x,
+                                  view_state().rubber_y}),
+            (std::vector<int32_t>{head->x, head->y, x, y}));
+  EXPECT_DOUBLE_EQ(view_state().rubber_length, std::hypot(x - head->x, y - head->y));
+  ASSERT_EQ(execute_command_string("ghost_area_rect 30 40"), 0);
+  EXPECT_EQ(view_state().rubber, RUBBER_RECT);
+  EXPECT_EQ((std::vector<int32_t>{view_state().rubber_x0, view_state().rubber_y0}),
+            (std::vector<int32_t>{head->x, head->y}));
+  EXPECT_NE(execute_command_string("ghost_area_rect 30"), 0);
+  ASSERT_EQ(execute_command_string("area clear"), 0);
 }
 
 TEST_F(ViewCommands, BrokenCommandsLeaveTheStateAlone) {

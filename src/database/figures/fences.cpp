@@ -232,6 +232,10 @@ bool build_fences_from_points(const point_typ* ring) {
                               p == ring);
     tail = &(*tail)->next;
   }
+  return build_fences_from_border(border);
+}
+
+bool build_fences_from_border(shape_typ* border) {
   if (!border) return false;
   shape_typ* pieces = nullptr;
   decompose_shape(border, &pieces, 0, false);

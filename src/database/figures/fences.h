@@ -26,6 +26,8 @@ void build_fences_from_rects(const shape_typ* chain);
 // Decomposes the closed ring into rectangles and adds them as fences;
 // false for an empty ring.
 bool build_fences_from_points(const point_typ* ring);
+// The same from the outline's border pieces, which it takes and frees.
+bool build_fences_from_border(shape_typ* border);
 // Deletes every fence; with ask, only when there are fences and the user
 // agrees.  True when the fences were deleted.
 bool ok_to_delete_fences(bool ask);

@@ -13,6 +13,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/variables.h"
 #include "ic/devplace/comp_types.h"
+#include "ic/devplace/controls.h"
 #include "ic/devplace/rule_groups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -61,9 +62,21 @@ struct rule_reader {
   int area(const dlp_group& g) {
     if (g.size() == 2) {
       if (g[1] != "digitize") return emit_message("unknownKeyword", g[1].c_str(), "area"), 1;
-      // Stand-in until the view digitises areas: there is never one here.
-      if (!digitized_area_points()) return emit_message("noAreaDefined"), 1;
-      return 1;
+      const point_typ* head = digitized_area_points();
+      if (!head) return emit_message("noAreaDefined"), 1;
+      int32_t xlo = head->x, ylo = head->y, xhi = head->x, yhi = head->y;
+      for (const point_typ* p = head; p; p = p->next)
+        xlo = std::min(xlo, p->x), ylo = std::min(ylo, p->y), xhi = std::max(xhi, p->x), yhi = std::max(yhi, p->y);
+      clear_digitised_area();
+      // The box lands on the placement grid, counted from the design origin
+      // towards zero.
+      auto snap = [](int32_t v, const char* grid, const char* origin) {
+        const int64_t g = dlp_control_int(grid), o = dlp_control_int(origin);
+        return g > 1 ? static_cast<int32_t>(o + g * ((v - o) / g)) : v;
+      };
+      row.llx = snap(xlo, "x_place_grid", "x_design_origin"), row.urx = snap(xhi, "x_place_grid", "x_design_origin");
+      row.lly = snap(ylo, "y_place_grid", "y_design_origin"), row.ury = snap(yhi, "y_place_grid", "y_design_origin");
+      return 0;
     }
     if (g.size() != 5) return emit_message("wrongRectangle"), 1;
     int32_t v[4];

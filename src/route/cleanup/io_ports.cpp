@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "geometry/area_points.h"
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"
 #include "database/ic/pin_opt_language.h"
@@ -20,6 +22,7 @@
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
 
 namespace {
@@ -67,6 +70,8 @@ struct port_reading {
   bool positioned = false, sided = false, specified = false, has_shapes = false, ended = false;
   std::vector<int> layers;
   shape_typ* given = nullptr;  // the shapes clauses, put on the layers at the end
+  shape_typ* digitised = nullptr;  // the outline drawn in the view, on its own layers
+  std::vector<int> digitised_layers;
 };
 
 int read_side(port_reading& r) {
@@ -88,6 +93,42 @@ int read_side(port_reading& r) {
   return 0;
 }
 
+// (layer name ...) after "digitized": the outline drawn in the view becomes
+// the port's shapes on the named layers ("signal" naming every one).
+int read_digitised_shapes(port_reading& r) {
+  static const char* kContext = "define io_port ... (use_shapes ...)";
+  char word[kTokenBuffer];
+  if (!next(word)) return report_unexpected_eof(kContext);
+  if (!is_open(word)) return report_expected_parens(word, "define io_port");
+  if (!next(word)) return report_unexpected_eof(kContext);
+  if (!word_prefix(word, "layer", 3)) return unknown_option("define io_port", word);
+  std::vector<int> layers;
+  while (next(word) && !is_close(word)) {
+    if (word_is(word, "signal")) {
+      for (int z = 1; z <= design_layer_count; ++z) layers.push_back(z);
+      continue;
+    }
+    const layer_typ* l = find_design_layer(word);
+    const int n = l && l->index > 0 && l->index <= design_layer_count ? l->index : 0;
+    if (n == 0) {
+      emit_message("layerNotFound", word);
+      return 1;
+    }
+    layers.push_back(n);
+  }
+  if (!is_close(word)) return report_unexpected_eof(kContext);
+  if (layers.empty()) {
+    if (trace_output_on) out_printf("## need to specify a layer name.\n");
+    return 1;
+  }
+  shape_typ* chain = nullptr;
+  if (area_points_to_shapes(&chain, layers[0], layers[0]) != 0 || !chain) return 1;
+  delete_shape_chain(r.digitised, false);
+  r.digitised = chain;
+  r.digitised_layers = layers;
+  return 0;
+}
+
 int read_use_shapes(port_reading& r) {
   static const char* kContext = "define io_port ... (use_shapes ...)";
   char word[kTokenBuffer];
@@ -95,9 +136,7 @@ int read_use_shapes(port_reading& r) {
   if (word_prefix(word, "specified", 4)) {
     r.specified = r.has_shapes;
   } else if (word_prefix(word, "digitized", 4)) {
-    // Stand-in until the design view digitises areas: there are no
-    // digitised points, so a digitised port has no shapes and fails.
-    return 1;
+    if (read_digitised_shapes(r) != 0) return 1;
   } else {
     return report_unexpected_eof(kContext);
   }
@@ -207,28 +246,32 @@ bool duplicate_id(const io_port_typ& p) {
 
 // The given shapes as terminal shapes, on the first named layer and copied
 // onto every further one.
-void attach_given_shapes(port_reading& r) {
-  for (shape_typ* s = r.given; s; s = s->next) s->setObjKind(4);
-  shape_typ* chain = r.given;
-  r.given = nullptr;
-  if (!r.layers.empty() && chain) {
+void attach_shapes_on_layers(io_port_typ& port, shape_typ* chain, const std::vector<int>& layers) {
+  for (shape_typ* s = chain; s; s = s->next) s->setObjKind(4);
+  if (!layers.empty() && chain) {
     std::vector<shape_typ*> originals;
     for (shape_typ* s = chain; s; s = s->next) originals.push_back(s);
-    for (shape_typ* s : originals) s->setLayers(r.layers[0], r.layers[0]);
+    for (shape_typ* s : originals) s->setLayers(layers[0], layers[0]);
     shape_typ** tail = &chain;
     while (*tail) tail = &(*tail)->next;
-    for (size_t i = 1; i < r.layers.size(); ++i)
+    for (size_t i = 1; i < layers.size(); ++i)
       for (const shape_typ* s : originals) {
         shape_typ* copy = new_shape(s);
         copy->next = nullptr;
-        copy->setLayers(r.layers[i], r.layers[i]);
+        copy->setLayers(layers[i], layers[i]);
         *tail = copy;
         tail = &copy->next;
       }
   }
-  shape_typ** tail = &r.port->shapes;
+  shape_typ** tail = &port.shapes;
   while (*tail) tail = &(*tail)->next;
   *tail = chain;
+}
+
+void attach_given_shapes(port_reading& r) {
+  shape_typ* chain = r.given;
+  r.given = nullptr;
+  attach_shapes_on_layers(*r.port, chain, r.layers);
 }
 
 int complete(port_reading& r) {
@@ -248,6 +291,10 @@ int complete(port_reading& r) {
     return 1;
   }
   if (r.given) attach_given_shapes(r);
+  if (r.digitised) {
+    attach_shapes_on_layers(p, r.digitised, r.digitised_layers);
+    r.digitised = nullptr;
+  }
   if (!p.shapes) {
     if (r.layers.empty()) r.layers.push_back(1);
     shape_typ** tail = &p.shapes;
@@ -310,7 +357,11 @@ int parse_define_io_port() {
   }
   if (result == 0) result = complete(r);
   delete_shape_chain(r.given, false);
-  if (result != 0) return 1;
+  delete_shape_chain(r.digitised, false);
+  if (result != 0) {
+    clear_digitised_area();
+    return 1;
+  }
   lists()[r.list].push_back(std::move(port));
   return 0;
 }

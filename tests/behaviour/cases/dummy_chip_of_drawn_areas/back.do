@@ -1,0 +1,2 @@
+write network chip.net
+quit
