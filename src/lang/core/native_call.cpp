@@ -11,6 +11,7 @@
 #include "lang/core/startup.h"
 #include "lang/core/toplevel_eval.h"
 #include "lang/lib/arith.h"
+#include "lang/lib/autoload.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/ports.h"
 
@@ -54,6 +55,7 @@ ilValue ilFuncallArgs(ilValue fn, int n, const ilValue* args) {
   if (ilIsCellWord(fn) && is_symbol(fn)) {
     ilValue named = fn;
     fn = symc(named)->function;
+    if (fn == ilNil) fn = iliAutoload(named);
     if (fn == ilNil) ilErrorWithValue("funcall", "undefined function", named);
   }
   return call_values(fn, n, args);
