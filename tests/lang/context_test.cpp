@@ -18,6 +18,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/il.h"
+#include "lang/core/toplevel.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/context.h"
 #include "lang_test_support.h"
@@ -385,6 +386,52 @@ TEST_F(lang_context, AliasesOfABuildAreMadeAgainWhenItLoads) {
   EXPECT_EQ(show(ilGetProp(ilIntern("cxAliasHead"), ilIntern("alias"))), "car");
   EXPECT_EQ(ilGetFunction(ilIntern("cxAliasMine")), mine);
   EXPECT_EQ(show(ilGetProp(ilIntern("cxAliasMine"), ilIntern("alias"))), "nil");
+}
+
+// The name spaces a build makes travel with its file and are made again
+// where it loads, under the bits free there: the members keep their name
+// spaces, not the bits they had, and a name space the loader has already
+// declared is refused.
+TEST_F(lang_context, NameSpacesOfABuildAreMadeAgainWhenItLoads) {
+  auto run = [](const char* text) {
+    ilValue r = ilErrSetStringQuiet(text);
+    return r == ilNil ? last_error() : show(ilCar(r));
+  };
+  std::string file = dir + "/cxSpaces.cxt";
+  bool ok = in_child([&] {
+    call_s("setContext", "cxSpaces");
+    ilErrSetStringQuiet("makeNameSpace(\"cxNsOne\") makeNameSpace(\"cxNsTwo\")");
+    ilErrSetStringQuiet("procedure(cxNsFn() 'inside) addToNameSpace(\"cxNsTwo\" 'cxNsFn)");
+    call_s("saveContext", file);
+  });
+  ASSERT_TRUE(ok);
+  // Made after the build, so it holds the bit the build gave cxNsOne.
+  EXPECT_EQ(run("makeNameSpace(\"cxNsMine\")"), "t");
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  struct {
+    const char* text;
+    const char* expected;
+  } rows[] = {
+      {"isNameSpaceMember(\"cxNsTwo\" 'cxNsFn)", "t"},
+      {"isNameSpaceMember(\"cxNsOne\" 'cxNsFn)", "nil"},
+      {"isNameSpaceMember(\"cxNsMine\" 'cxNsFn)", "nil"},
+      {"setSafeEval(\"cxNsTwo\") cxNsFn()", "inside"},
+      {"cxNsFnOther()", "*Error* eval: illegal function in given safe eval name space - cxNsFnOther"},
+      {"resetAllSafeEval()", "t"},
+  };
+  run("procedure(cxNsFnOther() 'outside)");
+  for (const auto& row : rows) EXPECT_EQ(run(row.text), row.expected) << row.text;
+
+  std::string again = dir + "/cxSpacesAgain.cxt";
+  ok = in_child([&] {
+    call_s("setContext", "cxSpacesAgain");
+    ilErrSetStringQuiet("makeNameSpace(\"cxNsLater\")");
+    call_s("saveContext", again);
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(run("makeNameSpace(\"cxNsLater\")"), "t");
+  EXPECT_EQ(trapped([&] { return call_s("loadContext", again); }),
+            "*Error* makeNameSpace: Name space already declared");
 }
 
 // A context named without a directory is found along the load path, as a

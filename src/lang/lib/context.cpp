@@ -27,6 +27,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/lib/files.h"
+#include "lang/lib/safe_eval.h"
 #include "runtime/durable_files.h"
 #include "runtime/kw_paths.h"
 
@@ -313,7 +314,9 @@ struct Writer {
         // earlier one stays where the reader finds it already.
         auto fn = address.find(y->function);
         put32(out, at + 16, ilIsCellOf(y->function, IL_FUNOBJ) && fn != address.end() ? fn->second : 0);
-        put32(out, at + 24, 0);
+        // Bits of the build's own name spaces are mapped where it loads;
+        // the others have no record in the file and drop out there.
+        put32(out, at + 24, y->name_space);
         return;
       }
       case S_CELL: break;
@@ -550,7 +553,8 @@ std::string build_file(Writer& w, const std::string& name, std::vector<uint8_t>&
   put32(file, 28, kStringBase + version_at);
   put32(file, 32, kHeaderBytes + 4 * count);
   put32(file, 40, kUnboundMark);
-  put32(file, 44, 0);  // Stand-in until name spaces (makeNameSpace): none is created by a build.
+  std::vector<ilNameSpaceRecord> spaces = iliNameSpacesSinceMark();
+  put32(file, 44, uint32_t(spaces.size()));
   put32(file, 56, uint32_t(w.arrays.size() * 4));
   put32(file, 60, kArrayBase);
   put32(file, 64, uint32_t(w.strings.size()));
@@ -583,6 +587,12 @@ std::string build_file(Writer& w, const std::string& name, std::vector<uint8_t>&
   };
   append_words(w.arrays);
   append_words(w.pairs);
+  for (const ilNameSpaceRecord& n : spaces) {
+    size_t at = file.size();
+    file.resize(at + 36, 0);
+    std::memcpy(&file[at], n.name.data(), std::min<size_t>(31, n.name.size()));
+    put32(file, at + 32, n.bit);
+  }
   return "";
 }
 
@@ -678,6 +688,9 @@ struct Loaded {
   uint32_t string_bytes = 0, array_bytes = 0, pair_count = 0;
   uint32_t string_base = 0, array_base = 0, pair_base = 0, unbound = 0;
   uint32_t spaces = 0, zip_bytes = 0, count = 0, header_size = 0;
+  size_t spaces_at = 0;
+  // (saved bit, this interpreter's bit) of each name space the file made.
+  std::vector<std::pair<uint32_t, uint32_t>> space_map;
   std::unordered_map<uint32_t, uintptr_t> cells;  // file cell address -> heap cell
 };
 
@@ -765,8 +778,20 @@ void parse_rest(Reader& r, Loaded& l, const std::string& path) {
   take(l.array_bytes, " could not read array block ", l.arrays_at);
   take(uint64_t(l.pair_count) * 8, " could not read UT block ", l.pairs_at);
   if (spaces > 32) throw LoadError{corrupt};
-  size_t spaces_at;
-  take(uint64_t(spaces) * 36, corrupt, spaces_at);
+  take(uint64_t(spaces) * 36, corrupt, l.spaces_at);
+}
+
+// The file's name spaces are made anew here; the symbols' saved bits are
+// translated to the new ones as they are merged.
+void restore_name_spaces(Reader& r, Loaded& l) {
+  std::vector<ilNameSpaceRecord> saved;
+  for (uint32_t i = 0; i < l.spaces; ++i) {
+    size_t at = l.spaces_at + 36 * size_t(i);
+    const char* name = reinterpret_cast<const char*>(&r.file[at]);
+    if (name[0] == 0) break;
+    saved.push_back({std::string(name, strnlen(name, 32)), r.u32(at + 32)});
+  }
+  if (!saved.empty()) l.space_map = iliNameSpacesRestore(saved);
 }
 
 struct Materialiser {
@@ -1032,17 +1057,21 @@ struct Materialiser {
         e->plist = plist;
         e->value = saved_value == l.unbound || (saved_value && !(saved_value & 1) && !value) ? sym.unbound : value;
         e->function = function;
-        e->name_space = 0;  // Stand-in until name spaces (makeNameSpace): no saved bit maps.
+        e->name_space = iliTranslateNameSpaces(r.u32(off + 24), l.space_map);
       } else {
         e->fn_flags |= fn_flags & 1;
         e->var_flags |= var_flags & 8;
+        e->name_space |= iliTranslateNameSpaces(r.u32(off + 24), l.space_map);
         if (!e->function && function) e->function = function;
         if (ilIsListWord(plist)) {
           if (!e->plist) {
             e->plist = plist;
           } else {
+            // A key the file does not carry (an object of the build that
+            // is not saved, as the class the build gave t) reads as nil:
+            // the property is left out rather than failing the load.
             for (ilValue p = plist; ilIsListWord(p) && ilIsListWord(cdr_of(p)); p = cdr_of(cdr_of(p)))
-              if (!ilMemq(car_of(p), e->plist) || !has_key(e->plist, car_of(p)))
+              if (car_of(p) != ilNil && (!ilMemq(car_of(p), e->plist) || !has_key(e->plist, car_of(p))))
                 ilPutProp(s.symbol, car_of(cdr_of(p)), car_of(p));
           }
         }
@@ -1213,6 +1242,7 @@ void iliSetContext(const char* name) {
   symbol_cell(ilIntern("_aliasList"))->plist = ilNil;
   set_symbol_value("_initProcs", ilNil);
   set_symbol_value("_oopInstrList", ilNil);
+  iliNameSpaceMark();
   base_oblist = symbol_cell(sym.oblist)->value;
   base_defstruct = symbol_cell(sym.defstructMaster)->value;
   if (!first_build_done) {
@@ -1314,6 +1344,7 @@ ilValue iliLoadContextFile(const char* path) {
       set_symbol_value("_initProcs", ilNil);
       iliBindSymbol(sym.gcdisable, sym.t);
       parse_rest(r, l, path);
+      restore_name_spaces(r, l);
       Materialiser m{r, l, " corrupt context file " + std::string(path), {}, {}, 0};
       m.make_cells();
       m.make_symbols();
