@@ -388,6 +388,22 @@ TEST_F(lang_context, AliasesOfABuildAreMadeAgainWhenItLoads) {
   EXPECT_EQ(show(ilGetProp(ilIntern("cxAliasMine"), ilIntern("alias"))), "nil");
 }
 
+// Evaluating t in a build gives t a class object that the file does not
+// carry; its property reads back with no key, and is left out rather than
+// failing the whole load.
+TEST_F(lang_context, APropertyTheFileCannotCarryIsLeftOut) {
+  std::string file = dir + "/cxTClass.cxt";
+  bool ok = in_child([&] {
+    call_s("setContext", "cxTClass");
+    ilErrSetStringQuiet("cxTClassValue = 5 t");
+    call_s("saveContext", file);
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(trapped([&] { return call_s("loadContext", file); }), "no error: t");
+  EXPECT_EQ(show(value_of("cxTClassValue")), "5");
+  for (ilValue p = il::symbol_cell(ilIntern("t"))->plist; p != ilNil; p = ilCdr(ilCdr(p))) EXPECT_NE(ilCar(p), ilNil);
+}
+
 // The name spaces a build makes travel with its file and are made again
 // where it loads, under the bits free there: the members keep their name
 // spaces, not the bits they had, and a name space the loader has already
