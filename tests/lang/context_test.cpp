@@ -465,6 +465,40 @@ TEST_F(lang_context, AContextIsFoundAlongTheLoadPath) {
   ilSetValue(path, before);
 }
 
+// A call of a function whose autoload property names a context loads the
+// context's prerequisites first, as getDepends lists them, each found along
+// the load path and announced; which finds a context file the same way.
+TEST_F(lang_context, AnAutoloadedContextBringsItsPrerequisites) {
+  auto build = [&](const char* name, const char* program) {
+    std::string file = dir + "/" + name + ".cxt";
+    return in_child([&] {
+      call_s("setContext", name);
+      ilErrSetStringQuiet(program);
+      call_s("saveContext", file);
+    });
+  };
+  ASSERT_TRUE(build("cxDepA", "procedure(cxDepAFn() 'fromA)"));
+  ASSERT_TRUE(build("cxDepB", "procedure(cxDepBFn() list('fromB cxDepAFn()))"));
+  ilValue path = ilIntern("_ILPath");
+  ilValue before = ilGetValue(path);
+  ilSetValue(path, ilCons(ilMakeString(dir.c_str()), ilNil));
+  auto run = [](const char* text) {
+    ilValue r = ilErrSetStringQuiet(text);
+    return r == ilNil ? last_error() : show(ilCar(r));
+  };
+  EXPECT_EQ(run("which(\"cxDepA.cxt\")"), "\"" + dir + "/cxDepA.cxt\"");
+  EXPECT_EQ(run("which(\"cxDepNone.cxt\")"), "*Error* which: could not locate file - \"cxDepNone.cxt\"");
+  run("procedure(getDepends(l) if(car(l) == \"cxDepB.cxt\" '(\"cxDepA.cxt\" \"cxDepB.cxt\") l))");
+  run("putprop('cxDepBFn \"cxDepB.cxt\" 'autoload)");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run("cxDepBFn()"), "(fromB fromA)");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Loading cxDepB.cxt \nLoading cxDepA.cxt \nLoading cxDepB.cxt \n");
+  EXPECT_EQ(run("list(isContextLoaded(\"cxDepA\") isContextLoaded(\"cxDepB\"))"), "(t t)");
+  run("putd('getDepends nil)");
+  ilSetValue(path, before);
+}
+
 struct damage {
   const char* what;
   std::function<void(std::vector<char>&)> change;

@@ -1,6 +1,8 @@
 // Autoload: the evaluator's way to a definition that is not loaded yet.
 #include "lang/lib/autoload.h"
 
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -10,7 +12,9 @@
 #include "lang/core/messages.h"
 #include "lang/core/native_call.h"
 #include "lang/lib/context.h"
+#include "lang/lib/files.h"
 #include "lang/lib/loader.h"
+#include "runtime/kw_paths.h"
 
 namespace {
 
@@ -75,13 +79,58 @@ ilValue iliAutoload(ilValue sym) {
   if (load) {
     if (ilGetValue(ilIntern("_gcprint")) != ilNil)
       iliPortWrite(ilGetValue(ilIntern("poport")), "[autoload " + file + "; func " + name + "]\n");
-    if (context)
-      iliLoadContextWithDepends(file.c_str());
-    else
-      ilLoad(file.c_str(), false);
+    iliLoadContextByName(file.c_str(), sym);
   }
   if (ilGetFunction(sym) != ilNil) return ilGetFunction(sym);
   report(std::string(context ? "Autoload context " : "Autoload file ") + file + " does not contain function " + name +
          "\n");
   return ilNil;
+}
+
+void iliLoadContextByName(const char* name, ilValue sym) {
+  std::string file = name;
+  if (!ends_with(file, ".cxt")) {
+    ilLoad(name, false);
+    return;
+  }
+  std::string context = iliContextNameFromPath(name);
+  char found[ilFileNameMax];
+  const char* place = "";
+  bool have = false;
+  if (kwIsExplicitPath(name)) {
+    have = kwIsFile(name);
+    std::snprintf(found, sizeof found, "%s", name);
+  } else {
+    for (const char* sub : {"etc/context", "local/context"}) {
+      const char* dir = qvdIsInitialised() ? kwGetInstPath(sub) : nullptr;
+      if (!dir) continue;
+      std::snprintf(found, sizeof found, "%s/%s", dir, name);
+      if (kwIsFile(found)) {
+        have = true;
+        place = std::strcmp(sub, "local/context") == 0 ? "(local/context) " : "";
+        break;
+      }
+    }
+    if (!have) have = ilSearchPath(found, name, kwIsFile, ilNil);
+  }
+  if (!have) {
+    // Stand-in until capability contexts are built from their sources
+    // (the context's startup.il in its source directory): a context with
+    // no image is reported as not found.
+    ilErrorWithValue("loadContext", "could not locate file", ilMakeString(name));
+  }
+  iliPortWrite(ilGetValue(ilIntern("poport")), std::string("Loading ") + place + context + ".cxt \n");
+  // A prerequisite that getDepends named is loaded alone: its own list
+  // would name the file being loaded again.
+  static int within_prerequisites = 0;
+  if (within_prerequisites) {
+    iliLoadContextFile(found);
+  } else {
+    ++within_prerequisites;
+    struct leave {
+      ~leave() { --within_prerequisites; }
+    } on_exit;
+    iliLoadContextWithDepends(found);
+  }
+  if (sym == ilNil || ilGetFunction(sym) != ilNil) ilCallInitProcs(context.c_str(), false);
 }

@@ -7,3 +7,9 @@
 // The symbol's function after loading its definition, or nil (the caller
 // then reports the undefined function).
 ilValue iliAutoload(ilValue sym);
+
+// Loads a context by its file name (".cxt": searched for in the install
+// tree's context directories, then along the load path) or a program file;
+// sym is the symbol whose call asked for it, or nil.  A context's
+// initialisation functions run when sym is nil or has a function now.
+void iliLoadContextByName(const char* name, ilValue sym);

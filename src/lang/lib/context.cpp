@@ -26,7 +26,11 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/context_toc.h"
+#include "lang/core/native_call.h"
+#include "lang/lib/autoload.h"
 #include "lang/lib/files.h"
+#include "lang/lib/ports.h"
 #include "lang/lib/safe_eval.h"
 #include "runtime/durable_files.h"
 #include "runtime/kw_paths.h"
@@ -1123,6 +1127,11 @@ ilValue bi_set_context(int, ilValue* a) {
 ilValue bi_save_context(int, ilValue* a) { return iliSaveContextFile(ilGetString(a[0])); }
 ilValue bi_load_context(int, ilValue* a) { return iliLoadContextFile(ilGetString(a[0])); }
 ilValue bi_is_context_loaded(int, ilValue* a) { return t_or_nil(iliIsContextLoaded(ilGetString(a[0]))); }
+ilValue bi_which(int, ilValue* a) {
+  std::string found = iliFindContextFile(ilGetString(a[0]));
+  if (found.empty()) ilErrorWithValue("which", "could not locate file", a[0]);
+  return ilMakeString(found.c_str());
+}
 ilValue bi_affirm_path(int, ilValue* a) {
   const char* p = ilGetString(a[0]);
   size_t n = std::strlen(p);
@@ -1178,6 +1187,7 @@ const ilBuiltinRow kContextRows[] = {
     {"saveContext", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_save_context, 0},
     {"loadContext", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_load_context, 0},
     {"isContextLoaded", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_is_context_loaded, 0},
+    {"which", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_which, 0},
     {"_iliAffirmCxtPath", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_affirm_path, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
@@ -1379,9 +1389,53 @@ ilValue iliLoadContextFile(const char* path) {
   return sym.t;
 }
 
+std::string iliFindContextFile(const char* name) {
+  std::string n = name;
+  if (n.find_first_of("/\\") != std::string::npos) return n;
+  size_t dot = n.rfind('.');
+  if (dot != std::string::npos && n.compare(dot + 1, std::string::npos, "cxt") == 0) {
+    std::string base = n.substr(0, dot);
+    std::vector<std::string> dirs;
+    std::string toc = iliContextTocDir(base.c_str());
+    if (!toc.empty()) dirs.push_back(toc);
+    // A program that never set up its install tree has no context folders.
+    if (qvdIsInitialised())
+      for (const char* sub : {"etc/context", "local/context"})
+        if (const char* dir = kwGetInstPath(sub)) dirs.push_back(dir);
+    for (const std::string& dir : dirs) {
+      std::string candidate = dir + "/" + n;
+      if (kwIsReadable(candidate.c_str())) return candidate;
+    }
+  }
+  char full[ilFileNameMax] = {0};
+  FILE* f = ilOpenFile(name, "r", full);
+  if (!f) return "";
+  std::fclose(f);
+  return full[0] ? std::string(full) : n;
+}
+
 ilValue iliLoadContextWithDepends(const char* path) {
-  // Stand-in until the context loader by name (the autoload service, with
-  // iliFindContextFile): the prerequisites that getDepends names cannot be
-  // loaded yet, so the file itself is loaded.
-  return iliLoadContextFile(path);
+  ilValue depends = ilIntern("getDepends");
+  if (ilGetFunction(depends) == ilNil) return iliLoadContextFile(path);
+  std::string whole = path;
+  size_t slash = whole.find_last_of("/\\");
+  std::string dir = slash == std::string::npos ? "" : whole.substr(0, slash);
+  std::string file = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  ilValue arg = ilCons(ilMakeString(file.c_str()), ilNil);
+  ilValue names = ilFuncallArgs(depends, 1, &arg);
+  if (names != ilNil && !ilIsListWord(names)) ilErrorWithValue("loadContext", "error getting prerequisites", names);
+  ilValue result = sym.t;
+  for (ilValue l = names; ilIsListWord(l); l = cdr_of(l)) {
+    ilValue item = car_of(l);
+    if (!is_string(item) && !is_symbol(item)) continue;
+    std::string name = is_string(item) ? ilGetString(item) : pname(item);
+    if (iliIsContextLoaded(iliContextNameFromPath(name.c_str()).c_str())) {
+      result = ilNil;
+      continue;
+    }
+    std::string target = name == file ? (dir.empty() ? file : dir + "/" + file) : iliFindContextFile(name.c_str());
+    if (target.empty()) ilErrorWithValue("loadContext", "could not locate file", ilMakeString(name.c_str()));
+    iliLoadContextByName(target.c_str(), ilNil);
+  }
+  return result;
 }
