@@ -632,6 +632,39 @@ TEST_F(lang_context, AFileOfTheOtherByteOrderLoadsTheSame) {
 }
 
 
+// The byte readers of a context's tools read words as the last context
+// header read needed them converted: the same numbers come from a file in
+// this machine's order after a context of this machine, and from one in
+// the other order after a context of the other order.
+TEST_F(lang_context, TheByteReadersConvertAsTheLastHeaderNeeded) {
+  const double half = 1.5;
+  std::vector<char> mine = {7, 1, 2, 1, 2, 3, 4};
+  mine.resize(mine.size() + 8);
+  std::memcpy(&mine[7], &half, 8);
+  std::vector<char> theirs = {7, 2, 1, 4, 3, 2, 1};
+  for (int i = 7; i >= 0; --i) theirs.push_back(mine[size_t(7 + i)]);
+  auto read_all = [&](const std::vector<char>& bytes) {
+    std::string data = dir + "/words.bin";
+    write_bytes(data, bytes);
+    std::string text = "let(((p infile(\"" + data +
+                       "\"))) prog1(list(_ilReadByte(p) _ilReadShort(p) _ilReadInt(p) _ilReadDouble(p) "
+                       "_ilReadByte(p)) close(p)))";
+    ilValue r = ilErrSetStringQuiet(text.c_str());
+    return r == ilNil ? last_error() : show(ilCar(r));
+  };
+  const std::string expected = "(7 " + std::to_string(0x0201) + " " + std::to_string(0x04030201) + " 1.5 nil)";
+  std::string native = save_build(dir, "cxBytesA");
+  ASSERT_FALSE(native.empty());
+  ASSERT_EQ(show(call_s("loadContext", native)), "t");
+  EXPECT_EQ(read_all(mine), expected);
+  std::string other = save_build(dir, "cxBytesB");
+  ASSERT_FALSE(other.empty());
+  write_bytes(other, to_other_byte_order(bytes_of(other)));
+  ASSERT_EQ(show(call_s("loadContext", other)), "t");
+  EXPECT_EQ(read_all(theirs), expected);
+  EXPECT_EQ(trapped([&] { return call1("_ilReadInt", ilMakeInt(3)); }).substr(0, 20), "*Error* _ilReadInt: ");
+}
+
 TEST_F(lang_context, BlockInfoNamesThePageOfACell) {
   struct row {
     ilValue value;

@@ -649,6 +649,10 @@ struct Reader {
   int word_kind = 0;  // 0 as is, 1 reversed, 2 halves swapped
   bool swap_shorts = false;
   explicit Reader(const std::vector<uint8_t>& f) : file(f) {}
+  struct Kind {
+    int word_kind = 0;
+    bool swap_shorts = false;
+  };
   uint32_t conv32(uint32_t v) const {
     return word_kind == 1 ? swap32(v) : word_kind == 2 ? swap_halves(v) : v;
   }
@@ -674,6 +678,10 @@ struct Reader {
     return d;
   }
 };
+
+// The conversion the last context header read needed; the byte readers
+// of the language convert as it did.
+Reader::Kind last_header_kind;
 
 struct Block {
   int type, cell_size, used, flags;
@@ -713,6 +721,7 @@ void parse_header(Reader& r, Loaded& l, const std::string& path) {
     r.swap_shorts = true;
     r.word_kind = second == 0x04030201 ? 1 : second == 0x02010403 ? 2 : 0;
   }
+  last_header_kind = {r.word_kind, r.swap_shorts};
   uint32_t version = r.u32(24);
   if (version != 0 && version != uint32_t(kVersion)) {
     ilWarn("loadContext",
@@ -1127,6 +1136,33 @@ ilValue bi_set_context(int, ilValue* a) {
 ilValue bi_save_context(int, ilValue* a) { return iliSaveContextFile(ilGetString(a[0])); }
 ilValue bi_load_context(int, ilValue* a) { return iliLoadContextFile(ilGetString(a[0])); }
 ilValue bi_is_context_loaded(int, ilValue* a) { return t_or_nil(iliIsContextLoaded(ilGetString(a[0]))); }
+// The next n bytes of an input port, converted as the last context header
+// read needed; nil at the end of the input.
+ilValue read_bytes(const char* op, ilValue port, size_t n, ilValue (*make)(const Reader&)) {
+  ilCheckInputPort(op, port);
+  std::vector<uint8_t> bytes(n);
+  for (size_t i = 0; i < n; ++i) {
+    int c = ilPortGetc(port);
+    if (c == EOF) return ilNil;
+    bytes[i] = uint8_t(c);
+  }
+  Reader r(bytes);
+  r.word_kind = last_header_kind.word_kind;
+  r.swap_shorts = last_header_kind.swap_shorts;
+  return make(r);
+}
+ilValue bi_read_byte(int, ilValue* a) {
+  return read_bytes("_ilReadByte", a[0], 1, [](const Reader& r) { return ilMakeInt(r.file[0]); });
+}
+ilValue bi_read_short(int, ilValue* a) {
+  return read_bytes("_ilReadShort", a[0], 2, [](const Reader& r) { return ilMakeInt(r.u16(0)); });
+}
+ilValue bi_read_int(int, ilValue* a) {
+  return read_bytes("_ilReadInt", a[0], 4, [](const Reader& r) { return ilMakeInt(int32_t(r.u32(0))); });
+}
+ilValue bi_read_double(int, ilValue* a) {
+  return read_bytes("_ilReadDouble", a[0], 8, [](const Reader& r) { return ilMakeFloat(r.f64(0)); });
+}
 ilValue bi_which(int, ilValue* a) {
   std::string found = iliFindContextFile(ilGetString(a[0]));
   if (found.empty()) ilErrorWithValue("which", "could not locate file", a[0]);
@@ -1188,6 +1224,10 @@ const ilBuiltinRow kContextRows[] = {
     {"loadContext", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_load_context, 0},
     {"isContextLoaded", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_is_context_loaded, 0},
     {"which", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_which, 0},
+    {"_ilReadByte", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "p", (void*)bi_read_byte, 0},
+    {"_ilReadShort", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "p", (void*)bi_read_short, 0},
+    {"_ilReadInt", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "p", (void*)bi_read_int, 0},
+    {"_ilReadDouble", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "p", (void*)bi_read_double, 0},
     {"_iliAffirmCxtPath", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_affirm_path, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
