@@ -9,8 +9,8 @@
 #include "lang/core/eval.h"
 #include "runtime/kw.h"
 
-using namespace il;
-
+namespace il {
+namespace safe_eval_unit {
 namespace {
 
 constexpr int kMaxNameSpaces = 32;
@@ -169,7 +169,7 @@ ilValue bi_reset_all(int, ilValue*) {
 #define VEC(name, lo, hi, templ, fn) \
   { name, 1, nullptr, IL_LAMBDA_VEC, lo, hi, templ, (void*)fn, 0 }
 
-const ilBuiltinRow kRows[] = {
+const ilBuiltinRow kSafeEvalRows[] = {
     VEC("makeNameSpace", 1, 1, "t", bi_make),
     VEC("addToNameSpace", 2, 2, "ts", bi_add),
     VEC("delFromNameSpace", 2, 2, "ts", bi_del),
@@ -181,27 +181,31 @@ const ilBuiltinRow kRows[] = {
     VEC("resetAllSafeEval", 0, 0, nullptr, bi_reset_all),
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
+#undef VEC
 
 }  // namespace
+}  // namespace safe_eval_unit
+}  // namespace il
+
 
 void iliNameSpaceMark() {
-  init_table();
-  spaces.mark = spaces.entries.size();
+  il::safe_eval_unit::init_table();
+  il::safe_eval_unit::spaces.mark = il::safe_eval_unit::spaces.entries.size();
 }
 
 std::vector<ilNameSpaceRecord> iliNameSpacesSinceMark() {
   std::vector<ilNameSpaceRecord> out;
-  for (size_t i = spaces.mark; i < spaces.entries.size(); ++i)
-    out.push_back({spaces.entries[i].name, spaces.entries[i].bit});
+  for (size_t i = il::safe_eval_unit::spaces.mark; i < il::safe_eval_unit::spaces.entries.size(); ++i)
+    out.push_back({il::safe_eval_unit::spaces.entries[i].name, il::safe_eval_unit::spaces.entries[i].bit});
   return out;
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> iliNameSpacesRestore(const std::vector<ilNameSpaceRecord>& saved) {
-  init_table();
+  il::safe_eval_unit::init_table();
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   for (const ilNameSpaceRecord& r : saved) {
-    append(r.name.c_str());
-    pairs.emplace_back(r.bit, spaces.entries.back().bit);
+    il::safe_eval_unit::append(r.name.c_str());
+    pairs.emplace_back(r.bit, il::safe_eval_unit::spaces.entries.back().bit);
   }
   return pairs;
 }
@@ -214,5 +218,5 @@ uint32_t iliTranslateNameSpaces(uint32_t word, const std::vector<std::pair<uint3
 }
 
 namespace il {
-void register_safe_eval_builtins() { ilAddFuncArray(kRows); }
+void register_safe_eval_builtins() { ilAddFuncArray(safe_eval_unit::kSafeEvalRows); }
 }  // namespace il
