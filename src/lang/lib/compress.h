@@ -8,6 +8,15 @@
 // Writes the compact form of the source into the destination; t.
 ilValue iliCompressFile(const char* fname, const char* source, const char* destination);
 
+// Enciphered program files: a marker byte 2, a scrambled 64-byte header
+// holding a 38-byte record (type, password, number), then the body, each
+// byte chained to the one before.
+inline constexpr int ilEncipheredMarker = 2;
+inline constexpr int ilEncryptRecordSize = 38;
+// Reads and unscrambles the header that follows the marker byte (false on
+// a short read) and makes the port read the body through the decipher.
+bool ilReadEncryptHeader(ilValue port, unsigned char record[ilEncryptRecordSize]);
+
 namespace il {
 void register_compress_builtins();
 }
