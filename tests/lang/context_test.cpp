@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/context_toc.h"
 #include "lang/core/il.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/vcode.h"
@@ -497,6 +498,41 @@ TEST_F(lang_context, AnAutoloadedContextBringsItsPrerequisites) {
   EXPECT_EQ(run("list(isContextLoaded(\"cxDepA\") isContextLoaded(\"cxDepB\"))"), "(t t)");
   run("putd('getDepends nil)");
   ilSetValue(path, before);
+}
+
+// A function that only a context's table of contents lists is loaded with
+// that context on its first call.
+TEST_F(lang_context, AFunctionListedInATableOfContentsLoadsItsContext) {
+  std::string file = dir + "/cxToc.cxt";
+  ASSERT_TRUE(in_child([&] {
+    call_s("setContext", "cxToc");
+    ilErrSetStringQuiet("procedure(tcGreet(x) list('hello x))");
+    call_s("saveContext", file);
+  }));
+  {
+    std::ofstream toc(dir + "/cxToc.toc");
+    toc << " tc\ntcGreet\n";
+  }
+  iliReadTocFiles("cxToc", dir.c_str(), "/src/cxToc");
+  EXPECT_EQ(ilGetFunction(ilIntern("tcGreet")), ilNil);
+  testing::internal::CaptureStdout();
+  ilValue r = ilErrSetStringQuiet("tcGreet(1)");
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "(hello 1)");
+  EXPECT_EQ(printed, "Loading cxToc.cxt \n");
+  // Listed but not defined there: the context is loaded already, so the
+  // report names it and the call is undefined.
+  {
+    std::ofstream toc(dir + "/cxToc.toc");
+    toc << " tc\ntcGreet\ntcMissing\n";
+  }
+  testing::internal::CaptureStderr();
+  r = ilErrSetStringQuiet("tcMissing()");
+  std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "*Error* eval: undefined function - tcMissing");
+  EXPECT_NE(reported.find("Autoload context " + dir + "/cxToc.cxt does not contain function tcMissing"),
+            std::string::npos)
+      << reported;
 }
 
 struct damage {
