@@ -591,9 +591,10 @@ ilValue iliRead(ilValue port, int syntax_mode, int line_mode) {
   source.name = p->name;
   source.is_string = p->string_source != 0;
   source.line = p->line;
-  // Stand-in until enciphered program files (encrypt and the port's
-  // decipher routine): their decipher routine and its password check stand
-  // between the port and the reader.
+  // Stand-in until the password check runs at the start of every read of a
+  // port (load runs it, and an enciphered port then deciphers in its own
+  // character reader): read, lineread or include of an enciphered file
+  // read its raw bytes.
   return read_with(&source, explicit_port, syntax_mode, line_mode);
 }
 
