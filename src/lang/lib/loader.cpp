@@ -34,7 +34,10 @@ bool check_password(const char* caller, ilValue port, const char* name) {
   ilValue pending = pending_password;
   pending_password = ilNil;
   ilPortCell* p = ilPortOf(port);
-  if (p->direction != IL_PORT_IN || p->kind == IL_PORT_BUFFERED || p->string_source || !p->stream || p->line != 1)
+  // Only the first byte of a file can be the marker: later reads of the
+  // first line start further on.
+  if (p->direction != IL_PORT_IN || p->kind == IL_PORT_BUFFERED || p->string_source || !p->stream || p->line != 1 ||
+      std::ftell(p->stream) != 0)
     return p->direction == IL_PORT_IN_ENCIPHERED;
   int c = std::fgetc(p->stream);
   if (c != ilEncipheredMarker) {
@@ -154,6 +157,10 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
   (void)errors;
   iliTCovEndFile(name);
   return sym.t;
+}
+
+bool iliCheckPassword(const char* caller, ilValue port, const char* name) {
+  return check_password(caller, port, name);
 }
 
 ilValue ilIncludePort(ilValue port) {
