@@ -535,6 +535,31 @@ TEST_F(lang_context, AFunctionListedInATableOfContentsLoadsItsContext) {
       << reported;
 }
 
+// A context with a table of contents but no image is read from the
+// "startup.il" of the source directory its table of contents recorded,
+// under a load path set to that directory for the load only.
+TEST_F(lang_context, AContextWithoutAnImageIsReadFromItsSources) {
+  std::string src = dir + "/src";
+  std::filesystem::create_directory(src);
+  {
+    std::ofstream toc(dir + "/cxFromSrc.toc");
+    toc << " fs\nfsGreet\n";
+    std::ofstream startup(src + "/startup.il");
+    startup << "load(\"part.il\")\n";
+    std::ofstream part(src + "/part.il");
+    part << "procedure(fsGreet() 'fromSources)\n";
+  }
+  iliReadTocFiles("cxFromSrc", dir.c_str(), src.c_str());
+  ilValue path = ilIntern("_ILPath");
+  ilValue before = ilGetValue(path);
+  testing::internal::CaptureStdout();
+  ilValue r = ilErrSetStringQuiet("fsGreet()");
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "fromSources");
+  EXPECT_EQ(printed, "Loading Drevo files for cxFromSrc\n");
+  EXPECT_EQ(ilGetValue(path), before);
+}
+
 struct damage {
   const char* what;
   std::function<void(std::vector<char>&)> change;

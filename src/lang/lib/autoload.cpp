@@ -11,9 +11,11 @@
 #include "lang/core/il.h"
 #include "lang/core/messages.h"
 #include "lang/core/native_call.h"
+#include "lang/core/toplevel_eval.h"
 #include "lang/lib/context.h"
 #include "lang/lib/files.h"
 #include "lang/lib/loader.h"
+#include "lang/lib/tcov.h"
 #include "runtime/kw_paths.h"
 
 namespace {
@@ -97,10 +99,11 @@ void iliLoadContextByName(const char* name, ilValue sym) {
   char found[ilFileNameMax];
   const char* place = "";
   bool have = false;
-  if (kwIsExplicitPath(name)) {
+  bool from_sources = iliTCovBeginContext(context.c_str());
+  if (!from_sources && kwIsExplicitPath(name)) {
     have = kwIsFile(name);
     std::snprintf(found, sizeof found, "%s", name);
-  } else {
+  } else if (!from_sources) {
     for (const char* sub : {"etc/context", "local/context"}) {
       const char* dir = qvdIsInitialised() ? kwGetInstPath(sub) : nullptr;
       if (!dir) continue;
@@ -113,11 +116,13 @@ void iliLoadContextByName(const char* name, ilValue sym) {
     }
     if (!have) have = ilSearchPath(found, name, kwIsFile, ilNil);
   }
-  if (!have) {
-    // Stand-in until capability contexts are built from their sources
-    // (the context's startup.il in its source directory): a context with
-    // no image is reported as not found.
-    ilErrorWithValue("loadContext", "could not locate file", ilMakeString(name));
+  if (from_sources || !have) {
+    // No image (or coverage wants the sources counted): the context is read
+    // from its sources instead.
+    std::string src = iliContextSrcDir(context.c_str());
+    if (src.empty()) src = std::string(iliDefaultCxtPath()) + "/" + context;
+    iliLoadContextSource(src.c_str(), context.c_str());
+    return;
   }
   iliPortWrite(ilGetValue(ilIntern("poport")), std::string("Loading ") + place + context + ".cxt \n");
   // A prerequisite that getDepends named is loaded alone: its own list
@@ -132,5 +137,26 @@ void iliLoadContextByName(const char* name, ilValue sym) {
     } on_exit;
     iliLoadContextWithDepends(found);
   }
+  iliTCovEndContext(context.c_str(), false);
   if (sym == ilNil || ilGetFunction(sym) != ilNil) ilCallInitProcs(context.c_str(), false);
+}
+
+bool iliLoadContextSource(const char* src_dir, const char* name) {
+  if (iliIsContextLoaded(name)) {
+    iliTCovEndContext(name, false);
+    return false;
+  }
+  iliPortWrite(ilGetValue(ilIntern("poport")), std::string("Loading Drevo files for ") + name + "\n");
+  // The load path is bound for the load, so the one it replaces stays
+  // marked and comes back however the load ends.
+  int depth = iliTlPushCleanup([](void*) {}, nullptr);
+  ilValue path = ilIntern("_ILPath");
+  iliTlBind(path, ilGetValue(path));
+  ilValue dir = ilMakeString(src_dir);
+  ilCallBuiltin(ilIntern("setDrevoPath"), 1, &dir);
+  ilValue loaded = ilLoad("startup.il", true);
+  iliTCovEndContext(name, true);
+  if (loaded != ilNil) ilCallInitProcs(name, false);
+  iliTlUnwindTo(depth);
+  return true;
 }

@@ -13,3 +13,8 @@ ilValue iliAutoload(ilValue sym);
 // sym is the symbol whose call asked for it, or nil.  A context's
 // initialisation functions run when sym is nil or has a function now.
 void iliLoadContextByName(const char* name, ilValue sym);
+
+// Loads a context from its sources: the file "startup.il" found along a
+// load path set to the source directory; false when the context is loaded
+// already.
+bool iliLoadContextSource(const char* src_dir, const char* name);
