@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/context_toc.h"
 #include "lang/core/il.h"
+#include "lang/core/toplevel.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/context.h"
 #include "lang_test_support.h"
@@ -387,6 +389,68 @@ TEST_F(lang_context, AliasesOfABuildAreMadeAgainWhenItLoads) {
   EXPECT_EQ(show(ilGetProp(ilIntern("cxAliasMine"), ilIntern("alias"))), "nil");
 }
 
+// Evaluating t in a build gives t a class object that the file does not
+// carry; its property reads back with no key, and is left out rather than
+// failing the whole load.
+TEST_F(lang_context, APropertyTheFileCannotCarryIsLeftOut) {
+  std::string file = dir + "/cxTClass.cxt";
+  bool ok = in_child([&] {
+    call_s("setContext", "cxTClass");
+    ilErrSetStringQuiet("cxTClassValue = 5 t");
+    call_s("saveContext", file);
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(trapped([&] { return call_s("loadContext", file); }), "no error: t");
+  EXPECT_EQ(show(value_of("cxTClassValue")), "5");
+  for (ilValue p = il::symbol_cell(ilIntern("t"))->plist; p != ilNil; p = ilCdr(ilCdr(p))) EXPECT_NE(ilCar(p), ilNil);
+}
+
+// The name spaces a build makes travel with its file and are made again
+// where it loads, under the bits free there: the members keep their name
+// spaces, not the bits they had, and a name space the loader has already
+// declared is refused.
+TEST_F(lang_context, NameSpacesOfABuildAreMadeAgainWhenItLoads) {
+  auto run = [](const char* text) {
+    ilValue r = ilErrSetStringQuiet(text);
+    return r == ilNil ? last_error() : show(ilCar(r));
+  };
+  std::string file = dir + "/cxSpaces.cxt";
+  bool ok = in_child([&] {
+    call_s("setContext", "cxSpaces");
+    ilErrSetStringQuiet("makeNameSpace(\"cxNsOne\") makeNameSpace(\"cxNsTwo\")");
+    ilErrSetStringQuiet("procedure(cxNsFn() 'inside) addToNameSpace(\"cxNsTwo\" 'cxNsFn)");
+    call_s("saveContext", file);
+  });
+  ASSERT_TRUE(ok);
+  // Made after the build, so it holds the bit the build gave cxNsOne.
+  EXPECT_EQ(run("makeNameSpace(\"cxNsMine\")"), "t");
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  struct {
+    const char* text;
+    const char* expected;
+  } rows[] = {
+      {"isNameSpaceMember(\"cxNsTwo\" 'cxNsFn)", "t"},
+      {"isNameSpaceMember(\"cxNsOne\" 'cxNsFn)", "nil"},
+      {"isNameSpaceMember(\"cxNsMine\" 'cxNsFn)", "nil"},
+      {"setSafeEval(\"cxNsTwo\") cxNsFn()", "inside"},
+      {"cxNsFnOther()", "*Error* eval: illegal function in given safe eval name space - cxNsFnOther"},
+      {"resetAllSafeEval()", "t"},
+  };
+  run("procedure(cxNsFnOther() 'outside)");
+  for (const auto& row : rows) EXPECT_EQ(run(row.text), row.expected) << row.text;
+
+  std::string again = dir + "/cxSpacesAgain.cxt";
+  ok = in_child([&] {
+    call_s("setContext", "cxSpacesAgain");
+    ilErrSetStringQuiet("makeNameSpace(\"cxNsLater\")");
+    call_s("saveContext", again);
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(run("makeNameSpace(\"cxNsLater\")"), "t");
+  EXPECT_EQ(trapped([&] { return call_s("loadContext", again); }),
+            "*Error* makeNameSpace: Name space already declared");
+}
+
 // A context named without a directory is found along the load path, as a
 // program file is; a name found nowhere is refused with the name given.
 TEST_F(lang_context, AContextIsFoundAlongTheLoadPath) {
@@ -400,6 +464,100 @@ TEST_F(lang_context, AContextIsFoundAlongTheLoadPath) {
   EXPECT_EQ(trapped([&] { return call_s("loadContext", "cxNowhere.cxt"); }),
             "*Error* loadContext: could not open file - \"cxNowhere.cxt\"");
   ilSetValue(path, before);
+}
+
+// A call of a function whose autoload property names a context loads the
+// context's prerequisites first, as getDepends lists them, each found along
+// the load path and announced; which finds a context file the same way.
+TEST_F(lang_context, AnAutoloadedContextBringsItsPrerequisites) {
+  auto build = [&](const char* name, const char* program) {
+    std::string file = dir + "/" + name + ".cxt";
+    return in_child([&] {
+      call_s("setContext", name);
+      ilErrSetStringQuiet(program);
+      call_s("saveContext", file);
+    });
+  };
+  ASSERT_TRUE(build("cxDepA", "procedure(cxDepAFn() 'fromA)"));
+  ASSERT_TRUE(build("cxDepB", "procedure(cxDepBFn() list('fromB cxDepAFn()))"));
+  ilValue path = ilIntern("_ILPath");
+  ilValue before = ilGetValue(path);
+  ilSetValue(path, ilCons(ilMakeString(dir.c_str()), ilNil));
+  auto run = [](const char* text) {
+    ilValue r = ilErrSetStringQuiet(text);
+    return r == ilNil ? last_error() : show(ilCar(r));
+  };
+  EXPECT_EQ(run("which(\"cxDepA.cxt\")"), "\"" + dir + "/cxDepA.cxt\"");
+  EXPECT_EQ(run("which(\"cxDepNone.cxt\")"), "*Error* which: could not locate file - \"cxDepNone.cxt\"");
+  run("procedure(getDepends(l) if(car(l) == \"cxDepB.cxt\" '(\"cxDepA.cxt\" \"cxDepB.cxt\") l))");
+  run("putprop('cxDepBFn \"cxDepB.cxt\" 'autoload)");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run("cxDepBFn()"), "(fromB fromA)");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Loading cxDepB.cxt \nLoading cxDepA.cxt \nLoading cxDepB.cxt \n");
+  EXPECT_EQ(run("list(isContextLoaded(\"cxDepA\") isContextLoaded(\"cxDepB\"))"), "(t t)");
+  run("putd('getDepends nil)");
+  ilSetValue(path, before);
+}
+
+// A function that only a context's table of contents lists is loaded with
+// that context on its first call.
+TEST_F(lang_context, AFunctionListedInATableOfContentsLoadsItsContext) {
+  std::string file = dir + "/cxToc.cxt";
+  ASSERT_TRUE(in_child([&] {
+    call_s("setContext", "cxToc");
+    ilErrSetStringQuiet("procedure(tcGreet(x) list('hello x))");
+    call_s("saveContext", file);
+  }));
+  {
+    std::ofstream toc(dir + "/cxToc.toc");
+    toc << " tc\ntcGreet\n";
+  }
+  iliReadTocFiles("cxToc", dir.c_str(), "/src/cxToc");
+  EXPECT_EQ(ilGetFunction(ilIntern("tcGreet")), ilNil);
+  testing::internal::CaptureStdout();
+  ilValue r = ilErrSetStringQuiet("tcGreet(1)");
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "(hello 1)");
+  EXPECT_EQ(printed, "Loading cxToc.cxt \n");
+  // Listed but not defined there: the context is loaded already, so the
+  // report names it and the call is undefined.
+  {
+    std::ofstream toc(dir + "/cxToc.toc");
+    toc << " tc\ntcGreet\ntcMissing\n";
+  }
+  testing::internal::CaptureStderr();
+  r = ilErrSetStringQuiet("tcMissing()");
+  std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "*Error* eval: undefined function - tcMissing");
+  EXPECT_NE(reported.find("Autoload context " + dir + "/cxToc.cxt does not contain function tcMissing"),
+            std::string::npos)
+      << reported;
+}
+
+// A context with a table of contents but no image is read from the
+// "startup.il" of the source directory its table of contents recorded,
+// under a load path set to that directory for the load only.
+TEST_F(lang_context, AContextWithoutAnImageIsReadFromItsSources) {
+  std::string src = dir + "/src";
+  std::filesystem::create_directory(src);
+  {
+    std::ofstream toc(dir + "/cxFromSrc.toc");
+    toc << " fs\nfsGreet\n";
+    std::ofstream startup(src + "/startup.il");
+    startup << "load(\"part.il\")\n";
+    std::ofstream part(src + "/part.il");
+    part << "procedure(fsGreet() 'fromSources)\n";
+  }
+  iliReadTocFiles("cxFromSrc", dir.c_str(), src.c_str());
+  ilValue path = ilIntern("_ILPath");
+  ilValue before = ilGetValue(path);
+  testing::internal::CaptureStdout();
+  ilValue r = ilErrSetStringQuiet("fsGreet()");
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "fromSources");
+  EXPECT_EQ(printed, "Loading Drevo files for cxFromSrc\n");
+  EXPECT_EQ(ilGetValue(path), before);
 }
 
 struct damage {
@@ -534,6 +692,39 @@ TEST_F(lang_context, AFileOfTheOtherByteOrderLoadsTheSame) {
   EXPECT_EQ(show(ilGetProp(ilFindSymbol("cxSwapTarget"), ilIntern("color"))), "\"red\"");
 }
 
+
+// The byte readers of a context's tools read words as the last context
+// header read needed them converted: the same numbers come from a file in
+// this machine's order after a context of this machine, and from one in
+// the other order after a context of the other order.
+TEST_F(lang_context, TheByteReadersConvertAsTheLastHeaderNeeded) {
+  const double half = 1.5;
+  std::vector<char> mine = {7, 1, 2, 1, 2, 3, 4};
+  mine.resize(mine.size() + 8);
+  std::memcpy(&mine[7], &half, 8);
+  std::vector<char> theirs = {7, 2, 1, 4, 3, 2, 1};
+  for (int i = 7; i >= 0; --i) theirs.push_back(mine[size_t(7 + i)]);
+  auto read_all = [&](const std::vector<char>& bytes) {
+    std::string data = dir + "/words.bin";
+    write_bytes(data, bytes);
+    std::string text = "let(((p infile(\"" + data +
+                       "\"))) prog1(list(_ilReadByte(p) _ilReadShort(p) _ilReadInt(p) _ilReadDouble(p) "
+                       "_ilReadByte(p)) close(p)))";
+    ilValue r = ilErrSetStringQuiet(text.c_str());
+    return r == ilNil ? last_error() : show(ilCar(r));
+  };
+  const std::string expected = "(7 " + std::to_string(0x0201) + " " + std::to_string(0x04030201) + " 1.5 nil)";
+  std::string native = save_build(dir, "cxBytesA");
+  ASSERT_FALSE(native.empty());
+  ASSERT_EQ(show(call_s("loadContext", native)), "t");
+  EXPECT_EQ(read_all(mine), expected);
+  std::string other = save_build(dir, "cxBytesB");
+  ASSERT_FALSE(other.empty());
+  write_bytes(other, to_other_byte_order(bytes_of(other)));
+  ASSERT_EQ(show(call_s("loadContext", other)), "t");
+  EXPECT_EQ(read_all(theirs), expected);
+  EXPECT_EQ(trapped([&] { return call1("_ilReadInt", ilMakeInt(3)); }).substr(0, 20), "*Error* _ilReadInt: ");
+}
 
 TEST_F(lang_context, BlockInfoNamesThePageOfACell) {
   struct row {

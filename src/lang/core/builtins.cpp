@@ -17,6 +17,8 @@
 #include "lang/lib/debug_aids.h"
 #include "lang/lib/loadpos.h"
 #include "lang/lib/protect.h"
+#include "lang/lib/compress.h"
+#include "lang/lib/safe_eval.h"
 #include "lang/lib/tcov.h"
 #include "lang/lib/regex.h"
 #include "lang/lib/assoc.h"
@@ -504,6 +506,8 @@ void init_atoms() {
   register_profiler_builtins();
   register_tcov_builtins();
   register_hook_builtins();
+  register_safe_eval_builtins();
+  register_compress_builtins();
   register_load_position_builtins();
   register_debug_aid_builtins();
 

@@ -21,6 +21,16 @@
 namespace il {
 namespace {
 
+// The declared-DREVO-variable mark: Scheme code then reads the symbol's
+// value cell.  A symbol that Scheme already defined keeps that definition
+// in its function cell, which the mark hides, so it warns.
+void import_drevo_var(ilValue s) {
+  SymbolCell* c = symbol_cell(s);
+  if (c->function) ilWarn("declareDrevoVar", "variable %s is already defined in Scheme", c->pname);
+  c->var_flags |= 0x80;
+}
+
+
 constexpr ilVWord kPushAcc = 0x0000000F;
 constexpr int kMaxLexDepth = 32;
 // Nested constructs recurse on the machine stack; this bounds the nesting.
@@ -687,7 +697,7 @@ class Compiler {
           SymbolCell* c = symbol_cell(car_of(l));
           last = car_of(l);
           if (code_ == 57) {
-            c->var_flags |= 0x80;
+            import_drevo_var(car_of(l));
             continue;
           }
           if (c->function) {
@@ -1875,6 +1885,11 @@ ilValue bi_backquote(ilValue args) {
   return backquote(ilIsListWord(form) && ilIsListWord(cdr_of(form)) ? car_of(cdr_of(form)) : ilNil, 1);
 }
 
+ilValue bi_import_drevo_var(int, ilValue* a) {
+  import_drevo_var(a[0]);
+  return a[0];
+}
+
 ilValue bi_cons_star(int n, ilValue* a) {
   ilValue out = a[n - 1];
   if (!ilIsList(out)) ilErrorWithValue("cons*", "the last arg must be a list", out);
@@ -1931,6 +1946,7 @@ const ilBuiltinRow kCompilerRows[] = {
     {"_iliEnsureNotLazyFun", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_ensure_not_lazy, 0},
     {"_ilFunGetOuter", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_fun_get_outer, 0},
     {"cons*", 1, nullptr, IL_LAMBDA_VEC, 1, U, nullptr, (void*)bi_cons_star, 0},
+    {"_ilImportDrevoVar", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_import_drevo_var, 0},
     {"_ilGetSrcInfo", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_get_src_info, 0},
     {"_ilFindSrcLine", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "Ux", (void*)bi_find_src_line, 0},
     {"_backquote", 1, nullptr, IL_MACRO, 1, 1, nullptr, (void*)bi_backquote, 0},

@@ -121,6 +121,16 @@ int iliFindContext(const char* name) {
   return -1;
 }
 
+std::string iliContextTocDir(const char* name) {
+  int i = iliFindContext(name);
+  return i < 0 ? std::string() : contexts[size_t(i)].toc_dir;
+}
+
+std::string iliContextSrcDir(const char* name) {
+  int i = iliFindContext(name);
+  return i < 0 ? std::string() : contexts[size_t(i)].src_dir;
+}
+
 void iliReadTocFiles(const char* name, const char* dir, const char* src_dir) {
   std::string path = toc_file(dir, name);
   FILE* f = std::fopen(path.c_str(), "r");

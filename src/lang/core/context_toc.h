@@ -9,6 +9,10 @@
 // The prefix of a function name (at most 9 characters) into out[10].
 void iliFunNamePrefix(const char* name, char* out);
 int iliFindContext(const char* name);
+// The table-of-contents directory recorded for a context, or empty.
+std::string iliContextTocDir(const char* name);
+// The source directory recorded for a context, or empty.
+std::string iliContextSrcDir(const char* name);
 void iliReadTocFiles(const char* name, const char* dir, const char* src_dir);
 bool iliFindFunContext(const char* fn, std::string* cxt_name, std::string* cxt_dir, bool scan);
 bool iliFunContextPath(const char* fn, std::string* path, bool scan);

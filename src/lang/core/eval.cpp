@@ -294,8 +294,13 @@ ilValue bi_is_callable(int, ilValue* a) {
   return il::t_or_nil(iliFindFunContext(il::pname(v), &cxt_name, &cxt_dir, false));
 }
 
+ilValue bi_il_eval(int, ilValue* a) { return ilEval(a[0]); }
+ilValue bi_sc_eval(int, ilValue* a) { return scEval(a[0], a[1]); }
+
 const ilBuiltinRow kEvalRows[] = {
     {"isCallable", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_is_callable, 0},
+    {"ilEval", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_il_eval, 0},
+    {"scEval", 1, nullptr, IL_LAMBDA_VEC, 2, 2, nullptr, (void*)bi_sc_eval, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
 

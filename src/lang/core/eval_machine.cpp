@@ -11,6 +11,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/listing.h"
+#include "lang/lib/autoload.h"
 #include "lang/lib/hooks.h"
 #include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
@@ -212,9 +213,7 @@ ilValue* variable_place(ilValue* at, ilValue* locals, bool* dynamic) {
 ilValue global_function(ilValue symbol, const char* fname) {
   SymbolCell* s = symbol_cell(symbol);
   ilValue fn = s->function;
-  // Stand-in until autoload (loading a missing definition from the symbol's
-  // autoload property, a table of contents or autoloadHandler): a symbol
-  // without a function stays undefined.
+  if (fn == ilNil) fn = iliAutoload(symbol);
   if (fn == ilNil) ilErrorWithValue(fname, "undefined function", symbol);
   if (iliES.safe_eval_mask) {
     bool allowed = true;
@@ -234,10 +233,10 @@ ilValue resolve_designator(ilValue fn, int code) {
   ilValue cell = ilPrimopCell(code);
   const char* name = ilFunctionName(cell);
   if (ilIsCellWord(fn) && is_symbol(fn)) {
-    // Stand-in until autoload (loading a missing definition): no autoload
-    // file is asked.
-    if (symbol_cell(fn)->function == ilNil) ilErrorWithValue(name, "undefined function", fn);
-    return symbol_cell(fn)->function;
+    ilValue f = symbol_cell(fn)->function;
+    if (f == ilNil) f = iliAutoload(fn);
+    if (f == ilNil) ilErrorWithValue(name, "undefined function", fn);
+    return f;
   }
   if (ilIsListWord(fn)) {
     ilValue f = ilEval(fn);

@@ -10,7 +10,9 @@
 #include "lang/core/messages.h"
 #include "lang/core/startup.h"
 #include "lang/core/toplevel_eval.h"
+#include "lang/core/vcode.h"
 #include "lang/lib/arith.h"
+#include "lang/lib/autoload.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/ports.h"
 
@@ -54,6 +56,7 @@ ilValue ilFuncallArgs(ilValue fn, int n, const ilValue* args) {
   if (ilIsCellWord(fn) && is_symbol(fn)) {
     ilValue named = fn;
     fn = symc(named)->function;
+    if (fn == ilNil) fn = iliAutoload(named);
     if (fn == ilNil) ilErrorWithValue("funcall", "undefined function", named);
   }
   return call_values(fn, n, args);
@@ -273,9 +276,16 @@ IL_FLAG_OPS(VarFlag5, var_flags, 5)
 
 int ilIsFnReadProtected(ilValue s) { return (symc(s)->fn_flags >> 1) & 1; }
 int ilSetFnReadProtected(ilValue s) {
-  // Stand-in until enciphered program files: only a definition read from
-  // one marks the function object itself read-protected; here the symbol's
-  // bit alone is set.
+  // The function object carries the mark too (a closure's code object
+  // with it), so that it stays read-protected wherever it is bound.
+  ilValue f = symc(s)->function;
+  if (ilIsCellOf(f, IL_FUNOBJ)) {
+    auto* cell = reinterpret_cast<FunObjCell*>(f);
+    cell->flags |= 0x80;
+    ilValue code = reinterpret_cast<ilValue>(cell->code);
+    if ((cell->kind_shape & 7) == FK_Closure && ilIsCellOf(code, IL_FUNOBJ))
+      reinterpret_cast<FunObjCell*>(code)->flags |= 0x80;
+  }
   return symc(s)->fn_flags |= 2;
 }
 int ilClearFnReadProtected(ilValue s) { return symc(s)->fn_flags &= uint8_t(~2u); }

@@ -11,6 +11,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/lib/loader.h"
 #include "lang/lib/ports.h"
 #include "runtime/kw.h"
 
@@ -591,9 +592,9 @@ ilValue iliRead(ilValue port, int syntax_mode, int line_mode) {
   source.name = p->name;
   source.is_string = p->string_source != 0;
   source.line = p->line;
-  // Stand-in until enciphered program files (encrypt and the port's
-  // decipher routine): their decipher routine and its password check stand
-  // between the port and the reader.
+  // An enciphered file is deciphered by its port's own character reader
+  // once the header is read; piport's file was checked when it was loaded.
+  if (explicit_port) iliCheckPassword("read", port, p->name ? p->name : "");
   return read_with(&source, explicit_port, syntax_mode, line_mode);
 }
 

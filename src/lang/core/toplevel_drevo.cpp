@@ -13,6 +13,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/toplevel_eval.h"
+#include "lang/lib/autoload.h"
 #include "lang/lib/loader.h"
 
 using namespace il;
@@ -22,7 +23,10 @@ namespace {
 volatile std::sig_atomic_t pending_signal = 0;
 FILE* context_log = nullptr;
 
-bool has_function(ilValue s) { return is_symbol(s) && symbol_cell(s)->function != ilNil; }
+// A command's head has a function once autoload has had its try.
+bool has_function(ilValue s) {
+  return is_symbol(s) && (symbol_cell(s)->function != ilNil || iliAutoload(s) != ilNil);
+}
 
 ilValue eval_single(ilValue form, bool strict, bool convert) {
   if (convert && ilIsListWord(form) && iliBindStringArgs(form) == ilNil) return ilNil;

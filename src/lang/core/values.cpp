@@ -524,6 +524,7 @@ ilValue bi_portp(int, ilValue* a) { return t_or_nil(ilIsPort(a[0])); }
 ilValue bi_is_imx(int, ilValue* a) { return t_or_nil(ilIsImmediate(a[0])); }
 ilValue bi_is_imv(int, ilValue* a) { return t_or_nil(a[0] == 0 || ilIsImmediate(a[0])); }
 ilValue bi_on_static(int, ilValue* a) { return t_or_nil(ilIsOnStaticPage(a[0])); }
+ilValue bi_make_temp_port(int, ilValue*) { return ilMakeStringPort(); }
 ilValue bi_make_symbol(int, ilValue* a) {
   return is_symbol(a[0]) ? a[0] : ilIntern(ilGetString(a[0]));
 }
@@ -568,6 +569,7 @@ const ilBuiltinRow kValueRows[] = {
     {"_ilIsPtv", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_is_imv, 0},
     {"_ilIsOnStaticPage", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_on_static, 0},
     {"makeSymbol", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "S", (void*)bi_make_symbol, 0},
+    {"makeTempPort", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_make_temp_port, 0},
     {"_ilResizeArray", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "ax", (void*)bi_resize_array, 0},
     {"funobj", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "x", (void*)bi_funobj, 0},
     {"envobj", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "x", (void*)bi_envobj, 0},

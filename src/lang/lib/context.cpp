@@ -26,7 +26,12 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/context_toc.h"
+#include "lang/core/native_call.h"
+#include "lang/lib/autoload.h"
 #include "lang/lib/files.h"
+#include "lang/lib/ports.h"
+#include "lang/lib/safe_eval.h"
 #include "runtime/durable_files.h"
 #include "runtime/kw_paths.h"
 
@@ -313,7 +318,9 @@ struct Writer {
         // earlier one stays where the reader finds it already.
         auto fn = address.find(y->function);
         put32(out, at + 16, ilIsCellOf(y->function, IL_FUNOBJ) && fn != address.end() ? fn->second : 0);
-        put32(out, at + 24, 0);
+        // Bits of the build's own name spaces are mapped where it loads;
+        // the others have no record in the file and drop out there.
+        put32(out, at + 24, y->name_space);
         return;
       }
       case S_CELL: break;
@@ -550,7 +557,8 @@ std::string build_file(Writer& w, const std::string& name, std::vector<uint8_t>&
   put32(file, 28, kStringBase + version_at);
   put32(file, 32, kHeaderBytes + 4 * count);
   put32(file, 40, kUnboundMark);
-  put32(file, 44, 0);  // Stand-in until name spaces (makeNameSpace): none is created by a build.
+  std::vector<ilNameSpaceRecord> spaces = iliNameSpacesSinceMark();
+  put32(file, 44, uint32_t(spaces.size()));
   put32(file, 56, uint32_t(w.arrays.size() * 4));
   put32(file, 60, kArrayBase);
   put32(file, 64, uint32_t(w.strings.size()));
@@ -583,6 +591,12 @@ std::string build_file(Writer& w, const std::string& name, std::vector<uint8_t>&
   };
   append_words(w.arrays);
   append_words(w.pairs);
+  for (const ilNameSpaceRecord& n : spaces) {
+    size_t at = file.size();
+    file.resize(at + 36, 0);
+    std::memcpy(&file[at], n.name.data(), std::min<size_t>(31, n.name.size()));
+    put32(file, at + 32, n.bit);
+  }
   return "";
 }
 
@@ -635,6 +649,10 @@ struct Reader {
   int word_kind = 0;  // 0 as is, 1 reversed, 2 halves swapped
   bool swap_shorts = false;
   explicit Reader(const std::vector<uint8_t>& f) : file(f) {}
+  struct Kind {
+    int word_kind = 0;
+    bool swap_shorts = false;
+  };
   uint32_t conv32(uint32_t v) const {
     return word_kind == 1 ? swap32(v) : word_kind == 2 ? swap_halves(v) : v;
   }
@@ -661,6 +679,10 @@ struct Reader {
   }
 };
 
+// The conversion the last context header read needed; the byte readers
+// of the language convert as it did.
+Reader::Kind last_header_kind;
+
 struct Block {
   int type, cell_size, used, flags;
   uint32_t address;
@@ -678,6 +700,9 @@ struct Loaded {
   uint32_t string_bytes = 0, array_bytes = 0, pair_count = 0;
   uint32_t string_base = 0, array_base = 0, pair_base = 0, unbound = 0;
   uint32_t spaces = 0, zip_bytes = 0, count = 0, header_size = 0;
+  size_t spaces_at = 0;
+  // (saved bit, this interpreter's bit) of each name space the file made.
+  std::vector<std::pair<uint32_t, uint32_t>> space_map;
   std::unordered_map<uint32_t, uintptr_t> cells;  // file cell address -> heap cell
 };
 
@@ -696,6 +721,7 @@ void parse_header(Reader& r, Loaded& l, const std::string& path) {
     r.swap_shorts = true;
     r.word_kind = second == 0x04030201 ? 1 : second == 0x02010403 ? 2 : 0;
   }
+  last_header_kind = {r.word_kind, r.swap_shorts};
   uint32_t version = r.u32(24);
   if (version != 0 && version != uint32_t(kVersion)) {
     ilWarn("loadContext",
@@ -765,8 +791,20 @@ void parse_rest(Reader& r, Loaded& l, const std::string& path) {
   take(l.array_bytes, " could not read array block ", l.arrays_at);
   take(uint64_t(l.pair_count) * 8, " could not read UT block ", l.pairs_at);
   if (spaces > 32) throw LoadError{corrupt};
-  size_t spaces_at;
-  take(uint64_t(spaces) * 36, corrupt, spaces_at);
+  take(uint64_t(spaces) * 36, corrupt, l.spaces_at);
+}
+
+// The file's name spaces are made anew here; the symbols' saved bits are
+// translated to the new ones as they are merged.
+void restore_name_spaces(Reader& r, Loaded& l) {
+  std::vector<ilNameSpaceRecord> saved;
+  for (uint32_t i = 0; i < l.spaces; ++i) {
+    size_t at = l.spaces_at + 36 * size_t(i);
+    const char* name = reinterpret_cast<const char*>(&r.file[at]);
+    if (name[0] == 0) break;
+    saved.push_back({std::string(name, strnlen(name, 32)), r.u32(at + 32)});
+  }
+  if (!saved.empty()) l.space_map = iliNameSpacesRestore(saved);
 }
 
 struct Materialiser {
@@ -1032,17 +1070,21 @@ struct Materialiser {
         e->plist = plist;
         e->value = saved_value == l.unbound || (saved_value && !(saved_value & 1) && !value) ? sym.unbound : value;
         e->function = function;
-        e->name_space = 0;  // Stand-in until name spaces (makeNameSpace): no saved bit maps.
+        e->name_space = iliTranslateNameSpaces(r.u32(off + 24), l.space_map);
       } else {
         e->fn_flags |= fn_flags & 1;
         e->var_flags |= var_flags & 8;
+        e->name_space |= iliTranslateNameSpaces(r.u32(off + 24), l.space_map);
         if (!e->function && function) e->function = function;
         if (ilIsListWord(plist)) {
           if (!e->plist) {
             e->plist = plist;
           } else {
+            // A key the file does not carry (an object of the build that
+            // is not saved, as the class the build gave t) reads as nil:
+            // the property is left out rather than failing the load.
             for (ilValue p = plist; ilIsListWord(p) && ilIsListWord(cdr_of(p)); p = cdr_of(cdr_of(p)))
-              if (!ilMemq(car_of(p), e->plist) || !has_key(e->plist, car_of(p)))
+              if (car_of(p) != ilNil && (!ilMemq(car_of(p), e->plist) || !has_key(e->plist, car_of(p))))
                 ilPutProp(s.symbol, car_of(cdr_of(p)), car_of(p));
           }
         }
@@ -1094,6 +1136,38 @@ ilValue bi_set_context(int, ilValue* a) {
 ilValue bi_save_context(int, ilValue* a) { return iliSaveContextFile(ilGetString(a[0])); }
 ilValue bi_load_context(int, ilValue* a) { return iliLoadContextFile(ilGetString(a[0])); }
 ilValue bi_is_context_loaded(int, ilValue* a) { return t_or_nil(iliIsContextLoaded(ilGetString(a[0]))); }
+// The next n bytes of an input port, converted as the last context header
+// read needed; nil at the end of the input.
+ilValue read_bytes(const char* op, ilValue port, size_t n, ilValue (*make)(const Reader&)) {
+  ilCheckInputPort(op, port);
+  std::vector<uint8_t> bytes(n);
+  for (size_t i = 0; i < n; ++i) {
+    int c = ilPortGetc(port);
+    if (c == EOF) return ilNil;
+    bytes[i] = uint8_t(c);
+  }
+  Reader r(bytes);
+  r.word_kind = last_header_kind.word_kind;
+  r.swap_shorts = last_header_kind.swap_shorts;
+  return make(r);
+}
+ilValue bi_read_byte(int, ilValue* a) {
+  return read_bytes("_ilReadByte", a[0], 1, [](const Reader& r) { return ilMakeInt(r.file[0]); });
+}
+ilValue bi_read_short(int, ilValue* a) {
+  return read_bytes("_ilReadShort", a[0], 2, [](const Reader& r) { return ilMakeInt(r.u16(0)); });
+}
+ilValue bi_read_int(int, ilValue* a) {
+  return read_bytes("_ilReadInt", a[0], 4, [](const Reader& r) { return ilMakeInt(int32_t(r.u32(0))); });
+}
+ilValue bi_read_double(int, ilValue* a) {
+  return read_bytes("_ilReadDouble", a[0], 8, [](const Reader& r) { return ilMakeFloat(r.f64(0)); });
+}
+ilValue bi_which(int, ilValue* a) {
+  std::string found = iliFindContextFile(ilGetString(a[0]));
+  if (found.empty()) ilErrorWithValue("which", "could not locate file", a[0]);
+  return ilMakeString(found.c_str());
+}
 ilValue bi_affirm_path(int, ilValue* a) {
   const char* p = ilGetString(a[0]);
   size_t n = std::strlen(p);
@@ -1149,6 +1223,11 @@ const ilBuiltinRow kContextRows[] = {
     {"saveContext", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_save_context, 0},
     {"loadContext", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_load_context, 0},
     {"isContextLoaded", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_is_context_loaded, 0},
+    {"which", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_which, 0},
+    {"_ilReadByte", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "p", (void*)bi_read_byte, 0},
+    {"_ilReadShort", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "p", (void*)bi_read_short, 0},
+    {"_ilReadInt", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "p", (void*)bi_read_int, 0},
+    {"_ilReadDouble", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "p", (void*)bi_read_double, 0},
     {"_iliAffirmCxtPath", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_affirm_path, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
@@ -1213,6 +1292,7 @@ void iliSetContext(const char* name) {
   symbol_cell(ilIntern("_aliasList"))->plist = ilNil;
   set_symbol_value("_initProcs", ilNil);
   set_symbol_value("_oopInstrList", ilNil);
+  iliNameSpaceMark();
   base_oblist = symbol_cell(sym.oblist)->value;
   base_defstruct = symbol_cell(sym.defstructMaster)->value;
   if (!first_build_done) {
@@ -1314,6 +1394,7 @@ ilValue iliLoadContextFile(const char* path) {
       set_symbol_value("_initProcs", ilNil);
       iliBindSymbol(sym.gcdisable, sym.t);
       parse_rest(r, l, path);
+      restore_name_spaces(r, l);
       Materialiser m{r, l, " corrupt context file " + std::string(path), {}, {}, 0};
       m.make_cells();
       m.make_symbols();
@@ -1348,9 +1429,53 @@ ilValue iliLoadContextFile(const char* path) {
   return sym.t;
 }
 
+std::string iliFindContextFile(const char* name) {
+  std::string n = name;
+  if (n.find_first_of("/\\") != std::string::npos) return n;
+  size_t dot = n.rfind('.');
+  if (dot != std::string::npos && n.compare(dot + 1, std::string::npos, "cxt") == 0) {
+    std::string base = n.substr(0, dot);
+    std::vector<std::string> dirs;
+    std::string toc = iliContextTocDir(base.c_str());
+    if (!toc.empty()) dirs.push_back(toc);
+    // A program that never set up its install tree has no context folders.
+    if (qvdIsInitialised())
+      for (const char* sub : {"etc/context", "local/context"})
+        if (const char* dir = kwGetInstPath(sub)) dirs.push_back(dir);
+    for (const std::string& dir : dirs) {
+      std::string candidate = dir + "/" + n;
+      if (kwIsReadable(candidate.c_str())) return candidate;
+    }
+  }
+  char full[ilFileNameMax] = {0};
+  FILE* f = ilOpenFile(name, "r", full);
+  if (!f) return "";
+  std::fclose(f);
+  return full[0] ? std::string(full) : n;
+}
+
 ilValue iliLoadContextWithDepends(const char* path) {
-  // Stand-in until the context loader by name (the autoload service, with
-  // iliFindContextFile): the prerequisites that getDepends names cannot be
-  // loaded yet, so the file itself is loaded.
-  return iliLoadContextFile(path);
+  ilValue depends = ilIntern("getDepends");
+  if (ilGetFunction(depends) == ilNil) return iliLoadContextFile(path);
+  std::string whole = path;
+  size_t slash = whole.find_last_of("/\\");
+  std::string dir = slash == std::string::npos ? "" : whole.substr(0, slash);
+  std::string file = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  ilValue arg = ilCons(ilMakeString(file.c_str()), ilNil);
+  ilValue names = ilFuncallArgs(depends, 1, &arg);
+  if (names != ilNil && !ilIsListWord(names)) ilErrorWithValue("loadContext", "error getting prerequisites", names);
+  ilValue result = sym.t;
+  for (ilValue l = names; ilIsListWord(l); l = cdr_of(l)) {
+    ilValue item = car_of(l);
+    if (!is_string(item) && !is_symbol(item)) continue;
+    std::string name = is_string(item) ? ilGetString(item) : pname(item);
+    if (iliIsContextLoaded(iliContextNameFromPath(name.c_str()).c_str())) {
+      result = ilNil;
+      continue;
+    }
+    std::string target = name == file ? (dir.empty() ? file : dir + "/" + file) : iliFindContextFile(name.c_str());
+    if (target.empty()) ilErrorWithValue("loadContext", "could not locate file", ilMakeString(name.c_str()));
+    iliLoadContextByName(target.c_str(), ilNil);
+  }
+  return result;
 }

@@ -3,6 +3,8 @@
 // a running interpreter and merges its symbols with those that exist.
 #pragma once
 
+#include <string>
+
 #include "lang/core/il.h"
 
 // The save and restore operations of a user type (method slots 16 and 17).
@@ -20,6 +22,10 @@ ilValue iliSaveContextFile(const char* path);
 ilValue iliLoadContextFile(const char* path);
 // Loads the prerequisites first when a getDepends function exists.
 ilValue iliLoadContextWithDepends(const char* path);
+// A context file's full path: a name with a directory as it stands; a
+// ".cxt" name in its table of contents' directory or the install tree's
+// context directories; otherwise along the load path.  Empty when none.
+std::string iliFindContextFile(const char* name);
 bool iliIsContextLoaded(const char* name);
 // The context name of a path: after the last separator, before the last
 // dot, at most 12 characters.

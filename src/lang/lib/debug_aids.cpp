@@ -83,8 +83,6 @@ ilValue bi_is_binary(int, ilValue* a) { return t_or_nil(ilIsCellOf(symbol_cell(a
 
 ilValue bi_test_break_handler(int, ilValue* a) {
   ilSetFnReadProtected(a[0]);
-  ilValue fn = symbol_cell(a[0])->function;
-  if (ilIsCellOf(fn, IL_FUNOBJ)) reinterpret_cast<FunObjCell*>(fn)->flags |= 0x80;
   return ilSymT();
 }
 

@@ -12,6 +12,7 @@
 #include "lang/core/toplevel.h"
 #include "lang/core/toplevel_eval.h"
 #include "lang/core/reader.h"
+#include "lang/lib/compress.h"
 #include "lang/lib/loadpos.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/system.h"
@@ -25,7 +26,40 @@ namespace {
 const char* const kAccessCode = "KestRoveLds";
 
 ilValue pending_password = ilNil;
-bool password_protected = false;
+
+// An enciphered program file is read through the decipher from its header
+// on, and its password must match the pending one (on its first 15
+// characters).  The pending password is used up by the check.
+bool check_password(const char* caller, ilValue port, const char* name) {
+  ilValue pending = pending_password;
+  pending_password = ilNil;
+  ilPortCell* p = ilPortOf(port);
+  // Only the first byte of a file can be the marker: later reads of the
+  // first line start further on.
+  if (p->direction != IL_PORT_IN || p->kind == IL_PORT_BUFFERED || p->string_source || !p->stream || p->line != 1 ||
+      std::ftell(p->stream) != 0)
+    return p->direction == IL_PORT_IN_ENCIPHERED;
+  int c = std::fgetc(p->stream);
+  if (c != ilEncipheredMarker) {
+    if (c != EOF) std::ungetc(c, p->stream);
+    return false;
+  }
+  unsigned char record[ilEncryptRecordSize] = {0};
+  if (!ilReadEncryptHeader(port, record)) {
+    ilClosePortQuietly(port);
+    ilErrorWithValue(caller, "can't read the header of enciphered file", ilMakeString(name));
+  }
+  std::string stored(reinterpret_cast<const char*>(record + 1), strnlen(reinterpret_cast<const char*>(record + 1), 15));
+  if (!stored.empty()) {
+    bool given = is_string(pending);
+    if (!given || std::string(ilGetString(pending)).substr(0, 15) != stored) {
+      ilClosePortQuietly(port);
+      ilErrorWithValue(caller, given ? "wrong password for reading file" : "password required for reading file",
+                       ilMakeString(name));
+    }
+  }
+  return true;
+}
 std::string current_load_name;
 
 ilValue var(const char* name) { return symbol_cell(ilIntern(name))->value; }
@@ -68,6 +102,9 @@ void eval_loaded_line(ilValue line, int mode) {
 ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name) {
   if (port == ilNil) ilErrorWithValue("load", "can't access file", ilMakeString(name));
   ilCheckInputPort("load", port);
+  // The program text of an enciphered file is never echoed.
+  int echo_depth = iliTlPushCleanup([](void*) {}, nullptr);
+  if (check_password("load", port, name)) iliTlBind(ilIntern("_echo"), ilNil);
   long errors = ilErrorCount();
   ilValue saved_list = var("piportlist");
   ilValue saved_port = var("piport");
@@ -103,6 +140,7 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
     }
   }
   current_load_name = saved_name;
+  iliTlUnwindTo(echo_depth);
   iliNoteLoadEnd();
   iliSetStatus("tCovMode", saved_coverage);
   if (failed) {
@@ -119,6 +157,10 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
   (void)errors;
   iliTCovEndFile(name);
   return sym.t;
+}
+
+bool iliCheckPassword(const char* caller, ilValue port, const char* name) {
+  return check_password(caller, port, name);
 }
 
 ilValue ilIncludePort(ilValue port) {
@@ -169,9 +211,6 @@ ilValue ilLoad(const char* name, bool ignore_errors) {
   if (!*name || blank(name)) ilErrorWithValue("load", "bad file name", ilMakeString(name));
   int mode = iliFileSyntaxMode(name);
   ilValue port = ilOpenInfile(name);
-  // Stand-in until enciphered program files (the port's decipher routine):
-  // a pending password is consumed by the first read and never checked.
-  pending_password = ilNil;
   return iliLoadPort(port, mode, ignore_errors, name);
 }
 

@@ -18,6 +18,10 @@ std::string iliFindOnLoadPath(const char* name);
 ilValue ilLoad(const char* name, bool ignore_errors);
 ilValue ilInclude(const char* name);
 ilValue ilIncludePort(ilValue port);
+// At the start of a read of a file port at line 1: an enciphered file's
+// header is read and its password checked against the pending one (used
+// up); true when the port reads an enciphered file.
+bool iliCheckPassword(const char* caller, ilValue port, const char* name);
 ilValue iliLoadPort(ilValue port, int syntax_mode, bool ignore_errors, const char* name);
 ilValue iliLoadString(const char* text, int syntax_mode);
 ilValue iliLineReadString(const char* text, int syntax_mode, bool string_port);

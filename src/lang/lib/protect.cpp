@@ -7,6 +7,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/listing.h"
+#include "lang/core/native_call.h"
 #include "lang/core/reader.h"
 #include "lang/lib/arith.h"
 #include "lang/lib/loadpos.h"
@@ -145,9 +146,12 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
   }
   c->function = value;
   iliSetDebugName(value, s);
-  // Stand-in until enciphered program files (the port's decipher
-  // routine): no input port reads one yet, so every definition is readable.
-  c->fn_flags &= ~ilFnReadProtected;
+  // A definition read from an enciphered program file stays unreadable.
+  ilValue input = symbol_cell(ilIntern("piport"))->value;
+  if (ilIsCellOf(input, IL_PORT) && ilPortOf(input)->direction == IL_PORT_IN_ENCIPHERED)
+    ilSetFnReadProtected(s);
+  else
+    c->fn_flags &= ~ilFnReadProtected;
   // Stand-in until a context build's .toc and .aux definition lines: no
   // definition lines are written.
   if (ilIsFunction(value)) iliNoteDefinition(s);

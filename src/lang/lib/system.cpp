@@ -20,6 +20,7 @@
 #include "lang/core/eval.h"
 #include "lang/core/native_call.h"
 #include "lang/core/reader.h"
+#include "lang/core/toplevel_eval.h"
 #include "lang/lib/files.h"
 #include "lang/lib/printer.h"
 #include "lang/lib/protect.h"
@@ -480,6 +481,26 @@ ilValue iliMeasureTime(const std::function<void()>& body) {
                  ilMakeFloat(seconds(wall0, wall1)), ilMakeInt(after.other[5] - before.other[5]));
 }
 
+namespace {
+// The body compiled code hands over as a function without parameters, or a
+// form given by apply or funcall.
+ilValue run_body(ilValue body) {
+  return ilIsCellOf(body, IL_FUNOBJ) ? iliTlCallValues(body, 0, nullptr) : ilEval(body);
+}
+ilValue bi_measure_time(int, ilValue* a) {
+  ilValue body = a[0];
+  return iliMeasureTime([&] { run_body(body); });
+}
+// The body under a top-level marker: t, or what an error handed the marker
+// (ERROR as it is, anything else as a one-element list).
+ilValue bi_toplevelset(int, ilValue* a) {
+  ilValue body = a[0];
+  ilValue result;
+  if (ilTopLevelCall([&] { return run_body(body); }, &result)) return sym.t;
+  return result == sym.error ? result : ilCons(result, ilNil);
+}
+}  // namespace
+
 bool iliForeachNamesMapper(ilValue args) {
   static const char* const kMaps[] = {"mapcar", "mapcan", "mapc", "map", "maplist"};
   if (!ilIsListWord(args) || !is_symbol(car_of(args)) || ilLength(args) < 3) return false;
@@ -578,6 +599,8 @@ void register_system_builtins() {
   // sstatus is a special form (its switch name is taken as written); its
   // row is the compiler's, the work is done here.
   iliSetSpecialFormHelper(61, bi_sstatus);
+  iliSetSpecialFormHelper(66, bi_toplevelset);
+  iliSetSpecialFormHelper(69, bi_measure_time);
   init_switches();
 }
 }  // namespace il

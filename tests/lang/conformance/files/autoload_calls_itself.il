@@ -1,0 +1,2 @@
+alEarly(1)
+procedure(alEarly(x) x + 1)

@@ -1,0 +1,1 @@
+procedure(alDefined(x) x * 10)

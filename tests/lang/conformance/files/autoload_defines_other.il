@@ -1,0 +1,1 @@
+procedure(alSomethingElse() 1)
