@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string design(bool with_via, const std::string& bottom_wiring, const std::string& plane) {
+std::string walled_pins_design(bool with_via, const std::string& bottom_wiring, const std::string& plane) {
   const std::string pad_layers = "(shape (rect TOP -25 -25 25 25))";
   return "(pcb walls.dsn (resolution mil 10) (unit mil)\n"
          " (structure (layer TOP (type signal)) (layer BOTTOM (type signal))" +
@@ -86,7 +86,7 @@ TEST_F(PinAccess, OnlyAPinWalledInOnEverySideIsInaccessible) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    load(design(c.with_via, c.bottom_wiring, c.plane));
+    load(walled_pins_design(c.with_via, c.bottom_wiring, c.plane));
     for (const char* name : {"W1", "P1", "A1", "R1"}) {
       term_typ* pin = pin_of(name);
       ASSERT_NE(pin, nullptr) << name;
@@ -114,7 +114,7 @@ TEST_F(PinAccess, AWireFitsBetweenWallsAtExactlyTheClearance) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    load(design(false, walls(c.below, c.above), ""));
+    load(walled_pins_design(false, walls(c.below, c.above), ""));
     term_typ* pin = pin_of("P1");
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin_is_inaccessible(pin), c.inaccessible);
