@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
