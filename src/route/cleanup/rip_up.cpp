@@ -204,8 +204,10 @@ void widen_global_corridor(wire_typ* w) {
                                                               gpath_shape_flags::kWidenLayers);
     delete_shape(probe);
     if (!g) {
-      leaving_global_path = true;
       ++corridor_counts.left;
+      // A run that follows track routes keeps every connection on its
+      // path: the track router laid the wiring along it.
+      leaving_global_path = !follow_troute_enabled(get_ctrl_value("follow_troute"));
       return;
     }
     if (g->zlo == g->zhi) {

@@ -382,6 +382,30 @@ TEST_F(corridor_rip_up, AConflictInAMultiLayerGpathWidensTheCorridorsSideways) {
   groute.corridor_space_doublings = 0;
 }
 
+// A conflict outside every gpath sends the replacement off its path, unless
+// the run follows track routes: the path is then kept, the count still kept.
+TEST_F(corridor_rip_up, AConflictOutsideTheCorridorLeavesItUnlessTrackRoutesAreFollowed) {
+  struct row {
+    const char* name;
+    int follow_troute;
+    std::vector<std::string> after;
+  };
+  const row rows[] = {
+      {"the path is left", -1, {}},
+      {"following track routes keeps it", 1, {"-50..150 L1-1"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.follow_troute > 0) set_ctrl_value("follow_troute", r.follow_troute);
+    w1->gpaths = rect({-50, 1000, 150, 1100}, 1, 1);
+    w1->shape->check_marks = 0x10;
+    const long long left_before = corridor_widening_counts().left;
+    EXPECT_EQ(rip_up_w1(), r.after);
+    EXPECT_EQ(corridor_widening_counts().left - left_before, 1);
+    remove_ctrl("follow_troute");
+  }
+}
+
 TEST_F(corridor_rip_up, NothingOpensEarlyInTheScheduleOrWithoutConflicts) {
   w1->gpaths = rect({-50, -50, 150, 50}, 1, 1);
   route_params.pass_stage = 1;
