@@ -24,6 +24,7 @@
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/pass_loop.h"
 #include "route/control/routing_params.h"
+#include "route/global/gpath_corridor.h"
 #include "route/global/gpath_guidance.h"
 #include "route/global/gpath_repair.h"
 #include "route/global/groute_model.h"
@@ -174,13 +175,10 @@ bool conflict_box_of_shape(shape_typ* s, box_typ* out) {
   return true;
 }
 
-// Opens every layer range of a gpath that spans several layers by one
+// Opens the layer range of a gpath that spans several layers by one
 // routing layer at each end.
-bool open_multi_layer_gpath(gpath_typ* g) {
-  const int lo = next_noncut_layer(g->zlo, -1), hi = next_noncut_layer(g->zhi, 1);
-  if (lo == g->zlo && hi == g->zhi) return false;
-  g->setLayers(lo, hi);
-  return true;
+void open_multi_layer_gpath(gpath_typ* g) {
+  g->setLayers(next_noncut_layer(g->zlo, -1), next_noncut_layer(g->zhi, 1));
 }
 
 // Widening the global corridor of a connection whose wire keeps meeting
@@ -206,16 +204,20 @@ void widen_global_corridor(wire_typ* w) {
                                                               gpath_shape_flags::kWidenLayers);
     delete_shape(probe);
     if (!g) {
-      leaving_global_path = true;
       ++corridor_counts.left;
+      // A run that follows track routes keeps every connection on its
+      // path: the track router laid the wiring along it.
+      leaving_global_path = !follow_troute_enabled(get_ctrl_value("follow_troute"));
       return;
     }
     if (g->zlo == g->zhi) {
       if (widen_gpath_layers(w, g, &b, 1, 0)) ++corridor_counts.widened;
-    } else if (open_multi_layer_gpath(g)) {
-      // Stand-in until global routing keeps a program-wide maze-space factor
-      // for corridors opened on every layer: only the layers open.
+    } else {
+      // More layers alone did not clear the conflict here (or no layer is
+      // left to open): the corridors grow sideways as well.
+      open_multi_layer_gpath(g);
       ++corridor_counts.multi_layer;
+      double_corridor_maze_space();
     }
   }
 }

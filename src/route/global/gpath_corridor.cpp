@@ -1,8 +1,10 @@
 #include "route/global/gpath_corridor.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/routing/router_state.h"
@@ -140,10 +142,30 @@ int32_t gpath_corridor_margin_for(int32_t gpath_outside, int32_t maze_margin) {
   return std::min(maze_margin >> 1, by_tile);
 }
 
+void double_corridor_maze_space() {
+  // Past 30 doublings any maze space reaches across the design.
+  if (groute.corridor_space_doublings < 30) ++groute.corridor_space_doublings;
+}
+
+int32_t corridor_maze_space(int32_t maze_space) {
+  if (maze_space <= 0 || groute.corridor_space_doublings == 0) return maze_space;
+  // A design without bounds still keeps the margin clear of overflow.
+  const design_box b = signal_boundary_box();
+  long long extent = std::max<long long>(b.xhi - b.xlo, b.yhi - b.ylo);
+  if (extent <= 0) extent = INT32_MAX >> 2;
+  extent = std::max<long long>(extent, maze_space);
+  const long long grown = static_cast<long long>(maze_space) << groute.corridor_space_doublings;
+  return static_cast<int32_t>(std::min(grown, extent));
+}
+
 void fit_gpath_to_terms(term_typ* from, term_typ* to, int32_t maze_margin) {
   gpath_typ* head = current_gpath_head;
   if (!head || !from || !to) return;
-  widen_gpath_chain(head, gpath_corridor_margin_for(current_wire_limits.gpath_outside, maze_margin));
+  // A margin the connection's rule sets is the user's; only the maze space
+  // grows with the corridors that ran out of layers.
+  const int32_t outside = current_wire_limits.gpath_outside;
+  if (outside < 0) maze_margin = corridor_maze_space(maze_margin);
+  widen_gpath_chain(head, gpath_corridor_margin_for(outside, maze_margin));
   int from_at = -1, to_at = -1, index = 0;
   for (gpath_typ* g = head; g; g = g->nextGPath(), ++index) {
     if (from_at < 0 && gpath_touches_term(g, from)) from_at = index;

@@ -33,6 +33,13 @@ void widen_gpath_chain(gpath_typ* first, int32_t margin);
 // margin (that value when set, else the maze space).
 int32_t gpath_corridor_margin_for(int32_t gpath_outside, int32_t maze_margin);
 
+// A corridor already open on every layer it may take still meets
+// conflicts: the maze space every corridor is widened by is doubled.
+void double_corridor_maze_space();
+// The maze space a corridor is widened by: the attempt's, doubled as
+// often as corridors ran out of layers (at most the design's extent).
+int32_t corridor_maze_space(int32_t maze_space);
+
 // Before the search: widens, orients or extends the current chain.
 void fit_gpath_to_terms(term_typ* from, term_typ* to, int32_t maze_margin);
 // Sets the maze window to the corridor, the back links and the tail, and

@@ -321,6 +321,10 @@ struct groute_state {
   int32_t steiner_count = 0;
   int32_t charge_generation = 0;
   link_typ* blocked_pins = nullptr;
+  // How often the detail router found a corridor open on every layer it
+  // could take and still in conflict: each time the maze space corridors
+  // are widened by doubles.  A new global route starts from its own width.
+  int corridor_space_doublings = 0;
 };
 extern groute_state groute;
 

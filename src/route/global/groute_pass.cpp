@@ -377,6 +377,7 @@ int groute_pass(int outer_step, int outer_total) {
   if (grun.mode == 2) outer_step = 1;
   grun.ran = 0;
   grun.failure_traces = 0;
+  groute.corridor_space_doublings = 0;
   time_level(1, nullptr, nullptr);
   check_offboard_components();
   groute_alloc_layer_tables();

@@ -20,6 +20,7 @@
 #include "route/fanout/existing_escapes.h"
 #include "route/control/routing_params.h"
 #include "route/global/gpath_ops.h"
+#include "route/global/groute_model.h"
 #include "runtime/controls.h"
 #include "support/capture.h"
 
@@ -353,6 +354,55 @@ TEST_F(corridor_rip_up, TheReplacementFollowsTheCorridorOpenedWhereTheConflictWa
     w1->gpaths = rect(r.box, r.zlo, r.zhi);
     w1->shape->check_marks = 0x10;
     EXPECT_EQ(rip_up_w1(), r.after);
+  }
+}
+
+// Once a conflict lies where the corridor already spans several layers,
+// more layers are not what it lacks: every corridor is widened further
+// sideways from then on, however few layers were left to open.
+TEST_F(corridor_rip_up, AConflictInAMultiLayerGpathWidensTheCorridorsSideways) {
+  struct row {
+    const char* name;
+    int zlo, zhi;
+    int doublings;
+  };
+  const row rows[] = {
+      {"a single-layer gpath only opens", 1, 1, 0},
+      {"a multi-layer gpath opens and doubles the maze space", 1, 2, 1},
+      {"one on every layer still doubles it", 1, 4, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    groute.corridor_space_doublings = 0;
+    w1->gpaths = rect({-50, -50, 150, 50}, r.zlo, r.zhi);
+    w1->shape->check_marks = 0x10;
+    rip_up_w1();
+    EXPECT_EQ(groute.corridor_space_doublings, r.doublings);
+  }
+  groute.corridor_space_doublings = 0;
+}
+
+// A conflict outside every gpath sends the replacement off its path, unless
+// the run follows track routes: the path is then kept, the count still kept.
+TEST_F(corridor_rip_up, AConflictOutsideTheCorridorLeavesItUnlessTrackRoutesAreFollowed) {
+  struct row {
+    const char* name;
+    int follow_troute;
+    std::vector<std::string> after;
+  };
+  const row rows[] = {
+      {"the path is left", -1, {}},
+      {"following track routes keeps it", 1, {"-50..150 L1-1"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.follow_troute > 0) set_ctrl_value("follow_troute", r.follow_troute);
+    w1->gpaths = rect({-50, 1000, 150, 1100}, 1, 1);
+    w1->shape->check_marks = 0x10;
+    const long long left_before = corridor_widening_counts().left;
+    EXPECT_EQ(rip_up_w1(), r.after);
+    EXPECT_EQ(corridor_widening_counts().left - left_before, 1);
+    remove_ctrl("follow_troute");
   }
 }
 

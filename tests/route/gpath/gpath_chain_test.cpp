@@ -3,10 +3,13 @@
 // the chain steers probes and vias, and the repair that opens layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
+#include "database/design.h"
 #include "database/layers.h"
+#include "database/route_control.h"
 #include "database/net.h"
 #include "database/routing/probe.h"
 #include "database/shapes/shape_chains.h"
@@ -164,6 +167,51 @@ TEST_F(gpath_chain_test, TheMarginComesFromTheRuleOrTheMazeSpaceAndTheTile) {
   remove_ctrl("gr_pcb_fence");
   groute.application = saved_application;
   groute.tile_size = saved_tile;
+}
+
+// The maze space a corridor takes doubles each time corridors ran out of
+// layers, up to the design's extent; a margin the rule sets stays the user's.
+TEST_F(gpath_chain_test, TheMazeSpaceOfCorridorsDoublesAsTheyRunOutOfLayers) {
+  const design_box saved_boundary = signal_boundary;
+  signal_boundary = {-1000, -2000, 9000, 2000};
+  const int32_t extent = 10000;
+  struct c {
+    int doublings;
+    int32_t space, grown;
+  };
+  const c cases[] = {{0, 300, 300}, {1, 300, 600}, {3, 300, 2400}, {30, 300, extent}, {5, 0, 0}};
+  for (const c& k : cases) {
+    groute.corridor_space_doublings = k.doublings;
+    EXPECT_EQ(corridor_maze_space(k.space), k.grown) << k.doublings << " doublings of " << k.space;
+  }
+
+  const int32_t saved_tile = groute.tile_size, saved_outside = current_wire_limits.gpath_outside;
+  groute.tile_size = 400;  // caps the margin at 600
+  struct fit {
+    const char* what;
+    int doublings;
+    int32_t gpath_outside, maze_margin;
+    int32_t xlo;
+  };
+  // The gpath starts at x 0; a margin m moves its low side to -m.
+  const fit fits[] = {
+      {"half the maze space", 0, -1, 400, -200},
+      {"half of it doubled", 1, -1, 400, -400},
+      {"still one and a half tiles at most", 4, -1, 400, -600},
+      {"a rule value is not doubled", 4, 150, 150, -150},
+  };
+  for (const fit& f : fits) {
+    groute.corridor_space_doublings = f.doublings;
+    current_wire_limits.gpath_outside = f.gpath_outside;
+    conn->gpaths = rect(conn, {0, -100, 5000, 100}, DIR_E, 2, 2);
+    current_gpath_head = conn->gpaths;
+    fit_gpath_to_terms(a, b, f.maze_margin);
+    EXPECT_EQ(current_gpath_head->xlo, f.xlo) << f.what;
+  }
+  groute.corridor_space_doublings = 0;
+  groute.tile_size = saved_tile;
+  current_wire_limits.gpath_outside = saved_outside;
+  signal_boundary = saved_boundary;
 }
 
 TEST_F(gpath_chain_test, AChainFromTheFarEndIsTurnedForTheAttemptAndBackAfterIt) {
