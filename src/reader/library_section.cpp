@@ -520,9 +520,30 @@ void clear_identical_groups(image_typ* image) {
   }
 }
 
+bool component_uses_image(const place_typ* c, const image_typ* image) {
+  return c->pimage == image || c->images[0] == image || c->images[1] == image;
+}
+
+// The pins of the components placed from the image follow its pins by name:
+// a pin the image no longer has leaves its component pins without one, so
+// that nothing reads a freed definition through them.  Stand-in until the
+// components placed from a redefined image are built again from it: their
+// pads, positions and pin count stay those of the old definition.
+void rebind_component_pins(const image_typ* image) {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!component_uses_image(c, image)) continue;
+    for (term_typ* t = c->pins; t; t = t->next_in_list)
+      t->setImagePin(t->pname ? find_image_pin(image, t->pname) : nullptr);
+  }
+}
+
 // A definition read again replaces the previous one: its pins, keepouts,
 // conductors, bond sites, identical pins, rule and outline go.
 void clear_image_definition(image_typ* image) {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!component_uses_image(c, image)) continue;
+    for (term_typ* t = c->pins; t; t = t->next_in_list) t->setImagePin(nullptr);
+  }
   for (term_typ* t = image->pins; t;) {
     term_typ* next = t->next_in_list;
     forget_image_pin(t);
@@ -663,6 +684,7 @@ int read_image(image_typ* given, bool* ic_only) {
   }
   if (!design_loading) {
     prepare_image_pins(image);
+    rebind_component_pins(image);
     image->state |= image_state::kDefinedAfterLoad;
   }
   image->state |= image_state::kDefined;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "database/component.h"
 #include "database/design.h"
 #include "database/jumper.h"
 #include "database/layers.h"
@@ -433,3 +434,79 @@ TEST_F(LibraryItems, ViaArrayTemplateCuts) {
 }
 
 }  // namespace
+
+// A second design read in the same run brings its own definition of an image
+// the first design already defined: the first design's image gives way to it
+// whole, with nothing of the first (pins, keepouts, outline, rule) left
+// behind or freed twice.
+TEST_F(Library, ASecondDesignRedefinesTheFirstDesignsImage) {
+  const std::string pads = std::string(kPad) + " (padstack p2 (shape (rect L1 -8 -8 8 8)) (attach off))";
+  const struct {
+    const char* placement;
+    const char* image;
+    const char* network;
+  } designs[] = {
+      {"(component E (place U1 100 100 front 0) (place U2 400 100 front 0))",
+       "(image E (outline (rect L1 -20 -20 20 20)) (pin p1 1 0 0) (pin p1 2 10 0)"
+       " (keepout (rect L1 -5 -5 5 5)) (rule (clearance 3)))",
+       "(net N (pins U1-1 U2-2))"},
+      {"(component E (place U7 300 300 front 0))",
+       "(image E (outline (rect L1 -30 -30 30 30)) (pin p2 A 0 0) (pin p2 B 20 0) (pin p2 C 40 0))",
+       "(net M (pins U7-A U7-C))"},
+  };
+  for (const auto& d : designs) {
+    SCOPED_TRACE(d.image);
+    // The second design starts from an empty database, as a run of its own.
+    if (&d != designs) design_builder fresh(0);
+    std::string out;
+    ASSERT_EQ(load(board_design(d.placement, pads + d.image, d.network), &out), -1) << out;
+  }
+  const image_typ* image = find_image("E");
+  ASSERT_NE(image, nullptr);
+  std::vector<std::string> pins;
+  for (const term_typ* t = image->pins; t; t = t->next_in_list) pins.push_back(t->name() ? t->name() : "");
+  std::sort(pins.begin(), pins.end());
+  EXPECT_EQ(pins, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(image->keepouts, nullptr);
+  EXPECT_EQ(image->rule, nullptr);
+  ASSERT_NE(image->outline, nullptr);
+  EXPECT_EQ(image->outline->xhi - image->outline->xlo, 60);
+}
+
+// A full definition read after the load (a session's library) replaces the
+// image its placed components use: their pins take the new definition's pin
+// of the same name, and a pin the new definition drops is left with none,
+// never with the freed pin of the old one.
+TEST_F(Library, AFullDefinitionAfterTheLoadReplacesAPlacedImage) {
+  const std::string pads = std::string(kPad) + " (padstack p2 (shape (rect L1 -8 -8 8 8)) (attach off))";
+  std::string out;
+  ASSERT_EQ(load(board_design("(component E (place U1 100 100 front 0) (place U2 400 100 front 0))",
+                              pads + "(image E (outline (rect L1 -20 -20 20 20)) (pin p1 1 0 0) (pin p1 2 10 0)"
+                                     " (keepout (rect L1 -5 -5 5 5)))",
+                              "(net N (pins U1-1 U2-2))"),
+                 &out),
+            -1)
+      << out;
+  bool ic_only = false;
+  {
+    text_source text("(image E (outline (rect L1 -30 -30 30 30)) (pin p2 1 0 0) (pin p2 3 20 0)))");
+    output_capture capture;
+    ASSERT_EQ(read_library_section(&ic_only), 0) << capture.err() << capture.out();
+  }
+  const image_typ* image = find_image("E");
+  ASSERT_NE(image, nullptr);
+  int components = 0;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next, ++components) {
+    SCOPED_TRACE(c->name());
+    std::vector<std::pair<std::string, std::string>> bound;  // component pin, its image pin
+    for (const term_typ* t = c->pins; t; t = t->next_in_list) {
+      const term_typ* ip = t->imagePin();
+      bool live = !ip;
+      for (const term_typ* q = image->pins; q; q = q->next_in_list) live = live || q == ip;
+      ASSERT_TRUE(live) << t->name();
+      bound.emplace_back(t->name(), ip ? ip->name() : "-");
+    }
+    EXPECT_EQ(bound, (std::vector<std::pair<std::string, std::string>>{{"1", "1"}, {"2", "-"}}));
+  }
+  EXPECT_EQ(components, 2);
+}
