@@ -179,18 +179,6 @@ int plc_relocate_word(const char*) {
 
 namespace {
 
-// A point turned by the angle (degrees) about the origin, then mirrored by
-// the operation's bits (1 flips x, 2 flips y).
-void turn_and_mirror_point(int32_t* x, int32_t* y, double angle, int operation) {
-  const double r = angle * M_PI / 180.0;
-  const double c = std::cos(r), s = std::sin(r);
-  const double tx = *x * c - *y * s, ty = *x * s + *y * c;
-  *x = static_cast<int32_t>(std::lround(tx));
-  *y = static_cast<int32_t>(std::lround(ty));
-  if (operation & 1) *x = -*x;
-  if (operation & 2) *y = -*y;
-}
-
 // Places every member of a super cluster so that the cluster stands at
 // the pose: each member at the pose carried through its relative
 // placement.  Members without one stay where they are.
@@ -198,13 +186,8 @@ void place_super_cluster(const macro_typ& cluster, int32_t x, int32_t y, double 
   for (place_typ* c : plc_cluster_members(cluster)) {
     const place_fp_typ* fp = component_fp_if_any(c);
     if (!fp || !fp->has_relative) continue;
-    const relative_place& r = fp->relative;
-    int32_t dx = r.x, dy = r.y;
-    turn_and_mirror_point(&dx, &dy, rotation, mirror >= 1 && mirror <= 3 ? mirror : side ? 1 : 0);
-    double turn = r.side ? r.rotation - rotation : rotation + r.rotation;
-    turn = std::fmod(std::fmod(turn, 360.0) + 360.0, 360.0);
-    const int to_mirror = mirror >= 1 && mirror <= 3 ? (mirror ^ r.mirror) : r.mirror;
-    plc_undoable_place_comp(c, x + dx, y + dy, turn, side ^ r.side, to_mirror);
+    const member_pose to = plc_super_member_placement(fp->relative, x, y, rotation, side, mirror);
+    plc_undoable_place_comp(c, to.x, to.y, to.rotation, to.side, to.mirror);
     plc_set_placed(c, true);
   }
 }

@@ -1,6 +1,7 @@
 #include "place/model/floor_plan_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <strings.h>
 
 #include "database/component.h"
@@ -334,4 +335,30 @@ void floor_plan_release_component(const place_typ* component) {
   for (macro_typ& m : s.clusters)
     std::erase_if(m.elements, [component](const macro_element& e) { return e.kind == 1 && e.component == component; });
   s.components.erase(component);
+}
+
+namespace {
+
+// A point turned by the angle (degrees) about the origin, then mirrored by
+// the operation's bits (1 flips x, 2 flips y).
+void turn_and_mirror_point(int32_t* x, int32_t* y, double angle, int operation) {
+  const double r = angle * M_PI / 180.0;
+  const double c = std::cos(r), s = std::sin(r);
+  const double tx = *x * c - *y * s, ty = *x * s + *y * c;
+  *x = static_cast<int32_t>(std::lround(tx));
+  *y = static_cast<int32_t>(std::lround(ty));
+  if (operation & 1) *x = -*x;
+  if (operation & 2) *y = -*y;
+}
+
+}  // namespace
+
+member_pose plc_super_member_placement(const relative_place& r, int32_t x, int32_t y, double rotation, int side,
+                                       int mirror) {
+  int32_t dx = r.x, dy = r.y;
+  turn_and_mirror_point(&dx, &dy, rotation, mirror >= 1 && mirror <= 3 ? mirror : side ? 1 : 0);
+  double turn = r.side ? r.rotation - rotation : rotation + r.rotation;
+  turn = std::fmod(std::fmod(turn, 360.0) + 360.0, 360.0);
+  const int to_mirror = mirror >= 1 && mirror <= 3 ? (mirror ^ r.mirror) : r.mirror;
+  return {x + dx, y + dy, turn, side ^ r.side, to_mirror};
 }

@@ -208,5 +208,16 @@ macro_typ* macro_create(const char* name);
 // Full: the cluster leaves the floor plan; otherwise it is only emptied.
 void macro_delete(const char* name, bool full);
 place_typ* macro_base_component(const macro_typ& cluster);
+// Where a member stands when its super cluster stands at the pose: the
+// pose carried through the member's relative placement.  One rule for
+// moving a cluster and for judging a member's orientation, so that what a
+// move makes the check accepts.
+struct member_pose {
+  int32_t x = 0, y = 0;
+  double rotation = 0.0;
+  int side = 0, mirror = 0;
+};
+member_pose plc_super_member_placement(const relative_place& r, int32_t x, int32_t y, double rotation, int side,
+                                       int mirror);
 // The name of the last cluster defined.
 const std::string& last_defined_cluster();

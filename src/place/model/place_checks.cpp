@@ -252,6 +252,44 @@ bool pads_break_routing_clearance(const place_typ* c, const box_typ& box) {
   return false;
 }
 
+// The rotation and mirror that give an orientation code of one bit, or
+// false when no quarter turn does.
+bool pose_of_code(int code, double* rotation, int* mirror) {
+  for (int m = 0; m < 2; ++m)
+    for (int q = 0; q < 4; ++q)
+      if (plc_orientation_code(90.0 * q, m) == code) {
+        *rotation = 90.0 * q;
+        *mirror = m;
+        return true;
+      }
+  return false;
+}
+
+// A super cluster turns as one body, so a member's own orientation is what
+// its relative placement makes of the cluster's: the member keeps to the
+// rule when some permitted orientation of the cluster puts it as it stands.
+// False when the component is no member with a relative placement.
+bool member_orientation_refused(const place_typ* c, uint8_t set, bool* refused) {
+  const place_fp_typ* fp = component_fp_if_any(c);
+  if (!fp || fp->super_cluster.empty() || !fp->has_relative) return false;
+  const macro_typ* cluster = find_cluster(fp->super_cluster.c_str());
+  if (!cluster || cluster->elements.empty()) return false;
+  const relative_place& r = fp->relative;
+  const int own = plc_orientation_code(c->rotation * 0.01, c->mirror);
+  for (int bit = 0; bit < 8; ++bit) {
+    double rotation = 0.0;
+    int mirror = 0;
+    if (!(set & (1 << bit)) || !pose_of_code(1 << bit, &rotation, &mirror)) continue;
+    const member_pose to = plc_super_member_placement(r, 0, 0, rotation, c->side ^ r.side, mirror);
+    if (plc_orientation_code(to.rotation, to.mirror) == own) {
+      *refused = false;
+      return true;
+    }
+  }
+  *refused = true;
+  return true;
+}
+
 // A rotation of whole quarter turns that the rule does not permit; any
 // other rotation is not judged.  A chip's rule is a set of turned and
 // mirrored orientations, which the component's own must be one of.
@@ -259,6 +297,7 @@ bool orientation_refused(const place_typ* c) {
   if (is_ic_mode()) {
     const uint8_t set = plc_component_orient_rule(c, c->side);
     if (set == 0 || set == 0xff) return false;
+    if (bool refused = false; member_orientation_refused(c, set, &refused)) return refused;
     return (plc_orientation_code(c->rotation * 0.01, c->mirror) & set) == 0;
   }
   if (c->rotation % 9000 != 0) return false;

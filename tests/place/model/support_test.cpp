@@ -1,10 +1,12 @@
-// Tolerant comparison and the timing of placement passes.
+// Tolerant comparison, the timing of placement passes, and where a super
+// cluster's member stands for a pose of its cluster.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "database/net.h"
 #include "database/wire.h"
+#include "place/model/floor_plan_model.h"
 #include "place/model/place_support.h"
 #include "support/design_builder.h"
 
@@ -23,6 +25,37 @@ TEST(place_support, PassCodesFallIntoTimeClasses) {
   } cases[] = {{0, 2}, {2, 2}, {3, 0}, {4, 1}, {6, 1}, {7, 2}, {9, 2}, {10, 5},
                {11, 6}, {12, 0}, {50, 3}, {60, 4}, {1000, 7}, {1001, 8}, {999, 0}};
   for (const auto& c : cases) EXPECT_EQ(pass_time_class(c.code), c.time_class) << "code " << c.code;
+}
+
+// A member 100 to the right of its base and turned a quarter, and one laid
+// on the other side and turned 30 degrees, for cluster poses at 50,50:
+// turned, on the back (seen through the board, so x flips), mirrored.
+TEST(place_support, AMemberFollowsItsSuperClusterThroughItsRelativePlacement) {
+  const relative_place right{100, 0, 0, 90.0, 0}, under{0, 40, 1, 30.0, 0};
+  const struct {
+    const char* what;
+    relative_place r;
+    double rotation;
+    int side, mirror;
+    member_pose to;
+  } cases[] = {
+      {"as defined", right, 0.0, 0, 0, {150, 50, 90.0, 0, 0}},
+      {"turned a quarter", right, 90.0, 0, 0, {50, 150, 180.0, 0, 0}},
+      {"turned three quarters", right, 270.0, 0, 0, {50, -50, 0.0, 0, 0}},
+      {"on the back", right, 0.0, 1, 0, {-50, 50, 90.0, 1, 0}},
+      {"mirrored in x", right, 0.0, 0, 1, {-50, 50, 90.0, 0, 1}},
+      {"mirrored in y", right, 90.0, 0, 2, {50, -50, 180.0, 0, 2}},
+      {"other side, turned", under, 90.0, 0, 0, {10, 50, 300.0, 1, 0}},
+      {"other side, cluster on the back", under, 0.0, 1, 0, {50, 90, 30.0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const member_pose to = plc_super_member_placement(c.r, 50, 50, c.rotation, c.side, c.mirror);
+    EXPECT_EQ(to.x, c.to.x) << c.what;
+    EXPECT_EQ(to.y, c.to.y) << c.what;
+    EXPECT_NEAR(to.rotation, c.to.rotation, 1e-9) << c.what;
+    EXPECT_EQ(to.side, c.to.side) << c.what;
+    EXPECT_EQ(to.mirror, c.to.mirror) << c.what;
+  }
 }
 
 class pass_times : public testing::Test {
