@@ -30,9 +30,16 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"swap_pins", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
       {"lock", kPlacement, CMD_RECORDED},
       {"pivot", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
+      {"keep", kGeneral, CMD_RECORDED | CMD_ABBREVIATION},
+      {"keep_s", kGeneral, CMD_RECORDED | CMD_ABBREVIATION},
+      {"keep_selected", kGeneral, CMD_RECORDED},
+      {"kee", kNone, 0},
+      {"move_with_vector", kPlacement, 0},
+      {"move_with", kNone, 0},
+      {"splash", kGeneral, CMD_RECORDED | CMD_NOT_RULE},
       // A word whose behaviour is not built stays out of the table.
-      {"keep", kNone, 0},
-      {"keep_selected", kNone, 0},
+      {"density", kNone, 0},
+      {"density_analysis", kNone, 0},
   };
   const cmd_entry* general = find_command("site");
   const cmd_entry* placement = find_command("place");
