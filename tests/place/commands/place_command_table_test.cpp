@@ -3,7 +3,10 @@
 // the words of one parser sharing its callback.
 #include <gtest/gtest.h>
 
+#include "place/commands/place_ops.h"
 #include "runtime/command_registry.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
 #include "shell/command_table.h"
 
 namespace {
@@ -56,6 +59,29 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->parser, (r.parser == kGeneral ? general : placement)->parser);
     EXPECT_EQ(e->flags, r.flags);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The rip-up mode has no variable to show it: each line in turn, and the
+// mode it leaves.  Only the exact words change it.
+TEST(PlaceCommandTable, RipupModeTakesOnlyItsExactWords) {
+  register_all_commands();
+  set_command_executor(execute_command_string);
+  const struct {
+    const char* line;
+    int mode;
+  } steps[] = {
+      {"ripupmode net", 4},  {"ripupmode NONE", 4}, {"ripupmode alap", 1}, {"ripupmode seg", 2},
+      {"ripupmode wire", 3}, {"ripupmode wir", 3},  {"ripupmode", 3},      {"ripupmode none", 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.line);
+    EXPECT_EQ(run_command(s.line), 0);
+    EXPECT_EQ(plc_settings.ripup_mode, s.mode);
   }
 }
 
