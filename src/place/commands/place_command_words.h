@@ -42,5 +42,7 @@ int plc_keep_selected_word(const char* word);
 int plc_move_with_vector_word(const char* word);
 int plc_splash_word(const char* word);
 int plc_ripupmode_word(const char* word);
+// "skip_io_frame on|off", a cell's switch, shown in its GUI variable.
+int plc_skip_io_frame_word(const char* word);
 int plc_align_word(const char* word);
 int plc_push_word(const char* word);

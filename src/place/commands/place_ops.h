@@ -237,6 +237,8 @@ struct plc_settings_typ {
   int ripup_mode = 0;
   int splash_mode = 0;
   bool move_with_vector = false;
+  // A cell's IO frame is passed over when picking and moving.
+  bool skip_io_frame = false;
 };
 extern plc_settings_typ plc_settings;
 void plc_undoable_set_io_port_active(bool on);

@@ -102,6 +102,14 @@ int plc_ripupmode_word(const char*) {
   return 0;
 }
 
+int plc_skip_io_frame_word(const char*) {
+  const std::string w = read_switch_word();
+  if (word_is(w.c_str(), "on")) plc_settings.skip_io_frame = true;
+  else if (word_is(w.c_str(), "off")) plc_settings.skip_io_frame = false;
+  show_on_off("plc_skip_io_frame", plc_settings.skip_io_frame);
+  return 0;
+}
+
 int plc_size_zoom_word(const char*) {
   // It only prints: the undo history stays as it was.
   declare_undo_neutral();

@@ -40,6 +40,8 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"move_with_vector", kPlacement, 0},
       {"move_with", kNone, 0},
       {"splash", kGeneral, CMD_RECORDED | CMD_NOT_RULE},
+      // A word of cells only is unknown on a board.
+      {"skip_io_frame", kNone, 0},
       // A word whose behaviour is not built stays out of the table.
       {"density", kNone, 0},
       {"density_analysis", kNone, 0},
