@@ -35,5 +35,14 @@ int plc_relocate_word(const char* word);
 int plc_rebuild_power_nets_word(const char* word);
 int plc_secondary_connection_word(const char* word);
 int plc_size_zoom_word(const char* word);
+// Switches of interactive placement, each shown in its GUI variable:
+// "keep_selected on|off", "move_with_vector on|off", "splash off|on|
+// orthogonal|horizontal|vertical", "ripupmode none|alap|seg|wire|net".
+int plc_keep_selected_word(const char* word);
+int plc_move_with_vector_word(const char* word);
+int plc_splash_word(const char* word);
+int plc_ripupmode_word(const char* word);
+// "skip_io_frame on|off", a cell's switch, shown in its GUI variable.
+int plc_skip_io_frame_word(const char* word);
 int plc_align_word(const char* word);
 int plc_push_word(const char* word);

@@ -211,6 +211,7 @@ int plc_cmd_frame_depth();
 namespace plc_setting_flag {
 constexpr uint32_t kWorkOriginCentre = 0x1;
 constexpr uint32_t kAlignByColumn = 0x2;
+constexpr uint32_t kKeepSelected = 0x100;
 constexpr uint32_t kAlignOneAxis = 0x200;
 }  // namespace plc_setting_flag
 
@@ -230,6 +231,14 @@ struct plc_settings_typ {
   // and 8 a vertical line at the align coordinate; 0 until it is set.
   int align_base = 0;
   int32_t align_coordinate = 0;
+  // How moving clears the way: wiring ripped up 0 none, 1 alap, 2 seg,
+  // 3 wire, 4 net; neighbours splashed aside 0 off, 2 orthogonal,
+  // 4 horizontal, 5 vertical.
+  int ripup_mode = 0;
+  int splash_mode = 0;
+  bool move_with_vector = false;
+  // A cell's IO frame is passed over when picking and moving.
+  bool skip_io_frame = false;
 };
 extern plc_settings_typ plc_settings;
 void plc_undoable_set_io_port_active(bool on);

@@ -6,6 +6,7 @@
 // as leaving the setting as it was, and succeed whatever the word was.
 // The placement settings that other commands hand over are read here too.
 #include <cstdint>
+#include <string>
 
 #include "database/keywords.h"
 #include "place/commands/place_command_words.h"
@@ -14,6 +15,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
+#include "runtime/variables.h"
 #include "undo/undo_commands.h"
 
 bool plc_rebuild_power_nets = true;
@@ -39,6 +41,72 @@ int plc_rebuild_power_nets_word(const char*) {
 
 int plc_secondary_connection_word(const char*) {
   if (const int v = read_switch_on_off(); v >= 0) plc_engine.secondary_connection = v;
+  return 0;
+}
+
+namespace {
+
+// The one word a switch takes, the rest of its statement passed over; an
+// empty word when the line ends first.
+std::string read_switch_word() {
+  char token[kTokenBuffer];
+  int code = 0;
+  std::string word;
+  if (read_token(&code, token) == 0) word = token;
+  plc_pass_over_statement();
+  return word;
+}
+
+void show_on_off(const char* variable, bool on) { gui_set_variable(variable, on ? "on" : "off", nullptr, 2); }
+
+}  // namespace
+
+int plc_keep_selected_word(const char*) {
+  const std::string w = read_switch_word();
+  if (word_is(w.c_str(), "on")) plc_settings.setting_flags |= plc_setting_flag::kKeepSelected;
+  else if (word_is(w.c_str(), "off")) plc_settings.setting_flags &= ~plc_setting_flag::kKeepSelected;
+  show_on_off("keep_sel", (plc_settings.setting_flags & plc_setting_flag::kKeepSelected) != 0);
+  return 0;
+}
+
+// Unlike the other switches, a word that is neither on nor off is an error:
+// the pick in progress depends on which way it went.
+int plc_move_with_vector_word(const char* word) {
+  const std::string w = read_switch_word();
+  if (word_is(w.c_str(), "on")) plc_settings.move_with_vector = true;
+  else if (word_is(w.c_str(), "off")) plc_settings.move_with_vector = false;
+  else if (w.empty()) return report_unexpected_eof(word);
+  else return report_unrecognized_token(w.c_str(), word);
+  show_on_off("plc_force", plc_settings.move_with_vector);
+  return 0;
+}
+
+int plc_splash_word(const char*) {
+  const std::string w = read_switch_word();
+  const char* t = w.c_str();
+  if (word_is(t, "off")) plc_settings.splash_mode = 0;
+  else if (word_is(t, "on") || word_is(t, "orthogonal")) plc_settings.splash_mode = 2;
+  else if (word_is(t, "horizontal")) plc_settings.splash_mode = 4;
+  else if (word_is(t, "vertical")) plc_settings.splash_mode = 5;
+  const int mode = plc_settings.splash_mode;
+  const char* shown = mode == 2 ? "orthogonal" : mode == 4 ? "horizontal" : mode == 5 ? "vertical" : "off";
+  gui_set_variable("plc_splash", shown, nullptr, 2);
+  return 0;
+}
+
+int plc_ripupmode_word(const char*) {
+  static constexpr const char* kModes[] = {"none", "alap", "seg", "wire", "net"};
+  const std::string w = read_switch_word();
+  for (int m = 0; m < 5; ++m)
+    if (w == kModes[m]) plc_settings.ripup_mode = m;
+  return 0;
+}
+
+int plc_skip_io_frame_word(const char*) {
+  const std::string w = read_switch_word();
+  if (word_is(w.c_str(), "on")) plc_settings.skip_io_frame = true;
+  else if (word_is(w.c_str(), "off")) plc_settings.skip_io_frame = false;
+  show_on_off("plc_skip_io_frame", plc_settings.skip_io_frame);
   return 0;
 }
 

@@ -3,7 +3,10 @@
 // the words of one parser sharing its callback.
 #include <gtest/gtest.h>
 
+#include "place/commands/place_ops.h"
 #include "runtime/command_registry.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
 #include "shell/command_table.h"
 
 namespace {
@@ -30,9 +33,18 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"swap_pins", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
       {"lock", kPlacement, CMD_RECORDED},
       {"pivot", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
+      {"keep", kGeneral, CMD_RECORDED | CMD_ABBREVIATION},
+      {"keep_s", kGeneral, CMD_RECORDED | CMD_ABBREVIATION},
+      {"keep_selected", kGeneral, CMD_RECORDED},
+      {"kee", kNone, 0},
+      {"move_with_vector", kPlacement, 0},
+      {"move_with", kNone, 0},
+      {"splash", kGeneral, CMD_RECORDED | CMD_NOT_RULE},
+      // A word of cells only is unknown on a board.
+      {"skip_io_frame", kNone, 0},
       // A word whose behaviour is not built stays out of the table.
-      {"keep", kNone, 0},
-      {"keep_selected", kNone, 0},
+      {"density", kNone, 0},
+      {"density_analysis", kNone, 0},
   };
   const cmd_entry* general = find_command("site");
   const cmd_entry* placement = find_command("place");
@@ -49,6 +61,29 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->parser, (r.parser == kGeneral ? general : placement)->parser);
     EXPECT_EQ(e->flags, r.flags);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The rip-up mode has no variable to show it: each line in turn, and the
+// mode it leaves.  Only the exact words change it.
+TEST(PlaceCommandTable, RipupModeTakesOnlyItsExactWords) {
+  register_all_commands();
+  set_command_executor(execute_command_string);
+  const struct {
+    const char* line;
+    int mode;
+  } steps[] = {
+      {"ripupmode net", 4},  {"ripupmode NONE", 4}, {"ripupmode alap", 1}, {"ripupmode seg", 2},
+      {"ripupmode wire", 3}, {"ripupmode wir", 3},  {"ripupmode", 3},      {"ripupmode none", 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.line);
+    EXPECT_EQ(run_command(s.line), 0);
+    EXPECT_EQ(plc_settings.ripup_mode, s.mode);
   }
 }
 
