@@ -242,11 +242,13 @@ bool via_too_near_pad_outline(shape_typ* s) {
 namespace {
 
 // A wire or via the design fixed: its shapes carry the fixed mark the
-// searches pass over, though it is copper like any other.
+// searches pass over, though it is copper like any other.  The router also
+// marks shapes so while it hides them (a rip-up's victims, a stub); those
+// belong to wiring it may move and are not these.
 bool fixed_wiring_shape(const shape_typ* s) {
   if (!s->isFixedTermShape()) return false;
-  if (s->objKind() == OBJ_WIRE) return true;
-  return s->objKind() == OBJ_TERM && s->term() && s->term()->node() == VIA;
+  if (s->objKind() == OBJ_WIRE) return s->wire() && s->wire()->fixed();
+  return s->objKind() == OBJ_TERM && s->term() && s->term()->node() == VIA && s->term()->fixed();
 }
 
 // The candidates of one walked shape and their markers.
