@@ -241,6 +241,16 @@ bool via_too_near_pad_outline(shape_typ* s) {
 
 namespace {
 
+// A wire or via the design fixed: its shapes carry the fixed mark the
+// searches pass over, though it is copper like any other.  The router also
+// marks shapes so while it hides them (a rip-up's victims, a stub); those
+// belong to wiring it may move and are not these.
+bool fixed_wiring_shape(const shape_typ* s) {
+  if (!s->isFixedTermShape()) return false;
+  if (s->objKind() == OBJ_WIRE) return s->wire() && s->wire()->fixed();
+  return s->objKind() == OBJ_TERM && s->term() && s->term()->node() == VIA && s->term()->fixed();
+}
+
 // The candidates of one walked shape and their markers.
 void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check, walk_counts& n) {
   if (s->shapeKind() == PATH) note_all_angle_path(s);
@@ -268,27 +278,34 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
   z->markSeen(s);
   while (shape_typ* c = zone_search_next(z)) candidates.push_back(c);
   z->release();
-  for (shape_typ* c : candidates) {
+  for (shape_typ* found : candidates) {
+    // The pair test passes over a fixed second shape, and the walk over a
+    // fixed first one, so a pair of a movable shape and the designer's
+    // fixed wire or via would be measured from neither side: the fixed
+    // one is put first.  Two fixed shapes stay unmeasured.
+    shape_typ* a = s;
+    shape_typ* c = found;
+    if (fixed_wiring_shape(c)) std::swap(a, c);
     check_state.crossover_found = false;
     bool marked = false;
     int verdict = -1;
     const shape_typ* held_piece = nullptr;
     if (polygon_check) {
-      if (!is_polygon_pair(s, c) || !wires_conflict_polygon(s, c, layer, layer)) continue;
-      marked = add_polygon_conflict_marker(s, c, layer, check_state.crossover_found, 0);
+      if (!is_polygon_pair(a, c) || !wires_conflict_polygon(a, c, layer, layer)) continue;
+      marked = add_polygon_conflict_marker(a, c, layer, check_state.crossover_found, 0);
     } else {
-      verdict = outline_verdict(s, c, layer, n, &held_piece);
-      if (verdict == 0 || (verdict < 0 && !wires_conflict(s, c, layer, layer))) continue;
-      if (whole && is_polygon_pair(s, c)) continue;
-      marked = add_conflict_marker(s, c, layer, check_state.crossover_found, 0);
+      verdict = outline_verdict(a, c, layer, n, &held_piece);
+      if (verdict == 0 || (verdict < 0 && !wires_conflict(a, c, layer, layer))) continue;
+      if (whole && is_polygon_pair(a, c)) continue;
+      marked = add_conflict_marker(a, c, layer, check_state.crossover_found, 0);
     }
     if (marked) {
-      if (whole && conflict_involves_polygon(s, c)) {
+      if (whole && conflict_involves_polygon(a, c)) {
         ++n.polygons;
       } else {
         ++n.conflicts;
         if (check_state.crossover_found) ++n.crossovers;
-        n.note_object_pair(s, c, check_state.crossover_found);
+        n.note_object_pair(a, c, check_state.crossover_found);
       }
     }
     // Stand-in until the passes route no worse for it: the shapes record a
@@ -301,10 +318,10 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
     // StickHub 37 -> 58 conflicts and 4 -> 6 unrouted, eeg 34 -> 39,
     // DAC2020_bm01 4 -> 5, CM5_MINIMA_3 one unrouted.  The counts, the
     // markers and the report still tell the crossing.
-    count_shape_conflict(s, false);
+    count_shape_conflict(a, false);
     count_shape_conflict(c, false);
     if (check_state.report)
-      report_pair(s, c, held_piece, n.conflicts + n.polygons, check_state.crossover_found,
+      report_pair(a, c, held_piece, n.conflicts + n.polygons, check_state.crossover_found,
                   layer);
   }
 }
@@ -325,7 +342,14 @@ void walk_layers(const box_typ& box, int first, int last, bool whole, bool polyg
     if (!interlayer_rules_flag) next_visit_stamp(1);
     ZoneSearch* z = zone_search_begin(box.xlo, box.ylo, box.xhi, box.yhi, l, l, 3, 0, false, route_zone_index());
     while (shape_typ* s = zone_search_next(z)) {
-      if (walk_skips(s, whole)) continue;
+      if (walk_skips(s, whole)) {
+        // A fixed shape is not walked, but its conflicts with the shapes
+        // that may move are theirs to find: left stamped, the candidate
+        // search of every shape walked after it would pass over it, and a
+        // wire crossing another net's fixed wire would go unreported.
+        forget_visit_stamp(s);
+        continue;
+      }
       if (!whole && s->objKind() == OBJ_TERM && s->p_object && term_is_testpoint(s->term())) ++n.testpoint_hits;
       check_walked_shape(s, l, whole, polygon_check, n);
       if (++walked % 1000 == 0) flush_gui();

@@ -422,6 +422,32 @@ TEST(OracleConflicts, WiringThatCameWithTheDesignIsCountedApartBesideAPad) {
   }
 }
 
+TEST(OracleConflicts, AWireCrossingAnotherNetsFixedWireConflictsWithIt) {
+  // Two nets' wires cross on Top.  Only a pair of two wires the router may
+  // not move is counted apart: one fixed wire and one it may move conflict
+  // as any two wires do.
+  auto crossing = [](const char* type_a, const char* type_b) {
+    return "(wire (path Top 200 -3000 0 3000 0)(net A)" + std::string(type_a) + ")\n" +
+           "(wire (path Top 200 0 -3000 0 3000)(net B)" + type_b + ")\n";
+  };
+  struct row {
+    const char* what;
+    std::string wiring;
+    long conflicts, fixed;
+  } rows[] = {
+      {"two plain wires", crossing("", ""), 1, 0},
+      {"the first fixed", crossing("(type fix)", ""), 1, 0},
+      {"the second fixed", crossing("", "(type fix)"), 1, 0},
+      {"the first routed by the designer", crossing("(type route)", ""), 1, 0},
+      {"both fixed", crossing("(type fix)", "(type fix)"), 0, 1},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 100)", "", "", "(net A (pins)) (net B (pins))", r.wiring));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+    EXPECT_EQ(f.fixed_conflicts, r.fixed) << r.what;
+  }
+}
+
 TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   // Two pads 100 apart in one footprint, each on its own net, and a via of
   // net X touching a wire of net X.

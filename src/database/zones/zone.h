@@ -163,6 +163,9 @@ int zone_message_count();
 extern int32_t visit_stamp;
 extern uint8_t visit_stamp_epoch;
 void next_visit_stamp(int32_t n);
+// Takes the current visit's stamp off a shape a walk handed out, so that the
+// searches that follow in the same visit meet it again.
+void forget_visit_stamp(shape_typ* s);
 
 class ZoneSearch {
  public:

@@ -120,6 +120,11 @@ void next_visit_stamp(int32_t n) {
   visit_stamp += n;
 }
 
+void forget_visit_stamp(shape_typ* s) {
+  // Stamps start at 1, so 0 is never the current one.
+  if (s && s->stamp == visit_stamp) s->stamp = 0;
+}
+
 // -- the cursor ---------------------------------------------------------------------------
 
 ZoneSearch::ZoneSearch() = default;
