@@ -34,7 +34,7 @@ enum attr_step { ATTR_KEY, ATTR_END, ATTR_ERROR };
 // ")" that closes the widget, ATTR_ERROR after a reported error.
 attr_step next_attribute(const char* context, token& key);
 
-// A help specification's entries after "help", up to its ")"; a later
+// A help clause's entries after "help", up to its ")"; a later
 // entry replaces an earlier one.
 bool read_help_spec(std::optional<std::string>* tag, std::optional<std::string>* file);
 
