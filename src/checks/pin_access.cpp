@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/pour_copper.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
@@ -182,6 +183,17 @@ bool shape_accessible_on_layer(term_typ* pin, shape_typ* s, const box_typ& windo
 bool pin_access_window(box_typ* window, shape_typ* s) {
   const design_box pcb = pcb_boundary_box();
   if (s->xhi < pcb.xlo || s->xlo > pcb.xhi || s->yhi < pcb.ylo || s->ylo > pcb.yhi) return false;
+  // A piece of a pad turned off the axes grows from the whole pad: the pin's
+  // own copper is no wall, so a window round one piece alone would let the
+  // free space along the rest of the pad reach its rim.
+  box_typ pad(s->xlo, s->ylo, s->xhi, s->yhi);
+  for (int layer = std::max<int>(s->zlo, 1); layer <= s->zhi && layer <= design_layer_count; ++layer)
+    if (shape_typ* whole = new_pad_outline_shape(s, layer)) {
+      pad = box_typ(std::min(pad.xlo, whole->xlo), std::min(pad.ylo, whole->ylo), std::max(pad.xhi, whole->xhi),
+                    std::max(pad.yhi, whole->yhi));
+      delete_shape(whole);
+      break;
+    }
   int32_t clearance = 0, width = 0;
   for (int layer = std::max<int>(s->zlo, 1); layer <= s->zhi && layer <= design_layer_count; ++layer) {
     clearance = std::max({clearance, scaled_clearance(largest_wire_clearance(layer_rule_of(layer))),
@@ -190,8 +202,8 @@ bool pin_access_window(box_typ* window, shape_typ* s) {
   }
   const int64_t grow = 2 * (int64_t{clearance} + width);
   auto clip = [](int64_t v, int32_t lo, int32_t hi) { return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi)); };
-  *window = box_typ(clip(s->xlo - grow, pcb.xlo, pcb.xhi), clip(s->ylo - grow, pcb.ylo, pcb.yhi),
-                    clip(s->xhi + grow, pcb.xlo, pcb.xhi), clip(s->yhi + grow, pcb.ylo, pcb.yhi));
+  *window = box_typ(clip(pad.xlo - grow, pcb.xlo, pcb.xhi), clip(pad.ylo - grow, pcb.ylo, pcb.yhi),
+                    clip(pad.xhi + grow, pcb.xlo, pcb.xhi), clip(pad.yhi + grow, pcb.ylo, pcb.yhi));
   return true;
 }
 

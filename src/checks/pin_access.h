@@ -12,8 +12,9 @@ struct SpaceTile;
 struct shape_typ;
 struct term_typ;
 
-// The window searched round the shape: its box grown on every side by twice
-// the largest clearance plus the wire width, clipped to the PCB bounds.
+// The window searched round the shape: its box (for a piece of a pad turned
+// off the axes, the whole pad's) grown on every side by twice the largest
+// clearance plus the wire width, clipped to the PCB bounds.
 // False when the shape lies outside the PCB bounds.
 bool pin_access_window(box_typ* window, shape_typ* shape);
 // Tiles the free space of the layer over the window on the plane's record

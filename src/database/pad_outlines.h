@@ -35,8 +35,10 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
 // turned off the axes, a polygon pad): the outline as far as it stands
 // from its pieces, around the piece.  The boxes of all the pieces hold the
 // whole outline.  False for other pieces, whose box holds their copper.
-// Low x, low y, high x, high y.
-bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]);
+// Low x, low y, high x, high y.  With `slants`, also the bounds of that
+// part and the piece along the slants, clipping the box to the pad's
+// slanted edges: low and high y - x, low and high x + y.
+bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4], int64_t* slants = nullptr);
 // The pad a piece stands for, as the user's editor draws it: a new polygon
 // shape of the terminal, on the outline's layers, whose box holds the
 // outline's corners and rim; the caller deletes it (delete_shape).  Null

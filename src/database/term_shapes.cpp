@@ -252,7 +252,7 @@ shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer) {
   return s;
 }
 
-bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]) {
+bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4], int64_t* slants) {
   int index = -1;
   const term_outline* outline = outline_of_piece(piece, layer, &index);
   if (!outline) return false;
@@ -291,15 +291,26 @@ bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4]) {
   const double near[4] = {piece->xlo - gap - 1, piece->ylo - gap - 1, piece->xhi + gap + 1, piece->yhi + gap + 1};
   const std::vector<outline_point> part = clip_outline_to_box(std::move(poly), near);
   int64_t lo_x = piece->xlo, lo_y = piece->ylo, hi_x = piece->xhi, hi_y = piece->yhi;
+  // The slanted extents too (y - x and x + y): the boxes of the pieces
+  // along a pad turned off the axes step out past its slanted edges, and
+  // together they stand as a staircase where there is no copper.
+  int64_t lo_a = int64_t{piece->ylo} - piece->xhi, hi_a = int64_t{piece->yhi} - piece->xlo;
+  int64_t lo_b = int64_t{piece->xlo} + piece->ylo, hi_b = int64_t{piece->xhi} + piece->yhi;
   for (const auto& [x, y] : part) {
     lo_x = std::min(lo_x, static_cast<int64_t>(std::floor(x))), hi_x = std::max(hi_x, static_cast<int64_t>(std::ceil(x)));
     lo_y = std::min(lo_y, static_cast<int64_t>(std::floor(y))), hi_y = std::max(hi_y, static_cast<int64_t>(std::ceil(y)));
+    lo_a = std::min(lo_a, static_cast<int64_t>(std::floor(y - x))), hi_a = std::max(hi_a, static_cast<int64_t>(std::ceil(y - x)));
+    lo_b = std::min(lo_b, static_cast<int64_t>(std::floor(x + y))), hi_b = std::max(hi_b, static_cast<int64_t>(std::ceil(x + y)));
   }
   // The turned corners, and the pin they turn about, are rounded to whole
   // units, so the copper a user's editor draws may stand up to two units
-  // beyond them.
+  // beyond them on each axis, and so twice that along a slant.
   constexpr int64_t kRounding = 2;
   box[0] = lo_x - kRounding, box[1] = lo_y - kRounding, box[2] = hi_x + kRounding, box[3] = hi_y + kRounding;
+  if (slants) {
+    slants[0] = lo_a - 2 * kRounding, slants[1] = hi_a + 2 * kRounding;
+    slants[2] = lo_b - 2 * kRounding, slants[3] = hi_b + 2 * kRounding;
+  }
   return true;
 }
 

@@ -240,6 +240,7 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
         s = write_shape_descriptor(w, s, nullptr);
       }
       write_area_type(w, terminal_wiring_word(t));
+      write_io_port_clause(w, t);
       w.put("\n   )\n");
     } else if (t->isVia() && !(t->ttype & term_type::kConductor)) {
       open_block();

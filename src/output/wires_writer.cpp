@@ -7,10 +7,12 @@
 
 #include "database/component.h"
 #include "database/design.h"
+#include "database/ic/antenna_list.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/properties.h"
 #include "database/routing/bond_wires.h"
 #include "database/routing/via_arrays.h"
 #include "database/term.h"
@@ -229,8 +231,8 @@ void write_polygon_record(file_writer& w, const term_typ* t, bool force_net) {
     put_descriptor(w, s, end);
     s = end;
   }
-  // Stand-in until the reader cuts windows out of wiring areas and makes
-  // io-port terminals: no (window ...) or (io_port ...) clause is written.
+  // Stand-in until the reader cuts windows out of wiring areas: no
+  // (window ...) clause is written.
   const via_marks marks = terminal_wiring_marks(t);
   if (marks.supply) w.put(" (supply)");
   if (t->pnet && (force_net || !net_is_special(t->pnet)))
@@ -238,6 +240,7 @@ void write_polygon_record(file_writer& w, const term_typ* t, bool force_net) {
   if (marks.via_number) w.put("\n    (turret %d)", marks.via_number);
   if (has_data_index(t)) w.put("\n    (data_index %d)", data_index_of(t));
   write_area_type(w, terminal_wiring_word(t));
+  write_io_port_clause(w, t);
   w.put("\n   )\n");
 }
 
@@ -412,6 +415,51 @@ void write_type_attrs(file_writer& w, unsigned word) {
   if (word & a::kFanout) w.put("\n    (attr fanout)");
   if (word & a::kBus) w.put("\n    (attr bus)");
   if (word & a::kJumper) w.put("\n    (attr jumper)");
+}
+
+void write_io_port_clause(file_writer& w, const term_typ* t) {
+  if (!(t->flags2 & term_flags2::kPort)) return;
+  const char* kind = (t->flags2 & term_flags2::kEdgePort) ? "edge_port" : terminal_wiring_marks(t).supply ? "trunk" : "normal";
+  w.put("\n    (io_port %s", kind);
+  if (t->name() && *t->name()) w.put(" %s", design_name_text(t->name()).c_str());
+  // Its antenna data, in the clauses the reader takes as the port's options.
+  if (const antenna_list* list = term_antenna_list(t)) {
+    static constexpr struct {
+      const char* keyword;
+      int32_t bit;
+    } kValues[] = {{"antenna_area", antenna_flags::kArea},
+                   {"antenna_perimeter", antenna_flags::kPerimeter},
+                   {"antenna_capacity", antenna_flags::kCapacity}};
+    for (const auto& v : kValues) {
+      bool open = false;
+      for (const antenna_entry* e = list->head; e; e = e->next) {
+        if (!(e->flags & v.bit) || !e->layer_name) continue;
+        const double value = v.bit == antenna_flags::kArea ? e->area : v.bit == antenna_flags::kPerimeter ? e->perimeter : e->capacity;
+        if (!open) w.put(" (%s", v.keyword), open = true;
+        w.put(" (%s %.10g)", design_name_text(e->layer_name).c_str(), value);
+      }
+      if (open) w.put(")");
+    }
+    bool open = false;
+    for (const antenna_entry* e = list->head; e; e = e->next) {
+      if (!(e->flags & antenna_flags::kActiveGiven) || !e->layer_name) continue;
+      if (!open) w.put(" (antenna_active"), open = true;
+      w.put(" (%s %d)", design_name_text(e->layer_name).c_str(), (e->flags & antenna_flags::kActive) ? 1 : 0);
+    }
+    if (open) w.put(")");
+  }
+  w.put(")");
+  if (t->flags2 & term_flags2::kPortLocked) w.put(" (place_type lock)");
+  if (const user_property_typ* p = t->properties()) {
+    w.put(" (property");
+    for (; p; p = p->next) {
+      const std::string name = design_name_text(p->name ? p->name : "");
+      if (p->kind() == prop_kind::kInteger) w.put(" (%s %d)", name.c_str(), p->int_value);
+      else if (p->kind() == prop_kind::kReal) w.put(" (%s %f)", name.c_str(), p->real_value);
+      else w.put(" (%s %s)", name.c_str(), p->text ? p->text : "");
+    }
+    w.put(")");
+  }
 }
 
 void write_area_type(file_writer& w, unsigned word) {

@@ -46,6 +46,9 @@ void write_gwire(file_writer& w, const struct global_wire_record& g, const std::
 void write_type_attrs(file_writer& w, unsigned word);
 // The type of a wiring area: fix, route, protect or normal.
 void write_area_type(file_writer& w, unsigned word);
+// "\n    (io_port <kind> <id> <antenna data>)" of an IO-port terminal, with
+// its lock and its user properties; nothing for another terminal.
+void write_io_port_clause(file_writer& w, const term_typ* t);
 // The " (test_points" section, each point after the indent.
 void write_test_point_list(file_writer& w, int flags, const char* indent);
 // A via record "   (via ...)\n" of the via on its net; with virtual_pins

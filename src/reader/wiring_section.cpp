@@ -2,12 +2,15 @@
 #include "database/wiring_marks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "database/design.h"
+#include "database/ic/antenna_list.h"
+#include "database/properties.h"
 #include "database/layers.h"
 #include "database/units.h"
 #include "database/library.h"
@@ -16,6 +19,7 @@
 #include "database/routing/bond_wires.h"
 #include "database/routing/via_arrays.h"
 #include "reader/network_section.h"
+#include "reader/pin_antenna.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_release.h"
@@ -63,6 +67,8 @@ struct wiring_state {
   std::unordered_map<const wire_typ*, net_typ*> shields;
   std::unordered_set<const void*> present_before_read;
   bool window_warned = false;
+  // Reported at most 30 times in a run.
+  int duplicate_port_reports = 0;
 };
 
 wiring_state& the_wiring_state() {
@@ -216,6 +222,9 @@ bool skip_redundant_check() { return get_ctrl_value("skip_redundant_check") > 0;
 void count_redundant() { ++the_wiring_state().body.redundant; }
 
 // The read wire as database records.
+// How an IO port read with a wire stands on its edge.
+enum class read_port_kind { kNone, kNormal, kEdge, kTrunk };
+
 struct read_wire_data {
   shape_typ* shapes = nullptr;
   uint32_t word = 0;
@@ -225,7 +234,72 @@ struct read_wire_data {
   bool supply = false;
   bool locked = false;
   net_typ* shield = nullptr;
+  read_port_kind port = read_port_kind::kNone;
+  std::string port_id;
+  // Owned until the port's terminal takes them.
+  antenna_list* port_antenna = nullptr;
+  user_property_typ* properties = nullptr;
+
+  read_wire_data() = default;
+  read_wire_data(const read_wire_data&) = delete;
+  read_wire_data& operator=(const read_wire_data&) = delete;
+  ~read_wire_data() {
+    if (port_antenna) delete_antenna_list(port_antenna);
+    free_user_properties(properties);
+  }
 };
+
+// A port of that id on the net already.
+bool net_has_port(const net_typ* net, const std::string& id) {
+  for (const term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm)
+    if ((t->flags2 & term_flags2::kPort) && compare_term_name(t, id.c_str())) return true;
+  return false;
+}
+
+// The body of (io_port <kind> [<id>] {(<option> ...)}) after its keyword,
+// up to its ")": the options are the port's antenna data.
+int read_io_port_element(read_wire_data& d) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("io_port");
+  if (word_prefix(token, "normal", 5)) d.port = read_port_kind::kNormal;
+  else if (word_prefix(token, "edge_port", 4)) d.port = read_port_kind::kEdge;
+  else if (word_prefix(token, "trunk", 5)) d.port = read_port_kind::kTrunk;
+  else {
+    emit_message("unknownOption", "io_port", token);
+    return 1;
+  }
+  std::string id;
+  if (read_token_text(&code, id, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("io_port");
+  if (is_close(id.c_str())) return 0;
+  if (!is_open(id.c_str())) {
+    d.port_id = id;
+    if (read_token(&code, token) != 0) return report_unexpected_eof("io_port");
+  } else {
+    std::snprintf(token, sizeof token, "%s", id.c_str());
+  }
+  for (;;) {
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "io_port");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("io_port");
+    const int result = read_antenna_entry(&d.port_antenna, token, true);
+    if (result < 0) emit_message("unknownOption", "in io_port", token);
+    if (result != 0) return 1;
+    if (read_token(&code, token) != 0) return report_unexpected_eof("io_port");
+  }
+}
+
+// The port a wire read with (io_port ...) stands for: its mark, its id as
+// the terminal's name, its lock, its antenna data and user properties.
+void make_port_of_terminal(read_wire_data& d, term_typ* t, net_typ* net) {
+  t->flags2 |= term_flags2::kPort;
+  if (d.port == read_port_kind::kEdge) t->flags2 |= term_flags2::kEdgePort;
+  if (d.port == read_port_kind::kTrunk) net->flags |= net_flags::kPowerNet;
+  if (!d.port_id.empty()) t->pname = memInternName(d.port_id.c_str());
+  if (d.locked) t->flags2 |= term_flags2::kPortLocked;
+  if (d.port_antenna) term_antenna_merge(t, d.port_antenna);
+  for (const user_property_typ* p = d.properties; p; p = p->next) apply_user_property(t, PROP_IO_PORT, p);
+}
 
 void make_wire_terminal(read_wire_data& d, net_typ* net) {
   shape_typ* first = d.shapes;
@@ -245,7 +319,8 @@ void make_wire_terminal(read_wire_data& d, net_typ* net) {
   via_marks m;
   m.attributes = d.word & ~(wiring_attr::kTypeBits | wiring_attr::kDiode | wiring_attr::kTie | wiring_attr::kTest);
   m.via_number = d.turret;
-  m.supply = d.supply;
+  m.supply = d.supply || d.port == read_port_kind::kTrunk;
+  if (d.port != read_port_kind::kNone) make_port_of_terminal(d, t, net);
   if (m.attributes || m.via_number || m.supply) set_terminal_wiring_marks(t, m);
   if (d.supply) net->flags |= net_flags::kPowerNet;
   const bool fixed_shapes = (d.word & wiring_attr::kFix) || !on_signal_layer(first);
@@ -264,7 +339,7 @@ void add_wire_shapes(read_wire_data& d, int options) {
   }
   net_typ* net = the_wiring_state().body.net;
   const int path2twire = startup.path2twire;
-  bool terminal = !is_path_like(d.shapes) || d.supply;
+  bool terminal = !is_path_like(d.shapes) || d.supply || d.port != read_port_kind::kNone;
   if (!terminal && path2twire == 2 && (d.word & (wiring_attr::kFix | wiring_attr::kRoute))) terminal = true;
   if (!terminal && path2twire == 1 && (d.word & (wiring_attr::kFix | wiring_attr::kRoute | wiring_attr::kProtect)))
     terminal = true;
@@ -428,15 +503,13 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
       }
       result = read_list_close("place_type");
     } else if (word_is(k, "property")) {
-      // Stand-in until io ports are read: their user properties are passed over.
-      result = skip_sexpr();
+      result = read_user_properties(&d.properties, "wire");
     } else if (word_is(k, "supply")) {
       d.supply = true;
       result = read_list_close("supply");
     } else if (word_is(k, "io_port")) {
-      // Stand-in until io ports are read: the port of the wire is passed over.
       io_port = true;
-      result = skip_element_with_warning("io_port");
+      result = read_io_port_element(d);
     } else if (word_is(k, "attr")) {
       result = read_attr_element(&d.word, nullptr);
     } else if (word_is(k, "shield")) {
@@ -463,7 +536,12 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
     }
     if (result != 0) return fail();
   }
-  if (io_ports_only && !io_port) {
+  const bool duplicate = io_port && !d.port_id.empty() && net_has_port(the_wiring_state().body.net, d.port_id);
+  if (duplicate && the_wiring_state().duplicate_port_reports < 30) {
+    ++the_wiring_state().duplicate_port_reports;
+    emit_message("duplicatePortId", d.port_id.c_str(), net_name(the_wiring_state().body.net));
+  }
+  if ((io_ports_only && !io_port) || duplicate) {
     count_redundant();
     delete_shape_chain(d.shapes, false);
     return 0;

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "checks/pin_access.h"
 #include "database/component.h"
@@ -118,6 +120,67 @@ TEST_F(PinAccess, AWireFitsBetweenWallsAtExactlyTheClearance) {
     term_typ* pin = pin_of("P1");
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin_is_inaccessible(pin), c.inaccessible);
+  }
+}
+
+// Three long pads of a quad flat part's row, turned 45 degrees about the
+// middle one (M at 5000, 5000; in micrometres, with a TQFP's pitch, so no
+// wire passes between two of them): the middle pad's ways out are beyond
+// its two tips.  A slanted keepout band may stand in front of the tips on
+// either side of the row (a gap beyond them, or none), its corners given in
+// the part's own axes (x along the row, y along the pads).
+std::string turned_row_design(const std::optional<double>& outer_gap, const std::optional<double>& inner_gap) {
+  const auto band = [](double y0, double y1) {
+    std::string corners;
+    for (const auto& [x, y] : {std::pair{-1500.0, y0}, {1500.0, y0}, {1500.0, y1}, {-1500.0, y1}}) {
+      constexpr double kHalf = 0.70710678118654752;
+      corners += " " + std::to_string(5000 + kHalf * (x - y)) + " " + std::to_string(5000 + kHalf * (x + y));
+    }
+    return "  (keepout (polygon TOP 0" + corners + "))\n";
+  };
+  constexpr double kTip = 749.3, kBand = 400;
+  return "(pcb row.dsn (resolution um 10) (unit um)\n"
+         " (structure (layer TOP (type signal)) (boundary (rect pcb 0 0 10000 10000))\n"
+         "  (rule (width 203.2) (clearance 203.2))\n" +
+         (outer_gap ? band(kTip + *outer_gap, kTip + *outer_gap + kBand) : "") +
+         (inner_gap ? band(-kTip - *inner_gap - kBand, -kTip - *inner_gap) : "") +
+         " )\n"
+         " (placement (component ROW (place M 5000 5000 front 45)))\n"
+         " (library (image ROW (pin tall 1 -500.38 0) (pin tall 2 0 0) (pin tall 3 500.38 0))\n"
+         "  (padstack tall (shape (rect TOP -149.86 -749.3 149.86 749.3)) (attach off)))\n"
+         " (network (net LEFT (pins M-1)) (net MIDDLE (pins M-2)) (net RIGHT (pins M-3))))\n";
+}
+
+// The turned pads are cut into strips along the axes; the check must see
+// the copper of the pads, not the boxes of the strips, which stand out of
+// the slanted edges in steps and once shut both tips.  Real walls still
+// shut the pad in: past a tip a wire must turn along the row, between the
+// band and the neighbours' tips, and needs its width and a clearance on
+// either side there (609.6).
+TEST_F(PinAccess, ATurnedPadIsWalledInOnlyByCopperAndKeepouts) {
+  const std::optional<double> open;
+  const struct {
+    const char* what;
+    std::optional<double> outer_gap, inner_gap;
+    bool inaccessible;
+  } cases[] = {
+      {"both tips open", open, open, false},
+      {"the inner tip open", 100.0, open, false},
+      {"the outer tip open", open, 100.0, false},
+      // A window round one strip alone ended inside the pad, short of the
+      // far band, and the free space along the pad reached its rim.
+      {"both tips shut close by", 100.0, 100.0, true},
+      {"a way round the tips a little narrower than a wire needs", 605.0, 605.0, true},
+      {"a way round the tips a little wider than a wire needs", 615.0, 615.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(turned_row_design(c.outer_gap, c.inner_gap));
+    const net_typ* net = find_net("MIDDLE");
+    ASSERT_NE(net, nullptr);
+    term_typ* middle = net->first_term;
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(pin_is_inaccessible(middle), c.inaccessible);
   }
 }
 

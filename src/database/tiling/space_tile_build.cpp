@@ -334,7 +334,8 @@ bool SpaceTilePlane::obstacleOctagon(octagon_bounds& out, shape_typ* s, int laye
   // them, which the check measures: the box holding that part is kept
   // clear instead.
   int64_t own[4] = {s->xlo, s->ylo, s->xhi, s->yhi};
-  const bool covered = outline_cover_box(s, layer, own);
+  int64_t slants[4] = {0, 0, 0, 0};
+  const bool covered = outline_cover_box(s, layer, own, slants);
   int64_t x0 = own[0] + 1, y0 = own[1] + 1;
   int64_t x1 = own[2] - 1, y1 = own[3] - 1;
   if (o > 0) {
@@ -346,11 +347,19 @@ bool SpaceTilePlane::obstacleOctagon(octagon_bounds& out, shape_typ* s, int laye
                     static_cast<int32_t>(y1));
   if (octagonal_ && (!round_octagons_only_ || s->shapeKind() == CIRCLE)) {
     octagon_bounds so;
-    if (covered)
+    if (covered) {
+      // Cut to the pad's slanted edges: the boxes of a turned pad's pieces
+      // would otherwise wall the way between it and its neighbours with
+      // corners that are not copper.
       so = box_octagon(static_cast<int32_t>(own[0]), static_cast<int32_t>(own[1]), static_cast<int32_t>(own[2]),
                        static_cast<int32_t>(own[3]));
-    else
+      so.alo = static_cast<int32_t>(std::max<int64_t>(so.alo, slants[0]));
+      so.ahi = static_cast<int32_t>(std::min<int64_t>(so.ahi, slants[1]));
+      so.blo = static_cast<int32_t>(std::max<int64_t>(so.blo, slants[2]));
+      so.bhi = static_cast<int32_t>(std::min<int64_t>(so.bhi, slants[3]));
+    } else {
       shape_octagon(s, so);
+    }
     int64_t alo = so.alo, ahi = so.ahi, blo = so.blo, bhi = so.bhi;
     if (o > 0) {
       const int64_t E = round_up_length(o * kSqrt2);

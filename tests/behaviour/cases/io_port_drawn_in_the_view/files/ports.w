@@ -7,5 +7,6 @@
      17400 11600 17800 11600 17800 11000 17000 11000)
     (net GND )
     (type normal)
+    (io_port normal drawn)
    )
 )
