@@ -171,6 +171,22 @@ int32_t wire_object_touch(int z, int32_t width) {
   return touch;
 }
 
+// The box of the keepouts a component carries that bar other parts'
+// copper or bodies (those for vias or wires only bar the router).
+bool carried_keepout_box(const place_typ* c, box_typ* out) {
+  bool any = false;
+  for (const term_typ* t = c->keepouts; t; t = t->next_in_list)
+    for (const shape_typ* k = t->shape; k; k = k->next) {
+      const int kind = k->objKind();
+      if (kind == OBJ_VIA_KEEPOUT || kind == OBJ_WIRE_KEEPOUT || k->xlo > k->xhi || k->ylo > k->yhi) continue;
+      if (!any) *out = box_typ(k->xlo, k->ylo, k->xhi, k->yhi);
+      out->xlo = std::min(out->xlo, k->xlo), out->ylo = std::min(out->ylo, k->ylo);
+      out->xhi = std::max(out->xhi, k->xhi), out->yhi = std::max(out->yhi, k->yhi);
+      any = true;
+    }
+  return any;
+}
+
 bool frame_sized(const box_typ& b) {
   const double w = static_cast<double>(design_bounds.xhi) - design_bounds.xlo;
   const double h = static_cast<double>(design_bounds.yhi) - design_bounds.ylo;
@@ -309,8 +325,14 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   const double threshold = large_component_area();
   int off_board = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    box_typ kept_out;
+    const bool has_keepouts = carried_keepout_box(c, &kept_out);
     box_typ b;
-    if (!component_box(c, b)) continue;
+    // A part without pins (a mounting hole) is there by its keepouts.
+    if (!component_box(c, b)) {
+      if (!has_keepouts) continue;
+      b = kept_out;
+    }
     // The body reaches as far as its placement outline: packed by its pins
     // alone, two bodies would overlap.
     box_typ body = b;
@@ -337,6 +359,13 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
                        (!s.variable_size && !is_large_component(c, threshold, false));
     b.xlo = std::min(b.xlo, body.xlo), b.ylo = std::min(b.ylo, body.ylo);
     b.xhi = std::max(b.xhi, body.xhi), b.yhi = std::max(b.yhi, body.yhi);
+    // The keepouts it carries (a mounting hole's ring) bar the copper and
+    // bodies of others and move with it: packed by its pads alone, a
+    // neighbour's pads would land in them.
+    if (has_keepouts) {
+      b.xlo = std::min(b.xlo, kept_out.xlo), b.ylo = std::min(b.ylo, kept_out.ylo);
+      b.xhi = std::max(b.xhi, kept_out.xhi), b.yhi = std::max(b.yhi, kept_out.yhi);
+    }
     const int k = g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
     if (move_wires) g.nodes[k].touch = component_touch(c);
   }
