@@ -701,25 +701,16 @@ class overlap_remover {
     return room;
   }
 
-  // The grid step of the group's reference component that moves it by
-  // wanted, snapped to its placement grid.
-  int64_t landed(int i, int64_t wanted) const {
+  // How far the group moves when its reference component, moved by
+  // wanted, lands on its placement grid: the nearest grid place (mode 0),
+  // or the first one at least that far out (1 up, -1 down).
+  int64_t landed(int i, int64_t wanted, int mode) const {
     const int r = reference_[static_cast<size_t>(unit(i))];
     const auto* c = static_cast<const place_typ*>(node(r).object);
     const int64_t at = int64_t{axis_ == 0 ? c->x : c->y} + node(r).displacement;
     const int64_t to = at + wanted;
     if (to < INT32_MIN || to > INT32_MAX) return wanted;
-    return placement_calls::plc_snap_nearest(c, static_cast<int32_t>(to), axis_) - at;
-  }
-  // The least grid step that moves the group by at least wanted (a
-  // signed distance).
-  int64_t landed_beyond(int i, int64_t wanted) const {
-    const int r = reference_[static_cast<size_t>(unit(i))];
-    const auto* c = static_cast<const place_typ*>(node(r).object);
-    const int64_t at = int64_t{axis_ == 0 ? c->x : c->y} + node(r).displacement;
-    const int64_t to = at + wanted;
-    if (to < INT32_MIN || to > INT32_MAX) return wanted;
-    return placement_calls::plc_snap_coord(c, static_cast<int32_t>(to), axis_, wanted > 0 ? 1 : -1) - at;
+    return placement_calls::plc_snap_coord(c, static_cast<int32_t>(to), axis_, mode) - at;
   }
 
   void move_unit(int i, int64_t by) {
@@ -735,7 +726,7 @@ class overlap_remover {
     const int64_t room = room_of(i, sign);
     if (room <= overlap) return false;
     for (const int64_t wanted : {overlap + (room - overlap) / 2, overlap, room}) {
-      const int64_t by = landed(i, sign * wanted);
+      const int64_t by = landed(i, sign * wanted, 0);
       if (sign * by < overlap || sign * by > room) continue;
       move_unit(i, by);
       return true;
@@ -757,7 +748,7 @@ class overlap_remover {
           if (overlap <= 0) continue;
           const int who = sign > 0 ? e.target : i;
           if (!movable_[static_cast<size_t>(unit(who))]) return false;
-          const int64_t by = landed_beyond(who, sign * overlap);
+          const int64_t by = landed(who, sign * overlap, sign);
           if (sign * by < overlap) return false;
           move_unit(who, by);
           moved = true;
