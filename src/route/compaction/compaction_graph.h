@@ -79,8 +79,11 @@ using spare_tracks_fn = std::function<int32_t(int32_t, int32_t, int32_t, int32_t
 void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int32_t reach,
                      const spare_tracks_fn& spare_tracks);
 
-// Fixed size: every group is placed midway between where it would be
-// packed against the low boundary and where against the high one.
+// Fixed size: the boundary stays; each group, nearest the low side first,
+// moves so that its near gap gets an even share of the spare tracks on
+// the way from it to the next group that stays or is placed (a group
+// without estimates stays), never nearer than two tracks to what lies
+// beside it nor below an edge's separation.
 // Variable size: the new size is the packed one, or the target size when
 // above 0; the groups are then spread chain by chain over it, the
 // tightest chain first, each chain's spare length shared over its gaps in

@@ -18,12 +18,15 @@ struct group_edge {
   int from, to;
   int64_t weight;  // the least d(to) - d(from)
   int64_t separation;  // the room the edge keeps between its faces
+  int64_t gap;  // the room between its faces before the run
+  int64_t spare;  // the spare tracks across the gap, or kSpareUnknown
 };
 
 struct group_graph {
   int count = 0;
   std::vector<int> of_node;  // group index of each node
   std::vector<bool> fixed;
+  std::vector<int64_t> sort_key;  // where the group begins along the axis
   std::vector<group_edge> edges;
   std::vector<std::vector<int>> out, in;  // edge indexes
 };
@@ -41,6 +44,16 @@ group_graph make_groups(cp_graph& g, bool variable_size) {
   gg.fixed.assign(gg.count, false);
   for (int i = 0; i < n; ++i)
     if (g.nodes[i].fixed) gg.fixed[gg.of_node[i]] = true;
+  gg.sort_key.assign(gg.count, std::numeric_limits<int64_t>::max());
+  for (int i = 0; i < n; ++i) {
+    const cp_node& m = g.nodes[i];
+    // A wire object is taken at its middle, a body where it begins.
+    const int64_t key = m.kind == node_kind::segment || m.kind == node_kind::terminal
+                            ? (int64_t{m.along_lo} + m.along_hi) / 2
+                            : int64_t{m.along_lo};
+    int64_t& k = gg.sort_key[gg.of_node[i]];
+    k = std::min(k, key);
+  }
   gg.fixed[gg.of_node[g.low]] = true;
   if (!variable_size) gg.fixed[gg.of_node[g.high]] = true;
   gg.out.assign(gg.count, {});
@@ -50,7 +63,8 @@ group_graph make_groups(cp_graph& g, bool variable_size) {
       const int a = gg.of_node[i], b = gg.of_node[e.target];
       if (a == b) continue;
       const int64_t gap = static_cast<int64_t>(e.target_face) - e.own_face;
-      gg.edges.push_back({a, b, static_cast<int64_t>(e.separation) - std::max<int64_t>(gap, 0), e.separation});
+      gg.edges.push_back({a, b, static_cast<int64_t>(e.separation) - std::max<int64_t>(gap, 0), e.separation,
+                          std::max<int64_t>(gap, 0), e.spare == kSpareUnknown ? kSpareUnknown : int64_t{e.spare}});
       gg.out[a].push_back(static_cast<int>(gg.edges.size()) - 1);
       gg.in[b].push_back(static_cast<int>(gg.edges.size()) - 1);
     }
@@ -163,11 +177,119 @@ void spread_critical_chains(const group_graph& gg, std::vector<bool>& pinned, st
   }
 }
 
+// The least sum of spare tracks over the gaps from group v towards the
+// far side up to a group that stays where it is or is placed already, and
+// the number of those gaps; false when no such path has every gap's
+// estimate.
+bool nearest_fixed_distance(const group_graph& gg, const std::vector<bool>& placed, int v, int64_t* sum,
+                            int64_t* gaps) {
+  std::vector<int64_t> best(gg.count, std::numeric_limits<int64_t>::max());
+  std::vector<int64_t> count(gg.count, 0);
+  std::vector<int> queue{v};
+  std::vector<bool> queued(gg.count, false);
+  best[v] = 0;
+  queued[v] = true;
+  bool found = false;
+  // A label-correcting search: the sums never fall below 0, so each
+  // group's best is settled after a bounded number of rounds.
+  for (size_t k = 0; k < queue.size(); ++k) {
+    const int u = queue[k];
+    queued[u] = false;
+    for (int ei : gg.out[u]) {
+      const group_edge& e = gg.edges[ei];
+      if (e.spare == kSpareUnknown || e.to == v) continue;
+      const int64_t s = best[u] + std::max<int64_t>(e.spare, 0);
+      const int64_t c = count[u] + 1;
+      if (s > best[e.to] || (s == best[e.to] && c >= count[e.to])) continue;
+      best[e.to] = s;
+      count[e.to] = c;
+      if (placed[e.to]) {
+        if (!found || s < *sum || (s == *sum && c < *gaps)) *sum = s, *gaps = c;
+        found = true;
+        continue;
+      }
+      if (!queued[e.to]) queue.push_back(e.to), queued[e.to] = true;
+    }
+  }
+  return found;
+}
+
+// A shift towards a side stops two tracks short of what lies there.
+int64_t clamp_alignment_shift(int64_t shift, int64_t far_distance, int64_t near_distance, double track_width) {
+  const auto two_tracks = static_cast<int64_t>(2.0 * track_width);
+  if (shift > 0 && shift > far_distance - two_tracks) return far_distance > 0 ? std::max<int64_t>(far_distance - two_tracks, 0) : 0;
+  if (shift < 0 && -shift > near_distance - two_tracks)
+    return near_distance > 0 ? -std::max<int64_t>(near_distance - two_tracks, 0) : 0;
+  return shift;
+}
+
+// The spare tracks the shift gives to the gaps on the group's near side
+// and takes from those on its far side.
+void shift_edges(group_graph& gg, int v, int64_t shift, double track_width) {
+  const auto tracks = static_cast<int64_t>(static_cast<double>(shift) / track_width);
+  if (tracks == 0) return;
+  for (int ei : gg.in[v])
+    if (gg.edges[ei].spare != kSpareUnknown) gg.edges[ei].spare += tracks;
+  for (int ei : gg.out[v])
+    if (gg.edges[ei].spare != kSpareUnknown) gg.edges[ei].spare -= tracks;
+}
+
+// Fixed size: the boundary stays, and each group, nearest the low side
+// first, moves so that its near gap gets an even share of the spare
+// tracks of the gaps between the group placed before it and the next one
+// that stays: the room global routing finds unused is shared over the
+// gaps alike.  A group whose gaps global routing gave no estimate for
+// stays.  No move takes a gap below the room its edge keeps.
+void distribute_fixed(group_graph& gg, double track_width, std::vector<int64_t>& position) {
+  std::vector<bool> placed = gg.fixed;
+  std::vector<int> order;
+  for (int v = 0; v < gg.count; ++v)
+    if (!placed[v]) order.push_back(v);
+  std::stable_sort(order.begin(), order.end(), [&gg](int a, int b) { return gg.sort_key[a] < gg.sort_key[b]; });
+  for (int v : order) {
+    int64_t least_near = 0;
+    bool near_known = false;
+    for (int ei : gg.in[v]) {
+      const group_edge& e = gg.edges[ei];
+      if (e.spare == kSpareUnknown) continue;
+      if (!near_known || e.spare < least_near) least_near = e.spare;
+      near_known = true;
+    }
+    int64_t far_sum = 0, far_gaps = 0;
+    if (near_known && track_width > 0 && nearest_fixed_distance(gg, placed, v, &far_sum, &far_gaps)) {
+      const double share = static_cast<double>(least_near + far_sum) / static_cast<double>(far_gaps + 1);
+      auto shift = static_cast<int64_t>((share - static_cast<double>(least_near)) * track_width);
+      // How far the group stands from its neighbours now, and how far it
+      // may go before an edge's room is taken.
+      int64_t far_distance = std::numeric_limits<int64_t>::max(), near_distance = far_distance;
+      int64_t far_room = far_distance, near_room = far_distance;
+      for (int ei : gg.out[v]) {
+        const group_edge& e = gg.edges[ei];
+        const int64_t now = e.gap + position[e.to] - position[v];
+        far_distance = std::min(far_distance, now);
+        far_room = std::min(far_room, now - e.separation);
+      }
+      for (int ei : gg.in[v]) {
+        const group_edge& e = gg.edges[ei];
+        const int64_t now = e.gap + position[v] - position[e.from];
+        near_distance = std::min(near_distance, now);
+        near_room = std::min(near_room, now - e.separation);
+      }
+      shift = clamp_alignment_shift(shift, far_distance, near_distance, track_width);
+      shift = std::min(shift, std::max<int64_t>(far_room, 0));
+      shift = std::max(shift, -std::max<int64_t>(near_room, 0));
+      position[v] += shift;
+      shift_edges(gg, v, shift, track_width);
+    }
+    placed[v] = true;
+  }
+}
+
 }  // namespace
 
 int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed,
                     const std::function<int64_t(int64_t)>& snap_size) {
-  const group_graph gg = make_groups(g, variable_size);
+  group_graph gg = make_groups(g, variable_size);
   const int high = gg.of_node[g.high];
   const int32_t low_side = g.nodes[g.low].along_lo;
   const int64_t extent = static_cast<int64_t>(g.nodes[g.high].along_lo) - low_side;
@@ -181,19 +303,22 @@ int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::v
     if (v == kNone) v = 0;
 
   std::vector<int64_t> chosen = lowest;
-  {
+  if (!variable_size) {
+    std::fill(chosen.begin(), chosen.end(), 0);
+    distribute_fixed(gg, g.track_width, chosen);
+  } else {
     // The size the user asked for holds even when the packed design does
     // not fit in it: what still lies beyond the new far side when packed
     // has no place and stays where it is; with room that short everything
     // else stays packed.  Without a size asked for, the packed size is
     // the new one.
-    int64_t high_shift = !variable_size ? 0 : target_size > 0 ? target_size - extent : lowest[high];
-    if (variable_size && target_size <= 0 && snap_size)
+    int64_t high_shift = target_size > 0 ? target_size - extent : lowest[high];
+    if (target_size <= 0 && snap_size)
       high_shift = std::max(high_shift, snap_size(extent + high_shift) - extent);
     std::vector<bool> pinned = gg.fixed;
     pinned[high] = true;
     std::vector<bool> no_place(gg.count, false);
-    if (variable_size && high_shift < lowest[high]) {
+    if (high_shift < lowest[high]) {
       const int64_t far_side = static_cast<int64_t>(low_side) + target_size;
       for (size_t i = 0; i < g.nodes.size(); ++i) {
         const int v = gg.of_node[i];
@@ -206,7 +331,7 @@ int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::v
     const bool short_of_room = std::find(no_place.begin(), no_place.end(), true) != no_place.end();
     std::vector<int64_t> pinned_at(gg.count, 0);
     pinned_at[high] = high_shift;
-    if (variable_size && !short_of_room) spread_critical_chains(gg, pinned, pinned_at);
+    if (!short_of_room) spread_critical_chains(gg, pinned, pinned_at);
     std::vector<int64_t> highest(gg.count, -kNone);
     for (int v = 0; v < gg.count; ++v)
       if (pinned[v]) highest[v] = pinned_at[v];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "route/compaction/alignment.h"
 #include "route/compaction/compaction_run.h"
 #include "route/cleanup/refresh.h"
+#include "rules/largest_clearance.h"
 #include "rules/program_settings.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -169,6 +171,22 @@ int32_t wire_object_touch(int z, int32_t width) {
   return touch;
 }
 
+// The box of the keepouts a component carries that bar other parts'
+// copper or bodies (those for vias or wires only bar the router).
+bool carried_keepout_box(const place_typ* c, box_typ* out) {
+  bool any = false;
+  for (const term_typ* t = c->keepouts; t; t = t->next_in_list)
+    for (const shape_typ* k = t->shape; k; k = k->next) {
+      const int kind = k->objKind();
+      if (kind == OBJ_VIA_KEEPOUT || kind == OBJ_WIRE_KEEPOUT || k->xlo > k->xhi || k->ylo > k->yhi) continue;
+      if (!any) *out = box_typ(k->xlo, k->ylo, k->xhi, k->yhi);
+      out->xlo = std::min(out->xlo, k->xlo), out->ylo = std::min(out->ylo, k->ylo);
+      out->xhi = std::max(out->xhi, k->xhi), out->yhi = std::max(out->yhi, k->yhi);
+      any = true;
+    }
+  return any;
+}
+
 bool frame_sized(const box_typ& b) {
   const double w = static_cast<double>(design_bounds.xhi) - design_bounds.xlo;
   const double h = static_cast<double>(design_bounds.yhi) - design_bounds.ylo;
@@ -307,8 +325,14 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   const double threshold = large_component_area();
   int off_board = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    box_typ kept_out;
+    const bool has_keepouts = carried_keepout_box(c, &kept_out);
     box_typ b;
-    if (!component_box(c, b)) continue;
+    // A part without pins (a mounting hole) is there by its keepouts.
+    if (!component_box(c, b)) {
+      if (!has_keepouts) continue;
+      b = kept_out;
+    }
     // The body reaches as far as its placement outline: packed by its pins
     // alone, two bodies would overlap.
     box_typ body = b;
@@ -335,6 +359,13 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
                        (!s.variable_size && !is_large_component(c, threshold, false));
     b.xlo = std::min(b.xlo, body.xlo), b.ylo = std::min(b.ylo, body.ylo);
     b.xhi = std::max(b.xhi, body.xhi), b.yhi = std::max(b.yhi, body.yhi);
+    // The keepouts it carries (a mounting hole's ring) bar the copper and
+    // bodies of others and move with it: packed by its pads alone, a
+    // neighbour's pads would land in them.
+    if (has_keepouts) {
+      b.xlo = std::min(b.xlo, kept_out.xlo), b.ylo = std::min(b.ylo, kept_out.ylo);
+      b.xhi = std::max(b.xhi, kept_out.xhi), b.yhi = std::max(b.yhi, kept_out.yhi);
+    }
     const int k = g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
     if (move_wires) g.nodes[k].touch = component_touch(c);
   }
@@ -544,92 +575,239 @@ void snap_displacements(cp_graph& g, int direction) {
 }
 
 // Snapping each group to the placement grid on its own can close a
-// narrow gap beyond nothing: two bodies then overlap.  The nearer of the
-// two is moved out into the free room on its other side, to a grid place
-// midway in that room where one is; a component alone in its group only,
-// since the members of a group keep their offsets.
+// narrow gap beyond nothing: two bodies then overlap, or come nearer than
+// the rules let their pads and outlines stand.  The nearer of the two is
+// moved out into the free room on its other side, to a grid place midway
+// in that room where one is; the boundary bounds that room like a body.
+// Where neither finds room on the grid (a gap narrower than a grid step
+// between two bodies that both snapped inward), the far one is pushed out
+// to the next grid place that clears, and the bodies beyond it in turn,
+// towards the far side, else towards the near side; a design of variable
+// size without a size asked for grows to the grid line past what was
+// pushed.  A group moves as one when all its members are components free
+// to move; wire objects are left where the solve put them.
 class overlap_remover {
  public:
-  overlap_remover(cp_graph& g, int direction) : g_(g), axis_(direction == kDirV ? 1 : 0), near_(g.nodes.size()) {
-    std::vector<int> members(g.nodes.size(), 0);
-    for (size_t i = 0; i < g.nodes.size(); ++i) ++members[static_cast<size_t>(g.group_of(static_cast<int>(i)))];
-    alone_.resize(g.nodes.size());
-    for (size_t i = 0; i < g.nodes.size(); ++i) {
-      alone_[i] = members[static_cast<size_t>(g.group_of(static_cast<int>(i)))] == 1;
+  overlap_remover(cp_graph& g, int direction, int64_t low_wall, int64_t far_wall, bool may_grow,
+                  const std::vector<int>& failed)
+      : g_(g),
+        axis_(direction == kDirV ? 1 : 0),
+        low_wall_(low_wall),
+        far_wall_(far_wall),
+        may_grow_(may_grow),
+        near_(g.nodes.size()),
+        unit_(g.nodes.size()),
+        movable_(g.nodes.size(), true),
+        reference_(g.nodes.size(), -1) {
+    const size_t n = g.nodes.size();
+    std::vector<bool> left_out(n, false);
+    for (int i : failed)
+      if (i >= 0 && static_cast<size_t>(i) < n) left_out[static_cast<size_t>(i)] = true;
+    members_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      unit_[i] = g.group_of(static_cast<int>(i));
+      members_[static_cast<size_t>(unit_[i])].push_back(static_cast<int>(i));
       for (const cp_edge& e : g.nodes[i].far) near_[static_cast<size_t>(e.target)].push_back(static_cast<int>(i));
     }
+    for (size_t i = 0; i < n; ++i) {
+      const cp_node& m = g.nodes[i];
+      const size_t u = static_cast<size_t>(unit_[i]);
+      if (m.fixed || !m.object || m.kind != node_kind::component || left_out[i]) movable_[u] = false;
+      if (m.kind == node_kind::component && m.object && reference_[u] < 0) reference_[u] = static_cast<int>(i);
+    }
+    if (hooks.spacing) spacing_ = hooks.spacing;
+    clearance_ = std::max<int32_t>(design_largest_clearance(), 0);
+    // Nearest the low side first: every far edge runs to a node whose
+    // near side lies beyond the far side of its own, so this order sees a
+    // node's near neighbours before it.
+    for (size_t i = 0; i < n; ++i)
+      if (g.nodes[i].kind == node_kind::component && g.nodes[i].object && !left_out[i])
+        order_.push_back(static_cast<int>(i));
+    std::stable_sort(order_.begin(), order_.end(), [&g](int a, int b) {
+      return g.nodes[static_cast<size_t>(a)].along_lo < g.nodes[static_cast<size_t>(b)].along_lo;
+    });
   }
 
-  void run() {
-    std::vector<bool> seen(g_.nodes.size(), false);
-    std::vector<int> stack{g_.low};
-    seen[static_cast<size_t>(g_.low)] = true;
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      for (const cp_edge& e : g_.nodes[static_cast<size_t>(i)].far) {
-        if (!seen[static_cast<size_t>(e.target)]) {
-          seen[static_cast<size_t>(e.target)] = true;
-          stack.push_back(e.target);
-        }
+  // The far side of the boundary afterwards: the one given, or beyond it
+  // when the design may grow and something had to be pushed past it.
+  int64_t run() {
+    for (int i : order_)
+      for (const cp_edge& e : node(i).far) {
         if (!bodies(i, e.target)) continue;
-        const int64_t overlap = far_side(i) - near_side(e.target);
+        const int64_t overlap = overlap_of(i, e.target);
         if (overlap <= 0) continue;
         if (trace_output_on) out_printf("## detected comp overlap\n");
-        if (!shift(i, overlap, -1) && !shift(e.target, overlap, 1) && trace_output_on)
-          out_printf("## failed to remove overlap\n");
+        if (!shift(i, overlap, -1)) shift(e.target, overlap, 1);
       }
-    }
+    if (!any_overlap()) return far_wall_;
+    const std::vector<int32_t> before = displacements();
+    if (push(1)) return far_wall_;
+    restore(before);
+    if (push(-1)) return far_wall_;
+    restore(before);
+    if (trace_output_on) out_printf("## failed to remove overlap\n");
+    return far_wall_;
   }
 
  private:
   const cp_node& node(int i) const { return g_.nodes[static_cast<size_t>(i)]; }
+  int unit(int i) const { return unit_[static_cast<size_t>(i)]; }
   int64_t near_side(int i) const { return int64_t{node(i).along_lo} + node(i).displacement; }
   int64_t far_side(int i) const { return int64_t{node(i).along_hi} + node(i).displacement; }
-  // Two component bodies that face each other across the axis.
+  // Two component bodies of different groups that face each other across
+  // the axis.
   bool bodies(int a, int b) const {
-    return node(a).kind == node_kind::component && node(b).kind == node_kind::component &&
-           node(a).across_lo < node(b).across_hi && node(b).across_lo < node(a).across_hi;
+    return node(a).kind == node_kind::component && node(b).kind == node_kind::component && node(a).object &&
+           node(b).object && unit(a) != unit(b) && node(a).across_lo < node(b).across_hi &&
+           node(b).across_lo < node(a).across_hi;
+  }
+  // The room two facing bodies keep: the place rules' spacing and the
+  // clearance of their pads, never more than the gap they had before the
+  // run.
+  int64_t need(int a, int b) const {
+    const int64_t gap = int64_t{node(b).along_lo} - node(a).along_hi;
+    int64_t want = clearance_;
+    if (spacing_)
+      want = std::max<int64_t>(want, spacing_(static_cast<const place_typ*>(node(a).object),
+                                              static_cast<const place_typ*>(node(b).object)));
+    return std::max<int64_t>(0, std::min(gap, want));
+  }
+  int64_t overlap_of(int a, int b) const { return far_side(a) + need(a, b) - near_side(b); }
+
+  bool any_overlap() const {
+    for (int i : order_)
+      for (const cp_edge& e : node(i).far)
+        if (bodies(i, e.target) && overlap_of(i, e.target) > 0) return true;
+    return false;
   }
 
-  // Moves node i by at least the overlap towards the near side (sign -1)
-  // or the far side (+1), within the room its neighbours there leave.
-  bool shift(int i, int64_t overlap, int sign) {
-    cp_node& n = g_.nodes[static_cast<size_t>(i)];
-    if (n.fixed || !n.object || !alone_[static_cast<size_t>(i)]) return false;
-    int64_t room = -1;
-    bool any = false;
-    auto offer = [&](int64_t r) {
-      if (!any || r < room) room = r;
-      any = true;
-    };
-    if (sign < 0) {
-      for (int j : near_[static_cast<size_t>(i)])
-        if (bodies(j, i)) offer(near_side(i) - far_side(j));
-    } else {
-      for (const cp_edge& e : n.far)
-        if (bodies(i, e.target)) offer(near_side(e.target) - far_side(i));
+  // The room the group of node i has towards the near side (sign -1) or
+  // the far side (+1): to the nearest body of another group and to the
+  // boundary.
+  int64_t room_of(int i, int sign) const {
+    int64_t room = std::numeric_limits<int64_t>::max();
+    for (int m : members_[static_cast<size_t>(unit(i))]) {
+      if (node(m).kind != node_kind::component || !node(m).object) continue;
+      if (sign < 0) {
+        room = std::min(room, near_side(m) - low_wall_);
+        for (int j : near_[static_cast<size_t>(m)])
+          if (bodies(j, m)) room = std::min(room, -overlap_of(j, m));
+      } else {
+        room = std::min(room, far_wall_ - far_side(m));
+        for (const cp_edge& e : node(m).far)
+          if (bodies(m, e.target)) room = std::min(room, -overlap_of(m, e.target));
+      }
     }
-    if (!any || room <= overlap) return false;
-    const auto* c = static_cast<const place_typ*>(n.object);
-    const int64_t at = int64_t{axis_ == 0 ? c->x : c->y} + n.displacement;
+    return room;
+  }
+
+  // How far the group moves when its reference component, moved by
+  // wanted, lands on its placement grid: the nearest grid place (mode 0),
+  // or the first one at least that far out (1 up, -1 down).
+  int64_t landed(int i, int64_t wanted, int mode) const {
+    const int r = reference_[static_cast<size_t>(unit(i))];
+    const auto* c = static_cast<const place_typ*>(node(r).object);
+    const int64_t at = int64_t{axis_ == 0 ? c->x : c->y} + node(r).displacement;
+    const int64_t to = at + wanted;
+    if (to < INT32_MIN || to > INT32_MAX) return wanted;
+    return placement_calls::plc_snap_coord(c, static_cast<int32_t>(to), axis_, mode) - at;
+  }
+
+  void move_unit(int i, int64_t by) {
+    for (int m : members_[static_cast<size_t>(unit(i))])
+      g_.nodes[static_cast<size_t>(m)].displacement = static_cast<int32_t>(node(m).displacement + by);
+  }
+
+  // Moves the group of node i by at least the overlap towards the near
+  // side (sign -1) or the far side (+1), within the room its neighbours
+  // and the boundary leave there.
+  bool shift(int i, int64_t overlap, int sign) {
+    if (!movable_[static_cast<size_t>(unit(i))]) return false;
+    const int64_t room = room_of(i, sign);
+    if (room <= overlap) return false;
     for (const int64_t wanted : {overlap + (room - overlap) / 2, overlap, room}) {
-      const int64_t landed =
-          placement_calls::plc_snap_nearest(c, static_cast<int32_t>(at + sign * wanted), axis_) - at;
-      if (sign * landed < overlap || sign * landed > room) continue;
-      n.displacement = static_cast<int32_t>(n.displacement + landed);
+      const int64_t by = landed(i, sign * wanted, 0);
+      if (sign * by < overlap || sign * by > room) continue;
+      move_unit(i, by);
       return true;
     }
     return false;
   }
 
+  // Pushes bodies out of each other towards one side, each as far as the
+  // next grid place that clears the body before it, until nothing
+  // overlaps; false when that would take something past the boundary.
+  bool push(int sign) {
+    const size_t n = g_.nodes.size();
+    for (size_t round = 0; round <= n; ++round) {
+      bool moved = false;
+      auto visit = [&](int i) -> bool {
+        for (const cp_edge& e : node(i).far) {
+          if (!bodies(i, e.target)) continue;
+          const int64_t overlap = overlap_of(i, e.target);
+          if (overlap <= 0) continue;
+          const int who = sign > 0 ? e.target : i;
+          if (!movable_[static_cast<size_t>(unit(who))]) return false;
+          const int64_t by = landed(who, sign * overlap, sign);
+          if (sign * by < overlap) return false;
+          move_unit(who, by);
+          moved = true;
+        }
+        return true;
+      };
+      if (sign > 0) {
+        for (int i : order_)
+          if (!visit(i)) return false;
+      } else {
+        for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+          if (!visit(*it)) return false;
+      }
+      if (!moved) break;
+    }
+    if (any_overlap()) return false;
+    int64_t lowest = std::numeric_limits<int64_t>::max(), highest = std::numeric_limits<int64_t>::min();
+    for (int i : order_) {
+      if (!movable_[static_cast<size_t>(unit(i))]) continue;
+      lowest = std::min(lowest, near_side(i));
+      highest = std::max(highest, far_side(i));
+    }
+    if (lowest < low_wall_) return false;
+    if (highest > far_wall_) {
+      if (!may_grow_ || highest > INT32_MAX) return false;
+      far_wall_ = placement_calls::plc_snap_coord(nullptr, static_cast<int32_t>(highest), axis_, 1);
+      if (far_wall_ < highest) far_wall_ = highest;
+    }
+    return true;
+  }
+
+  std::vector<int32_t> displacements() const {
+    std::vector<int32_t> d;
+    for (const cp_node& m : g_.nodes) d.push_back(m.displacement);
+    return d;
+  }
+  void restore(const std::vector<int32_t>& d) {
+    for (size_t i = 0; i < d.size(); ++i) g_.nodes[i].displacement = d[i];
+  }
+
   cp_graph& g_;
   int axis_;
+  int64_t low_wall_, far_wall_;
+  bool may_grow_;
   std::vector<std::vector<int>> near_;
-  std::vector<bool> alone_;
+  std::vector<int> unit_;
+  std::vector<std::vector<int>> members_;
+  std::vector<bool> movable_;
+  std::vector<int> reference_;
+  std::vector<int> order_;
+  int32_t (*spacing_)(const place_typ*, const place_typ*) = nullptr;
+  int32_t clearance_ = 0;
 };
 
-void remove_overlaps(cp_graph& g, int direction) { overlap_remover(g, direction).run(); }
+// The far side of the boundary after the overlaps are gone.
+int64_t remove_overlaps(cp_graph& g, int direction, int64_t low_wall, int64_t far_wall, bool may_grow,
+                        const std::vector<int>& failed) {
+  return overlap_remover(g, direction, low_wall, far_wall, may_grow, failed).run();
+}
 
 // Components that the new size leaves no room for are named: they stay
 // where they are, beyond the new boundary, for the user to place.
@@ -667,8 +845,17 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
     if (far_side < INT32_MIN || far_side > INT32_MAX) return size;
     return int64_t{placement_calls::plc_snap_coord(nullptr, static_cast<int32_t>(far_side), axis, 1)} - low_side;
   };
-  const int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0, &failed, snap_size);
+  int32_t new_extent = solve_graph(g, s.variable_size, s.variable_size ? target : 0, &failed, snap_size);
   report_failed_components(g, failed);
+  snap_displacements(g, direction);
+  {
+    // The snap may leave bodies that only fit one grid step further out;
+    // a size of the solve's own grows to hold them.
+    const bool may_grow = s.variable_size && target <= 0;
+    const int64_t far_side = remove_overlaps(g, direction, low_side, int64_t{low_side} + new_extent, may_grow, failed);
+    if (far_side - low_side > new_extent && far_side - low_side <= INT32_MAX)
+      new_extent = static_cast<int32_t>(far_side - low_side);
+  }
   if (s.variable_size && new_extent != old_extent) {
     // The boundary keeps its low corner; its far side follows the solve.
     design_box r = design_bounds;
@@ -687,9 +874,6 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
     ++tally.changes;
     emit_message("compactSizeChange", format_dbu(r.xlo), format_dbu(r.ylo), format_dbu(r.xhi), format_dbu(r.yhi));
   }
-
-  snap_displacements(g, direction);
-  remove_overlaps(g, direction);
 
   // Every wire is planned from the places before any object moves.
   mover m(g, direction);

@@ -3,6 +3,9 @@
 // each group goes in a fixed-size and a variable-size run.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "route/compaction/compaction_graph.h"
 
 namespace {
@@ -200,8 +203,9 @@ TEST(compaction_graph, SpacingFloorsTheSeparation) {
   }
 }
 
-// Fixed size: a lone block moves to the middle of its room; a fixed one
-// stays; a block that has to leave the floor to the boundary does.
+// Fixed size: a lone block whose gaps have spare tracks by their size
+// moves to the middle of its room (its two gaps get the same spare); a
+// fixed one stays.
 TEST(compaction_solve, FixedSizeCentresWithinTheRoom) {
   struct row {
     const char* what;
@@ -210,7 +214,7 @@ TEST(compaction_solve, FixedSizeCentresWithinTheRoom) {
     int32_t displacement;
   };
   const row rows[] = {
-      // Room from 40 up to 960: packed down it goes -60, packed up +760.
+      // 5 spare tracks below, 40 above: 22.5 each, 17.5 tracks up.
       {"low block", 100, 200, false, 350},
       {"centred block", 450, 550, false, 0},
       {"fixed block", 100, 200, true, 0},
@@ -222,6 +226,50 @@ TEST(compaction_solve, FixedSizeCentresWithinTheRoom) {
     compaction::link_neighbours(g, 0, 1000, 40, all_spare);
     EXPECT_EQ(compaction::solve_graph(g, false, 0), 1000);
     EXPECT_EQ(g.nodes[a].displacement, r.displacement);
+  }
+}
+
+// Fixed size with global routing's estimates: each block, lowest first,
+// moves so that its near gap gets an even share of the spare tracks
+// between the last placed block (or the boundary) and the boundary on the
+// far side; a share that would bring it within two tracks of its
+// neighbour is cut there, and the tracks a block's move gives its near
+// gap are taken from its far one before the next block shares them.
+TEST(compaction_solve, FixedSizeSharesTheSpareTracks) {
+  struct row {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> blocks;  // along_lo, along_hi
+    std::vector<int32_t> spare;  // per gap from the low side, in tracks
+    std::vector<int32_t> displacement;
+  };
+  const row rows[] = {
+      // Congested below (0 spare), 40 spare above: 20 tracks each.
+      {"towards the crowded gap", {{100, 200}}, {0, 40}, {400}},
+      // 40 spare above a gap of 100: the move stops 2 tracks (40) short.
+      {"two tracks short of the boundary", {{800, 900}}, {0, 40}, {60}},
+      // No spare to share: nothing moves.
+      {"no spare", {{300, 400}}, {0, 0}, {0}},
+      // A: (0 + 20 + 20) / 3 each, 13.33 tracks up (266); its near gap gains
+      // 13 and its far gap keeps 7, so B takes (7 + 20) / 2 = 13.5 and moves
+      // 6.5 tracks up (130).  Without the tracks moved B would stay.
+      {"the next block shares what is left", {{100, 200}, {600, 700}}, {0, 20, 20}, {266, 130}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    cp_graph g = graph();
+    std::vector<int> nodes;
+    for (const auto& b : r.blocks) nodes.push_back(g.add_node(box(b.first, b.second, 0, 100)));
+    // The gaps are told apart by where they begin.
+    std::vector<int32_t> starts{0};
+    for (const auto& b : r.blocks) starts.push_back(b.second);
+    const auto spare = [&](int32_t lo, int32_t, int32_t, int32_t) -> int32_t {
+      for (size_t k = 0; k < starts.size(); ++k)
+        if (starts[k] == lo) return r.spare[k];
+      return kSpareUnknown;
+    };
+    compaction::link_neighbours(g, 0, 1000, 40, spare);
+    EXPECT_EQ(compaction::solve_graph(g, false, 0), 1000);
+    for (size_t k = 0; k < nodes.size(); ++k) EXPECT_EQ(g.nodes[nodes[k]].displacement, r.displacement[k]) << k;
   }
 }
 
@@ -370,8 +418,8 @@ TEST(compaction_solve, InterleavedGroupsBoundEachOther) {
   h.join(bottom, top);
   compaction::link_neighbours(h, 0, 1000, 40, all_spare);
   compaction::solve_graph(h, false, 0);
-  // Room from 190 up to 760: packed low -110, packed high +360.
-  EXPECT_EQ(h.nodes[block].displacement, 125);
+  // 7 spare tracks below it, 20 above: 13.5 each, 6.5 tracks up.
+  EXPECT_EQ(h.nodes[block].displacement, 130);
   EXPECT_EQ(h.nodes[top].displacement, 0);
 }
 

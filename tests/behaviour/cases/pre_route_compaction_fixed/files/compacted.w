@@ -2,18 +2,18 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net N1 
- (wire (path TOP 100  7988 5806 7988 17806)
+ (wire (path TOP 100  4270 4800 4270 19170)
     (net N1 ))
 # Net N2 
- (wire (path TOP 100  9988 3806 15362 3806)
+ (wire (path TOP 100  6270 2800 17150 2800)
     (net N2 ))
 # Net N3 
- (wire (path TOP 100  9988 19806 10648 19806 10648 10630)
+ (wire (path TOP 100  6270 21170 10681 21170 10681 13550)
     (net N3 ))
- (wire (path BOTTOM 100  10648 10630 18754 10630)
+ (wire (path BOTTOM 100  10681 13550 21140 13550)
     (net N3 ))
- (wire (path TOP 100  18754 10630 19542 10630 19542 14686)
+ (wire (path TOP 100  21140 13550 24350 13550 24350 19170)
     (net N3 ))
-   (via via_round_30 10648 10630 (net N3 ))
-   (via via_round_30 18754 10630 (net N3 ))
+   (via via_round_30 10681 13550 (net N3 ))
+   (via via_round_30 21140 13550 (net N3 ))
 )

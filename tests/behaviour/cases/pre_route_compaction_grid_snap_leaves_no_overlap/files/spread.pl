@@ -3,9 +3,9 @@
   (resolution mil 10)
  (place_control (flip_style rotate_first))
   (component BLOCK
-   (place U1 5000 4200 front  0 )
-   (place U2 5000 12600 front  0 )
-   (place U3 5000 20000 front  0 (lock_type position) )
-   (place U4 20000 6300 front  0)
+   (place U1 5000 2100 front  0 )
+   (place U2 5000 6300 front  0 )
+   (place U3 5000 10000 front  0 (lock_type position) )
+   (place U4 20000 4200 front  0)
   )
  ) 

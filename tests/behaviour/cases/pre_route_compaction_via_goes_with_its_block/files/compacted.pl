@@ -3,8 +3,8 @@
   (resolution mil 10)
  (place_control (flip_style rotate_first))
   (component BLOCK
-   (place U1 15000 16384 front  0 )
-   (place U2 18000 7384 front  0 )
-   (place U3 5000 11527 front  0)
+   (place U1 15000 18280 front  0 )
+   (place U2 18000 5560 front  0 )
+   (place U3 5000 11550 front  0)
   )
  ) 
