@@ -303,17 +303,17 @@ void plc_take_session_image(place_typ* component, image_typ* image) {
 namespace {
 
 // The components of an image being defined again, between the two steps.
-struct set_aside_component {
+struct component_set_aside {
   place_typ* component;
   std::vector<saved_pin> saved;
 };
-struct set_aside_components {
+struct components_set_aside {
   const image_typ* image = nullptr;
-  std::vector<set_aside_component> components;
+  std::vector<component_set_aside> components;
   std::vector<net_typ*> must_join, serial_node;
 };
-set_aside_components& set_aside() {
-  static auto* s = new set_aside_components;
+components_set_aside& set_aside() {
+  static auto* s = new components_set_aside;
   return *s;
 }
 
@@ -324,8 +324,8 @@ bool component_uses_image(const place_typ* c, const image_typ* image) {
 }  // namespace
 
 void plc_set_aside_image_components(const image_typ* image) {
-  set_aside_components& s = set_aside();
-  s = set_aside_components{};
+  components_set_aside& s = set_aside();
+  s = components_set_aside{};
   s.image = image;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     // A component not built yet is built from the new definition anyway.
@@ -337,12 +337,12 @@ void plc_set_aside_image_components(const image_typ* image) {
 }
 
 void plc_rebuild_image_components(const image_typ* image) {
-  set_aside_components& s = set_aside();
+  components_set_aside& s = set_aside();
   if (s.image != image) return;
   std::vector<place_typ*> rebuilt;
   // A net whose pin the new definition drops joins its other pins again.
   std::vector<net_typ*> kept_nets;
-  for (const set_aside_component& a : s.components) {
+  for (const component_set_aside& a : s.components) {
     for (const saved_pin& p : a.saved) add_once_to(&kept_nets, p.net);
     place_typ* c = a.component;
     plc_place(c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, 0);
@@ -353,7 +353,7 @@ void plc_rebuild_image_components(const image_typ* image) {
     rebuilt.push_back(c);
   }
   std::vector<net_typ*> must_join = std::move(s.must_join), serial_node = std::move(s.serial_node);
-  s = set_aside_components{};
+  s = components_set_aside{};
   finish_changed_components(rebuilt, must_join, serial_node, false, kept_nets);
 }
 
