@@ -19,6 +19,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/properties.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/units.h"
@@ -524,17 +525,28 @@ bool component_uses_image(const place_typ* c, const image_typ* image) {
   return c->pimage == image || c->images[0] == image || c->images[1] == image;
 }
 
-// The pins of the components placed from the image follow its pins by name:
-// a pin the image no longer has leaves its component pins without one, so
-// that nothing reads a freed definition through them.  Stand-in until the
-// components placed from a redefined image are built again from it: their
-// pads, positions and pin count stay those of the old definition.
-void rebind_component_pins(const image_typ* image) {
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
-    if (!component_uses_image(c, image)) continue;
-    for (term_typ* t = c->pins; t; t = t->next_in_list)
-      t->setImagePin(t->pname ? find_image_pin(image, t->pname) : nullptr);
+// Keepout and conductor templates of an image go with the special nets that
+// carry them.  The keepouts of its components are copies; its components'
+// conductors name their templates, so those go only once no component
+// built from the image keeps conductors.
+void free_image_templates(term_typ* list) {
+  for (term_typ* t = list; t;) {
+    term_typ* next = t->next_in_list;
+    t->next_in_list = nullptr;
+    net_typ* net = t->pnet;
+    discard_component_terminal(t);
+    if (net && (net->flags & net_flags::kSpecial) && !net->first_term && !net->first_wire) {
+      unlink_special_net(net);
+      net->release(false, true);
+    }
+    t = next;
   }
+}
+
+bool components_keep_conductors(const image_typ* image) {
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (component_uses_image(c, image) && c->conductors) return true;
+  return false;
 }
 
 // A definition read again replaces the previous one: its pins, keepouts,
@@ -554,7 +566,12 @@ void clear_image_definition(image_typ* image) {
   }
   image->pins = nullptr;
   image->pin_count = 0;
-  image->keepouts = image->conductors = nullptr;
+  free_image_templates(image->keepouts);
+  image->keepouts = nullptr;
+  // Without the placement model to build the components again, conductors
+  // still built from the old templates keep them.
+  if (!components_keep_conductors(image)) free_image_templates(image->conductors);
+  image->conductors = nullptr;
   for (term_typ* b = image->bond_sites; b;) {
     term_typ* next = b->next_in_list;
     b->destroy();
@@ -668,6 +685,12 @@ int read_image(image_typ* given, bool* ic_only) {
   }
   if (pending && word_prefix(pending_keyword.c_str(), "change", 6)) change = true;
   image->side_kind = static_cast<uint8_t>(side ? side : 3);
+  // Once the library is set up (a session's library section, an image read
+  // after the load) the image's components are built: a full definition
+  // builds them again from itself.
+  const bool library_set_up = !design_loading || design_read_stage >= 4;
+  const bool rebuild = !change && library_set_up && (image->state & image_state::kDefined);
+  if (rebuild) placement_hooks::set_aside_image_components(image);
   if (!change && (image->state & image_state::kDefined)) clear_image_definition(image);
   if (pending) {
     // The first item's "(" and keyword are read: the body goes on from there.
@@ -682,12 +705,17 @@ int read_image(image_typ* given, bool* ic_only) {
     identical_pins_changed = true;
     return 0;
   }
-  if (!design_loading) {
+  if (rebuild) {
+    // The set-up the library gave the first definition: the pins' layers
+    // and kinds from their padstacks, their order.
+    update_image_pin_layers();
     prepare_image_pins(image);
-    rebind_component_pins(image);
-    image->state |= image_state::kDefinedAfterLoad;
+  } else if (!design_loading) {
+    prepare_image_pins(image);
   }
+  if (!design_loading) image->state |= image_state::kDefinedAfterLoad;
   image->state |= image_state::kDefined;
+  if (rebuild) placement_hooks::rebuild_image_components(image);
   return 0;
 }
 
@@ -745,7 +773,10 @@ int read_image_body(image_typ* image, bool change, bool* ic_only) {
     } else if (word_is(k, "keepout") || word_is(k, "place_keepout") || word_is(k, "via_keepout") ||
                word_is(k, "bend_keepout") || word_is(k, "wire_keepout") || word_is(k, "conductor")) {
       const bool conductor = word_is(k, "conductor");
-      if (!conductor && !keepout_read) image->keepouts = nullptr;
+      if (!conductor && !keepout_read) {
+        free_image_templates(image->keepouts);
+        image->keepouts = nullptr;
+      }
       keepout_read = keepout_read || !conductor;
       keepout_read_flags flags;
       flags.make_terminal = true;

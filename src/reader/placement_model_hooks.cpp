@@ -55,6 +55,14 @@ void take_session_image(place_typ* component, image_typ* image) {
   if (placement_model().take_session_image) placement_model().take_session_image(component, image);
 }
 
+void set_aside_image_components(const image_typ* image) {
+  if (placement_model().set_aside_image_components) placement_model().set_aside_image_components(image);
+}
+
+void rebuild_image_components(const image_typ* image) {
+  if (placement_model().rebuild_image_components) placement_model().rebuild_image_components(image);
+}
+
 int read_place_rule(place_typ* component) {
   if (!placement_model().read_place_rule) return skip_sexpr();
   return placement_model().read_place_rule(component);

@@ -31,6 +31,12 @@ struct placement_model_hooks {
   // A component of the base design that a session marks substituted takes
   // the image the session names, its pins staying on their nets by name.
   void (*take_session_image)(place_typ* component, image_typ* image) = nullptr;
+  // A full definition read for an image whose components are placed: before
+  // the old definition goes they let go of it (their pins and conductors
+  // go, the nets of their pins kept by name); once the new one is read they
+  // are built again from it where they stand.
+  void (*set_aside_image_components)(const image_typ* image) = nullptr;
+  void (*rebuild_image_components)(const image_typ* image) = nullptr;
   int (*read_place_rule)(place_typ* component) = nullptr;
   // A (place_rule ...) of the structure, of a layer and of an image, after
   // its keyword; 0 or 1.
@@ -104,6 +110,8 @@ void park_component(place_typ* component);
 void remove_component(place_typ* component);
 void change_image(place_typ* component, image_typ* image);
 void take_session_image(place_typ* component, image_typ* image);
+void set_aside_image_components(const image_typ* image);
+void rebuild_image_components(const image_typ* image);
 int read_place_rule(place_typ* component);
 int read_pcb_place_rule(const char* context);
 int read_layer_place_rule(layer_typ* layer);

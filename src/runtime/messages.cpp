@@ -11,6 +11,7 @@
 #include "runtime/batch_answers.h"
 #include "runtime/config_sources.h"
 #include "runtime/hash_table.h"
+#include "runtime/kw.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/run_flags.h"
@@ -59,6 +60,8 @@ msg_def* last_limited = nullptr;
 bool ellipsis_pending = true;
 FILE* error_log = nullptr;
 bool error_log_tried = false;
+// Where a signal handler can read it without allocating.
+char error_log_path[4096] = "";
 std::string message_area_text;
 
 // The console stream of the stderr destination, chosen by the class: info
@@ -389,6 +392,12 @@ bool open_error_log() {
     emit_message("fileOpenFail", path.c_str());
     return false;
   }
+  // Made, the file is the program's to remove, whether it ends normally,
+  // on an error code or by exit() deep inside.
+  if (path.size() < sizeof error_log_path) {
+    std::memcpy(error_log_path, path.c_str(), path.size() + 1);
+    kwAtExit(remove_error_log, 50);
+  }
   error_log = fdopen(fd, "w");
   if (!error_log) {
     ::close(fd);
@@ -402,6 +411,25 @@ bool open_error_log() {
 }
 
 }  // namespace
+
+const char* error_log_file() { return error_log_path; }
+
+void close_error_log() {
+  if (!error_log) return;
+  std::fclose(error_log);
+  error_log = nullptr;
+}
+
+void remove_error_log() {
+  close_error_log();
+  remove_error_log_in_signal();
+}
+
+void remove_error_log_in_signal() {
+  if (!error_log_path[0]) return;
+  ::unlink(error_log_path);
+  error_log_path[0] = '\0';
+}
 
 // ---------------------------------------------------------------------------
 // The catalogue

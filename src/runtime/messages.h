@@ -96,3 +96,13 @@ const char* last_message_area_text();
 // Set by the design loader while a design is being loaded: warnings and
 // errors then go to the error log instead of popups.
 extern bool error_log_mode;
+// The error log's path, "" while no load has written one.  The file is the
+// program's own: it lasts while the program runs, for the invocation report,
+// and goes when the program ends (the exit list removes it).
+const char* error_log_file();
+// Ends the log's writing; the file stays for the invocation report.
+void close_error_log();
+// Closes and removes the error log, once.
+void remove_error_log();
+// The same from a signal handler, which may only unlink: the file goes.
+void remove_error_log_in_signal();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "shell/load_design.h"
+#include "checks/state_reports.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/status_vars.h"
@@ -159,6 +160,10 @@ void load_initial_design() {
   // without their net names under -ignore_net (startup.ignore_net) and skips
   // the checks under -nocheck, -pinopt and -image_sampler (startup.no_check).
   load_design(design_path().c_str());
+  // What the load warned of is the start-up message file of the invocation
+  // report, kept to the end of the run.
+  close_error_log();
+  set_startup_message_file(error_log_file());
   router_banner();
   publish_design_info();
   set_route_status_vars();

@@ -12,6 +12,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
+#include "database/net.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "geometry/shape.h"
@@ -474,39 +475,70 @@ TEST_F(Library, ASecondDesignRedefinesTheFirstDesignsImage) {
 }
 
 // A full definition read after the load (a session's library) replaces the
-// image its placed components use: their pins take the new definition's pin
-// of the same name, and a pin the new definition drops is left with none,
-// never with the freed pin of the old one.
-TEST_F(Library, AFullDefinitionAfterTheLoadReplacesAPlacedImage) {
+// image its placed components use: they are built again from it where they
+// stand (its pads, its pin positions and count), a net keeps the pins whose
+// names the new definition has and loses the one it drops, and the old
+// definition's keepout goes with the special net that carried it.
+TEST_F(Library, AFullDefinitionAfterTheLoadRebuildsItsPlacedComponents) {
   const std::string pads = std::string(kPad) + " (padstack p2 (shape (rect L1 -8 -8 8 8)) (attach off))";
   std::string out;
-  ASSERT_EQ(load(board_design("(component E (place U1 100 100 front 0) (place U2 400 100 front 0))",
+  ASSERT_EQ(load(board_design("(component E (place U1 100 100 front 0) (place U2 400 100 front 90))",
                               pads + "(image E (outline (rect L1 -20 -20 20 20)) (pin p1 1 0 0) (pin p1 2 10 0)"
                                      " (keepout (rect L1 -5 -5 5 5)))",
-                              "(net N (pins U1-1 U2-2))"),
+                              "(net N (pins U1-1 U2-2)) (net M (pins U1-2 U2-1))"),
                  &out),
             -1)
       << out;
+  const auto special_nets = [] {
+    int n = 0;
+    for (const net_typ* s = first_special_net(); s; s = s->next) ++n;
+    return n;
+  };
+  const image_typ* image = find_image("E");
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(image->keepouts, nullptr);
+  const net_typ* old_keepout_net = image->keepouts->pnet;
+  const int special_before = special_nets();
   bool ic_only = false;
   {
     text_source text("(image E (outline (rect L1 -30 -30 30 30)) (pin p2 1 0 0) (pin p2 3 20 0)))");
     output_capture capture;
     ASSERT_EQ(read_library_section(&ic_only), 0) << capture.err() << capture.out();
   }
-  const image_typ* image = find_image("E");
-  ASSERT_NE(image, nullptr);
-  int components = 0;
-  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next, ++components) {
-    SCOPED_TRACE(c->name());
-    std::vector<std::pair<std::string, std::string>> bound;  // component pin, its image pin
+  EXPECT_EQ(image->keepouts, nullptr);
+  EXPECT_EQ(special_nets(), special_before - 1);
+  for (const net_typ* s = first_special_net(); s; s = s->next) EXPECT_NE(s, old_keepout_net);
+  struct pin {
+    std::string name, padstack, net;
+    int32_t x, y;
+    bool operator==(const pin&) const = default;
+  };
+  const std::vector<std::pair<std::string, std::vector<pin>>> expected = {
+      {"U1", {{"1", "p2", "N", 100, 100}, {"3", "p2", "", 120, 100}}},
+      {"U2", {{"1", "p2", "M", 400, 100}, {"3", "p2", "", 400, 120}}},
+  };
+  std::vector<std::pair<std::string, std::vector<pin>>> built;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    built.push_back({c->name(), {}});
     for (const term_typ* t = c->pins; t; t = t->next_in_list) {
       const term_typ* ip = t->imagePin();
-      bool live = !ip;
+      bool live = false;
       for (const term_typ* q = image->pins; q; q = q->next_in_list) live = live || q == ip;
-      ASSERT_TRUE(live) << t->name();
-      bound.emplace_back(t->name(), ip ? ip->name() : "-");
+      ASSERT_TRUE(live) << c->name() << "-" << t->name();
+      built.back().second.push_back({t->name(), t->p_pads && t->p_pads->name ? t->p_pads->name : "",
+                                     t->pnet && t->pnet->name ? t->pnet->name : "", t->x, t->y});
     }
-    EXPECT_EQ(bound, (std::vector<std::pair<std::string, std::string>>{{"1", "1"}, {"2", "-"}}));
   }
-  EXPECT_EQ(components, 2);
+  std::sort(built.begin(), built.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  ASSERT_EQ(built.size(), expected.size());
+  for (size_t i = 0; i < built.size(); ++i) {
+    SCOPED_TRACE(built[i].first);
+    EXPECT_EQ(built[i].first, expected[i].first);
+    ASSERT_EQ(built[i].second.size(), expected[i].second.size());
+    for (size_t k = 0; k < built[i].second.size(); ++k) {
+      const pin& b = built[i].second[k];
+      const pin& e = expected[i].second[k];
+      EXPECT_EQ(b, e) << b.name << " " << b.padstack << " " << b.net << " " << b.x << "," << b.y;
+    }
+  }
 }

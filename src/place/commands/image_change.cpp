@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/design_defaults.h"
 #include "database/component.h"
 #include "database/keywords.h"
 #include "database/library.h"
@@ -130,6 +131,43 @@ void give_serial_node_nets(place_typ* c, std::vector<net_typ*>& spare, std::vect
   }
 }
 
+// What the pins were on: the design file's pins by name, the nets the old
+// image made up for itself by kind.
+std::vector<saved_pin> save_component_pins(place_typ* c, std::vector<net_typ*>* must_join_nets,
+                                           std::vector<net_typ*>* serial_node_nets) {
+  std::vector<saved_pin> saved;
+  for (term_typ* p = c->pins; p; p = p->next_in_list) {
+    if (!p->pnet) continue;
+    if (p->flags2 & term_flags2::kDesignPin) {
+      const char* name = p->name() ? p->name() : "";
+      const bool known = std::any_of(saved.begin(), saved.end(), [&](const saved_pin& s) { return s.name == name; });
+      if (!known) saved.push_back({p->pnet, name});
+    } else if (is_must_join_net(p->pnet)) {
+      add_once_to(must_join_nets, p->pnet);
+    } else if (serial_node_pin(p)) {
+      add_once_to(serial_node_nets, p->pnet);
+    }
+  }
+  return saved;
+}
+
+// The design file's nets take the new pins of the old names: every one of a
+// name in IC designs, the first in PCB designs.
+void restore_component_pins(place_typ* c, const std::vector<saved_pin>& saved, const image_typ* image) {
+  for (const saved_pin& s : saved) {
+    std::vector<term_typ*> arriving;
+    for (term_typ* p = c->pins; p; p = p->next_in_list) {
+      if (!compare_term_name(p, s.name.c_str())) continue;
+      p->flags2 |= term_flags2::kDesignPin;
+      arriving.push_back(p);
+      if (!is_ic_mode()) break;
+    }
+    if (arriving.empty() && is_ic_mode() && trace_output_on)
+      out_printf("### Pin %s disappeared in the new image %s\n", s.name.c_str(), image->name ? image->name : "");
+    add_pin_to_net(arriving, s.net, false, false);
+  }
+}
+
 }  // namespace
 
 bool plc_may_delete_component(place_typ* c, bool report) {
@@ -190,21 +228,7 @@ bool plc_change_component_image(place_typ* c, image_typ* image, std::vector<net_
   if (report)
     emit_message("changeCompImage", c->name(), c->pimage && c->pimage->name ? c->pimage->name : "",
                  image->name ? image->name : "");
-  // What the pins were on: the design file's pins by name, the nets the
-  // old image made up for itself by kind.
-  std::vector<saved_pin> saved;
-  for (term_typ* p = c->pins; p; p = p->next_in_list) {
-    if (!p->pnet) continue;
-    if (p->flags2 & term_flags2::kDesignPin) {
-      const char* name = p->name() ? p->name() : "";
-      const bool known = std::any_of(saved.begin(), saved.end(), [&](const saved_pin& s) { return s.name == name; });
-      if (!known) saved.push_back({p->pnet, name});
-    } else if (is_must_join_net(p->pnet)) {
-      add_once_to(must_join_nets, p->pnet);
-    } else if (serial_node_pin(p)) {
-      add_once_to(serial_node_nets, p->pnet);
-    }
-  }
+  const std::vector<saved_pin> saved = save_component_pins(c, must_join_nets, serial_node_nets);
   plc_remove_component_pins(c, check && !image_change().deferring, new component_image_snapshot(c));
   plc_release_component(c, true);
   c->images[0] = c->images[1] = nullptr;
@@ -212,20 +236,7 @@ bool plc_change_component_image(place_typ* c, image_typ* image, std::vector<net_
   if (!(c->state_word & place_state::kAdded)) c->state_word |= place_state::kSubstituted;
   resolve_component_images(c);
   plc_place(c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, 0);
-  // The design file's nets take the new pins of the old names: every one
-  // of a name in IC designs, the first in PCB designs.
-  for (const saved_pin& s : saved) {
-    std::vector<term_typ*> arriving;
-    for (term_typ* p = c->pins; p; p = p->next_in_list) {
-      if (!compare_term_name(p, s.name.c_str())) continue;
-      p->flags2 |= term_flags2::kDesignPin;
-      arriving.push_back(p);
-      if (!is_ic_mode()) break;
-    }
-    if (arriving.empty() && is_ic_mode() && trace_output_on)
-      out_printf("### Pin %s disappeared in the new image %s\n", s.name.c_str(), image->name ? image->name : "");
-    add_pin_to_net(arriving, s.net, false, false);
-  }
+  restore_component_pins(c, saved, image);
   rebuild_component_conductors(c);
   return true;
 }
@@ -234,16 +245,29 @@ namespace {
 
 // With asking, the user is asked about locked components and every change
 // is named; a session that recorded the change already answered that.
+void finish_changed_components(const std::vector<place_typ*>& changed, std::vector<net_typ*>& must_join,
+                               std::vector<net_typ*>& serial_node, bool interactive,
+                               std::vector<net_typ*> nets = {});
+
 void change_images_of_components(const std::vector<place_typ*>& components, image_typ* image, bool interactive,
                                  bool asking) {
-  std::vector<net_typ*> must_join, serial_node, nets;
+  std::vector<net_typ*> must_join, serial_node;
   std::vector<place_typ*> changed;
   for (place_typ* c : components) {
     if (!plc_change_component_image(c, image, &must_join, &serial_node, asking, asking)) continue;
     changed.push_back(c);
-    if (is_ic_mode()) continue;
-    for (term_typ* p = c->pins; p; p = p->next_in_list) add_once_to(&nets, p->pnet);
   }
+  finish_changed_components(changed, must_join, serial_node, interactive);
+}
+
+// The nets of the changed components' new pins, and those given, are broken
+// into connections again (later, while deferring); the made-up nets no new
+// pin took go.
+void finish_changed_components(const std::vector<place_typ*>& changed, std::vector<net_typ*>& must_join,
+                               std::vector<net_typ*>& serial_node, bool interactive, std::vector<net_typ*> nets) {
+  if (!is_ic_mode())
+    for (place_typ* c : changed)
+      for (term_typ* p = c->pins; p; p = p->next_in_list) add_once_to(&nets, p->pnet);
   // IC cells join their identical pins again on the nets the old pins
   // made up, and serial-node pins take theirs.
   if (is_ic_mode())
@@ -274,6 +298,63 @@ void plc_change_images(const std::vector<place_typ*>& components, image_typ* ima
 
 void plc_take_session_image(place_typ* component, image_typ* image) {
   change_images_of_components({component}, image, false, false);
+}
+
+namespace {
+
+// The components of an image being defined again, between the two steps.
+struct component_set_aside {
+  place_typ* component;
+  std::vector<saved_pin> saved;
+};
+struct components_set_aside {
+  const image_typ* image = nullptr;
+  std::vector<component_set_aside> components;
+  std::vector<net_typ*> must_join, serial_node;
+};
+components_set_aside& set_aside() {
+  static auto* s = new components_set_aside;
+  return *s;
+}
+
+bool component_uses_image(const place_typ* c, const image_typ* image) {
+  return c->pimage == image || c->images[0] == image || c->images[1] == image;
+}
+
+}  // namespace
+
+void plc_set_aside_image_components(const image_typ* image) {
+  components_set_aside& s = set_aside();
+  s = components_set_aside{};
+  s.image = image;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    // A component not built yet is built from the new definition anyway.
+    if (!component_uses_image(c, image) || (!c->pins && !c->conductors)) continue;
+    s.components.push_back({c, save_component_pins(c, &s.must_join, &s.serial_node)});
+    plc_remove_component_pins(c, false, nullptr);
+    plc_release_component(c, true);
+  }
+}
+
+void plc_rebuild_image_components(const image_typ* image) {
+  components_set_aside& s = set_aside();
+  if (s.image != image) return;
+  std::vector<place_typ*> rebuilt;
+  // A net whose pin the new definition drops joins its other pins again.
+  std::vector<net_typ*> kept_nets;
+  for (const component_set_aside& a : s.components) {
+    for (const saved_pin& p : a.saved) add_once_to(&kept_nets, p.net);
+    place_typ* c = a.component;
+    plc_place(c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, 0);
+    restore_component_pins(c, a.saved, image);
+    // While a design or session is read its conductors are built with
+    // every other component's once the read is over.
+    if (!design_loading) rebuild_component_conductors(c);
+    rebuilt.push_back(c);
+  }
+  std::vector<net_typ*> must_join = std::move(s.must_join), serial_node = std::move(s.serial_node);
+  s = components_set_aside{};
+  finish_changed_components(rebuilt, must_join, serial_node, false, kept_nets);
 }
 
 int plc_change_component_image_cmd() {

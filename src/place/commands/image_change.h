@@ -49,6 +49,15 @@ void plc_change_images(const std::vector<place_typ*>& components, image_typ* ima
 // the same change, without asking or naming it.
 void plc_take_session_image(place_typ* component, image_typ* image);
 
+// An image whose components are placed is defined again (a session's
+// library): before the old definition goes, its components' pins and
+// conductors go, the nets of the design's pins kept by name; once the new
+// definition is read, the components are built from it again where they
+// stand, the kept nets taking the new pins of those names (a name the new
+// definition lacks leaves its net without the pin).
+void plc_set_aside_image_components(const image_typ* image);
+void plc_rebuild_image_components(const image_typ* image);
+
 // "change component_image IMAGE (component NAME ... | selected)", after the
 // kind word: 0 when read, 1 when the command fails.
 int plc_change_component_image_cmd();

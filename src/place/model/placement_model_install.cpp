@@ -57,6 +57,8 @@ void install_placement_model_hooks() {
   h.remove_component = plc_remove_component;
   h.change_image = plc_change_image;
   h.take_session_image = plc_take_session_image;
+  h.set_aside_image_components = plc_set_aside_image_components;
+  h.rebuild_image_components = plc_rebuild_image_components;
   h.read_place_rule = plc_read_place_rule;
   h.read_gates = plc_read_gates;
   h.read_part_section = [](bool reference_table) {
