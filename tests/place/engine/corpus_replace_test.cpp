@@ -180,6 +180,10 @@ TEST(PlaceEngineCorpus, DesignerBoardsPlacedAgainKeepTheRulesAndRepeat) {
     std::fflush(stdout);
     expect_legal(p);
     expect_legal(q);
+    // Every one of these boards has room for all its components: one left
+    // beside the board is a failed placement, not a legal one.
+    EXPECT_EQ(p.placed, first.components) << p.first_fault;
+    EXPECT_EQ(q.placed, first.components) << q.first_fault;
     // The file holds what the run left: every placed component, legal.
     EXPECT_EQ(first.written.placed, q.placed) << first.written.first_fault;
     EXPECT_EQ(first.written.overlaps, 0) << first.written.first_fault;
