@@ -13,7 +13,9 @@ namespace {
 
 plc_engine_state& scale_engine() { return plc_engine; }
 
-// An image left out of the choices: no instance on the board.
+// An image left out of the choices: no instance on the board.  Stand-in
+// until the improvement set-up marks the images of fixed components: no
+// image is left out as one.
 bool left_out(const image_typ* image) { return plc_image_area_of(image).instances == 0; }
 
 }  // namespace
@@ -24,8 +26,8 @@ void plc_fit_cell_scale(int* done, int pass_kind) {
   e.main_count = 0;
   e.main_replaced = 0;
   e.main_image = nullptr;
-  // No image carries a class of its own, so no reference cell is chosen:
-  // it stays one cell, and so does the halo step.
+  // Stand-in until images carry the engine's class flags: no reference
+  // cell is chosen, it stays one cell, and so does the halo step.
   e.ref_cell_w = e.ref_cell_h = 1.0;
   const image_typ* main = nullptr;
   double main_weight = 0.0;
