@@ -3,9 +3,9 @@
 // the half-perimeter wire length against the designer's is printed.  On
 // the first twelve open-hardware boards this runs through "setupplace",
 // "unplace all", "initplace" and "interchange" as a user types them: the
-// placement rules and the board's keepouts hold after each command, a
-// component without a place waits beside the board, and two runs write the
-// same placement file.  The written file, read over a fresh load of the
+// placement rules and the board's keepouts hold after each command, every
+// component finds a place (one without would wait beside the board), and
+// two runs write the same placement file.  The written file, read over a fresh load of the
 // board, gives the same legal placement.
 #include <gtest/gtest.h>
 
