@@ -5,8 +5,8 @@
 // "unplace all", "initplace" and "interchange" as a user types them: the
 // placement rules and the board's keepouts hold after each command, every
 // component finds a place (one without would wait beside the board), and
-// two runs write the same placement file.  The written file, read over a fresh load of the
-// board, gives the same legal placement.
+// two runs write the same placement file.  The written file, read over a
+// fresh load of the board, gives the same legal placement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
