@@ -11,6 +11,7 @@
 #include "database/placement/place_data.h"
 #include "place/engine/align.h"
 #include "place/engine/candidate_eval.h"
+#include "place/engine/cell_scale.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
@@ -97,7 +98,7 @@ void place_leftovers_by_image(bool selected_only) {
           plc_engine_cost(c, 1, c->side, &has_connections);
           if (!plc_engine.connected) continue;
         }
-        plc_place_with_retries(c);
+        plc_place_component_plain(c);
         if (stop_check()) return;
       }
 }
@@ -107,7 +108,7 @@ void place_leftovers_by_image(bool selected_only) {
 // placed.
 void initial_place_sequence(bool selected_only) {
   plc_order_reset();
-  plc_order_calls.place_component = [](int i) { plc_place_with_retries(plc_conn.comps[static_cast<size_t>(i)].place); };
+  plc_order_calls.place_component = [](int i) { plc_place_component(plc_conn.comps[static_cast<size_t>(i)].place); };
   plc_order_calls.stop_requested = [] { return plc_stop_requested(); };
   plc_conn_copy_settings();
   plc_conn.set.selected_only = selected_only;
@@ -227,6 +228,8 @@ void plc_initplace_run() {
   // The area estimate measures the images as they are.
   if (e.mode_code == 15) return;
   size_image_halos();
+  int fitted = 0;
+  plc_fit_cell_scale(&fitted, 0);
 }
 
 void plc_interchange_rounds(int n) {

@@ -272,6 +272,16 @@ struct plc_engine_state {
   int placeable_count = 0;
   int group_mode = 0, current_place_group = 0;
   int main_cell_w_int = 1, main_cell_h_int = 1;
+  // The last cell-scale fit: the main image and its cell, the reference
+  // cell and the halo step it gives, the parameters of the first fit.
+  const image_typ* main_image = nullptr;
+  int main_count = 0, main_replaced = 0;
+  double main_cell_w = 1.0, main_cell_h = 1.0;
+  int main_cell_cols = 0, main_cell_rows = 0;
+  double ref_cell_w = 1.0, ref_cell_h = 1.0, ref_aspect = 2.0;
+  double halo_step = 1.0;
+  int halo_step_int = 1;
+  double area_scale = 1.0;
   char plc_run_state = 0;
   int discrete_dominated = 0;
   int no_auto_plc_check = 0, check_component_box_only = 0, check_all_plc_objects = 0;

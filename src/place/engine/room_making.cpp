@@ -255,7 +255,10 @@ void plc_place_with_retries(place_typ* c) {
   // A part that finds no place with its halo tries again with the room the
   // rules ask, first its own image's (the placed parts keeping the cells
   // they took), then every image's, before the placed parts are pushed
-  // together for it.
+  // together for it.  These tries are not the run's deferrals: counted,
+  // they would spend the deferrals after which the room making no longer
+  // tries the part between its bands.
+  const int deferrals = e.defer_count;
   if (!plc_is_placed(c) && e.placing_one == 0 && !plc_auto(c)->is_discrete) {
     if (plc_shrink_halo_to_rule(c)) {
       plc_place_one(c);
@@ -269,6 +272,7 @@ void plc_place_with_retries(place_typ* c) {
       if (plc_stop_requested()) return;
     }
   }
+  e.defer_count = deferrals;
   for (int i = 0; i < 5; ++i) {
     if (plc_is_placed(c) || e.placing_one != 0 || e.retry_count < 1 || e.retry_count > 5 || plc_auto(c)->is_discrete)
       return;
@@ -280,3 +284,23 @@ void plc_place_with_retries(place_typ* c) {
     if (placed || plc_stop_requested()) return;
   }
 }
+
+namespace {
+
+// The retry count is the component's own; the refinement switches are the
+// caller's.
+void place_component_anew(place_typ* c) {
+  plc_engine_state& e = room_engine();
+  const int refine = e.refine_on, refined = e.refine_done;
+  e.retry_count = 1;
+  // Stand-in until the discrete placement and the cluster placement exist:
+  // every component takes the general search.
+  plc_place_with_retries(c);
+  e.refine_on = refine, e.refine_done = refined;
+}
+
+}  // namespace
+
+void plc_place_component(place_typ* c) { place_component_anew(c); }
+
+void plc_place_component_plain(place_typ* c) { place_component_anew(c); }

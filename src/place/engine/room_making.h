@@ -30,5 +30,12 @@ void plc_compact_component(place_typ* component, int axis, int kind, int marking
 void plc_make_room(place_typ* component, int rotation, int side, int32_t col, int32_t row, int* placed);
 
 // Places the component and, when it was deferred for want of room, makes
-// room and tries again, a few times in a run.
+// room and tries again, a few times for each component.
 void plc_place_with_retries(place_typ* component);
+
+// The entries through which the constructive passes place one component:
+// the retry count starts anew for each, and the refinement switches are
+// given back as they were.  The initial placement order uses the first,
+// the placement by image the second.
+void plc_place_component(place_typ* component);
+void plc_place_component_plain(place_typ* component);

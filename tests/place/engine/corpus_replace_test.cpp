@@ -3,10 +3,10 @@
 // the half-perimeter wire length against the designer's is printed.  On
 // the first twelve open-hardware boards this runs through "setupplace",
 // "unplace all", "initplace" and "interchange" as a user types them: the
-// placement rules and the board's keepouts hold after each command, a
-// component without a place waits beside the board, and two runs write the
-// same placement file.  The written file, read over a fresh load of the
-// board, gives the same legal placement.
+// placement rules and the board's keepouts hold after each command, every
+// component finds a place (one without would wait beside the board), and
+// two runs write the same placement file.  The written file, read over a
+// fresh load of the board, gives the same legal placement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +180,10 @@ TEST(PlaceEngineCorpus, DesignerBoardsPlacedAgainKeepTheRulesAndRepeat) {
     std::fflush(stdout);
     expect_legal(p);
     expect_legal(q);
+    // Every one of these boards has room for all its components: one left
+    // beside the board is a failed placement, not a legal one.
+    EXPECT_EQ(p.placed, first.components) << p.first_fault;
+    EXPECT_EQ(q.placed, first.components) << q.first_fault;
     // The file holds what the run left: every placed component, legal.
     EXPECT_EQ(first.written.placed, q.placed) << first.written.first_fault;
     EXPECT_EQ(first.written.overlaps, 0) << first.written.first_fault;
