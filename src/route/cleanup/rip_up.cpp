@@ -433,7 +433,10 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
   net_typ* n = c->net();
   int result = c->shape ? 0 : 1;
 
-  leaving_global_path = false;
+  // A path set aside stands for a path the connection leaves: no gpath of
+  // the string is widened on the way.
+  const bool held_aside = record->hold_global_path_aside && c->gpaths;
+  leaving_global_path = held_aside;
   if (n) n->rebuildTermLinks();
   t_via_set().clear();
   if (route_attempt.phase != 4 && c->from && c->to)
@@ -445,7 +448,7 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
   // The replacement follows the connection's corridor as the widening
   // leaves it (which may split or fold its first gpath); the wires the
   // string takes in are told apart by theirs.
-  w->gpaths = c->gpaths;
+  w->gpaths = held_aside ? nullptr : c->gpaths;
   w->setType(WIRE_FRESH);
   w->next_in_net = nullptr;
   w->routing_byte &= static_cast<uint8_t>(~kAttempted);
@@ -461,7 +464,7 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
       (stops_string(w->from) || !w->from) && (stops_string(w->to) || !w->to);
   if (mode != 2 && !fixed_ends && w->from != w->to) {
     string_walk walk{w, mode, flag, &result, count_sum, second_sum, &other_global_path, &power_via_end,
-                     c->gpaths != nullptr};
+                     c->gpaths != nullptr && !held_aside};
     term_typ* from_end = w->from;
     walk.run(from_end, c, true);
     term_typ* power_at_from = power_via_end;
@@ -475,13 +478,15 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
     grow_box_by_term_shapes(w->from);
     grow_box_by_term_shapes(w->to);
   }
-  if (leaving_global_path) {
+  if (held_aside) {
+    w->gpaths = nullptr;
+  } else if (leaving_global_path) {
     ++corridor_counts.connections_off_path;
     w->gpaths = nullptr;
   } else {
     w->gpaths = c->gpaths;
   }
-  if (other_global_path) dominant_global_path(w);
+  if (other_global_path && !held_aside) dominant_global_path(w);
 
   if (flag && route_from_far_end(w, c)) std::swap(w->from, w->to);
   for (int end = 0; end < 2; ++end) {

@@ -17,6 +17,9 @@ struct wire_typ;
 struct reroute_record {
   wire_typ* connection = nullptr;
   wire_typ* replacement = nullptr;
+  // The connection's global path is set aside for the rip-up and dropped:
+  // nothing of it is widened, and the replacement routes free of it.
+  bool hold_global_path_aside = false;
 };
 
 // Gathers the connection's string (mode 0: only the connection's own wire

@@ -28,6 +28,7 @@
 #include "route/cleanup/rip_up.h"
 #include "route/fanout/fanout_pass.h"
 #include "route/cleanup/wire_end_shrink.h"
+#include "rules/program_settings.h"
 #include "rules/routing_controls.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/attack_levels.h"
@@ -54,6 +55,7 @@
 #include "route/push/push_pass.h"
 #include "route/shield/shield_driver.h"
 #include "database/route_control.h"
+#include "database/pair_access.h"
 #include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
@@ -95,6 +97,19 @@ void move_to_next_connection(wire_typ* connection) {
 }
 
 namespace {
+
+// The clean phase routes a connection free of its global path, along which
+// the passes before laid its wiring: the path is set aside for the rip-up
+// and dropped.  A path marked to stay is kept, and so is every path of a
+// paired net, of the power clean-up or with "clean_follow_global" on.
+// Stand-in until global routing keeps its usage estimate past its pass: the
+// new wiring of a connection that dropped its path is entered into none
+// (the next global pass charges all wiring as it builds its cells).
+bool clean_drops_global_path(const wire_typ* c) {
+  if (route_attempt.phase != kPhaseClean || !c->gpaths || c->gpaths->userDefinedGPath()) return false;
+  if (power_cleanup_active || settings.clean_follow_global) return false;
+  return !(c->net() && dp_net_paired(c->net()));
+}
 
 bool point_strictly_inside(const design_box& b, int32_t x, int32_t y) {
   return b.xlo < x && x < b.xhi && b.ylo < y && y < b.yhi;
@@ -741,6 +756,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         route_attempt.phase == kPhaseClean && connection->shape ? pin_pieces(connection->net()) : 0;
     if (connection->shape) {
       a.record.connection = connection;
+      a.record.hold_global_path_aside = clean_drops_global_path(connection);
       // The crossings are the sum of the shapes' conflict counts, the
       // clearance violations the sum of their second counts; the level
       // (0 to 8) only says how bad the wiring was as a whole.

@@ -434,6 +434,36 @@ TEST_F(corridor_rip_up, AWideningStepOpensEverySingleLayerGpathAtEachRipUp) {
   remove_ctrl("gzinc");
 }
 
+// The clean phase sets a connection's path aside for its rip-up: whatever
+// the conflict, nothing of the path opens, and the replacement routes free
+// of it; the connection keeps the path as it was.
+TEST_F(corridor_rip_up, APathSetAsideForTheRipUpIsNeitherWidenedNorFollowed) {
+  struct row {
+    const char* name;
+    int zlo, zhi;
+  };
+  const row rows[] = {
+      {"a single-layer gpath where the conflict lies", 1, 1},
+      {"a multi-layer one", 1, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    groute.corridor_space_doublings = 0;
+    gpath_typ* g = rect({-50, -50, 150, 50}, r.zlo, r.zhi);
+    w1->gpaths = g;
+    w1->shape->check_marks = 0x10;
+    reroute_record record{w1, nullptr, true};
+    prepare_connection_reroute(&record, 2, nullptr, nullptr, nullptr, 1);
+    ASSERT_NE(record.replacement, nullptr);
+    EXPECT_EQ(record.replacement->gpaths, nullptr);
+    restore_ripped_string(&record);
+    EXPECT_EQ(w1->gpaths, g);
+    EXPECT_EQ(pieces(w1->gpaths), (std::vector<std::string>{"-50..150 L" + std::to_string(r.zlo) + "-" +
+                                                            std::to_string(r.zhi)}));
+    EXPECT_EQ(groute.corridor_space_doublings, 0);
+  }
+}
+
 // A connection the route passes find still unrouted leaves its corridor from
 // the fifth pass on; a routed one, an early pass and a run that follows
 // track routes keep it.
