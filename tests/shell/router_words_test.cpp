@@ -415,7 +415,7 @@ TEST_F(RouterWords, SettingWordsStoreWhatThePassesRead) {
     EXPECT_EQ(out.find("not available"), std::string::npos);
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
     EXPECT_EQ(out.find("Conflicts shoved"), std::string::npos) << out;
-    EXPECT_EQ(out.find("no conflict to shove"), std::string::npos) << out;
+    EXPECT_EQ(out.find("conflict to shove"), std::string::npos) << out;
   }
 }
 

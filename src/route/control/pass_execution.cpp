@@ -508,8 +508,11 @@ void run_pass(int kind) {
       // depth in levels: the push keeps its own default depth.
       route_attempt.default_margin = pseudo_inch / 20;
       check_all_conflicts(-1);
-      // Shoving only clears conflicts; with none there is nothing to move,
-      // and the word's silence would read as a push that did nothing.
+      // Shoving only clears crossing and clearance conflicts; with none
+      // there is nothing to move, and the word's silence would read as a
+      // push that did nothing.  The message names those two kinds: a
+      // crosstalk or length conflict in the total printed next is not one
+      // the push moves, and "no conflict" would deny it.
       if (conflict_cross_total + conflict_clear_total == 0) {
         // The router's check lets a pad stand for the wire copper inside it;
         // the user's check measures that copper against the pads of other

@@ -8,6 +8,7 @@ spread
 crosstalk
 rule pcb (parallel_segment (gap 20) (limit 50))
 crosstalk
+shove
 linepack
 wirepairs
 viasites
