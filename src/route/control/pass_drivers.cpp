@@ -390,13 +390,11 @@ void route_passes_phase2(int passes_done) {
     // than the search choosing where a push fits, still leaves more
     // conflicts on real boards than crossing that wiring.  Measured over the
     // whole corpus (route 25, clean 2) with the request on: conflicts
-    // 184 -> 209, unrouted 312 -> 314 (DAC2020_bm01 4 -> 15, bm05 0 -> 4,
-    // interf_u 0 -> 3, Playground_E3 3 -> 7, against PiBook 3 -> 0); with
-    // the clean-or-undone push 184 -> 196, unrouted 312 -> 313 (bm01 4 -> 3,
-    // bm07 1 -> 0, E3 3 -> 2, against bm04 0 -> 2, bm05 0 -> 3, bm11
-    // 14 -> 16, CM5_MINIMA_3 0 -> 2 and one unrouted, complex_hierarchy
-    // 4 -> 6, wifi_pants 0 -> 2), and up to 3x the routing time (bm04,
-    // wifi_pants).  Earlier forms measured alike: with the search's shoving
+    // 184 -> 203, unrouted 312 -> 313, no board better (DAC2020_bm01 4 -> 6,
+    // bm04 0 -> 2, bm05 0 -> 2, bm11 14 -> 16, CM5_MINIMA_3 0 -> 2 and one
+    // unrouted, complex_hierarchy 4 -> 6, Playground_E3 3 -> 6, wifi_pants
+    // 0 -> 2), and up to 3.7 times the routing time (wifi_pants; bm04 3x).
+    // Earlier forms measured alike: with the search's shoving
     // 233 -> 271; the request's costs alone, with no push after the attempt,
     // bm05 0 -> 3, esp_hat 1 -> 2.  What the passes leave is mostly copper
     // the push cannot move: wires of the rule's width entering pads of
