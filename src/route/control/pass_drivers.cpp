@@ -393,7 +393,9 @@ void route_passes_phase2(int passes_done) {
     // 184 -> 203, unrouted 312 -> 313, no board better (DAC2020_bm01 4 -> 6,
     // bm04 0 -> 2, bm05 0 -> 2, bm11 14 -> 16, CM5_MINIMA_3 0 -> 2 and one
     // unrouted, complex_hierarchy 4 -> 6, Playground_E3 3 -> 6, wifi_pants
-    // 0 -> 2), and up to 3.7 times the routing time (wifi_pants; bm04 3x).
+    // 0 -> 2), and up to 3.7 times the routing time (wifi_pants; bm04 3x);
+    // with only the clean-or-undone push, none for connections already in
+    // conflict, 184 -> 200 (bm06 and bm07 1 -> 0, bm01 4 -> 8).
     // Earlier forms measured alike: with the search's shoving
     // 233 -> 271; the request's costs alone, with no push after the attempt,
     // bm05 0 -> 3, esp_hat 1 -> 2.  What the passes leave is mostly copper
