@@ -378,28 +378,31 @@ void route_passes_phase2(int passes_done) {
       route_costs.penalty_box = route_costs.push = 0;
     }
     // Stand-in until the search shoves the wiring it meets aside (prices a
-    // push through a wire and plows the wire it jumped): muscle asks no
-    // push.  A push request lets the re-route of a connection without
-    // conflicts pay the pass's low conflict costs, so that it may push
-    // through other wiring; the attempt that takes the request then pushes
-    // the wires its new wiring came too close to round it
-    // (push_aside_from_wiring).  Bending them after the search, rather than
-    // the search choosing where a push fits, still left more conflicts and
-    // connections unrouted on real boards than crossing that wiring, also
-    // with the push tree, and with pushed wires that keep their pad ends
-    // (complex_hierarchy 9 -> 11, interf_u 3 -> 4).  Asked again once notch
-    // removal took slanted notches (route 25, clean 2): interf_u 3 -> 2 and
-    // 3 fewer unrouted on CM5_MINIMA_3, but DAC2020_bm05 0 -> 4, esp_hat
-    // 1 -> 2, Playground_E3 3 -> 7 with one unrouted; the request's costs
-    // alone, with no push after the attempt, bm05 0 -> 3, esp_hat 1 -> 2.
-    // Asked again together with the search's shoving (route 25, clean 2,
-    // over the whole corpus): conflicts 233 -> 271 and unrouted 339 -> 342
-    // (DAC2020_bm01 4 -> 33, eeg 46 -> 52, interf_u 3 -> 6, vatx 0 -> 3,
-    // against EUC-VESC 86 -> 78).  What the passes leave is mostly copper
+    // push through a wire and plows the wire it jumped): muscle asks its
+    // push only with "set muscle_push on".  A push request lets the
+    // re-route of a connection without conflicts pay the pass's low
+    // conflict costs, so that it may push through other wiring; the attempt
+    // that takes the request then pushes the wires its new wiring came too
+    // close to round it, and a connection whose old wiring was clean keeps
+    // its new way only when that push leaves it clear of everything, else
+    // the push is undone and the old wiring stays
+    // (push_aside_clearing_wiring).  Bending them after the search, rather
+    // than the search choosing where a push fits, still leaves more
+    // conflicts on real boards than crossing that wiring.  Measured over the
+    // whole corpus (route 25, clean 2) with the request on: conflicts
+    // 184 -> 203, unrouted 312 -> 313, no board better (DAC2020_bm01 4 -> 6,
+    // bm04 0 -> 2, bm05 0 -> 2, bm11 14 -> 16, CM5_MINIMA_3 0 -> 2 and one
+    // unrouted, complex_hierarchy 4 -> 6, Playground_E3 3 -> 6, wifi_pants
+    // 0 -> 2), and up to 3.7 times the routing time (wifi_pants; bm04 3x);
+    // with only the clean-or-undone push, none for connections already in
+    // conflict, 184 -> 200 (bm06 and bm07 1 -> 0, bm01 4 -> 8).
+    // Earlier forms measured alike: with the search's shoving
+    // 233 -> 271; the request's costs alone, with no push after the attempt,
+    // bm05 0 -> 3, esp_hat 1 -> 2.  What the passes leave is mostly copper
     // the push cannot move: wires of the rule's width entering pads of
     // fine-pitch parts beside other nets' pads, and crossings on boards of
     // one or two layers.
-    set_push_request(0);
+    set_push_request(muscle && get_ctrl_value("muscle_push") > 0 ? 1 : 0);
     shove_pass.muscle = muscle;
     shove_pass.cycle_position = route_params.pass_stage - 5;
     reset_shove_counters();

@@ -878,7 +878,17 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
                       ((!old_conflicts && measure_chain(out.new_wiring, nullptr)
                                               .worse_than(measure_chain(delete_chain_head(), stale_run_marker()))) ||
                        pin_pieces(a.connection->net()) > pieces_before));
-    if (worse || taken_back) {
+    // Under a push request a connection whose old wiring was clean may take
+    // a way through other wiring only when the wires it came too close to
+    // make room: the push is kept when the new wiring then ends clear of
+    // everything, else the push is undone and the old wiring stays.
+    bool push_refused = false, push_tried = false;
+    if (ok && !worse && !taken_back && route_attempt.push_request == 2 && a.ripped && !old_conflicts &&
+        wiring_in_conflict(out.new_wiring)) {
+      push_tried = true;
+      push_refused = !push_aside_clearing_wiring(out.new_wiring);
+    }
+    if (worse || taken_back || push_refused) {
       discard_new_wiring(a.connection, out.new_wiring, from, to);
       put_back_ripped_string(a);
       // A take-over that did not stand changed nothing: it counts as failed.
@@ -890,9 +900,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         w->route_marks = static_cast<uint8_t>(again ? w->route_marks | wire_attempt_bits::kRepeatConflict
                                                     : w->route_marks & ~wire_attempt_bits::kRepeatConflict);
       keep_new_wiring(a, out);
-      // Under a push request the new wiring keeps its way and the wires it
-      // came too close to make room.
-      if (route_attempt.push_request == 2) push_aside_from_wiring(out.new_wiring);
+      // Otherwise the new wiring under a push request keeps its way and the
+      // wires it came too close to make room where they can.
+      if (route_attempt.push_request == 2 && !push_tried) push_aside_from_wiring(out.new_wiring);
       end_shielded_route(shielding, out.new_wiring);
       shield_kept = true;
       // The new wiring may leave the net at another point of the old

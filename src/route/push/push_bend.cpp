@@ -530,8 +530,13 @@ struct push_tree {
   std::vector<pushed_wire> wires;
   int depth_limit = 0;
   int nodes_left = 0;
+  // The wire whose shape the root goes round: it stays, since bending it
+  // deeper in the tree would free the obstacle the root is still measured
+  // against.
+  const void* staying = nullptr;
   bool holds(const void* w) const {
-    return std::any_of(wires.begin(), wires.end(), [w](const pushed_wire& p) { return p.wire == w; });
+    return w == staying ||
+           std::any_of(wires.begin(), wires.end(), [w](const pushed_wire& p) { return p.wire == w; });
   }
   // Every pushed wire still within what it may end with: a later sibling
   // may have been bent into one pushed before it.
@@ -680,6 +685,7 @@ int push_wire_round(wire_typ* w, shape_typ* obstacle, int layer, int depth) {
   tree.wires.push_back({w, obstacle, 0});
   tree.depth_limit = std::max(depth, 0);
   tree.nodes_left = kPushTreeNodes;
+  if (obstacle->objKind() == OBJ_WIRE) tree.staying = obstacle->wire();
   return bend_node(w, obstacle, layer, 0, &tree);
 }
 

@@ -451,6 +451,23 @@ int push_aside_from_wiring(wire_typ* new_wiring) {
   return pushed;
 }
 
+bool wiring_in_conflict(wire_typ* new_wiring) {
+  for (wire_typ* w = new_wiring; w; w = w->run_link)
+    if (w->state() != WIRE_DELETED && w->shape && count_wire_conflicts(w) > 0) return true;
+  return false;
+}
+
+bool push_aside_clearing_wiring(wire_typ* new_wiring) {
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  push_aside_from_wiring(new_wiring);
+  if (wiring_in_conflict(new_wiring)) {
+    restore_checkpoint(checkpoint);
+    return false;
+  }
+  release_checkpoint(checkpoint);
+  return true;
+}
+
 int start_push(int report) {
   if (route_attempt.stop_request) return 0;
   if (log_level >= 2) out_printf("# Start push\n");

@@ -28,3 +28,8 @@ bool move_via_and_wire_ends(term_typ* via, int32_t dx, int32_t dy);
 // push is kept only when it leaves the pushed wire clear of the new shape
 // and with fewer conflicts than it had.  The number of wires pushed.
 int push_aside_from_wiring(wire_typ* new_wiring);
+// Whether a shape of the new wiring is in conflict with another object.
+bool wiring_in_conflict(wire_typ* new_wiring);
+// The same push as one trial: kept only when the new wiring then ends clear
+// of everything, else every push of the trial is undone.  True when kept.
+bool push_aside_clearing_wiring(wire_typ* new_wiring);

@@ -1599,6 +1599,45 @@ TEST_F(push_test, new_wiring_pushes_the_wires_it_meets_round_it) {
   }
 }
 
+// The push a connection's new wiring makes under a pass's push request is
+// one trial: N1 (650..750 at y 500) keeps its way only when every wire it
+// came too close to makes room, each ending its clearance 8 from N1's
+// copper (N3's centre at 500 - 5 - 8 - 5 = 482 over N1's box widened by the
+// same 18); otherwise nothing of the trial stays.
+TEST_F(push_test, push_for_new_wiring_is_kept_only_when_the_new_wiring_ends_clear) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    bool kept;
+    const char* n3;
+  };
+  const char* n3_below = "200,490>632,490 632,490>632,482 632,482>768,482 768,482>768,490 768,490>1200,490";
+  const std::string protected_below = "(wire (path TOP 10 200 470 1200 470) (net N5) (type protect))";
+  const row rows[] = {
+      {"a wire too close makes room at its clearance", wire_path("N3", "200 490 1200 490"), true, n3_below},
+      {"a wire at its clearance is left alone", wire_path("N3", "200 482 1200 482"), true, "200,482>1200,482"},
+      {"a wire that cannot go round: nothing moves", wire_path("N3", "200 490 1200 490") + protected_below +
+           via_at("N6", 700, 540), false, "200,490>1200,490"},
+      // N3 below could make room, the protected N7 above cannot: N3 goes
+      // back too.
+      {"one of two wires cannot move: the other goes back as well",
+       wire_path("N3", "200 490 1200 490") + "(wire (path TOP 10 200 510 1200 510) (net N7) (type protect))", false,
+       "200,490>1200,490"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N3) (net N5) (net N6) (net N7)", wire_path("N1", "650 500 750 500") + r.wiring);
+    wire_typ* fresh_wire = wire_from("N1", 650, 500);
+    ASSERT_NE(fresh_wire, nullptr);
+    const int before = conflicts();
+    EXPECT_EQ(push_aside_clearing_wiring(fresh_wire), r.kept);
+    EXPECT_EQ(shapes_of(fresh_wire), "650,500>750,500");
+    EXPECT_EQ(wiring_of("N3"), r.n3);
+    EXPECT_EQ(wiring_in_conflict(fresh_wire), !r.kept);
+    EXPECT_EQ(conflicts(), r.kept ? 0 : before);
+  }
+}
+
 // New wiring N1 (400..1000 at y 500) meets N3 at y 490, which is bent
 // south round N1's box (382..1018 x 482..518; N6, protected at 530, keeps
 // it from going over the top).  Its new stretch at 482 then runs 2 too
