@@ -378,8 +378,8 @@ void route_passes_phase2(int passes_done) {
       route_costs.penalty_box = route_costs.push = 0;
     }
     // Stand-in until the search shoves the wiring it meets aside (prices a
-    // push through a wire and plows the wire it jumped): muscle asks its
-    // push only with "set muscle_push on".  A push request lets the
+    // push through a wire and plows the wire it jumped): muscle asks no
+    // push.  A push request lets the
     // re-route of a connection without conflicts pay the pass's low
     // conflict costs, so that it may push through other wiring; the attempt
     // that takes the request then pushes the wires its new wiring came too
@@ -389,7 +389,7 @@ void route_passes_phase2(int passes_done) {
     // (push_aside_clearing_wiring).  Bending them after the search, rather
     // than the search choosing where a push fits, still leaves more
     // conflicts on real boards than crossing that wiring.  Measured over the
-    // whole corpus (route 25, clean 2) with the request on: conflicts
+    // whole corpus (route 25, clean 2) with muscle asking it: conflicts
     // 184 -> 203, unrouted 312 -> 313, no board better (DAC2020_bm01 4 -> 6,
     // bm04 0 -> 2, bm05 0 -> 2, bm11 14 -> 16, CM5_MINIMA_3 0 -> 2 and one
     // unrouted, complex_hierarchy 4 -> 6, Playground_E3 3 -> 6, wifi_pants
@@ -402,7 +402,7 @@ void route_passes_phase2(int passes_done) {
     // the push cannot move: wires of the rule's width entering pads of
     // fine-pitch parts beside other nets' pads, and crossings on boards of
     // one or two layers.
-    set_push_request(muscle && get_ctrl_value("muscle_push") > 0 ? 1 : 0);
+    set_push_request(0);
     shove_pass.muscle = muscle;
     shove_pass.cycle_position = route_params.pass_stage - 5;
     reset_shove_counters();
