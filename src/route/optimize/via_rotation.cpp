@@ -20,7 +20,6 @@
 #include "geometry/shape.h"
 #include "route/maze/via_services.h"
 #include "route/optimize/other_net_conflicts.h"
-#include "route/optimize/via_substitution.h"
 #include "route/push/push_pass.h"
 #include "database/rule_record.h"
 #include "runtime/controls.h"
@@ -421,10 +420,10 @@ int rotate_or_offset_via(term_typ* via, bool force) {
 bool via_rotation_allowed() {
   // Not inside a single connection's run or a pair's (their vias are
   // judged with the pair), nor while a connection is fitted to its length
-  // rule, which a shifted via would undo; and only when some via has a pad
-  // with an axis.
+  // rule, which a shifted via would undo.  Whether a via has a pad with an
+  // axis is asked of each via as it stands: a via array's pattern makes a
+  // long pad of a via whose definition in the via list is square.
   if (router_special_state != 0 || route_attempt.pair_routing || route_attempt.length_check_flag) return false;
-  if (!vias_have_long_pads()) return false;
   return get_ctrl_value("rotate_via") != 0 || get_ctrl_value("offset_via") != 0;
 }
 
