@@ -417,6 +417,10 @@ int rotate_or_offset_via(term_typ* via, bool force) {
   return result;
 }
 
+namespace {
+
+// Whether vias may be turned and shifted now: a switch asks for it, and no
+// single connection, pair or length-rule fit is being routed.
 bool via_rotation_allowed() {
   // Not inside a single connection's run or a pair's (their vias are
   // judged with the pair), nor while a connection is fitted to its length
@@ -426,6 +430,8 @@ bool via_rotation_allowed() {
   if (router_special_state != 0 || route_attempt.pair_routing || route_attempt.length_check_flag) return false;
   return get_ctrl_value("rotate_via") != 0 || get_ctrl_value("offset_via") != 0;
 }
+
+}  // namespace
 
 void rotate_and_offset_vias(bool force) {
   if (!via_rotation_allowed()) return;

@@ -27,9 +27,6 @@ int rotate_or_offset_via(term_typ* via, bool force);
 // Every via of every net that is not skipped (only the selected ones when
 // wires are selected).
 void rotate_and_offset_vias(bool force);
-// Whether vias may be turned and shifted now: a switch asks for it, and no
-// single connection, pair or length-rule fit is being routed.
-bool via_rotation_allowed();
 
 // The turned and shifted vias of the last run over the design.
 struct via_rotation_counts {
