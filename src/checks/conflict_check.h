@@ -76,6 +76,11 @@ bool object_has_conflict(shape_typ* s);
 // outline of a pad whose pieces leave some of it bare (a pad turned off the
 // axes, one with slanted sides), as the check a user asks for measures it.
 bool via_too_near_pad_outline(shape_typ* s);
+// A wire or via the design fixed: its shapes carry the fixed mark the
+// searches pass over, though it is copper like any other.  The router also
+// marks shapes so while it hides them (a rip-up's victims, a stub); those
+// belong to wiring it may move and are not these.
+bool fixed_wiring_shape(const shape_typ* s);
 // Whether a conflicting object counts as fixed: fixed copper, a fixed net's,
 // a pin, a keepout or a component outline.
 bool counts_as_fixed(const shape_typ* s);

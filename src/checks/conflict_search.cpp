@@ -161,11 +161,15 @@ bool shape_rule_checks(shape_typ* s) {
 }
 
 // Whether any candidate around the shape on the layer conflicts with it.
+// The pair test passes over a fixed second shape, so the designer's fixed
+// wiring is measured from its own side: a mitre or a moved run may not be
+// laid across it.
 bool layer_has_conflict(shape_typ* s, int layer, int32_t halo, int mode) {
   ZoneSearch* z = zone_search_around_box(s, halo, layer, mode, 0);
   bool hit = false;
   while (shape_typ* c = zone_search_next(z))
-    if (wires_conflict(s, c, layer, layer)) {
+    if ((fixed_wiring_shape(c) && !s->isFixedTermShape()) ? wires_conflict(c, s, layer, layer)
+                                                        : wires_conflict(s, c, layer, layer)) {
       hit = true;
       break;
     }
@@ -200,6 +204,12 @@ bool testpoint_spacing_hit(shape_typ* s) {
 }  // namespace
 
 // -- the searches -------------------------------------------------------------------------------
+
+bool fixed_wiring_shape(const shape_typ* s) {
+  if (!s->isFixedTermShape()) return false;
+  if (s->objKind() == OBJ_WIRE) return s->wire() && s->wire()->fixed();
+  return s->objKind() == OBJ_TERM && s->term() && s->term()->node() == VIA && s->term()->fixed();
+}
 
 bool counts_as_fixed(const shape_typ* c) {
   // The joint circle of a pseudo terminal carries the fixed mark while it

@@ -28,11 +28,14 @@
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
 #include "route/maze/via_services.h"
+#include "route/fanout/via_table.h"
+#include "route/optimize/via_rotation.h"
 #include "route/push/shove.h"
 #include "checks/corner_geometry.h"
 #include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/layout_mode.h"
 #include "runtime/shell_state.h"
 
 using namespace track;
@@ -214,9 +217,9 @@ void straighten_and_push(wire_typ* w) {
 }
 
 // Stand-in until push and shove moves pins (shove_pin), splashes pins
-// (pin_splash) and finishes wire ends, and until via sharing, region rules,
-// pair drawing and via rotation take part in drawing: the new wire and the
-// pins it passes stay as drawn.
+// (pin_splash) and finishes wire ends, and until via sharing, region rules
+// and pair drawing take part in drawing: the new wire and the pins it
+// passes stay as drawn.
 void shove_passed_pins(wire_typ*) {}
 
 // The two halves of a two-sided search, drawn into the run wire and a second
@@ -390,7 +393,34 @@ wire_typ* draw_maze_path(wire_typ* run_wire, bool copy, bool link, bool leave_zo
   return order_super_wires(wire, from, to, link, copy ? nullptr : run_wire);
 }
 
-int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool) {
+namespace {
+
+// The vias at the new wires' ends turn and shift to suit the wires, as the
+// criticize pass turns them after routing, so that later connections of the
+// pass already meet the via as it will stand.
+void fit_long_vias_to_new_wires(wire_typ* chain) {
+  if (!via_twins_exist() || route_attempt.pair_routing) return;
+  if (!is_ic_mode() && !microvia && get_ctrl_value("rotate_jumper_via") <= 0) return;
+  if (get_ctrl_value("rotate_via") == 0 && get_ctrl_value("offset_via") == 0) return;
+  std::vector<term_typ*> vias;
+  const auto add = [&vias](term_typ* t) {
+    if (t && t->isVia() && std::find(vias.begin(), vias.end(), t) == vias.end()) vias.push_back(t);
+  };
+  wire_typ* last = nullptr;
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    add(w->to);
+    last = w;
+  }
+  if (last) add(last->from);
+  for (term_typ* via : vias) {
+    via->rebuildLinks();
+    rotate_or_offset_via(via, false);
+  }
+}
+
+}  // namespace
+
+int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool link) {
   const bool off_grid = get_ctrl_value("inspect_off_grid") > 0;
   for (wire_typ* w = chain; w; w = w->run_link) {
     give_dummy_path(w);
@@ -429,6 +459,7 @@ int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool) {
     }
     (void)show;
   }
+  if (link) fit_long_vias_to_new_wires(chain);
   draw_error_count += errors;
   if (inspect_draw) draw_error_count += count_overlap_errors(chain);
   if (trace_output_on && draw_error_count > 0) {

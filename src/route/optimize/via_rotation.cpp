@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -15,6 +16,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/maze/via_services.h"
 #include "route/optimize/other_net_conflicts.h"
@@ -26,6 +28,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
+#include "selection/selection.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -210,6 +213,40 @@ int32_t extent_along(const shape_typ* s, int axis) {
   return axis == kWide ? std::abs(s->xsize - s->xpt) : std::abs(s->ysize - s->ypt);
 }
 
+// Whether a via of the via's own net stands in the box on the via's layers
+// and may not be met by the shifted pad: one of the same padstack (two such
+// vias would merge into one), or one with which it shares no end layer to
+// stack on.
+bool own_net_via_in_the_way(const term_typ* via, const rotation_box& area) {
+  ZoneSearch* z = zone_search_begin(area.xlo, area.ylo, area.xhi, area.yhi, via->zlo, via->zhi, 0, 0, false,
+                                    route_zone_index());
+  bool blocked = false;
+  while (shape_typ* s = zone_search_next(z)) {
+    if (s->objKind() != OBJ_TERM || !s->term()) continue;
+    const term_typ* other = s->term();
+    if (other == via || other->net() != via->net()) continue;
+    if (other->p_pads == via->p_pads || shared_end_layer_value(via, other) == 0) {
+      blocked = true;
+      break;
+    }
+  }
+  z->release();
+  return blocked;
+}
+
+// The pad's edge that leads the shift once moved by the amount, as a line
+// one unit wide: the room the shift takes.
+rotation_box leading_edge(const rotation_box& pad, int direction, int32_t amount) {
+  rotation_box edge = pad;
+  switch (direction) {
+    case kRight: edge.xlo = edge.xhi = pad.xhi + amount - 1; break;
+    case kLeft: edge.xlo = edge.xhi = pad.xlo - amount + 1; break;
+    case kUp: edge.ylo = edge.yhi = pad.yhi + amount - 1; break;
+    default: edge.ylo = edge.yhi = pad.ylo - amount + 1; break;
+  }
+  return edge;
+}
+
 }  // namespace
 
 int pad_orientation(const padstack_typ* p, int layer, int rotation) {
@@ -361,16 +398,45 @@ int rotate_or_offset_via(term_typ* via, bool force) {
   const int32_t amount = shift_slack(via, entries, long_axis, direction);
   if (amount < 1) return result;
   // A wire leaving the way the via moves must be long enough to take the
-  // move.
-  for (const entry& e : entries)
-    if (e.direction == direction && extent_along(e.exit, long_axis) <= amount) return result;
+  // move, and the room the pad moves into must hold no via of the net it
+  // may not meet.  A wire leaving another way asks again about the room
+  // last asked about (at first the pad as it stands).
+  rotation_box area = entries.empty() ? rotation_box{} : pad_box(via, entries.back().exit->zlo);
+  for (const entry& e : entries) {
+    const int layer = e.exit->zlo;
+    if (pad_orientation(via->p_pads, layer, rotation_degrees(via)) == kSquare) continue;
+    const rotation_box pad = pad_box(via, layer);
+    if (pad.empty()) continue;
+    if (e.direction == direction) {
+      if (extent_along(e.exit, long_axis) <= amount) return result;
+      area = leading_edge(pad, direction, amount);
+    }
+    if (!area.empty() && own_net_via_in_the_way(via, area)) return result;
+  }
   if (try_via_offset(via, direction, amount, force)) result |= 2;
   return result;
 }
 
+namespace {
+
+// Whether vias may be turned and shifted now: a switch asks for it, and no
+// single connection, pair or length-rule fit is being routed.
+bool via_rotation_allowed() {
+  // Not inside a single connection's run or a pair's (their vias are
+  // judged with the pair), nor while a connection is fitted to its length
+  // rule, which a shifted via would undo.  Whether a via has a pad with an
+  // axis is asked of each via as it stands: a via array's pattern makes a
+  // long pad of a via whose definition in the via list is square.
+  if (router_special_state != 0 || route_attempt.pair_routing || route_attempt.length_check_flag) return false;
+  return get_ctrl_value("rotate_via") != 0 || get_ctrl_value("offset_via") != 0;
+}
+
+}  // namespace
+
 void rotate_and_offset_vias(bool force) {
-  if (get_ctrl_value("rotate_via") == 0 && get_ctrl_value("offset_via") == 0) return;
+  if (!via_rotation_allowed()) return;
   counts = via_rotation_counts{};
+  const bool selection = any_wire_selected();
   // The turns and shifts are judged by searches of the zone index.
   zone_whole_design();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -378,7 +444,8 @@ void rotate_and_offset_vias(bool force) {
     bool linked = false;
     std::vector<term_typ*> vias;
     for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->isVia() && t->p_pads && pads_have_an_axis(t->p_pads)) vias.push_back(t);
+      if (t->isVia() && t->p_pads && pads_have_an_axis(t->p_pads) && (!selection || t->isSelected()))
+        vias.push_back(t);
     for (term_typ* v : vias) {
       if (!linked) n->rebuildTermLinks(), linked = true;
       rotate_or_offset_via(v, force);

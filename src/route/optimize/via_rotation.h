@@ -24,7 +24,8 @@ shape_typ* exit_segment(const wire_typ* wire, const term_typ* via, bool via_is_f
 // axis, and shifts it toward its wires; force makes any conflict undo a
 // turn or a shift.  Bit 0 of the result: turned; bit 1: shifted.
 int rotate_or_offset_via(term_typ* via, bool force);
-// Every via of every net that is not skipped.
+// Every via of every net that is not skipped (only the selected ones when
+// wires are selected).
 void rotate_and_offset_vias(bool force);
 
 // The turned and shifted vias of the last run over the design.

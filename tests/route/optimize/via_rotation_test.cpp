@@ -69,12 +69,18 @@ class via_rotation_test : public testing::Test {
     EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << "the board starts clean";
     return via_of_n();
   }
-  // N's via, wherever it now stands.
+  // N's via V, wherever it now stands: the via nearest (500, 500), which
+  // moves by less than any second via of a row stands away.
   static term_typ* via_of_n() {
+    term_typ* best = nullptr;
+    int64_t nearest = 0;
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-      for (term_typ* t = n->first_term; t; t = t->pterm)
-        if (t->isVia()) return t;
-    return nullptr;
+      for (term_typ* t = n->first_term; t; t = t->pterm) {
+        if (!t->isVia()) continue;
+        const int64_t dx = t->x - 5000, dy = t->y - 5000, d = dx * dx + dy * dy;
+        if (!best || d < nearest) best = t, nearest = d;
+      }
+    return best;
   }
   std::unique_ptr<design_builder> fresh;
   std::filesystem::path folder;
@@ -142,6 +148,11 @@ TEST_F(via_rotation_test, ALongPadMovesTowardItsWires) {
        "## 0 rotated vias and 0 offset vias"},
       {"wires up and down: no slack", wire("500 500 500 200") + wire("500 500 500 800"), "", false, 5000,
        "## 0 rotated vias and 0 offset vias"},
+      // The moved pad would reach a second via of N (with a wire of its
+      // own on BOTTOM) that shares no end layer to stack on.
+      {"a via of the net where the pad would go", down_and_right,
+       "  (via tall 515 420 (net N))\n  (wire (path BOTTOM 10 515 420 515 100) (net N))\n", false, 5000,
+       "## 0 rotated vias and 0 offset vias"},
       {"switches off", down_and_right, "", true, 5000, nullptr},
   };
   for (const auto& r : rows) {
@@ -164,6 +175,7 @@ TEST_F(via_rotation_test, ALongPadMovesTowardItsWires) {
     // The wires still meet the via where it now stands.
     for (const link_typ* l = after->wireLinks(); l; l = l->next) {
       const auto* w = static_cast<const wire_typ*>(l->item);
+      if (!w->shape) continue;  // the connection still to route to a second via
       const shape_typ* end = w->termFrom() == after ? w->shape : w->lastShape();
       const int32_t x = w->termFrom() == after ? end->xpt : end->xsize, y = w->termFrom() == after ? end->ypt : end->ysize;
       EXPECT_EQ(x, after->x) << r.name;
