@@ -79,6 +79,9 @@ bool via_too_near_pad_outline(shape_typ* s);
 // Whether a conflicting object counts as fixed: fixed copper, a fixed net's,
 // a pin, a keepout or a component outline.
 bool counts_as_fixed(const shape_typ* s);
+// Whether the shape is a wire or via the design fixed, not one the router
+// hides while it works: copper the searches must meet though it is marked.
+bool fixed_wiring_shape(const shape_typ* s);
 // Appends the shapes that the shape is in conflict with.
 void collect_conflicting_shapes(shape_typ* s, std::vector<shape_typ*>* out);
 bool object_conflicts_with(shape_typ* s, term_typ* t);

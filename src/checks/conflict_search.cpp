@@ -161,11 +161,14 @@ bool shape_rule_checks(shape_typ* s) {
 }
 
 // Whether any candidate around the shape on the layer conflicts with it.
+// The pair test passes over a fixed second shape, so the designer's fixed
+// wire or via is put first: a pass that asks must see the wiring it laid
+// against it, or it keeps that wiring and never mends it.
 bool layer_has_conflict(shape_typ* s, int layer, int32_t halo, int mode) {
   ZoneSearch* z = zone_search_around_box(s, halo, layer, mode, 0);
   bool hit = false;
   while (shape_typ* c = zone_search_next(z))
-    if (wires_conflict(s, c, layer, layer)) {
+    if (fixed_wiring_shape(c) ? wires_conflict(c, s, layer, layer) : wires_conflict(s, c, layer, layer)) {
       hit = true;
       break;
     }

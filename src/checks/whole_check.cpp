@@ -239,8 +239,6 @@ bool via_too_near_pad_outline(shape_typ* s) {
   return false;
 }
 
-namespace {
-
 // A wire or via the design fixed: its shapes carry the fixed mark the
 // searches pass over, though it is copper like any other.  The router also
 // marks shapes so while it hides them (a rip-up's victims, a stub); those
@@ -250,6 +248,8 @@ bool fixed_wiring_shape(const shape_typ* s) {
   if (s->objKind() == OBJ_WIRE) return s->wire() && s->wire()->fixed();
   return s->objKind() == OBJ_TERM && s->term() && s->term()->node() == VIA && s->term()->fixed();
 }
+
+namespace {
 
 // The candidates of one walked shape and their markers.
 void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check, walk_counts& n) {

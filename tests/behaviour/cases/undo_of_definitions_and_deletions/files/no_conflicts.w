@@ -6,9 +6,6 @@
     (net VCC ))
  (wire (path TOP 100  3000 7000 2000 7000)
     (net VCC ))
-# Net GND 
- (wire (path TOP 100  7000 3000 7000 9000)
-    (net GND ))
 # Net SIG1 
  (wire (path BOTTOM 100  5400 5000 11500 5000 11500 7750)
     (net SIG1 ))
