@@ -163,7 +163,8 @@ bool shape_rule_checks(shape_typ* s) {
 // Whether any candidate around the shape on the layer conflicts with it.
 // The pair test passes over a fixed second shape, so the designer's fixed
 // wiring is measured from its own side: a mitre or a moved run may not be
-// laid across it.
+// laid across it, and a pass that asks must see the wiring it laid against
+// it, or it keeps that wiring and never mends it.
 bool layer_has_conflict(shape_typ* s, int layer, int32_t halo, int mode) {
   ZoneSearch* z = zone_search_around_box(s, halo, layer, mode, 0);
   bool hit = false;

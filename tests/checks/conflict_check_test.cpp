@@ -89,6 +89,43 @@ TEST(ConflictCheck, TwoWiresAgainstTheClearance) {
   }
 }
 
+// The searches the passes make of one shape meet the designer's fixed wire
+// or via, though its shapes carry the mark that the router also puts on the
+// wiring it hides while it rips up: a wire laid across fixed wiring is in
+// conflict, and a pass that asks takes it up.  A hidden wire is off the
+// board for the attempt.
+TEST(ConflictCheck, TheSearchesOfOneShapeMeetTheDesignersFixedWiring) {
+  struct row {
+    const char* what;
+    bool via;        // a via on the wire's line, else a wire across it
+    bool protect;    // the design fixed it; else the router hides it
+    bool conflict;
+  } rows[] = {
+      {"a fixed wire across", false, true, true},
+      {"a fixed via on the line", true, true, true},
+      {"a hidden wire across", false, false, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    check_board board;
+    wire_typ* laid = board.wire(board.net("A"), 1, 50, {{10000, 10000}, {20000, 10000}});
+    net_typ* b = board.net("B");
+    shape_typ* marked = nullptr;
+    if (r.via) {
+      term_typ* v = board.via(b, 15000, 10000, 150);
+      if (r.protect) v->setFixedFlag(true);
+      marked = v->shape;
+    } else {
+      wire_typ* w = board.wire(b, 1, 50, {{15000, 5000}, {15000, 15000}});
+      w->setProtectedMark(r.protect);
+      marked = w->shape;
+    }
+    for (shape_typ* s = marked; s; s = s->next) s->setFixed(true);
+    EXPECT_EQ(shape_has_conflict(laid->shape, 0), r.conflict);
+    EXPECT_EQ(object_has_conflict(laid->shape), r.conflict);
+  }
+}
+
 TEST(ConflictCheck, RandomBoardAgreesWithBruteForce) {
   std::mt19937 rng(7);
   check_board board(3, 120, 200000);

@@ -431,6 +431,8 @@ struct pour {
 struct board {
   double design_unit = 1;
   double tolerance = 0;
+  // The design's resolution step, the grid the program holds places on.
+  double grid = 0;
   // A chip design ("ic" for its first word) draws paths with square ends:
   // a level or upright piece is the box its width sweeps.
   bool square_paths = false;
@@ -1390,6 +1392,20 @@ std::string segment_text(const layer_shape& l) {
   return text;
 }
 
+// Whether every number of a shape lies on the grid: its core's points and
+// its radius.  Such a shape is held by the program exactly as written.
+bool drawn_on_grid(const layer_shape& l, double grid) {
+  if (grid <= 0) return false;
+  auto on = [grid](double v) { return std::fabs(v / grid - std::round(v / grid)) < 1e-6; };
+  auto point_on = [&on](const point& p) { return on(p.x()) && on(p.y()); };
+  if (!on(l.s.radius)) return false;
+  if (const point* p = std::get_if<point>(&l.s.c)) return point_on(*p);
+  if (const segment* g = std::get_if<segment>(&l.s.c)) return point_on(g->first) && point_on(g->second);
+  for (const point& p : std::get<polygon>(l.s.c).outer())
+    if (!point_on(p)) return false;
+  return true;
+}
+
 findings judge(board& b) {
   findings f;
   f.tolerance_um = b.tolerance;
@@ -1407,6 +1423,14 @@ findings judge(board& b) {
     for (const rule& r : *set) widen(r);
   for (const auto& [pair, r] : b.class_pairs)
     for (double v : r.cell) widest = std::max(widest, v);
+
+  // The rounding allowance is for shapes whose numbers fall between the
+  // grid's steps; two shapes drawn on the grid are measured as drawn, so a
+  // gap one step short of the rule is short (a wire 180.0 um from a via
+  // where 180.1 is asked).
+  std::vector<bool> on_grid(b.shapes_on_layers.size());
+  for (size_t i = 0; i < on_grid.size(); ++i) on_grid[i] = drawn_on_grid(b.shapes_on_layers[i], b.grid);
+  constexpr double kArithmeticSlack = 1e-6;
 
   disjoint joined(b.items.size());
   std::map<std::pair<int, int>, conflict> found, found_fixed;
@@ -1450,7 +1474,8 @@ findings judge(board& b) {
           (pi.kind == k_wire ? keepout_inside_pad_of(b, trees, pi.net, q) : keepout_inside_pad_of(b, trees, qi.net, p)))
         continue;
       const double g = gap(p, q);
-      if (g >= need - b.tolerance) continue;
+      const double allowance = on_grid[i] && on_grid[e.second] ? kArithmeticSlack : b.tolerance;
+      if (g >= need - allowance) continue;
       // An editor holds each segment of a wire as a track of its own and
       // reports it once against each object too close: a pad, a via or
       // another segment, however many layers they meet on.
@@ -1538,6 +1563,7 @@ findings judge_texts(const std::string& design, const std::string& session) {
   // (a part's place, a pin's place in its image, a pad's size) by up to
   // half a step, so the gaps it keeps may stand a step from the written ones.
   b.tolerance = resolution_step(d);
+  b.grid = b.tolerance;
   // The sections in the order they depend on each other.
   for (const char* section : {"structure", "library", "placement", "network"})
     for (const node& c : d.items) {

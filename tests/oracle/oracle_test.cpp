@@ -448,6 +448,35 @@ TEST(OracleConflicts, AWireCrossingAnotherNetsFixedWireConflictsWithIt) {
   }
 }
 
+TEST(OracleConflicts, AGapAStepShortIsShortOnTheGridAndForgivenOffIt) {
+  // A wire of B runs along y at x = X beside A's via (radius 300) or A's
+  // round pad, both at (1000, 0); 100 is asked.  Drawn on the grid, the
+  // copper is held as written, so a gap of 99.9 is a step short; a pad of
+  // 1000.14 (radius 500.07) falls between the steps and is rounded where it
+  // is held, so a gap of 99.93 is forgiven, one of 99.83 is not.
+  const std::string library =
+      "  (image fine (pin fine 1 0 0))\n  (padstack fine (shape (circle Top 1000.14)) (shape (circle Bottom 1000.14)))\n";
+  const std::string via = "(via via600 1000 0 (net A))\n";
+  struct row {
+    const char* what;
+    std::string part, copper;
+    const char* x;
+    long conflicts;
+  } rows[] = {
+      {"a via on the grid, a step short", "", via, "1499.9", 1},
+      {"a via on the grid, at the clearance", "", via, "1500", 0},
+      {"a pad on the grid, a step short", "(component one (place U 1000 0 front 0))", "", "1699.9", 1},
+      {"a pad between the steps, within a step", "(component fine (place U 1000 0 front 0))", "", "1700", 0},
+      {"a pad between the steps, two steps short", "(component fine (place U 1000 0 front 0))", "", "1699.9", 1},
+  };
+  for (const row& r : rows) {
+    const std::string x = r.x;
+    const findings f = judged(board("(width 200) (clearance 100)", library, r.part, "(net A (pins U-1)) (net B (pins))",
+                                    r.copper + wire("Top", "B", x + " -3000 " + x + " 3000")));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
 TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   // Two pads 100 apart in one footprint, each on its own net, and a via of
   // net X touching a wire of net X.

@@ -223,13 +223,17 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
   const zone_search_scope z(zone_search_begin(x + m.xlo - reach, y + m.ylo - reach, x + m.xhi + reach, y + m.yhi + reach,
                                               layer, layer, 0, 0, false, route_zone_index()));
   while (shape_typ* s = z->next()) {
-    if (s->isDeleted() || is_probe(s) || s->isFixedTermShape()) continue;
+    if (s->isDeleted() || is_probe(s)) continue;
     const int kind = s->objKind();
     // Only a wire's or a pad's net is asked below.
     const net_typ* owner_net = nullptr;
     if (s->p_object && kind == OBJ_WIRE) owner_net = s->wire()->net();
     else if (s->p_object && kind == OBJ_TERM) owner_net = s->term()->net();
     const bool same_net = net && owner_net == net;
+    // The marked shapes are the ones the router hides while it works, and
+    // the designer's fixed wiring: another net's fixed wire or via is copper
+    // the via must keep clear of, though it never moves aside.
+    if (s->isFixedTermShape() && (same_net || !fixed_wiring_shape(s))) continue;
     switch (kind) {
       case OBJ_WIRE: {
         if (same_net) {

@@ -136,6 +136,29 @@ TEST_F(via_attempt_test, CandidatesStandOnlyWhereEveryLayerOfTheSpanIsClear) {
   EXPECT_EQ(beside->cost, 27);
 }
 
+// Another net's wire that the design fixed never moves aside: a via may not
+// stand on it, as it may on a wire the router can rip up and cross.  A wire
+// the router hides while it rips up carries the same mark on its shapes and
+// is off the board for the attempt.
+TEST_F(via_attempt_test, AViaNeverStandsOnAnotherNetsFixedWire) {
+  term_typ* via = through_via();
+  route_costs.crossing = 10;
+  route_costs.via_to_wire_clearance = 10;
+  route_costs.cost_limit = 2047;
+  net_typ* other = builder->net("N2");
+  term_typ* p = design_builder::point(other, XYZ, 8000, 7000);
+  term_typ* q = design_builder::point(other, XYZ, 8000, 9000);
+  wire_typ* w = builder->wire(other, p, q, 3, 20, {{8000, 7000}, {8000, 9000}});
+  for (shape_typ* s = w->shape; s; s = s->next) s->setFixed(true), zone_add_shape(s), zoned.push_back(s);
+  probe_typ* hidden = maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via->p_pads);
+  ASSERT_EQ(count(hidden), 1);
+  EXPECT_EQ(hidden->cost, 7);
+  w->setProtectedMark(true);
+  EXPECT_EQ(maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via->p_pads), nullptr);
+  EXPECT_EQ(maze_via_attempt(area(8010, 8000, 8010, 8000), nullptr, 7, 0, 0, via->p_pads), nullptr);
+  w->setProtectedMark(false);
+}
+
 // A via keeps from another net's wire what that net's rule asks of a via,
 // not only the layer's clearance: a gap enough for the layer but short of
 // the rule is met as a crossing.
