@@ -978,8 +978,11 @@ int word_untangle(const char*) {
   return run_as_recorded_wiring_change("untangle", [] { return run_kind(kKindUntangle); });
 }
 int word_untj(const char*) {
+  // The junctions change place without a pass line or a count of their
+  // own; the dispatch says so when none moved.
   return run_as_recorded_wiring_change("untj", [] {
-    untj_all_nets();
+    const int slid = untj_all_nets();
+    if (slid > 0) emit_message("untjSlid", format_int(slid));
     return 0;
   });
 }

@@ -150,8 +150,9 @@ int slide_junction(wire_typ* a, wire_typ* b, wire_typ* c) {
   return 1;
 }
 
-void untj_net(net_typ* net) {
+int untj_net(net_typ* net) {
   net->rebuildTermLinks();
+  int slid = 0;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (w->state() != WIRE_DELETED && !w->fixed())
       for (shape_typ* s = w->shape; s; s = s->next)
@@ -198,24 +199,28 @@ void untj_net(net_typ* net) {
     // that of whichever wire was looked at last, or none after a load.
     set_rules_for_wire(b1);
     // The short branches first, then the branch across the other two.
-    (junction_branch_short(b3) && slide_junction(b1, b2, b3)) ||
+    if ((junction_branch_short(b3) && slide_junction(b1, b2, b3)) ||
         (junction_branch_short(b2) && slide_junction(b1, b3, b2)) ||
         (junction_branch_short(b1) && slide_junction(b2, b3, b1)) || (ax1 == ax2 && slide_junction(b1, b2, b3)) ||
-        (ax1 == ax3 && slide_junction(b1, b3, b2)) || (ax2 == ax3 && slide_junction(b2, b3, b1));
+        (ax1 == ax3 && slide_junction(b1, b3, b2)) || (ax2 == ax3 && slide_junction(b2, b3, b1)))
+      ++slid;
   }
 
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (w->state() != WIRE_DELETED && !w->fixed() && w->shape) refresh_wire_extensions(w, true);
+  return slid;
 }
 
-void untj_all_nets() {
+int untj_all_nets() {
   const bool marked_only = any_net_marked();
+  int slid = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (!net_treated(n, marked_only)) continue;
-    untj_net(n);
+    slid += untj_net(n);
     int open = 0;
     clean_power_wires(n, &open);
   }
+  return slid;
 }
 
 namespace {

@@ -12,9 +12,10 @@ struct wire_typ;
 
 // Every treated net (only marked nets while any net is marked; never power
 // or skipped nets): its junctions slid, then its power-source wiring cleaned.
-// A junction is a meeting point of exactly three wires.
-void untj_all_nets();
-void untj_net(net_typ* net);
+// A junction is a meeting point of exactly three wires.  Each returns the
+// number of junctions slid.
+int untj_all_nets();
+int untj_net(net_typ* net);
 // Moves the junction shared by the branches a, b and c (each starting at
 // it) along c's first segment: 1 when moved, 0 when a and b start the same
 // way.
