@@ -88,7 +88,12 @@ void clear_conflict_marker_list() {
   running_tail = nullptr;
 }
 
-void adopt_running_markers() { design_conflict_markers = running_head; }
+// Recorded, so that undo leaves the list as it was and never names a marker
+// it took away.
+void adopt_running_markers() {
+  if (ZORUndo_recording_active) irtu_SetGlobalShapePtr(&design_conflict_markers, running_head);
+  else design_conflict_markers = running_head;
+}
 
 void prepend_running_markers() {
   if (!running_head) return;

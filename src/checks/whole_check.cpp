@@ -350,9 +350,14 @@ void walk_layers(const box_typ& box, int first, int last, bool whole, bool polyg
 
 box_typ whole_design_box() { return box_typ(design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi); }
 
-// Gives the shapes of the running chain to the undo records.
+// Gives the shapes of the running chain to the undo records.  Undo takes
+// the markers away again: left in the index when the command that made them
+// is undone, out of the list it puts back, a marker passes for one of the
+// next check's pairs marked before, and that conflict is reported but not
+// counted.
 void running_chain_to_undo() {
   if (!ZORUndo_recording_active || !running_markers_head()) return;
+  for (shape_typ* s = &running_markers_head()->shape; s; s = s->next) irtu_register_shape(s, false, true);
   irtu_ResetShapePtr(&running_markers_head()->shape);
 }
 
@@ -387,8 +392,8 @@ void check_all_conflicts(int report) {
     if (is_ic_mode() && check_type_on(check_bit::kMinMaskEdgeLength))
       mask_edge = mask_edge_length_check(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
     const int testpoints = testpoint_spacing_check(true, check_state.report);
-    adopt_running_markers();
     running_chain_to_undo();
+    adopt_running_markers();
     stats.crossovers = n.crossovers;
     stats.clearances = (n.conflicts - n.crossovers) + incorrect + well + mask_edge + testpoints + weak;
     stats.polygon_conflicts = n.polygons;

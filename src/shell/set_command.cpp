@@ -213,6 +213,10 @@ int act_control(const set_option& o) {
       set_smooth_jumping(value);
     } else if (name == "swap_fanouts") {
       plc_set_swap_fanouts(value != 0);
+    } else if (name == "checking_trim_by_pin") {
+      // The check reads the setting the design file's control entry sets;
+      // the stored control alone would change no conflict found.
+      design_check_settings.checking_trim_by_pin = value != 0;
     }
     // Stand-in until the GUI's main window has a banner: banner is stored
     // only.  The crossing removal reads dynamic_pinswap where it runs.
