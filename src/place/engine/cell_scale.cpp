@@ -13,9 +13,9 @@ namespace {
 
 plc_engine_state& scale_engine() { return plc_engine; }
 
-// An image left out of the choices: no instance on the board.  Stand-in
-// until the improvement set-up marks the images of fixed components: no
-// image is left out as one.
+// An image left out of the choices: no instance on the board.
+// Stand-in until the improvement set-up marks the images of fixed
+// components: no image is left out as one.
 bool left_out(const image_typ* image) { return plc_image_area_of(image).instances == 0; }
 
 }  // namespace
