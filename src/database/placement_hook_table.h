@@ -45,6 +45,9 @@ struct placement_hook_table {
   // The spacing the place rules ask between the objects of two shapes on a
   // layer (plc_get_clear).
   int32_t (*plc_get_clear)(const shape_typ*, const shape_typ*, int) = nullptr;
+  // The placement check of every component (the selected ones with the
+  // flag), reporting what each breaks; the number with errors.
+  int (*plc_check)(bool, bool) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

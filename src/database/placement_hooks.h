@@ -45,6 +45,15 @@ inline int32_t plc_snap_coord(const place_typ* component, int32_t value, int axi
   return placement_hooks.plc_snap_coord ? placement_hooks.plc_snap_coord(component, value, axis, mode) : value;
 }
 
+// Checks the placement against the place rules and reports each
+// component's violations (only the selected ones with the flag); the number
+// of components with errors, 0 while placement has no check to give.  Not
+// brought out of the namespace: place/model/place_checks.h declares the
+// check itself under this name.
+inline int plc_check(bool selected_only) {
+  return placement_hooks.plc_check ? placement_hooks.plc_check(selected_only, true) : 0;
+}
+
 }  // namespace placement_calls
 
 using placement_calls::plc_component_placed;

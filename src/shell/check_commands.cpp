@@ -11,7 +11,6 @@
 #include "database/component.h"
 #include "database/keywords.h"
 #include "place/model/place_checks.h"
-#include "place/model/place_history.h"
 #include "runtime/token_reader.h"
 #include "selection/selection.h"
 #include "shell/command_table.h"
@@ -23,11 +22,9 @@ namespace {
 // checking: its switch does nothing.
 int placement_setting(const char*) { return 0; }
 
-// Limited to the selected components when any is selected.  The first
-// check of a design opens its placement history.
+// Limited to the selected components when any is selected.
 void placement_check() {
   plc_check(any_component_selected());
-  if (plc_history().empty()) plc_add_history(0, 0, plc_action::kCheck, 0);
 }
 
 int cmd_check(const char*) {

@@ -5,6 +5,7 @@
 #include "place/commands/pin_nets.h"
 #include "place/commands/place_ops.h"
 #include "place/model/part_sections.h"
+#include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
 #include "place/model/placement_grid.h"
 
@@ -20,4 +21,5 @@ void install_component_placement_hooks() {
   placement_hooks.plc_snap_nearest = &::plc_snap_nearest;
   placement_hooks.plc_snap_coord = &::plc_snap_coord;
   placement_hooks.plc_get_clear = &::plc_clear_of_shapes;
+  placement_hooks.plc_check = &::plc_check;
 }

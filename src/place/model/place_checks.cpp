@@ -652,6 +652,8 @@ int plc_check(bool selected_only, bool print_lines) {
     if (v && print_lines) plc_print_comp_violations(c, v);
     if (v & plc_violation_bits::kErrors) ++with_errors;
   }
+  // A placement never checked before opens its history with this check.
+  if (plc_history().empty()) plc_add_history(0, 0, plc_action::kCheck, 0);
   return with_errors;
 }
 
@@ -706,7 +708,6 @@ int plc_report_violations(FILE* f) {
   // The check's own lines would come again in the list below, so it runs
   // without them.
   plc_check(selected_only, false);
-  if (plc_history().empty()) plc_add_history(0, 0, plc_action::kCheck, 0);
   plc_violation_summary(f, selected_only);
   bool listed = false;
   for (const room_typ& r : floor_plan().rooms) {

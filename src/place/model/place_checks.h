@@ -51,7 +51,7 @@ uint16_t plc_violation_flags(const place_typ* component);
 void plc_print_comp_violations(const place_typ* component, uint16_t bits);
 // Checks every component (the selected ones only with the flag), stores
 // what each breaks and, with print_lines, reports it; the number of
-// components with errors.
+// components with errors.  The first check opens the placement history.
 int plc_check(bool selected_only, bool print_lines = true);
 // The counts of components with each kind of violation and warning, as
 // the last check stored them, or "No Placement Conflicts Detected.".

@@ -925,6 +925,9 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
   }
   // The connections' lengths and the nets' groups follow the new places.
   if (moved_here > 0 || wires_handled) refresh_routing_data(false);
+  // The violations a step leaves are known, and reported, before the next
+  // global routing estimate or step starts from them.
+  placement_calls::plc_check(false);
   return true;
 }
 
