@@ -180,8 +180,7 @@ bool carried_keepout_box(const place_typ* c, box_typ* out) {
       const int kind = k->objKind();
       if (kind == OBJ_VIA_KEEPOUT || kind == OBJ_WIRE_KEEPOUT || k->xlo > k->xhi || k->ylo > k->yhi) continue;
       if (!any) *out = box_typ(k->xlo, k->ylo, k->xhi, k->yhi);
-      out->xlo = std::min(out->xlo, k->xlo), out->ylo = std::min(out->ylo, k->ylo);
-      out->xhi = std::max(out->xhi, k->xhi), out->yhi = std::max(out->yhi, k->yhi);
+      else out->unite(k->xlo, k->ylo, k->xhi, k->yhi);
       any = true;
     }
   return any;
@@ -362,10 +361,7 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     // The keepouts it carries (a mounting hole's ring) bar the copper and
     // bodies of others and move with it: packed by its pads alone, a
     // neighbour's pads would land in them.
-    if (has_keepouts) {
-      b.xlo = std::min(b.xlo, kept_out.xlo), b.ylo = std::min(b.ylo, kept_out.ylo);
-      b.xhi = std::max(b.xhi, kept_out.xhi), b.yhi = std::max(b.yhi, kept_out.yhi);
-    }
+    if (has_keepouts) b.unite(kept_out);
     const int k = g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
     if (move_wires) g.nodes[k].touch = component_touch(c);
   }
