@@ -251,7 +251,9 @@ void print_shape_line(const shape_typ* s, bool with_layer, const char* trailing)
       out_fprintf(f, " CIRC ");
       if (with_layer) out_fprintf(f, "%-8s ", layer_text);
       out_fprintf(f, " %8.4f  %8.4f", report_length(s->xpt), report_length(s->ypt));
-      out_fprintf(f, " radius=%8.4f", report_length(s->diameter / 2));
+      // Half the diameter exactly: an odd diameter's radius lies half a step
+      // off the grid, where the check measures it.
+      out_fprintf(f, " radius=%8.4f", report_length(s->diameter) / 2);
       break;
     case RECTANGLE:
       out_fprintf(f, " RECT ");

@@ -122,7 +122,7 @@ void place_pad_shape(shape_typ* s, int32_t x, int32_t y, double angle, int mirro
   if (s->shapeKind() == CIRCLE) {
     // A circle turns into itself: its box is its centre's square, where two
     // turned corners of the old box drew it as thin as nothing at 45 degrees.
-    const int32_t half = s->diameter / 2;
+    const int32_t half = circle_box_reach(s->diameter);
     place(s->xpt, s->ypt, &px, &py);
     s->setXYpt(px, py);
     s->set(px - half, py - half, px + half, py + half);

@@ -446,7 +446,7 @@ shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_ty
   } else if (kind == CIRCLE) {
     const auto [cx, cy] = placed_point(tmpl->xpt, tmpl->ypt, x, y, r, mirror, rest);
     s->setXYpt(cx, cy);
-    const int32_t half = tmpl->diameter / 2;
+    const int32_t half = circle_box_reach(tmpl->diameter);
     s->set(cx - half, cy - half, cx + half, cy + half);
   } else if (!multiple_of_90(r)) {
     int32_t cx[4], cy[4];

@@ -168,7 +168,7 @@ void arc_to_circle(const shape_typ* arc, shape_typ& circle) {
   circle.setShapeKind(CIRCLE);
   circle.setXYpt(cx, cy);
   circle.setDiameter(static_cast<int32_t>(arc->diameter + 2 * r));
-  int32_t ro = circle.diameter >> 1;
+  int32_t ro = circle_box_reach(circle.diameter);
   circle.set(cx - ro, cy - ro, cx + ro, cy + ro);
 }
 
@@ -190,10 +190,15 @@ int rect_arc_overlap(const shape_typ* rect, const shape_typ* arc) {
   return ring_curve_within(c, v, 4, arc_half(arc) + check_clearance()) ? 1 : 0;
 }
 
+// Measured in half units (the curve and the centre doubled), so that a
+// circle of odd diameter keeps its true radius.
 int circle_arc_overlap(const shape_typ* circle, const shape_typ* arc) {
   arc_curve c = curve_of(arc);
-  int64_t t = arc_half(arc) + (circle->diameter >> 1) + check_clearance();
-  return point_curve_within(c, {circle->xpt, circle->ypt}, t) ? 1 : 0;
+  c.cx *= 2, c.cy *= 2, c.r *= 2;
+  c.e1 = {2 * c.e1.x, 2 * c.e1.y}, c.e2 = {2 * c.e2.x, 2 * c.e2.y};
+  int64_t t2 = 2 * (arc_half(arc) + check_clearance()) + circle->diameter;
+  return point_curve_within(c, {2 * static_cast<int64_t>(circle->xpt), 2 * static_cast<int64_t>(circle->ypt)}, t2) ? 1
+                                                                                                                   : 0;
 }
 
 int path_arc_overlap(const shape_typ* path, const shape_typ* arc) {

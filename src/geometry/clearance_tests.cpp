@@ -31,6 +31,13 @@ bool circles_within(int32_t x1, int32_t y1, int32_t r1, int32_t x2, int32_t y2, 
   return static_cast<wide>(s) * s > static_cast<wide>(dx) * dx + static_cast<wide>(dy) * dy;
 }
 
+bool circles_within_halves(int32_t x1, int32_t y1, int32_t d1, int32_t x2, int32_t y2, int32_t d2) {
+  const int64_t s2 = static_cast<int64_t>(d1) + d2 + 2 * static_cast<int64_t>(current_check_clearance);
+  const int64_t dx2 = 2 * std::llabs(static_cast<int64_t>(x1) - x2), dy2 = 2 * std::llabs(static_cast<int64_t>(y1) - y2);
+  if (dx2 > s2 || dy2 > s2) return false;
+  return static_cast<wide>(s2) * s2 > static_cast<wide>(dx2) * dx2 + static_cast<wide>(dy2) * dy2;
+}
+
 bool disc_inside_disc(int32_t x1, int32_t y1, int32_t r1, int32_t x2, int32_t y2, int32_t r2) {
   int64_t s = static_cast<int64_t>(r2) - current_check_clearance - r1;
   int64_t dx = std::llabs(static_cast<int64_t>(x1) - x2), dy = std::llabs(static_cast<int64_t>(y1) - y2);

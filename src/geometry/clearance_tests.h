@@ -37,6 +37,9 @@ inline int32_t check_clearance() { return current_check_clearance; }
 
 // Two discs closer than r1 + r2 + C.
 bool circles_within(int32_t x1, int32_t y1, int32_t r1, int32_t x2, int32_t y2, int32_t r2);
+// Two discs of diameters d1 and d2 closer than (d1 + d2) / 2 + C, measured
+// in half units so that an odd diameter keeps its true radius.
+bool circles_within_halves(int32_t x1, int32_t y1, int32_t d1, int32_t x2, int32_t y2, int32_t d2);
 // The first disc, grown by C, lies strictly inside the second.
 bool disc_inside_disc(int32_t x1, int32_t y1, int32_t r1, int32_t x2, int32_t y2, int32_t r2);
 // Box A grown by c overlaps box B strictly in x and in y.

@@ -550,6 +550,11 @@ bool orthogonal_direction(int dir);
 bool diagonal_direction(int dir);
 bool shape_off_angle(const shape_typ* shape);
 
+// Half a circle's diameter rounded up: the reach of the circle's box from its
+// centre.  An odd diameter reaches half a unit past the grid, and the box
+// holds all of its copper.
+inline int32_t circle_box_reach(int32_t diameter) { return diameter - diameter / 2; }
+
 // The lengths derived with the square root of two are rounded up this way.
 inline int32_t round_up_length(double v) { return static_cast<int32_t>(v + 0.999999999); }
 constexpr double kSqrt2 = 1.4142135623730951;

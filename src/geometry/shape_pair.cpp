@@ -25,69 +25,86 @@ bool is_all_angle_path(const shape_typ* s) { return s->shapeKind() == PATH && s-
 bool is_dot(const shape_typ* s) { return s->xpt == s->xsize && s->ypt == s->ysize; }
 int depth_mark = 0;
 
-bool end_within(int64_t x, int64_t y, int64_t ex, int64_t ey, int64_t b) {
-  if (b <= 0) return false;
-  return sq(x - ex) + sq(y - ey) < sq(b);
-}
-
 }  // namespace
 
 // -- primitives ---------------------------------------------------------------------------
 
-bool disc_box_test(int32_t x, int32_t y, int32_t r, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
-  int64_t c = check_clearance();
-  bool beyond_x = x > xhi || x < xlo, beyond_y = y > yhi || y < ylo;
-  if (beyond_x && beyond_y) {
-    int64_t cx = x > xhi ? xhi : xlo, cy = y > yhi ? yhi : ylo;
-    return end_within(x, y, cx, cy, static_cast<int64_t>(r) + c);
-  }
-  int64_t g = static_cast<int64_t>(r) + c;
-  return x - g < xhi && xlo < x + g && y - g < yhi && ylo < y + g;
+namespace {
+
+// The disc tests measure in half units: a disc of odd diameter reaches half a
+// unit past the grid, and a radius rounded down would pass copper half a
+// unit closer than the rule asks.  `reach2` is twice the distance within
+// which the disc's centre conflicts; the points are doubled to match.
+bool end_within_halves(int64_t x, int64_t y, int64_t ex, int64_t ey, int64_t reach2) {
+  if (reach2 <= 0) return false;
+  return 4 * (sq(x - ex) + sq(y - ey)) < sq(reach2);
 }
 
-bool disc_path_test(int32_t x, int32_t y, int32_t r, const shape_typ* p) {
-  int64_t b = static_cast<int64_t>(check_clearance()) + half_width(p) + r;
+bool disc_box_within_halves(int64_t x, int64_t y, int64_t reach2, int64_t xlo, int64_t ylo, int64_t xhi,
+                            int64_t yhi) {
+  bool beyond_x = x > xhi || x < xlo, beyond_y = y > yhi || y < ylo;
+  if (beyond_x && beyond_y) return end_within_halves(x, y, x > xhi ? xhi : xlo, y > yhi ? yhi : ylo, reach2);
+  return 2 * x - reach2 < 2 * xhi && 2 * xlo < 2 * x + reach2 && 2 * y - reach2 < 2 * yhi && 2 * ylo < 2 * y + reach2;
+}
+
+bool disc_path_within_halves(int64_t x, int64_t y, int64_t reach2, const shape_typ* p) {
   int64_t x1 = p->xpt, y1 = p->ypt, x2 = p->xsize, y2 = p->ysize;
   switch (p->dir()) {
     case DIR_N:
     case DIR_S: {
-      if (y >= std::min(y1, y2) && y <= std::max(y1, y2)) return std::llabs(x - x1) < b;
+      if (y >= std::min(y1, y2) && y <= std::max(y1, y2)) return 2 * std::llabs(x - x1) < reach2;
       bool first = std::llabs(y - y1) <= std::llabs(y - y2);
-      return end_within(x, y, first ? x1 : x2, first ? y1 : y2, b);
+      return end_within_halves(x, y, first ? x1 : x2, first ? y1 : y2, reach2);
     }
     case DIR_E:
     case DIR_W: {
-      if (x >= std::min(x1, x2) && x <= std::max(x1, x2)) return std::llabs(y - y1) < b;
+      if (x >= std::min(x1, x2) && x <= std::max(x1, x2)) return 2 * std::llabs(y - y1) < reach2;
       bool first = std::llabs(x - x1) <= std::llabs(x - x2);
-      return end_within(x, y, first ? x1 : x2, first ? y1 : y2, b);
+      return end_within_halves(x, y, first ? x1 : x2, first ? y1 : y2, reach2);
     }
     case DIR_NE:
     case DIR_SW: {
-      int64_t s = static_cast<int64_t>(x) + y, s1 = x1 + y1, s2 = x2 + y2;
+      int64_t s = x + y, s1 = x1 + y1, s2 = x2 + y2;
       if (s >= std::min(s1, s2) && s <= std::max(s1, s2)) {
-        if (b <= 0) return false;
-        int64_t d = std::llabs(static_cast<int64_t>(x) - y - (static_cast<int64_t>(p->xhi) - p->yhi));
-        return sq(d) < 2 * sq(b);
+        if (reach2 <= 0) return false;
+        int64_t d = std::llabs(x - y - (static_cast<int64_t>(p->xhi) - p->yhi));
+        return 2 * sq(d) < sq(reach2);
       }
       bool first = (s < std::min(s1, s2)) == (s1 <= s2);
-      return end_within(x, y, first ? x1 : x2, first ? y1 : y2, b);
+      return end_within_halves(x, y, first ? x1 : x2, first ? y1 : y2, reach2);
     }
     case DIR_SE:
     case DIR_NW: {
-      int64_t s = static_cast<int64_t>(x) - y, s1 = x1 - y1, s2 = x2 - y2;
+      int64_t s = x - y, s1 = x1 - y1, s2 = x2 - y2;
       if (s >= std::min(s1, s2) && s <= std::max(s1, s2)) {
-        if (b <= 0) return false;
-        int64_t d = std::llabs(static_cast<int64_t>(x) + y - (static_cast<int64_t>(p->xhi) + p->ylo));
-        return sq(d) < 2 * sq(b);
+        if (reach2 <= 0) return false;
+        int64_t d = std::llabs(x + y - (static_cast<int64_t>(p->xhi) + p->ylo));
+        return 2 * sq(d) < sq(reach2);
       }
       bool first = (s < std::min(s1, s2)) == (s1 <= s2);
-      return end_within(x, y, first ? x1 : x2, first ? y1 : y2, b);
+      return end_within_halves(x, y, first ? x1 : x2, first ? y1 : y2, reach2);
     }
     default:
       // The exact nearest point of the centre segment.
-      if (b <= 0) return false;
-      return exact::point_segment_within({x, y}, {x1, y1}, {x2, y2}, b);
+      if (reach2 <= 0) return false;
+      return exact::point_segment_within({2 * x, 2 * y}, {2 * x1, 2 * y1}, {2 * x2, 2 * y2}, reach2);
   }
+}
+
+// Twice the reach of a disc of radius r against a path: clearance, the
+// path's half width and r.
+int64_t path_reach_halves(const shape_typ* p, int64_t twice_r) {
+  return 2 * (static_cast<int64_t>(check_clearance()) + half_width(p)) + twice_r;
+}
+
+}  // namespace
+
+bool disc_box_test(int32_t x, int32_t y, int32_t r, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  return disc_box_within_halves(x, y, 2 * (static_cast<int64_t>(r) + check_clearance()), xlo, ylo, xhi, yhi);
+}
+
+bool disc_path_test(int32_t x, int32_t y, int32_t r, const shape_typ* p) {
+  return disc_path_within_halves(x, y, path_reach_halves(p, 2 * static_cast<int64_t>(r)), p);
 }
 
 double project_point_on_segment(double x, double y, const shape_typ* p) {
@@ -271,16 +288,18 @@ bool shapes_touch(const shape_typ* a, const shape_typ* b, bool strict) {
 
 // -- pair tests ---------------------------------------------------------------------------
 
+// A circle's radius is half its diameter exactly, measured in half units.
 bool circle_circle_test(const shape_typ* a, const shape_typ* b) {
-  return circles_within(a->xpt, a->ypt, a->diameter >> 1, b->xpt, b->ypt, b->diameter >> 1);
+  return circles_within_halves(a->xpt, a->ypt, a->diameter, b->xpt, b->ypt, b->diameter);
 }
 
 bool circle_path_test(const shape_typ* circle, const shape_typ* path) {
-  return disc_path_test(circle->xpt, circle->ypt, circle->diameter >> 1, path);
+  return disc_path_within_halves(circle->xpt, circle->ypt, path_reach_halves(path, circle->diameter), path);
 }
 
 bool rect_circle_test(const shape_typ* rect, const shape_typ* circle) {
-  return disc_box_test(circle->xpt, circle->ypt, circle->diameter >> 1, rect->xlo, rect->ylo, rect->xhi, rect->yhi);
+  return disc_box_within_halves(circle->xpt, circle->ypt, 2 * static_cast<int64_t>(check_clearance()) + circle->diameter,
+                                rect->xlo, rect->ylo, rect->xhi, rect->yhi);
 }
 
 bool rect_rect_test(const shape_typ* a, const shape_typ* b) {

@@ -568,9 +568,16 @@ bool disc_trapezoid_overlap(const shape_typ* t, int32_t x, int32_t y, int32_t ra
   return exact::point_convex_within({x, y}, v, n, static_cast<int64_t>(radius) + d);
 }
 
+// Measured in half units (corners and centre doubled, the reach the
+// diameter plus twice the clearance), so that an odd diameter keeps its
+// true radius.
 bool circle_trapezoid_overlap(const shape_typ* t, const shape_typ* circle, int32_t d) {
   if (!boxes_near(t, circle, d)) return false;
-  return disc_trapezoid_overlap(t, circle->xpt, circle->ypt, circle->diameter >> 1, d);
+  ipt v[4];
+  int n = convex_corners(t, v);
+  for (int i = 0; i < n; ++i) v[i] = {2 * v[i].x, 2 * v[i].y};
+  return exact::point_convex_within({2 * static_cast<int64_t>(circle->xpt), 2 * static_cast<int64_t>(circle->ypt)}, v,
+                                    n, static_cast<int64_t>(circle->diameter) + 2 * static_cast<int64_t>(d));
 }
 
 bool path_trapezoid_overlap(const shape_typ* t, const shape_typ* path, int32_t d) {

@@ -154,7 +154,7 @@ int read_circle(const char* kind) {
     if (read_point_checked(&x, &y, kind) != 0) return 1;
     if (read_close(kind) != 0) return 1;
   }
-  const int32_t half = d >> 1;
+  const int32_t half = circle_box_reach(d);
   create_shape(CIRCLE, OBJ_TERM, DIR_N, x, y, 0, 0, d, x - half, y - half, x + half, y + half, nullptr);
   return 0;
 }

@@ -173,7 +173,8 @@ shape_typ* irtu_create_shape_copy(int32_t x, int32_t y, int32_t diameter, int zl
   s->setXYpt(x, y);
   s->setDiameter(diameter);
   s->setLayers(zlo, zhi);
-  s->set(x - diameter / 2, y - diameter / 2, x + diameter / 2, y + diameter / 2);
+  const int32_t half = circle_box_reach(diameter);
+  s->set(x - half, y - half, x + half, y + half);
   finish_created(s, zone, id);
   return s;
 }

@@ -75,6 +75,8 @@ bpoly ring_polygon(const ring_points& outer, const std::vector<ring_points>& hol
 class maker {
  public:
   explicit maker(uint32_t seed) : rng_(seed) {}
+  // Circles of an odd diameter, whose edge lies half a unit off the grid.
+  bool odd_circles = false;
   int32_t pick(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng_); }
 
   void make(test_shape& t, int kind, int32_t cx, int32_t cy) {
@@ -99,13 +101,15 @@ class maker {
         break;
       }
       case K_CIRCLE: {
-        int32_t d = 2 * pick(1, 50);
+        int32_t d = 2 * pick(1, 50) + (odd_circles ? 1 : 0);
+        // The box as the reader and the placement give it.
+        const int32_t reach = circle_box_reach(d);
         shape_typ* s = new_shape(nullptr);
-        set_shape_fields(s, CIRCLE, nullptr, OBJ_TERM, 0, cx, cy, 0, 0, d, cx - d / 2, cy - d / 2, cx + d / 2, cy + d / 2,
+        set_shape_fields(s, CIRCLE, nullptr, OBJ_TERM, 0, cx, cy, 0, 0, d, cx - reach, cy - reach, cx + reach, cy + reach,
                          1, 1);
         t.shapes.push_back(s);
         t.geom = bpoint(cx, cy);
-        t.radius = d / 2;
+        t.radius = d / 2.0;
         text << "circle (" << cx << "," << cy << ") d" << d;
         break;
       }
@@ -200,41 +204,74 @@ bool conflict(const test_shape& a, const test_shape& b, int32_t c) {
   return false;
 }
 
+// Tallies of shape pairs tried against the exact distance.
+struct exact_tally {
+  int tested = 0, failures = 0, positives = 0;
+};
+
+// One random pair of the two kinds at clearances just below, at and just
+// above their exact distance.
+void try_pair_against_exact_distance(maker& m, int ka, int kb, exact_tally& t) {
+  test_shape a, b;
+  m.make(a, ka, 1000, 1000);
+  m.make(b, kb, 1000 + m.pick(-200, 200), 1000 + m.pick(-200, 200));
+  double d = oracle_distance(a, b);
+  bool curved = ka == K_ARC || kb == K_ARC;
+  double tol = curved ? 1e-3 : 1e-9;
+  long nearest = std::lround(d);
+  long base = std::fabs(d - nearest) < 1e-9 ? nearest : static_cast<long>(std::ceil(d));
+  for (long c = base - 1; c <= base + 1; ++c) {
+    if (c < 0 || (c == 0 && d == 0)) continue;
+    if (std::fabs(d - c) < tol && std::fabs(d - c) > 1e-9) continue;
+    bool expect = d < c - 1e-9 || (d == 0);
+    bool got = conflict(a, b, static_cast<int32_t>(c));
+    if (got) ++t.positives;
+    ++t.tested;
+    if (got != expect && ++t.failures <= 12)
+      ADD_FAILURE() << kind_names[ka] << " vs " << kind_names[kb] << ": " << a.text << " | " << b.text
+                    << " | distance " << d << " clearance " << c << " expected " << expect;
+  }
+}
+
 TEST(ShapePair, EveryPairOfKindsMatchesTheExactDistance) {
   use_test_design();
   int saved_mode = polygon_decomposition_mode;
   polygon_decomposition_mode = 2;
   maker m(99173);
-  int tested = 0, failures = 0, positives = 0;
+  exact_tally t;
   for (int ka = 0; ka < K_COUNT; ++ka)
     for (int kb = 0; kb < K_COUNT; ++kb)
-      for (int round = 0; round < 60; ++round) {
-        test_shape a, b;
-        m.make(a, ka, 1000, 1000);
-        m.make(b, kb, 1000 + m.pick(-200, 200), 1000 + m.pick(-200, 200));
-        double d = oracle_distance(a, b);
-        bool curved = ka == K_ARC || kb == K_ARC;
-        double tol = curved ? 1e-3 : 1e-9;
-        long nearest = std::lround(d);
-        long base = std::fabs(d - nearest) < 1e-9 ? nearest : static_cast<long>(std::ceil(d));
-        for (long c = base - 1; c <= base + 1; ++c) {
-          if (c < 0 || (c == 0 && d == 0)) continue;
-          if (std::fabs(d - c) < tol && std::fabs(d - c) > 1e-9) continue;
-          bool expect = d < c - 1e-9 || (d == 0);
-          bool got = conflict(a, b, static_cast<int32_t>(c));
-          if (got) ++positives;
-          ++tested;
-          if (got != expect && ++failures <= 12)
-            ADD_FAILURE() << kind_names[ka] << " vs " << kind_names[kb] << ": " << a.text << " | " << b.text
-                          << " | distance " << d << " clearance " << c << " expected " << expect;
-        }
-      }
+      for (int round = 0; round < 60; ++round) try_pair_against_exact_distance(m, ka, kb, t);
   polygon_decomposition_mode = saved_mode;
+  const int tested = t.tested, failures = t.failures, positives = t.positives;
   EXPECT_EQ(failures, 0) << "of " << tested;
   EXPECT_GT(tested, 6000);
   // Both answers are well represented.
   EXPECT_GT(positives, tested / 4);
   EXPECT_LT(positives, tested * 3 / 4);
+}
+
+TEST(ShapePair, AnOddDiameterIsMeasuredToItsTrueRadius) {
+  // A circle of odd diameter has its edge half a unit off the grid: a radius
+  // rounded down passes every shape whose gap to it is half a unit short of
+  // a whole clearance.  Against every kind, in both orders, through the box
+  // prefilter.
+  use_test_design();
+  int saved_mode = polygon_decomposition_mode;
+  polygon_decomposition_mode = 2;
+  maker m(40127);
+  m.odd_circles = true;
+  exact_tally t;
+  for (int k = 0; k < K_COUNT; ++k)
+    for (int round = 0; round < 60; ++round) {
+      try_pair_against_exact_distance(m, K_CIRCLE, k, t);
+      try_pair_against_exact_distance(m, k, K_CIRCLE, t);
+    }
+  polygon_decomposition_mode = saved_mode;
+  EXPECT_EQ(t.failures, 0) << "of " << t.tested;
+  EXPECT_GT(t.tested, 1800);
+  EXPECT_GT(t.positives, t.tested / 4);
+  EXPECT_LT(t.positives, t.tested * 3 / 4);
 }
 
 TEST(ShapePair, TableOfCornerCases) {

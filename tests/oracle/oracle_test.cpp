@@ -453,9 +453,12 @@ TEST(OracleConflicts, AGapAStepShortIsShortOnTheGridAndForgivenOffIt) {
   // round pad, both at (1000, 0); 100 is asked.  Drawn on the grid, the
   // copper is held as written, so a gap of 99.9 is a step short; a pad of
   // 1000.14 (radius 500.07) falls between the steps and is rounded where it
-  // is held, so a gap of 99.93 is forgiven, one of 99.83 is not.
+  // is held, so a gap of 99.93 is forgiven, one of 99.83 is not.  A pad of
+  // 1000.1, an odd number of steps across, is held as written and measured
+  // to its radius of 500.05: a gap of 99.95 is short.
   const std::string library =
-      "  (image fine (pin fine 1 0 0))\n  (padstack fine (shape (circle Top 1000.14)) (shape (circle Bottom 1000.14)))\n";
+      "  (image fine (pin fine 1 0 0))\n  (padstack fine (shape (circle Top 1000.14)) (shape (circle Bottom 1000.14)))\n"
+      "  (image odd (pin odd 1 0 0))\n  (padstack odd (shape (circle Top 1000.1)) (shape (circle Bottom 1000.1)))\n";
   const std::string via = "(via via600 1000 0 (net A))\n";
   struct row {
     const char* what;
@@ -468,6 +471,10 @@ TEST(OracleConflicts, AGapAStepShortIsShortOnTheGridAndForgivenOffIt) {
       {"a pad on the grid, a step short", "(component one (place U 1000 0 front 0))", "", "1699.9", 1},
       {"a pad between the steps, within a step", "(component fine (place U 1000 0 front 0))", "", "1700", 0},
       {"a pad between the steps, two steps short", "(component fine (place U 1000 0 front 0))", "", "1699.9", 1},
+      {"a pad an odd number of steps across, half a step short", "(component odd (place U 1000 0 front 0))", "",
+       "1700", 1},
+      {"a pad an odd number of steps across, half a step clear", "(component odd (place U 1000 0 front 0))", "",
+       "1700.1", 0},
   };
   for (const row& r : rows) {
     const std::string x = r.x;
