@@ -1308,6 +1308,16 @@ int fanout_pin(term_typ* pin, int check_existing) {
         shared = true;
         break;
       }
+    // A neighbour that no straight wire reaches is reached by the search,
+    // bending round what stands between, before the pin takes a via of its
+    // own.
+    if (!shared && !net->isPower() && !targets.empty() && fanout_bends_escapes() && !pad_only) {
+      int32_t reach = 0;
+      for (const term_typ* t : targets)
+        reach = std::max<int32_t>(reach, static_cast<int32_t>(std::max(std::llabs(static_cast<int64_t>(t->x) - pin->x),
+                                                                     std::llabs(static_cast<int64_t>(t->y) - pin->y))));
+      shared = bent_escape_to(pin, connection, low, high, reach + via_size_of(via), targets);
+    }
     fanout_rule = saved;
     if (shared) {
       ++counts.successes;
@@ -1373,6 +1383,11 @@ int fanout_pin(term_typ* pin, int check_existing) {
 }
 
 bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach) {
+  return bent_escape_to(pin, connection, low, high, reach, {});
+}
+
+bool bent_escape_to(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach,
+                    const std::vector<term_typ*>& share_targets) {
   const place_typ* component = pin->component();
   if (!component) return false;
   // The escape must leave by a side the pad may use and end where the
@@ -1386,6 +1401,8 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
   shaping.reach = reach;
   aim_escape(pin, connection, &shaping);
   shaping.pass_costs = true;
+  shaping.share_targets = share_targets;
+  shaping.no_new_via = !share_targets.empty();
   // The search keeps to these itself; the check stays for what it cannot
   // hold: a via beyond the location the rule allows, and a pad side too
   // short to be walled off whole.

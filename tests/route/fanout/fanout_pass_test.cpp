@@ -1435,3 +1435,92 @@ TEST_F(fanout_pass_test, AnEscapesDogLegIsPulledBackToThePadsEdge) {
     EXPECT_EQ(conflicts(), before);
   }
 }
+
+// Two pads of one net 100 mil apart on a board of four layers: U-1 at
+// (1000, 1000) and V-1 at (1100, 1000), and a keepout on TOP that may stand
+// between V-1 and the via U-1 escapes to.
+std::string neighbour_pads_board(const std::string& keepouts) {
+  return std::string(R"((pcb share.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer IN1 (type signal))
+    (layer IN2 (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+)") + keepouts + R"(  )
+  (placement
+    (component ONE (place U 1000 1000 front 0))
+    (component ONE (place V 1100 1000 front 0))
+  )
+  (library
+    (image ONE (pin square 1 0 0))
+    (padstack square (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle IN1 20)) (shape (circle IN2 20))
+      (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net S (pins U-1 V-1))
+  )
+))";
+}
+
+TEST_F(fanout_pass_test, APadReachesTheViaItSharesRoundWhatBlocksTheStraightWay) {
+  const struct {
+    const char* what;
+    std::string keepouts;
+    bool via_share;
+    size_t vias;  // after V-1's escape
+  } rows[] = {
+      {"the straight way is open", "", true, 1},
+      {"a keepout across the straight way", "    (keepout (rect TOP 1050 1015 1070 1045))\n", true, 1},
+      {"no sharing: a via of its own", "    (keepout (rect TOP 1050 1015 1070 1045))\n", false, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(neighbour_pads_board(r.keepouts));
+    fanout_options o;
+    o.via_share = r.via_share;
+    o.share_len = 2000;
+    pin_escape_direction_rule(o, false);
+    term_typ* u = pin_named("U", "1");
+    term_typ* v = pin_named("V", "1");
+    ASSERT_TRUE(u && v);
+    u->net()->rebuildTermLinks();
+    wire_typ* connection = nullptr;
+    for (link_typ* l = u->plinks; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (w && w->state() != WIRE_DELETED && !w->shape && w->from != w->to) connection = w;
+    }
+    ASSERT_NE(connection, nullptr);
+    int low = 0, high = 0;
+    escape_target_layers(u, &low, &high);
+    term_typ* via = select_via_for_layers(low, high);
+    ASSERT_NE(via, nullptr);
+    // U-1 escapes up to a via at (1000, 1060): the connection now runs from
+    // that via to V-1.
+    ASSERT_TRUE(escape_pin_to(u, connection, via, low, high, 10000, 10600));
+    EXPECT_EQ(conflicts(), 0);
+    {
+      output_capture quiet;
+      EXPECT_EQ(fanout_pin(v, 1), 1);
+    }
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    EXPECT_EQ(w.vias.size(), r.vias);
+    // V-1's escape leaves its pad and, sharing, ends on U-1's via.
+    const bool to_u_via = std::any_of(w.points.begin(), w.points.end(), [](const auto& p) {
+      auto at = [](const std::pair<double, double>& q, double x, double y) {
+        return std::abs(q.first - x) < 0.01 && std::abs(q.second - y) < 0.01;
+      };
+      return (at(p.front(), 1100, 1000) && at(p.back(), 1000, 1060)) ||
+             (at(p.back(), 1100, 1000) && at(p.front(), 1000, 1060));
+    });
+    EXPECT_EQ(to_u_via, r.via_share);
+    // Nothing is left open: the shared via joins the two pads.
+    EXPECT_EQ(wires_at(v).second, 0);
+  }
+}
