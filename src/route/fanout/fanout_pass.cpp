@@ -1308,6 +1308,16 @@ int fanout_pin(term_typ* pin, int check_existing) {
         shared = true;
         break;
       }
+    // A neighbour that no straight wire reaches is reached by the search,
+    // bending round what stands between, before the pin takes a via of its
+    // own.
+    if (!shared && !net->isPower() && !targets.empty() && fanout_bends_escapes() && !pad_only) {
+      int32_t reach = 0;
+      for (const term_typ* t : targets)
+        reach = std::max<int32_t>(reach, static_cast<int32_t>(std::max(std::llabs(static_cast<int64_t>(t->x) - pin->x),
+                                                                     std::llabs(static_cast<int64_t>(t->y) - pin->y))));
+      shared = bent_escape_to(pin, connection, low, high, reach + via_size_of(via), targets);
+    }
     fanout_rule = saved;
     if (shared) {
       ++counts.successes;
@@ -1373,6 +1383,11 @@ int fanout_pin(term_typ* pin, int check_existing) {
 }
 
 bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach) {
+  return bent_escape_to(pin, connection, low, high, reach, {});
+}
+
+bool bent_escape_to(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach,
+                    const std::vector<term_typ*>& share_targets) {
   const place_typ* component = pin->component();
   if (!component) return false;
   // The escape must leave by a side the pad may use and end where the
@@ -1386,6 +1401,8 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
   shaping.reach = reach;
   aim_escape(pin, connection, &shaping);
   shaping.pass_costs = true;
+  shaping.share_targets = share_targets;
+  shaping.no_new_via = !share_targets.empty();
   // The search keeps to these itself; the check stays for what it cannot
   // hold: a via beyond the location the rule allows, and a pad side too
   // short to be walled off whole.
@@ -1424,6 +1441,110 @@ void repair_pair_fanouts(const std::vector<std::pair<double, term_typ*>>& order)
       ++counts.failures;
     }
   }
+}
+
+namespace {
+
+// One segment of an escape wire, its ends taken outward from the pin.
+struct outward_segment {
+  shape_typ* shape;
+  bool reversed;  // the shape runs towards the pin
+  int64_t x1, y1, x2, y2;
+};
+
+std::vector<outward_segment> segments_outward(const term_typ* pin, const wire_typ* w) {
+  std::vector<outward_segment> out;
+  const bool from_pin = w->from == pin;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    if (from_pin) out.push_back({s, false, s->xpt, s->ypt, s->xsize, s->ysize});
+    else out.push_back({s, true, s->xsize, s->ysize, s->xpt, s->ypt});
+  }
+  if (!from_pin) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+int sign64(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Pulls the dog-leg of one escape wire back to the pad: a straight piece
+// that leaves the pad, a 45-degree piece and a straight piece across the
+// first become a diagonal that starts where the wire's copper leaves the
+// pad's edge, ending further along the same third line.  The escape gets
+// shorter and leaves the channel beside the pad free.  Kept only when the
+// moved pieces meet nothing; otherwise the wire is given back as it was.
+bool tighten_escape_corner(term_typ* pin, wire_typ* w) {
+  std::vector<outward_segment> segs = segments_outward(pin, w);
+  int32_t pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+  pin->bbox(&pxlo, &pylo, &pxhi, &pyhi);
+  size_t i = 0;
+  while (i < segs.size() && segs[i].x2 >= pxlo && segs[i].x2 <= pxhi && segs[i].y2 >= pylo && segs[i].y2 <= pyhi) ++i;
+  if (i + 2 >= segs.size()) return false;
+  outward_segment& a = segs[i];
+  outward_segment& b = segs[i + 1];
+  outward_segment& c = segs[i + 2];
+  for (const outward_segment* g : {&a, &b, &c})
+    if (!g->shape->isPath() || g->shape->zlo != a.shape->zlo || g->shape->zhi != a.shape->zhi) return false;
+  // Along u the first piece runs, across it (v) the third.
+  const bool along_x = a.y1 == a.y2 && a.x1 != a.x2;
+  if (!along_x && !(a.x1 == a.x2 && a.y1 != a.y2)) return false;
+  auto u = [&](int64_t x, int64_t y) { return along_x ? x : y; };
+  auto v = [&](int64_t x, int64_t y) { return along_x ? y : x; };
+  const int64_t au1 = u(a.x1, a.y1), au2 = u(a.x2, a.y2), av = v(a.x1, a.y1);
+  const int64_t bdu = u(b.x2, b.y2) - u(b.x1, b.y1), bdv = v(b.x2, b.y2) - v(b.x1, b.y1);
+  const int64_t cdu = u(c.x2, c.y2) - u(c.x1, c.y1), cdv = v(c.x2, c.y2) - v(c.x1, c.y1);
+  const int su = sign64(au2 - au1);
+  if (bdu == 0 || std::llabs(bdu) != std::llabs(bdv) || sign64(bdu) != su) return false;
+  const int sv = sign64(bdv);
+  if (cdu != 0 || sign64(cdv) != sv) return false;
+  // The corner stands where the diagonal's copper, half a width to each
+  // side of its centre line, leaves the pad's edge on that side.
+  const int32_t width = a.shape->diameter;
+  const int64_t edge = along_x ? (su > 0 ? pxhi : pxlo) : (su > 0 ? pyhi : pylo);
+  const int64_t corner_u = edge + su * std::llround(0.7071 * width / 2.0);
+  if (su * (au2 - corner_u) <= 0 || su * (corner_u - au1) < 0) return false;
+  const int64_t line_u = u(c.x1, c.y1);
+  const int64_t reach_v = av + sv * std::llabs(line_u - corner_u);
+  if (sv * (v(c.x2, c.y2) - reach_v) <= 0) return false;
+  auto point = [&](int64_t pu, int64_t pv, int64_t* x, int64_t* y) {
+    *x = along_x ? pu : pv;
+    *y = along_x ? pv : pu;
+  };
+  int64_t cx = 0, cy = 0, dx = 0, dy = 0;
+  point(corner_u, av, &cx, &cy);
+  point(line_u, reach_v, &dx, &dy);
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  auto reshape = [](outward_segment& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    irtu_UnzoneShape(g.shape);
+    if (g.reversed) irtu_ModifyWireShape(g.shape, static_cast<int32_t>(x2), static_cast<int32_t>(y2),
+                                         static_cast<int32_t>(x1), static_cast<int32_t>(y1), 0);
+    else irtu_ModifyWireShape(g.shape, static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+                              static_cast<int32_t>(y2), 0);
+    irtu_ZoneAddShape(g.shape);
+  };
+  reshape(a, a.x1, a.y1, cx, cy);
+  reshape(b, cx, cy, dx, dy);
+  reshape(c, dx, dy, c.x2, c.y2);
+  if (list_has_conflict(w->shape, 0, 0)) {
+    restore_checkpoint(checkpoint);
+    return false;
+  }
+  release_checkpoint(checkpoint);
+  return true;
+}
+
+}  // namespace
+
+int tighten_escape_corners(term_typ* pin) {
+  if (!pin || is_ic_mode()) return 0;
+  std::vector<wire_typ*> escapes;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && w->shape && !w->fixed() && w->from != w->to &&
+        (w->from == pin || w->to == pin) && (w->attributes & wire_attr::kFanout))
+      escapes.push_back(w);
+  }
+  int n = 0;
+  for (wire_typ* w : escapes) n += tighten_escape_corner(pin, w) ? 1 : 0;
+  return n;
 }
 
 // Shows the pads whose escape leaves them by a side their exit mask
@@ -1571,6 +1692,12 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
       if (candidates.count(m) && done.insert(m).second && fanout_pin(m, check_existing) == 0) failed_pins.push_back(m);
   }
   if (fan_pair) repair_pair_fanouts(order);
+  int tightened = 0;
+  for (const auto& o : order) {
+    if (o.second->net()) o.second->net()->rebuildTermLinks();
+    tightened += tighten_escape_corners(o.second);
+  }
+  if (trace_output_on && tightened) out_printf("## %d escape corners tightened\n", tightened);
   if (!order.empty()) count_side_exit_pads();
   fanout_pass_result r;
   r.attempts = counts.attempts;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "route/fanout/fanout_rule.h"
 
@@ -66,6 +67,15 @@ bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, 
 // nothing left behind, when none is found.  reach: how far beyond the pad
 // the escape may go (0: as far as the rule lets).
 bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach = 0);
+// The same search ending on one of the terminals of the pin's net that the
+// fanout rule lets it share (none: a via site), placing no via of its own.
+bool bent_escape_to(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach,
+                    const std::vector<term_typ*>& share_targets);
+// Pulls each dog-leg of the pin's escape wires back to its pad: a straight
+// piece leaving the pad, a 45-degree piece and a straight piece across the
+// first get the diagonal moved to where the wire leaves the pad's edge,
+// kept only where the moved pieces meet nothing.  The number tightened.
+int tighten_escape_corners(term_typ* pin);
 // Highlights the component pins whose routed wires leave them by a side
 // their exit mask forbids and unhighlights every other; their number.
 int count_side_exit_pads();

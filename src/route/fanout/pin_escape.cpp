@@ -191,6 +191,27 @@ bool breakout_okay(wire_typ* chain, term_typ* pin) {
   return true;
 }
 
+// Completes an escape that ends on a terminal it shares: the drawn wires
+// are fanout wires, the open connections between the pin and that
+// terminal are made by them and go, and when the terminal is a via the
+// pin's other open connections start there.
+void share_okay(wire_typ* chain, term_typ* pin, term_typ* shared) {
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    w->attributes |= wire_attr::kFanout;
+    w->setType(WIRE_ATTEMPTED);
+  }
+  std::vector<wire_typ*> done;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || w->shape || w->fixed()) continue;
+    const term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
+    if (far && (far == pin || far == shared)) done.push_back(w);
+  }
+  for (wire_typ* w : done) irtu_delete_wire(w, nullptr, true, true, 0);
+  if (pin->net()) pin->net()->rebuildTermLinks();
+  if (shared->isVia()) move_open_connections(pin, shared, nullptr);
+}
+
 }  // namespace
 
 bool escape_reads_pass_costs = false;
@@ -269,6 +290,14 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
     maze_marks.target_side = nullptr;
     build_escape_windows(pin, kMarkSourceSide, 0);
     mark_term_shapes(MARK_AND_SEED, pin, kMarkSourceSide);
+    // A neighbour the rule lets the pin share with is an end of the search
+    // as good as a via site; without new vias the only one.
+    if (!shaping.share_targets.empty()) {
+      maze_marks.target_box = box_typ{};
+      maze_marks.target_side = &maze_marks.target_box;
+      for (term_typ* t : shaping.share_targets) mark_term_shapes(MARK_ONLY, t, kMarkTargetSide);
+    }
+    if (shaping.no_new_via) via_expansion.via_limit = 0;
     seed_deferred_probes();
     ran = true;
   }
@@ -298,7 +327,12 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
       if (w->from == pin || w->to == pin) first = w;
     good = first && accept(escape_end_terminal(pin, chain), first);
   }
-  good = good && breakout_okay(chain, pin);
+  term_typ* shared = good ? escape_end_terminal(pin, chain) : nullptr;
+  if (good && shared &&
+      std::find(shaping.share_targets.begin(), shaping.share_targets.end(), shared) != shaping.share_targets.end())
+    share_okay(chain, pin, shared);
+  else
+    good = good && !shaping.no_new_via && breakout_okay(chain, pin);
   if (!good) {
     // A run the trim took is no longer there to take the rest back with.
     if (run_gone) run = chain;

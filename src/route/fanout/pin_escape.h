@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "route/fanout/pin_arrays.h"
 
@@ -35,6 +36,11 @@ struct escape_shaping {
   // more than the distance, which leaves the far end to pull the escape,
   // and within a fanout pass the user's cost values come from the pass.
   bool pass_costs = false;
+  // Terminals of the pin's net the escape may end on instead of a via site
+  // (a neighbour the fanout rule lets it share with); with no_new_via the
+  // search places no via and ends only on one of them.
+  std::vector<term_typ*> share_targets;
+  bool no_new_via = false;
 };
 
 // Set while a fanout pass of the pass driver runs: the searches of its

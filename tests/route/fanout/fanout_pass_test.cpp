@@ -40,6 +40,7 @@
 #include "route/fanout/pin_escape.h"
 #include "route/fanout/via_table.h"
 #include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -1362,5 +1363,164 @@ TEST_F(fanout_pass_test, AnEscapeIsMadeOnlyWhereItsShareTargetsStayWithinReach) 
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(depth_reachable(r.seeded, r.range, r.targets), r.reachable);
+  }
+}
+
+// The pass pulls an escape's dog-leg back to its pad: a straight piece out
+// of the pad, a 45-degree piece and a straight piece across the first get
+// the diagonal started where the wire's copper leaves the pad's edge; any
+// other bend, or one whose moved diagonal would meet something, stays.
+TEST_F(fanout_pass_test, AnEscapesDogLegIsPulledBackToThePadsEdge) {
+  using points = std::vector<std::pair<int32_t, int32_t>>;  // units, from the pin on
+  const points dog_leg = {{10000, 10000}, {10400, 10000}, {10600, 10200}, {10600, 11000}};
+  // Width 60: the corner stands 0.7071 x 30 = 21 units beyond the pad's
+  // edge at 10100, the diagonal runs to the third piece's line x = 10600.
+  const points tightened = {{10000, 10000}, {10121, 10000}, {10600, 10479}, {10600, 11000}};
+  const struct {
+    const char* what;
+    std::string keepouts;
+    points wire;
+    points after;
+  } rows[] = {
+      {"east, north-east, north", "", dog_leg, tightened},
+      {"north, north-west, west", "",
+       {{10000, 10000}, {10000, 10400}, {9800, 10600}, {9000, 10600}},
+       {{10000, 10000}, {10000, 10121}, {9521, 10600}, {9000, 10600}}},
+      {"the third piece runs on the way of the first", "",
+       {{10000, 10000}, {10400, 10000}, {10600, 10200}, {11000, 10200}},
+       {{10000, 10000}, {10400, 10000}, {10600, 10200}, {11000, 10200}}},
+      {"the diagonal turns back", "",
+       {{10000, 10000}, {10400, 10000}, {10200, 10200}, {10200, 11000}},
+       {{10000, 10000}, {10400, 10000}, {10200, 10200}, {10200, 11000}}},
+      {"the third piece too short for the longer diagonal", "",
+       {{10000, 10000}, {10400, 10000}, {10600, 10200}, {10600, 10400}},
+       {{10000, 10000}, {10400, 10000}, {10600, 10200}, {10600, 10400}}},
+      {"a keepout clear of the moved diagonal", "    (keepout (rect TOP 1080 1100 1090 1110))\n", dog_leg, tightened},
+      {"a keepout beside the moved diagonal", "    (keepout (rect TOP 1025 1025 1030 1030))\n", dog_leg, dog_leg},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(fenced_pad_board(r.keepouts));
+    term_typ* pin = pin_named("U", "1");
+    ASSERT_NE(pin, nullptr);
+    pin->net()->rebuildTermLinks();
+    wire_typ* escape = nullptr;
+    for (link_typ* l = pin->plinks; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (w && w->state() != WIRE_DELETED && !w->shape && w->from != w->to) escape = w;
+    }
+    ASSERT_NE(escape, nullptr);
+    escape->attributes |= wire_attr::kFanout;
+    points wire = r.wire;
+    const bool reversed = escape->to == pin;
+    if (reversed) std::reverse(wire.begin(), wire.end());
+    shape_typ** tail = &escape->shape;
+    for (size_t i = 0; i + 1 < wire.size(); ++i) {
+      shape_typ* seg = create_path_shape(nullptr, OBJ_WIRE, wire[i].first, wire[i].second, wire[i + 1].first,
+                                         wire[i + 1].second, 60, 0, 1);
+      seg->setOwner(escape, OBJ_WIRE);
+      zone_add_shape(seg);
+      *tail = seg;
+      tail = &seg->next;
+    }
+    const int before = conflicts();
+    EXPECT_EQ(tighten_escape_corners(pin), r.after == r.wire ? 0 : 1);
+    points now;
+    for (const shape_typ* s = escape->shape; s; s = s->next) {
+      if (now.empty()) now.emplace_back(s->xpt, s->ypt);
+      now.emplace_back(s->xsize, s->ysize);
+    }
+    if (reversed) std::reverse(now.begin(), now.end());
+    EXPECT_EQ(now, r.after);
+    EXPECT_EQ(conflicts(), before);
+  }
+}
+
+// Two pads of one net 100 mil apart on a board of four layers: U-1 at
+// (1000, 1000) and V-1 at (1100, 1000), and a keepout on TOP that may stand
+// between V-1 and the via U-1 escapes to.
+std::string neighbour_pads_board(const std::string& keepouts) {
+  return std::string(R"((pcb share.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer IN1 (type signal))
+    (layer IN2 (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+)") + keepouts + R"(  )
+  (placement
+    (component ONE (place U 1000 1000 front 0))
+    (component ONE (place V 1100 1000 front 0))
+  )
+  (library
+    (image ONE (pin square 1 0 0))
+    (padstack square (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle IN1 20)) (shape (circle IN2 20))
+      (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net S (pins U-1 V-1))
+  )
+))";
+}
+
+TEST_F(fanout_pass_test, APadReachesTheViaItSharesRoundWhatBlocksTheStraightWay) {
+  const struct {
+    const char* what;
+    std::string keepouts;
+    bool via_share;
+    size_t vias;  // after V-1's escape
+  } rows[] = {
+      {"the straight way is open", "", true, 1},
+      {"a keepout across the straight way", "    (keepout (rect TOP 1050 1015 1070 1045))\n", true, 1},
+      {"no sharing: a via of its own", "    (keepout (rect TOP 1050 1015 1070 1045))\n", false, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(neighbour_pads_board(r.keepouts));
+    fanout_options o;
+    o.via_share = r.via_share;
+    o.share_len = 2000;
+    pin_escape_direction_rule(o, false);
+    term_typ* u = pin_named("U", "1");
+    term_typ* v = pin_named("V", "1");
+    ASSERT_TRUE(u && v);
+    u->net()->rebuildTermLinks();
+    wire_typ* connection = nullptr;
+    for (link_typ* l = u->plinks; l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (w && w->state() != WIRE_DELETED && !w->shape && w->from != w->to) connection = w;
+    }
+    ASSERT_NE(connection, nullptr);
+    int low = 0, high = 0;
+    escape_target_layers(u, &low, &high);
+    term_typ* via = select_via_for_layers(low, high);
+    ASSERT_NE(via, nullptr);
+    // U-1 escapes up to a via at (1000, 1060): the connection now runs from
+    // that via to V-1.
+    ASSERT_TRUE(escape_pin_to(u, connection, via, low, high, 10000, 10600));
+    EXPECT_EQ(conflicts(), 0);
+    {
+      output_capture quiet;
+      EXPECT_EQ(fanout_pin(v, 1), 1);
+    }
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    EXPECT_EQ(w.vias.size(), r.vias);
+    // V-1's escape leaves its pad and, sharing, ends on U-1's via.
+    const bool to_u_via = std::any_of(w.points.begin(), w.points.end(), [](const auto& p) {
+      auto at = [](const std::pair<double, double>& q, double x, double y) {
+        return std::abs(q.first - x) < 0.01 && std::abs(q.second - y) < 0.01;
+      };
+      return (at(p.front(), 1100, 1000) && at(p.back(), 1000, 1060)) ||
+             (at(p.back(), 1100, 1000) && at(p.front(), 1000, 1060));
+    });
+    EXPECT_EQ(to_u_via, r.via_share);
+    // Nothing is left open: the shared via joins the two pads.
+    EXPECT_EQ(wires_at(v).second, 0);
   }
 }
