@@ -230,6 +230,73 @@ INSTANTIATE_TEST_SUITE_P(
         // wire pitches and then to the next tile line.
         cut_row{"a run past a wire of its net", kTile / 2, 3072, 21504, 3072, DIR_E, false, true, {{12288, 3072}, {20480, 3072}}}));
 
+// Partitioning by grid cells (the first partition mode, as a toporoute
+// before any troute command uses it): every cell border a connection's
+// gpath chain or routed wire crosses cuts it, whatever its terminals.
+struct grid_row {
+  const char* what;
+  int cells;
+  int32_t x1, x2;  // A's run along y 3072, going east or west
+  bool routed;     // A already has its wire along the run
+  std::vector<std::pair<int32_t, int32_t>> pins;
+  int vias;
+};
+
+void PrintTo(const grid_row& r, std::ostream* os) { *os << r.what; }
+
+class GridTable : public PinOrder, public ::testing::WithParamInterface<grid_row> {};
+
+int xyz_points(const net_typ* net) {
+  int n = 0;
+  for (const term_typ* t = net->first_term; t; t = t->pterm) n += t->node() == XYZ;
+  return n;
+}
+
+TEST_P(GridTable, EveryCellBorderTheConnectionCrossesCutsIt) {
+  const grid_row& r = GetParam();
+  partition_mode = 0;
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  wire_typ* w = a_from_the_left();
+  give_gpath(w, r.x1, 3072, r.x2, 3072, r.x2 > r.x1 ? DIR_E : DIR_W);
+  if (r.routed) {
+    w->shape = create_path_shape(w, OBJ_WIRE, r.x1, 3072, r.x2, 3072, 100, r.x2 > r.x1 ? DIR_E : DIR_W, 1);
+    zone_add_shape(w->shape);
+  }
+  partition_by_grid(r.cells);
+  EXPECT_EQ(edge_pin_points(a), r.pins);
+  EXPECT_EQ(xyz_points(a), r.vias);
+  EXPECT_EQ(live_connections(a), static_cast<int>(r.pins.size()) + r.vias + 1);
+  // Each piece keeps its own stretch of the chain: it runs from the
+  // piece's start to its end, a unit short of each cut.
+  for (const wire_typ* c = a->first_wire; c; c = c->next_in_net) {
+    if (c->state() == WIRE_DELETED || r.routed) continue;
+    ASSERT_NE(c->gpaths, nullptr);
+    const gpath_typ* g = c->gpaths;
+    EXPECT_EQ(g->nextGPath(), nullptr);
+    const int32_t lo = std::min(g->xpt, g->xsize), hi = std::max(g->xpt, g->xsize);
+    for (const term_typ* t : {c->from, c->to}) {
+      if (!is_edge_pin(t)) continue;
+      EXPECT_TRUE(t->x == lo - 1 || t->x == hi + 1) << "a piece at " << t->x << " runs " << lo << " to " << hi;
+    }
+  }
+  // A routed connection is cut into wires that meet at the vias.
+  if (r.routed) {
+    int wired = 0;
+    for (const wire_typ* c = a->first_wire; c; c = c->next_in_net) wired += c->state() != WIRE_DELETED && c->shape;
+    EXPECT_EQ(wired, r.vias + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, GridTable,
+    ::testing::Values(
+        grid_row{"cells of one tile", 1, kTile / 2, 7 * kTile / 2, false, {{2048, 3072}, {4096, 3072}, {6144, 3072}}, 0},
+        grid_row{"the same going west", 1, 7 * kTile / 2, kTile / 2, false, {{2048, 3072}, {4096, 3072}, {6144, 3072}}, 0},
+        grid_row{"cells of two tiles", 2, kTile / 2, 7 * kTile / 2, false, {{4096, 3072}}, 0},
+        grid_row{"a run inside one cell", 2, kTile / 2, 3 * kTile / 2, false, {}, 0},
+        grid_row{"a routed connection", 1, kTile / 2, 7 * kTile / 2, true, {}, 3}));
+
 struct reverse_row {
   const char* what;
   int side_a, column_a, row_a;
