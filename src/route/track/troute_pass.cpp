@@ -280,6 +280,14 @@ void order_edge_pins() {
   repaint_whole_view();
 }
 
+void show_pin_order() {
+  troute_reset_state(0, 0);
+  troute_state.pin_optimisation = settings.pin_optimization;
+  order_edge_pins();
+  clear_pad_edges();
+  clear_pa_pins();
+}
+
 uint32_t troute_pass() {
   const bool only_completion =
       troute_state.saved_mode == 1 && (troute_state.troute_mode == 2 || troute_state.troute_mode == 3);
