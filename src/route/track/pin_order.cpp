@@ -566,24 +566,6 @@ void order_edge_by_ends(pad_edge* e) {
 
 }  // namespace
 
-int32_t pin_width_with_wires(const term_typ* t) {
-  int32_t w = 0;
-  for (const wire_typ* wire : wires_at(t)) w = std::max(w, wire->width);
-  const int z = std::max<int>(t->zlo, 1);
-  if (w <= 0) w = layer_rule_width(z);
-  return std::max(w, layer_route(z).min_width);
-}
-
-// The clearance two neighbouring pins keep: the largest wire clearance of
-// the layers either one spans.
-int32_t pin_spacing(const term_typ* a, const term_typ* b) {
-  int32_t s = 0;
-  const int lo = std::max(1, static_cast<int>(std::min(a->zlo, b->zlo)));
-  const int hi = std::max(a->zhi, b->zhi);
-  for (int z = lo; z <= hi && z <= design_layer_count; ++z) s = std::max(s, layer_rule_clearance(z));
-  return s;
-}
-
 namespace {
 
 // -- the channels ------------------------------------------------------------------------
@@ -654,8 +636,8 @@ void fill_channel(channel_typ* c, pa_segment* s, std::vector<std::unique_ptr<cr_
       const shape_typ* sh = t->shape;
       n->x = t->x, n->y = t->y;
       n->zlo = t->zlo, n->zhi = t->zhi;
-      n->wire_width = pin_width_with_wires(t);
-      n->clearance = pin_spacing(t, t);
+      n->wire_width = pin_width_with_wires(p->term, false, !c->vertical());
+      n->clearance = pin_spacing(p, p, n->wire_width, false);
       n->partition = true;
       // A pin pulled into line with its end terminal fixes its run there.
       n->inserted = (p->flags & pa_pin_flag::kInserted) != 0;
@@ -867,6 +849,9 @@ std::vector<pa_segment*> build_segments(pin_order_run& run, std::vector<pad_edge
     (s->flags & 3u ? head : tail).push_back(s);
   }
   head.insert(head.end(), tail.begin(), tail.end());
+  // The visit marks end with the building: every edge is open to
+  // spreading.
+  for (pad_edge* e : edges) e->spread = 0;
   return head;
 }
 
@@ -946,46 +931,6 @@ bool try_order_segment(pa_segment* s) {
   if (!keep) std::reverse(s->edges.begin(), s->edges.end());
   if (s->edges.front()->pin_count > 1 && !edge_is_ordered(s->edges.front())) order_edge_by_ends(s->edges.front());
   return segment_is_ordered(s);
-}
-
-int slide_terminal(term_typ* t, bool horizontal, int32_t position, int32_t width) {
-  if (horizontal) t->x = position;
-  else t->y = position;
-  int moved = 0;
-  for (shape_typ* s = t->shape; s; s = s->next) {
-    const bool zoned = s->zoned();
-    if (zoned) unzone_shape(s);
-    if (horizontal) s->xlo = position - width / 2, s->xhi = position + width / 2;
-    else s->ylo = position - width / 2, s->yhi = position + width / 2;
-    s->setCentreFromBox();
-    s->clearFlag14();
-    if (zoned) zone_add_shape(s);
-    ++moved;
-  }
-  t->flags2 |= term_flags2::kDirty;
-  return moved;
-}
-
-void spread_edge(pad_edge* e) {
-  if (e->ordered.empty()) return;
-  const shape_typ* slot = e->ordered.front()->term->shape;
-  if (!slot) return;
-  const bool horizontal = slot->xhi - slot->xlo >= slot->yhi - slot->ylo;
-  const int32_t low = horizontal ? slot->xlo : slot->ylo;
-  const int32_t length = horizontal ? slot->xhi - slot->xlo : slot->yhi - slot->ylo;
-  std::vector<int32_t> width, gap;
-  int64_t total = 0;
-  for (size_t i = 0; i < e->ordered.size(); ++i) {
-    const term_typ* t = e->ordered[i]->term;
-    width.push_back(pin_width_with_wires(t));
-    gap.push_back(i ? pin_spacing(t, e->ordered[i - 1]->term) : 0);
-    total += width.back() + gap.back();
-  }
-  int32_t at = total < length ? low + static_cast<int32_t>((length - total) / 2) : low;
-  for (size_t i = 0; i < e->ordered.size(); ++i) {
-    at += (i ? width[i - 1] : 0) / 2 + width[i] / 2 + gap[i];
-    slide_terminal(e->ordered[i]->term, horizontal, at, width[i]);
-  }
 }
 
 void assign_segment_channels(const std::vector<pa_segment*>& segments) {

@@ -430,9 +430,10 @@ INSTANTIATE_TEST_SUITE_P(
                       group_row{"one net cut between its pins", true,
                                 {{"A", {4096}}, {"A", {20480}}, {"B", {4096, 20480}}}}));
 
-// A pin pulled into line with the pad its wire leads to: across the
-// segment to the pad's centre, and off the pad by the pin's width and
-// spacing (wire 100, clearance 80) when it lies on it or too close.
+// A pin pulled into line with the pad its wire leads to: along its tile
+// side to the pad's centre, and off the pad by the pin's width and spacing
+// when it lies on it or too close: wire 100, and clearance 80 with half the
+// room a via to L2 needs beyond the wire (200 - 100) / 2, so 230.
 struct align_row {
   const char* what;
   int32_t x, y;
@@ -456,6 +457,7 @@ TEST_P(AlignTable, APinComesIntoLineWithItsPadAndOffIt) {
   ASSERT_NE(add_wire(pin, pad, 100, 1, a, nullptr, nullptr, true), nullptr);
   pad_edge edge;
   edge.side = pad_side::kLeft;
+  edge.box = box_typ(4096, 4096, 4096, 6144);
   pa_segment seg;
   seg.orientation = 1;
   seg.box = box_typ(0, 4096, 24000, 6144);
@@ -471,12 +473,62 @@ TEST_P(AlignTable, APinComesIntoLineWithItsPadAndOffIt) {
 INSTANTIATE_TEST_SUITE_P(
     Pins, AlignTable,
     ::testing::Values(align_row{"well clear of the pad", 4096, 5120, true, 4096, 5500},
-                      align_row{"on the pad, right of its centre", 2050, 5400, true, 2150 + 180, 5500},
-                      align_row{"on the pad, left of its centre", 1950, 5600, true, 1850 - 180, 5500},
-                      align_row{"beside the pad within its reach", 2250, 5450, true, 2150 + 180, 5500},
+                      align_row{"on the pad, right of its centre", 2050, 5400, true, 2150 + 230, 5500},
+                      align_row{"on the pad, left of its centre", 1950, 5600, true, 1850 - 230, 5500},
+                      align_row{"beside the pad within its reach", 2250, 5450, true, 2150 + 230, 5500},
                       // A wire from a pad to a pin above it leaves by the
                       // pad's top: no line along the segment to pull into.
                       align_row{"straight above the pad", 2000, 6000, false, 2000, 6000}));
+
+// The ordered pins of one tile side spread along the first pin's slot:
+// each as wide as its wire (100), apart by its spacing (130: clearance 80
+// with half the room a via to L2 needs beyond the wire), the whole run
+// centred in the slot, or packed from its low end when it does not fit.
+struct spread_row {
+  const char* what;
+  int32_t slot;
+  std::vector<int32_t> centres;
+};
+
+void PrintTo(const spread_row& r, std::ostream* os) { *os << r.what; }
+
+class SpreadTable : public PinOrder, public ::testing::WithParamInterface<spread_row> {};
+
+TEST_P(SpreadTable, PinsSitSideBySideAtTheirWidthsAndSpacingsCentredInTheSlot) {
+  const spread_row& r = GetParam();
+  std::vector<std::unique_ptr<pa_pin>> owned;
+  std::vector<pa_pin*> pins;
+  for (const char* name : {"A", "B", "C"}) {
+    net_typ* net = net_named(name);
+    ASSERT_NE(net, nullptr);
+    term_typ* pad = net->first_term;
+    term_typ* t = create_pseudo_term(10000 + 10 * static_cast<int32_t>(pins.size()), 4096, 1, net, true);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(add_wire(t, pad, 100, 1, net, nullptr, nullptr, true), nullptr);
+    owned.push_back(std::make_unique<pa_pin>());
+    owned.back()->term = t;
+    pins.push_back(owned.back().get());
+  }
+  // The slot: the first pin's shape along the tile side.
+  shape_typ* slot = pins.front()->term->shape;
+  ASSERT_NE(slot, nullptr);
+  const bool zoned = slot->zoned();
+  if (zoned) unzone_shape(slot);
+  slot->xlo = 10000, slot->xhi = 10000 + r.slot, slot->ylo = 4096 - 20, slot->yhi = 4096 + 20;
+  slot->setCentreFromBox();
+  if (zoned) zone_add_shape(slot);
+  spread_by_widths(pins);
+  std::vector<int32_t> got;
+  for (const pa_pin* p : pins) got.push_back(p->term->x);
+  EXPECT_EQ(got, r.centres);
+  // The first pin's shape is narrowed to its width about its centre.
+  EXPECT_EQ(slot->xhi - slot->xlo, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, SpreadTable,
+    ::testing::Values(spread_row{"a slot with room to spare", 2000, {10770, 11000, 11230}},
+                      spread_row{"a slot too short for the pins", 300, {10050, 10280, 10510}}));
 
 // Edge pins that partitioning or a later move left where no tile side
 // needs them become plain points before the edges are built: one on the
