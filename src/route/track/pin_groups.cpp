@@ -387,9 +387,21 @@ void align_segment_pins(pa_segment* s) {
     const auto lr = [](int side) { return side == pad_side::kLeft || side == pad_side::kRight; };
     for (size_t i = 1; i < order.size(); ++i) {
       pad_edge* e = order[i];
-      if (pin_end(e)) continue;
+      const bool pin_opt = troute_state.pin_optimisation;
+      if (pin_opt) {
+        // Only edges of movable pads take part, out of the zone index
+        // while they are aligned.
+        const bool all_pads = !e->ordered.empty() && std::all_of(e->ordered.begin(), e->ordered.end(), [](const pa_pin* p) {
+          return is_flagged_pad_term(p->term);
+        });
+        if (!all_pads) continue;
+      } else if (pin_end(e)) {
+        continue;
+      }
       if (!e->side || !source->side || lr(e->side) != lr(source->side)) break;
+      if (pin_opt) zone_edge_pins(e, false);
       align_edge_to_source(s, source, e);
+      if (pin_opt) zone_edge_pins(e, true);
     }
   }
   if (reverse) std::reverse(s->edges.begin(), s->edges.end());
