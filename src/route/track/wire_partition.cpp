@@ -10,6 +10,8 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/cliques.h"
+#include "database/path_list.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/routing/bus_links.h"
@@ -25,6 +27,7 @@
 #include "route/global/groute_model.h"
 #include "route/maze/path_drawing.h"
 #include "route/track/troute_state.h"
+#include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -132,6 +135,40 @@ gpath_typ* split_gpath_run(wire_typ* c, const gpath_crossing& at) {
   return g2;
 }
 
+// The longest removable connection other than except on the path between
+// the two terminals (the first of equal lengths); none when there is none.
+wire_typ* longest_removable_between(term_typ* a, term_typ* b, const wire_typ* except) {
+  link_typ* path = wires_between_terms(a, b, true);
+  wire_typ* best = nullptr;
+  int64_t best_length = -1;
+  for (link_typ* l = path; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w == except || w->isNoLink() || !is_removable_connection(w)) continue;
+    const int64_t length = manhattan_distance(w->from, w->to);
+    if (length > best_length) best = w, best_length = length;
+  }
+  free_wire_list(path);
+  return best;
+}
+
+// An edge pin met again by a cut of a connection that shares a pad group
+// with another: the longest removable connection between the pin and a
+// group partner goes when it is longer than the connection being cut, so
+// that the cut duplicates nothing.  True at the first deletion.
+bool try_duplicate_group(term_typ* t, term_typ* pin, wire_typ* connection) {
+  const int64_t cut_length = manhattan_distance(connection->from, connection->to);
+  for (link_typ* l = term_lookup_key(t, kCliqueKeyStrong); l; l = l->next) {
+    auto* r = static_cast<term_typ*>(l->item);
+    if (!r || r == t || !find_conn_at_term(t, r)) continue;
+    wire_typ* longest = longest_removable_between(pin, r, connection);
+    if (longest && manhattan_distance(longest->from, longest->to) > cut_length) {
+      longest->setType(WIRE_DELETED);
+      return true;
+    }
+  }
+  return false;
+}
+
 // One cut: the edge pin with the box, and the connection split there.  In
 // mode 2 the chain is not split: both pieces keep all of it; in mode 0 the
 // run is split at the crossing, the new piece taking the chain up to it.
@@ -162,6 +199,8 @@ gpath_typ* cut_gpath_at(wire_typ* c, gpath_typ* chain, const box_typ& box, int l
       from_side = true;
     } else if (find_conn_at_term(p, to)) {
       to_side = true;
+    } else if (!try_duplicate_group(from, p, c)) {
+      try_duplicate_group(to, p, c);
     }
   }
   if (p == from) return rest;
