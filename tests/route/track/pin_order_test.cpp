@@ -297,6 +297,30 @@ INSTANTIATE_TEST_SUITE_P(
         grid_row{"a run inside one cell", 2, kTile / 2, 3 * kTile / 2, false, {}, 0},
         grid_row{"a routed connection", 1, kTile / 2, 7 * kTile / 2, true, {}, 3}));
 
+// The rows board with a rule region over the middle of row 2.
+class RegionPartition : public PinOrder {
+ protected:
+  std::string design() const override {
+    std::string d = kRows;
+    const std::string at = "    (rule (width 10) (clearance 8))\n";
+    d.insert(d.find(at) + at.size(), "    (region MIDDLE (rect L1 800 200 1200 400) (rule (width 10)))\n");
+    return d;
+  }
+};
+
+// Partitioning inside the troute area walks each rule region once more:
+// a run the plain walk cut at the tile lines it crosses whole is cut again
+// where it enters and leaves the region, at the region's own borders.
+TEST_F(RegionPartition, ARuleRegionCutsTheRunsThroughItAtItsBorders) {
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  give_gpath(a_from_the_left(), kTile / 2, 3072, 21504, 3072, DIR_E);
+  partition_in_area(nullptr);
+  const std::vector<std::pair<int32_t, int32_t>> want{{2048, 3072}, {8000, 3072}, {12000, 3072}, {20480, 3072}};
+  EXPECT_EQ(edge_pin_points(a), want);
+  EXPECT_EQ(live_connections(a), 5);
+}
+
 struct reverse_row {
   const char* what;
   int side_a, column_a, row_a;
