@@ -24,6 +24,7 @@
 #include "route/global/congestion.h"
 #include "route/global/gpath_view.h"
 #include "route/global/groute_stages.h"
+#include "route/track/troute_pass.h"
 #include "runtime/config_sources.h"
 #include "runtime/controls.h"
 #include "runtime/display_hooks.h"
@@ -217,12 +218,15 @@ int cmd_show() {
   char word[kTokenBuffer];
   if (!next_word(word)) return 0;
   // Stand-in until the placement side shows its displays and the zone
-  // edges and pin orders are drawn: these words are taken and change
-  // nothing.
+  // edges are drawn: these words are taken and change nothing.
   auto placement_word = [](const char* w) {
     return word_prefix(w, "unroutes", 4) || word_prefix(w, "guides", 5) || word_prefix(w, "component_labels", 13);
   };
-  if (placement_word(word) || word_is(word, "zoneedge") || word_is(word, "pin_order")) return 0;
+  if (placement_word(word) || word_is(word, "zoneedge")) return 0;
+  if (word_is(word, "pin_order")) {
+    show_pin_order();
+    return 0;
+  }
   if (word_prefix(word, "gpath", 5)) {
     // Any other word after it leaves the display as it is.
     int mode = 0;

@@ -214,12 +214,19 @@ void choose_side_pins(crnet* n) {
     if (at < lo) move_pin_across(c, p, lo + 2);
     else if (at > hi) move_pin_across(c, p, hi - 2);
   }
-  // Stand-in until the channel router reads the wire shapes at the two
-  // ends of its runs' pins (the side pins that fix a run's position): no
-  // pin shows a side whose shape fixes the run, so the run is not fixed by
-  // a side.
-  n->side_pin = n->other_pin = nullptr;
-  unpin(n);
+  cr_node* chosen = nullptr;
+  cr_node* other = nullptr;
+  const int32_t position = channel_pins.side_position ? channel_pins.side_position(n, &chosen, &other) : kNoPosition;
+  if (position == kNoPosition) {
+    n->side_pin = n->other_pin = nullptr;
+    unpin(n);
+    return;
+  }
+  n->side_pin = chosen;
+  n->other_pin = other;
+  n->position = position;
+  n->state |= 2;
+  if (!pin_optimisation() && chosen && channel_pins.taper_at_pin) channel_pins.taper_at_pin(n, chosen);
 }
 
 bool move_net_pins(crnet* n, int32_t position, bool use_pin, int level) {

@@ -30,6 +30,13 @@ struct channel_pin_services {
   void (*zone_channel_pins)(channel_typ* c, bool back) = nullptr;
   // Takes the wires of a run out of the route index (false) or back (true).
   void (*zone_run_wires)(crnet* n, bool back) = nullptr;
+  // The position across the channel that the wire shapes leading from the
+  // run's pins to their end terminals fix, with the pins of the chosen and
+  // the opposite side (none where a side's pin is not one of the run's);
+  // kNoPosition when no pin shows a side.  Unset: no run is fixed by a side.
+  int32_t (*side_position)(crnet* n, cr_node** chosen, cr_node** other) = nullptr;
+  // The connection at the chosen side pin takes the pin's width.
+  void (*taper_at_pin)(crnet* n, cr_node* pin) = nullptr;
 };
 extern channel_pin_services channel_pins;
 

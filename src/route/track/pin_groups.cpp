@@ -110,20 +110,6 @@ bool pin_may_move(const pa_pin* p) { return troute_state.may_move_pins > 0 || (p
 
 }  // namespace
 
-bool slide_terminal_to(term_typ* t, bool horizontal, int32_t position, int32_t width) {
-  const int32_t was = horizontal ? t->x : t->y;
-  if (was == position) return true;
-  const shape_typ* first = t->shape;
-  const int32_t was_width = first ? (horizontal ? first->xhi - first->xlo : first->yhi - first->ylo) : width;
-  slide_terminal(t, horizontal, position, width);
-  for (shape_typ* s = t->shape; s; s = s->next)
-    if (object_has_conflict(s)) {
-      slide_terminal(t, horizontal, was, was_width);
-      return false;
-    }
-  return true;
-}
-
 std::vector<pa_pin*> group_pins(const pa_group* g) {
   std::vector<pa_pin*> out;
   for (pa_pin* p = g ? g->first : nullptr; p; p = p->next_in_group) out.push_back(p);
@@ -271,20 +257,19 @@ bool align_pin_to_end(pa_segment* s, term_typ* end, pa_pin* pin) {
   const int node = end->node();
   if (node != METAL && node != XYZ && node != VIA && !pad_faces_pin(sh, pin)) return false;
   const bool lr = on_left_or_right(pin);
-  const int32_t width = pin_width_with_wires(t);
-  // Into line: across the segment to the shape's centre, kept inside the
+  // Into line: along the edge to the shape's centre, kept inside the
   // segment's box.
   const int32_t centre = lr ? (sh->ylo + sh->yhi) / 2 : (sh->xlo + sh->xhi) / 2;
   const int32_t lo = lr ? s->box.ylo : s->box.xlo, hi = lr ? s->box.yhi : s->box.xhi;
   const int32_t target = hi > lo ? std::clamp(centre, lo, hi) : centre;
-  const bool slid = slide_terminal_to(t, !lr, target, width);
-  if (!slid) return false;
+  if (!slide_pin_within_edge(target, pin)) return false;
   // Off the shape: a pin lying on the terminal or closer to it than its
   // width and spacing leaves it on its own side.
   const bool same_layers = end->zlo == t->zlo && end->zhi == t->zhi;
   if (!same_layers || !pin_may_move(pin)) return true;
-  const int32_t spacing = pin_spacing(t, t);
-  const int32_t reach = width + spacing;
+  int32_t width = pin_width_with_wires(t, false, !lr);
+  width += width & 1;
+  const int32_t reach = width + pin_spacing(pin, pin, width, false);
   const int32_t at = lr ? t->x : t->y;
   const int32_t shape_lo = lr ? sh->xlo : sh->ylo, shape_hi = lr ? sh->xhi : sh->yhi;
   bool on_shape = false;
@@ -293,9 +278,7 @@ bool align_pin_to_end(pa_segment* s, term_typ* end, pa_pin* pin) {
   if (!on_shape && !(at >= shape_lo - reach && at <= shape_hi + reach)) return true;
   const int64_t middle = (static_cast<int64_t>(shape_lo) + shape_hi) / 2;
   const int32_t out = at < middle ? shape_lo - reach : shape_hi + reach;
-  const shape_typ* first = t->shape;
-  const int32_t own = first ? (lr ? first->xhi - first->xlo : first->yhi - first->ylo) : width;
-  slide_terminal_to(t, lr, out, own);
+  slide_terminal_to(t, lr, out, true, true);
   return true;
 }
 
@@ -404,9 +387,21 @@ void align_segment_pins(pa_segment* s) {
     const auto lr = [](int side) { return side == pad_side::kLeft || side == pad_side::kRight; };
     for (size_t i = 1; i < order.size(); ++i) {
       pad_edge* e = order[i];
-      if (pin_end(e)) continue;
+      const bool pin_opt = troute_state.pin_optimisation;
+      if (pin_opt) {
+        // Only edges of movable pads take part, out of the zone index
+        // while they are aligned.
+        const bool all_pads = !e->ordered.empty() && std::all_of(e->ordered.begin(), e->ordered.end(), [](const pa_pin* p) {
+          return is_flagged_pad_term(p->term);
+        });
+        if (!all_pads) continue;
+      } else if (pin_end(e)) {
+        continue;
+      }
       if (!e->side || !source->side || lr(e->side) != lr(source->side)) break;
+      if (pin_opt) zone_edge_pins(e, false);
       align_edge_to_source(s, source, e);
+      if (pin_opt) zone_edge_pins(e, true);
     }
   }
   if (reverse) std::reverse(s->edges.begin(), s->edges.end());
@@ -426,7 +421,7 @@ bool slide_group_pins(pa_group* g, int32_t position) {
       const bool runs_along = lr ? sh->yhi - sh->ylo > sh->xhi - sh->xlo : sh->xhi - sh->xlo > sh->yhi - sh->ylo;
       if (runs_along) continue;
     }
-    if (!slide_terminal_to(t, !lr, position, pin_width_with_wires(t))) all = false;
+    if (!slide_terminal_to(t, !lr, position, true, true)) all = false;
   }
   return all;
 }

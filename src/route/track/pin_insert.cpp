@@ -391,9 +391,7 @@ bool insert_t_in_shape(term_typ* near, term_typ* far, shape_typ* s, wire_typ* w,
   for (term_typ* end : {owner->from, owner->to}) {
     if (t || !end || is_plain_terminal(end) || end->zlo > far_layer || far_layer > end->zhi) continue;
     if ((along_x ? end->y != y : end->x != x) || !holds_point(end, x, y)) continue;
-    const shape_typ* e = end->shape;
-    const int32_t extent = along_x ? e->xhi - e->xlo : e->yhi - e->ylo;
-    if (slide_terminal_to(end, along_x, along_x ? x : y, extent)) t = end;
+    if (slide_terminal_to(end, along_x, along_x ? x : y, true, true)) t = end;
   }
   if (t && is_edge_pin(t)) demote_edge_pin(t);
   bool via = false;

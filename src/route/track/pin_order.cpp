@@ -11,6 +11,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/rules.h"
 #include "database/routing/bus_links.h"
 #include "database/routing/wire_grid.h"
 #include "database/shapes/shape_chains.h"
@@ -566,24 +567,6 @@ void order_edge_by_ends(pad_edge* e) {
 
 }  // namespace
 
-int32_t pin_width_with_wires(const term_typ* t) {
-  int32_t w = 0;
-  for (const wire_typ* wire : wires_at(t)) w = std::max(w, wire->width);
-  const int z = std::max<int>(t->zlo, 1);
-  if (w <= 0) w = layer_rule_width(z);
-  return std::max(w, layer_route(z).min_width);
-}
-
-// The clearance two neighbouring pins keep: the largest wire clearance of
-// the layers either one spans.
-int32_t pin_spacing(const term_typ* a, const term_typ* b) {
-  int32_t s = 0;
-  const int lo = std::max(1, static_cast<int>(std::min(a->zlo, b->zlo)));
-  const int hi = std::max(a->zhi, b->zhi);
-  for (int z = lo; z <= hi && z <= design_layer_count; ++z) s = std::max(s, layer_rule_clearance(z));
-  return s;
-}
-
 namespace {
 
 // -- the channels ------------------------------------------------------------------------
@@ -627,6 +610,171 @@ void zone_channel_pins(channel_typ* c, bool back) {
     }
 }
 
+// -- the side pins of a run ---------------------------------------------------------------
+
+cr_node* node_of_pin(const pa_pin* p) {
+  if (!p) return nullptr;
+  for (const auto& [node, pin] : node_pins())
+    if (pin == p) return const_cast<cr_node*>(node);
+  return nullptr;
+}
+
+// What one end of a pin shows: the shape of its connection there inside
+// the channel, the position across the channel it gives, and the pin at
+// that side.
+struct side_end {
+  pa_pin* side = nullptr;
+  term_typ* end = nullptr;
+  shape_typ* shape = nullptr;
+  int32_t position = kNoPosition;
+};
+
+int32_t across_of(const channel_typ* c, const term_typ* t) { return c->vertical() ? t->x : t->y; }
+int32_t along_of(const channel_typ* c, const term_typ* t) { return c->vertical() ? t->y : t->x; }
+
+// The first shape of the first other wire at the via or point whose far
+// end is a pad.
+shape_typ* via_neighbour_shape(term_typ* t, const wire_typ* connection) {
+  if (t->pnet) t->pnet->rebuildTermLinks();
+  for (wire_typ* w : wires_at(t)) {
+    if (w == connection) continue;
+    const term_typ* far = w->otherEnd(t);
+    if (far && (far->node() == PIN || far->node() == SMD)) return w->shape;
+  }
+  return nullptr;
+}
+
+// The pin moved across the channel to the position: through its run's node
+// when it is one of this channel's, so that the node follows.
+bool move_side_pin_across(channel_typ* c, pa_pin* pin, int32_t position) {
+  if (across_of(c, pin->term) == position) return true;
+  bool moved = false;
+  if (cr_node* node = node_of_pin(pin)) moved = move_pin_across(c, node, position);
+  else moved = slide_terminal_to(pin->term, c->vertical(), position, true, true);
+  if (moved) pin->kind = 3;
+  return moved;
+}
+
+bool end_shapes(channel_typ* c, pa_pin* pin, side_end out[2], bool strict) {
+  const box_typ band(c->xlo, c->ylo, c->xhi, c->yhi);
+  const int test = c->vertical() ? band_test::kInX : band_test::kInY;
+  const int32_t lo = c->vertical() ? c->xlo : c->ylo, hi = c->vertical() ? c->xhi : c->yhi;
+  const bool pin_opt = troute_state.pin_optimisation;
+  bool found = false;
+  for (int k = 0; k < 2; ++k) {
+    out[k] = side_end{};
+    term_typ* end = k ? pin->end_hi : pin->end_lo;
+    if (!end) continue;
+    if (pin_opt && (!is_plain_terminal(end) || is_flagged_pad_term(end))) continue;
+    wire_typ* conn = find_conn_at_term(pin->term, end);
+    if (!conn && !pin_opt && !strict) {
+      wire_typ* wa = nullptr;
+      wire_typ* wb = nullptr;
+      if (find_common_neighbour(pin->term, end, &wa, &wb)) conn = wb ? wb : wa;
+    }
+    if (!conn) continue;
+    shape_typ* sh = find_shape_in_band(band, end, test, pin, conn, false);
+    if (!sh) continue;
+    pa_pin* side = nullptr;
+    if (end->node() == VIA || end->node() == XYZ) {
+      const shape_typ* n = via_neighbour_shape(end, conn);
+      const int d = n ? n->dir() : 0;
+      const bool point = n && n->xpt == n->xsize && n->ypt == n->ysize;
+      const bool runs_across = c->vertical() ? (d == DIR_N || d == DIR_S) : (d == DIR_E || d == DIR_W);
+      if (n && (point || runs_across)) side = find_pa_pin(end);
+    }
+    if (!side && end->node() == VIA && is_plain_terminal(end)) {
+      const int32_t centre = c->vertical() ? (sh->xlo + sh->xhi) / 2 : (sh->ylo + sh->yhi) / 2;
+      if (move_side_pin_across(c, pin, centre)) side = pin;
+    }
+    const int32_t s_lo = c->vertical() ? sh->xlo : sh->ylo, s_hi = c->vertical() ? sh->xhi : sh->yhi;
+    const int32_t centre = s_lo + (s_hi - s_lo) / 2;
+    int32_t position = centre;
+    if (!(centre > lo && centre < hi)) {
+      const int32_t o_lo = std::max(s_lo, lo), o_hi = std::min(s_hi, hi);
+      if (o_lo <= o_hi) position = o_lo + (o_hi - o_lo) / 2;
+    }
+    out[k] = side_end{side, end, sh, position};
+    found = true;
+  }
+  return found;
+}
+
+bool shape_on_layer_of(const shape_typ* s, const term_typ* t) {
+  const int z = std::max<int>(t->zlo, 1);
+  return s->zlo <= z && z <= s->zhi;
+}
+
+int32_t run_side_position(crnet* n, cr_node** chosen, cr_node** other) {
+  channel_typ* c = n->channel;
+  *chosen = *other = nullptr;
+  int32_t result = kNoPosition;
+  bool have = false, chosen_on_layer = false, had_connection = false;
+  for (cr_node* node : run_pins(n)) {
+    auto it = node_pins().find(node);
+    if (it == node_pins().end()) continue;
+    pa_pin* pin = it->second;
+    if (!is_edge_pin(pin->term) && !is_flagged_pad_term(pin->term)) continue;
+    side_end r[2];
+    if (!end_shapes(c, pin, r, false)) end_shapes(c, pin, r, true);
+    int pick = -1;
+    if (r[0].shape && r[1].shape) {
+      const term_typ* lo_t = r[0].side ? r[0].side->term : r[0].end;
+      const term_typ* hi_t = r[1].side ? r[1].side->term : r[1].end;
+      const int64_t to_hi = std::llabs(static_cast<int64_t>(along_of(c, hi_t)) - along_of(c, pin->term));
+      const int64_t from_lo = std::llabs(static_cast<int64_t>(along_of(c, pin->term)) - along_of(c, lo_t));
+      bool high = to_hi < from_lo;
+      const bool hi_on = shape_on_layer_of(r[1].shape, hi_t), lo_on = shape_on_layer_of(r[0].shape, lo_t);
+      if (hi_on) {
+        if (!lo_on) high = true;
+      } else {
+        high = !lo_on;
+      }
+      pick = high ? 1 : 0;
+    } else if (r[0].shape) {
+      pick = 0;
+    } else if (r[1].shape) {
+      pick = 1;
+    } else {
+      continue;
+    }
+    const side_end& s = r[pick];
+    const term_typ* side_t = s.side ? s.side->term : s.end;
+    const bool on_layer = shape_on_layer_of(s.shape, side_t);
+    const bool connection = find_conn_at_term(s.end, pin->term) != nullptr;
+    if (have && chosen_on_layer && !(connection && !had_connection)) continue;
+    have = true;
+    chosen_on_layer = on_layer;
+    had_connection = connection;
+    result = s.position;
+    *chosen = node_of_pin(s.side);
+    *other = node_of_pin(r[1 - pick].side);
+  }
+  return result;
+}
+
+// The connection from the terminal in line with the chosen pin to the pin
+// takes the pin's width across the channel and the terminal's layer.
+void taper_run_at_pin(crnet* n, cr_node* node) {
+  channel_typ* c = n->channel;
+  auto it = node_pins().find(node);
+  if (it == node_pins().end()) return;
+  pa_pin* pin = it->second;
+  term_typ* in_line = nullptr;
+  if (pin->end_lo && across_of(c, pin->end_lo) == across_of(c, pin->term)) in_line = pin->end_lo;
+  else if (pin->end_hi && across_of(c, pin->end_hi) == across_of(c, pin->term)) in_line = pin->end_hi;
+  if (!in_line) return;
+  wire_typ* w = find_conn_at_term(in_line, pin->term);
+  if (!w || w->shape) return;
+  const shape_typ* sh = pin->term->shape;
+  if (!sh) return;
+  const int32_t width = c->vertical() ? sh->xhi - sh->xlo : sh->yhi - sh->ylo;
+  if (width <= 0) return;
+  w->width = width;
+  set_rules_for_wire(w);
+  w->layer = static_cast<uint8_t>(std::max<int>(in_line->zlo, 1));
+}
+
 // The runs of one segment: per net, its edge pins in the order of the
 // segment's edges.
 void fill_channel(channel_typ* c, pa_segment* s, std::vector<std::unique_ptr<cr_node>>& nodes,
@@ -654,8 +802,8 @@ void fill_channel(channel_typ* c, pa_segment* s, std::vector<std::unique_ptr<cr_
       const shape_typ* sh = t->shape;
       n->x = t->x, n->y = t->y;
       n->zlo = t->zlo, n->zhi = t->zhi;
-      n->wire_width = pin_width_with_wires(t);
-      n->clearance = pin_spacing(t, t);
+      n->wire_width = pin_width_with_wires(p->term, false, !c->vertical());
+      n->clearance = pin_spacing(p, p, n->wire_width, false);
       n->partition = true;
       // A pin pulled into line with its end terminal fixes its run there.
       n->inserted = (p->flags & pa_pin_flag::kInserted) != 0;
@@ -867,6 +1015,9 @@ std::vector<pa_segment*> build_segments(pin_order_run& run, std::vector<pad_edge
     (s->flags & 3u ? head : tail).push_back(s);
   }
   head.insert(head.end(), tail.begin(), tail.end());
+  // The visit marks end with the building: every edge is open to
+  // spreading.
+  for (pad_edge* e : edges) e->spread = 0;
   return head;
 }
 
@@ -948,46 +1099,6 @@ bool try_order_segment(pa_segment* s) {
   return segment_is_ordered(s);
 }
 
-int slide_terminal(term_typ* t, bool horizontal, int32_t position, int32_t width) {
-  if (horizontal) t->x = position;
-  else t->y = position;
-  int moved = 0;
-  for (shape_typ* s = t->shape; s; s = s->next) {
-    const bool zoned = s->zoned();
-    if (zoned) unzone_shape(s);
-    if (horizontal) s->xlo = position - width / 2, s->xhi = position + width / 2;
-    else s->ylo = position - width / 2, s->yhi = position + width / 2;
-    s->setCentreFromBox();
-    s->clearFlag14();
-    if (zoned) zone_add_shape(s);
-    ++moved;
-  }
-  t->flags2 |= term_flags2::kDirty;
-  return moved;
-}
-
-void spread_edge(pad_edge* e) {
-  if (e->ordered.empty()) return;
-  const shape_typ* slot = e->ordered.front()->term->shape;
-  if (!slot) return;
-  const bool horizontal = slot->xhi - slot->xlo >= slot->yhi - slot->ylo;
-  const int32_t low = horizontal ? slot->xlo : slot->ylo;
-  const int32_t length = horizontal ? slot->xhi - slot->xlo : slot->yhi - slot->ylo;
-  std::vector<int32_t> width, gap;
-  int64_t total = 0;
-  for (size_t i = 0; i < e->ordered.size(); ++i) {
-    const term_typ* t = e->ordered[i]->term;
-    width.push_back(pin_width_with_wires(t));
-    gap.push_back(i ? pin_spacing(t, e->ordered[i - 1]->term) : 0);
-    total += width.back() + gap.back();
-  }
-  int32_t at = total < length ? low + static_cast<int32_t>((length - total) / 2) : low;
-  for (size_t i = 0; i < e->ordered.size(); ++i) {
-    at += (i ? width[i - 1] : 0) / 2 + width[i] / 2 + gap[i];
-    slide_terminal(e->ordered[i]->term, horizontal, at, width[i]);
-  }
-}
-
 void assign_segment_channels(const std::vector<pa_segment*>& segments) {
   const partition_grid g = current_partition_grid();
   if (g.tile <= 0) return;
@@ -1026,6 +1137,8 @@ void assign_segment_channels(const std::vector<pa_segment*>& segments) {
   const channel_pin_services saved = channel_pins;
   channel_pins.slide_pin = slide_channel_pin;
   channel_pins.zone_channel_pins = zone_channel_pins;
+  channel_pins.side_position = run_side_position;
+  channel_pins.taper_at_pin = taper_run_at_pin;
   assign_channel_tracks(arrays);
   channel_pins = saved;
   for (pa_segment* s : segments) s->channel = nullptr;

@@ -137,11 +137,19 @@ bool edge_has_only_plain_terminals(const pad_edge* e);
 std::vector<wire_typ*> wires_at(const term_typ* t);
 // A live unfixed wire between the two terminals, in either direction.
 wire_typ* live_wire_between(const term_typ* a, const term_typ* b);
-// A pin's extent across its side: the widest of its wires, at least the
-// layer's width.
-int32_t pin_width_with_wires(const term_typ* t);
-// The clearance two neighbouring pins keep.
-int32_t pin_spacing(const term_typ* a, const term_typ* b);
+// The width a pin's wires need: a rule region's width where one applies,
+// else the widest rule width of its live wires (never below the layer's
+// minimum); the terminal shape's extent (along x when horizontal) where it
+// is larger for a flagged pad or where no width was found.  With store,
+// every wire takes it.
+int32_t pin_width_with_wires(term_typ* t, bool store, bool horizontal);
+// The spacing two neighbouring pins need for a wire of the width: over the
+// routable layers they span, their shapes' clearance with room for a via to
+// the layer's via partner (with rules remade from their first wires when
+// set_rules).
+int32_t pin_spacing(const pa_pin* a, const pa_pin* b, int32_t width, bool set_rules);
+// The room beyond the width that the via between the two layers needs.
+int32_t via_spacing(int layer_a, int layer_b, int32_t width);
 
 // -- pin ends and wire reach -------------------------------------------------------------
 // How a shape is tested against a band: its x span, its y span, or its box.
@@ -196,13 +204,28 @@ void order_branches(pa_segment* s);
 bool borrow_order(pa_segment* s);
 bool force_order(pa_segment* s);
 int propagate_order(pad_edge* target, pad_edge* source, bool strict, bool same_layer);
+// The edge's ordered pins placed side by side at their widths and
+// spacings, centred in the first pin's slot and snapped to the wire grid.
 void spread_edge(pad_edge* e);
-// Moves a terminal and all its shapes along one axis (x when horizontal);
-// width is the new extent along that axis.
+void spread_by_widths(const std::vector<pa_pin*>& pins);
+// Moves a terminal and all its shapes along one axis (x when horizontal),
+// each shape to an extent of width, without a conflict test; the number of
+// shapes moved (a shape narrower than half the width stays).
 int slide_terminal(term_typ* t, bool horizontal, int32_t position, int32_t width);
-// The same, only where the moved shapes meet nothing: a move that would put
-// the terminal in conflict is taken back (false).
-bool slide_terminal_to(term_typ* t, bool horizontal, int32_t position, int32_t width);
+// One shape's extent along the axis moved to centre +- half; with
+// test_conflicts the move must leave its chain without conflicts and is
+// kept only with keep.  A shape shorter than half is not moved (false).
+bool move_shape_to(shape_typ* s, bool horizontal, int32_t centre, int32_t half, bool test_conflicts, bool keep);
+// The terminal and its shapes (each keeping its extent) moved along one
+// axis; stops at the first shape that fails, the earlier ones moved.
+bool slide_terminal_to(term_typ* t, bool horizontal, int32_t position, bool test_conflicts, bool keep);
+// A pin moved along its edge within the edge box (a position outside it is
+// taken without moving, except for a flagged pad), with conflict test.
+bool slide_pin_within_edge(int32_t position, pa_pin* pin);
+// The shapes of the edge's (the segment's) pins that are not plain
+// terminals put into the zone index or taken out of it.
+void zone_edge_pins(pad_edge* e, bool zone);
+void zone_segment_pins(pa_segment* s, bool zone);
 // The channel router assigns every segment's runs to tracks.
 void assign_segment_channels(const std::vector<pa_segment*>& segments);
 // The lowest layer two terminals share (for two one-layer terminals their

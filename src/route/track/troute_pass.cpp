@@ -26,6 +26,7 @@
 #include "route/track/pin_order.h"
 #include "route/track/troute_state.h"
 #include "route/track/wire_partition.h"
+#include "rules/program_settings.h"
 #include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -59,8 +60,7 @@ void partition_wires() {
   if (troute_state.flags & troute_flag::kPartitionNew) {
     partition_in_area(troute_state.area ? &*troute_state.area : nullptr);
   } else {
-    // Stand-in until partitioning by grid cells (the chain split of the
-    // first partition mode) is built: without partition_new nothing is cut.
+    partition_by_grid(settings.gtile_partition_size > 0 ? settings.gtile_partition_size : 5);
   }
   if (trace_output_on) out_printf("## End of Wire Partitioning\n");
 }
@@ -278,6 +278,14 @@ void order_edge_pins() {
   clear_pa_pins();
   troute_checkpoint(nullptr, 10);
   repaint_whole_view();
+}
+
+void show_pin_order() {
+  troute_reset_state(0, 0);
+  troute_state.pin_optimisation = settings.pin_optimization;
+  order_edge_pins();
+  clear_pad_edges();
+  clear_pa_pins();
 }
 
 uint32_t troute_pass() {

@@ -15,6 +15,10 @@ uint32_t troute_pass();
 // The edge-pin order driver: pad edges, segments, pin order, spreading,
 // track assignment and insertion.
 void order_edge_pins();
+// The edge-pin order driver alone, from a fresh troute state, on the edge
+// pins that an earlier partitioning left: no partitioning, no checks, no
+// statistics and no completion.
+void show_pin_order();
 // Every net's chains of wires through two-wire corner points become single
 // wires, so that later passes see whole connections (of the selected nets
 // when nets are selected).

@@ -1,6 +1,7 @@
 #include "route/track/wire_partition.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,6 +10,8 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/cliques.h"
+#include "database/path_list.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/routing/bus_links.h"
@@ -22,7 +25,9 @@
 #include "geometry/shape.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
+#include "route/maze/path_drawing.h"
 #include "route/track/troute_state.h"
+#include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -89,29 +94,125 @@ term_typ* make_edge_pin(net_typ* net, const box_typ& box, int layer) {
   return t;
 }
 
-// One cut: the edge pin at (x, y) with the box, and the connection split
-// there.  The mode-2 chain is not split: both pieces keep all of it.
-void cut_gpath_at(wire_typ* c, gpath_typ* chain, const box_typ& box, int layer) {
+// Where a cut crosses its gpath: the point and the direction of the run.
+struct gpath_crossing {
+  gpath_typ* g = nullptr;
+  int32_t x = 0, y = 0;
+  int dir = 0;
+};
+
+// Mode 0 splits the run at the crossing: the copy starts one unit past it
+// (and keeps what followed), the run itself ends one unit before it.  The
+// copy; none when the crossing leaves no room on one side.
+gpath_typ* split_gpath_run(wire_typ* c, const gpath_crossing& at) {
+  gpath_typ* g = at.g;
+  int32_t bx = at.x, by = at.y, ax = at.x, ay = at.y;
+  switch (at.dir) {
+    case DIR_N: by = at.y - 1, ay = at.y + 1; break;
+    case DIR_S: by = at.y + 1, ay = at.y - 1; break;
+    case DIR_E: bx = at.x - 1, ax = at.x + 1; break;
+    case DIR_W: bx = at.x + 1, ax = at.x - 1; break;
+    default: return nullptr;
+  }
+  gpath_typ* g2 = new_net_gpath(c, g);
+  const int32_t ex = g->xsize, ey = g->ysize;
+  g2->setNext(g->nextGPath());
+  g->setNext(nullptr);
+  if (g->isPath()) {
+    g2->setBothPoints(ax, ay, ex, ey);
+    g->setBothPoints(g->xpt, g->ypt, bx, by);
+    g->updateBox();
+    g2->updateBox();
+  } else {
+    // A corridor rectangle keeps its width; only its length is cut.
+    g2->setBothPoints(ax, ay, ex, ey);
+    g->setBothPoints(g->xpt, g->ypt, bx, by);
+    if (at.dir == DIR_N) g->yhi = by, g2->ylo = ay;
+    else if (at.dir == DIR_S) g->ylo = by, g2->yhi = ay;
+    else if (at.dir == DIR_E) g->xhi = bx, g2->xlo = ax;
+    else g->xlo = bx, g2->xhi = ax;
+  }
+  return g2;
+}
+
+// The longest removable connection other than except on the path between
+// the two terminals (the first of equal lengths); none when there is none.
+wire_typ* longest_removable_between(term_typ* a, term_typ* b, const wire_typ* except) {
+  link_typ* path = wires_between_terms(a, b, true);
+  wire_typ* best = nullptr;
+  int64_t best_length = -1;
+  for (link_typ* l = path; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w == except || w->isNoLink() || !is_removable_connection(w)) continue;
+    const int64_t length = manhattan_distance(w->from, w->to);
+    if (length > best_length) best = w, best_length = length;
+  }
+  free_wire_list(path);
+  return best;
+}
+
+// An edge pin met again by a cut of a connection that shares a pad group
+// with another: the longest removable connection between the pin and a
+// group partner goes when it is longer than the connection being cut, so
+// that the cut duplicates nothing.  True at the first deletion.
+bool try_duplicate_group(term_typ* t, term_typ* pin, wire_typ* connection) {
+  const int64_t cut_length = manhattan_distance(connection->from, connection->to);
+  for (link_typ* l = term_lookup_key(t, kCliqueKeyStrong); l; l = l->next) {
+    auto* r = static_cast<term_typ*>(l->item);
+    if (!r || r == t || !find_conn_at_term(t, r)) continue;
+    wire_typ* longest = longest_removable_between(pin, r, connection);
+    if (longest && manhattan_distance(longest->from, longest->to) > cut_length) {
+      longest->setType(WIRE_DELETED);
+      return true;
+    }
+  }
+  return false;
+}
+
+// One cut: the edge pin with the box, and the connection split there.  In
+// mode 2 the chain is not split: both pieces keep all of it; in mode 0 the
+// run is split at the crossing, the new piece taking the chain up to it.
+// The piece that goes on from the edge pin: its first gpath (mode 0).
+gpath_typ* cut_gpath_at(wire_typ* c, gpath_typ* chain, const box_typ& box, int layer, const gpath_crossing* at) {
   net_typ* net = c->net();
   term_typ* from = c->from;
   term_typ* to = c->to;
   term_typ* p = find_edge_pin(net, box, layer);
-  bool from_side = false, to_side = false;
-  if (p) {
-    // The first live piece found already joining the pin decides.
-    if (find_conn_at_term(from, p)) from_side = true;
-    else if (find_conn_at_term(p, to)) to_side = true;
-  } else {
+  const bool existing = p != nullptr;
+  if (!p) {
     p = make_edge_pin(net, box, layer);
-    if (!p) return;
+    if (!p) return nullptr;
   }
-  if (p == from) return;
+  gpath_typ* rest = nullptr;
+  gpath_typ* before = chain;
+  if (partition_mode == 0 && at) {
+    rest = split_gpath_run(c, *at);
+    if (rest) c->gpaths = rest;
+  }
+  bool from_side = false, to_side = false;
+  if (existing) {
+    if (partition_mode == 0) {
+      // Either side may already be joined.
+      from_side = find_conn_at_term(from, p) != nullptr;
+      to_side = find_conn_at_term(p, to) != nullptr;
+    } else if (find_conn_at_term(from, p)) {
+      from_side = true;
+    } else if (find_conn_at_term(p, to)) {
+      to_side = true;
+    } else if (!try_duplicate_group(from, p, c)) {
+      try_duplicate_group(to, p, c);
+    }
+  }
+  if (p == from) return rest;
   wire_typ* piece = add_wire(from, p, c->width, 0, net, nullptr, c, true);
-  if (!piece) return;
-  piece->gpaths = chain;
+  if (!piece) return rest;
+  piece->gpaths = before;
+  if (partition_mode == 0 && rest)
+    for (gpath_typ* g = before; g; g = g->nextGPath()) g->setOwner(piece, kGpathOwnerKind);
   if (p != to) c->setTermFrom(p, true);
   if (from_side) piece->setType(WIRE_DELETED);
   if (to_side) c->setType(WIRE_DELETED);
+  return rest;
 }
 
 bool eligible(const wire_typ* w) {
@@ -277,52 +378,283 @@ bool run_box(const wire_typ* c, const gpath_typ* g, const troute_area* area, int
   return true;
 }
 
+namespace {
+
+struct cut_point {
+  int32_t x = 0, y = 0;
+  // Across an x line (an E/W run) rather than a y line.
+  bool across_x = false;
+};
+
+// Where an element running from (x, y) to (x2, y2) in the direction crosses
+// the box's borders, in the order met (at most two).  With flat_stops a box
+// without height (width for E/W runs) is crossed once.
+int element_crossings(int dir, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t xlo, int32_t ylo,
+                      int32_t xhi, int32_t yhi, bool flat_stops, cut_point out[2]) {
+  int n = 0;
+  switch (dir) {
+    case DIR_N:
+      if (x < xlo || x > xhi) break;
+      if ((y < ylo || (y == y2 && y == ylo)) && y2 >= ylo) out[n++] = {x, ylo, false};
+      if (!(y > yhi || y2 <= yhi || (flat_stops && ylo >= yhi))) out[n++] = {x, yhi, false};
+      break;
+    case DIR_S:
+      if (x < xlo || x > xhi) break;
+      if ((y > yhi || (y == y2 && y == yhi)) && y2 <= yhi) out[n++] = {x, yhi, false};
+      if (!(y < ylo || y2 >= ylo || (flat_stops && ylo >= yhi))) out[n++] = {x, ylo, false};
+      break;
+    case DIR_E:
+      if (y < ylo || y > yhi) break;
+      if ((x < xlo || (x == x2 && x == xlo)) && x2 >= xlo) out[n++] = {xlo, y, true};
+      if (!(x > xhi || x2 <= xhi || (flat_stops && xlo >= xhi))) out[n++] = {xhi, y, true};
+      break;
+    case DIR_W:
+      if (y < ylo || y > yhi) break;
+      if ((x > xhi || (x == x2 && x == xhi)) && x2 <= xhi) out[n++] = {xhi, y, true};
+      if (!(x < xlo || x2 >= xlo || (flat_stops && xlo >= xhi))) out[n++] = {xlo, y, true};
+      break;
+    default:
+      break;
+  }
+  return n;
+}
+
+// The edge pin's box at a crossing: across the run by the run's width less
+// a unit, along it by the layer's wire width (mode 2) or not at all.
+box_typ edge_pin_box(const cut_point& p, int32_t h, int32_t o) {
+  return p.across_x ? box_typ(p.x - o, p.y - h, p.x + o, p.y + h) : box_typ(p.x - h, p.y - o, p.x + h, p.y + o);
+}
+
+// A routed shape cut at the point (mode 0): the part before it goes to a
+// new wire from the connection's start to a via made there, the
+// connection goes on from the via with the rest.  The rest's first shape.
+shape_typ* cut_shape_at(wire_typ* c, shape_typ* s, int32_t x, int32_t y) {
+  net_typ* net = c->net();
+  const int layer = s->zlo;
+  term_typ* via = make_via_at(net, x, y, layer);
+  if (!via) return nullptr;
+  const bool zoned = s->zoned();
+  if (zoned) unzone_shape(s);
+  shape_typ* copy = new_shape(s);
+  copy->setZoned(false);
+  copy->next = s->next;
+  s->next = nullptr;
+  copy->setPoints(x, y, s->xsize, s->ysize);
+  s->setPoints(s->xpt, s->ypt, x, y);
+  if (zoned) {
+    zone_add_shape(s);
+    zone_add_shape(copy);
+  }
+  shape_typ* head = c->shape;
+  c->shape = copy;
+  copy->setOwner(c, OBJ_WIRE);
+  add_wire(c->from, via, s->diameter, layer, net, head, c, true);
+  c->setTermFrom(via, true);
+  return copy;
+}
+
+// The first terminal reachable from t over the designer's fixed wiring
+// that has a shape touching the box on a layer holding the layer.
+term_typ* reach_through_fixed(term_typ* t, const box_typ& box, int layer) {
+  std::unordered_set<const term_typ*> seen;
+  std::vector<term_typ*> stack{t};
+  seen.insert(t);
+  net_typ* net = t->net();
+  while (!stack.empty()) {
+    term_typ* at = stack.back();
+    stack.pop_back();
+    for (shape_typ* sh = at->shape; sh; sh = sh->next)
+      if (sh->zlo <= layer && sh->zhi >= layer && sh->xlo <= box.xhi && sh->xhi >= box.xlo && sh->ylo <= box.yhi &&
+          sh->yhi >= box.ylo)
+        return at;
+    if (!net) continue;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (!live(w) || !w->fixed() || (w->from != at && w->to != at)) continue;
+      term_typ* other = w->otherEnd(at);
+      if (other && seen.insert(other).second) stack.push_back(other);
+    }
+  }
+  return nullptr;
+}
+
+// Two runs of the chain that do not join (mode 0): a terminal of the net
+// that the first run ends on and one reachable from it over fixed wiring
+// that the second starts on split the connection in two there.
+void cut_at_gap(wire_typ* c, gpath_typ* r, gpath_typ* n) {
+  net_typ* net = c->net();
+  const int32_t a = r->diameter / 2;
+  const int layer_r = gpath_low_layer(r), layer_n = gpath_low_layer(n);
+  const box_typ around_r(r->xsize - a, r->ysize - a, r->xsize + a, r->ysize + a);
+  const box_typ around_n(n->xpt - a, n->ypt - a, n->xpt + a, n->ypt + a);
+  term_typ* q = nullptr;
+  term_typ* rr = nullptr;
+  ZoneSearch* zs = zone_search_box(around_r.xlo, around_r.ylo, around_r.xhi, around_r.yhi, layer_r, 0, OBJ_TERM);
+  if (zs) {
+    for (shape_typ* sh = zone_search_next(zs); sh && !q; sh = zone_search_next(zs)) {
+      term_typ* t = sh->term();
+      if (!t || t->net() != net || is_edge_pin(t)) continue;
+      if (term_typ* found = reach_through_fixed(t, around_n, layer_n)) q = t, rr = found;
+    }
+    zs->release();
+  }
+  if (!q) return;
+  const bool from_q = find_conn_at_term(c->from, q) != nullptr;
+  const bool r_to = find_conn_at_term(rr, c->to) != nullptr;
+  wire_typ* piece = add_wire(c->from, q, c->width, 0, net, nullptr, c, true);
+  if (!piece) return;
+  piece->gpaths = c->gpaths;
+  c->gpaths = n;
+  r->setNext(nullptr);
+  for (gpath_typ* g = piece->gpaths; g; g = g->nextGPath()) g->setOwner(piece, kGpathOwnerKind);
+  if (!from_q) c->setTermFrom(rr, true);
+  if (from_q) piece->setType(WIRE_DELETED);
+  if (r_to) c->setType(WIRE_DELETED);
+}
+
+bool point_inside(int32_t x, int32_t y, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  return x >= xlo && x <= xhi && y >= ylo && y <= yhi;
+}
+
+// Mode 0 over a connection's routed shapes: each crossing leaves a via.
+int cut_routed_shapes(wire_typ* c, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  int cuts = 0;
+  shape_typ* s = c->shape;
+  while (s && c->state() != WIRE_DELETED) {
+    if (s->shapeKind() != PATH) {
+      s = s->next;
+      continue;
+    }
+    cut_point at[2];
+    const int n = element_crossings(s->dir(), s->xpt, s->ypt, s->xsize, s->ysize, xlo, ylo, xhi, yhi, false, at);
+    shape_typ* rest = s;
+    for (int i = 0; i < n && rest && c->state() != WIRE_DELETED; ++i) {
+      shape_typ* next = cut_shape_at(c, rest, at[i].x, at[i].y);
+      if (!next) break;
+      rest = next;
+      ++cuts;
+    }
+    s = rest ? rest->next : nullptr;
+  }
+  return cuts;
+}
+
+// Mode 0 over a connection's gpath chain from its first gpath: each
+// crossing splits the chain, and two runs that do not join across the
+// box's border are cut at the terminals that bridge them.
+int cut_gpath_chain(wire_typ* c, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  int cuts = 0;
+  gpath_typ* prev = nullptr;
+  bool prev_inside = false;
+  gpath_typ* g = c->gpaths;
+  while (g && c->state() != WIRE_DELETED) {
+    const bool inside = point_inside(g->xpt, g->ypt, xlo, ylo, xhi, yhi);
+    if (prev && inside != prev_inside && (prev->xsize != g->xpt || prev->ysize != g->ypt)) {
+      cut_at_gap(c, prev, g);
+      if (c->state() == WIRE_DELETED) break;
+    }
+    prev_inside = inside;
+    gpath_typ* rest = g;
+    if (gpath_one_layer(g)) {
+      const int layer = gpath_low_layer(g);
+      const int32_t h = g->diameter / 2 - 1;
+      cut_point at[2];
+      const int n = element_crossings(g->dir(), g->xpt, g->ypt, g->xsize, g->ysize, xlo, ylo, xhi, yhi, false, at);
+      for (int i = 0; i < n && c->state() != WIRE_DELETED; ++i) {
+        const gpath_crossing crossing{rest, at[i].x, at[i].y, rest->dir()};
+        gpath_typ* next = cut_gpath_at(c, c->gpaths, edge_pin_box(at[i], h, 0), layer, &crossing);
+        ++cuts;
+        if (!next) break;
+        rest = next;
+      }
+    }
+    prev = rest;
+    g = rest->nextGPath();
+  }
+  return cuts;
+}
+
+}  // namespace
+
 int cut_connection(wire_typ* c, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, gpath_typ* g) {
-  if (!gpath_one_layer(g)) return 0;
+  if (!g) {
+    if (partition_mode != 0) return 0;
+    return c->shape ? cut_routed_shapes(c, xlo, ylo, xhi, yhi) : cut_gpath_chain(c, xlo, ylo, xhi, yhi);
+  }
+  if (!g || !gpath_one_layer(g)) return 0;
   // The gpath must cover the box to within 2 units.
   if (!(g->xlo <= std::min(xlo + 2, xhi) && g->xhi >= std::max(xlo, xhi - 2) && g->ylo <= std::min(ylo + 2, yhi) &&
         g->yhi >= std::max(ylo, yhi - 2)))
     return 0;
   const int layer = gpath_low_layer(g);
   const int32_t h = g->diameter / 2 - 1;
-  const int32_t o = partition_mode == 2 ? layer_rule_width(layer) : 0;
-  const int32_t x = g->xpt, y = g->ypt;
-  const int32_t x2 = g->xsize, y2 = g->ysize;
+  const int32_t o = layer_rule_width(layer);
   gpath_typ* chain = c->gpaths;
+  cut_point at[2];
+  const int n = element_crossings(g->dir(), g->xpt, g->ypt, g->xsize, g->ysize, xlo, ylo, xhi, yhi, true, at);
   int cuts = 0;
-  const auto cut = [&](int32_t cx, int32_t cy, bool vertical) {
-    box_typ b = vertical ? box_typ(cx - h, cy - o, cx + h, cy + o) : box_typ(cx - o, cy - h, cx + o, cy + h);
-    cut_gpath_at(c, chain, b, layer);
+  for (int i = 0; i < n && c->state() != WIRE_DELETED; ++i) {
+    cut_gpath_at(c, chain, edge_pin_box(at[i], h, o), layer, nullptr);
     ++cuts;
-  };
-  switch (g->dir()) {
-    case DIR_N:
-      if (x < xlo || x > xhi) break;
-      if ((y < ylo || (y == y2 && y == ylo)) && y2 >= ylo) cut(x, ylo, true);
-      if (c->state() == WIRE_DELETED) break;
-      if (!(y > yhi || y2 <= yhi || ylo >= yhi)) cut(x, yhi, true);
-      break;
-    case DIR_S:
-      if (x < xlo || x > xhi) break;
-      if ((y > yhi || (y == y2 && y == yhi)) && y2 <= yhi) cut(x, yhi, true);
-      if (c->state() == WIRE_DELETED) break;
-      if (!(y < ylo || y2 >= ylo || ylo >= yhi)) cut(x, ylo, true);
-      break;
-    case DIR_E:
-      if (y < ylo || y > yhi) break;
-      if ((x < xlo || (x == x2 && x == xlo)) && x2 >= xlo) cut(xlo, y, false);
-      if (c->state() == WIRE_DELETED) break;
-      if (!(x > xhi || x2 <= xhi || xlo >= xhi)) cut(xhi, y, false);
-      break;
-    case DIR_W:
-      if (y < ylo || y > yhi) break;
-      if ((x > xhi || (x == x2 && x == xhi)) && x2 <= xhi) cut(xhi, y, false);
-      if (c->state() == WIRE_DELETED) break;
-      if (!(x < xlo || x2 >= xlo || xlo >= xhi)) cut(xlo, y, false);
-      break;
-    default:
-      break;
   }
+  return cuts;
+}
+
+namespace {
+// Grid cells take routed connections too.
+bool partition_eligible(const wire_typ* w) {
+  if (!w || w->state() == WIRE_DELETED || w->fixed() || !w->gpaths) return false;
+  return !(w->attributes & (wire_attr::kProtect | wire_attr::kFix));
+}
+}  // namespace
+
+int partition_in_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool remove_loops) {
+  int cuts = 0;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    if (!net->first_wire || (net->flags & net_flags::kSkip)) continue;
+    std::vector<wire_typ*> connections;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (partition_eligible(w)) connections.push_back(w);
+    for (wire_typ* c : connections) {
+      if (!partition_eligible(c)) continue;
+      // The connection's extent: the end points of its routed shapes, else
+      // of its gpaths; it must overlap the box strictly.
+      int32_t ex0 = INT32_MAX, ey0 = INT32_MAX, ex1 = INT32_MIN, ey1 = INT32_MIN;
+      const auto take = [&](const shape_typ* s) {
+        ex0 = std::min({ex0, s->xpt, s->xsize}), ex1 = std::max({ex1, s->xpt, s->xsize});
+        ey0 = std::min({ey0, s->ypt, s->ysize}), ey1 = std::max({ey1, s->ypt, s->ysize});
+      };
+      if (c->shape) {
+        for (const shape_typ* s = c->shape; s; s = s->next) take(s);
+      } else {
+        for (const gpath_typ* g = c->gpaths; g; g = g->nextGPath()) take(g);
+      }
+      if (!(ex0 < xhi && ey0 < yhi && xlo < ex1 && ylo < ey1)) continue;
+      if (partition_mode == 0) {
+        cuts += cut_connection(c, xlo, ylo, xhi, yhi, nullptr);
+      } else if (!c->shape) {
+        // Mode 2 cuts only a gpath that covers the box.
+        for (gpath_typ* g = c->gpaths; g && c->state() != WIRE_DELETED; g = g->nextGPath())
+          cuts += cut_connection(c, xlo, ylo, xhi, yhi, g);
+      }
+    }
+    if (remove_loops) remove_partition_loops(net);
+  }
+  return cuts;
+}
+
+int partition_by_grid(int cells) {
+  const partition_grid grid = current_partition_grid();
+  if (grid.tile <= 0 || cells <= 0) return 0;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) net->rebuildTermLinks();
+  const int64_t n = static_cast<int64_t>(cells) * grid.tile;
+  int cuts = 0;
+  for (int64_t x = grid.x0; x < grid.x1; x += n)
+    for (int64_t y = grid.y0; y < grid.y1; y += n)
+      cuts += partition_in_box(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                               static_cast<int32_t>(std::min<int64_t>(x + n, INT32_MAX)),
+                               static_cast<int32_t>(std::min<int64_t>(y + n, INT32_MAX)), false);
+  loop_reports = 0;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) remove_partition_loops(net);
   return cuts;
 }
 
@@ -362,9 +694,29 @@ int partition_along_gpaths(const troute_area* area, bool area_filter, bool remov
 
 void partition_in_area(const troute_area* area) {
   loop_reports = 0;
-  // Stand-in until rule regions are offered to the track router: the
-  // rule-region runs (one more walk per region shape) are not made.
-  partition_along_gpaths(area, false, true, 1);
+  if (!rule_regions_exist()) {
+    partition_along_gpaths(area, false, true, 1);
+    return;
+  }
+  // Each rule region's shapes are walked once more, the connections that
+  // reach into them cut at the region's own borders.
+  partition_along_gpaths(area, false, false, 1);
+  int run = 2;
+  const shape_typ* previous = nullptr;
+  for (const rule_region* r = rule_region_list; r; r = r->next) {
+    for (const shape_typ* sh = r->shapes; sh; sh = sh->next) {
+      if (previous && previous->xlo == sh->xlo && previous->ylo == sh->ylo && previous->xhi == sh->xhi &&
+          previous->yhi == sh->yhi)
+        continue;
+      previous = sh;
+      troute_area box{sh->xlo, sh->ylo, sh->xhi, sh->yhi};
+      if (area && area->xlo < box.xhi && area->ylo < box.yhi && box.xlo < area->xhi && box.ylo < area->yhi) {
+        box.xlo = std::max(box.xlo, area->xlo), box.ylo = std::max(box.ylo, area->ylo);
+        box.xhi = std::min(box.xhi, area->xhi), box.yhi = std::min(box.yhi, area->yhi);
+      }
+      partition_along_gpaths(&box, true, true, run++);
+    }
+  }
 }
 
 void remove_partition_loops(net_typ* net) {

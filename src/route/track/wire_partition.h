@@ -49,9 +49,16 @@ partition_grid current_partition_grid();
 void partition_in_area(const troute_area* area);
 // The walk over every net's unrouted connections; the number of cuts.
 int partition_along_gpaths(const troute_area* area, bool area_filter, bool remove_loops, int run);
-// Cuts the connection where the gpath g crosses the box's borders; the
-// number of edge pins placed.
+// Cuts the connection where the gpath g crosses the box's borders (mode
+// 2); without g (mode 0), wherever its routed shapes (a via at each cut)
+// or its gpath chain (split at each cut) cross them.  The number of cuts.
 int cut_connection(wire_typ* connection, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, gpath_typ* g);
+// Every connection whose extent overlaps the box strictly is cut at its
+// borders; the number of cuts.
+int partition_in_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool remove_loops);
+// Cuts every net at the cells of `cells` tiles a side from the low corner
+// of the PCB boundary, then removes the loops the cuts made.
+int partition_by_grid(int cells);
 // The box of a straight gpath run between the tile rows (or columns) it
 // crosses, trimmed at the connection's terminals; false when none.
 bool run_box(const wire_typ* connection, const gpath_typ* g, const troute_area* area, int run, int32_t box[4]);

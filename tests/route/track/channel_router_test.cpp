@@ -357,6 +357,38 @@ TEST_F(channel_case, ATrackMovesWithItsPinsOrNotAtAll) {
     for (const cr_node* p : run_pins(n)) EXPECT_EQ(p->y, 80);
 }
 
+// The side pins of a run: the position the wires at its pins' ends fix
+// pins it there with the pin of the chosen side; without one it is not
+// pinned.  An edge pin left outside the channel first comes back two units
+// inside it.
+TEST_F(channel_case, ASideThatShowsAPositionPinsTheRunThere) {
+  channel_typ* c = channel(0, 200);
+  add(c, {1, {100, exit_to::level}, {400, exit_to::level}, 201}, true);
+  channel_rebuild(c, 1);
+  crnet* a = run_of(c, 1);
+  ASSERT_NE(a, nullptr);
+  channel_pins.slide_pin = [](channel_typ*, cr_node* pin, int32_t across) {
+    pin->y = across;
+    return true;
+  };
+  static int32_t answer = kNoPosition;
+  channel_pins.side_position = [](crnet* n, cr_node** chosen, cr_node** other) {
+    *chosen = answer == kNoPosition ? nullptr : n->path->first;
+    *other = nullptr;
+    return answer;
+  };
+  answer = 120;
+  choose_side_pins(a);
+  for (const cr_node* p : run_pins(a)) EXPECT_EQ(p->y, 198) << "back inside the channel";
+  EXPECT_EQ(a->position, 120);
+  EXPECT_TRUE(a->pinned());
+  EXPECT_EQ(a->side_pin, a->path->first);
+  answer = kNoPosition;
+  choose_side_pins(a);
+  EXPECT_FALSE(a->pinned());
+  EXPECT_EQ(a->side_pin, nullptr);
+}
+
 TEST_F(channel_case, AWideRunCannotJoinATrackOfNarrowerRuns) {
   channel_typ* c = channel(0, 400);
   add(c, {1, {100, exit_to::level}, {400, exit_to::level}});

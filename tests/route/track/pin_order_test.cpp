@@ -230,6 +230,97 @@ INSTANTIATE_TEST_SUITE_P(
         // wire pitches and then to the next tile line.
         cut_row{"a run past a wire of its net", kTile / 2, 3072, 21504, 3072, DIR_E, false, true, {{12288, 3072}, {20480, 3072}}}));
 
+// Partitioning by grid cells (the first partition mode, as a toporoute
+// before any troute command uses it): every cell border a connection's
+// gpath chain or routed wire crosses cuts it, whatever its terminals.
+struct grid_row {
+  const char* what;
+  int cells;
+  int32_t x1, x2;  // A's run along y 3072, going east or west
+  bool routed;     // A already has its wire along the run
+  std::vector<std::pair<int32_t, int32_t>> pins;
+  int vias;
+};
+
+void PrintTo(const grid_row& r, std::ostream* os) { *os << r.what; }
+
+class GridTable : public PinOrder, public ::testing::WithParamInterface<grid_row> {};
+
+int xyz_points(const net_typ* net) {
+  int n = 0;
+  for (const term_typ* t = net->first_term; t; t = t->pterm) n += t->node() == XYZ;
+  return n;
+}
+
+TEST_P(GridTable, EveryCellBorderTheConnectionCrossesCutsIt) {
+  const grid_row& r = GetParam();
+  partition_mode = 0;
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  wire_typ* w = a_from_the_left();
+  give_gpath(w, r.x1, 3072, r.x2, 3072, r.x2 > r.x1 ? DIR_E : DIR_W);
+  if (r.routed) {
+    w->shape = create_path_shape(w, OBJ_WIRE, r.x1, 3072, r.x2, 3072, 100, r.x2 > r.x1 ? DIR_E : DIR_W, 1);
+    zone_add_shape(w->shape);
+  }
+  partition_by_grid(r.cells);
+  EXPECT_EQ(edge_pin_points(a), r.pins);
+  EXPECT_EQ(xyz_points(a), r.vias);
+  EXPECT_EQ(live_connections(a), static_cast<int>(r.pins.size()) + r.vias + 1);
+  // Each piece keeps its own stretch of the chain: it runs from the
+  // piece's start to its end, a unit short of each cut.
+  for (const wire_typ* c = a->first_wire; c; c = c->next_in_net) {
+    if (c->state() == WIRE_DELETED || r.routed) continue;
+    ASSERT_NE(c->gpaths, nullptr);
+    const gpath_typ* g = c->gpaths;
+    EXPECT_EQ(g->nextGPath(), nullptr);
+    const int32_t lo = std::min(g->xpt, g->xsize), hi = std::max(g->xpt, g->xsize);
+    for (const term_typ* t : {c->from, c->to}) {
+      if (!is_edge_pin(t)) continue;
+      EXPECT_TRUE(t->x == lo - 1 || t->x == hi + 1) << "a piece at " << t->x << " runs " << lo << " to " << hi;
+    }
+  }
+  // A routed connection is cut into wires that meet at the vias.
+  if (r.routed) {
+    int wired = 0;
+    for (const wire_typ* c = a->first_wire; c; c = c->next_in_net) wired += c->state() != WIRE_DELETED && c->shape;
+    EXPECT_EQ(wired, r.vias + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, GridTable,
+    ::testing::Values(
+        grid_row{"cells of one tile", 1, kTile / 2, 7 * kTile / 2, false, {{2048, 3072}, {4096, 3072}, {6144, 3072}}, 0},
+        grid_row{"the same going west", 1, 7 * kTile / 2, kTile / 2, false, {{2048, 3072}, {4096, 3072}, {6144, 3072}}, 0},
+        grid_row{"cells of two tiles", 2, kTile / 2, 7 * kTile / 2, false, {{4096, 3072}}, 0},
+        grid_row{"a run inside one cell", 2, kTile / 2, 3 * kTile / 2, false, {}, 0},
+        grid_row{"a routed connection", 1, kTile / 2, 7 * kTile / 2, true, {}, 3}));
+
+// The rows board with a rule region over the middle of row 2.
+class RegionPartition : public PinOrder {
+ protected:
+  std::string design() const override {
+    std::string d = kRows;
+    const std::string at = "    (rule (width 10) (clearance 8))\n";
+    d.insert(d.find(at) + at.size(), "    (region MIDDLE (rect L1 800 200 1200 400) (rule (width 10)))\n");
+    return d;
+  }
+};
+
+// Partitioning inside the troute area walks each rule region once more:
+// a run the plain walk cut at the tile lines it crosses whole is cut again
+// where it enters and leaves the region, at the region's own borders.
+TEST_F(RegionPartition, ARuleRegionCutsTheRunsThroughItAtItsBorders) {
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  give_gpath(a_from_the_left(), kTile / 2, 3072, 21504, 3072, DIR_E);
+  partition_in_area(nullptr);
+  const std::vector<std::pair<int32_t, int32_t>> want{{2048, 3072}, {8000, 3072}, {12000, 3072}, {20480, 3072}};
+  EXPECT_EQ(edge_pin_points(a), want);
+  EXPECT_EQ(live_connections(a), 5);
+}
+
 struct reverse_row {
   const char* what;
   int side_a, column_a, row_a;
@@ -363,9 +454,10 @@ INSTANTIATE_TEST_SUITE_P(
                       group_row{"one net cut between its pins", true,
                                 {{"A", {4096}}, {"A", {20480}}, {"B", {4096, 20480}}}}));
 
-// A pin pulled into line with the pad its wire leads to: across the
-// segment to the pad's centre, and off the pad by the pin's width and
-// spacing (wire 100, clearance 80) when it lies on it or too close.
+// A pin pulled into line with the pad its wire leads to: along its tile
+// side to the pad's centre, and off the pad by the pin's width and spacing
+// when it lies on it or too close: wire 100, and clearance 80 with half the
+// room a via to L2 needs beyond the wire (200 - 100) / 2, so 230.
 struct align_row {
   const char* what;
   int32_t x, y;
@@ -389,6 +481,7 @@ TEST_P(AlignTable, APinComesIntoLineWithItsPadAndOffIt) {
   ASSERT_NE(add_wire(pin, pad, 100, 1, a, nullptr, nullptr, true), nullptr);
   pad_edge edge;
   edge.side = pad_side::kLeft;
+  edge.box = box_typ(4096, 4096, 4096, 6144);
   pa_segment seg;
   seg.orientation = 1;
   seg.box = box_typ(0, 4096, 24000, 6144);
@@ -404,12 +497,62 @@ TEST_P(AlignTable, APinComesIntoLineWithItsPadAndOffIt) {
 INSTANTIATE_TEST_SUITE_P(
     Pins, AlignTable,
     ::testing::Values(align_row{"well clear of the pad", 4096, 5120, true, 4096, 5500},
-                      align_row{"on the pad, right of its centre", 2050, 5400, true, 2150 + 180, 5500},
-                      align_row{"on the pad, left of its centre", 1950, 5600, true, 1850 - 180, 5500},
-                      align_row{"beside the pad within its reach", 2250, 5450, true, 2150 + 180, 5500},
+                      align_row{"on the pad, right of its centre", 2050, 5400, true, 2150 + 230, 5500},
+                      align_row{"on the pad, left of its centre", 1950, 5600, true, 1850 - 230, 5500},
+                      align_row{"beside the pad within its reach", 2250, 5450, true, 2150 + 230, 5500},
                       // A wire from a pad to a pin above it leaves by the
                       // pad's top: no line along the segment to pull into.
                       align_row{"straight above the pad", 2000, 6000, false, 2000, 6000}));
+
+// The ordered pins of one tile side spread along the first pin's slot:
+// each as wide as its wire (100), apart by its spacing (130: clearance 80
+// with half the room a via to L2 needs beyond the wire), the whole run
+// centred in the slot, or packed from its low end when it does not fit.
+struct spread_row {
+  const char* what;
+  int32_t slot;
+  std::vector<int32_t> centres;
+};
+
+void PrintTo(const spread_row& r, std::ostream* os) { *os << r.what; }
+
+class SpreadTable : public PinOrder, public ::testing::WithParamInterface<spread_row> {};
+
+TEST_P(SpreadTable, PinsSitSideBySideAtTheirWidthsAndSpacingsCentredInTheSlot) {
+  const spread_row& r = GetParam();
+  std::vector<std::unique_ptr<pa_pin>> owned;
+  std::vector<pa_pin*> pins;
+  for (const char* name : {"A", "B", "C"}) {
+    net_typ* net = net_named(name);
+    ASSERT_NE(net, nullptr);
+    term_typ* pad = net->first_term;
+    term_typ* t = create_pseudo_term(10000 + 10 * static_cast<int32_t>(pins.size()), 4096, 1, net, true);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(add_wire(t, pad, 100, 1, net, nullptr, nullptr, true), nullptr);
+    owned.push_back(std::make_unique<pa_pin>());
+    owned.back()->term = t;
+    pins.push_back(owned.back().get());
+  }
+  // The slot: the first pin's shape along the tile side.
+  shape_typ* slot = pins.front()->term->shape;
+  ASSERT_NE(slot, nullptr);
+  const bool zoned = slot->zoned();
+  if (zoned) unzone_shape(slot);
+  slot->xlo = 10000, slot->xhi = 10000 + r.slot, slot->ylo = 4096 - 20, slot->yhi = 4096 + 20;
+  slot->setCentreFromBox();
+  if (zoned) zone_add_shape(slot);
+  spread_by_widths(pins);
+  std::vector<int32_t> got;
+  for (const pa_pin* p : pins) got.push_back(p->term->x);
+  EXPECT_EQ(got, r.centres);
+  // The first pin's shape is narrowed to its width about its centre.
+  EXPECT_EQ(slot->xhi - slot->xlo, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, SpreadTable,
+    ::testing::Values(spread_row{"a slot with room to spare", 2000, {10770, 11000, 11230}},
+                      spread_row{"a slot too short for the pins", 300, {10050, 10280, 10510}}));
 
 // Edge pins that partitioning or a later move left where no tile side
 // needs them become plain points before the edges are built: one on the
