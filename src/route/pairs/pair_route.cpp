@@ -319,6 +319,28 @@ std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, cons
   return merged;
 }
 
+// A fat path drawn to a stretched fat pin's point on a layer where the
+// fat pin has only escape rectangles ends on the rectangle instead: the
+// end comes back along its segment into the rectangle it runs through,
+// where the member vias are to stand clear of the pads.
+void end_on_escape_rect(dp_path_point* end, const dp_path_point& inner, const term_typ* fat) {
+  const shape_typ* rect = nullptr;
+  for (const shape_typ* s = fat->shape; s; s = s->next) {
+    if (s->zlo > end->layer || s->zhi < end->layer) continue;
+    if (!shape_escape_orientation(s) || s->shapeKind() != RECTANGLE) return;
+    const bool horizontal = inner.y == end->y, vertical = inner.x == end->x;
+    if (horizontal == vertical) continue;
+    const int32_t across = horizontal ? end->y : end->x;
+    if (across < (horizontal ? s->ylo : s->xlo) || across > (horizontal ? s->yhi : s->xhi)) continue;
+    const int32_t a = horizontal ? inner.x : inner.y, b = horizontal ? end->x : end->y;
+    const int32_t lo = horizontal ? s->xlo : s->ylo, hi = horizontal ? s->xhi : s->yhi;
+    if (std::max(std::min(a, b), lo) <= std::min(std::max(a, b), hi)) rect = s;
+  }
+  if (!rect) return;
+  if (inner.y == end->y) end->x = std::clamp(end->x, rect->xlo, rect->xhi);
+  else end->y = std::clamp(end->y, rect->ylo, rect->yhi);
+}
+
 // Moves the end point of the segment from `inner` to `end` along its line
 // to where it comes level with the pin (the pin's x for a horizontal
 // segment, its y for a vertical one); false when that would turn the
@@ -379,8 +401,31 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
   // way to the pin.
   std::vector<dp_path_point> pts(side.begin(), side.end());
   pts.back().layer = side[n - 2].layer;
-  if (!reach_pin(&pts[0], pts[1], m.start) || !reach_pin(&pts[n - 1], pts[n - 2], m.end)) return false;
-  if (pts[0].x != m.start->x || pts[0].y != m.start->y) pts.insert(pts.begin(), {m.start->x, m.start->y, pts[0].layer});
+  // A fat path that ends on an escape rectangle beside a stretched pad
+  // ends on a layer where the pin has no copper: the member changes layer
+  // where its centre line ends and goes on to the pin on the pin's layer,
+  // first along the larger of the two offsets.
+  const auto leg_corner = [](const dp_path_point& from, const term_typ* pin, int layer) {
+    const bool along_y = std::llabs(int64_t{from.y} - pin->y) >= std::llabs(int64_t{from.x} - pin->x);
+    return dp_path_point{along_y ? from.x : pin->x, along_y ? pin->y : from.y, layer};
+  };
+  const bool start_off = !on_layer(m.start, pts.front().layer);
+  const bool end_off = !on_layer(m.end, pts.back().layer);
+  if ((!start_off && !reach_pin(&pts[0], pts[1], m.start)) || (!end_off && !reach_pin(&pts[n - 1], pts[n - 2], m.end)))
+    return false;
+  if (start_off) {
+    const int pin_layer = m.start->zlo;
+    const dp_path_point corner = leg_corner(pts[0], m.start, pin_layer);
+    if (corner.x != pts[0].x || corner.y != pts[0].y) pts.insert(pts.begin(), corner);
+  }
+  if (pts[0].x != m.start->x || pts[0].y != m.start->y)
+    pts.insert(pts.begin(), {m.start->x, m.start->y, start_off ? int{m.start->zlo} : pts[0].layer});
+  if (end_off) {
+    const int pin_layer = m.end->zlo;
+    pts.back().layer = pin_layer;
+    const dp_path_point corner = leg_corner(pts.back(), m.end, pin_layer);
+    if (corner.x != pts.back().x || corner.y != pts.back().y) pts.push_back(corner);
+  }
   const dp_path_point end{m.end->x, m.end->y, pts.back().layer};
   if (pts.back().x != end.x || pts.back().y != end.y) pts.push_back(end);
   if (!on_layer(m.start, pts.front().layer) || !on_layer(m.end, end.layer)) return false;
@@ -702,6 +747,10 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       // whole pair, it narrows to a neck between them.
       const std::vector<dp_neck_centre> necks = dp_neck_down_wires(out.new_wiring);
       path = fat_path(out.new_wiring, fat_from, fat_to, necks, c);
+      if (path.size() >= 2) {
+        end_on_escape_rect(&path.front(), path[1], fat_from);
+        end_on_escape_rect(&path.back(), path[path.size() - 2], fat_to);
+      }
     }
     discard_new_wiring(fat, ok ? out.new_wiring : nullptr, fat_from, fat_to);
     widths.restore();
