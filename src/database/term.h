@@ -57,6 +57,9 @@ constexpr uint32_t kPortLocked = 1u << 4;
 constexpr uint32_t kEdgePort = 1u << 8;
 constexpr uint32_t kPort = 1u << 9;
 constexpr uint32_t kOverlapped = 1u << 10;  // the overlapped flag of interactive editing
+// The pads were stretched for a pair's fat wire: later attempts of the
+// pair may stretch them again without being asked.
+constexpr uint32_t kPadsExtended = 1u << 11;
 // The terminal asks to be cleaned after an interactive edit.
 constexpr uint32_t kCleanupRequest = 1u << 13;
 // Chosen by the repair of its net's virtual-pin tree; cleared for the net's

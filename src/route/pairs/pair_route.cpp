@@ -26,6 +26,7 @@
 #include "route/maze/maze_window.h"
 #include "route/maze/via_services.h"
 #include "route/fanout/via_table.h"
+#include "route/pairs/fat_escapes.h"
 #include "route/pairs/member_terminals.h"
 #include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
@@ -113,10 +114,10 @@ int32_t member_via_run(const term_typ* pin, int32_t pitch) {
 // leaves room for both channels); the fat terminal
 // is a square as wide as the fat wire at its far end, on every layer both
 // pins have copper, so the fat wire starts beyond the channel.
-// Stand-in until fat pins carry their escape shapes and polarity records:
-// the channel is measured from the pins and the pair's vias, not from a
-// member's earlier path, and pins of one component get no pad extensions
-// out past its outline.
+// Stand-in until fat pins carry their polarity records and the member's
+// earlier path: the channel is measured from the pins and the pair's vias,
+// not from a member's earlier path (pins of one component whose pads may be
+// stretched leave through their stretched pads first).
 term_typ* make_pair_escape_channel(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x,
                                    int32_t toward_y, int32_t fat_width, int32_t pitch, int32_t clearance,
                                    bool staggered) {
@@ -158,6 +159,49 @@ term_typ* make_pair_escape_channel(net_typ* net, const term_typ* a, const term_t
   t->shape = head;
   zone_shape_chain(head);
   return t;
+}
+
+// The pair's gap and fat width on every layer, for stretching pads.
+std::vector<dp_layer_pair_values> pair_layer_values(wire_typ* a, wire_typ* b) {
+  wire_typ* wires[2] = {a, b};
+  std::vector<dp_layer_pair_values> values(static_cast<size_t>(design_layer_count) + 1);
+  for (int z = 1; z <= design_layer_count; ++z) {
+    int32_t gap = 0;
+    const int32_t fat = dp_pair_pitch(&gap, wires, 2, z, nullptr, nullptr);
+    values[static_cast<size_t>(z)] = {gap, fat};
+  }
+  return values;
+}
+
+// Whether the two pins of a pair's end may have their pads stretched.
+bool end_may_stretch(term_typ* a, term_typ* b) {
+  return a && b && !not_on_same_component(a, b) && is_pin_like(a) && is_pin_like(b) &&
+         pad_extension_allowed({a, b}, attempt_config.enlarge_term);
+}
+
+// A fat pin over the two pins with its pads stretched out past their
+// component; none (nothing left behind) when no pad moved.  The point the
+// fat wire leaves from, to tell the members' sides, is the middle of the
+// stretched pads' far side facing the other end.
+term_typ* make_stretched_fat_pin(net_typ* net, term_typ* a, term_typ* b, const std::vector<dp_layer_pair_values>& values,
+                                 int32_t toward_x, int32_t toward_y, int32_t* out_x, int32_t* out_y) {
+  term_typ* fat = make_pair_fat_pin(net, a, b);
+  if (!fat) return nullptr;
+  if (!extend_fat_pin_pads(fat, {a, b}, values, attempt_config.enlarge_term)) {
+    for (shape_typ* s = fat->shape; s; s = s->next)
+      if (s->zoned()) unzone_shape(s);
+    del_term(fat, false, true);
+    return nullptr;
+  }
+  box_typ pads{fat->x, fat->y, fat->x, fat->y};
+  for (const shape_typ* s = fat->shape; s; s = s->next)
+    if (s->zlo >= fat->zlo && s->zhi <= fat->zhi)
+      pads = {std::min(pads.xlo, s->xlo), std::min(pads.ylo, s->ylo), std::max(pads.xhi, s->xhi),
+              std::max(pads.yhi, s->yhi)};
+  *out_x = fat->x, *out_y = fat->y;
+  if (term_escape_axis(fat) == 1) *out_y = toward_y >= fat->y ? pads.yhi : pads.ylo;
+  else *out_x = toward_x >= fat->x ? pads.xhi : pads.xlo;
+  return fat;
 }
 
 void remove_fat_pin(term_typ* t) {
@@ -275,6 +319,28 @@ std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, cons
   return merged;
 }
 
+// A fat path drawn to a stretched fat pin's point on a layer where the
+// fat pin has only escape rectangles ends on the rectangle instead: the
+// end comes back along its segment into the rectangle it runs through,
+// where the member vias are to stand clear of the pads.
+void end_on_escape_rect(dp_path_point* end, const dp_path_point& inner, const term_typ* fat) {
+  const shape_typ* rect = nullptr;
+  for (const shape_typ* s = fat->shape; s; s = s->next) {
+    if (s->zlo > end->layer || s->zhi < end->layer) continue;
+    if (!shape_escape_orientation(s) || s->shapeKind() != RECTANGLE) return;
+    const bool horizontal = inner.y == end->y, vertical = inner.x == end->x;
+    if (horizontal == vertical) continue;
+    const int32_t across = horizontal ? end->y : end->x;
+    if (across < (horizontal ? s->ylo : s->xlo) || across > (horizontal ? s->yhi : s->xhi)) continue;
+    const int32_t a = horizontal ? inner.x : inner.y, b = horizontal ? end->x : end->y;
+    const int32_t lo = horizontal ? s->xlo : s->ylo, hi = horizontal ? s->xhi : s->yhi;
+    if (std::max(std::min(a, b), lo) <= std::min(std::max(a, b), hi)) rect = s;
+  }
+  if (!rect) return;
+  if (inner.y == end->y) end->x = std::clamp(end->x, rect->xlo, rect->xhi);
+  else end->y = std::clamp(end->y, rect->ylo, rect->yhi);
+}
+
 // Moves the end point of the segment from `inner` to `end` along its line
 // to where it comes level with the pin (the pin's x for a horizontal
 // segment, its y for a vertical one); false when that would turn the
@@ -335,8 +401,31 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
   // way to the pin.
   std::vector<dp_path_point> pts(side.begin(), side.end());
   pts.back().layer = side[n - 2].layer;
-  if (!reach_pin(&pts[0], pts[1], m.start) || !reach_pin(&pts[n - 1], pts[n - 2], m.end)) return false;
-  if (pts[0].x != m.start->x || pts[0].y != m.start->y) pts.insert(pts.begin(), {m.start->x, m.start->y, pts[0].layer});
+  // A fat path that ends on an escape rectangle beside a stretched pad
+  // ends on a layer where the pin has no copper: the member changes layer
+  // where its centre line ends and goes on to the pin on the pin's layer,
+  // first along the larger of the two offsets.
+  const auto leg_corner = [](const dp_path_point& from, const term_typ* pin, int layer) {
+    const bool along_y = std::llabs(int64_t{from.y} - pin->y) >= std::llabs(int64_t{from.x} - pin->x);
+    return dp_path_point{along_y ? from.x : pin->x, along_y ? pin->y : from.y, layer};
+  };
+  const bool start_off = !on_layer(m.start, pts.front().layer);
+  const bool end_off = !on_layer(m.end, pts.back().layer);
+  if ((!start_off && !reach_pin(&pts[0], pts[1], m.start)) || (!end_off && !reach_pin(&pts[n - 1], pts[n - 2], m.end)))
+    return false;
+  if (start_off) {
+    const int pin_layer = m.start->zlo;
+    const dp_path_point corner = leg_corner(pts[0], m.start, pin_layer);
+    if (corner.x != pts[0].x || corner.y != pts[0].y) pts.insert(pts.begin(), corner);
+  }
+  if (pts[0].x != m.start->x || pts[0].y != m.start->y)
+    pts.insert(pts.begin(), {m.start->x, m.start->y, start_off ? int{m.start->zlo} : pts[0].layer});
+  if (end_off) {
+    const int pin_layer = m.end->zlo;
+    pts.back().layer = pin_layer;
+    const dp_path_point corner = leg_corner(pts.back(), m.end, pin_layer);
+    if (corner.x != pts.back().x || corner.y != pts.back().y) pts.push_back(corner);
+  }
   const dp_path_point end{m.end->x, m.end->y, pts.back().layer};
   if (pts.back().x != end.x || pts.back().y != end.y) pts.push_back(end);
   if (!on_layer(m.start, pts.front().layer) || !on_layer(m.end, end.layer)) return false;
@@ -576,7 +665,7 @@ struct neck_connection_scope {
 };
 
 wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, bool staggered,
-                          laid_member* laid_partner) {
+                          bool stretch, laid_member* laid_partner) {
   const neck_connection_scope neck_scope(c);
   // The partner's pins, in the order of the connection's.
   term_typ* pf = p->from;
@@ -600,19 +689,45 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   const int32_t mid_from_y = static_cast<int32_t>((int64_t{c->from->y} + pf->y) / 2);
   const int32_t mid_to_x = static_cast<int32_t>((int64_t{c->to->x} + pt->x) / 2);
   const int32_t mid_to_y = static_cast<int32_t>((int64_t{c->to->y} + pt->y) / 2);
-  term_typ* const fat_from =
-      make_pair_escape_channel(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, pm.pitch, clearance, staggered);
-  term_typ* const fat_to =
-      fat_from ? make_pair_escape_channel(ph, c->to, pt, mid_from_x, mid_from_y, pm.fat_width, pm.pitch,
-                                           clearance, staggered)
-               : nullptr;
+  // Pins of one component may leave through their pads stretched out past
+  // its outline; other ends leave through the escape channel.
+  int32_t fat_x[2] = {0, 0}, fat_y[2] = {0, 0};
+  term_typ* fat_from = nullptr;
+  term_typ* fat_to = nullptr;
+  if (stretch) {
+    const std::vector<dp_layer_pair_values> values = pair_layer_values(c, p);
+    if (end_may_stretch(c->from, pf))
+      fat_from = make_stretched_fat_pin(ph, c->from, pf, values, mid_to_x, mid_to_y, &fat_x[0], &fat_y[0]);
+    if (end_may_stretch(c->to, pt))
+      fat_to = make_stretched_fat_pin(ph, c->to, pt, values, mid_from_x, mid_from_y, &fat_x[1], &fat_y[1]);
+    if (!fat_from && !fat_to) {
+      forget_pair_bytes();
+      fresh_placeholder(c->net());
+      return nullptr;
+    }
+  }
+  if (!fat_from) {
+    fat_from = make_pair_escape_channel(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, pm.pitch, clearance,
+                                        staggered);
+    if (fat_from) fat_x[0] = fat_from->x, fat_y[0] = fat_from->y;
+  }
+  if (fat_from && !fat_to) {
+    fat_to = make_pair_escape_channel(ph, c->to, pt, mid_from_x, mid_from_y, pm.fat_width, pm.pitch, clearance,
+                                      staggered);
+    if (fat_to) fat_x[1] = fat_to->x, fat_y[1] = fat_to->y;
+  }
+  if (fat_from && fat_to) {
+    drop_overlapping_escape_shapes(fat_from, fat_to);
+    drop_overlapping_escape_shapes(fat_to, fat_from);
+  }
   std::vector<dp_path_point> path;
-  if (fat_to) {
+  if (fat_from && fat_to) {
     // The ends are two islands of the placeholder net.
     fat_from->subnet = 1;
     fat_to->subnet = 2;
     wire_typ* fat = add_wire(fat_from, fat_to, pm.fat_width, c->layer, ph, nullptr, nullptr, true);
     set_rules_for_wire(fat);
+    drop_blocked_escape_shapes(ph, fat);
     fat_layer_widths widths;
     widths.raise(pm.fat_width);
     // The fat wire's window also holds the connection's, which covers the
@@ -632,6 +747,10 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       // whole pair, it narrows to a neck between them.
       const std::vector<dp_neck_centre> necks = dp_neck_down_wires(out.new_wiring);
       path = fat_path(out.new_wiring, fat_from, fat_to, necks, c);
+      if (path.size() >= 2) {
+        end_on_escape_rect(&path.front(), path[1], fat_from);
+        end_on_escape_rect(&path.back(), path[path.size() - 2], fat_to);
+      }
     }
     discard_new_wiring(fat, ok ? out.new_wiring : nullptr, fat_from, fat_to);
     widths.restore();
@@ -642,10 +761,9 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     maze.xmin = kept_window[0], maze.ymin = kept_window[1], maze.xmax = kept_window[2], maze.ymax = kept_window[3];
     set_attempt_via_costs(c->from, c->to);
   }
-  const int32_t fat_x[2] = {fat_from ? fat_from->x : 0, fat_to ? fat_to->x : 0};
-  const int32_t fat_y[2] = {fat_from ? fat_from->y : 0, fat_to ? fat_to->y : 0};
   remove_fat_pin(fat_from);
   remove_fat_pin(fat_to);
+  forget_pair_bytes();
   fresh_placeholder(c->net());
   if (path.size() < 2) return nullptr;
 
@@ -681,12 +799,16 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
 // The long channel of staggered member vias can land the fat terminal on
 // other copper beside the pins, or leave the fat wire no way in; the pair
 // then tries again from the short one, as vias that fit side by side do.
+// Pins of one component whose pads may be stretched try that first.
 wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, laid_member* laid_partner) {
-  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, laid_partner)) return laid;
+  if (end_may_stretch(c->from, p->from) || end_may_stretch(c->from, p->to) || end_may_stretch(c->to, p->from) ||
+      end_may_stretch(c->to, p->to))
+    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, true, laid_partner)) return laid;
+  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, false, laid_partner)) return laid;
   const pair_measure pm = measure_pair(c, p);
   const bool staggered = std::max({member_via_run(c->from, pm.pitch), member_via_run(c->to, pm.pitch),
                                    member_via_run(p->from, pm.pitch), member_via_run(p->to, pm.pitch)}) > 0;
-  return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, laid_partner) : nullptr;
+  return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, false, laid_partner) : nullptr;
 }
 
 // The partner's wiring set aside while a ripped member's pair is routed

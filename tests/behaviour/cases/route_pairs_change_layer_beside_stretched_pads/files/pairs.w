@@ -1,0 +1,44 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net P1 
+ (wire (path TOP 80  26000 11200 26000 11120 25560 11120)
+    (net P1 ))
+ (wire (path BOTTOM 80  25560 11120 4440 11120)
+    (net P1 ))
+ (wire (path TOP 80  4440 11120 4000 11120 4000 11200)
+    (net P1 ))
+   (via via20 25560 11120 (net P1 ))
+   (via via20 4440 11120 (net P1 ))
+# Net N1 
+ (wire (path TOP 80  26000 10720 26000 10800 25560 10800)
+    (net N1 ))
+ (wire (path BOTTOM 80  25560 10800 4440 10800)
+    (net N1 ))
+ (wire (path TOP 80  4440 10800 4000 10800 4000 10720)
+    (net N1 ))
+   (via via20 25560 10800 (net N1 ))
+   (via via20 4440 10800 (net N1 ))
+# Net P2 
+ (wire (path TOP 80  26000 9280 26000 9200 25560 9200)
+    (net P2 ))
+ (wire (path BOTTOM 80  25560 9200 4440 9200)
+    (net P2 ))
+ (wire (path TOP 80  4440 9200 4000 9200 4000 9280)
+    (net P2 ))
+   (via via20 25560 9200 (net P2 ))
+   (via via20 4440 9200 (net P2 ))
+# Net N2 
+ (wire (path TOP 80  26000 8800 26000 8880 25560 8880)
+    (net N2 ))
+ (wire (path BOTTOM 80  25560 8880 4440 8880)
+    (net N2 ))
+ (wire (path TOP 80  4440 8880 4000 8880 4000 8800)
+    (net N2 ))
+   (via via20 25560 8880 (net N2 ))
+   (via via20 4440 8880 (net N2 ))
+# Net G1 
+ (wire (path TOP 80  4000 7840 3520 7840 3520 12160
+     4000 12160)
+    (net G1 ))
+)
