@@ -2,7 +2,7 @@
 // the delete and cut modes end a click or a drag in, typed alike in a do
 // file with the press and release points.
 #include "interactive/edit/delete_wires.h"
-#include "runtime/command_registry.h"
+#include "interactive/edit/irt_commands.h"
 #include "shell/command_table.h"
 
 namespace {
@@ -18,12 +18,12 @@ int edit_delete_poly_wire_command(const char*) { return parse_box_args(poly_wire
 int edit_cut_command(const char*) { return parse_box_args(cut_in_box); }
 
 void register_edit_delete_commands() {
-  if (!add_cmd("edit_delete_wire", 0, edit_delete_wire_command, 2)) return;
-  if (!add_cmd("edit_delete_segment", 0, edit_delete_segment_command, 2)) return;
-  if (!add_cmd("edit_delete_poly_wire", 0, edit_delete_poly_wire_command, 2)) return;
-  add_cmd("edit_cut", 0, edit_cut_command, 2);
+  irt_set_handler("edit_delete_wire", edit_delete_wire_command);
+  irt_set_handler("edit_delete_segment", edit_delete_segment_command);
+  irt_set_handler("edit_delete_poly_wire", edit_delete_poly_wire_command);
+  irt_set_handler("edit_cut", edit_cut_command);
 }
 
 }  // namespace
 
-void install_edit_delete_commands() { add_command_family(register_edit_delete_commands); }
+void install_edit_delete_commands() { register_edit_delete_commands(); }
