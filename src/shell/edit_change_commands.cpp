@@ -60,12 +60,15 @@ int edit_change_via_params_command(const char*) {
 
 int change_vias_in_box(int x1, int y1, int x2, int y2) { return edit_change_via(x1, y1, x2, y2); }
 int edit_change_via_command(const char*) { return parse_box_args(change_vias_in_box); }
+int rotate_vias_in_box(int x1, int y1, int x2, int y2) { return edit_rotate_via(x1, y1, x2, y2); }
+int edit_rotate_via_command(const char*) { return parse_box_args(rotate_vias_in_box); }
 
 void register_edit_change_commands() {
   irt_set_handler("edit_change_wire_params", edit_change_wire_params_command);
   irt_set_handler("edit_change_wire", edit_change_wire_command);
   irt_set_handler("edit_change_via_params", edit_change_via_params_command);
   irt_set_handler("edit_change_via", edit_change_via_command);
+  irt_set_handler("edit_rotate_via", edit_rotate_via_command);
 }
 
 }  // namespace

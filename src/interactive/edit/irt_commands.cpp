@@ -11,6 +11,8 @@
 #include "database/interactive/mouse.h"
 #include "undo/undo.h"
 #include "geometry/check_kinds.h"
+#include "interactive/edit/change_via.h"
+#include "interactive/edit/change_wire.h"
 #include "runtime/command_hooks.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
@@ -392,6 +394,9 @@ callback_entry call_entry(uint32_t kind, Fn* fn) {
 constexpr int kCutMode = 15;
 constexpr int kDeletePortMode = 23;
 constexpr int kRepairNetMode = 28;
+constexpr int kChangeViaMode = 11;
+constexpr int kRotateViaMode = 12;
+constexpr int kChangeWireMode = 13;
 
 struct box_mode {
   int mode;
@@ -401,6 +406,7 @@ const box_mode kBoxModes[] = {
     {17, "edit_delete_segment"}, {18, "edit_delete_wire"},   {19, "edit_delete_poly_wire"},
     {20, "edit_delete_io_port"}, {21, "edit_delete_marker"}, {22, "edit_delete_net"},
     {24, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
+    {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
 };
 
 std::string point_text(const char* word, int32_t x, int32_t y) {
@@ -457,6 +463,13 @@ bool irt_install_mode(int mode) {
   }
   gui_set_mouse_behavior(m);
   gui_set_variable("status_mode", "irouting", nullptr, 2);
+  if (mode == kChangeViaMode) {
+    gui_set_menu("change_via");
+    enter_change_via_mode();
+  } else if (mode == kChangeWireMode) {
+    gui_set_menu("change_wire");
+    enter_change_wire_mode();
+  }
   // Stand-in until the layer panel keeps a "_select" toggle for the
   // keepout layer: keepouts are picked whatever the panel shows, so the
   // delete-keepout mode has no selectability to switch on.
