@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database/markers.h"
 #include "database/net.h"
 #include "database/shapes/shape_queries.h"
 #include "database/term.h"
@@ -294,6 +295,34 @@ int delete_nets_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // take away an emptied net that the list still names.
   for (uint32_t id : ids) delete_one_net(undo_object<net_typ>(id), messages);
   finish_delete_command();
+  return 0;
+}
+
+int delete_markers_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  const bool point = x1 == x2 && y1 == y2;
+  zone_whole_design();
+  link_typ* found = nullptr;
+  find_markers_in_box(&found, x1, y1, x2, y2);
+  std::vector<marker_typ*> markers;
+  for (link_typ* l = found; l; l = l->next) {
+    const auto* s = static_cast<const shape_typ*>(l->item);
+    auto* m = s ? static_cast<marker_typ*>(s->p_object) : nullptr;
+    if (!m || std::find(markers.begin(), markers.end(), m) != markers.end()) continue;
+    markers.push_back(m);
+    if (point) break;
+  }
+  free_links(found);
+  if (markers.empty()) {
+    report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  begin_undoable_command("edit_delete_marker");
+  for (marker_typ* m : markers) irtu_DeleteMarker(m, 0);
+  finish_undoable_command();
+  repaint_view(2);
   return 0;
 }
 

@@ -35,6 +35,11 @@ int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, boo
 // an undo-neutral one when nothing was picked.  0 always.
 int delete_nets_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+// The violation marker under a point, or every one that a box touches,
+// goes with its shapes; one undoable command, or an undo-neutral one when
+// nothing was picked.  0 always.
+int delete_markers_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // The wiring polygon under a point, or every one that a box touches, goes
 // with its terminal; protected ones stay and are reported.  One undoable
 // command, or an undo-neutral one when nothing was picked.  0 always.
