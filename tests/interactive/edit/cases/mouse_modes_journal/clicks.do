@@ -18,3 +18,10 @@ edit_click 1700 200
 mode delete wire
 edit_click 300 700
 write wire interactive.w
+transcript_motion on
+mode delete wire
+edit_cursor_absolute 100 100
+edit_click 1700 200
+transcript_motion off
+edit_cursor_absolute 200 200
+edit_click 1700 200
