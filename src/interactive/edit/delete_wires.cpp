@@ -112,6 +112,10 @@ void unwire(wire_typ* w) {
 
 void finish_net(net_typ* net) {
   if (!net) return;
+  // A segment taken from the start of a wire replaces the wire by its
+  // rest: the terminals' wire links still name the deleted one until they
+  // are rebuilt, and the loop search walks them.
+  net->rebuildTermLinks();
   cleanup_net_after_delete(net, false, false, false, false);
   irt_verify_net(net);
   set_object_flag_undoable(net, 1, 0);
