@@ -292,6 +292,7 @@ int cmd_mode(bool paused) {
   // that repairs is entered.
   if (mode == kRepairNetMode && confirm_message("repairNetOK") != 0) return 0;
   leave_define_mode(view_state().interactive_mode);
+  irt_leave_mode(view_state().interactive_mode);
   view_state().interactive_mode = mode;
   irt_install_mode(mode);
   enter_define_mode(mode);

@@ -319,3 +319,12 @@ bool irt_install_mode(int mode) {
   // delete-keepout mode has no selectability to switch on.
   return true;
 }
+
+void irt_leave_mode(int mode) {
+  // The change and cut modes (and the merge, connection and layer modes
+  // that share their menus) leave no menu or ghost of theirs behind.
+  const bool own_menu = (mode >= kChangeViaMode && mode <= 16) || (mode >= 39 && mode <= 41) || mode == 44;
+  if (!own_menu) return;
+  gui_set_menu(nullptr);
+  ghost_clear(nullptr);
+}

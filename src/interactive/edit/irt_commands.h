@@ -35,6 +35,10 @@ bool irt_family_word(const char* word);
 // mode of another family.
 bool irt_install_mode(int mode);
 
+// What leaving a mode takes down: the dynamic menu and the ghosts of the
+// change, cut, merge, connection and layer modes.
+void irt_leave_mode(int mode);
+
 // The end point of a line from (x1, y1) towards (x2, y2) kept to the snap
 // angle: 0 any angle, 1 orthogonal, 2 orthogonal or diagonal.
 void snap_line_to_angle(int angle, int32_t x1, int32_t y1, int32_t* x2, int32_t* y2);
