@@ -891,6 +891,36 @@ TEST_F(delete_wire_click_run, AClickDeletesTheWireUnderItAndReplaysWithoutAMouse
     EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
 }
 
+// A drag shorter than five pixels each way is a click at its centre; one
+// of five pixels is a box with its own corners.
+TEST_F(delete_wire_click_run, ADragUnderFivePixelsIsAClickAndOneOfFiveABox) {
+  const int cx = width / 2, cy = kMenuBar + (height - 3 * kMenuBar) / 2;
+  auto drag = [&](int from_x, int to_x, int y) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                            {"mousemove", "--window", std::to_string(w), std::to_string(from_x), std::to_string(y),
+                             "mousedown", "1", "sleep", "0.2", "mousemove", "--window", std::to_string(w),
+                             std::to_string(to_x), std::to_string(y), "sleep", "0.2", "mouseup", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  };
+  drag(cx - 2, cx + 2, cy);
+  drag(100, 105, 100);
+  quit_from_menu();
+  std::vector<std::vector<double>> boxes;
+  for (const std::string& line : journal_commands(scratch.path())) {
+    if (line.rfind("edit_delete_wire ", 0) != 0) continue;
+    std::istringstream words(line.substr(17));
+    std::vector<double> box(4);
+    words >> box[0] >> box[1] >> box[2] >> box[3];
+    boxes.push_back(box);
+  }
+  ASSERT_EQ(boxes.size(), 2u) << read_text(scratch / "output.txt");
+  EXPECT_EQ(boxes[0][0], boxes[0][2]);
+  EXPECT_EQ(boxes[0][1], boxes[0][3]);
+  EXPECT_NEAR(boxes[0][0], 800, 2);
+  EXPECT_NE(boxes[1][0], boxes[1][2]);
+  EXPECT_EQ(boxes[1][1], boxes[1][3]);
+}
+
 // A display named but not there: the run is a batch run as without one.
 TEST(UnreachableDisplay, LeavesTheRunInBatch) {
   if (!fs::exists(kBoard)) GTEST_SKIP() << "no board at " << kBoard;
