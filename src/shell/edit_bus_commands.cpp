@@ -4,7 +4,7 @@
 #include "interactive/edit/bus_options.h"
 #include "interactive/edit/edit_options.h"
 #include "reader/command_words.h"
-#include "runtime/command_registry.h"
+#include "interactive/edit/irt_commands.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 
@@ -40,12 +40,12 @@ int edit_autopush_command(const char*) {
 }
 
 void register_edit_bus_commands() {
-  if (!add_cmd("edit_autopush", 0, edit_autopush_command, 2)) return;
-  if (!add_cmd("edit_bus_pitch", 0, edit_bus_pitch_command, 2)) return;
-  if (!add_cmd("edit_gather_wires", 0, edit_gather_wires_command, 2)) return;
-  add_cmd("edit_bus_via_search", 0, edit_bus_via_search_command, 2);
+  irt_set_handler("edit_autopush", edit_autopush_command);
+  irt_set_handler("edit_bus_pitch", edit_bus_pitch_command);
+  irt_set_handler("edit_gather_wires", edit_gather_wires_command);
+  irt_set_handler("edit_bus_via_search", edit_bus_via_search_command);
 }
 
 }  // namespace
 
-void install_edit_bus_commands() { add_command_family(register_edit_bus_commands); }
+void install_edit_bus_commands() { register_edit_bus_commands(); }

@@ -8,7 +8,7 @@
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
 #include "reader/command_words.h"
-#include "runtime/command_registry.h"
+#include "interactive/edit/irt_commands.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "shell/command_table.h"
@@ -60,14 +60,17 @@ int edit_change_via_params_command(const char*) {
 
 int change_vias_in_box(int x1, int y1, int x2, int y2) { return edit_change_via(x1, y1, x2, y2); }
 int edit_change_via_command(const char*) { return parse_box_args(change_vias_in_box); }
+int rotate_vias_in_box(int x1, int y1, int x2, int y2) { return edit_rotate_via(x1, y1, x2, y2); }
+int edit_rotate_via_command(const char*) { return parse_box_args(rotate_vias_in_box); }
 
 void register_edit_change_commands() {
-  if (!add_cmd("edit_change_wire_params", 0, edit_change_wire_params_command, 2)) return;
-  if (!add_cmd("edit_change_wire", 0, edit_change_wire_command, 2)) return;
-  if (!add_cmd("edit_change_via_params", 0, edit_change_via_params_command, 2)) return;
-  add_cmd("edit_change_via", 0, edit_change_via_command, 2);
+  irt_set_handler("edit_change_wire_params", edit_change_wire_params_command);
+  irt_set_handler("edit_change_wire", edit_change_wire_command);
+  irt_set_handler("edit_change_via_params", edit_change_via_params_command);
+  irt_set_handler("edit_change_via", edit_change_via_command);
+  irt_set_handler("edit_rotate_via", edit_rotate_via_command);
 }
 
 }  // namespace
 
-void install_edit_change_commands() { add_command_family(register_edit_change_commands); }
+void install_edit_change_commands() { register_edit_change_commands(); }

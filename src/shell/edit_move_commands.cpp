@@ -2,7 +2,7 @@
 // the words that the slide mode ends a click, a shifted click, a mouse
 // motion and a release in, typed alike in a do file with the points.
 #include "interactive/edit/move_route.h"
-#include "runtime/command_registry.h"
+#include "interactive/edit/irt_commands.h"
 #include "shell/command_table.h"
 
 namespace {
@@ -18,12 +18,12 @@ int ghost_move_command(const char*) { return parse_point_args(ghost_to); }
 int edit_move_command(const char*) { return parse_point_args(move_to); }
 
 void register_edit_move_commands() {
-  if (!add_cmd("edit_pick_move", 0, edit_pick_move_command, 2)) return;
-  if (!add_cmd("edit_extend_pick_move", 0, edit_extend_pick_move_command, 2)) return;
-  if (!add_cmd("ghost_move", 0, ghost_move_command, 2)) return;
-  add_cmd("edit_move", 0, edit_move_command, 2);
+  irt_set_handler("edit_pick_move", edit_pick_move_command);
+  irt_set_handler("edit_extend_pick_move", edit_extend_pick_move_command);
+  irt_set_handler("ghost_move", ghost_move_command);
+  irt_set_handler("edit_move", edit_move_command);
 }
 
 }  // namespace
 
-void install_edit_move_commands() { add_command_family(register_edit_move_commands); }
+void install_edit_move_commands() { register_edit_move_commands(); }

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "reader/command_words.h"
-#include "runtime/command_registry.h"
+#include "interactive/edit/irt_commands.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "shell/command_table.h"
@@ -74,9 +74,9 @@ void register_edit_option_commands() {
       {"edit_copy_power", edit_copy_power_word},
   };
   for (const auto& w : words)
-    if (!add_cmd(w.word, 0, w.handler, 2)) return;
+    irt_set_handler(w.word, w.handler);
 }
 
 }  // namespace
 
-void install_edit_option_commands() { add_command_family(register_edit_option_commands); }
+void install_edit_option_commands() { register_edit_option_commands(); }

@@ -1,5 +1,7 @@
 #include "shell/floor_hooks.h"
 
+#include "interactive/edit/irt_commands.h"
+
 // Each floor that serves a lower one has one installer; the list below is
 // the only place that knows them all.
 void install_check_table_hooks();
@@ -42,6 +44,7 @@ void install_edit_move_commands();
 void install_edit_change_commands();
 void install_edit_option_commands();
 void install_edit_bus_commands();
+void install_edit_cursor_commands();
 void install_gui_commands();
 void install_setup_form_command();
 void install_uilist_commands();
@@ -129,6 +132,8 @@ void install_floor_hooks() {
   install_edit_change_commands();
   install_edit_option_commands();
   install_edit_bus_commands();
+  install_edit_cursor_commands();
+  install_irt_commands();
   install_gui_commands();
   install_setup_form_command();
   install_uilist_commands();

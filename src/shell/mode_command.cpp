@@ -8,6 +8,7 @@
 #include "geometry/area_points.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/canvas_events.h"
+#include "interactive/edit/irt_commands.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
@@ -291,7 +292,9 @@ int cmd_mode(bool paused) {
   // that repairs is entered.
   if (mode == kRepairNetMode && confirm_message("repairNetOK") != 0) return 0;
   leave_define_mode(view_state().interactive_mode);
+  irt_leave_mode(view_state().interactive_mode);
   view_state().interactive_mode = mode;
+  irt_install_mode(mode);
   enter_define_mode(mode);
   gui_update_mode_name();
   return 0;

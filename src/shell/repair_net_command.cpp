@@ -10,7 +10,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/delete_wires.h"
 #include "route/cleanup/net_continuity.h"
-#include "runtime/command_registry.h"
+#include "interactive/edit/irt_commands.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
@@ -26,7 +26,7 @@ bool net_wiring(const shape_typ* s) { return s && (s->objKind() == OBJ_WIRE || s
 
 int edit_repair_net_command(const char*) { return parse_box_args(repair_nets_in_box); }
 
-void register_repair_net_command() { add_cmd("edit_repair_net", 0, edit_repair_net_command, 2); }
+void register_repair_net_command() { irt_set_handler("edit_repair_net", edit_repair_net_command); }
 
 }  // namespace
 
@@ -67,4 +67,4 @@ int repair_nets_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return 0;
 }
 
-void install_repair_net_command() { add_command_family(register_repair_net_command); }
+void install_repair_net_command() { register_repair_net_command(); }

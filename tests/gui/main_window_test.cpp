@@ -831,6 +831,96 @@ TEST_F(typed_run, MiddleButtonGesturesAreJournalledAndReplayTheSame) {
   EXPECT_LE(differing_share(y.settled(rw, &rwidth, &rheight), last), kTolerance);
 }
 
+// A click in the delete-wire mode, as a user makes it: the view is zoomed
+// onto a wire of a small board with the wire under the canvas centre, the
+// left button clicked there journals one "edit_delete_wire" line with the
+// point twice, and the wire goes; undo brings back the wires file byte for
+// byte, and the journal replayed without a display writes the same files.
+struct delete_wire_click_run : typed_run {
+  delete_wire_click_run() {
+    fs::copy_file(KV_EDIT_BOARD, scratch / "edit_board.dsn");
+    std::ofstream(scratch / "edit.do") << "write wire original.w\nzoom coord 700 500 900 700\nmode delete wire\n";
+  }
+  std::vector<std::string> arguments() const override {
+    return {"-geom", "800x666+0+0", "edit_board.dsn", "-do", "edit.do"};
+  }
+};
+
+TEST_F(delete_wire_click_run, AClickDeletesTheWireUnderItAndReplaysWithoutAMouse) {
+  ASSERT_EQ(height, 666);
+  // The canvas lies between the menu bar and the command line.
+  choose(w, width / 2, kMenuBar + (height - 3 * kMenuBar) / 2);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  enter("write wire clicked.w");
+  enter("undo");
+  enter("write wire undone.w");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  const std::vector<std::string> journal = journal_commands(scratch.path());
+  std::vector<std::string> edits;
+  for (const std::string& line : journal)
+    if (line.rfind("edit_", 0) == 0) edits.push_back(line);
+  ASSERT_EQ(edits.size(), 1u) << said;
+  std::istringstream words(edits[0]);
+  std::string word;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  words >> word >> x1 >> y1 >> x2 >> y2;
+  EXPECT_EQ(word, "edit_delete_wire");
+  EXPECT_EQ(x1, x2);
+  EXPECT_EQ(y1, y2);
+  EXPECT_NEAR(x1, 800, 2);
+  EXPECT_NEAR(y1, 600, 2);
+  const std::string original = read_text(scratch / "original.w");
+  ASSERT_FALSE(original.empty()) << said;
+  EXPECT_NE(original.find("(net SIG1"), std::string::npos);
+  EXPECT_EQ(read_text(scratch / "clicked.w").find("(net SIG1"), std::string::npos) << said;
+  EXPECT_EQ(read_text(scratch / "undone.w"), original);
+
+  const temp_folder again("kv_edit_replay_");
+  fs::copy_file(KV_EDIT_BOARD, again / "edit_board.dsn");
+  {
+    std::ofstream replay(again / "replay.do");
+    for (const std::string& line : journal)
+      if (line.rfind("quit", 0) != 0) replay << line << "\n";
+  }
+  running_program replaying(server.display, again.path(), {"-nograph", "edit_board.dsn", "-do", "replay.do", "-quit"});
+  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
+  for (const char* name : {"original.w", "clicked.w", "undone.w"})
+    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+}
+
+// A drag shorter than five pixels each way is a click at its centre; one
+// of five pixels is a box with its own corners.
+TEST_F(delete_wire_click_run, ADragUnderFivePixelsIsAClickAndOneOfFiveABox) {
+  const int cx = width / 2, cy = kMenuBar + (height - 3 * kMenuBar) / 2;
+  auto drag = [&](int from_x, int to_x, int y) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                            {"mousemove", "--window", std::to_string(w), std::to_string(from_x), std::to_string(y),
+                             "mousedown", "1", "sleep", "0.2", "mousemove", "--window", std::to_string(w),
+                             std::to_string(to_x), std::to_string(y), "sleep", "0.2", "mouseup", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  };
+  drag(cx - 2, cx + 2, cy);
+  drag(100, 105, 100);
+  quit_from_menu();
+  std::vector<std::vector<double>> boxes;
+  for (const std::string& line : journal_commands(scratch.path())) {
+    if (line.rfind("edit_delete_wire ", 0) != 0) continue;
+    std::istringstream words(line.substr(17));
+    std::vector<double> box(4);
+    words >> box[0] >> box[1] >> box[2] >> box[3];
+    boxes.push_back(box);
+  }
+  ASSERT_EQ(boxes.size(), 2u) << read_text(scratch / "output.txt");
+  EXPECT_EQ(boxes[0][0], boxes[0][2]);
+  EXPECT_EQ(boxes[0][1], boxes[0][3]);
+  EXPECT_NEAR(boxes[0][0], 800, 2);
+  EXPECT_NE(boxes[1][0], boxes[1][2]);
+  EXPECT_EQ(boxes[1][1], boxes[1][3]);
+}
+
 // A display named but not there: the run is a batch run as without one.
 TEST(UnreachableDisplay, LeavesTheRunInBatch) {
   if (!fs::exists(kBoard)) GTEST_SKIP() << "no board at " << kBoard;

@@ -1,6 +1,7 @@
 #include "interactive/edit/change_via.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/units.h"
+#include "runtime/work_files.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
@@ -66,6 +69,21 @@ bool shapes_conflict(term_typ* via) {
   return false;
 }
 
+// The via's shapes built again from the padstack at the rotation, in
+// place.  A via that meets other copper keeps them when the wiring round it
+// can be pushed clear of it; false when it cannot (the caller restores).
+bool rebuild_via(term_typ* via, padstack_typ* pad, double rotation) {
+  irtu_remove_term_shapes(via, nullptr);
+  term_fields fields = term_fields_of(via);
+  fields.padstack = pad;
+  fields.rotation = rotation;
+  irtu_SetTermFieldsTo(via, fields);
+  via->buildShapes(via->x, via->y, fields.rotation, pad, false, 0, nullptr, false);
+  irtu_register_term_shapes(via, true);
+  int32_t dx = 0, dy = 0;
+  return !(irt_checking() && shapes_conflict(via) && try_push_wire(via, 0, 0, &dx, &dy) != 0);
+}
+
 // 0 changed, 1 not changed (reported when asked).
 int change_one_via(term_typ* via, bool report_failed, bool report_changed) {
   const std::string name = via->net() ? net_name(via->net()) : "??";
@@ -80,16 +98,7 @@ int change_one_via(term_typ* via, bool report_failed, bool report_changed) {
     return 1;
   }
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-  irtu_remove_term_shapes(via, nullptr);
-  term_fields fields = term_fields_of(via);
-  fields.padstack = pad;
-  irtu_SetTermFieldsTo(via, fields);
-  via->buildShapes(via->x, via->y, fields.rotation, pad, false, 0, nullptr, false);
-  irtu_register_term_shapes(via, true);
-  // A via that meets other copper keeps its new padstack when the wiring
-  // round it can be pushed clear of it.
-  int32_t dx = 0, dy = 0;
-  if (irt_checking() && shapes_conflict(via) && try_push_wire(via, 0, 0, &dx, &dy) != 0) {
+  if (!rebuild_via(via, pad, term_fields_of(via).rotation)) {
     restore_checkpoint(checkpoint);
     if (report_failed) emit_message("changeViaBadFit");
     return 1;
@@ -116,13 +125,14 @@ void set_change_via_padstack(padstack_typ* padstack) {
   if (!padstack) emit_message("changeViaNoChangeRequested");
 }
 
-int edit_change_via(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  ghost_clear(nullptr);
-  if (!via_params.set) {
-    emit_message("noChangeViaParams");
-    declare_undo_neutral();
-    return 0;
-  }
+namespace {
+
+// The vias under a point (one) or in a box, in the order of their
+// positions, run through the operation inside one undoable command of the
+// word; after the first failure of a box only successes are reported.
+// False when there was no via.
+bool for_each_via_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* word,
+                         int (*operation)(term_typ* via, bool report_failed, bool report_changed)) {
   const bool point = x1 == x2 && y1 == y2;
   std::vector<term_typ*> vias;
   for (shape_typ* s : pick_shapes(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), OBJ_TERM,
@@ -131,11 +141,7 @@ int edit_change_via(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (t && t->isVia() && std::find(vias.begin(), vias.end(), t) == vias.end()) vias.push_back(t);
     if (point && !vias.empty()) break;
   }
-  if (vias.empty()) {
-    declare_undo_neutral();
-    emit_message("noViasToChange");
-    return 0;
-  }
+  if (vias.empty()) return false;
   std::sort(vias.begin(), vias.end(), [](const term_typ* a, const term_typ* b) {
     return a->x != b->x ? a->x < b->x : a->y < b->y;
   });
@@ -143,11 +149,73 @@ int edit_change_via(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // are found again by their identity.
   std::vector<uint32_t> ids;
   for (term_typ* t : vias) ids.push_back(ptr_to_undo_id(t));
-  begin_undoable_command("edit_change_via");
+  begin_undoable_command(word);
   bool report_failed = true;
   for (uint32_t id : ids)
-    if (term_typ* t = undo_object<term_typ>(id); t && change_one_via(t, report_failed, true) != 0 && !point)
+    if (term_typ* t = undo_object<term_typ>(id); t && operation(t, report_failed, true) != 0 && !point)
       report_failed = false;
   finish_undoable_command();
+  return true;
+}
+
+// Turns the via by 90 degrees in place: 0 turned, 1 not (reported when
+// asked).
+int rotate_one_via(term_typ* via, bool report_failed, bool report_changed) {
+  padstack_typ* pad = term_fields_of(via).padstack;
+  if (!pad || !via->isVia()) {
+    out_printf("%s (%d) : unexpected condition: %s\n", __FILE__, __LINE__, "ppads == NULL || pterm->node() != VIA");
+    return 1;
+  }
+  if (via->fixed() || (via->net() && via->net()->fixed())) {
+    if (report_failed) emit_message("cantModifyProtectedVia");
+    return 1;
+  }
+  double rotation = term_fields_of(via).rotation + 90.0;
+  if (rotation >= 360.0) rotation -= 360.0;
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  if (!rebuild_via(via, pad, rotation)) {
+    restore_checkpoint(checkpoint);
+    if (report_failed) emit_message("rotateViaBad");
+    return 1;
+  }
+  release_checkpoint(checkpoint);
+  if (report_changed) {
+    const std::string name = via->net() ? net_name(via->net()) : "??";
+    char x[40], y[40], turned[40];
+    format_user_units(via->x, x, 10);
+    format_user_units(via->y, y, 10);
+    if (rotation == static_cast<int>(rotation)) std::snprintf(turned, sizeof turned, "%d", static_cast<int>(rotation));
+    else std::snprintf(turned, sizeof turned, "%.2f", rotation);
+    emit_message("rotateViaOK", name.c_str(), x, y, pad->name ? pad->name : "", turned);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void enter_change_via_mode() {
+  if (!via_params.set) run_command("popup setup_ch_via");
+}
+
+int edit_rotate_via(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_clear(nullptr);
+  if (!for_each_via_in_box(x1, y1, x2, y2, "edit_rotate_via", rotate_one_via)) {
+    declare_undo_neutral();
+    emit_message("noViasToChange");
+  }
+  return 0;
+}
+
+int edit_change_via(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_clear(nullptr);
+  if (!via_params.set) {
+    emit_message("noChangeViaParams");
+    declare_undo_neutral();
+    return 0;
+  }
+  if (!for_each_via_in_box(x1, y1, x2, y2, "edit_change_via", change_one_via)) {
+    declare_undo_neutral();
+    emit_message("noViasToChange");
+  }
   return 0;
 }

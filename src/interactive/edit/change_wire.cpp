@@ -18,6 +18,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/units.h"
+#include "runtime/work_files.h"
 #include "undo/edit_cleanup.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -95,6 +96,14 @@ void set_change_wire_width(int32_t width) {
   declare_undo_neutral();
   wire_params.set = true;
   wire_params.width = width;
+}
+
+void enter_change_wire_mode() {
+  if (!wire_params.set) {
+    run_command("popup setup_ch_wire");
+    return;
+  }
+  emit_message("usingChangeWireParams", user_length(wire_params.width).c_str());
 }
 
 int edit_change_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database/markers.h"
 #include "database/net.h"
 #include "database/shapes/shape_queries.h"
 #include "database/term.h"
@@ -111,6 +112,10 @@ void unwire(wire_typ* w) {
 
 void finish_net(net_typ* net) {
   if (!net) return;
+  // A segment taken from the start of a wire replaces the wire by its
+  // rest: the terminals' wire links still name the deleted one until they
+  // are rebuilt, and the loop search walks them.
+  net->rebuildTermLinks();
   cleanup_net_after_delete(net, false, false, false, false);
   irt_verify_net(net);
   set_object_flag_undoable(net, 1, 0);
@@ -221,6 +226,107 @@ int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, boo
   begin_delete_command(wires.front()->net(), name);
   remove_wires(wires, marked, segments);
   finish_delete_command();
+  return 0;
+}
+
+namespace {
+
+// The routed wires of a net that may go; whether any was held back by its
+// own protection.
+std::vector<wire_typ*> deletable_net_wires(net_typ* net, bool* protected_wire) {
+  std::vector<wire_typ*> wires;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live_wire(w) || w->isUnrouted()) continue;
+    if (w->fixed()) *protected_wire = true;
+    else wires.push_back(w);
+  }
+  return wires;
+}
+
+// The net deletion of one net inside an open command: its unprotected
+// wires go whole; a protected net stays with its message.
+void delete_one_net(net_typ* net, bool messages) {
+  if (!net) {
+    if (messages) emit_message("noNetForShape");
+    return;
+  }
+  if (net->fixed()) {
+    if (messages) emit_message("netIsProtect", net_name(net));
+    return;
+  }
+  bool protected_wire = false;
+  std::vector<wire_typ*> wires = deletable_net_wires(net, &protected_wire);
+  if (protected_wire && messages) emit_message("netProtNoDelete", net_name(net));
+  command_net = net;
+  remove_wires(std::move(wires), {}, false);
+}
+
+}  // namespace
+
+int delete_nets_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  const bool point = x1 == x2 && y1 == y2;
+  std::vector<shape_typ*> picked = pick_shapes(x1, y1, x2, y2, OBJ_WIRE, false);
+  for (shape_typ* s : pick_shapes(x1, y1, x2, y2, OBJ_TERM, false)) picked.push_back(s);
+  if (picked.empty()) {
+    report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  // A click names the net of the one shape under it; a box every net it
+  // touches, each once.
+  std::vector<net_typ*> nets;
+  bool unnetted = false;
+  for (shape_typ* s : picked) {
+    net_typ* net = shape_net(s);
+    if (!net) unnetted = true;
+    else if (std::find(nets.begin(), nets.end(), net) == nets.end()) nets.push_back(net);
+    if (point) break;
+  }
+  if (nets.empty()) {
+    if (point && unnetted) emit_message("noNetForShape");
+    declare_undo_neutral();
+    return 0;
+  }
+  // The nets are named only when there is one: a box over many deletes
+  // what it may without a message for each protected one.
+  const bool messages = nets.size() == 1;
+  begin_delete_command(nets.front(), "edit_delete_net");
+  std::vector<uint32_t> ids;
+  for (net_typ* net : nets) ids.push_back(ptr_to_undo_id(net));
+  // Each net is found again by its identity: the clean-ups of one net may
+  // take away an emptied net that the list still names.
+  for (uint32_t id : ids) delete_one_net(undo_object<net_typ>(id), messages);
+  finish_delete_command();
+  return 0;
+}
+
+int delete_markers_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  const bool point = x1 == x2 && y1 == y2;
+  zone_whole_design();
+  link_typ* found = nullptr;
+  find_markers_in_box(&found, x1, y1, x2, y2);
+  std::vector<marker_typ*> markers;
+  for (link_typ* l = found; l; l = l->next) {
+    const auto* s = static_cast<const shape_typ*>(l->item);
+    auto* m = s ? static_cast<marker_typ*>(s->p_object) : nullptr;
+    if (!m || std::find(markers.begin(), markers.end(), m) != markers.end()) continue;
+    markers.push_back(m);
+    if (point) break;
+  }
+  free_links(found);
+  if (markers.empty()) {
+    report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  begin_undoable_command("edit_delete_marker");
+  for (marker_typ* m : markers) irtu_DeleteMarker(m, 0);
+  finish_undoable_command();
+  repaint_view(2);
   return 0;
 }
 

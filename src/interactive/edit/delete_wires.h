@@ -28,6 +28,18 @@ bool check_delete_protection(const shape_typ* owner_shape, bool deleting);
 // their unrouted connection.  0 always (a miss is not a failure).
 int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool segments);
 
+// The net of the wire or terminal under a point, or every net that a box
+// touches: their unprotected wires go whole, each deleted wire between two
+// terminals left as their connection.  A protected net (and, for one net,
+// a protected wire of it) is reported and stays.  One undoable command, or
+// an undo-neutral one when nothing was picked.  0 always.
+int delete_nets_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// The violation marker under a point, or every one that a box touches,
+// goes with its shapes; one undoable command, or an undo-neutral one when
+// nothing was picked.  0 always.
+int delete_markers_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // The wiring polygon under a point, or every one that a box touches, goes
 // with its terminal; protected ones stay and are reported.  One undoable
 // command, or an undo-neutral one when nothing was picked.  0 always.

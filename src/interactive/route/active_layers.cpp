@@ -9,7 +9,7 @@
 #include "interactive/route/edit_widths.h"
 #include "interactive/route/irt_command.h"
 #include "reader/command_words.h"
-#include "runtime/command_registry.h"
+#include "interactive/edit/irt_commands.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "undo/irt_state_undo.h"
@@ -149,9 +149,9 @@ int edit_shift_layer_down_command(const char*) { return shift_layer(false); }
 }  // namespace
 
 void install_active_layer_commands() {
-  add_cmd("edit_active_layer", 0, edit_active_layer_command, 2);
-  add_cmd("edit_rotate_layer_up", 0, edit_rotate_layer_up_command, 2);
-  add_cmd("edit_rotate_layer_down", 0, edit_rotate_layer_down_command, 2);
-  add_cmd("edit_shift_layer_up", 0, edit_shift_layer_up_command, 2);
-  add_cmd("edit_shift_layer_down", 0, edit_shift_layer_down_command, 2);
+  irt_set_handler("edit_active_layer", edit_active_layer_command);
+  irt_set_handler("edit_rotate_layer_up", edit_rotate_layer_up_command);
+  irt_set_handler("edit_rotate_layer_down", edit_rotate_layer_down_command);
+  irt_set_handler("edit_shift_layer_up", edit_shift_layer_up_command);
+  irt_set_handler("edit_shift_layer_down", edit_shift_layer_down_command);
 }

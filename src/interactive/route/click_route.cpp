@@ -33,6 +33,7 @@
 #include "interactive/route/irt_command.h"
 #include "interactive/route/shape_point.h"
 #include "reader/command_words.h"
+#include "interactive/edit/irt_commands.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -664,13 +665,13 @@ int edit_abort_command(const char*) {
 namespace {
 
 void register_click_route_commands() {
-  add_cmd("edit_pick", 0, edit_pick_command, 2);
-  add_cmd("edit_irt_pt", 0, edit_irt_pt_command, 2);
-  add_cmd("edit_finish", 0, edit_finish_command, 2);
-  add_cmd("edit_abort", 0, edit_abort_command, 2);
-  add_cmd("edit_add_via", 0, edit_add_via_command, 2);
-  add_cmd("edit_seg_style", 0, edit_seg_style_command, 2);
-  add_cmd("edit_route_type", 0, edit_route_type_command, 2);
+  irt_set_handler("edit_pick", edit_pick_command);
+  irt_set_handler("edit_irt_pt", edit_irt_pt_command);
+  irt_set_handler("edit_finish", edit_finish_command);
+  irt_set_handler("edit_abort", edit_abort_command);
+  irt_set_handler("edit_add_via", edit_add_via_command);
+  irt_set_handler("edit_seg_style", edit_seg_style_command);
+  irt_set_handler("edit_route_type", edit_route_type_command);
   install_edit_width_commands();
   install_active_layer_commands();
 }

@@ -9,7 +9,7 @@
 #include "geometry/shape.h"
 #include "interactive/route/command_coords.h"
 #include "interactive/route/irt_command.h"
-#include "runtime/command_registry.h"
+#include "interactive/edit/irt_commands.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "undo/irt_state_undo.h"
@@ -155,9 +155,9 @@ int32_t irt_default_width(int layer) {
 }
 
 void install_edit_width_commands() {
-  add_cmd("edit_use_wire_width", 0, edit_use_wire_width_command, 2);
-  add_cmd("edit_use_width", 0, edit_use_width_command, 2);
-  add_cmd("edit_use_default_width", 0, edit_use_default_width_command, 2);
-  add_cmd("edit_use_pin_wide", 0, edit_use_pin_wide_command, 2);
-  add_cmd("edit_use_pin_narrow", 0, edit_use_pin_narrow_command, 2);
+  irt_set_handler("edit_use_wire_width", edit_use_wire_width_command);
+  irt_set_handler("edit_use_width", edit_use_width_command);
+  irt_set_handler("edit_use_default_width", edit_use_default_width_command);
+  irt_set_handler("edit_use_pin_wide", edit_use_pin_wide_command);
+  irt_set_handler("edit_use_pin_narrow", edit_use_pin_narrow_command);
 }

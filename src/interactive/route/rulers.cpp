@@ -6,6 +6,7 @@
 
 #include "database/interactive/irt_state.h"
 #include "interactive/route/command_coords.h"
+#include "interactive/edit/irt_commands.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -150,7 +151,7 @@ int edit_ruler_dump_command(const char*) { return 0; }
 void register_ruler_commands() {
   const struct {
     const char* name;
-    cmd_parser_fn parser;
+    irt_word_handler parser;
   } commands[] = {
       {"edit_ruler_point1", edit_ruler_point1_command},
       {"ghost_ruler_point1", ghost_ruler_point1_command},
@@ -162,7 +163,7 @@ void register_ruler_commands() {
       {"edit_ruler_show_all", edit_ruler_show_all_command},
       {"edit_ruler_dump", edit_ruler_dump_command},
   };
-  for (const auto& c : commands) add_cmd(c.name, 0, c.parser, 2);
+  for (const auto& c : commands) irt_set_handler(c.name, c.parser);
 }
 
 }  // namespace

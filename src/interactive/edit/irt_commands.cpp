@@ -1,0 +1,330 @@
+#include "interactive/edit/irt_commands.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <unordered_map>
+
+#include "database/interactive/irt_state.h"
+#include "database/interactive/mouse.h"
+#include "undo/undo.h"
+#include "geometry/check_kinds.h"
+#include "interactive/edit/change_via.h"
+#include "interactive/edit/change_wire.h"
+#include "runtime/command_hooks.h"
+#include "runtime/command_registry.h"
+#include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
+#include "runtime/output.h"
+#include "runtime/shell_state.h"
+#include "runtime/variables.h"
+#include "runtime/work_files.h"
+#include "undo/irt_state_undo.h"
+
+namespace {
+
+// How a word is entered and framed.
+enum irt_word_flags : unsigned {
+  kIcOnly = 1,    // registered in the IC layout mode only
+  kFeedback = 2,  // run without the per-word frame (mouse feedback, rulers)
+  kDrawn = 4,     // a feedback-group word whose changes are drawn at once
+};
+
+struct irt_word {
+  const char* name;
+  int option = 0;  // the command table's option value
+  unsigned flags = 0;
+};
+
+// Option values: 0 for most words; 1 for the ruler words, which may run
+// while paused and record nothing for undo; 2 for the topology words, whose
+// lines the GUI's command recorder takes too.
+constexpr int kRuler = 1;
+
+// The words of the family that are built, in registration order (a
+// failing entry leaves the words after it out).  A word joins the table
+// when its behaviour is built; the order of the whole family runs from
+// "check_area" to "convert_wire_to_polygon", the IC layout's own words
+// last.
+const irt_word kFamily[] = {
+    {"edit_abort"},
+    {"edit_active_layer"},
+    {"edit_autopush"},
+    {"edit_click"},
+    {"edit_cursor_absolute"},
+    {"edit_cursor_up"},
+    {"edit_cursor_down"},
+    {"edit_cursor_right"},
+    {"edit_cursor_left"},
+    {"edit_set_cursor_bump"},
+    {"edit_copy_power"},
+    {"edit_change_via"},
+    {"edit_rotate_via"},
+    {"edit_change_via_params"},
+    {"edit_change_wire"},
+    {"edit_change_wire_params"},
+    {"edit_cut"},
+    {"edit_delete_net"},
+    {"edit_delete_segment"},
+    {"edit_delete_wire"},
+    {"edit_delete_poly_wire"},
+    {"edit_delete_marker"},
+    {"edit_extend_pick_move"},
+    {"edit_finish"},
+    {"edit_irt_pt"},
+    {"edit_move"},
+    {"edit_pick"},
+    {"edit_mirror_copy"},
+    {"edit_pick_move"},
+    {"edit_repair_net"},
+    {"edit_ruler_point1", kRuler, kFeedback},
+    {"ghost_ruler_point1", kRuler, kFeedback},
+    {"ghost_ruler_add", kRuler, kFeedback},
+    {"edit_ruler_add", kRuler, kFeedback},
+    {"edit_ruler_delete_all", kRuler, kFeedback},
+    {"edit_ruler_delete_last", kRuler, kFeedback},
+    {"edit_ruler_hide_all", kRuler, kFeedback},
+    {"edit_ruler_show_all", kRuler, kFeedback},
+    {"edit_ruler_dump", kRuler, kFeedback},
+    {"ghost_move", 0, kFeedback},
+    {"edit_add_via"},
+    {"edit_rotate_layer_up"},
+    {"edit_rotate_layer_down"},
+    {"edit_shift_layer_up"},
+    {"edit_shift_layer_down"},
+    {"edit_use_wire_width"},
+    {"edit_use_pin_wide"},
+    {"edit_use_pin_narrow"},
+    {"edit_use_default_width"},
+    {"edit_use_width"},
+    {"edit_gather_wires"},
+    {"edit_bus_pitch"},
+    {"edit_bus_via_search"},
+    {"edit_global_delete_net"},
+    {"edit_global_delete_wire"},
+    {"edit_global_delete_segment"},
+    {"edit_route_type"},
+    {"edit_seg_style"},
+    {"edit_rotate"},
+    {"edit_rotate_default"},
+    {"edit_rotate_increment"},
+    {"edit_mirror"},
+    {"edit_mirror_default"},
+    {"edit_mirror_increment"},
+};
+
+std::string lower_word(const char* word) {
+  std::string s = word ? word : "";
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+struct family_entry {
+  const irt_word* word;
+  irt_word_handler handler = nullptr;
+};
+
+std::unordered_map<std::string, family_entry>& family() {
+  static auto* table = [] {
+    auto* t = new std::unordered_map<std::string, family_entry>;
+    for (const irt_word& w : kFamily) (*t)[lower_word(w.name)] = family_entry{&w};
+    return t;
+  }();
+  return *table;
+}
+
+const family_entry* find_entry(const char* word) {
+  auto it = family().find(lower_word(word));
+  if (it == family().end()) return nullptr;
+  if ((it->second.word->flags & kIcOnly) && !is_ic_mode()) return nullptr;
+  return &it->second;
+}
+
+// What every word runs inside, restored on every way out: the checker's
+// same-net switch off (so that an edit is not refused for meeting its own
+// net) and the command counter advanced, so that the selection counts know
+// that a new command has begun.
+struct word_frame {
+  const bool same_net = (check_types.route & check_bit::kSameNet) != 0;
+  const int graphics = undo_graphics_mode;
+  const bool drawn;
+  explicit word_frame(bool draw) : drawn(draw) {
+    check_types.route &= ~check_bit::kSameNet;
+    ++command_counter;
+    if (drawn) undo_graphics_mode = 2;
+  }
+  ~word_frame() {
+    if (drawn) undo_graphics_mode = 0;
+    if (same_net) check_types.route |= check_bit::kSameNet;
+    else check_types.route &= ~check_bit::kSameNet;
+  }
+  // The area check reads the user's own setting.
+  void user_same_net() const {
+    if (same_net) check_types.route |= check_bit::kSameNet;
+  }
+};
+
+}  // namespace
+
+bool irt_set_handler(const char* word, irt_word_handler handler) {
+  auto it = family().find(lower_word(word));
+  if (it == family().end()) return false;
+  it->second.handler = handler;
+  return true;
+}
+
+bool irt_family_word(const char* word) { return find_entry(word) != nullptr; }
+
+int irt_cmd_parser(const char* word) {
+  const family_entry* e = find_entry(word);
+  if (!e || !e->handler) return -2;
+  const unsigned flags = e->word->flags;
+  if (flags & kFeedback) {
+    word_frame frame((flags & kDrawn) != 0);
+    return e->handler(word);
+  }
+  // Stand-in until the application's meta modes exist: the switch to the
+  // routing meta mode that every editing word makes is left out, and
+  // "status_mode" is set by the mode installers alone.
+  word_frame frame(true);
+  if (strcasecmp(word, "check_area") == 0) frame.user_same_net();
+  return e->handler(word);
+}
+
+void irt_register_commands() {
+  for (const irt_word& w : kFamily) {
+    if ((w.flags & kIcOnly) && !is_ic_mode()) continue;
+    const family_entry* e = find_entry(w.name);
+    if (!e || !e->handler) continue;
+    if (!add_cmd(w.name, 0, irt_cmd_parser, w.option)) return;
+  }
+}
+
+void install_irt_commands() { add_command_family(irt_register_commands); }
+
+void snap_line_to_angle(int angle, int32_t x1, int32_t y1, int32_t* x2, int32_t* y2) {
+  if (angle == 0) return;
+  const int64_t dx = int64_t(*x2) - x1, dy = int64_t(*y2) - y1;
+  const int64_t ax = std::llabs(dx), ay = std::llabs(dy);
+  if (angle == 2) {
+    // Diagonal when the line is nearer to 45 degrees than to either axis
+    // (tan 22.5 is about 0.4142).
+    const int64_t small = std::min(ax, ay), large = std::max(ax, ay);
+    if (large > 0 && small * 10000 >= large * 4142) {
+      const int64_t d = (ax + ay) / 2;
+      *x2 = static_cast<int32_t>(x1 + (dx < 0 ? -d : d));
+      *y2 = static_cast<int32_t>(y1 + (dy < 0 ? -d : d));
+      return;
+    }
+  }
+  if (ax >= ay) *y2 = y1;
+  else *x2 = x1;
+}
+
+namespace {
+
+// The mouse entries of the modes.  Command entries name the word they run
+// with the coordinates; function entries call a routine of this file.
+callback_entry word_entry(uint32_t kind, const char* word) {
+  return callback_entry{kind, nullptr, const_cast<char*>(word)};
+}
+template <class Fn>
+callback_entry call_entry(uint32_t kind, Fn* fn) {
+  return callback_entry{kind, reinterpret_cast<void*>(fn), nullptr};
+}
+
+constexpr int kCutMode = 15;
+constexpr int kDeletePortMode = 23;
+constexpr int kRepairNetMode = 28;
+constexpr int kChangeViaMode = 11;
+constexpr int kRotateViaMode = 12;
+constexpr int kChangeWireMode = 13;
+
+struct box_mode {
+  int mode;
+  const char* word;
+};
+const box_mode kBoxModes[] = {
+    {17, "edit_delete_segment"}, {18, "edit_delete_wire"},   {19, "edit_delete_poly_wire"},
+    {20, "edit_delete_io_port"}, {21, "edit_delete_marker"}, {22, "edit_delete_net"},
+    {24, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
+    {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
+};
+
+std::string point_text(const char* word, int32_t x, int32_t y) {
+  return std::string(word) + " " + format_dbu(x) + " " + format_dbu(y);
+}
+
+void snap_to_grid(int32_t* x, int32_t* y) { runner::snap_point_to_layer_pitch(x, y, 0, -1, 0); }
+
+int cut_press(int32_t x, int32_t y) {
+  snap_to_grid(&x, &y);
+  return run_command(point_text("ghost_line_init", x, y).c_str());
+}
+
+int cut_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  snap_to_grid(&x1, &y1);
+  snap_to_grid(&x2, &y2);
+  snap_line_to_angle(irt_globals().snap_angle, x1, y1, &x2, &y2);
+  return run_command(point_text("ghost_line_move", x2, y2).c_str());
+}
+
+// The cut always runs as a command line, so that the journal has it.
+int cut_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  snap_to_grid(&x1, &y1);
+  snap_to_grid(&x2, &y2);
+  snap_line_to_angle(irt_globals().snap_angle, x1, y1, &x2, &y2);
+  const std::string line = point_text("edit_cut", x1, y1) + " " + format_dbu(x2) + " " + format_dbu(y2);
+  return run_command(line.c_str());
+}
+
+}  // namespace
+
+bool irt_install_mode(int mode) {
+  mouse_behavior m;
+  if (mode == kCutMode) {
+    irt_init_snap_angle();
+    gui_set_menu("cut");
+    m.entries[0] = call_entry(1, cut_press);
+    m.entries[1] = word_entry(5, "ghost_ruler_point1");
+    m.entries[2] = call_entry(1, cut_drag);
+    m.entries[3] = call_entry(1, cut_release);
+  } else if (mode == kDeletePortMode) {
+    if (!is_ic_mode()) return false;
+    m.entries[0] = word_entry(5, "edit_delete_port");
+    m.entries[1] = word_entry(5, "update_coord");
+  } else {
+    const box_mode* found = nullptr;
+    for (const box_mode& b : kBoxModes)
+      if (b.mode == mode) found = &b;
+    if (!found) return false;
+    m.entries[0] = word_entry(5, "ghost_rect_init");
+    m.entries[1] = word_entry(5, "update_coord");
+    m.entries[2] = word_entry(3, "ghost_rect_move");
+    m.entries[3] = word_entry(4, found->word);
+  }
+  gui_set_mouse_behavior(m);
+  gui_set_variable("status_mode", "irouting", nullptr, 2);
+  if (mode == kChangeViaMode) {
+    gui_set_menu("change_via");
+    enter_change_via_mode();
+  } else if (mode == kChangeWireMode) {
+    gui_set_menu("change_wire");
+    enter_change_wire_mode();
+  }
+  // Stand-in until the layer panel keeps a "_select" toggle for the
+  // keepout layer: keepouts are picked whatever the panel shows, so the
+  // delete-keepout mode has no selectability to switch on.
+  return true;
+}
+
+void irt_leave_mode(int mode) {
+  // The change and cut modes (and the merge, connection and layer modes
+  // that share their menus) leave no menu or ghost of theirs behind.
+  const bool own_menu = (mode >= kChangeViaMode && mode <= 16) || (mode >= 39 && mode <= 41) || mode == 44;
+  if (!own_menu) return;
+  gui_set_menu(nullptr);
+  ghost_clear(nullptr);
+}
