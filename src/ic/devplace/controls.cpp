@@ -947,6 +947,13 @@ void dlp_set_control_int(const char* name, int32_t value) {
   publish(*c, true);
 }
 
+void dlp_set_control_real(const char* name, double value) {
+  control* c = find_control(name);
+  if (!c) return;
+  c->value->d = c->row->type == ctl_type::kReal ? static_cast<float>(value) : value;
+  publish(*c, true);
+}
+
 int dlp_set_controls(const std::vector<std::string>& words) {
   if (words.empty()) return 2;
   size_t next = 0;

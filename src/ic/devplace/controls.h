@@ -17,6 +17,7 @@ std::string dlp_control_text(const char* name);
 // A switch or whole-number control set directly, as a run sets and then
 // restores the switches of its command.
 void dlp_set_control_int(const char* name, int32_t value);
+void dlp_set_control_real(const char* name, double value);
 // The words of the rest of the command line, comments left out.
 std::vector<std::string> dlp_read_args();
 
