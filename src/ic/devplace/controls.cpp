@@ -923,6 +923,8 @@ std::vector<std::string> read_args() {
 
 }  // namespace
 
+void dlp_register_controls() { table(); }
+
 int32_t dlp_control_int(const char* name) {
   const control* c = find_control(name);
   return c ? c->value->i : 0;

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Enters every control at its default, once; the context does it when it
+// is made.
+void dlp_register_controls();
+
 // The value of a control (an alias gives its primary's); names are looked
 // up as a user types them.  A name that is no control gives 0 or "".
 int32_t dlp_control_int(const char* name);

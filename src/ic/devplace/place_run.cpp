@@ -10,6 +10,7 @@
 #include "database/component.h"
 #include "geometry/grid_lines.h"
 #include "ic/devplace/comp_types.h"
+#include "ic/devplace/context.h"
 #include "ic/devplace/controls.h"
 #include "ic/devplace/global_place.h"
 #include "ic/devplace/result_reports.h"
@@ -22,9 +23,6 @@
 #include "runtime/token_reader.h"
 
 namespace {
-
-bool running = false;
-int run_count = 0;
 
 int32_t run_clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX)); }
 
@@ -359,12 +357,13 @@ int dlp_analyze_density(dlp_design&) { return 0; }
 // Stand-in until the history of runs exists: the command word labels
 // nothing yet.
 int dlp_run_placement(int kind, const char*) {
-  if (running) {
+  dlp_context& context = dlp_get_context();
+  if (context.running) {
     emit_message("dlpIsRunning");
     return 0;
   }
-  ++run_count;
-  running = true;
+  ++context.run_count;
+  context.running = true;
   time_level(1, nullptr, nullptr);
   dlp_design d;
   struct job {
@@ -402,7 +401,7 @@ int dlp_run_placement(int kind, const char*) {
   if (status == 0 && j && j->finish) emit_message(j->finish);
   else if (status == 2) emit_message("dlpInterrupted");
   time_level(-1, nullptr, nullptr);
-  running = false;
+  context.running = false;
   repaint_view(2);
   return 0;
 }
