@@ -57,6 +57,14 @@ void register_device_place_commands() {
       {"device_unplace", dlp_unplace_word},
       {"device_place", dlp_device_place_word}, {"devicePlace", dlp_device_place_word},
       {"device_gplace", dlp_device_gplace_word}, {"device_dplace", dlp_device_dplace_word},
+      {"device_iplace", dlp_device_iplace_word}, {"device_optimizer", dlp_device_optimizer_word},
+      {"device_eco_place", dlp_device_eco_place_word},
+      {"device_align_component", dlp_device_align_component_word},
+      {"device_shift_component", dlp_device_shift_component_word},
+      {"device_compact_channel", dlp_device_compact_channel_word},
+      {"device_compact_design", dlp_device_compact_design_word},
+      {"device_gen_row", dlp_device_gen_row_word}, {"device_check", dlp_device_check_word},
+      {"device_density_analysis", dlp_device_density_analysis_word},
   };
   for (const entry& e : kCommands) add_cmd(e.name, 0, e.parser, 0);
 }

@@ -1,4 +1,5 @@
 #include "ic/devplace/comp_types.h"
+#include "ic/devplace/context.h"
 #include "ic/devplace/rule_groups.h"
 
 #include <cmath>
@@ -15,11 +16,6 @@
 #include "runtime/token_reader.h"
 
 namespace {
-
-dlp_type_table*& table_slot() {
-  static dlp_type_table* table = nullptr;
-  return table;
-}
 
 dlp_comp_type& new_type(dlp_type_table& t, const std::string& name, bool port) {
   dlp_comp_type type;
@@ -72,18 +68,20 @@ void build(dlp_type_table& t) {
 }  // namespace
 
 dlp_type_table& dlp_comp_types() {
-  dlp_type_table*& table = table_slot();
-  if (!table) {
-    table = new dlp_type_table;
-    build(*table);
+  dlp_context& context = dlp_get_context();
+  if (!context.types_built) {
+    context.types_built = true;
+    build(context.types);
     dlp_apply_overlap_defaults();
   }
-  return *table;
+  return context.types;
 }
 
 void reset_dlp_comp_types() {
-  delete table_slot();
-  table_slot() = nullptr;
+  if (!dlp_context_exists()) return;
+  dlp_context& context = dlp_get_context();
+  context.types = dlp_type_table{};
+  context.types_built = false;
 }
 
 dlp_comp_type* dlp_find_type(const char* name) {
@@ -106,7 +104,7 @@ void dlp_set_spacing(dlp_comp_type& a, dlp_comp_type& b, int32_t x, int32_t y, b
 }
 
 void dlp_apply_overlap_defaults() {
-  dlp_type_table& t = *table_slot();
+  dlp_type_table& t = dlp_get_context().types;
   for (dlp_comp_type& a : t.types)
     for (dlp_comp_type& b : t.types) {
       if (a.isPort() && b.isPort()) a.spacing[b.index].overlap = 0;

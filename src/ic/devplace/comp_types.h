@@ -40,9 +40,9 @@ struct dlp_comp_type {
 // At most 32 types: the index is a bit of a 32-bit mask.
 constexpr int kMaxCompTypes = 32;
 
-// Stand-in until the device-level placement context exists: the type
-// table is the only part of it, built on first use from the built-in
-// types and the "type" properties of the design's images.
+// The component types of the device-level placement context, built on
+// first use from the built-in types and the "type" properties of the
+// design's images.
 struct dlp_type_table {
   std::vector<dlp_comp_type> types;
   bool folding_up_to_date = false;

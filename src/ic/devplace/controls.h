@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Enters every control at its default, once; the context does it when it
+// is made.
+void dlp_register_controls();
+
 // The value of a control (an alias gives its primary's); names are looked
 // up as a user types them.  A name that is no control gives 0 or "".
 int32_t dlp_control_int(const char* name);
@@ -17,6 +21,7 @@ std::string dlp_control_text(const char* name);
 // A switch or whole-number control set directly, as a run sets and then
 // restores the switches of its command.
 void dlp_set_control_int(const char* name, int32_t value);
+void dlp_set_control_real(const char* name, double value);
 // The words of the rest of the command line, comments left out.
 std::vector<std::string> dlp_read_args();
 

@@ -10,6 +10,7 @@
 #include "database/component.h"
 #include "geometry/grid_lines.h"
 #include "ic/devplace/comp_types.h"
+#include "ic/devplace/context.h"
 #include "ic/devplace/controls.h"
 #include "ic/devplace/global_place.h"
 #include "ic/devplace/result_reports.h"
@@ -19,11 +20,9 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/shell_commands.h"
+#include "runtime/token_reader.h"
 
 namespace {
-
-bool running = false;
-int run_count = 0;
 
 int32_t run_clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX)); }
 
@@ -123,21 +122,28 @@ void turn_to(dlp_comp& c, uint8_t code) {
   }
 }
 
-// A saved switch that the run's word sets, put back when the run ends.
+// A saved switch (or weight) that the run's word sets, put back when the
+// run ends.
 struct switch_setting {
   const char* name;
-  int32_t value;
+  double value;
+  bool real = false;
 };
 
-int run_with(const char* word, const std::vector<switch_setting>& settings) {
+// The settings of the rest of the line, then the run of the kind with the
+// word's switches, which are restored afterwards.
+int run_with(const char* word, const std::vector<switch_setting>& settings, int kind = 0) {
   if (dlp_set_controls(dlp_read_args()) == 1) return 1;
-  std::vector<std::pair<const char*, int32_t>> saved;
+  std::vector<switch_setting> saved;
   for (const switch_setting& s : settings) {
-    saved.emplace_back(s.name, dlp_control_int(s.name));
-    dlp_set_control_int(s.name, s.value);
+    saved.push_back({s.name, s.real ? dlp_control_real(s.name) : dlp_control_int(s.name), s.real});
+    if (s.real) dlp_set_control_real(s.name, s.value);
+    else dlp_set_control_int(s.name, static_cast<int32_t>(s.value));
   }
-  dlp_run_placement(0, word);
-  for (const auto& [name, value] : saved) dlp_set_control_int(name, value);
+  dlp_run_placement(kind, word);
+  for (const switch_setting& s : saved)
+    if (s.real) dlp_set_control_real(s.name, s.value);
+    else dlp_set_control_int(s.name, static_cast<int32_t>(s.value));
   return 0;
 }
 
@@ -310,7 +316,9 @@ int dlp_detail_place(dlp_design& d) {
   if (const int r = dlp_legalise_in_rows(d, &rows)) return r;
   // Stand-in until annealing and quenching exist: neighbours in a row
   // trade places while that shortens the wiring, then each slides to
-  // where its nets are shortest.
+  // where its nets are shortest; the optimizer loop (do_optimizer), the
+  // ECO weights and the switches of the align and shift words change
+  // nothing yet.
   for (size_t si = 0; si < rows.size(); ++si)
     if (!rows[si].empty()) {
       improve_by_swaps(d, d.window.segments[si], rows[si]);
@@ -339,33 +347,61 @@ int dlp_output_placement(dlp_design& d) {
   return 0;
 }
 
+// Stand-in until channel compaction exists: the channel spacer and the
+// automatic rows leave the rows and their devices where they stand.
+int dlp_compact_channels(dlp_design&, int /*mode*/) { return 0; }
+// Stand-in until the density analysis exists: the analyzer finds no global
+// cells to fill.
+int dlp_analyze_density(dlp_design&) { return 0; }
+
 // Stand-in until the history of runs exists: the command word labels
 // nothing yet.
 int dlp_run_placement(int kind, const char*) {
-  if (running) {
+  dlp_context& context = dlp_get_context();
+  if (context.running) {
     emit_message("dlpIsRunning");
     return 0;
   }
-  ++run_count;
-  running = true;
+  ++context.run_count;
+  context.running = true;
   time_level(1, nullptr, nullptr);
   dlp_design d;
-  if (kind == 0) {
-    d.label = "Quillbar placer";
-    emit_message("dlpStart");
+  struct job {
+    const char* label;
+    const char* start;
+    const char* finish;
+  };
+  static constexpr job kJobs[] = {{"Quillbar placer", "dlpStart", "dlpFinished"},
+                                  {"Quillbar channel spacer", "dlpCompactStart", "dlpCompactFinished"},
+                                  {"Quillbar checker", "dlpCheckStart", "dlpCheckFinished"},
+                                  {"Quillbar analyzer", "dlpDensityStart", "dlpDensityFinished"},
+                                  {"Quillbar auto row", "dlpCompactStart", nullptr}};
+  const job* j = kind >= 0 && kind <= 4 ? &kJobs[kind] : nullptr;
+  if (j) {
+    d.label = j->label;
+    emit_message(j->start);
   }
   int status = dlp_build_design(d);
-  if (kind == 0) {
-    // Stand-in until automatic clustering exists: the model is placed
-    // unclustered.
-    if (status == 0) status = dlp_gp_global_place(d);
-    if (status == 0 && dlp_control_int("do_detail_place")) status = dlp_detail_place(d);
-    if (status == 0 || status == 2) status = dlp_output_placement(d);
-    // An interrupted run has written its placement out and counts as done.
-    if (status == 0) emit_message("dlpFinished");
+  switch (kind) {
+    case 0:
+      // Stand-in until automatic clustering exists: the model is placed
+      // unclustered.
+      if (status == 0) status = dlp_gp_global_place(d);
+      if (status == 0 && dlp_control_int("do_detail_place")) status = dlp_detail_place(d);
+      if (status == 0 && dlp_control_int("do_channel_compact")) status = dlp_compact_channels(d, 0);
+      break;
+    case 1: status = dlp_compact_channels(d, 1); break;
+    case 3: status = dlp_analyze_density(d); break;
+    case 4: status = dlp_compact_channels(d, 2); break;
+    default: break;  // the checker's work is the model build
   }
+  // An interrupted placer or spacer has written its placement out and
+  // counts as done.
+  if ((kind == 0 || kind == 1) && (status == 0 || status == 2)) status = dlp_output_placement(d);
+  if (status == 0 && j && j->finish) emit_message(j->finish);
+  else if (status == 2) emit_message("dlpInterrupted");
   time_level(-1, nullptr, nullptr);
-  running = false;
+  context.running = false;
   repaint_view(2);
   return 0;
 }
@@ -378,4 +414,83 @@ int dlp_device_dplace_word(const char* word) {
 
 int dlp_device_gplace_word(const char* word) {
   return run_with(word, {{"do_global_place", 1}, {"do_detail_place", 0}, {"do_channel_compact", 0}});
+}
+
+int dlp_device_iplace_word(const char* word) {
+  if (dlp_set_controls(dlp_read_args()) == 1) return 1;
+  // These three stay after the run.
+  dlp_set_controls({"dp_penalty_imbalance", "0"});
+  dlp_set_controls({"dp_permit_rotate", "on"});
+  if (dlp_control_text("auto_row_column") == "off") dlp_set_controls({"auto_row_column", "on"});
+  std::vector<switch_setting> saved;
+  for (const char* name : {"do_global_place", "do_detail_place", "do_channel_compact"})
+    saved.push_back({name, static_cast<double>(dlp_control_int(name))});
+  dlp_set_control_int("do_global_place", 1);
+  dlp_set_control_int("do_detail_place", 1);
+  dlp_set_control_int("do_channel_compact", 0);
+  dlp_run_placement(0, word);
+  for (const switch_setting& s : saved) dlp_set_control_int(s.name, static_cast<int32_t>(s.value));
+  return 0;
+}
+
+int dlp_device_optimizer_word(const char* word) {
+  return run_with(word, {{"do_global_place", 0}, {"do_detail_place", 1}, {"do_optimizer", 1}, {"do_dynamic_folding", 1}});
+}
+
+int dlp_device_eco_place_word(const char* word) {
+  // An ECO placement weighs its moves, at least by 1.
+  const double eco = dlp_control_real("dp_penalty_eco");
+  return run_with(word, {{"do_global_place", 1},
+                         {"do_detail_place", 0},
+                         {"do_eco_place", 1},
+                         {"dp_use_eco_weight", 1},
+                         {"dp_penalty_eco", eco == 0 ? 1.0 : eco, true}});
+}
+
+int dlp_device_align_component_word(const char* word) {
+  return run_with(word, {{"do_global_place", 0},
+                         {"do_detail_place", 1},
+                         {"do_channel_compact", 0},
+                         {"dp_run_move_n_swap", 0},
+                         {"dp_run_simultaneous_swap", 0},
+                         {"dp_run_place_compaction", 0},
+                         {"dp_run_overlap_removal", 0},
+                         {"dp_check_pin_blockage", 1},
+                         {"dp_run_final_shift", 0},
+                         {"gp_poro_iteration", -1}});
+}
+
+int dlp_device_shift_component_word(const char* word) {
+  return run_with(word, {{"do_global_place", 0},
+                         {"do_detail_place", 1},
+                         {"do_channel_compact", 0},
+                         {"dp_run_move_n_swap", 0},
+                         {"dp_run_simultaneous_swap", 0},
+                         {"dp_run_place_compaction", 0},
+                         {"dp_run_overlap_removal", 0},
+                         {"dp_check_pin_blockage", 1},
+                         {"dp_run_final_shift", 1}});
+}
+
+int dlp_device_compact_channel_word(const char* word) {
+  return run_with(word, {{"do_global_place", 0}, {"do_detail_place", 0}, {"do_channel_compact", 1}});
+}
+
+int dlp_device_compact_design_word(const char* word) {
+  return run_with(word, {{"do_global_place", 0}, {"do_detail_place", 0}, {"do_channel_compact", 0}}, 1);
+}
+
+int dlp_device_gen_row_word(const char* word) {
+  return run_with(word, {{"do_global_place", 0}, {"do_detail_place", 0}, {"do_channel_compact", 0}}, 4);
+}
+
+int dlp_device_check_word(const char* word) {
+  skip_rest_of_line();
+  return dlp_run_placement(2, word);
+}
+
+int dlp_device_density_analysis_word(const char* word) {
+  skip_rest_of_line();
+  if (dlp_rows().rows.empty()) return 1;
+  return dlp_run_placement(3, word);
 }

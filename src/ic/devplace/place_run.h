@@ -25,3 +25,20 @@ int dlp_detail_place(dlp_design& d);
 int dlp_device_place_word(const char* word);
 int dlp_device_dplace_word(const char* word);
 int dlp_device_gplace_word(const char* word);
+// device_iplace: the settings, then for good no imbalance penalty, rotation
+// permitted and automatic rows on; then the placer with global and
+// detailed placement and no channel compaction.
+int dlp_device_iplace_word(const char* word);
+// The other placer words, each with the switches it runs with; the channel
+// spacer (device_compact_design) and the automatic rows (device_gen_row).
+int dlp_device_optimizer_word(const char* word);
+int dlp_device_eco_place_word(const char* word);
+int dlp_device_align_component_word(const char* word);
+int dlp_device_shift_component_word(const char* word);
+int dlp_device_compact_channel_word(const char* word);
+int dlp_device_compact_design_word(const char* word);
+int dlp_device_gen_row_word(const char* word);
+// The checker and the density analyzer read no settings; the analyzer
+// answers 1 without a word when no row or column is defined.
+int dlp_device_check_word(const char* word);
+int dlp_device_density_analysis_word(const char* word);

@@ -1,5 +1,7 @@
 #include "ic/devplace/rows.h"
 
+#include "ic/devplace/context.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +22,6 @@
 #include "runtime/token_reader.h"
 
 namespace {
-
-dlp_row_table*& table_slot() {
-  static dlp_row_table* table = nullptr;
-  return table;
-}
 
 struct word_code {
   const char* word;
@@ -275,15 +272,10 @@ void refresh_row_lists() {
 
 }  // namespace
 
-dlp_row_table& dlp_rows() {
-  dlp_row_table*& table = table_slot();
-  if (!table) table = new dlp_row_table;
-  return *table;
-}
+dlp_row_table& dlp_rows() { return dlp_get_context().rows; }
 
 void reset_dlp_rows() {
-  delete table_slot();
-  table_slot() = nullptr;
+  if (dlp_context_exists()) dlp_get_context().rows = dlp_row_table{};
 }
 
 const dlp_row* dlp_find_row(const std::string& name) {

@@ -40,8 +40,7 @@ struct dlp_row {
   bool operator==(const dlp_row&) const = default;
 };
 
-// Stand-in until the device-level placement context exists: its rows,
-// columns and clusters.
+// The rows, columns and clusters of the device-level placement context.
 struct dlp_row_table {
   std::vector<dlp_row> rows;  // newest first
   std::map<std::string, std::vector<std::string>> clusters;

@@ -17,12 +17,12 @@ bool dlp_next_group(dlp_group* words, bool* done) {
     return false;
   }
   if (std::strcmp(token, "(") != 0) {
-    out_printf("Expect '(' for vector.\n");
+    msgError("Expect '(' for vector.\n");
     return false;
   }
   for (int depth = 1;;) {
     if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) {
-      out_printf("Expect ')' to end vector.\n");
+      msgError("Expect ')' to end vector.\n");
       return false;
     }
     if (std::strcmp(token, "(") == 0) ++depth;
