@@ -26,15 +26,19 @@ enum class task_kind { combine, size, check, antenna };
 struct task {
   task_kind kind = task_kind::check;
   int statement = 0;
+  // The statement as the rules wrote it ("name = call" once assigned), cut
+  // to 87 characters.
+  std::string text;
   // combine: first op second; size: first grown by amount.
   combine_op op = combine_op::or_;
   int32_t amount = 0;
   // check: first (and second) layer lists, the range in internal units.
   check_kind check = check_kind::sep;
-  std::string function;  // the check's keyword as written
+  char keyword = 0;  // the check's keyword code ('^' sep, '_' width ...)
   range limit;
   std::vector<int> first, second;
   std::string label;
+  bool user_label = false;  // the label is the rules' own string
   int output = -1;  // the layer made, or -1 for the error layer
   // antenna: the reference layer (first[0]), the gate layers (second), the
   // antenna layers with their factors, the modes and the limit of the ratio.
@@ -55,7 +59,7 @@ struct rule_program {
   std::vector<task> tasks;
   std::vector<via_statement> vias;
   bool has_connectivity = false;
-  int severity = 0;  // the highest severity of the compilation; above 2 it cannot run
+  int severity = 0;  // the highest severity of the compilation; above 2 or below 0 it cannot run
   int layer_named(const std::string& name, bool technology);
 };
 

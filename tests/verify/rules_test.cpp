@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "check_oracle.h"
+#include "lang/core/cells.h"
 #include "lang/core/il.h"
+#include "lang/core/reader.h"
+#include "lang/lib/protect.h"
 #include "lang/verify_rules/rules_compiler.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
@@ -135,7 +138,7 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
       {"an empty range", "drcExtractRules( drc(m1 1 <= sep < 1) )",
        "error:  vcParseRange -- upper limit is equal to lower limit."},
       {"an antenna check without gates", "drcExtractRules( m = geomOr(m1) c = geomOr(cut) geomConnect(via(c m)) drcAntenna(m antenna(m)) )",
-       "error:  The command drcAntenna() is missing gate layers..", "     2. drcAntenna(m (antenna m))"},
+       "error:  The command drcAntenna() is missing gate layers..", "     4. drcAntenna(m (antenna m))"},
       {"an antenna check on layers without nets", "drcExtractRules( drcAntenna(m1 gate(m1) antenna(m1)) )",
        "error:  Layer m1 is not a connected layer.", "     1. drcAntenna("},
       {"a connectivity of technology layers", "drcExtractRules( geomConnect(via(cut m1 m2)) )",
@@ -183,6 +186,94 @@ TEST_F(RulesFiles, RuleFunctionsOutsideABlockOnlyWarn) {
   EXPECT_NE(verify_rules::compile_rules_file(path, cell), nullptr);
   EXPECT_NE(cap.err().append(cap.out()).find("drc() - This can only be used inside the 'drcExtractRules' or 'abgenRules' command."),
             std::string::npos);
+}
+
+TEST_F(RulesFiles, AssignmentsNameTheLayersAndTheStatements) {
+  output_capture cap;
+  const std::string many(30, ' ');
+  std::string path = rules("named.rul",
+                           "drcExtractRules(\n"
+                           "  gate = geomAnd(m1 m2)\n"
+                           "  narrow = drc(m1 width < 4)\n"
+                           "  everything_at_once = geomOr(m1 m2 cut m1 m2 cut m1 "
+                           "m2 cut m1 m2 cut m1 m2 cut m1 m2 cut)\n"
+                           "  drc(gate width > 1)\n"
+                           ")\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+  // The check after three assignments is the fourth statement.
+  std::string said = cap.out();
+  EXPECT_NE(said.find("error:  An upper limit is required for the drc function "
+                      "width.\n     4. drc(gate (width > 1))\n"),
+            std::string::npos)
+      << said;
+  rules("named.rul",
+        "drcExtractRules(\n"
+        "  gate = geomAnd(m1 m2)\n"
+        "  narrow = drc(m1 width < 4)\n"
+        "  everything_at_once = geomOr(m1 m2 cut m1 m2 cut m1 m2 "
+        "cut m1 m2 cut m1 m2 cut m1 m2 cut)\n"
+        ")\n");
+  struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800, 0}};
+  utimensat(AT_FDCWD, path.c_str(), later, 0);
+  const verify::rule_program *program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr) << cap.out();
+  std::map<std::string, std::string> text_of;
+  for (const verify::task &t : program->tasks)
+    if (t.output >= 0) text_of[program->layers[size_t(t.output)].name] = t.text;
+  EXPECT_EQ(text_of["gate"], "gate = geomAnd(m1 m2)");
+  EXPECT_EQ(text_of["narrow"], "narrow = drc(m1 (width < 4))");
+  const std::string whole =
+      "everything_at_once = geomOr(m1 m2 cut m1 m2 cut "
+      "m1 m2 cut m1 m2 cut m1 m2 cut m1 m2 cut)";
+  ASSERT_GT(whole.size(), 87u);
+  EXPECT_EQ(text_of["everything_at_once"], whole.substr(0, 84) + "...");
+  // The assigned check gives its markers to the layer and is labelled by
+  // its whole line.
+  for (const verify::task &t : program->tasks)
+    if (t.kind == verify::task_kind::check) EXPECT_EQ(t.label, "narrow = drc(m1 (width < 4))");
+}
+
+TEST_F(RulesFiles, VariablesOfABlockAreGivenBackAfterIt) {
+  output_capture cap;
+  ilValue kept = ilIntern("kept"), was_nil = ilIntern("was_nil"), gate = ilIntern("gate"), probe = ilIntern("probe");
+  ilSetValue(kept, ilMakeInt(5));
+  ilSetValue(was_nil, ilNil);
+  ilSetValue(gate, ilMakeInt(7));
+  std::string path = rules("scope.rul",
+                           "drcExtractRules(\n"
+                           "  putprop('probe boundp('was_nil) 'nil_bound)\n"
+                           "  putprop('probe kept 'kept_inside)\n"
+                           "  gate = geomAnd(m1 m2)\n"
+                           "  putprop('probe gate 'gate_inside)\n"
+                           "  drc(gate width < 1)\n"
+                           ")\n");
+  ASSERT_NE(verify_rules::compile_rules_file(path, cell), nullptr) << cap.out() << cap.err();
+  EXPECT_EQ(ilGetProp(probe, ilIntern("nil_bound")), ilNil);
+  EXPECT_EQ(ilGetInt(ilGetProp(probe, ilIntern("kept_inside"))), 5);
+  EXPECT_NE(ilUserObjectId(ilGetProp(probe, ilIntern("gate_inside"))), 0);
+  EXPECT_EQ(ilGetValue(was_nil), ilNil);
+  EXPECT_EQ(ilGetInt(ilGetValue(kept)), 5);
+  EXPECT_EQ(ilGetInt(ilGetValue(gate)), 7);
+}
+
+TEST_F(RulesFiles, RuleFunctionsAreRegisteredAgainOverAUsersDefinition) {
+  ilValue symbol = ilIntern("geomXor");
+  {
+    output_capture quiet;
+    // A user's definition cannot replace a rule function...
+    ilValue result = ilNil;
+    EXPECT_FALSE(ilErrSet([] { return ilEval(ilCar(iliReadString("procedure(geomXor(a b) 42)", 0, IL_READ_LINE))); },
+                          false, &result));
+    // ... and one made while the protection was lifted gives way when the
+    // rules are registered again, protected once more.
+    il::symbol_cell(symbol)->fn_flags &= uint8_t(~ilFnWriteProtected);
+    ASSERT_TRUE(ilErrSet([] { return ilEval(ilCar(iliReadString("procedure(geomXor(a b) 42)", 0, IL_READ_LINE))); },
+                         false, &result));
+  }
+  EXPECT_EQ(run_rules("xor.rul", "drcExtractRules( x = geomXor(m1 m2) drc(x area > 0 \"xor\") )\n"), 3);
+  EXPECT_TRUE(il::symbol_cell(symbol)->fn_flags & ilFnWriteProtected);
+  verify_rules::register_rule_functions();
+  EXPECT_TRUE(il::symbol_cell(symbol)->fn_flags & ilFnWriteProtected);
 }
 
 }  // namespace

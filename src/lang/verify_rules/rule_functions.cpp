@@ -13,14 +13,17 @@
 #include <memory>
 #include <utility>
 
+#include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/il.h"
 #include "lang/core/toplevel.h"
+#include "lang/lib/protect.h"
 #include "lang/verify_rules/rule_ranges.h"
 #include "lang/verify_rules/rules_compiler.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "verify/design_host.h"
+#include "verify/rule_diagnostics.h"
 
 namespace verify_rules {
 
@@ -35,8 +38,8 @@ struct compilation {
   const verify::rule_host* host = nullptr;
   std::string path;
   bool in_block = false;
-  int statement = 1;
-  bool reported = false;  // a diagnostic was printed for the current statement
+  // The symbols assigned a layer while the innermost xprog runs.
+  std::vector<ilValue>* assigned = nullptr;
 };
 compilation current;
 
@@ -60,30 +63,33 @@ bool layer_equal(ilValue a, ilValue b) {
   return ilUserObjectId(b) == layer_type && layer_index(a) == layer_index(b);
 }
 
+void clear_layer_object(ilValue obj) { layer_index(obj) = kErrorLayer; }
+
 ilValue make_layer_object(int index) {
   ilValue obj = ilMakeUserObject(layer_type);
   layer_index(obj) = index;
   return obj;
 }
 
-// Severity: 1 info, 2 warning, 3 error.
-void diagnostic(int level, const char* key, const char* a1 = nullptr, const char* a2 = nullptr) {
-  current.reported = true;
-  if (current.program && level > current.program->severity) current.program->severity = level;
-  emit_message(key, a1, a2);
-}
+using verify::vcMessage;
+
+// The call as the rules wrote it: the name and the printed argument list.
+std::string call_text(const char* name, ilValue args) { return std::string(name) + ilPrintToString(args); }
 
 // Ends a statement: echoes it after a diagnostic and counts it.
-void end_statement(const char* name, ilValue args) {
-  if (current.reported) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%6d", current.statement);
-    std::string call = std::string(name) + ilPrintToString(args);
-    emit_message("vcStatementEcho", number, call.c_str());
-  }
-  current.reported = false;
-  ++current.statement;
+void end_statement(const char* name, ilValue args) { verify::vcEndStatement(call_text(name, args).c_str()); }
+
+// A rule function's call nests one deeper, unless a diagnostic was printed
+// for the statement already.
+void enter_call() {
+  if (verify::vcCallDepth >= 0) ++verify::vcCallDepth;
 }
+void leave_call() {
+  if (verify::vcCallDepth > 0) --verify::vcCallDepth;
+}
+
+// A task's text is its statement as written, cut to 87 characters.
+std::string task_text(const std::string& full) { return full.size() <= 87 ? full : full.substr(0, 84) + "..."; }
 
 bool inside_block(const char* fn) {
   if (current.in_block && current.program) return true;
@@ -107,30 +113,35 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
       out.push_back(current.program->layer_named(name, true));
       return true;
     }
-    diagnostic(3, "vcUndefinedLayer", ilPrintToString(form).c_str());
+    vcMessage(3, "Undefined layer - ", ilPrintToString(form).c_str());
     return false;
   }
-  if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) value = ilNil;
-  else if (ilIsListWord(form)) value = ilCar(value);
+  if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) {
+    value = ilNil;
+    verify::vcHighestSeverity = 3;
+  } else if (ilIsListWord(form)) {
+    value = ilCar(value);
+  }
   if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer &&
       size_t(layer_index(value)) < current.program->layers.size()) {
     out.push_back(layer_index(value));
     return true;
   }
-  diagnostic(3, "vcIllegalInputLayer", ilPrintToString(form).c_str(), fn);
+  vcMessage(3, ("Illegal input layer " + ilPrintToString(form)).c_str(), " found in ", fn);
   return false;
 }
 
 int new_derived_layer(const char* fn) {
-  std::string name = std::string(fn) + "#" + std::to_string(current.program->layers.size());
+  (void)fn;
+  std::string name = "T?" + std::to_string(current.program->layers.size());
   int index = current.program->layer_named(name, false);
   current.program->layers[size_t(index)].generated = true;
   return index;
 }
 
-// Assigning a layer object to a variable names the layer after it; the
-// error layer of the check just made asks for the check's result as a
-// layer instead of markers.
+// vcSetqLT: assigning a layer object to a variable names the layer after
+// it and ends the statement; the error layer of the check just made asks
+// for the check's result as a layer instead of markers.
 ilValue assign_layer(ilValue obj, ilValue symbol) {
   if (!current.in_block || !current.program) {
     emit_message("vcSetqOutside");
@@ -138,21 +149,43 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   }
   verify::rule_program& p = *current.program;
   int index = layer_index(obj);
-  const char* name = ilGetPName(symbol);
+  ilValue result = obj;
+  verify::task* check = nullptr;
   if (index == kErrorLayer) {
     if (p.tasks.empty() || p.tasks.back().output >= 0 ||
         (p.tasks.back().kind != verify::task_kind::check && p.tasks.back().kind != verify::task_kind::antenna))
       return ilNil;
-    verify::task& t = p.tasks.back();
-    t.output = p.layer_named(name, false);
-    t.label = std::string(name) + " = " + t.label;
-    return make_layer_object(t.output);
+    check = &p.tasks.back();
+    index = check->output = new_derived_layer("");
+    result = make_layer_object(index);
+    --verify::vcStatementCounter;
   }
-  if (size_t(index) < p.layers.size() && p.layers[size_t(index)].generated) {
-    p.layers[size_t(index)].name = name;
-    p.layers[size_t(index)].generated = false;
+  const char* name = ilGetPName(symbol);
+  verify::program_layer& l = p.layers[size_t(index)];
+  if (l.generated) {
+    l.name = name;
+    l.generated = false;
   }
-  return obj;
+  // The task that makes the layer, if any.
+  verify::task* maker = check;
+  for (auto it = p.tasks.rbegin(); !maker && it != p.tasks.rend(); ++it)
+    if (it->output == index) maker = &*it;
+  std::string line = l.name + " = " + (maker && !maker->text.empty() ? maker->text : "???");
+  if (maker) {
+    maker->text = task_text(line);
+    if (check && !check->user_label) check->label = line;
+    if (verify::vcCallDepth == -1) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%6d. ", verify::vcStatementCounter);
+      verify::vcMessageLine((number + line).c_str());
+    }
+  }
+  ++verify::vcStatementCounter;
+  verify::vcCallDepth = 0;
+  if (current.assigned && ilIsSymbol(symbol) &&
+      std::find(current.assigned->begin(), current.assigned->end(), symbol) == current.assigned->end())
+    current.assigned->push_back(symbol);
+  return result;
 }
 
 // Every symbol of a rule block's body, each once.
@@ -170,15 +203,39 @@ double snapped(double v) {
   return std::fabs(v - w) <= 0.0001 ? w : v;
 }
 
+}  // namespace
+
+bool vcGetNumber(ilValue form, const char* fn, double& out, const char* extra) {
+  ilValue value = ilNil;
+  if (!ilErrSet([&] { return ilEval(form); }, true, &value)) {
+    verify::vcHighestSeverity = 3;
+    value = ilNil;
+  } else {
+    value = ilCar(value);
+  }
+  if (ilIsNumber(value)) {
+    out = ilGetNumber(value);
+    return true;
+  }
+  vcMessage(3, fn, " requires number", extra ? extra : "");
+  return false;
+}
+
+namespace {
+
 ilValue rule_drc(ilValue args) {
   if (!inside_block("drc()")) return ilNil;
+  // A drc called as a statement of its own ends it; one nested in another
+  // rule function's arguments makes a layer of its findings instead.
+  const bool top = verify::vcCallDepth == 0;
   if (args == ilNil) {
-    diagnostic(3, "vcRequireInputs", "drc()");
-    end_statement("drc", args);
+    vcMessage(3, "Require inputs for ", "drc()");
+    if (top) end_statement("drc", args);
     return ilNil;
   }
+  enter_call();
   verify::task t;
-  t.statement = current.statement;
+  t.statement = verify::vcStatementCounter;
   layer_argument(ilCar(args), "drc()", t.first);
   ilValue rest = ilCdr(args);
   ilValue relation = ilCar(rest);
@@ -190,36 +247,32 @@ ilValue rule_drc(ilValue args) {
   rest = ilCdr(rest);
   std::string word;
   verify::range r;
-  if (!parse_range(relation, r, word)) {
-    current.reported = true;
-    if (current.program) current.program->severity = 3;
-    word = "???";
-  }
+  if (!parse_range(relation, r, word)) word = "???";
   static const char* const legal[] = {"area", "enc", "notch", "ovlp", "sep", "width"};
   bool is_legal = false;
   for (const char* l : legal) is_legal = is_legal || word == l;
-  if (!is_legal) diagnostic(3, "vcNotDrcFunction", word.c_str());
+  if (!is_legal) vcMessage(3, "The keyword '", word.c_str(), "' is not a legal drc function");
   double scale = current.host ? current.host->scale() : 1;
   double unit = word == "area" ? scale * scale : scale;
   r.lower = snapped(r.lower * unit), r.upper = snapped(r.upper * unit);
-  if (is_legal && word != "area" && !r.has_upper) diagnostic(3, "vcUpperLimitRequired", word.c_str());
+  if (is_legal && word != "area" && !r.has_upper) vcMessage(3, "An upper limit is required for the drc function ", word.c_str());
   for (; rest != ilNil; rest = ilCdr(rest)) {
     ilValue m = ilCar(rest);
     if (ilIsString(m)) {
-      if (!t.label.empty()) diagnostic(2, "vcLabelGiven");
-      else t.label = ilGetString(m);
+      if (!t.label.empty()) vcMessage(2, "A label has already been given for this rule");
+      else t.label = ilGetString(m), t.user_label = true;
     } else if (ilIsSymbol(m)) {
-      diagnostic(3, "vcIllegalModifier", ilGetPName(m));
+      vcMessage(3, "Illegal modifier '", ilGetPName(m), "'");
     } else {
-      diagnostic(3, "vcUnknownModifier", "drc()");
+      vcMessage(3, "Unknown modifier found in ", "drc()");
     }
   }
   if (word == "enc" || word == "ovlp") {
-    if (t.second.empty()) diagnostic(3, "vcTwoLayersForEnc");
-    else if (t.first == t.second) diagnostic(3, "vcSameLayerEnc");
+    if (t.second.empty()) vcMessage(3, "Requires two input layers for 'ovlp' or 'enc' check");
+    else if (t.first == t.second) vcMessage(3, "Drc does not support same layer 'ovlp' or 'enc' check");
   }
   if ((word == "sep" || word == "notch") && t.first == t.second) t.second.clear();
-  t.function = word;
+  t.keyword = char(verify::vcSpacingKeywordCode(word.c_str()));
   t.limit = r;
   t.kind = verify::task_kind::check;
   static const std::pair<const char*, verify::check_kind> kinds[] = {
@@ -227,10 +280,17 @@ ilValue rule_drc(ilValue args) {
       {"notch", verify::check_kind::notch}, {"ovlp", verify::check_kind::ovlp},   {"area", verify::check_kind::area}};
   for (const auto& [name, kind] : kinds)
     if (word == name) t.check = kind;
-  if (t.label.empty()) t.label = "drc" + ilPrintToString(args);
-  end_statement("drc", args);
+  const std::string call = call_text("drc", args);
+  t.text = task_text(call);
+  if (t.label.empty()) t.label = call;
+  if (!top) {
+    t.output = new_derived_layer("drc()");
+    leave_call();
+  } else {
+    verify::vcEndStatement(call.c_str());
+  }
   current.program->tasks.push_back(t);
-  return make_layer_object(kErrorLayer);
+  return make_layer_object(top ? kErrorLayer : t.output);
 }
 
 // geomAnd, geomAndNot, geomOr, geomXor: two layers (geomOr: one or more).
@@ -238,19 +298,22 @@ ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   if (!inside_block(fn)) return ilNil;
   verify::task t;
   t.kind = verify::task_kind::combine;
-  t.statement = current.statement;
+  t.statement = verify::vcStatementCounter;
   t.op = op;
+  enter_call();
   if (args == ilNil) {
-    diagnostic(3, "vcRequireInputs", fn);
+    vcMessage(3, "Require inputs for ", fn);
     return ilNil;
   }
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(std::string(fn, std::strlen(fn) - 2).c_str(), args));
   layer_argument(ilCar(args), fn, t.first);
   for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.second);
-  if (op != verify::combine_op::or_ && t.second.size() != 1) diagnostic(3, "vcRequireInputs", fn);
+  if (op != verify::combine_op::or_ && t.second.size() != 1) vcMessage(3, "Require inputs for ", fn);
   t.output = new_derived_layer(fn);
   // What is made of a connected layer is connected too.
   if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
+  leave_call();
   return make_layer_object(t.output);
 }
 ilValue rule_and(ilValue args) { return combine_rule(args, "geomAnd()", verify::combine_op::and_); }
@@ -264,23 +327,26 @@ ilValue rule_size(ilValue args) {
   if (!inside_block(fn)) return ilNil;
   verify::task t;
   t.kind = verify::task_kind::size;
-  t.statement = current.statement;
+  t.statement = verify::vcStatementCounter;
+  enter_call();
   if (args == ilNil || ilCdr(args) == ilNil) {
-    diagnostic(3, "vcRequireInputs", fn);
+    vcMessage(3, "Require inputs for ", fn);
     return ilNil;
   }
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomSize", args));
   layer_argument(ilCar(args), fn, t.first);
-  ilValue amount = ilNil;
-  if (!ilErrSet([&] { return ilEval(ilCar(ilCdr(args))); }, true, &amount) || !ilIsNumber(ilCar(amount))) {
-    diagnostic(3, "vcRequiresNumber", fn);
+  double amount = 0;
+  if (!vcGetNumber(ilCar(ilCdr(args)), fn, amount, nullptr)) {
+    leave_call();
     return ilNil;
   }
   double scale = current.host ? current.host->scale() : 1;
-  t.amount = int32_t(std::lround(ilGetNumber(ilCar(amount)) * scale));
-  if (t.amount == 0) diagnostic(3, "vcSizeOfZero");
+  t.amount = int32_t(std::lround(amount * scale));
+  if (t.amount == 0) vcMessage(3, "geomSize requires a size other than 0");
   t.output = new_derived_layer(fn);
   if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
+  leave_call();
   return make_layer_object(t.output);
 }
 
@@ -294,26 +360,26 @@ ilValue rule_connect(ilValue args) {
   const char* fn = "geomConnect()";
   if (!inside_block(fn)) return ilNil;
   if (args == ilNil) {
-    diagnostic(3, "vcRequireInputs", fn);
+    vcMessage(3, "Require inputs for ", fn);
     end_statement("geomConnect", args);
     return ilNil;
   }
   verify::rule_program& p = *current.program;
   if (p.has_connectivity) {
-    diagnostic(3, "vcConnectTwice");
+    vcMessage(3, "More than one geomConnect found in this run; check the switches for correctness");
     end_statement("geomConnect", args);
     return ilNil;
   }
   p.has_connectivity = true;
   auto derived = [&](int index) {
-    if (p.layers[size_t(index)].technology) diagnostic(3, "vcNotDerived", p.layers[size_t(index)].name.c_str());
+    if (p.layers[size_t(index)].technology) vcMessage(3, "Input layer '", p.layers[size_t(index)].name.c_str(), "' is not a derived layer");
   };
   bool any = false;
   for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
     ilValue st = ilCar(rest);
     bool via = head_is(st, "via"), direct = head_is(st, "direct");
     if (!via && !direct) {
-      diagnostic(3, "vcConnectUnknownInput", ilPrintToString(st).c_str());
+      vcMessage(3, "Unknown input ", ilPrintToString(st).c_str(), " found in this geomConnect() command");
       continue;
     }
     verify::via_statement v;
@@ -329,7 +395,7 @@ ilValue rule_connect(ilValue args) {
     }
     for (; layers != ilNil; layers = ilCdr(layers))
       if (layer_argument(ilCar(layers), fn, v.layers)) derived(v.layers.back());
-    if (v.layers.empty()) diagnostic(3, "vcRequireInputLayer", fn);
+    if (v.layers.empty()) vcMessage(3, "Requires input layer in ", fn);
     any = true;
     // Layers joined without a cut stay unconnected: only via statements
     // build nets here.
@@ -337,7 +403,7 @@ ilValue rule_connect(ilValue args) {
     for (int l : v.layers) p.layers[size_t(l)].connected = true;
     if (v.cut >= 0) p.vias.push_back(v);
   }
-  if (!any) diagnostic(3, "vcConnectNeedsStatement");
+  if (!any) vcMessage(3, "At least one via, direct or label function is required in this geomConnect() command");
   end_statement("geomConnect", args);
   return ilSymT();
 }
@@ -353,14 +419,14 @@ void antenna_layers(ilValue forms, verify::area_mode& mode, std::vector<int>& ou
     else if (!std::strcmp(n, "min")) mode = verify::area_mode::min, forms = ilCdr(forms);
     else if (!std::strcmp(n, "max")) mode = verify::area_mode::max, forms = ilCdr(forms);
   } else if (forms != ilNil) {
-    diagnostic(3, "vcAntennaUnknownInput", ilPrintToString(first).c_str());
+    vcMessage(3, "Unknown input '", ilPrintToString(first).c_str(), "' in drcAntenna()");
     return;
   }
   for (; forms != ilNil; forms = ilCdr(forms)) layer_argument(ilCar(forms), "drcAntenna()", out);
-  if (out.empty()) diagnostic(3, "vcRequireInputLayer", "drcAntenna()");
+  if (out.empty()) vcMessage(3, "Requires input layer in ", "drcAntenna()");
   for (int l : out)
     if (!current.program->layers[size_t(l)].connected)
-      diagnostic(3, "vcMustBeConnected", current.program->layers[size_t(l)].name.c_str());
+      vcMessage(3, "Layer '", current.program->layers[size_t(l)].name.c_str(), "' must be connected");
 }
 
 bool is_limit_form(ilValue form) {
@@ -379,16 +445,16 @@ ilValue rule_antenna(ilValue args) {
     return ilNil;
   }
   if (args == ilNil) {
-    diagnostic(3, "vcRequireInputs", fn);
+    vcMessage(3, "Require inputs for ", fn);
     end_statement("drcAntenna", args);
     return ilNil;
   }
   verify::rule_program& p = *current.program;
   verify::task t;
   t.kind = verify::task_kind::antenna;
-  t.statement = current.statement;
+  t.statement = verify::vcStatementCounter;
   if (layer_argument(ilCar(args), fn, t.first) && !p.layers[size_t(t.first[0])].connected)
-    diagnostic(3, "vcNotConnectedLayer", p.layers[size_t(t.first[0])].name.c_str());
+    vcMessage(3, "Layer ", p.layers[size_t(t.first[0])].name.c_str(), " is not a connected layer");
   std::vector<int> antennas;
   std::map<int, double> factors;
   std::string message;
@@ -397,18 +463,18 @@ ilValue rule_antenna(ilValue args) {
     if (ilIsSymbol(form)) {
       ilValue v = ilNil;
       if (!ilErrSet([&] { return ilEval(form); }, true, &v)) {
-        diagnostic(3, "vcAntennaUnknownInput", ilPrintToString(form).c_str());
+        vcMessage(3, "Unknown input '", ilPrintToString(form).c_str(), "' in drcAntenna()");
         continue;
       }
       form = ilCar(v);
     }
     if (ilIsString(form)) {
       if (message.empty()) message = ilGetString(form);
-      else diagnostic(2, "vcMessageExists", ilGetString(form));
+      else vcMessage(2, "Message already exists. Subsequent message '", ilGetString(form), "' ignored in drcAntenna()");
     } else if (ilIsListWord(form) && is_limit_form(form)) {
       std::string word;
       if (parse_range(form, t.limit, word)) t.has_limit = true, t.keep = word == "keep";
-      else diagnostic(3, "vcRangeKeyword");
+      else vcMessage(3, "vcParseRange -- range keyword is required");
     } else if (head_is(form, "gate")) {
       antenna_layers(ilCdr(form), t.gate_mode, t.second);
     } else if (head_is(form, "antenna")) {
@@ -418,26 +484,26 @@ ilValue rule_antenna(ilValue args) {
         std::vector<int> l;
         if (!layer_argument(ilCar(f), fn, l)) continue;
         if (ilCdr(f) == ilNil) {
-          diagnostic(3, "vcFactorMissing", ilPrintToString(f).c_str());
+          vcMessage(3, "A factor value is missing in '", ilPrintToString(f).c_str(), "' for drcAntenna()");
           break;
         }
-        ilValue value = ilNil;
-        if (!ilErrSet([&] { return ilEval(ilCar(ilCdr(f))); }, true, &value) || !ilIsNumber(ilCar(value))) {
-          diagnostic(3, "vcRequiresNumber", "drcAntenna() for factor arguments");
-          continue;
-        }
-        factors[l[0]] = ilGetNumber(ilCar(value));
+        double value = 0;
+        if (!vcGetNumber(ilCar(ilCdr(f)), "drcAntenna()", value, " for factor arguments")) continue;
+        factors[l[0]] = value;
       }
     } else if (ilIsListWord(form) && ilIsSymbol(ilCar(form))) {
-      diagnostic(3, "vcAntennaKeyword", ilGetPName(ilCar(form)));
+      vcMessage(3, "Keyword '", ilGetPName(ilCar(form)), "' invalid. Expecting 'gate', 'antenna', 'factor' or 'keep-ignore' in drcAntenna()");
     } else {
-      diagnostic(3, "vcAntennaUnknownInput", ilPrintToString(form).c_str());
+      vcMessage(3, "Unknown input '", ilPrintToString(form).c_str(), "' in drcAntenna()");
     }
   }
-  if (t.second.empty()) diagnostic(3, "vcMissingGates");
-  if (antennas.empty()) diagnostic(3, "vcMissingAntennas");
+  if (t.second.empty()) vcMessage(3, "The command drcAntenna() is missing gate layers.");
+  if (antennas.empty()) vcMessage(3, "The command drcAntenna() is missing antenna layers.");
   for (int a : antennas) t.antennas.push_back({a, factors.count(a) ? factors[a] : 1.0});
-  t.label = message.empty() ? "drcAntenna" + ilPrintToString(args) : message;
+  const std::string call = call_text("drcAntenna", args);
+  t.text = task_text(call);
+  t.user_label = !message.empty();
+  t.label = message.empty() ? call : message;
   end_statement("drcAntenna", args);
   p.tasks.push_back(t);
   return make_layer_object(kErrorLayer);
@@ -473,58 +539,88 @@ ilValue rule_block(ilValue body) {
   return compile_block(body);
 }
 
-ilValue compile_block(ilValue body) {
-  emit_message("vcParsingRules", current.path.c_str());
-  if (current.in_block) {
-    // The outer block fails too: its rules are not whole.
-    current.in_block = false;
-    if (current.program) current.program->severity = 3;
-    emit_message("vcNestedRules");
-    return ilNil;
-  }
-  if (!current.program) return ilNil;
-  *current.program = {};
-  current.statement = 1;
-  current.reported = false;
-  current.in_block = true;
-  // The block's variables are its own: what they held comes back after it,
-  // so that no layer of this program outlives it in a variable.
-  std::vector<ilValue> symbols;
-  body_symbols(body, symbols);
+// xprog(variables body...): the body runs as a prog whose variables are
+// the ones listed, each unbound while it was nil, and all given back
+// their values after it; the variables it assigned a layer are made
+// unbound first, so that no layer of the block outlives it in a variable.
+ilValue rule_xprog(ilValue args) {
+  std::vector<ilValue> assigned;
+  std::vector<ilValue>* outer = current.assigned;
+  current.assigned = &assigned;
   std::vector<std::pair<ilValue, ilValue>> held;
-  for (ilValue s : symbols) {
+  for (ilValue rest = ilCar(args); ilIsListWord(rest); rest = ilCdr(rest)) {
+    ilValue s = ilCar(rest);
+    if (!ilIsSymbol(s) || s == ilNil) continue;
     ilValue v = ilGetValue(s);
     if (ilIsCellWord(v) || ilIsListWord(v)) ilProtectValue(v);
     held.push_back({s, v});
     if (v == ilNil) ilSetValue(s, ilSymUnbound());
   }
-  for (ilValue rest = body; rest != ilNil && current.in_block; rest = ilCdr(rest)) {
-    ilValue form = ilCar(rest), value = ilNil;
-    if (!ilErrSet([&] { return ilEval(form); }, true, &value)) current.program->severity = 3;
-  }
+  ilValue form = ilCons(ilIntern("prog"), ilCons(ilNil, ilCdr(args)));
+  ilValue value = ilNil;
+  if (ilErrSet([&] { return ilEval(form); }, true, &value)) value = ilCar(value);
+  else verify::vcHighestSeverity = 3, value = ilNil;
+  for (ilValue s : assigned) ilSetValue(s, ilSymUnbound());
   for (auto it = held.rbegin(); it != held.rend(); ++it) {
     ilSetValue(it->first, it->second);
     if (ilIsCellWord(it->second) || ilIsListWord(it->second)) ilUnprotectValue(it->second);
   }
+  current.assigned = outer;
+  return value;
+}
+
+ilValue compile_block(ilValue body) {
+  emit_message("vcParsingRules", current.path.c_str());
+  if (current.in_block) {
+    // The outer block fails too: its rules are not whole.
+    current.in_block = false;
+    verify::vcHighestSeverity = 3;
+    emit_message("vcNestedRules");
+    return ilNil;
+  }
+  if (!current.program) return ilNil;
+  *current.program = {};
+  verify::vcHighestSeverity = 0;
+  verify::vcStatementCounter = 1;
+  verify::vcCallDepth = 0;
+  current.in_block = true;
+  std::vector<ilValue> symbols;
+  body_symbols(body, symbols);
+  ilValue variables = ilNil;
+  for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) variables = ilCons(*it, variables);
+  ilValue value = rule_xprog(ilCons(variables, body));
   current.in_block = false;
-  return current.program->severity > 2 ? ilNil : ilSymT();
+  current.program->severity = verify::vcHighestSeverity;
+  return current.program->severity > 2 || value == ilNil ? ilNil : value;
 }
 
 }  // namespace
 
 void register_rule_functions() {
-  if (layer_type) return;
-  ilMethodTable* m = ilMakeMethodTable(0);
-  m->slot[IL_M_PRINTNAME] = reinterpret_cast<ilMethod>(layer_print_name);
-  m->slot[IL_M_EQUAL] = reinterpret_cast<ilMethod>(layer_equal);
-  m->slot[IL_M_ASSIGN] = reinterpret_cast<ilMethod>(assign_layer);
-  layer_type = ilRegisterType("layer", int(8 + sizeof(int)), m);
+  if (!layer_type) {
+    ilMethodTable* m = ilMakeMethodTable(0);
+    m->slot[IL_M_INIT] = reinterpret_cast<ilMethod>(clear_layer_object);
+    m->slot[IL_M_PRINTNAME] = reinterpret_cast<ilMethod>(layer_print_name);
+    m->slot[IL_M_EQUAL] = reinterpret_cast<ilMethod>(layer_equal);
+    m->slot[IL_M_ASSIGN] = reinterpret_cast<ilMethod>(assign_layer);
+    layer_type = ilRegisterType("layer", int(8 + sizeof(int)), m);
+  }
   const std::pair<const char*, ilLambdaFn> rows[] = {
-      {"drcExtractRules", rule_block}, {"drc", rule_drc},       {"geomAnd", rule_and}, {"geomAndNot", rule_and_not},
-      {"geomOr", rule_or},             {"geomXor", rule_xor},   {"geomSize", rule_size},
-      {"geomConnect", rule_connect},   {"drcAntenna", rule_antenna},
+      {"drc", rule_drc},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
+      {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomConnect", rule_connect},
+      {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
+      {"xprog", rule_xprog},
   };
-  for (const auto& [name, fn] : rows) ilAddNLambdaBuiltin(name, reinterpret_cast<void*>(fn), 0, ilUnlimited, "g");
+  // A user's definition of a rule function's name gives way to the rule
+  // function, which no user can redefine afterwards.
+  for (const auto& [name, fn] : rows) {
+    ilValue symbol = ilIntern(name);
+    il::symbol_cell(symbol)->fn_flags &= uint8_t(~ilFnWriteProtected);
+    ilValue cell = ilMakeBinary(reinterpret_cast<void*>(fn), IL_NLAMBDA, 0, ilUnlimited, "g");
+    ilSetFunCellClass(symbol, cell, IL_NLAMBDA, 0, ilUnlimited);
+    il::symbol_cell(symbol)->function = cell;
+    iliSetFnWriteProtect(symbol);
+  }
 }
 
 const verify::rule_program* compile_rules_file(const std::string& path, const verify::rule_host& host) {
