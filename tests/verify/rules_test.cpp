@@ -90,6 +90,29 @@ TEST_F(RulesFiles, AnAssignedCheckMakesALayerThatLivesInItsBlockOnly) {
   EXPECT_NE(said.find("error:  Undefined layer - narrow."), std::string::npos) << said;
 }
 
+TEST_F(RulesFiles, ACheckNestedInAnotherHandsItsFindingsOnAsALayer) {
+  // The narrow m1 figure's strip is a layer for the outer check; the
+  // numbering of later statements is not disturbed.
+  EXPECT_EQ(run_rules("nested_check.rul",
+                      "drcExtractRules(\n"
+                      "  drc(drc(m1 width < 4) area > 0 \"narrow figure\")\n"
+                      "  drc(geomAnd(drc(m1 width < 4) m1) width < 4 \"narrow and m1\")\n"
+                      ")\n"),
+            2);
+  std::vector<std::pair<verify::box, std::string>> expected = {{{0, 0, 1000, 300}, "narrow figure"},
+                                                               {{0, 0, 1000, 300}, "narrow and m1"}};
+  EXPECT_EQ(cell.markers, expected);
+  output_capture cap;
+  std::string path = rules("nested_bad.rul", "drcExtractRules( drc(drc(m1 width > 4) area > 0) drc(m1 enc < 1) )\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+  std::string said = cap.out();
+  EXPECT_NE(said.find("error:  An upper limit is required for the drc function width.\n"
+                      "     1. drc(drc(m1 (width > 4)) (area > 0))\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("     2. drc(m1 (enc < 1))"), std::string::npos) << said;
+}
+
 TEST_F(RulesFiles, AntennaRatiosOfTheNetsTheConnectivityBuilds) {
   // A gate of 2 x 2 on a poly strip; a cut joins the strip to 30 x 3 of m1,
   // whose half counts: 450000 / 40000 = 11.25.  A second strip has no cut.

@@ -591,7 +591,7 @@ ilValue compile_block(ilValue body) {
   ilValue value = rule_xprog(ilCons(variables, body));
   current.in_block = false;
   current.program->severity = verify::vcHighestSeverity;
-  return current.program->severity > 2 || value == ilNil ? ilNil : value;
+  return current.program->severity > 2 ? ilNil : value;
 }
 
 }  // namespace
