@@ -19,9 +19,13 @@ struct program_layer {
   bool technology = false;
   bool connected = false;  // named in a via statement of the connectivity
   bool generated = false;  // made by a task and not yet named by an assignment
+  // A group (geomCat) stands for its members: a rule function that takes
+  // it as an input takes the members instead.
+  std::vector<int> members;
 };
 
-enum class task_kind { combine, size, check, antenna };
+// empty: a layer without figures (geomEmpty).
+enum class task_kind { combine, size, check, antenna, empty };
 
 struct task {
   task_kind kind = task_kind::check;

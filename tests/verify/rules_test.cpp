@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check_oracle.h"
@@ -111,6 +113,33 @@ TEST_F(RulesFiles, ACheckNestedInAnotherHandsItsFindingsOnAsALayer) {
             std::string::npos)
       << said;
   EXPECT_NE(said.find("     2. drc(m1 (enc < 1))"), std::string::npos) << said;
+}
+
+TEST_F(RulesFiles, GroupsOfLayersAndTheEmptyLayer) {
+  // A group is its members wherever a rule function takes it; named, it is
+  // their union.  m1's 1000 x 300 bar and m2's 1000 x 400 strip are 300
+  // apart; the empty layer leaves what it is combined with.
+  EXPECT_EQ(run_rules("groups.rul",
+                      "drcExtractRules(\n"
+                      "  drc(geomCat(m1 m2) sep < 4 \"metals close\")\n"
+                      "  metals = geomCat(m1 m2)\n"
+                      "  drc(geomAnd(metals geomCat(m2 cut)) area > 0 \"m2 or cut on metal\")\n"
+                      "  drc(geomOr(m2 geomEmpty()) width < 5 \"m2 alone\")\n"
+                      "  drc(geomEmpty() width < 5 \"nothing\")\n"
+                      ")\n"),
+            5);
+  std::vector<std::pair<verify::box, std::string>> expected = {
+      {{0, 300, 1000, 600}, "metals close"},      {{100, 100, 200, 200}, "m2 or cut on metal"},
+      {{0, 600, 1000, 1000}, "m2 or cut on metal"}, {{1400, 500, 1500, 600}, "m2 or cut on metal"},
+      {{0, 600, 1000, 1000}, "m2 alone"},
+  };
+  auto by_label = [](const auto& x, const auto& y) { return std::tie(x.second, x.first) < std::tie(y.second, y.first); };
+  std::sort(cell.markers.begin(), cell.markers.end(), by_label);
+  std::sort(expected.begin(), expected.end(), by_label);
+  EXPECT_EQ(cell.markers, expected);
+  output_capture cap;
+  std::string path = rules("empty_args.rul", "drcExtractRules( drc(geomEmpty(m1) width < 5) )\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
 }
 
 TEST_F(RulesFiles, AntennaRatiosOfTheNetsTheConnectivityBuilds) {

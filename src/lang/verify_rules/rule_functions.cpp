@@ -99,13 +99,22 @@ bool inside_block(const char* fn) {
 
 // A layer argument: a variable holding a layer object, a technology layer's
 // name, or a nested rule function's call.
+bool layer_argument(ilValue form, const char* fn, std::vector<int>& out);
+
+// A layer of the program as an input: a group gives its members.
+void take_layer(int index, std::vector<int>& out) {
+  const std::vector<int>& members = current.program->layers[size_t(index)].members;
+  if (members.empty()) out.push_back(index);
+  else out.insert(out.end(), members.begin(), members.end());
+}
+
 bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
   ilValue value = ilNil;
   if (ilIsSymbol(form)) {
     ilValue v = ilGetValue(form);
     if (ilUserObjectId(v) == layer_type && v != ilNil && layer_index(v) != kErrorLayer &&
         size_t(layer_index(v)) < current.program->layers.size()) {
-      out.push_back(layer_index(v));
+      take_layer(layer_index(v), out);
       return true;
     }
     const char* name = ilGetPName(form);
@@ -124,7 +133,7 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
   }
   if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer &&
       size_t(layer_index(value)) < current.program->layers.size()) {
-    out.push_back(layer_index(value));
+    take_layer(layer_index(value), out);
     return true;
   }
   vcMessage(3, ("Illegal input layer " + ilPrintToString(form)).c_str(), " found in ", fn);
@@ -161,6 +170,18 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
     --verify::vcStatementCounter;
   }
   const char* name = ilGetPName(symbol);
+  if (p.layers[size_t(index)].generated && !p.layers[size_t(index)].members.empty()) {
+    // A named group becomes a layer of its own: the union of its members.
+    verify::task cat;
+    cat.kind = verify::task_kind::combine;
+    cat.op = verify::combine_op::or_;
+    cat.statement = verify::vcStatementCounter;
+    cat.first = std::move(p.layers[size_t(index)].members);
+    p.layers[size_t(index)].members.clear();
+    cat.output = index;
+    cat.text = "geomCat()";
+    p.tasks.push_back(cat);
+  }
   verify::program_layer& l = p.layers[size_t(index)];
   if (l.generated) {
     l.name = name;
@@ -307,8 +328,9 @@ ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   }
   if (verify::vcCallDepth == 1) t.text = task_text(call_text(std::string(fn, std::strlen(fn) - 2).c_str(), args));
   layer_argument(ilCar(args), fn, t.first);
-  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.second);
-  if (op != verify::combine_op::or_ && t.second.size() != 1) vcMessage(3, "Require inputs for ", fn);
+  int others = 0;
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest), ++others) layer_argument(ilCar(rest), fn, t.second);
+  if (op != verify::combine_op::or_ && others != 1) vcMessage(3, "Require inputs for ", fn);
   t.output = new_derived_layer(fn);
   // What is made of a connected layer is connected too.
   if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
@@ -320,6 +342,50 @@ ilValue rule_and(ilValue args) { return combine_rule(args, "geomAnd()", verify::
 ilValue rule_and_not(ilValue args) { return combine_rule(args, "geomAndNot()", verify::combine_op::and_not); }
 ilValue rule_or(ilValue args) { return combine_rule(args, "geomOr()", verify::combine_op::or_); }
 ilValue rule_xor(ilValue args) { return combine_rule(args, "geomXor()", verify::combine_op::xor_); }
+
+// geomCat(layer ...): a group of the layers, connected when every one is;
+// no task of its own.
+ilValue rule_cat(ilValue args) {
+  const char* fn = "geomCat()";
+  if (!inside_block(fn)) return ilNil;
+  enter_call();
+  if (args == ilNil) {
+    vcMessage(3, "Require inputs for ", fn);
+    return ilNil;
+  }
+  std::vector<int> members;
+  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest))
+    if (!layer_argument(ilCar(rest), fn, members)) return ilNil;
+  verify::rule_program& p = *current.program;
+  const int group = new_derived_layer(fn);
+  bool connected = true;
+  for (int m : members) connected = connected && p.layers[size_t(m)].connected;
+  p.layers[size_t(group)].connected = connected;
+  p.layers[size_t(group)].members = std::move(members);
+  leave_call();
+  return make_layer_object(group);
+}
+
+// geomEmpty(): a layer without figures.
+ilValue rule_empty(ilValue args) {
+  const char* fn = "geomEmpty()";
+  // It takes no argument at all, as the interpreter's argument count
+  // check would say of an evaluating built-in.
+  if (args != ilNil) {
+    const std::string text = "too many arguments (0 expected, " + std::to_string(ilLength(args)) + " given)";
+    ilErrorWithValue("geomEmpty", text.c_str(), args);
+  }
+  if (!inside_block(fn)) return ilNil;
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::empty;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = "geomEmpty()";
+  t.output = new_derived_layer(fn);
+  current.program->tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
 
 // geomSize(layer amount): grows, or shrinks when the amount is negative.
 ilValue rule_size(ilValue args) {
@@ -605,19 +671,25 @@ void register_rule_functions() {
     m->slot[IL_M_ASSIGN] = reinterpret_cast<ilMethod>(assign_layer);
     layer_type = ilRegisterType("layer", int(8 + sizeof(int)), m);
   }
-  const std::pair<const char*, ilLambdaFn> rows[] = {
+  // Each takes its argument forms unevaluated.
+  const struct {
+    const char* name;
+    ilLambdaFn fn;
+    int most = ilUnlimited;
+  } rows[] = {
       {"drc", rule_drc},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
-      {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomConnect", rule_connect},
+      {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
+      {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"xprog", rule_xprog},
   };
   // A user's definition of a rule function's name gives way to the rule
   // function, which no user can redefine afterwards.
-  for (const auto& [name, fn] : rows) {
+  for (const auto& [name, fn, most] : rows) {
     ilValue symbol = ilIntern(name);
     il::symbol_cell(symbol)->fn_flags &= uint8_t(~ilFnWriteProtected);
-    ilValue cell = ilMakeBinary(reinterpret_cast<void*>(fn), IL_NLAMBDA, 0, ilUnlimited, "g");
-    ilSetFunCellClass(symbol, cell, IL_NLAMBDA, 0, ilUnlimited);
+    ilValue cell = ilMakeBinary(reinterpret_cast<void*>(fn), IL_NLAMBDA, 0, most, "g");
+    ilSetFunCellClass(symbol, cell, IL_NLAMBDA, 0, most);
     il::symbol_cell(symbol)->function = cell;
     iliSetFnWriteProtect(symbol);
   }
