@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "verify/antenna.h"
@@ -63,6 +64,9 @@ struct rule_program {
   std::vector<task> tasks;
   std::vector<via_statement> vias;
   bool has_connectivity = false;
+  // The technology layers whose emptiness a condition of the rules tested,
+  // with what it was: the rules hold for the cell while these still hold.
+  std::vector<std::pair<std::string, bool>> empty_layers;
   int severity = 0;  // the highest severity of the compilation; above 2 or below 0 it cannot run
   int layer_named(const std::string& name, bool technology);
 };

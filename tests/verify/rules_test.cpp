@@ -18,6 +18,7 @@
 #include "support/capture.h"
 #include "support/temp_folder.h"
 #include "verify/rule_program.h"
+#include "verify/rule_switches.h"
 
 namespace {
 
@@ -326,6 +327,123 @@ TEST_F(RulesFiles, RuleFunctionsAreRegisteredAgainOverAUsersDefinition) {
   EXPECT_TRUE(il::symbol_cell(symbol)->fn_flags & ilFnWriteProtected);
   verify_rules::register_rule_functions();
   EXPECT_TRUE(il::symbol_cell(symbol)->fn_flags & ilFnWriteProtected);
+}
+
+// The labels of the markers a rules file leaves, or what the compiler said.
+std::string labels_of(const std::vector<std::pair<verify::box, std::string>>& markers) {
+  std::string out;
+  for (const auto& m : markers) out += (out.empty() ? "" : " ") + m.second;
+  return out;
+}
+
+TEST_F(RulesFiles, ConditionsChooseTheRulesThatCompile) {
+  cell.layers["nwell"] = {};
+  struct row {
+    std::string what, condition_and_branches, labels;
+    bool fast = false;
+  };
+  const std::string a = "drc(m1 width < 4 \"a\")", b = "drc(m1 width < 4 \"b\")";
+  const row rows[] = {
+      {"an empty layer", "empty(nwell) then " + a + " else " + b, "a"},
+      {"a layer with figures", "empty(m1) then " + a + " else " + b, "b"},
+      {"a switch not chosen", "switch(\"FAST\") then " + a + " else " + b, "b"},
+      {"a chosen switch", "switch(\"FAST\") then " + a + " else " + b, "a", true},
+      {"a switch named by a variable", "switch(which) then " + a + " else " + b, "a", true},
+      {"the short form, holding", "null(empty(m1)) " + a + " " + b, "a"},
+      {"the short form, not holding", "empty(m1) " + a + " " + b, "b"},
+      {"the short form without its second", "empty(m1) " + a, ""},
+      {"then without else, not holding", "empty(m1) then " + a + " " + a, ""},
+      {"and, or and null", "or(and(empty(nwell) empty(m1)) null(switch(\"FAST\"))) then " + a + " " + a + " else " + b, "a a"},
+      {"and of three", "and(empty(nwell) null(empty(m2)) switch(\"FAST\")) then " + a, "a", true},
+      {"a group's first layer", "empty(geomCat(nwell m1)) then " + a + " else " + b, "a"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    verify::vcSwitchClear();
+    if (r.fast) verify::vcSwitchAdd("FAST", true);
+    cell.markers.clear();
+    run_rules("if.rul", "drcExtractRules(\n  which = \"FAST\"\n  feIf(" + r.condition_and_branches + ")\n)\n");
+    EXPECT_EQ(labels_of(cell.markers), r.labels);
+  }
+  verify::vcSwitchClear();
+}
+
+TEST_F(RulesFiles, ConditionsThatCannotBeRead) {
+  cell.layers["nwell"] = {};
+  const std::string a = "drc(m1 width < 4 \"a\")";
+  const std::pair<std::string, std::string> rows[] = {
+      {"feIf(empty(nwell) " + a + " " + a + " " + a + ")",
+       "error:  Missing keyword 'then' in this feIf() statement.\n     2. feIf( (empty nwell)\n"},
+      {"feIf(empty(nwell) then)", "error:  Empty feIf statement.\n"},
+      {"feIf(empty(nwell))", "error:  Empty feIf statement.\n     2. feIf( (empty nwell)\n"},
+      {"feIf()", "error:  Require input for feIf().\n     2. feIf()\n"},
+      {"feIf(within(m1 m2) then " + a + ")",
+       "error:  Unknown condition operator within found in this feIf() statement.\n     2. feIf( (within m1 m2)\n"},
+      {"feIf(switch(5) then " + a + ")", "error:  switch() argument must be a string - 5.\n"},
+      {"feIf(switch(nil) then " + a + ")", "error:  switch name is required.\n"},
+      {"feIf(switch() then " + a + ")", "error:  Illegal condition item 'switch' found in this feIf() statement.\n"},
+      {"feIf(empty(m9) then " + a + ")", "error:  Undefined layer - m9.\n"},
+      {"feIf(empty(nwell) then car(5))", "error:  Error evaluating statement.\n     3. car(5)\n"},
+  };
+  for (const auto& [statement, said] : rows) {
+    SCOPED_TRACE(statement);
+    std::string path = rules("bad_if.rul", "drcExtractRules(\n  drc(m1 width < 1)\n  " + statement + "\n)\n");
+    output_capture cap;
+    EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+    std::string out = cap.out();
+    EXPECT_NE(out.find(said), std::string::npos) << out;
+  }
+}
+
+TEST_F(RulesFiles, BranchesNotTakenStillCountAsStatements) {
+  // The check after the condition is the same statement whichever branch
+  // compiled.
+  std::string path = rules("count.rul",
+                           "drcExtractRules(\n"
+                           "  feIf(switch(\"FAST\") then a = geomAnd(m1 m2) else b = geomOr(m1 m2))\n"
+                           "  drc(m1 width > 1)\n"
+                           ")\n");
+  std::vector<std::string> echoes;
+  for (bool fast : {false, true}) {
+    verify::vcSwitchClear();
+    if (fast) verify::vcSwitchAdd("FAST", true);
+    output_capture cap;
+    EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+    std::string out = cap.out();
+    size_t at = out.find(". drc(m1 (width > 1))");
+    ASSERT_NE(at, std::string::npos) << out;
+    echoes.push_back(out.substr(at - 6, 6));
+  }
+  verify::vcSwitchClear();
+  EXPECT_EQ(echoes[0], echoes[1]);
+}
+
+TEST_F(RulesFiles, CompiledRulesGoWhenTheLayersTheyTestedOrTheSwitchesChange) {
+  cell.layers["nwell"] = {};
+  std::string path = rules("cached_if.rul",
+                           "drcExtractRules( feIf(and(empty(nwell) null(switch(\"FAST\"))) then drc(m1 width < 4 \"a\") "
+                           "else drc(m1 width < 4 \"b\")) )\n");
+  output_capture cap;
+  verify::vcSwitchClear();
+  const int before = verify_rules::rules_file_loads();
+  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->tasks.at(0).label, "a");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), program);
+  EXPECT_EQ(verify_rules::rules_file_loads(), before + 1);
+  // nwell has a figure now: the condition is decided again.
+  cell.layers["nwell"] = {rect(0, 0, 10, 10)};
+  program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->tasks.at(0).label, "b");
+  EXPECT_EQ(verify_rules::rules_file_loads(), before + 2);
+  cell.layers["nwell"] = {};
+  verify::vcSwitchAdd("FAST", true);
+  program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->tasks.at(0).label, "b");
+  EXPECT_EQ(verify_rules::rules_file_loads(), before + 3);
+  verify::vcSwitchClear();
 }
 
 }  // namespace

@@ -20,10 +20,12 @@
 #include "lang/lib/protect.h"
 #include "lang/verify_rules/rule_ranges.h"
 #include "lang/verify_rules/rules_compiler.h"
+#include "runtime/kw.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "verify/design_host.h"
 #include "verify/rule_diagnostics.h"
+#include "verify/rule_switches.h"
 
 namespace verify_rules {
 
@@ -45,6 +47,7 @@ compilation current;
 
 struct cache_entry {
   struct timespec modified {};
+  unsigned switches = 0;
   std::unique_ptr<verify::rule_program> program;
 };
 std::map<std::pair<std::string, double>, cache_entry> cache;
@@ -575,6 +578,203 @@ ilValue rule_antenna(ilValue args) {
   return make_layer_object(kErrorLayer);
 }
 
+// ---- feIf: conditional rule sections ------------------------------------
+
+// A condition compiles into nodes in postfix order: empty(layers) 142,
+// switch(name) 143, and 147, or 148, not 149; 0 stands for an item in
+// error, which gives no value.
+struct condition_node {
+  int kind = 0;
+  std::vector<int> layers;
+  std::string name;
+};
+
+bool symbol_named(ilValue v, const char* name) { return ilIsSymbol(v) && !std::strcmp(ilGetPName(v), name); }
+
+void compile_condition(ilValue item, std::vector<condition_node>& out) {
+  if (ilIsListWord(item) && ilCdr(item) == ilNil) item = ilCar(item);
+  const bool list = ilIsListWord(item);
+  const ilValue op = list ? ilCar(item) : item;
+  const long count = list ? ilLength(item) : 1;
+  auto extra = [&](const char* what) {
+    const std::string ignored = " ignored - " + ilPrintToString(ilCdr(ilCdr(item)));
+    vcMessage(2, what, ignored.c_str());
+  };
+  if (list && symbol_named(op, "switch")) {
+    condition_node n;
+    ilValue operand = ilCar(ilCdr(item));
+    if (count < 2 || operand == ilNil) {
+      out.push_back(n);
+      vcMessage(3, "switch name is required");
+      return;
+    }
+    n.kind = 143;
+    ilValue value = operand;
+    if (ilIsSymbol(operand)) value = ilGetValue(operand) == ilSymUnbound() ? ilNil : ilGetValue(operand);
+    if (ilIsString(value)) n.name = ilGetString(value);
+    else vcMessage(3, "switch() argument must be a string - ", ilPrintToString(operand).c_str());
+    out.push_back(n);
+    if (count > 2) extra("Redundant input of switch()");
+    return;
+  }
+  if (list && symbol_named(op, "empty") && count >= 2) {
+    condition_node n;
+    n.kind = 142;
+    ilValue operand = ilCar(ilCdr(item));
+    if (layer_argument(operand, "feIf() statement", n.layers)) {
+      verify::rule_program& p = *current.program;
+      const verify::program_layer& l = p.layers[size_t(n.layers[0])];
+      if (l.technology && current.host) {
+        bool known = false;
+        for (const auto& e : p.empty_layers) known = known || e.first == l.name;
+        if (!known) p.empty_layers.push_back({l.name, current.host->layer_figures(l.name).empty()});
+      }
+    }
+    out.push_back(n);
+    if (count > 2) extra("Redundant input of empty()");
+    return;
+  }
+  const bool and_or = list && (symbol_named(op, "and") || symbol_named(op, "or"));
+  if (and_or && count >= 3) {
+    const int kind = symbol_named(op, "and") ? 147 : 148;
+    ilValue rest = ilCdr(item);
+    compile_condition(ilCar(rest), out);
+    for (rest = ilCdr(rest); rest != ilNil; rest = ilCdr(rest)) {
+      compile_condition(ilCar(rest), out);
+      out.push_back({kind, {}, {}});
+    }
+    return;
+  }
+  if (list && symbol_named(op, "null") && count == 2) {
+    compile_condition(ilCar(ilCdr(item)), out);
+    out.push_back({149, {}, {}});
+    return;
+  }
+  out.push_back({});
+  if (list && (count == 2 || count == 3)) {
+    const std::string text = "Unknown condition operator " + ilPrintToString(op) + " ";
+    vcMessage(3, text.c_str(), "found in this feIf() statement");
+  } else {
+    const std::string text = "Illegal condition item '" + ilPrintToString(item) + "' ";
+    vcMessage(3, text.c_str(), "found in this feIf() statement");
+  }
+}
+
+bool evaluate_condition(const std::vector<condition_node>& nodes) {
+  constexpr size_t kStack = 50;
+  std::vector<int> stack;
+  auto push = [&](int v) {
+    if (stack.size() == kStack) kwWarn("vcEvalCond - No more room on stack to push() new value.\n");
+    else stack.push_back(v);
+  };
+  auto pop = [&] {
+    if (stack.empty()) {
+      kwWarn("vcEvalCond - Tried to pop() with nothing on stack.\n");
+      return 0;
+    }
+    const int v = stack.back();
+    stack.pop_back();
+    return v;
+  };
+  const verify::rule_program& p = *current.program;
+  for (const condition_node& n : nodes) {
+    switch (n.kind) {
+      case 142: {
+        if (n.layers.empty()) break;
+        const verify::program_layer& l = p.layers[size_t(n.layers[0])];
+        if (l.technology) {
+          for (const auto& e : p.empty_layers)
+            if (e.first == l.name) push(e.second);
+        } else {
+          push(verify::vcSwitchIsSet(("empty(" + l.name + ")").c_str()));
+        }
+        break;
+      }
+      case 143: push(verify::vcSwitchIsSet(n.name.c_str())); break;
+      case 147: { const int b = pop(), a = pop(); push(a && b); break; }
+      case 148: { const int b = pop(), a = pop(); push(a || b); break; }
+      case 149: push(!pop()); break;
+      default: break;
+    }
+  }
+  return pop() != 0;
+}
+
+// One statement of the branch that holds.
+void run_branch_statement(ilValue form) {
+  if (verify::vcCallDepth > 0) verify::vcCallDepth = 0;
+  ++verify::vcStatementCounter;
+  ilValue value = ilNil;
+  if (ilErrSet([&] { return ilEval(form); }, false, &value)) return;
+  vcMessage(3, "Error evaluating statement");
+  std::string text = ilPrintToString(form);
+  if (text.size() > 127) text.resize(127);
+  kwPrint("%6d. %s\n", verify::vcStatementCounter, text.c_str());
+}
+
+ilValue rule_if(ilValue args) {
+  if (!inside_block("feIf()")) return ilNil;
+  if (args == ilNil) {
+    vcMessage(3, "Require input for ", "feIf()");
+    kwPrint("%6d. feIf()\n", verify::vcStatementCounter);
+    return ilNil;
+  }
+  if (verify::vcCallDepth >= 0) ++verify::vcCallDepth;
+  std::vector<condition_node> nodes;
+  compile_condition(ilCar(args), nodes);
+  const bool holds = evaluate_condition(nodes);
+  auto echo = [&] { kwPrint("%6d. feIf( %s\n", verify::vcStatementCounter, ilPrintToString(ilCar(args)).c_str()); };
+  if (verify::vcCallDepth == -1) {
+    echo();
+    verify::vcCallDepth = 0;
+  }
+  auto finish = [] {
+    ++verify::vcStatementCounter;
+    verify::vcCallDepth = 0;
+    return ilNil;
+  };
+  ilValue rest = ilCdr(args);
+  if (symbol_named(ilCar(rest), "then")) {
+    rest = ilCdr(rest);
+    if (rest == ilNil) {
+      vcMessage(3, "Empty feIf statement");
+      return finish();
+    }
+  } else {
+    const long forms = ilLength(rest);
+    if (forms == 0) {
+      vcMessage(3, "Empty feIf statement");
+      echo();
+      return finish();
+    }
+    if (forms <= 2) {
+      if (holds) run_branch_statement(ilCar(rest));
+      else if (forms == 2) run_branch_statement(ilCar(ilCdr(rest)));
+      return finish();
+    }
+    vcMessage(3, "Missing keyword 'then' in this feIf() statement");
+    echo();
+    verify::vcCallDepth = 0;
+  }
+  // The forms of the branch not taken still count as statements.
+  bool after_else = false;
+  for (; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (!after_else && symbol_named(form, "else")) {
+      after_else = true;
+      if (holds) {
+        verify::vcStatementCounter += 1 + int(ilLength(ilCdr(rest)));
+        break;
+      }
+      ++verify::vcStatementCounter;
+      continue;
+    }
+    if (holds != after_else) run_branch_statement(form);
+    else ++verify::vcStatementCounter;
+  }
+  return finish();
+}
+
 ilValue compile_block(ilValue body);
 
 // A rule block evaluated outside a compilation (a rules file loaded by the
@@ -680,6 +880,7 @@ void register_rule_functions() {
       {"drc", rule_drc},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
       {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
+      {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"xprog", rule_xprog},
   };
@@ -703,10 +904,17 @@ const verify::rule_program* compile_rules_file(const std::string& path, const ve
     return nullptr;
   }
   cache_entry& entry = cache[{path, host.scale()}];
-  if (entry.program && entry.modified.tv_sec == st.st_mtim.tv_sec && entry.modified.tv_nsec == st.st_mtim.tv_nsec)
-    return entry.program.get();
+  // The compiled rules stand while the file, the chosen switches and the
+  // emptiness of the layers its conditions tested are as they were.
+  bool same = entry.program && entry.modified.tv_sec == st.st_mtim.tv_sec &&
+              entry.modified.tv_nsec == st.st_mtim.tv_nsec && entry.switches == verify::vcSwitchSignature();
+  if (same)
+    for (const auto& [name, empty] : entry.program->empty_layers)
+      same = same && host.layer_figures(name).empty() == empty;
+  if (same) return entry.program.get();
   entry.program = std::make_unique<verify::rule_program>();
   entry.modified = st.st_mtim;
+  entry.switches = verify::vcSwitchSignature();
   current = {};
   current.program = entry.program.get();
   current.host = &host;
