@@ -95,6 +95,9 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::empty:
         s.made[size_t(t.output)] = layer{};
         break;
+      case task_kind::call:
+        if (t.call) t.call();
+        break;
       case task_kind::antenna:
       case task_kind::check: {
         std::vector<box> found;

@@ -3,6 +3,7 @@
 // host through which a run reads the cell and leaves its markers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +26,9 @@ struct program_layer {
   std::vector<int> members;
 };
 
-// empty: a layer without figures (geomEmpty).
-enum class task_kind { combine, size, check, antenna, empty };
+// empty: a layer without figures (geomEmpty); call: a procedure of the
+// rules called when the run reaches it (feCallProc).
+enum class task_kind { combine, size, check, antenna, empty, call };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -50,6 +52,8 @@ struct task {
   std::vector<std::pair<int, double>> antennas;
   area_mode gate_mode = area_mode::sum, antenna_mode = area_mode::sum;
   bool has_limit = false, keep = true;
+  // call: what the run calls.
+  std::function<void()> call;
 };
 
 // The connectivity of the program's layers: each via statement's cut layer

@@ -446,4 +446,24 @@ TEST_F(RulesFiles, CompiledRulesGoWhenTheLayersTheyTestedOrTheSwitchesChange) {
   verify::vcSwitchClear();
 }
 
+TEST_F(RulesFiles, AProcedureOfTheRulesIsCalledWhereItStands) {
+  // The procedure sees the markers of the checks before it, and is called
+  // on every run of the compiled rules.
+  ilValue counted = ilIntern("calls_seen");
+  ilSetValue(counted, ilMakeInt(0));
+  const std::string text =
+      "drcExtractRules(\n"
+      "  drc(m1 width < 4 \"narrow\")\n"
+      "  feCallProc(lambda(() calls_seen = calls_seen + 1))\n"
+      ")\n";
+  EXPECT_EQ(run_rules("call.rul", text), 1);
+  EXPECT_EQ(ilGetInt(ilGetValue(counted)), 1);
+  EXPECT_EQ(run_rules("call.rul", text), 1);
+  EXPECT_EQ(ilGetInt(ilGetValue(counted)), 2);
+  output_capture cap;
+  std::string path = rules("bad_call.rul", "drcExtractRules( feCallProc(5) )\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+  EXPECT_NE(cap.out().find("error:  Require lambda form for feCallProc."), std::string::npos);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/il.h"
+#include "lang/core/native_call.h"
 #include "lang/core/toplevel.h"
 #include "lang/lib/protect.h"
 #include "lang/verify_rules/rule_ranges.h"
@@ -775,6 +777,48 @@ ilValue rule_if(ilValue args) {
   return finish();
 }
 
+// ---- feCallProc ------------------------------------------------------------
+
+// The procedures of compiled rules, kept from the collector for as long as
+// the program lives (the compiled rules can be reused by later runs).
+std::deque<ilValue> called_procedures;
+
+bool callable(ilValue v) {
+  if (ilIsFunction(v)) return true;
+  return ilIsSymbol(v) && v != ilNil && il::symbol_cell(v)->function != ilNil && il::symbol_cell(v)->function;
+}
+
+// feCallProc(procedure): the run calls the procedure, without arguments,
+// where the task stands among the others.
+ilValue rule_call(ilValue args) {
+  if (const long given = ilLength(args); given != 1) {
+    const std::string text = std::string(given > 1 ? "too many" : "too few") + " arguments (1 expected, " +
+                             std::to_string(given) + " given)";
+    ilErrorWithValue("feCallProc", text.c_str(), args);
+  }
+  if (!inside_block("feCallProc()")) return ilNil;
+  ilValue value = ilNil;
+  const bool ok = ilErrSet([&] { return ilEval(ilCar(args)); }, true, &value);
+  if (ok) value = ilCar(value);
+  if (!ok || !callable(value)) {
+    vcMessage(3, "Require lambda form for ", "feCallProc");
+    return ilNil;
+  }
+  called_procedures.push_back(value);
+  ilValue* kept = &called_procedures.back();
+  ilAddProtect(kept, "feCallProc", int(called_procedures.size()));
+  verify::task t;
+  t.kind = verify::task_kind::call;
+  t.statement = verify::vcStatementCounter;
+  t.text = task_text(call_text("feCallProc", args));
+  t.call = [kept] {
+    ilValue result = ilNil;
+    ilErrSet([&] { return ilFuncall0(*kept); }, true, &result);
+  };
+  current.program->tasks.push_back(t);
+  return ilNil;
+}
+
 ilValue compile_block(ilValue body);
 
 // A rule block evaluated outside a compilation (a rules file loaded by the
@@ -880,7 +924,7 @@ void register_rule_functions() {
       {"drc", rule_drc},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
       {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
-      {"feIf", rule_if},
+      {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"xprog", rule_xprog},
   };
