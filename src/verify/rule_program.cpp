@@ -92,6 +92,12 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::size:
         s.made[size_t(t.output)] = size(s.group(t.first), t.amount);
         break;
+      case task_kind::empty:
+        s.made[size_t(t.output)] = layer{};
+        break;
+      case task_kind::call:
+        if (t.call) t.call();
+        break;
       case task_kind::antenna:
       case task_kind::check: {
         std::vector<box> found;

@@ -3,7 +3,9 @@
 // host through which a run reads the cell and leaves its markers.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "verify/antenna.h"
@@ -19,28 +21,39 @@ struct program_layer {
   bool technology = false;
   bool connected = false;  // named in a via statement of the connectivity
   bool generated = false;  // made by a task and not yet named by an assignment
+  // A group (geomCat) stands for its members: a rule function that takes
+  // it as an input takes the members instead.
+  std::vector<int> members;
 };
 
-enum class task_kind { combine, size, check, antenna };
+// empty: a layer without figures (geomEmpty); call: a procedure of the
+// rules called when the run reaches it (feCallProc).
+enum class task_kind { combine, size, check, antenna, empty, call };
 
 struct task {
   task_kind kind = task_kind::check;
   int statement = 0;
+  // The statement as the rules wrote it ("name = call" once assigned), cut
+  // to 87 characters.
+  std::string text;
   // combine: first op second; size: first grown by amount.
   combine_op op = combine_op::or_;
   int32_t amount = 0;
   // check: first (and second) layer lists, the range in internal units.
   check_kind check = check_kind::sep;
-  std::string function;  // the check's keyword as written
+  char keyword = 0;  // the check's keyword code ('^' sep, '_' width ...)
   range limit;
   std::vector<int> first, second;
   std::string label;
+  bool user_label = false;  // the label is the rules' own string
   int output = -1;  // the layer made, or -1 for the error layer
   // antenna: the reference layer (first[0]), the gate layers (second), the
   // antenna layers with their factors, the modes and the limit of the ratio.
   std::vector<std::pair<int, double>> antennas;
   area_mode gate_mode = area_mode::sum, antenna_mode = area_mode::sum;
   bool has_limit = false, keep = true;
+  // call: what the run calls.
+  std::function<void()> call;
 };
 
 // The connectivity of the program's layers: each via statement's cut layer
@@ -55,7 +68,10 @@ struct rule_program {
   std::vector<task> tasks;
   std::vector<via_statement> vias;
   bool has_connectivity = false;
-  int severity = 0;  // the highest severity of the compilation; above 2 it cannot run
+  // The technology layers whose emptiness a condition of the rules tested,
+  // with what it was: the rules hold for the cell while these still hold.
+  std::vector<std::pair<std::string, bool>> empty_layers;
+  int severity = 0;  // the highest severity of the compilation; above 2 or below 0 it cannot run
   int layer_named(const std::string& name, bool technology);
 };
 

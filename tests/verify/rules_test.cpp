@@ -2,17 +2,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check_oracle.h"
+#include "lang/core/cells.h"
 #include "lang/core/il.h"
+#include "lang/core/reader.h"
+#include "lang/lib/protect.h"
 #include "lang/verify_rules/rules_compiler.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
 #include "verify/rule_program.h"
+#include "verify/rule_switches.h"
 
 namespace {
 
@@ -87,6 +93,56 @@ TEST_F(RulesFiles, AnAssignedCheckMakesALayerThatLivesInItsBlockOnly) {
   EXPECT_NE(said.find("error:  Undefined layer - narrow."), std::string::npos) << said;
 }
 
+TEST_F(RulesFiles, ACheckNestedInAnotherHandsItsFindingsOnAsALayer) {
+  // The narrow m1 figure's strip is a layer for the outer check; the
+  // numbering of later statements is not disturbed.
+  EXPECT_EQ(run_rules("nested_check.rul",
+                      "drcExtractRules(\n"
+                      "  drc(drc(m1 width < 4) area > 0 \"narrow figure\")\n"
+                      "  drc(geomAnd(drc(m1 width < 4) m1) width < 4 \"narrow and m1\")\n"
+                      ")\n"),
+            2);
+  std::vector<std::pair<verify::box, std::string>> expected = {{{0, 0, 1000, 300}, "narrow figure"},
+                                                               {{0, 0, 1000, 300}, "narrow and m1"}};
+  EXPECT_EQ(cell.markers, expected);
+  output_capture cap;
+  std::string path = rules("nested_bad.rul", "drcExtractRules( drc(drc(m1 width > 4) area > 0) drc(m1 enc < 1) )\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+  std::string said = cap.out();
+  EXPECT_NE(said.find("error:  An upper limit is required for the drc function width.\n"
+                      "     1. drc(drc(m1 (width > 4)) (area > 0))\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("     2. drc(m1 (enc < 1))"), std::string::npos) << said;
+}
+
+TEST_F(RulesFiles, GroupsOfLayersAndTheEmptyLayer) {
+  // A group is its members wherever a rule function takes it; named, it is
+  // their union.  m1's 1000 x 300 bar and m2's 1000 x 400 strip are 300
+  // apart; the empty layer leaves what it is combined with.
+  EXPECT_EQ(run_rules("groups.rul",
+                      "drcExtractRules(\n"
+                      "  drc(geomCat(m1 m2) sep < 4 \"metals close\")\n"
+                      "  metals = geomCat(m1 m2)\n"
+                      "  drc(geomAnd(metals geomCat(m2 cut)) area > 0 \"m2 or cut on metal\")\n"
+                      "  drc(geomOr(m2 geomEmpty()) width < 5 \"m2 alone\")\n"
+                      "  drc(geomEmpty() width < 5 \"nothing\")\n"
+                      ")\n"),
+            5);
+  std::vector<std::pair<verify::box, std::string>> expected = {
+      {{0, 300, 1000, 600}, "metals close"},      {{100, 100, 200, 200}, "m2 or cut on metal"},
+      {{0, 600, 1000, 1000}, "m2 or cut on metal"}, {{1400, 500, 1500, 600}, "m2 or cut on metal"},
+      {{0, 600, 1000, 1000}, "m2 alone"},
+  };
+  auto by_label = [](const auto& x, const auto& y) { return std::tie(x.second, x.first) < std::tie(y.second, y.first); };
+  std::sort(cell.markers.begin(), cell.markers.end(), by_label);
+  std::sort(expected.begin(), expected.end(), by_label);
+  EXPECT_EQ(cell.markers, expected);
+  output_capture cap;
+  std::string path = rules("empty_args.rul", "drcExtractRules( drc(geomEmpty(m1) width < 5) )\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+}
+
 TEST_F(RulesFiles, AntennaRatiosOfTheNetsTheConnectivityBuilds) {
   // A gate of 2 x 2 on a poly strip; a cut joins the strip to 30 x 3 of m1,
   // whose half counts: 450000 / 40000 = 11.25.  A second strip has no cut.
@@ -135,7 +191,7 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
       {"an empty range", "drcExtractRules( drc(m1 1 <= sep < 1) )",
        "error:  vcParseRange -- upper limit is equal to lower limit."},
       {"an antenna check without gates", "drcExtractRules( m = geomOr(m1) c = geomOr(cut) geomConnect(via(c m)) drcAntenna(m antenna(m)) )",
-       "error:  The command drcAntenna() is missing gate layers..", "     2. drcAntenna(m (antenna m))"},
+       "error:  The command drcAntenna() is missing gate layers..", "     4. drcAntenna(m (antenna m))"},
       {"an antenna check on layers without nets", "drcExtractRules( drcAntenna(m1 gate(m1) antenna(m1)) )",
        "error:  Layer m1 is not a connected layer.", "     1. drcAntenna("},
       {"a connectivity of technology layers", "drcExtractRules( geomConnect(via(cut m1 m2)) )",
@@ -183,6 +239,231 @@ TEST_F(RulesFiles, RuleFunctionsOutsideABlockOnlyWarn) {
   EXPECT_NE(verify_rules::compile_rules_file(path, cell), nullptr);
   EXPECT_NE(cap.err().append(cap.out()).find("drc() - This can only be used inside the 'drcExtractRules' or 'abgenRules' command."),
             std::string::npos);
+}
+
+TEST_F(RulesFiles, AssignmentsNameTheLayersAndTheStatements) {
+  output_capture cap;
+  const std::string many(30, ' ');
+  std::string path = rules("named.rul",
+                           "drcExtractRules(\n"
+                           "  gate = geomAnd(m1 m2)\n"
+                           "  narrow = drc(m1 width < 4)\n"
+                           "  everything_at_once = geomOr(m1 m2 cut m1 m2 cut m1 "
+                           "m2 cut m1 m2 cut m1 m2 cut m1 m2 cut)\n"
+                           "  drc(gate width > 1)\n"
+                           ")\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+  // The check after three assignments is the fourth statement.
+  std::string said = cap.out();
+  EXPECT_NE(said.find("error:  An upper limit is required for the drc function "
+                      "width.\n     4. drc(gate (width > 1))\n"),
+            std::string::npos)
+      << said;
+  rules("named.rul",
+        "drcExtractRules(\n"
+        "  gate = geomAnd(m1 m2)\n"
+        "  narrow = drc(m1 width < 4)\n"
+        "  everything_at_once = geomOr(m1 m2 cut m1 m2 cut m1 m2 "
+        "cut m1 m2 cut m1 m2 cut m1 m2 cut)\n"
+        ")\n");
+  struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800, 0}};
+  utimensat(AT_FDCWD, path.c_str(), later, 0);
+  const verify::rule_program *program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr) << cap.out();
+  std::map<std::string, std::string> text_of;
+  for (const verify::task &t : program->tasks)
+    if (t.output >= 0) text_of[program->layers[size_t(t.output)].name] = t.text;
+  EXPECT_EQ(text_of["gate"], "gate = geomAnd(m1 m2)");
+  EXPECT_EQ(text_of["narrow"], "narrow = drc(m1 (width < 4))");
+  const std::string whole =
+      "everything_at_once = geomOr(m1 m2 cut m1 m2 cut "
+      "m1 m2 cut m1 m2 cut m1 m2 cut m1 m2 cut)";
+  ASSERT_GT(whole.size(), 87u);
+  EXPECT_EQ(text_of["everything_at_once"], whole.substr(0, 84) + "...");
+  // The assigned check gives its markers to the layer and is labelled by
+  // its whole line.
+  for (const verify::task &t : program->tasks)
+    if (t.kind == verify::task_kind::check) EXPECT_EQ(t.label, "narrow = drc(m1 (width < 4))");
+}
+
+TEST_F(RulesFiles, VariablesOfABlockAreGivenBackAfterIt) {
+  output_capture cap;
+  ilValue kept = ilIntern("kept"), was_nil = ilIntern("was_nil"), gate = ilIntern("gate"), probe = ilIntern("probe");
+  ilSetValue(kept, ilMakeInt(5));
+  ilSetValue(was_nil, ilNil);
+  ilSetValue(gate, ilMakeInt(7));
+  std::string path = rules("scope.rul",
+                           "drcExtractRules(\n"
+                           "  putprop('probe boundp('was_nil) 'nil_bound)\n"
+                           "  putprop('probe kept 'kept_inside)\n"
+                           "  gate = geomAnd(m1 m2)\n"
+                           "  putprop('probe gate 'gate_inside)\n"
+                           "  drc(gate width < 1)\n"
+                           ")\n");
+  ASSERT_NE(verify_rules::compile_rules_file(path, cell), nullptr) << cap.out() << cap.err();
+  EXPECT_EQ(ilGetProp(probe, ilIntern("nil_bound")), ilNil);
+  EXPECT_EQ(ilGetInt(ilGetProp(probe, ilIntern("kept_inside"))), 5);
+  EXPECT_NE(ilUserObjectId(ilGetProp(probe, ilIntern("gate_inside"))), 0);
+  EXPECT_EQ(ilGetValue(was_nil), ilNil);
+  EXPECT_EQ(ilGetInt(ilGetValue(kept)), 5);
+  EXPECT_EQ(ilGetInt(ilGetValue(gate)), 7);
+}
+
+TEST_F(RulesFiles, RuleFunctionsAreRegisteredAgainOverAUsersDefinition) {
+  ilValue symbol = ilIntern("geomXor");
+  {
+    output_capture quiet;
+    // A user's definition cannot replace a rule function...
+    ilValue result = ilNil;
+    EXPECT_FALSE(ilErrSet([] { return ilEval(ilCar(iliReadString("procedure(geomXor(a b) 42)", 0, IL_READ_LINE))); },
+                          false, &result));
+    // ... and one made while the protection was lifted gives way when the
+    // rules are registered again, protected once more.
+    il::symbol_cell(symbol)->fn_flags &= uint8_t(~ilFnWriteProtected);
+    ASSERT_TRUE(ilErrSet([] { return ilEval(ilCar(iliReadString("procedure(geomXor(a b) 42)", 0, IL_READ_LINE))); },
+                         false, &result));
+  }
+  EXPECT_EQ(run_rules("xor.rul", "drcExtractRules( x = geomXor(m1 m2) drc(x area > 0 \"xor\") )\n"), 3);
+  EXPECT_TRUE(il::symbol_cell(symbol)->fn_flags & ilFnWriteProtected);
+  verify_rules::register_rule_functions();
+  EXPECT_TRUE(il::symbol_cell(symbol)->fn_flags & ilFnWriteProtected);
+}
+
+// The labels of the markers a rules file leaves, or what the compiler said.
+std::string labels_of(const std::vector<std::pair<verify::box, std::string>>& markers) {
+  std::string out;
+  for (const auto& m : markers) out += (out.empty() ? "" : " ") + m.second;
+  return out;
+}
+
+TEST_F(RulesFiles, ConditionsChooseTheRulesThatCompile) {
+  cell.layers["nwell"] = {};
+  struct row {
+    std::string what, condition_and_branches, labels;
+    bool fast = false;
+  };
+  const std::string a = "drc(m1 width < 4 \"a\")", b = "drc(m1 width < 4 \"b\")";
+  const row rows[] = {
+      {"an empty layer", "empty(nwell) then " + a + " else " + b, "a"},
+      {"a layer with figures", "empty(m1) then " + a + " else " + b, "b"},
+      {"a switch not chosen", "switch(\"FAST\") then " + a + " else " + b, "b"},
+      {"a chosen switch", "switch(\"FAST\") then " + a + " else " + b, "a", true},
+      {"a switch named by a variable", "switch(which) then " + a + " else " + b, "a", true},
+      {"the short form, holding", "null(empty(m1)) " + a + " " + b, "a"},
+      {"the short form, not holding", "empty(m1) " + a + " " + b, "b"},
+      {"the short form without its second", "empty(m1) " + a, ""},
+      {"then without else, not holding", "empty(m1) then " + a + " " + a, ""},
+      {"and, or and null", "or(and(empty(nwell) empty(m1)) null(switch(\"FAST\"))) then " + a + " " + a + " else " + b, "a a"},
+      {"and of three", "and(empty(nwell) null(empty(m2)) switch(\"FAST\")) then " + a, "a", true},
+      {"a group's first layer", "empty(geomCat(nwell m1)) then " + a + " else " + b, "a"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    verify::vcSwitchClear();
+    if (r.fast) verify::vcSwitchAdd("FAST", true);
+    cell.markers.clear();
+    run_rules("if.rul", "drcExtractRules(\n  which = \"FAST\"\n  feIf(" + r.condition_and_branches + ")\n)\n");
+    EXPECT_EQ(labels_of(cell.markers), r.labels);
+  }
+  verify::vcSwitchClear();
+}
+
+TEST_F(RulesFiles, ConditionsThatCannotBeRead) {
+  cell.layers["nwell"] = {};
+  const std::string a = "drc(m1 width < 4 \"a\")";
+  const std::pair<std::string, std::string> rows[] = {
+      {"feIf(empty(nwell) " + a + " " + a + " " + a + ")",
+       "error:  Missing keyword 'then' in this feIf() statement.\n     2. feIf( (empty nwell)\n"},
+      {"feIf(empty(nwell) then)", "error:  Empty feIf statement.\n"},
+      {"feIf(empty(nwell))", "error:  Empty feIf statement.\n     2. feIf( (empty nwell)\n"},
+      {"feIf()", "error:  Require input for feIf().\n     2. feIf()\n"},
+      {"feIf(within(m1 m2) then " + a + ")",
+       "error:  Unknown condition operator within found in this feIf() statement.\n     2. feIf( (within m1 m2)\n"},
+      {"feIf(switch(5) then " + a + ")", "error:  switch() argument must be a string - 5.\n"},
+      {"feIf(switch(nil) then " + a + ")", "error:  switch name is required.\n"},
+      {"feIf(switch() then " + a + ")", "error:  Illegal condition item 'switch' found in this feIf() statement.\n"},
+      {"feIf(empty(m9) then " + a + ")", "error:  Undefined layer - m9.\n"},
+      {"feIf(empty(nwell) then car(5))", "error:  Error evaluating statement.\n     3. car(5)\n"},
+  };
+  for (const auto& [statement, said] : rows) {
+    SCOPED_TRACE(statement);
+    std::string path = rules("bad_if.rul", "drcExtractRules(\n  drc(m1 width < 1)\n  " + statement + "\n)\n");
+    output_capture cap;
+    EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+    std::string out = cap.out();
+    EXPECT_NE(out.find(said), std::string::npos) << out;
+  }
+}
+
+TEST_F(RulesFiles, BranchesNotTakenStillCountAsStatements) {
+  // The check after the condition is the same statement whichever branch
+  // compiled.
+  std::string path = rules("count.rul",
+                           "drcExtractRules(\n"
+                           "  feIf(switch(\"FAST\") then a = geomAnd(m1 m2) else b = geomOr(m1 m2))\n"
+                           "  drc(m1 width > 1)\n"
+                           ")\n");
+  std::vector<std::string> echoes;
+  for (bool fast : {false, true}) {
+    verify::vcSwitchClear();
+    if (fast) verify::vcSwitchAdd("FAST", true);
+    output_capture cap;
+    EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+    std::string out = cap.out();
+    size_t at = out.find(". drc(m1 (width > 1))");
+    ASSERT_NE(at, std::string::npos) << out;
+    echoes.push_back(out.substr(at - 6, 6));
+  }
+  verify::vcSwitchClear();
+  EXPECT_EQ(echoes[0], echoes[1]);
+}
+
+TEST_F(RulesFiles, CompiledRulesGoWhenTheLayersTheyTestedOrTheSwitchesChange) {
+  cell.layers["nwell"] = {};
+  std::string path = rules("cached_if.rul",
+                           "drcExtractRules( feIf(and(empty(nwell) null(switch(\"FAST\"))) then drc(m1 width < 4 \"a\") "
+                           "else drc(m1 width < 4 \"b\")) )\n");
+  output_capture cap;
+  verify::vcSwitchClear();
+  const int before = verify_rules::rules_file_loads();
+  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->tasks.at(0).label, "a");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), program);
+  EXPECT_EQ(verify_rules::rules_file_loads(), before + 1);
+  // nwell has a figure now: the condition is decided again.
+  cell.layers["nwell"] = {rect(0, 0, 10, 10)};
+  program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->tasks.at(0).label, "b");
+  EXPECT_EQ(verify_rules::rules_file_loads(), before + 2);
+  cell.layers["nwell"] = {};
+  verify::vcSwitchAdd("FAST", true);
+  program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->tasks.at(0).label, "b");
+  EXPECT_EQ(verify_rules::rules_file_loads(), before + 3);
+  verify::vcSwitchClear();
+}
+
+TEST_F(RulesFiles, AProcedureOfTheRulesIsCalledWhereItStands) {
+  // The procedure sees the markers of the checks before it, and is called
+  // on every run of the compiled rules.
+  ilValue counted = ilIntern("calls_seen");
+  ilSetValue(counted, ilMakeInt(0));
+  const std::string text =
+      "drcExtractRules(\n"
+      "  drc(m1 width < 4 \"narrow\")\n"
+      "  feCallProc(lambda(() calls_seen = calls_seen + 1))\n"
+      ")\n";
+  EXPECT_EQ(run_rules("call.rul", text), 1);
+  EXPECT_EQ(ilGetInt(ilGetValue(counted)), 1);
+  EXPECT_EQ(run_rules("call.rul", text), 1);
+  EXPECT_EQ(ilGetInt(ilGetValue(counted)), 2);
+  output_capture cap;
+  std::string path = rules("bad_call.rul", "drcExtractRules( feCallProc(5) )\n");
+  EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
+  EXPECT_NE(cap.out().find("error:  Require lambda form for feCallProc."), std::string::npos);
 }
 
 }  // namespace

@@ -9,18 +9,25 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
 
+#include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/il.h"
+#include "lang/core/native_call.h"
 #include "lang/core/toplevel.h"
+#include "lang/lib/protect.h"
 #include "lang/verify_rules/rule_ranges.h"
 #include "lang/verify_rules/rules_compiler.h"
+#include "runtime/kw.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "verify/design_host.h"
+#include "verify/rule_diagnostics.h"
+#include "verify/rule_switches.h"
 
 namespace verify_rules {
 
@@ -35,13 +42,14 @@ struct compilation {
   const verify::rule_host* host = nullptr;
   std::string path;
   bool in_block = false;
-  int statement = 1;
-  bool reported = false;  // a diagnostic was printed for the current statement
+  // The symbols assigned a layer while the innermost xprog runs.
+  std::vector<ilValue>* assigned = nullptr;
 };
 compilation current;
 
 struct cache_entry {
   struct timespec modified {};
+  unsigned switches = 0;
   std::unique_ptr<verify::rule_program> program;
 };
 std::map<std::pair<std::string, double>, cache_entry> cache;
@@ -60,30 +68,33 @@ bool layer_equal(ilValue a, ilValue b) {
   return ilUserObjectId(b) == layer_type && layer_index(a) == layer_index(b);
 }
 
+void clear_layer_object(ilValue obj) { layer_index(obj) = kErrorLayer; }
+
 ilValue make_layer_object(int index) {
   ilValue obj = ilMakeUserObject(layer_type);
   layer_index(obj) = index;
   return obj;
 }
 
-// Severity: 1 info, 2 warning, 3 error.
-void diagnostic(int level, const char* key, const char* a1 = nullptr, const char* a2 = nullptr) {
-  current.reported = true;
-  if (current.program && level > current.program->severity) current.program->severity = level;
-  emit_message(key, a1, a2);
-}
+using verify::vcMessage;
+
+// The call as the rules wrote it: the name and the printed argument list.
+std::string call_text(const char* name, ilValue args) { return std::string(name) + ilPrintToString(args); }
 
 // Ends a statement: echoes it after a diagnostic and counts it.
-void end_statement(const char* name, ilValue args) {
-  if (current.reported) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%6d", current.statement);
-    std::string call = std::string(name) + ilPrintToString(args);
-    emit_message("vcStatementEcho", number, call.c_str());
-  }
-  current.reported = false;
-  ++current.statement;
+void end_statement(const char* name, ilValue args) { verify::vcEndStatement(call_text(name, args).c_str()); }
+
+// A rule function's call nests one deeper, unless a diagnostic was printed
+// for the statement already.
+void enter_call() {
+  if (verify::vcCallDepth >= 0) ++verify::vcCallDepth;
 }
+void leave_call() {
+  if (verify::vcCallDepth > 0) --verify::vcCallDepth;
+}
+
+// A task's text is its statement as written, cut to 87 characters.
+std::string task_text(const std::string& full) { return full.size() <= 87 ? full : full.substr(0, 84) + "..."; }
 
 bool inside_block(const char* fn) {
   if (current.in_block && current.program) return true;
@@ -93,13 +104,22 @@ bool inside_block(const char* fn) {
 
 // A layer argument: a variable holding a layer object, a technology layer's
 // name, or a nested rule function's call.
+bool layer_argument(ilValue form, const char* fn, std::vector<int>& out);
+
+// A layer of the program as an input: a group gives its members.
+void take_layer(int index, std::vector<int>& out) {
+  const std::vector<int>& members = current.program->layers[size_t(index)].members;
+  if (members.empty()) out.push_back(index);
+  else out.insert(out.end(), members.begin(), members.end());
+}
+
 bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
   ilValue value = ilNil;
   if (ilIsSymbol(form)) {
     ilValue v = ilGetValue(form);
     if (ilUserObjectId(v) == layer_type && v != ilNil && layer_index(v) != kErrorLayer &&
         size_t(layer_index(v)) < current.program->layers.size()) {
-      out.push_back(layer_index(v));
+      take_layer(layer_index(v), out);
       return true;
     }
     const char* name = ilGetPName(form);
@@ -107,30 +127,35 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
       out.push_back(current.program->layer_named(name, true));
       return true;
     }
-    diagnostic(3, "vcUndefinedLayer", ilPrintToString(form).c_str());
+    vcMessage(3, "Undefined layer - ", ilPrintToString(form).c_str());
     return false;
   }
-  if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) value = ilNil;
-  else if (ilIsListWord(form)) value = ilCar(value);
+  if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) {
+    value = ilNil;
+    verify::vcHighestSeverity = 3;
+  } else if (ilIsListWord(form)) {
+    value = ilCar(value);
+  }
   if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer &&
       size_t(layer_index(value)) < current.program->layers.size()) {
-    out.push_back(layer_index(value));
+    take_layer(layer_index(value), out);
     return true;
   }
-  diagnostic(3, "vcIllegalInputLayer", ilPrintToString(form).c_str(), fn);
+  vcMessage(3, ("Illegal input layer " + ilPrintToString(form)).c_str(), " found in ", fn);
   return false;
 }
 
 int new_derived_layer(const char* fn) {
-  std::string name = std::string(fn) + "#" + std::to_string(current.program->layers.size());
+  (void)fn;
+  std::string name = "T?" + std::to_string(current.program->layers.size());
   int index = current.program->layer_named(name, false);
   current.program->layers[size_t(index)].generated = true;
   return index;
 }
 
-// Assigning a layer object to a variable names the layer after it; the
-// error layer of the check just made asks for the check's result as a
-// layer instead of markers.
+// vcSetqLT: assigning a layer object to a variable names the layer after
+// it and ends the statement; the error layer of the check just made asks
+// for the check's result as a layer instead of markers.
 ilValue assign_layer(ilValue obj, ilValue symbol) {
   if (!current.in_block || !current.program) {
     emit_message("vcSetqOutside");
@@ -138,21 +163,55 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   }
   verify::rule_program& p = *current.program;
   int index = layer_index(obj);
-  const char* name = ilGetPName(symbol);
+  ilValue result = obj;
+  verify::task* check = nullptr;
   if (index == kErrorLayer) {
     if (p.tasks.empty() || p.tasks.back().output >= 0 ||
         (p.tasks.back().kind != verify::task_kind::check && p.tasks.back().kind != verify::task_kind::antenna))
       return ilNil;
-    verify::task& t = p.tasks.back();
-    t.output = p.layer_named(name, false);
-    t.label = std::string(name) + " = " + t.label;
-    return make_layer_object(t.output);
+    check = &p.tasks.back();
+    index = check->output = new_derived_layer("");
+    result = make_layer_object(index);
+    --verify::vcStatementCounter;
   }
-  if (size_t(index) < p.layers.size() && p.layers[size_t(index)].generated) {
-    p.layers[size_t(index)].name = name;
-    p.layers[size_t(index)].generated = false;
+  const char* name = ilGetPName(symbol);
+  if (p.layers[size_t(index)].generated && !p.layers[size_t(index)].members.empty()) {
+    // A named group becomes a layer of its own: the union of its members.
+    verify::task cat;
+    cat.kind = verify::task_kind::combine;
+    cat.op = verify::combine_op::or_;
+    cat.statement = verify::vcStatementCounter;
+    cat.first = std::move(p.layers[size_t(index)].members);
+    p.layers[size_t(index)].members.clear();
+    cat.output = index;
+    cat.text = "geomCat()";
+    p.tasks.push_back(cat);
   }
-  return obj;
+  verify::program_layer& l = p.layers[size_t(index)];
+  if (l.generated) {
+    l.name = name;
+    l.generated = false;
+  }
+  // The task that makes the layer, if any.
+  verify::task* maker = check;
+  for (auto it = p.tasks.rbegin(); !maker && it != p.tasks.rend(); ++it)
+    if (it->output == index) maker = &*it;
+  std::string line = l.name + " = " + (maker && !maker->text.empty() ? maker->text : "???");
+  if (maker) {
+    maker->text = task_text(line);
+    if (check && !check->user_label) check->label = line;
+    if (verify::vcCallDepth == -1) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%6d. ", verify::vcStatementCounter);
+      verify::vcMessageLine((number + line).c_str());
+    }
+  }
+  ++verify::vcStatementCounter;
+  verify::vcCallDepth = 0;
+  if (current.assigned && ilIsSymbol(symbol) &&
+      std::find(current.assigned->begin(), current.assigned->end(), symbol) == current.assigned->end())
+    current.assigned->push_back(symbol);
+  return result;
 }
 
 // Every symbol of a rule block's body, each once.
@@ -170,15 +229,39 @@ double snapped(double v) {
   return std::fabs(v - w) <= 0.0001 ? w : v;
 }
 
+}  // namespace
+
+bool vcGetNumber(ilValue form, const char* fn, double& out, const char* extra) {
+  ilValue value = ilNil;
+  if (!ilErrSet([&] { return ilEval(form); }, true, &value)) {
+    verify::vcHighestSeverity = 3;
+    value = ilNil;
+  } else {
+    value = ilCar(value);
+  }
+  if (ilIsNumber(value)) {
+    out = ilGetNumber(value);
+    return true;
+  }
+  vcMessage(3, fn, " requires number", extra ? extra : "");
+  return false;
+}
+
+namespace {
+
 ilValue rule_drc(ilValue args) {
   if (!inside_block("drc()")) return ilNil;
+  // A drc called as a statement of its own ends it; one nested in another
+  // rule function's arguments makes a layer of its findings instead.
+  const bool top = verify::vcCallDepth == 0;
   if (args == ilNil) {
-    diagnostic(3, "vcRequireInputs", "drc()");
-    end_statement("drc", args);
+    vcMessage(3, "Require inputs for ", "drc()");
+    if (top) end_statement("drc", args);
     return ilNil;
   }
+  enter_call();
   verify::task t;
-  t.statement = current.statement;
+  t.statement = verify::vcStatementCounter;
   layer_argument(ilCar(args), "drc()", t.first);
   ilValue rest = ilCdr(args);
   ilValue relation = ilCar(rest);
@@ -190,36 +273,32 @@ ilValue rule_drc(ilValue args) {
   rest = ilCdr(rest);
   std::string word;
   verify::range r;
-  if (!parse_range(relation, r, word)) {
-    current.reported = true;
-    if (current.program) current.program->severity = 3;
-    word = "???";
-  }
+  if (!parse_range(relation, r, word)) word = "???";
   static const char* const legal[] = {"area", "enc", "notch", "ovlp", "sep", "width"};
   bool is_legal = false;
   for (const char* l : legal) is_legal = is_legal || word == l;
-  if (!is_legal) diagnostic(3, "vcNotDrcFunction", word.c_str());
+  if (!is_legal) vcMessage(3, "The keyword '", word.c_str(), "' is not a legal drc function");
   double scale = current.host ? current.host->scale() : 1;
   double unit = word == "area" ? scale * scale : scale;
   r.lower = snapped(r.lower * unit), r.upper = snapped(r.upper * unit);
-  if (is_legal && word != "area" && !r.has_upper) diagnostic(3, "vcUpperLimitRequired", word.c_str());
+  if (is_legal && word != "area" && !r.has_upper) vcMessage(3, "An upper limit is required for the drc function ", word.c_str());
   for (; rest != ilNil; rest = ilCdr(rest)) {
     ilValue m = ilCar(rest);
     if (ilIsString(m)) {
-      if (!t.label.empty()) diagnostic(2, "vcLabelGiven");
-      else t.label = ilGetString(m);
+      if (!t.label.empty()) vcMessage(2, "A label has already been given for this rule");
+      else t.label = ilGetString(m), t.user_label = true;
     } else if (ilIsSymbol(m)) {
-      diagnostic(3, "vcIllegalModifier", ilGetPName(m));
+      vcMessage(3, "Illegal modifier '", ilGetPName(m), "'");
     } else {
-      diagnostic(3, "vcUnknownModifier", "drc()");
+      vcMessage(3, "Unknown modifier found in ", "drc()");
     }
   }
   if (word == "enc" || word == "ovlp") {
-    if (t.second.empty()) diagnostic(3, "vcTwoLayersForEnc");
-    else if (t.first == t.second) diagnostic(3, "vcSameLayerEnc");
+    if (t.second.empty()) vcMessage(3, "Requires two input layers for 'ovlp' or 'enc' check");
+    else if (t.first == t.second) vcMessage(3, "Drc does not support same layer 'ovlp' or 'enc' check");
   }
   if ((word == "sep" || word == "notch") && t.first == t.second) t.second.clear();
-  t.function = word;
+  t.keyword = char(verify::vcSpacingKeywordCode(word.c_str()));
   t.limit = r;
   t.kind = verify::task_kind::check;
   static const std::pair<const char*, verify::check_kind> kinds[] = {
@@ -227,10 +306,17 @@ ilValue rule_drc(ilValue args) {
       {"notch", verify::check_kind::notch}, {"ovlp", verify::check_kind::ovlp},   {"area", verify::check_kind::area}};
   for (const auto& [name, kind] : kinds)
     if (word == name) t.check = kind;
-  if (t.label.empty()) t.label = "drc" + ilPrintToString(args);
-  end_statement("drc", args);
+  const std::string call = call_text("drc", args);
+  t.text = task_text(call);
+  if (t.label.empty()) t.label = call;
+  if (!top) {
+    t.output = new_derived_layer("drc()");
+    leave_call();
+  } else {
+    verify::vcEndStatement(call.c_str());
+  }
   current.program->tasks.push_back(t);
-  return make_layer_object(kErrorLayer);
+  return make_layer_object(top ? kErrorLayer : t.output);
 }
 
 // geomAnd, geomAndNot, geomOr, geomXor: two layers (geomOr: one or more).
@@ -238,19 +324,23 @@ ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   if (!inside_block(fn)) return ilNil;
   verify::task t;
   t.kind = verify::task_kind::combine;
-  t.statement = current.statement;
+  t.statement = verify::vcStatementCounter;
   t.op = op;
+  enter_call();
   if (args == ilNil) {
-    diagnostic(3, "vcRequireInputs", fn);
+    vcMessage(3, "Require inputs for ", fn);
     return ilNil;
   }
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(std::string(fn, std::strlen(fn) - 2).c_str(), args));
   layer_argument(ilCar(args), fn, t.first);
-  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.second);
-  if (op != verify::combine_op::or_ && t.second.size() != 1) diagnostic(3, "vcRequireInputs", fn);
+  int others = 0;
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest), ++others) layer_argument(ilCar(rest), fn, t.second);
+  if (op != verify::combine_op::or_ && others != 1) vcMessage(3, "Require inputs for ", fn);
   t.output = new_derived_layer(fn);
   // What is made of a connected layer is connected too.
   if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
+  leave_call();
   return make_layer_object(t.output);
 }
 ilValue rule_and(ilValue args) { return combine_rule(args, "geomAnd()", verify::combine_op::and_); }
@@ -258,29 +348,76 @@ ilValue rule_and_not(ilValue args) { return combine_rule(args, "geomAndNot()", v
 ilValue rule_or(ilValue args) { return combine_rule(args, "geomOr()", verify::combine_op::or_); }
 ilValue rule_xor(ilValue args) { return combine_rule(args, "geomXor()", verify::combine_op::xor_); }
 
+// geomCat(layer ...): a group of the layers, connected when every one is;
+// no task of its own.
+ilValue rule_cat(ilValue args) {
+  const char* fn = "geomCat()";
+  if (!inside_block(fn)) return ilNil;
+  enter_call();
+  if (args == ilNil) {
+    vcMessage(3, "Require inputs for ", fn);
+    return ilNil;
+  }
+  std::vector<int> members;
+  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest))
+    if (!layer_argument(ilCar(rest), fn, members)) return ilNil;
+  verify::rule_program& p = *current.program;
+  const int group = new_derived_layer(fn);
+  bool connected = true;
+  for (int m : members) connected = connected && p.layers[size_t(m)].connected;
+  p.layers[size_t(group)].connected = connected;
+  p.layers[size_t(group)].members = std::move(members);
+  leave_call();
+  return make_layer_object(group);
+}
+
+// geomEmpty(): a layer without figures.
+ilValue rule_empty(ilValue args) {
+  const char* fn = "geomEmpty()";
+  // It takes no argument at all, as the interpreter's argument count
+  // check would say of an evaluating built-in.
+  if (args != ilNil) {
+    const std::string text = "too many arguments (0 expected, " + std::to_string(ilLength(args)) + " given)";
+    ilErrorWithValue("geomEmpty", text.c_str(), args);
+  }
+  if (!inside_block(fn)) return ilNil;
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::empty;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = "geomEmpty()";
+  t.output = new_derived_layer(fn);
+  current.program->tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
 // geomSize(layer amount): grows, or shrinks when the amount is negative.
 ilValue rule_size(ilValue args) {
   const char* fn = "geomSize()";
   if (!inside_block(fn)) return ilNil;
   verify::task t;
   t.kind = verify::task_kind::size;
-  t.statement = current.statement;
+  t.statement = verify::vcStatementCounter;
+  enter_call();
   if (args == ilNil || ilCdr(args) == ilNil) {
-    diagnostic(3, "vcRequireInputs", fn);
+    vcMessage(3, "Require inputs for ", fn);
     return ilNil;
   }
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomSize", args));
   layer_argument(ilCar(args), fn, t.first);
-  ilValue amount = ilNil;
-  if (!ilErrSet([&] { return ilEval(ilCar(ilCdr(args))); }, true, &amount) || !ilIsNumber(ilCar(amount))) {
-    diagnostic(3, "vcRequiresNumber", fn);
+  double amount = 0;
+  if (!vcGetNumber(ilCar(ilCdr(args)), fn, amount, nullptr)) {
+    leave_call();
     return ilNil;
   }
   double scale = current.host ? current.host->scale() : 1;
-  t.amount = int32_t(std::lround(ilGetNumber(ilCar(amount)) * scale));
-  if (t.amount == 0) diagnostic(3, "vcSizeOfZero");
+  t.amount = int32_t(std::lround(amount * scale));
+  if (t.amount == 0) vcMessage(3, "geomSize requires a size other than 0");
   t.output = new_derived_layer(fn);
   if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
+  leave_call();
   return make_layer_object(t.output);
 }
 
@@ -294,26 +431,26 @@ ilValue rule_connect(ilValue args) {
   const char* fn = "geomConnect()";
   if (!inside_block(fn)) return ilNil;
   if (args == ilNil) {
-    diagnostic(3, "vcRequireInputs", fn);
+    vcMessage(3, "Require inputs for ", fn);
     end_statement("geomConnect", args);
     return ilNil;
   }
   verify::rule_program& p = *current.program;
   if (p.has_connectivity) {
-    diagnostic(3, "vcConnectTwice");
+    vcMessage(3, "More than one geomConnect found in this run; check the switches for correctness");
     end_statement("geomConnect", args);
     return ilNil;
   }
   p.has_connectivity = true;
   auto derived = [&](int index) {
-    if (p.layers[size_t(index)].technology) diagnostic(3, "vcNotDerived", p.layers[size_t(index)].name.c_str());
+    if (p.layers[size_t(index)].technology) vcMessage(3, "Input layer '", p.layers[size_t(index)].name.c_str(), "' is not a derived layer");
   };
   bool any = false;
   for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
     ilValue st = ilCar(rest);
     bool via = head_is(st, "via"), direct = head_is(st, "direct");
     if (!via && !direct) {
-      diagnostic(3, "vcConnectUnknownInput", ilPrintToString(st).c_str());
+      vcMessage(3, "Unknown input ", ilPrintToString(st).c_str(), " found in this geomConnect() command");
       continue;
     }
     verify::via_statement v;
@@ -329,7 +466,7 @@ ilValue rule_connect(ilValue args) {
     }
     for (; layers != ilNil; layers = ilCdr(layers))
       if (layer_argument(ilCar(layers), fn, v.layers)) derived(v.layers.back());
-    if (v.layers.empty()) diagnostic(3, "vcRequireInputLayer", fn);
+    if (v.layers.empty()) vcMessage(3, "Requires input layer in ", fn);
     any = true;
     // Layers joined without a cut stay unconnected: only via statements
     // build nets here.
@@ -337,7 +474,7 @@ ilValue rule_connect(ilValue args) {
     for (int l : v.layers) p.layers[size_t(l)].connected = true;
     if (v.cut >= 0) p.vias.push_back(v);
   }
-  if (!any) diagnostic(3, "vcConnectNeedsStatement");
+  if (!any) vcMessage(3, "At least one via, direct or label function is required in this geomConnect() command");
   end_statement("geomConnect", args);
   return ilSymT();
 }
@@ -353,14 +490,14 @@ void antenna_layers(ilValue forms, verify::area_mode& mode, std::vector<int>& ou
     else if (!std::strcmp(n, "min")) mode = verify::area_mode::min, forms = ilCdr(forms);
     else if (!std::strcmp(n, "max")) mode = verify::area_mode::max, forms = ilCdr(forms);
   } else if (forms != ilNil) {
-    diagnostic(3, "vcAntennaUnknownInput", ilPrintToString(first).c_str());
+    vcMessage(3, "Unknown input '", ilPrintToString(first).c_str(), "' in drcAntenna()");
     return;
   }
   for (; forms != ilNil; forms = ilCdr(forms)) layer_argument(ilCar(forms), "drcAntenna()", out);
-  if (out.empty()) diagnostic(3, "vcRequireInputLayer", "drcAntenna()");
+  if (out.empty()) vcMessage(3, "Requires input layer in ", "drcAntenna()");
   for (int l : out)
     if (!current.program->layers[size_t(l)].connected)
-      diagnostic(3, "vcMustBeConnected", current.program->layers[size_t(l)].name.c_str());
+      vcMessage(3, "Layer '", current.program->layers[size_t(l)].name.c_str(), "' must be connected");
 }
 
 bool is_limit_form(ilValue form) {
@@ -379,16 +516,16 @@ ilValue rule_antenna(ilValue args) {
     return ilNil;
   }
   if (args == ilNil) {
-    diagnostic(3, "vcRequireInputs", fn);
+    vcMessage(3, "Require inputs for ", fn);
     end_statement("drcAntenna", args);
     return ilNil;
   }
   verify::rule_program& p = *current.program;
   verify::task t;
   t.kind = verify::task_kind::antenna;
-  t.statement = current.statement;
+  t.statement = verify::vcStatementCounter;
   if (layer_argument(ilCar(args), fn, t.first) && !p.layers[size_t(t.first[0])].connected)
-    diagnostic(3, "vcNotConnectedLayer", p.layers[size_t(t.first[0])].name.c_str());
+    vcMessage(3, "Layer ", p.layers[size_t(t.first[0])].name.c_str(), " is not a connected layer");
   std::vector<int> antennas;
   std::map<int, double> factors;
   std::string message;
@@ -397,18 +534,18 @@ ilValue rule_antenna(ilValue args) {
     if (ilIsSymbol(form)) {
       ilValue v = ilNil;
       if (!ilErrSet([&] { return ilEval(form); }, true, &v)) {
-        diagnostic(3, "vcAntennaUnknownInput", ilPrintToString(form).c_str());
+        vcMessage(3, "Unknown input '", ilPrintToString(form).c_str(), "' in drcAntenna()");
         continue;
       }
       form = ilCar(v);
     }
     if (ilIsString(form)) {
       if (message.empty()) message = ilGetString(form);
-      else diagnostic(2, "vcMessageExists", ilGetString(form));
+      else vcMessage(2, "Message already exists. Subsequent message '", ilGetString(form), "' ignored in drcAntenna()");
     } else if (ilIsListWord(form) && is_limit_form(form)) {
       std::string word;
       if (parse_range(form, t.limit, word)) t.has_limit = true, t.keep = word == "keep";
-      else diagnostic(3, "vcRangeKeyword");
+      else vcMessage(3, "vcParseRange -- range keyword is required");
     } else if (head_is(form, "gate")) {
       antenna_layers(ilCdr(form), t.gate_mode, t.second);
     } else if (head_is(form, "antenna")) {
@@ -418,29 +555,268 @@ ilValue rule_antenna(ilValue args) {
         std::vector<int> l;
         if (!layer_argument(ilCar(f), fn, l)) continue;
         if (ilCdr(f) == ilNil) {
-          diagnostic(3, "vcFactorMissing", ilPrintToString(f).c_str());
+          vcMessage(3, "A factor value is missing in '", ilPrintToString(f).c_str(), "' for drcAntenna()");
           break;
         }
-        ilValue value = ilNil;
-        if (!ilErrSet([&] { return ilEval(ilCar(ilCdr(f))); }, true, &value) || !ilIsNumber(ilCar(value))) {
-          diagnostic(3, "vcRequiresNumber", "drcAntenna() for factor arguments");
-          continue;
-        }
-        factors[l[0]] = ilGetNumber(ilCar(value));
+        double value = 0;
+        if (!vcGetNumber(ilCar(ilCdr(f)), "drcAntenna()", value, " for factor arguments")) continue;
+        factors[l[0]] = value;
       }
     } else if (ilIsListWord(form) && ilIsSymbol(ilCar(form))) {
-      diagnostic(3, "vcAntennaKeyword", ilGetPName(ilCar(form)));
+      vcMessage(3, "Keyword '", ilGetPName(ilCar(form)), "' invalid. Expecting 'gate', 'antenna', 'factor' or 'keep-ignore' in drcAntenna()");
     } else {
-      diagnostic(3, "vcAntennaUnknownInput", ilPrintToString(form).c_str());
+      vcMessage(3, "Unknown input '", ilPrintToString(form).c_str(), "' in drcAntenna()");
     }
   }
-  if (t.second.empty()) diagnostic(3, "vcMissingGates");
-  if (antennas.empty()) diagnostic(3, "vcMissingAntennas");
+  if (t.second.empty()) vcMessage(3, "The command drcAntenna() is missing gate layers.");
+  if (antennas.empty()) vcMessage(3, "The command drcAntenna() is missing antenna layers.");
   for (int a : antennas) t.antennas.push_back({a, factors.count(a) ? factors[a] : 1.0});
-  t.label = message.empty() ? "drcAntenna" + ilPrintToString(args) : message;
+  const std::string call = call_text("drcAntenna", args);
+  t.text = task_text(call);
+  t.user_label = !message.empty();
+  t.label = message.empty() ? call : message;
   end_statement("drcAntenna", args);
   p.tasks.push_back(t);
   return make_layer_object(kErrorLayer);
+}
+
+// ---- feIf: conditional rule sections ------------------------------------
+
+// A condition compiles into nodes in postfix order: empty(layers) 142,
+// switch(name) 143, and 147, or 148, not 149; 0 stands for an item in
+// error, which gives no value.
+struct condition_node {
+  int kind = 0;
+  std::vector<int> layers;
+  std::string name;
+};
+
+bool symbol_named(ilValue v, const char* name) { return ilIsSymbol(v) && !std::strcmp(ilGetPName(v), name); }
+
+void compile_condition(ilValue item, std::vector<condition_node>& out) {
+  if (ilIsListWord(item) && ilCdr(item) == ilNil) item = ilCar(item);
+  const bool list = ilIsListWord(item);
+  const ilValue op = list ? ilCar(item) : item;
+  const long count = list ? ilLength(item) : 1;
+  auto extra = [&](const char* what) {
+    const std::string ignored = " ignored - " + ilPrintToString(ilCdr(ilCdr(item)));
+    vcMessage(2, what, ignored.c_str());
+  };
+  if (list && symbol_named(op, "switch")) {
+    condition_node n;
+    ilValue operand = ilCar(ilCdr(item));
+    if (count < 2 || operand == ilNil) {
+      out.push_back(n);
+      vcMessage(3, "switch name is required");
+      return;
+    }
+    n.kind = 143;
+    ilValue value = operand;
+    if (ilIsSymbol(operand)) value = ilGetValue(operand) == ilSymUnbound() ? ilNil : ilGetValue(operand);
+    if (ilIsString(value)) n.name = ilGetString(value);
+    else vcMessage(3, "switch() argument must be a string - ", ilPrintToString(operand).c_str());
+    out.push_back(n);
+    if (count > 2) extra("Redundant input of switch()");
+    return;
+  }
+  if (list && symbol_named(op, "empty") && count >= 2) {
+    condition_node n;
+    n.kind = 142;
+    ilValue operand = ilCar(ilCdr(item));
+    if (layer_argument(operand, "feIf() statement", n.layers)) {
+      verify::rule_program& p = *current.program;
+      const verify::program_layer& l = p.layers[size_t(n.layers[0])];
+      if (l.technology && current.host) {
+        bool known = false;
+        for (const auto& e : p.empty_layers) known = known || e.first == l.name;
+        if (!known) p.empty_layers.push_back({l.name, current.host->layer_figures(l.name).empty()});
+      }
+    }
+    out.push_back(n);
+    if (count > 2) extra("Redundant input of empty()");
+    return;
+  }
+  const bool and_or = list && (symbol_named(op, "and") || symbol_named(op, "or"));
+  if (and_or && count >= 3) {
+    const int kind = symbol_named(op, "and") ? 147 : 148;
+    ilValue rest = ilCdr(item);
+    compile_condition(ilCar(rest), out);
+    for (rest = ilCdr(rest); rest != ilNil; rest = ilCdr(rest)) {
+      compile_condition(ilCar(rest), out);
+      out.push_back({kind, {}, {}});
+    }
+    return;
+  }
+  if (list && symbol_named(op, "null") && count == 2) {
+    compile_condition(ilCar(ilCdr(item)), out);
+    out.push_back({149, {}, {}});
+    return;
+  }
+  out.push_back({});
+  if (list && (count == 2 || count == 3)) {
+    const std::string text = "Unknown condition operator " + ilPrintToString(op) + " ";
+    vcMessage(3, text.c_str(), "found in this feIf() statement");
+  } else {
+    const std::string text = "Illegal condition item '" + ilPrintToString(item) + "' ";
+    vcMessage(3, text.c_str(), "found in this feIf() statement");
+  }
+}
+
+bool evaluate_condition(const std::vector<condition_node>& nodes) {
+  constexpr size_t kStack = 50;
+  std::vector<int> stack;
+  auto push = [&](int v) {
+    if (stack.size() == kStack) kwWarn("vcEvalCond - No more room on stack to push() new value.\n");
+    else stack.push_back(v);
+  };
+  auto pop = [&] {
+    if (stack.empty()) {
+      kwWarn("vcEvalCond - Tried to pop() with nothing on stack.\n");
+      return 0;
+    }
+    const int v = stack.back();
+    stack.pop_back();
+    return v;
+  };
+  const verify::rule_program& p = *current.program;
+  for (const condition_node& n : nodes) {
+    switch (n.kind) {
+      case 142: {
+        if (n.layers.empty()) break;
+        const verify::program_layer& l = p.layers[size_t(n.layers[0])];
+        if (l.technology) {
+          for (const auto& e : p.empty_layers)
+            if (e.first == l.name) push(e.second);
+        } else {
+          push(verify::vcSwitchIsSet(("empty(" + l.name + ")").c_str()));
+        }
+        break;
+      }
+      case 143: push(verify::vcSwitchIsSet(n.name.c_str())); break;
+      case 147: { const int b = pop(), a = pop(); push(a && b); break; }
+      case 148: { const int b = pop(), a = pop(); push(a || b); break; }
+      case 149: push(!pop()); break;
+      default: break;
+    }
+  }
+  return pop() != 0;
+}
+
+// One statement of the branch that holds.
+void run_branch_statement(ilValue form) {
+  if (verify::vcCallDepth > 0) verify::vcCallDepth = 0;
+  ++verify::vcStatementCounter;
+  ilValue value = ilNil;
+  if (ilErrSet([&] { return ilEval(form); }, false, &value)) return;
+  vcMessage(3, "Error evaluating statement");
+  std::string text = ilPrintToString(form);
+  if (text.size() > 127) text.resize(127);
+  kwPrint("%6d. %s\n", verify::vcStatementCounter, text.c_str());
+}
+
+ilValue rule_if(ilValue args) {
+  if (!inside_block("feIf()")) return ilNil;
+  if (args == ilNil) {
+    vcMessage(3, "Require input for ", "feIf()");
+    kwPrint("%6d. feIf()\n", verify::vcStatementCounter);
+    return ilNil;
+  }
+  if (verify::vcCallDepth >= 0) ++verify::vcCallDepth;
+  std::vector<condition_node> nodes;
+  compile_condition(ilCar(args), nodes);
+  const bool holds = evaluate_condition(nodes);
+  auto echo = [&] { kwPrint("%6d. feIf( %s\n", verify::vcStatementCounter, ilPrintToString(ilCar(args)).c_str()); };
+  if (verify::vcCallDepth == -1) {
+    echo();
+    verify::vcCallDepth = 0;
+  }
+  auto finish = [] {
+    ++verify::vcStatementCounter;
+    verify::vcCallDepth = 0;
+    return ilNil;
+  };
+  ilValue rest = ilCdr(args);
+  if (symbol_named(ilCar(rest), "then")) {
+    rest = ilCdr(rest);
+    if (rest == ilNil) {
+      vcMessage(3, "Empty feIf statement");
+      return finish();
+    }
+  } else {
+    const long forms = ilLength(rest);
+    if (forms == 0) {
+      vcMessage(3, "Empty feIf statement");
+      echo();
+      return finish();
+    }
+    if (forms <= 2) {
+      if (holds) run_branch_statement(ilCar(rest));
+      else if (forms == 2) run_branch_statement(ilCar(ilCdr(rest)));
+      return finish();
+    }
+    vcMessage(3, "Missing keyword 'then' in this feIf() statement");
+    echo();
+    verify::vcCallDepth = 0;
+  }
+  // The forms of the branch not taken still count as statements.
+  bool after_else = false;
+  for (; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (!after_else && symbol_named(form, "else")) {
+      after_else = true;
+      if (holds) {
+        verify::vcStatementCounter += 1 + int(ilLength(ilCdr(rest)));
+        break;
+      }
+      ++verify::vcStatementCounter;
+      continue;
+    }
+    if (holds != after_else) run_branch_statement(form);
+    else ++verify::vcStatementCounter;
+  }
+  return finish();
+}
+
+// ---- feCallProc ------------------------------------------------------------
+
+// The procedures of compiled rules, kept from the collector for as long as
+// the program lives (the compiled rules can be reused by later runs).
+std::deque<ilValue> called_procedures;
+
+bool callable(ilValue v) {
+  if (ilIsFunction(v)) return true;
+  return ilIsSymbol(v) && v != ilNil && il::symbol_cell(v)->function != ilNil && il::symbol_cell(v)->function;
+}
+
+// feCallProc(procedure): the run calls the procedure, without arguments,
+// where the task stands among the others.
+ilValue rule_call(ilValue args) {
+  if (const long given = ilLength(args); given != 1) {
+    const std::string text = std::string(given > 1 ? "too many" : "too few") + " arguments (1 expected, " +
+                             std::to_string(given) + " given)";
+    ilErrorWithValue("feCallProc", text.c_str(), args);
+  }
+  if (!inside_block("feCallProc()")) return ilNil;
+  ilValue value = ilNil;
+  const bool ok = ilErrSet([&] { return ilEval(ilCar(args)); }, true, &value);
+  if (ok) value = ilCar(value);
+  if (!ok || !callable(value)) {
+    vcMessage(3, "Require lambda form for ", "feCallProc");
+    return ilNil;
+  }
+  called_procedures.push_back(value);
+  ilValue* kept = &called_procedures.back();
+  ilAddProtect(kept, "feCallProc", int(called_procedures.size()));
+  verify::task t;
+  t.kind = verify::task_kind::call;
+  t.statement = verify::vcStatementCounter;
+  t.text = task_text(call_text("feCallProc", args));
+  t.call = [kept] {
+    ilValue result = ilNil;
+    ilErrSet([&] { return ilFuncall0(*kept); }, true, &result);
+  };
+  current.program->tasks.push_back(t);
+  return ilNil;
 }
 
 ilValue compile_block(ilValue body);
@@ -473,58 +849,95 @@ ilValue rule_block(ilValue body) {
   return compile_block(body);
 }
 
-ilValue compile_block(ilValue body) {
-  emit_message("vcParsingRules", current.path.c_str());
-  if (current.in_block) {
-    // The outer block fails too: its rules are not whole.
-    current.in_block = false;
-    if (current.program) current.program->severity = 3;
-    emit_message("vcNestedRules");
-    return ilNil;
-  }
-  if (!current.program) return ilNil;
-  *current.program = {};
-  current.statement = 1;
-  current.reported = false;
-  current.in_block = true;
-  // The block's variables are its own: what they held comes back after it,
-  // so that no layer of this program outlives it in a variable.
-  std::vector<ilValue> symbols;
-  body_symbols(body, symbols);
+// xprog(variables body...): the body runs as a prog whose variables are
+// the ones listed, each unbound while it was nil, and all given back
+// their values after it; the variables it assigned a layer are made
+// unbound first, so that no layer of the block outlives it in a variable.
+ilValue rule_xprog(ilValue args) {
+  std::vector<ilValue> assigned;
+  std::vector<ilValue>* outer = current.assigned;
+  current.assigned = &assigned;
   std::vector<std::pair<ilValue, ilValue>> held;
-  for (ilValue s : symbols) {
+  for (ilValue rest = ilCar(args); ilIsListWord(rest); rest = ilCdr(rest)) {
+    ilValue s = ilCar(rest);
+    if (!ilIsSymbol(s) || s == ilNil) continue;
     ilValue v = ilGetValue(s);
     if (ilIsCellWord(v) || ilIsListWord(v)) ilProtectValue(v);
     held.push_back({s, v});
     if (v == ilNil) ilSetValue(s, ilSymUnbound());
   }
-  for (ilValue rest = body; rest != ilNil && current.in_block; rest = ilCdr(rest)) {
-    ilValue form = ilCar(rest), value = ilNil;
-    if (!ilErrSet([&] { return ilEval(form); }, true, &value)) current.program->severity = 3;
-  }
+  ilValue form = ilCons(ilIntern("prog"), ilCons(ilNil, ilCdr(args)));
+  ilValue value = ilNil;
+  if (ilErrSet([&] { return ilEval(form); }, true, &value)) value = ilCar(value);
+  else verify::vcHighestSeverity = 3, value = ilNil;
+  for (ilValue s : assigned) ilSetValue(s, ilSymUnbound());
   for (auto it = held.rbegin(); it != held.rend(); ++it) {
     ilSetValue(it->first, it->second);
     if (ilIsCellWord(it->second) || ilIsListWord(it->second)) ilUnprotectValue(it->second);
   }
+  current.assigned = outer;
+  return value;
+}
+
+ilValue compile_block(ilValue body) {
+  emit_message("vcParsingRules", current.path.c_str());
+  if (current.in_block) {
+    // The outer block fails too: its rules are not whole.
+    current.in_block = false;
+    verify::vcHighestSeverity = 3;
+    emit_message("vcNestedRules");
+    return ilNil;
+  }
+  if (!current.program) return ilNil;
+  *current.program = {};
+  verify::vcHighestSeverity = 0;
+  verify::vcStatementCounter = 1;
+  verify::vcCallDepth = 0;
+  current.in_block = true;
+  std::vector<ilValue> symbols;
+  body_symbols(body, symbols);
+  ilValue variables = ilNil;
+  for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) variables = ilCons(*it, variables);
+  ilValue value = rule_xprog(ilCons(variables, body));
   current.in_block = false;
-  return current.program->severity > 2 ? ilNil : ilSymT();
+  current.program->severity = verify::vcHighestSeverity;
+  return current.program->severity > 2 ? ilNil : value;
 }
 
 }  // namespace
 
 void register_rule_functions() {
-  if (layer_type) return;
-  ilMethodTable* m = ilMakeMethodTable(0);
-  m->slot[IL_M_PRINTNAME] = reinterpret_cast<ilMethod>(layer_print_name);
-  m->slot[IL_M_EQUAL] = reinterpret_cast<ilMethod>(layer_equal);
-  m->slot[IL_M_ASSIGN] = reinterpret_cast<ilMethod>(assign_layer);
-  layer_type = ilRegisterType("layer", int(8 + sizeof(int)), m);
-  const std::pair<const char*, ilLambdaFn> rows[] = {
-      {"drcExtractRules", rule_block}, {"drc", rule_drc},       {"geomAnd", rule_and}, {"geomAndNot", rule_and_not},
-      {"geomOr", rule_or},             {"geomXor", rule_xor},   {"geomSize", rule_size},
-      {"geomConnect", rule_connect},   {"drcAntenna", rule_antenna},
+  if (!layer_type) {
+    ilMethodTable* m = ilMakeMethodTable(0);
+    m->slot[IL_M_INIT] = reinterpret_cast<ilMethod>(clear_layer_object);
+    m->slot[IL_M_PRINTNAME] = reinterpret_cast<ilMethod>(layer_print_name);
+    m->slot[IL_M_EQUAL] = reinterpret_cast<ilMethod>(layer_equal);
+    m->slot[IL_M_ASSIGN] = reinterpret_cast<ilMethod>(assign_layer);
+    layer_type = ilRegisterType("layer", int(8 + sizeof(int)), m);
+  }
+  // Each takes its argument forms unevaluated.
+  const struct {
+    const char* name;
+    ilLambdaFn fn;
+    int most = ilUnlimited;
+  } rows[] = {
+      {"drc", rule_drc},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
+      {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
+      {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
+      {"feCallProc", rule_call, 1},  {"feIf", rule_if},
+      {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
+      {"xprog", rule_xprog},
   };
-  for (const auto& [name, fn] : rows) ilAddNLambdaBuiltin(name, reinterpret_cast<void*>(fn), 0, ilUnlimited, "g");
+  // A user's definition of a rule function's name gives way to the rule
+  // function, which no user can redefine afterwards.
+  for (const auto& [name, fn, most] : rows) {
+    ilValue symbol = ilIntern(name);
+    il::symbol_cell(symbol)->fn_flags &= uint8_t(~ilFnWriteProtected);
+    ilValue cell = ilMakeBinary(reinterpret_cast<void*>(fn), IL_NLAMBDA, 0, most, "g");
+    ilSetFunCellClass(symbol, cell, IL_NLAMBDA, 0, most);
+    il::symbol_cell(symbol)->function = cell;
+    iliSetFnWriteProtect(symbol);
+  }
 }
 
 const verify::rule_program* compile_rules_file(const std::string& path, const verify::rule_host& host) {
@@ -535,10 +948,17 @@ const verify::rule_program* compile_rules_file(const std::string& path, const ve
     return nullptr;
   }
   cache_entry& entry = cache[{path, host.scale()}];
-  if (entry.program && entry.modified.tv_sec == st.st_mtim.tv_sec && entry.modified.tv_nsec == st.st_mtim.tv_nsec)
-    return entry.program.get();
+  // The compiled rules stand while the file, the chosen switches and the
+  // emptiness of the layers its conditions tested are as they were.
+  bool same = entry.program && entry.modified.tv_sec == st.st_mtim.tv_sec &&
+              entry.modified.tv_nsec == st.st_mtim.tv_nsec && entry.switches == verify::vcSwitchSignature();
+  if (same)
+    for (const auto& [name, empty] : entry.program->empty_layers)
+      same = same && host.layer_figures(name).empty() == empty;
+  if (same) return entry.program.get();
   entry.program = std::make_unique<verify::rule_program>();
   entry.modified = st.st_mtim;
+  entry.switches = verify::vcSwitchSignature();
   current = {};
   current.program = entry.program.get();
   current.host = &host;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/messages.h"
+#include "verify/rule_diagnostics.h"
 
 namespace verify_rules {
 
@@ -41,7 +41,7 @@ int list_length(ilValue v) {
 
 bool number(ilValue v, double& out) {
   if (!ilIsNumber(v)) {
-    emit_message("vcRequiresNumber", "vcParseRange -- ");
+    verify::vcMessage(3, "vcParseRange -- ", " requires number");
     return false;
   }
   out = ilGetNumber(v);
@@ -67,14 +67,14 @@ bool is_relation(ilValue form) { return list_length(form) == 3 && operator_code(
 
 bool parse_range(ilValue form, verify::range& r, std::string& keyword) {
   r = {};
-  if (form == ilNil) return emit_message("vcRangeEmpty"), false;
-  if (!ilIsListWord(form)) return emit_message("vcRangeNotList"), false;
-  if (list_length(form) != 3) return emit_message("vcRangeThreeAtoms"), false;
+  if (form == ilNil) return verify::vcMessage(3, "vcParseRange -- empty list of limit"), false;
+  if (!ilIsListWord(form)) return verify::vcMessage(3, "vcParseRange -- not a list"), false;
+  if (list_length(form) != 3) return verify::vcMessage(3, "vcParseRange -- list must have 3 atoms only"), false;
   int op = operator_code(ilCar(form));
-  if (op == 0) return emit_message("vcRangeOperator"), false;
+  if (op == 0) return verify::vcMessage(3, "vcParseRange -- operator is not ( <, <=, >, >=, == )"), false;
   ilValue a = ilCar(ilCdr(form)), b = ilCar(ilCdr(ilCdr(form)));
   bool ka = is_keyword(a), kb = is_keyword(b);
-  if (ka && kb) return emit_message("vcRangeKeyPair"), false;
+  if (ka && kb) return verify::vcMessage(3, "vcParseRange -- confusing key pair"), false;
   double value = 0;
   if (ka || kb) {
     keyword = ilGetPName(ka ? a : b);
@@ -82,22 +82,22 @@ bool parse_range(ilValue form, verify::range& r, std::string& keyword) {
     return single(ka ? op : mirrored(op), value, r);
   }
   // value1 inner-op keyword, then outer-op value2.
-  if (!ilIsListWord(a)) return emit_message("vcRangeKeyword"), false;
-  if (list_length(a) != 3) return emit_message("vcRangeThreeAtoms"), false;
+  if (!ilIsListWord(a)) return verify::vcMessage(3, "vcParseRange -- range keyword is required"), false;
+  if (list_length(a) != 3) return verify::vcMessage(3, "vcParseRange -- list must have 3 atoms only"), false;
   int inner = operator_code(ilCar(a));
   ilValue v1 = ilCar(ilCdr(a)), key = ilCar(ilCdr(ilCdr(a)));
-  if (!is_keyword(key)) return emit_message("vcRangeKeyword"), false;
-  if (inner == 0) return emit_message("vcRangeOperator"), false;
-  if (inner == 5 || op == 5) return emit_message("vcRangeOperatorPair"), false;
+  if (!is_keyword(key)) return verify::vcMessage(3, "vcParseRange -- range keyword is required"), false;
+  if (inner == 0) return verify::vcMessage(3, "vcParseRange -- operator is not ( <, <=, >, >=, == )"), false;
+  if (inner == 5 || op == 5) return verify::vcMessage(3, "vcParseRange -- confusing operator pair"), false;
   bool inner_up = inner <= 2, outer_up = op <= 2;
-  if (inner_up != outer_up) return emit_message("vcRangeInconsistent"), false;
+  if (inner_up != outer_up) return verify::vcMessage(3, "vcParseRange -- inconsistent operator pair"), false;
   double lo = 0, hi = 0;
   if (!number(v1, lo) || !number(b, hi)) return false;
   keyword = ilGetPName(key);
   bool lo_in = inner == 2 || inner == 4, hi_in = op == 2 || op == 4;
   if (!inner_up) std::swap(lo, hi), std::swap(lo_in, hi_in);
-  if (hi < lo) return emit_message("vcRangeUpperBelow"), false;
-  if (hi == lo && !(lo_in && hi_in)) return emit_message("vcRangeUpperEqual"), false;
+  if (hi < lo) return verify::vcMessage(3, "vcParseRange -- upper limit is less than lower limit"), false;
+  if (hi == lo && !(lo_in && hi_in)) return verify::vcMessage(3, "vcParseRange -- upper limit is equal to lower limit"), false;
   r.has_lower = r.has_upper = true;
   r.lower = lo, r.upper = hi, r.lower_inclusive = lo_in, r.upper_inclusive = hi_in;
   return true;

@@ -5,12 +5,19 @@
 
 #include <string>
 
+#include "lang/core/il.h"
 #include "verify/rule_program.h"
 
 namespace verify_rules {
 
-// Registers the rule functions in the interpreter (once).
+// Registers the rule functions in the interpreter, each write-protected;
+// a user's function of the same name gives way.  Every compilation
+// registers them again.
 void register_rule_functions();
+
+// Evaluates a rule function's numeric argument: true with the number, or
+// false after the error "<fn> requires number<extra>".
+bool vcGetNumber(ilValue form, const char* fn, double& out, const char* extra);
 
 // The program of the rules file for the host's cell.  A file compiled
 // before for the same scale and not changed since is not loaded again.

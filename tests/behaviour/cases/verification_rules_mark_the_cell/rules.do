@@ -3,11 +3,13 @@
 # unit inside its M1 (each side), the wire beside it and the pins once
 # grown; the markers go with the session.  Rules with errors say so and
 # check nothing, a block nested in another fails both, and the markers of
-# the run before stay; loaded again, the rules find the same.
+# the run before stay; a section chosen by the cell's own layers finds
+# only the thin wire; loaded again, the rules find the same.
 drevo_cmd load("cell.rul")
 write session checked.ses
 drevo_cmd load("bad.rul")
 drevo_cmd load("nested.rul")
 write session kept.ses
+drevo_cmd load("choose.rul")
 drevo_cmd load("cell.rul")
 quit
