@@ -103,7 +103,7 @@ struct gpath_crossing {
 
 // Mode 0 splits the run at the crossing: the copy starts one unit past it
 // (and keeps what followed), the run itself ends one unit before it.  The
-// copy; none when the crossing leaves no room on one side.
+// copy; none for a run without a direction.
 gpath_typ* split_gpath_run(wire_typ* c, const gpath_crossing& at) {
   gpath_typ* g = at.g;
   int32_t bx = at.x, by = at.y, ax = at.x, ay = at.y;
