@@ -151,6 +151,58 @@ bool slide_terminal_to(term_typ* t, bool horizontal, int32_t position, bool test
   return true;
 }
 
+namespace {
+
+// The position nearest the wanted one that keeps the pins of other nets on
+// the same edge and layers as far off as half of both pins' wire widths
+// and the layers' wire clearance: the pin stops short on its own side of
+// each it would come too close to.  False when no such position is found.
+// The conflict test cannot say so: an edge pin's copper is the wires
+// through it, so two edge pins pass that test even on one point.
+bool room_beside_edge_pins(const pa_pin* pin, bool horizontal, int32_t* position) {
+  const pad_edge* e = pin->edge;
+  term_typ* t = pin->term;
+  if (!e || !t) return true;
+  const int32_t width = pin_width_with_wires(t, false, horizontal);
+  const int32_t from = horizontal ? t->x : t->y;
+  struct neighbour {
+    int32_t at;
+    int64_t need;
+  };
+  std::vector<neighbour> near;
+  for (const std::vector<pa_pin*>* list : {&e->ordered, &e->unordered, &e->third})
+    for (const pa_pin* q : *list) {
+      term_typ* u = q ? q->term : nullptr;
+      if (!u || q == pin || u == t || u->net() == t->net()) continue;
+      if (u->zlo > t->zhi || t->zlo > u->zhi) continue;
+      int32_t clearance = 0;
+      const int zlo = std::max<int>(1, std::max(t->zlo, u->zlo));
+      const int zhi = std::min<int>(std::min(t->zhi, u->zhi), design_layer_count);
+      for (int z = zlo; z <= zhi; ++z)
+        clearance = std::max(clearance, layer_rule_wire_clearance(z));
+      const int64_t need = (static_cast<int64_t>(width) + pin_width_with_wires(u, false, horizontal)) / 2 + clearance;
+      near.push_back({horizontal ? u->x : u->y, need});
+    }
+  int64_t at = *position;
+  for (size_t round = 0; round <= near.size(); ++round) {
+    bool moved = false;
+    for (const neighbour& n : near) {
+      if (std::llabs(at - n.at) >= n.need) continue;
+      // Back toward where the pin comes from: it does not pass the pin.
+      const bool below = from < n.at || (from == n.at && at < n.at);
+      at = below ? n.at - n.need : n.at + n.need;
+      moved = true;
+    }
+    if (!moved) {
+      *position = static_cast<int32_t>(at);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool slide_pin_within_edge(int32_t position, pa_pin* pin) {
   term_typ* t = pin->term;
   spread_remake_wire_rules(t);
@@ -162,6 +214,7 @@ bool slide_pin_within_edge(int32_t position, pa_pin* pin) {
     const int32_t lo = lr ? e->box.ylo : e->box.xlo, hi = lr ? e->box.yhi : e->box.xhi;
     if ((position < lo || position > hi) && !is_flagged_pad_term(t)) return true;
   }
+  if (!room_beside_edge_pins(pin, horizontal, &position)) return false;
   for (shape_typ* s = t->shape; s; s = s->next)
     if (!move_shape_to(s, horizontal, position, spread_shape_extent(s, horizontal) / 2, true, true)) return false;
   if (horizontal) t->x = position;
