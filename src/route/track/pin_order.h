@@ -293,5 +293,14 @@ int demote_stray_edge_pins();
 // the wires inserted from it lie on the layer's tracks; pins of layers
 // without a pitch stay.  The number moved.
 int snap_edge_terminals(const std::vector<pad_edge*>& edges);
+// Once the channels are assigned, two edge pins of different nets left
+// closer along their edge than half of both wire widths and the wire
+// clearance are moved apart (the higher one up, or the lower one down
+// where only the higher one is aligned with its end), each move with its
+// conflict test.  Aligning pins with their ends slides them one at a time,
+// and the conflict test passes over edge pins (their copper is the wires
+// through them), so pins of several nets can be left within clearance or
+// on one point.  The number of pins moved.
+int separate_edge_pins(const std::vector<pad_edge*>& edges);
 // The edge pins of the segments become plain XYZ points.
 void terminals_to_xyz(const std::vector<pa_segment*>& segments);

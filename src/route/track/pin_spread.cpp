@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -151,6 +152,69 @@ bool slide_terminal_to(term_typ* t, bool horizontal, int32_t position, bool test
   return true;
 }
 
+namespace {
+
+// The room two neighbouring edge pins of different nets need along their
+// edge: half of both wire widths and the wire clearance of the layers
+// they share (0 when they share none).
+int64_t edge_pin_room(term_typ* a, term_typ* b, bool horizontal) {
+  const int zlo = std::max<int>(1, std::max(a->zlo, b->zlo));
+  const int zhi = std::min<int>(std::min(a->zhi, b->zhi), design_layer_count);
+  if (zlo > zhi) return 0;
+  int32_t clearance = 0;
+  for (int z = zlo; z <= zhi; ++z) clearance = std::max(clearance, layer_rule_wire_clearance(z));
+  return (static_cast<int64_t>(pin_width_with_wires(a, false, horizontal)) + pin_width_with_wires(b, false, horizontal)) /
+             2 +
+         clearance;
+}
+
+// The position nearest the wanted one that keeps the pins of other nets on
+// the same edge and layers as far off as half of both pins' wire widths
+// and the layers' wire clearance: the pin stops short on its own side of
+// each it would come too close to.  False when no such position is found.
+// The conflict test cannot say so: an edge pin's copper is the wires
+// through it, so two edge pins pass that test even on one point.
+bool room_beside_edge_pins(const pa_pin* pin, bool horizontal, int32_t* position) {
+  const pad_edge* e = pin->edge;
+  term_typ* t = pin->term;
+  if (!e || !t) return true;
+  const int32_t from = horizontal ? t->x : t->y;
+  struct neighbour {
+    int32_t at;
+    int64_t need;
+  };
+  std::vector<neighbour> near;
+  for (const std::vector<pa_pin*>* list : {&e->ordered, &e->unordered, &e->third})
+    for (const pa_pin* q : *list) {
+      term_typ* u = q ? q->term : nullptr;
+      if (!u || q == pin || u == t || u->net() == t->net()) continue;
+      const int64_t need = edge_pin_room(t, u, horizontal);
+      const int32_t u_at = horizontal ? u->x : u->y;
+      // Onto another pin's very point: stacked pins are told apart by
+      // their runs' tracks, or at the end by separate_edge_pins.
+      if (need <= 0 || u_at == *position) continue;
+      near.push_back({u_at, need});
+    }
+  int64_t at = *position;
+  for (size_t round = 0; round <= near.size(); ++round) {
+    bool moved = false;
+    for (const neighbour& n : near) {
+      if (std::llabs(at - n.at) >= n.need) continue;
+      // Back toward where the pin comes from: it does not pass the pin.
+      const bool below = from < n.at || (from == n.at && at < n.at);
+      at = below ? n.at - n.need : n.at + n.need;
+      moved = true;
+    }
+    if (!moved) {
+      *position = static_cast<int32_t>(at);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool slide_pin_within_edge(int32_t position, pa_pin* pin) {
   term_typ* t = pin->term;
   spread_remake_wire_rules(t);
@@ -162,6 +226,7 @@ bool slide_pin_within_edge(int32_t position, pa_pin* pin) {
     const int32_t lo = lr ? e->box.ylo : e->box.xlo, hi = lr ? e->box.yhi : e->box.xhi;
     if ((position < lo || position > hi) && !is_flagged_pad_term(t)) return true;
   }
+  if (!room_beside_edge_pins(pin, horizontal, &position)) return false;
   for (shape_typ* s = t->shape; s; s = s->next)
     if (!move_shape_to(s, horizontal, position, spread_shape_extent(s, horizontal) / 2, true, true)) return false;
   if (horizontal) t->x = position;
@@ -275,4 +340,48 @@ void zone_edge_pins(pad_edge* e, bool zone) {
 
 void zone_segment_pins(pa_segment* s, bool zone) {
   for (pad_edge* e : s->edges) zone_edge_pins(e, zone);
+}
+
+int separate_edge_pins(const std::vector<pad_edge*>& edges) {
+  int moved = 0;
+  for (pad_edge* e : edges) {
+    const bool lr = e->side == pad_side::kLeft || e->side == pad_side::kRight;
+    const bool horizontal = !lr;
+    std::vector<pa_pin*> pins;
+    for (pa_pin* p : e->ordered)
+      if (p && p->term && is_edge_pin(p->term)) pins.push_back(p);
+    if (pins.size() < 2) continue;
+    const auto along = [&](const pa_pin* p) { return horizontal ? p->term->x : p->term->y; };
+    std::stable_sort(pins.begin(), pins.end(), [&](const pa_pin* a, const pa_pin* b) { return along(a) < along(b); });
+    // A pin aligned with its end keeps its place where it can: the first
+    // sweep moves the higher pin of a pair up unless only that one is
+    // aligned, the second moves the lower pin of what is left down.
+    for (int sweep = 0; sweep < 2; ++sweep)
+      for (size_t n = 1; n < pins.size(); ++n) {
+        const size_t i = sweep == 0 ? n : pins.size() - 1 - n;
+        term_typ* t = pins[i]->term;
+        int64_t at = along(pins[i]);
+        bool need = false;
+        for (size_t m = 0; m < pins.size(); ++m) {
+          if (sweep == 0 ? m >= i : m <= i) continue;
+          term_typ* u = pins[m]->term;
+          if (u->net() == t->net()) continue;
+          const int64_t room = edge_pin_room(t, u, horizontal);
+          if (room <= 0) continue;
+          if (sweep == 0 && at - along(pins[m]) < room) {
+            if (pins[i]->kind == 3 && pins[m]->kind != 3) continue;
+            at = along(pins[m]) + room;
+            need = true;
+          } else if (sweep == 1 && along(pins[m]) - at < room) {
+            at = along(pins[m]) - room;
+            need = true;
+          }
+        }
+        if (!need || at == along(pins[i]) || at > std::numeric_limits<int32_t>::max() ||
+            at < std::numeric_limits<int32_t>::min())
+          continue;
+        if (slide_terminal_to(t, horizontal, static_cast<int32_t>(at), true, true)) ++moved;
+      }
+  }
+  return moved;
 }

@@ -245,6 +245,7 @@ void order_edge_pins() {
     troute_checkpoint(nullptr, 3);
     assign_segment_channels(done);
     troute_checkpoint(nullptr, 4);
+    separate_edge_pins(edges);
     snap_edge_terminals(edges);
     insert_t_junctions(run, done);
     troute_checkpoint(nullptr, 5);

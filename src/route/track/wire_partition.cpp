@@ -103,7 +103,7 @@ struct gpath_crossing {
 
 // Mode 0 splits the run at the crossing: the copy starts one unit past it
 // (and keeps what followed), the run itself ends one unit before it.  The
-// copy; none when the crossing leaves no room on one side.
+// copy; none for a run without a direction.
 gpath_typ* split_gpath_run(wire_typ* c, const gpath_crossing& at) {
   gpath_typ* g = at.g;
   int32_t bx = at.x, by = at.y, ax = at.x, ay = at.y;
@@ -658,6 +658,211 @@ int partition_by_grid(int cells) {
   return cuts;
 }
 
+namespace {
+
+int mismatch_reports = 0;
+int chain_error_reports = 0;
+
+bool boxes_overlap_open(const shape_typ* a, const shape_typ* b) {
+  return a->xlo < b->xhi && b->xlo < a->xhi && a->ylo < b->yhi && b->ylo < a->yhi;
+}
+
+// Whether some shape of the terminal meets the gpath's box (edges
+// included); exact when the layers meet too.
+bool term_touches_gpath(const term_typ* t, const gpath_typ* g, bool* exact) {
+  bool touched = false;
+  int lo = 0, hi = 0;
+  get_gpath_layers(g, &lo, &hi);
+  if (!lo) lo = g->zlo, hi = g->zhi;
+  for (const shape_typ* s = t ? t->shape : nullptr; s; s = s->next) {
+    if (s->xlo > g->xhi || s->xhi < g->xlo || s->ylo > g->yhi || s->yhi < g->ylo) continue;
+    touched = true;
+    if (s->zlo <= hi && lo <= s->zhi) *exact = true;
+  }
+  return touched;
+}
+
+bool same_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return x1 == x2 && y1 == y2; }
+
+bool joins(const gpath_typ* a, const gpath_typ* b) { return same_point(a->xsize, a->ysize, b->xpt, b->ypt); }
+
+int opposite_dir(int d) {
+  switch (d) {
+    case DIR_N: return DIR_S;
+    case DIR_S: return DIR_N;
+    case DIR_E: return DIR_W;
+    case DIR_W: return DIR_E;
+    default: return d;
+  }
+}
+
+// A corridor rectangle becomes the path along its centre line, as wide as
+// it is across the direction.
+void rect_gpath_to_path(gpath_typ* g, int dir) {
+  if (dir != DIR_N && dir != DIR_S && dir != DIR_E && dir != DIR_W)
+    dir = g->xhi - g->xlo >= g->yhi - g->ylo ? DIR_E : DIR_N;
+  const bool ns = dir == DIR_N || dir == DIR_S;
+  const int32_t width = ns ? g->xhi - g->xlo : g->yhi - g->ylo;
+  const int32_t half = width / 2;
+  const int32_t cx = g->xlo + (g->xhi - g->xlo) / 2, cy = g->ylo + (g->yhi - g->ylo) / 2;
+  int32_t x1 = cx, y1 = cy, x2 = cx, y2 = cy;
+  const int32_t length = ns ? g->yhi - g->ylo : g->xhi - g->xlo;
+  if (length >= 2 * half) {
+    if (dir == DIR_N) y1 = g->ylo + half, y2 = g->yhi - half;
+    else if (dir == DIR_S) y1 = g->yhi - half, y2 = g->ylo + half;
+    else if (dir == DIR_E) x1 = g->xlo + half, x2 = g->xhi - half;
+    else x1 = g->xhi - half, x2 = g->xlo + half;
+  }
+  const box_typ box(g->xlo, g->ylo, g->xhi, g->yhi);
+  g->setShapeKind(PATH);
+  g->setDiameter(width);
+  g->setBothPoints(x1, y1, x2, y2);
+  g->setDir(dir);
+  g->set(box.xlo, box.ylo, box.xhi, box.yhi);
+}
+
+// Two paths that do not meet are joined at their corner.
+void join_gpath_corner(gpath_typ* e, gpath_typ* f) {
+  if (!e->isPath() || !f->isPath() || joins(e, f) || same_point(e->xsize, e->ysize, f->xsize, f->ysize)) return;
+  const bool e_h = e->ypt == e->ysize && e->xpt != e->xsize, e_v = e->xpt == e->xsize && e->ypt != e->ysize;
+  const bool f_h = f->ypt == f->ysize && f->xpt != f->xsize, f_v = f->xpt == f->xsize && f->ypt != f->ysize;
+  int32_t x = 0, y = 0;
+  if (e_h && f_v) x = f->xpt, y = e->ysize;
+  else if (e_v && f_h) x = e->xsize, y = f->ypt;
+  else return;
+  e->setBothPoints(e->xpt, e->ypt, x, y);
+  f->setBothPoints(x, y, f->xsize, f->ysize);
+  e->updateBox();
+  f->updateBox();
+}
+
+}  // namespace
+
+bool find_gpath_span(wire_typ* c, gpath_typ** first, gpath_typ** last, bool* reversed) {
+  *first = *last = nullptr;
+  *reversed = false;
+  bool from_exact = false, to_exact = false;
+  const gpath_typ* prev = nullptr;
+  for (gpath_typ* g = c->gpaths; g; prev = g, g = g->nextGPath()) {
+    if (prev && !boxes_overlap_open(prev, g) && trace_output_on)
+      out_printf("## net %s contain discontinuous gpath\n", c->net() && c->net()->name ? c->net()->name : "");
+    if (!from_exact) {
+      bool exact = false;
+      if (term_touches_gpath(c->from, g, &exact)) {
+        *first = g;
+        if (to_exact) *reversed = true;
+        from_exact = exact;
+      }
+    }
+    if (!to_exact) {
+      bool exact = false;
+      if (term_touches_gpath(c->to, g, &exact)) {
+        *last = g;
+        to_exact = exact;
+      }
+    }
+    if (from_exact && to_exact) break;
+  }
+  if (*first && *last) return true;
+  if (trace_output_on && mismatch_reports < 10) {
+    ++mismatch_reports;
+    out_printf("## net %s contain mismatch gpath\n", c->net() && c->net()->name ? c->net()->name : "");
+  }
+  return false;
+}
+
+int check_gpath_chain(wire_typ* c, bool repair) {
+  int code = 0;
+  for (gpath_typ* r = c->gpaths; r && r->nextGPath(); r = r->nextGPath()) {
+    gpath_typ* q = r->nextGPath();
+    if (joins(r, q)) continue;
+    const bool singles = gpath_one_layer(r) && gpath_one_layer(q);
+    if (singles && same_point(r->xsize, r->ysize, q->xsize, q->ysize)) {
+      code |= 1;
+      if (repair) {
+        q->setBothPoints(q->xsize, q->ysize, q->xpt, q->ypt);
+        q->setDir(opposite_dir(q->dir()));
+      }
+    } else if (singles && same_point(r->xpt, r->ypt, q->xpt, q->ypt)) {
+      if (repair && r == c->gpaths) {
+        r->setBothPoints(r->xsize, r->ysize, r->xpt, r->ypt);
+        r->setDir(opposite_dir(r->dir()));
+        code |= 8;
+      } else {
+        code |= 16;
+      }
+    } else if (singles) {
+      code |= 2;
+    } else {
+      const int32_t bx0 = std::min(q->xpt, q->xsize), bx1 = std::max(q->xpt, q->xsize);
+      const int32_t by0 = std::min(q->ypt, q->ysize), by1 = std::max(q->ypt, q->ysize);
+      if (r->xlo > bx1 || r->xhi < bx0 || r->ylo > by1 || r->yhi < by0) code |= 4;
+    }
+  }
+  if (code && trace_output_on && chain_error_reports < 10) {
+    ++chain_error_reports;
+    out_printf("## Gpath error %d in net %s\n", code, c->net() && c->net()->name ? c->net()->name : "");
+    for (const gpath_typ* g = c->gpaths; g; g = g->nextGPath())
+      out_printf(" [%d %d] to [%d %d]", g->xpt, g->ypt, g->xsize, g->ysize);
+    out_printf("\n");
+  }
+  return code;
+}
+
+bool prepare_gpath_walk(wire_typ* c, gpath_typ** copy, int run, gpath_typ** first, gpath_typ** last) {
+  *copy = nullptr;
+  bool reversed = false;
+  gpath_typ* start = nullptr;
+  gpath_typ* end = nullptr;
+  if (find_gpath_span(c, &start, &end, &reversed)) {
+    if (reversed) {
+      irtu_WireInvert(c);
+      std::swap(start, end);
+    }
+  } else {
+    if (run > 1 || !c->gpaths) return false;
+    start = c->gpaths;
+    for (end = start; end->nextGPath(); end = end->nextGPath()) {
+    }
+  }
+  // Mode 2 walks centre-line paths that meet end to end; a chain that has
+  // corridor rectangles or gaps is walked as a normalised copy.
+  const int32_t tile = groute.tile_size;
+  bool normalise = false;
+  const gpath_typ* before = nullptr;
+  for (const gpath_typ* g = c->gpaths; g; before = g, g = g->nextGPath()) {
+    if (g == start) break;
+  }
+  for (const gpath_typ* g = start; g && !normalise; before = g, g = g->nextGPath()) {
+    if (g->diameter == tile - 2) continue;
+    const gpath_typ* after = g->nextGPath();
+    if (!g->isPath() || (before && !joins(before, g)) || (after && !joins(g, after))) normalise = true;
+  }
+  if (!normalise) {
+    *first = start;
+    *last = end;
+    return true;
+  }
+  gpath_typ* head = nullptr;
+  gpath_typ* tail = nullptr;
+  for (const gpath_typ* g = start; g; g = g->nextGPath()) {
+    gpath_typ* n = new_net_gpath(nullptr, g);
+    n->setNext(nullptr);
+    if (!n->isPath()) rect_gpath_to_path(n, n->dir());
+    if (tail) {
+      join_gpath_corner(tail, n);
+      tail->setNext(n);
+    } else {
+      head = n;
+    }
+    tail = n;
+  }
+  *copy = head;
+  *first = head;
+  *last = tail;
+  return true;
+}
+
 int partition_along_gpaths(const troute_area* area, bool area_filter, bool remove_loops, int run) {
   int cuts = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
@@ -674,18 +879,24 @@ int partition_along_gpaths(const troute_area* area, bool area_filter, bool remov
         const int32_t by0 = std::min(c->from->y, c->to->y), by1 = std::max(c->from->y, c->to->y);
         if (!(area->xlo < bx1 && area->ylo < by1 && bx0 < area->xhi && by0 < area->yhi)) continue;
       }
-      // Stand-in until the chain checks and normalisation of the gpath
-      // walk are built: the chain is walked as it is stored, so only PATH
-      // runs that the global router stored end to end are cut.
-      for (gpath_typ* g = c->gpaths; g && c->state() != WIRE_DELETED; g = g->nextGPath()) {
-        if (!gpath_one_layer(g) || !g->isPath()) continue;
+      check_gpath_chain(c, true);
+      gpath_typ* copy = nullptr;
+      gpath_typ* first = nullptr;
+      gpath_typ* last = nullptr;
+      if (!prepare_gpath_walk(c, &copy, run, &first, &last)) continue;
+      for (gpath_typ* g = first; g && c->state() != WIRE_DELETED; g = g->nextGPath()) {
+        const bool ends = g == last;
+        // A last gpath passed over lets the walk go on to the chain's end.
+        if (!gpath_one_layer(g)) continue;
         if (area && !(g->xlo <= area->xhi && g->xhi >= area->xlo && g->ylo <= area->yhi && g->yhi >= area->ylo))
           continue;
         int32_t box[4];
         const bool point = g->dir() == DIR_NONE || (g->xpt == g->xsize && g->ypt == g->ysize);
         if (point ? pad_exit_box(c, g, box) : run_box(c, g, area, run, box))
           cuts += cut_connection(c, box[0], box[1], box[2], box[3], g);
+        if (ends) break;
       }
+      if (copy) delete_gpath_chain(copy, false);
     }
     if (remove_loops) remove_partition_loops(net);
   }

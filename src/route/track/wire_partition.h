@@ -63,6 +63,21 @@ int partition_by_grid(int cells);
 // crosses, trimmed at the connection's terminals; false when none.
 bool run_box(const wire_typ* connection, const gpath_typ* g, const troute_area* area, int run, int32_t box[4]);
 
+// -- the gpath walk --------------------------------------------------------------------
+// The gpaths of the connection's chain that hold its from- and to-terminal
+// (the last of each before both are met on their layers); reversed when the
+// to-terminal came first.  False when either is missing.
+bool find_gpath_span(wire_typ* connection, gpath_typ** first, gpath_typ** last, bool* reversed);
+// Consecutive gpaths that do not meet end to end: the error codes (1 the
+// second stored backwards, 8 or 16 the first, 2 apart, 4 a layer change
+// away from the run), the backward ones turned round with repair.
+int check_gpath_chain(wire_typ* connection, bool repair);
+// The gpaths a partitioning walks, first to last: the chain itself, or a
+// copy of it from the first (made of centre-line paths joined at their
+// corners) when it holds corridor rectangles or gaps, for the caller to
+// free.  False when the connection is to be passed over.
+bool prepare_gpath_walk(wire_typ* connection, gpath_typ** copy, int run, gpath_typ** first, gpath_typ** last);
+
 // -- loops -----------------------------------------------------------------------------
 // A removable connection: unrouted, not protected, not a dummy, not
 // degenerate.

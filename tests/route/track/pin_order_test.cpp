@@ -321,6 +321,56 @@ TEST_F(RegionPartition, ARuleRegionCutsTheRunsThroughItAtItsBorders) {
   EXPECT_EQ(live_connections(a), 5);
 }
 
+// The chain a partitioning walks: a gpath stored backwards is turned
+// round (error code 1), and corridor rectangles meeting at an L become a
+// copy of two centre-line paths that meet at the corner point.
+TEST_F(PinOrder, AChainIsRepairedAndItsRectanglesWalkedAsCentreLines) {
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  wire_typ* w = a_from_the_left();
+  // Along row 3 to x 12000, then a second piece stored from its far end.
+  gpath_typ* g1 = give_gpath(w, 2000, 5500, 12000, 5500, DIR_E);
+  gpath_typ* g2 = create_path_gpath(&a->gpath_list, kGpathOwnerKind, 22000, 5500, 12000, 5500, kTile - 2, DIR_W, 1);
+  set_gpath_layers(g2, 1, 1);
+  g2->setOwner(w, kGpathOwnerKind);
+  g2->setNext(nullptr);
+  g1->setNext(g2);
+  EXPECT_EQ(check_gpath_chain(w, true), 1);
+  EXPECT_EQ(g2->xpt, 12000);
+  EXPECT_EQ(g2->xsize, 22000);
+  EXPECT_EQ(g2->dir(), DIR_E);
+  EXPECT_EQ(check_gpath_chain(w, false), 0);
+
+  // Two rectangles: along row 3 from the left pad, then up a column at
+  // its right end.
+  gpath_typ* r1 = create_rect_gpath(&a->gpath_list, kGpathOwnerKind, 1000, 4600, 9000, 6400, 1, 1);
+  gpath_typ* r2 = create_rect_gpath(&a->gpath_list, kGpathOwnerKind, 8000, 5000, 9800, 7800, 1, 1);
+  for (gpath_typ* r : {r1, r2}) {
+    set_gpath_layers(r, 1, 1);
+    r->setOwner(w, kGpathOwnerKind);
+  }
+  r1->setDir(DIR_E);
+  r2->setDir(DIR_N);
+  r1->setNext(r2);
+  r2->setNext(nullptr);
+  w->gpaths = r1;
+  gpath_typ* copy = nullptr;
+  gpath_typ* first = nullptr;
+  gpath_typ* last = nullptr;
+  ASSERT_TRUE(prepare_gpath_walk(w, &copy, 1, &first, &last));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(first, copy);
+  ASSERT_NE(first->nextGPath(), nullptr);
+  EXPECT_EQ(first->nextGPath(), last);
+  for (const gpath_typ* g : {first, last}) EXPECT_TRUE(g->isPath());
+  // The row's centre line y 5500 and the column's x 8900 meet at (8900, 5500).
+  EXPECT_EQ(std::make_pair(first->xsize, first->ysize), std::make_pair(8900, 5500));
+  EXPECT_EQ(std::make_pair(last->xpt, last->ypt), std::make_pair(8900, 5500));
+  EXPECT_EQ(first->ypt, 5500);
+  EXPECT_EQ(last->xsize, 8900);
+  delete_gpath_chain(copy, false);
+}
+
 struct reverse_row {
   const char* what;
   int side_a, column_a, row_a;
