@@ -15,6 +15,9 @@
 #include "ic/devplace/global_place.h"
 #include "ic/devplace/result_reports.h"
 #include "ic/devplace/rows.h"
+#include "ic/devplace/anneal.h"
+#include "ic/devplace/place_random.h"
+#include "ic/devplace/violations.h"
 #include "place/commands/place_ops.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -62,9 +65,11 @@ int64_t across(const dlp_comp& c, const dlp_segment& s) {
   return (int64_t{b.xlo} + b.xhi) / 2 - (int64_t{m.xlo} + m.xhi) / 2;
 }
 
+}  // namespace
+
 // The components of one segment in their order along it, pushed apart to
 // their spacing from the low end and then back from the high end.
-void pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) {
+void dlp_pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) {
   const int dir = s.direction;
   auto low_of = [&](const dlp_comp& c) { return dir == 0 ? c.placed().xlo : c.placed().ylo; };
   std::stable_sort(comps.begin(), comps.end(), [&](int a, int b) {
@@ -99,6 +104,8 @@ void pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) 
     }
   }
 }
+
+namespace {
 
 // Turns the component in the design to the orientation of the code (the
 // four turns, then the same turns mirrored) and takes its new box.
@@ -305,7 +312,7 @@ int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows) {
     any = true;
   }
   for (size_t si = 0; si < members.size(); ++si)
-    if (!members[si].empty()) pack_segment(d, d.window.segments[si], members[si]);
+    if (!members[si].empty()) dlp_pack_segment(d, d.window.segments[si], members[si]);
   if (rows) *rows = std::move(members);
   return any ? 0 : 1;
 }
@@ -314,7 +321,12 @@ int dlp_detail_place(dlp_design& d) {
   d.label = "Detailed placement";
   std::vector<std::vector<int>> rows;
   if (const int r = dlp_legalise_in_rows(d, &rows)) return r;
-  // Stand-in until annealing and quenching exist: neighbours in a row
+  // One seed repeats the whole run.
+  if (const int seed = dlp_control_int("dp_annealing_seed"); seed >= 0) dlpRandomSeed(seed);
+  // The local annealing, then the annealing of the whole window.
+  if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows);
+  if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows);
+  // Stand-in until quenching and the tune-up exist: neighbours in a row
   // trade places while that shortens the wiring, then each slides to
   // where its nets are shortest; the optimizer loop (do_optimizer), the
   // ECO weights and the switches of the align and shift words change
@@ -327,7 +339,6 @@ int dlp_detail_place(dlp_design& d) {
   return 0;
 }
 
-
 int dlp_output_placement(dlp_design& d) {
   time_level(1, nullptr, nullptr);
   msgComment("Output placement...\n");
@@ -336,9 +347,8 @@ int dlp_output_placement(dlp_design& d) {
     place_typ* p = c.design;
     if (p->x != c.x || p->y != c.y) plc_place(p, c.x, c.y, p->rotation * 0.01, p->side, p->mirror, 0);
   }
-  // Stand-in until the placement check exists: the last check's conflicts
-  // no longer describe the placement, so they go.
-  dlp_violation_list().clear();
+  // The conflicts of the placement as written replace the last ones.
+  dlp_publish_violations(d, dlp_evaluate_violations(d));
   for (dlp_row& row : dlp_rows().rows) {
     row.attached_components.clear();
     row.attached_ports.clear();
@@ -393,7 +403,8 @@ int dlp_run_placement(int kind, const char*) {
     case 1: status = dlp_compact_channels(d, 1); break;
     case 3: status = dlp_analyze_density(d); break;
     case 4: status = dlp_compact_channels(d, 2); break;
-    default: break;  // the checker's work is the model build
+    case 2: dlp_publish_violations(d, dlp_evaluate_violations(d)); break;
+    default: break;
   }
   // An interrupted placer or spacer has written its placement out and
   // counts as done.

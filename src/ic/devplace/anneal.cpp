@@ -1,0 +1,381 @@
+#include "ic/devplace/anneal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "ic/devplace/comp_types.h"
+#include "ic/devplace/controls.h"
+#include "ic/devplace/place_random.h"
+#include "ic/devplace/place_run.h"
+
+namespace {
+
+int64_t ann_length_along(const dlp_comp& c, int direction) {
+  return direction == 0 ? int64_t{c.master.xhi} - c.master.xlo : int64_t{c.master.yhi} - c.master.ylo;
+}
+
+int64_t ann_gap(int a, int b, int direction) {
+  const dlp_type_table& t = dlp_comp_types();
+  if (a < 0 || b < 0 || a >= static_cast<int>(t.types.size()) || b >= static_cast<int>(t.types.size())) return 0;
+  const dlp_spacing_entry& e = t.types[static_cast<size_t>(a)].spacing[static_cast<size_t>(b)];
+  return std::max<int64_t>(0, direction == 0 ? e.x : e.y);
+}
+
+int64_t ann_low(const dlp_comp& c, int direction) { return direction == 0 ? c.placed().xlo : c.placed().ylo; }
+
+// Whether the packed segment keeps every component inside it and apart
+// from its neighbours at their spacing.
+bool ann_segment_legal(const dlp_design& d, const dlp_segment& s, const std::vector<int>& comps) {
+  const int dir = s.direction;
+  const int64_t lo = dir == 0 ? s.box.xlo : s.box.ylo, hi = dir == 0 ? s.box.xhi : s.box.yhi;
+  int64_t end = lo;
+  int prev = -1;
+  for (int ci : comps) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    const int64_t at = ann_low(c, dir);
+    const int64_t need = prev < 0 ? lo : end + ann_gap(d.comps[static_cast<size_t>(prev)].type, c.type, dir);
+    if (at < need) return false;
+    end = at + ann_length_along(c, dir);
+    prev = ci;
+  }
+  return end <= hi;
+}
+
+bool ann_segment_takes(const dlp_segment& s, const dlp_comp& c) {
+  if (c.type < 0 || c.type >= 32 || !(s.allowed_types & (1u << c.type))) return false;
+  return !s.allowed_orients || (s.allowed_orients & c.orient);
+}
+
+long long ann_net_length(const dlp_design& d, int net) {
+  int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+  for (const dlp_pin& p : d.nets[static_cast<size_t>(net)].pins) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
+    const int64_t x = int64_t{c.x} + p.ox, y = int64_t{c.y} + p.oy;
+    xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+  }
+  return xlo > xhi ? 0 : (xhi - xlo) + (yhi - ylo);
+}
+
+struct ann_saved {
+  int comp;
+  int32_t x, y;
+};
+
+struct ann_state {
+  dlp_design& d;
+  std::vector<std::vector<int>>& rows;
+  std::vector<int> movables;  // in component order: the fixed key of every draw
+  std::vector<int> segment_of;
+  std::vector<long long> net_len;
+  long long cost = 0;
+  // The trial's bookkeeping: the segments it touched with their lists, the
+  // components' positions and segments before it, the nets it changed.
+  std::vector<std::pair<int, std::vector<int>>> saved_rows;
+  std::vector<ann_saved> saved_pos;
+  std::vector<std::pair<int, int>> saved_segment;
+  std::vector<int> net_stamp;
+  std::vector<std::pair<int, long long>> saved_nets;
+  int stamp = 0;
+  // Statistics of the sampling runs.
+  double sum = 0, sum_sq = 0;
+  long long samples = 0;
+  bool sampling = false;
+
+  ann_state(dlp_design& dd, std::vector<std::vector<int>>& rr) : d(dd), rows(rr) {}
+
+  void remember_segment(int si) {
+    for (const auto& r : saved_rows)
+      if (r.first == si) return;
+    saved_rows.emplace_back(si, rows[static_cast<size_t>(si)]);
+    for (int ci : rows[static_cast<size_t>(si)]) {
+      const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+      saved_pos.push_back({ci, c.x, c.y});
+    }
+  }
+
+  // Packs the touched segments; false when one of them no longer fits.
+  bool legalise() {
+    for (auto& r : saved_rows) {
+      const dlp_segment& s = d.window.segments[static_cast<size_t>(r.first)];
+      std::vector<int>& list = rows[static_cast<size_t>(r.first)];
+      dlp_pack_segment(d, s, list);
+      if (!ann_segment_legal(d, s, list)) return false;
+    }
+    return true;
+  }
+
+  // The cost change of the nets of the touched segments' components.
+  long long reprice() {
+    ++stamp;
+    long long delta = 0;
+    for (const auto& r : saved_rows)
+      for (int ci : rows[static_cast<size_t>(r.first)])
+        for (int n : d.comp_nets[static_cast<size_t>(ci)]) {
+          if (net_stamp[static_cast<size_t>(n)] == stamp) continue;
+          net_stamp[static_cast<size_t>(n)] = stamp;
+          const long long now = ann_net_length(d, n);
+          saved_nets.emplace_back(n, net_len[static_cast<size_t>(n)]);
+          delta += now - net_len[static_cast<size_t>(n)];
+          net_len[static_cast<size_t>(n)] = now;
+        }
+    cost += delta;
+    return delta;
+  }
+
+  void undo() {
+    for (const ann_saved& p : saved_pos) {
+      dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
+      c.x = p.x, c.y = p.y;
+    }
+    for (auto& r : saved_rows) rows[static_cast<size_t>(r.first)] = std::move(r.second);
+    for (const auto& s : saved_segment) segment_of[static_cast<size_t>(s.first)] = s.second;
+    for (auto it = saved_nets.rbegin(); it != saved_nets.rend(); ++it) {
+      cost -= net_len[static_cast<size_t>(it->first)] - it->second;
+      net_len[static_cast<size_t>(it->first)] = it->second;
+    }
+    clear();
+  }
+
+  void clear() {
+    saved_rows.clear();
+    saved_pos.clear();
+    saved_segment.clear();
+    saved_nets.clear();
+  }
+
+  void set_low(dlp_comp& c, int dir, int64_t low) {
+    const int64_t v = std::clamp<int64_t>(low - (dir == 0 ? c.master.xlo : c.master.ylo), INT32_MIN + 1, INT32_MAX);
+    if (dir == 0) c.x = static_cast<int32_t>(v);
+    else c.y = static_cast<int32_t>(v);
+  }
+
+  void leave(int ci, int si) {
+    std::vector<int>& list = rows[static_cast<size_t>(si)];
+    list.erase(std::find(list.begin(), list.end(), ci));
+  }
+
+  // Moves a random movable to a random place of a random segment that
+  // takes it.  false when no trial could be made.
+  bool trial_move() {
+    const int ci = movables[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(movables.size())))];
+    dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    std::vector<int> targets;
+    for (size_t si = 0; si < d.window.segments.size(); ++si)
+      if (ann_segment_takes(d.window.segments[si], c)) targets.push_back(static_cast<int>(si));
+    if (targets.empty()) return false;
+    const int to = targets[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(targets.size())))];
+    const dlp_segment& s = d.window.segments[static_cast<size_t>(to)];
+    const int dir = s.direction;
+    const int64_t lo = dir == 0 ? s.box.xlo : s.box.ylo;
+    const int64_t hi = (dir == 0 ? s.box.xhi : s.box.yhi) - ann_length_along(c, dir);
+    if (hi < lo) return false;
+    const int from = segment_of[static_cast<size_t>(ci)];
+    remember_segment(from);
+    remember_segment(to);
+    saved_segment.emplace_back(ci, from);
+    // The place drawn within the 31-bit range of the draw.
+    const int64_t span = std::min<int64_t>(hi - lo, INT32_MAX - 1);
+    const int64_t at = lo + dlpRandomBetween(0, static_cast<int32_t>(span));
+    leave(ci, from);
+    // Put just before the component that starts at that place.
+    std::vector<int>& list = rows[static_cast<size_t>(to)];
+    size_t pos = 0;
+    while (pos < list.size() && ann_low(d.comps[static_cast<size_t>(list[pos])], dir) < at) ++pos;
+    list.insert(list.begin() + static_cast<long>(pos), ci);
+    set_low(c, dir, at);
+    segment_of[static_cast<size_t>(ci)] = to;
+    return true;
+  }
+
+  // Two random movables trade places, each into the other's segment.
+  bool trial_swap() {
+    const int32_t count = static_cast<int32_t>(movables.size());
+    const int a = movables[static_cast<size_t>(dlpRandomBelow(count))];
+    const int b = movables[static_cast<size_t>(dlpRandomBelow(count))];
+    if (a == b) return false;
+    const int sa = segment_of[static_cast<size_t>(a)], sb = segment_of[static_cast<size_t>(b)];
+    dlp_comp& ca = d.comps[static_cast<size_t>(a)];
+    dlp_comp& cb = d.comps[static_cast<size_t>(b)];
+    if (!ann_segment_takes(d.window.segments[static_cast<size_t>(sb)], ca) ||
+        !ann_segment_takes(d.window.segments[static_cast<size_t>(sa)], cb))
+      return false;
+    remember_segment(sa);
+    remember_segment(sb);
+    saved_segment.emplace_back(a, sa);
+    saved_segment.emplace_back(b, sb);
+    std::vector<int>& la = rows[static_cast<size_t>(sa)];
+    std::vector<int>& lb = rows[static_cast<size_t>(sb)];
+    *std::find(la.begin(), la.end(), a) = -1;
+    *std::find(lb.begin(), lb.end(), b) = a;
+    *std::find(la.begin(), la.end(), -1) = b;
+    const int dir_a = d.window.segments[static_cast<size_t>(sa)].direction;
+    const int dir_b = d.window.segments[static_cast<size_t>(sb)].direction;
+    const int64_t low_a = ann_low(ca, dir_a), low_b = ann_low(cb, dir_b);
+    set_low(ca, dir_b, low_b);
+    set_low(cb, dir_a, low_a);
+    segment_of[static_cast<size_t>(a)] = sb;
+    segment_of[static_cast<size_t>(b)] = sa;
+    return true;
+  }
+
+  // One trial: 0 accepted, 1 rejected, 2 none possible.  improved: the
+  // cost fell below the best.
+  int trial(double t, bool allow_move, bool allow_swap) {
+    bool made;
+    if (allow_move && allow_swap) made = dlpRandomUnit() < 0.5 ? trial_move() : trial_swap();
+    else made = allow_move ? trial_move() : trial_swap();
+    if (!made) {
+      undo();
+      return 2;
+    }
+    if (!legalise()) {
+      undo();
+      return 1;
+    }
+    const long long delta = reprice();
+    if (sampling) {
+      sum += static_cast<double>(delta);
+      sum_sq += static_cast<double>(delta) * static_cast<double>(delta);
+      ++samples;
+    }
+    if (dlpdpAcceptTest(delta, t)) {
+      clear();
+      return 0;
+    }
+    undo();
+    return 1;
+  }
+};
+
+struct ann_best {
+  std::vector<std::pair<int32_t, int32_t>> pos;
+  std::vector<std::vector<int>> rows;
+  std::vector<int> segment_of;
+  long long cost = 0;
+};
+
+void ann_save_best(const ann_state& s, ann_best& b) {
+  b.pos.resize(s.d.comps.size());
+  for (size_t i = 0; i < s.d.comps.size(); ++i) b.pos[i] = {s.d.comps[i].x, s.d.comps[i].y};
+  b.rows = s.rows;
+  b.segment_of = s.segment_of;
+  b.cost = s.cost;
+}
+
+void ann_restore_best(ann_state& s, const ann_best& b) {
+  for (size_t i = 0; i < s.d.comps.size(); ++i) s.d.comps[i].x = b.pos[i].first, s.d.comps[i].y = b.pos[i].second;
+  s.rows = b.rows;
+  s.segment_of = b.segment_of;
+  for (size_t n = 0; n < s.d.nets.size(); ++n) s.net_len[n] = ann_net_length(s.d, static_cast<int>(n));
+  s.cost = b.cost;
+}
+
+}  // namespace
+
+double dlpdpCoolTemperature(double t, int mode) {
+  if (mode != 1 && mode != 2) return t * 0.75;
+  if (t < 0) return t;
+  double f;
+  if (mode == 2) f = t >= 5 ? 0.8 : t >= 1.5 ? 0.7 : 0.5;
+  else if (t >= 40000) f = 0.8;
+  else if (t >= 20000) f = 0.84;
+  else if (t >= 10000) f = 0.88;
+  else if (t >= 5000) f = 0.91;
+  else if (t >= 200) f = 0.94;
+  else if (t >= 100) f = 0.9;
+  else if (t >= 50) f = 0.85;
+  else if (t >= 5) f = 0.8;
+  else if (t >= 1.5) f = 0.7;
+  else f = 0.5;
+  return t * f;
+}
+
+int dlpdpAcceptTest(long long delta, double t) {
+  if (delta <= 0) return 1;
+  if (t <= 0) return 0;
+  const double p = std::exp(-static_cast<double>(delta) / t);
+  return p > 0 && dlpRandomUnit() < p ? 1 : 0;
+}
+
+int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
+  ann_state s(d, rows);
+  s.segment_of.assign(d.comps.size(), -1);
+  for (size_t si = 0; si < rows.size(); ++si)
+    for (int ci : rows[si]) s.segment_of[static_cast<size_t>(ci)] = static_cast<int>(si);
+  for (size_t ci = 0; ci < d.comps.size(); ++ci)
+    if (s.segment_of[ci] >= 0) s.movables.push_back(static_cast<int>(ci));
+  const bool allow_move = dlp_control_int("dp_permit_move") != 0;
+  const bool allow_swap = dlp_control_int("dp_permit_swap") != 0;
+  if (s.movables.size() < 2 || (!allow_move && !allow_swap)) return 0;
+  s.net_len.assign(d.nets.size(), 0);
+  s.net_stamp.assign(d.nets.size(), 0);
+  for (size_t n = 0; n < d.nets.size(); ++n) {
+    s.net_len[n] = ann_net_length(d, static_cast<int>(n));
+    s.cost += s.net_len[n];
+  }
+  const double quit = dlp_control_real("dp_quit_temperature");
+  const double factor = dlp_control_real("dp_quit_temperature_factor");
+  const double initial_factor = dlp_control_real("dp_initial_temp_factor");
+  const double inner = std::max(dlp_control_real("dp_internal_loop"), 0.0);
+  const bool adaptive = dlp_control_int("dp_adaptive_temp") != 0;
+  const int passes = dlp_control_int("dp_external_loop");
+  const double n = static_cast<double>(s.movables.size());
+  // Accept target and trial limit of one temperature step.
+  const long long accept_target = static_cast<long long>(n * inner);
+  const long long trial_limit = static_cast<long long>(n * std::max(std::log(n), 4.0) * inner);
+  ann_best best;
+  for (int pass = 0; pass < passes; ++pass) {
+    ann_save_best(s, best);
+    double g = quit * factor;
+    if (g <= quit) g = quit + 0.01;
+    // The start temperature from the spread of the cost changes of two
+    // sampling runs.
+    double t = g;
+    for (int run = 0; run < 2; ++run) {
+      s.sampling = true;
+      s.sum = s.sum_sq = 0;
+      s.samples = 0;
+      for (long long k = 0; k < trial_limit; ++k) s.trial(t, allow_move, allow_swap);
+      s.sampling = false;
+      if (s.samples > 0) {
+        const double m = s.sum / static_cast<double>(s.samples);
+        const double var = std::max(0.0, s.sum_sq / static_cast<double>(s.samples) - m * m);
+        t = std::fabs(m) + std::sqrt(var);
+      }
+      if (s.cost <= best.cost) ann_save_best(s, best);
+    }
+    t *= initial_factor;
+    if (t <= quit) t = g;
+    if (adaptive)
+      while (t > 6553600) t = dlpdpCoolTemperature(t, 1);
+    int no_improvement = 0, consecutive = 0;
+    while (t > quit && accept_target > 0) {
+      bool improved = false;
+      long long accepted = 0, rejected = 0;
+      while (rejected < trial_limit && accepted < accept_target) {
+        const int r = s.trial(t, allow_move, allow_swap);
+        if (r != 0) {
+          ++rejected;
+          continue;
+        }
+        ++accepted;
+        if (s.cost < best.cost) improved = true;
+        if (s.cost <= best.cost) ann_save_best(s, best);
+      }
+      if (improved) no_improvement = consecutive = 0;
+      else ++no_improvement, ++consecutive;
+      if (consecutive >= 8 && t < 500) break;
+      if (no_improvement >= 6) {
+        if (t > 1000) ann_restore_best(s, best);
+        no_improvement = 0;
+        t = t < 1000 ? t * 5 / 6 : t * 2 / 3;
+      }
+      t = dlpdpCoolTemperature(t, 1);
+    }
+    ann_restore_best(s, best);
+  }
+  return 0;
+}
