@@ -69,6 +69,11 @@ struct ann_state {
   std::vector<std::vector<int>>& rows;
   std::vector<int> movables;  // in component order: the fixed key of every draw
   std::vector<int> segment_of;
+  std::vector<std::vector<int>> targets_of;  // by component: the segments that take it
+  // The segments changed since the best placement was saved, marked by
+  // segment.
+  std::vector<int> since_best;
+  std::vector<char> since_best_mark;
   std::vector<long long> net_len;
   long long cost = 0;
   // The trial's bookkeeping: the segments it touched with their lists, the
@@ -162,9 +167,7 @@ struct ann_state {
   bool trial_move() {
     const int ci = movables[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(movables.size())))];
     dlp_comp& c = d.comps[static_cast<size_t>(ci)];
-    std::vector<int> targets;
-    for (size_t si = 0; si < d.window.segments.size(); ++si)
-      if (ann_segment_takes(d.window.segments[si], c)) targets.push_back(static_cast<int>(si));
+    const std::vector<int>& targets = targets_of[static_cast<size_t>(ci)];
     if (targets.empty()) return false;
     const int to = targets[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(targets.size())))];
     const dlp_segment& s = d.window.segments[static_cast<size_t>(to)];
@@ -242,6 +245,11 @@ struct ann_state {
       ++samples;
     }
     if (dlpdpAcceptTest(delta, t)) {
+      for (const auto& r : saved_rows)
+        if (!since_best_mark[static_cast<size_t>(r.first)]) {
+          since_best_mark[static_cast<size_t>(r.first)] = 1;
+          since_best.push_back(r.first);
+        }
       clear();
       return 0;
     }
@@ -257,19 +265,51 @@ struct ann_best {
   long long cost = 0;
 };
 
-void ann_save_best(const ann_state& s, ann_best& b) {
-  b.pos.resize(s.d.comps.size());
-  for (size_t i = 0; i < s.d.comps.size(); ++i) b.pos[i] = {s.d.comps[i].x, s.d.comps[i].y};
-  b.rows = s.rows;
-  b.segment_of = s.segment_of;
+// Saving copies only the segments changed since the last save; the first
+// save copies everything.
+void ann_save_best(ann_state& s, ann_best& b) {
+  if (b.pos.size() != s.d.comps.size()) {
+    b.pos.resize(s.d.comps.size());
+    for (size_t i = 0; i < s.d.comps.size(); ++i) b.pos[i] = {s.d.comps[i].x, s.d.comps[i].y};
+    b.rows = s.rows;
+    b.segment_of = s.segment_of;
+  } else {
+    for (int si : s.since_best) {
+      b.rows[static_cast<size_t>(si)] = s.rows[static_cast<size_t>(si)];
+      for (int ci : s.rows[static_cast<size_t>(si)]) {
+        b.pos[static_cast<size_t>(ci)] = {s.d.comps[static_cast<size_t>(ci)].x, s.d.comps[static_cast<size_t>(ci)].y};
+        b.segment_of[static_cast<size_t>(ci)] = si;
+      }
+    }
+  }
+  for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
+  s.since_best.clear();
   b.cost = s.cost;
 }
 
+// Restoring puts back the segments changed since the save and reprices
+// the nets of their components.
 void ann_restore_best(ann_state& s, const ann_best& b) {
-  for (size_t i = 0; i < s.d.comps.size(); ++i) s.d.comps[i].x = b.pos[i].first, s.d.comps[i].y = b.pos[i].second;
-  s.rows = b.rows;
-  s.segment_of = b.segment_of;
-  for (size_t n = 0; n < s.d.nets.size(); ++n) s.net_len[n] = ann_net_length(s.d, static_cast<int>(n));
+  std::vector<int> comps;
+  for (int si : s.since_best) {
+    for (int ci : s.rows[static_cast<size_t>(si)]) comps.push_back(ci);
+    s.rows[static_cast<size_t>(si)] = b.rows[static_cast<size_t>(si)];
+    for (int ci : s.rows[static_cast<size_t>(si)]) comps.push_back(ci);
+  }
+  for (int ci : comps) {
+    s.d.comps[static_cast<size_t>(ci)].x = b.pos[static_cast<size_t>(ci)].first;
+    s.d.comps[static_cast<size_t>(ci)].y = b.pos[static_cast<size_t>(ci)].second;
+    s.segment_of[static_cast<size_t>(ci)] = b.segment_of[static_cast<size_t>(ci)];
+  }
+  ++s.stamp;
+  for (int ci : comps)
+    for (int n : s.d.comp_nets[static_cast<size_t>(ci)]) {
+      if (s.net_stamp[static_cast<size_t>(n)] == s.stamp) continue;
+      s.net_stamp[static_cast<size_t>(n)] = s.stamp;
+      s.net_len[static_cast<size_t>(n)] = ann_net_length(s.d, n);
+    }
+  for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
+  s.since_best.clear();
   s.cost = b.cost;
 }
 
@@ -305,8 +345,14 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
   s.segment_of.assign(d.comps.size(), -1);
   for (size_t si = 0; si < rows.size(); ++si)
     for (int ci : rows[si]) s.segment_of[static_cast<size_t>(ci)] = static_cast<int>(si);
-  for (size_t ci = 0; ci < d.comps.size(); ++ci)
-    if (s.segment_of[ci] >= 0) s.movables.push_back(static_cast<int>(ci));
+  s.targets_of.resize(d.comps.size());
+  for (size_t ci = 0; ci < d.comps.size(); ++ci) {
+    if (s.segment_of[ci] < 0) continue;
+    s.movables.push_back(static_cast<int>(ci));
+    for (size_t si = 0; si < d.window.segments.size(); ++si)
+      if (ann_segment_takes(d.window.segments[si], d.comps[ci])) s.targets_of[ci].push_back(static_cast<int>(si));
+  }
+  s.since_best_mark.assign(d.window.segments.size(), 0);
   const bool allow_move = dlp_control_int("dp_permit_move") != 0;
   const bool allow_swap = dlp_control_int("dp_permit_swap") != 0;
   if (s.movables.size() < 2 || (!allow_move && !allow_swap)) return 0;
