@@ -276,16 +276,36 @@ void slide_to_nets(dlp_design& d, const dlp_segment& s, const std::vector<int>& 
 }  // namespace
 
 int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows) {
-  // Stand-in until row assignment after global placement exists: every
-  // movable goes to the nearest segment that accepts its type and has room
-  // for it, and each segment's components keep the order the global
-  // placement gave them, apart at their types' spacing.
+  // Stand-in until the fence-by-fence row assignment with the capacities
+  // of the fences' active areas exists: every movable, the longest first,
+  // goes to the nearest segment that accepts its type and has room for it,
+  // and each segment's components keep the order the global placement
+  // gave them, apart at their types' spacing.
   std::vector<int64_t> used(d.window.segments.size(), 0);
   std::vector<std::vector<int>> members(d.window.segments.size());
   bool any = false;
+  // The longest along its rows first, as the longest are the hardest to
+  // fit; equal lengths in ascending x + y, then by index.
+  std::vector<int> order;
+  std::vector<int64_t> extent(d.comps.size(), 0);
   for (size_t ci = 0; ci < d.comps.size(); ++ci) {
-    dlp_comp& c = d.comps[ci];
+    const dlp_comp& c = d.comps[ci];
     if (c.fixed || c.locked) continue;
+    const std::vector<int> segs = dlp_type_segments(d.window, c.type);
+    extent[ci] = length_along(c, segs.empty() ? 0 : d.window.segments[static_cast<size_t>(segs.front())].direction);
+    order.push_back(static_cast<int>(ci));
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const dlp_comp& ca = d.comps[static_cast<size_t>(a)];
+    const dlp_comp& cb = d.comps[static_cast<size_t>(b)];
+    if (extent[static_cast<size_t>(a)] != extent[static_cast<size_t>(b)])
+      return extent[static_cast<size_t>(a)] > extent[static_cast<size_t>(b)];
+    const int64_t sa = int64_t{ca.x} + ca.y, sb = int64_t{cb.x} + cb.y;
+    return sa != sb ? sa < sb : a < b;
+  });
+  for (int oi : order) {
+    const size_t ci = static_cast<size_t>(oi);
+    dlp_comp& c = d.comps[ci];
     std::vector<int> candidates = dlp_type_segments(d.window, c.type);
     // Rows that take its orientation first; a device that none takes is
     // turned to the orientation of the row it goes to.
