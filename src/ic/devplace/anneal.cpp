@@ -84,6 +84,8 @@ struct ann_state {
   std::vector<int> net_stamp;
   std::vector<std::pair<int, long long>> saved_nets;
   int stamp = 0;
+  // How far a move or a swap reaches at the current temperature.
+  double radius_x = 0, radius_y = 0;
   // Statistics of the sampling runs.
   double sum = 0, sum_sq = 0;
   long long samples = 0;
@@ -162,26 +164,60 @@ struct ann_state {
     list.erase(std::find(list.begin(), list.end(), ci));
   }
 
-  // Moves a random movable to a random place of a random segment that
-  // takes it.  false when no trial could be made.
+  // A random segment that takes the component within the reach of its
+  // middle, or -1.
+  int segment_in_reach(int ci) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    const box_typ p = c.placed();
+    const double mx = (double{1} * p.xlo + p.xhi) / 2, my = (double{1} * p.ylo + p.yhi) / 2;
+    std::vector<int> near;
+    for (int si : targets_of[static_cast<size_t>(ci)]) {
+      const box_typ& b = d.window.segments[static_cast<size_t>(si)].box;
+      const double gx = mx < b.xlo ? b.xlo - mx : mx > b.xhi ? mx - b.xhi : 0;
+      const double gy = my < b.ylo ? b.ylo - my : my > b.yhi ? my - b.yhi : 0;
+      if (gx <= radius_x && gy <= radius_y) near.push_back(si);
+    }
+    if (near.empty()) return segment_of[static_cast<size_t>(ci)];
+    return near[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(near.size())))];
+  }
+
+  // A place along the segment for the component's low end, drawn within
+  // the reach of where it is; false when it does not fit the segment.
+  bool place_in_reach(const dlp_comp& c, const dlp_segment& s, int64_t& at) {
+    const int dir = s.direction;
+    int64_t lo = dir == 0 ? s.box.xlo : s.box.ylo;
+    int64_t hi = (dir == 0 ? s.box.xhi : s.box.yhi) - ann_length_along(c, dir);
+    if (hi < lo) return false;
+    const int64_t own = ann_low(c, dir);
+    const int64_t reach = static_cast<int64_t>(dir == 0 ? radius_x : radius_y);
+    lo = std::max(lo, own - reach);
+    hi = std::min(hi, own + reach);
+    if (hi < lo) {
+      // Out of reach of its own place: anywhere along the segment.
+      lo = dir == 0 ? s.box.xlo : s.box.ylo;
+      hi = (dir == 0 ? s.box.xhi : s.box.yhi) - ann_length_along(c, dir);
+    }
+    // Drawn within the 31-bit range of the draw.
+    const int64_t span = std::min<int64_t>(hi - lo, INT32_MAX - 1);
+    at = lo + dlpRandomBetween(0, static_cast<int32_t>(span));
+    return true;
+  }
+
+  // Moves a random movable to a random place within its reach, in a
+  // segment that takes it.  false when no trial could be made.
   bool trial_move() {
     const int ci = movables[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(movables.size())))];
     dlp_comp& c = d.comps[static_cast<size_t>(ci)];
-    const std::vector<int>& targets = targets_of[static_cast<size_t>(ci)];
-    if (targets.empty()) return false;
-    const int to = targets[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(targets.size())))];
+    const int to = segment_in_reach(ci);
+    if (to < 0) return false;
     const dlp_segment& s = d.window.segments[static_cast<size_t>(to)];
     const int dir = s.direction;
-    const int64_t lo = dir == 0 ? s.box.xlo : s.box.ylo;
-    const int64_t hi = (dir == 0 ? s.box.xhi : s.box.yhi) - ann_length_along(c, dir);
-    if (hi < lo) return false;
+    int64_t at = 0;
+    if (!place_in_reach(c, s, at)) return false;
     const int from = segment_of[static_cast<size_t>(ci)];
     remember_segment(from);
     remember_segment(to);
     saved_segment.emplace_back(ci, from);
-    // The place drawn within the 31-bit range of the draw.
-    const int64_t span = std::min<int64_t>(hi - lo, INT32_MAX - 1);
-    const int64_t at = lo + dlpRandomBetween(0, static_cast<int32_t>(span));
     leave(ci, from);
     // Put just before the component that starts at that place.
     std::vector<int>& list = rows[static_cast<size_t>(to)];
@@ -193,11 +229,22 @@ struct ann_state {
     return true;
   }
 
-  // Two random movables trade places, each into the other's segment.
+  // A random movable trades places with the component nearest to a place
+  // within its reach, each into the other's segment.
   bool trial_swap() {
     const int32_t count = static_cast<int32_t>(movables.size());
     const int a = movables[static_cast<size_t>(dlpRandomBelow(count))];
-    const int b = movables[static_cast<size_t>(dlpRandomBelow(count))];
+    const int to = segment_in_reach(a);
+    if (to < 0) return false;
+    const std::vector<int>& list = rows[static_cast<size_t>(to)];
+    if (list.empty()) return false;
+    int64_t at = 0;
+    if (!place_in_reach(d.comps[static_cast<size_t>(a)], d.window.segments[static_cast<size_t>(to)], at)) return false;
+    // The segment's components are in their order along it.
+    const int dir_to = d.window.segments[static_cast<size_t>(to)].direction;
+    size_t k = 0;
+    while (k + 1 < list.size() && ann_low(d.comps[static_cast<size_t>(list[k + 1])], dir_to) <= at) ++k;
+    const int b = list[k];
     if (a == b) return false;
     const int sa = segment_of[static_cast<size_t>(a)], sb = segment_of[static_cast<size_t>(b)];
     dlp_comp& ca = d.comps[static_cast<size_t>(a)];
@@ -340,7 +387,7 @@ int dlpdpAcceptTest(long long delta, double t) {
   return p > 0 && dlpRandomUnit() < p ? 1 : 0;
 }
 
-int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
+int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool local) {
   ann_state s(d, rows);
   s.segment_of.assign(d.comps.size(), -1);
   for (size_t si = 0; si < rows.size(); ++si)
@@ -372,6 +419,32 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
   // Accept target and trial limit of one temperature step.
   const long long accept_target = static_cast<long long>(n * inner);
   const long long trial_limit = static_cast<long long>(n * std::max(std::log(n), 4.0) * inner);
+  // The average size of the movables and the reach of a move: three of
+  // them in the local annealing; else a share of the rows' area, from
+  // four to eight of them; shrinking as it cools.
+  double aw = 0, ah = 0;
+  for (int ci : s.movables) {
+    aw += static_cast<double>(ann_length_along(d.comps[static_cast<size_t>(ci)], 0));
+    ah += static_cast<double>(ann_length_along(d.comps[static_cast<size_t>(ci)], 1));
+  }
+  aw /= n, ah /= n;
+  const double area_w = static_cast<double>(int64_t{d.area.xhi} - d.area.xlo);
+  const double area_h = static_cast<double>(int64_t{d.area.yhi} - d.area.ylo);
+  double dx = 3 * aw, dy = 3 * ah;
+  if (!local) {
+    dx = std::clamp(std::trunc(area_w * dlp_control_real("dp_move_radius_x")), 4 * aw, 8 * aw);
+    dy = std::clamp(std::trunc(area_h * dlp_control_real("dp_move_radius_y")), 4 * ah, 8 * ah);
+  }
+  auto set_reach = [&](double t, double t0) {
+    double f = 1;
+    if (local) f = t0 > 0 ? t / t0 : 1;
+    else if (t > 0 && t0 > 0) {
+      const double lt = std::log(t), l0 = std::log(t0);
+      f = lt == 0 || l0 == 0 ? 0 : lt < 0 || l0 < 0 ? t / t0 : lt / l0;
+    }
+    s.radius_x = std::max(aw, f * std::min(dx, area_w));
+    s.radius_y = std::max(ah, f * std::min(dy, area_h));
+  };
   ann_best best;
   for (int pass = 0; pass < passes; ++pass) {
     ann_save_best(s, best);
@@ -380,6 +453,7 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
     // The start temperature from the spread of the cost changes of two
     // sampling runs.
     double t = g;
+    set_reach(1, 1);
     for (int run = 0; run < 2; ++run) {
       s.sampling = true;
       s.sum = s.sum_sq = 0;
@@ -393,12 +467,18 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
       }
       if (s.cost <= best.cost) ann_save_best(s, best);
     }
+    // The local annealing starts no hotter than g: it mends, it does not
+    // rearrange.
+    if (local && g < t)
+      while (t > quit && t > g) t = dlpdpCoolTemperature(t, 1);
     t *= initial_factor;
     if (t <= quit) t = g;
     if (adaptive)
       while (t > 6553600) t = dlpdpCoolTemperature(t, 1);
     int no_improvement = 0, consecutive = 0;
+    const double t0 = t;
     while (t > quit && accept_target > 0) {
+      set_reach(t, t0);
       bool improved = false;
       long long accepted = 0, rejected = 0;
       while (rejected < trial_limit && accepted < accept_target) {

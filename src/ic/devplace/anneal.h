@@ -9,8 +9,9 @@
 #include "ic/devplace/place_model.h"
 
 // rows: the components of each segment, as legalisation left them; they
-// are kept up to date.  0.
-int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows);
+// are kept up to date.  local: the local annealing, whose moves reach less
+// far.  0.
+int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool local);
 
 // T after one cooling step of the mode (1, 2 or any other).
 double dlpdpCoolTemperature(double t, int mode);

@@ -344,8 +344,8 @@ int dlp_detail_place(dlp_design& d) {
   // One seed repeats the whole run.
   if (const int seed = dlp_control_int("dp_annealing_seed"); seed >= 0) dlpRandomSeed(seed);
   // The local annealing, then the annealing of the whole window.
-  if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows);
-  if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows);
+  if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows, true);
+  if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows, false);
   // Stand-in until quenching and the tune-up exist: neighbours in a row
   // trade places while that shortens the wiring, then each slides to
   // where its nets are shortest; the optimizer loop (do_optimizer), the
