@@ -15,6 +15,9 @@
 #include "ic/devplace/global_place.h"
 #include "ic/devplace/result_reports.h"
 #include "ic/devplace/rows.h"
+#include "ic/devplace/anneal.h"
+#include "ic/devplace/place_random.h"
+#include "ic/devplace/violations.h"
 #include "place/commands/place_ops.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -62,9 +65,11 @@ int64_t across(const dlp_comp& c, const dlp_segment& s) {
   return (int64_t{b.xlo} + b.xhi) / 2 - (int64_t{m.xlo} + m.xhi) / 2;
 }
 
+}  // namespace
+
 // The components of one segment in their order along it, pushed apart to
 // their spacing from the low end and then back from the high end.
-void pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) {
+void dlp_pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) {
   const int dir = s.direction;
   auto low_of = [&](const dlp_comp& c) { return dir == 0 ? c.placed().xlo : c.placed().ylo; };
   std::stable_sort(comps.begin(), comps.end(), [&](int a, int b) {
@@ -99,6 +104,8 @@ void pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) 
     }
   }
 }
+
+namespace {
 
 // Turns the component in the design to the orientation of the code (the
 // four turns, then the same turns mirrored) and takes its new box.
@@ -269,16 +276,36 @@ void slide_to_nets(dlp_design& d, const dlp_segment& s, const std::vector<int>& 
 }  // namespace
 
 int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows) {
-  // Stand-in until row assignment after global placement exists: every
-  // movable goes to the nearest segment that accepts its type and has room
-  // for it, and each segment's components keep the order the global
-  // placement gave them, apart at their types' spacing.
+  // Stand-in until the fence-by-fence row assignment with the capacities
+  // of the fences' active areas exists: every movable, the longest first,
+  // goes to the nearest segment that accepts its type and has room for it,
+  // and each segment's components keep the order the global placement
+  // gave them, apart at their types' spacing.
   std::vector<int64_t> used(d.window.segments.size(), 0);
   std::vector<std::vector<int>> members(d.window.segments.size());
   bool any = false;
+  // The longest along its rows first, as the longest are the hardest to
+  // fit; equal lengths in ascending x + y, then by index.
+  std::vector<int> order;
+  std::vector<int64_t> extent(d.comps.size(), 0);
   for (size_t ci = 0; ci < d.comps.size(); ++ci) {
-    dlp_comp& c = d.comps[ci];
+    const dlp_comp& c = d.comps[ci];
     if (c.fixed || c.locked) continue;
+    const std::vector<int> segs = dlp_type_segments(d.window, c.type);
+    extent[ci] = length_along(c, segs.empty() ? 0 : d.window.segments[static_cast<size_t>(segs.front())].direction);
+    order.push_back(static_cast<int>(ci));
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const dlp_comp& ca = d.comps[static_cast<size_t>(a)];
+    const dlp_comp& cb = d.comps[static_cast<size_t>(b)];
+    if (extent[static_cast<size_t>(a)] != extent[static_cast<size_t>(b)])
+      return extent[static_cast<size_t>(a)] > extent[static_cast<size_t>(b)];
+    const int64_t sa = int64_t{ca.x} + ca.y, sb = int64_t{cb.x} + cb.y;
+    return sa != sb ? sa < sb : a < b;
+  });
+  for (int oi : order) {
+    const size_t ci = static_cast<size_t>(oi);
+    dlp_comp& c = d.comps[ci];
     std::vector<int> candidates = dlp_type_segments(d.window, c.type);
     // Rows that take its orientation first; a device that none takes is
     // turned to the orientation of the row it goes to.
@@ -305,7 +332,7 @@ int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows) {
     any = true;
   }
   for (size_t si = 0; si < members.size(); ++si)
-    if (!members[si].empty()) pack_segment(d, d.window.segments[si], members[si]);
+    if (!members[si].empty()) dlp_pack_segment(d, d.window.segments[si], members[si]);
   if (rows) *rows = std::move(members);
   return any ? 0 : 1;
 }
@@ -314,7 +341,12 @@ int dlp_detail_place(dlp_design& d) {
   d.label = "Detailed placement";
   std::vector<std::vector<int>> rows;
   if (const int r = dlp_legalise_in_rows(d, &rows)) return r;
-  // Stand-in until annealing and quenching exist: neighbours in a row
+  // One seed repeats the whole run.
+  if (const int seed = dlp_control_int("dp_annealing_seed"); seed >= 0) dlpRandomSeed(seed);
+  // The local annealing, then the annealing of the whole window.
+  if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows, true);
+  if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows, false);
+  // Stand-in until quenching and the tune-up exist: neighbours in a row
   // trade places while that shortens the wiring, then each slides to
   // where its nets are shortest; the optimizer loop (do_optimizer), the
   // ECO weights and the switches of the align and shift words change
@@ -327,7 +359,6 @@ int dlp_detail_place(dlp_design& d) {
   return 0;
 }
 
-
 int dlp_output_placement(dlp_design& d) {
   time_level(1, nullptr, nullptr);
   msgComment("Output placement...\n");
@@ -336,9 +367,8 @@ int dlp_output_placement(dlp_design& d) {
     place_typ* p = c.design;
     if (p->x != c.x || p->y != c.y) plc_place(p, c.x, c.y, p->rotation * 0.01, p->side, p->mirror, 0);
   }
-  // Stand-in until the placement check exists: the last check's conflicts
-  // no longer describe the placement, so they go.
-  dlp_violation_list().clear();
+  // The conflicts of the placement as written replace the last ones.
+  dlp_publish_violations(d, dlp_evaluate_violations(d));
   for (dlp_row& row : dlp_rows().rows) {
     row.attached_components.clear();
     row.attached_ports.clear();
@@ -393,7 +423,8 @@ int dlp_run_placement(int kind, const char*) {
     case 1: status = dlp_compact_channels(d, 1); break;
     case 3: status = dlp_analyze_density(d); break;
     case 4: status = dlp_compact_channels(d, 2); break;
-    default: break;  // the checker's work is the model build
+    case 2: dlp_publish_violations(d, dlp_evaluate_violations(d)); break;
+    default: break;
   }
   // An interrupted placer or spacer has written its placement out and
   // counts as done.

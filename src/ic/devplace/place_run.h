@@ -16,6 +16,9 @@ int dlp_output_placement(dlp_design& d);
 // their types' spacing; the components of each segment in their order
 // along it when asked.  0, or 1 when nothing could be placed.
 int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows);
+// The segment's components in their order along it, pushed apart to their
+// spacing from its low end and then back from its high end.
+void dlp_pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps);
 // The legal placement, then neighbours trading places where that shortens
 // the wiring.  0, or 1 when nothing could be placed.
 int dlp_detail_place(dlp_design& d);

@@ -29,9 +29,10 @@ struct dlp_density_cell {
   bool row_piece = false;  // a cell of a row piece, else of free space (a channel)
 };
 
-// Stand-in until the device-level placement check and the density analysis
-// exist: nothing fills these lists, so the reports find them empty.
+// The conflicts of the last placement, spacer or checker run.
 std::vector<dlp_violation>& dlp_violation_list();
+// Stand-in until the density analysis exists: nothing fills this list, so
+// the report finds it empty.
 std::vector<dlp_density_cell>& dlp_density_cells();
 
 // (wiring x 0.5 + crossings) / capacity, 0 without capacity.

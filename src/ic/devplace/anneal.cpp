@@ -1,0 +1,507 @@
+#include "ic/devplace/anneal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "ic/devplace/comp_types.h"
+#include "ic/devplace/controls.h"
+#include "ic/devplace/place_random.h"
+#include "ic/devplace/place_run.h"
+
+namespace {
+
+int64_t ann_length_along(const dlp_comp& c, int direction) {
+  return direction == 0 ? int64_t{c.master.xhi} - c.master.xlo : int64_t{c.master.yhi} - c.master.ylo;
+}
+
+int64_t ann_gap(int a, int b, int direction) {
+  const dlp_type_table& t = dlp_comp_types();
+  if (a < 0 || b < 0 || a >= static_cast<int>(t.types.size()) || b >= static_cast<int>(t.types.size())) return 0;
+  const dlp_spacing_entry& e = t.types[static_cast<size_t>(a)].spacing[static_cast<size_t>(b)];
+  return std::max<int64_t>(0, direction == 0 ? e.x : e.y);
+}
+
+int64_t ann_low(const dlp_comp& c, int direction) { return direction == 0 ? c.placed().xlo : c.placed().ylo; }
+
+// Whether the packed segment keeps every component inside it and apart
+// from its neighbours at their spacing.
+bool ann_segment_legal(const dlp_design& d, const dlp_segment& s, const std::vector<int>& comps) {
+  const int dir = s.direction;
+  const int64_t lo = dir == 0 ? s.box.xlo : s.box.ylo, hi = dir == 0 ? s.box.xhi : s.box.yhi;
+  int64_t end = lo;
+  int prev = -1;
+  for (int ci : comps) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    const int64_t at = ann_low(c, dir);
+    const int64_t need = prev < 0 ? lo : end + ann_gap(d.comps[static_cast<size_t>(prev)].type, c.type, dir);
+    if (at < need) return false;
+    end = at + ann_length_along(c, dir);
+    prev = ci;
+  }
+  return end <= hi;
+}
+
+bool ann_segment_takes(const dlp_segment& s, const dlp_comp& c) {
+  if (c.type < 0 || c.type >= 32 || !(s.allowed_types & (1u << c.type))) return false;
+  return !s.allowed_orients || (s.allowed_orients & c.orient);
+}
+
+long long ann_net_length(const dlp_design& d, int net) {
+  int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+  for (const dlp_pin& p : d.nets[static_cast<size_t>(net)].pins) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
+    const int64_t x = int64_t{c.x} + p.ox, y = int64_t{c.y} + p.oy;
+    xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+  }
+  return xlo > xhi ? 0 : (xhi - xlo) + (yhi - ylo);
+}
+
+struct ann_saved {
+  int comp;
+  int32_t x, y;
+};
+
+struct ann_state {
+  dlp_design& d;
+  std::vector<std::vector<int>>& rows;
+  std::vector<int> movables;  // in component order: the fixed key of every draw
+  std::vector<int> segment_of;
+  std::vector<std::vector<int>> targets_of;  // by component: the segments that take it
+  // The segments changed since the best placement was saved, marked by
+  // segment.
+  std::vector<int> since_best;
+  std::vector<char> since_best_mark;
+  std::vector<long long> net_len;
+  long long cost = 0;
+  // The trial's bookkeeping: the segments it touched with their lists, the
+  // components' positions and segments before it, the nets it changed.
+  std::vector<std::pair<int, std::vector<int>>> saved_rows;
+  std::vector<ann_saved> saved_pos;
+  std::vector<std::pair<int, int>> saved_segment;
+  std::vector<int> net_stamp;
+  std::vector<std::pair<int, long long>> saved_nets;
+  int stamp = 0;
+  // How far a move or a swap reaches at the current temperature.
+  double radius_x = 0, radius_y = 0;
+  // Statistics of the sampling runs.
+  double sum = 0, sum_sq = 0;
+  long long samples = 0;
+  bool sampling = false;
+
+  ann_state(dlp_design& dd, std::vector<std::vector<int>>& rr) : d(dd), rows(rr) {}
+
+  void remember_segment(int si) {
+    for (const auto& r : saved_rows)
+      if (r.first == si) return;
+    saved_rows.emplace_back(si, rows[static_cast<size_t>(si)]);
+    for (int ci : rows[static_cast<size_t>(si)]) {
+      const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+      saved_pos.push_back({ci, c.x, c.y});
+    }
+  }
+
+  // Packs the touched segments; false when one of them no longer fits.
+  bool legalise() {
+    for (auto& r : saved_rows) {
+      const dlp_segment& s = d.window.segments[static_cast<size_t>(r.first)];
+      std::vector<int>& list = rows[static_cast<size_t>(r.first)];
+      dlp_pack_segment(d, s, list);
+      if (!ann_segment_legal(d, s, list)) return false;
+    }
+    return true;
+  }
+
+  // The cost change of the nets of the touched segments' components.
+  long long reprice() {
+    ++stamp;
+    long long delta = 0;
+    for (const auto& r : saved_rows)
+      for (int ci : rows[static_cast<size_t>(r.first)])
+        for (int n : d.comp_nets[static_cast<size_t>(ci)]) {
+          if (net_stamp[static_cast<size_t>(n)] == stamp) continue;
+          net_stamp[static_cast<size_t>(n)] = stamp;
+          const long long now = ann_net_length(d, n);
+          saved_nets.emplace_back(n, net_len[static_cast<size_t>(n)]);
+          delta += now - net_len[static_cast<size_t>(n)];
+          net_len[static_cast<size_t>(n)] = now;
+        }
+    cost += delta;
+    return delta;
+  }
+
+  void undo() {
+    for (const ann_saved& p : saved_pos) {
+      dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
+      c.x = p.x, c.y = p.y;
+    }
+    for (auto& r : saved_rows) rows[static_cast<size_t>(r.first)] = std::move(r.second);
+    for (const auto& s : saved_segment) segment_of[static_cast<size_t>(s.first)] = s.second;
+    for (auto it = saved_nets.rbegin(); it != saved_nets.rend(); ++it) {
+      cost -= net_len[static_cast<size_t>(it->first)] - it->second;
+      net_len[static_cast<size_t>(it->first)] = it->second;
+    }
+    clear();
+  }
+
+  void clear() {
+    saved_rows.clear();
+    saved_pos.clear();
+    saved_segment.clear();
+    saved_nets.clear();
+  }
+
+  void set_low(dlp_comp& c, int dir, int64_t low) {
+    const int64_t v = std::clamp<int64_t>(low - (dir == 0 ? c.master.xlo : c.master.ylo), INT32_MIN + 1, INT32_MAX);
+    if (dir == 0) c.x = static_cast<int32_t>(v);
+    else c.y = static_cast<int32_t>(v);
+  }
+
+  void leave(int ci, int si) {
+    std::vector<int>& list = rows[static_cast<size_t>(si)];
+    list.erase(std::find(list.begin(), list.end(), ci));
+  }
+
+  // A random segment that takes the component within the reach of its
+  // middle, or -1.
+  int segment_in_reach(int ci) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    const box_typ p = c.placed();
+    const double mx = (double{1} * p.xlo + p.xhi) / 2, my = (double{1} * p.ylo + p.yhi) / 2;
+    std::vector<int> near;
+    for (int si : targets_of[static_cast<size_t>(ci)]) {
+      const box_typ& b = d.window.segments[static_cast<size_t>(si)].box;
+      const double gx = mx < b.xlo ? b.xlo - mx : mx > b.xhi ? mx - b.xhi : 0;
+      const double gy = my < b.ylo ? b.ylo - my : my > b.yhi ? my - b.yhi : 0;
+      if (gx <= radius_x && gy <= radius_y) near.push_back(si);
+    }
+    if (near.empty()) return segment_of[static_cast<size_t>(ci)];
+    return near[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(near.size())))];
+  }
+
+  // A place along the segment for the component's low end, drawn within
+  // the reach of where it is; false when it does not fit the segment.
+  bool place_in_reach(const dlp_comp& c, const dlp_segment& s, int64_t& at) {
+    const int dir = s.direction;
+    int64_t lo = dir == 0 ? s.box.xlo : s.box.ylo;
+    int64_t hi = (dir == 0 ? s.box.xhi : s.box.yhi) - ann_length_along(c, dir);
+    if (hi < lo) return false;
+    const int64_t own = ann_low(c, dir);
+    const int64_t reach = static_cast<int64_t>(dir == 0 ? radius_x : radius_y);
+    lo = std::max(lo, own - reach);
+    hi = std::min(hi, own + reach);
+    if (hi < lo) {
+      // Out of reach of its own place: anywhere along the segment.
+      lo = dir == 0 ? s.box.xlo : s.box.ylo;
+      hi = (dir == 0 ? s.box.xhi : s.box.yhi) - ann_length_along(c, dir);
+    }
+    // Drawn within the 31-bit range of the draw.
+    const int64_t span = std::min<int64_t>(hi - lo, INT32_MAX - 1);
+    at = lo + dlpRandomBetween(0, static_cast<int32_t>(span));
+    return true;
+  }
+
+  // Moves a random movable to a random place within its reach, in a
+  // segment that takes it.  false when no trial could be made.
+  bool trial_move() {
+    const int ci = movables[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(movables.size())))];
+    dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    const int to = segment_in_reach(ci);
+    if (to < 0) return false;
+    const dlp_segment& s = d.window.segments[static_cast<size_t>(to)];
+    const int dir = s.direction;
+    int64_t at = 0;
+    if (!place_in_reach(c, s, at)) return false;
+    const int from = segment_of[static_cast<size_t>(ci)];
+    remember_segment(from);
+    remember_segment(to);
+    saved_segment.emplace_back(ci, from);
+    leave(ci, from);
+    // Put just before the component that starts at that place.
+    std::vector<int>& list = rows[static_cast<size_t>(to)];
+    size_t pos = 0;
+    while (pos < list.size() && ann_low(d.comps[static_cast<size_t>(list[pos])], dir) < at) ++pos;
+    list.insert(list.begin() + static_cast<long>(pos), ci);
+    set_low(c, dir, at);
+    segment_of[static_cast<size_t>(ci)] = to;
+    return true;
+  }
+
+  // A random movable trades places with the component nearest to a place
+  // within its reach, each into the other's segment.
+  bool trial_swap() {
+    const int32_t count = static_cast<int32_t>(movables.size());
+    const int a = movables[static_cast<size_t>(dlpRandomBelow(count))];
+    const int to = segment_in_reach(a);
+    if (to < 0) return false;
+    const std::vector<int>& list = rows[static_cast<size_t>(to)];
+    if (list.empty()) return false;
+    int64_t at = 0;
+    if (!place_in_reach(d.comps[static_cast<size_t>(a)], d.window.segments[static_cast<size_t>(to)], at)) return false;
+    // The segment's components are in their order along it.
+    const int dir_to = d.window.segments[static_cast<size_t>(to)].direction;
+    size_t k = 0;
+    while (k + 1 < list.size() && ann_low(d.comps[static_cast<size_t>(list[k + 1])], dir_to) <= at) ++k;
+    const int b = list[k];
+    if (a == b) return false;
+    const int sa = segment_of[static_cast<size_t>(a)], sb = segment_of[static_cast<size_t>(b)];
+    dlp_comp& ca = d.comps[static_cast<size_t>(a)];
+    dlp_comp& cb = d.comps[static_cast<size_t>(b)];
+    if (!ann_segment_takes(d.window.segments[static_cast<size_t>(sb)], ca) ||
+        !ann_segment_takes(d.window.segments[static_cast<size_t>(sa)], cb))
+      return false;
+    remember_segment(sa);
+    remember_segment(sb);
+    saved_segment.emplace_back(a, sa);
+    saved_segment.emplace_back(b, sb);
+    std::vector<int>& la = rows[static_cast<size_t>(sa)];
+    std::vector<int>& lb = rows[static_cast<size_t>(sb)];
+    *std::find(la.begin(), la.end(), a) = -1;
+    *std::find(lb.begin(), lb.end(), b) = a;
+    *std::find(la.begin(), la.end(), -1) = b;
+    const int dir_a = d.window.segments[static_cast<size_t>(sa)].direction;
+    const int dir_b = d.window.segments[static_cast<size_t>(sb)].direction;
+    const int64_t low_a = ann_low(ca, dir_a), low_b = ann_low(cb, dir_b);
+    set_low(ca, dir_b, low_b);
+    set_low(cb, dir_a, low_a);
+    segment_of[static_cast<size_t>(a)] = sb;
+    segment_of[static_cast<size_t>(b)] = sa;
+    return true;
+  }
+
+  // One trial: 0 accepted, 1 rejected, 2 none possible.  improved: the
+  // cost fell below the best.
+  int trial(double t, bool allow_move, bool allow_swap) {
+    bool made;
+    if (allow_move && allow_swap) made = dlpRandomUnit() < 0.5 ? trial_move() : trial_swap();
+    else made = allow_move ? trial_move() : trial_swap();
+    if (!made) {
+      undo();
+      return 2;
+    }
+    if (!legalise()) {
+      undo();
+      return 1;
+    }
+    const long long delta = reprice();
+    if (sampling) {
+      sum += static_cast<double>(delta);
+      sum_sq += static_cast<double>(delta) * static_cast<double>(delta);
+      ++samples;
+    }
+    if (dlpdpAcceptTest(delta, t)) {
+      for (const auto& r : saved_rows)
+        if (!since_best_mark[static_cast<size_t>(r.first)]) {
+          since_best_mark[static_cast<size_t>(r.first)] = 1;
+          since_best.push_back(r.first);
+        }
+      clear();
+      return 0;
+    }
+    undo();
+    return 1;
+  }
+};
+
+struct ann_best {
+  std::vector<std::pair<int32_t, int32_t>> pos;
+  std::vector<std::vector<int>> rows;
+  std::vector<int> segment_of;
+  long long cost = 0;
+};
+
+// Saving copies only the segments changed since the last save; the first
+// save copies everything.
+void ann_save_best(ann_state& s, ann_best& b) {
+  if (b.pos.size() != s.d.comps.size()) {
+    b.pos.resize(s.d.comps.size());
+    for (size_t i = 0; i < s.d.comps.size(); ++i) b.pos[i] = {s.d.comps[i].x, s.d.comps[i].y};
+    b.rows = s.rows;
+    b.segment_of = s.segment_of;
+  } else {
+    for (int si : s.since_best) {
+      b.rows[static_cast<size_t>(si)] = s.rows[static_cast<size_t>(si)];
+      for (int ci : s.rows[static_cast<size_t>(si)]) {
+        b.pos[static_cast<size_t>(ci)] = {s.d.comps[static_cast<size_t>(ci)].x, s.d.comps[static_cast<size_t>(ci)].y};
+        b.segment_of[static_cast<size_t>(ci)] = si;
+      }
+    }
+  }
+  for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
+  s.since_best.clear();
+  b.cost = s.cost;
+}
+
+// Restoring puts back the segments changed since the save and reprices
+// the nets of their components.
+void ann_restore_best(ann_state& s, const ann_best& b) {
+  std::vector<int> comps;
+  for (int si : s.since_best) {
+    for (int ci : s.rows[static_cast<size_t>(si)]) comps.push_back(ci);
+    s.rows[static_cast<size_t>(si)] = b.rows[static_cast<size_t>(si)];
+    for (int ci : s.rows[static_cast<size_t>(si)]) comps.push_back(ci);
+  }
+  for (int ci : comps) {
+    s.d.comps[static_cast<size_t>(ci)].x = b.pos[static_cast<size_t>(ci)].first;
+    s.d.comps[static_cast<size_t>(ci)].y = b.pos[static_cast<size_t>(ci)].second;
+    s.segment_of[static_cast<size_t>(ci)] = b.segment_of[static_cast<size_t>(ci)];
+  }
+  ++s.stamp;
+  for (int ci : comps)
+    for (int n : s.d.comp_nets[static_cast<size_t>(ci)]) {
+      if (s.net_stamp[static_cast<size_t>(n)] == s.stamp) continue;
+      s.net_stamp[static_cast<size_t>(n)] = s.stamp;
+      s.net_len[static_cast<size_t>(n)] = ann_net_length(s.d, n);
+    }
+  for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
+  s.since_best.clear();
+  s.cost = b.cost;
+}
+
+}  // namespace
+
+double dlpdpCoolTemperature(double t, int mode) {
+  if (mode != 1 && mode != 2) return t * 0.75;
+  if (t < 0) return t;
+  double f;
+  if (mode == 2) f = t >= 5 ? 0.8 : t >= 1.5 ? 0.7 : 0.5;
+  else if (t >= 40000) f = 0.8;
+  else if (t >= 20000) f = 0.84;
+  else if (t >= 10000) f = 0.88;
+  else if (t >= 5000) f = 0.91;
+  else if (t >= 200) f = 0.94;
+  else if (t >= 100) f = 0.9;
+  else if (t >= 50) f = 0.85;
+  else if (t >= 5) f = 0.8;
+  else if (t >= 1.5) f = 0.7;
+  else f = 0.5;
+  return t * f;
+}
+
+int dlpdpAcceptTest(long long delta, double t) {
+  if (delta <= 0) return 1;
+  if (t <= 0) return 0;
+  const double p = std::exp(-static_cast<double>(delta) / t);
+  return p > 0 && dlpRandomUnit() < p ? 1 : 0;
+}
+
+int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool local) {
+  ann_state s(d, rows);
+  s.segment_of.assign(d.comps.size(), -1);
+  for (size_t si = 0; si < rows.size(); ++si)
+    for (int ci : rows[si]) s.segment_of[static_cast<size_t>(ci)] = static_cast<int>(si);
+  s.targets_of.resize(d.comps.size());
+  for (size_t ci = 0; ci < d.comps.size(); ++ci) {
+    if (s.segment_of[ci] < 0) continue;
+    s.movables.push_back(static_cast<int>(ci));
+    for (size_t si = 0; si < d.window.segments.size(); ++si)
+      if (ann_segment_takes(d.window.segments[si], d.comps[ci])) s.targets_of[ci].push_back(static_cast<int>(si));
+  }
+  s.since_best_mark.assign(d.window.segments.size(), 0);
+  const bool allow_move = dlp_control_int("dp_permit_move") != 0;
+  const bool allow_swap = dlp_control_int("dp_permit_swap") != 0;
+  if (s.movables.size() < 2 || (!allow_move && !allow_swap)) return 0;
+  s.net_len.assign(d.nets.size(), 0);
+  s.net_stamp.assign(d.nets.size(), 0);
+  for (size_t n = 0; n < d.nets.size(); ++n) {
+    s.net_len[n] = ann_net_length(d, static_cast<int>(n));
+    s.cost += s.net_len[n];
+  }
+  const double quit = dlp_control_real("dp_quit_temperature");
+  const double factor = dlp_control_real("dp_quit_temperature_factor");
+  const double initial_factor = dlp_control_real("dp_initial_temp_factor");
+  const double inner = std::max(dlp_control_real("dp_internal_loop"), 0.0);
+  const bool adaptive = dlp_control_int("dp_adaptive_temp") != 0;
+  const int passes = dlp_control_int("dp_external_loop");
+  const double n = static_cast<double>(s.movables.size());
+  // Accept target and trial limit of one temperature step.
+  const long long accept_target = static_cast<long long>(n * inner);
+  const long long trial_limit = static_cast<long long>(n * std::max(std::log(n), 4.0) * inner);
+  // The average size of the movables and the reach of a move: three of
+  // them in the local annealing; else a share of the rows' area, from
+  // four to eight of them; shrinking as it cools.
+  double aw = 0, ah = 0;
+  for (int ci : s.movables) {
+    aw += static_cast<double>(ann_length_along(d.comps[static_cast<size_t>(ci)], 0));
+    ah += static_cast<double>(ann_length_along(d.comps[static_cast<size_t>(ci)], 1));
+  }
+  aw /= n, ah /= n;
+  const double area_w = static_cast<double>(int64_t{d.area.xhi} - d.area.xlo);
+  const double area_h = static_cast<double>(int64_t{d.area.yhi} - d.area.ylo);
+  double dx = 3 * aw, dy = 3 * ah;
+  if (!local) {
+    dx = std::clamp(std::trunc(area_w * dlp_control_real("dp_move_radius_x")), 4 * aw, 8 * aw);
+    dy = std::clamp(std::trunc(area_h * dlp_control_real("dp_move_radius_y")), 4 * ah, 8 * ah);
+  }
+  auto set_reach = [&](double t, double t0) {
+    double f = 1;
+    if (local) f = t0 > 0 ? t / t0 : 1;
+    else if (t > 0 && t0 > 0) {
+      const double lt = std::log(t), l0 = std::log(t0);
+      f = lt == 0 || l0 == 0 ? 0 : lt < 0 || l0 < 0 ? t / t0 : lt / l0;
+    }
+    s.radius_x = std::max(aw, f * std::min(dx, area_w));
+    s.radius_y = std::max(ah, f * std::min(dy, area_h));
+  };
+  ann_best best;
+  for (int pass = 0; pass < passes; ++pass) {
+    ann_save_best(s, best);
+    double g = quit * factor;
+    if (g <= quit) g = quit + 0.01;
+    // The start temperature from the spread of the cost changes of two
+    // sampling runs.
+    double t = g;
+    set_reach(1, 1);
+    for (int run = 0; run < 2; ++run) {
+      s.sampling = true;
+      s.sum = s.sum_sq = 0;
+      s.samples = 0;
+      for (long long k = 0; k < trial_limit; ++k) s.trial(t, allow_move, allow_swap);
+      s.sampling = false;
+      if (s.samples > 0) {
+        const double m = s.sum / static_cast<double>(s.samples);
+        const double var = std::max(0.0, s.sum_sq / static_cast<double>(s.samples) - m * m);
+        t = std::fabs(m) + std::sqrt(var);
+      }
+      if (s.cost <= best.cost) ann_save_best(s, best);
+    }
+    // The local annealing starts no hotter than g: it mends, it does not
+    // rearrange.
+    if (local && g < t)
+      while (t > quit && t > g) t = dlpdpCoolTemperature(t, 1);
+    t *= initial_factor;
+    if (t <= quit) t = g;
+    if (adaptive)
+      while (t > 6553600) t = dlpdpCoolTemperature(t, 1);
+    int no_improvement = 0, consecutive = 0;
+    const double t0 = t;
+    while (t > quit && accept_target > 0) {
+      set_reach(t, t0);
+      bool improved = false;
+      long long accepted = 0, rejected = 0;
+      while (rejected < trial_limit && accepted < accept_target) {
+        const int r = s.trial(t, allow_move, allow_swap);
+        if (r != 0) {
+          ++rejected;
+          continue;
+        }
+        ++accepted;
+        if (s.cost < best.cost) improved = true;
+        if (s.cost <= best.cost) ann_save_best(s, best);
+      }
+      if (improved) no_improvement = consecutive = 0;
+      else ++no_improvement, ++consecutive;
+      if (consecutive >= 8 && t < 500) break;
+      if (no_improvement >= 6) {
+        if (t > 1000) ann_restore_best(s, best);
+        no_improvement = 0;
+        t = t < 1000 ? t * 5 / 6 : t * 2 / 3;
+      }
+      t = dlpdpCoolTemperature(t, 1);
+    }
+    ann_restore_best(s, best);
+  }
+  return 0;
+}
