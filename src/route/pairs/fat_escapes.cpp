@@ -25,18 +25,18 @@ std::unordered_map<const term_typ*, uint8_t>& fat_pair_bytes() {
   return bytes;
 }
 
-constexpr uint8_t kAxisMask = 0x03;
-constexpr uint8_t kDirectionShift = 3;
-constexpr uint8_t kDirectionMask = 0x0f << kDirectionShift;
+constexpr uint8_t kPairByteAxisMask = 0x03;
+constexpr uint8_t kPairByteDirectionShift = 3;
+constexpr uint8_t kPairByteDirectionMask = 0x0f << kPairByteDirectionShift;
 
-bool boxes_meet(const shape_typ* a, const shape_typ* b) {
+bool escape_boxes_meet(const shape_typ* a, const shape_typ* b) {
   return a->xlo <= b->xhi && b->xlo <= a->xhi && a->ylo <= b->yhi && b->ylo <= a->yhi;
 }
 
-bool layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
+bool escape_layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
 
 // Takes the shape out of the terminal's chain and destroys it.
-void drop_shape_of(term_typ* t, shape_typ* s) {
+void drop_escape_shape_of(term_typ* t, shape_typ* s) {
   for (shape_typ** at = &t->shape; *at; at = &(*at)->next) {
     if (*at != s) continue;
     *at = s->next;
@@ -47,28 +47,28 @@ void drop_shape_of(term_typ* t, shape_typ* s) {
   }
 }
 
-bool is_keepout_kind(int kind) { return kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT || kind == 10; }
+bool is_escape_keepout_kind(int kind) { return kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT || kind == 10; }
 
 // The part of the keepout that covers the box across the side's axis.
-int64_t overlap_across(int side, const shape_typ* k, const box_typ& box) {
+int64_t keepout_overlap_across(int side, const shape_typ* k, const box_typ& box) {
   if (side == kPadTop || side == kPadBottom)
     return int64_t{std::min(k->xhi, box.xhi)} - std::max(k->xlo, box.xlo);
   return int64_t{std::min(k->yhi, box.yhi)} - std::max(k->ylo, box.ylo);
 }
 
-int32_t pad_extent_across(int side, const shape_typ* pad) {
+int32_t escape_pad_extent_across(int side, const shape_typ* pad) {
   return side == kPadTop || side == kPadBottom ? pad->xhi - pad->xlo : pad->yhi - pad->ylo;
 }
 
 // The keepouts met by the box on the pad's layers, deleted and fixed
 // shapes left out.
 template <typename F>
-void for_keepouts_in(const box_typ& box, const shape_typ* pad, F f) {
+void for_escape_keepouts_in(const box_typ& box, const shape_typ* pad, F f) {
   for (int z = std::max<int>(1, pad->zlo); z <= pad->zhi; ++z) {
     ZoneSearch* zs = zone_search_box(box.xlo, box.ylo, box.xhi, box.yhi, z, 0, 0);
     if (!zs) continue;
     for (shape_typ* s = zone_search_next(zs); s; s = zone_search_next(zs)) {
-      if (s->isDeleted() || s->isFixedTermShape() || !is_keepout_kind(s->objKind())) continue;
+      if (s->isDeleted() || s->isFixedTermShape() || !is_escape_keepout_kind(s->objKind())) continue;
       if (s->xlo > box.xhi || s->xhi < box.xlo || s->ylo > box.yhi || s->yhi < box.ylo) continue;
       f(s);
     }
@@ -77,7 +77,7 @@ void for_keepouts_in(const box_typ& box, const shape_typ* pad, F f) {
 }
 
 // The target pulled back to the keepout's near side.
-int32_t pulled_back(int side, const shape_typ* k, int32_t target) {
+int32_t escape_pulled_back(int side, const shape_typ* k, int32_t target) {
   switch (side) {
     case kPadTop: return std::min(target, k->ylo);
     case kPadBottom: return std::max(target, k->yhi);
@@ -86,7 +86,7 @@ int32_t pulled_back(int side, const shape_typ* k, int32_t target) {
   }
 }
 
-int32_t pad_side_value(int side, const shape_typ* pad) {
+int32_t escape_pad_side_value(int side, const shape_typ* pad) {
   switch (side) {
     case kPadTop: return pad->yhi;
     case kPadBottom: return pad->ylo;
@@ -95,11 +95,11 @@ int32_t pad_side_value(int side, const shape_typ* pad) {
   }
 }
 
-bool lies_beyond(int side, int32_t target, int32_t value) {
+bool escape_lies_beyond(int side, int32_t target, int32_t value) {
   return side == kPadTop || side == kPadRight ? target > value : target < value;
 }
 
-void set_pad_side(int side, shape_typ* pad, int32_t value) {
+void set_escape_pad_side(int side, shape_typ* pad, int32_t value) {
   switch (side) {
     case kPadTop: pad->yhi = value; break;
     case kPadBottom: pad->ylo = value; break;
@@ -109,7 +109,7 @@ void set_pad_side(int side, shape_typ* pad, int32_t value) {
 }
 
 // A copy of the pad on one layer, spanning lo..hi in y (vertical) or x.
-shape_typ* escape_rect_on(term_typ* fat_pin, const shape_typ* pad, int layer, bool vertical, int32_t lo,
+shape_typ* one_escape_rect_on(term_typ* fat_pin, const shape_typ* pad, int layer, bool vertical, int32_t lo,
                           int32_t hi, int orientation) {
   shape_typ* r = new_shape(pad);
   r->next = nullptr;
@@ -127,11 +127,12 @@ shape_typ* escape_rect_on(term_typ* fat_pin, const shape_typ* pad, int layer, bo
 }
 
 // On the nearest routing layers beyond the fat pin's layers on both sides.
-int escape_rects(term_typ* fat_pin, const shape_typ* pad, bool vertical, int32_t lo, int32_t hi, int orientation) {
+int escape_rects_beside(term_typ* fat_pin, const shape_typ* pad, bool vertical, int32_t lo, int32_t hi,
+                        int orientation) {
   int made = 0;
   for (const int layer : {next_routing_layer(fat_pin->zhi, 1), next_routing_layer(fat_pin->zlo, -1)}) {
     if (layer <= 0) continue;
-    escape_rect_on(fat_pin, pad, layer, vertical, lo, hi, orientation);
+    one_escape_rect_on(fat_pin, pad, layer, vertical, lo, hi, orientation);
     ++made;
   }
   return made;
@@ -139,14 +140,14 @@ int escape_rects(term_typ* fat_pin, const shape_typ* pad, bool vertical, int32_t
 
 // How one pad of the fat pin is stretched: the targets of its sides, the
 // axis, and the pad's escape orientation.
-struct pad_stretch {
+struct escape_pad_stretch {
   std::array<bool, 4> has{};
   std::array<int32_t, 4> target{};
   int axis = 0;
   int orientation = 0;
 };
 
-void stretch_to(pad_stretch* st, int side, int32_t target) {
+void escape_stretch_to(escape_pad_stretch* st, int side, int32_t target) {
   st->has[static_cast<size_t>(side)] = true;
   st->target[static_cast<size_t>(side)] = target;
 }
@@ -160,16 +161,16 @@ bool extend_pad_shape(const box_typ& comp, term_typ* fat_pin, shape_typ* pad, bo
   const int32_t w = std::max<int32_t>(0, pv.fat_width);
   const int32_t a = count * 3 * (v + w);
   const bool ic = is_ic_mode();
-  pad_stretch st;
+  escape_pad_stretch st;
   if (enlarge_term == 2) {
-    stretch_to(&st, kPadLeft, comp.xlo - v);
-    stretch_to(&st, kPadRight, comp.xhi + v);
+    escape_stretch_to(&st, kPadLeft, comp.xlo - v);
+    escape_stretch_to(&st, kPadRight, comp.xhi + v);
     add_escape_rect_left(fat_pin, pad, comp.xlo, v, a);
     add_escape_rect_right(fat_pin, pad, comp.xhi, v, a);
     st.axis = 2, st.orientation = 2;
   } else if (enlarge_term == 3) {
-    stretch_to(&st, kPadBottom, comp.ylo - a);
-    stretch_to(&st, kPadTop, comp.yhi + a);
+    escape_stretch_to(&st, kPadBottom, comp.ylo - a);
+    escape_stretch_to(&st, kPadTop, comp.yhi + a);
     add_escape_rect_below(fat_pin, pad, comp.ylo, v, a);
     add_escape_rect_above(fat_pin, pad, comp.yhi, v, a);
     st.axis = 1, st.orientation = 1;
@@ -187,12 +188,12 @@ bool extend_pad_shape(const box_typ& comp, term_typ* fat_pin, shape_typ* pad, bo
                                                                                                    : kPadRight;
     } else if (!ic && enlarge_term < 2 && (u > 4 || long_axis)) {
       if (comp.xhi - comp.xlo > comp.yhi - comp.ylo) {
-        stretch_to(&st, kPadBottom, comp.ylo - v);
-        stretch_to(&st, kPadTop, comp.yhi + v);
+        escape_stretch_to(&st, kPadBottom, comp.ylo - v);
+        escape_stretch_to(&st, kPadTop, comp.yhi + v);
         st.axis = 1, st.orientation = 1;
       } else {
-        stretch_to(&st, kPadLeft, comp.xlo - v);
-        stretch_to(&st, kPadRight, comp.xhi + v);
+        escape_stretch_to(&st, kPadLeft, comp.xlo - v);
+        escape_stretch_to(&st, kPadRight, comp.xhi + v);
         st.axis = 2, st.orientation = 2;
       }
     } else {
@@ -206,13 +207,13 @@ bool extend_pad_shape(const box_typ& comp, term_typ* fat_pin, shape_typ* pad, bo
     }
     if (side >= 0) {
       const std::array<int32_t, 4> comp_side = {comp.xlo, comp.xhi, comp.ylo, comp.yhi};
-      const int32_t distance = static_cast<int32_t>(std::llabs(int64_t{pad_side_value(side, pad)} -
+      const int32_t distance = static_cast<int32_t>(std::llabs(int64_t{escape_pad_side_value(side, pad)} -
                                                                comp_side[static_cast<size_t>(side)]));
       if (distance != 0) {
         int32_t base = comp_side[static_cast<size_t>(side)];
         if (ic) base = clip_extension_past_small(side, pad, base);
         const bool outward = side == kPadTop || side == kPadRight;
-        stretch_to(&st, side, outward ? base + v : base - v);
+        escape_stretch_to(&st, side, outward ? base + v : base - v);
       }
       const bool vertical = side == kPadTop || side == kPadBottom;
       st.axis = vertical ? 1 : 2;
@@ -225,14 +226,14 @@ bool extend_pad_shape(const box_typ& comp, term_typ* fat_pin, shape_typ* pad, bo
   for (int side = 0; side < 4; ++side) {
     if (!st.has[static_cast<size_t>(side)]) continue;
     int32_t target = st.target[static_cast<size_t>(side)];
-    if (!lies_beyond(side, target, pad_side_value(side, pad))) continue;
+    if (!escape_lies_beyond(side, target, escape_pad_side_value(side, pad))) continue;
     target = clip_extension(side, pad, target);
-    if (!lies_beyond(side, target, pad_side_value(side, pad))) continue;
+    if (!escape_lies_beyond(side, target, escape_pad_side_value(side, pad))) continue;
     if (pad->zoned()) {
       unzone_shape(pad);
       unzoned = true;
     }
-    set_pad_side(side, pad, target);
+    set_escape_pad_side(side, pad, target);
     moved = true;
   }
   if (moved) {
@@ -258,7 +259,9 @@ term_typ* make_pair_fat_pin(net_typ* net, const term_typ* a, const term_typ* b) 
       for (int z = std::max<int>(1, s->zlo); z <= std::min<int>(design_layer_count, s->zhi); ++z) {
         box_typ& bx = boxes[static_cast<size_t>(z)];
         if (!members[static_cast<size_t>(z)] && !touched[static_cast<size_t>(z)]) bx = {s->xlo, s->ylo, s->xhi, s->yhi};
-        else bx = {std::min(bx.xlo, s->xlo), std::min(bx.ylo, s->ylo), std::max(bx.xhi, s->xhi), std::max(bx.yhi, s->yhi)};
+        else
+          bx = {std::min(bx.xlo, s->xlo), std::min(bx.ylo, s->ylo), std::max(bx.xhi, s->xhi),
+                std::max(bx.yhi, s->yhi)};
         touched[static_cast<size_t>(z)] = true;
       }
     }
@@ -312,18 +315,21 @@ int term_pair_byte(const term_typ* t) {
   return it == bytes.end() ? 0 : it->second;
 }
 
-int term_escape_direction(const term_typ* t) { return (term_pair_byte(t) & kDirectionMask) >> kDirectionShift; }
+int term_escape_direction(const term_typ* t) {
+  return (term_pair_byte(t) & kPairByteDirectionMask) >> kPairByteDirectionShift;
+}
 
 void set_term_escape_direction(term_typ* t, int direction) {
   uint8_t& b = fat_pair_bytes()[t];
-  b = static_cast<uint8_t>((b & ~kDirectionMask) | ((direction << kDirectionShift) & kDirectionMask));
+  b = static_cast<uint8_t>((b & ~kPairByteDirectionMask) |
+                           ((direction << kPairByteDirectionShift) & kPairByteDirectionMask));
 }
 
-int term_escape_axis(const term_typ* t) { return term_pair_byte(t) & kAxisMask; }
+int term_escape_axis(const term_typ* t) { return term_pair_byte(t) & kPairByteAxisMask; }
 
 void set_term_escape_axis(term_typ* t, int axis) {
   uint8_t& b = fat_pair_bytes()[t];
-  b = static_cast<uint8_t>((b & ~kAxisMask) | (axis & kAxisMask));
+  b = static_cast<uint8_t>((b & ~kPairByteAxisMask) | (axis & kPairByteAxisMask));
 }
 
 void forget_pair_bytes() { fat_pair_bytes().clear(); }
@@ -404,22 +410,22 @@ int32_t clip_extension(int side, const shape_typ* pad, int32_t target) {
     case kPadRight: box.xhi = target; break;
     default: box.xlo = target; break;
   }
-  const int64_t limit = 2 * (pad_extent_across(side, pad) / 3);
+  const int64_t limit = 2 * (escape_pad_extent_across(side, pad) / 3);
   int32_t result = target;
-  for_keepouts_in(box, pad, [&](const shape_typ* k) {
-    if (overlap_across(side, k, box) > limit) result = pulled_back(side, k, result);
+  for_escape_keepouts_in(box, pad, [&](const shape_typ* k) {
+    if (keepout_overlap_across(side, k, box) > limit) result = escape_pulled_back(side, k, result);
   });
   return result;
 }
 
 int32_t clip_extension_past_small(int side, const shape_typ* pad, int32_t target) {
   const box_typ box(pad->xlo, pad->ylo, pad->xhi, pad->yhi);
-  const int64_t limit = 2 * (pad_extent_across(side, pad) / 3);
+  const int64_t limit = 2 * (escape_pad_extent_across(side, pad) / 3);
   int32_t pulled = target;
-  int32_t edge = pad_side_value(side, pad);
-  for_keepouts_in(box, pad, [&](const shape_typ* k) {
-    if (overlap_across(side, k, box) > limit) {
-      pulled = pulled_back(side, k, pulled);
+  int32_t edge = escape_pad_side_value(side, pad);
+  for_escape_keepouts_in(box, pad, [&](const shape_typ* k) {
+    if (keepout_overlap_across(side, k, box) > limit) {
+      pulled = escape_pulled_back(side, k, pulled);
       return;
     }
     switch (side) {
@@ -433,19 +439,19 @@ int32_t clip_extension_past_small(int side, const shape_typ* pad, int32_t target
 }
 
 int add_escape_rect_above(term_typ* fat_pin, const shape_typ* pad, int32_t top, int32_t v, int32_t a) {
-  return escape_rects(fat_pin, pad, true, top + v, top + v + a, 2);
+  return escape_rects_beside(fat_pin, pad, true, top + v, top + v + a, 2);
 }
 
 int add_escape_rect_below(term_typ* fat_pin, const shape_typ* pad, int32_t bottom, int32_t v, int32_t a) {
-  return escape_rects(fat_pin, pad, true, bottom - v - a, bottom - v, 2);
+  return escape_rects_beside(fat_pin, pad, true, bottom - v - a, bottom - v, 2);
 }
 
 int add_escape_rect_right(term_typ* fat_pin, const shape_typ* pad, int32_t right, int32_t v, int32_t a) {
-  return escape_rects(fat_pin, pad, false, right + v, right + v + a, 1);
+  return escape_rects_beside(fat_pin, pad, false, right + v, right + v + a, 1);
 }
 
 int add_escape_rect_left(term_typ* fat_pin, const shape_typ* pad, int32_t left, int32_t v, int32_t a) {
-  return escape_rects(fat_pin, pad, false, left - v - a, left - v, 1);
+  return escape_rects_beside(fat_pin, pad, false, left - v - a, left - v, 1);
 }
 
 bool pad_extension_allowed(const std::vector<term_typ*>& members, int enlarge_term) {
@@ -488,12 +494,12 @@ void drop_overlapping_escape_shapes(term_typ* fat, const term_typ* other) {
   for (shape_typ* s = fat->shape; s; s = s->next) {
     if (!shape_escape_orientation(s)) continue;
     for (const shape_typ* o = other->shape; o; o = o->next)
-      if (!shape_escape_orientation(o) && layers_meet(s, o) && boxes_meet(s, o)) {
+      if (!shape_escape_orientation(o) && escape_layers_meet(s, o) && escape_boxes_meet(s, o)) {
         dropped.push_back(s);
         break;
       }
   }
-  for (shape_typ* s : dropped) drop_shape_of(fat, s);
+  for (shape_typ* s : dropped) drop_escape_shape_of(fat, s);
   if (!dropped.empty()) set_term_escape_direction(fat, 0);
 }
 
@@ -508,14 +514,14 @@ void drop_blocked_escape_shapes(net_typ* placeholder, wire_typ* wire) {
     bool blocked = false;
     for (const wire_typ* w = placeholder->first_wire; w && !blocked; w = w->next_in_net)
       for (const shape_typ* s = w->shape; s && !blocked; s = s->next)
-        if (s->zlo >= escape->zlo && s->zhi <= escape->zhi && boxes_meet(s, escape)) blocked = true;
+        if (s->zlo >= escape->zlo && s->zhi <= escape->zhi && escape_boxes_meet(s, escape)) blocked = true;
     for (const term_typ* t = placeholder->first_term; t && !blocked; t = t->pterm) {
       if (t == end) continue;
       for (const shape_typ* s = t->shape; s && !blocked; s = s->next)
-        if (layers_meet(s, escape) && boxes_meet(s, escape)) blocked = true;
+        if (escape_layers_meet(s, escape) && escape_boxes_meet(s, escape)) blocked = true;
     }
     if (!blocked) continue;
-    drop_shape_of(end, escape);
+    drop_escape_shape_of(end, escape);
     set_term_escape_direction(end, 0);
   }
 }

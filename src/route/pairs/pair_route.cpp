@@ -183,7 +183,8 @@ bool end_may_stretch(term_typ* a, term_typ* b) {
 // component; none (nothing left behind) when no pad moved.  The point the
 // fat wire leaves from, to tell the members' sides, is the middle of the
 // stretched pads' far side facing the other end.
-term_typ* make_stretched_fat_pin(net_typ* net, term_typ* a, term_typ* b, const std::vector<dp_layer_pair_values>& values,
+term_typ* make_stretched_fat_pin(net_typ* net, term_typ* a, term_typ* b,
+                                 const std::vector<dp_layer_pair_values>& values,
                                  int32_t toward_x, int32_t toward_y, int32_t* out_x, int32_t* out_y) {
   term_typ* fat = make_pair_fat_pin(net, a, b);
   if (!fat) return nullptr;
