@@ -683,7 +683,7 @@ bool place_members_in_channel(std::vector<term_typ*>* members, std::vector<wire_
     // Stand-in until stubs are routed into a box (fit_stub_in_box): the
     // member's stub, one width long against the travel, fits when it can
     // run on straight in the travel to the box, which must not lie behind
-    // it, and turn into it there.
+    // it, and turn into it there (the wide mode of the fit waits with it).
     int64_t ahead = 0;
     switch (direction) {
       case DIR_N: ahead = int64_t{box.yhi} - py; break;

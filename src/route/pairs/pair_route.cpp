@@ -119,8 +119,8 @@ int32_t member_via_run(const term_typ* pin, int32_t pitch) {
 // channel from, and none whose pads may be stretched, leave through this
 // square measured from the pins and the pair's vias.
 term_typ* make_pair_exit_square(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x,
-                                   int32_t toward_y, int32_t fat_width, int32_t pitch, int32_t clearance,
-                                   bool staggered) {
+                                int32_t toward_y, int32_t fat_width, int32_t pitch, int32_t clearance,
+                                bool staggered) {
   const int64_t cx = (int64_t{a->x} + b->x) / 2, cy = (int64_t{a->y} + b->y) / 2;
   const bool row_vertical = std::llabs(int64_t{b->y} - a->y) >= std::llabs(int64_t{b->x} - a->x);
   const int64_t toward = row_vertical ? toward_x - cx : toward_y - cy;
@@ -746,12 +746,12 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   }
   if (!fat_from) {
     fat_from = make_pair_exit_square(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, pm.pitch, clearance,
-                                        staggered);
+                                     staggered);
     if (fat_from) fat_x[0] = fat_from->x, fat_y[0] = fat_from->y;
   }
   if (fat_from && !fat_to) {
     fat_to = make_pair_exit_square(ph, c->to, pt, mid_from_x, mid_from_y, pm.fat_width, pm.pitch, clearance,
-                                      staggered);
+                                   staggered);
     if (fat_to) fat_x[1] = fat_to->x, fat_y[1] = fat_to->y;
   }
   if (fat_from && fat_to) {
