@@ -4,11 +4,16 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <unordered_map>
 
+#include "checks/pair_polarity.h"
+#include "checks/pair_rule_table.h"
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term_create.h"
 #include "database/term.h"
@@ -25,18 +30,24 @@ std::unordered_map<const term_typ*, uint8_t>& fat_pair_bytes() {
   return bytes;
 }
 
-constexpr uint8_t kAxisMask = 0x03;
-constexpr uint8_t kDirectionShift = 3;
-constexpr uint8_t kDirectionMask = 0x0f << kDirectionShift;
+// Polarity tables of the attempt's fat terminals.
+std::unordered_map<const term_typ*, std::unique_ptr<dp_polarity_table>>& fat_polarity_tables() {
+  static std::unordered_map<const term_typ*, std::unique_ptr<dp_polarity_table>> tables;
+  return tables;
+}
 
-bool boxes_meet(const shape_typ* a, const shape_typ* b) {
+constexpr uint8_t kPairByteAxisMask = 0x03;
+constexpr uint8_t kPairByteDirectionShift = 3;
+constexpr uint8_t kPairByteDirectionMask = 0x0f << kPairByteDirectionShift;
+
+bool escape_boxes_meet(const shape_typ* a, const shape_typ* b) {
   return a->xlo <= b->xhi && b->xlo <= a->xhi && a->ylo <= b->yhi && b->ylo <= a->yhi;
 }
 
-bool layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
+bool escape_layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
 
 // Takes the shape out of the terminal's chain and destroys it.
-void drop_shape_of(term_typ* t, shape_typ* s) {
+void drop_escape_shape_of(term_typ* t, shape_typ* s) {
   for (shape_typ** at = &t->shape; *at; at = &(*at)->next) {
     if (*at != s) continue;
     *at = s->next;
@@ -47,28 +58,28 @@ void drop_shape_of(term_typ* t, shape_typ* s) {
   }
 }
 
-bool is_keepout_kind(int kind) { return kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT || kind == 10; }
+bool is_escape_keepout_kind(int kind) { return kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT || kind == 10; }
 
 // The part of the keepout that covers the box across the side's axis.
-int64_t overlap_across(int side, const shape_typ* k, const box_typ& box) {
+int64_t keepout_overlap_across(int side, const shape_typ* k, const box_typ& box) {
   if (side == kPadTop || side == kPadBottom)
     return int64_t{std::min(k->xhi, box.xhi)} - std::max(k->xlo, box.xlo);
   return int64_t{std::min(k->yhi, box.yhi)} - std::max(k->ylo, box.ylo);
 }
 
-int32_t pad_extent_across(int side, const shape_typ* pad) {
+int32_t escape_pad_extent_across(int side, const shape_typ* pad) {
   return side == kPadTop || side == kPadBottom ? pad->xhi - pad->xlo : pad->yhi - pad->ylo;
 }
 
 // The keepouts met by the box on the pad's layers, deleted and fixed
 // shapes left out.
 template <typename F>
-void for_keepouts_in(const box_typ& box, const shape_typ* pad, F f) {
+void for_escape_keepouts_in(const box_typ& box, const shape_typ* pad, F f) {
   for (int z = std::max<int>(1, pad->zlo); z <= pad->zhi; ++z) {
     ZoneSearch* zs = zone_search_box(box.xlo, box.ylo, box.xhi, box.yhi, z, 0, 0);
     if (!zs) continue;
     for (shape_typ* s = zone_search_next(zs); s; s = zone_search_next(zs)) {
-      if (s->isDeleted() || s->isFixedTermShape() || !is_keepout_kind(s->objKind())) continue;
+      if (s->isDeleted() || s->isFixedTermShape() || !is_escape_keepout_kind(s->objKind())) continue;
       if (s->xlo > box.xhi || s->xhi < box.xlo || s->ylo > box.yhi || s->yhi < box.ylo) continue;
       f(s);
     }
@@ -77,7 +88,7 @@ void for_keepouts_in(const box_typ& box, const shape_typ* pad, F f) {
 }
 
 // The target pulled back to the keepout's near side.
-int32_t pulled_back(int side, const shape_typ* k, int32_t target) {
+int32_t escape_pulled_back(int side, const shape_typ* k, int32_t target) {
   switch (side) {
     case kPadTop: return std::min(target, k->ylo);
     case kPadBottom: return std::max(target, k->yhi);
@@ -86,7 +97,7 @@ int32_t pulled_back(int side, const shape_typ* k, int32_t target) {
   }
 }
 
-int32_t pad_side_value(int side, const shape_typ* pad) {
+int32_t escape_pad_side_value(int side, const shape_typ* pad) {
   switch (side) {
     case kPadTop: return pad->yhi;
     case kPadBottom: return pad->ylo;
@@ -95,11 +106,11 @@ int32_t pad_side_value(int side, const shape_typ* pad) {
   }
 }
 
-bool lies_beyond(int side, int32_t target, int32_t value) {
+bool escape_lies_beyond(int side, int32_t target, int32_t value) {
   return side == kPadTop || side == kPadRight ? target > value : target < value;
 }
 
-void set_pad_side(int side, shape_typ* pad, int32_t value) {
+void set_escape_pad_side(int side, shape_typ* pad, int32_t value) {
   switch (side) {
     case kPadTop: pad->yhi = value; break;
     case kPadBottom: pad->ylo = value; break;
@@ -109,7 +120,7 @@ void set_pad_side(int side, shape_typ* pad, int32_t value) {
 }
 
 // A copy of the pad on one layer, spanning lo..hi in y (vertical) or x.
-shape_typ* escape_rect_on(term_typ* fat_pin, const shape_typ* pad, int layer, bool vertical, int32_t lo,
+shape_typ* one_escape_rect_on(term_typ* fat_pin, const shape_typ* pad, int layer, bool vertical, int32_t lo,
                           int32_t hi, int orientation) {
   shape_typ* r = new_shape(pad);
   r->next = nullptr;
@@ -127,11 +138,12 @@ shape_typ* escape_rect_on(term_typ* fat_pin, const shape_typ* pad, int layer, bo
 }
 
 // On the nearest routing layers beyond the fat pin's layers on both sides.
-int escape_rects(term_typ* fat_pin, const shape_typ* pad, bool vertical, int32_t lo, int32_t hi, int orientation) {
+int escape_rects_beside(term_typ* fat_pin, const shape_typ* pad, bool vertical, int32_t lo, int32_t hi,
+                        int orientation) {
   int made = 0;
   for (const int layer : {next_routing_layer(fat_pin->zhi, 1), next_routing_layer(fat_pin->zlo, -1)}) {
     if (layer <= 0) continue;
-    escape_rect_on(fat_pin, pad, layer, vertical, lo, hi, orientation);
+    one_escape_rect_on(fat_pin, pad, layer, vertical, lo, hi, orientation);
     ++made;
   }
   return made;
@@ -139,14 +151,14 @@ int escape_rects(term_typ* fat_pin, const shape_typ* pad, bool vertical, int32_t
 
 // How one pad of the fat pin is stretched: the targets of its sides, the
 // axis, and the pad's escape orientation.
-struct pad_stretch {
+struct escape_pad_stretch {
   std::array<bool, 4> has{};
   std::array<int32_t, 4> target{};
   int axis = 0;
   int orientation = 0;
 };
 
-void stretch_to(pad_stretch* st, int side, int32_t target) {
+void escape_stretch_to(escape_pad_stretch* st, int side, int32_t target) {
   st->has[static_cast<size_t>(side)] = true;
   st->target[static_cast<size_t>(side)] = target;
 }
@@ -160,16 +172,16 @@ bool extend_pad_shape(const box_typ& comp, term_typ* fat_pin, shape_typ* pad, bo
   const int32_t w = std::max<int32_t>(0, pv.fat_width);
   const int32_t a = count * 3 * (v + w);
   const bool ic = is_ic_mode();
-  pad_stretch st;
+  escape_pad_stretch st;
   if (enlarge_term == 2) {
-    stretch_to(&st, kPadLeft, comp.xlo - v);
-    stretch_to(&st, kPadRight, comp.xhi + v);
+    escape_stretch_to(&st, kPadLeft, comp.xlo - v);
+    escape_stretch_to(&st, kPadRight, comp.xhi + v);
     add_escape_rect_left(fat_pin, pad, comp.xlo, v, a);
     add_escape_rect_right(fat_pin, pad, comp.xhi, v, a);
     st.axis = 2, st.orientation = 2;
   } else if (enlarge_term == 3) {
-    stretch_to(&st, kPadBottom, comp.ylo - a);
-    stretch_to(&st, kPadTop, comp.yhi + a);
+    escape_stretch_to(&st, kPadBottom, comp.ylo - a);
+    escape_stretch_to(&st, kPadTop, comp.yhi + a);
     add_escape_rect_below(fat_pin, pad, comp.ylo, v, a);
     add_escape_rect_above(fat_pin, pad, comp.yhi, v, a);
     st.axis = 1, st.orientation = 1;
@@ -187,12 +199,12 @@ bool extend_pad_shape(const box_typ& comp, term_typ* fat_pin, shape_typ* pad, bo
                                                                                                    : kPadRight;
     } else if (!ic && enlarge_term < 2 && (u > 4 || long_axis)) {
       if (comp.xhi - comp.xlo > comp.yhi - comp.ylo) {
-        stretch_to(&st, kPadBottom, comp.ylo - v);
-        stretch_to(&st, kPadTop, comp.yhi + v);
+        escape_stretch_to(&st, kPadBottom, comp.ylo - v);
+        escape_stretch_to(&st, kPadTop, comp.yhi + v);
         st.axis = 1, st.orientation = 1;
       } else {
-        stretch_to(&st, kPadLeft, comp.xlo - v);
-        stretch_to(&st, kPadRight, comp.xhi + v);
+        escape_stretch_to(&st, kPadLeft, comp.xlo - v);
+        escape_stretch_to(&st, kPadRight, comp.xhi + v);
         st.axis = 2, st.orientation = 2;
       }
     } else {
@@ -206,13 +218,13 @@ bool extend_pad_shape(const box_typ& comp, term_typ* fat_pin, shape_typ* pad, bo
     }
     if (side >= 0) {
       const std::array<int32_t, 4> comp_side = {comp.xlo, comp.xhi, comp.ylo, comp.yhi};
-      const int32_t distance = static_cast<int32_t>(std::llabs(int64_t{pad_side_value(side, pad)} -
+      const int32_t distance = static_cast<int32_t>(std::llabs(int64_t{escape_pad_side_value(side, pad)} -
                                                                comp_side[static_cast<size_t>(side)]));
       if (distance != 0) {
         int32_t base = comp_side[static_cast<size_t>(side)];
         if (ic) base = clip_extension_past_small(side, pad, base);
         const bool outward = side == kPadTop || side == kPadRight;
-        stretch_to(&st, side, outward ? base + v : base - v);
+        escape_stretch_to(&st, side, outward ? base + v : base - v);
       }
       const bool vertical = side == kPadTop || side == kPadBottom;
       st.axis = vertical ? 1 : 2;
@@ -225,14 +237,14 @@ bool extend_pad_shape(const box_typ& comp, term_typ* fat_pin, shape_typ* pad, bo
   for (int side = 0; side < 4; ++side) {
     if (!st.has[static_cast<size_t>(side)]) continue;
     int32_t target = st.target[static_cast<size_t>(side)];
-    if (!lies_beyond(side, target, pad_side_value(side, pad))) continue;
+    if (!escape_lies_beyond(side, target, escape_pad_side_value(side, pad))) continue;
     target = clip_extension(side, pad, target);
-    if (!lies_beyond(side, target, pad_side_value(side, pad))) continue;
+    if (!escape_lies_beyond(side, target, escape_pad_side_value(side, pad))) continue;
     if (pad->zoned()) {
       unzone_shape(pad);
       unzoned = true;
     }
-    set_pad_side(side, pad, target);
+    set_escape_pad_side(side, pad, target);
     moved = true;
   }
   if (moved) {
@@ -258,7 +270,9 @@ term_typ* make_pair_fat_pin(net_typ* net, const term_typ* a, const term_typ* b) 
       for (int z = std::max<int>(1, s->zlo); z <= std::min<int>(design_layer_count, s->zhi); ++z) {
         box_typ& bx = boxes[static_cast<size_t>(z)];
         if (!members[static_cast<size_t>(z)] && !touched[static_cast<size_t>(z)]) bx = {s->xlo, s->ylo, s->xhi, s->yhi};
-        else bx = {std::min(bx.xlo, s->xlo), std::min(bx.ylo, s->ylo), std::max(bx.xhi, s->xhi), std::max(bx.yhi, s->yhi)};
+        else
+          bx = {std::min(bx.xlo, s->xlo), std::min(bx.ylo, s->ylo), std::max(bx.xhi, s->xhi),
+                std::max(bx.yhi, s->yhi)};
         touched[static_cast<size_t>(z)] = true;
       }
     }
@@ -312,21 +326,37 @@ int term_pair_byte(const term_typ* t) {
   return it == bytes.end() ? 0 : it->second;
 }
 
-int term_escape_direction(const term_typ* t) { return (term_pair_byte(t) & kDirectionMask) >> kDirectionShift; }
+int term_escape_direction(const term_typ* t) {
+  return (term_pair_byte(t) & kPairByteDirectionMask) >> kPairByteDirectionShift;
+}
 
 void set_term_escape_direction(term_typ* t, int direction) {
   uint8_t& b = fat_pair_bytes()[t];
-  b = static_cast<uint8_t>((b & ~kDirectionMask) | ((direction << kDirectionShift) & kDirectionMask));
+  b = static_cast<uint8_t>((b & ~kPairByteDirectionMask) |
+                           ((direction << kPairByteDirectionShift) & kPairByteDirectionMask));
 }
 
-int term_escape_axis(const term_typ* t) { return term_pair_byte(t) & kAxisMask; }
+int term_escape_axis(const term_typ* t) { return term_pair_byte(t) & kPairByteAxisMask; }
 
 void set_term_escape_axis(term_typ* t, int axis) {
   uint8_t& b = fat_pair_bytes()[t];
-  b = static_cast<uint8_t>((b & ~kAxisMask) | (axis & kAxisMask));
+  b = static_cast<uint8_t>((b & ~kPairByteAxisMask) | (axis & kPairByteAxisMask));
 }
 
-void forget_pair_bytes() { fat_pair_bytes().clear(); }
+void forget_pair_bytes() {
+  fat_pair_bytes().clear();
+  fat_polarity_tables().clear();
+}
+
+dp_polarity_table* term_polarity_table(const term_typ* t, bool make) {
+  auto& tables = fat_polarity_tables();
+  const auto it = tables.find(t);
+  if (it != tables.end()) return it->second.get();
+  if (!make || !t) return nullptr;
+  dp_polarity_table* made = dp_new_polarity_table(design_layer_count);
+  tables[t].reset(made);
+  return made;
+}
 
 bool is_real_xyz(const term_typ* t) { return t && t->node() == XYZ && !t->isVirtualMember(); }
 
@@ -360,7 +390,7 @@ bool shape_box_overlap(const shape_typ* s, const box_typ& box, int first_layer, 
     // clockwise: the box lies outside when all four of its corners lie
     // strictly left of one edge.
     const double h = s->diameter / 2.0;
-    const double dx = double{s->xsize} - s->xpt, dy = double{s->ysize} - s->ypt;
+    const double dx = static_cast<double>(s->xsize) - s->xpt, dy = static_cast<double>(s->ysize) - s->ypt;
     const double len = std::sqrt(dx * dx + dy * dy);
     if (len > 0) {
       const double ux = dx / len * h, uy = dy / len * h;  // along, half the width long
@@ -369,10 +399,10 @@ bool shape_box_overlap(const shape_typ* s, const box_typ& box, int first_layer, 
                                                          {s->xpt - ux + nx, s->ypt - uy + ny},
                                                          {s->xsize + ux + nx, s->ysize + uy + ny},
                                                          {s->xsize + ux - nx, s->ysize + uy - ny}}};
-      const std::array<std::array<double, 2>, 4> bc = {{{double{box.xlo}, double{box.ylo}},
-                                                        {double{box.xhi}, double{box.ylo}},
-                                                        {double{box.xhi}, double{box.yhi}},
-                                                        {double{box.xlo}, double{box.yhi}}}};
+      const std::array<std::array<double, 2>, 4> bc = {{{static_cast<double>(box.xlo), static_cast<double>(box.ylo)},
+                                                        {static_cast<double>(box.xhi), static_cast<double>(box.ylo)},
+                                                        {static_cast<double>(box.xhi), static_cast<double>(box.yhi)},
+                                                        {static_cast<double>(box.xlo), static_cast<double>(box.yhi)}}};
       for (size_t i = 0; i < 4; ++i) {
         const auto& p = pts[i];
         const auto& q = pts[(i + 1) % 4];
@@ -404,22 +434,22 @@ int32_t clip_extension(int side, const shape_typ* pad, int32_t target) {
     case kPadRight: box.xhi = target; break;
     default: box.xlo = target; break;
   }
-  const int64_t limit = 2 * (pad_extent_across(side, pad) / 3);
+  const int64_t limit = 2 * (escape_pad_extent_across(side, pad) / 3);
   int32_t result = target;
-  for_keepouts_in(box, pad, [&](const shape_typ* k) {
-    if (overlap_across(side, k, box) > limit) result = pulled_back(side, k, result);
+  for_escape_keepouts_in(box, pad, [&](const shape_typ* k) {
+    if (keepout_overlap_across(side, k, box) > limit) result = escape_pulled_back(side, k, result);
   });
   return result;
 }
 
 int32_t clip_extension_past_small(int side, const shape_typ* pad, int32_t target) {
   const box_typ box(pad->xlo, pad->ylo, pad->xhi, pad->yhi);
-  const int64_t limit = 2 * (pad_extent_across(side, pad) / 3);
+  const int64_t limit = 2 * (escape_pad_extent_across(side, pad) / 3);
   int32_t pulled = target;
-  int32_t edge = pad_side_value(side, pad);
-  for_keepouts_in(box, pad, [&](const shape_typ* k) {
-    if (overlap_across(side, k, box) > limit) {
-      pulled = pulled_back(side, k, pulled);
+  int32_t edge = escape_pad_side_value(side, pad);
+  for_escape_keepouts_in(box, pad, [&](const shape_typ* k) {
+    if (keepout_overlap_across(side, k, box) > limit) {
+      pulled = escape_pulled_back(side, k, pulled);
       return;
     }
     switch (side) {
@@ -433,19 +463,19 @@ int32_t clip_extension_past_small(int side, const shape_typ* pad, int32_t target
 }
 
 int add_escape_rect_above(term_typ* fat_pin, const shape_typ* pad, int32_t top, int32_t v, int32_t a) {
-  return escape_rects(fat_pin, pad, true, top + v, top + v + a, 2);
+  return escape_rects_beside(fat_pin, pad, true, top + v, top + v + a, 2);
 }
 
 int add_escape_rect_below(term_typ* fat_pin, const shape_typ* pad, int32_t bottom, int32_t v, int32_t a) {
-  return escape_rects(fat_pin, pad, true, bottom - v - a, bottom - v, 2);
+  return escape_rects_beside(fat_pin, pad, true, bottom - v - a, bottom - v, 2);
 }
 
 int add_escape_rect_right(term_typ* fat_pin, const shape_typ* pad, int32_t right, int32_t v, int32_t a) {
-  return escape_rects(fat_pin, pad, false, right + v, right + v + a, 1);
+  return escape_rects_beside(fat_pin, pad, false, right + v, right + v + a, 1);
 }
 
 int add_escape_rect_left(term_typ* fat_pin, const shape_typ* pad, int32_t left, int32_t v, int32_t a) {
-  return escape_rects(fat_pin, pad, false, left - v - a, left - v, 1);
+  return escape_rects_beside(fat_pin, pad, false, left - v - a, left - v, 1);
 }
 
 bool pad_extension_allowed(const std::vector<term_typ*>& members, int enlarge_term) {
@@ -488,12 +518,12 @@ void drop_overlapping_escape_shapes(term_typ* fat, const term_typ* other) {
   for (shape_typ* s = fat->shape; s; s = s->next) {
     if (!shape_escape_orientation(s)) continue;
     for (const shape_typ* o = other->shape; o; o = o->next)
-      if (!shape_escape_orientation(o) && layers_meet(s, o) && boxes_meet(s, o)) {
+      if (!shape_escape_orientation(o) && escape_layers_meet(s, o) && escape_boxes_meet(s, o)) {
         dropped.push_back(s);
         break;
       }
   }
-  for (shape_typ* s : dropped) drop_shape_of(fat, s);
+  for (shape_typ* s : dropped) drop_escape_shape_of(fat, s);
   if (!dropped.empty()) set_term_escape_direction(fat, 0);
 }
 
@@ -508,14 +538,258 @@ void drop_blocked_escape_shapes(net_typ* placeholder, wire_typ* wire) {
     bool blocked = false;
     for (const wire_typ* w = placeholder->first_wire; w && !blocked; w = w->next_in_net)
       for (const shape_typ* s = w->shape; s && !blocked; s = s->next)
-        if (s->zlo >= escape->zlo && s->zhi <= escape->zhi && boxes_meet(s, escape)) blocked = true;
+        if (s->zlo >= escape->zlo && s->zhi <= escape->zhi && escape_boxes_meet(s, escape)) blocked = true;
     for (const term_typ* t = placeholder->first_term; t && !blocked; t = t->pterm) {
       if (t == end) continue;
       for (const shape_typ* s = t->shape; s && !blocked; s = s->next)
-        if (layers_meet(s, escape) && boxes_meet(s, escape)) blocked = true;
+        if (escape_layers_meet(s, escape) && escape_boxes_meet(s, escape)) blocked = true;
     }
     if (!blocked) continue;
-    drop_shape_of(end, escape);
+    drop_escape_shape_of(end, escape);
     set_term_escape_direction(end, 0);
   }
+}
+
+namespace {
+
+box_typ channel_box_of(const shape_typ* s) { return box_typ(s->xlo, s->ylo, s->xhi, s->yhi); }
+
+bool channel_boxes_meet(const box_typ& a, const box_typ& b) {
+  return a.xlo <= b.xhi && b.xlo <= a.xhi && a.ylo <= b.yhi && b.ylo <= a.yhi;
+}
+
+box_typ channel_box_intersection(const box_typ& a, const box_typ& b) {
+  return box_typ(std::max(a.xlo, b.xlo), std::max(a.ylo, b.ylo), std::min(a.xhi, b.xhi), std::min(a.yhi, b.yhi));
+}
+
+// The area the segment shares with the terminal's shapes on shared
+// layers: the last shape that overlaps counts.
+int64_t channel_overlap_area(const dp_path_segment& seg, const term_typ* t) {
+  int64_t area = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (s->isDeleted() || s->zhi < seg.zlo || s->zlo > seg.zhi) continue;
+    const box_typ b = channel_box_intersection(seg.box, channel_box_of(s));
+    if (b.xhi > b.xlo && b.yhi > b.ylo) area = (int64_t{b.xhi} - b.xlo) * (int64_t{b.yhi} - b.ylo);
+  }
+  return area;
+}
+
+// The member's shape on the layer nearest the box (its first shape when it
+// has none there).
+const shape_typ* channel_member_pad(const term_typ* t, int layer, const box_typ& box) {
+  const shape_typ* best = nullptr;
+  int64_t best_d = std::numeric_limits<int64_t>::max();
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (s->isDeleted() || s->zlo > layer || s->zhi < layer) continue;
+    const int64_t dx = std::max<int64_t>({0, int64_t{box.xlo} - s->xhi, int64_t{s->xlo} - box.xhi});
+    const int64_t dy = std::max<int64_t>({0, int64_t{box.ylo} - s->yhi, int64_t{s->ylo} - box.yhi});
+    const int64_t d = dx * dx + dy * dy;
+    if (d < best_d) best_d = d, best = s;
+  }
+  return best ? best : t->shape;
+}
+
+}  // namespace
+
+std::vector<dp_path_segment> path_segments_from(const std::vector<wire_typ*>& wires, const term_typ* start) {
+  std::vector<dp_path_segment> path;
+  const term_typ* at = start;
+  for (const wire_typ* w : wires) {
+    if (!w) continue;
+    const bool backwards = w->to == at && w->from != at;
+    std::vector<dp_path_segment> own;
+    for (const shape_typ* s = w->shape; s; s = s->next) {
+      if (s->isDeleted()) continue;
+      const int d = s->isPath() ? s->dir() : 0;
+      own.push_back({channel_box_of(s), s->zlo, s->zhi, backwards && d ? static_cast<int>(dir_reverse(d)) : d});
+    }
+    if (backwards) std::reverse(own.begin(), own.end());
+    path.insert(path.end(), own.begin(), own.end());
+    at = backwards ? w->from : w->to;
+  }
+  return path;
+}
+
+int dominant_side_of_votes(const std::vector<int>& side_bits) {
+  std::array<int, 4> votes{};
+  for (const int bits : side_bits)
+    for (size_t k = 0; k < 4; ++k)
+      if (bits & (1 << k)) ++votes[k];
+  int best = 0, best_votes = 0;
+  bool tie = false;
+  for (size_t k = 0; k < 4; ++k) {
+    if (votes[k] > best_votes) best = static_cast<int>(k) + 1, best_votes = votes[k], tie = false;
+    else if (votes[k] == best_votes && best_votes > 0) tie = true;
+  }
+  return tie || best_votes == 0 ? 0 : best;
+}
+
+int dominant_pin_side(const std::vector<term_typ*>& members) {
+  // Stand-in until wiring clean-up computes and caches a pin's exit sides
+  // (mark_via_used): every side of a member pin counts as open, so no side
+  // dominates and the member's earlier path decides.
+  std::vector<int> bits;
+  for (const term_typ* m : members)
+    if (m) bits.push_back(63);
+  return dominant_side_of_votes(bits);
+}
+
+int segment_escape_direction(const dp_path_segment& segment, const box_typ& pad, bool reversed) {
+  if (segment.dir) return reversed ? dir_reverse(segment.dir) : segment.dir;
+  const int64_t cx = (int64_t{segment.box.xlo} + segment.box.xhi) / 2;
+  const int64_t cy = (int64_t{segment.box.ylo} + segment.box.yhi) / 2;
+  // E, W, N, S: how far the pad's side lies beyond the centre that way.
+  const std::array<int64_t, 4> beyond = {pad.xlo - cx, cx - pad.xhi, pad.ylo - cy, cy - pad.yhi};
+  const std::array<int, 4> side = {DIR_E, DIR_W, DIR_N, DIR_S};
+  int found = 0;
+  int64_t far = 0;
+  for (size_t k = 0; k < 4; ++k)
+    if (beyond[k] > far) far = beyond[k], found = side[k];
+  return found ? dir_reverse(found) : 0;
+}
+
+bool place_members_in_channel(std::vector<term_typ*>* members, std::vector<wire_typ*>* wires, const box_typ& box,
+                              int32_t ref_x, int32_t ref_y, int layer, int direction, bool wide) {
+  (void)wide;
+  const size_t n = members->size();
+  if (n == 0 || wires->size() != n || direction < DIR_N || direction > DIR_W) return false;
+  const bool north_south = direction == DIR_N || direction == DIR_S;
+  // Nearest the reference first, across the travel before along it.
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  const auto dist = [&](size_t i, bool across) {
+    const term_typ* t = (*members)[i];
+    return across == north_south ? std::llabs(int64_t{t->y} - ref_y) : std::llabs(int64_t{t->x} - ref_x);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const int64_t pa = dist(a, true), pb = dist(b, true);
+    return pa != pb ? pa < pb : dist(a, false) < dist(b, false);
+  });
+  struct fitted_stub {
+    size_t member;
+    int32_t x, y;
+  };
+  std::vector<fitted_stub> stubs;
+  for (const size_t i : order) {
+    const term_typ* t = (*members)[i];
+    const wire_typ* w = (*wires)[i];
+    int32_t width = -1, clearance = -1, gap = -1;
+    dp_member_width_gap(w, &width, &clearance, &gap, layer);
+    if (width <= 0) width = std::max<int32_t>(w ? w->width : 1, 1);
+    const shape_typ* pad = channel_member_pad(t, layer, box);
+    if (!pad || pad->zlo > layer || pad->zhi < layer) return false;
+    const int32_t px = static_cast<int32_t>((int64_t{pad->xlo} + pad->xhi) / 2);
+    const int32_t py = static_cast<int32_t>((int64_t{pad->ylo} + pad->yhi) / 2);
+    // Stand-in until stubs are routed into a box (fit_stub_in_box): the
+    // member's stub, one width long against the travel, fits when it can
+    // run on straight in the travel to the box, which must not lie behind
+    // it, and turn into it there (the wide mode of the fit waits with it).
+    int64_t ahead = 0;
+    switch (direction) {
+      case DIR_N: ahead = int64_t{box.yhi} - py; break;
+      case DIR_S: ahead = int64_t{py} - box.ylo; break;
+      case DIR_E: ahead = int64_t{box.xhi} - px; break;
+      default: ahead = int64_t{px} - box.xlo; break;
+    }
+    if (ahead < 0) return false;
+    stubs.push_back({i, px, py});
+  }
+  // The stubs in their order across the travel, looking along it from the
+  // right hand to the left (N: x descending, S: x ascending, E: y
+  // ascending, W: y descending).
+  std::stable_sort(stubs.begin(), stubs.end(), [&](const fitted_stub& a, const fitted_stub& b) {
+    switch (direction) {
+      case DIR_N: return a.x > b.x;
+      case DIR_S: return a.x < b.x;
+      case DIR_E: return a.y < b.y;
+      default: return a.y > b.y;
+    }
+  });
+  std::vector<term_typ*> m;
+  std::vector<wire_typ*> ws;
+  for (const fitted_stub& s : stubs) m.push_back((*members)[s.member]), ws.push_back((*wires)[s.member]);
+  *members = std::move(m);
+  *wires = std::move(ws);
+  return true;
+}
+
+bool make_pair_escape_channel(term_typ* fat, const std::vector<dp_path_segment>& path,
+                              std::vector<term_typ*>* members, std::vector<wire_typ*>* wires) {
+  if (!fat || path.size() < 2 || members->empty()) return false;
+  const int64_t first_area = channel_overlap_area(path.front(), fat);
+  const int64_t last_area = channel_overlap_area(path.back(), fat);
+  if (first_area == last_area || std::max(first_area, last_area) <= 0) return false;
+  const bool at_last = last_area > first_area;
+  const size_t n = path.size();
+  const dp_path_segment& end = at_last ? path[n - 1] : path[0];
+  size_t second_at = at_last ? n - 2 : 1;
+  const dp_path_segment* second = &path[second_at];
+  // A layer change follows the terminal.
+  if (second->zlo <= end.zhi && end.zlo <= second->zhi) return false;
+  if (n >= 3) {
+    const dp_path_segment& third = path[at_last ? n - 3 : 2];
+    if (third.zlo == second->zlo && channel_boxes_meet(third.box, end.box)) second = &third;
+  }
+  const box_typ inter = channel_box_intersection(end.box, second->box);
+  if (inter.xhi <= inter.xlo || inter.yhi <= inter.ylo) return false;
+  const shape_typ* pad = nullptr;
+  for (const shape_typ* s = fat->shape; s && !pad; s = s->next)
+    if (!s->isDeleted() && s->zlo <= end.zhi && end.zlo <= s->zhi) pad = s;
+  if (!pad || !second->dir) return false;
+  const box_typ pad_box = channel_box_of(pad);
+  int direction = dominant_pin_side(*members);
+  if (!direction) direction = segment_escape_direction(end, pad_box, at_last);
+  if (direction < DIR_N || direction > DIR_W) return false;
+  box_typ channel = inter;
+  box_typ place = end.box;
+  int32_t ref_x = 0, ref_y = 0;
+  const int32_t second_cx = static_cast<int32_t>((int64_t{second->box.xlo} + second->box.xhi) / 2);
+  const int32_t second_cy = static_cast<int32_t>((int64_t{second->box.ylo} + second->box.yhi) / 2);
+  if (direction == DIR_E || direction == DIR_W) {
+    channel.ylo = std::max(channel.ylo, pad_box.ylo), channel.yhi = std::min(channel.yhi, pad_box.yhi);
+    if (direction == DIR_E) channel.xlo = std::max(channel.xlo, pad_box.xhi);
+    else channel.xhi = std::min(channel.xhi, pad_box.xlo);
+    place.ylo = channel.ylo, place.yhi = channel.yhi;
+    ref_x = direction == DIR_E ? std::max(second_cx, pad_box.xhi) : std::min(second_cx, pad_box.xlo);
+    ref_y = static_cast<int32_t>((int64_t{channel.ylo} + channel.yhi) / 2);
+  } else {
+    channel.xlo = std::max(channel.xlo, pad_box.xlo), channel.xhi = std::min(channel.xhi, pad_box.xhi);
+    if (direction == DIR_N) channel.ylo = std::max(channel.ylo, pad_box.yhi);
+    else channel.yhi = std::min(channel.yhi, pad_box.ylo);
+    place.xlo = channel.xlo, place.xhi = channel.xhi;
+    ref_y = direction == DIR_N ? std::max(second_cy, pad_box.yhi) : std::min(second_cy, pad_box.ylo);
+    ref_x = static_cast<int32_t>((int64_t{channel.xlo} + channel.xhi) / 2);
+  }
+  if (channel.xhi <= channel.xlo || channel.yhi <= channel.ylo) return false;
+  std::vector<term_typ*> placed = *members;
+  std::vector<wire_typ*> placed_wires = *wires;
+  if (!place_members_in_channel(&placed, &placed_wires, place, ref_x, ref_y, pad->zlo, direction, false))
+    return false;
+  shape_typ* rect = create_rect_shape(fat, pad->objKind(), channel.xlo, channel.ylo, channel.xhi, channel.yhi,
+                                      second->zlo, second->zhi);
+  rect->next = nullptr;
+  rect->setDir(direction);
+  set_shape_escape_orientation(rect, direction == DIR_E || direction == DIR_W ? 1 : 2);
+  rect->next = fat->shape;
+  fat->shape = rect;
+  if (pad->zoned()) zone_add_shape(rect);
+  *members = std::move(placed);
+  *wires = std::move(placed_wires);
+  dp_put_polar(term_polarity_table(fat, true), rect->zlo, direction, polarity_of_order(*members));
+  set_term_escape_direction(fat, at_last ? dir_reverse(second->dir) : second->dir);
+  return true;
+}
+
+int polarity_of_order(const std::vector<term_typ*>& members) {
+  const dp_group_typ* group = members.empty() || !members.front() ? nullptr : dp_net_group(members.front()->net());
+  if (!group || !group->polarity || static_cast<int>(members.size()) != group->polarity->width) return 0;
+  std::vector<int> order;
+  for (const term_typ* m : members) {
+    int index = -1;
+    for (int k = 0; k < group->member_count; ++k)
+      if (m && group->members[k] == m->net()) index = k;
+    if (index < 0) return 0;
+    order.push_back(index);
+  }
+  return dp_polarity_index(group->polarity, order.data());
 }

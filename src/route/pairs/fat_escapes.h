@@ -105,3 +105,53 @@ void drop_overlapping_escape_shapes(term_typ* fat, const term_typ* other);
 // placeholder net on its layers or another shape of the placeholder net's
 // terminals.
 void drop_blocked_escape_shapes(net_typ* placeholder, wire_typ* wire);
+
+// One segment of a member's earlier path, in the path's order of travel:
+// its box (the wire's width included), layers and direction (0 none).
+struct dp_path_segment {
+  box_typ box;
+  int zlo = 0;
+  int zhi = 0;
+  int dir = 0;
+};
+
+// The path segments of wires run one after another from the terminal on,
+// each wire's shapes turned to the travel; vias leave a change of layer
+// between two segments.
+std::vector<dp_path_segment> path_segments_from(const std::vector<wire_typ*>& wires, const term_typ* start);
+
+// The side most of the members' exit sides face (1 N, 2 S, 3 E, 4 W), 0 on
+// a tie at the top or with no votes.  Each entry holds one member's six
+// side bits (bits 0-3 north, south, east, west).
+int dominant_side_of_votes(const std::vector<int>& side_bits);
+int dominant_pin_side(const std::vector<term_typ*>& members);
+
+// The direction a path segment leaves by (reversed when asked); for one
+// without a direction, away from the farthest side of the pad box, 0 when
+// its centre lies inside.
+int segment_escape_direction(const dp_path_segment& segment, const box_typ& pad, bool reversed);
+
+// Brings each member out of its pad on the layer, against the direction,
+// into the box, and puts the members (and their wires alongside) in the
+// order their stubs come out in across the direction; false when one does
+// not fit.
+bool place_members_in_channel(std::vector<term_typ*>* members, std::vector<wire_typ*>* wires, const box_typ& box,
+                              int32_t ref_x, int32_t ref_y, int layer, int direction, bool wide);
+
+// The escape channel of a fat terminal from the first member's earlier
+// path: a rectangle on the layer of the path's segment after the one that
+// leaves the terminal, through which all members come out side by side.
+// True when made: the terminal then has the channel in front of its
+// shapes, an escape direction, and the members' order across the channel
+// as its polarity for the channel's layer and direction.
+bool make_pair_escape_channel(term_typ* fat, const std::vector<dp_path_segment>& path,
+                              std::vector<term_typ*>* members, std::vector<wire_typ*>* wires);
+
+// The row of the members' net order in their group's polarity array,
+// appended when new; 0 without a group or array.
+int polarity_of_order(const std::vector<term_typ*>& members);
+
+// The polarity table of a fat terminal, made on demand (kept, like the
+// pair byte, for one attempt and forgotten with it).
+struct dp_polarity_table;
+dp_polarity_table* term_polarity_table(const term_typ* t, bool make);

@@ -114,13 +114,13 @@ int32_t member_via_run(const term_typ* pin, int32_t pitch) {
 // leaves room for both channels); the fat terminal
 // is a square as wide as the fat wire at its far end, on every layer both
 // pins have copper, so the fat wire starts beyond the channel.
-// Stand-in until fat pins carry their polarity records and the member's
-// earlier path: the channel is measured from the pins and the pair's vias,
-// not from a member's earlier path (pins of one component whose pads may be
-// stretched leave through their stretched pads first).
-term_typ* make_pair_escape_channel(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x,
-                                   int32_t toward_y, int32_t fat_width, int32_t pitch, int32_t clearance,
-                                   bool staggered) {
+// Stand-in until the maze seeds fat terminals with escape probes (the pair
+// mode of the search): pins with no earlier member path to take an escape
+// channel from, and none whose pads may be stretched, leave through this
+// square measured from the pins and the pair's vias.
+term_typ* make_pair_exit_square(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x,
+                                int32_t toward_y, int32_t fat_width, int32_t pitch, int32_t clearance,
+                                bool staggered) {
   const int64_t cx = (int64_t{a->x} + b->x) / 2, cy = (int64_t{a->y} + b->y) / 2;
   const bool row_vertical = std::llabs(int64_t{b->y} - a->y) >= std::llabs(int64_t{b->x} - a->x);
   const int64_t toward = row_vertical ? toward_x - cx : toward_y - cy;
@@ -183,7 +183,8 @@ bool end_may_stretch(term_typ* a, term_typ* b) {
 // component; none (nothing left behind) when no pad moved.  The point the
 // fat wire leaves from, to tell the members' sides, is the middle of the
 // stretched pads' far side facing the other end.
-term_typ* make_stretched_fat_pin(net_typ* net, term_typ* a, term_typ* b, const std::vector<dp_layer_pair_values>& values,
+term_typ* make_stretched_fat_pin(net_typ* net, term_typ* a, term_typ* b,
+                                 const std::vector<dp_layer_pair_values>& values,
                                  int32_t toward_x, int32_t toward_y, int32_t* out_x, int32_t* out_y) {
   term_typ* fat = make_pair_fat_pin(net, a, b);
   if (!fat) return nullptr;
@@ -209,6 +210,32 @@ void remove_fat_pin(term_typ* t) {
   for (shape_typ* s = t->shape; s; s = s->next)
     if (s->zoned()) unzone_shape(s);
   del_term(t, false, true);
+}
+
+// A fat pin over the two pins of an end with an escape channel taken from
+// the partner's earlier path; none (nothing left behind) when the path
+// gives no channel there.  The point the fat wire leaves from, to tell the
+// members' sides, is the pins' middle moved out along the escape to the
+// channel's middle.
+term_typ* make_channel_fat_pin(net_typ* net, wire_typ* c, wire_typ* p, term_typ* mine, term_typ* partners,
+                               const std::vector<dp_path_segment>& earlier, int32_t* out_x, int32_t* out_y) {
+  term_typ* fat = make_pair_fat_pin(net, mine, partners);
+  if (!fat) return nullptr;
+  // The partner's wire is the one with the path, so it goes first.
+  std::vector<term_typ*> members = {partners, mine};
+  std::vector<wire_typ*> wires = {p, c};
+  if (!make_pair_escape_channel(fat, earlier, &members, &wires)) {
+    remove_fat_pin(fat);
+    return nullptr;
+  }
+  const shape_typ* channel = fat->shape;
+  *out_x = static_cast<int32_t>((int64_t{mine->x} + partners->x) / 2);
+  *out_y = static_cast<int32_t>((int64_t{mine->y} + partners->y) / 2);
+  if (channel->dir() == DIR_E || channel->dir() == DIR_W)
+    *out_x = static_cast<int32_t>((int64_t{channel->xlo} + channel->xhi) / 2);
+  else
+    *out_y = static_cast<int32_t>((int64_t{channel->ylo} + channel->yhi) / 2);
+  return fat;
 }
 
 net_typ* fresh_placeholder(const net_typ* first_member) {
@@ -665,7 +692,7 @@ struct neck_connection_scope {
 };
 
 wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, bool staggered,
-                          bool stretch, laid_member* laid_partner) {
+                          bool stretch, const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
   const neck_connection_scope neck_scope(c);
   // The partner's pins, in the order of the connection's.
   term_typ* pf = p->from;
@@ -706,14 +733,25 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       return nullptr;
     }
   }
+  if (earlier) {
+    // A member's earlier path shows where both can leave their pins: an
+    // end it gives no channel at leaves through the square.
+    fat_from = make_channel_fat_pin(ph, c, p, c->from, pf, *earlier, &fat_x[0], &fat_y[0]);
+    fat_to = make_channel_fat_pin(ph, c, p, c->to, pt, *earlier, &fat_x[1], &fat_y[1]);
+    if (!fat_from && !fat_to) {
+      forget_pair_bytes();
+      fresh_placeholder(c->net());
+      return nullptr;
+    }
+  }
   if (!fat_from) {
-    fat_from = make_pair_escape_channel(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, pm.pitch, clearance,
-                                        staggered);
+    fat_from = make_pair_exit_square(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, pm.pitch, clearance,
+                                     staggered);
     if (fat_from) fat_x[0] = fat_from->x, fat_y[0] = fat_from->y;
   }
   if (fat_from && !fat_to) {
-    fat_to = make_pair_escape_channel(ph, c->to, pt, mid_from_x, mid_from_y, pm.fat_width, pm.pitch, clearance,
-                                      staggered);
+    fat_to = make_pair_exit_square(ph, c->to, pt, mid_from_x, mid_from_y, pm.fat_width, pm.pitch, clearance,
+                                   staggered);
     if (fat_to) fat_x[1] = fat_to->x, fat_y[1] = fat_to->y;
   }
   if (fat_from && fat_to) {
@@ -800,15 +838,22 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
 // other copper beside the pins, or leave the fat wire no way in; the pair
 // then tries again from the short one, as vias that fit side by side do.
 // Pins of one component whose pads may be stretched try that first.
-wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, laid_member* laid_partner) {
+// A member with an earlier path tries the escape channel it gives first.
+wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass,
+                          const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
+  if (earlier && earlier->size() >= 2)
+    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, false, earlier, laid_partner))
+      return laid;
   if (end_may_stretch(c->from, p->from) || end_may_stretch(c->from, p->to) || end_may_stretch(c->to, p->from) ||
       end_may_stretch(c->to, p->to))
-    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, true, laid_partner)) return laid;
-  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, false, laid_partner)) return laid;
+    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, true, nullptr, laid_partner))
+      return laid;
+  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, false, nullptr, laid_partner))
+    return laid;
   const pair_measure pm = measure_pair(c, p);
   const bool staggered = std::max({member_via_run(c->from, pm.pitch), member_via_run(c->to, pm.pitch),
                                    member_via_run(p->from, pm.pitch), member_via_run(p->to, pm.pitch)}) > 0;
-  return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, false, laid_partner) : nullptr;
+  return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, false, nullptr, laid_partner) : nullptr;
 }
 
 // The partner's wiring set aside while a ripped member's pair is routed
@@ -886,7 +931,7 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   laid_member partner;
   if (!ripped) {
     wire_typ* p = dp_partner_connection(c);
-    return p ? route_pair_with(c, p, no_rejection, last_pass, &partner) : nullptr;
+    return p ? route_pair_with(c, p, no_rejection, last_pass, nullptr, &partner) : nullptr;
   }
   // A ripped member goes again with its partner: the partner's wiring
   // between the corresponding pins is set aside for a connection of its
@@ -911,7 +956,9 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   wire_typ* p = add_wire(start, end, wires.front()->width, wires.front()->layer, net, nullptr, nullptr, true);
   p->setType(WIRE_FRESH);
   *keep_old = true;
-  wire_typ* const laid = route_pair_with(c, p, no_rejection, last_pass, &partner);
+  // The partner's wiring set aside is the members' earlier path.
+  const std::vector<dp_path_segment> earlier = path_segments_from(wires, start);
+  wire_typ* const laid = route_pair_with(c, p, no_rejection, last_pass, &earlier, &partner);
   if (!laid) {
     delete_wire(p, true);
     put_back_held_wiring();

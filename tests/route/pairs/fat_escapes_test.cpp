@@ -63,14 +63,14 @@ std::string escapes_board(const std::string& extra) {
 ))";
 }
 
-term_typ* pin_of(const char* net_name) {
+term_typ* escape_pin_of(const char* net_name) {
   net_typ* n = find_net(net_name);
   for (term_typ* t = n ? n->first_term : nullptr; t; t = t->pterm)
     if (t->isPinOrSmd()) return t;
   return nullptr;
 }
 
-term_typ* pin_of_component(const char* net_name, const char* component) {
+term_typ* escape_pin_of_component(const char* net_name, const char* component) {
   net_typ* n = find_net(net_name);
   const place_typ* c = find_component(component);
   for (term_typ* t = n ? n->first_term : nullptr; t; t = t->pterm)
@@ -78,14 +78,14 @@ term_typ* pin_of_component(const char* net_name, const char* component) {
   return nullptr;
 }
 
-struct shape_row {
+struct escape_shape_row {
   int layer;
   int32_t xlo, ylo, xhi, yhi;
   int orientation;
 };
 
-std::vector<shape_row> shapes_of(const term_typ* t) {
-  std::vector<shape_row> rows;
+std::vector<escape_shape_row> escape_shapes_of(const term_typ* t) {
+  std::vector<escape_shape_row> rows;
   for (const shape_typ* s = t->shape; s; s = s->next)
     rows.push_back({s->zlo, s->xlo, s->ylo, s->xhi, s->yhi, shape_escape_orientation(s)});
   return rows;
@@ -129,7 +129,7 @@ class fat_escapes_test : public testing::Test {
 
 // Values in database units (10 a mil): gap 50 and fat width 100 on both
 // layers, as the edge case of a stretch by the setting gives them.
-const std::vector<dp_layer_pair_values> kValues = {{0, 0}, {50, 100}, {50, 100}};
+const std::vector<dp_layer_pair_values> kEscapeValues = {{0, 0}, {50, 100}, {50, 100}};
 
 TEST_F(fat_escapes_test, PadsStretchPastTheComponentBySettingOrShape) {
   struct row {
@@ -140,7 +140,7 @@ TEST_F(fat_escapes_test, PadsStretchPastTheComponentBySettingOrShape) {
     // pad's escape orientation; the escape rectangles on BOTTOM.
     int32_t out_left, out_bottom, out_right, out_top;
     int axis, orientation;
-    std::vector<shape_row> rects;  // relative: ylo/yhi (or xlo/xhi) beyond the box
+    std::vector<escape_shape_row> rects;  // relative: ylo/yhi (or xlo/xhi) beyond the box
   } rows[] = {
       // count 2 * 3 * (50 + 100) = 900 units, the pad reaching the escape
       // length; rectangles from 50 to 950 beyond on the next routing layer.
@@ -155,20 +155,20 @@ TEST_F(fat_escapes_test, PadsStretchPastTheComponentBySettingOrShape) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     load();
-    term_typ* a = pin_of("P2");
-    term_typ* b = pin_of("N2");
+    term_typ* a = escape_pin_of("P2");
+    term_typ* b = escape_pin_of("N2");
     ASSERT_TRUE(a && b);
     term_typ* fat = fat_pin(a, b);
     ASSERT_TRUE(fat);
     box_typ comp;
     ASSERT_TRUE(component_box(a->component(), comp));
-    ASSERT_TRUE(extend_fat_pin_pads(fat, {a, b}, kValues, r.enlarge_term));
+    ASSERT_TRUE(extend_fat_pin_pads(fat, {a, b}, kEscapeValues, r.enlarge_term));
     EXPECT_EQ(term_escape_axis(fat), r.axis);
     EXPECT_TRUE(a->flags2 & term_flags2::kPadsExtended);
     EXPECT_TRUE(b->flags2 & term_flags2::kPadsExtended);
-    std::vector<shape_row> got = shapes_of(fat);
+    std::vector<escape_shape_row> got = escape_shapes_of(fat);
     ASSERT_EQ(got.size(), r.rects.size() + 1);
-    const shape_row& pad = got.back();
+    const escape_shape_row& pad = got.back();
     EXPECT_EQ(pad.layer, 1);
     EXPECT_EQ(pad.orientation, r.orientation);
     // A side that does not move keeps the pads' own edge (-1 here).
@@ -177,9 +177,9 @@ TEST_F(fat_escapes_test, PadsStretchPastTheComponentBySettingOrShape) {
     if (r.out_bottom >= 0) EXPECT_EQ(comp.ylo - pad.ylo, r.out_bottom);
     if (r.out_top >= 0) EXPECT_EQ(pad.yhi - comp.yhi, r.out_top);
     // Each rectangle measured from the side of the box it stands beyond.
-    std::vector<shape_row> rects;
+    std::vector<escape_shape_row> rects;
     for (size_t i = 0; i + 1 < got.size(); ++i) {
-      shape_row rel = got[i];
+      escape_shape_row rel = got[i];
       if (r.axis == 1) {
         const int32_t from = rel.ylo > comp.yhi ? comp.yhi : comp.ylo;
         rel.ylo -= from, rel.yhi -= from;
@@ -195,10 +195,12 @@ TEST_F(fat_escapes_test, PadsStretchPastTheComponentBySettingOrShape) {
       }
       rects.push_back(rel);
     }
-    const auto key = [](const shape_row& x) { return std::vector<int32_t>{x.layer, x.xlo, x.ylo, x.xhi, x.yhi, x.orientation}; };
+    const auto key = [](const escape_shape_row& x) {
+      return std::vector<int32_t>{x.layer, x.xlo, x.ylo, x.xhi, x.yhi, x.orientation};
+    };
     std::vector<std::vector<int32_t>> got_keys, want_keys;
-    for (const shape_row& x : rects) got_keys.push_back(key(x));
-    for (const shape_row& x : r.rects) want_keys.push_back(key(x));
+    for (const escape_shape_row& x : rects) got_keys.push_back(key(x));
+    for (const escape_shape_row& x : r.rects) want_keys.push_back(key(x));
     std::sort(got_keys.begin(), got_keys.end());
     std::sort(want_keys.begin(), want_keys.end());
     EXPECT_EQ(got_keys, want_keys);
@@ -215,12 +217,12 @@ TEST_F(fat_escapes_test, AKeepoutAcrossThePadStopsTheStretch) {
   shape_typ* narrow = create_rect_shape(nullptr, OBJ_KEEPOUT, 8700, 10300, 8900, 10400, 1, 1);
   zone_add_shape(wide);
   zone_add_shape(narrow);
-  term_typ* a = pin_of("P2");
-  term_typ* b = pin_of("N2");
+  term_typ* a = escape_pin_of("P2");
+  term_typ* b = escape_pin_of("N2");
   term_typ* fat = fat_pin(a, b);
   ASSERT_TRUE(fat);
-  ASSERT_TRUE(extend_fat_pin_pads(fat, {a, b}, kValues, 3));
-  const shape_row pad = shapes_of(fat).back();
+  ASSERT_TRUE(extend_fat_pin_pads(fat, {a, b}, kEscapeValues, 3));
+  const escape_shape_row pad = escape_shapes_of(fat).back();
   EXPECT_EQ(pad.yhi, 10600) << "pulled back to the keepout's near side";
   box_typ comp;
   ASSERT_TRUE(component_box(a->component(), comp));
@@ -233,15 +235,15 @@ TEST_F(fat_escapes_test, AKeepoutAcrossThePadStopsTheStretch) {
 
 TEST_F(fat_escapes_test, MembersOfTwoComponentsAreNotStretched) {
   load();
-  term_typ* a = pin_of_component("P1", "K1");
-  term_typ* b = pin_of("N1");
+  term_typ* a = escape_pin_of_component("P1", "K1");
+  term_typ* b = escape_pin_of("N1");
   term_typ* fat = fat_pin(a, b);
   // The two pads share TOP, so there is a fat pin, but no stretch.
   ASSERT_TRUE(fat);
-  EXPECT_FALSE(extend_fat_pin_pads(fat, {a, b}, kValues, 3));
+  EXPECT_FALSE(extend_fat_pin_pads(fat, {a, b}, kEscapeValues, 3));
   EXPECT_EQ(term_escape_axis(fat), 0);
   EXPECT_FALSE(a->flags2 & term_flags2::kPadsExtended);
-  EXPECT_FALSE(not_on_same_component(pin_of("P2"), pin_of("N2")));
+  EXPECT_FALSE(not_on_same_component(escape_pin_of("P2"), escape_pin_of("N2")));
   EXPECT_TRUE(not_on_same_component(a, b));
   EXPECT_FALSE(pad_extension_allowed({a, b}, -1));
   EXPECT_TRUE(pad_extension_allowed({a, b}, 1));
@@ -249,8 +251,8 @@ TEST_F(fat_escapes_test, MembersOfTwoComponentsAreNotStretched) {
 
 TEST_F(fat_escapes_test, EscapeShapesMeetingTheOtherEndGo) {
   load();
-  term_typ* near = fat_pin(pin_of("P2"), pin_of("N2"));
-  term_typ* far = fat_pin(pin_of_component("P1", "J1"), pin_of("N1"));
+  term_typ* near = fat_pin(escape_pin_of("P2"), escape_pin_of("N2"));
+  term_typ* far = fat_pin(escape_pin_of_component("P1", "J1"), escape_pin_of("N1"));
   ASSERT_TRUE(near && far);
   // Two escape rectangles of the near end on TOP: one over the far end's
   // pads, one clear above them.
@@ -264,16 +266,16 @@ TEST_F(fat_escapes_test, EscapeShapesMeetingTheOtherEndGo) {
   };
   escape_at(far->shape->ylo, far->shape->yhi, far->shape->xlo, far->shape->xhi);
   escape_at(12000, 12500, 7800, 9400);
-  const size_t before = shapes_of(near).size();
+  const size_t before = escape_shapes_of(near).size();
   // Without an escape direction nothing goes.
   drop_overlapping_escape_shapes(near, far);
-  EXPECT_EQ(shapes_of(near).size(), before);
+  EXPECT_EQ(escape_shapes_of(near).size(), before);
   set_term_escape_axis(near, 1);
   set_term_escape_direction(near, DIR_W);
   EXPECT_EQ(term_escape_direction(near), DIR_W);
   EXPECT_EQ(term_escape_axis(near), 1) << "the direction keeps the axis";
   drop_overlapping_escape_shapes(near, far);
-  const std::vector<shape_row> left = shapes_of(near);
+  const std::vector<escape_shape_row> left = escape_shapes_of(near);
   ASSERT_EQ(left.size(), before - 1);
   EXPECT_EQ(left.front().ylo, 12000) << "the clear one stays";
   EXPECT_EQ(term_escape_direction(near), 0);
@@ -281,26 +283,26 @@ TEST_F(fat_escapes_test, EscapeShapesMeetingTheOtherEndGo) {
 
 TEST_F(fat_escapes_test, BlockedEscapeRectangleGoesWithTheDirection) {
   load();
-  term_typ* near = fat_pin(pin_of("P2"), pin_of("N2"));
-  term_typ* far = fat_pin(pin_of_component("P1", "J1"), pin_of("N1"));
+  term_typ* near = fat_pin(escape_pin_of("P2"), escape_pin_of("N2"));
+  term_typ* far = fat_pin(escape_pin_of_component("P1", "J1"), escape_pin_of("N1"));
   ASSERT_TRUE(near && far);
-  ASSERT_TRUE(extend_fat_pin_pads(near, {pin_of("P2"), pin_of("N2")}, kValues, 3));
-  ASSERT_TRUE(extend_fat_pin_pads(far, {pin_of_component("P1", "J1"), pin_of("N1")}, kValues, 3));
+  ASSERT_TRUE(extend_fat_pin_pads(near, {escape_pin_of("P2"), escape_pin_of("N2")}, kEscapeValues, 3));
+  ASSERT_TRUE(extend_fat_pin_pads(far, {escape_pin_of_component("P1", "J1"), escape_pin_of("N1")}, kEscapeValues, 3));
   set_term_escape_direction(near, DIR_N);
   wire_typ w;
   w.from = near;
   w.to = far;
   // The two ends' rectangles on BOTTOM stand side by side 24 mil apart:
   // apart, nothing goes.
-  const size_t before = shapes_of(near).size();
+  const size_t before = escape_shapes_of(near).size();
   drop_blocked_escape_shapes(&placeholder, &w);
-  EXPECT_EQ(shapes_of(near).size(), before);
+  EXPECT_EQ(escape_shapes_of(near).size(), before);
   EXPECT_EQ(term_escape_direction(near), DIR_N);
   // The first rectangle widened over the other end's one is blocked.
   unzone_shape(near->shape);
   near->shape->xlo = far->shape->xlo;
   drop_blocked_escape_shapes(&placeholder, &w);
-  EXPECT_EQ(shapes_of(near).size(), before - 1);
+  EXPECT_EQ(escape_shapes_of(near).size(), before - 1);
   EXPECT_EQ(term_escape_direction(near), 0);
 }
 

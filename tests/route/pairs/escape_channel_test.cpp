@@ -1,0 +1,321 @@
+// The escape channel of a pair's fat pin, taken from a member's earlier
+// path: which end of the path leaves the fat pin, the rectangle beside the
+// pads on the layer the path changes to, the escape direction, the
+// members' order across the channel and the polarity written for it, and
+// the channel going again where it meets the other end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checks/pair_polarity.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/rules.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/units.h"
+#include "database/session/switches.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/pairs/fat_escapes.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// J1: a column of two 40 by 12 mil SMD pads 48 mil apart on TOP, P1 at y
+// 1024 and N1 at y 976 mil (database units are tenths of a mil: the fat
+// pin over both pads spans x 2800 to 3200, y 9700 to 10300).
+constexpr const char* kChannelBoard = R"((pcb case.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 8) (clearance 8))
+  )
+  (placement
+    (component CONN (place J1 300 1000 front 0))
+    (component CHIP (place U2 2700 1000 front 0))
+  )
+  (library
+    (image CONN (pin top_pad 1 0 24) (pin top_pad 2 0 -24))
+    (image CHIP (pin bottom_pad 1 0 24) (pin bottom_pad 2 0 -24))
+    (padstack top_pad (shape (rect TOP -20 -6 20 6)) (attach off))
+    (padstack bottom_pad (shape (rect BOTTOM -20 -6 20 6)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net P1 (pins J1-1 U2-1)) (net N1 (pins J1-2 U2-2))
+    (pair (nets P1 N1))
+    (class PAIRS P1 N1 (rule (edge_primary_gap 24)))
+  )
+  (wiring)
+))";
+
+term_typ* channel_pin_on(const char* net_name, int layer) {
+  net_typ* n = find_net(net_name);
+  for (term_typ* t = n ? n->first_term : nullptr; t; t = t->pterm)
+    if (t->isPinOrSmd() && t->zlo <= layer && layer <= t->zhi) return t;
+  return nullptr;
+}
+
+// A segment of width 80 from (x1, y1) to (x2, y2) on one layer.
+dp_path_segment channel_seg(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer) {
+  dp_path_segment s;
+  s.box = box_typ(std::min(x1, x2) - 40, std::min(y1, y2) - 40, std::max(x1, x2) + 40, std::max(y1, y2) + 40);
+  s.zlo = s.zhi = layer;
+  s.dir = x1 == x2 ? (y2 > y1 ? DIR_N : DIR_S) : (x2 > x1 ? DIR_E : DIR_W);
+  return s;
+}
+
+class escape_channel_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    fresh = std::make_unique<design_builder>(0);
+    dir = load_design_text(kChannelBoard, "kv_channel_");
+    placeholder = net_typ{};
+    placeholder.name = placeholder_name;
+    p1 = channel_pin_on("P1", 1);
+    n1 = channel_pin_on("N1", 1);
+    ASSERT_TRUE(p1 && n1);
+    group = dp_net_group(p1->net());
+    ASSERT_TRUE(group);
+    if (!group->polarity) dp_reset_polarity_array(group, 1);
+    for (net_typ* n : {p1->net(), n1->net()}) {
+      wire_typ* w = n->first_wire;
+      ASSERT_TRUE(w);
+      wires.push_back(w);
+    }
+  }
+  void TearDown() override {
+    for (term_typ* t : made) {
+      for (shape_typ* s = t->shape; s; s = s->next)
+        if (s->zoned()) unzone_shape(s);
+      del_term(t, false, true);
+    }
+    made.clear();
+    forget_pair_bytes();
+    fresh.reset();
+    if (!dir.empty()) fs::remove_all(dir);
+    reset_units();
+    reset_startup_settings();
+    design_default_rule() = rule_typ();
+  }
+  term_typ* fat_pin() {
+    term_typ* t = make_pair_fat_pin(&placeholder, p1, n1);
+    if (t) made.push_back(t);
+    return t;
+  }
+  // A terminal of the placeholder net with one rectangle.
+  term_typ* other_end(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+    term_typ* t = new_terminal_template(METAL, (xlo + xhi) / 2, (ylo + yhi) / 2, layer, layer, 0.0);
+    placeholder.addTerm(t);
+    shape_typ* s = create_rect_shape(t, OBJ_TERM, xlo, ylo, xhi, yhi, layer, layer);
+    s->next = nullptr;
+    t->shape = s;
+    made.push_back(t);
+    return t;
+  }
+
+  std::unique_ptr<design_builder> fresh;
+  fs::path dir;
+  char placeholder_name[24] = "dummy_diffpair_net";
+  net_typ placeholder;
+  term_typ* p1 = nullptr;
+  term_typ* n1 = nullptr;
+  dp_group_typ* group = nullptr;
+  std::vector<wire_typ*> wires;
+  std::vector<term_typ*> made;
+};
+
+TEST_F(escape_channel_test, ChannelStandsBesideThePadsWhereThePathChangesLayer) {
+  struct row {
+    const char* what;
+    std::vector<dp_path_segment> path;
+    bool made;
+    box_typ channel;
+    int layer, direction, orientation, escape;
+    // The members' order across the channel, by net.
+    const char* first;
+  } rows[] = {
+      // P1's path runs east out of its pad to a via at x 3600 and on along
+      // BOTTOM: the channel is where the two segments cross, east of the
+      // pads; looking east the members run from low y to high.
+      {"leaving east",
+       {channel_seg(3000, 10240, 3600, 10240, 1), channel_seg(3600, 10240, 20000, 10240, 2)},
+       true, box_typ(3560, 10200, 3640, 10280), 2, DIR_E, 1, DIR_E, "N1"},
+      // The same path run the other way: it ends at the pads, so its last
+      // segments count and their directions turn round.
+      {"arriving from the east",
+       {channel_seg(20000, 10240, 3600, 10240, 2), channel_seg(3600, 10240, 3000, 10240, 1)},
+       true, box_typ(3560, 10200, 3640, 10280), 2, DIR_E, 1, DIR_E, "N1"},
+      // West out of the pads, then north on BOTTOM: looking west the
+      // members run from high y to low, and the fat wire leaves north.
+      {"leaving west, turning north",
+       {channel_seg(3000, 10240, 2400, 10240, 1), channel_seg(2400, 10240, 2400, 15000, 2)},
+       true, box_typ(2360, 10200, 2440, 10280), 2, DIR_W, 1, DIR_N, "P1"},
+      // Out of N1's pad south, to BOTTOM: the channel below the pads.
+      {"leaving south",
+       {channel_seg(3000, 9760, 3000, 9000, 1), channel_seg(3000, 9000, 8000, 9000, 2)},
+       true, box_typ(2960, 8960, 3040, 9040), 2, DIR_S, 2, DIR_E, "N1"},
+      // No layer change after the segment that leaves the pads.
+      {"same layer after the pads",
+       {channel_seg(3000, 10240, 3600, 10240, 1), channel_seg(3600, 10240, 8000, 10240, 1)},
+       false, {}, 0, 0, 0, 0, nullptr},
+      // Both ends of the path lie on the pads by the same area: which end
+      // leaves them is not told.
+      {"both ends on the pads alike",
+       {channel_seg(3000, 10240, 3600, 10240, 1), channel_seg(3600, 10240, 3600, 9760, 2),
+        channel_seg(3600, 9760, 3000, 9760, 1)},
+       false, {}, 0, 0, 0, 0, nullptr},
+      // Neither end meets the pads.
+      {"path away from the pads",
+       {channel_seg(5000, 10240, 6000, 10240, 1), channel_seg(6000, 10240, 9000, 10240, 2)},
+       false, {}, 0, 0, 0, 0, nullptr},
+      {"one segment", {channel_seg(3000, 10240, 3600, 10240, 1)}, false, {}, 0, 0, 0, 0, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    term_typ* fat = fat_pin();
+    ASSERT_TRUE(fat);
+    const shape_typ* pads = fat->shape;
+    std::vector<term_typ*> members = {p1, n1};
+    std::vector<wire_typ*> member_wires = wires;
+    ASSERT_EQ(make_pair_escape_channel(fat, r.path, &members, &member_wires), r.made);
+    if (!r.made) {
+      // Nothing is left behind.
+      EXPECT_EQ(fat->shape, pads);
+      EXPECT_EQ(term_escape_direction(fat), 0);
+      EXPECT_EQ(members[0], p1);
+      continue;
+    }
+    const shape_typ* ch = fat->shape;
+    ASSERT_NE(ch, pads);
+    EXPECT_EQ(ch->next, pads);
+    EXPECT_EQ(ch->shapeKind(), RECTANGLE);
+    EXPECT_EQ(ch->xlo, r.channel.xlo);
+    EXPECT_EQ(ch->ylo, r.channel.ylo);
+    EXPECT_EQ(ch->xhi, r.channel.xhi);
+    EXPECT_EQ(ch->yhi, r.channel.yhi);
+    EXPECT_EQ(ch->zlo, r.layer);
+    EXPECT_EQ(ch->zhi, r.layer);
+    EXPECT_EQ(ch->dir(), r.direction);
+    EXPECT_EQ(shape_escape_orientation(ch), r.orientation);
+    EXPECT_EQ(term_escape_direction(fat), r.escape);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_STREQ(members[0]->net()->name, r.first);
+    // The wires follow their members.
+    EXPECT_EQ(member_wires[0]->net(), members[0]->net());
+    EXPECT_EQ(member_wires[1]->net(), members[1]->net());
+    const int polar = dp_get_polar(term_polarity_table(fat, false), r.layer, r.direction);
+    EXPECT_EQ(polar, polarity_of_order(members));
+    EXPECT_NE(polar, dp_polarity_none());
+  }
+}
+
+TEST_F(escape_channel_test, ChannelsWithMembersInReverseOrderRecordPartnerPolarities) {
+  term_typ* east = fat_pin();
+  term_typ* west = fat_pin();
+  ASSERT_TRUE(east && west);
+  std::vector<term_typ*> members = {p1, n1};
+  std::vector<wire_typ*> member_wires = wires;
+  ASSERT_TRUE(make_pair_escape_channel(
+      east, {channel_seg(3000, 10240, 3600, 10240, 1), channel_seg(3600, 10240, 20000, 10240, 2)}, &members,
+      &member_wires));
+  members = {p1, n1};
+  member_wires = wires;
+  ASSERT_TRUE(make_pair_escape_channel(
+      west, {channel_seg(3000, 10240, 2400, 10240, 1), channel_seg(2400, 10240, 2400, 15000, 2)}, &members,
+      &member_wires));
+  const int pe = dp_get_polar(term_polarity_table(east, false), 2, DIR_E);
+  const int pw = dp_get_polar(term_polarity_table(west, false), 2, DIR_W);
+  EXPECT_NE(pe, dp_polarity_none());
+  EXPECT_EQ(pw, dp_polarity_partner(pe));
+  // The tables live for the attempt only.
+  forget_pair_bytes();
+  EXPECT_EQ(term_polarity_table(east, false), nullptr);
+  EXPECT_EQ(term_escape_direction(east), 0);
+}
+
+TEST_F(escape_channel_test, ChannelMeetingTheOtherEndGoesAgain) {
+  const std::vector<dp_path_segment> path = {channel_seg(3000, 10240, 3600, 10240, 1),
+                                             channel_seg(3600, 10240, 20000, 10240, 2)};
+  struct row {
+    const char* what;
+    box_typ other;
+    int layer;
+    bool dropped;
+  } rows[] = {
+      {"other end's copper over the channel", box_typ(3500, 10000, 3700, 10400), 2, true},
+      {"touching its edge", box_typ(3640, 10280, 3800, 10400), 2, true},
+      {"on the other layer", box_typ(3500, 10000, 3700, 10400), 1, false},
+      {"clear of it", box_typ(3700, 10000, 3900, 10400), 2, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    term_typ* fat = fat_pin();
+    std::vector<term_typ*> members = {p1, n1};
+    std::vector<wire_typ*> member_wires = wires;
+    ASSERT_TRUE(make_pair_escape_channel(fat, path, &members, &member_wires));
+    const shape_typ* pads = fat->shape->next;
+    term_typ* other = other_end(r.other.xlo, r.other.ylo, r.other.xhi, r.other.yhi, r.layer);
+    drop_overlapping_escape_shapes(fat, other);
+    EXPECT_EQ(fat->shape == pads, r.dropped);
+    EXPECT_EQ(term_escape_direction(fat), r.dropped ? 0 : DIR_E);
+  }
+}
+
+TEST(escape_channel_sides, DominantSideNeedsAStrictMajority) {
+  struct row {
+    std::vector<int> bits;
+    int side;
+  } rows[] = {
+      {{1, 1, 4}, DIR_N},   {{2, 2}, DIR_S},  {{4, 12, 4}, DIR_E}, {{8}, DIR_W},
+      {{1, 2}, 0},          {{63, 63}, 0},    {{}, 0},             {{0, 0}, 0},
+      {{3, 1, 16 | 32}, DIR_N},
+  };
+  for (const row& r : rows) EXPECT_EQ(dominant_side_of_votes(r.bits), r.side);
+}
+
+TEST(escape_channel_sides, SegmentLeavesByItsDirectionOrAwayFromThePad) {
+  const box_typ pad(0, 0, 100, 100);
+  const auto undirected = [](int32_t x, int32_t y) {
+    dp_path_segment s;
+    s.box = box_typ(x - 10, y - 10, x + 10, y + 10);
+    return s;
+  };
+  dp_path_segment north = undirected(50, 300);
+  north.dir = DIR_N;
+  struct row {
+    const char* what;
+    dp_path_segment seg;
+    bool reversed;
+    int direction;
+  } rows[] = {
+      {"own direction", north, false, DIR_N},
+      {"own direction reversed", north, true, DIR_S},
+      // The pad lies east of the centre: leave west.
+      {"pad to the east", undirected(-200, 50), false, DIR_W},
+      {"pad to the west", undirected(300, 50), false, DIR_E},
+      {"pad to the north", undirected(50, -200), false, DIR_S},
+      {"pad to the south", undirected(50, 300), true, DIR_N},
+      // Farther off in x than in y wins.
+      {"off in both, x farther", undirected(-300, -100), false, DIR_W},
+      {"centre on the pad", undirected(50, 50), false, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(segment_escape_direction(r.seg, pad, r.reversed), r.direction);
+  }
+}
+
+}  // namespace
