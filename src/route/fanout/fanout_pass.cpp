@@ -22,7 +22,6 @@
 #include "database/placement/place_data.h"
 #include "database/rule_record.h"
 #include "database/power.h"
-#include "database/rebuild.h"
 #include "database/routing/router_state.h"
 #include "database/routing/stub_wire.h"
 #include "database/routing/wire_grid.h"
@@ -1676,42 +1675,21 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   std::set<const term_typ*> candidates, done;
   if (fan_pair)
     for (const auto& o : order) candidates.insert(o.second);
-  // The nets whose wiring an escape changed.
-  std::vector<net_typ*> escaped_nets;
-  auto fan_one = [&](term_typ* p) {
-    net_typ* net = p->net();
-    const int before = counts.successes;
-    const int result = fanout_pin(p, check_existing);
-    if (result == 0) failed_pins.push_back(p);
-    if (net && counts.successes > before && std::find(escaped_nets.begin(), escaped_nets.end(), net) == escaped_nets.end())
-      escaped_nets.push_back(net);
-  };
   for (const auto& [key, pin] : order) {
     (void)key;
     if (done.count(pin)) continue;
     process_pending_events();
-    fan_one(pin);
+    if (fanout_pin(pin, check_existing) == 0) failed_pins.push_back(pin);
     done.insert(pin);
     if (!fan_pair) continue;
     for (term_typ* m : pair_members(pin))
-      if (candidates.count(m) && done.insert(m).second) fan_one(m);
+      if (candidates.count(m) && done.insert(m).second && fanout_pin(m, check_existing) == 0) failed_pins.push_back(m);
   }
   if (fan_pair) repair_pair_fanouts(order);
   int tightened = 0;
   for (const auto& o : order) {
     if (o.second->net()) o.second->net()->rebuildTermLinks();
     tightened += tighten_escape_corners(o.second);
-  }
-  // An escaped net is broken into connections again, as after any change
-  // of a net's wiring: the connections the pins' escapes moved onto their
-  // vias still join the terminals the net was first broken up by, not the
-  // nearest terminals of its islands now (a pad's connection that runs past
-  // a neighbour's via to a far pad, where the via's own island lies
-  // nearer).
-  for (net_typ* net : escaped_nets) {
-    if (net->fixed()) continue;
-    if (net->isPower()) breakup_power_net(net);
-    else refresh_net_wiring(net);
   }
   if (trace_output_on && tightened) out_printf("## %d escape corners tightened\n", tightened);
   if (!order.empty()) count_side_exit_pads();

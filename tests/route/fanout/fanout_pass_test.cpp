@@ -200,13 +200,11 @@ TEST_F(fanout_pass_test, EveryBallOfBothArraysGetsADogBoneAwayFromTheArraysCentr
         // the side away from the centre.
         const double vx = x + (column >= 5 ? 1 : -1) * a.pitch / 2, vy = y + (row >= 5 ? 1 : -1) * a.pitch / 2;
         bool found = false;
-        // The wire may be written from either end.
-        auto near = [](const std::pair<double, double>& a, double px, double py) {
-          return std::abs(a.first - px) < 0.02 && std::abs(a.second - py) < 0.02;
-        };
-        for (const auto& p : w.paths)
-          if ((near(p.first, x, y) && near(p.second, vx, vy)) || (near(p.second, x, y) && near(p.first, vx, vy)))
-            found = true;
+        for (const auto& p : w.paths) {
+          const bool at_ball = std::abs(p.first.first - x) < 0.02 && std::abs(p.first.second - y) < 0.02;
+          const bool at_via = std::abs(p.second.first - vx) < 0.02 && std::abs(p.second.second - vy) < 0.02;
+          if (at_ball && at_via) found = true;
+        }
         EXPECT_TRUE(found) << "ball at row " << row << " column " << column;
         EXPECT_EQ((via_at[{std::lround(vx * 10), std::lround(vy * 10)}]), 1);
         dog_bones += found;
@@ -292,10 +290,7 @@ TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
     }
     const written_wiring w = written(10);
     int on_side = 0;
-    for (auto p : w.paths) {
-      // The escape from its end at U's pad, whichever end is written first.
-      if (std::abs(std::abs(p.second.first - 1000) - 100) <= 0.01 && std::abs(p.second.second - 1000) < 80)
-        std::swap(p.first, p.second);
+    for (const auto& p : w.paths) {
       const double dx = p.first.first - 1000;
       if (std::abs(std::abs(dx) - 100) > 0.01) continue;  // not at U
       // Straight out along the pad's row.
