@@ -1193,6 +1193,12 @@ namespace {
 // Whether the pass bends escapes that cannot go straight: on boards of
 // more than two routing layers (planes do not count), where an escape via
 // leaves layers free for the wiring that the bent escape crosses.
+// Whether "fanout_bga_mode" names one of the four diagonal quadrants.
+bool bga_quadrant_asked() {
+  const int mode = get_ctrl_value("fanout_bga_mode");
+  return mode >= 1 && mode <= 4;
+}
+
 bool fanout_bends_escapes() {
   int routing = 0;
   for (int z = 1; z <= design_layer_count; ++z)
@@ -1342,6 +1348,11 @@ int fanout_pin(term_typ* pin, int check_existing) {
     escaped = array_window_escape(pin, connection, via, low, high, it->second, half);
   } else if (ball) {
     escaped = array_escape(pin, connection, via, low, high, it->second, half, width, paired ? &pair_target : nullptr);
+  } else if (bga_quadrant_asked()) {
+    // Every escape aims at the quadrant the setting names: a straight
+    // escape along the pad's row or column never lies in it, so the search
+    // finds the via there.
+    escaped = bent_escape(pin, connection, low, high, escape_reach(pin, via_size_of(via)));
   } else {
     const term_typ* far = connection->from == pin ? connection->to : connection->from;
     const bool aimed = get_ctrl_value("fanout_force_direction") != 0 && far && far != pin;

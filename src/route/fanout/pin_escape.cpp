@@ -6,6 +6,7 @@
 
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
@@ -33,6 +34,7 @@
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
 #include "database/rule_record.h"
+#include "runtime/controls.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
@@ -214,6 +216,28 @@ void share_okay(wire_typ* chain, term_typ* pin, term_typ* shared) {
 
 }  // namespace
 
+bool aim_at_bga_quadrant(const term_typ* pin, int quadrant) {
+  if (!pin || quadrant < 1 || quadrant > 4) return false;
+  // Quadrants count as in the plane: 1 up-right, 2 up-left, 3 down-left,
+  // 4 down-right.
+  const bool right = quadrant == 1 || quadrant == 4, up = quadrant == 1 || quadrant == 2;
+  const int32_t lean = static_cast<int32_t>(0.035 * pseudo_inch);
+  breakout.target_x = right ? pin->x + lean : pin->x - lean;
+  breakout.target_y = up ? pin->y + lean : pin->y - lean;
+  // Every via of the escapes goes beyond the pin's row and column, into the
+  // whole quadrant of the board: the escapes of a ball array leave all one
+  // way and do not meet.
+  const design_box area = signal_boundary_box();
+  breakout.box_xlo = right ? pin->x + 1 : area.xlo;
+  breakout.box_xhi = right ? area.xhi : pin->x - 1;
+  breakout.box_ylo = up ? pin->y + 1 : area.ylo;
+  breakout.box_yhi = up ? area.yhi : pin->y - 1;
+  breakout.via_box_active = true;
+  breakout.fixed_cost = 2048;
+  breakout.per_unit_cost = 2 * route_costs.extra_away;
+  return true;
+}
+
 bool escape_reads_pass_costs = false;
 
 int32_t escape_length_limit(const term_typ* pin) {
@@ -274,6 +298,7 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   breakout.target_x = shaping.aimed ? shaping.target_x : pin->x;
   breakout.target_y = shaping.aimed ? shaping.target_y : pin->y;
   breakout.via_box_active = false;
+  aim_at_bga_quadrant(pin, get_ctrl_value("fanout_bga_mode"));
 
   bool ran = false;
   if (net->isPower()) {

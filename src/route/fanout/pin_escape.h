@@ -48,6 +48,11 @@ struct escape_shaping {
 // values from the pass's table in force (the pass's steering applied) into
 // their own profile.
 extern bool escape_reads_pass_costs;
+// With "fanout_bga_mode" 1 to 4 every escape aims at one diagonal quadrant
+// of its pin (1 up-right, 2 up-left, 3 down-left, 4 down-right): the escape's
+// target leans into it and its via pays to stand anywhere else.  Returns
+// whether the quadrant was set (other values leave the escape as it is).
+bool aim_at_bga_quadrant(const term_typ* pin, int quadrant);
 
 // The longest escape the pin may have (0 or less: none): the fanout
 // rule's, and for a power pin also its net's longest allowed length, the

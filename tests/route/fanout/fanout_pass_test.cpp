@@ -331,6 +331,43 @@ std::string pin_kinds_board() {
 ))";
 }
 
+TEST_F(fanout_pass_test, WithABgaModeEveryViaStandsInItsQuadrantOfThePad) {
+  // "fanout_bga_mode" 1 to 4 sends every escape one diagonal way (1 up
+  // and right, 2 up and left, 3 down and left, 4 down and right), however
+  // the pads' connections pull; other values leave the escapes aimed at
+  // the far ends, to the right of U.
+  const struct {
+    int mode;
+    int sx, sy;  // the side the vias take of their pads (0: either)
+  } rows[] = {{1, 1, 1}, {2, -1, 1}, {3, -1, -1}, {4, 1, -1}, {5, 0, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE("fanout_bga_mode " + std::to_string(r.mode));
+    load(two_column_board());
+    set_ctrl_value("fanout_bga_mode", r.mode);
+    std::string out;
+    const fanout_pass_result result = run(fanout_options{}, &out);
+    set_ctrl_value("fanout_bga_mode", -1);
+    // U's eight pads and the eight test pads of T.
+    EXPECT_EQ(result.successes, 16) << out;
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    ASSERT_EQ(w.vias.size(), 16u);
+    int in_quadrant = 0, right_of_pad = 0;
+    for (const auto& v : w.vias)
+      for (const auto& p : w.paths) {
+        // The escape's end at a pad of U (the other end is its via).
+        for (const auto& [pad, end] : {std::pair{p.first, p.second}, std::pair{p.second, p.first}}) {
+          const bool at_u = std::abs(std::abs(pad.first - 1000) - 100) < 0.01 && std::abs(pad.second - 1000) < 80;
+          if (!at_u || std::abs(end.first - v.first) > 0.01 || std::abs(end.second - v.second) > 0.01) continue;
+          in_quadrant += (v.first - pad.first) * r.sx > 0 && (v.second - pad.second) * r.sy > 0;
+          right_of_pad += v.first > pad.first;
+        }
+      }
+    if (r.sx != 0) EXPECT_EQ(in_quadrant, 8) << out;
+    else EXPECT_EQ(right_of_pad, 8) << out;
+  }
+}
+
 TEST_F(fanout_pass_test, ThePinKindsOfTheRuleChooseThePadsThatAreEscaped) {
   // The pads of U by their centre's offset from U's centre.
   const std::map<std::string, std::pair<double, double>> pad = {
