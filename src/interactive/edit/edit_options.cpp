@@ -23,6 +23,17 @@ bool irt_additive_ok(const term_typ* term) {
 bool irt_checking() { return checking_on; }
 void set_irt_checking(bool on) { checking_on = on; }
 
+int edit_checking(const char* word) {
+  if (!word) {
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
+  // Only "on" keeps checking: a user who types anything else (even "yes")
+  // gets edits that are not checked, as the word has always read it.
+  set_irt_checking(strcasecmp(word, "on") == 0);
+  return 0;
+}
+
 bool irt_autopush() { return autopush_on; }
 void irt_set_autopush(bool on) { autopush_on = on; }
 

@@ -51,6 +51,7 @@ const irt_word kFamily[] = {
     {"edit_abort"},
     {"edit_active_layer"},
     {"edit_autopush"},
+    {"edit_checking"},
     {"edit_click"},
     {"edit_cursor_absolute"},
     {"edit_cursor_up"},
