@@ -3,7 +3,6 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "runtime/messages.h"
-#include "undo/undo_commands.h"
 
 #include <strings.h>
 
@@ -42,10 +41,8 @@ int edit_autopush(const char* word) {
     emit_message("cmdSyntaxError");
     return 1;
   }
-  const bool on = strcasecmp(word, "on") == 0;
-  if (!on && strcasecmp(word, "off") != 0) {
-    emit_message("unknownOption", "edit_autopush", word);
-    return 1;
-  }
-  return run_as_undoable_command("edit_autopush", [&] { irt_set_autopush(on); });
+  // Like "edit_checking": only "on" lets new wiring push, any other word
+  // keeps it from pushing.  A setting, not an edit: nothing for undo.
+  irt_set_autopush(strcasecmp(word, "on") == 0);
+  return 0;
 }

@@ -17,5 +17,6 @@ int edit_checking(const char* word);
 // it aside, and be bent round pins it cannot push (on until set off).
 bool irt_autopush();
 void irt_set_autopush(bool on);
-// "edit_autopush on|off": any other word is reported and changes nothing.
+// "edit_autopush WORD": "on" lets new wiring push and any other word stops
+// it; a missing word is a syntax error and changes nothing.
 int edit_autopush(const char* word);
