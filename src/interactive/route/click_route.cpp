@@ -609,16 +609,93 @@ int edit_seg_style_command(const char*) {
   return run_as_undoable_command("edit_seg_style", [&] { irt_set_seg_style(style); });
 }
 
+namespace {
+// A bus of several wires is being routed: its first and last wires differ.
+bool click_route_routes_bus() { return irt_globals().first != irt_globals().last; }
+}  // namespace
+
 int edit_route_type_command(const char*) {
   // The automatic route type waits for routing to a clicked point by the
   // maze search: only the two hand-drawn types are offered.
   const int type = read_option("edit_route_type", {"one_seg", "two_seg"});
   if (type < 0) return 1;
+  // The refusals leave the type as it was but are no failure: the word was
+  // understood, the combination is what cannot be had.
   if (type == 1 && irt_globals().snap_angle == 0) {
     emit_message("noAllAngleWithTwoSegRoute");
-    return 1;
+    return 0;
+  }
+  if (type == 1 && click_route_routes_bus()) {
+    emit_message("noBusRoutingWithTwoSegRoute");
+    return 0;
   }
   return run_as_undoable_command("edit_route_type", [&] { irt_set_route_type(type); });
+}
+
+int edit_snap_angle_command(const char*) {
+  char word[kTokenBuffer];
+  if (!next_word(word)) {
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
+  int angle = -1;
+  if (strcasecmp(word, "all") == 0) angle = 0;
+  else if (strcasecmp(word, "ortho") == 0) angle = 1;
+  else if (strcasecmp(word, "diag") == 0) angle = 2;
+  if (angle < 0) {
+    // An unknown angle keeps the snap as it is; the line is still taken.
+    emit_message("unknownOption", "edit_snap_angle", word);
+    return 0;
+  }
+  if (angle == 0 && click_route_routes_bus()) {
+    emit_message("noAllAngleSupportDuringBusRouting");
+    return 0;
+  }
+  if (angle == 0 && irt_globals().route_type == 1) {
+    emit_message("noAllAngleWithTwoSegRoute");
+    return 0;
+  }
+  return run_as_undoable_command("edit_snap_angle", [&] {
+    irt_set_snap_angle(angle);
+    set_bus_cursor_orientation(0);
+  });
+}
+
+namespace {
+
+// "on" 1, "off" 0; another word is reported under the command's name, and
+// a missing one fails quietly: -1 for both.
+int click_route_strict_on_off(const char* command) {
+  char word[kTokenBuffer];
+  if (!next_word(word)) return -1;
+  if (strcasecmp(word, "on") == 0) return 1;
+  if (strcasecmp(word, "off") == 0) return 0;
+  emit_message("unknownOption", command, word);
+  return -1;
+}
+
+}  // namespace
+
+// Following layer directions needs vias to change layer by, so the two
+// words refuse the one combination that would leave a route stuck.
+int edit_auto_via_command(const char*) {
+  const int on = click_route_strict_on_off("edit_auto_via");
+  if (on < 0) return 1;
+  if (!on && irt_globals().use_layer_dir) {
+    emit_message("cantuselayerdirandnovia");
+    return 0;
+  }
+  return run_as_undoable_command("edit_auto_via", [&] { irt_set_auto_via(on != 0); });
+}
+
+int edit_use_layer_dir_command(const char*) {
+  const int on = click_route_strict_on_off("edit_use_layer_dir");
+  if (on < 0) return 1;
+  if (on && !irt_globals().auto_via) {
+    emit_message("cantuselayerdirandnovia");
+    return 0;
+  }
+  return run_as_undoable_command("edit_use_layer_dir", [&] { irt_set_use_layer_dir(on != 0); });
 }
 
 int edit_finish_command(const char*) {
@@ -672,6 +749,9 @@ void register_click_route_commands() {
   irt_set_handler("edit_add_via", edit_add_via_command);
   irt_set_handler("edit_seg_style", edit_seg_style_command);
   irt_set_handler("edit_route_type", edit_route_type_command);
+  irt_set_handler("edit_snap_angle", edit_snap_angle_command);
+  irt_set_handler("edit_auto_via", edit_auto_via_command);
+  irt_set_handler("edit_use_layer_dir", edit_use_layer_dir_command);
   install_edit_width_commands();
   install_active_layer_commands();
 }
