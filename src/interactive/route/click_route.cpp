@@ -423,17 +423,17 @@ wire_typ* routed_wire_at(term_typ* t, const wire_typ* came) {
 }
 
 // Takes the route drawn since the pick away, from its current end back to
-// the pick terminal, and gives the connection back to the pick terminal.
-void remove_partial_route() {
-  irt_edit_state* s = irt_state_p;
-  term_typ* t = s->current_term;
+// the pick terminal, and gives the guide connection back to the pick
+// terminal.
+void remove_partial_route(term_typ* current, term_typ* pick, wire_typ* guide) {
+  term_typ* t = current;
   wire_typ* came = nullptr;
-  while (t && t != s->pick_term) {
+  while (t && t != pick) {
     wire_typ* w = routed_wire_at(t, came);
     if (!w) break;
     term_typ* other = w->termFrom() == t ? w->termTo() : w->termFrom();
     irtu_delete_wire(w, nullptr, true, true, 0);
-    if (s->guide_wire && s->guide_wire->termFrom() == t) irtu_WireSetTermfrom(s->guide_wire, s->pick_term, true, true);
+    if (guide && guide->termFrom() == t) irtu_WireSetTermfrom(guide, pick, true, true);
     if (t->node() == XYZ || t->node() == VIA) irtu_delete_terminal(t, 0);
     came = w;
     t = other;
@@ -730,11 +730,19 @@ int edit_finish_command(const char*) {
 int edit_abort_command(const char*) {
   if (!irt_globals().edit_state) return 0;
   begin_irt_command("edit_abort", false);
-  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next) {
-    irt_set_state_ptr(s, s->index, false);
-    if (s->current_term) remove_partial_route();
-  }
+  // The states let go of the route before it is taken away: undo then makes
+  // the route again first and only after it gives the states back their
+  // terminals and wires, found by id among the objects made again.
+  struct partial_route {
+    term_typ* current;
+    term_typ* pick;
+    wire_typ* guide;
+  };
+  std::vector<partial_route> routes;
+  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next)
+    if (s->current_term) routes.push_back({s->current_term, s->pick_term, s->guide_wire});
   end_route();
+  for (const partial_route& r : routes) remove_partial_route(r.current, r.pick, r.guide);
   finish_irt_command();
   return 0;
 }
