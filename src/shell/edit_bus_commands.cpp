@@ -1,6 +1,7 @@
 // "edit_bus_pitch", "edit_gather_wires" and "edit_bus_via_search": the bus
 // words of interactive routing that set how several wires are spaced and
-// gathered; "edit_autopush", whether new wiring may push.
+// gathered; "edit_autopush", whether new wiring may push; "edit_checking",
+// whether edits are checked against the rules.
 #include "interactive/edit/bus_options.h"
 #include "interactive/edit/edit_options.h"
 #include "reader/command_words.h"
@@ -39,7 +40,13 @@ int edit_autopush_command(const char*) {
   return edit_autopush(next_word(token) ? token : nullptr);
 }
 
+int edit_checking_command(const char*) {
+  char token[kTokenBuffer];
+  return edit_checking(next_word(token) ? token : nullptr);
+}
+
 void register_edit_bus_commands() {
+  irt_set_handler("edit_checking", edit_checking_command);
   irt_set_handler("edit_autopush", edit_autopush_command);
   irt_set_handler("edit_bus_pitch", edit_bus_pitch_command);
   irt_set_handler("edit_gather_wires", edit_gather_wires_command);

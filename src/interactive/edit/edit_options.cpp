@@ -3,7 +3,6 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "runtime/messages.h"
-#include "undo/undo_commands.h"
 
 #include <strings.h>
 
@@ -23,6 +22,17 @@ bool irt_additive_ok(const term_typ* term) {
 bool irt_checking() { return checking_on; }
 void set_irt_checking(bool on) { checking_on = on; }
 
+int edit_checking(const char* word) {
+  if (!word) {
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
+  // Only "on" keeps checking: a user who types anything else (even "yes")
+  // gets edits that are not checked, as the word has always read it.
+  set_irt_checking(strcasecmp(word, "on") == 0);
+  return 0;
+}
+
 bool irt_autopush() { return autopush_on; }
 void irt_set_autopush(bool on) { autopush_on = on; }
 
@@ -31,10 +41,8 @@ int edit_autopush(const char* word) {
     emit_message("cmdSyntaxError");
     return 1;
   }
-  const bool on = strcasecmp(word, "on") == 0;
-  if (!on && strcasecmp(word, "off") != 0) {
-    emit_message("unknownOption", "edit_autopush", word);
-    return 1;
-  }
-  return run_as_undoable_command("edit_autopush", [&] { irt_set_autopush(on); });
+  // Like "edit_checking": only "on" lets new wiring push, any other word
+  // keeps it from pushing.  A setting, not an edit: nothing for undo.
+  irt_set_autopush(strcasecmp(word, "on") == 0);
+  return 0;
 }

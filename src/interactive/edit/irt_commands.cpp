@@ -1,15 +1,13 @@
 #include "interactive/edit/irt_commands.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <strings.h>
 #include <unordered_map>
 
 #include "database/interactive/irt_state.h"
 #include "database/interactive/mouse.h"
-#include "undo/undo.h"
 #include "geometry/check_kinds.h"
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
@@ -22,6 +20,7 @@
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "undo/irt_state_undo.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -52,6 +51,7 @@ const irt_word kFamily[] = {
     {"edit_abort"},
     {"edit_active_layer"},
     {"edit_autopush"},
+    {"edit_checking"},
     {"edit_click"},
     {"edit_cursor_absolute"},
     {"edit_cursor_up"},
@@ -106,6 +106,9 @@ const irt_word kFamily[] = {
     {"edit_global_delete_wire"},
     {"edit_global_delete_segment"},
     {"edit_route_type"},
+    {"edit_snap_angle"},
+    {"edit_auto_via"},
+    {"edit_use_layer_dir"},
     {"edit_seg_style"},
     {"edit_rotate"},
     {"edit_rotate_default"},
@@ -148,21 +151,17 @@ const family_entry* find_entry(const char* word) {
 // that a new command has begun.
 struct word_frame {
   const bool same_net = (check_types.route & check_bit::kSameNet) != 0;
-  const int graphics = undo_graphics_mode;
   const bool drawn;
   explicit word_frame(bool draw) : drawn(draw) {
     check_types.route &= ~check_bit::kSameNet;
     ++command_counter;
     if (drawn) undo_graphics_mode = 2;
   }
+  // The primitives draw nothing between commands.
   ~word_frame() {
     if (drawn) undo_graphics_mode = 0;
     if (same_net) check_types.route |= check_bit::kSameNet;
     else check_types.route &= ~check_bit::kSameNet;
-  }
-  // The area check reads the user's own setting.
-  void user_same_net() const {
-    if (same_net) check_types.route |= check_bit::kSameNet;
   }
 };
 
@@ -174,8 +173,6 @@ bool irt_set_handler(const char* word, irt_word_handler handler) {
   it->second.handler = handler;
   return true;
 }
-
-bool irt_family_word(const char* word) { return find_entry(word) != nullptr; }
 
 int irt_cmd_parser(const char* word) {
   const family_entry* e = find_entry(word);
@@ -189,7 +186,6 @@ int irt_cmd_parser(const char* word) {
   // routing meta mode that every editing word makes is left out, and
   // "status_mode" is set by the mode installers alone.
   word_frame frame(true);
-  if (strcasecmp(word, "check_area") == 0) frame.user_same_net();
   return e->handler(word);
 }
 

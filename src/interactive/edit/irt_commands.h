@@ -27,9 +27,6 @@ void irt_register_commands();
 // Adds irt_register_commands to the command families run at start.
 void install_irt_commands();
 
-// Whether the word is one of the family's, in the current layout mode.
-bool irt_family_word(const char* word);
-
 // Installs the mouse behaviour of a mode that belongs to this family (cut,
 // the delete modes and repair net) and sets "status_mode"; false for a
 // mode of another family.

@@ -423,17 +423,17 @@ wire_typ* routed_wire_at(term_typ* t, const wire_typ* came) {
 }
 
 // Takes the route drawn since the pick away, from its current end back to
-// the pick terminal, and gives the connection back to the pick terminal.
-void remove_partial_route() {
-  irt_edit_state* s = irt_state_p;
-  term_typ* t = s->current_term;
+// the pick terminal, and gives the guide connection back to the pick
+// terminal.
+void remove_partial_route(term_typ* current, term_typ* pick, wire_typ* guide) {
+  term_typ* t = current;
   wire_typ* came = nullptr;
-  while (t && t != s->pick_term) {
+  while (t && t != pick) {
     wire_typ* w = routed_wire_at(t, came);
     if (!w) break;
     term_typ* other = w->termFrom() == t ? w->termTo() : w->termFrom();
     irtu_delete_wire(w, nullptr, true, true, 0);
-    if (s->guide_wire && s->guide_wire->termFrom() == t) irtu_WireSetTermfrom(s->guide_wire, s->pick_term, true, true);
+    if (guide && guide->termFrom() == t) irtu_WireSetTermfrom(guide, pick, true, true);
     if (t->node() == XYZ || t->node() == VIA) irtu_delete_terminal(t, 0);
     came = w;
     t = other;
@@ -609,16 +609,93 @@ int edit_seg_style_command(const char*) {
   return run_as_undoable_command("edit_seg_style", [&] { irt_set_seg_style(style); });
 }
 
+namespace {
+// A bus of several wires is being routed: its first and last wires differ.
+bool click_route_routes_bus() { return irt_globals().first != irt_globals().last; }
+}  // namespace
+
 int edit_route_type_command(const char*) {
   // The automatic route type waits for routing to a clicked point by the
   // maze search: only the two hand-drawn types are offered.
   const int type = read_option("edit_route_type", {"one_seg", "two_seg"});
   if (type < 0) return 1;
+  // The refusals leave the type as it was but are no failure: the word was
+  // understood, the combination is what cannot be had.
   if (type == 1 && irt_globals().snap_angle == 0) {
     emit_message("noAllAngleWithTwoSegRoute");
-    return 1;
+    return 0;
+  }
+  if (type == 1 && click_route_routes_bus()) {
+    emit_message("noBusRoutingWithTwoSegRoute");
+    return 0;
   }
   return run_as_undoable_command("edit_route_type", [&] { irt_set_route_type(type); });
+}
+
+int edit_snap_angle_command(const char*) {
+  char word[kTokenBuffer];
+  if (!next_word(word)) {
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
+  int angle = -1;
+  if (strcasecmp(word, "all") == 0) angle = 0;
+  else if (strcasecmp(word, "ortho") == 0) angle = 1;
+  else if (strcasecmp(word, "diag") == 0) angle = 2;
+  if (angle < 0) {
+    // An unknown angle keeps the snap as it is; the line is still taken.
+    emit_message("unknownOption", "edit_snap_angle", word);
+    return 0;
+  }
+  if (angle == 0 && click_route_routes_bus()) {
+    emit_message("noAllAngleSupportDuringBusRouting");
+    return 0;
+  }
+  if (angle == 0 && irt_globals().route_type == 1) {
+    emit_message("noAllAngleWithTwoSegRoute");
+    return 0;
+  }
+  return run_as_undoable_command("edit_snap_angle", [&] {
+    irt_set_snap_angle(angle);
+    set_bus_cursor_orientation(0);
+  });
+}
+
+namespace {
+
+// "on" 1, "off" 0; another word is reported under the command's name, and
+// a missing one fails quietly: -1 for both.
+int click_route_strict_on_off(const char* command) {
+  char word[kTokenBuffer];
+  if (!next_word(word)) return -1;
+  if (strcasecmp(word, "on") == 0) return 1;
+  if (strcasecmp(word, "off") == 0) return 0;
+  emit_message("unknownOption", command, word);
+  return -1;
+}
+
+}  // namespace
+
+// Following layer directions needs vias to change layer by, so the two
+// words refuse the one combination that would leave a route stuck.
+int edit_auto_via_command(const char*) {
+  const int on = click_route_strict_on_off("edit_auto_via");
+  if (on < 0) return 1;
+  if (!on && irt_globals().use_layer_dir) {
+    emit_message("cantuselayerdirandnovia");
+    return 0;
+  }
+  return run_as_undoable_command("edit_auto_via", [&] { irt_set_auto_via(on != 0); });
+}
+
+int edit_use_layer_dir_command(const char*) {
+  const int on = click_route_strict_on_off("edit_use_layer_dir");
+  if (on < 0) return 1;
+  if (on && !irt_globals().auto_via) {
+    emit_message("cantuselayerdirandnovia");
+    return 0;
+  }
+  return run_as_undoable_command("edit_use_layer_dir", [&] { irt_set_use_layer_dir(on != 0); });
 }
 
 int edit_finish_command(const char*) {
@@ -653,11 +730,19 @@ int edit_finish_command(const char*) {
 int edit_abort_command(const char*) {
   if (!irt_globals().edit_state) return 0;
   begin_irt_command("edit_abort", false);
-  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next) {
-    irt_set_state_ptr(s, s->index, false);
-    if (s->current_term) remove_partial_route();
-  }
+  // The states let go of the route before it is taken away: undo then makes
+  // the route again first and only after it gives the states back their
+  // terminals and wires, found by id among the objects made again.
+  struct partial_route {
+    term_typ* current;
+    term_typ* pick;
+    wire_typ* guide;
+  };
+  std::vector<partial_route> routes;
+  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next)
+    if (s->current_term) routes.push_back({s->current_term, s->pick_term, s->guide_wire});
   end_route();
+  for (const partial_route& r : routes) remove_partial_route(r.current, r.pick, r.guide);
   finish_irt_command();
   return 0;
 }
@@ -672,6 +757,9 @@ void register_click_route_commands() {
   irt_set_handler("edit_add_via", edit_add_via_command);
   irt_set_handler("edit_seg_style", edit_seg_style_command);
   irt_set_handler("edit_route_type", edit_route_type_command);
+  irt_set_handler("edit_snap_angle", edit_snap_angle_command);
+  irt_set_handler("edit_auto_via", edit_auto_via_command);
+  irt_set_handler("edit_use_layer_dir", edit_use_layer_dir_command);
   install_edit_width_commands();
   install_active_layer_commands();
 }

@@ -29,6 +29,12 @@ void irt_route_via_to_layer(const char* name, int layer);
 int edit_seg_style_command(const char* word);
 // "edit_route_type one_seg|two_seg".
 int edit_route_type_command(const char* word);
+// "edit_snap_angle all|ortho|diag": the angles that drawn wiring keeps to.
+int edit_snap_angle_command(const char* word);
+// "edit_auto_via on|off": whether a route may drop vias by itself.
+int edit_auto_via_command(const char* word);
+// "edit_use_layer_dir on|off": whether a route follows the layer directions.
+int edit_use_layer_dir_command(const char* word);
 
 // The corner of a two-piece segment from (x1, y1) to (x2, y2) under the
 // diagonal snap (orthogonal piece first); the end itself when one piece is

@@ -555,6 +555,9 @@ bool testpoint_on_junction(term_typ* junction, padstack_typ* pads, int layer, in
     return false;
   }
   mark_testpoint(via, side);
+  // The junction's wire links may still name a wire that an earlier trial
+  // made and its restored checkpoint took away again.
+  via->rebuildLinks();
   if (via_and_wires_clear(via) && testpoint_location_ok(via, side, true, false)) {
     release_checkpoint(checkpoint);
     return true;

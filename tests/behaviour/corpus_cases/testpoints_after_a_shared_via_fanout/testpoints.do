@@ -1,0 +1,4 @@
+testpoint
+fanout (via_share on)
+filter
+write wire filtered.w
