@@ -314,31 +314,6 @@ bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4], int64_
   return true;
 }
 
-bool piece_box_to_outline_tips(const shape_typ* piece, int layer, int32_t box[4]) {
-  int index = -1;
-  const term_outline* outline = outline_of_piece(piece, layer, &index);
-  if (!outline || outline->width > 0 || outline->corners.size() < 3) return false;
-  const term_outline& o = *outline;
-  const term_typ* t = piece->term();
-  const std::vector<term_outline>* list = term_outlines(t);
-  int64_t px[2] = {piece->xlo, piece->xhi}, py[2] = {piece->ylo, piece->yhi};
-  for (const shape_typ* p = t->shape; p; p = p->next)
-    if (p->shapeKind() == RECTANGLE && p->zlo <= layer && layer <= p->zhi && outline_holding(p, layer, *list, t) == index)
-      px[0] = std::min<int64_t>(px[0], p->xlo), px[1] = std::max<int64_t>(px[1], p->xhi),
-      py[0] = std::min<int64_t>(py[0], p->ylo), py[1] = std::max<int64_t>(py[1], p->yhi);
-  const auto [lx, ly, hx, hy] = corners_box(o, t->x, t->y);
-  const int64_t reach[4] = {std::min<int64_t>(piece->xlo, piece->xlo == px[0] ? lx : piece->xlo),
-                            std::min<int64_t>(piece->ylo, piece->ylo == py[0] ? ly : piece->ylo),
-                            std::max<int64_t>(piece->xhi, piece->xhi == px[1] ? hx : piece->xhi),
-                            std::max<int64_t>(piece->yhi, piece->yhi == py[1] ? hy : piece->yhi)};
-  bool moved = false;
-  for (int i = 0; i < 4; ++i) {
-    box[i] = static_cast<int32_t>(std::clamp<int64_t>(reach[i], INT32_MIN, INT32_MAX));
-    moved = moved || reach[i] != (i == 0 ? piece->xlo : i == 1 ? piece->ylo : i == 2 ? piece->xhi : piece->yhi);
-  }
-  return moved;
-}
-
 void reset_flag4_layer_counts() { cached_leading = cached_trailing = -1; }
 
 void count_flag4_layers(int* leading, int* trailing) {

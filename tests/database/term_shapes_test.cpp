@@ -210,61 +210,6 @@ TEST(TermShapes, TheBoxesOfATurnedPadsPiecesHoldItsWholeOutline) {
   }
 }
 
-// The pieces of a turned pad are cut from corners turned by truncation and
-// may stop a unit or two short of the tips the check measures (the
-// outline's corners, rounded to the nearest unit about the pin's exact
-// place): a search keeping its clearance from the pieces alone laid wires
-// exactly the clearance from their boxes and so a unit too near the tip.
-// Reached out to the tips, the outermost pieces' boxes together span the
-// outline's box on every side, while each box grows only on the sides where
-// its piece is outermost; a pad on the axes is its pieces.
-TEST(TermShapes, ATurnedPadsOutermostPiecesReachItsTips) {
-  fine_lead_pad lead("fine_tips");
-  padstack_typ* fine = lead.fine;
-  term_typ* t = lead.t;
-  int short_sides = 0;
-  for (const double angle : {45.0, 135.0, 315.0, 30.0, -60.0, 10.0}) {
-    t->buildShapes(5000, 5000, angle, fine, false, 0, nullptr, false);
-    shape_typ* pad = new_pad_outline_shape(t->shape, 1);
-    ASSERT_NE(pad, nullptr) << angle;
-    int64_t pieces[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    int64_t reached[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    for (const shape_typ* p = t->shape; p; p = p->next) {
-      int32_t box[4] = {p->xlo, p->ylo, p->xhi, p->yhi};
-      if (piece_box_to_outline_tips(p, 1, box)) {
-        EXPECT_LE(box[0], p->xlo) << angle;
-        EXPECT_LE(box[1], p->ylo) << angle;
-        EXPECT_GE(box[2], p->xhi) << angle;
-        EXPECT_GE(box[3], p->yhi) << angle;
-      } else {
-        box[0] = p->xlo, box[1] = p->ylo, box[2] = p->xhi, box[3] = p->yhi;
-      }
-      const int32_t own[4] = {p->xlo, p->ylo, p->xhi, p->yhi};
-      for (int i = 0; i < 2; ++i) {
-        pieces[i] = std::min<int64_t>(pieces[i], own[i]), pieces[i + 2] = std::max<int64_t>(pieces[i + 2], own[i + 2]);
-        reached[i] = std::min<int64_t>(reached[i], box[i]), reached[i + 2] = std::max<int64_t>(reached[i + 2], box[i + 2]);
-      }
-    }
-    const int64_t outline[4] = {pad->xlo, pad->ylo, pad->xhi, pad->yhi};
-    for (int i = 0; i < 4; ++i) {
-      const bool low = i < 2;
-      EXPECT_EQ(reached[i], low ? std::min(pieces[i], outline[i]) : std::max(pieces[i], outline[i]))
-          << angle << " side " << i;
-      if (low ? outline[i] < pieces[i] : outline[i] > pieces[i]) ++short_sides;
-    }
-    delete_shape(pad);
-    int32_t other_layer[4] = {};
-    EXPECT_FALSE(piece_box_to_outline_tips(t->shape, 2, other_layer)) << angle;
-    release_owned_shape(t, false);
-  }
-  // The fault this mends: somewhere the pieces do stop short of a tip.
-  EXPECT_GT(short_sides, 0);
-  t->buildShapes(5000, 5000, 90.0, fine, false, 0, nullptr, false);
-  int32_t box[4] = {};
-  EXPECT_FALSE(piece_box_to_outline_tips(t->shape, 1, box));
-  release_owned_shape(t, false);
-}
-
 // A report or a visit tells a conflict with a turned pad by the pad the
 // user's editor draws, whichever of its pieces led to it: every piece gives
 // the one box of the turned corners, owned by the pad and on its layer; no

@@ -11,7 +11,6 @@
 #include "database/jumper.h"
 #include "database/layers.h"
 #include "database/net.h"
-#include "database/pad_outlines.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -154,9 +153,6 @@ namespace {
 
 int32_t skyline_half_width(int layer) { return std::max(layer_route(layer).half_width, 0); }
 
-// How far a turned pad's tip may stand past the boxes of its pieces.
-constexpr int32_t kTurnedTipReach = 2;
-
 // How far beside the region an obstacle may lie and still reach it with its
 // clearance zone. The layer's current clearance is the routed net's; an
 // obstacle keeping a larger one of its own (the board's, when the net's
@@ -167,10 +163,7 @@ int32_t scan_reach(int layer) {
   if (rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
   if (skyline.region_rule)
     for (int kind = 0; kind < 8; ++kind) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, kind));
-  // A turned pad keeps its clearance from its tips, which may stand the
-  // two units its corners' rounding gives past the boxes of its pieces
-  // that the zones hold.
-  return clamp_add(clamp_add(std::max(c, layer_clearance(layer)), skyline_half_width(layer)), kTurnedTipReach);
+  return clamp_add(std::max(c, layer_clearance(layer)), skyline_half_width(layer));
 }
 
 int32_t skyline_layer_pitch_of(int layer) {
@@ -508,11 +501,6 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     }
   }
   if (!wire && !own && !shape_is_goal(s) && add_disc_slabs(s, clearance, halo)) return;
-  // Another net's pad turned off the axes keeps its clearance from the
-  // tips the check measures, not from the pieces that stop short of them.
-  int32_t tips[4];
-  if (!wire && !own && clearance > 0 && piece_box_to_outline_tips(s, layer, tips))
-    b = box_typ{tips[0], tips[1], tips[2], tips[3]};
   // Stand-in until the attempt keeps its routing-mode levels and its share
   // level and terms their pass flag: no term is passable.
   add_grown(s, b, clearance, halo, false);
