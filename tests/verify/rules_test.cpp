@@ -307,6 +307,15 @@ TEST_F(RulesFiles, VariablesOfABlockAreGivenBackAfterIt) {
   EXPECT_EQ(ilGetValue(was_nil), ilNil);
   EXPECT_EQ(ilGetInt(ilGetValue(kept)), 5);
   EXPECT_EQ(ilGetInt(ilGetValue(gate)), 7);
+  // A layer object that outlived its block names no layer of another.
+  std::string later = rules("later.rul",
+                            "drcExtractRules(\n"
+                            "  drc(m1 width < 1) drc(m1 width < 1) drc(m1 width < 1) drc(m1 width < 1)\n"
+                            "  old = get('probe 'gate_inside)\n"
+                            "  putprop('probe old 'old_inside)\n"
+                            ")\n");
+  ASSERT_NE(verify_rules::compile_rules_file(later, cell), nullptr) << cap.out() << cap.err();
+  EXPECT_EQ(ilGetProp(probe, ilIntern("old_inside")), ilNil);
 }
 
 TEST_F(RulesFiles, RuleFunctionsAreRegisteredAgainOverAUsersDefinition) {

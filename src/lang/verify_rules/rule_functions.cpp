@@ -163,6 +163,8 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   }
   verify::rule_program& p = *current.program;
   int index = layer_index(obj);
+  // A layer object kept from the rules of another block names nothing here.
+  if (index != kErrorLayer && (index < 0 || size_t(index) >= p.layers.size())) return ilNil;
   ilValue result = obj;
   verify::task* check = nullptr;
   if (index == kErrorLayer) {
@@ -829,6 +831,7 @@ ilValue run_block_on_design(ilValue body) {
     emit_message("vcNeedsIcDesign");
     return ilNil;
   }
+  register_rule_functions();
   verify::design_host host;
   verify::rule_program program;
   current = {};
