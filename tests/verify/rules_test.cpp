@@ -475,4 +475,54 @@ TEST_F(RulesFiles, AProcedureOfTheRulesIsCalledWhereItStands) {
   EXPECT_NE(cap.out().find("error:  Require lambda form for feCallProc."), std::string::npos);
 }
 
+TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
+  struct row {
+    std::string what, body;
+    int markers;           // -1: the rules do not compile
+    std::string said;      // a line the compiler prints
+  };
+  const std::string connect = "a = geomAnd(m1 m1) c = geomAnd(cut cut) geomConnect(via(c a)) ";
+  const row rows[] = {
+      {"an intersection of one layer is empty", "drc(geomAnd(m1) area > 0)", 0, ""},
+      {"an exclusive or of one layer is the layer", "drc(geomXor(m1) area > 0)", 2, ""},
+      {"a difference needs two layers", "drc(geomAndNot(m1) area > 0)", -1,
+       "error:  Require input for geomAndNot()."},
+      {"a third layer of an intersection is ignored", "drc(geomAnd(m1 m2 cut) area > 0)", 0,
+       "warn:   Unexpected input (cut) found in geomAnd() is ignored."},
+      {"a size of 0", "drc(geomSize(m1 0) area > 0)", -1, "error:  Illegal size of 0 found in geomSize()."},
+      {"a size's unknown keyword", "drc(geomSize(m1 1 wide) area > 0)", -1,
+       "error:  Illegal keyword wide found in geomSize()."},
+      {"a size's raw keyword", "drc(geomSize(m1 1 raw) area > 0)", 2, ""},
+      {"a size with no amount", "drc(geomSize(m1) area > 0)", -1, "error:  Require input for geomSize()."},
+      {"a technology layer named by a string", "drc(\"m1\" width < 4)", 1, ""},
+      {"an intersection keeps its first layer's nets",
+       connect + "drcAntenna(geomAnd(a m1) gate(a) antenna(a))", 2, ""},
+      {"a union has no nets", connect + "drcAntenna(geomOr(a) gate(a) antenna(a))", -1,
+       "error:  Layer T?"},
+      {"a sized layer has no nets", connect + "drcAntenna(geomSize(a 1) gate(a) antenna(a))", -1,
+       "error:  Layer T?"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string path = rules("operators.rul", "drcExtractRules(\n  " + r.body + "\n)\n");
+    struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800 + long(&r - rows), 0}};
+    utimensat(AT_FDCWD, path.c_str(), later, 0);
+    cell.markers.clear();
+    std::string out;
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(path, cell);
+      out = cap.out();
+    }
+    if (r.markers < 0) {
+      EXPECT_EQ(program, nullptr);
+    } else {
+      ASSERT_NE(program, nullptr) << out;
+      EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
+    }
+    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+  }
+}
+
 }  // namespace

@@ -130,6 +130,11 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
     vcMessage(3, "Undefined layer - ", ilPrintToString(form).c_str());
     return false;
   }
+  // A string names a technology layer.
+  if (ilIsString(form) && current.host && current.host->has_layer(ilGetString(form))) {
+    out.push_back(current.program->layer_named(ilGetString(form), true));
+    return true;
+  }
   if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) {
     value = ilNil;
     verify::vcHighestSeverity = 3;
@@ -224,6 +229,8 @@ void body_symbols(ilValue form, std::vector<ilValue>& out) {
   }
   for (; ilIsListWord(form); form = ilCdr(form)) body_symbols(ilCar(form), out);
 }
+
+bool symbol_named(ilValue v, const char* name) { return ilIsSymbol(v) && !std::strcmp(ilGetPName(v), name); }
 
 // A value within 0.0001 of a whole number is that number.
 double snapped(double v) {
@@ -330,17 +337,39 @@ ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   t.op = op;
   enter_call();
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessage(3, "Require input for ", fn);
     return ilNil;
   }
-  if (verify::vcCallDepth == 1) t.text = task_text(call_text(std::string(fn, std::strlen(fn) - 2).c_str(), args));
-  layer_argument(ilCar(args), fn, t.first);
-  int others = 0;
-  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest), ++others) layer_argument(ilCar(rest), fn, t.second);
-  if (op != verify::combine_op::or_ && others != 1) vcMessage(3, "Require inputs for ", fn);
+  const std::string name(fn, std::strlen(fn) - 2);
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
+  const long count = ilLength(args);
+  ilValue rest = args;
+  if (op == verify::combine_op::or_) {
+    // A union of any number of layers: each merges with the others.
+    for (; rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.first);
+  } else if (count == 1 && op != verify::combine_op::and_not) {
+    // One layer only: nothing to combine it with.
+    layer_argument(ilCar(rest), fn, t.second);
+    rest = ilNil;
+  } else {
+    layer_argument(ilCar(rest), fn, t.first);
+    rest = ilCdr(rest);
+    if (rest != ilNil) {
+      layer_argument(ilCar(rest), fn, t.second);
+      rest = ilCdr(rest);
+    } else {
+      vcMessage(3, "Require input for ", fn);
+    }
+  }
+  if (rest != ilNil) {
+    const std::string unexpected = "Unexpected input " + ilPrintToString(rest) + " found in ";
+    vcMessage(2, unexpected.c_str(), fn, " is ignored");
+  }
   t.output = new_derived_layer(fn);
-  // What is made of a connected layer is connected too.
-  if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
+  // An intersection or difference is part of its first layer, and on its
+  // nets when that layer has them; a union or exclusive or is not.
+  if ((op == verify::combine_op::and_ || op == verify::combine_op::and_not) && !t.first.empty())
+    current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
   leave_call();
   return make_layer_object(t.output);
@@ -357,7 +386,7 @@ ilValue rule_cat(ilValue args) {
   if (!inside_block(fn)) return ilNil;
   enter_call();
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessage(3, "Require input for ", fn);
     return ilNil;
   }
   std::vector<int> members;
@@ -403,7 +432,7 @@ ilValue rule_size(ilValue args) {
   t.statement = verify::vcStatementCounter;
   enter_call();
   if (args == ilNil || ilCdr(args) == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessage(3, "Require input for ", fn);
     return ilNil;
   }
   if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomSize", args));
@@ -414,10 +443,18 @@ ilValue rule_size(ilValue args) {
     return ilNil;
   }
   double scale = current.host ? current.host->scale() : 1;
-  t.amount = int32_t(std::lround(amount * scale));
-  if (t.amount == 0) vcMessage(3, "geomSize requires a size other than 0");
+  if (amount == 0) vcMessage(3, "Illegal size of 0 found in ", fn);
+  else t.amount = int32_t(std::lround(amount * scale));
+  // "raw" marks the output's figures as vertical ones, which merged
+  // layers need not know.  Stand-in until edge sizing is built: "edges"
+  // sizes the figures as a whole.
+  for (ilValue rest = ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue word = ilCar(rest);
+    if (symbol_named(word, "edges") || symbol_named(word, "raw")) continue;
+    const std::string text = "Illegal keyword " + ilPrintToString(word) + " found in ";
+    vcMessage(3, text.c_str(), fn);
+  }
   t.output = new_derived_layer(fn);
-  if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
   leave_call();
   return make_layer_object(t.output);
@@ -593,7 +630,6 @@ struct condition_node {
   std::string name;
 };
 
-bool symbol_named(ilValue v, const char* name) { return ilIsSymbol(v) && !std::strcmp(ilGetPName(v), name); }
 
 void compile_condition(ilValue item, std::vector<condition_node>& out) {
   if (ilIsListWord(item) && ilCdr(item) == ilNil) item = ilCar(item);
