@@ -76,7 +76,7 @@ ilValue make_layer_object(int index) {
   return obj;
 }
 
-using verify::vcMessage;
+using verify::vcMessageKey;
 
 // The call as the rules wrote it: the name and the printed argument list.
 std::string call_text(const char* name, ilValue args) { return std::string(name) + ilPrintToString(args); }
@@ -127,7 +127,7 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
       out.push_back(current.program->layer_named(name, true));
       return true;
     }
-    vcMessage(3, "Undefined layer - ", ilPrintToString(form).c_str());
+    vcMessageKey("vcUndefinedLayer", ilPrintToString(form).c_str());
     return false;
   }
   // A string names a technology layer.
@@ -146,7 +146,7 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
     take_layer(layer_index(value), out);
     return true;
   }
-  vcMessage(3, ("Illegal input layer " + ilPrintToString(form)).c_str(), " found in ", fn);
+  vcMessageKey("vcIllegalInputLayer", ilPrintToString(form).c_str(), fn);
   return false;
 }
 
@@ -207,11 +207,7 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   if (maker) {
     maker->text = task_text(line);
     if (check && !check->user_label) check->label = line;
-    if (verify::vcCallDepth == -1) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%6d. ", verify::vcStatementCounter);
-      verify::vcMessageLine((number + line).c_str());
-    }
+    if (verify::vcCallDepth == -1) verify::vcEchoStatement(line.c_str());
   }
   ++verify::vcStatementCounter;
   verify::vcCallDepth = 0;
@@ -252,7 +248,7 @@ bool vcGetNumber(ilValue form, const char* fn, double& out, const char* extra) {
     out = ilGetNumber(value);
     return true;
   }
-  vcMessage(3, fn, " requires number", extra ? extra : "");
+  vcMessageKey("vcRequiresNumber", fn, extra ? extra : "");
   return false;
 }
 
@@ -264,7 +260,7 @@ ilValue rule_drc(ilValue args) {
   // rule function's arguments makes a layer of its findings instead.
   const bool top = verify::vcCallDepth == 0;
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", "drc()");
+    vcMessageKey("vcRequireInputs", "drc()");
     if (top) end_statement("drc", args);
     return ilNil;
   }
@@ -286,25 +282,25 @@ ilValue rule_drc(ilValue args) {
   static const char* const legal[] = {"area", "enc", "notch", "ovlp", "sep", "width"};
   bool is_legal = false;
   for (const char* l : legal) is_legal = is_legal || word == l;
-  if (!is_legal) vcMessage(3, "The keyword '", word.c_str(), "' is not a legal drc function");
+  if (!is_legal) vcMessageKey("vcNotDrcFunction", word.c_str());
   double scale = current.host ? current.host->scale() : 1;
   double unit = word == "area" ? scale * scale : scale;
   r.lower = snapped(r.lower * unit), r.upper = snapped(r.upper * unit);
-  if (is_legal && word != "area" && !r.has_upper) vcMessage(3, "An upper limit is required for the drc function ", word.c_str());
+  if (is_legal && word != "area" && !r.has_upper) vcMessageKey("vcUpperLimitRequired", word.c_str());
   for (; rest != ilNil; rest = ilCdr(rest)) {
     ilValue m = ilCar(rest);
     if (ilIsString(m)) {
-      if (!t.label.empty()) vcMessage(2, "A label has already been given for this rule");
+      if (!t.label.empty()) vcMessageKey("vcLabelGiven");
       else t.label = ilGetString(m), t.user_label = true;
     } else if (ilIsSymbol(m)) {
-      vcMessage(3, "Illegal modifier '", ilGetPName(m), "'");
+      vcMessageKey("vcIllegalModifier", ilGetPName(m));
     } else {
-      vcMessage(3, "Unknown modifier found in ", "drc()");
+      vcMessageKey("vcUnknownModifier", "drc()");
     }
   }
   if (word == "enc" || word == "ovlp") {
-    if (t.second.empty()) vcMessage(3, "Requires two input layers for 'ovlp' or 'enc' check");
-    else if (t.first == t.second) vcMessage(3, "Drc does not support same layer 'ovlp' or 'enc' check");
+    if (t.second.empty()) vcMessageKey("vcTwoLayersForEnc");
+    else if (t.first == t.second) vcMessageKey("vcSameLayerEnc");
   }
   if ((word == "sep" || word == "notch") && t.first == t.second) t.second.clear();
   t.keyword = char(verify::vcSpacingKeywordCode(word.c_str()));
@@ -337,7 +333,7 @@ ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   t.op = op;
   enter_call();
   if (args == ilNil) {
-    vcMessage(3, "Require input for ", fn);
+    vcMessageKey("vcRequireInput", fn);
     return ilNil;
   }
   const std::string name(fn, std::strlen(fn) - 2);
@@ -358,12 +354,11 @@ ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
       layer_argument(ilCar(rest), fn, t.second);
       rest = ilCdr(rest);
     } else {
-      vcMessage(3, "Require input for ", fn);
+      vcMessageKey("vcRequireInput", fn);
     }
   }
   if (rest != ilNil) {
-    const std::string unexpected = "Unexpected input " + ilPrintToString(rest) + " found in ";
-    vcMessage(2, unexpected.c_str(), fn, " is ignored");
+    vcMessageKey("vcUnexpectedInput", ilPrintToString(rest).c_str(), fn);
   }
   t.output = new_derived_layer(fn);
   // An intersection or difference is part of its first layer, and on its
@@ -386,7 +381,7 @@ ilValue rule_cat(ilValue args) {
   if (!inside_block(fn)) return ilNil;
   enter_call();
   if (args == ilNil) {
-    vcMessage(3, "Require input for ", fn);
+    vcMessageKey("vcRequireInput", fn);
     return ilNil;
   }
   std::vector<int> members;
@@ -432,7 +427,7 @@ ilValue rule_size(ilValue args) {
   t.statement = verify::vcStatementCounter;
   enter_call();
   if (args == ilNil || ilCdr(args) == ilNil) {
-    vcMessage(3, "Require input for ", fn);
+    vcMessageKey("vcRequireInput", fn);
     return ilNil;
   }
   if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomSize", args));
@@ -443,7 +438,7 @@ ilValue rule_size(ilValue args) {
     return ilNil;
   }
   double scale = current.host ? current.host->scale() : 1;
-  if (amount == 0) vcMessage(3, "Illegal size of 0 found in ", fn);
+  if (amount == 0) vcMessageKey("vcSizeOfZero", fn);
   else t.amount = int32_t(std::lround(amount * scale));
   // "raw" marks the output's figures as vertical ones, which merged
   // layers need not know.  Stand-in until edge sizing is built: "edges"
@@ -451,8 +446,7 @@ ilValue rule_size(ilValue args) {
   for (ilValue rest = ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
     ilValue word = ilCar(rest);
     if (symbol_named(word, "edges") || symbol_named(word, "raw")) continue;
-    const std::string text = "Illegal keyword " + ilPrintToString(word) + " found in ";
-    vcMessage(3, text.c_str(), fn);
+    vcMessageKey("vcIllegalKeyword", ilPrintToString(word).c_str(), fn);
   }
   t.output = new_derived_layer(fn);
   current.program->tasks.push_back(t);
@@ -470,26 +464,26 @@ ilValue rule_connect(ilValue args) {
   const char* fn = "geomConnect()";
   if (!inside_block(fn)) return ilNil;
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessageKey("vcRequireInputs", fn);
     end_statement("geomConnect", args);
     return ilNil;
   }
   verify::rule_program& p = *current.program;
   if (p.has_connectivity) {
-    vcMessage(3, "More than one geomConnect found in this run; check the switches for correctness");
+    vcMessageKey("vcConnectTwice");
     end_statement("geomConnect", args);
     return ilNil;
   }
   p.has_connectivity = true;
   auto derived = [&](int index) {
-    if (p.layers[size_t(index)].technology) vcMessage(3, "Input layer '", p.layers[size_t(index)].name.c_str(), "' is not a derived layer");
+    if (p.layers[size_t(index)].technology) vcMessageKey("vcNotDerived", p.layers[size_t(index)].name.c_str());
   };
   bool any = false;
   for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
     ilValue st = ilCar(rest);
     bool via = head_is(st, "via"), direct = head_is(st, "direct");
     if (!via && !direct) {
-      vcMessage(3, "Unknown input ", ilPrintToString(st).c_str(), " found in this geomConnect() command");
+      vcMessageKey("vcConnectUnknownInput", ilPrintToString(st).c_str());
       continue;
     }
     verify::via_statement v;
@@ -505,7 +499,7 @@ ilValue rule_connect(ilValue args) {
     }
     for (; layers != ilNil; layers = ilCdr(layers))
       if (layer_argument(ilCar(layers), fn, v.layers)) derived(v.layers.back());
-    if (v.layers.empty()) vcMessage(3, "Requires input layer in ", fn);
+    if (v.layers.empty()) vcMessageKey("vcRequireInputLayer", fn);
     any = true;
     // Layers joined without a cut stay unconnected: only via statements
     // build nets here.
@@ -513,7 +507,7 @@ ilValue rule_connect(ilValue args) {
     for (int l : v.layers) p.layers[size_t(l)].connected = true;
     if (v.cut >= 0) p.vias.push_back(v);
   }
-  if (!any) vcMessage(3, "At least one via, direct or label function is required in this geomConnect() command");
+  if (!any) vcMessageKey("vcConnectNeedsStatement");
   end_statement("geomConnect", args);
   return ilSymT();
 }
@@ -529,14 +523,14 @@ void antenna_layers(ilValue forms, verify::area_mode& mode, std::vector<int>& ou
     else if (!std::strcmp(n, "min")) mode = verify::area_mode::min, forms = ilCdr(forms);
     else if (!std::strcmp(n, "max")) mode = verify::area_mode::max, forms = ilCdr(forms);
   } else if (forms != ilNil) {
-    vcMessage(3, "Unknown input '", ilPrintToString(first).c_str(), "' in drcAntenna()");
+    vcMessageKey("vcAntennaUnknownInput", ilPrintToString(first).c_str());
     return;
   }
   for (; forms != ilNil; forms = ilCdr(forms)) layer_argument(ilCar(forms), "drcAntenna()", out);
-  if (out.empty()) vcMessage(3, "Requires input layer in ", "drcAntenna()");
+  if (out.empty()) vcMessageKey("vcRequireInputLayer", "drcAntenna()");
   for (int l : out)
     if (!current.program->layers[size_t(l)].connected)
-      vcMessage(3, "Layer '", current.program->layers[size_t(l)].name.c_str(), "' must be connected");
+      vcMessageKey("vcMustBeConnected", current.program->layers[size_t(l)].name.c_str());
 }
 
 bool is_limit_form(ilValue form) {
@@ -555,7 +549,7 @@ ilValue rule_antenna(ilValue args) {
     return ilNil;
   }
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessageKey("vcRequireInputs", fn);
     end_statement("drcAntenna", args);
     return ilNil;
   }
@@ -564,7 +558,7 @@ ilValue rule_antenna(ilValue args) {
   t.kind = verify::task_kind::antenna;
   t.statement = verify::vcStatementCounter;
   if (layer_argument(ilCar(args), fn, t.first) && !p.layers[size_t(t.first[0])].connected)
-    vcMessage(3, "Layer ", p.layers[size_t(t.first[0])].name.c_str(), " is not a connected layer");
+    vcMessageKey("vcNotConnectedLayer", p.layers[size_t(t.first[0])].name.c_str());
   std::vector<int> antennas;
   std::map<int, double> factors;
   std::string message;
@@ -573,18 +567,18 @@ ilValue rule_antenna(ilValue args) {
     if (ilIsSymbol(form)) {
       ilValue v = ilNil;
       if (!ilErrSet([&] { return ilEval(form); }, true, &v)) {
-        vcMessage(3, "Unknown input '", ilPrintToString(form).c_str(), "' in drcAntenna()");
+        vcMessageKey("vcAntennaUnknownInput", ilPrintToString(form).c_str());
         continue;
       }
       form = ilCar(v);
     }
     if (ilIsString(form)) {
       if (message.empty()) message = ilGetString(form);
-      else vcMessage(2, "Message already exists. Subsequent message '", ilGetString(form), "' ignored in drcAntenna()");
+      else vcMessageKey("vcMessageExists", ilGetString(form));
     } else if (ilIsListWord(form) && is_limit_form(form)) {
       std::string word;
       if (parse_range(form, t.limit, word)) t.has_limit = true, t.keep = word == "keep";
-      else vcMessage(3, "vcParseRange -- range keyword is required");
+      else vcMessageKey("vcRangeKeyword");
     } else if (head_is(form, "gate")) {
       antenna_layers(ilCdr(form), t.gate_mode, t.second);
     } else if (head_is(form, "antenna")) {
@@ -594,7 +588,7 @@ ilValue rule_antenna(ilValue args) {
         std::vector<int> l;
         if (!layer_argument(ilCar(f), fn, l)) continue;
         if (ilCdr(f) == ilNil) {
-          vcMessage(3, "A factor value is missing in '", ilPrintToString(f).c_str(), "' for drcAntenna()");
+          vcMessageKey("vcFactorMissing", ilPrintToString(f).c_str());
           break;
         }
         double value = 0;
@@ -602,13 +596,13 @@ ilValue rule_antenna(ilValue args) {
         factors[l[0]] = value;
       }
     } else if (ilIsListWord(form) && ilIsSymbol(ilCar(form))) {
-      vcMessage(3, "Keyword '", ilGetPName(ilCar(form)), "' invalid. Expecting 'gate', 'antenna', 'factor' or 'keep-ignore' in drcAntenna()");
+      vcMessageKey("vcAntennaKeyword", ilGetPName(ilCar(form)));
     } else {
-      vcMessage(3, "Unknown input '", ilPrintToString(form).c_str(), "' in drcAntenna()");
+      vcMessageKey("vcAntennaUnknownInput", ilPrintToString(form).c_str());
     }
   }
-  if (t.second.empty()) vcMessage(3, "The command drcAntenna() is missing gate layers.");
-  if (antennas.empty()) vcMessage(3, "The command drcAntenna() is missing antenna layers.");
+  if (t.second.empty()) vcMessageKey("vcMissingGates");
+  if (antennas.empty()) vcMessageKey("vcMissingAntennas");
   for (int a : antennas) t.antennas.push_back({a, factors.count(a) ? factors[a] : 1.0});
   const std::string call = call_text("drcAntenna", args);
   t.text = task_text(call);
@@ -637,24 +631,23 @@ void compile_condition(ilValue item, std::vector<condition_node>& out) {
   const ilValue op = list ? ilCar(item) : item;
   const long count = list ? ilLength(item) : 1;
   auto extra = [&](const char* what) {
-    const std::string ignored = " ignored - " + ilPrintToString(ilCdr(ilCdr(item)));
-    vcMessage(2, what, ignored.c_str());
+    vcMessageKey("vcRedundantInput", what, ilPrintToString(ilCdr(ilCdr(item))).c_str());
   };
   if (list && symbol_named(op, "switch")) {
     condition_node n;
     ilValue operand = ilCar(ilCdr(item));
     if (count < 2 || operand == ilNil) {
       out.push_back(n);
-      vcMessage(3, "switch name is required");
+      vcMessageKey("vcSwitchNameRequired");
       return;
     }
     n.kind = 143;
     ilValue value = operand;
     if (ilIsSymbol(operand)) value = ilGetValue(operand) == ilSymUnbound() ? ilNil : ilGetValue(operand);
     if (ilIsString(value)) n.name = ilGetString(value);
-    else vcMessage(3, "switch() argument must be a string - ", ilPrintToString(operand).c_str());
+    else vcMessageKey("vcSwitchNotString", ilPrintToString(operand).c_str());
     out.push_back(n);
-    if (count > 2) extra("Redundant input of switch()");
+    if (count > 2) extra("switch()");
     return;
   }
   if (list && symbol_named(op, "empty") && count >= 2) {
@@ -671,7 +664,7 @@ void compile_condition(ilValue item, std::vector<condition_node>& out) {
       }
     }
     out.push_back(n);
-    if (count > 2) extra("Redundant input of empty()");
+    if (count > 2) extra("empty()");
     return;
   }
   const bool and_or = list && (symbol_named(op, "and") || symbol_named(op, "or"));
@@ -692,11 +685,9 @@ void compile_condition(ilValue item, std::vector<condition_node>& out) {
   }
   out.push_back({});
   if (list && (count == 2 || count == 3)) {
-    const std::string text = "Unknown condition operator " + ilPrintToString(op) + " ";
-    vcMessage(3, text.c_str(), "found in this feIf() statement");
+    vcMessageKey("vcUnknownCondition", ilPrintToString(op).c_str());
   } else {
-    const std::string text = "Illegal condition item '" + ilPrintToString(item) + "' ";
-    vcMessage(3, text.c_str(), "found in this feIf() statement");
+    vcMessageKey("vcIllegalCondition", ilPrintToString(item).c_str());
   }
 }
 
@@ -746,24 +737,24 @@ void run_branch_statement(ilValue form) {
   ++verify::vcStatementCounter;
   ilValue value = ilNil;
   if (ilErrSet([&] { return ilEval(form); }, false, &value)) return;
-  vcMessage(3, "Error evaluating statement");
+  vcMessageKey("vcErrorEvaluating");
   std::string text = ilPrintToString(form);
   if (text.size() > 127) text.resize(127);
-  kwPrint("%6d. %s\n", verify::vcStatementCounter, text.c_str());
+  verify::vcEchoStatement(text.c_str());
 }
 
 ilValue rule_if(ilValue args) {
   if (!inside_block("feIf()")) return ilNil;
   if (args == ilNil) {
-    vcMessage(3, "Require input for ", "feIf()");
-    kwPrint("%6d. feIf()\n", verify::vcStatementCounter);
+    vcMessageKey("vcRequireInput", "feIf()");
+    verify::vcEchoStatement("feIf()");
     return ilNil;
   }
   if (verify::vcCallDepth >= 0) ++verify::vcCallDepth;
   std::vector<condition_node> nodes;
   compile_condition(ilCar(args), nodes);
   const bool holds = evaluate_condition(nodes);
-  auto echo = [&] { kwPrint("%6d. feIf( %s\n", verify::vcStatementCounter, ilPrintToString(ilCar(args)).c_str()); };
+  auto echo = [&] { verify::vcEchoStatement(("feIf( " + ilPrintToString(ilCar(args))).c_str()); };
   if (verify::vcCallDepth == -1) {
     echo();
     verify::vcCallDepth = 0;
@@ -777,13 +768,13 @@ ilValue rule_if(ilValue args) {
   if (symbol_named(ilCar(rest), "then")) {
     rest = ilCdr(rest);
     if (rest == ilNil) {
-      vcMessage(3, "Empty feIf statement");
+      vcMessageKey("vcEmptyIf");
       return finish();
     }
   } else {
     const long forms = ilLength(rest);
     if (forms == 0) {
-      vcMessage(3, "Empty feIf statement");
+      vcMessageKey("vcEmptyIf");
       echo();
       return finish();
     }
@@ -792,7 +783,7 @@ ilValue rule_if(ilValue args) {
       else if (forms == 2) run_branch_statement(ilCar(ilCdr(rest)));
       return finish();
     }
-    vcMessage(3, "Missing keyword 'then' in this feIf() statement");
+    vcMessageKey("vcMissingThen");
     echo();
     verify::vcCallDepth = 0;
   }
@@ -839,7 +830,7 @@ ilValue rule_call(ilValue args) {
   const bool ok = ilErrSet([&] { return ilEval(ilCar(args)); }, true, &value);
   if (ok) value = ilCar(value);
   if (!ok || !callable(value)) {
-    vcMessage(3, "Require lambda form for ", "feCallProc");
+    vcMessageKey("vcRequireLambda", "feCallProc");
     return ilNil;
   }
   called_procedures.push_back(value);
