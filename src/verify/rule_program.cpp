@@ -95,6 +95,9 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::empty:
         s.made[size_t(t.output)] = layer{};
         break;
+      case task_kind::shape:
+        s.made[size_t(t.output)] = shapes(s.group(t.first), t.shape);
+        break;
       case task_kind::call:
         if (t.call) t.call();
         break;

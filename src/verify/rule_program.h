@@ -27,8 +27,9 @@ struct program_layer {
 };
 
 // empty: a layer without figures (geomEmpty); call: a procedure of the
-// rules called when the run reaches it (feCallProc).
-enum class task_kind { combine, size, check, antenna, empty, call };
+// rules called when the run reaches it (feCallProc); shape: the holes or a
+// selection of figures by their shape (geomHoles ... geomGetPolygon).
+enum class task_kind { combine, size, check, antenna, empty, call, shape };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -38,6 +39,7 @@ struct task {
   std::string text;
   // combine: first op second; size: first grown by amount.
   combine_op op = combine_op::or_;
+  shape_op shape = shape_op::holes;
   int32_t amount = 0;
   // check: first (and second) layer lists, the range in internal units.
   check_kind check = check_kind::sep;

@@ -501,7 +501,24 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
        "error:  Layer T?"},
       {"a sized layer has no nets", connect + "drcAntenna(geomSize(a 1) gate(a) antenna(a))", -1,
        "error:  Layer T?"},
+      // The frame is 10 x 10 round a hole of 6 x 6; m1 is two rectangles.
+      {"the hole of a frame", "drc(geomHoles(frame) area > 0)", 1, ""},
+      {"the hole is 6 x 6", "drc(geomHoles(frame) area < 36)", 0, ""},
+      {"rectangles have no holes", "drc(geomHoles(m1) area > 0)", 0, ""},
+      {"a frame filled is 10 x 10", "drc(geomNoHoles(frame) area < 101)", 1, ""},
+      {"a frame filled is no smaller", "drc(geomNoHoles(frame) area < 99)", 0, ""},
+      {"the figures with holes", "drc(geomGetHoled(geomOr(frame m1)) area > 0)", 1, ""},
+      {"the rectangles", "drc(geomGetRectangle(geomOr(frame m1)) area > 0)", 2, ""},
+      {"the figures that are not rectangles", "drc(geomGetPolygon(geomOr(frame m1)) area > 0)", 1, ""},
+      {"a second layer of a shape selection is ignored", "drc(geomGetPolygon(m1 m2) area > 0)", 0,
+       "warn:   Unexpected input (m2) found in geomGetPolygon() is ignored."},
+      {"holes of nothing", "drc(geomHoles() area > 0)", -1, "error:  Require input for geomHoles()."},
+      {"a selection keeps its layer's nets",
+       connect + "drcAntenna(geomGetRectangle(a) gate(a) antenna(a))", 2, ""},
+      {"holes have no nets", connect + "drcAntenna(geomHoles(a) gate(a) antenna(a))", -1, "error:  Layer T?"},
   };
+  cell.layers["frame"] = {rect(3000, 0, 4000, 200), rect(3000, 800, 4000, 1000), rect(3000, 0, 3200, 1000),
+                          rect(3800, 0, 4000, 1000)};
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     std::string path = rules("operators.rul", "drcExtractRules(\n  " + r.body + "\n)\n");
