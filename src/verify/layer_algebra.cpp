@@ -220,6 +220,12 @@ bool is_rectangle(const sla_ring& figure) {
 
 }  // namespace
 
+layer complement(const layer& in, const box& within) {
+  if (within.x1 >= within.x2 || within.y1 >= within.y2) return {};
+  const layer all{{{{within.x1, within.y1}, {within.x2, within.y1}, {within.x2, within.y2}, {within.x1, within.y2}}}};
+  return combine(all, in, combine_op::and_not);
+}
+
 layer shapes(const layer& in, shape_op op) {
   layer out;
   if (op == shape_op::holes || op == shape_op::no_holes) {

@@ -39,6 +39,8 @@ layer size(const layer& in, int32_t amount);
 // figure's holes are those of its own boundary.
 enum class shape_op { holes, no_holes, holed, rectangles, polygons };
 layer shapes(const layer& in, shape_op op);
+// What of the box the layer does not cover (geomNot).
+layer complement(const layer& in, const box& within);
 
 // Twice the signed area (counter-clockwise positive), exact.
 __int128 twice_area(const sla_ring& ring);

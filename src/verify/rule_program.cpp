@@ -1,5 +1,7 @@
 #include "verify/rule_program.h"
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "runtime/messages.h"
@@ -98,6 +100,20 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::shape:
         s.made[size_t(t.output)] = shapes(s.group(t.first), t.shape);
         break;
+      case task_kind::complement: {
+        layer in = s.group(t.first);
+        box within = host.extent();
+        if (within.x1 >= within.x2 || within.y1 >= within.y2) {
+          within = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+          for (const sla_ring& f : in.figures) {
+            const box b = bounds(f);
+            within = {std::min(within.x1, b.x1), std::min(within.y1, b.y1), std::max(within.x2, b.x2),
+                      std::max(within.y2, b.y2)};
+          }
+        }
+        s.made[size_t(t.output)] = complement(in, within);
+        break;
+      }
       case task_kind::call:
         if (t.call) t.call();
         break;

@@ -28,8 +28,9 @@ struct program_layer {
 
 // empty: a layer without figures (geomEmpty); call: a procedure of the
 // rules called when the run reaches it (feCallProc); shape: the holes or a
-// selection of figures by their shape (geomHoles ... geomGetPolygon).
-enum class task_kind { combine, size, check, antenna, empty, call, shape };
+// selection of figures by their shape (geomHoles ... geomGetPolygon);
+// complement: what of the cell the layer does not cover (geomNot).
+enum class task_kind { combine, size, check, antenna, empty, call, shape, complement };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -93,6 +94,10 @@ class rule_host {
   virtual std::vector<host_pin> pins() const { return {}; }
   // Internal units per user unit of the rules.
   virtual double scale() const = 0;
+  // The cell's boundary box in internal units; a host without one answers
+  // an empty box, and a complement is then taken within the bounds of the
+  // layer complemented.
+  virtual box extent() const { return {}; }
   virtual bool has_layer(const std::string& name) const = 0;
   // The figures of a technology layer, in internal units.
   virtual std::vector<sla_ring> layer_figures(const std::string& name) const = 0;

@@ -220,6 +220,9 @@ TEST(LayerAlgebra, HolesOfRandomFramesMatchTheUnitGrid) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     EXPECT_EQ(cells_of(verify::shapes(l, verify::shape_op::holes)), enclosed);
     EXPECT_EQ(cells_of(verify::shapes(l, verify::shape_op::no_holes)), grid_combine(grid, enclosed, combine_op::or_));
+    cells outside = grid;
+    outside.flip();
+    EXPECT_EQ(cells_of(verify::complement(l, {0, 0, kGrid, kGrid})), outside);
     // The figures with holes are those that enclose a cell of the grid.
     const layer holed = verify::shapes(l, verify::shape_op::holed);
     for (const sla_ring& f : l.figures) {

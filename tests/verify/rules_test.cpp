@@ -516,6 +516,14 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"a selection keeps its layer's nets",
        connect + "drcAntenna(geomGetRectangle(a) gate(a) antenna(a))", 2, ""},
       {"holes have no nets", connect + "drcAntenna(geomHoles(a) gate(a) antenna(a))", -1, "error:  Layer T?"},
+      // Without the cell's boundary m1 is complemented within its bounds,
+      // 24 x 10 less its bars of 10 x 3 and 10 x 10; with the boundary,
+      // 24 x 12, within that.
+      {"the complement of m1", "drc(geomNot(m1) area < 111)", 1, ""},
+      {"the complement is no smaller", "drc(geomNot(m1) area < 109)", 0, ""},
+      {"the complement within the cell's boundary", "drc(geomNot(m1) area < 159)", 1, ""},
+      {"the complement within the boundary is no smaller", "drc(geomNot(m1) area < 157)", 0, ""},
+      {"a complement has no nets", connect + "drcAntenna(geomNot(a) gate(a) antenna(a))", -1, "error:  Layer T?"},
   };
   cell.layers["frame"] = {rect(3000, 0, 4000, 200), rect(3000, 800, 4000, 1000), rect(3000, 0, 3200, 1000),
                           rect(3800, 0, 4000, 1000)};
@@ -525,6 +533,7 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
     struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800 + long(&r - rows), 0}};
     utimensat(AT_FDCWD, path.c_str(), later, 0);
     cell.markers.clear();
+    cell.boundary = r.what.find("boundary") != std::string::npos ? verify::box{0, 0, 2400, 1200} : verify::box{};
     std::string out;
     const verify::rule_program* program = nullptr;
     {

@@ -374,10 +374,10 @@ ilValue rule_and_not(ilValue args) { return combine_rule(args, "geomAndNot()", v
 ilValue rule_or(ilValue args) { return combine_rule(args, "geomOr()", verify::combine_op::or_); }
 ilValue rule_xor(ilValue args) { return combine_rule(args, "geomXor()", verify::combine_op::xor_); }
 
-// geomHoles, geomNoHoles, geomGetHoled, geomGetRectangle, geomGetPolygon:
-// one layer; the figures chosen keep their layer's nets, the holes and the
-// filled figures are new shapes and have none.
-ilValue shape_rule(ilValue args, const char* fn, verify::shape_op op) {
+// geomNot, geomHoles, geomNoHoles, geomGetHoled, geomGetRectangle,
+// geomGetPolygon: one layer; the figures chosen keep their layer's nets, the
+// complement, the holes and the filled figures are new shapes and have none.
+ilValue shape_rule(ilValue args, const char* fn, verify::task_kind kind, verify::shape_op op) {
   if (!inside_block(fn)) return ilNil;
   enter_call();
   if (args == ilNil) {
@@ -385,7 +385,7 @@ ilValue shape_rule(ilValue args, const char* fn, verify::shape_op op) {
     return ilNil;
   }
   verify::task t;
-  t.kind = verify::task_kind::shape;
+  t.kind = kind;
   t.statement = verify::vcStatementCounter;
   t.shape = op;
   const std::string name(fn, std::strlen(fn) - 2);
@@ -393,19 +393,22 @@ ilValue shape_rule(ilValue args, const char* fn, verify::shape_op op) {
   layer_argument(ilCar(args), fn, t.first);
   if (ilCdr(args) != ilNil) vcMessageKey("vcUnexpectedInput", ilPrintToString(ilCdr(args)).c_str(), fn);
   t.output = new_derived_layer(fn);
-  const bool selection = op == verify::shape_op::holed || op == verify::shape_op::rectangles ||
-                         op == verify::shape_op::polygons;
+  const bool selection = kind == verify::task_kind::shape && (op == verify::shape_op::holed || op == verify::shape_op::rectangles ||
+                         op == verify::shape_op::polygons);
   if (selection && !t.first.empty())
     current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
   leave_call();
   return make_layer_object(t.output);
 }
-ilValue rule_holes(ilValue args) { return shape_rule(args, "geomHoles()", verify::shape_op::holes); }
-ilValue rule_no_holes(ilValue args) { return shape_rule(args, "geomNoHoles()", verify::shape_op::no_holes); }
-ilValue rule_get_holed(ilValue args) { return shape_rule(args, "geomGetHoled()", verify::shape_op::holed); }
-ilValue rule_get_rectangle(ilValue args) { return shape_rule(args, "geomGetRectangle()", verify::shape_op::rectangles); }
-ilValue rule_get_polygon(ilValue args) { return shape_rule(args, "geomGetPolygon()", verify::shape_op::polygons); }
+ilValue rule_not(ilValue args) {
+  return shape_rule(args, "geomNot()", verify::task_kind::complement, verify::shape_op::holes);
+}
+ilValue rule_holes(ilValue args) { return shape_rule(args, "geomHoles()", verify::task_kind::shape, verify::shape_op::holes); }
+ilValue rule_no_holes(ilValue args) { return shape_rule(args, "geomNoHoles()", verify::task_kind::shape, verify::shape_op::no_holes); }
+ilValue rule_get_holed(ilValue args) { return shape_rule(args, "geomGetHoled()", verify::task_kind::shape, verify::shape_op::holed); }
+ilValue rule_get_rectangle(ilValue args) { return shape_rule(args, "geomGetRectangle()", verify::task_kind::shape, verify::shape_op::rectangles); }
+ilValue rule_get_polygon(ilValue args) { return shape_rule(args, "geomGetPolygon()", verify::task_kind::shape, verify::shape_op::polygons); }
 
 // geomCat(layer ...): a group of the layers, connected when every one is;
 // no task of its own.
@@ -989,7 +992,7 @@ void register_rule_functions() {
       {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
-      {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
+      {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"xprog", rule_xprog},
   };
