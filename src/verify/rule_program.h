@@ -11,6 +11,7 @@
 #include "verify/antenna.h"
 #include "verify/edge_checks.h"
 #include "verify/layer_algebra.h"
+#include "verify/relations.h"
 
 namespace verify {
 
@@ -29,8 +30,10 @@ struct program_layer {
 // empty: a layer without figures (geomEmpty); call: a procedure of the
 // rules called when the run reaches it (feCallProc); shape: the holes or a
 // selection of figures by their shape (geomHoles ... geomGetPolygon);
-// complement: what of the cell the layer does not cover (geomNot).
-enum class task_kind { combine, size, check, antenna, empty, call, shape, complement };
+// complement: what of the cell the layer does not cover (geomNot);
+// relation: the first layer's figures chosen by how they lie against the
+// second's (geomInside ... geomCoinOnly).
+enum class task_kind { combine, size, check, antenna, empty, call, shape, complement, relation };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -41,6 +44,8 @@ struct task {
   // combine: first op second; size: first grown by amount.
   combine_op op = combine_op::or_;
   shape_op shape = shape_op::holes;
+  // relation: first selected against second; the nets are found at the run.
+  relation_rule relate;
   int32_t amount = 0;
   // check: first (and second) layer lists, the range in internal units.
   check_kind check = check_kind::sep;

@@ -551,4 +551,84 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
   }
 }
 
+TEST_F(RulesFiles, FiguresChosenByTheirRelationToASecondLayer) {
+  struct row {
+    std::string what, body;
+    int markers;       // -1: the rules do not compile
+    std::string said;  // a line the compiler prints
+  };
+  // ra: six squares; rb: the figures they meet.  ra1 lies in rb1 and
+  // shares two sides with it; ra2 butts rb2; ra3 is half over rb3; ra4
+  // meets rb4 at a corner only; ra5 holds rb5 and rb6; ra6 is apart.
+  cell.layers["ra"] = {rect(0, 0, 100, 100),       rect(300, 0, 500, 200),   rect(700, 0, 800, 100),
+                       rect(1000, 0, 1100, 100),   rect(1300, 0, 1600, 300), rect(2000, 0, 2100, 100)};
+  cell.layers["rb"] = {rect(0, 0, 200, 200),     rect(500, 0, 600, 100),     rect(750, 50, 850, 150),
+                       rect(1100, 100, 1200, 200), rect(1350, 50, 1400, 100), rect(1500, 150, 1550, 250)};
+  const std::string connect = "a = geomAnd(m1 m1) c = geomAnd(cut cut) geomConnect(via(c a)) ";
+  const row rows[] = {
+      {"inside", "drc(geomInside(ra rb) area > 0)", 1, ""},
+      {"not inside", "drc(geomInside(ra rb exclusive) area > 0)", 5, ""},
+      {"outside: a corner or a side touching is outside", "drc(geomOutside(ra rb) area > 0)", 3, ""},
+      {"not outside", "drc(geomOutside(ra rb exclusive) area > 0)", 3, ""},
+      {"avoiding: touching is not", "drc(geomAvoiding(ra rb) area > 0)", 1, ""},
+      {"straddling", "drc(geomStraddle(ra rb) area > 0)", 2, ""},
+      {"enclosing", "drc(geomEnclose(ra rb) area > 0)", 1, ""},
+      {"enclosing more than one", "drc(geomEnclose(ra rb keep > 1) area > 0)", 1, ""},
+      {"enclosing more than two", "drc(geomEnclose(ra rb keep > 2) area > 0)", 0, ""},
+      {"ignoring those that enclose more than one", "drc(geomEnclose(ra rb ignore > 1) area > 0)", 0, ""},
+      {"butting", "drc(geomButting(ra rb) area > 0)", 1, ""},
+      {"coincident", "drc(geomCoincident(ra rb) area > 0)", 1, ""},
+      {"overlapping", "drc(geomOverlap(ra rb) area > 0)", 3, ""},
+      {"overlapping two", "drc(geomOverlap(ra rb keep == 2) area > 0)", 1, ""},
+      {"overlapping one or two", "drc(geomOverlap(ra rb 1 <= keep < 3) area > 0)", 3, ""},
+      {"butting or coincident", "drc(geomButtOrCoin(ra rb) area > 0)", 2, ""},
+      {"butting or overlapping", "drc(geomButtOrOver(ra rb) area > 0)", 4, ""},
+      {"butting only", "drc(geomButtOnly(ra rb) area > 0)", 1, ""},
+      {"coincident only", "drc(geomCoinOnly(ra rb) area > 0)", 1, ""},
+      // Each cut is on the net of the m1 figure round it.
+      {"enclosing on the same net", connect + "drc(geomEnclose(a c sameNet) area > 0)", 2, ""},
+      {"enclosing on another net", connect + "drc(geomEnclose(a c diffNet) area > 0)", 0, ""},
+      {"a second connection option is ignored", connect + "drc(geomEnclose(a c sameNet diffNet) area > 0)", 2,
+       "warn:   Connection option has already been given for this geomEnclose() command; diffNet ignored."},
+      {"a connection option needs connected layers", "drc(geomEnclose(ra rb sameNet) area > 0)", -1,
+       "error:  Layer 'ra' must be connected."},
+      {"inside takes a connection option of layers without nets", "drc(geomInside(ra rb sameNet) area > 0)", 0, ""},
+      {"a count that is not whole", "drc(geomEnclose(ra rb keep > 1.5) area > 0)", 1,
+       "warn:   Note: the count specified in geomEnclose()is not an integer. Processing wll continue."},
+      {"a limit of another keyword", "drc(geomEnclose(ra rb sep < 2) area > 0)", -1,
+       "error:  The limit can be either keep or ignore in geomEnclose() command."},
+      {"an unknown option", "drc(geomOverlap(ra rb \"many\") area > 0)", -1,
+       "error:  Unknown option \"many\" found in this geomOverlap()."},
+      {"an unknown symbol", "drc(geomInside(ra rb wide) area > 0)", -1, "error:  Unknown symbol (wide)."},
+      {"an unknown input of inside", "drc(geomInside(ra rb 3) area > 0)", -1,
+       "error:  Unknown input 3 found in this geomInside()."},
+      {"outside reads only exclusive", "drc(geomOutside(ra rb 3) area > 0)", 3,
+       "warn:   Unexpected input (3) found in geomOutside() is ignored."},
+      {"avoiding knows no net", "drc(geomAvoiding(ra rb sameNet) area > 0)", -1, "error:  Unknown symbol (sameNet)."},
+      {"a relation needs a second layer", "drc(geomOverlap(ra) area > 0)", -1, "error:  Require input for geomOverlap()."},
+      {"a selection keeps its layer's nets", connect + "drcAntenna(geomOverlap(a c) gate(a) antenna(a))", 2, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string path = rules("relations.rul", "drcExtractRules(\n  " + r.body + "\n)\n");
+    struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800 + long(&r - rows), 0}};
+    utimensat(AT_FDCWD, path.c_str(), later, 0);
+    cell.markers.clear();
+    std::string out;
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(path, cell);
+      out = cap.out();
+    }
+    if (r.markers < 0) {
+      EXPECT_EQ(program, nullptr);
+    } else {
+      ASSERT_NE(program, nullptr) << out;
+      EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
+    }
+    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+  }
+}
+
 }  // namespace

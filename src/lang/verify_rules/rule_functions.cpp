@@ -410,6 +410,106 @@ ilValue rule_get_holed(ilValue args) { return shape_rule(args, "geomGetHoled()",
 ilValue rule_get_rectangle(ilValue args) { return shape_rule(args, "geomGetRectangle()", verify::task_kind::shape, verify::shape_op::rectangles); }
 ilValue rule_get_polygon(ilValue args) { return shape_rule(args, "geomGetPolygon()", verify::task_kind::shape, verify::shape_op::polygons); }
 
+// The relation operators: the first layer's figures chosen by how they lie
+// against the second's.  geomInside reads one option (sameNet, diffNet or
+// exclusive), geomOutside and geomAvoiding only exclusive; the other nine
+// read any number of options, a count limit among them.
+enum class relation_options { inside, exclusive_only, any };
+
+void read_relation_options(ilValue forms, const char* fn, relation_options kind, verify::relation_rule& r) {
+  if (forms == ilNil) return;
+  if (kind == relation_options::inside) {
+    ilValue form = ilCar(forms);
+    if (!ilIsSymbol(form)) vcMessageKey("vcUnknownInputIn", ilPrintToString(form).c_str(), fn);
+    else if (symbol_named(form, "sameNet")) r.nets = verify::net_condition::same_net;
+    else if (symbol_named(form, "diffNet")) r.nets = verify::net_condition::diff_net;
+    else if (symbol_named(form, "exclusive")) r.exclusive = true;
+    else vcMessageKey("vcUnknownSymbol", ilGetPName(form));
+    return;
+  }
+  if (kind == relation_options::exclusive_only) {
+    ilValue form = ilCar(forms);
+    if (!ilIsSymbol(form)) vcMessageKey("vcUnexpectedInput", ilPrintToString(forms).c_str(), fn);
+    else if (symbol_named(form, "exclusive")) r.exclusive = true;
+    else vcMessageKey("vcUnknownSymbol", ilGetPName(form));
+    return;
+  }
+  for (; forms != ilNil; forms = ilCdr(forms)) {
+    ilValue form = ilCar(forms);
+    if (ilIsSymbol(form)) {
+      const bool same = symbol_named(form, "sameNet");
+      if (same || symbol_named(form, "diffNet")) {
+        if (r.nets == verify::net_condition::none)
+          r.nets = same ? verify::net_condition::same_net : verify::net_condition::diff_net;
+        else vcMessageKey("vcConnectionGiven", fn, same ? "sameNet" : "diffNet");
+      } else if (symbol_named(form, "exclusive")) {
+        r.exclusive = true;
+      } else {
+        vcMessageKey("vcUnknownSymbol", ilGetPName(form));
+      }
+    } else if (ilIsListWord(form)) {
+      std::string word;
+      verify::range limit;
+      if (!parse_range(form, limit, word)) word.clear();
+      if (word != "keep" && word != "ignore") {
+        vcMessageKey("vcLimitKeepOrIgnore", fn);
+        continue;
+      }
+      const double count = limit.has_lower ? limit.lower : limit.upper;
+      if (count != std::floor(count)) vcMessageKey("vcCountNotWhole", fn);
+      r.has_limit = true, r.keep = word == "keep", r.limit = limit;
+    } else {
+      vcMessageKey("vcUnknownOption", ilPrintToString(form).c_str(), fn);
+    }
+  }
+}
+
+ilValue relation_rule_call(ilValue args, const char* fn, verify::relation rel, relation_options kind) {
+  if (!inside_block(fn)) return ilNil;
+  enter_call();
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    return ilNil;
+  }
+  verify::task t;
+  t.kind = verify::task_kind::relation;
+  t.statement = verify::vcStatementCounter;
+  t.relate.rel = rel;
+  const std::string name(fn, std::strlen(fn) - 2);
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
+  layer_argument(ilCar(args), fn, t.first);
+  if (ilCdr(args) != ilNil) layer_argument(ilCar(ilCdr(args)), fn, t.second);
+  else vcMessageKey("vcRequireInput", fn);
+  read_relation_options(ilCdr(ilCdr(args)), fn, kind, t.relate);
+  verify::rule_program& p = *current.program;
+  // geomInside matches nets where the layers have them; the others ask
+  // for connected layers before they take a connection option.
+  if (t.relate.nets != verify::net_condition::none && kind == relation_options::any)
+    for (const std::vector<int>* inputs : {&t.first, &t.second})
+      for (int l : *inputs)
+        if (!p.layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", p.layers[size_t(l)].name.c_str());
+  t.output = new_derived_layer(fn);
+  if (!t.first.empty()) p.layers[size_t(t.output)].connected = p.layers[size_t(t.first[0])].connected;
+  p.tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+#define KV_RELATION_RULE(fn_name, text, rel, kind) \
+  ilValue fn_name(ilValue args) { return relation_rule_call(args, text, verify::relation::rel, relation_options::kind); }
+KV_RELATION_RULE(rule_inside, "geomInside()", inside, inside)
+KV_RELATION_RULE(rule_outside, "geomOutside()", outside, exclusive_only)
+KV_RELATION_RULE(rule_avoiding, "geomAvoiding()", avoiding, exclusive_only)
+KV_RELATION_RULE(rule_straddle, "geomStraddle()", straddle, any)
+KV_RELATION_RULE(rule_enclose, "geomEnclose()", enclose, any)
+KV_RELATION_RULE(rule_butting, "geomButting()", butting, any)
+KV_RELATION_RULE(rule_coincident, "geomCoincident()", coincident, any)
+KV_RELATION_RULE(rule_overlap, "geomOverlap()", overlap, any)
+KV_RELATION_RULE(rule_butt_or_coin, "geomButtOrCoin()", butt_or_coin, any)
+KV_RELATION_RULE(rule_butt_or_over, "geomButtOrOver()", butt_or_over, any)
+KV_RELATION_RULE(rule_butt_only, "geomButtOnly()", butt_only, any)
+KV_RELATION_RULE(rule_coin_only, "geomCoinOnly()", coin_only, any)
+#undef KV_RELATION_RULE
+
 // geomCat(layer ...): a group of the layers, connected when every one is;
 // no task of its own.
 ilValue rule_cat(ilValue args) {
@@ -994,6 +1094,11 @@ void register_rule_functions() {
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
+      {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
+      {"geomStraddle", rule_straddle}, {"geomEnclose", rule_enclose}, {"geomButting", rule_butting},
+      {"geomCoincident", rule_coincident}, {"geomOverlap", rule_overlap},
+      {"geomButtOrCoin", rule_butt_or_coin}, {"geomButtOrOver", rule_butt_or_over},
+      {"geomButtOnly", rule_butt_only}, {"geomCoinOnly", rule_coin_only},
       {"xprog", rule_xprog},
   };
   // A user's definition of a rule function's name gives way to the rule
