@@ -6,6 +6,8 @@
 # the run before stay; a section chosen by the cell's own layers finds
 # only the thin wire; loaded again, the rules find the same; the shape
 # selections find the four rectangles of M1 and the wire with its pad.
+# Against M2, the via's pad overlaps and straddles it and the pins lie
+# outside it.
 drevo_cmd load("cell.rul")
 write session checked.ses
 drevo_cmd load("bad.rul")
@@ -14,4 +16,5 @@ write session kept.ses
 drevo_cmd load("choose.rul")
 drevo_cmd load("cell.rul")
 drevo_cmd load("shapes.rul")
+drevo_cmd load("relations.rul")
 quit
