@@ -111,13 +111,15 @@ struct run_state {
   std::vector<int> nets_of(const std::vector<int>& indexes, const layer& l) {
     if (!nets_made) make_nets();
     std::vector<int> out(l.figures.size(), -1);
-    if (indexes.size() != 1) return out;
-    const int from = origin(indexes[0]);
-    // A cut is on the net of the figures it joins.
+    // A group's figures lie on its members'; a cut is on the net of the
+    // figures it joins.
     std::vector<int> on;
-    if (conductor_base(from) >= 0) on.push_back(from);
-    for (const via_statement& v : program.vias)
-      if (v.cut == from) on.insert(on.end(), v.layers.begin(), v.layers.end());
+    for (int index : indexes) {
+      const int from = origin(index);
+      if (conductor_base(from) >= 0) on.push_back(from);
+      for (const via_statement& v : program.vias)
+        if (v.cut == from) on.insert(on.end(), v.layers.begin(), v.layers.end());
+    }
     for (int c : on) {
       const int at = conductor_base(c);
       const std::vector<sla_ring>& figures = get(c).figures;

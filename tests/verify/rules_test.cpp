@@ -588,6 +588,10 @@ TEST_F(RulesFiles, FiguresChosenByTheirRelationToASecondLayer) {
       // Each cut is on the net of the m1 figure round it.
       {"enclosing on the same net", connect + "drc(geomEnclose(a c sameNet) area > 0)", 2, ""},
       {"enclosing on another net", connect + "drc(geomEnclose(a c diffNet) area > 0)", 0, ""},
+      {"a group's figures are on its members' nets",
+       "a = geomAnd(m1 m1) b = geomAnd(m2 m2) c = geomAnd(cut cut) geomConnect(via(c a b)) "
+       "drc(geomEnclose(geomCat(a b) c sameNet) area > 0)",
+       2, ""},
       {"a second connection option is ignored", connect + "drc(geomEnclose(a c sameNet diffNet) area > 0)", 2,
        "warn:   Connection option has already been given for this geomEnclose() command; diffNet ignored."},
       {"a connection option needs connected layers", "drc(geomEnclose(ra rb sameNet) area > 0)", -1,
