@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/markers.h"
 #include "database/zones/zone.h"
 #include "runtime/strings.h"
@@ -59,6 +60,10 @@ void take_chain(const shape_typ* chain, int layer, std::vector<sla_ring>& out) {
 }  // namespace
 
 double design_host::scale() const { return current_resolution(); }
+
+box design_host::extent() const {
+  return {design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi};
+}
 
 bool design_host::has_layer(const std::string& name) const { return layer_number(name) != 0; }
 

@@ -17,6 +17,7 @@ class design_host : public rule_host {
  public:
   // Database units per unit of the design's current unit.
   double scale() const override;
+  box extent() const override;
   bool has_layer(const std::string& name) const override;
   std::vector<sla_ring> layer_figures(const std::string& name) const override;
   std::vector<std::string> nets() const override;

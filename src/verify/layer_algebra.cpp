@@ -188,4 +188,61 @@ std::vector<edge> boundary_edges(const layer& l) {
   return out;
 }
 
+namespace {
+
+// A figure's holes: the parts of the plane around it, within a frame one
+// unit outside its bounds, that do not reach the frame.  A figure without
+// a repeated vertex has no slit and so no hole.
+std::vector<sla_ring> figure_holes(const sla_ring& figure) {
+  std::vector<sla_point> points(figure.begin(), figure.end());
+  std::sort(points.begin(), points.end(), [](const sla_point& a, const sla_point& b) {
+    return std::tie(a.x, a.y) < std::tie(b.x, b.y);
+  });
+  bool repeated = false;
+  for (size_t i = 1; i < points.size() && !repeated; ++i)
+    repeated = points[i].x == points[i - 1].x && points[i].y == points[i - 1].y;
+  if (!repeated) return {};
+  box b = bounds(figure);
+  b.x1 -= 1, b.y1 -= 1, b.x2 += 1, b.y2 += 1;
+  const layer frame{{{{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}}}};
+  std::vector<sla_ring> out;
+  for (sla_ring& r : combine(frame, layer{{figure}}, combine_op::and_not).figures) {
+    const box rb = bounds(r);
+    if (rb.x1 != b.x1 && rb.y1 != b.y1 && rb.x2 != b.x2 && rb.y2 != b.y2) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+bool is_rectangle(const sla_ring& figure) {
+  const box b = bounds(figure);
+  return twice_area(figure) == 2 * static_cast<__int128>(int64_t(b.x2) - b.x1) * (int64_t(b.y2) - b.y1);
+}
+
+}  // namespace
+
+layer complement(const layer& in, const box& within) {
+  if (within.x1 >= within.x2 || within.y1 >= within.y2) return {};
+  const layer all{{{{within.x1, within.y1}, {within.x2, within.y1}, {within.x2, within.y2}, {within.x1, within.y2}}}};
+  return combine(all, in, combine_op::and_not);
+}
+
+layer shapes(const layer& in, shape_op op) {
+  layer out;
+  if (op == shape_op::holes || op == shape_op::no_holes) {
+    layer enclosed;
+    for (const sla_ring& f : in.figures)
+      for (sla_ring& h : figure_holes(f)) enclosed.figures.push_back(std::move(h));
+    if (enclosed.empty()) return op == shape_op::holes ? layer{} : in;
+    enclosed = merge(enclosed.figures);
+    return combine(enclosed, in, op == shape_op::holes ? combine_op::and_not : combine_op::or_);
+  }
+  for (const sla_ring& f : in.figures) {
+    const bool keep = op == shape_op::holed        ? !figure_holes(f).empty()
+                      : op == shape_op::rectangles ? is_rectangle(f)
+                                                   : !is_rectangle(f);
+    if (keep) out.figures.push_back(f);
+  }
+  return out;
+}
+
 }  // namespace verify

@@ -33,6 +33,15 @@ layer combine(const layer& a, const layer& b, combine_op op);
 // corners, mitred at 45-degree ones, clipped at acute ones.
 layer size(const layer& in, int32_t amount);
 
+// The shape operators: the regions the figures enclose that the layer does
+// not cover (holes), the layer with those regions filled (no_holes), and
+// the figures that have holes, are rectangles, or are not (polygons).  A
+// figure's holes are those of its own boundary.
+enum class shape_op { holes, no_holes, holed, rectangles, polygons };
+layer shapes(const layer& in, shape_op op);
+// What of the box the layer does not cover (geomNot).
+layer complement(const layer& in, const box& within);
+
 // Twice the signed area (counter-clockwise positive), exact.
 __int128 twice_area(const sla_ring& ring);
 box bounds(const sla_ring& ring);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/kw.h"
+#include "runtime/messages.h"
 #include "verify/name_patterns.h"
 
 namespace verify {
@@ -44,14 +45,26 @@ void vcMessage(int level, const char *first, const char *second, const char *thi
   vcMessageLine(line.c_str());
 }
 
+void vcMessageKey(const char *key, const char *a1, const char *a2, const char *a3) {
+  const msg_def *entry = find_message(key);
+  const int level = !entry ? 3 : entry->klass == MSG_INFO ? 1 : entry->klass == MSG_WARNING ? 2 : 3;
+  char *text = message_text(key, a1, a2, a3);
+  vcMessage(level, text);
+  delete[] text;
+}
+
 void vcMessageLine(const char *text) { kwPrint("%s\n", text); }
 
+void vcEchoStatement(const char *text) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%6d", vcStatementCounter);
+  char *line = message_text("vcStatementEcho", number, text ? text : "");
+  vcMessageLine(line);
+  delete[] line;
+}
+
 void vcEndStatement(const char *call_text) {
-  if (vcCallDepth == -1) {
-    char line[16];
-    std::snprintf(line, sizeof line, "%6d. ", vcStatementCounter);
-    kwPrint("%s%s\n", line, call_text ? call_text : "");
-  }
+  if (vcCallDepth == -1) vcEchoStatement(call_text);
   vcCallDepth = 0;
   ++vcStatementCounter;
 }

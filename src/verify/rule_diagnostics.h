@@ -21,10 +21,16 @@ extern int vcCallDepth;
 // "error:  "), the texts given (each may be null) and ".", the line at
 // most 2000 characters before the full stop.
 void vcMessage(int level, const char* first = nullptr, const char* second = nullptr, const char* third = nullptr);
+// Prints the diagnostic of a message-catalogue entry through vcMessage:
+// the entry's text with the arguments put in ($1 ..) at the level of its
+// class (info 1, warning 2, anything else 3).
+void vcMessageKey(const char* key, const char* a1 = nullptr, const char* a2 = nullptr, const char* a3 = nullptr);
 // Prints a finished line and a newline.
 void vcMessageLine(const char* text);
+// Echoes the statement being compiled: its number and its text, "%6d. %s".
+void vcEchoStatement(const char* text);
 // Ends a statement: after a diagnostic its number and call text are
-// echoed ("%6d. %s"); the counter advances and the depth goes back to 0.
+// echoed; the counter advances and the depth goes back to 0.
 void vcEndStatement(const char* call_text);
 
 // The keyword of a check's code ('^' sep, '_' width, ...), "???" for an

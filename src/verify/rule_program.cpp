@@ -1,8 +1,11 @@
 #include "verify/rule_program.h"
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "runtime/messages.h"
+#include "verify/antenna.h"
 
 namespace verify {
 
@@ -37,6 +40,94 @@ struct run_state {
       all.insert(all.end(), l.figures.begin(), l.figures.end());
     }
     return merge(all);
+  }
+
+  // The nets of the connectivity: the figures of the via statements'
+  // layers joined through the cut figures that overlap both; a net is the
+  // least figure it holds, counted over the layers in order.
+  std::vector<int> conductors, base, up;
+  bool nets_made = false;
+  int find(int x) {
+    while (up[size_t(x)] != x) x = up[size_t(x)] = up[size_t(up[size_t(x)])];
+    return x;
+  }
+  int conductor_base(int layer_index) {
+    for (size_t i = 0; i < conductors.size(); ++i)
+      if (conductors[i] == layer_index) return base[i];
+    return -1;
+  }
+  void make_nets() {
+    nets_made = true;
+    int total = 0;
+    for (const via_statement& v : program.vias)
+      for (int l : v.layers)
+        if (conductor_base(l) < 0) {
+          conductors.push_back(l), base.push_back(total);
+          total += int(get(l).figures.size());
+        }
+    up.resize(size_t(total));
+    for (int i = 0; i < total; ++i) up[size_t(i)] = i;
+    for (const via_statement& v : program.vias) {
+      for (const sla_ring& cut : get(v.cut).figures) {
+        int first = -1;
+        for (int l : v.layers) {
+          const std::vector<sla_ring>& figures = get(l).figures;
+          for (size_t f = 0; f < figures.size(); ++f) {
+            if (!figures_overlap(cut, figures[f])) continue;
+            const int node = find(conductor_base(l) + int(f));
+            if (first < 0) {
+              first = node;
+            } else if (node != first) {
+              up[size_t(std::max(node, first))] = std::min(node, first);
+              first = std::min(node, first);
+            }
+          }
+        }
+      }
+    }
+  }
+  bool in_connectivity(int layer_index) const {
+    for (const via_statement& v : program.vias)
+      if (v.cut == layer_index || std::find(v.layers.begin(), v.layers.end(), layer_index) != v.layers.end())
+        return true;
+    return false;
+  }
+  // The layer of the connectivity a layer is part of: a derived layer on
+  // nets took them from its task's first input.
+  int origin(int layer_index) {
+    for (int guard = 0; guard < int(program.tasks.size()) + 1; ++guard) {
+      if (in_connectivity(layer_index) || program.layers[size_t(layer_index)].technology) return layer_index;
+      const task* maker = nullptr;
+      for (const task& t : program.tasks)
+        if (t.output == layer_index) maker = &t;
+      if (!maker || maker->first.empty()) return layer_index;
+      layer_index = maker->first[0];
+    }
+    return layer_index;
+  }
+  // Each figure's net: that of the figure of its conductor that it lies on,
+  // or for a cut of the figures it joins (-1 when it lies on none or the
+  // layer is neither).
+  std::vector<int> nets_of(const std::vector<int>& indexes, const layer& l) {
+    if (!nets_made) make_nets();
+    std::vector<int> out(l.figures.size(), -1);
+    // A group's figures lie on its members'; a cut is on the net of the
+    // figures it joins.
+    std::vector<int> on;
+    for (int index : indexes) {
+      const int from = origin(index);
+      if (conductor_base(from) >= 0) on.push_back(from);
+      for (const via_statement& v : program.vias)
+        if (v.cut == from) on.insert(on.end(), v.layers.begin(), v.layers.end());
+    }
+    for (int c : on) {
+      const int at = conductor_base(c);
+      const std::vector<sla_ring>& figures = get(c).figures;
+      for (size_t i = 0; i < l.figures.size(); ++i)
+        for (size_t f = 0; f < figures.size() && out[i] < 0; ++f)
+          if (figures_overlap(l.figures[i], figures[f])) out[i] = find(at + int(f));
+    }
+    return out;
   }
 };
 
@@ -80,7 +171,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
     emit_message("vcRulesCannotRun");
     return -1;
   }
-  run_state s{program, host, std::vector<std::optional<layer>>(program.layers.size())};
+  run_state s{program, host, std::vector<std::optional<layer>>(program.layers.size()), {}, {}, {}};
   int markers = 0;
   for (const task& t : program.tasks) {
     switch (t.kind) {
@@ -95,6 +186,33 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::empty:
         s.made[size_t(t.output)] = layer{};
         break;
+      case task_kind::shape:
+        s.made[size_t(t.output)] = shapes(s.group(t.first), t.shape);
+        break;
+      case task_kind::complement: {
+        layer in = s.group(t.first);
+        box within = host.extent();
+        if (within.x1 >= within.x2 || within.y1 >= within.y2) {
+          within = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+          for (const sla_ring& f : in.figures) {
+            const box b = bounds(f);
+            within = {std::min(within.x1, b.x1), std::min(within.y1, b.y1), std::max(within.x2, b.x2),
+                      std::max(within.y2, b.y2)};
+          }
+        }
+        s.made[size_t(t.output)] = complement(in, within);
+        break;
+      }
+      case task_kind::relation: {
+        relation_rule rule = t.relate;
+        layer a = s.group(t.first), b = s.group(t.second);
+        if (rule.nets != net_condition::none) {
+          rule.nets_a = s.nets_of(t.first, a);
+          rule.nets_b = s.nets_of(t.second, b);
+        }
+        s.made[size_t(t.output)] = select_related(a, b, rule);
+        break;
+      }
       case task_kind::call:
         if (t.call) t.call();
         break;

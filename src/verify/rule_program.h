@@ -11,6 +11,7 @@
 #include "verify/antenna.h"
 #include "verify/edge_checks.h"
 #include "verify/layer_algebra.h"
+#include "verify/relations.h"
 
 namespace verify {
 
@@ -27,8 +28,12 @@ struct program_layer {
 };
 
 // empty: a layer without figures (geomEmpty); call: a procedure of the
-// rules called when the run reaches it (feCallProc).
-enum class task_kind { combine, size, check, antenna, empty, call };
+// rules called when the run reaches it (feCallProc); shape: the holes or a
+// selection of figures by their shape (geomHoles ... geomGetPolygon);
+// complement: what of the cell the layer does not cover (geomNot);
+// relation: the first layer's figures chosen by how they lie against the
+// second's (geomInside ... geomCoinOnly).
+enum class task_kind { combine, size, check, antenna, empty, call, shape, complement, relation };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -38,6 +43,9 @@ struct task {
   std::string text;
   // combine: first op second; size: first grown by amount.
   combine_op op = combine_op::or_;
+  shape_op shape = shape_op::holes;
+  // relation: first selected against second; the nets are found at the run.
+  relation_rule relate;
   int32_t amount = 0;
   // check: first (and second) layer lists, the range in internal units.
   check_kind check = check_kind::sep;
@@ -91,6 +99,10 @@ class rule_host {
   virtual std::vector<host_pin> pins() const { return {}; }
   // Internal units per user unit of the rules.
   virtual double scale() const = 0;
+  // The cell's boundary box in internal units; a host without one answers
+  // an empty box, and a complement is then taken within the bounds of the
+  // layer complemented.
+  virtual box extent() const { return {}; }
   virtual bool has_layer(const std::string& name) const = 0;
   // The figures of a technology layer, in internal units.
   virtual std::vector<sla_ring> layer_figures(const std::string& name) const = 0;

@@ -49,7 +49,7 @@ std::set<std::string> emitted_keys() {
       {"message_text_or_mnemonic", 0}, {"confirm_message", 0},  {"uncount_message", 0},
       {"emit_message_limited", 1},  {"ask_message", 1},        {"has_wildcard_char", 1},
       {"has_special_char", 1},      {"missing_argument", 1},   {"count_limited_message", 1},
-      {"emit_message_to_file", 2},
+      {"emit_message_to_file", 2}, {"vcMessageKey", 0},
   };
   std::set<std::string> keys;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(KV_SOURCE_DIR) / "src")) {

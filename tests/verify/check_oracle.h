@@ -35,7 +35,9 @@ class fake_cell : public verify::rule_host {
   double units = 1;
   std::map<std::string, std::vector<sla_ring>> layers;
   std::vector<std::pair<verify::box, std::string>> markers;
+  verify::box boundary;  // none while empty
   double scale() const override { return units; }
+  verify::box extent() const override { return boundary; }
   bool has_layer(const std::string& name) const override { return layers.count(name) != 0; }
   std::vector<sla_ring> layer_figures(const std::string& name) const override { return layers.at(name); }
   void add_marker(const verify::box& at, const std::string&, const std::string& label) override {

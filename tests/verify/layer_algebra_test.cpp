@@ -172,6 +172,105 @@ TEST(LayerAlgebra, RandomManhattanSetsMatchTheUnitGrid) {
   }
 }
 
+// The cells that no path of empty cells (side by side) joins to the
+// grid's border.
+cells grid_enclosed(const cells& in) {
+  cells reached(in.size(), false);
+  std::vector<int> todo;
+  for (int i = 0; i < kGrid; ++i)
+    for (int v : {i * kGrid, i * kGrid + kGrid - 1, i, (kGrid - 1) * kGrid + i})
+      if (!in[size_t(v)] && !reached[size_t(v)]) reached[size_t(v)] = true, todo.push_back(v);
+  while (!todo.empty()) {
+    const int v = todo.back();
+    todo.pop_back();
+    const int x = v / kGrid, y = v % kGrid;
+    const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+    for (const auto& n : next) {
+      if (n[0] < 0 || n[1] < 0 || n[0] >= kGrid || n[1] >= kGrid) continue;
+      const size_t w = size_t(n[0] * kGrid + n[1]);
+      if (!in[w] && !reached[w]) reached[w] = true, todo.push_back(int(w));
+    }
+  }
+  cells out(in.size());
+  for (size_t i = 0; i < in.size(); ++i) out[i] = !in[i] && !reached[i];
+  return out;
+}
+
+TEST(LayerAlgebra, HolesOfRandomFramesMatchTheUnitGrid) {
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    std::mt19937 rng(seed);
+    // Frames (a rectangle less one inside it) and bars across them.
+    std::vector<sla_ring> figures;
+    const int frames = 1 + int(rng() % 4), bars = int(rng() % 4);
+    for (int i = 0; i < frames; ++i) {
+      const int x = 1 + int(rng() % 30), y = 1 + int(rng() % 30);
+      const int w = 5 + int(rng() % (kGrid - 2 - x - 4)), h = 5 + int(rng() % (kGrid - 2 - y - 4));
+      const int t = 1 + int(rng() % 2);
+      const layer frame = combine(verify::merge({rect(x, y, x + w, y + h)}),
+                                  verify::merge({rect(x + t, y + t, x + w - t, y + h - t)}), combine_op::and_not);
+      figures.insert(figures.end(), frame.figures.begin(), frame.figures.end());
+    }
+    for (int i = 0; i < bars; ++i) {
+      const int x = 1 + int(rng() % 40), y = 1 + int(rng() % 40);
+      figures.push_back(rng() % 2 ? rect(x, y, x + 1 + int(rng() % (kGrid - 1 - x)), y + 1)
+                                  : rect(x, y, x + 1, y + 1 + int(rng() % (kGrid - 1 - y))));
+    }
+    const layer l = verify::merge(figures);
+    const cells grid = cells_of(l), enclosed = grid_enclosed(grid);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EXPECT_EQ(cells_of(verify::shapes(l, verify::shape_op::holes)), enclosed);
+    EXPECT_EQ(cells_of(verify::shapes(l, verify::shape_op::no_holes)), grid_combine(grid, enclosed, combine_op::or_));
+    cells outside = grid;
+    outside.flip();
+    EXPECT_EQ(cells_of(verify::complement(l, {0, 0, kGrid, kGrid})), outside);
+    // The figures with holes are those that enclose a cell of the grid.
+    const layer holed = verify::shapes(l, verify::shape_op::holed);
+    for (const sla_ring& f : l.figures) {
+      const bool has = std::any_of(holed.figures.begin(), holed.figures.end(), [&](const sla_ring& g) {
+        return g.size() == f.size() &&
+               std::equal(g.begin(), g.end(), f.begin(), [](const sla_point& p, const sla_point& q) {
+                 return p.x == q.x && p.y == q.y;
+               });
+      });
+      const cells own = cells_of(layer{{f}});
+      const cells inside = grid_enclosed(own);
+      EXPECT_EQ(has, std::find(inside.begin(), inside.end(), true) != inside.end());
+    }
+  }
+}
+
+TEST(LayerAlgebra, FiguresChosenByTheirShape) {
+  // A rectangle, an L, a frame with an island in its hole, and a square
+  // turned by 45 degrees.
+  const layer frame = combine(verify::merge({rect(40, 0, 60, 20)}), verify::merge({rect(44, 4, 56, 16)}),
+                              combine_op::and_not);
+  std::vector<sla_ring> figures = frame.figures;
+  figures.push_back(rect(0, 0, 10, 4));
+  figures.push_back({{20, 0}, {30, 0}, {30, 3}, {23, 3}, {23, 10}, {20, 10}});
+  figures.push_back(rect(48, 8, 52, 12));
+  figures.push_back({{80, 0}, {85, 5}, {80, 10}, {75, 5}});
+  const layer l = verify::merge(figures);
+  ASSERT_EQ(l.figures.size(), 5u);
+  struct row {
+    verify::shape_op op;
+    size_t figures;
+    long long area;
+  };
+  const row rows[] = {
+      {verify::shape_op::rectangles, 2, 40 + 16},
+      {verify::shape_op::polygons, 3, (30 + 21) + (400 - 144) + 50},
+      {verify::shape_op::holed, 1, 400 - 144},
+      {verify::shape_op::holes, 1, 144 - 16},
+      {verify::shape_op::no_holes, 4, 40 + 51 + 400 + 50},  // the island is under the filled frame
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(int(r.op));
+    const layer chosen = verify::shapes(l, r.op);
+    EXPECT_EQ(chosen.figures.size(), r.figures);
+    EXPECT_EQ(static_cast<long long>(area2(chosen)), 2 * r.area);
+  }
+}
+
 TEST(LayerAlgebra, BoundaryEdgesCancelSlitsAndJoinCollinearPieces) {
   // A frame: its hole comes back joined by a slit, which is no boundary.
   layer frame = combine(verify::merge({rect(0, 0, 30, 30)}), verify::merge({rect(10, 10, 20, 20)}), combine_op::and_not);

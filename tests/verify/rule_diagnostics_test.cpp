@@ -8,6 +8,7 @@
 #include "lang/core/il.h"
 #include "lang/core/reader.h"
 #include "lang/verify_rules/rules_compiler.h"
+#include "runtime/messages.h"
 #include "support/capture.h"
 #include "verify/name_patterns.h"
 
@@ -52,6 +53,40 @@ TEST(RuleDiagnostics, LinesSeverityAndTheStatementEcho) {
   EXPECT_EQ(cap.out(), "     7. drc(m1 (sep < 1))\n");
   EXPECT_EQ(verify::vcStatementCounter, 9);
   EXPECT_EQ(verify::vcCallDepth, 0);
+}
+
+TEST(RuleDiagnostics, CatalogueEntriesGiveTextAndLevel) {
+  // The entry's class is the diagnostic's level, its text takes the
+  // arguments; the printer adds the level's prefix and the full stop.
+  define_message("tRuleNote", "note on $1 and $2", MSG_INFO, "", DEST_STDOUT, nullptr);
+  struct row {
+    const char *key, *a1, *a2;
+    const char *line;
+    int severity;  // the highest severity after it, from 0
+  };
+  const row rows[] = {
+      {"tRuleNote", "m1", "m2", "info:   note on m1 and m2.\n", 1},
+      {"vcLabelGiven", nullptr, nullptr, "warn:   A label has already been given for this rule.\n", 2},
+      {"vcUpperLimitRequired", "width", nullptr, "error:  An upper limit is required for the drc function width.\n", 3},
+      {"vcRequiresNumber", "vcParseRange -- ", "", "error:  vcParseRange --  requires number.\n", 3},
+      {"vcMissingGates", nullptr, nullptr, "error:  The command drcAntenna() is missing gate layers..\n", 3},
+  };
+  for (const row &r : rows) {
+    verify::vcHighestSeverity = 0;
+    verify::vcCallDepth = 1;
+    output_capture cap;
+    verify::vcMessageKey(r.key, r.a1, r.a2);
+    EXPECT_EQ(cap.out(), r.line) << r.key;
+    EXPECT_EQ(verify::vcHighestSeverity, r.severity) << r.key;
+    EXPECT_EQ(verify::vcCallDepth, -1) << r.key;
+  }
+  // A key the catalogue lacks is still an error, and says which key.
+  verify::vcHighestSeverity = 0;
+  output_capture cap;
+  verify::vcMessageKey("tRuleNoSuchKey");
+  EXPECT_EQ(verify::vcHighestSeverity, 3);
+  EXPECT_EQ(cap.out().substr(0, 8), "error:  ");
+  EXPECT_NE(cap.out().find("tRuleNoSuchKey"), std::string::npos) << cap.out();
 }
 
 TEST(RuleDiagnostics, CheckKeywordCodes) {

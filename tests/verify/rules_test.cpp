@@ -307,6 +307,15 @@ TEST_F(RulesFiles, VariablesOfABlockAreGivenBackAfterIt) {
   EXPECT_EQ(ilGetValue(was_nil), ilNil);
   EXPECT_EQ(ilGetInt(ilGetValue(kept)), 5);
   EXPECT_EQ(ilGetInt(ilGetValue(gate)), 7);
+  // A layer object that outlived its block names no layer of another.
+  std::string later = rules("later.rul",
+                            "drcExtractRules(\n"
+                            "  drc(m1 width < 1) drc(m1 width < 1) drc(m1 width < 1) drc(m1 width < 1)\n"
+                            "  old = get('probe 'gate_inside)\n"
+                            "  putprop('probe old 'old_inside)\n"
+                            ")\n");
+  ASSERT_NE(verify_rules::compile_rules_file(later, cell), nullptr) << cap.out() << cap.err();
+  EXPECT_EQ(ilGetProp(probe, ilIntern("old_inside")), ilNil);
 }
 
 TEST_F(RulesFiles, RuleFunctionsAreRegisteredAgainOverAUsersDefinition) {
@@ -464,6 +473,166 @@ TEST_F(RulesFiles, AProcedureOfTheRulesIsCalledWhereItStands) {
   std::string path = rules("bad_call.rul", "drcExtractRules( feCallProc(5) )\n");
   EXPECT_EQ(verify_rules::compile_rules_file(path, cell), nullptr);
   EXPECT_NE(cap.out().find("error:  Require lambda form for feCallProc."), std::string::npos);
+}
+
+TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
+  struct row {
+    std::string what, body;
+    int markers;           // -1: the rules do not compile
+    std::string said;      // a line the compiler prints
+  };
+  const std::string connect = "a = geomAnd(m1 m1) c = geomAnd(cut cut) geomConnect(via(c a)) ";
+  const row rows[] = {
+      {"an intersection of one layer is empty", "drc(geomAnd(m1) area > 0)", 0, ""},
+      {"an exclusive or of one layer is the layer", "drc(geomXor(m1) area > 0)", 2, ""},
+      {"a difference needs two layers", "drc(geomAndNot(m1) area > 0)", -1,
+       "error:  Require input for geomAndNot()."},
+      {"a third layer of an intersection is ignored", "drc(geomAnd(m1 m2 cut) area > 0)", 0,
+       "warn:   Unexpected input (cut) found in geomAnd() is ignored."},
+      {"a size of 0", "drc(geomSize(m1 0) area > 0)", -1, "error:  Illegal size of 0 found in geomSize()."},
+      {"a size's unknown keyword", "drc(geomSize(m1 1 wide) area > 0)", -1,
+       "error:  Illegal keyword wide found in geomSize()."},
+      {"a size's raw keyword", "drc(geomSize(m1 1 raw) area > 0)", 2, ""},
+      {"a size with no amount", "drc(geomSize(m1) area > 0)", -1, "error:  Require input for geomSize()."},
+      {"a technology layer named by a string", "drc(\"m1\" width < 4)", 1, ""},
+      {"an intersection keeps its first layer's nets",
+       connect + "drcAntenna(geomAnd(a m1) gate(a) antenna(a))", 2, ""},
+      {"a union has no nets", connect + "drcAntenna(geomOr(a) gate(a) antenna(a))", -1,
+       "error:  Layer T?"},
+      {"a sized layer has no nets", connect + "drcAntenna(geomSize(a 1) gate(a) antenna(a))", -1,
+       "error:  Layer T?"},
+      // The frame is 10 x 10 round a hole of 6 x 6; m1 is two rectangles.
+      {"the hole of a frame", "drc(geomHoles(frame) area > 0)", 1, ""},
+      {"the hole is 6 x 6", "drc(geomHoles(frame) area < 36)", 0, ""},
+      {"rectangles have no holes", "drc(geomHoles(m1) area > 0)", 0, ""},
+      {"a frame filled is 10 x 10", "drc(geomNoHoles(frame) area < 101)", 1, ""},
+      {"a frame filled is no smaller", "drc(geomNoHoles(frame) area < 99)", 0, ""},
+      {"the figures with holes", "drc(geomGetHoled(geomOr(frame m1)) area > 0)", 1, ""},
+      {"the rectangles", "drc(geomGetRectangle(geomOr(frame m1)) area > 0)", 2, ""},
+      {"the figures that are not rectangles", "drc(geomGetPolygon(geomOr(frame m1)) area > 0)", 1, ""},
+      {"a second layer of a shape selection is ignored", "drc(geomGetPolygon(m1 m2) area > 0)", 0,
+       "warn:   Unexpected input (m2) found in geomGetPolygon() is ignored."},
+      {"holes of nothing", "drc(geomHoles() area > 0)", -1, "error:  Require input for geomHoles()."},
+      {"a selection keeps its layer's nets",
+       connect + "drcAntenna(geomGetRectangle(a) gate(a) antenna(a))", 2, ""},
+      {"holes have no nets", connect + "drcAntenna(geomHoles(a) gate(a) antenna(a))", -1, "error:  Layer T?"},
+      // Without the cell's boundary m1 is complemented within its bounds,
+      // 24 x 10 less its bars of 10 x 3 and 10 x 10; with the boundary,
+      // 24 x 12, within that.
+      {"the complement of m1", "drc(geomNot(m1) area < 111)", 1, ""},
+      {"the complement is no smaller", "drc(geomNot(m1) area < 109)", 0, ""},
+      {"the complement within the cell's boundary", "drc(geomNot(m1) area < 159)", 1, ""},
+      {"the complement within the boundary is no smaller", "drc(geomNot(m1) area < 157)", 0, ""},
+      {"a complement has no nets", connect + "drcAntenna(geomNot(a) gate(a) antenna(a))", -1, "error:  Layer T?"},
+  };
+  cell.layers["frame"] = {rect(3000, 0, 4000, 200), rect(3000, 800, 4000, 1000), rect(3000, 0, 3200, 1000),
+                          rect(3800, 0, 4000, 1000)};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string path = rules("operators.rul", "drcExtractRules(\n  " + r.body + "\n)\n");
+    struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800 + long(&r - rows), 0}};
+    utimensat(AT_FDCWD, path.c_str(), later, 0);
+    cell.markers.clear();
+    cell.boundary = r.what.find("boundary") != std::string::npos ? verify::box{0, 0, 2400, 1200} : verify::box{};
+    std::string out;
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(path, cell);
+      out = cap.out();
+    }
+    if (r.markers < 0) {
+      EXPECT_EQ(program, nullptr);
+    } else {
+      ASSERT_NE(program, nullptr) << out;
+      EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
+    }
+    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+  }
+}
+
+TEST_F(RulesFiles, FiguresChosenByTheirRelationToASecondLayer) {
+  struct row {
+    std::string what, body;
+    int markers;       // -1: the rules do not compile
+    std::string said;  // a line the compiler prints
+  };
+  // ra: six squares; rb: the figures they meet.  ra1 lies in rb1 and
+  // shares two sides with it; ra2 butts rb2; ra3 is half over rb3; ra4
+  // meets rb4 at a corner only; ra5 holds rb5 and rb6; ra6 is apart.
+  cell.layers["ra"] = {rect(0, 0, 100, 100),       rect(300, 0, 500, 200),   rect(700, 0, 800, 100),
+                       rect(1000, 0, 1100, 100),   rect(1300, 0, 1600, 300), rect(2000, 0, 2100, 100)};
+  cell.layers["rb"] = {rect(0, 0, 200, 200),     rect(500, 0, 600, 100),     rect(750, 50, 850, 150),
+                       rect(1100, 100, 1200, 200), rect(1350, 50, 1400, 100), rect(1500, 150, 1550, 250)};
+  const std::string connect = "a = geomAnd(m1 m1) c = geomAnd(cut cut) geomConnect(via(c a)) ";
+  const row rows[] = {
+      {"inside", "drc(geomInside(ra rb) area > 0)", 1, ""},
+      {"not inside", "drc(geomInside(ra rb exclusive) area > 0)", 5, ""},
+      {"outside: a corner or a side touching is outside", "drc(geomOutside(ra rb) area > 0)", 3, ""},
+      {"not outside", "drc(geomOutside(ra rb exclusive) area > 0)", 3, ""},
+      {"avoiding: touching is not", "drc(geomAvoiding(ra rb) area > 0)", 1, ""},
+      {"straddling", "drc(geomStraddle(ra rb) area > 0)", 2, ""},
+      {"enclosing", "drc(geomEnclose(ra rb) area > 0)", 1, ""},
+      {"enclosing more than one", "drc(geomEnclose(ra rb keep > 1) area > 0)", 1, ""},
+      {"enclosing more than two", "drc(geomEnclose(ra rb keep > 2) area > 0)", 0, ""},
+      {"ignoring those that enclose more than one", "drc(geomEnclose(ra rb ignore > 1) area > 0)", 0, ""},
+      {"butting", "drc(geomButting(ra rb) area > 0)", 1, ""},
+      {"coincident", "drc(geomCoincident(ra rb) area > 0)", 1, ""},
+      {"overlapping", "drc(geomOverlap(ra rb) area > 0)", 3, ""},
+      {"overlapping two", "drc(geomOverlap(ra rb keep == 2) area > 0)", 1, ""},
+      {"overlapping one or two", "drc(geomOverlap(ra rb 1 <= keep < 3) area > 0)", 3, ""},
+      {"butting or coincident", "drc(geomButtOrCoin(ra rb) area > 0)", 2, ""},
+      {"butting or overlapping", "drc(geomButtOrOver(ra rb) area > 0)", 4, ""},
+      {"butting only", "drc(geomButtOnly(ra rb) area > 0)", 1, ""},
+      {"coincident only", "drc(geomCoinOnly(ra rb) area > 0)", 1, ""},
+      // Each cut is on the net of the m1 figure round it.
+      {"enclosing on the same net", connect + "drc(geomEnclose(a c sameNet) area > 0)", 2, ""},
+      {"enclosing on another net", connect + "drc(geomEnclose(a c diffNet) area > 0)", 0, ""},
+      {"a group's figures are on its members' nets",
+       "a = geomAnd(m1 m1) b = geomAnd(m2 m2) c = geomAnd(cut cut) geomConnect(via(c a b)) "
+       "drc(geomEnclose(geomCat(a b) c sameNet) area > 0)",
+       2, ""},
+      {"a second connection option is ignored", connect + "drc(geomEnclose(a c sameNet diffNet) area > 0)", 2,
+       "warn:   Connection option has already been given for this geomEnclose() command; diffNet ignored."},
+      {"a connection option needs connected layers", "drc(geomEnclose(ra rb sameNet) area > 0)", -1,
+       "error:  Layer 'ra' must be connected."},
+      {"inside takes a connection option of layers without nets", "drc(geomInside(ra rb sameNet) area > 0)", 0, ""},
+      {"a count that is not whole", "drc(geomEnclose(ra rb keep > 1.5) area > 0)", 1,
+       "warn:   Note: the count specified in geomEnclose()is not an integer. Processing wll continue."},
+      {"a limit of another keyword", "drc(geomEnclose(ra rb sep < 2) area > 0)", -1,
+       "error:  The limit can be either keep or ignore in geomEnclose() command."},
+      {"an unknown option", "drc(geomOverlap(ra rb \"many\") area > 0)", -1,
+       "error:  Unknown option \"many\" found in this geomOverlap()."},
+      {"an unknown symbol", "drc(geomInside(ra rb wide) area > 0)", -1, "error:  Unknown symbol (wide)."},
+      {"an unknown input of inside", "drc(geomInside(ra rb 3) area > 0)", -1,
+       "error:  Unknown input 3 found in this geomInside()."},
+      {"outside reads only exclusive", "drc(geomOutside(ra rb 3) area > 0)", 3,
+       "warn:   Unexpected input (3) found in geomOutside() is ignored."},
+      {"avoiding knows no net", "drc(geomAvoiding(ra rb sameNet) area > 0)", -1, "error:  Unknown symbol (sameNet)."},
+      {"a relation needs a second layer", "drc(geomOverlap(ra) area > 0)", -1, "error:  Require input for geomOverlap()."},
+      {"a selection keeps its layer's nets", connect + "drcAntenna(geomOverlap(a c) gate(a) antenna(a))", 2, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string path = rules("relations.rul", "drcExtractRules(\n  " + r.body + "\n)\n");
+    struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800 + long(&r - rows), 0}};
+    utimensat(AT_FDCWD, path.c_str(), later, 0);
+    cell.markers.clear();
+    std::string out;
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(path, cell);
+      out = cap.out();
+    }
+    if (r.markers < 0) {
+      EXPECT_EQ(program, nullptr);
+    } else {
+      ASSERT_NE(program, nullptr) << out;
+      EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
+    }
+    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+  }
 }
 
 }  // namespace

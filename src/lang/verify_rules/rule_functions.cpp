@@ -76,7 +76,7 @@ ilValue make_layer_object(int index) {
   return obj;
 }
 
-using verify::vcMessage;
+using verify::vcMessageKey;
 
 // The call as the rules wrote it: the name and the printed argument list.
 std::string call_text(const char* name, ilValue args) { return std::string(name) + ilPrintToString(args); }
@@ -127,8 +127,13 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
       out.push_back(current.program->layer_named(name, true));
       return true;
     }
-    vcMessage(3, "Undefined layer - ", ilPrintToString(form).c_str());
+    vcMessageKey("vcUndefinedLayer", ilPrintToString(form).c_str());
     return false;
+  }
+  // A string names a technology layer.
+  if (ilIsString(form) && current.host && current.host->has_layer(ilGetString(form))) {
+    out.push_back(current.program->layer_named(ilGetString(form), true));
+    return true;
   }
   if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) {
     value = ilNil;
@@ -141,7 +146,7 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
     take_layer(layer_index(value), out);
     return true;
   }
-  vcMessage(3, ("Illegal input layer " + ilPrintToString(form)).c_str(), " found in ", fn);
+  vcMessageKey("vcIllegalInputLayer", ilPrintToString(form).c_str(), fn);
   return false;
 }
 
@@ -163,6 +168,8 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   }
   verify::rule_program& p = *current.program;
   int index = layer_index(obj);
+  // A layer object kept from the rules of another block names nothing here.
+  if (index != kErrorLayer && (index < 0 || size_t(index) >= p.layers.size())) return ilNil;
   ilValue result = obj;
   verify::task* check = nullptr;
   if (index == kErrorLayer) {
@@ -200,11 +207,7 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   if (maker) {
     maker->text = task_text(line);
     if (check && !check->user_label) check->label = line;
-    if (verify::vcCallDepth == -1) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%6d. ", verify::vcStatementCounter);
-      verify::vcMessageLine((number + line).c_str());
-    }
+    if (verify::vcCallDepth == -1) verify::vcEchoStatement(line.c_str());
   }
   ++verify::vcStatementCounter;
   verify::vcCallDepth = 0;
@@ -222,6 +225,8 @@ void body_symbols(ilValue form, std::vector<ilValue>& out) {
   }
   for (; ilIsListWord(form); form = ilCdr(form)) body_symbols(ilCar(form), out);
 }
+
+bool symbol_named(ilValue v, const char* name) { return ilIsSymbol(v) && !std::strcmp(ilGetPName(v), name); }
 
 // A value within 0.0001 of a whole number is that number.
 double snapped(double v) {
@@ -243,7 +248,7 @@ bool vcGetNumber(ilValue form, const char* fn, double& out, const char* extra) {
     out = ilGetNumber(value);
     return true;
   }
-  vcMessage(3, fn, " requires number", extra ? extra : "");
+  vcMessageKey("vcRequiresNumber", fn, extra ? extra : "");
   return false;
 }
 
@@ -255,7 +260,7 @@ ilValue rule_drc(ilValue args) {
   // rule function's arguments makes a layer of its findings instead.
   const bool top = verify::vcCallDepth == 0;
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", "drc()");
+    vcMessageKey("vcRequireInputs", "drc()");
     if (top) end_statement("drc", args);
     return ilNil;
   }
@@ -277,25 +282,25 @@ ilValue rule_drc(ilValue args) {
   static const char* const legal[] = {"area", "enc", "notch", "ovlp", "sep", "width"};
   bool is_legal = false;
   for (const char* l : legal) is_legal = is_legal || word == l;
-  if (!is_legal) vcMessage(3, "The keyword '", word.c_str(), "' is not a legal drc function");
+  if (!is_legal) vcMessageKey("vcNotDrcFunction", word.c_str());
   double scale = current.host ? current.host->scale() : 1;
   double unit = word == "area" ? scale * scale : scale;
   r.lower = snapped(r.lower * unit), r.upper = snapped(r.upper * unit);
-  if (is_legal && word != "area" && !r.has_upper) vcMessage(3, "An upper limit is required for the drc function ", word.c_str());
+  if (is_legal && word != "area" && !r.has_upper) vcMessageKey("vcUpperLimitRequired", word.c_str());
   for (; rest != ilNil; rest = ilCdr(rest)) {
     ilValue m = ilCar(rest);
     if (ilIsString(m)) {
-      if (!t.label.empty()) vcMessage(2, "A label has already been given for this rule");
+      if (!t.label.empty()) vcMessageKey("vcLabelGiven");
       else t.label = ilGetString(m), t.user_label = true;
     } else if (ilIsSymbol(m)) {
-      vcMessage(3, "Illegal modifier '", ilGetPName(m), "'");
+      vcMessageKey("vcIllegalModifier", ilGetPName(m));
     } else {
-      vcMessage(3, "Unknown modifier found in ", "drc()");
+      vcMessageKey("vcUnknownModifier", "drc()");
     }
   }
   if (word == "enc" || word == "ovlp") {
-    if (t.second.empty()) vcMessage(3, "Requires two input layers for 'ovlp' or 'enc' check");
-    else if (t.first == t.second) vcMessage(3, "Drc does not support same layer 'ovlp' or 'enc' check");
+    if (t.second.empty()) vcMessageKey("vcTwoLayersForEnc");
+    else if (t.first == t.second) vcMessageKey("vcSameLayerEnc");
   }
   if ((word == "sep" || word == "notch") && t.first == t.second) t.second.clear();
   t.keyword = char(verify::vcSpacingKeywordCode(word.c_str()));
@@ -328,17 +333,38 @@ ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   t.op = op;
   enter_call();
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessageKey("vcRequireInput", fn);
     return ilNil;
   }
-  if (verify::vcCallDepth == 1) t.text = task_text(call_text(std::string(fn, std::strlen(fn) - 2).c_str(), args));
-  layer_argument(ilCar(args), fn, t.first);
-  int others = 0;
-  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest), ++others) layer_argument(ilCar(rest), fn, t.second);
-  if (op != verify::combine_op::or_ && others != 1) vcMessage(3, "Require inputs for ", fn);
+  const std::string name(fn, std::strlen(fn) - 2);
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
+  const long count = ilLength(args);
+  ilValue rest = args;
+  if (op == verify::combine_op::or_) {
+    // A union of any number of layers: each merges with the others.
+    for (; rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.first);
+  } else if (count == 1 && op != verify::combine_op::and_not) {
+    // One layer only: nothing to combine it with.
+    layer_argument(ilCar(rest), fn, t.second);
+    rest = ilNil;
+  } else {
+    layer_argument(ilCar(rest), fn, t.first);
+    rest = ilCdr(rest);
+    if (rest != ilNil) {
+      layer_argument(ilCar(rest), fn, t.second);
+      rest = ilCdr(rest);
+    } else {
+      vcMessageKey("vcRequireInput", fn);
+    }
+  }
+  if (rest != ilNil) {
+    vcMessageKey("vcUnexpectedInput", ilPrintToString(rest).c_str(), fn);
+  }
   t.output = new_derived_layer(fn);
-  // What is made of a connected layer is connected too.
-  if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
+  // An intersection or difference is part of its first layer, and on its
+  // nets when that layer has them; a union or exclusive or is not.
+  if ((op == verify::combine_op::and_ || op == verify::combine_op::and_not) && !t.first.empty())
+    current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
   leave_call();
   return make_layer_object(t.output);
@@ -348,6 +374,142 @@ ilValue rule_and_not(ilValue args) { return combine_rule(args, "geomAndNot()", v
 ilValue rule_or(ilValue args) { return combine_rule(args, "geomOr()", verify::combine_op::or_); }
 ilValue rule_xor(ilValue args) { return combine_rule(args, "geomXor()", verify::combine_op::xor_); }
 
+// geomNot, geomHoles, geomNoHoles, geomGetHoled, geomGetRectangle,
+// geomGetPolygon: one layer; the figures chosen keep their layer's nets, the
+// complement, the holes and the filled figures are new shapes and have none.
+ilValue shape_rule(ilValue args, const char* fn, verify::task_kind kind, verify::shape_op op) {
+  if (!inside_block(fn)) return ilNil;
+  enter_call();
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    return ilNil;
+  }
+  verify::task t;
+  t.kind = kind;
+  t.statement = verify::vcStatementCounter;
+  t.shape = op;
+  const std::string name(fn, std::strlen(fn) - 2);
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
+  layer_argument(ilCar(args), fn, t.first);
+  if (ilCdr(args) != ilNil) vcMessageKey("vcUnexpectedInput", ilPrintToString(ilCdr(args)).c_str(), fn);
+  t.output = new_derived_layer(fn);
+  const bool selection = kind == verify::task_kind::shape && (op == verify::shape_op::holed || op == verify::shape_op::rectangles ||
+                         op == verify::shape_op::polygons);
+  if (selection && !t.first.empty())
+    current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
+  current.program->tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+ilValue rule_not(ilValue args) {
+  return shape_rule(args, "geomNot()", verify::task_kind::complement, verify::shape_op::holes);
+}
+ilValue rule_holes(ilValue args) { return shape_rule(args, "geomHoles()", verify::task_kind::shape, verify::shape_op::holes); }
+ilValue rule_no_holes(ilValue args) { return shape_rule(args, "geomNoHoles()", verify::task_kind::shape, verify::shape_op::no_holes); }
+ilValue rule_get_holed(ilValue args) { return shape_rule(args, "geomGetHoled()", verify::task_kind::shape, verify::shape_op::holed); }
+ilValue rule_get_rectangle(ilValue args) { return shape_rule(args, "geomGetRectangle()", verify::task_kind::shape, verify::shape_op::rectangles); }
+ilValue rule_get_polygon(ilValue args) { return shape_rule(args, "geomGetPolygon()", verify::task_kind::shape, verify::shape_op::polygons); }
+
+// The relation operators: the first layer's figures chosen by how they lie
+// against the second's.  geomInside reads one option (sameNet, diffNet or
+// exclusive), geomOutside and geomAvoiding only exclusive; the other nine
+// read any number of options, a count limit among them.
+enum class relation_options { inside, exclusive_only, any };
+
+void read_relation_options(ilValue forms, const char* fn, relation_options kind, verify::relation_rule& r) {
+  if (forms == ilNil) return;
+  if (kind == relation_options::inside) {
+    ilValue form = ilCar(forms);
+    if (!ilIsSymbol(form)) vcMessageKey("vcUnknownInputIn", ilPrintToString(form).c_str(), fn);
+    else if (symbol_named(form, "sameNet")) r.nets = verify::net_condition::same_net;
+    else if (symbol_named(form, "diffNet")) r.nets = verify::net_condition::diff_net;
+    else if (symbol_named(form, "exclusive")) r.exclusive = true;
+    else vcMessageKey("vcUnknownSymbol", ilGetPName(form));
+    return;
+  }
+  if (kind == relation_options::exclusive_only) {
+    ilValue form = ilCar(forms);
+    if (!ilIsSymbol(form)) vcMessageKey("vcUnexpectedInput", ilPrintToString(forms).c_str(), fn);
+    else if (symbol_named(form, "exclusive")) r.exclusive = true;
+    else vcMessageKey("vcUnknownSymbol", ilGetPName(form));
+    return;
+  }
+  for (; forms != ilNil; forms = ilCdr(forms)) {
+    ilValue form = ilCar(forms);
+    if (ilIsSymbol(form)) {
+      const bool same = symbol_named(form, "sameNet");
+      if (same || symbol_named(form, "diffNet")) {
+        if (r.nets == verify::net_condition::none)
+          r.nets = same ? verify::net_condition::same_net : verify::net_condition::diff_net;
+        else vcMessageKey("vcConnectionGiven", fn, same ? "sameNet" : "diffNet");
+      } else if (symbol_named(form, "exclusive")) {
+        r.exclusive = true;
+      } else {
+        vcMessageKey("vcUnknownSymbol", ilGetPName(form));
+      }
+    } else if (ilIsListWord(form)) {
+      std::string word;
+      verify::range limit;
+      if (!parse_range(form, limit, word)) word.clear();
+      if (word != "keep" && word != "ignore") {
+        vcMessageKey("vcLimitKeepOrIgnore", fn);
+        continue;
+      }
+      const double count = limit.has_lower ? limit.lower : limit.upper;
+      if (count != std::floor(count)) vcMessageKey("vcCountNotWhole", fn);
+      r.has_limit = true, r.keep = word == "keep", r.limit = limit;
+    } else {
+      vcMessageKey("vcUnknownOption", ilPrintToString(form).c_str(), fn);
+    }
+  }
+}
+
+ilValue relation_rule_call(ilValue args, const char* fn, verify::relation rel, relation_options kind) {
+  if (!inside_block(fn)) return ilNil;
+  enter_call();
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    return ilNil;
+  }
+  verify::task t;
+  t.kind = verify::task_kind::relation;
+  t.statement = verify::vcStatementCounter;
+  t.relate.rel = rel;
+  const std::string name(fn, std::strlen(fn) - 2);
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
+  layer_argument(ilCar(args), fn, t.first);
+  if (ilCdr(args) != ilNil) layer_argument(ilCar(ilCdr(args)), fn, t.second);
+  else vcMessageKey("vcRequireInput", fn);
+  read_relation_options(ilCdr(ilCdr(args)), fn, kind, t.relate);
+  verify::rule_program& p = *current.program;
+  // geomInside matches nets where the layers have them; the others ask
+  // for connected layers before they take a connection option.
+  if (t.relate.nets != verify::net_condition::none && kind == relation_options::any)
+    for (const std::vector<int>* inputs : {&t.first, &t.second})
+      for (int l : *inputs)
+        if (!p.layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", p.layers[size_t(l)].name.c_str());
+  t.output = new_derived_layer(fn);
+  if (!t.first.empty()) p.layers[size_t(t.output)].connected = p.layers[size_t(t.first[0])].connected;
+  p.tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+#define KV_RELATION_RULE(fn_name, text, rel, kind) \
+  ilValue fn_name(ilValue args) { return relation_rule_call(args, text, verify::relation::rel, relation_options::kind); }
+KV_RELATION_RULE(rule_inside, "geomInside()", inside, inside)
+KV_RELATION_RULE(rule_outside, "geomOutside()", outside, exclusive_only)
+KV_RELATION_RULE(rule_avoiding, "geomAvoiding()", avoiding, exclusive_only)
+KV_RELATION_RULE(rule_straddle, "geomStraddle()", straddle, any)
+KV_RELATION_RULE(rule_enclose, "geomEnclose()", enclose, any)
+KV_RELATION_RULE(rule_butting, "geomButting()", butting, any)
+KV_RELATION_RULE(rule_coincident, "geomCoincident()", coincident, any)
+KV_RELATION_RULE(rule_overlap, "geomOverlap()", overlap, any)
+KV_RELATION_RULE(rule_butt_or_coin, "geomButtOrCoin()", butt_or_coin, any)
+KV_RELATION_RULE(rule_butt_or_over, "geomButtOrOver()", butt_or_over, any)
+KV_RELATION_RULE(rule_butt_only, "geomButtOnly()", butt_only, any)
+KV_RELATION_RULE(rule_coin_only, "geomCoinOnly()", coin_only, any)
+#undef KV_RELATION_RULE
+
 // geomCat(layer ...): a group of the layers, connected when every one is;
 // no task of its own.
 ilValue rule_cat(ilValue args) {
@@ -355,7 +517,7 @@ ilValue rule_cat(ilValue args) {
   if (!inside_block(fn)) return ilNil;
   enter_call();
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessageKey("vcRequireInput", fn);
     return ilNil;
   }
   std::vector<int> members;
@@ -401,7 +563,7 @@ ilValue rule_size(ilValue args) {
   t.statement = verify::vcStatementCounter;
   enter_call();
   if (args == ilNil || ilCdr(args) == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessageKey("vcRequireInput", fn);
     return ilNil;
   }
   if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomSize", args));
@@ -412,10 +574,17 @@ ilValue rule_size(ilValue args) {
     return ilNil;
   }
   double scale = current.host ? current.host->scale() : 1;
-  t.amount = int32_t(std::lround(amount * scale));
-  if (t.amount == 0) vcMessage(3, "geomSize requires a size other than 0");
+  if (amount == 0) vcMessageKey("vcSizeOfZero", fn);
+  else t.amount = int32_t(std::lround(amount * scale));
+  // "raw" marks the output's figures as vertical ones, which merged
+  // layers need not know.  Stand-in until edge sizing is built: "edges"
+  // sizes the figures as a whole.
+  for (ilValue rest = ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue word = ilCar(rest);
+    if (symbol_named(word, "edges") || symbol_named(word, "raw")) continue;
+    vcMessageKey("vcIllegalKeyword", ilPrintToString(word).c_str(), fn);
+  }
   t.output = new_derived_layer(fn);
-  if (!t.first.empty()) current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
   current.program->tasks.push_back(t);
   leave_call();
   return make_layer_object(t.output);
@@ -431,26 +600,26 @@ ilValue rule_connect(ilValue args) {
   const char* fn = "geomConnect()";
   if (!inside_block(fn)) return ilNil;
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessageKey("vcRequireInputs", fn);
     end_statement("geomConnect", args);
     return ilNil;
   }
   verify::rule_program& p = *current.program;
   if (p.has_connectivity) {
-    vcMessage(3, "More than one geomConnect found in this run; check the switches for correctness");
+    vcMessageKey("vcConnectTwice");
     end_statement("geomConnect", args);
     return ilNil;
   }
   p.has_connectivity = true;
   auto derived = [&](int index) {
-    if (p.layers[size_t(index)].technology) vcMessage(3, "Input layer '", p.layers[size_t(index)].name.c_str(), "' is not a derived layer");
+    if (p.layers[size_t(index)].technology) vcMessageKey("vcNotDerived", p.layers[size_t(index)].name.c_str());
   };
   bool any = false;
   for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
     ilValue st = ilCar(rest);
     bool via = head_is(st, "via"), direct = head_is(st, "direct");
     if (!via && !direct) {
-      vcMessage(3, "Unknown input ", ilPrintToString(st).c_str(), " found in this geomConnect() command");
+      vcMessageKey("vcConnectUnknownInput", ilPrintToString(st).c_str());
       continue;
     }
     verify::via_statement v;
@@ -466,7 +635,7 @@ ilValue rule_connect(ilValue args) {
     }
     for (; layers != ilNil; layers = ilCdr(layers))
       if (layer_argument(ilCar(layers), fn, v.layers)) derived(v.layers.back());
-    if (v.layers.empty()) vcMessage(3, "Requires input layer in ", fn);
+    if (v.layers.empty()) vcMessageKey("vcRequireInputLayer", fn);
     any = true;
     // Layers joined without a cut stay unconnected: only via statements
     // build nets here.
@@ -474,7 +643,7 @@ ilValue rule_connect(ilValue args) {
     for (int l : v.layers) p.layers[size_t(l)].connected = true;
     if (v.cut >= 0) p.vias.push_back(v);
   }
-  if (!any) vcMessage(3, "At least one via, direct or label function is required in this geomConnect() command");
+  if (!any) vcMessageKey("vcConnectNeedsStatement");
   end_statement("geomConnect", args);
   return ilSymT();
 }
@@ -490,14 +659,14 @@ void antenna_layers(ilValue forms, verify::area_mode& mode, std::vector<int>& ou
     else if (!std::strcmp(n, "min")) mode = verify::area_mode::min, forms = ilCdr(forms);
     else if (!std::strcmp(n, "max")) mode = verify::area_mode::max, forms = ilCdr(forms);
   } else if (forms != ilNil) {
-    vcMessage(3, "Unknown input '", ilPrintToString(first).c_str(), "' in drcAntenna()");
+    vcMessageKey("vcAntennaUnknownInput", ilPrintToString(first).c_str());
     return;
   }
   for (; forms != ilNil; forms = ilCdr(forms)) layer_argument(ilCar(forms), "drcAntenna()", out);
-  if (out.empty()) vcMessage(3, "Requires input layer in ", "drcAntenna()");
+  if (out.empty()) vcMessageKey("vcRequireInputLayer", "drcAntenna()");
   for (int l : out)
     if (!current.program->layers[size_t(l)].connected)
-      vcMessage(3, "Layer '", current.program->layers[size_t(l)].name.c_str(), "' must be connected");
+      vcMessageKey("vcMustBeConnected", current.program->layers[size_t(l)].name.c_str());
 }
 
 bool is_limit_form(ilValue form) {
@@ -516,7 +685,7 @@ ilValue rule_antenna(ilValue args) {
     return ilNil;
   }
   if (args == ilNil) {
-    vcMessage(3, "Require inputs for ", fn);
+    vcMessageKey("vcRequireInputs", fn);
     end_statement("drcAntenna", args);
     return ilNil;
   }
@@ -525,7 +694,7 @@ ilValue rule_antenna(ilValue args) {
   t.kind = verify::task_kind::antenna;
   t.statement = verify::vcStatementCounter;
   if (layer_argument(ilCar(args), fn, t.first) && !p.layers[size_t(t.first[0])].connected)
-    vcMessage(3, "Layer ", p.layers[size_t(t.first[0])].name.c_str(), " is not a connected layer");
+    vcMessageKey("vcNotConnectedLayer", p.layers[size_t(t.first[0])].name.c_str());
   std::vector<int> antennas;
   std::map<int, double> factors;
   std::string message;
@@ -534,18 +703,18 @@ ilValue rule_antenna(ilValue args) {
     if (ilIsSymbol(form)) {
       ilValue v = ilNil;
       if (!ilErrSet([&] { return ilEval(form); }, true, &v)) {
-        vcMessage(3, "Unknown input '", ilPrintToString(form).c_str(), "' in drcAntenna()");
+        vcMessageKey("vcAntennaUnknownInput", ilPrintToString(form).c_str());
         continue;
       }
       form = ilCar(v);
     }
     if (ilIsString(form)) {
       if (message.empty()) message = ilGetString(form);
-      else vcMessage(2, "Message already exists. Subsequent message '", ilGetString(form), "' ignored in drcAntenna()");
+      else vcMessageKey("vcMessageExists", ilGetString(form));
     } else if (ilIsListWord(form) && is_limit_form(form)) {
       std::string word;
       if (parse_range(form, t.limit, word)) t.has_limit = true, t.keep = word == "keep";
-      else vcMessage(3, "vcParseRange -- range keyword is required");
+      else vcMessageKey("vcRangeKeyword");
     } else if (head_is(form, "gate")) {
       antenna_layers(ilCdr(form), t.gate_mode, t.second);
     } else if (head_is(form, "antenna")) {
@@ -555,7 +724,7 @@ ilValue rule_antenna(ilValue args) {
         std::vector<int> l;
         if (!layer_argument(ilCar(f), fn, l)) continue;
         if (ilCdr(f) == ilNil) {
-          vcMessage(3, "A factor value is missing in '", ilPrintToString(f).c_str(), "' for drcAntenna()");
+          vcMessageKey("vcFactorMissing", ilPrintToString(f).c_str());
           break;
         }
         double value = 0;
@@ -563,13 +732,13 @@ ilValue rule_antenna(ilValue args) {
         factors[l[0]] = value;
       }
     } else if (ilIsListWord(form) && ilIsSymbol(ilCar(form))) {
-      vcMessage(3, "Keyword '", ilGetPName(ilCar(form)), "' invalid. Expecting 'gate', 'antenna', 'factor' or 'keep-ignore' in drcAntenna()");
+      vcMessageKey("vcAntennaKeyword", ilGetPName(ilCar(form)));
     } else {
-      vcMessage(3, "Unknown input '", ilPrintToString(form).c_str(), "' in drcAntenna()");
+      vcMessageKey("vcAntennaUnknownInput", ilPrintToString(form).c_str());
     }
   }
-  if (t.second.empty()) vcMessage(3, "The command drcAntenna() is missing gate layers.");
-  if (antennas.empty()) vcMessage(3, "The command drcAntenna() is missing antenna layers.");
+  if (t.second.empty()) vcMessageKey("vcMissingGates");
+  if (antennas.empty()) vcMessageKey("vcMissingAntennas");
   for (int a : antennas) t.antennas.push_back({a, factors.count(a) ? factors[a] : 1.0});
   const std::string call = call_text("drcAntenna", args);
   t.text = task_text(call);
@@ -591,7 +760,6 @@ struct condition_node {
   std::string name;
 };
 
-bool symbol_named(ilValue v, const char* name) { return ilIsSymbol(v) && !std::strcmp(ilGetPName(v), name); }
 
 void compile_condition(ilValue item, std::vector<condition_node>& out) {
   if (ilIsListWord(item) && ilCdr(item) == ilNil) item = ilCar(item);
@@ -599,24 +767,23 @@ void compile_condition(ilValue item, std::vector<condition_node>& out) {
   const ilValue op = list ? ilCar(item) : item;
   const long count = list ? ilLength(item) : 1;
   auto extra = [&](const char* what) {
-    const std::string ignored = " ignored - " + ilPrintToString(ilCdr(ilCdr(item)));
-    vcMessage(2, what, ignored.c_str());
+    vcMessageKey("vcRedundantInput", what, ilPrintToString(ilCdr(ilCdr(item))).c_str());
   };
   if (list && symbol_named(op, "switch")) {
     condition_node n;
     ilValue operand = ilCar(ilCdr(item));
     if (count < 2 || operand == ilNil) {
       out.push_back(n);
-      vcMessage(3, "switch name is required");
+      vcMessageKey("vcSwitchNameRequired");
       return;
     }
     n.kind = 143;
     ilValue value = operand;
     if (ilIsSymbol(operand)) value = ilGetValue(operand) == ilSymUnbound() ? ilNil : ilGetValue(operand);
     if (ilIsString(value)) n.name = ilGetString(value);
-    else vcMessage(3, "switch() argument must be a string - ", ilPrintToString(operand).c_str());
+    else vcMessageKey("vcSwitchNotString", ilPrintToString(operand).c_str());
     out.push_back(n);
-    if (count > 2) extra("Redundant input of switch()");
+    if (count > 2) extra("switch()");
     return;
   }
   if (list && symbol_named(op, "empty") && count >= 2) {
@@ -633,7 +800,7 @@ void compile_condition(ilValue item, std::vector<condition_node>& out) {
       }
     }
     out.push_back(n);
-    if (count > 2) extra("Redundant input of empty()");
+    if (count > 2) extra("empty()");
     return;
   }
   const bool and_or = list && (symbol_named(op, "and") || symbol_named(op, "or"));
@@ -654,11 +821,9 @@ void compile_condition(ilValue item, std::vector<condition_node>& out) {
   }
   out.push_back({});
   if (list && (count == 2 || count == 3)) {
-    const std::string text = "Unknown condition operator " + ilPrintToString(op) + " ";
-    vcMessage(3, text.c_str(), "found in this feIf() statement");
+    vcMessageKey("vcUnknownCondition", ilPrintToString(op).c_str());
   } else {
-    const std::string text = "Illegal condition item '" + ilPrintToString(item) + "' ";
-    vcMessage(3, text.c_str(), "found in this feIf() statement");
+    vcMessageKey("vcIllegalCondition", ilPrintToString(item).c_str());
   }
 }
 
@@ -708,24 +873,24 @@ void run_branch_statement(ilValue form) {
   ++verify::vcStatementCounter;
   ilValue value = ilNil;
   if (ilErrSet([&] { return ilEval(form); }, false, &value)) return;
-  vcMessage(3, "Error evaluating statement");
+  vcMessageKey("vcErrorEvaluating");
   std::string text = ilPrintToString(form);
   if (text.size() > 127) text.resize(127);
-  kwPrint("%6d. %s\n", verify::vcStatementCounter, text.c_str());
+  verify::vcEchoStatement(text.c_str());
 }
 
 ilValue rule_if(ilValue args) {
   if (!inside_block("feIf()")) return ilNil;
   if (args == ilNil) {
-    vcMessage(3, "Require input for ", "feIf()");
-    kwPrint("%6d. feIf()\n", verify::vcStatementCounter);
+    vcMessageKey("vcRequireInput", "feIf()");
+    verify::vcEchoStatement("feIf()");
     return ilNil;
   }
   if (verify::vcCallDepth >= 0) ++verify::vcCallDepth;
   std::vector<condition_node> nodes;
   compile_condition(ilCar(args), nodes);
   const bool holds = evaluate_condition(nodes);
-  auto echo = [&] { kwPrint("%6d. feIf( %s\n", verify::vcStatementCounter, ilPrintToString(ilCar(args)).c_str()); };
+  auto echo = [&] { verify::vcEchoStatement(("feIf( " + ilPrintToString(ilCar(args))).c_str()); };
   if (verify::vcCallDepth == -1) {
     echo();
     verify::vcCallDepth = 0;
@@ -739,13 +904,13 @@ ilValue rule_if(ilValue args) {
   if (symbol_named(ilCar(rest), "then")) {
     rest = ilCdr(rest);
     if (rest == ilNil) {
-      vcMessage(3, "Empty feIf statement");
+      vcMessageKey("vcEmptyIf");
       return finish();
     }
   } else {
     const long forms = ilLength(rest);
     if (forms == 0) {
-      vcMessage(3, "Empty feIf statement");
+      vcMessageKey("vcEmptyIf");
       echo();
       return finish();
     }
@@ -754,7 +919,7 @@ ilValue rule_if(ilValue args) {
       else if (forms == 2) run_branch_statement(ilCar(ilCdr(rest)));
       return finish();
     }
-    vcMessage(3, "Missing keyword 'then' in this feIf() statement");
+    vcMessageKey("vcMissingThen");
     echo();
     verify::vcCallDepth = 0;
   }
@@ -801,7 +966,7 @@ ilValue rule_call(ilValue args) {
   const bool ok = ilErrSet([&] { return ilEval(ilCar(args)); }, true, &value);
   if (ok) value = ilCar(value);
   if (!ok || !callable(value)) {
-    vcMessage(3, "Require lambda form for ", "feCallProc");
+    vcMessageKey("vcRequireLambda", "feCallProc");
     return ilNil;
   }
   called_procedures.push_back(value);
@@ -829,6 +994,7 @@ ilValue run_block_on_design(ilValue body) {
     emit_message("vcNeedsIcDesign");
     return ilNil;
   }
+  register_rule_functions();
   verify::design_host host;
   verify::rule_program program;
   current = {};
@@ -926,6 +1092,13 @@ void register_rule_functions() {
       {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
+      {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
+      {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
+      {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
+      {"geomStraddle", rule_straddle}, {"geomEnclose", rule_enclose}, {"geomButting", rule_butting},
+      {"geomCoincident", rule_coincident}, {"geomOverlap", rule_overlap},
+      {"geomButtOrCoin", rule_butt_or_coin}, {"geomButtOrOver", rule_butt_or_over},
+      {"geomButtOnly", rule_butt_only}, {"geomCoinOnly", rule_coin_only},
       {"xprog", rule_xprog},
   };
   // A user's definition of a rule function's name gives way to the rule

@@ -41,7 +41,7 @@ int list_length(ilValue v) {
 
 bool number(ilValue v, double& out) {
   if (!ilIsNumber(v)) {
-    verify::vcMessage(3, "vcParseRange -- ", " requires number");
+    verify::vcMessageKey("vcRequiresNumber", "vcParseRange -- ", "");
     return false;
   }
   out = ilGetNumber(v);
@@ -67,14 +67,14 @@ bool is_relation(ilValue form) { return list_length(form) == 3 && operator_code(
 
 bool parse_range(ilValue form, verify::range& r, std::string& keyword) {
   r = {};
-  if (form == ilNil) return verify::vcMessage(3, "vcParseRange -- empty list of limit"), false;
-  if (!ilIsListWord(form)) return verify::vcMessage(3, "vcParseRange -- not a list"), false;
-  if (list_length(form) != 3) return verify::vcMessage(3, "vcParseRange -- list must have 3 atoms only"), false;
+  if (form == ilNil) return verify::vcMessageKey("vcRangeEmpty"), false;
+  if (!ilIsListWord(form)) return verify::vcMessageKey("vcRangeNotList"), false;
+  if (list_length(form) != 3) return verify::vcMessageKey("vcRangeThreeAtoms"), false;
   int op = operator_code(ilCar(form));
-  if (op == 0) return verify::vcMessage(3, "vcParseRange -- operator is not ( <, <=, >, >=, == )"), false;
+  if (op == 0) return verify::vcMessageKey("vcRangeOperator"), false;
   ilValue a = ilCar(ilCdr(form)), b = ilCar(ilCdr(ilCdr(form)));
   bool ka = is_keyword(a), kb = is_keyword(b);
-  if (ka && kb) return verify::vcMessage(3, "vcParseRange -- confusing key pair"), false;
+  if (ka && kb) return verify::vcMessageKey("vcRangeKeyPair"), false;
   double value = 0;
   if (ka || kb) {
     keyword = ilGetPName(ka ? a : b);
@@ -82,22 +82,22 @@ bool parse_range(ilValue form, verify::range& r, std::string& keyword) {
     return single(ka ? op : mirrored(op), value, r);
   }
   // value1 inner-op keyword, then outer-op value2.
-  if (!ilIsListWord(a)) return verify::vcMessage(3, "vcParseRange -- range keyword is required"), false;
-  if (list_length(a) != 3) return verify::vcMessage(3, "vcParseRange -- list must have 3 atoms only"), false;
+  if (!ilIsListWord(a)) return verify::vcMessageKey("vcRangeKeyword"), false;
+  if (list_length(a) != 3) return verify::vcMessageKey("vcRangeThreeAtoms"), false;
   int inner = operator_code(ilCar(a));
   ilValue v1 = ilCar(ilCdr(a)), key = ilCar(ilCdr(ilCdr(a)));
-  if (!is_keyword(key)) return verify::vcMessage(3, "vcParseRange -- range keyword is required"), false;
-  if (inner == 0) return verify::vcMessage(3, "vcParseRange -- operator is not ( <, <=, >, >=, == )"), false;
-  if (inner == 5 || op == 5) return verify::vcMessage(3, "vcParseRange -- confusing operator pair"), false;
+  if (!is_keyword(key)) return verify::vcMessageKey("vcRangeKeyword"), false;
+  if (inner == 0) return verify::vcMessageKey("vcRangeOperator"), false;
+  if (inner == 5 || op == 5) return verify::vcMessageKey("vcRangeOperatorPair"), false;
   bool inner_up = inner <= 2, outer_up = op <= 2;
-  if (inner_up != outer_up) return verify::vcMessage(3, "vcParseRange -- inconsistent operator pair"), false;
+  if (inner_up != outer_up) return verify::vcMessageKey("vcRangeInconsistent"), false;
   double lo = 0, hi = 0;
   if (!number(v1, lo) || !number(b, hi)) return false;
   keyword = ilGetPName(key);
   bool lo_in = inner == 2 || inner == 4, hi_in = op == 2 || op == 4;
   if (!inner_up) std::swap(lo, hi), std::swap(lo_in, hi_in);
-  if (hi < lo) return verify::vcMessage(3, "vcParseRange -- upper limit is less than lower limit"), false;
-  if (hi == lo && !(lo_in && hi_in)) return verify::vcMessage(3, "vcParseRange -- upper limit is equal to lower limit"), false;
+  if (hi < lo) return verify::vcMessageKey("vcRangeUpperBelow"), false;
+  if (hi == lo && !(lo_in && hi_in)) return verify::vcMessageKey("vcRangeUpperEqual"), false;
   r.has_lower = r.has_upper = true;
   r.lower = lo, r.upper = hi, r.lower_inclusive = lo_in, r.upper_inclusive = hi_in;
   return true;

@@ -4,7 +4,10 @@
 # grown; the markers go with the session.  Rules with errors say so and
 # check nothing, a block nested in another fails both, and the markers of
 # the run before stay; a section chosen by the cell's own layers finds
-# only the thin wire; loaded again, the rules find the same.
+# only the thin wire; loaded again, the rules find the same; the shape
+# selections find the four rectangles of M1 and the wire with its pad.
+# Against M2, the via's pad overlaps and straddles it and the pins lie
+# outside it.
 drevo_cmd load("cell.rul")
 write session checked.ses
 drevo_cmd load("bad.rul")
@@ -12,4 +15,6 @@ drevo_cmd load("nested.rul")
 write session kept.ses
 drevo_cmd load("choose.rul")
 drevo_cmd load("cell.rul")
+drevo_cmd load("shapes.rul")
+drevo_cmd load("relations.rul")
 quit
