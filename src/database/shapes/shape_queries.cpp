@@ -19,6 +19,7 @@
 #include "database/shapes/same_net.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
+#include "database/rule_part_hooks.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -326,6 +327,11 @@ rule_typ* shape_typ::computeRules() {
     return nullptr;
   }
   if (merged && !working.sameValues(default_rule())) rule_cache = rule_intern(working);
+  // The merge gave the working rule copies of its own of the high-speed lists
+  // it took; the shared rule holds copies of those, so these go.
+  const rule_part_hooks& parts = rule_part_hook_table();
+  if (parts.clear_method_list) parts.clear_method_list(&working);
+  if (parts.clear_prop_list) parts.clear_prop_list(&working);
   return rule_cache;
 }
 
