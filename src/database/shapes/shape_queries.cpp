@@ -335,6 +335,31 @@ rule_typ* shape_typ::computeRules() {
   return rule_cache;
 }
 
+namespace {
+// Whether nothing but the net, the from-to rule, the wire's own rule and the
+// layer enters the wire shape's rule.
+const wire_typ* plain_rule_wire(const shape_typ* s) {
+  if (s->objKind() != OBJ_WIRE || !s->ruleCacheValid()) return nullptr;
+  const wire_typ* w = s->wire();
+  if (!w || rule_regions_exist()) return nullptr;
+  if ((rule_mask & rule_mask_bits::kShielding) && design_shielding_mode == 2 && w->shieldKind() == 1) return nullptr;
+  return w;
+}
+}  // namespace
+
+rule_typ* compute_rules_like(shape_typ* second, const shape_typ* first, rule_typ* first_rule) {
+  const wire_typ* a = first ? plain_rule_wire(first) : nullptr;
+  const wire_typ* b = a && second->objKind() == OBJ_WIRE ? second->wire() : nullptr;
+  if (!a || !b || first->rule_cache != first_rule || first->zlo != second->zlo || a->net() != b->net() ||
+      a->own_rule != b->own_rule || a->fromtoRule() != b->fromtoRule() ||
+      ((rule_mask & rule_mask_bits::kShielding) && design_shielding_mode == 2 && b->shieldKind() == 1))
+    return second->computeRules();
+  second->state |= shape_state::kRuleCacheValid;
+  shape_rules_computed_flag = true;
+  second->rule_cache = first_rule;
+  return first_rule;
+}
+
 // -- penalty markers ---------------------------------------------------------------------------------
 
 namespace {
