@@ -5,6 +5,8 @@
 // such a list, and each entry does nothing.
 #pragma once
 
+#include <cstdint>
+
 struct rule_typ;
 
 struct rule_part_hooks {
@@ -18,6 +20,13 @@ struct rule_part_hooks {
   // entries left without a value.
   void (*overlay_prop_list)(rule_typ* target, const rule_typ* source) = nullptr;
   void (*overlay_method_list)(rule_typ* target, const rule_typ* source) = nullptr;
+  // A list's content, entry by entry in list order: a merged rule holds a
+  // copy of each list it takes, so two records with equal lists share one
+  // shared rule only when the lists are compared and hashed by what they hold.
+  uint32_t (*prop_list_hash)(const rule_typ* rule) = nullptr;
+  uint32_t (*method_list_hash)(const rule_typ* rule) = nullptr;
+  bool (*same_prop_lists)(const rule_typ* a, const rule_typ* b) = nullptr;
+  bool (*same_method_lists)(const rule_typ* a, const rule_typ* b) = nullptr;
 };
 
 inline rule_part_hooks& rule_part_hook_table() {

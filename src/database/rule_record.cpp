@@ -79,15 +79,44 @@ struct content_words {
   }
 };
 
+// A list's words: its content's hash when the rules floor reads lists,
+// otherwise its address; a mark word keeps an empty list apart from a list
+// whose hash is 0.
+void add_list_words(content_words& w, const void* list, uint32_t (*hash)(const rule_typ*), const rule_typ* r) {
+  if (!list) {
+    w.add32(0);
+    w.add32(0);
+  } else if (hash) {
+    w.add32(hash(r));
+    w.add32(1);
+  } else {
+    w.add_ptr(list);
+  }
+}
+
+// The lists' full comparison, for two records whose words are equal (equal
+// words only say the lists' hashes are equal).
+bool same_lists(const rule_typ* a, const rule_typ* b) {
+  const rule_part_hooks& parts = rule_part_hook_table();
+  if (a->hs_rule != b->hs_rule && parts.same_method_lists && !parts.same_method_lists(a, b)) return false;
+  if (a->hs_prop != b->hs_prop && parts.same_prop_lists && !parts.same_prop_lists(a, b)) return false;
+  return true;
+}
+
 void content_of(const rule_typ* r, content_words& w) {
   const void* refs[] = {r->use_via,          r->sd_strapping_vias, r->use_layer,       r->layer_rules,
                         r->use_layerset,     r->spare_link,        r->parallel_segments, r->tandem_segments,
                         r->width_based_clear, r->shield_use_net,   r->shield_use_net2, r->use_array,
-                        r->testpoint_rule,   r->hs_rule,           r->hs_prop,         r->inter_layer,
+                        r->testpoint_rule,   r->inter_layer,
                         r->switch_table,       r->sample_window,     r->switch_window,   r->spiral_via,
                         r->staggered_via,    r->staired_via,       r->width_by_pin,    r->layer_rule,
                         r->region};
   for (const void* p : refs) w.add_ptr(p);
+  // The high-speed lists by content: each merge leaves a copy of its own in
+  // the merged rule, so their addresses never repeat.
+  const rule_part_hooks& parts = rule_part_hook_table();
+  add_list_words(w, r->hs_rule, parts.method_list_hash, r);
+  add_list_words(w, r->hs_prop, parts.prop_list_hash, r);
   for (const auto& row : r->clearance)
     for (int32_t v : row) w.add32(static_cast<uint32_t>(v));
   w.add32(static_cast<uint32_t>(r->explicit_clearances));
@@ -326,6 +355,7 @@ int rule_typ::compare(const rule_typ* a, const rule_typ* b) {
   wb.add_ptr(b->special_next);
   for (int i = 0; i < wa.n; ++i)
     if (wa.words[i] != wb.words[i]) return wa.words[i] < wb.words[i] ? -1 : 1;
+  if (!same_lists(a, b)) return a < b ? -1 : 1;  // lists apart in content alone
   return 0;
 }
 
@@ -339,7 +369,7 @@ bool rule_typ::same_content(const rule_typ* a, const rule_typ* b) {
   content_words wa, wb;
   content_of(a, wa);
   content_of(b, wb);
-  return std::memcmp(wa.words, wb.words, sizeof(uint32_t) * static_cast<size_t>(wa.n)) == 0;
+  return std::memcmp(wa.words, wb.words, sizeof(uint32_t) * static_cast<size_t>(wa.n)) == 0 && same_lists(a, b);
 }
 
 void rule_typ::merge_clearances(rule_typ* target, const rule_typ* source, const rule_typ* reference,
@@ -625,7 +655,9 @@ rule_typ* find_special_rule(const rule_typ* rule) {
   for (rule_typ* r : templates().special_table[sum_of(asked) % 127u]) {
     held.n = 0;
     content_of(r, held);
-    if (std::memcmp(asked.words, held.words, sizeof(uint32_t) * static_cast<size_t>(asked.n)) == 0) return r;
+    if (std::memcmp(asked.words, held.words, sizeof(uint32_t) * static_cast<size_t>(asked.n)) == 0 &&
+        same_lists(rule, r))
+      return r;
   }
   return nullptr;
 }

@@ -22,6 +22,7 @@
 #include "geometry/shape.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
+#include "database/shapes/shape_queries.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/ptrset.h"
@@ -814,7 +815,8 @@ bool wires_differ(const wire_typ* a, const wire_typ* b, int allowance) {
   }
   if (!allowance) {
     if (a->layer == b->layer && a->shape->diameter != b->shape->diameter) return true;
-    if (a->shape->computeRules() != b->shape->computeRules()) return true;
+    rule_typ* rule = a->shape->computeRules();
+    if (compute_rules_like(b->shape, a->shape, rule) != rule) return true;
     if (a->attributes != b->attributes) return true;
   }
   if ((a->kind & wire_flags::kTurretMask) != (b->kind & wire_flags::kTurretMask)) return true;

@@ -305,6 +305,21 @@ void hs_prop_prune(rule_typ* rule) {
   }
 }
 
+uint32_t hs_prop_list_hash(const rule_typ* rule) {
+  uint32_t h = 0;
+  for (const hs_prop_typ* p = hs_prop_list(rule); p; p = p->next)
+    for (uint32_t v : {uint32_t(uint8_t(p->key)), uint32_t(p->value), uint32_t(p->value2)}) h = h * 1000003u + v;
+  return h;
+}
+
+bool hs_prop_lists_equal(const rule_typ* a, const rule_typ* b) {
+  const hs_prop_typ* x = hs_prop_list(a);
+  const hs_prop_typ* y = hs_prop_list(b);
+  for (; x && y; x = x->next, y = y->next)
+    if (x->key != y->key || x->value != y->value || x->value2 != y->value2) return false;
+  return !x && !y;
+}
+
 void hs_prop_clear(rule_typ* rule) {
   if (!rule) {
     report_unexpected_condition("ckt_hs_prop", __LINE__, "prule == NULL");

@@ -76,6 +76,10 @@ void hs_prop_clear(rule_typ* rule);
 // Gives the rule a copy of its own of a list it shares.
 void hs_prop_own_list(rule_typ* rule);
 hs_prop_typ* hs_prop_list(const rule_typ* rule);
+// The list's content in list order: two rules whose lists hold the same
+// records are the same rule.
+uint32_t hs_prop_list_hash(const rule_typ* rule);
+bool hs_prop_lists_equal(const rule_typ* a, const rule_typ* b);
 
 // -- the table -------------------------------------------------------------------------------
 int hs_prop_value_kind(int key);

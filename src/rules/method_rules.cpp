@@ -1,5 +1,6 @@
 #include "rules/method_rules.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -312,6 +313,36 @@ void hs_rule_expand_members(net_class_typ* cls) {
     }
     e = after;
   }
+}
+
+namespace {
+// What a method entry holds, as words: the key, the four limits, which parts
+// were given and the member it is for (the list link, the owner and the
+// constraint builder's work are not content).
+std::array<uint64_t, 6> method_entry_words(const hs_rule_typ* e) {
+  std::array<uint64_t, 6> w{};
+  w[0] = uint64_t(uint8_t(e->method)) | uint64_t(uint8_t(e->slot)) << 8 | uint64_t(e->given) << 16;
+  w[1] = uint32_t(e->max), w[2] = uint32_t(e->min);
+  std::memcpy(&w[3], &e->max_ratio, sizeof w[3]);
+  std::memcpy(&w[4], &e->min_ratio, sizeof w[4]);
+  w[5] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e->target));
+  return w;
+}
+}  // namespace
+
+uint32_t hs_rule_list_hash(const rule_typ* rule) {
+  uint64_t h = 0;
+  for (const hs_rule_typ* e = hs_rule_list_of(rule); e; e = e->next)
+    for (uint64_t v : method_entry_words(e)) h = h * 1000003u + v;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+bool hs_rule_lists_equal(const rule_typ* a, const rule_typ* b) {
+  const hs_rule_typ* x = hs_rule_list_of(a);
+  const hs_rule_typ* y = hs_rule_list_of(b);
+  for (; x && y; x = x->next, y = y->next)
+    if (method_entry_words(x) != method_entry_words(y)) return false;
+  return !x && !y;
 }
 
 void hs_rule_clear(rule_typ* rule) {

@@ -63,6 +63,10 @@ void hs_rule_overlay(rule_typ* dst, const rule_typ* src);
 void hs_rule_prune(rule_typ* rule);
 void hs_rule_expand_members(net_class_typ* cls);
 void hs_rule_clear(rule_typ* rule);
+// The list's content in list order (the owner and the constraint builder's
+// work left out): two rules whose lists hold the same entries are the same rule.
+uint32_t hs_rule_list_hash(const rule_typ* rule);
+bool hs_rule_lists_equal(const rule_typ* a, const rule_typ* b);
 
 // Most restrictive of two contributions of one level.
 void hs_rule_combine(method_limits* into, const method_limits& add);

@@ -28,6 +28,10 @@ void install_rule_floor_hooks() {
     hs_rule_overlay(target, source);
     hs_rule_prune(target);
   };
+  parts.prop_list_hash = hs_prop_list_hash;
+  parts.method_list_hash = hs_rule_list_hash;
+  parts.same_prop_lists = hs_prop_lists_equal;
+  parts.same_method_lists = hs_rule_lists_equal;
   // The compiled answers; the current rule of a wire and the refresh of
   // stale rules are installed with the compiled rules themselves.
   rule_compiler_hooks& hooks = rule_compiler_hook_table();

@@ -17,6 +17,7 @@
 #include "reports/parasitics_file.h"
 #include "runtime/layout_mode.h"
 #include "database/net.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -378,12 +379,15 @@ TEST(IrdropNetwork, ValuesTakeTheirScaleSuffix) {
 
 // A driver at (1000, 1000) and one load further along L1, joined by a chain
 // of equal wires.
+// With an odd width the odd wires take it: neighbours of unequal widths stay
+// apart, where equal ones join into one wire.
 std::string chain_design(int wires, int step, int width, int sheet_milliohms, const std::string& milliamps,
-                         const std::string& circuit) {
+                         const std::string& circuit, int odd_width = 0) {
   const int end = 1000 + wires * step;
   std::string wiring;
   for (int k = 0; k < wires; ++k)
-    wiring += "(wire (path L1 " + std::to_string(width) + " " + std::to_string(1000 + k * step) + " 1000 " +
+    wiring += "(wire (path L1 " + std::to_string(k % 2 && odd_width ? odd_width : width) + " " +
+              std::to_string(1000 + k * step) + " 1000 " +
               std::to_string(1000 + (k + 1) * step) + " 1000) (net PWR))\n";
   return "(pcb ladder\n  (resolution mil 1)\n  (structure\n"
          "    (layer L1 (type signal) (property (sheet_resistance " + std::to_string(sheet_milliohms) + ")))\n"
@@ -471,13 +475,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, IrdropLargeDrop, testing::ValuesIn(kLargeDrops),
                          [](const testing::TestParamInfo<large_drop>& i) { return std::string(i.param.what); });
 
 TEST_F(IrdropChain, ANetPastTheSolveSizeIsListedWithoutADrop) {
-  // One node a wire end past the driver's: one wire more than a solve takes.
-  const chain_report r = report(chain_design(irdrop_network::kLargestSolve + 1, 1, 10, 20, "100", "(circuit (irdrop 1))"));
+  // One node a wire end past the driver's: one wire more than a solve takes
+  // (of two widths in turn, so that they do not join).
+  const chain_report r =
+      report(chain_design(irdrop_network::kLargestSolve + 1, 1, 10, 20, "100", "(circuit (irdrop 1))", 11));
   EXPECT_EQ(r.line, "PWR                  A1-1                   100.000     1.000       N/A       N/A  Incomp.");
   EXPECT_NE(r.err.find("Net PWR makes an IR drop network of 2001 nodes, more than the 2000 one solve takes"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.worst, 0);
+}
+
+int wires_of_irdrop_net(const net_typ* n) {
+  int count = 0;
+  for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) ++count;
+  return count;
+}
+
+TEST_F(IrdropChain, WiresOfANetWithAnIrdropRuleShareOneRule) {
+  // The IR drop rule is a method list on the net: every wire's merged rule
+  // holds a copy of it, and that copy must still find the shared rule.
+  std::string out;
+  ASSERT_EQ(load(chain_design(3, 1000, 10, 20, "100", "(circuit (irdrop 1))", 11), &out), -1) << out;
+  net_typ* n = find_net("PWR");
+  ASSERT_TRUE(n);
+  ASSERT_EQ(wires_of_irdrop_net(n), 3) << "unequal widths stay apart";
+  shape_typ* first = n->first_wire->shape;
+  rule_typ* shared = first->computeRules();
+  ASSERT_TRUE(shared);
+  ASSERT_TRUE(hs_rule_list_of(shared)) << "the shared rule carries the net's method list";
+  const int records = interned_rule_count();
+  for (int k = 0; k < 200; ++k) ASSERT_EQ(first->computeRules(), shared) << "computation " << k;
+  EXPECT_EQ(interned_rule_count(), records) << "repeated computations make no new shared rule";
+  for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) EXPECT_EQ(w->shape->computeRules(), shared);
+}
+
+TEST_F(IrdropChain, EqualNeighboursUnderTheIrdropRuleJoinIntoOneWire) {
+  // One wire with the drop of the whole run: 20 milliohms x 3000 / 10 x 100 mA.
+  const chain_report r = report(chain_design(3, 1000, 10, 20, "100", "(circuit (irdrop 1))"));
+  EXPECT_EQ(r.line, "PWR                  A1-1                   100.000     1.000       N/A     0.600  OK");
+  net_typ* joined = find_net("PWR");
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(wires_of_irdrop_net(joined), 1);
 }
 
 TEST(IrdropNetwork, ASolvePastItsSizeIsRefusedBeforeItsSystemIsBuilt) {

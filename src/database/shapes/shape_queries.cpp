@@ -19,6 +19,7 @@
 #include "database/shapes/same_net.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
+#include "database/rule_part_hooks.h"
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -326,7 +327,37 @@ rule_typ* shape_typ::computeRules() {
     return nullptr;
   }
   if (merged && !working.sameValues(default_rule())) rule_cache = rule_intern(working);
+  // The merge gave the working rule copies of its own of the high-speed lists
+  // it took; the shared rule holds copies of those, so these go.
+  const rule_part_hooks& parts = rule_part_hook_table();
+  if (parts.clear_method_list) parts.clear_method_list(&working);
+  if (parts.clear_prop_list) parts.clear_prop_list(&working);
   return rule_cache;
+}
+
+namespace {
+// Whether nothing but the net, the from-to rule, the wire's own rule and the
+// layer enters the wire shape's rule.
+const wire_typ* plain_rule_wire(const shape_typ* s) {
+  if (s->objKind() != OBJ_WIRE || !s->ruleCacheValid()) return nullptr;
+  const wire_typ* w = s->wire();
+  if (!w || rule_regions_exist()) return nullptr;
+  if ((rule_mask & rule_mask_bits::kShielding) && design_shielding_mode == 2 && w->shieldKind() == 1) return nullptr;
+  return w;
+}
+}  // namespace
+
+rule_typ* compute_rules_like(shape_typ* second, const shape_typ* first, rule_typ* first_rule) {
+  const wire_typ* a = first ? plain_rule_wire(first) : nullptr;
+  const wire_typ* b = a && second->objKind() == OBJ_WIRE ? second->wire() : nullptr;
+  if (!a || !b || first->rule_cache != first_rule || first->zlo != second->zlo || a->net() != b->net() ||
+      a->own_rule != b->own_rule || a->fromtoRule() != b->fromtoRule() ||
+      ((rule_mask & rule_mask_bits::kShielding) && design_shielding_mode == 2 && b->shieldKind() == 1))
+    return second->computeRules();
+  second->state |= shape_state::kRuleCacheValid;
+  shape_rules_computed_flag = true;
+  second->rule_cache = first_rule;
+  return first_rule;
 }
 
 // -- penalty markers ---------------------------------------------------------------------------------

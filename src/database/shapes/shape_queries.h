@@ -50,6 +50,14 @@ shape_typ* make_pair_joint_shape(const shape_typ* s, wire_typ* wire, wire_typ* p
 // Set whenever a shape fills its rule cache.
 extern bool shape_rules_computed_flag;
 
+// A wire's rule is merged from its net, its from-to rule, its own rule and its
+// layer, and from a rule region or its shield state where those enter.  When
+// neither of those enters and the second wire shape shares the four with the
+// first, the second takes the first one's rule (filling its rule cache as
+// computeRules would) without merging it again, and the rule is returned;
+// otherwise the second's rule is computed.
+rule_typ* compute_rules_like(shape_typ* second, const shape_typ* first, rule_typ* first_rule);
+
 // -- penalty markers ------------------------------------------------------------------
 
 // A marker object that carries its shape inside itself; the shape is a

@@ -13,6 +13,7 @@
 #include "database/breakup.h"
 #include "database/design.h"
 #include "database/net.h"
+#include "database/rule_record.h"
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -356,6 +357,53 @@ TEST_F(net_topology, WhichWiresMayJoin) {
   EXPECT_FALSE(wires_differ(w1, w2, 1)) << "the allowance skips the widths";
   wire_typ* open = b.wire(n, a, z, 0, 0, {});
   EXPECT_TRUE(wires_differ(w1, open, 1)) << "an unrouted wire";
+}
+
+TEST_F(net_topology, AJoinTakesTheFirstWiresRuleOnlyWhereBothRulesComeFromTheSameSources) {
+  // The second wire's rule after the join test must be the one its own
+  // computation gives, whether it was taken from the first or merged afresh.
+  rule_typ* wide = rule_typ::clone(&default_rule());
+  wide->width = 30;
+  rule_typ* clear = rule_typ::clone(&default_rule());
+  clear->clearance[RULE_WIRE][RULE_WIRE] = 40;
+  struct row {
+    const char* name;
+    rule_typ* first_own;
+    rule_typ* second_own;
+    rule_typ* net_own;
+    int second_layer;
+    bool differ;
+  };
+  const row rows[] = {
+      {"no rule anywhere", nullptr, nullptr, nullptr, 1, false},
+      {"the net's rule for both", nullptr, nullptr, clear, 1, false},
+      {"one own rule on both", wide, wide, nullptr, 1, false},
+      {"an own rule on the second only", nullptr, wide, nullptr, 1, true},
+      {"an own rule on the first only", clear, nullptr, clear, 1, false},
+      {"unequal own rules", wide, clear, nullptr, 1, true},
+      {"the second on another layer", wide, wide, clear, 2, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    n->own_rule = r.net_own;
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* j = point_at(n, 100, 0);
+    term_typ* z = pin_at(n, 200, 0);
+    wire_typ* w1 = zoned_wire(n, a, j, {{0, 0}, {100, 0}});
+    wire_typ* w2 = zoned_wire(n, j, z, {{100, 0}, {200, 0}}, r.second_layer);
+    w1->own_rule = r.first_own;
+    w2->own_rule = r.second_own;
+    EXPECT_EQ(wires_differ(w1, w2, 0), r.differ);
+    ASSERT_TRUE(w2->shape->ruleCacheValid());
+    rule_typ* taken = w2->shape->rule_cache;
+    EXPECT_EQ(w2->shape->computeRules(), taken);
+    EXPECT_EQ(w1->shape->computeRules(), w1->shape->rule_cache);
+    w1->own_rule = w2->own_rule = nullptr;
+    n->own_rule = nullptr;
+  }
+  rule_typ::destroy(wide);
+  rule_typ::destroy(clear);
 }
 
 TEST_F(net_topology, IslandsAreNumberedInTerminalOrder) {
