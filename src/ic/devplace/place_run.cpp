@@ -346,16 +346,15 @@ int dlp_detail_place(dlp_design& d) {
   // The local annealing, then the annealing of the whole window.
   if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows, true);
   if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows, false);
-  // Stand-in until quenching and the tune-up exist: neighbours in a row
-  // trade places while that shortens the wiring, then each slides to
+  // The greedy quench after the annealing.
+  if (dlp_control_int("dp_run_simultaneous_swap"))
+    if (const int r = dlp_quench_rows(d, rows)) return r;
+  // Stand-in until the tune-up rounds exist: each component slides to
   // where its nets are shortest; the optimizer loop (do_optimizer), the
   // ECO weights and the switches of the align and shift words change
   // nothing yet.
   for (size_t si = 0; si < rows.size(); ++si)
-    if (!rows[si].empty()) {
-      improve_by_swaps(d, d.window.segments[si], rows[si]);
-      slide_to_nets(d, d.window.segments[si], rows[si]);
-    }
+    if (!rows[si].empty()) slide_to_nets(d, d.window.segments[si], rows[si]);
   return 0;
 }
 
