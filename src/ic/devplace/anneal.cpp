@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/controls.h"
 #include "ic/devplace/place_random.h"
 #include "ic/devplace/place_run.h"
+#include "runtime/event_hooks.h"
 
 namespace {
 
@@ -271,6 +273,50 @@ struct ann_state {
     return true;
   }
 
+  // Puts comps[order[i]] into the place of comps[i] (its segment and its
+  // low end there); false when a segment does not take what it gets.
+  bool trial_permute(const std::vector<int>& comps, const std::vector<int>& order) {
+    const size_t k = comps.size();
+    std::vector<int> seg(k);
+    std::vector<int64_t> low(k);
+    for (size_t i = 0; i < k; ++i) {
+      seg[i] = segment_of[static_cast<size_t>(comps[i])];
+      const dlp_segment& sg = d.window.segments[static_cast<size_t>(seg[i])];
+      if (!ann_segment_takes(sg, d.comps[static_cast<size_t>(comps[static_cast<size_t>(order[i])])])) return false;
+      low[i] = ann_low(d.comps[static_cast<size_t>(comps[i])], sg.direction);
+    }
+    for (size_t i = 0; i < k; ++i) {
+      remember_segment(seg[i]);
+      saved_segment.emplace_back(comps[i], seg[i]);
+    }
+    for (size_t i = 0; i < k; ++i) *std::find(rows[static_cast<size_t>(seg[i])].begin(), rows[static_cast<size_t>(seg[i])].end(), comps[i]) = -1 - static_cast<int>(i);
+    for (size_t i = 0; i < k; ++i) {
+      const int ci = comps[static_cast<size_t>(order[i])];
+      std::vector<int>& list = rows[static_cast<size_t>(seg[i])];
+      *std::find(list.begin(), list.end(), -1 - static_cast<int>(i)) = ci;
+      set_low(d.comps[static_cast<size_t>(ci)], d.window.segments[static_cast<size_t>(seg[i])].direction, low[i]);
+      segment_of[static_cast<size_t>(ci)] = seg[i];
+    }
+    return true;
+  }
+
+  // The greedy judgement of a change: kept only when the rows stay legal
+  // and the cost falls strictly below the best; true when kept.
+  bool greedy_keep(long long& best_cost) {
+    if (!legalise()) {
+      undo();
+      return false;
+    }
+    reprice();
+    if (cost < best_cost) {
+      best_cost = cost;
+      clear();
+      return true;
+    }
+    undo();
+    return false;
+  }
+
   // One trial: 0 accepted, 1 rejected, 2 none possible.  improved: the
   // cost fell below the best.
   int trial(double t, bool allow_move, bool allow_swap) {
@@ -502,6 +548,113 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
       t = dlpdpCoolTemperature(t, 1);
     }
     ann_restore_best(s, best);
+  }
+  return 0;
+}
+
+namespace {
+
+// Every ordering of k components but the one they are in.
+std::vector<std::vector<int>> quench_orders(int k) {
+  std::vector<int> o(static_cast<size_t>(k));
+  for (int i = 0; i < k; ++i) o[static_cast<size_t>(i)] = i;
+  std::vector<std::vector<int>> all;
+  while (std::next_permutation(o.begin(), o.end())) all.push_back(o);
+  return all;
+}
+
+// Tries every other order of the window of components and keeps what
+// lowers the best cost; true when one was kept.
+bool quench_window(ann_state& s, const std::vector<int>& window, long long& best_cost) {
+  static const std::vector<std::vector<int>> orders3 = quench_orders(3), orders4 = quench_orders(4);
+  const auto& orders = window.size() == 3 ? orders3 : orders4;
+  bool kept = false;
+  // The window's components in the places they are in now: a kept order
+  // becomes the start of the next one.
+  for (const std::vector<int>& order : orders) {
+    if (!s.trial_permute(window, order)) {
+      s.undo();
+      continue;
+    }
+    if (s.greedy_keep(best_cost)) kept = true;
+  }
+  return kept;
+}
+
+// Windows of four consecutive components of the list (three when the list
+// holds just three); 2 when the user stopped the pass.
+int quench_list(ann_state& s, const std::vector<int>& list, long long& best_cost) {
+  for (size_t c = 0; c < list.size(); ++c) {
+    if (c >= 3) quench_window(s, {list[c - 3], list[c - 2], list[c - 1], list[c]}, best_cost);
+    else if (list.size() == 3 && c == 2) quench_window(s, {list[0], list[1], list[2]}, best_cost);
+    if (c % 25 == 0) {
+      process_pending_events();
+      if (stop_pass_requested()) return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
+  ann_state s(d, rows);
+  s.segment_of.assign(d.comps.size(), -1);
+  for (size_t si = 0; si < rows.size(); ++si)
+    for (int ci : rows[si]) s.segment_of[static_cast<size_t>(ci)] = static_cast<int>(si);
+  for (size_t ci = 0; ci < d.comps.size(); ++ci)
+    if (s.segment_of[ci] >= 0) s.movables.push_back(static_cast<int>(ci));
+  if (s.movables.size() < 3) return 0;
+  s.since_best_mark.assign(d.window.segments.size(), 0);
+  s.net_len.assign(d.nets.size(), 0);
+  s.net_stamp.assign(d.nets.size(), 0);
+  for (size_t n = 0; n < d.nets.size(); ++n) {
+    s.net_len[n] = ann_net_length(d, static_cast<int>(n));
+    s.cost += s.net_len[n];
+  }
+  long long best_cost = s.cost;
+  // A window of columns sweeps by x, then y; one of rows by y, then x.
+  const bool columns = !d.window.segments.empty() && d.window.segments.front().direction == 1;
+  auto by_yx = [&](int a, int b) {
+    const dlp_comp& ca = d.comps[static_cast<size_t>(a)];
+    const dlp_comp& cb = d.comps[static_cast<size_t>(b)];
+    if (ca.y != cb.y) return ca.y < cb.y;
+    return ca.x != cb.x ? ca.x < cb.x : a < b;
+  };
+  auto by_xy = [&](int a, int b) {
+    const dlp_comp& ca = d.comps[static_cast<size_t>(a)];
+    const dlp_comp& cb = d.comps[static_cast<size_t>(b)];
+    if (ca.x != cb.x) return ca.x < cb.x;
+    return ca.y != cb.y ? ca.y < cb.y : a < b;
+  };
+  std::vector<int> order = s.movables;
+  if (columns) std::sort(order.begin(), order.end(), by_xy);
+  else std::sort(order.begin(), order.end(), by_yx);
+  // The search box grows by the smallest side of a movable each time.
+  int64_t grow_x = dlp_control_int("gp_min_width"), grow_y = dlp_control_int("gp_min_height");
+  if (grow_x <= 0) grow_x = d.window.min_width;
+  if (grow_y <= 0) grow_y = d.window.min_height;
+  const std::vector<int> sweep = order;
+  for (int ci : sweep) {
+    const box_typ own = d.comps[static_cast<size_t>(ci)].placed();
+    int64_t xhi = own.xhi, yhi = own.yhi;
+    std::vector<int> kept;
+    for (int j = 0; j < 4 && kept.size() <= 2; ++j) {
+      xhi += grow_x, yhi += grow_y;
+      kept.clear();
+      // Placed components as they stand now, in the sweep's order.
+      for (int oi : order) {
+        const box_typ b = d.comps[static_cast<size_t>(oi)].placed();
+        if (b.xlo < xhi && b.xhi > own.xlo && b.ylo < yhi && b.yhi > own.ylo) kept.push_back(oi);
+      }
+    }
+    if (kept.size() < 3) continue;
+    if (kept.size() > 5) std::sort(kept.begin(), kept.end(), by_yx);
+    if (const int r = quench_list(s, kept, best_cost)) return r;
+    if (kept.size() > 5) {
+      std::sort(kept.begin(), kept.end(), by_xy);
+      if (const int r = quench_list(s, kept, best_cost)) return r;
+    }
   }
   return 0;
 }

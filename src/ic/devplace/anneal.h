@@ -13,6 +13,13 @@
 // far.  0.
 int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool local);
 
+// Quenching: sweeps the placement in row order and, around each
+// component, tries every order of windows of three or four neighbours,
+// keeping a change only when the rows stay legal and the wire length falls
+// below the best.  rows as for the annealing, kept up to date.  0, or 2
+// when the user stopped the pass.
+int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows);
+
 // T after one cooling step of the mode (1, 2 or any other).
 double dlpdpCoolTemperature(double t, int mode);
 // 1 to accept a cost change at the temperature, else 0.

@@ -164,54 +164,9 @@ long long net_length(const dlp_design& d, int net) {
   return xlo > xhi ? 0 : (xhi - xlo) + (yhi - ylo);
 }
 
-long long length_of_pair(const dlp_design& d, int a, int b) {
-  std::vector<int> nets = d.comp_nets[static_cast<size_t>(a)];
-  for (int n : d.comp_nets[static_cast<size_t>(b)])
-    if (std::find(nets.begin(), nets.end(), n) == nets.end()) nets.push_back(n);
-  long long total = 0;
-  for (int n : nets) total += net_length(d, n);
-  return total;
-}
-
 void set_low(dlp_comp& c, int direction, int64_t low) {
   if (direction == 0) c.x = run_clamp32(low - c.master.xlo);
   else c.y = run_clamp32(low - c.master.ylo);
-}
-
-// Neighbours along the segment trade places, keeping the pair's low end,
-// when the wiring of their nets gets shorter and the pair still fits
-// before the next component; a few sweeps at most.
-void improve_by_swaps(dlp_design& d, const dlp_segment& s, std::vector<int>& order) {
-  const int dir = s.direction;
-  const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
-  auto low_of = [&](int ci) {
-    const box_typ p = d.comps[static_cast<size_t>(ci)].placed();
-    return int64_t{dir == 0 ? p.xlo : p.ylo};
-  };
-  for (int sweep = 0; sweep < 3; ++sweep) {
-    bool improved = false;
-    for (size_t i = 0; i + 1 < order.size(); ++i) {
-      dlp_comp& a = d.comps[static_cast<size_t>(order[i])];
-      dlp_comp& b = d.comps[static_cast<size_t>(order[i + 1])];
-      const int64_t start = low_of(order[i]);
-      const int64_t a_low = grid_line_at_or_above(start + length_along(b, dir) + gap_between(b.type, a.type, dir), s.pitch, seg_lo);
-      int64_t limit = seg_hi;
-      if (i + 2 < order.size())
-        limit = low_of(order[i + 2]) - gap_between(a.type, d.comps[static_cast<size_t>(order[i + 2])].type, dir);
-      if (a_low + length_along(a, dir) > limit) continue;
-      const long long before = length_of_pair(d, order[i], order[i + 1]);
-      const int32_t ax = a.x, ay = a.y, bx = b.x, by = b.y;
-      set_low(b, dir, start);
-      set_low(a, dir, a_low);
-      if (length_of_pair(d, order[i], order[i + 1]) < before) {
-        std::swap(order[i], order[i + 1]);
-        improved = true;
-      } else {
-        a.x = ax, a.y = ay, b.x = bx, b.y = by;
-      }
-    }
-    if (!improved) break;
-  }
 }
 
 // Each component slides along the segment, within the room its neighbours
@@ -346,16 +301,15 @@ int dlp_detail_place(dlp_design& d) {
   // The local annealing, then the annealing of the whole window.
   if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows, true);
   if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows, false);
-  // Stand-in until quenching and the tune-up exist: neighbours in a row
-  // trade places while that shortens the wiring, then each slides to
+  // The greedy quench after the annealing.
+  if (dlp_control_int("dp_run_simultaneous_swap"))
+    if (const int r = dlp_quench_rows(d, rows)) return r;
+  // Stand-in until the tune-up rounds exist: each component slides to
   // where its nets are shortest; the optimizer loop (do_optimizer), the
   // ECO weights and the switches of the align and shift words change
   // nothing yet.
   for (size_t si = 0; si < rows.size(); ++si)
-    if (!rows[si].empty()) {
-      improve_by_swaps(d, d.window.segments[si], rows[si]);
-      slide_to_nets(d, d.window.segments[si], rows[si]);
-    }
+    if (!rows[si].empty()) slide_to_nets(d, d.window.segments[si], rows[si]);
   return 0;
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "ic/devplace/anneal.h"
+#include "ic/devplace/place_model.h"
 #include "ic/devplace/place_random.h"
 #include "ic/devplace/violations.h"
 
@@ -92,6 +94,92 @@ TEST(DevicePlaceViolations, CostsWeighTheAreaByItsKind) {
   // An area too large for 31 bits costs the most, never a negative cost.
   dlp_window_violation huge{7, {-2000000000, -2000000000, 2000000000, 2000000000}, 0, 1, -1};
   EXPECT_EQ(dlpvViolationCost(huge, true, false), INT32_MAX);
+}
+
+// One row 0..200 wide of devices 10 wide, with two fixed anchors outside
+// it at x -100 and 300; nets given as pairs of component names.
+struct quench_case {
+  const char* name;
+  std::vector<std::string> row;  // left to right
+  std::vector<std::pair<std::string, std::string>> nets;
+  std::vector<std::string> expected;  // left to right after quenching, "?" any
+};
+
+dlp_design quench_fixture_design(const quench_case& qc, std::vector<std::vector<int>>& rows) {
+  dlp_design d;
+  auto add = [&](const std::string& name, int32_t x, bool fixed) {
+    dlp_comp c;
+    c.name = name;
+    c.type = 1;
+    c.master = {0, 0, 10, 10};
+    c.x = x;
+    c.fixed = fixed;
+    d.comps.push_back(c);
+  };
+  add("L", -100, true);
+  add("R", 300, true);
+  rows.assign(1, {});
+  for (size_t i = 0; i < qc.row.size(); ++i) {
+    add(qc.row[i], static_cast<int32_t>(20 * i), false);
+    rows[0].push_back(static_cast<int>(d.comps.size() - 1));
+  }
+  auto index = [&](const std::string& n) {
+    for (size_t i = 0; i < d.comps.size(); ++i)
+      if (d.comps[i].name == n) return static_cast<int>(i);
+    return -1;
+  };
+  d.comp_nets.resize(d.comps.size());
+  for (const auto& [a, b] : qc.nets) {
+    dlp_net n;
+    n.pins = {{index(a), 5, 5}, {index(b), 5, 5}};
+    d.comp_nets[static_cast<size_t>(index(a))].push_back(static_cast<int>(d.nets.size()));
+    d.comp_nets[static_cast<size_t>(index(b))].push_back(static_cast<int>(d.nets.size()));
+    d.nets.push_back(n);
+  }
+  dlp_segment s;
+  s.box = {0, 0, 200, 10};
+  s.allowed_types = ~0u;
+  d.window.segments.push_back(s);
+  d.window.min_width = d.window.min_height = 10;
+  d.area = {-200, -10, 400, 20};
+  return d;
+}
+
+TEST(DevicePlaceQuench, WindowsOfNeighboursTakeTheOrderThatShortensTheNets) {
+  const std::vector<quench_case> cases = {
+      {"three reversed", {"A", "B", "C"}, {{"A", "R"}, {"C", "L"}}, {"C", "B", "A"}},
+      {"three already best", {"A", "B", "C"}, {{"A", "L"}, {"C", "R"}}, {"A", "B", "C"}},
+      // Each window takes A further to the right; the others have no nets
+      // and end in any order ("?").
+      {"an end pulled across the row", {"A", "B", "C", "D"}, {{"A", "R"}}, {"?", "?", "?", "A"}},
+      // Reversing three of the four only ties the cost: a change is kept
+      // only when it is strictly better, so the chain stays.
+      {"a chain of four reversed", {"A", "B", "C", "D"}, {{"L", "D"}, {"D", "C"}, {"C", "B"}, {"B", "A"}, {"A", "R"}},
+       {"A", "B", "C", "D"}},
+      {"the middle pair crossed", {"A", "B", "C", "D"}, {{"L", "A"}, {"A", "C"}, {"C", "B"}, {"B", "D"}, {"D", "R"}},
+       {"A", "C", "B", "D"}},
+      {"no nets: nothing moves", {"A", "B", "C", "D"}, {}, {"A", "B", "C", "D"}},
+  };
+  for (const quench_case& qc : cases) {
+    SCOPED_TRACE(qc.name);
+    std::vector<std::vector<int>> rows;
+    dlp_design d = quench_fixture_design(qc, rows);
+    const long long before = dlp_wire_length(d);
+    ASSERT_EQ(dlp_quench_rows(d, rows), 0);
+    // The row list follows the placement, left to right, and the devices
+    // stay apart inside the row.
+    std::vector<std::string> got;
+    int32_t end = 0;
+    for (int ci : rows[0]) {
+      const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+      got.push_back(qc.expected[got.size()] == "?" ? "?" : c.name);
+      EXPECT_GE(c.placed().xlo, end) << c.name;
+      EXPECT_LE(c.placed().xhi, 200) << c.name;
+      end = c.placed().xhi;
+    }
+    EXPECT_EQ(got, qc.expected);
+    EXPECT_LE(dlp_wire_length(d), before);
+  }
 }
 
 }  // namespace
