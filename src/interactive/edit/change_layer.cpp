@@ -19,6 +19,7 @@
 #include "route/push/expel.h"
 #include "route/shield/shield_finish.h"
 #include "runtime/display_hooks.h"
+#include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/work_files.h"
