@@ -4,7 +4,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "database/layers.h"
 #include "database/library.h"
+#include "interactive/edit/change_layer.h"
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
 #include "reader/command_words.h"
@@ -63,7 +65,73 @@ int edit_change_via_command(const char*) { return parse_box_args(change_vias_in_
 int rotate_vias_in_box(int x1, int y1, int x2, int y2) { return edit_rotate_via(x1, y1, x2, y2); }
 int edit_rotate_via_command(const char*) { return parse_box_args(rotate_vias_in_box); }
 
+// A design layer of that name: 0, reported, when there is none; -1,
+// reported, when it is not a signal layer.
+int change_layer_number(const char* name) {
+  const layer_typ* l = find_layer(name);
+  if (!l) {
+    emit_message("layerNotFound", name);
+    return 0;
+  }
+  if (l->index == 0 || layer_record(l->index) != l || !(l->kind_flags & layer_kind_bits::kSignal) || (l->kind_flags & layer_kind_bits::kPower)) {
+    emit_message("layerNotSignal", name);
+    return -1;
+  }
+  return l->index;
+}
+
+// "(layer l)" and "(keepout_layer all_signals | l ...)" items, read until
+// the line ends or a token is no "(".
+int edit_change_layer_params_command(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  int layer = 0, lo = 0, hi = 0;
+  bool layer_given = false, keepout_given = false;
+  while (next_word_is("(")) {
+    if (read_token(&code, token) != 0) return report_expected_parens("", "edit_change_layer_params");
+    if (strcasecmp(token, "layer") == 0) {
+      if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_expected_parens("", "edit_change_layer_params (layer");
+      layer = change_layer_number(token);
+      if (layer <= 0) return 1;
+      if (!next_word_is(")")) return report_expected_parens(token, "edit_change_layer_params (layer");
+      layer_given = true;
+    } else if (strcasecmp(token, "keepout_layer") == 0) {
+      lo = hi = 0;
+      while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0 && strcmp(token, ")") != 0) {
+        if (strcasecmp(token, "all_signals") == 0) {
+          for (int z = 1; z <= design_layer_count; ++z) {
+            const layer_typ* l = layer_record(z);
+            if (!l || !(l->kind_flags & layer_kind_bits::kSignal) || (l->kind_flags & layer_kind_bits::kPower)) continue;
+            if (lo == 0) lo = z;
+            hi = z;
+          }
+          continue;
+        }
+        const int z = change_layer_number(token);
+        if (z == 0) return 1;
+        if (z < 0) continue;
+        lo = lo == 0 ? z : (z < lo ? z : lo);
+        hi = z > hi ? z : hi;
+      }
+      keepout_given = true;
+    } else {
+      emit_message("unrecognizedToken", token, "edit_change_layer_params");
+      return 1;
+    }
+  }
+  set_change_layer_params(layer, layer_given, lo, hi, keepout_given);
+  return 0;
+}
+
+int change_layer_in_box(int x1, int y1, int x2, int y2) { return edit_change_layer(x1, y1, x2, y2, false); }
+int edit_change_layer_command(const char*) { return parse_box_args(change_layer_in_box); }
+int change_layer_extend_in_box(int x1, int y1, int x2, int y2) { return edit_change_layer(x1, y1, x2, y2, true); }
+int edit_change_layer_extend_command(const char*) { return parse_box_args(change_layer_extend_in_box); }
+
 void register_edit_change_commands() {
+  irt_set_handler("edit_change_layer_params", edit_change_layer_params_command);
+  irt_set_handler("edit_change_layer", edit_change_layer_command);
+  irt_set_handler("edit_change_layer_extend", edit_change_layer_extend_command);
   irt_set_handler("edit_change_wire_params", edit_change_wire_params_command);
   irt_set_handler("edit_change_wire", edit_change_wire_command);
   irt_set_handler("edit_change_via_params", edit_change_via_params_command);

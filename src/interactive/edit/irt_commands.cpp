@@ -9,6 +9,7 @@
 #include "database/interactive/irt_state.h"
 #include "database/interactive/mouse.h"
 #include "geometry/check_kinds.h"
+#include "interactive/edit/change_layer.h"
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
 #include "runtime/command_hooks.h"
@@ -65,6 +66,9 @@ const irt_word kFamily[] = {
     {"edit_change_via_params"},
     {"edit_change_wire"},
     {"edit_change_wire_params"},
+    {"edit_change_layer"},
+    {"edit_change_layer_extend"},
+    {"edit_change_layer_params"},
     {"edit_cut"},
     {"edit_delete_net"},
     {"edit_delete_segment"},
@@ -237,6 +241,7 @@ constexpr int kRepairNetMode = 28;
 constexpr int kChangeViaMode = 11;
 constexpr int kRotateViaMode = 12;
 constexpr int kChangeWireMode = 13;
+constexpr int kChangeLayerMode = 44;
 
 struct box_mode {
   int mode;
@@ -247,6 +252,7 @@ const box_mode kBoxModes[] = {
     {20, "edit_delete_io_port"}, {21, "edit_delete_marker"}, {22, "edit_delete_net"},
     {24, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
     {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
+    {kChangeLayerMode, "edit_change_layer"},
 };
 
 std::string point_text(const char* word, int32_t x, int32_t y) {
@@ -309,6 +315,11 @@ bool irt_install_mode(int mode) {
   } else if (mode == kChangeWireMode) {
     gui_set_menu("change_wire");
     enter_change_wire_mode();
+  } else if (mode == kChangeLayerMode) {
+    // Stand-in until the mouse entries carry the event's modifier bits: the
+    // release always runs edit_change_layer, never the extending word.
+    gui_set_menu("change_polygon");
+    enter_change_layer_mode();
   }
   // Stand-in until the layer panel keeps a "_select" toggle for the
   // keepout layer: keepouts are picked whatever the panel shows, so the

@@ -38,6 +38,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/variables.h"
 #include "undo/irt_state_undo.h"
 #include "undo/command_brackets.h"
 #include "undo/edit_cleanup.h"
@@ -606,7 +607,11 @@ int edit_seg_style_command(const char*) {
   int style = read_option("edit_seg_style", {"orth_hori", "diag_vert", "toggle"});
   if (style < 0) return 1;
   if (style == 2) style = irt_globals().seg_style ? 0 : 1;
-  return run_as_undoable_command("edit_seg_style", [&] { irt_set_seg_style(style); });
+  // A preference of the routing clicks, not an edit: undo neither records
+  // nor gives back the style.
+  irt_globals().seg_style = style;
+  gui_set_variable("edit_seg_style", style ? "diag_vert" : "orth_hori", nullptr, 2);
+  return 0;
 }
 
 namespace {
