@@ -51,16 +51,6 @@ bool ann_segment_takes(const dlp_segment& s, const dlp_comp& c) {
   return !s.allowed_orients || (s.allowed_orients & c.orient);
 }
 
-long long ann_net_length(const dlp_design& d, int net) {
-  int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
-  for (const dlp_pin& p : d.nets[static_cast<size_t>(net)].pins) {
-    const dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
-    const int64_t x = int64_t{c.x} + p.ox, y = int64_t{c.y} + p.oy;
-    xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
-  }
-  return xlo > xhi ? 0 : (xhi - xlo) + (yhi - ylo);
-}
-
 struct ann_saved {
   int comp;
   int32_t x, y;
@@ -125,7 +115,7 @@ struct ann_state {
         for (int n : d.comp_nets[static_cast<size_t>(ci)]) {
           if (net_stamp[static_cast<size_t>(n)] == stamp) continue;
           net_stamp[static_cast<size_t>(n)] = stamp;
-          const long long now = ann_net_length(d, n);
+          const long long now = dlp_net_length(d, n);
           saved_nets.emplace_back(n, net_len[static_cast<size_t>(n)]);
           delta += now - net_len[static_cast<size_t>(n)];
           net_len[static_cast<size_t>(n)] = now;
@@ -399,7 +389,7 @@ void ann_restore_best(ann_state& s, const ann_best& b) {
     for (int n : s.d.comp_nets[static_cast<size_t>(ci)]) {
       if (s.net_stamp[static_cast<size_t>(n)] == s.stamp) continue;
       s.net_stamp[static_cast<size_t>(n)] = s.stamp;
-      s.net_len[static_cast<size_t>(n)] = ann_net_length(s.d, n);
+      s.net_len[static_cast<size_t>(n)] = dlp_net_length(s.d, n);
     }
   for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
   s.since_best.clear();
@@ -452,7 +442,7 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
   s.net_len.assign(d.nets.size(), 0);
   s.net_stamp.assign(d.nets.size(), 0);
   for (size_t n = 0; n < d.nets.size(); ++n) {
-    s.net_len[n] = ann_net_length(d, static_cast<int>(n));
+    s.net_len[n] = dlp_net_length(d, static_cast<int>(n));
     s.cost += s.net_len[n];
   }
   const double quit = dlp_control_real("dp_quit_temperature");
@@ -609,7 +599,7 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
   s.net_len.assign(d.nets.size(), 0);
   s.net_stamp.assign(d.nets.size(), 0);
   for (size_t n = 0; n < d.nets.size(); ++n) {
-    s.net_len[n] = ann_net_length(d, static_cast<int>(n));
+    s.net_len[n] = dlp_net_length(d, static_cast<int>(n));
     s.cost += s.net_len[n];
   }
   long long best_cost = s.cost;

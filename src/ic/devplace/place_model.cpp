@@ -259,17 +259,19 @@ int dlp_build_design(dlp_design& d) {
   return 0;
 }
 
+long long dlp_net_length(const dlp_design& d, int net) {
+  int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+  for (const dlp_pin& p : d.nets[static_cast<size_t>(net)].pins) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
+    const int64_t x = int64_t{c.x} + p.ox, y = int64_t{c.y} + p.oy;
+    xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+  }
+  return xlo > xhi ? 0 : (xhi - xlo) + (yhi - ylo);
+}
+
 long long dlp_wire_length(const dlp_design& d) {
   long long total = 0;
-  for (const dlp_net& n : d.nets) {
-    if (!n.considered) continue;
-    int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
-    for (const dlp_pin& p : n.pins) {
-      const dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
-      const int64_t x = int64_t{c.x} + p.ox, y = int64_t{c.y} + p.oy;
-      xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
-    }
-    total += (xhi - xlo) + (yhi - ylo);
-  }
+  for (size_t n = 0; n < d.nets.size(); ++n)
+    if (d.nets[n].considered) total += dlp_net_length(d, static_cast<int>(n));
   return total;
 }

@@ -124,5 +124,7 @@ void dlp_for_each_fence(dlp_fence& f, F&& fn) {
   fn(f);
   for (auto& c : f.children) dlp_for_each_fence(*c, fn);
 }
-// Half-perimeter wire length of the model's considered nets.
+// Half-perimeter wire length of one net (0 for a net without pins), and
+// the sum over the model's considered nets.
+long long dlp_net_length(const dlp_design& d, int net);
 long long dlp_wire_length(const dlp_design& d);

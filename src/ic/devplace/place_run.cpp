@@ -154,16 +154,6 @@ int run_with(const char* word, const std::vector<switch_setting>& settings, int 
   return 0;
 }
 
-long long net_length(const dlp_design& d, int net) {
-  int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
-  for (const dlp_pin& p : d.nets[static_cast<size_t>(net)].pins) {
-    const dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
-    const int64_t x = int64_t{c.x} + p.ox, y = int64_t{c.y} + p.oy;
-    xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
-  }
-  return xlo > xhi ? 0 : (xhi - xlo) + (yhi - ylo);
-}
-
 void set_low(dlp_comp& c, int direction, int64_t low) {
   if (direction == 0) c.x = run_clamp32(low - c.master.xlo);
   else c.y = run_clamp32(low - c.master.ylo);
@@ -212,7 +202,7 @@ void slide_to_nets(dlp_design& d, const dlp_segment& s, const std::vector<int>& 
     }
     auto length_here = [&]() {
       long long total = 0;
-      for (int n : d.comp_nets[static_cast<size_t>(order[i])]) total += net_length(d, n);
+      for (int n : d.comp_nets[static_cast<size_t>(order[i])]) total += dlp_net_length(d, n);
       return total;
     };
     long long best = length_here();

@@ -270,9 +270,7 @@ term_typ* make_pair_fat_pin(net_typ* net, const term_typ* a, const term_typ* b) 
       for (int z = std::max<int>(1, s->zlo); z <= std::min<int>(design_layer_count, s->zhi); ++z) {
         box_typ& bx = boxes[static_cast<size_t>(z)];
         if (!members[static_cast<size_t>(z)] && !touched[static_cast<size_t>(z)]) bx = {s->xlo, s->ylo, s->xhi, s->yhi};
-        else
-          bx = {std::min(bx.xlo, s->xlo), std::min(bx.ylo, s->ylo), std::max(bx.xhi, s->xhi),
-                std::max(bx.yhi, s->yhi)};
+        else bx.unite(s->xlo, s->ylo, s->xhi, s->yhi);
         touched[static_cast<size_t>(z)] = true;
       }
     }
@@ -289,14 +287,17 @@ term_typ* make_pair_fat_pin(net_typ* net, const term_typ* a, const term_typ* b) 
     shape_typ* s = create_rect_shape(nullptr, OBJ_TERM, bx.xlo, bx.ylo, bx.xhi, bx.yhi, z, z);
     s->next = head;
     head = s;
-    all = hi ? box_typ{std::min(all.xlo, bx.xlo), std::min(all.ylo, bx.ylo), std::max(all.xhi, bx.xhi),
-                       std::max(all.yhi, bx.yhi)}
-             : bx;
+    if (hi) all.unite(bx);
+    else all = bx;
     if (!hi) hi = z;
     lo = z;
   }
-  term_typ* t = new_terminal_template(METAL, static_cast<int32_t>((int64_t{all.xlo} + all.xhi) / 2),
-                                      static_cast<int32_t>((int64_t{all.ylo} + all.yhi) / 2), lo, hi, 0.0);
+  return pair_terminal_from_shapes(net, head, static_cast<int32_t>((int64_t{all.xlo} + all.xhi) / 2),
+                                   static_cast<int32_t>((int64_t{all.ylo} + all.yhi) / 2), lo, hi);
+}
+
+term_typ* pair_terminal_from_shapes(net_typ* net, shape_typ* head, int32_t x, int32_t y, int lo, int hi) {
+  term_typ* t = new_terminal_template(METAL, x, y, lo, hi, 0.0);
   if (!t) {
     delete_shape_chain(head, false);
     return nullptr;

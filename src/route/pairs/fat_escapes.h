@@ -84,6 +84,9 @@ int add_escape_rect_left(term_typ* fat_pin, const shape_typ* pad, int32_t compon
 // where both members have copper, a rectangle over both pads; none when
 // no layer has both.
 term_typ* make_pair_fat_pin(net_typ* net, const term_typ* a, const term_typ* b);
+// A fat terminal of the net at (x, y) on layers lo..hi owning the chain of
+// shapes, zoned; null (the chain freed) when no terminal can be made.
+term_typ* pair_terminal_from_shapes(net_typ* net, shape_typ* head, int32_t x, int32_t y, int lo, int hi);
 
 // Whether the "enlarge_term" setting or an earlier stretch of one of the
 // members allows the pads of a fat pin to be stretched.

@@ -149,16 +149,7 @@ term_typ* make_pair_exit_square(net_typ* net, const term_typ* a, const term_typ*
     hi = z;
   }
   if (!head) return nullptr;
-  term_typ* t = new_terminal_template(METAL, ex, ey, lo, hi, 0.0);
-  if (!t) {
-    delete_shape_chain(head, false);
-    return nullptr;
-  }
-  net->addTerm(t);
-  for (shape_typ* s = head; s; s = s->next) s->setOwner(t, OBJ_TERM);
-  t->shape = head;
-  zone_shape_chain(head);
-  return t;
+  return pair_terminal_from_shapes(net, head, ex, ey, lo, hi);
 }
 
 // The pair's gap and fat width on every layer, for stretching pads.
