@@ -179,8 +179,10 @@ void print_routing_history(FILE* f, const char* p, bool details, bool violations
     int ph, pm, ps, th, tm, ts;
     split_hms(0, pass, &ph, &pm, &ps);
     split_hms(0, total, &th, &tm, &ts);
-    out_fprintf(f, "%s%s|%3d|%6d|%6d|%4d|%5d|%5d|%5d|%4d|%s|%3d:%02d:%02d|%3d:%02d:%02d|", p, name, n, r->crossovers,
-                r->clearances, r->failed, r->unroutes, r->total_vias, r->crosstalk, r->length_violations, red, ph,
+    // The conflict columns count pairs of objects, as the check and the
+    // pass's own log line print them; the router weighs every piece.
+    out_fprintf(f, "%s%s|%3d|%6d|%6d|%4d|%5d|%5d|%5d|%4d|%s|%3d:%02d:%02d|%3d:%02d:%02d|", p, name, n,
+                r->reported_crossovers, r->reported_clearances, r->failed, r->unroutes, r->total_vias, r->crosstalk, r->length_violations, red, ph,
                 pm, ps, th, tm, ts);
     if (len) {
       double ratio = r->length_ratio * 100.0 - 0.05;

@@ -373,10 +373,11 @@ int tabulate_routing(FILE* file) {
   out_fprintf(file, " at vias=%ld ", static_cast<long>(s.via_junctions));
   out_fprintf(file, " Total Vias=%ld\n", static_cast<long>(s.total_vias));
   if (last_pass_record) {
+    // Pairs of objects, as the check prints them.
     const route_pass_record* p = last_pass_record;
     out_fprintf(file, " Conflicts=%d   Crossovers=%d, Clearances=%d, Crosstalk=%d, Length=%d\n",
-                p->crossovers + p->clearances + p->crosstalk + p->length_violations, p->crossovers, p->clearances,
-                p->crosstalk, p->length_violations);
+                p->reported_crossovers + p->reported_clearances + p->crosstalk + p->length_violations,
+                p->reported_crossovers, p->reported_clearances, p->crosstalk, p->length_violations);
   }
   out_fprintf(file, " Manhattan length=%9.3f ", s.manhattan);
   out_fprintf(file, " Horizontal=%9.3f ", s.manhattan_h);
@@ -584,8 +585,8 @@ void write_regression_line(FILE* file, bool placement, bool short_form, const ch
     long seconds = 0;
     for (const route_pass_record* r = first_pass_record; r; r = r->next)
       if (r->end_time > r->start_time) seconds += r->end_time - r->start_time;
-    std::fprintf(file, "%5d %5d %5d %5d %5d %3ld:%02ld:%02ld %5d ", last ? last->crossovers : 0,
-                 last ? last->clearances : 0, last ? last->crosstalk : 0, last ? last->length_violations : 0,
+    std::fprintf(file, "%5d %5d %5d %5d %5d %3ld:%02ld:%02ld %5d ", last ? last->reported_crossovers : 0,
+                 last ? last->reported_clearances : 0, last ? last->crosstalk : 0, last ? last->length_violations : 0,
                  router_run_count, seconds / 3600, (seconds / 60) % 60, seconds % 60, count_vias());
     double routed = 0.0;
     for (const summary_layer_figures& l : s.layers) routed += l.length;

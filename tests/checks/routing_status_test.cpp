@@ -42,14 +42,14 @@ class History : public ::testing::Test {
     set_output_directory(".");
     std::filesystem::remove_all(dir);
   }
-  // A pass of the kind with its crossing and clearance conflicts and its
-  // CPU seconds.
+  // A pass of the kind with its crossing and clearance conflicts (each
+  // pair of objects meeting in one piece) and its CPU seconds.
   route_pass_record& pass(int kind, int cross, int clear, long seconds = 0) {
     records.emplace_back(std::make_unique<route_pass_record>());
     route_pass_record& r = *records.back();
     r.pass_kind = kind;
-    r.crossovers = cross;
-    r.clearances = clear;
+    r.crossovers = r.reported_crossovers = cross;
+    r.clearances = r.reported_clearances = clear;
     r.start_time = elapsed;
     r.end_time = elapsed += seconds;
     if (last_pass_record) last_pass_record->next = &r;
@@ -126,6 +126,13 @@ TEST_F(History, TableRowsNumberPassesAndNameTrackRoutes) {
   EXPECT_EQ(rows[6], "| Clean    |  2|     0|     1|   0|    0|    0|    0|   0|   |  0:00:01|  1:02:10|");
   EXPECT_EQ(rows[7], "| Filter   |  3|     1|     1|   0|    0|    0|    0|   0| 80|  0:00:00|  1:02:10|");
   EXPECT_EQ(rows[8], "| Conflicts between polygon wires and fixed objects:   4");
+
+  // Where objects meet in several pieces (a wire against a pad on both
+  // layers) the row shows the pairs of objects, as the check and the pass's
+  // log line print them, not the pieces the router weighs.
+  last_pass_record->crossovers = 3;
+  last_pass_record->clearances = 6;
+  EXPECT_EQ(lines(table())[7], "| Filter   |  3|     1|     1|   0|    0|    0|    0|   0| 80|  0:00:00|  1:02:10|");
 
   // Following a track route, the first two clean passes are track routes
   // and keep the pass number.

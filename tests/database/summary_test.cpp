@@ -203,7 +203,10 @@ TEST_F(summary_fixture, TableInFileAndMessages) {
   term_typ* q = pin(n, 10 * kMil, 0);
   b.wire(n, p, q, 1, kMil, {{0, 0}, {10 * kMil, 0}});
   route_pass_record pass;
-  pass.crossovers = 1, pass.clearances = 2, pass.crosstalk = 3, pass.length_violations = 4;
+  // The router weighs every piece (a wire against a pad on two layers is
+  // two); the statistics show the pairs of objects, as the check prints them.
+  pass.crossovers = 2, pass.clearances = 5;
+  pass.reported_crossovers = 1, pass.reported_clearances = 2, pass.crosstalk = 3, pass.length_violations = 4;
   last_pass_record = &pass;
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);

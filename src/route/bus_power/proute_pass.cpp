@@ -226,6 +226,9 @@ void proute_pass() {
   time_level(-1, nullptr, nullptr);
   route_status.crossovers = proute_counters.crossings;
   route_status.clearances = proute_counters.clearances;
+  // The power router counts its own conflicts; they are the figures shown.
+  route_status.reported_crossovers = proute_counters.crossings;
+  route_status.reported_clearances = proute_counters.clearances;
   route_status.crosstalk = proute_counters.crosstalk;
   route_status.length_violations = proute_counters.length_violations;
   record_pass_counts(34, start, proute_counters.attempts, proute_counters.successes, proute_counters.failures,
