@@ -17,6 +17,7 @@
 #include "database/pad_outlines.h"
 #include "database/properties.h"
 #include "database/virtual_pin_regions.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/routing/tile_defaults.h"
 #include "database/routing/wire_end_index.h"
@@ -173,8 +174,9 @@ void term_typ::init(int32_t nx, int32_t ny, int low, int high, double degrees) {
 
 void term_typ::detachShapes() {
   forget_term_outlines(this);
-  if (shape) delete_shape_chain(shape, false);
-  shape = nullptr;
+  // Through the owners' one release, so that no conflict marker is left
+  // naming a pad that a re-placed component built again.
+  release_owned_shape(this, false);
 }
 
 // -- tagged storage ---------------------------------------------------------------

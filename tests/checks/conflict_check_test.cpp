@@ -15,6 +15,7 @@
 #include "checks/conflict_markers.h"
 #include "checks/penalty_query.h"
 #include "database/net.h"
+#include "database/shapes/shape_chains.h"
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -237,11 +238,13 @@ TEST(ConflictCheck, ZigZagBoardAgreesWithBruteForce) {
 }
 
 // A marker names the two shapes in conflict; when the clean-up deletes a
-// via or a wire, the marker must go with its shapes, or the routing summary
-// reads freed memory through it.
+// via or a wire, or a re-placed component builds its pads again, the marker
+// must go with its shapes, or the routing summary reads freed memory
+// through it.
 TEST(ConflictCheck, MarkersGoWithTheShapesTheyName) {
-  for (const bool delete_the_via : {true, false}) {
-    SCOPED_TRACE(delete_the_via ? "via deleted" : "wire deleted");
+  enum class freed { via, wire, pads_built_again };
+  for (const freed how : {freed::via, freed::wire, freed::pads_built_again}) {
+    SCOPED_TRACE(how == freed::via ? "via deleted" : how == freed::wire ? "wire deleted" : "pads built again");
     check_board board;
     net_typ* a = board.net("A");
     net_typ* b = board.net("B");
@@ -253,10 +256,14 @@ TEST(ConflictCheck, MarkersGoWithTheShapesTheyName) {
       check_all_conflicts(0);
     }
     ASSERT_EQ(count_conflict_markers(), 1);
-    if (delete_the_via)
+    if (how == freed::via) {
       del_term(v, false, true);
-    else
+    } else if (how == freed::wire) {
       release_owned_shape(w, true);
+    } else {
+      unzone_shape_chain(v->shape);
+      v->detachShapes();
+    }
     EXPECT_EQ(count_conflict_markers(), 0);
   }
 }
