@@ -335,6 +335,18 @@ void drop_deleted_wire(net_typ* net, wire_typ* previous, wire_typ* wire) {
   // unlinked; a later walk of their links would read the freed wire.
   for (term_typ* end : {wire->from, wire->to})
     if (end && !end->linksStale()) end->removeLink(wire);
+  // A guide's path built before the wire was deleted still lists it; the
+  // next rebuild of the runs frees those paths and would read the freed wire.
+  for (guide_typ* g = net->first_guides; g; g = g->next)
+    for (link_typ** cell = &g->path; *cell;) {
+      if ((*cell)->item == wire) {
+        link_typ* gone = *cell;
+        *cell = gone->next;
+        free_link(gone);
+      } else {
+        cell = &(*cell)->next;
+      }
+    }
   release_owned_shape(wire, true);
   destroy_wire(0, wire);
   if (net->connection_count > 0) --net->connection_count;
