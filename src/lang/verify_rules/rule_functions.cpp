@@ -102,6 +102,16 @@ bool inside_block(const char* fn) {
   return false;
 }
 
+// How a rule function with inputs opens its call: inside a block, one call
+// deeper, and with at least one input, else said once.
+bool open_rule_call(ilValue args, const char* fn) {
+  if (!inside_block(fn)) return false;
+  enter_call();
+  if (args != ilNil) return true;
+  vcMessageKey("vcRequireInput", fn);
+  return false;
+}
+
 // A layer argument: a variable holding a layer object, a technology layer's
 // name, or a nested rule function's call.
 bool layer_argument(ilValue form, const char* fn, std::vector<int>& out);
@@ -326,16 +336,11 @@ ilValue rule_drc(ilValue args) {
 
 // geomAnd, geomAndNot, geomOr, geomXor: two layers (geomOr: one or more).
 ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
-  if (!inside_block(fn)) return ilNil;
+  if (!open_rule_call(args, fn)) return ilNil;
   verify::task t;
   t.kind = verify::task_kind::combine;
   t.statement = verify::vcStatementCounter;
   t.op = op;
-  enter_call();
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInput", fn);
-    return ilNil;
-  }
   const std::string name(fn, std::strlen(fn) - 2);
   if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
   const long count = ilLength(args);
@@ -378,12 +383,7 @@ ilValue rule_xor(ilValue args) { return combine_rule(args, "geomXor()", verify::
 // geomGetPolygon: one layer; the figures chosen keep their layer's nets, the
 // complement, the holes and the filled figures are new shapes and have none.
 ilValue shape_rule(ilValue args, const char* fn, verify::task_kind kind, verify::shape_op op) {
-  if (!inside_block(fn)) return ilNil;
-  enter_call();
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInput", fn);
-    return ilNil;
-  }
+  if (!open_rule_call(args, fn)) return ilNil;
   verify::task t;
   t.kind = kind;
   t.statement = verify::vcStatementCounter;
@@ -465,12 +465,7 @@ void read_relation_options(ilValue forms, const char* fn, relation_options kind,
 }
 
 ilValue relation_rule_call(ilValue args, const char* fn, verify::relation rel, relation_options kind) {
-  if (!inside_block(fn)) return ilNil;
-  enter_call();
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInput", fn);
-    return ilNil;
-  }
+  if (!open_rule_call(args, fn)) return ilNil;
   verify::task t;
   t.kind = verify::task_kind::relation;
   t.statement = verify::vcStatementCounter;
@@ -514,12 +509,7 @@ KV_RELATION_RULE(rule_coin_only, "geomCoinOnly()", coin_only, any)
 // no task of its own.
 ilValue rule_cat(ilValue args) {
   const char* fn = "geomCat()";
-  if (!inside_block(fn)) return ilNil;
-  enter_call();
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInput", fn);
-    return ilNil;
-  }
+  if (!open_rule_call(args, fn)) return ilNil;
   std::vector<int> members;
   for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest))
     if (!layer_argument(ilCar(rest), fn, members)) return ilNil;
