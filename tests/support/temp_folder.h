@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // $TMPDIR, else "/tmp", without a trailing "/".
 std::filesystem::path temp_parent();
@@ -21,6 +22,14 @@ std::filesystem::path make_temp_file(const std::string& prefix, const std::strin
 
 // A folder made by make_temp_folder for the life of the object; it goes,
 // with what the test wrote into it, when the object does.
+// A test process that is killed (a time limit, an interrupted run) or
+// stopped by the memory checker never reaches the destructors that take its
+// folders away.  This hands the folders to a small process outside the
+// test's process tree, which waits for the calling process to end and then
+// removes each folder that is still the one made (the same file, not another
+// made since under that name).  Call it once, before any thread starts.
+void remove_when_process_ends(const std::vector<std::filesystem::path>& folders);
+
 // TMPDIR set to the value for the life of the object, then as it was.
 class tmpdir_setting {
  public:

@@ -1,11 +1,13 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/run_program.h"
 
@@ -86,4 +88,62 @@ TEST(TempFolder, WritingToTheWorkingFolderLeavesNothingWhereTheRunStarted) {
   ASSERT_TRUE(r.succeeded());
   fs::remove(started_in / "run.out");
   EXPECT_TRUE(fs::is_empty(started_in.path()));
+}
+
+// A test process that dies without reaching the end of main (killed at a
+// time limit, stopped by the memory checker) still leaves nothing in the
+// temporary folder; a folder made since under the same name is someone
+// else's and stays.
+TEST(TempFolder, AKilledTestProcessLeavesNothingButWhatOthersMadeSince) {
+  if (const char* how = std::getenv("KV_DIE_HOW")) {
+    const fs::path own_tmp = temp_parent();
+    std::ofstream(own_tmp / "half_written.txt") << "mine";
+    if (std::string(how) == "replaced") {
+      // Moved aside rather than removed, so that the new folder cannot be
+      // given the old one's file number.
+      fs::rename(own_tmp, own_tmp.string() + ".moved");
+      fs::create_directory(own_tmp);
+      std::ofstream(own_tmp / "other.txt") << "made since";
+    }
+    ::raise(SIGKILL);
+  }
+  struct row {
+    const char* how;
+    bool other_file_stays;
+  };
+  for (const row& r : {row{"killed", false}, row{"replaced", true}}) {
+    const size_t stays = r.other_file_stays ? 4u : 0u;
+    SCOPED_TRACE(r.how);
+    temp_folder given("kv_given_");
+    temp_folder outside("kv_outside_");
+    const program_result run = run_program({{fs::read_symlink("/proc/self/exe").string(),
+                                             "--gtest_filter=TempFolder.AKilledTestProcess*"},
+                                            {},
+                                            {},
+                                            outside / "run.out",
+                                            {"KV_DIE_HOW=" + std::string(r.how), "TMPDIR=" + given.str(),
+                                             "KV_TEST_STARTED_BY_TEST="}});
+    EXPECT_EQ(run.signal, SIGKILL);
+    // The watcher runs on its own after the process is gone.
+    std::vector<fs::path> left;
+    for (int wait = 0; wait < 100; ++wait) {
+      // The watcher may be removing while this looks: a listing that meets a
+      // vanished entry is taken again.
+      left.clear();
+      std::error_code gone;
+      for (fs::recursive_directory_iterator e(given.path(), gone), end; !gone && e != end; e.increment(gone))
+        left.push_back(e->path());
+      if (!gone && left.size() == stays) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (r.other_file_stays) {
+      // The moved folder with its file, the new one with the other's.
+      ASSERT_EQ(left.size(), stays);
+      bool other = false;
+      for (const fs::path& p : left) other = other || p.filename() == "other.txt";
+      EXPECT_TRUE(other);
+    } else {
+      EXPECT_TRUE(left.empty()) << left.front();
+    }
+  }
 }

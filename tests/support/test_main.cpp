@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   // the one it was given, and takes the folder away when it ends.
   const temp_folder own_tmp("kv_test_run_");
   const tmpdir_setting tmpdir(own_tmp.str());
+  // A process that never reaches the end of main (killed at a time limit,
+  // stopped by the memory checker) still takes its folders away.
+  remove_when_process_ends({own_working.path(), own_tmp.path()});
   anchor_report_path(std::filesystem::current_path());
   // A test that starts its own program as a child gives it a working folder
   // on purpose (the folder of the files it hands over); such a child stays
