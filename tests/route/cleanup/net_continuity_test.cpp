@@ -193,9 +193,14 @@ TEST_F(net_continuity, CleanPowerWiresPurgesAndCounts) {
   term_typ* a = pin_at(n, 0, 0);
   term_typ* c = pin_at(n, 100, 0);
   term_typ* d = pin_at(n, 200, 0);
-  routed(n, a, c);
+  wire_typ* kept = routed(n, a, c);
   wire_typ* gone = routed(n, c, d);
   wire_typ* open = b.wire(n, a, d, 0, 0, {});
+  // A guide laid before the wire was deleted lists it in its path; the next
+  // rebuild of the runs walks that path.
+  guide_typ* g = add_guide(n, a, d);
+  g->path = new_link_cell(kept);
+  g->path->next = new_link_cell(gone);
   gone->setType(WIRE_DELETED);
   int count = -1;
   clean_power_wires(n, &count);
@@ -205,6 +210,10 @@ TEST_F(net_continuity, CleanPowerWiresPurgesAndCounts) {
   int wires = 0;
   for (wire_typ* w = n->first_wire; w; w = w->next_in_net) ++wires;
   EXPECT_EQ(wires, 2) << "the deleted wire left the list";
+  int listed = 0;
+  for (const link_typ* l = g->path; l; l = l->next, ++listed)
+    EXPECT_EQ(static_cast<const wire_typ*>(l->item)->net(), n) << "the guide lists only wires that still exist";
+  EXPECT_EQ(listed, 1);
 }
 
 TEST_F(net_continuity, ALonePointOfASignalNetGoesQuietlyWithItsOpenConnection) {
