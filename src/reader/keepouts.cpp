@@ -106,11 +106,14 @@ polygon_typ* make_polygon_object(shape_typ** chain) {
   return new polygon_typ(nullptr, first, true, first->next && !first->next->next);
 }
 
+}  // namespace
+
 // The windows of a keepout that is no polygon object are subtracted from
 // its shapes once they are all read: the shapes become rectangles (a large
 // circle or a polygon decomposed) with the windows cut out.  A shape that
-// cannot be made rectangles (a path, a small circle) stays whole.
-shape_typ* cut_windows_from_keepout(shape_typ* shapes, const std::vector<shape_typ*>& windows) {
+// cannot be made rectangles (a path, a small circle) stays whole.  A
+// keepout's pieces keep a unit off the window; copper's abut it.
+shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting) {
   if (!shapes || windows.empty()) return shapes;
   shape_typ* rects = nullptr;
   if (shapes->shapeKind() == RECTANGLE && !shapes->next) {
@@ -131,12 +134,34 @@ shape_typ* cut_windows_from_keepout(shape_typ* shapes, const std::vector<shape_t
     append_shape(&cutters, inside);
   }
   shape_typ* cut = nullptr;
-  cut_windows_from_rects(&cut, rects, cutters, 0);
+  if (abutting) {
+    // Copper: the pieces meet each other and the window's edge exactly, so
+    // no slit opens between them.
+    cut = rects;
+    for (const shape_typ* w = cutters; w; w = w->next) {
+      shape_typ* kept = nullptr;
+      for (shape_typ* r = cut; r;) {
+        shape_typ* next = r->next;
+        r->next = nullptr;
+        shape_typ* pieces = nullptr;
+        const bool overlaps = r->xlo < w->xhi && w->xlo < r->xhi && r->ylo < w->yhi && w->ylo < r->yhi;
+        if (!overlaps || !cut_rect_by_window(w->xlo, w->ylo, w->xhi, w->yhi, r, &pieces)) pieces = r;
+        while (pieces) {
+          shape_typ* n = pieces->next;
+          pieces->next = kept;
+          kept = pieces;
+          pieces = n;
+        }
+        r = next;
+      }
+      cut = kept;
+    }
+  } else {
+    cut_windows_from_rects(&cut, rects, cutters, 0);
+  }
   delete_shape_chain(cutters, false);
   return cut;
 }
-
-}  // namespace
 
 int keepout_owner_kind(const char* keyword) {
   for (const keepout_kind_entry& k : kKinds)
@@ -380,7 +405,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
     if (result != 0) return 1;
   }
-  if (!polygon) shapes = cut_windows_from_keepout(shapes, windows);
+  if (!polygon) shapes = cut_windows_from_area(shapes, windows, false);
   if (startup.image_sampler) {
     delete_shape_chain(shapes, false);
     return 0;

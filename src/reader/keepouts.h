@@ -31,6 +31,12 @@ int keepout_owner_kind(const char* keyword);
 int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const keepout_read_flags& flags);
 // Reads "(" shape ")": the window, a copy of the shape with owner kind 25.
 int read_window(shape_typ** window);
+// The area (one rectangle, or one polygon or circle) as rectangles with the
+// windows cut out; the area's chain is taken or given back as it was when
+// it cannot be cut (a path, a chain of several shapes).  The windows stay
+// the caller's.  Abutting pieces (copper) meet the window's edge and each
+// other exactly; otherwise (a keepout) they keep a unit off the window.
+shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting);
 
 // A design keepout: its net (special, carrying one AREA terminal), its
 // sequence number in reading order and the marks of its type and attributes.
