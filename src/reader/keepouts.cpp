@@ -175,8 +175,17 @@ void number_design_keepout(net_typ* net) {
   if (design_keepout* k = keepout_of(net)) k->sequence = ++the_keepout_reader_state().sequence;
 }
 
+const std::vector<int>& deleted_keepout_numbers() { return the_keepout_reader_state().deleted; }
+
 void drop_design_keepout(net_typ* net) {
   std::vector<design_keepout>& list = the_keepout_reader_state().keepouts;
+  // A keepout of the design that goes stays gone in the session written
+  // next; one a numbered keepout replaces takes its number off again.
+  auto& deleted = the_keepout_reader_state().deleted;
+  for (const design_keepout& k : list)
+    if (k.net == net && !k.user && k.sequence > 0 &&
+        std::find(deleted.begin(), deleted.end(), k.sequence) == deleted.end())
+      deleted.push_back(k.sequence);
   list.erase(std::remove_if(list.begin(), list.end(), [net](const design_keepout& k) { return k.net == net; }),
              list.end());
 }
@@ -214,7 +223,8 @@ bool delete_numbered_keepout(int sequence) {
     if (k.sequence == sequence && k.net) net = k.net;
   if (!net || !remove_keepout_net_hook) return false;
   remove_keepout_net_hook(net);
-  the_keepout_reader_state().deleted.push_back(sequence);
+  auto& deleted = the_keepout_reader_state().deleted;
+  if (std::find(deleted.begin(), deleted.end(), sequence) == deleted.end()) deleted.push_back(sequence);
   return true;
 }
 
@@ -294,6 +304,9 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
   // In image-sampler mode the shapes are read and not kept.
   if (flags.make_terminal && !startup.image_sampler) {
     if (existing) {
+      // The design's keepout of that name takes new shapes: a session
+      // written next carries them.
+      if (flags.interactive || flags.numbers_name_keepouts) existing->replaced = true;
       net = existing->net;
       term = net->first_term;
       if (term) {
@@ -430,9 +443,17 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
     record.net = net;
     const int given = record.sequence;
+    // A keepout a command or a session adds is the user's, named rather
+    // than numbered; one that names a number stands for the design's.
+    record.user = (flags.interactive || flags.numbers_name_keepouts) && !record.numbered;
+    record.replaced = flags.numbers_name_keepouts && record.numbered;
     the_keepout_reader_state().keepouts.push_back(record);
-    if (!flags.interactive) number_design_keepout(net);
-    if (given) the_keepout_reader_state().keepouts.back().sequence = given;
+    if (!flags.interactive && !record.user) number_design_keepout(net);
+    if (given) {
+      the_keepout_reader_state().keepouts.back().sequence = given;
+      auto& deleted = the_keepout_reader_state().deleted;
+      deleted.erase(std::remove(deleted.begin(), deleted.end(), given), deleted.end());
+    }
   }
   return 0;
 }

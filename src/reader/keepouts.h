@@ -46,6 +46,11 @@ struct design_keepout {
   int sequence = 0;
   bool numbered = false;  // the sequence number was given
   bool anonymous = false;
+  // Made in this run by a command or a session, not read with the design:
+  // it has no sequence number of the design's and goes by its name.
+  bool user = false;
+  // A keepout of the design that a numbered keepout of this run replaced.
+  bool replaced = false;
   uint32_t type_word = 0;
   uint32_t attr_word = 0;
 };
@@ -72,3 +77,6 @@ bool delete_numbered_keepout(int sequence);
 // number no keepout has fails the read after a message; otherwise it is
 // passed over.  0, or 1 after the report.
 int read_deleted_keepouts(bool must_exist);
+// The sequence numbers of the design's keepouts deleted in this run, each
+// once, in the order deleted.
+const std::vector<int>& deleted_keepout_numbers();
