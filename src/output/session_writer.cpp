@@ -49,8 +49,9 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
   w.put(" (base_design %s)\n", path_text(base).c_str());
   if (w.failed || write_history_section(f, comment) != 0) return 1;
   if (placement_hooks::same_name_nets_changed() && placement_hooks::write_session_parser(f) != 0) return 1;
-  // Stand-in until the structure changes of a session are kept: their
-  // section is not written.
+  // The keepouts the session added, replaced or deleted; in image-sampler
+  // mode the structure's keepouts are not kept to begin with.
+  if (!startup.image_sampler && placement_hooks::write_session_structure(f) != 0) return 1;
   // A library that cannot be written does not stop the session.
   if (identical_pins_changed) placement_hooks::write_session_library(f);
   if (placement_changed() || session_placement_read() || (flags & write_flags::kPlacement) ||

@@ -231,8 +231,8 @@ void write_polygon_record(file_writer& w, const term_typ* t, bool force_net) {
     put_descriptor(w, s, end);
     s = end;
   }
-  // Stand-in until the reader cuts windows out of wiring areas: no
-  // (window ...) clause is written.
+  // No (window ...) clause: the reader cuts a wiring area's windows out of
+  // its copper, so the rectangles written leave the holes open.
   const via_marks marks = terminal_wiring_marks(t);
   if (marks.supply) w.put(" (supply)");
   if (t->pnet && (force_net || !net_is_special(t->pnet)))

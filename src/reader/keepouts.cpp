@@ -106,11 +106,14 @@ polygon_typ* make_polygon_object(shape_typ** chain) {
   return new polygon_typ(nullptr, first, true, first->next && !first->next->next);
 }
 
+}  // namespace
+
 // The windows of a keepout that is no polygon object are subtracted from
 // its shapes once they are all read: the shapes become rectangles (a large
 // circle or a polygon decomposed) with the windows cut out.  A shape that
-// cannot be made rectangles (a path, a small circle) stays whole.
-shape_typ* cut_windows_from_keepout(shape_typ* shapes, const std::vector<shape_typ*>& windows) {
+// cannot be made rectangles (a path, a small circle) stays whole.  A
+// keepout's pieces keep a unit off the window; copper's abut it.
+shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting) {
   if (!shapes || windows.empty()) return shapes;
   shape_typ* rects = nullptr;
   if (shapes->shapeKind() == RECTANGLE && !shapes->next) {
@@ -131,12 +134,34 @@ shape_typ* cut_windows_from_keepout(shape_typ* shapes, const std::vector<shape_t
     append_shape(&cutters, inside);
   }
   shape_typ* cut = nullptr;
-  cut_windows_from_rects(&cut, rects, cutters, 0);
+  if (abutting) {
+    // Copper: the pieces meet each other and the window's edge exactly, so
+    // no slit opens between them.
+    cut = rects;
+    for (const shape_typ* w = cutters; w; w = w->next) {
+      shape_typ* kept = nullptr;
+      for (shape_typ* r = cut; r;) {
+        shape_typ* next = r->next;
+        r->next = nullptr;
+        shape_typ* pieces = nullptr;
+        const bool overlaps = r->xlo < w->xhi && w->xlo < r->xhi && r->ylo < w->yhi && w->ylo < r->yhi;
+        if (!overlaps || !cut_rect_by_window(w->xlo, w->ylo, w->xhi, w->yhi, r, &pieces)) pieces = r;
+        while (pieces) {
+          shape_typ* n = pieces->next;
+          pieces->next = kept;
+          kept = pieces;
+          pieces = n;
+        }
+        r = next;
+      }
+      cut = kept;
+    }
+  } else {
+    cut_windows_from_rects(&cut, rects, cutters, 0);
+  }
   delete_shape_chain(cutters, false);
   return cut;
 }
-
-}  // namespace
 
 int keepout_owner_kind(const char* keyword) {
   for (const keepout_kind_entry& k : kKinds)
@@ -150,8 +175,17 @@ void number_design_keepout(net_typ* net) {
   if (design_keepout* k = keepout_of(net)) k->sequence = ++the_keepout_reader_state().sequence;
 }
 
+const std::vector<int>& deleted_keepout_numbers() { return the_keepout_reader_state().deleted; }
+
 void drop_design_keepout(net_typ* net) {
   std::vector<design_keepout>& list = the_keepout_reader_state().keepouts;
+  // A keepout of the design that goes stays gone in the session written
+  // next; one a numbered keepout replaces takes its number off again.
+  auto& deleted = the_keepout_reader_state().deleted;
+  for (const design_keepout& k : list)
+    if (k.net == net && !k.user && k.sequence > 0 &&
+        std::find(deleted.begin(), deleted.end(), k.sequence) == deleted.end())
+      deleted.push_back(k.sequence);
   list.erase(std::remove_if(list.begin(), list.end(), [net](const design_keepout& k) { return k.net == net; }),
              list.end());
 }
@@ -189,7 +223,8 @@ bool delete_numbered_keepout(int sequence) {
     if (k.sequence == sequence && k.net) net = k.net;
   if (!net || !remove_keepout_net_hook) return false;
   remove_keepout_net_hook(net);
-  the_keepout_reader_state().deleted.push_back(sequence);
+  auto& deleted = the_keepout_reader_state().deleted;
+  if (std::find(deleted.begin(), deleted.end(), sequence) == deleted.end()) deleted.push_back(sequence);
   return true;
 }
 
@@ -269,6 +304,9 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
   // In image-sampler mode the shapes are read and not kept.
   if (flags.make_terminal && !startup.image_sampler) {
     if (existing) {
+      // The design's keepout of that name takes new shapes: a session
+      // written next carries them.
+      if (flags.interactive || flags.numbers_name_keepouts) existing->replaced = true;
       net = existing->net;
       term = net->first_term;
       if (term) {
@@ -380,7 +418,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
     if (result != 0) return 1;
   }
-  if (!polygon) shapes = cut_windows_from_keepout(shapes, windows);
+  if (!polygon) shapes = cut_windows_from_area(shapes, windows, false);
   if (startup.image_sampler) {
     delete_shape_chain(shapes, false);
     return 0;
@@ -405,9 +443,17 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
     record.net = net;
     const int given = record.sequence;
+    // A keepout a command or a session adds is the user's, named rather
+    // than numbered; one that names a number stands for the design's.
+    record.user = (flags.interactive || flags.numbers_name_keepouts) && !record.numbered;
+    record.replaced = flags.numbers_name_keepouts && record.numbered;
     the_keepout_reader_state().keepouts.push_back(record);
-    if (!flags.interactive) number_design_keepout(net);
-    if (given) the_keepout_reader_state().keepouts.back().sequence = given;
+    if (!flags.interactive && !record.user) number_design_keepout(net);
+    if (given) {
+      the_keepout_reader_state().keepouts.back().sequence = given;
+      auto& deleted = the_keepout_reader_state().deleted;
+      deleted.erase(std::remove(deleted.begin(), deleted.end(), given), deleted.end());
+    }
   }
   return 0;
 }

@@ -31,6 +31,12 @@ int keepout_owner_kind(const char* keyword);
 int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const keepout_read_flags& flags);
 // Reads "(" shape ")": the window, a copy of the shape with owner kind 25.
 int read_window(shape_typ** window);
+// The area (one rectangle, or one polygon or circle) as rectangles with the
+// windows cut out; the area's chain is taken or given back as it was when
+// it cannot be cut (a path, a chain of several shapes).  The windows stay
+// the caller's.  Abutting pieces (copper) meet the window's edge and each
+// other exactly; otherwise (a keepout) they keep a unit off the window.
+shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting);
 
 // A design keepout: its net (special, carrying one AREA terminal), its
 // sequence number in reading order and the marks of its type and attributes.
@@ -40,6 +46,11 @@ struct design_keepout {
   int sequence = 0;
   bool numbered = false;  // the sequence number was given
   bool anonymous = false;
+  // Made in this run by a command or a session, not read with the design:
+  // it has no sequence number of the design's and goes by its name.
+  bool user = false;
+  // A keepout of the design that a numbered keepout of this run replaced.
+  bool replaced = false;
   uint32_t type_word = 0;
   uint32_t attr_word = 0;
 };
@@ -66,3 +77,6 @@ bool delete_numbered_keepout(int sequence);
 // number no keepout has fails the read after a message; otherwise it is
 // passed over.  0, or 1 after the report.
 int read_deleted_keepouts(bool must_exist);
+// The sequence numbers of the design's keepouts deleted in this run, each
+// once, in the order deleted.
+const std::vector<int>& deleted_keepout_numbers();

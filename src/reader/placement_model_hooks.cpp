@@ -162,6 +162,10 @@ int write_session_library(FILE* f) {
   return placement_model().write_session_library ? placement_model().write_session_library(f) : 0;
 }
 
+int write_session_structure(FILE* f) {
+  return placement_model().write_session_structure ? placement_model().write_session_structure(f) : 0;
+}
+
 int write_dataprep_library(FILE* f) {
   return placement_model().write_dataprep_library ? placement_model().write_dataprep_library(f) : 0;
 }

@@ -77,6 +77,9 @@ struct placement_model_hooks {
   bool (*same_name_nets_changed)() = nullptr;
   int (*write_session_parser)(FILE* f) = nullptr;
   int (*write_session_library)(FILE* f) = nullptr;
+  // The structure section of the session: the keepouts the session added,
+  // replaced or deleted; 0 or 1.
+  int (*write_session_structure)(FILE* f) = nullptr;
   // In data-preparation mode, the images whose identical pins changed,
   // renamed until restore_image_names; 0 or 1.
   int (*write_dataprep_library)(FILE* f) = nullptr;
@@ -133,6 +136,7 @@ void mark_placement_read();
 bool same_name_nets_changed();
 int write_session_parser(FILE* f);
 int write_session_library(FILE* f);
+int write_session_structure(FILE* f);
 int write_dataprep_library(FILE* f);
 void restore_image_names();
 bool floor_plan_exists();

@@ -1,10 +1,12 @@
 #include "reader/wiring_section.h"
+#include "reader/keepouts.h"
 #include "database/wiring_marks.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -453,6 +455,15 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
   read_wire_data d;
   shape_typ** tail = &d.shapes;
   bool io_port = false;
+  int descriptors = 0;
+  // The windows read go with the wire, whichever way the read ends.
+  std::vector<shape_typ*> windows;
+  struct windows_release {
+    std::vector<shape_typ*>& list;
+    ~windows_release() {
+      for (shape_typ* w : list) delete_shape_chain(w, false);
+    }
+  } release_windows{windows};
   begin_element_net(net_override, options);
   auto fail = [&d]() {
     delete_shape_chain(d.shapes, false);
@@ -470,6 +481,7 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
       shape_typ* chain = nullptr;
       if (read_shape_descriptor(&chain, true) != 0) return fail();
       if (chain && !is_path_like(chain)) d.word |= wiring_attr::kRoute;
+      ++descriptors;
       *tail = chain;
       while (*tail) tail = &(*tail)->next;
     } else if (word_is(k, "net")) {
@@ -520,17 +532,9 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
       the_wiring_state().body.net = keep;
       result = read_list_close("shield");
     } else if (word_is(k, "window")) {
-      // Stand-in until windows are cut out of wiring areas: the window is
-      // read and left out.
       shape_typ* window = nullptr;
-      if (read_token(&code, token) != 0 || !is_open(token)) return fail() | report_expected_parens(token, "window");
-      if (read_shape_descriptor(&window, true) != 0) return fail();
-      delete_shape_chain(window, false);
-      if (!the_wiring_state().window_warned) {
-        emit_message("entryNotRead", "Wiring element", "window");
-        the_wiring_state().window_warned = true;
-      }
-      result = read_list_close("window");
+      result = read_window(&window);
+      if (result == 0) windows.push_back(window);
     } else {
       return fail() | report_unrecognized_token(k, "wire");
     }
@@ -545,6 +549,19 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
     count_redundant();
     delete_shape_chain(d.shapes, false);
     return 0;
+  }
+  if (!windows.empty()) {
+    // An area of one shape leaves its windows open: its copper becomes the
+    // rectangles around them, which a wires file written again carries as
+    // they are.
+    if (descriptors == 1 && d.shapes && !is_path_like(d.shapes)) {
+      d.shapes = cut_windows_from_area(d.shapes, windows, true);
+    } else if (!the_wiring_state().window_warned) {
+      // Stand-in until windows are cut out of wire paths and of areas of
+      // several shapes: the window is read and left out.
+      emit_message("entryNotRead", "Wiring element", "window");
+      the_wiring_state().window_warned = true;
+    }
   }
   add_wire_shapes(d, options);
   return 0;

@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "database/design.h"
+#include "runtime/units.h"
+#include "database/interactive/polygon.h"
 #include "database/net.h"
+#include "database/term.h"
+#include "geometry/polygon_part.h"
+#include "geometry/shape.h"
+#include "output/wires_writer.h"
 
 #include "reader/command_words.h"
 #include "reader/design_reader.h"
@@ -112,6 +119,169 @@ int read_session_keepouts() {
 }
 
 }  // namespace
+
+namespace {
+
+const char* keepout_keyword(int owner_kind) {
+  switch (owner_kind) {
+    case OBJ_KEEPOUT: return "keepout";
+    case OBJ_BEND_KEEPOUT: return "bend_keepout";
+    case OBJ_VIA_KEEPOUT: return "via_keepout";
+    case OBJ_WIRE_KEEPOUT: return "wire_keepout";
+    case OBJ_PLACE_KEEPOUT: return "place_keepout";
+    case OBJ_ELONGATE_KEEPOUT_2: return "elongate_keepout";
+    // The design reader reads these two as well: a session that left them
+    // out would lose them.
+    case OBJ_H_KEEPOUT: return "horizontal_keepout";
+    case OBJ_V_KEEPOUT: return "vertical_keepout";
+    default: return nullptr;
+  }
+}
+
+// A design keepout the session still has: a live shape on its terminal.
+const shape_typ* first_live_shape(const design_keepout& k) {
+  if (!k.net || !k.net->first_term) return nullptr;
+  for (const shape_typ* s = k.net->first_term->shape; s; s = s->next)
+    if (!s->isDeleted()) return s;
+  return nullptr;
+}
+
+// The deleted numbers no keepout of the design has taken back (an undone
+// deletion brings the keepout back with its number).
+std::vector<int> numbers_still_deleted() {
+  std::vector<int> numbers;
+  for (int n : deleted_keepout_numbers()) {
+    bool held = false;
+    for (const design_keepout& k : design_keepouts())
+      if (!k.user && k.sequence == n && first_live_shape(k)) held = true;
+    if (!held) numbers.push_back(n);
+  }
+  return numbers;
+}
+
+struct structure_writer {
+  FILE* f;
+  bool failed = false;
+  template <typename... A>
+  void put(const char* format, A... args) {
+    if (!failed && std::fprintf(f, format, args...) < 0) failed = true;
+  }
+  void points(const std::vector<std::pair<int32_t, int32_t>>& p) {
+    for (size_t i = 0; i < p.size(); ++i) {
+      if (i == 3 || (i > 3 && (i - 3) % 4 == 0)) put("\n     ");
+      put(" %d %d", p[i].first, p[i].second);
+    }
+  }
+  // The shape's descriptor; a path or a polygon takes the shapes that go
+  // on from it (same kind and layer, each starting where the last ended).
+  // The shape after the descriptor comes back.
+  const shape_typ* shape(const shape_typ* s) {
+    const std::string layer = design_name_text(shape_layer_name(s));
+    const char* l = layer.c_str();
+    const int kind = s->shapeKind();
+    if (kind == PATH || kind == POLYGON) {
+      put(kind == PATH ? "(path %s %d" : "(polygon %s %d", l, s->diameter);
+      std::vector<std::pair<int32_t, int32_t>> p{{s->xpt, s->ypt}};
+      const shape_typ* t = s;
+      for (;;) {
+        p.push_back({t->xsize, t->ysize});
+        const shape_typ* n = t->next;
+        if (!n || n->isDeleted() || n->shapeKind() != kind || n->zlo != s->zlo || n->xpt != t->xsize ||
+            n->ypt != t->ysize || (kind == POLYGON && n->polygonStart()))
+          break;
+        t = n;
+      }
+      points(p);
+      put(")");
+      return t->next;
+    }
+    if (kind == CIRCLE) put("(circle %s %d %d %d)", l, s->diameter, s->xpt, s->ypt);
+    else put("(rect %s %d %d %d %d)", l, s->xlo, s->ylo, s->xhi, s->yhi);
+    return s->next;
+  }
+};
+
+// The polygon a keepout's shapes make, when they make one.
+const polygon_typ* keepout_polygon(const shape_typ* first) {
+  for (const shape_typ* s = first; s; s = s->next)
+    if (s->isPolygonPart())
+      if (const polygon_typ* p = static_cast<const PolygonPart*>(s)->wholePolygon) return p;
+  return nullptr;
+}
+
+// One keepout entry: its outline and windows, then its name or number.
+void write_keepout_entry(structure_writer& w, const design_keepout& k, const char* keyword) {
+  const shape_typ* first = first_live_shape(k);
+  const std::string layer = design_name_text(shape_layer_name(first));
+  const std::string name = k.net->name && !k.anonymous ? design_name_text(k.net->name) : std::string();
+  auto open = [&]() {
+    w.put("  (%s ", keyword);
+    if (k.user && !name.empty()) w.put("%s ", name.c_str());
+  };
+  auto close = [&]() {
+    if (!k.user && k.sequence > 0) w.put("\n   (sequence_number %d)", k.sequence);
+    w.put(")\n");
+  };
+  if (const polygon_typ* polygon = keepout_polygon(first)) {
+    open();
+    w.put("(polygon %s 0", layer.c_str());
+    std::vector<std::pair<int32_t, int32_t>> p;
+    polygon_vertex_iter vertices(polygon);
+    int32_t x, y;
+    while (vertices.next(x, y)) p.push_back({x, y});
+    if (!p.empty()) p.push_back(p.front());
+    w.points(p);
+    w.put(")");
+    if (polygon->writeWindows(w.f, layer.c_str())) w.failed = true;
+    close();
+    return;
+  }
+  // Shapes with no polygon object over them, the windows already cut out:
+  // one entry each, the first carrying the name or number.
+  bool first_entry = true;
+  for (const shape_typ* s = first; s;) {
+    if (s->isDeleted()) {
+      s = s->next;
+      continue;
+    }
+    if (first_entry) open();
+    else w.put("  (%s ", keyword);
+    s = w.shape(s);
+    if (first_entry) close();
+    else w.put(")\n");
+    first_entry = false;
+  }
+}
+
+}  // namespace
+
+bool plc_structure_changed() {
+  for (const design_keepout& k : design_keepouts())
+    if ((k.user || k.replaced) && first_live_shape(k)) return true;
+  return !numbers_still_deleted().empty();
+}
+
+int plc_write_structure_section(FILE* f) {
+  if (!plc_structure_changed()) return 0;
+  structure_writer w{f};
+  w.put(" (structure \n");
+  w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
+  for (const design_keepout& k : design_keepouts()) {
+    const char* keyword = keepout_keyword(k.owner_kind);
+    if (!keyword || !first_live_shape(k) || (!k.user && k.sequence <= 0)) continue;
+    write_keepout_entry(w, k, keyword);
+  }
+  const std::vector<int> deleted = numbers_still_deleted();
+  for (size_t i = 0; i < deleted.size(); ++i) {
+    if (i == 0) w.put("  (deleted_keepout %d\n", deleted[i]);
+    else if ((i - 1) % 5 == 0) w.put("   %d ", deleted[i]);
+    else w.put("%d ", deleted[i]);
+    if (i > 0 && i % 5 == 0 && i + 1 < deleted.size()) w.put("\n");
+  }
+  if (!deleted.empty()) w.put("  )\n");
+  w.put(" ) \n");
+  return w.failed ? 1 : 0;
+}
 
 int plc_read_keepout_file(const char* path) {
   if (!path || !*path) {

@@ -5,6 +5,7 @@
 #include "database/component.h"
 #include "database/library.h"
 #include "place/commands/identical_pins.h"
+#include "place/commands/keepout_file.h"
 #include "place/commands/image_change.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/same_name_join.h"
@@ -84,6 +85,7 @@ void install_placement_model_hooks() {
   h.same_name_nets_changed = same_name_nets_changed;
   h.write_session_parser = write_session_parser;
   h.write_session_library = write_session_library;
+  h.write_session_structure = plc_write_structure_section;
   h.write_dataprep_library = write_vidadido_library;
   h.restore_image_names = restore_image_names;
   h.floor_plan_exists = floor_plan_exists;

@@ -1,0 +1,3 @@
+report keepouts read.rpt
+write session again.ses
+quit

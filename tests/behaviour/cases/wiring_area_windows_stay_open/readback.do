@@ -1,0 +1,2 @@
+write wire again.w
+quit

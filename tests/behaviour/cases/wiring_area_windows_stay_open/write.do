@@ -1,0 +1,3 @@
+write wire written.w
+write session written.ses
+quit
