@@ -45,6 +45,6 @@ int irt_route_motion(int32_t x, int32_t y) {
   irt_snap_cursor(&x, &y, route_mouse_near());
   // Motion records nothing: the last click stays the one a command saw.
   irt_globals().last_x = last_x, irt_globals().last_y = last_y;
-  run_command_quiet(route_mouse_line("ghost_line_init", s->cur_x, s->cur_y).c_str());
-  return run_command_quiet(route_mouse_line("ghost_line_move", x, y).c_str());
+  const std::string band = route_mouse_line("ghost_line_move", s->cur_x, s->cur_y) + " " + format_dbu(x) + " " + format_dbu(y);
+  return run_command_quiet(band.c_str());
 }

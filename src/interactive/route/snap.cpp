@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "database/interactive/irt_state.h"
+#include "database/routing/wire_grid.h"
 #include "database/term.h"
-#include "runtime/command_hooks.h"
 #include "undo/irt_state_undo.h"
 
 namespace {
@@ -75,14 +75,20 @@ void irt_apply_snap(int32_t* x, int32_t* y, int32_t cx, int32_t cy, int directio
 
 namespace {
 
-// The grid keeps the snapped point on its direction: the grid point's
-// coordinates are taken only as the direction lets them.
+struct grid_snap {
+  int layer;
+  int32_t width;
+  int32_t x, y;
+};
+
+// The wire grid of the route's layer keeps the snapped point on its
+// direction: the grid point's coordinates are taken only as the direction
+// lets them.
 void keep_to_grid(int32_t x, int32_t y, int direction, void* arg) {
-  auto* out = static_cast<int32_t*>(arg);
-  int32_t gx = x, gy = y;
-  runner::snap_point_to_layer_pitch(&gx, &gy, 0, -1, 0);
-  out[0] = x, out[1] = y;
-  irt_apply_snap(&out[0], &out[1], gx, gy, direction);
+  auto* out = static_cast<grid_snap*>(arg);
+  out->x = x, out->y = y;
+  irt_apply_snap(&out->x, &out->y, snap_x_to_wire_grid(x, out->layer, out->width, snap_mode::kNearest),
+                 snap_y_to_wire_grid(y, out->layer, out->width, snap_mode::kNearest), direction);
 }
 
 }  // namespace
@@ -91,12 +97,14 @@ void irt_snap_cursor(int32_t* x, int32_t* y, int32_t near) {
   irt_global_state& g = irt_globals();
   g.last_x = *x, g.last_y = *y;
   const irt_edit_state* s = g.mouse_pick;
+  const int layer = s && s->layer ? s->layer : g.z1;
+  grid_snap snapped{layer, s && s->edit_width > 0 ? s->edit_width : 0, *x, *y};
   if (!s || !s->current_term) {
-    runner::snap_point_to_layer_pitch(x, y, 0, -1, 0);
+    keep_to_grid(*x, *y, kSnapAny, &snapped);
+    *x = snapped.x, *y = snapped.y;
     return;
   }
-  int32_t snapped[2] = {*x, *y};
-  irt_snap_point(s->cur_x, s->cur_y, x, y, g.snap_angle, keep_to_grid, snapped);
-  *x = snapped[0], *y = snapped[1];
+  irt_snap_point(s->cur_x, s->cur_y, x, y, g.snap_angle, keep_to_grid, &snapped);
+  *x = snapped.x, *y = snapped.y;
   if (std::abs(*x - s->cur_x) <= near && std::abs(*y - s->cur_y) <= near) *x = s->cur_x, *y = s->cur_y;
 }

@@ -1,14 +1,19 @@
 # SIG1 by mouse in the routing edit mode: a click on R1-2 picks it, two
-# clicks a little off the axes are route points kept to the snap angle and
-# the wire grid, a click on U1-2 closes the connection.  The journal holds
-# the pick and the route points as their words; two undos take the route
-# back to the bare board (the pick and its three points: four commands).
+# clicks off the axes and off the 25 mil wire grid are route points kept
+# to the snap angle and the grid, a click on U1-2 closes the connection.
+# The pointer's moves between clicks draw the rubber band and record
+# nothing.  The journal holds the pick and the route points as their
+# words; four undos (the pick and its three points) give the bare board
+# back.
 write wire original.w
+grid wire 25
 mode edit
 edit_click 540 500
-edit_click 800 507
-edit_click 803 775
-edit_click 1150 775
+edit_cursor_absolute 700 520
+edit_click 808 507
+edit_cursor_absolute 790 700
+edit_click 797 776
+edit_click 1151 774
 write wire r.w
 undo
 undo
