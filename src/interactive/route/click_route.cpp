@@ -79,12 +79,6 @@ wire_typ* open_connection_at(term_typ* t) {
 
 irt_edit_state* state() { return irt_state_p && irt_state_p->current_term ? irt_state_p : nullptr; }
 
-int32_t route_width(int layer) {
-  const irt_edit_state* s = irt_state_p;
-  if (s->edit_width > 0) return s->edit_width;
-  return irt_default_width(layer);
-}
-
 shape_typ* last_shape(wire_typ* w) {
   shape_typ* s = w ? w->shape : nullptr;
   while (s && s->next) s = s->next;
@@ -321,7 +315,7 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   wire_typ* w = irtu_create_wire(s->current_term, target, s->template_wire, true, 0);
   if (!w) return 1;
   // The last piece runs straight onto the target, whatever the snap angle.
-  shape_typ* first = append_route_piece(s->cur_x, s->cur_y, x, y, route_width(layer), layer, w);
+  shape_typ* first = append_route_piece(s->cur_x, s->cur_y, x, y, irt_edit_width(layer, x, y), layer, w);
   if (!first || !route_piece_stands(first, false) || check_new_route_pieces(w, first) == kNewShapeConflict) return 1;
   wire_typ* guide = s->guide_wire && s->guide_wire->termTo() == target ? s->guide_wire : nullptr;
   term_typ* joint = s->current_term;
@@ -343,7 +337,7 @@ int segment_to(int32_t x, int32_t y) {
   // wire record of its own, empty, for every click.
   term_typ* point = create_pseudo_term(x, y, layer, net, true);
   if (!point) return 1;
-  const int32_t width = route_width(layer);
+  const int32_t width = irt_edit_width(layer, x, y);
   wire_typ* draw = s->draw_wire;
   term_typ* old = s->current_term;
   const int32_t x1 = s->cur_x, y1 = s->cur_y;
