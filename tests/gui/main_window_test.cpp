@@ -921,6 +921,75 @@ TEST_F(delete_wire_click_run, ADragUnderFivePixelsIsAClickAndOneOfFiveABox) {
   EXPECT_EQ(boxes[1][1], boxes[1][3]);
 }
 
+// A connection routed by mouse in the edit mode, as a user makes it: the
+// view is zoomed onto each point in turn (typed), and a click at the
+// canvas centre picks SIG1's pad R1-2, makes two route points (kept to
+// the wire grid) and closes the route on U1-2.  The journal holds the pick and the three route
+// points as their words; the wires are those the same points give typed
+// (the batch case's file), undo of the four gives the bare board's file
+// back, and the journal replayed without a display writes the same files.
+struct route_click_run : typed_run {
+  route_click_run() {
+    fs::copy_file(KV_ROUTE_BOARD, scratch / "route_board.dsn");
+    std::ofstream(scratch / "route.do") << "write wire original.w\ngrid wire 25\nmode edit\nzoom coord 530 490 550 510\n";
+  }
+  std::vector<std::string> arguments() const override {
+    return {"-geom", "800x666+0+0", "route_board.dsn", "-do", "route.do"};
+  }
+};
+
+// The lines of a wires file after its header line, which names the build.
+std::string wires_body(const fs::path& file) {
+  const std::string text = read_text(file);
+  const size_t header = text.find("created by");
+  const size_t after = header == std::string::npos ? 0 : text.find('\n', header);
+  return after == std::string::npos ? text : text.substr(after);
+}
+
+TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
+  ASSERT_EQ(height, 666);
+  const int cx = width / 2, cy = kMenuBar + (height - 3 * kMenuBar) / 2;
+  auto click_centre = [&] {
+    choose(w, cx, cy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    choose(w, width / 2, height - kCommandLineFromFoot);
+  };
+  click_centre();
+  for (const char* zoom : {"zoom coord 790 490 810 510", "zoom coord 790 765 810 785", "zoom coord 1140 765 1160 785"}) {
+    enter(zoom);
+    click_centre();
+  }
+  enter("write wire clicked.w");
+  for (int i = 0; i < 4; ++i) enter("undo");
+  enter("write wire undone.w");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  const std::vector<std::string> journal = journal_commands(scratch.path());
+  std::vector<std::string> edits;
+  for (const std::string& line : journal)
+    if (line.rfind("edit_", 0) == 0) edits.push_back(line);
+  ASSERT_EQ(edits.size(), 4u) << said;
+  EXPECT_EQ(edits[0].rfind("edit_pick ", 0), 0u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(edits[i].rfind("edit_irt_pt ", 0), 0u) << edits[i];
+  EXPECT_EQ(wires_body(scratch / "clicked.w"), wires_body(KV_ROUTE_BY_MOUSE_WIRES)) << said;
+  const std::string original = read_text(scratch / "original.w");
+  ASSERT_FALSE(original.empty()) << said;
+  EXPECT_EQ(read_text(scratch / "undone.w"), original);
+
+  const temp_folder again("kv_route_replay_");
+  fs::copy_file(KV_ROUTE_BOARD, again / "route_board.dsn");
+  {
+    std::ofstream replay(again / "replay.do");
+    for (const std::string& line : journal)
+      if (line.rfind("quit", 0) != 0) replay << line << "\n";
+  }
+  running_program replaying(server.display, again.path(), {"-nograph", "route_board.dsn", "-do", "replay.do", "-quit"});
+  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
+  for (const char* name : {"original.w", "clicked.w", "undone.w"})
+    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+}
+
 // A display named but not there: the run is a batch run as without one.
 TEST(UnreachableDisplay, LeavesTheRunInBatch) {
   if (!fs::exists(kBoard)) GTEST_SKIP() << "no board at " << kBoard;

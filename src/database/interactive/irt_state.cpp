@@ -22,6 +22,7 @@ ruler_typ* rulers = nullptr;
 ruler_state_typ the_ruler_state;
 pull_area_typ the_pull_area;
 std::array<int, IRT_REFRESH_GUI + 1> refresh_counts{};
+void (*gui_refresh_hook)() = nullptr;
 
 const char* on_off(bool on) { return on ? "on" : "off"; }
 
@@ -79,11 +80,16 @@ pull_area_typ& pull_area() { return the_pull_area; }
 
 // Stand-in until interactive routing's displays exist (pick highlight, rule
 // compilation of the current state, the bus pictures and forms): a refresh
-// step only publishes what the GUI variables show of the state.
+// step only publishes what the GUI variables show of the state and, through
+// the routing commands' hook, the mouse behaviour.
 void irt_refresh(irt_refresh_step step) {
   ++refresh_counts[step];
-  if (step == IRT_REFRESH_GUI) publish_pick_state();
+  if (step != IRT_REFRESH_GUI) return;
+  publish_pick_state();
+  if (gui_refresh_hook) gui_refresh_hook();
 }
+
+void set_irt_gui_refresh_hook(void (*hook)()) { gui_refresh_hook = hook; }
 
 int irt_refresh_count(irt_refresh_step step) { return refresh_counts[step]; }
 

@@ -156,6 +156,9 @@ enum irt_refresh_step {
   IRT_REFRESH_GUI,  // every edit state and the GUI variables
 };
 void irt_refresh(irt_refresh_step step);
+// What interactive routing adds to the GUI refresh of each step: the mouse
+// behaviour that fits the new state (registered by the routing commands).
+void set_irt_gui_refresh_hook(void (*hook)());
 // How often each step ran (tests and status).
 int irt_refresh_count(irt_refresh_step step);
 

@@ -12,6 +12,8 @@
 #include "interactive/edit/change_layer.h"
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
+#include "interactive/route/route_mouse.h"
+#include "interactive/route/snap.h"
 #include "runtime/command_hooks.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
@@ -113,6 +115,10 @@ const irt_word kFamily[] = {
     {"edit_snap_angle"},
     {"edit_auto_via"},
     {"edit_use_layer_dir"},
+    {"edit_multi_connect"},
+    {"edit_auto_shield"},
+    {"edit_auto_adjust_length"},
+    {"edit_allow_floating_net"},
     {"edit_seg_style"},
     {"edit_rotate"},
     {"edit_rotate_default"},
@@ -204,25 +210,6 @@ void irt_register_commands() {
 
 void install_irt_commands() { add_command_family(irt_register_commands); }
 
-void snap_line_to_angle(int angle, int32_t x1, int32_t y1, int32_t* x2, int32_t* y2) {
-  if (angle == 0) return;
-  const int64_t dx = int64_t(*x2) - x1, dy = int64_t(*y2) - y1;
-  const int64_t ax = std::llabs(dx), ay = std::llabs(dy);
-  if (angle == 2) {
-    // Diagonal when the line is nearer to 45 degrees than to either axis
-    // (tan 22.5 is about 0.4142).
-    const int64_t small = std::min(ax, ay), large = std::max(ax, ay);
-    if (large > 0 && small * 10000 >= large * 4142) {
-      const int64_t d = (ax + ay) / 2;
-      *x2 = static_cast<int32_t>(x1 + (dx < 0 ? -d : d));
-      *y2 = static_cast<int32_t>(y1 + (dy < 0 ? -d : d));
-      return;
-    }
-  }
-  if (ax >= ay) *y2 = y1;
-  else *x2 = x1;
-}
-
 namespace {
 
 // The mouse entries of the modes.  Command entries name the word they run
@@ -235,6 +222,7 @@ callback_entry call_entry(uint32_t kind, Fn* fn) {
   return callback_entry{kind, reinterpret_cast<void*>(fn), nullptr};
 }
 
+constexpr int kEditMode = 6;
 constexpr int kCutMode = 15;
 constexpr int kDeletePortMode = 23;
 constexpr int kRepairNetMode = 28;
@@ -269,7 +257,7 @@ int cut_press(int32_t x, int32_t y) {
 int cut_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   snap_to_grid(&x1, &y1);
   snap_to_grid(&x2, &y2);
-  snap_line_to_angle(irt_globals().snap_angle, x1, y1, &x2, &y2);
+  irt_snap_point(x1, y1, &x2, &y2, irt_globals().snap_angle);
   return run_command(point_text("ghost_line_move", x2, y2).c_str());
 }
 
@@ -277,15 +265,54 @@ int cut_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 int cut_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   snap_to_grid(&x1, &y1);
   snap_to_grid(&x2, &y2);
-  snap_line_to_angle(irt_globals().snap_angle, x1, y1, &x2, &y2);
+  irt_snap_point(x1, y1, &x2, &y2, irt_globals().snap_angle);
   const std::string line = point_text("edit_cut", x1, y1) + " " + format_dbu(x2) + " " + format_dbu(y2);
   return run_command(line.c_str());
 }
 
+// Whether the routing edit mode is the one the mouse acts in: only then
+// does each routing step put in the behaviour for what comes next.
+bool edit_mode_on = false;
+
+// Pick mode: a box or a click picks where a route starts.
+mouse_behavior pick_behaviour() {
+  mouse_behavior m;
+  m.entries[0] = word_entry(5, "ghost_rect_init");
+  m.entries[1] = word_entry(5, "update_coord");
+  m.entries[2] = word_entry(3, "ghost_rect_move");
+  m.entries[3] = call_entry(1, irt_pick_release);
+  return m;
+}
+
+// Route mode: each click a route point, the rubber band between clicks.
+mouse_behavior route_behaviour() {
+  mouse_behavior m;
+  m.entries[1] = call_entry(1, irt_route_motion);
+  m.entries[3] = call_entry(1, irt_route_click);
+  return m;
+}
+
+void refresh_mouse_mode() {
+  if (edit_mode_on) irt_set_mouse_mode(true);
+}
+
 }  // namespace
+
+void irt_set_mouse_mode(bool force) {
+  if (irt_any_state_active()) gui_set_mouse_behavior(route_behaviour());
+  else if (force) gui_set_mouse_behavior(pick_behaviour());
+}
 
 bool irt_install_mode(int mode) {
   mouse_behavior m;
+  if (mode == kEditMode) {
+    irt_init_snap_angle();
+    edit_mode_on = true;
+    set_irt_gui_refresh_hook(refresh_mouse_mode);
+    irt_set_mouse_mode(true);
+    gui_set_variable("status_mode", "irouting", nullptr, 2);
+    return true;
+  }
   if (mode == kCutMode) {
     irt_init_snap_angle();
     gui_set_menu("cut");
@@ -328,6 +355,7 @@ bool irt_install_mode(int mode) {
 }
 
 void irt_leave_mode(int mode) {
+  if (mode == kEditMode) edit_mode_on = false;
   // The change and cut modes (and the merge, connection and layer modes
   // that share their menus) leave no menu or ghost of theirs behind.
   const bool own_menu = (mode >= kChangeViaMode && mode <= 16) || (mode >= 39 && mode <= 41) || mode == 44;

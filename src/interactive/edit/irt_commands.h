@@ -27,8 +27,8 @@ void irt_register_commands();
 // Adds irt_register_commands to the command families run at start.
 void install_irt_commands();
 
-// Installs the mouse behaviour of a mode that belongs to this family (cut,
-// the delete modes and repair net) and sets "status_mode"; false for a
+// Installs the mouse behaviour of a mode that belongs to this family (the
+// routing edit mode, cut, the delete modes and repair net) and sets "status_mode"; false for a
 // mode of another family.
 bool irt_install_mode(int mode);
 
@@ -36,6 +36,7 @@ bool irt_install_mode(int mode);
 // change, cut, merge, connection and layer modes.
 void irt_leave_mode(int mode);
 
-// The end point of a line from (x1, y1) towards (x2, y2) kept to the snap
-// angle: 0 any angle, 1 orthogonal, 2 orthogonal or diagonal.
-void snap_line_to_angle(int angle, int32_t x1, int32_t y1, int32_t* x2, int32_t* y2);
+// The mouse behaviour of the routing edit mode for the state: route mode
+// while a route is under way, else pick mode when forced (otherwise the
+// behaviour stays as it is).
+void irt_set_mouse_mode(bool force);

@@ -79,12 +79,6 @@ wire_typ* open_connection_at(term_typ* t) {
 
 irt_edit_state* state() { return irt_state_p && irt_state_p->current_term ? irt_state_p : nullptr; }
 
-int32_t route_width(int layer) {
-  const irt_edit_state* s = irt_state_p;
-  if (s->edit_width > 0) return s->edit_width;
-  return irt_default_width(layer);
-}
-
 shape_typ* last_shape(wire_typ* w) {
   shape_typ* s = w ? w->shape : nullptr;
   while (s && s->next) s = s->next;
@@ -321,11 +315,14 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   wire_typ* w = irtu_create_wire(s->current_term, target, s->template_wire, true, 0);
   if (!w) return 1;
   // The last piece runs straight onto the target, whatever the snap angle.
-  shape_typ* first = append_route_piece(s->cur_x, s->cur_y, x, y, route_width(layer), layer, w);
+  shape_typ* first = append_route_piece(s->cur_x, s->cur_y, x, y, irt_edit_width(layer, x, y), layer, w);
   if (!first || !route_piece_stands(first, false) || check_new_route_pieces(w, first) == kNewShapeConflict) return 1;
-  if (s->guide_wire && s->guide_wire->termTo() == target) irtu_delete_wire(s->guide_wire, nullptr, true, true, 0);
+  wire_typ* guide = s->guide_wire && s->guide_wire->termTo() == target ? s->guide_wire : nullptr;
   term_typ* joint = s->current_term;
+  // The state lets go of the guide before it goes: undo gives the state
+  // its references back only after it has made the guide again.
   end_route();
+  if (guide) irtu_delete_wire(guide, nullptr, true, true, 0);
   join_at(joint);
   return 0;
 }
@@ -340,7 +337,7 @@ int segment_to(int32_t x, int32_t y) {
   // wire record of its own, empty, for every click.
   term_typ* point = create_pseudo_term(x, y, layer, net, true);
   if (!point) return 1;
-  const int32_t width = route_width(layer);
+  const int32_t width = irt_edit_width(layer, x, y);
   wire_typ* draw = s->draw_wire;
   term_typ* old = s->current_term;
   const int32_t x1 = s->cur_x, y1 = s->cur_y;
@@ -703,6 +700,28 @@ int edit_use_layer_dir_command(const char*) {
   return run_as_undoable_command("edit_use_layer_dir", [&] { irt_set_use_layer_dir(on != 0); });
 }
 
+namespace {
+
+// The plain on/off options of routing by hand: each word sets its option
+// as one undoable command.
+template <void (*Set)(bool)>
+int on_off_option(const char* command) {
+  const int on = click_route_strict_on_off(command);
+  if (on < 0) return 1;
+  return run_as_undoable_command(command, [&] { Set(on != 0); });
+}
+
+int edit_multi_connect_command(const char*) { return on_off_option<irt_set_multi_connect>("edit_multi_connect"); }
+int edit_auto_shield_command(const char*) { return on_off_option<irt_set_auto_shield>("edit_auto_shield"); }
+int edit_auto_adjust_length_command(const char*) {
+  return on_off_option<irt_set_auto_adjust_length>("edit_auto_adjust_length");
+}
+int edit_allow_floating_net_command(const char*) {
+  return on_off_option<irt_set_allow_floating_net>("edit_allow_floating_net");
+}
+
+}  // namespace
+
 int edit_finish_command(const char*) {
   if (!state() || !irt_state_p->guide_wire) {
     if (trace_output_on) out_printf("## no pick\n");
@@ -765,6 +784,10 @@ void register_click_route_commands() {
   irt_set_handler("edit_snap_angle", edit_snap_angle_command);
   irt_set_handler("edit_auto_via", edit_auto_via_command);
   irt_set_handler("edit_use_layer_dir", edit_use_layer_dir_command);
+  irt_set_handler("edit_multi_connect", edit_multi_connect_command);
+  irt_set_handler("edit_auto_shield", edit_auto_shield_command);
+  irt_set_handler("edit_auto_adjust_length", edit_auto_adjust_length_command);
+  irt_set_handler("edit_allow_floating_net", edit_allow_floating_net_command);
   install_edit_width_commands();
   install_active_layer_commands();
 }

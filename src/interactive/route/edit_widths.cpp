@@ -1,6 +1,7 @@
 #include "interactive/route/edit_widths.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "database/interactive/irt_state.h"
 #include "database/layers.h"
@@ -17,11 +18,6 @@
 #include "undo/undo_commands.h"
 
 namespace {
-
-// The width in effect for the state now.
-int32_t width_in_effect(const irt_edit_state* s) {
-  return s->edit_width > 0 ? s->edit_width : irt_default_width(s->layer);
-}
 
 // Runs the width change over every active state in one routing command;
 // a refusal (non-zero) takes back what the states got before it.
@@ -91,7 +87,7 @@ int use_width(const char* name, int32_t asked) {
       }
       const int32_t w = asked > 0 ? asked : irt_default_width(s->layer);
       shown = w;
-      if (w == width_in_effect(s)) return;
+      if (w == irt_edit_width(0, s->cur_x, s->cur_y)) return;
       irt_set_edit_width(w, 2);
       // The next click starts a wire of the new width.
       irt_set_draw_wire(nullptr);
@@ -116,7 +112,7 @@ int use_default_width(const char* name) {
         return;
       }
       const int32_t w = irt_default_width(s->layer);
-      if (w == width_in_effect(s)) return;
+      if (w == irt_edit_width(0, s->cur_x, s->cur_y)) return;
       irt_set_edit_width(w, 1);
       irt_set_draw_wire(nullptr);
       emit_message("usingDefaultWidth", format_dbu(w));
@@ -153,6 +149,28 @@ int32_t irt_default_width(int layer) {
   const layer_typ* l = layer_record(layer);
   return l && l->current_width > 0 ? l->current_width : 1;
 }
+
+int32_t irt_edit_width(int layer, int32_t x, int32_t y) {
+  const irt_edit_state* s = irt_state_p;
+  if (!s) return irt_default_width(layer);
+  const int own = s->layer;
+  if (layer == 0) layer = own;
+  if (s->edit_width == -2) {
+    // The pad's extent across the way the route leaves it.
+    const shape_typ* p = s->pick_shape;
+    if (p && p->p_object && p->objKind() == OBJ_TERM && static_cast<const term_typ*>(p->p_object)->isMetalPinOrSmd()) {
+      const bool across_x = std::abs(int64_t(x) - s->cur_x) > std::abs(int64_t(y) - s->cur_y);
+      return across_x ? p->yhi - p->ylo : p->xhi - p->xlo;
+    }
+    return irt_default_width(layer);
+  }
+  // A width chosen holds on the state's own layer; none chosen yet (-1)
+  // is the default there too.
+  if (layer == own && s->edit_width > 0) return s->edit_width;
+  return irt_default_width(layer);
+}
+
+bool irt_less_than_half_width(int32_t d) { return d < irt_edit_width(0, 0, 0) / 2.0; }
 
 void install_edit_width_commands() {
   irt_set_handler("edit_use_wire_width", edit_use_wire_width_command);

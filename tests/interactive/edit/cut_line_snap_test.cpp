@@ -2,7 +2,7 @@
 // the end point moves onto the nearest allowed direction from the start.
 #include <gtest/gtest.h>
 
-#include "interactive/edit/irt_commands.h"
+#include "interactive/route/snap.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(CutLineSnap, EndPointKeepsToTheSnapAngle) {
       {"any angle keeps the point", 0, 170, 133, 170, 133},
       {"orthogonal: mostly across stays across", 1, 170, 133, 170, 100},
       {"orthogonal: mostly up stays up", 1, 120, 40, 100, 40},
-      {"orthogonal: a true diagonal goes across", 1, 150, 150, 150, 100},
+      {"orthogonal: a true diagonal goes up", 1, 150, 150, 100, 150},
       {"diagonal: near 45 degrees goes diagonal", 2, 170, 150, 160, 160},
       {"diagonal: a falling line stays falling", 2, 40, 150, 45, 155},
       {"diagonal: shallow stays across", 2, 200, 130, 200, 100},
@@ -27,7 +27,7 @@ TEST(CutLineSnap, EndPointKeepsToTheSnapAngle) {
   };
   for (const cut_snap_case& c : cases) {
     int32_t x = c.x2, y = c.y2;
-    snap_line_to_angle(c.angle, 100, 100, &x, &y);
+    irt_snap_point(100, 100, &x, &y, c.angle);
     EXPECT_EQ(x, c.want_x) << c.name;
     EXPECT_EQ(y, c.want_y) << c.name;
   }

@@ -1,0 +1,50 @@
+#include "interactive/route/route_mouse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "database/interactive/irt_state.h"
+#include "interactive/route/snap.h"
+#include "runtime/command_hooks.h"
+#include "runtime/output.h"
+#include "runtime/work_files.h"
+
+namespace {
+
+std::string route_mouse_line(const char* word, int32_t x, int32_t y) {
+  return std::string(word) + " " + format_dbu(x) + " " + format_dbu(y);
+}
+
+// The current point falls to a click within three pixels of it.
+int32_t route_mouse_near() { return static_cast<int32_t>(std::lround(3 * runner::view_units_per_pixel())); }
+
+}  // namespace
+
+bool irt_any_state_active() {
+  for (const irt_edit_state* s = irt_globals().edit_state; s; s = s->next)
+    if (s->current_term && s->wire_status != 4) return true;
+  return false;
+}
+
+int irt_pick_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  irt_globals().last_x = x1, irt_globals().last_y = y1;
+  const int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
+  return do_command_box("edit_pick", lx, ly, hx, hy, nullptr);
+}
+
+int irt_route_click(int32_t, int32_t, int32_t x, int32_t y) {
+  irt_snap_cursor(&x, &y, route_mouse_near());
+  return run_command(route_mouse_line("edit_irt_pt", x, y).c_str());
+}
+
+int irt_route_motion(int32_t x, int32_t y) {
+  const irt_edit_state* s = irt_globals().mouse_pick;
+  if (!s || !s->current_term) return 0;
+  const int32_t last_x = irt_globals().last_x, last_y = irt_globals().last_y;
+  irt_snap_cursor(&x, &y, route_mouse_near());
+  // Motion records nothing: the last click stays the one a command saw.
+  irt_globals().last_x = last_x, irt_globals().last_y = last_y;
+  const std::string band = route_mouse_line("ghost_line_move", s->cur_x, s->cur_y) + " " + format_dbu(x) + " " + format_dbu(y);
+  return run_command_quiet(band.c_str());
+}
