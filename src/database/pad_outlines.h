@@ -39,21 +39,6 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
 // part and the piece along the slants, clipping the box to the pad's
 // slanted edges: low and high y - x, low and high x + y.
 bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4], int64_t* slants = nullptr);
-// The box of a pad piece cut inside an outline with bare edges (a pad
-// turned off the axes), reaching on each side where it is outermost of its
-// pad's pieces out to the outline's own corners when they stand no more
-// than the rounding past it: the pieces are cut from corners turned by
-// truncation and stop up to two units short of the tips that the check
-// measures, so a search that kept its clearance from the pieces alone would
-// lay copper that close to a tip.  A pointed tip a whole step of the
-// pieces' staircase beyond is not reached.  Low x, low y, high x, high y;
-// false when the piece is no such piece or reaches out nowhere.
-bool piece_box_to_outline_tips(const shape_typ* piece, int layer, int32_t box[4]);
-// How far such tips stand past the boxes of their pieces, at most over every
-// pad built (0 while no pad's pieces stop short by the rounding): a search
-// that keeps clear of the tips looks that much further for them, and a
-// board with no turned pad searches as before.
-extern int32_t largest_tip_reach;
 // The pad a piece stands for, as the user's editor draws it: a new polygon
 // shape of the terminal, on the outline's layers, whose box holds the
 // outline's corners and rim; the caller deletes it (delete_shape).  Null

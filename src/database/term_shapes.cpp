@@ -61,18 +61,6 @@ std::array<int64_t, 4> corners_box(const term_outline& o, int32_t x, int32_t y) 
   return {lx, ly, hx, hy};
 }
 
-// Whether an outline's side stands past its pieces' side by no more than
-// the rounding of its turned corners (the pieces are cut from corners
-// turned by truncation, the outline's corners are turned to the nearest
-// unit about the pin's exact place).  A pointed tip a whole step of the
-// pieces' staircase beyond is left to them: a box reaching it would block
-// the room beside the point that the copper leaves open.
-constexpr int64_t kTipRounding = 2;
-bool tip_rounding_short(int64_t tip, int64_t piece, bool high) {
-  const int64_t short_by = high ? tip - piece : piece - tip;
-  return short_by > 0 && short_by <= kTipRounding;
-}
-
 // The pieces of a turned pad cover each turned piece of its padstack, so
 // they may reach past the box of its outline's corners and rim.
 void widen_outline_slack(term_outline& o, const shape_typ* pieces, int32_t x, int32_t y) {
@@ -108,27 +96,6 @@ void widen_outline_gap(const term_outline& o, const shape_typ* pieces, int32_t x
     if (nearest != INT64_MAX) reach = std::max(reach, nearest);
   }
   largest_outline_gap = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(largest_outline_gap, reach + rim)));
-}
-
-// A pad turned off the axes whose outermost pieces stop short of its
-// corners by the rounding widens the reach of the searches that keep clear
-// of the tips.
-void widen_tip_reach(const term_outline& o, const shape_typ* pieces, int32_t x, int32_t y) {
-  if (o.width > 0 || o.corners.size() < 3) return;
-  const std::array<int64_t, 4> tips = corners_box(o, x, y);
-  int64_t box[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-  for (const shape_typ* p = pieces; p; p = p->next) {
-    if (p->shapeKind() != RECTANGLE || p->zlo > o.zlo || o.zlo > p->zhi) continue;
-    if (p->xlo < tips[0] - o.slack || p->ylo < tips[1] - o.slack || p->xhi > tips[2] + o.slack ||
-        p->yhi > tips[3] + o.slack)
-      continue;
-    box[0] = std::min<int64_t>(box[0], p->xlo), box[1] = std::min<int64_t>(box[1], p->ylo);
-    box[2] = std::max<int64_t>(box[2], p->xhi), box[3] = std::max<int64_t>(box[3], p->yhi);
-  }
-  if (box[0] > box[2]) return;
-  for (int i = 0; i < 4; ++i)
-    if (tip_rounding_short(tips[static_cast<size_t>(i)], box[i], i >= 2))
-      largest_tip_reach = std::max<int32_t>(largest_tip_reach, static_cast<int32_t>(std::llabs(tips[static_cast<size_t>(i)] - box[i])));
 }
 
 // Whether the template piece is one of the outline's: on its layers and
@@ -200,7 +167,6 @@ const std::vector<term_outline>* term_outlines(const term_typ* t) {
 void forget_term_outlines(const term_typ* t) { outline_table().erase(t); }
 
 int32_t largest_outline_gap = 0;
-int32_t largest_tip_reach = 0;
 
 // A pad piece standing inside one of its terminal's exact outlines on the
 // layer: the outline's index, or -1.
@@ -346,32 +312,6 @@ bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4], int64_
     slants[2] = lo_b - 2 * kRounding, slants[3] = hi_b + 2 * kRounding;
   }
   return true;
-}
-
-bool piece_box_to_outline_tips(const shape_typ* piece, int layer, int32_t box[4]) {
-  int index = -1;
-  const term_outline* outline = outline_of_piece(piece, layer, &index);
-  if (!outline || outline->width > 0 || outline->corners.size() < 3) return false;
-  const term_outline& o = *outline;
-  const term_typ* t = piece->term();
-  const std::vector<term_outline>* list = term_outlines(t);
-  int64_t pieces[4] = {piece->xlo, piece->ylo, piece->xhi, piece->yhi};
-  for (const shape_typ* p = t->shape; p; p = p->next)
-    if (p->shapeKind() == RECTANGLE && p->zlo <= layer && layer <= p->zhi && outline_holding(p, layer, *list, t) == index)
-      pieces[0] = std::min<int64_t>(pieces[0], p->xlo), pieces[1] = std::min<int64_t>(pieces[1], p->ylo),
-      pieces[2] = std::max<int64_t>(pieces[2], p->xhi), pieces[3] = std::max<int64_t>(pieces[3], p->yhi);
-  const std::array<int64_t, 4> tips = corners_box(o, t->x, t->y);
-  const int64_t own[4] = {piece->xlo, piece->ylo, piece->xhi, piece->yhi};
-  bool moved = false;
-  for (int i = 0; i < 4; ++i) {
-    int64_t side = own[i];
-    if (own[i] == pieces[i] && tip_rounding_short(tips[static_cast<size_t>(i)], pieces[i], i >= 2)) {
-      side = tips[static_cast<size_t>(i)];
-      moved = true;
-    }
-    box[i] = static_cast<int32_t>(std::clamp<int64_t>(side, INT32_MIN, INT32_MAX));
-  }
-  return moved;
 }
 
 void reset_flag4_layer_counts() { cached_leading = cached_trailing = -1; }
@@ -598,10 +538,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   }
   p_pads = padstack;
   shape = head;
-  for (const term_outline& o : outlines) {
-    widen_outline_gap(o, head, bx, by);
-    widen_tip_reach(o, head, bx, by);
-  }
+  for (const term_outline& o : outlines) widen_outline_gap(o, head, bx, by);
   if (outlines.empty()) forget_term_outlines(this);
   else outline_table()[this] = std::move(outlines);
   if (ranged) {

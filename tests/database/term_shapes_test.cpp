@@ -210,63 +210,6 @@ TEST(TermShapes, TheBoxesOfATurnedPadsPiecesHoldItsWholeOutline) {
   }
 }
 
-// The pieces of a turned pad are cut from corners turned by truncation and
-// may stop a unit or two short of the tips the check measures (the
-// outline's corners, rounded to the nearest unit about the pin's exact
-// place): a search keeping its clearance from the pieces alone laid wires
-// exactly the clearance from their boxes and so a unit too near the tip.
-// The outermost pieces reach out to a tip that stands that rounding past
-// them, and only there: a pointed tip a whole step of the staircase beyond
-// stays where the pieces are, and a pad on the axes is its pieces.
-TEST(TermShapes, ATurnedPadsOutermostPiecesReachTheTipsTheirRoundingLeftShort) {
-  fine_lead_pad lead("fine_tips");
-  padstack_typ* fine = lead.fine;
-  term_typ* t = lead.t;
-  int rounded_sides = 0, stepped_sides = 0;
-  for (const double angle : {45.0, 135.0, 315.0, 30.0, -60.0, 10.0, 12.5, 33.3}) {
-    t->buildShapes(5000, 5000, angle, fine, false, 0, nullptr, false);
-    shape_typ* pad = new_pad_outline_shape(t->shape, 1);
-    ASSERT_NE(pad, nullptr) << angle;
-    int64_t pieces[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    int64_t reached[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    for (const shape_typ* p = t->shape; p; p = p->next) {
-      const int32_t own[4] = {p->xlo, p->ylo, p->xhi, p->yhi};
-      int32_t box[4] = {own[0], own[1], own[2], own[3]};
-      if (!piece_box_to_outline_tips(p, 1, box))
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(box[i], own[i]) << angle;
-      EXPECT_LE(box[0], own[0]) << angle;
-      EXPECT_LE(box[1], own[1]) << angle;
-      EXPECT_GE(box[2], own[2]) << angle;
-      EXPECT_GE(box[3], own[3]) << angle;
-      for (int i = 0; i < 2; ++i) {
-        pieces[i] = std::min<int64_t>(pieces[i], own[i]), pieces[i + 2] = std::max<int64_t>(pieces[i + 2], own[i + 2]);
-        reached[i] = std::min<int64_t>(reached[i], box[i]), reached[i + 2] = std::max<int64_t>(reached[i + 2], box[i + 2]);
-      }
-    }
-    const int64_t outline[4] = {pad->xlo, pad->ylo, pad->xhi, pad->yhi};
-    for (int i = 0; i < 4; ++i) {
-      const int64_t short_by = i < 2 ? pieces[i] - outline[i] : outline[i] - pieces[i];
-      const bool rounding = short_by > 0 && short_by <= 2;
-      EXPECT_EQ(reached[i], rounding ? outline[i] : pieces[i]) << angle << " side " << i << " short by " << short_by;
-      rounded_sides += rounding;
-      stepped_sides += short_by > 2;
-    }
-    if (rounded_sides > 0) EXPECT_GT(largest_tip_reach, 0) << angle;
-    EXPECT_LE(largest_tip_reach, 2) << angle;
-    delete_shape(pad);
-    int32_t other_layer[4] = {};
-    EXPECT_FALSE(piece_box_to_outline_tips(t->shape, 2, other_layer)) << angle;
-    release_owned_shape(t, false);
-  }
-  // The fault this mends, and the tips left to the pieces, both occur.
-  EXPECT_GT(rounded_sides, 0);
-  EXPECT_GT(stepped_sides, 0);
-  t->buildShapes(5000, 5000, 90.0, fine, false, 0, nullptr, false);
-  int32_t box[4] = {};
-  EXPECT_FALSE(piece_box_to_outline_tips(t->shape, 1, box));
-  release_owned_shape(t, false);
-}
-
 // A report or a visit tells a conflict with a turned pad by the pad the
 // user's editor draws, whichever of its pieces led to it: every piece gives
 // the one box of the turned corners, owned by the pad and on its layer; no

@@ -11,7 +11,6 @@
 #include "database/jumper.h"
 #include "database/layers.h"
 #include "database/net.h"
-#include "database/pad_outlines.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -502,11 +501,6 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     }
   }
   if (!wire && !own && !shape_is_goal(s) && add_disc_slabs(s, clearance, halo)) return;
-  // Another net's pad turned off the axes keeps its clearance from the
-  // tips the check measures, not from the pieces that stop short of them.
-  int32_t tips[4];
-  if (!wire && !own && clearance > 0 && piece_box_to_outline_tips(s, layer, tips))
-    b = box_typ{tips[0], tips[1], tips[2], tips[3]};
   // Stand-in until the attempt keeps its routing-mode levels and its share
   // level and terms their pass flag: no term is passable.
   add_grown(s, b, clearance, halo, false);
@@ -711,35 +705,6 @@ void rtrsk_set_probe_side(probe_typ* p, int side, int32_t v) {
   }
 }
 
-namespace {
-
-// Another net's turned pad whose tip reaches into the scanned box while its
-// pieces stay just outside it: its pieces stop up to two units short of the
-// tips the check measures.  The ring around the box is searched apart, after
-// the box itself, and everything else met there is left for the searches
-// that follow, so that a board with no such pad, and every other obstacle,
-// is scanned exactly as before.
-void scan_turned_pad_tips(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
-  const int32_t m = largest_tip_reach;
-  if (m <= 0) return;
-  ZoneSearch* z = zone_search_begin(clamp_add(xlo, -static_cast<long long>(m)), clamp_add(ylo, -static_cast<long long>(m)),
-                                    clamp_add(xhi, m), clamp_add(yhi, m), layer, layer, 3, 0, false,
-                                    route_zone_index());
-  std::vector<shape_typ*> left;
-  while (shape_typ* s = z->next()) {
-    int32_t tips[4];
-    const bool reaches = !s->isDeleted() && s->objKind() == OBJ_TERM && s->p_object && !own_net(s->getNet()) &&
-                         piece_box_to_outline_tips(s, layer, tips) && tips[0] <= xhi && tips[2] >= xlo &&
-                         tips[1] <= yhi && tips[3] >= ylo;
-    if (reaches) scan_conductor(parent, s, layer);
-    else left.push_back(s);
-  }
-  z->release();
-  for (shape_typ* s : left) forget_visit_stamp(s);
-}
-
-}  // namespace
-
 void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
   ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, layer, layer, 3, 0, false, route_zone_index());
   while (shape_typ* s = z->next()) {
@@ -796,7 +761,6 @@ void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t x
     }
   }
   z->release();
-  scan_turned_pad_tips(parent, xlo, ylo, xhi, yhi, layer);
 }
 
 namespace {
