@@ -1474,17 +1474,6 @@ int apply_node(const push_node& n, std::vector<wire_typ*>* pushed) {
   return 0;
 }
 
-// A pushed wire tidied: collinear pieces merged, what doubles back cut
-// away and the notches its new stretch left cut short, each cut only where
-// it meets nothing.
-void tidy_pushed_wire(wire_typ* w) {
-  if (w->state() == WIRE_DELETED || !w->shape || !w->shape->zoned()) return;
-  unspike_zoned_wires(w->shape);
-  remove_wire_loops(w->shape);
-  unspike_zoned_wires(w->shape);
-  remove_notches_zoned(w, true);
-}
-
 // In an interactive edit a pushed wire that ends on a free point re-forms
 // the T-junctions there; true when the wire then merged into another one
 // (nothing of it is left where its middle was), so there is nothing left
