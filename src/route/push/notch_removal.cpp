@@ -23,6 +23,7 @@
 #include "database/rule_record.h"
 #include "reader/inter_layer_records.h"
 #include "rules/elongation.h"
+#include "rules/program_settings.h"
 #include "runtime/layout_mode.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
@@ -181,15 +182,12 @@ bool cut_parts_own_net(const wire_typ* w, const shape_typ* a, const shape_typ* b
 }
 
 // A wire routed along a global path keeps to it: outside the clean phase
-// the new middle segment must lie in one guide shape that covers the
-// segment's layers, its first corner at or above and right of the shape's
-// low corner, its second at or below and left of the high one.
-// Stand-in until the settings record sits below the command floor: the IC
-// setting "clean_follow_global" (off by default) is not read here, so in
-// the clean phase a cut may still leave the guide as that setting's off
-// state lets it.
+// (and in it too while "clean_follow_global" is on) the new middle segment
+// must lie in one guide shape that covers the segment's layers, its first
+// corner at or above and right of the shape's low corner, its second at or
+// below and left of the high one.
 bool cut_leaves_guide(const wire_typ* w, const shape_typ* a, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (!w->gpaths || route_attempt.phase == kCleanPhase) return false;
+  if (!w->gpaths || (route_attempt.phase == kCleanPhase && !settings.clean_follow_global)) return false;
   for (const shape_typ* g = w->gpaths; g; g = g->next) {
     if (g->zlo > a->zlo || g->zhi < a->zhi) continue;
     if (x1 >= g->xlo && y1 >= g->ylo && x2 <= g->xhi && y2 <= g->yhi) return false;

@@ -14,6 +14,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/push/level_push.h"
+#include "route/push/notch_removal.h"
 #include "rules/routing_controls.h"
 #include "runtime/layout_mode.h"
 #include "undo/undo.h"
@@ -342,6 +343,14 @@ bool inside_board(const bend_point& p) {
   if (b.xlo >= b.xhi || b.ylo >= b.yhi) b = design_bounds;
   if (b.xlo >= b.xhi || b.ylo >= b.yhi) return true;
   return p.x >= b.xlo && p.x <= b.xhi && p.y >= b.ylo && p.y <= b.yhi;
+}
+
+void tidy_pushed_wire(wire_typ* w) {
+  if (w->state() == WIRE_DELETED || !w->shape || !w->shape->zoned()) return;
+  unspike_zoned_wires(w->shape);
+  remove_wire_loops(w->shape);
+  unspike_zoned_wires(w->shape);
+  remove_notches_zoned(w, true);
 }
 
 void replace_stretch(wire_typ* w, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
@@ -686,7 +695,11 @@ int push_wire_round(wire_typ* w, shape_typ* obstacle, int layer, int depth) {
   tree.depth_limit = std::max(depth, 0);
   tree.nodes_left = kPushTreeNodes;
   if (obstacle->objKind() == OBJ_WIRE) tree.staying = obstacle->wire();
-  return bend_node(w, obstacle, layer, 0, &tree);
+  if (bend_node(w, obstacle, layer, 0, &tree) != 0) return -1;
+  // Every wire the tree bent is tidied once the whole tree stands, as the
+  // push of one wire tidies its pushed wires.
+  for (const pushed_wire& p : tree.wires) tidy_pushed_wire(p.wire);
+  return 0;
 }
 
 int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) { return push_wire_round(w, obstacle, layer, 0); }

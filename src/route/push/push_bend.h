@@ -101,6 +101,10 @@ std::vector<shape_typ*> bendable_shapes(wire_typ* wire, int layer);
 // the last shape's end); undoable.
 void replace_stretch(wire_typ* wire, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
                      const std::vector<bend_point>& path);
+// A pushed wire tidied once its push stands: collinear pieces merged,
+// what doubles back cut away and the notches its new stretch left cut
+// short, each cut only where it meets nothing.
+void tidy_pushed_wire(wire_typ* wire);
 // Whether the point lies on the board.
 bool inside_board(const bend_point& p);
 // Copper of the wire's own net other than the wire itself, the terminals

@@ -1474,6 +1474,28 @@ int apply_node(const push_node& n, std::vector<wire_typ*>* pushed) {
   return 0;
 }
 
+// In an interactive edit a pushed wire that ends on a free point re-forms
+// the T-junctions there; true when the wire then merged into another one
+// (nothing of it is left where its middle was), so there is nothing left
+// to tidy.
+bool merged_at_free_point(wire_typ* w) {
+  if (!push_engine_state.interactive_checking || w->state() == WIRE_DELETED || !w->shape || !w->net()) return false;
+  if (w->shape->zoned()) unspike_zoned_wires(w->shape);
+  w->net()->rebuildTermLinks();
+  term_typ* ends[2] = {w->from, w->to};
+  if (!(ends[0] && ends[0]->node() == XYZ) && !(ends[1] && ends[1]->node() == XYZ)) return false;
+  const shape_typ* middle = w->shape->next ? w->shape->next : w->shape;
+  const int32_t mx = static_cast<int32_t>((static_cast<int64_t>(middle->xpt) + middle->xsize) / 2);
+  const int32_t my = static_cast<int32_t>((static_cast<int64_t>(middle->ypt) + middle->ysize) / 2);
+  const int layer = w->shape->zlo;
+  net_typ* net = w->net();
+  for (term_typ* t : ends)
+    if (t && t->node() == XYZ) push_reform_tjunctions(t);
+  void* owner = nullptr;
+  find_object_at_point(OBJ_WIRE, mx, my, layer, &owner, nullptr, 0, nullptr, net, -1);
+  return owner == nullptr;
+}
+
 // The wires the terminal's move changed, tidied as a pushed via's are.
 void tidy_after_terminal_move(const std::vector<wire_typ*>& moved, std::vector<wire_typ*>* pushed) {
   for (wire_typ* w : moved) {
@@ -1481,11 +1503,7 @@ void tidy_after_terminal_move(const std::vector<wire_typ*>& moved, std::vector<w
     level_push_journal_note(w);
     // The stub from the terminal's new place runs back over the wire's
     // end: the two merge, and what doubles back is cut away.
-    if (w->state() == WIRE_DELETED || !w->shape || !w->shape->zoned()) continue;
-    unspike_zoned_wires(w->shape);
-    remove_wire_loops(w->shape);
-    unspike_zoned_wires(w->shape);
-    remove_notches_zoned(w, true);
+    tidy_pushed_wire(w);
   }
 }
 
@@ -1733,11 +1751,15 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
       push_engine_state.via_push && !push_engine_state.test_only ? create_checkpoint() : nullptr;
   int result = !fitted || push_node_tree(root, run) < 0 || check_tree(root) < 0 ? -1 : 0;
   if (result == 0 && push_engine_state.test_only) return 0;
-  if (result == 0) {
-    std::vector<wire_typ*> pushed;
-    if (apply_tree(root, &pushed) < 0 || !children_clear(root)) result = -1;
-  }
+  std::vector<wire_typ*> pushed;
+  if (result == 0 && (apply_tree(root, &pushed) < 0 || !children_clear(root))) result = -1;
   if (result == 0 && (kind == 1 || kind == 3 || kind == 7) && !origin_left_clear(&origin, root.dir)) result = -1;
+  // Every wire the push bent goes round its pusher by a detour whose
+  // mouth may be wider than the pusher needs: once the whole push stands,
+  // each is tidied in the order it changed.
+  if (result == 0)
+    for (wire_typ* w : pushed)
+      if (!merged_at_free_point(w)) tidy_pushed_wire(w);
   if (turns) {
     if (result < 0) restore_checkpoint(turns);
     else release_checkpoint(turns);
@@ -1875,4 +1897,134 @@ bool push_other_shape_behind(const shape_typ* a, const shape_typ* b, int d) {
     case DIR_W: return a->xlo >= r.xhi;
     default: return corner_behind(a, r, d);
   }
+}
+
+// Re-forming the T-junction at a free point after pushes: two wires that
+// leave the point together and run side by side over a stretch are one
+// trunk there, so the point moves to where they part and every wire at it
+// starts from there.
+namespace tjunction_trunk {
+
+std::vector<wire_typ*> wires_at(term_typ* t) {
+  std::vector<wire_typ*> out;
+  for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED) out.push_back(w);
+  }
+  return out;
+}
+
+// Whether the two wires may share a trunk: the same kind of wire leaving
+// in the same way on the same layer at the same width and rule.
+bool trunk_partners(const wire_typ* s, const wire_typ* p) {
+  if (s->fixed() || p->fixed() || !s->shape || !p->shape) return false;
+  const shape_typ *a = s->shape, *b = p->shape;
+  return a->dir() >= DIR_N && a->dir() <= DIR_NW && a->dir() == b->dir() && a->diameter == b->diameter &&
+         a->zlo == b->zlo && a->zhi == b->zhi && s->state() == p->state() && s->own_rule == p->own_rule;
+}
+
+// Where two wires that leave the same point together part: each walks on
+// while the next pieces of both run the same way from the same point;
+// then the nearer end of the two current pieces along their way.  False
+// when they do not start together or the point found has a zero
+// coordinate.
+bool parting_point(const wire_typ* s, const wire_typ* p, int32_t* x, int32_t* y) {
+  const shape_typ *a = s->shape, *b = p->shape;
+  if (a->xpt != b->xpt || a->ypt != b->ypt) return false;
+  while (a->next && b->next && a->next->dir() == b->next->dir() && a->xsize == b->xsize && a->ysize == b->ysize)
+    a = a->next, b = b->next;
+  const int32_t ax = a->xsize, ay = a->ysize, bx = b->xsize, by = b->ysize;
+  switch (a->dir()) {
+    case DIR_N: *x = ax, *y = std::min(ay, by); break;
+    case DIR_S: *x = ax, *y = std::max(ay, by); break;
+    case DIR_E: *x = std::min(ax, bx), *y = ay; break;
+    case DIR_W: *x = std::max(ax, bx), *y = ay; break;
+    case DIR_NE: *x = std::min(ax, bx), *y = std::min(ay, by); break;
+    case DIR_SW: *x = std::max(ax, bx), *y = std::max(ay, by); break;
+    case DIR_SE: *x = std::min(ax, bx), *y = std::max(ay, by); break;
+    case DIR_NW: *x = std::max(ax, bx), *y = std::min(ay, by); break;
+    default: return false;
+  }
+  return *x != 0 && *y != 0;
+}
+
+// The wire starts at the point: its first piece is cut back to it when the
+// piece's far end lies in line with the point, else a piece from the point
+// to the wire's start comes first.
+void start_wire_at(wire_typ* w, int32_t x, int32_t y) {
+  shape_typ* first = w->shape;
+  if (!first || (first->xpt == x && first->ypt == y)) return;
+  if (first->xsize == x || first->ysize == y) {
+    const bool zoned = first->zoned();
+    if (zoned) irtu_UnzoneShape(first);
+    irtu_ModifyWireShape(first, x, y, first->xsize, first->ysize, 0);
+    if (zoned) irtu_ZoneAddShape(first);
+    return;
+  }
+  shape_typ* s = irtu_CreateShape(x, y, first->xpt, first->ypt, first->diameter, false, first->zlo,
+                                  vector_direction(static_cast<int64_t>(first->xpt) - x,
+                                                   static_cast<int64_t>(first->ypt) - y),
+                                  0);
+  if (!s) return;
+  irtu_InsertShpAsFirstOfWire(w, s);
+  irtu_ResetWireObject(s, w);
+  s->extendTowards(nullptr, false, false);
+  first->extendTowards(s, false, first->zoned());
+  s->refresh();
+  if (first->zoned()) irtu_ZoneAddShape(s);
+}
+
+// Collinear pieces merged; a first piece that has shrunk to its point goes,
+// and a wire left without pieces with it.
+void tidy_trunk_wire(wire_typ* w) {
+  if (!w->shape) return;
+  if (w->shape->zoned()) unspike_zoned_wires(w->shape);
+  shape_typ* first = w->shape;
+  if (first && first->xpt == first->xsize && first->ypt == first->ysize) {
+    if (first->zoned()) irtu_UnzoneShape(first);
+    irtu_RemoveFirstShapeOfWire(w);
+    irtu_DeleteGPathShape(first, false, 0);
+  }
+  if (!w->shape) irtu_delete_wire(w, nullptr, true, true, 0);
+}
+
+}  // namespace tjunction_trunk
+
+void push_reform_tjunctions(term_typ* t) {
+  using namespace tjunction_trunk;
+  if (!t || t->node() != XYZ || t->fixed()) return;
+  std::vector<wire_typ*> wires = wires_at(t);
+  if (wires.size() < 3) return;
+  for (wire_typ* w : wires)
+    if (w->from != t) irtu_WireInvert(w);
+  wire_typ *s = nullptr, *p = nullptr;
+  int32_t x = 0, y = 0;
+  for (size_t i = 0; i < wires.size() && !s; ++i) {
+    for (size_t j = i + 1; j < wires.size(); ++j) {
+      if (!trunk_partners(wires[i], wires[j]) || !parting_point(wires[i], wires[j], &x, &y)) continue;
+      s = wires[i], p = wires[j];
+      break;
+    }
+  }
+  if (!s) return;
+  // A parting point at the free point itself, or off both its lines, is no
+  // trunk the point could slide along.
+  if ((x == t->x && y == t->y) || (x != t->x && y != t->y)) return;
+  start_wire_at(s, x, y);
+  start_wire_at(p, x, y);
+  wires = wires_at(t);
+  for (wire_typ* w : wires)
+    if (w != s && w != p && w->shape) start_wire_at(w, x, y);
+  for (wire_typ* w : wires) tidy_trunk_wire(w);
+  void* owner = nullptr;
+  find_object_at_point(OBJ_TERM, x, y, t->zlo, &owner, t, 0, nullptr, t->net(), -1);
+  if (auto* there = static_cast<term_typ*>(owner)) {
+    there->rebuildLinks();
+    for (wire_typ* w : wires_at(t))
+      if (w->state() != WIRE_DELETED) irtu_WireSetTermfrom(w, there, true, true);
+    there->rebuildLinks();
+    irtu_delete_terminal(t, 0);
+    return;
+  }
+  irtu_MoveTerm(t, x - t->x, y - t->y);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 struct shape_typ;
+struct term_typ;
 
 // The direction of the next push (1 N, 2 S, 3 E, 4 W).
 void set_push_direction(int direction);
@@ -44,6 +45,12 @@ bool push_conflict_remains(shape_typ* shapes, int mode);
 // True when the push of one wire set its aborted flag (its node budget ran
 // out) since the outermost push began.
 bool push_aborted();
+// The T-junction at a free point re-formed: when two wires leave the point
+// together over a stretch (same way, layer, width and rule), the point
+// moves to where they part, or joins a terminal of the net standing
+// there, and every wire at it starts from there.  A fixed point, or one
+// with fewer than three wires, stays as it is.
+void push_reform_tjunctions(term_typ* point);
 
 // The behind tests of a push in direction d (1-8): whether the obstacle A
 // lies wholly on the side the pusher B pushes from, so that the push

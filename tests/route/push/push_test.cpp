@@ -29,6 +29,7 @@
 #include "route/push/push_services.h"
 #include "route/push/via_shift.h"
 #include "reader/inter_layer_records.h"
+#include "rules/program_settings.h"
 #include "route/push/notch_removal.h"
 #include "route/push/pin_splat.h"
 #include "route/push/shove.h"
@@ -921,6 +922,81 @@ TEST_F(push_test, slanted_or_kept_notch_is_cut_as_its_rules_say) {
   }
 }
 
+// A wire routed along a global guide (a box 150..700 x 450..550 round its
+// first leg only) keeps its notch outside the clean phase, where the cut
+// would leave the guide; in the clean phase the cut is made unless
+// "clean_follow_global" asks it to keep to the guide there too.
+TEST_F(push_test, notch_of_a_guided_wire_is_cut_only_where_the_guide_allows) {
+  struct row {
+    const char* what;
+    int phase;
+    bool follow_global;
+    int64_t removed;
+  };
+  const row rows[] = {
+      {"routing phase", 2, false, 0},
+      {"clean phase", 3, false, 200},
+      {"clean phase following the guide", 3, true, 0},
+  };
+  const int saved_phase = route_attempt.phase;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1)", wire_path("N1", "200 500 600 500 600 560 500 560 500 700"));
+    wire_typ* w = wire_from("N1", 200, 500);
+    ASSERT_NE(w, nullptr);
+    gpath_typ guide;
+    guide.setShapeKind(RECTANGLE);
+    guide.set(150, 450, 700, 550);
+    guide.setLayer(w->shape->zlo);
+    w->gpaths = &guide;
+    route_attempt.phase = r.phase;
+    settings.clean_follow_global = r.follow_global;
+    EXPECT_EQ(remove_notches_unbudgeted(w, true, false), r.removed);
+    w->gpaths = nullptr;
+    settings.clean_follow_global = false;
+  }
+  route_attempt.phase = saved_phase;
+}
+
+// Three wires at the free point 500,500: two leave it north together, one
+// to 500,700 and on east, the other to 500,600 and on west; the third runs
+// east.  The point slides up to where the two part (500,600), the wire
+// that parts there starts there, the longer one is cut back to it and the
+// third reaches it by a new first piece.  Where the two part at y = 0 the
+// point has no place to go: nothing changes.
+TEST_F(push_test, free_point_slides_to_where_two_of_its_wires_part) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    int32_t x0, y0;  // the free point before
+    int32_t x, y;    // and afterwards
+    const char* after;
+  };
+  const row rows[] = {
+      {"parting at 500,600",
+       wire_path("N1", "500 500 500 700 800 700") + wire_path("N1", "500 500 500 600 300 600") +
+           wire_path("N1", "500 500 800 500"),
+       500, 500, 500, 600, "500,600>500,500 500,500>800,500 500,600>300,600 500,600>500,700 500,700>800,700"},
+      {"parting on the zero line",
+       wire_path("N1", "500 -200 500 0 800 0") + wire_path("N1", "500 -200 500 100 300 100") +
+           wire_path("N1", "500 -200 800 -200"),
+       500, -200, 500, -200, "500,-200>800,-200 500,-200>500,100 500,100>300,100 500,-200>500,0 500,0>800,0"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1)", r.wiring);
+    term_typ* point = find_net("N1")->first_term;
+    while (point && !(point->node() == XYZ && point->x == r.x0 && point->y == r.y0)) point = point->pterm;
+    ASSERT_NE(point, nullptr);
+    push_reform_tjunctions(point);
+    EXPECT_EQ(point->x, r.x);
+    EXPECT_EQ(point->y, r.y);
+    EXPECT_EQ(wiring_of("N1"), r.after);
+    for (const wire_typ* w = find_net("N1")->first_wire; w; w = w->next_in_net)
+      EXPECT_TRUE(w->from == point || w->to == point) << shapes_of(w);
+  }
+}
+
 // A wide notch whose first or last segment leaves a surface-mount pad along
 // the pad's long side is the wire's way out of the pad: it stays.  Leaving
 // across the pad, or with a middle segment narrower than the smallest
@@ -1644,8 +1720,9 @@ TEST_F(push_test, push_for_new_wiring_is_kept_only_when_the_new_wiring_ends_clea
 // close to a row of N7's pads (U1..., circles of diameter 10 at y 470), and
 // the push does not move pads: N3 goes round each pad's box (the pad grown
 // by 8 + 5, 452..488 high) on its far side, as many as the row holds.  Pads
-// 50 apart leave N3 back at 482 between two boxes; pads 20 apart overlap,
-// and N3 runs under the whole row at 452.
+// 20 apart overlap, and N3 runs under the whole row at 452.  Pads 50 apart
+// leave N3 back at 482 between two boxes, a notch 14 wide that the tidying
+// after the push cuts: there too N3 ends under the whole row at 452.
 TEST_F(push_test, wire_pushed_along_a_row_of_pads_goes_round_every_pad) {
   struct row {
     const char* what;
@@ -1655,7 +1732,9 @@ TEST_F(push_test, wire_pushed_along_a_row_of_pads_goes_round_every_pad) {
   };
   const row rows[] = {
       {"one pad", 1, 50, ""},
-      {"seven pads apart", 7, 50, ""},
+      {"seven pads apart", 7, 50,
+       "200,490>382,490 382,490>382,482 382,482>432,482 432,482>432,452 432,452>768,452 768,452>768,482 "
+       "768,482>1018,482 1018,482>1018,490 1018,490>1200,490"},
       {"seven pads whose boxes overlap", 7, 20,
        "200,490>382,490 382,490>382,482 382,482>432,482 432,482>432,452 432,452>588,452 588,452>588,482 "
        "588,482>1018,482 1018,482>1018,490 1018,490>1200,490"},
