@@ -3,7 +3,23 @@
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/rotate.h"
 #include "database/term.h"
+#include "runtime/units.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool valid_side(int side) { return side >= 0 && side < kSideCount; }
+
+// Adds 0.5 and truncates, as every resolved length here does.
+int32_t round_half(double v) { return static_cast<int32_t>(v + 0.5); }
+
+int32_t floor_half(int64_t v) { return static_cast<int32_t>(v >= 0 ? v / 2 : -((-v + 1) / 2)); }
+
+}  // namespace
 
 bool PinLayerTable::empty() const {
   for (const auto& row : rows)
@@ -18,6 +34,7 @@ void SideRange::copyFrom(const SideRange& source) {
   start_value = source.start_value, end_value = source.end_value;
   window_low = source.window_low, window_high = source.window_high;
   explicit_range = source.explicit_range;
+  edges.clear();
   if (!source.cost) {
     cost.reset();
     return;
@@ -26,6 +43,41 @@ void SideRange::copyFrom(const SideRange& source) {
   cost->base = source.cost->base;
   cost->start = source.cost->start;
   cost->end = source.cost->end;
+}
+
+bool SideRange::resolve(int32_t start, int32_t end, int32_t minimum) {
+  if (kind == 1) {
+    const double resolution = current_resolution();
+    if (start_value <= 0.00001) start_value = 0;
+    if (end_value <= 0.00001) end_value = 0;
+    start_offset = std::max(round_half(resolution * start_value), minimum);
+    end_offset = std::max(round_half(resolution * end_value), minimum);
+  } else if (kind == 2) {
+    if (start_value <= 0.00001 || start_value > 100) start_value = 0;
+    if (end_value <= 0.00001 || end_value > 100) end_value = 0;
+    const double length = static_cast<double>(end) - start;
+    start_offset = std::max(round_half(length * start_value * 0.01), minimum);
+    end_offset = std::max(round_half(length * end_value * 0.01), minimum);
+  } else {
+    start_offset = end_offset = 0;
+  }
+  // The window is given from the two ends of the side; it is placed once.
+  if (cost && !cost->resolved) {
+    cost->start += start;
+    cost->end = end - cost->end;
+    cost->resolved = true;
+  }
+  return static_cast<int64_t>(start_offset) + end_offset >= static_cast<int64_t>(end) - start;
+}
+
+void SideRange::fitCostWindow(int32_t& low, int32_t& high, int32_t width) const {
+  if (!cost) return;
+  low = cost->start;
+  high = cost->end;
+  if (static_cast<int64_t>(cost->end) - width < cost->start) {
+    low = floor_half(static_cast<int64_t>(cost->start) + cost->end - width);
+    high = floor_half(static_cast<int64_t>(low) + cost->end + width);
+  }
 }
 
 void PinConstraint::reset() {
@@ -82,6 +134,46 @@ void PinConstraint::setBusFrom(int32_t count, const int32_t* spacings, int32_t w
   }
 }
 
+void PinConstraint::setBus(int32_t count, int32_t spacing, int32_t width) {
+  if (!bus) {
+    bus.emplace();
+    bus->fill(0);
+    (*bus)[0] = 1;
+  }
+  if (count > 0) (*bus)[0] = count;
+  if (spacing > 0)
+    for (int s = 1; s < kSideCount; ++s) (*bus)[s] = spacing;
+  if (width > 0) {
+    if (!bit_widths) bit_widths.emplace();
+    bit_widths->fill(width);
+  }
+}
+
+namespace {
+
+int32_t at_least_layer_width(int32_t value, int layer) {
+  if (layer >= 1 && layer <= design_layer_count) value = std::max(value, layer_route(layer).min_width);
+  return value;
+}
+
+}  // namespace
+
+int32_t PinConstraint::pinWidth(int side, int layer) const {
+  return valid_side(side) ? at_least_layer_width(pin_widths[side], layer) : 0;
+}
+
+int32_t PinConstraint::pinThickness(int side, int layer) const {
+  return valid_side(side) ? at_least_layer_width(pin_thickness[side], layer) : 0;
+}
+
+void PinConstraint::setPinWidth(int side, int32_t width) {
+  if (valid_side(side)) pin_widths[side] = width;
+}
+
+void PinConstraint::setPinThickness(int side, int32_t thickness) {
+  if (valid_side(side)) pin_thickness[side] = thickness;
+}
+
 SideRange& PinConstraint::makeSideRange(int side, const SideRange* source) {
   std::optional<SideRange>& slot = side_ranges[side];
   slot.emplace();
@@ -116,11 +208,148 @@ void PinAssignment::merge(const PinAssignment& source, bool all) {
     feedthrough_percentage = source.feedthrough_percentage;
     feedthrough_sides = source.feedthrough_sides;
   }
+  if (m & 0x1000)
+    for (int s = 1; s < kSideCount; ++s)
+      if (source.side_records[s] && !side_records[s]) side_records[s] = *source.side_records[s];
+  if (m & 0x10000) pin_order.insert(pin_order.begin(), source.pin_order.begin(), source.pin_order.end());
   if (source.default_constraint) {
     default_constraint = std::make_unique<PinConstraint>(*source.default_constraint);
     default_constraint->shared = true;
   }
   set_mask |= source.set_mask;
+}
+
+void PinAssignment::inheritFrom(const PinAssignment& design) {
+  const uint32_t own = set_mask;
+  if (!(own & 0x2000)) skip_supply = design.skip_supply;
+  if (!(own & 0x200)) pin_on_boundary = design.pin_on_boundary;
+  if (!(own & 0x4000)) snap_on_grid = design.snap_on_grid;
+  if (!(own & 0x400)) pin_inside_block = design.pin_inside_block;
+  if (!(own & 0x20000)) feedthrough_sides = design.feedthrough_sides;
+  if (!(own & 0x8000)) cut_keepout = design.cut_keepout;
+  if (!(own & 0x2)) num_pins = design.num_pins;
+  if (!(own & 0x100)) min_pin_grid = design.min_pin_grid;
+  if (!(own & 0x8)) pin_spacing = design.pin_spacing;
+  if (!(own & 0x10)) corner_spacing = design.corner_spacing;
+  if (!(own & 0x20)) bus_spacing = design.bus_spacing;
+  if (!(own & 0x40)) pin_thickness = design.pin_thickness;
+  if (!(own & 0x80)) edge_offset = design.edge_offset;
+}
+
+bool PinAssignment::sideExtent(int side, int32_t* start, int32_t* end) const {
+  if (!valid_side(side) || !side_records[side]) return false;
+  *start = side_records[side]->start_offset;
+  *end = side_records[side]->end_offset;
+  return true;
+}
+
+const std::vector<box_typ>* PinAssignment::sideEdges(int side) const {
+  return valid_side(side) && side_records[side] ? &side_records[side]->edges : nullptr;
+}
+
+const box_typ* PinAssignment::nearestEdge(int side, const box_typ& box) const {
+  if (side < 1 || side > 4) return nullptr;
+  const std::vector<box_typ>* edges = sideEdges(side);
+  if (!edges) return nullptr;
+  const box_typ* best = nullptr;
+  int64_t best_measure = 0;
+  for (const box_typ& e : *edges) {
+    const bool across_x = side <= 2;
+    const bool covers = across_x ? e.xlo <= box.xlo && e.xhi >= box.xhi : e.ylo <= box.ylo && e.yhi >= box.yhi;
+    if (!covers) continue;
+    int64_t measure = 0;
+    switch (side) {
+      case 1: measure = static_cast<int64_t>(e.yhi) - box.ylo; break;
+      case 2: measure = static_cast<int64_t>(box.yhi) - e.ylo; break;
+      case 3: measure = static_cast<int64_t>(e.xhi) - box.xlo; break;
+      default: measure = static_cast<int64_t>(box.xhi) - e.xlo; break;
+    }
+    if (measure < 0) continue;
+    if (!best || measure < best_measure) best = &e, best_measure = measure;
+  }
+  return best;
+}
+
+int32_t PinAssignment::cornerDistance(int side, int layer) const {
+  if (!valid_side(side)) return 0;
+  if (corner_spacing[side] >= 0) return corner_spacing[side];
+  // An edge offset not given keeps nothing beyond the pin's half width.
+  const int32_t offset = std::max(edge_offset[side], 0);
+  // Stand-in until the routing layers carry a corner term of their own:
+  // the pin keeps its half width and the edge offset, nothing more.
+  return offset + layer_route(layer).min_width / 2;
+}
+
+void PinAssignment::orient(double angle, int mirror) {
+  legal_edges = orient_side_mask(legal_edges, angle, mirror, false);
+  orient_layer_rows(layers, angle, mirror, false);
+  orient_side_values(pin_spacing, angle, mirror);
+  std::array<std::optional<SideRange>, kSideCount> moved;
+  moved[0] = std::move(side_records[0]);
+  for (int s = 1; s < kSideCount; ++s)
+    if (side_records[s]) moved[orient_side(s, angle, mirror, false)] = std::move(side_records[s]);
+  side_records = std::move(moved);
+  for (PinOrderGroup& g : pin_order) g.side = orient_side(g.side, angle, mirror, false);
+}
+
+int rotate_side(int side, double angle) {
+  if (side < 1 || side > 4) return side;
+  while (angle < -45) angle += 360;
+  const int q = (static_cast<int>(angle + 0.5) % 360) / 90;
+  // The cycle a quarter turn counter-clockwise follows.
+  static const int kCycle[4] = {3, 1, 4, 2};
+  static const int kPlace[5] = {0, 1, 3, 0, 2};
+  return kCycle[(kPlace[side] + q) % 4];
+}
+
+int mirror_side(int side, int mirror) {
+  if ((mirror == 1 || mirror == 3) && (side == 3 || side == 4)) side = side == 3 ? 4 : 3;
+  if ((mirror == 2 || mirror == 3) && (side == 1 || side == 2)) side = side == 1 ? 2 : 1;
+  return side;
+}
+
+int orient_side(int side, double angle, int mirror, bool inverse) {
+  const bool rotate_first = rotate_first_switch != inverse;
+  if (rotate_first) return mirror_side(rotate_side(side, angle), mirror);
+  return rotate_side(mirror_side(side, mirror), angle);
+}
+
+uint8_t orient_side_mask(uint8_t mask, double angle, int mirror, bool inverse) {
+  if (mask == 0 || mask == kAllSidesMask) return mask;
+  static const uint8_t kBit[5] = {0, 1, 2, 4, 8};
+  uint8_t out = 0;
+  for (int s = 1; s < kSideCount; ++s)
+    if (mask & kBit[s]) out |= kBit[orient_side(s, angle, mirror, inverse)];
+  return out;
+}
+
+void orient_side_ranges(std::array<std::optional<SideRange>, kSideCount>& ranges, double angle, int mirror) {
+  std::array<std::optional<SideRange>, kSideCount> moved;
+  moved[0] = std::move(ranges[0]);
+  for (int s = 1; s < kSideCount; ++s)
+    if (ranges[s]) moved[orient_side(s, angle, mirror, false)] = std::move(ranges[s]);
+  if (moved[0])
+    for (int s = 1; s < kSideCount; ++s)
+      if (!moved[s]) moved[s] = *moved[0];
+  ranges = std::move(moved);
+}
+
+void orient_layer_rows(PinLayerTable& table, double angle, int mirror, bool inverse) {
+  PinLayerTable moved;
+  moved.rows[0] = std::move(table.rows[0]);
+  for (int s = 1; s < kSideCount; ++s) moved.rows[orient_side(s, angle, mirror, inverse)] = std::move(table.rows[s]);
+  table = std::move(moved);
+}
+
+void orient_side_values(side_values& values, double angle, int mirror) {
+  side_values moved = {};
+  moved[0] = values[0];
+  for (int s = 1; s < kSideCount; ++s)
+    if (values[s] > 0) moved[orient_side(s, angle, mirror, false)] = values[s];
+  if (moved[0] > 0)
+    for (int s = 1; s < kSideCount; ++s)
+      if (moved[s] <= 0) moved[s] = moved[0];
+  values = moved;
 }
 
 PinOptPin::PinOptPin(const char* pin_name, term_typ* term, PinConstraint* given, bool copy)
@@ -136,6 +365,8 @@ PinOptPin::~PinOptPin() {
 void PinOptPin::copyFrom(const PinOptPin& source, bool force_copy) {
   if (&source == this) return;
   side_hits = 0, chosen_sides = 0, best_cost = INT32_MAX;
+  spots.clear();
+  for (auto& e : side_edges) e.reset();
   if (ownsConstraint()) delete constraint;
   constraint = nullptr;
   if (source.constraint && source.constraint->shared && !force_copy)
@@ -145,6 +376,47 @@ void PinOptPin::copyFrom(const PinOptPin& source, bool force_copy) {
   chosen_sides = source.chosen_sides;
   side_hits = source.side_hits;
   set_mask = source.set_mask;
+}
+
+int32_t PinOptPin::sideCost(int side, int32_t position) const {
+  if (!constraint || !valid_side(side) || !constraint->side_ranges[side]) return 0;
+  const auto& cost = constraint->side_ranges[side]->cost;
+  if (!cost || cost->end < cost->start) return 0;
+  if (position < cost->start) return cost->base + (cost->start - position);
+  if (position > cost->end) return cost->base + (position - cost->end);
+  return cost->base;
+}
+
+int32_t PinOptPin::clampToCost(int side, int32_t position) const {
+  if (!constraint || !valid_side(side) || !constraint->side_ranges[side]) return position;
+  const auto& cost = constraint->side_ranges[side]->cost;
+  if (!cost || cost->end < cost->start) return position;
+  return std::clamp(position, cost->start, cost->end);
+}
+
+bool PinOptPin::isOptimised(bool skip_supply) const {
+  return constraint && constraint->floating && !(skip_supply && constraint->pin_type == 0);
+}
+
+bool PinOptPin::isEvenBus() const {
+  return constraint && constraint->pin_type == 2 && constraint->bus && (*constraint->bus)[0] > 0 &&
+         (*constraint->bus)[0] % 2 == 0;
+}
+
+PinSideEdge* PinOptPin::sideEdgeRecord(int side) {
+  if (!valid_side(side)) return nullptr;
+  if (!side_edges[side]) side_edges[side].emplace();
+  return &*side_edges[side];
+}
+
+void PinOptPin::orient(double angle, int mirror) {
+  if (!constraint) return;
+  // A shared default stays as its owner gave it: the pin turns its own copy.
+  if (constraint->shared) constraint = new PinConstraint(*constraint);
+  constraint->allowed_sides = orient_side_mask(constraint->allowed_sides, angle, mirror, false);
+  constraint->must_sides = orient_side_mask(constraint->must_sides, angle, mirror, false);
+  orient_side_ranges(constraint->side_ranges, angle, mirror);
+  orient_layer_rows(constraint->layers, angle, mirror, false);
 }
 
 PinOptPin* term_pin_opt(const term_typ* term) { return term ? static_cast<PinOptPin*>(term->pinOpt()) : nullptr; }
