@@ -3,8 +3,13 @@
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/net.h"
+#include "database/properties.h"
 #include "database/rotate.h"
 #include "database/term.h"
+#include "geometry/path_outlines.h"
+#include "geometry/shape.h"
+#include "runtime/messages.h"
 #include "runtime/units.h"
 
 #include <algorithm>
@@ -68,6 +73,16 @@ bool SideRange::resolve(int32_t start, int32_t end, int32_t minimum) {
     cost->resolved = true;
   }
   return static_cast<int64_t>(start_offset) + end_offset >= static_cast<int64_t>(end) - start;
+}
+
+void SideRange::updateExtent(int side) {
+  int32_t lo = INT32_MAX, hi = INT32_MIN + 1;
+  for (const box_typ& e : edges) {
+    lo = std::min(lo, side <= 2 ? e.xlo : e.ylo);
+    hi = std::max(hi, side <= 2 ? e.xhi : e.yhi);
+  }
+  start_offset = lo;
+  end_offset = hi;
 }
 
 void SideRange::fitCostWindow(int32_t& low, int32_t& high, int32_t width) const {
@@ -213,7 +228,10 @@ void PinAssignment::merge(const PinAssignment& source, bool all) {
       if (source.side_records[s] && !side_records[s]) side_records[s] = *source.side_records[s];
   if (m & 0x10000) pin_order.insert(pin_order.begin(), source.pin_order.begin(), source.pin_order.end());
   if (source.default_constraint) {
-    default_constraint = std::make_unique<PinConstraint>(*source.default_constraint);
+    // Pins may point at the present default: it takes the new values in
+    // place.
+    if (default_constraint) *default_constraint = *source.default_constraint;
+    else default_constraint = std::make_unique<PinConstraint>(*source.default_constraint);
     default_constraint->shared = true;
   }
   set_mask |= source.set_mask;
@@ -290,6 +308,125 @@ void PinAssignment::orient(double angle, int mirror) {
     if (side_records[s]) moved[orient_side(s, angle, mirror, false)] = std::move(side_records[s]);
   side_records = std::move(moved);
   for (PinOrderGroup& g : pin_order) g.side = orient_side(g.side, angle, mirror, false);
+}
+
+namespace {
+
+enum edge_dir { kNoDir = 0, kNorth = 1, kSouth = 2, kEast = 3, kWest = 4 };
+enum side_code { kNoSide = 0, kTopSide = 1, kBottomSide = 2, kRightSide = 3, kLeftSide = 4 };
+
+// The side an outline edge goes to, from its direction and the edge before
+// it: a turn tells which way round the outline is walked.
+int next_side(int dir, int prev, int current) {
+  if (dir == prev) return current;
+  const bool across = prev == kEast || prev == kWest;
+  const bool along = prev == kNorth || prev == kSouth;
+  switch (dir) {
+    case kNorth:
+      if (prev == kSouth) return current == kRightSide ? kLeftSide : kRightSide;
+      if (across) return kRightSide;
+      return current ? kLeftSide : kRightSide;
+    case kSouth:
+      if (prev == kNorth) return current == kRightSide ? kLeftSide : kRightSide;
+      if (across) return kLeftSide;
+      return current ? kRightSide : kLeftSide;
+    case kEast:
+      if (along) return kBottomSide;
+      if (prev == kWest) return current == kTopSide ? kBottomSide : kTopSide;
+      return current ? kTopSide : kBottomSide;
+    default:
+      if (along) return kTopSide;
+      if (prev == kEast) return current == kTopSide ? kBottomSide : kTopSide;
+      return current ? kBottomSide : kTopSide;
+  }
+}
+
+// The corners of the component's outline where it stands.
+std::vector<std::pair<int32_t, int32_t>> placed_outline(const place_typ* c) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  const image_typ* image = c->images[c->side ? 1 : 0];
+  if (!image) image = c->pimage;
+  if (!image || !image->outline) return out;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  for (const auto& [dx, dy] : outline_points(image->outline)) {
+    int32_t x = 0, y = 0;
+    rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
+    if (!out.empty() && out.back().first == x && out.back().second == y) continue;
+    out.emplace_back(x, y);
+  }
+  if (out.size() > 1 && out.front() == out.back()) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+int PinAssignment::buildSidesFromOutline(const PinAssignment& design) {
+  for (int s = 1; s < kSideCount; ++s) side_records[s].emplace();
+  const auto* c = static_cast<const place_typ*>(owner);
+  const auto corners = c ? placed_outline(c) : decltype(placed_outline(c)){};
+  int current = kNoSide, prev = kNoDir;
+  int32_t smallest_x = INT32_MAX;
+  const size_t n = corners.size();
+  for (size_t i = 0; n > 1 && i < n; ++i) {
+    const auto [x1, y1] = corners[i];
+    const auto [x2, y2] = corners[(i + 1) % n];
+    const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
+    const int dir = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy) ? (x1 < x2 ? kEast : kWest) : (y1 < y2 ? kNorth : kSouth);
+    current = next_side(dir, prev, current);
+    const box_typ edge(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    side_records[current]->edges.push_back(edge);
+    prev = dir;
+    smallest_x = std::min(smallest_x, edge.xlo);
+  }
+  for (int s = 1; s < kSideCount; ++s)
+    if (side_records[s]->edges.empty()) return 1;
+  bool left_found = false;
+  for (const box_typ& e : side_records[kLeftSide]->edges) left_found |= e.xlo == smallest_x;
+  if (!left_found) {
+    // Walked the other way round.
+    std::swap(side_records[kTopSide]->edges, side_records[kBottomSide]->edges);
+    std::swap(side_records[kRightSide]->edges, side_records[kLeftSide]->edges);
+  }
+  for (int s = 1; s < kSideCount; ++s) {
+    side_records[s]->updateExtent(s);
+    if (layers.rows[s].empty()) layers.rows[s] = design.layers.rows[s];
+  }
+  set_mask |= 0x1000;
+  return 0;
+}
+
+int PinAssignment::checkEdges() {
+  const char* who = name ? name : "";
+  for (int s = 1; s < kSideCount; ++s) {
+    if (!side_records[s]) {
+      emit_message("inValidCompEdgeRange", who);
+      return 1;
+    }
+    const int64_t length = static_cast<int64_t>(side_records[s]->end_offset) - side_records[s]->start_offset;
+    if (2 * static_cast<int64_t>(corner_spacing[s]) >= length) {
+      emit_message("bigCornerSpacing", who);
+      return 1;
+    }
+  }
+  const int legal = __builtin_popcount(legal_edges & kAllSidesMask);
+  num_pins = std::min(std::max(num_pins, 1), legal);
+  if (snap_on_grid && pin_on_boundary) pin_on_boundary = false;
+  if (legal < 2) feedthrough_sides = 0;
+  if (!default_constraint) default_constraint = make_default_constraint(*this);
+  return 0;
+}
+
+std::unique_ptr<PinConstraint> make_default_constraint(PinAssignment& assignment) {
+  auto c = std::make_unique<PinConstraint>();
+  c->max_pins = assignment.num_pins;
+  c->pin_thickness = assignment.pin_thickness;
+  {
+    PinOptPin fit(nullptr, nullptr, c.get(), false);
+    fit.setUp(assignment);
+    // Shared from here on: the fitting record must not free it.
+    c->shared = true;
+  }
+  return c;
 }
 
 int rotate_side(int side, double angle) {
@@ -403,6 +540,56 @@ bool PinOptPin::isEvenBus() const {
          (*constraint->bus)[0] % 2 == 0;
 }
 
+int PinOptPin::setUp(PinAssignment& block) {
+  best_cost = INT32_MAX;
+  const bool io_terminal = terminal && terminal->node() == METAL && (terminal->flags2 & term_flags2::kPort);
+  if (terminal && !io_terminal)
+    if (term_typ* image_pin = terminal->imagePin()) {
+      // The pin's side is chosen afresh: the image's exit direction would
+      // hold it to the old one.
+      user_property_typ* list = image_pin->properties();
+      if (property_list_remove(&list, "exit_direction") == 0) image_pin->setProperties(list);
+    }
+  if (!constraint || constraint->shared) {
+    set_mask = 0;
+    return 0;
+  }
+  PinConstraint& c = *constraint;
+  if (!(set_mask & 0x100)) {
+    if (block.num_pins < c.min_pins) c.min_pins = std::max(block.num_pins, 1);
+    if (c.max_pins < block.num_pins) c.max_pins = std::min(block.num_pins, 4);
+  }
+  if (terminal && terminal->net() && terminal->net()->isPower()) c.pin_type = 0;
+  if (c.pin_type == 3) c.min_pins = std::max(c.min_pins, 2);
+  c.max_pins = std::max(c.max_pins, c.min_pins);
+  c.must_sides &= block.legal_edges;
+  c.allowed_sides &= block.legal_edges;
+  static const uint8_t kBit[5] = {0, 1, 2, 4, 8};
+  int must = 0, allowed = 0;
+  for (int s = 1; s < kSideCount; ++s) {
+    if (c.must_sides & kBit[s]) {
+      c.allowed_sides |= kBit[s];
+      ++must;
+    }
+    if (!(c.allowed_sides & kBit[s])) continue;
+    ++allowed;
+    if (!c.side_ranges[s]) c.makeSideRange(s, c.side_ranges[0] ? &*c.side_ranges[0] : nullptr);
+    int32_t start = 0, end = 0;
+    if (block.sideExtent(s, &start, &end) && c.side_ranges[s]->resolve(start, end, block.corner_spacing[s])) {
+      emit_message("inValidPinEdgeRange", name ? name : "", block.name ? block.name : "");
+      return 1;
+    }
+  }
+  if (allowed < c.min_pins) c.min_pins = allowed;
+  c.min_pins = std::max(c.min_pins, must);
+  c.max_pins = std::min(c.max_pins, allowed);
+  c.max_pins = std::max(c.max_pins, c.min_pins);
+  if (block.set_mask & 0x400) c.inside_block = block.pin_inside_block;
+  if (c.bus && !(set_mask & 0x80) && (block.set_mask & 0x20)) c.setBus(0, block.bus_spacing[0], 0);
+  set_mask = 0;
+  return 0;
+}
+
 PinSideEdge* PinOptPin::sideEdgeRecord(int side) {
   if (!valid_side(side)) return nullptr;
   if (!side_edges[side]) side_edges[side].emplace();
@@ -428,6 +615,7 @@ PinOptPin* term_pin_opt_set(term_typ* term, const PinOptPin* record) {
   if (!*slot) *slot = new PinOptPin(term->pname, term, nullptr, false);
   auto* own = static_cast<PinOptPin*>(*slot);
   own->copyFrom(*record, false);
+  own->derived = false;
   own->terminal = term;
   own->name = term->pname;
   return own;

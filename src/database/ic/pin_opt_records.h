@@ -46,6 +46,9 @@ struct SideRange {
   std::optional<SideCost> cost;
   // Component side records only: the outline edges on the side.
   std::vector<box_typ> edges;
+  // Component side records: the extent of the edges along the side, kept
+  // in the offsets (top and bottom in x, right and left in y).
+  void updateExtent(int side);
 
   // Everything but the cost's resolved mark and the edges.
   void copyFrom(const SideRange& source);
@@ -144,6 +147,9 @@ struct PinAssignment {
   // The component's outline by side (1..4), made by the set-up.
   std::array<std::optional<SideRange>, kSideCount> side_records;
   std::vector<PinOrderGroup> pin_order;
+  // A working copy of the image's options that a pin optimisation run gave
+  // the component (a define of the component's own makes it the user's).
+  bool copied_from_image = false;
   // The assignment's result is in the image pins (the pin-placement file
   // writes only such images).
   bool written_back = false;
@@ -170,7 +176,18 @@ struct PinAssignment {
   // Carries the legal edges, layers, pin spacing, side records and pin
   // order onto a component turned by angle degrees and mirrored.
   void orient(double angle, int mirror);
+  // The four sides of the owning component from its placed outline, each
+  // with its edges and extent; an empty layer row of a side takes the
+  // design's.  1 when the outline does not give all four sides.
+  int buildSidesFromOutline(const PinAssignment& design);
+  // The sides against the options (reported); then the pin count bounded
+  // by the legal edges and a default constraint made when missing.
+  int checkEdges();
 };
+
+// The default constraint of an assignment: its pin count and thickness,
+// fitted to it, and shared by the pins that have none of their own.
+std::unique_ptr<PinConstraint> make_default_constraint(PinAssignment& assignment);
 
 // A candidate shape of a pin.
 struct PinOptSpot {
@@ -197,6 +214,9 @@ struct PinOptPin {
   // Candidates in the order added.
   std::vector<PinOptSpot> spots;
   std::array<std::optional<PinSideEdge>, kSideCount> side_edges;
+  // Made by a pin optimisation run from the image pin or the block's
+  // default, not by a define: the next run makes it afresh.
+  bool derived = false;
 
   // Points at the constraint, or owns a copy of it (copy set, or none given:
   // then the defaults).
@@ -221,6 +241,11 @@ struct PinOptPin {
   // Carries the allowed and must sides, ranges and layers onto a component
   // turned by angle degrees and mirrored.
   void orient(double angle, int mirror);
+  // Fits the pin's own constraint to its block: sides the block does not
+  // allow go, the ranges are resolved against the block's sides and the
+  // pin counts bounded by the sides left.  1 after a reported range with no
+  // room.
+  int setUp(PinAssignment& block);
 };
 
 // The side a side comes to under a turn of angle degrees (quarter turns:

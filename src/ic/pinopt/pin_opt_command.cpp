@@ -6,6 +6,7 @@
 #include "database/session/switches.h"
 #include "database/term.h"
 #include "ic/pinopt/pin_opt_options.h"
+#include "ic/pinopt/pin_opt_setup.h"
 #include "route/control/pin_opt_hooks.h"
 #include "route/control/routing_params.h"
 #include "runtime/messages.h"
@@ -126,9 +127,13 @@ void pinopt_preprocess_phase() {
   pin_opt_options& o = current_pin_opt_options();
   emit_message(o.cut_keepout ? "pinOptCutKeepout" : "pinOptPreProcess");
   o.aborted = false;
-  // Stand-in until the blocks' sides, pins and edge ranges are set up (the
-  // component set-up, pin multiplication and the edge ranges): the step
-  // says so and the command stops before the rounds.
+  if (!o.cut_keepout && prepare_pin_opt_components(*o.design_assignment) != 0) {
+    o.aborted = true;
+    return;
+  }
+  // Stand-in until the pins are multiplied onto their sides and the edge
+  // ranges are built: the step says so and the command stops before the
+  // rounds.
   emit_message("stepNotBuilt", "pin_optimization", "pin placement");
   o.aborted = true;
 }

@@ -1,0 +1,16 @@
+# Block BLK stands as U1 and, turned a quarter, as U3.  Its image says only
+# top and left edges; pin A asks for top or right.  After the set-up each
+# component has its own copy of the image's options turned to it, and A's
+# constraint keeps only the sides its block allows.
+define (image BLK (pin_assignment (macro_type soft) (legal_edge top left)))
+define (image_pin BLK (pin A) (pin_constraint (allowed_side top right)))
+pin_optimization (mode input)
+report pin_opt_constraint setup.rpt
+# A corner spacing of half the block's shortest side leaves it no room.
+define (image BLK (pin_assignment (corner_spacing 80)))
+pin_optimization (mode input)
+# A range that takes the whole side leaves pin B nowhere to go.
+define (image BLK (pin_assignment (corner_spacing 10)))
+define (instance_pin U1 (pin B) (pin_constraint (side_range_percent 60 50)))
+pin_optimization (mode input)
+quit
