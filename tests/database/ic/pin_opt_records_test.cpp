@@ -5,8 +5,11 @@
 
 #include <iterator>
 
+#include "database/component.h"
 #include "database/ic/pin_opt_records.h"
 #include "database/layers.h"
+#include "database/library.h"
+#include "geometry/shape.h"
 #include "database/rotate.h"
 
 namespace {
@@ -288,6 +291,110 @@ TEST(PinAssignments, CornerDistanceTakesTheGivenSpacingFirst) {
   a.edge_offset[2] = 3;
   EXPECT_EQ(a.cornerDistance(2, 0), 3 + layer_route(0).min_width / 2);
   EXPECT_EQ(a.cornerDistance(3, 0), layer_route(0).min_width / 2);
+}
+
+// A block of 200 by 160 placed at (1000, 500), its outline given as a
+// rectangle or as a path walked either way round.
+struct outlined_block {
+  image_typ& image = *new_image("pin_opt_outlined_block");
+  place_typ component;
+  std::vector<std::unique_ptr<shape_typ>> shapes;
+
+  outlined_block() {
+    component.pimage = &image;
+    component.x = 1000, component.y = 500;
+  }
+  ~outlined_block() {
+    image.outline = nullptr;  // the test's own shapes
+    remove_image(&image, false);
+  }
+  void rectangle() {
+    auto& r = shapes.emplace_back(std::make_unique<shape_typ>());
+    r->setShapeKind(RECTANGLE);
+    r->set(-100, -80, 100, 80);
+    image.outline = r.get();
+  }
+  void path(std::vector<std::pair<int32_t, int32_t>> corners) {
+    shape_typ* last = nullptr;
+    for (size_t i = 0; i + 1 < corners.size(); ++i) {
+      auto& s = shapes.emplace_back(std::make_unique<shape_typ>());
+      s->setShapeKind(PATH);
+      s->xpt = corners[i].first, s->ypt = corners[i].second;
+      s->xsize = corners[i + 1].first, s->ysize = corners[i + 1].second;
+      if (last) last->next = s.get();
+      else image.outline = s.get();
+      last = s.get();
+    }
+  }
+};
+
+TEST(PinAssignments, SidesComeFromTheOutlineWalkedEitherWayRound) {
+  struct row {
+    const char* walk;
+    int kind;  // 0 rectangle, 1 counter-clockwise path, 2 clockwise path
+  };
+  for (const row& r : {row{"rectangle", 0}, row{"counter-clockwise", 1}, row{"clockwise", 2}}) {
+    SCOPED_TRACE(r.walk);
+    outlined_block b;
+    if (r.kind == 0) b.rectangle();
+    else if (r.kind == 1) b.path({{-100, -80}, {100, -80}, {100, 80}, {-100, 80}, {-100, -80}});
+    else b.path({{-100, -80}, {-100, 80}, {100, 80}, {100, -80}, {-100, -80}});
+    PinAssignment design("design", nullptr);
+    PinAssignment a("blk", &b.component);
+    ASSERT_EQ(a.buildSidesFromOutline(design), 0);
+    struct side_edge {
+      int side;
+      box_typ edge;
+      int32_t start, end;
+    };
+    for (const side_edge& e : {side_edge{1, box_typ(900, 580, 1100, 580), 900, 1100},
+                               side_edge{2, box_typ(900, 420, 1100, 420), 900, 1100},
+                               side_edge{3, box_typ(1100, 420, 1100, 580), 420, 580},
+                               side_edge{4, box_typ(900, 420, 900, 580), 420, 580}}) {
+      SCOPED_TRACE(e.side);
+      const std::vector<box_typ>* edges = a.sideEdges(e.side);
+      ASSERT_TRUE(edges);
+      ASSERT_EQ(edges->size(), 1u);
+      EXPECT_EQ((*edges)[0].xlo, e.edge.xlo);
+      EXPECT_EQ((*edges)[0].ylo, e.edge.ylo);
+      EXPECT_EQ((*edges)[0].xhi, e.edge.xhi);
+      EXPECT_EQ((*edges)[0].yhi, e.edge.yhi);
+      int32_t start = 0, end = 0;
+      ASSERT_TRUE(a.sideExtent(e.side, &start, &end));
+      EXPECT_EQ(start, e.start);
+      EXPECT_EQ(end, e.end);
+    }
+  }
+}
+
+TEST(PinAssignments, AnOutlineWithoutFourSidesFailsAndCornerSpacingMustLeaveRoom) {
+  outlined_block none;
+  PinAssignment design("design", nullptr);
+  PinAssignment a("blk", &none.component);
+  EXPECT_EQ(a.buildSidesFromOutline(design), 1);
+
+  outlined_block b;
+  b.rectangle();
+  PinAssignment fits("blk", &b.component);
+  fits.corner_spacing = {-1, 99, 99, 79, 79};
+  fits.legal_edges = 1 | 8;
+  fits.num_pins = 4;
+  fits.snap_on_grid = fits.pin_on_boundary = true;
+  fits.feedthrough_sides = 0x10 | 1;
+  ASSERT_EQ(fits.buildSidesFromOutline(design), 0);
+  EXPECT_EQ(fits.checkEdges(), 0);
+  EXPECT_EQ(fits.num_pins, 2);  // no more pins than legal edges
+  EXPECT_FALSE(fits.pin_on_boundary);
+  EXPECT_EQ(fits.feedthrough_sides, 0x11u);
+  ASSERT_TRUE(fits.default_constraint);
+  EXPECT_TRUE(fits.default_constraint->shared);
+  EXPECT_EQ(fits.default_constraint->allowed_sides, 1 | 8);
+  EXPECT_EQ(fits.default_constraint->max_pins, 2);
+
+  PinAssignment tight("blk", &b.component);
+  tight.corner_spacing = {-1, 99, 99, 80, 79};  // 2 x 80 is the right side's length
+  ASSERT_EQ(tight.buildSidesFromOutline(design), 0);
+  EXPECT_EQ(tight.checkEdges(), 1);
 }
 
 }  // namespace
