@@ -1,5 +1,7 @@
 #include "ic/pinopt/pin_opt_command.h"
 
+#include <unordered_set>
+
 #include "database/component.h"
 #include "database/ic/pin_opt_records.h"
 #include "database/net.h"
@@ -51,13 +53,15 @@ bool release_supply_pin(net_typ* net, term_typ* t, const PinAssignment* rule) {
 // blocks works on the pins of their nets.
 void narrow_scope(pin_opt_options& o) {
   auto select_net_pins = [&] {
-    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-      if (!net_selected(n)) continue;
-      for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-        for (term_typ* t = c->pins; t; t = t->next_in_list)
-          if (t->net() == n && !release_supply_pin(n, t, block_rule(c)) && !t->isSelected())
-            set_term_selection(SELECT_ON, t, false);
-    }
+    // The nets as selected before any of their pins is released.
+    std::unordered_set<const net_typ*> selected;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      if (net_selected(n)) selected.insert(n);
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      for (term_typ* t = c->pins; t; t = t->next_in_list)
+        if (net_typ* n = t->net();
+            n && selected.count(n) && !release_supply_pin(n, t, block_rule(c)) && !t->isSelected())
+          set_term_selection(SELECT_ON, t, false);
     o.scope &= ~2u;
   };
   auto select_component_nets = [&] {
