@@ -17,6 +17,7 @@ void install_polygon_design_hooks();
 void install_space_view_hooks();
 void install_placement_model_hooks();
 void install_antenna_check_hooks();
+void install_pin_opt_phase_hooks();
 void install_push_debug_hooks();
 void install_pin_placement_hooks();
 void install_placement_check_hooks();
@@ -98,6 +99,7 @@ void install_floor_hooks() {
   install_space_view_hooks();
   install_placement_model_hooks();
   install_antenna_check_hooks();
+  install_pin_opt_phase_hooks();
   install_push_debug_hooks();
   install_pin_placement_hooks();
   install_end_cap_hooks();

@@ -844,7 +844,7 @@ int word_pre_route_compaction(const char*) {
   check_all_conflicts(0);
   return 0;
 }
-int word_pin_optimization(const char*) { return pin_optimization_command(); }
+int word_pin_optimization(const char*) { return pin_optimization_command(run_pausable_command); }
 // The repair area a command names without giving it: the view's window,
 // or the whole design without a view.
 void default_end_cap_area(end_cap_repair_settings& s) {

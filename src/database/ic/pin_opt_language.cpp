@@ -554,6 +554,7 @@ int parse_pin_assignment(const std::vector<void*>& targets, bool for_components)
     PinAssignment* own = component ? component_pin_assignment(component) : image_pin_assignment(image);
     if (own) {
       own->merge(*record, false);
+      own->copied_from_image = false;
     } else if (component) {
       set_component_pin_assignment(component, std::make_unique<PinAssignment>(*record));
     } else {

@@ -3,7 +3,28 @@
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/net.h"
+#include "database/properties.h"
+#include "database/rotate.h"
 #include "database/term.h"
+#include "geometry/path_outlines.h"
+#include "geometry/shape.h"
+#include "runtime/messages.h"
+#include "runtime/units.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool valid_side(int side) { return side >= 0 && side < kSideCount; }
+
+// Adds 0.5 and truncates, as every resolved length here does.
+int32_t round_half(double v) { return static_cast<int32_t>(v + 0.5); }
+
+int32_t floor_half(int64_t v) { return static_cast<int32_t>(v >= 0 ? v / 2 : -((-v + 1) / 2)); }
+
+}  // namespace
 
 bool PinLayerTable::empty() const {
   for (const auto& row : rows)
@@ -18,6 +39,7 @@ void SideRange::copyFrom(const SideRange& source) {
   start_value = source.start_value, end_value = source.end_value;
   window_low = source.window_low, window_high = source.window_high;
   explicit_range = source.explicit_range;
+  edges.clear();
   if (!source.cost) {
     cost.reset();
     return;
@@ -26,6 +48,51 @@ void SideRange::copyFrom(const SideRange& source) {
   cost->base = source.cost->base;
   cost->start = source.cost->start;
   cost->end = source.cost->end;
+}
+
+bool SideRange::resolve(int32_t start, int32_t end, int32_t minimum) {
+  if (kind == 1) {
+    const double resolution = current_resolution();
+    if (start_value <= 0.00001) start_value = 0;
+    if (end_value <= 0.00001) end_value = 0;
+    start_offset = std::max(round_half(resolution * start_value), minimum);
+    end_offset = std::max(round_half(resolution * end_value), minimum);
+  } else if (kind == 2) {
+    if (start_value <= 0.00001 || start_value > 100) start_value = 0;
+    if (end_value <= 0.00001 || end_value > 100) end_value = 0;
+    const double length = static_cast<double>(end) - start;
+    start_offset = std::max(round_half(length * start_value * 0.01), minimum);
+    end_offset = std::max(round_half(length * end_value * 0.01), minimum);
+  } else {
+    start_offset = end_offset = 0;
+  }
+  // The window is given from the two ends of the side; it is placed once.
+  if (cost && !cost->resolved) {
+    cost->start += start;
+    cost->end = end - cost->end;
+    cost->resolved = true;
+  }
+  return static_cast<int64_t>(start_offset) + end_offset >= static_cast<int64_t>(end) - start;
+}
+
+void SideRange::updateExtent(int side) {
+  int32_t lo = INT32_MAX, hi = INT32_MIN + 1;
+  for (const box_typ& e : edges) {
+    lo = std::min(lo, side <= 2 ? e.xlo : e.ylo);
+    hi = std::max(hi, side <= 2 ? e.xhi : e.yhi);
+  }
+  start_offset = lo;
+  end_offset = hi;
+}
+
+void SideRange::fitCostWindow(int32_t& low, int32_t& high, int32_t width) const {
+  if (!cost) return;
+  low = cost->start;
+  high = cost->end;
+  if (static_cast<int64_t>(cost->end) - width < cost->start) {
+    low = floor_half(static_cast<int64_t>(cost->start) + cost->end - width);
+    high = floor_half(static_cast<int64_t>(low) + cost->end + width);
+  }
 }
 
 void PinConstraint::reset() {
@@ -82,6 +149,46 @@ void PinConstraint::setBusFrom(int32_t count, const int32_t* spacings, int32_t w
   }
 }
 
+void PinConstraint::setBus(int32_t count, int32_t spacing, int32_t width) {
+  if (!bus) {
+    bus.emplace();
+    bus->fill(0);
+    (*bus)[0] = 1;
+  }
+  if (count > 0) (*bus)[0] = count;
+  if (spacing > 0)
+    for (int s = 1; s < kSideCount; ++s) (*bus)[s] = spacing;
+  if (width > 0) {
+    if (!bit_widths) bit_widths.emplace();
+    bit_widths->fill(width);
+  }
+}
+
+namespace {
+
+int32_t at_least_layer_width(int32_t value, int layer) {
+  if (layer >= 1 && layer <= design_layer_count) value = std::max(value, layer_route(layer).min_width);
+  return value;
+}
+
+}  // namespace
+
+int32_t PinConstraint::pinWidth(int side, int layer) const {
+  return valid_side(side) ? at_least_layer_width(pin_widths[side], layer) : 0;
+}
+
+int32_t PinConstraint::pinThickness(int side, int layer) const {
+  return valid_side(side) ? at_least_layer_width(pin_thickness[side], layer) : 0;
+}
+
+void PinConstraint::setPinWidth(int side, int32_t width) {
+  if (valid_side(side)) pin_widths[side] = width;
+}
+
+void PinConstraint::setPinThickness(int side, int32_t thickness) {
+  if (valid_side(side)) pin_thickness[side] = thickness;
+}
+
 SideRange& PinConstraint::makeSideRange(int side, const SideRange* source) {
   std::optional<SideRange>& slot = side_ranges[side];
   slot.emplace();
@@ -116,11 +223,270 @@ void PinAssignment::merge(const PinAssignment& source, bool all) {
     feedthrough_percentage = source.feedthrough_percentage;
     feedthrough_sides = source.feedthrough_sides;
   }
+  if (m & 0x1000)
+    for (int s = 1; s < kSideCount; ++s)
+      if (source.side_records[s] && !side_records[s]) side_records[s] = *source.side_records[s];
+  if (m & 0x10000) pin_order.insert(pin_order.begin(), source.pin_order.begin(), source.pin_order.end());
   if (source.default_constraint) {
-    default_constraint = std::make_unique<PinConstraint>(*source.default_constraint);
+    // Pins may point at the present default: it takes the new values in
+    // place.
+    if (default_constraint) *default_constraint = *source.default_constraint;
+    else default_constraint = std::make_unique<PinConstraint>(*source.default_constraint);
     default_constraint->shared = true;
   }
   set_mask |= source.set_mask;
+}
+
+void PinAssignment::inheritFrom(const PinAssignment& design) {
+  const uint32_t own = set_mask;
+  if (!(own & 0x2000)) skip_supply = design.skip_supply;
+  if (!(own & 0x200)) pin_on_boundary = design.pin_on_boundary;
+  if (!(own & 0x4000)) snap_on_grid = design.snap_on_grid;
+  if (!(own & 0x400)) pin_inside_block = design.pin_inside_block;
+  if (!(own & 0x20000)) feedthrough_sides = design.feedthrough_sides;
+  if (!(own & 0x8000)) cut_keepout = design.cut_keepout;
+  if (!(own & 0x2)) num_pins = design.num_pins;
+  if (!(own & 0x100)) min_pin_grid = design.min_pin_grid;
+  if (!(own & 0x8)) pin_spacing = design.pin_spacing;
+  if (!(own & 0x10)) corner_spacing = design.corner_spacing;
+  if (!(own & 0x20)) bus_spacing = design.bus_spacing;
+  if (!(own & 0x40)) pin_thickness = design.pin_thickness;
+  if (!(own & 0x80)) edge_offset = design.edge_offset;
+}
+
+bool PinAssignment::sideExtent(int side, int32_t* start, int32_t* end) const {
+  if (!valid_side(side) || !side_records[side]) return false;
+  *start = side_records[side]->start_offset;
+  *end = side_records[side]->end_offset;
+  return true;
+}
+
+const std::vector<box_typ>* PinAssignment::sideEdges(int side) const {
+  return valid_side(side) && side_records[side] ? &side_records[side]->edges : nullptr;
+}
+
+const box_typ* PinAssignment::nearestEdge(int side, const box_typ& box) const {
+  if (side < 1 || side > 4) return nullptr;
+  const std::vector<box_typ>* edges = sideEdges(side);
+  if (!edges) return nullptr;
+  const box_typ* best = nullptr;
+  int64_t best_measure = 0;
+  for (const box_typ& e : *edges) {
+    const bool across_x = side <= 2;
+    const bool covers = across_x ? e.xlo <= box.xlo && e.xhi >= box.xhi : e.ylo <= box.ylo && e.yhi >= box.yhi;
+    if (!covers) continue;
+    int64_t measure = 0;
+    switch (side) {
+      case 1: measure = static_cast<int64_t>(e.yhi) - box.ylo; break;
+      case 2: measure = static_cast<int64_t>(box.yhi) - e.ylo; break;
+      case 3: measure = static_cast<int64_t>(e.xhi) - box.xlo; break;
+      default: measure = static_cast<int64_t>(box.xhi) - e.xlo; break;
+    }
+    if (measure < 0) continue;
+    if (!best || measure < best_measure) best = &e, best_measure = measure;
+  }
+  return best;
+}
+
+int32_t PinAssignment::cornerDistance(int side, int layer) const {
+  if (!valid_side(side)) return 0;
+  if (corner_spacing[side] >= 0) return corner_spacing[side];
+  // An edge offset not given keeps nothing beyond the pin's half width.
+  const int32_t offset = std::max(edge_offset[side], 0);
+  // Stand-in until the routing layers carry a corner term of their own:
+  // the pin keeps its half width and the edge offset, nothing more.
+  return offset + layer_route(layer).min_width / 2;
+}
+
+void PinAssignment::orient(double angle, int mirror) {
+  legal_edges = orient_side_mask(legal_edges, angle, mirror, false);
+  orient_layer_rows(layers, angle, mirror, false);
+  orient_side_values(pin_spacing, angle, mirror);
+  std::array<std::optional<SideRange>, kSideCount> moved;
+  moved[0] = std::move(side_records[0]);
+  for (int s = 1; s < kSideCount; ++s)
+    if (side_records[s]) moved[orient_side(s, angle, mirror, false)] = std::move(side_records[s]);
+  side_records = std::move(moved);
+  for (PinOrderGroup& g : pin_order) g.side = orient_side(g.side, angle, mirror, false);
+}
+
+namespace {
+
+enum edge_dir { kNoDir = 0, kNorth = 1, kSouth = 2, kEast = 3, kWest = 4 };
+enum side_code { kNoSide = 0, kTopSide = 1, kBottomSide = 2, kRightSide = 3, kLeftSide = 4 };
+
+// The side an outline edge goes to, from its direction and the edge before
+// it: a turn tells which way round the outline is walked.
+int next_side(int dir, int prev, int current) {
+  if (dir == prev) return current;
+  const bool across = prev == kEast || prev == kWest;
+  const bool along = prev == kNorth || prev == kSouth;
+  switch (dir) {
+    case kNorth:
+      if (prev == kSouth) return current == kRightSide ? kLeftSide : kRightSide;
+      if (across) return kRightSide;
+      return current ? kLeftSide : kRightSide;
+    case kSouth:
+      if (prev == kNorth) return current == kRightSide ? kLeftSide : kRightSide;
+      if (across) return kLeftSide;
+      return current ? kRightSide : kLeftSide;
+    case kEast:
+      if (along) return kBottomSide;
+      if (prev == kWest) return current == kTopSide ? kBottomSide : kTopSide;
+      return current ? kTopSide : kBottomSide;
+    default:
+      if (along) return kTopSide;
+      if (prev == kEast) return current == kTopSide ? kBottomSide : kTopSide;
+      return current ? kBottomSide : kTopSide;
+  }
+}
+
+// The corners of the component's outline where it stands.
+std::vector<std::pair<int32_t, int32_t>> placed_outline(const place_typ* c) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  const image_typ* image = c->images[c->side ? 1 : 0];
+  if (!image) image = c->pimage;
+  if (!image || !image->outline) return out;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  for (const auto& [dx, dy] : outline_points(image->outline)) {
+    int32_t x = 0, y = 0;
+    rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
+    if (!out.empty() && out.back().first == x && out.back().second == y) continue;
+    out.emplace_back(x, y);
+  }
+  if (out.size() > 1 && out.front() == out.back()) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+int PinAssignment::buildSidesFromOutline(const PinAssignment& design) {
+  for (int s = 1; s < kSideCount; ++s) side_records[s].emplace();
+  const auto* c = static_cast<const place_typ*>(owner);
+  const auto corners = c ? placed_outline(c) : decltype(placed_outline(c)){};
+  int current = kNoSide, prev = kNoDir;
+  int32_t smallest_x = INT32_MAX;
+  const size_t n = corners.size();
+  for (size_t i = 0; n > 1 && i < n; ++i) {
+    const auto [x1, y1] = corners[i];
+    const auto [x2, y2] = corners[(i + 1) % n];
+    const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
+    const int dir = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy) ? (x1 < x2 ? kEast : kWest) : (y1 < y2 ? kNorth : kSouth);
+    current = next_side(dir, prev, current);
+    const box_typ edge(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    side_records[current]->edges.push_back(edge);
+    prev = dir;
+    smallest_x = std::min(smallest_x, edge.xlo);
+  }
+  for (int s = 1; s < kSideCount; ++s)
+    if (side_records[s]->edges.empty()) return 1;
+  bool left_found = false;
+  for (const box_typ& e : side_records[kLeftSide]->edges) left_found |= e.xlo == smallest_x;
+  if (!left_found) {
+    // Walked the other way round.
+    std::swap(side_records[kTopSide]->edges, side_records[kBottomSide]->edges);
+    std::swap(side_records[kRightSide]->edges, side_records[kLeftSide]->edges);
+  }
+  for (int s = 1; s < kSideCount; ++s) {
+    side_records[s]->updateExtent(s);
+    if (layers.rows[s].empty()) layers.rows[s] = design.layers.rows[s];
+  }
+  set_mask |= 0x1000;
+  return 0;
+}
+
+int PinAssignment::checkEdges() {
+  const char* who = name ? name : "";
+  for (int s = 1; s < kSideCount; ++s) {
+    if (!side_records[s]) {
+      emit_message("inValidCompEdgeRange", who);
+      return 1;
+    }
+    const int64_t length = static_cast<int64_t>(side_records[s]->end_offset) - side_records[s]->start_offset;
+    if (2 * static_cast<int64_t>(corner_spacing[s]) >= length) {
+      emit_message("bigCornerSpacing", who);
+      return 1;
+    }
+  }
+  const int legal = __builtin_popcount(legal_edges & kAllSidesMask);
+  num_pins = std::min(std::max(num_pins, 1), legal);
+  if (snap_on_grid && pin_on_boundary) pin_on_boundary = false;
+  if (legal < 2) feedthrough_sides = 0;
+  if (!default_constraint) default_constraint = make_default_constraint(*this);
+  return 0;
+}
+
+std::unique_ptr<PinConstraint> make_default_constraint(PinAssignment& assignment) {
+  auto c = std::make_unique<PinConstraint>();
+  c->max_pins = assignment.num_pins;
+  c->pin_thickness = assignment.pin_thickness;
+  {
+    PinOptPin fit(nullptr, nullptr, c.get(), false);
+    fit.setUp(assignment);
+    // Shared from here on: the fitting record must not free it.
+    c->shared = true;
+  }
+  return c;
+}
+
+int rotate_side(int side, double angle) {
+  if (side < 1 || side > 4) return side;
+  while (angle < -45) angle += 360;
+  const int q = (static_cast<int>(angle + 0.5) % 360) / 90;
+  // The cycle a quarter turn counter-clockwise follows.
+  static const int kCycle[4] = {3, 1, 4, 2};
+  static const int kPlace[5] = {0, 1, 3, 0, 2};
+  return kCycle[(kPlace[side] + q) % 4];
+}
+
+int mirror_side(int side, int mirror) {
+  if ((mirror == 1 || mirror == 3) && (side == 3 || side == 4)) side = side == 3 ? 4 : 3;
+  if ((mirror == 2 || mirror == 3) && (side == 1 || side == 2)) side = side == 1 ? 2 : 1;
+  return side;
+}
+
+int orient_side(int side, double angle, int mirror, bool inverse) {
+  const bool rotate_first = rotate_first_switch != inverse;
+  if (rotate_first) return mirror_side(rotate_side(side, angle), mirror);
+  return rotate_side(mirror_side(side, mirror), angle);
+}
+
+uint8_t orient_side_mask(uint8_t mask, double angle, int mirror, bool inverse) {
+  if (mask == 0 || mask == kAllSidesMask) return mask;
+  static const uint8_t kBit[5] = {0, 1, 2, 4, 8};
+  uint8_t out = 0;
+  for (int s = 1; s < kSideCount; ++s)
+    if (mask & kBit[s]) out |= kBit[orient_side(s, angle, mirror, inverse)];
+  return out;
+}
+
+void orient_side_ranges(std::array<std::optional<SideRange>, kSideCount>& ranges, double angle, int mirror) {
+  std::array<std::optional<SideRange>, kSideCount> moved;
+  moved[0] = std::move(ranges[0]);
+  for (int s = 1; s < kSideCount; ++s)
+    if (ranges[s]) moved[orient_side(s, angle, mirror, false)] = std::move(ranges[s]);
+  if (moved[0])
+    for (int s = 1; s < kSideCount; ++s)
+      if (!moved[s]) moved[s] = *moved[0];
+  ranges = std::move(moved);
+}
+
+void orient_layer_rows(PinLayerTable& table, double angle, int mirror, bool inverse) {
+  PinLayerTable moved;
+  moved.rows[0] = std::move(table.rows[0]);
+  for (int s = 1; s < kSideCount; ++s) moved.rows[orient_side(s, angle, mirror, inverse)] = std::move(table.rows[s]);
+  table = std::move(moved);
+}
+
+void orient_side_values(side_values& values, double angle, int mirror) {
+  side_values moved = {};
+  moved[0] = values[0];
+  for (int s = 1; s < kSideCount; ++s)
+    if (values[s] > 0) moved[orient_side(s, angle, mirror, false)] = values[s];
+  if (moved[0] > 0)
+    for (int s = 1; s < kSideCount; ++s)
+      if (moved[s] <= 0) moved[s] = moved[0];
+  values = moved;
 }
 
 PinOptPin::PinOptPin(const char* pin_name, term_typ* term, PinConstraint* given, bool copy)
@@ -136,6 +502,8 @@ PinOptPin::~PinOptPin() {
 void PinOptPin::copyFrom(const PinOptPin& source, bool force_copy) {
   if (&source == this) return;
   side_hits = 0, chosen_sides = 0, best_cost = INT32_MAX;
+  spots.clear();
+  for (auto& e : side_edges) e.reset();
   if (ownsConstraint()) delete constraint;
   constraint = nullptr;
   if (source.constraint && source.constraint->shared && !force_copy)
@@ -147,6 +515,97 @@ void PinOptPin::copyFrom(const PinOptPin& source, bool force_copy) {
   set_mask = source.set_mask;
 }
 
+int32_t PinOptPin::sideCost(int side, int32_t position) const {
+  if (!constraint || !valid_side(side) || !constraint->side_ranges[side]) return 0;
+  const auto& cost = constraint->side_ranges[side]->cost;
+  if (!cost || cost->end < cost->start) return 0;
+  if (position < cost->start) return cost->base + (cost->start - position);
+  if (position > cost->end) return cost->base + (position - cost->end);
+  return cost->base;
+}
+
+int32_t PinOptPin::clampToCost(int side, int32_t position) const {
+  if (!constraint || !valid_side(side) || !constraint->side_ranges[side]) return position;
+  const auto& cost = constraint->side_ranges[side]->cost;
+  if (!cost || cost->end < cost->start) return position;
+  return std::clamp(position, cost->start, cost->end);
+}
+
+bool PinOptPin::isOptimised(bool skip_supply) const {
+  return constraint && constraint->floating && !(skip_supply && constraint->pin_type == 0);
+}
+
+bool PinOptPin::isEvenBus() const {
+  return constraint && constraint->pin_type == 2 && constraint->bus && (*constraint->bus)[0] > 0 &&
+         (*constraint->bus)[0] % 2 == 0;
+}
+
+int PinOptPin::setUp(PinAssignment& block) {
+  best_cost = INT32_MAX;
+  const bool io_terminal = terminal && terminal->node() == METAL && (terminal->flags2 & term_flags2::kPort);
+  if (terminal && !io_terminal)
+    if (term_typ* image_pin = terminal->imagePin()) {
+      // The pin's side is chosen afresh: the image's exit direction would
+      // hold it to the old one.
+      user_property_typ* list = image_pin->properties();
+      if (property_list_remove(&list, "exit_direction") == 0) image_pin->setProperties(list);
+    }
+  if (!constraint || constraint->shared) {
+    set_mask = 0;
+    return 0;
+  }
+  PinConstraint& c = *constraint;
+  if (!(set_mask & 0x100)) {
+    if (block.num_pins < c.min_pins) c.min_pins = std::max(block.num_pins, 1);
+    if (c.max_pins < block.num_pins) c.max_pins = std::min(block.num_pins, 4);
+  }
+  if (terminal && terminal->net() && terminal->net()->isPower()) c.pin_type = 0;
+  if (c.pin_type == 3) c.min_pins = std::max(c.min_pins, 2);
+  c.max_pins = std::max(c.max_pins, c.min_pins);
+  c.must_sides &= block.legal_edges;
+  c.allowed_sides &= block.legal_edges;
+  static const uint8_t kBit[5] = {0, 1, 2, 4, 8};
+  int must = 0, allowed = 0;
+  for (int s = 1; s < kSideCount; ++s) {
+    if (c.must_sides & kBit[s]) {
+      c.allowed_sides |= kBit[s];
+      ++must;
+    }
+    if (!(c.allowed_sides & kBit[s])) continue;
+    ++allowed;
+    if (!c.side_ranges[s]) c.makeSideRange(s, c.side_ranges[0] ? &*c.side_ranges[0] : nullptr);
+    int32_t start = 0, end = 0;
+    if (block.sideExtent(s, &start, &end) && c.side_ranges[s]->resolve(start, end, block.corner_spacing[s])) {
+      emit_message("inValidPinEdgeRange", name ? name : "", block.name ? block.name : "");
+      return 1;
+    }
+  }
+  if (allowed < c.min_pins) c.min_pins = allowed;
+  c.min_pins = std::max(c.min_pins, must);
+  c.max_pins = std::min(c.max_pins, allowed);
+  c.max_pins = std::max(c.max_pins, c.min_pins);
+  if (block.set_mask & 0x400) c.inside_block = block.pin_inside_block;
+  if (c.bus && !(set_mask & 0x80) && (block.set_mask & 0x20)) c.setBus(0, block.bus_spacing[0], 0);
+  set_mask = 0;
+  return 0;
+}
+
+PinSideEdge* PinOptPin::sideEdgeRecord(int side) {
+  if (!valid_side(side)) return nullptr;
+  if (!side_edges[side]) side_edges[side].emplace();
+  return &*side_edges[side];
+}
+
+void PinOptPin::orient(double angle, int mirror) {
+  if (!constraint) return;
+  // A shared default stays as its owner gave it: the pin turns its own copy.
+  if (constraint->shared) constraint = new PinConstraint(*constraint);
+  constraint->allowed_sides = orient_side_mask(constraint->allowed_sides, angle, mirror, false);
+  constraint->must_sides = orient_side_mask(constraint->must_sides, angle, mirror, false);
+  orient_side_ranges(constraint->side_ranges, angle, mirror);
+  orient_layer_rows(constraint->layers, angle, mirror, false);
+}
+
 PinOptPin* term_pin_opt(const term_typ* term) { return term ? static_cast<PinOptPin*>(term->pinOpt()) : nullptr; }
 
 PinOptPin* term_pin_opt_set(term_typ* term, const PinOptPin* record) {
@@ -156,6 +615,7 @@ PinOptPin* term_pin_opt_set(term_typ* term, const PinOptPin* record) {
   if (!*slot) *slot = new PinOptPin(term->pname, term, nullptr, false);
   auto* own = static_cast<PinOptPin*>(*slot);
   own->copyFrom(*record, false);
+  own->derived = false;
   own->terminal = term;
   own->name = term->pname;
   return own;

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "geometry/box.h"
 
 struct image_typ;
 struct layer_typ;
@@ -41,9 +44,21 @@ struct SideRange {
   int32_t window_low = 0, window_high = 0;
   bool explicit_range = false;
   std::optional<SideCost> cost;
+  // Component side records only: the outline edges on the side.
+  std::vector<box_typ> edges;
+  // Component side records: the extent of the edges along the side, kept
+  // in the offsets (top and bottom in x, right and left in y).
+  void updateExtent(int side);
 
-  // Everything but the cost's resolved mark.
+  // Everything but the cost's resolved mark and the edges.
   void copyFrom(const SideRange& source);
+  // Turns the given values into the distances kept free at the two ends of
+  // the side [start, end], each at least minimum, and the cost window once
+  // into absolute coordinates; true when the side has no room left.
+  bool resolve(int32_t start, int32_t end, int32_t minimum);
+  // The cost window as the interval [low, high] for a pin of the width,
+  // centred when the window is narrower than the pin.
+  void fitCostWindow(int32_t& low, int32_t& high, int32_t width) const;
 };
 
 // The rule of one pin.
@@ -80,7 +95,26 @@ struct PinConstraint {
   // Makes the bus record when missing (count 1, spacings 0); a positive
   // count replaces the count; given spacings are taken as they are.
   void setBusFrom(int32_t count, const int32_t* spacings, int32_t width);
+  // The same with one spacing for all four sides, stored when positive.
+  void setBus(int32_t count, int32_t spacing, int32_t width);
   SideRange& makeSideRange(int side, const SideRange* source);
+  // The stored value of the side; on a routing layer (1 .. layer count) at
+  // least that layer's minimum wire width.  Sides outside 0..4 give 0.
+  int32_t pinWidth(int side, int layer) const;
+  int32_t pinThickness(int side, int layer) const;
+  void setPinWidth(int side, int32_t width);
+  void setPinThickness(int side, int32_t thickness);
+};
+
+// One entry of a pin-order group, and a group of one side.
+struct PinOrderEntry {
+  std::string name;
+  int32_t number = 0;
+  int32_t second = 0;
+};
+struct PinOrderGroup {
+  int32_t side = 0;
+  std::vector<PinOrderEntry> entries;
 };
 
 // The options of an image, a component or the design, as the rule
@@ -110,6 +144,12 @@ struct PinAssignment {
   bool pin_inside_block = false;
   bool skip_supply = true;
   bool snap_on_grid = true;
+  // The component's outline by side (1..4), made by the set-up.
+  std::array<std::optional<SideRange>, kSideCount> side_records;
+  std::vector<PinOrderGroup> pin_order;
+  // A working copy of the image's options that a pin optimisation run gave
+  // the component (a define of the component's own makes it the user's).
+  bool copied_from_image = false;
   // The assignment's result is in the image pins (the pin-placement file
   // writes only such images).
   bool written_back = false;
@@ -121,6 +161,45 @@ struct PinAssignment {
   // Copies the fields the source's set mask names (every field with all);
   // a default constraint is always copied; the masks are joined.
   void merge(const PinAssignment& source, bool all);
+  // Takes from the design-level record what this one does not set itself
+  // (not the macro type, legal edges, layers, pin order or default
+  // constraint).
+  void inheritFrom(const PinAssignment& design);
+  // The side record's extent along the side; false without a record.
+  bool sideExtent(int side, int32_t* start, int32_t* end) const;
+  const std::vector<box_typ>* sideEdges(int side) const;
+  // The edge of the side that covers the box across the side and lies
+  // nearest outward of it (the first on ties), or none.
+  const box_typ* nearestEdge(int side, const box_typ& box) const;
+  // How far a pin on the layer keeps from the corners of the side.
+  int32_t cornerDistance(int side, int layer) const;
+  // Carries the legal edges, layers, pin spacing, side records and pin
+  // order onto a component turned by angle degrees and mirrored.
+  void orient(double angle, int mirror);
+  // The four sides of the owning component from its placed outline, each
+  // with its edges and extent; an empty layer row of a side takes the
+  // design's.  1 when the outline does not give all four sides.
+  int buildSidesFromOutline(const PinAssignment& design);
+  // The sides against the options (reported); then the pin count bounded
+  // by the legal edges and a default constraint made when missing.
+  int checkEdges();
+};
+
+// The default constraint of an assignment: its pin count and thickness,
+// fitted to it, and shared by the pins that have none of their own.
+std::unique_ptr<PinConstraint> make_default_constraint(PinAssignment& assignment);
+
+// A candidate shape of a pin.
+struct PinOptSpot {
+  int32_t layer = 0;
+  int32_t side = 0;
+  box_typ box;
+};
+
+// A pin's working record of one side in the position search.
+struct PinSideEdge {
+  void* range = nullptr;
+  std::array<int32_t, 4> values = {};
 };
 
 // The working record of one terminal.
@@ -132,6 +211,12 @@ struct PinOptPin {
   uint8_t chosen_sides = 0;
   uint32_t set_mask = 0;
   int32_t best_cost = INT32_MAX;
+  // Candidates in the order added.
+  std::vector<PinOptSpot> spots;
+  std::array<std::optional<PinSideEdge>, kSideCount> side_edges;
+  // Made by a pin optimisation run from the image pin or the block's
+  // default, not by a define: the next run makes it afresh.
+  bool derived = false;
 
   // Points at the constraint, or owns a copy of it (copy set, or none given:
   // then the defaults).
@@ -143,7 +228,42 @@ struct PinOptPin {
   // forced), chosen sides, side hits and set mask.
   void copyFrom(const PinOptPin& source, bool force_copy);
   bool ownsConstraint() const { return constraint && !constraint->shared; }
+  void addSpot(const PinOptSpot& spot) { spots.push_back(spot); }
+  // The cost of a position on the side: 0 without a window, else the base
+  // cost plus the distance outside the window.
+  int32_t sideCost(int side, int32_t position) const;
+  // The position pulled into the side's cost window, if it has one.
+  int32_t clampToCost(int side, int32_t position) const;
+  bool isOptimised(bool skip_supply) const;
+  bool isEvenBus() const;
+  // Made zeroed on first use; sides outside 0..4 give none.
+  PinSideEdge* sideEdgeRecord(int side);
+  // Carries the allowed and must sides, ranges and layers onto a component
+  // turned by angle degrees and mirrored.
+  void orient(double angle, int mirror);
+  // Fits the pin's own constraint to its block: sides the block does not
+  // allow go, the ranges are resolved against the block's sides and the
+  // pin counts bounded by the sides left.  1 after a reported range with no
+  // room.
+  int setUp(PinAssignment& block);
 };
+
+// The side a side comes to under a turn of angle degrees (quarter turns:
+// right to top, top to left, left to bottom, bottom to right), a mirror (1
+// swaps right and left, 2 top and bottom, 3 both), and both in the order
+// the program turns components in (inverse: the other order).
+int rotate_side(int side, double angle);
+int mirror_side(int side, int mirror);
+int orient_side(int side, double angle, int mirror, bool inverse);
+// 0 and 15 stay; other masks move bit by bit.
+uint8_t orient_side_mask(uint8_t mask, double angle, int mirror, bool inverse);
+// Ranges of sides 1..4 move to their sides; a side left without one takes
+// a copy of the all-sides range.
+void orient_side_ranges(std::array<std::optional<SideRange>, kSideCount>& ranges, double angle, int mirror);
+void orient_layer_rows(PinLayerTable& table, double angle, int mirror, bool inverse);
+// Positive values of sides 1..4 move; a positive all-sides value fills
+// the sides left at 0 or below.
+void orient_side_values(side_values& values, double angle, int mirror);
 
 // Merges the record into the terminal's pin-optimisation record (made on
 // demand), which then names the terminal; the terminal's record, or none.

@@ -1,37 +1,207 @@
 #include "ic/pinopt/pin_opt_command.h"
 
+#include <unordered_set>
+
 #include "database/component.h"
 #include "database/ic/pin_opt_records.h"
+#include "database/net.h"
+#include "database/session/switches.h"
+#include "database/term.h"
 #include "ic/pinopt/pin_opt_options.h"
+#include "ic/pinopt/pin_opt_setup.h"
+#include "route/control/pin_opt_hooks.h"
+#include "route/control/routing_params.h"
 #include "runtime/messages.h"
+#include "selection/selection.h"
 
 namespace {
 
 constexpr int32_t kSoftMacro = 0;
+constexpr int32_t kIoMacro = 2;
+constexpr int32_t kCutKeepoutImage = 1;
 
-}  // namespace
+bool running = false;
 
-bool pinopt_no_soft_rule() {
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
-    const PinAssignment* rule = component_pin_assignment(c);
-    if (!rule && c->pimage) rule = image_pin_assignment(c->pimage);
-    if (rule && rule->macro_type == kSoftMacro) return false;
-  }
+// The rule a component follows: its own, else its image's.
+PinAssignment* block_rule(const place_typ* c) {
+  PinAssignment* rule = component_pin_assignment(c);
+  if (!rule && c->pimage) rule = image_pin_assignment(c->pimage);
+  return rule;
+}
+
+bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected) != 0; }
+
+// The pin's own record (block pins and surface pins), else its image pin's.
+const PinOptPin* pin_record(const term_typ* t) {
+  if (const PinOptPin* own = term_pin_opt(t)) return own;
+  if (t->node() != PIN && t->node() != SMD) return term_pin_opt(t->imagePin());
+  return nullptr;
+}
+
+// Supply pins, and the pins of power nets, stay where they are unless the
+// block asks for them: they leave the selection.  True when they do.
+bool release_supply_pin(net_typ* net, term_typ* t, const PinAssignment* rule) {
+  const PinOptPin* record = pin_record(t);
+  const bool supply = net->isPower() || (record && record->constraint && record->constraint->pin_type == 0);
+  if (!supply || (rule && !rule->skip_supply)) return false;
+  if (net_selected(net)) select_net(net, SELECT_OFF, false, false, false);
+  if (t->isSelected()) set_term_selection(SELECT_OFF, t, false);
   return true;
 }
 
-int pin_optimization_command() {
+// A run that names nets and pins works on pins; one that names only
+// blocks works on the pins of their nets.
+void narrow_scope(pin_opt_options& o) {
+  auto select_net_pins = [&] {
+    // The nets as selected before any of their pins is released.
+    std::unordered_set<const net_typ*> selected;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      if (net_selected(n)) selected.insert(n);
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      for (term_typ* t = c->pins; t; t = t->next_in_list)
+        if (net_typ* n = t->net();
+            n && selected.count(n) && !release_supply_pin(n, t, block_rule(c)) && !t->isSelected())
+          set_term_selection(SELECT_ON, t, false);
+    o.scope &= ~2u;
+  };
+  auto select_component_nets = [&] {
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      if (!c->isSelected()) continue;
+      for (term_typ* t = c->pins; t; t = t->next_in_list)
+        if (net_typ* n = t->net(); n && !release_supply_pin(n, t, block_rule(c)) && !net_selected(n))
+          select_net(n, SELECT_ON, false, false, false);
+    }
+    o.scope &= ~1u;
+  };
+  if (o.scope & 4) {
+    select_net_pins();
+    select_component_nets();
+  } else if (o.scope == 1 || o.scope == 3) {
+    if (o.scope & 2) {
+      select_net_pins();
+      o.scope &= ~3u;
+      o.scope |= 4;
+    }
+    select_component_nets();
+  }
+}
+
+void end_run() {
+  current_pin_opt_options().design_assignment.reset();
+  running = false;
+}
+
+}  // namespace
+
+bool pinopt_running() { return running; }
+
+PinAssignment* pinopt_begin() {
   pin_opt_options& options = current_pin_opt_options();
-  // Each command starts from the default options.
   options.reset();
-  if (parse_pin_optimization_options() != 0) return 1;
+  return options.design_assignment.get();
+}
+
+bool pinopt_collect_scope(PinAssignment& design) {
+  pin_opt_options& o = current_pin_opt_options();
+  o.scope = 0;
+  o.component_count = 0;
+  bool any_rule = false;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    PinAssignment* rule = block_rule(c);
+    if (rule && rule->macro_type == kSoftMacro) {
+      rule->inheritFrom(design);
+      any_rule = true;
+      if (c->isSelected()) o.scope |= 1;
+    }
+    for (term_typ* t = c->pins; t; t = t->next_in_list) {
+      net_typ* n = t->net();
+      if (!n) continue;
+      release_supply_pin(n, t, rule);
+      if (net_selected(n)) o.scope |= 2;
+      if (!c->isSelected() && t->isSelected()) o.scope |= 4;
+    }
+    ++o.component_count;
+  }
+  if (!any_rule) return true;
+  narrow_scope(o);
+  return false;
+}
+
+void pinopt_preprocess_phase() {
+  pin_opt_options& o = current_pin_opt_options();
+  emit_message(o.cut_keepout ? "pinOptCutKeepout" : "pinOptPreProcess");
+  o.aborted = false;
+  if (!o.cut_keepout && prepare_pin_opt_components(*o.design_assignment) != 0) {
+    o.aborted = true;
+    return;
+  }
+  // Stand-in until the pins are multiplied onto their sides and the edge
+  // ranges are built: the step says so and the command stops before the
+  // rounds.
+  emit_message("stepNotBuilt", "pin_optimization", "pin placement");
+  o.aborted = true;
+}
+
+void pinopt_assign_phase() {
+  pin_opt_options& o = current_pin_opt_options();
+  if (o.mode != 0 && o.mode != 3 && o.mode != 4) return;
+  if (o.iterations <= 0) o.post_kind = 0;
+  if (o.mode != 0) emit_message("pinOptPostProcess");
+  if (o.iterations > 0 && o.post_kind != 0) {
+    // Stand-in until the rounds place pins (the position search): the
+    // step says so and assigns nothing.
+    emit_message("stepNotBuilt", "pin_optimization", "pin placement");
+    return;
+  }
+  emit_message("pinOptTotalCount", "0");
+  emit_message("pinOptDone");
+}
+
+bool pinopt_is_io_macro_pin(const term_typ* terminal) {
+  const place_typ* c = terminal ? terminal->component() : nullptr;
+  const PinAssignment* rule = c ? component_pin_assignment(c) : nullptr;
+  return rule && rule->macro_type == kIoMacro;
+}
+
+bool pinopt_cut_keepout_image(const term_typ* terminal) {
+  if (!running) return false;
+  const place_typ* c = terminal ? terminal->component() : nullptr;
+  const PinAssignment* rule = c ? component_pin_assignment(c) : current_pin_opt_options().design_assignment.get();
+  return rule && rule->cut_keepout == kCutKeepoutImage;
+}
+
+int pin_optimization_command(int (*run_kind)(int kind)) {
+  pin_opt_options& o = current_pin_opt_options();
+  PinAssignment* design = pinopt_begin();
+  running = true;
+  if (parse_pin_optimization_options() != 0) {
+    end_run();
+    return 1;
+  }
   // Cutting keepouts works on every block; placing pins needs a soft one.
-  if (!options.cut_keepout && pinopt_no_soft_rule()) {
+  if (!o.cut_keepout && pinopt_collect_scope(*design)) {
     emit_message("pinOpt0PinCount");
+    end_run();
     return 0;
   }
-  // Stand-in until pin optimisation places pins (its pre-process and
-  // assignment phases): the options are read and kept, and nothing moves.
-  emit_message("stepNotBuilt", "pin_optimization", "pin placement");
-  return 0;
+  int result = 0;
+  if (o.mode == 0 || o.mode == 1 || o.mode == 4) result = run_kind(kKindPinConstraints);
+  if (!o.aborted) {
+    if (o.mode == 0 || o.mode == 2) {
+      // Stand-in until the global router finds the pins' windows: the step
+      // says so and is passed over.
+      emit_message("stepNotBuilt", "pin_optimization", "the global route of pin windows");
+    }
+    if ((o.mode == 0 || o.mode == 3 || o.mode == 4) && result == 0)
+      result = run_kind(kKindPinAssignment);
+  }
+  // The fast start-up left the checks off for pin optimisation only.
+  if (startup.pin_opt) startup.no_check = false;
+  end_run();
+  return result;
+}
+
+void install_pin_opt_phase_hooks() {
+  pin_opt_phase_hooks.preprocess = pinopt_preprocess_phase;
+  pin_opt_phase_hooks.assign = pinopt_assign_phase;
 }

@@ -7,6 +7,8 @@
 #include "database/ic/pin_opt_language.h"
 #include "database/ic/pin_opt_records.h"
 #include "database/keywords.h"
+#include "database/layers.h"
+#include "database/library.h"
 #include "route/global/groute_stages.h"
 #include "runtime/messages.h"
 #include "runtime/run_flags.h"
@@ -126,11 +128,24 @@ int read_group(pin_opt_options& o, const char* k) {
 
 }  // namespace
 
-pin_opt_options::pin_opt_options() { reset(); }
+pin_opt_options::pin_opt_options()
+    : via_extent_across(design_layer_count + 1, -1), via_extent_along(design_layer_count + 1, -1) {
+  reset();
+}
 pin_opt_options::~pin_opt_options() = default;
 
 void pin_opt_options::reset() {
   static_cast<pin_opt_values&>(*this) = pin_opt_values{};
+  const double resolution = current_resolution();
+  margin = penalty = static_cast<int32_t>(20 * resolution);
+  search_edge_offset = static_cast<int32_t>(5 * resolution);
+  padstack_counter = 0;
+  for (padstack_typ* p = first_padstack(); p; p = p->next) ++padstack_counter;
+  // The caches keep what they measured; a design with more layers than
+  // when they were made gets unmeasured entries for the new ones.
+  const size_t layers = static_cast<size_t>(design_layer_count) + 1;
+  if (via_extent_across.size() < layers) via_extent_across.resize(layers, -1);
+  if (via_extent_along.size() < layers) via_extent_along.resize(layers, -1);
   design_assignment = std::make_unique<PinAssignment>("design", nullptr);
 }
 

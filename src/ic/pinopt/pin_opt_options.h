@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct PinAssignment;
 
@@ -26,10 +27,33 @@ struct pin_opt_values {
   bool zone_pin = false;
   bool make_edge_pin = false;
   bool wrong_way_grid = true;
+
+  // What the rounds keep while they run.
+  int32_t margin = 0, penalty = 0;  // the position search's range margin and connection penalty
+  int32_t search_edge_offset = 0;
+  uint32_t scope = 0;  // 1 components, 2 nets, 4 pins selected; 0 everything
+  bool first_round = false;
+  int32_t post_kind = 6;  // 6 full rounds, 5 free-pin rounds only, 0 nothing
+  bool only_wired_to_fixed = true;
+  int32_t net_size_filter = 0;  // 0 none, 1 free pins by component, 2 point-to-point pins
+  int32_t widest_pin = 0;
+  int32_t tile_multiplier = 2;
+  bool nets_changed = false;
+  int32_t padstack_counter = 0;
+  int32_t component_count = 0, pin_count = 0;
+  bool aborted = false;
 };
 
 struct pin_opt_options : pin_opt_values {
   std::unique_ptr<PinAssignment> design_assignment;
+  // Kept from one command to the next: the smallest via pad extents per
+  // layer across (for top and bottom sides) and along (right and left),
+  // -1 until measured; the global-route tile size; whether a block has
+  // feedthrough sides; the net-tree builder of the run.
+  std::vector<int32_t> via_extent_across, via_extent_along;
+  int32_t gtile_size_db = 0;
+  bool feedthrough_in_use = false;
+  void* guide_builder = nullptr;
 
   pin_opt_options();
   ~pin_opt_options();

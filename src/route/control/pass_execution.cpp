@@ -64,6 +64,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "route/shield/shield_deferred.h"
+#include "route/control/pin_opt_hooks.h"
 #include "route/global/groute_search.h"
 #include "runtime/shell_commands.h"
 #include "runtime/variables.h"
@@ -168,6 +169,12 @@ int run_direct_kind(int kind, bool* changes_wiring) {
     case kKindLinepack:
       emit_message("routerWordNoStep", "linepack");
       repaint_view(1);
+      return 0;
+    case kKindPinConstraints:
+      if (pin_opt_phase_hooks.preprocess) pin_opt_phase_hooks.preprocess();
+      return 0;
+    case kKindPinAssignment:
+      if (pin_opt_phase_hooks.assign) pin_opt_phase_hooks.assign();
       return 0;
     case kKindRotate:
       // The pass weighs each turn and shows it; it never turns a component,
