@@ -75,6 +75,7 @@ int group_expect_close(const char* context) {
 
 struct group_reader {
   group_typ* group = nullptr;
+  guide_typ* last_fromto = nullptr;  // the relative rules' member when they name none
   bool had_members = false;
   char token[kTokenBuffer] = {};
   int code = 0;
@@ -87,7 +88,10 @@ struct group_reader {
   int add_fromto() {
     guide_typ* g = nullptr;
     if (read_and_make_fromto(0, &g) != 0) return 1;
-    if (g) add_fromto_to_group(group, g);
+    if (g) {
+      add_fromto_to_group(group, g);
+      last_fromto = g;
+    }
     return 0;
   }
 
@@ -150,6 +154,7 @@ struct group_reader {
     if (word_is(kw, "layer_rule") && dp_is_pair_rule_text(current_line_text())) return pair_rule_translator::instance().group_layer_rule(group->name);
     if (word_is(kw, "rule")) {
       const method_rule_object_scope object_scope(2);
+      const method_rule_context_scope context(group, nullptr, last_fromto);
       if (read_rule_descriptor(rule(), nullptr) != 0) return 1;
       hs_rule_prune(rule());
       return 0;
@@ -277,6 +282,7 @@ int read_group_set(group_set_typ** out) {
   if (out) *out = set;
   set->flags &= ~group_set_flag_bits::kDeleted;
   const bool had_groups = set->groups != nullptr;
+  group_typ* last_group = nullptr;  // the relative rules' member when they name none
   rule_typ* saved = set->rule ? rule_typ::clone(set->rule) : nullptr;
   auto rule = [&]() {
     if (!set->rule) set->rule = rule_typ::clone(nullptr);
@@ -290,6 +296,7 @@ int read_group_set(group_set_typ** out) {
       return 1;
     }
     for (group_typ* g : groups) add ? add_group_to_set(set, g) : remove_group_from_set(set, g);
+    if (add) last_group = groups.back();
     return 0;
   };
   // The leading group names.
@@ -340,6 +347,7 @@ int read_group_set(group_set_typ** out) {
           result = 1;
         } else {
           add_group_to_set(set, g);
+          last_group = g;
         }
       }
       free_links(names);
@@ -353,6 +361,7 @@ int read_group_set(group_set_typ** out) {
       result = pair_rule_translator::instance().group_set_layer_rule(set->name);
     } else if (word_is(token, "rule")) {
       const method_rule_object_scope object_scope(4);
+      const method_rule_context_scope context(last_group, set, nullptr);
       result = read_rule_descriptor(rule(), nullptr);
       if (result == 0) hs_rule_prune(rule());
     } else if (word_is(token, "layer_rule")) {

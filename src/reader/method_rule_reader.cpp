@@ -482,6 +482,12 @@ void set_method_rule_context(fromto_group_typ* group, group_set_typ* set, guide_
   current_fromto = fromto;
 }
 
+void get_method_rule_context(fromto_group_typ** group, group_set_typ** set, guide_typ** fromto) {
+  *group = current_group;
+  *set = current_group_set;
+  *fromto = current_fromto;
+}
+
 int set_method_rule_object_type(int object_type) {
   const int old = current_object_type;
   current_object_type = object_type;

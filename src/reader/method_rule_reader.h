@@ -20,6 +20,22 @@ int set_method_rule_object_type(int object_type);
 int method_rule_object_type();
 // The group, group set and from-to the relative rules refer to.
 void set_method_rule_context(fromto_group_typ* group, group_set_typ* set, guide_typ* fromto);
+void get_method_rule_context(fromto_group_typ** group, group_set_typ** set, guide_typ** fromto);
+
+// Names the group, group set and from-to whose rule is being read, for the
+// life of a reading; the relative rules find their members through them.
+struct method_rule_context_scope {
+  fromto_group_typ* group = nullptr;
+  group_set_typ* set = nullptr;
+  guide_typ* fromto = nullptr;
+  method_rule_context_scope(fromto_group_typ* g, group_set_typ* s, guide_typ* f) {
+    get_method_rule_context(&group, &set, &fromto);
+    set_method_rule_context(g, s, f);
+  }
+  ~method_rule_context_scope() { set_method_rule_context(group, set, fromto); }
+  method_rule_context_scope(const method_rule_context_scope&) = delete;
+  method_rule_context_scope& operator=(const method_rule_context_scope&) = delete;
+};
 
 // Sets the object type for the life of a reading.
 struct method_rule_object_scope {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"
@@ -14,6 +15,7 @@
 #include "reader/fromto_reader.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
+#include "rules/method_rules.h"
 #include "database/rule_holders.h"
 #include "database/rule_record.h"
 #include "rules/regions.h"
@@ -126,7 +128,11 @@ void print_holder_rules_section(FILE* f, const char* kind, const char* kinds, co
     if (!listed(h) || !h->rule) continue;
     if (rule_command_form) out_fprintf(f, "rule %s %s \\\n", command_word, h->name);
     else out_fprintf(f, "\n    %s %s:\n", kind, h->name);
+    // A relative rule lists the members of the group or group set shown.
+    if constexpr (std::is_same_v<T, group_typ>) set_reported_relative_holders(h, nullptr);
+    else set_reported_relative_holders(nullptr, h);
     print_holder_rule(f, h->rule, layer_word);
+    set_reported_relative_holders(nullptr, nullptr);
   }
 }
 

@@ -519,30 +519,31 @@ void cut_all_regions() {
   for (rule_region* r = rule_region_list; r; r = r->next) cut_wires_at_region(r, false);
 }
 
-void apply_region_widths(wire_typ* const* wires, int count) {
-  if (!rule_regions_exist()) return;
-  for (int i = 0; i < count; ++i) {
-    wire_typ* wire = wires[i];
-    if (!wire || !wire->shape) continue;
-    std::vector<wire_typ*> pieces{wire};
-    cut_wire_pieces(wire, &pieces);
-    for (wire_typ* w : pieces) {
-      const shape_typ* first = w->shape;
-      if (!first) continue;
-      const int32_t mx = static_cast<int32_t>((static_cast<int64_t>(first->xpt) + first->xsize) / 2);
-      const int32_t my = static_cast<int32_t>((static_cast<int64_t>(first->ypt) + first->ysize) / 2);
-      const int32_t width = region_layer_rule_at(mx, my, w->layer, false, w->net())->width;
-      if (width <= 0 || width == w->width) continue;
-      const bool zoned = first->zoned();
-      w->width = width;
-      for (shape_typ* s = w->shape; s; s = s->next) {
-        if (zoned) unzone_shape(s);
-        s->setDiameter(width);
-        s->updateBox();
-        if (zoned) zone_add_shape(s);
-      }
+void apply_region_widths(wire_typ* wire, std::vector<wire_typ*>* made) {
+  if (!rule_regions_exist() || !wire || !wire->shape) return;
+  std::vector<wire_typ*> pieces{wire};
+  cut_wire_pieces(wire, &pieces);
+  for (wire_typ* w : pieces) {
+    const shape_typ* first = w->shape;
+    if (!first) continue;
+    const int32_t mx = static_cast<int32_t>((static_cast<int64_t>(first->xpt) + first->xsize) / 2);
+    const int32_t my = static_cast<int32_t>((static_cast<int64_t>(first->ypt) + first->ysize) / 2);
+    const int32_t width = region_layer_rule_at(mx, my, w->layer, false, w->net())->width;
+    if (width <= 0 || width == w->width) continue;
+    const bool zoned = first->zoned();
+    w->width = width;
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      if (zoned) unzone_shape(s);
+      s->setDiameter(width);
+      s->updateBox();
+      if (zoned) zone_add_shape(s);
     }
   }
+  if (made) made->insert(made->end(), pieces.begin() + 1, pieces.end());
+}
+
+void apply_region_widths(wire_typ* const* wires, int count) {
+  for (int i = 0; i < count; ++i) apply_region_widths(wires[i], nullptr);
 }
 
 void refresh_region_rule_caches(bool only_if_active) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "database/rules.h"
 
@@ -83,6 +84,8 @@ void cut_all_regions();
 // Each wire cut at the regions and each of its pieces given the width of
 // the rule in force at its middle (while regions exist).
 void apply_region_widths(wire_typ* const* wires, int count);
+// The same for one wire; the wires made of its pieces are added to made.
+void apply_region_widths(wire_typ* wire, std::vector<wire_typ*>* made);
 
 // Forgets every region (a new design).
 void reset_regions();

@@ -99,6 +99,7 @@ int rule_group(rule_edit& edit, const std::string& name) {
   if (!group) return report_unknown_object("group", name);
   edit.snapshot->add_slot(&group->rule);
   const method_rule_object_scope object_scope(2);
+  const method_rule_context_scope context(group, nullptr, nullptr);
   if (read_body(edit, ensure_rule(&group->rule), nullptr) != 0) return 1;
   compile_fromto_group_rules();
   rule_kind_marks.command |= rule_kind_bits::kGroup;
@@ -110,6 +111,7 @@ int rule_group_set(rule_edit& edit, const std::string& name) {
   if (!set) return report_unknown_object("group_set", name);
   edit.snapshot->add_slot(&set->rule);
   const method_rule_object_scope object_scope(4);
+  const method_rule_context_scope context(nullptr, set, nullptr);
   if (read_body(edit, ensure_rule(&set->rule), nullptr) != 0) return 1;
   compile_fromto_group_rules();
   compile_member_rules();

@@ -607,6 +607,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   // rules compiled before its first search.
   zone_whole_design();
   read_route_direction_settings();
+  // The search keeps the clearances of the rule regions it passes through.
+  route_control.region_rules = rule_regions_exist();
   // The work list that the connection ordering left, chained for the pass.
   int listed = 0;
   wire_typ** tail = &route_work_list;

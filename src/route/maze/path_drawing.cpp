@@ -19,6 +19,7 @@
 #include "database/shapes/shape_report.h"
 #include "database/zones/zone.h"
 #include "route/cleanup/probe_coordinates.h"
+#include "rules/regions.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
 #include "route/maze/corner_slanting.h"
@@ -458,6 +459,22 @@ int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool link) {
       }
     }
     (void)show;
+  }
+  // A wire that crosses a rule region's edge is cut there, and each piece
+  // takes the width of the rule in force over it; the pieces join the run so
+  // that the attempt keeps or removes them with the rest.  The cut needs the
+  // wires in their net; pairs keep the widths of their pair rule.
+  if (link && errors == 0 && rule_regions_exist() && !route_attempt.pair_routing) {
+    for (wire_typ* w = chain; w;) {
+      wire_typ* next = w->run_link;
+      std::vector<wire_typ*> pieces;
+      apply_region_widths(w, &pieces);
+      for (wire_typ* piece : pieces) {
+        piece->run_link = w->run_link;
+        w->run_link = piece;
+      }
+      w = next;
+    }
   }
   if (link) fit_long_vias_to_new_wires(chain);
   draw_error_count += errors;

@@ -1,0 +1,7 @@
+# Net A's straight way from U1 to U2 would pass 225 from P1's pad, inside
+# region R1 whose rule asks for 1000 where the board asks for 150: the
+# router keeps the region's clearance and takes the way round.
+route 5
+check
+write wires region_gap.w
+quit
