@@ -335,6 +335,8 @@ int mpsCheck(mpsHandle* h);
 // timeout, or the given seconds when not 0).
 mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args);
 mpsValue mpsCall_S(mpsHandle* h, const char* function, mpsValue args, int timeout);
+// A call whose peer sends no result back; false when it could not be sent.
+bool mpsCall_X(mpsHandle* h, const char* function, mpsValue args);
 // Binds a native function to the symbol a peer calls; null when the
 // symbol has one already.
 mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min_args, int max_args,

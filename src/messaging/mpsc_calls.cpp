@@ -673,6 +673,23 @@ mpsValue mpsCall_S(mpsHandle* h, const char* function, mpsValue args, int timeou
   return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] { return blocking_call(h, function, args, timeout); });
 }
 
+bool mpsCall_X(mpsHandle* h, const char* function, mpsValue args) {
+  return mpscGuarded(false, [&] {
+    if (!mpscCheckInit("mpsCall_X")) return false;
+    if (!h || h->kind != MPSC_IMPORT) {
+      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
+      return false;
+    }
+    mps_symbol* s = mpsFindSymbol(function);
+    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
+      mpscErrorF("MPS", " calling an unexported function (%s)", function);
+    std::string failure;
+    if (!mpscio_encode_call(12, mpscNextCallId(), function, args, h->protocol, send_to_handle, h, &failure))
+      mpscErrorF("MPSC mpsCall_X", " failed to write on connection (%s)", function);
+    return true;
+  });
+}
+
 namespace {
 
 mpsValue blocking_call(mpsHandle* h, const char* function, mpsValue args, int timeout) {
