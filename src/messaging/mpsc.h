@@ -176,6 +176,7 @@ using mpsLostFunction = void (*)(mpsHandle*);
 struct mpsc_queued {
   std::vector<char> data;
   size_t pos = 0;
+  int retry = 2;  // seconds until the write timer tries again; doubles up to 16
 };
 
 struct mpsHandle {
@@ -190,6 +191,8 @@ struct mpsHandle {
   int sock = 0;
   mpsLostFunction lost_connection = nullptr;
   void* input = nullptr;  // the event manager's registration of the socket
+  bool write_timer = false;  // a timer of the event manager writes the queue
+  uint32_t write_timer_id = 0;
   std::string error_text;
   bool has_error_text = false;
   mpsc_service* service = nullptr;

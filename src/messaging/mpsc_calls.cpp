@@ -302,6 +302,34 @@ bool hand_shake(mpsHandle* h) {
 
 void forget_import(mpsHandle* h) { imports.erase(std::remove(imports.begin(), imports.end(), h), imports.end()); }
 
+void start_write_timer(mpsHandle* h, int seconds);
+
+// The queue of a peer that reads slowly is written again by a timer of the
+// event manager, each time after twice the wait (at most 16 seconds), so
+// that it drains while the program serves its loop.
+void write_timer(void* data, uint32_t) {
+  mpsHandle* h = static_cast<mpsHandle*>(data);
+  h->write_timer = false;
+  if (h->output.empty() || h->kind == MPSC_OBSOLETE) {
+    mpscLog(4, "mpsWriteTimer", "NULL/obsolete (handle:0x%p)\n", static_cast<void*>(h));
+    return;
+  }
+  if (mpssWriteHandleBuffers(h) || h->kind == MPSC_OBSOLETE || h->output.empty()) return;
+  int& retry = h->output.front().retry;
+  retry = std::min(retry * 2, 16);
+  mpscLog(4, "mpsWriteTimer", " incomplete (timer:%d)\n", retry);
+  start_write_timer(h, retry);
+}
+
+void start_write_timer(mpsHandle* h, int seconds) {
+  if (h->write_timer) return;
+  emTimeoutId id = 0;
+  if (emAddTimeout(&id, unsigned(seconds), write_timer, h) != 0) return;
+  h->write_timer = true;
+  h->write_timer_id = id;
+  mpscLog(4, "mpsWriteTimer", " new (timer:%d)\n", seconds);
+}
+
 void close_obsolete(mpsHandle* h) {
   if (h->input) emRemoveInput(h->input);
   h->input = nullptr;
@@ -322,6 +350,7 @@ int mpsWrite(mpsHandle* h, const char* data, size_t len) {
     if (h->kind == MPSC_OBSOLETE) return -1;
     h->output.push_back({std::vector<char>(data, data + len), 0});
     mpscLog(4, "mpsWrite", " buffer queue (handle:0x%p) (len:%zu)\n", static_cast<void*>(h), len);
+    start_write_timer(h, 2);
     return 0;
   }
   ssize_t sent = send_some(h, data, len);
@@ -331,10 +360,9 @@ int mpsWrite(mpsHandle* h, const char* data, size_t len) {
     return -1;
   }
   if (size_t(sent) < len) {
-    // Stand-in until the write timer of the event manager serves the queue
-    // of this build: the select loop of a call and close write it.
     mpscLog(4, "mpsWriteMsg", " not all sent. saving buffer (msglen:%zu) (sent:%zd)\n", len, sent);
     h->output.push_back({std::vector<char>(data + sent, data + len), 0});
+    start_write_timer(h, 2);
   }
   return int(sent);
 }
