@@ -340,6 +340,16 @@ mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args);
 mpsValue mpsCall_S(mpsHandle* h, const char* function, mpsValue args, int timeout);
 // A call whose peer sends no result back; false when it could not be sent.
 bool mpsCall_X(mpsHandle* h, const char* function, mpsValue args);
+// A call whose result (or MPS_TIMEOUT once the seconds have passed, 0: the
+// handle's timeout) goes to the callback with the user data, later, from
+// the reader of the handle or a timer of the event manager.
+using mpsCallback = void (*)(mpsValue result, void* user_data);
+void mpsCall_A(mpsHandle* h, const char* function, mpsValue args, mpsCallback callback, int timeout,
+               void* user_data);
+// Waits for the next message on the handle (at most the seconds) and
+// serves it.
+void mpsNextEvent(mpsHandle* h);
+void mpsNextEventT(mpsHandle* h, int seconds);
 // Binds a native function to the symbol a peer calls; null when the
 // symbol has one already.
 mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min_args, int max_args,
@@ -357,6 +367,7 @@ void mpsc_close_imports();
 
 // What the library state tells the other units.
 uint32_t mpscNextCallId();
+uint32_t mpscCurrentCallId();
 const char* mpscProgramName();
 const char* mpscHostName();
 

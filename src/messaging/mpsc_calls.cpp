@@ -90,6 +90,40 @@ mpsValue apply_rfc(const std::string& name, mpsValue args) {
 
 void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len);
 
+// A non-blocking call waiting for its result, newest first.
+struct mpsc_call_rec {
+  uint32_t id;
+  mpsCallback callback;
+  void* user_data;
+  std::string function;
+  int made = 1;
+  emTimeoutId timer = 0;
+  mpsHandle* handle;
+};
+std::vector<mpsc_call_rec*>& pending_calls = *new std::vector<mpsc_call_rec*>;
+
+mpsc_call_rec* take_pending(uint32_t id) {
+  for (auto it = pending_calls.begin(); it != pending_calls.end(); ++it)
+    if ((*it)->id == id) {
+      mpsc_call_rec* rec = *it;
+      pending_calls.erase(it);
+      return rec;
+    }
+  return nullptr;
+}
+
+void call_timed_out(void* data, uint32_t) {
+  const uint32_t id = uint32_t(reinterpret_cast<uintptr_t>(data));
+  mpscLog(1, "mpsTimeoutFunc", " (thid:%u)\n", id);
+  mpsc_call_rec* rec = take_pending(id);
+  if (!rec) {
+    mpscLog(1, "mpsRmtclTimeout", " failed to find call struct (thid:%u)\n", id);
+    return;
+  }
+  rec->callback(sym("MPS_TIMEOUT"), rec->user_data);
+  delete rec;
+}
+
 void handle_call(mpsHandle* h, unsigned type, const char* body, size_t len) {
   xdr_stream x(const_cast<char*>(body), len, false);
   uint32_t id = 0;
@@ -138,6 +172,13 @@ void handle_result(mpsHandle* h, unsigned type, const char* body, size_t len) {
     mpscLog(3, "mpsCheckWatch_100", " triggered true\n");
     watch->result = value;
     watch->done = true;
+    return;
+  }
+  if (mpsc_call_rec* rec = take_pending(id)) {
+    emRemoveTimeout(rec->timer);
+    rec->callback(value, rec->user_data);
+    delete rec;
+    mpsFreeDeep(value);
     return;
   }
   // A late answer, after its call gave up waiting.
@@ -228,7 +269,8 @@ void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len) {
 
 // Runs the select loop over the handle until the watch is answered, the
 // handle is gone or the seconds have passed.
-void sub_loop(mpsHandle* h, int seconds) {
+// In single-event mode the loop ends after the first read of the handle.
+void sub_loop(mpsHandle* h, int seconds, bool single_event = false) {
   using clock = std::chrono::steady_clock;
   auto end = clock::now() + std::chrono::seconds(seconds);
   while (h->kind != MPSC_OBSOLETE && !(watch && watch->done)) {
@@ -237,8 +279,12 @@ void sub_loop(mpsHandle* h, int seconds) {
     if (left <= 0) return;
     pollfd p{h->sock, POLLIN, 0};
     int rc = ::poll(&p, 1, int(std::min<long long>(left, h->output.empty() ? left : 200)));
-    if (rc > 0) mpsio_read(h->sock, h);
-    else if (rc < 0 && errno != EINTR) return;
+    if (rc > 0) {
+      mpsio_read(h->sock, h);
+      if (single_event) return;
+    } else if (rc < 0 && errno != EINTR) {
+      return;
+    }
   }
 }
 
@@ -712,10 +758,42 @@ bool mpsCall_X(mpsHandle* h, const char* function, mpsValue args) {
     if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
       mpscErrorF("MPS", " calling an unexported function (%s)", function);
     std::string failure;
-    if (!mpscio_encode_call(12, mpscNextCallId(), function, args, h->protocol, send_to_handle, h, &failure))
+    if (!mpscio_encode_call(12, mpscCurrentCallId(), function, args, h->protocol, send_to_handle, h, &failure))
       mpscErrorF("MPSC mpsCall_X", " failed to write on connection (%s)", function);
     return true;
   });
+}
+
+void mpsCall_A(mpsHandle* h, const char* function, mpsValue args, mpsCallback callback, int timeout,
+               void* user_data) {
+  mpscGuarded(false, [&] {
+    if (!mpscCheckInit("mpsCall_A")) return false;
+    if (!h || h->kind != MPSC_IMPORT) {
+      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
+      return false;
+    }
+    if (!callback) return mpsCall_X(h, function, args);
+    mps_symbol* s = mpsFindSymbol(function);
+    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
+      mpscErrorF("MPS", " calling an unexported function (%s)", function);
+    auto* rec = new mpsc_call_rec{mpscNextCallId(), callback, user_data, function, 1, 0, h};
+    pending_calls.insert(pending_calls.begin(), rec);
+    std::string failure;
+    if (!mpscio_encode_call(11, rec->id, function, args, h->protocol, send_to_handle, h, &failure)) {
+      delete take_pending(rec->id);
+      mpscErrorF("MPSC mpsCall_A", " failed to write to connection (%s)", function);
+    }
+    const int seconds = timeout > 0 ? timeout : h->timeout;
+    emAddTimeout(&rec->timer, unsigned(seconds), call_timed_out, reinterpret_cast<void*>(uintptr_t(rec->id)));
+    return true;
+  });
+}
+
+void mpsNextEvent(mpsHandle* h) { mpsNextEventT(h, 62208000); }
+
+void mpsNextEventT(mpsHandle* h, int seconds) {
+  if (!mpscCheckInit("mpsNextEvent") || !h || h->sock <= 0 || seconds <= 0) return;
+  sub_loop(h, seconds, true);
 }
 
 namespace {
