@@ -329,11 +329,16 @@ mpsHandle* mpsExport(const char* tool, const char* service, const char* version,
                      const char* session, const char* host);
 bool mpsIsExported(const char* tool, const char* service, const char* version, const char* session,
                    const char* host);
+// The same with the name server's checked look-up.
+mpsHandle* mpsImportWithCheck(const char* tool, const char* service, const char* version, const char* session,
+                              const char* host);
 // True while output stays queued on the handle.
 bool mpsFlush(mpsHandle* h);
 bool mpsClose(mpsHandle* h);
 // 1 when the handle's socket is valid.
 int mpsCheck(mpsHandle* h);
+// mpsCheck of an encapsulated function's handle; 0 for any other value.
+int mpsCheckEncap(mpsValue v);
 // Blocking calls: the result, MPS_TIMEOUT or MPS_ERROR (the handle's
 // timeout, or the given seconds when not 0).
 mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args);

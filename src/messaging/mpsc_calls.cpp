@@ -620,8 +620,12 @@ bool mpsFlush(mpsHandle* h) {
   return !h->output.empty();
 }
 
-mpsHandle* mpsImport(const char* tool, const char* service, const char* version, const char* session,
-                     const char* host) {
+namespace {
+
+// The two imports differ only in the look-up: the checked one asks the
+// name server to make sure the exporting process still runs.
+mpsHandle* import_service(const char* tool, const char* service, const char* version, const char* session,
+                          const char* host, bool checked) {
   return mpscGuarded<mpsHandle*>(nullptr, [&]() -> mpsHandle* {
     if (!mpscCheckInit("mpsImport")) return nullptr;
     std::string ses = session && *session ? session : mpsDefaultSessionName();
@@ -636,7 +640,7 @@ mpsHandle* mpsImport(const char* tool, const char* service, const char* version,
     e.tool = tool;
     e.service = service;
     e.version = version;
-    if (!smanLookupNoCheck(hst.c_str(), e) || e.port == 0) {
+    if (!(checked ? smanLookupCheck(hst.c_str(), e) : smanLookupNoCheck(hst.c_str(), e)) || e.port == 0) {
       mpscLog(1, "mpsImport", " FAILED to import (tl:%s) (sn:%s) (v:%s) (ss:%s) (ssh:%s)\n", tool, service, version,
               ses.c_str(), hst.c_str());
       return nullptr;
@@ -677,6 +681,18 @@ mpsHandle* mpsImport(const char* tool, const char* service, const char* version,
   });
 }
 
+}  // namespace
+
+mpsHandle* mpsImport(const char* tool, const char* service, const char* version, const char* session,
+                     const char* host) {
+  return import_service(tool, service, version, session, host, false);
+}
+
+mpsHandle* mpsImportWithCheck(const char* tool, const char* service, const char* version, const char* session,
+                              const char* host) {
+  return import_service(tool, service, version, session, host, true);
+}
+
 bool mpsClose(mpsHandle* h) {
   return mpscGuarded(false, [&] {
     if (!mpscCheckInit("mpsClose") || !h) return false;
@@ -709,6 +725,10 @@ bool mpsClose(mpsHandle* h) {
     if (h->busy == 0) mpsFreeHandle(h);
     return true;
   });
+}
+
+int mpsCheckEncap(mpsValue v) {
+  return mpsIsEF(v) ? mpsCheck(static_cast<mps_ef*>(v)->handle) : 0;
 }
 
 int mpsCheck(mpsHandle* h) {

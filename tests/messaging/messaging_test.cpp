@@ -431,6 +431,28 @@ TEST_F(messaging_peers, the_build_without_the_interpreter_calls_the_same_service
   EXPECT_TRUE(mpsClose(h));
 }
 
+// The checked import finds the running peer and nothing for a service no
+// one exports; an encapsulated function checks as its handle does.
+TEST_F(messaging_peers, the_checked_import_and_the_check_of_an_encapsulated_function) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  EXPECT_EQ(nullptr, mpsImportWithCheck("T", "nothing", "1.0", "kv_mps_test", nullptr));
+  mpsHandle* h = mpsImportWithCheck("T", "calc", "1.0", "kv_mps_test", nullptr);
+  ASSERT_NE(nullptr, h) << read_file(peer_log);
+  mpsValue ef = mpsMakeEF(h, mpsIntern("add"));
+  mpsValue number = mpsMakeInt(1);
+  EXPECT_EQ(1, mpsCheckEncap(ef));
+  EXPECT_EQ(0, mpsCheckEncap(number));
+  EXPECT_EQ(0, mpsCheckEncap(nullptr));
+  EXPECT_TRUE(mpsClose(h));
+  EXPECT_EQ(0, mpsCheckEncap(ef));
+  mpsFreeDeep(ef);
+  mpsFreeDeep(number);
+}
+
 // Non-blocking calls of the build without the interpreter: the answer
 // reaches the callback through the reader, a call that is not answered in
 // time gets MPS_TIMEOUT from the event manager's timer, once, and its late
