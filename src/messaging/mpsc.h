@@ -176,6 +176,7 @@ using mpsLostFunction = void (*)(mpsHandle*);
 struct mpsc_queued {
   std::vector<char> data;
   size_t pos = 0;
+  int retry = 2;  // seconds until the write timer tries again; doubles up to 16
 };
 
 struct mpsHandle {
@@ -190,6 +191,8 @@ struct mpsHandle {
   int sock = 0;
   mpsLostFunction lost_connection = nullptr;
   void* input = nullptr;  // the event manager's registration of the socket
+  bool write_timer = false;  // a timer of the event manager writes the queue
+  uint32_t write_timer_id = 0;
   std::string error_text;
   bool has_error_text = false;
   mpsc_service* service = nullptr;
@@ -326,15 +329,32 @@ mpsHandle* mpsExport(const char* tool, const char* service, const char* version,
                      const char* session, const char* host);
 bool mpsIsExported(const char* tool, const char* service, const char* version, const char* session,
                    const char* host);
+// The same with the name server's checked look-up.
+mpsHandle* mpsImportWithCheck(const char* tool, const char* service, const char* version, const char* session,
+                              const char* host);
 // True while output stays queued on the handle.
 bool mpsFlush(mpsHandle* h);
 bool mpsClose(mpsHandle* h);
 // 1 when the handle's socket is valid.
 int mpsCheck(mpsHandle* h);
+// mpsCheck of an encapsulated function's handle; 0 for any other value.
+int mpsCheckEncap(mpsValue v);
 // Blocking calls: the result, MPS_TIMEOUT or MPS_ERROR (the handle's
 // timeout, or the given seconds when not 0).
 mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args);
 mpsValue mpsCall_S(mpsHandle* h, const char* function, mpsValue args, int timeout);
+// A call whose peer sends no result back; false when it could not be sent.
+bool mpsCall_X(mpsHandle* h, const char* function, mpsValue args);
+// A call whose result (or MPS_TIMEOUT once the seconds have passed, 0: the
+// handle's timeout) goes to the callback with the user data, later, from
+// the reader of the handle or a timer of the event manager.
+using mpsCallback = void (*)(mpsValue result, void* user_data);
+void mpsCall_A(mpsHandle* h, const char* function, mpsValue args, mpsCallback callback, int timeout,
+               void* user_data);
+// Waits for the next message on the handle (at most the seconds) and
+// serves it.
+void mpsNextEvent(mpsHandle* h);
+void mpsNextEventT(mpsHandle* h, int seconds);
 // Binds a native function to the symbol a peer calls; null when the
 // symbol has one already.
 mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min_args, int max_args,
@@ -352,6 +372,7 @@ void mpsc_close_imports();
 
 // What the library state tells the other units.
 uint32_t mpscNextCallId();
+uint32_t mpscCurrentCallId();
 const char* mpscProgramName();
 const char* mpscHostName();
 

@@ -90,6 +90,40 @@ mpsValue apply_rfc(const std::string& name, mpsValue args) {
 
 void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len);
 
+// A non-blocking call waiting for its result, newest first.
+struct mpsc_call_rec {
+  uint32_t id;
+  mpsCallback callback;
+  void* user_data;
+  std::string function;
+  int made = 1;
+  emTimeoutId timer = 0;
+  mpsHandle* handle;
+};
+std::vector<mpsc_call_rec*>& pending_calls = *new std::vector<mpsc_call_rec*>;
+
+mpsc_call_rec* take_pending(uint32_t id) {
+  for (auto it = pending_calls.begin(); it != pending_calls.end(); ++it)
+    if ((*it)->id == id) {
+      mpsc_call_rec* rec = *it;
+      pending_calls.erase(it);
+      return rec;
+    }
+  return nullptr;
+}
+
+void call_timed_out(void* data, uint32_t) {
+  const uint32_t id = uint32_t(reinterpret_cast<uintptr_t>(data));
+  mpscLog(1, "mpsTimeoutFunc", " (thid:%u)\n", id);
+  mpsc_call_rec* rec = take_pending(id);
+  if (!rec) {
+    mpscLog(1, "mpsRmtclTimeout", " failed to find call struct (thid:%u)\n", id);
+    return;
+  }
+  rec->callback(sym("MPS_TIMEOUT"), rec->user_data);
+  delete rec;
+}
+
 void handle_call(mpsHandle* h, unsigned type, const char* body, size_t len) {
   xdr_stream x(const_cast<char*>(body), len, false);
   uint32_t id = 0;
@@ -138,6 +172,13 @@ void handle_result(mpsHandle* h, unsigned type, const char* body, size_t len) {
     mpscLog(3, "mpsCheckWatch_100", " triggered true\n");
     watch->result = value;
     watch->done = true;
+    return;
+  }
+  if (mpsc_call_rec* rec = take_pending(id)) {
+    emRemoveTimeout(rec->timer);
+    rec->callback(value, rec->user_data);
+    delete rec;
+    mpsFreeDeep(value);
     return;
   }
   // A late answer, after its call gave up waiting.
@@ -228,7 +269,8 @@ void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len) {
 
 // Runs the select loop over the handle until the watch is answered, the
 // handle is gone or the seconds have passed.
-void sub_loop(mpsHandle* h, int seconds) {
+// In single-event mode the loop ends after the first read of the handle.
+void sub_loop(mpsHandle* h, int seconds, bool single_event = false) {
   using clock = std::chrono::steady_clock;
   auto end = clock::now() + std::chrono::seconds(seconds);
   while (h->kind != MPSC_OBSOLETE && !(watch && watch->done)) {
@@ -237,8 +279,12 @@ void sub_loop(mpsHandle* h, int seconds) {
     if (left <= 0) return;
     pollfd p{h->sock, POLLIN, 0};
     int rc = ::poll(&p, 1, int(std::min<long long>(left, h->output.empty() ? left : 200)));
-    if (rc > 0) mpsio_read(h->sock, h);
-    else if (rc < 0 && errno != EINTR) return;
+    if (rc > 0) {
+      mpsio_read(h->sock, h);
+      if (single_event) return;
+    } else if (rc < 0 && errno != EINTR) {
+      return;
+    }
   }
 }
 
@@ -302,6 +348,34 @@ bool hand_shake(mpsHandle* h) {
 
 void forget_import(mpsHandle* h) { imports.erase(std::remove(imports.begin(), imports.end(), h), imports.end()); }
 
+void start_write_timer(mpsHandle* h, int seconds);
+
+// The queue of a peer that reads slowly is written again by a timer of the
+// event manager, each time after twice the wait (at most 16 seconds), so
+// that it drains while the program serves its loop.
+void write_timer(void* data, uint32_t) {
+  mpsHandle* h = static_cast<mpsHandle*>(data);
+  h->write_timer = false;
+  if (h->output.empty() || h->kind == MPSC_OBSOLETE) {
+    mpscLog(4, "mpsWriteTimer", "NULL/obsolete (handle:0x%p)\n", static_cast<void*>(h));
+    return;
+  }
+  if (mpssWriteHandleBuffers(h) || h->kind == MPSC_OBSOLETE || h->output.empty()) return;
+  int& retry = h->output.front().retry;
+  retry = std::min(retry * 2, 16);
+  mpscLog(4, "mpsWriteTimer", " incomplete (timer:%d)\n", retry);
+  start_write_timer(h, retry);
+}
+
+void start_write_timer(mpsHandle* h, int seconds) {
+  if (h->write_timer) return;
+  emTimeoutId id = 0;
+  if (emAddTimeout(&id, unsigned(seconds), write_timer, h) != 0) return;
+  h->write_timer = true;
+  h->write_timer_id = id;
+  mpscLog(4, "mpsWriteTimer", " new (timer:%d)\n", seconds);
+}
+
 void close_obsolete(mpsHandle* h) {
   if (h->input) emRemoveInput(h->input);
   h->input = nullptr;
@@ -322,6 +396,7 @@ int mpsWrite(mpsHandle* h, const char* data, size_t len) {
     if (h->kind == MPSC_OBSOLETE) return -1;
     h->output.push_back({std::vector<char>(data, data + len), 0});
     mpscLog(4, "mpsWrite", " buffer queue (handle:0x%p) (len:%zu)\n", static_cast<void*>(h), len);
+    start_write_timer(h, 2);
     return 0;
   }
   ssize_t sent = send_some(h, data, len);
@@ -331,10 +406,9 @@ int mpsWrite(mpsHandle* h, const char* data, size_t len) {
     return -1;
   }
   if (size_t(sent) < len) {
-    // Stand-in until the write timer of the event manager serves the queue
-    // of this build: the select loop of a call and close write it.
     mpscLog(4, "mpsWriteMsg", " not all sent. saving buffer (msglen:%zu) (sent:%zd)\n", len, sent);
     h->output.push_back({std::vector<char>(data + sent, data + len), 0});
+    start_write_timer(h, 2);
   }
   return int(sent);
 }
@@ -546,8 +620,12 @@ bool mpsFlush(mpsHandle* h) {
   return !h->output.empty();
 }
 
-mpsHandle* mpsImport(const char* tool, const char* service, const char* version, const char* session,
-                     const char* host) {
+namespace {
+
+// The two imports differ only in the look-up: the checked one asks the
+// name server to make sure the exporting process still runs.
+mpsHandle* import_service(const char* tool, const char* service, const char* version, const char* session,
+                          const char* host, bool checked) {
   return mpscGuarded<mpsHandle*>(nullptr, [&]() -> mpsHandle* {
     if (!mpscCheckInit("mpsImport")) return nullptr;
     std::string ses = session && *session ? session : mpsDefaultSessionName();
@@ -562,7 +640,7 @@ mpsHandle* mpsImport(const char* tool, const char* service, const char* version,
     e.tool = tool;
     e.service = service;
     e.version = version;
-    if (!smanLookupNoCheck(hst.c_str(), e) || e.port == 0) {
+    if (!(checked ? smanLookupCheck(hst.c_str(), e) : smanLookupNoCheck(hst.c_str(), e)) || e.port == 0) {
       mpscLog(1, "mpsImport", " FAILED to import (tl:%s) (sn:%s) (v:%s) (ss:%s) (ssh:%s)\n", tool, service, version,
               ses.c_str(), hst.c_str());
       return nullptr;
@@ -603,6 +681,18 @@ mpsHandle* mpsImport(const char* tool, const char* service, const char* version,
   });
 }
 
+}  // namespace
+
+mpsHandle* mpsImport(const char* tool, const char* service, const char* version, const char* session,
+                     const char* host) {
+  return import_service(tool, service, version, session, host, false);
+}
+
+mpsHandle* mpsImportWithCheck(const char* tool, const char* service, const char* version, const char* session,
+                              const char* host) {
+  return import_service(tool, service, version, session, host, true);
+}
+
 bool mpsClose(mpsHandle* h) {
   return mpscGuarded(false, [&] {
     if (!mpscCheckInit("mpsClose") || !h) return false;
@@ -635,6 +725,10 @@ bool mpsClose(mpsHandle* h) {
     if (h->busy == 0) mpsFreeHandle(h);
     return true;
   });
+}
+
+int mpsCheckEncap(mpsValue v) {
+  return mpsIsEF(v) ? mpsCheck(static_cast<mps_ef*>(v)->handle) : 0;
 }
 
 int mpsCheck(mpsHandle* h) {
@@ -671,6 +765,55 @@ mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args) {
 
 mpsValue mpsCall_S(mpsHandle* h, const char* function, mpsValue args, int timeout) {
   return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] { return blocking_call(h, function, args, timeout); });
+}
+
+bool mpsCall_X(mpsHandle* h, const char* function, mpsValue args) {
+  return mpscGuarded(false, [&] {
+    if (!mpscCheckInit("mpsCall_X")) return false;
+    if (!h || h->kind != MPSC_IMPORT) {
+      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
+      return false;
+    }
+    mps_symbol* s = mpsFindSymbol(function);
+    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
+      mpscErrorF("MPS", " calling an unexported function (%s)", function);
+    std::string failure;
+    if (!mpscio_encode_call(12, mpscCurrentCallId(), function, args, h->protocol, send_to_handle, h, &failure))
+      mpscErrorF("MPSC mpsCall_X", " failed to write on connection (%s)", function);
+    return true;
+  });
+}
+
+void mpsCall_A(mpsHandle* h, const char* function, mpsValue args, mpsCallback callback, int timeout,
+               void* user_data) {
+  mpscGuarded(false, [&] {
+    if (!mpscCheckInit("mpsCall_A")) return false;
+    if (!h || h->kind != MPSC_IMPORT) {
+      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
+      return false;
+    }
+    if (!callback) return mpsCall_X(h, function, args);
+    mps_symbol* s = mpsFindSymbol(function);
+    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
+      mpscErrorF("MPS", " calling an unexported function (%s)", function);
+    auto* rec = new mpsc_call_rec{mpscNextCallId(), callback, user_data, function, 1, 0, h};
+    pending_calls.insert(pending_calls.begin(), rec);
+    std::string failure;
+    if (!mpscio_encode_call(11, rec->id, function, args, h->protocol, send_to_handle, h, &failure)) {
+      delete take_pending(rec->id);
+      mpscErrorF("MPSC mpsCall_A", " failed to write to connection (%s)", function);
+    }
+    const int seconds = timeout > 0 ? timeout : h->timeout;
+    emAddTimeout(&rec->timer, unsigned(seconds), call_timed_out, reinterpret_cast<void*>(uintptr_t(rec->id)));
+    return true;
+  });
+}
+
+void mpsNextEvent(mpsHandle* h) { mpsNextEventT(h, 62208000); }
+
+void mpsNextEventT(mpsHandle* h, int seconds) {
+  if (!mpscCheckInit("mpsNextEvent") || !h || h->sock <= 0 || seconds <= 0) return;
+  sub_loop(h, seconds, true);
 }
 
 namespace {

@@ -174,6 +174,7 @@ void mpsRemoveSessionArgs(int* argc, char** argv) {
 const char* mpsDefaultSessionName() { return state ? state->session_name.c_str() : ""; }
 const char* mpsDefaultSessionHost() { return state ? state->session_host.c_str() : ""; }
 uint32_t mpscNextCallId() { return state ? ++state->call_id : 0; }
+uint32_t mpscCurrentCallId() { return state ? state->call_id : 0; }
 const char* mpscProgramName() { return state ? state->program_name.c_str() : ""; }
 const char* mpscHostName() { return state ? state->host_name.c_str() : ""; }
 const char* mpscProcessIdText() { return state ? state->process_id_text.c_str() : ""; }

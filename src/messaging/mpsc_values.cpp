@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "messaging/mpsc.h"
+#include "messaging/event_manager.h"
 
 namespace mpsc {
 
@@ -756,6 +757,16 @@ mpsHandle* mpsMakeHandle(int kind) {
 
 void mpsc_close_socket(int sock);
 
+namespace {
+// A handle without a queue needs no timer, and a freed one must not be
+// called back.
+void stop_write_timer(mpsHandle* h) {
+  if (!h->write_timer) return;
+  emRemoveTimeout(h->write_timer_id);
+  h->write_timer = false;
+}
+}  // namespace
+
 mpsHandle* mpsObsoleteHandle(mpsHandle* h) {
   mpscLog(1, "mpsObsoleteHandle", " (sock:%d) (handle:0x%p)\n", h->sock, static_cast<void*>(h));
   if (h->sock > 0) mpsc_close_socket(h->sock);
@@ -767,11 +778,13 @@ mpsHandle* mpsObsoleteHandle(mpsHandle* h) {
   h->service = nullptr;
   h->kind = MPSC_OBSOLETE;
   h->output.clear();
+  stop_write_timer(h);
   return h;
 }
 
 void mpsFreeHandle(mpsHandle* h) {
   mpscLog(1, "mpsFreeHandle", " (handle:0x%p)\n", static_cast<void*>(h));
+  stop_write_timer(h);
   h->kind = MPSC_FREED;
   delete h;
 }

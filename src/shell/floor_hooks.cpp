@@ -79,6 +79,7 @@ void install_end_cap_hooks();
 void install_testpoint_hooks();
 void install_gate_protection_hooks();
 void install_host_request_hooks();
+void install_documentation_client();
 void install_untangle_pin_swap_hooks();
 void install_virtual_pin_tree_hook();
 void install_report_wiring_hooks();
@@ -91,6 +92,7 @@ void install_floor_hooks() {
   installed = true;
   install_undo_hooks();
   install_host_request_hooks();
+  install_documentation_client();
   install_component_placement_hooks();
   install_wiring_mark_hooks();
   install_conflict_marker_hooks();

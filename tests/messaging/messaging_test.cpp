@@ -29,6 +29,7 @@
 #include "messaging/messaging.h"
 #include "messaging/mps_internal.h"
 #include "messaging/mpsc.h"
+#include "messaging/mpsc_printed.h"
 #include "messaging/name_client.h"
 #include "messaging/xdr_stream.h"
 #include "platform/net_socket.h"
@@ -427,6 +428,67 @@ TEST_F(messaging_peers, the_build_without_the_interpreter_calls_the_same_service
   (void)tally;
   for (mpsValue v : {big, length, before, after}) mpsFreeDeep(v);
   EXPECT_EQ(1, mpsCheck(h));
+  EXPECT_TRUE(mpsClose(h));
+}
+
+// The checked import finds the running peer and nothing for a service no
+// one exports; an encapsulated function checks as its handle does.
+TEST_F(messaging_peers, the_checked_import_and_the_check_of_an_encapsulated_function) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  EXPECT_EQ(nullptr, mpsImportWithCheck("T", "nothing", "1.0", "kv_mps_test", nullptr));
+  mpsHandle* h = mpsImportWithCheck("T", "calc", "1.0", "kv_mps_test", nullptr);
+  ASSERT_NE(nullptr, h) << read_file(peer_log);
+  mpsValue ef = mpsMakeEF(h, mpsIntern("add"));
+  mpsValue number = mpsMakeInt(1);
+  EXPECT_EQ(1, mpsCheckEncap(ef));
+  EXPECT_EQ(0, mpsCheckEncap(number));
+  EXPECT_EQ(0, mpsCheckEncap(nullptr));
+  EXPECT_TRUE(mpsClose(h));
+  EXPECT_EQ(0, mpsCheckEncap(ef));
+  mpsFreeDeep(ef);
+  mpsFreeDeep(number);
+}
+
+// Non-blocking calls of the build without the interpreter: the answer
+// reaches the callback through the reader, a call that is not answered in
+// time gets MPS_TIMEOUT from the event manager's timer, once, and its late
+// answer is dropped.
+struct client_answers {
+  std::vector<std::string> seen;
+};
+void client_answer(mpsc::mpsValue result, void* data) {
+  static_cast<client_answers*>(data)->seen.push_back(mpsc_printed(result));
+}
+
+TEST_F(messaging_peers, non_blocking_calls_of_the_build_without_the_interpreter_reach_their_callback_once) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsHandle* h = mpsImport("T", "calc", "1.0", "kv_mps_test", nullptr);
+  ASSERT_NE(nullptr, h) << read_file(peer_log);
+  client_answers sum, stalled;
+  mpsValue args = mpsList2(mpsMakeInt(2), mpsMakeInt(3));
+  mpsCall_A(h, "add", args, client_answer, 10, &sum);
+  mpsFreeDeep(args);
+  mpsNextEventT(h, 10);
+  EXPECT_EQ(std::vector<std::string>{" 5"}, sum.seen);
+  mpsValue one = mpsList1(mpsMakeInt(1));
+  mpsCall_A(h, "stall", one, client_answer, 2, &stalled);
+  mpsFreeDeep(one);
+  auto start = std::chrono::steady_clock::now();
+  while (stalled.seen.empty() && seconds_since(start) < 10) emProcessEvents(1);
+  EXPECT_EQ(std::vector<std::string>{" MPS_TIMEOUT"}, stalled.seen);
+  EXPECT_LE(seconds_since(start), 4.5);
+  // The answer after its time-out reaches nobody.
+  mpsNextEventT(h, 10);
+  EXPECT_EQ(1u, stalled.seen.size());
+  EXPECT_EQ(1u, sum.seen.size());
   EXPECT_TRUE(mpsClose(h));
 }
 

@@ -6,14 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "messaging/event_manager.h"
 #include "messaging/messaging.h"
 #include "messaging/mpsc.h"
 #include "messaging/mpsc_printed.h"
+#include "platform/net_socket.h"
 #include "support/temp_folder.h"
 
 // Named, so that its helpers keep apart from the other files of a unity build.
@@ -417,6 +420,61 @@ void arena_checks() {
 TEST_F(mpsc_values, the_arena_collects_what_it_made_and_keeps_what_was_copied_out) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(arena_checks(), ::testing::ExitedWithCode(0), "");
+}
+
+// A peer that reads slowly: what its socket does not take stays queued on
+// the handle, and the event manager's timer writes the queue while the
+// program serves its loop, without any further call.
+bool count_bytes(void* target, const char*, size_t len) {
+  *static_cast<size_t*>(target) += len;
+  return true;
+}
+
+TEST_F(mpsc_values, queued_output_drains_by_the_write_timer_while_the_loop_runs) {
+  uint16_t port = 0;
+  int listener = net_listen_loopback(0, 1, &port);
+  ASSERT_GE(listener, 0);
+  int writer = net_connect_loopback(port);
+  int reader = net_accept(listener);
+  net_close(listener);
+  ASSERT_GE(writer, 0);
+  ASSERT_GE(reader, 0);
+  net_set_buffer_sizes(writer, 4096);
+  net_set_buffer_sizes(reader, 4096);
+  net_set_nonblocking(writer);
+  net_set_nonblocking(reader);
+  mpsHandle* h = mpsMakeHandle(MPSC_IMPORT);
+  h->sock = writer;
+  h->protocol = 100;
+  h->service = new mpsc_service;
+  h->service->functions.push_back(mpsIntern("listLength"));
+  mpsValue ints = nullptr;
+  for (int i = 0; i < 6000; ++i) ints = mpsMakeCons(mpsMakeInt(i), ints);
+  mpsValue args = mpsList1(ints);
+  size_t expected = 0;
+  std::string failure;
+  ASSERT_TRUE(mpscio_encode_call(12, 1, "listLength", args, 100, count_bytes, &expected, &failure)) << failure;
+  ASSERT_TRUE(mpsCall_X(h, "listLength", args));
+  mpsFreeDeep(args);
+  ASSERT_FALSE(h->output.empty()) << "the socket took everything: nothing to queue";
+  size_t received = 0;
+  auto drain = [&] {
+    char buffer[65536];
+    for (ssize_t n; (n = net_recv(reader, buffer, sizeof buffer)) > 0;) received += size_t(n);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  while (received < expected && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    drain();
+    emProcessEvents(1);
+  }
+  drain();
+  EXPECT_TRUE(h->output.empty());
+  EXPECT_EQ(expected, received);
+  delete h->service;
+  h->service = nullptr;
+  mpsObsoleteHandle(h);
+  mpsFreeHandle(h);
+  net_close(reader);
 }
 
 }  // namespace mpsc_client_test

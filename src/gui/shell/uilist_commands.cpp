@@ -1,12 +1,16 @@
-// The commands that define UI lists and add rows to them.
+// The commands that define UI lists and add rows to them, and the help
+// command.
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "gui/shell/online_help.h"
 #include "gui/shell/uilist.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
+#include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
 
 namespace {
@@ -142,14 +146,51 @@ int remove_uilist_item_command() {
   return 0;
 }
 
+// help [topic] { (online) | (file words...) | (no_confirm) | (show_topic) }:
+// the topic in the documentation book the file names, or in the program's
+// own book.  A group it does not know shows nothing; the command always
+// succeeds.
+constexpr size_t kHelpFileLimit = 1024;
+
+int help_command() {
+  std::string token, topic, file, word;
+  bool online = false;
+  bool more = next_list_token(token);
+  if (more && token != "(") {
+    topic = token;
+    more = next_list_token(token);
+  }
+  while (more) {
+    if (token != "(" || !next_list_token(word)) return 0;
+    if (word == "online" || word == "no_confirm" || word == "show_topic") {
+      if (!next_list_token(token) || token != ")") return 0;
+      online = online || word == "online";
+    } else if (strncasecmp(word.c_str(), "fil", 3) == 0) {
+      if (read_tokens_until(")", file) != 0) return 0;
+      if (file.size() > kHelpFileLimit) file.resize(kHelpFileLimit);
+    } else {
+      return 0;
+    }
+    more = next_list_token(token);
+  }
+  if (online) {
+    if (trace_output_on) std::fprintf(stderr, "## Calling online help - file=%s, tag=%s\n", file.c_str(), topic.c_str());
+    show_online_help(topic.c_str(), file.c_str());
+  } else {
+    gui_show_help(topic.c_str());
+  }
+  return 0;
+}
+
 int uilist_parser(const char* word) {
+  if (std::strcmp(word, "help") == 0) return help_command();
   if (std::strcmp(word, "create_uilist") == 0) return create_uilist_command();
   if (std::strcmp(word, "remove_uilist_item") == 0) return remove_uilist_item_command();
   return add_uilist_item_command();
 }
 
 void register_uilist_commands() {
-  for (const char* name : {"create_uilist", "add_uilist_item", "remove_uilist_item"})
+  for (const char* name : {"create_uilist", "add_uilist_item", "remove_uilist_item", "help"})
     if (!add_cmd(name, 0, uilist_parser, 1)) return;
 }
 
