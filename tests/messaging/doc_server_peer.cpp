@@ -1,7 +1,9 @@
-// The project's own documentation server.  It keeps no viewer of its own:
-// a shown tag or an opened document is logged and answered with a new
-// handle, so that a host sees which topic the program asked for.
-#include "messaging/doc_server.h"
+// A documentation server for the help command's tests, standing where the
+// viewer's own server is installed: it exports the service "WD" in the
+// session "LF" and keeps no viewer, so a shown tag or an opened document is
+// logged (the function's name and its arguments, tab-separated, a line on
+// standard output) and answered with a new handle, and a test sees which
+// topic the program asked for.
 
 #include <cstdio>
 #include <string>
@@ -80,7 +82,7 @@ mpsValue shutdown_system(int argc, mpsValue* argv) {
 
 }  // namespace
 
-int doc_server_run(int argc, char** argv) {
+int main(int argc, char** argv) {
   if (argc > 1) {
     std::fprintf(stderr, "usage: lfServer\n");
     return 2;
