@@ -20,9 +20,15 @@ bool setup_running = false;
 // only the rows below, so the other forms' names are reported as unknown.
 // The first row with a name wins.
 const setup_form_row kSetupFormTable[] = {
+    {"bus_override", setup_form_bus_override},
+    {"check_rules_type", setup_check_rules_type},
     {"class_rules", setup_class_rules},
+    {"costs", setup_costs},
+    {"int_move_copy", setup_int_move_copy},
+    {"interactive_groute", setup_interactive_groute},
     {"menupopup", setup_form_menupopup},
     {"net_rules", setup_net_rules},
+    {"time_rule_mode", setup_time_rule_mode},
 };
 constexpr int kSetupFormRows = static_cast<int>(sizeof kSetupFormTable / sizeof kSetupFormTable[0]);
 

@@ -27,6 +27,14 @@ int setup_form_command();
 // Returns buffer (at least 64 bytes).
 char* format_length_field(int length, char* buffer);
 
+// The router's and the interactive tools' option forms (option_forms.cpp).
+void setup_costs();
+void setup_form_bus_override();
+void setup_int_move_copy();
+void setup_check_rules_type();
+void setup_time_rule_mode();
+void setup_interactive_groute();
+
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_net_rules();
