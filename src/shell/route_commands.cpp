@@ -2272,6 +2272,7 @@ int route_command_dispatch(const char* word) {
   route_words.save_groutes = false;
   const word_row* r = find_word(word);
   if (!r || r->action == nullptr) return -2;
+  if (std::strcmp(word, "fence") != 0 && std::strcmp(word, "spc_dbg") != 0) set_meta_mode("routing", "routing");
   keep_status_display = false;
   const bool telling = tells_when_unchanged(r->word);
   const std::string before = telling ? written_wiring() : std::string();

@@ -35,6 +35,16 @@ void setup_check_rules_type();
 void setup_time_rule_mode();
 void setup_interactive_groute();
 
+// The forms of the run: files, settings directory, generic rows (run_forms.cpp).
+void setup_autosave();
+void setup_bestsave();
+void setup_status_file();
+void setup_user_home_zor();
+void setup_basic_file();
+void setup_guivar();
+void setup_set_tab();
+void setup_quenlos();
+
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_net_rules();

@@ -1,0 +1,84 @@
+// The forms of the run itself rather than of the design's rules: the
+// autosave, bestsave and status file names, the file-name browser, the
+// user's settings directory, and the generic rows that set one variable or
+// open a form at one of its tabs.
+#include <string>
+
+#include <cstdlib>
+
+#include "database/session/switches.h"
+#include "gui/shell/command_line.h"
+#include "gui/shell/setup_form.h"
+#include "route/control/route_words.h"
+#include "runtime/display_hooks.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "runtime/variables.h"
+#include "runtime/work_files.h"
+
+namespace {
+
+void set_form_variable(const char* name, const std::string& value) {
+  gui_set_variable(name, value.c_str(), nullptr, 2);
+}
+
+// The next word of the setup_form line, quotes taken off; false at its end.
+bool read_word(std::string& word) {
+  int code = 0;
+  return read_token_text(&code, word, TOKEN_STRIP_QUOTES) == 0;
+}
+
+}  // namespace
+
+void setup_autosave() {
+  set_form_variable("autosave_filename", route_words.autosave_name);
+  set_form_variable("autosave_enable", route_words.autosave ? "on" : "off");
+}
+
+void setup_bestsave() {
+  set_form_variable("bestsave_filename", route_words.bestsave_name);
+  set_form_variable("bestsave_enable", route_words.bestsave ? "on" : "off");
+}
+
+void setup_status_file() { set_form_variable("status_filename", status_file_name); }
+
+void setup_user_home_zor() { set_form_variable("user_zor_dir", user_settings_dir(true)); }
+
+// The browse button of a file field: the browser starts where the field's
+// path lies, or in the current directory when that folder does not exist.
+void setup_basic_file() {
+  std::string variable, path;
+  if (!read_word(variable)) return;
+  set_form_variable("current_file_id", variable);
+  if (!read_word(path)) return;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+  if (!folder.empty() && is_directory(folder.c_str())) set_form_variable("basic_filename", path);
+  else set_form_variable("basic_filename", "./" + (slash == std::string::npos ? path : path.substr(slash + 1)));
+}
+
+void setup_guivar() {
+  std::string variable, value;
+  if (!read_word(variable) || !read_word(value)) return;
+  set_form_variable(variable.c_str(), value);
+}
+
+// Opens the form (its initialize template runs) and then sets the variable
+// that selects the tab.
+void setup_set_tab() {
+  std::string form, variable, value;
+  if (!read_word(form) || !read_word(variable) || !read_word(value)) return;
+  run_command(("popup_form " + command_word(form.c_str()) + "\n").c_str());
+  set_form_variable(variable.c_str(), value);
+}
+
+// The position-import form opens only once the import reported success.
+void setup_quenlos() {
+  char* status = gui_get_variable_string("sh_status", 1);
+  const std::string text = status ? status : "";
+  free_string(status);
+  if (text.empty()) return;
+  if (std::atoi(text.c_str()) != 0) gui_beep();
+  else run_command("popup vinca_import_pos");
+}
