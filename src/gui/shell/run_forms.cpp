@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 
+#include "database/design.h"
 #include "database/session/switches.h"
 #include "gui/shell/command_line.h"
 #include "gui/shell/setup_form.h"
 #include "route/control/route_words.h"
 #include "runtime/display_hooks.h"
 #include "runtime/paths.h"
+#include "runtime/product.h"
+#include "runtime/shell_state.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
@@ -29,7 +32,52 @@ bool read_word(std::string& word) {
   return read_token_text(&code, word, TOKEN_STRIP_QUOTES) == 0;
 }
 
+void set_switch(const char* name, bool on) { set_form_variable(name, on ? "on" : "off"); }
+
+// A file switch of the command line shows its name and turns its check box
+// on; a switch not given leaves both as they were.
+void show_file_switch(bool given, const char* file_variable, const std::string& file, const char* use_variable) {
+  if (!given) return;
+  set_form_variable(file_variable, file);
+  set_switch(use_variable, true);
+}
+
 }  // namespace
+
+// The start-up form: the design and the files and switches the command line
+// gave, so that the form starts from the run as it is.
+void setup_startup() {
+  set_form_variable("product_name", product_title());
+  set_form_variable("version_name", is_ic_mode() ? "notused" : "15.0");
+  set_form_variable("short_product_name", "KESTROVE");
+  set_form_variable("dd", "/");
+  set_form_variable("designDirectory", startup.design_dir);
+  set_form_variable("designFile", startup.design_name);
+  const std::string path = design_path();
+  if (path != "./design" || startup.has_design || file_exists(path.c_str()))
+    set_form_variable("design_filename", path);
+  show_file_switch(startup.has_wires, "read_wires_filename", startup.wires_file, "use_wires");
+  show_file_switch(startup.has_placement, "read_place_filename", startup.placement_file, "use_place");
+  show_file_switch(startup.has_output, "output_filename", startup.output_file, "use_outfile");
+  show_file_switch(startup.has_status, "status_filename", startup.status_file, "use_status");
+  show_file_switch(startup.has_do, "do_filename", startup.do_file, "use_do");
+  set_form_variable("docmd", startup.start_command);
+  set_form_variable("did_filename", startup.has_journal ? startup.journal_file : std::string());
+  set_switch("didfile", startup.has_journal);
+  set_switch("difdid", !startup.has_journal && !startup.no_journal);
+  set_switch("no_did", startup.no_journal);
+  set_form_variable("eco_filename", startup.eco_file);
+  show_file_switch(startup.has_color, "color_filename", startup.color_file, "use_color");
+  set_switch("layout_mode", is_ic_mode() && !startup.dataprep);
+  set_switch("vidadido_mode", is_ic_mode() && startup.dataprep);
+  set_switch("graph", graphics_level > 0);
+  set_switch("envfile", !startup.no_init);
+  set_switch("quit", startup.quit_after_startup);
+  set_switch("clean_oshp", !startup.keep_orphans);
+  set_switch("simplify", startup.simplify_polygons);
+  set_switch("usewire", !startup.ignore_prewires);
+  set_switch("invoke_check", !(startup.no_check || startup.pin_opt || startup.image_sampler));
+}
 
 void setup_autosave() {
   set_form_variable("autosave_filename", route_words.autosave_name);

@@ -36,6 +36,7 @@ void setup_time_rule_mode();
 void setup_interactive_groute();
 
 // The forms of the run: files, settings directory, generic rows (run_forms.cpp).
+void setup_startup();
 void setup_autosave();
 void setup_bestsave();
 void setup_status_file();
