@@ -72,6 +72,7 @@
 #include "route/fanout/end_caps.h"
 #include "ic/devplace/rail_ports.h"
 #include "ic/pinopt/pin_opt_command.h"
+#include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/wire_grid.h"
 #include "rules/via_grid.h"
@@ -2235,6 +2236,15 @@ bool registered_here(const word_row& r) {
 }  // namespace
 
 bool did_file_active() { return journal_file != nullptr; }
+
+// Lets the GUI's did-file form see the did file.
+void install_did_file_hooks() {
+  command_hooks.did_file_open = [](std::string* path) {
+    if (!did_file_open()) return false;
+    *path = journal_path();
+    return true;
+  };
+}
 
 void close_did_file(bool delete_file) {
   if (suspended_did_file) {

@@ -11,7 +11,9 @@
 #include "gui/shell/command_line.h"
 #include "gui/shell/setup_form.h"
 #include "route/control/route_words.h"
+#include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
+#include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/product.h"
 #include "runtime/shell_state.h"
@@ -87,6 +89,31 @@ void setup_autosave() {
 void setup_bestsave() {
   set_form_variable("bestsave_filename", route_words.bestsave_name);
   set_form_variable("bestsave_enable", route_words.bestsave ? "on" : "off");
+}
+
+// The did-file form: which of its buttons apply, and a note of the state.
+// Without a did file a time-stamped name is offered, never created.
+void setup_did_file() {
+  for (const char* name : {"did_file_on", "did_file_off", "did_file_suspend", "did_file_resume"})
+    set_switch(name, false);
+  std::string path;
+  const bool open = runner::did_file_open(&path);
+  char* note = nullptr;
+  if (!open) {
+    path = timestamp_file_name(startup.design_dir.c_str(), ".did");
+    set_switch("did_file_on", true);
+    note = message_text_if_defined("noDidFileSpec");
+  } else if (journal_file) {
+    note = message_text_if_defined("didFileActive", path.c_str());
+    set_switch("did_file_suspend", true);
+  } else {
+    note = message_text_if_defined("didFileInactive", path.c_str());
+    set_switch("did_file_resume", true);
+  }
+  set_form_variable("didfile_status_msg", note ? note : "");
+  free_string(note);
+  set_form_variable("did_filename", path);
+  set_form_variable("delete_did_filename", open ? path : std::string());
 }
 
 void setup_status_file() { set_form_variable("status_filename", status_file_name); }

@@ -29,6 +29,7 @@ const setup_form_row kSetupFormTable[] = {
     {"check_rules_type", setup_check_rules_type},
     {"class_rules", setup_class_rules},
     {"costs", setup_costs},
+    {"did_file", setup_did_file},
     {"get_user_home_zor", setup_user_home_zor},
     {"guivar", setup_guivar},
     {"int_move_copy", setup_int_move_copy},

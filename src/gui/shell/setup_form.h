@@ -40,6 +40,7 @@ void setup_startup();
 void setup_autosave();
 void setup_bestsave();
 void setup_status_file();
+void setup_did_file();
 void setup_user_home_zor();
 void setup_basic_file();
 void setup_guivar();
