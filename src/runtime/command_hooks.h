@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct command_hook_table {
   void (*begin_nested_command)() = nullptr;
@@ -17,6 +18,9 @@ struct command_hook_table {
   int (*rule_compilation_state)() = nullptr;
   bool (*snap_point_to_layer_pitch)(int32_t* x, int32_t* y, int32_t width, int layer, int mode) = nullptr;
   double (*view_units_per_pixel)() = nullptr;
+  // The did file the shell keeps open (recording or suspended): its path,
+  // false when there is none.
+  bool (*did_file_open)(std::string* path) = nullptr;
 };
 inline command_hook_table command_hooks;
 
@@ -49,4 +53,5 @@ inline bool snap_point_to_layer_pitch(int32_t* x, int32_t* y, int32_t width, int
 inline double view_units_per_pixel() {
   return command_hooks.view_units_per_pixel ? command_hooks.view_units_per_pixel() : 1.0;
 }
+inline bool did_file_open(std::string* path) { return command_hooks.did_file_open && command_hooks.did_file_open(path); }
 }  // namespace runner

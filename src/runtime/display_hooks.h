@@ -61,6 +61,8 @@ struct display_hooks_table {
   void (*gui_quiet_command_on)() = nullptr;
   void (*gui_quiet_command_off)() = nullptr;
   void (*gui_beep)() = nullptr;
+  // The application modes (gui/shell/app_modes.h).
+  void (*set_meta_mode)(const char* mode, const char* status) = nullptr;
   // The layer panel (gui/shell/layer_panel.h).
   void (*set_layer_enable_toggle)(layer_typ* layer, bool on) = nullptr;
   void (*set_layer_view_toggle)(layer_typ* layer, bool on) = nullptr;
@@ -218,6 +220,11 @@ inline void gui_quiet_command_off() {
 // Sounds the warning beep (while the bell is on).
 inline void gui_beep() {
   if (display_hooks.gui_beep) display_hooks.gui_beep();
+}
+// Switches the GUI's application mode ("routing", "placement" ...); status
+// may be none (the mode's remembered status).
+inline void set_meta_mode(const char* mode, const char* status) {
+  if (display_hooks.set_meta_mode) display_hooks.set_meta_mode(mode, status);
 }
 // The layer panel's enable and view switches of a layer.
 inline void set_layer_enable_toggle(layer_typ* layer, bool on) {

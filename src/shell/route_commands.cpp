@@ -72,6 +72,7 @@
 #include "route/fanout/end_caps.h"
 #include "ic/devplace/rail_ports.h"
 #include "ic/pinopt/pin_opt_command.h"
+#include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/wire_grid.h"
 #include "rules/via_grid.h"
@@ -2236,6 +2237,15 @@ bool registered_here(const word_row& r) {
 
 bool did_file_active() { return journal_file != nullptr; }
 
+// Lets the GUI's did-file form see the did file.
+void install_did_file_hooks() {
+  command_hooks.did_file_open = [](std::string* path) {
+    if (!did_file_open()) return false;
+    *path = journal_path();
+    return true;
+  };
+}
+
 void close_did_file(bool delete_file) {
   if (suspended_did_file) {
     journal_file = suspended_did_file;
@@ -2272,6 +2282,7 @@ int route_command_dispatch(const char* word) {
   route_words.save_groutes = false;
   const word_row* r = find_word(word);
   if (!r || r->action == nullptr) return -2;
+  if (std::strcmp(word, "fence") != 0 && std::strcmp(word, "spc_dbg") != 0) set_meta_mode("routing", "routing");
   keep_status_display = false;
   const bool telling = tells_when_unchanged(r->word);
   const std::string before = telling ? written_wiring() : std::string();

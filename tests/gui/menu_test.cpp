@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/shell/app_modes.h"
 #include "gui/toolkit/menu.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "gui/toolkit/toolkit_start.h"
@@ -308,6 +309,39 @@ TEST_F(PopupMenus, TheMenuARightClickShowsFollowsTheModeAndTheDynamicMenu) {
     else EXPECT_EQ(said, "");
     EXPECT_EQ(shown_menu(), s.shown) << (s.mode ? s.mode : "") << " " << s.dynamic;
   }
+}
+
+// Each application mode brings its own popup menu; a mode name written in
+// another case is no mode and leaves the menu and the status as they were.
+TEST_F(PopupMenus, TheMenuARightClickShowsFollowsTheApplicationMode) {
+  ASSERT_EQ(read(R"((menus
+  (menu base_menu (choice (label "base_menu") (command "echo base")))
+  (menu iroute_menu (choice (label "iroute_menu") (command "echo route")))
+  (menu iplace_menu (choice (label "iplace_menu") (command "echo place")))
+  (menu polygon_menu (choice (label "polygon_menu") (command "echo polygon")))))"),
+            0);
+  reset_app_modes();
+  gui_set_variable("status_mode", "irouting", nullptr, 2);
+  const struct {
+    const char* mode;
+    const char* status;
+    const char* shown;
+    const char* status_mode;
+  } steps[] = {
+      {"placement", nullptr, "iplace_menu", "iplacement"},
+      {"routing", nullptr, "iroute_menu", "irouting"},
+      {"Placement", nullptr, "iroute_menu", "irouting"},
+      {"polygon", nullptr, "polygon_menu", "polygon"},
+      {"routing", "routing", "iroute_menu", "routing"},
+      {"placement", "placement", "iplace_menu", "placement"},
+      {"routing", nullptr, "iroute_menu", "routing"},
+  };
+  for (const auto& s : steps) {
+    gui_display::set_meta_mode(s.mode, s.status);
+    EXPECT_EQ(shown_menu(), s.shown) << s.mode;
+    EXPECT_EQ(published_var("status_mode"), s.status_mode) << s.mode;
+  }
+  reset_app_modes();
 }
 
 // A toggle entry turns its check mark over each time it is chosen and runs

@@ -245,6 +245,7 @@ int parse_command_switches(const std::vector<std::string>& args) {
         emit_message("doCommandMiss");
         continue;
       }
+      startup.start_command = v;
       startup_list_append(v.c_str(), STARTUP_COMMAND);
     } else if (a == "-demo") {
       startup.demo = true;
@@ -314,6 +315,7 @@ int parse_command_switches(const std::vector<std::string>& args) {
         emit_message("ecoFileMiss");
         continue;
       }
+      startup.eco_file = v;
       std::string cmd = "eco " + v;
       startup_list_prepend(cmd.c_str(), STARTUP_COMMAND);
     } else if (a == "-bigscr") {

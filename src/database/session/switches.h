@@ -13,6 +13,8 @@ struct startup_settings {
   std::string color_file = "color.std";
   std::string output_file, status_file, place_status_file, pe_setup_file, journal_file;
   std::string route_file_wanted, wires_output_name, host_name, marker_file, boundary_file, file_format;
+  // The -docmd text and the -eco file, as given (the start-up form shows them).
+  std::string start_command, eco_file;
   // Which file switches appeared.
   bool has_design = false, has_do = false, has_wires = false, has_placement = false, has_color = false,
        has_output = false, has_status = false, has_journal = false, has_place_status = false,

@@ -255,3 +255,12 @@ void command_line_key(const key_event& e) {
 }
 
 void register_command_line_commands() { add_cmd("set_focus", 0, set_focus_command, 1); }
+
+std::string command_word(const char* name) {
+  const std::string s = name ? name : "";
+  if (!s.empty() && s.find_first_of(" \t()#;\"") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char ch : s)
+    if (ch != '"') out += ch;
+  return out + "\"";
+}

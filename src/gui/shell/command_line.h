@@ -10,6 +10,11 @@
 
 struct key_event;
 
+// A name or value as one word of a command line the GUI builds: quoted when
+// a blank, a parenthesis, "#", ";" or a quote in it would break the line or
+// add a command to it (quotes inside are dropped).
+std::string command_word(const char* name);
+
 // The history of entered lines, oldest first; a line entered twice is kept
 // twice, and nothing is ever taken out.
 void command_history_add(const std::string& line);

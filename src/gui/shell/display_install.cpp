@@ -1,6 +1,7 @@
 // The gui answers the display requests of the floors below it.
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
+#include "gui/shell/app_modes.h"
 #include "gui/shell/gui_state.h"
 #include "gui/shell/layer_panel.h"
 #include "gui/shell/listvar.h"
@@ -51,6 +52,7 @@ void install_display_hooks() {
   h.gui_quiet_command_on = gui_display::gui_quiet_command_on;
   h.gui_quiet_command_off = gui_display::gui_quiet_command_off;
   h.gui_beep = gui_display::gui_beep;
+  h.set_meta_mode = gui_display::set_meta_mode;
   h.set_layer_enable_toggle = gui_display::set_layer_enable_toggle;
   h.set_layer_view_toggle = gui_display::set_layer_view_toggle;
   h.layer_visible = gui_display::layer_visible;

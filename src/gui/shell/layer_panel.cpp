@@ -12,6 +12,7 @@
 #include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "gui/draw/view_colours.h"
+#include "gui/shell/command_line.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/form_window.h"
 #include "gui/toolkit/leaves.h"
@@ -40,17 +41,6 @@ void publish(const layer_typ* layer, const char* suffix, const char* value) {
     else switched_off.erase(name);
   }
   gui_set_variable(name.c_str(), value, nullptr, 2);
-}
-
-// A layer name as one word of a command line: quoted when a blank, a
-// parenthesis, "#", ";" or a quote in it would break the line or add to it.
-std::string command_word(const char* name) {
-  const std::string s = name ? name : "";
-  if (!s.empty() && s.find_first_of(" \t()#;\"") == std::string::npos) return s;
-  std::string out = "\"";
-  for (char ch : s)
-    if (ch != '"') out += ch;
-  return out + "\"";
 }
 
 int run_line(const std::string& line) { return run_command(line.c_str()); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/component.h"
+#include "gui/shell/app_modes.h"
 #include "gui/toolkit/menu.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -20,9 +21,26 @@ bool setup_running = false;
 // only the rows below, so the other forms' names are reported as unknown.
 // The first row with a name wins.
 const setup_form_row kSetupFormTable[] = {
+    {"quenlos", setup_quenlos},
+    {"autosave", setup_autosave},
+    {"basic_file", setup_basic_file},
+    {"bestsave", setup_bestsave},
+    {"bus_override", setup_form_bus_override},
+    {"check_rules_type", setup_check_rules_type},
     {"class_rules", setup_class_rules},
+    {"costs", setup_costs},
+    {"did_file", setup_did_file},
+    {"get_user_home_zor", setup_user_home_zor},
+    {"guivar", setup_guivar},
+    {"int_move_copy", setup_int_move_copy},
+    {"interactive_groute", setup_interactive_groute},
+    {"meta_mode", setup_meta_mode},
     {"menupopup", setup_form_menupopup},
     {"net_rules", setup_net_rules},
+    {"set_tab", setup_set_tab},
+    {"startup", setup_startup},
+    {"status_file", setup_status_file},
+    {"time_rule_mode", setup_time_rule_mode},
 };
 constexpr int kSetupFormRows = static_cast<int>(sizeof kSetupFormTable / sizeof kSetupFormTable[0]);
 

@@ -27,6 +27,26 @@ int setup_form_command();
 // Returns buffer (at least 64 bytes).
 char* format_length_field(int length, char* buffer);
 
+// The router's and the interactive tools' option forms (option_forms.cpp).
+void setup_costs();
+void setup_form_bus_override();
+void setup_int_move_copy();
+void setup_check_rules_type();
+void setup_time_rule_mode();
+void setup_interactive_groute();
+
+// The forms of the run: files, settings directory, generic rows (run_forms.cpp).
+void setup_startup();
+void setup_autosave();
+void setup_bestsave();
+void setup_status_file();
+void setup_did_file();
+void setup_user_home_zor();
+void setup_basic_file();
+void setup_guivar();
+void setup_set_tab();
+void setup_quenlos();
+
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_net_rules();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 #include <memory>
 
@@ -44,18 +45,20 @@ constexpr const char* kMenubar = R"((menubar
 )";
 
 // The drawing window's popup menus of a run without a "menus.cfg": the
-// mode menu, with the views a right click asks for most; the menu the
-// route and polygon moves install while they hold something, which keeps
-// the views within reach during a move; and the one a do file's branch
-// runs under.
-constexpr const char* kPopupMenus = R"((menus
-  (menu base_menu
+// mode menu before any mode is chosen and one for each application mode
+// (the router's, placement, polygon editing, data preparation), each with
+// the views a right click asks for most; the menu the route and polygon
+// moves install while they hold something, which keeps the views within
+// reach during a move; and the one a do file's branch runs under.
+// The views, under each mode menu alike.
+constexpr const char* kPopupViews = R"(
     (choice (label "Zoom All") (command "zoom all"))
     (choice (label "Zoom In") (command "zoom in"))
     (choice (label "Zoom Out") (command "zoom out"))
     (separator 1)
     (choice (label "Repaint") (command "repaint")))
-  (menu move_route_menu
+)";
+constexpr const char* kPopupMoves = R"(  (menu move_route_menu
     (label "Move")
     (choice (label "Zoom In") (command "zoom in"))
     (choice (label "Zoom Out") (command "zoom out")))
@@ -64,6 +67,17 @@ constexpr const char* kPopupMenus = R"((menus
     (choice (label "Repaint") (command "repaint")))
   (dynamic_menus (dynamic move_route_menu) (dynamic pause_menu)))
 )";
+
+// Built once and kept: the definition table holds the text itself.
+const char* popup_menus_text() {
+  static const std::string text = [] {
+    std::string t = "(menus\n";
+    for (const char* menu : {"base_menu", "iroute_menu", "iplace_menu", "polygon_menu", "vidadido_menu"})
+      t += std::string("  (menu ") + menu + kPopupViews;
+    return t + kPopupMoves;
+  }();
+  return text.c_str();
+}
 
 // The forms with which "quit -c" asks first, as small as their buttons.
 constexpr const char* kQuitForm = R"((form "Quit"
@@ -121,7 +135,7 @@ bool init_toolkit(const std::string& title, const frame_geometry& where) {
   register_own_definition(menubar_source_name(), kMenubar);
   register_own_definition("quit", kQuitForm);
   register_own_definition("save_quit", kSaveQuitForm);
-  register_own_definition("menus", kPopupMenus);
+  register_own_definition("menus", popup_menus_text());
   read_menubar_source(frame()->menubar());
   read_menus_config();
   frame()->relayout();

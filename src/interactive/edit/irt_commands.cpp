@@ -192,9 +192,7 @@ int irt_cmd_parser(const char* word) {
     word_frame frame((flags & kDrawn) != 0);
     return e->handler(word);
   }
-  // Stand-in until the application's meta modes exist: the switch to the
-  // routing meta mode that every editing word makes is left out, and
-  // "status_mode" is set by the mode installers alone.
+  set_meta_mode("routing", "irouting");
   word_frame frame(true);
   return e->handler(word);
 }

@@ -11,6 +11,7 @@
 #include "place/commands/place_ops.h"
 #include "place/model/place_checks.h"
 #include "runtime/command_registry.h"
+#include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
@@ -131,14 +132,26 @@ void recheck_place_rules() {
   gui_set_variable_int("violatedcomp", violated);
 }
 
+// Property and status-file words leave the application mode as it is;
+// every other placement word switches the GUI to placement.
+bool keeps_meta_mode(const char* word) {
+  for (const char* w : {"cut_keepout", "component_property", "component_pin_property", "image_property",
+                        "image_pin_property", "place_status_file"})
+    if (std::strcmp(word, w) == 0) return true;
+  return false;
+}
+
 int plc_cmd_parser_general(const char* typed) {
   const word_row* r = row_of(typed, parser_kind::kGeneral);
-  return r ? run_row(*r, typed) : -2;
+  if (!r) return -2;
+  if (!keeps_meta_mode(r->word)) set_meta_mode("placement", "placement");
+  return run_row(*r, typed);
 }
 
 int plc_cmd_parser(const char* typed) {
   const word_row* r = row_of(typed, parser_kind::kPlacement);
   if (!r) return -2;
+  set_meta_mode("placement", "placement");
   // Rules changed since the last placement command are checked first, so
   // that the command meets the violations they make; unplace checks after
   // it, on the components it left placed.
