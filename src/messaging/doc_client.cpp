@@ -249,6 +249,14 @@ void set_status(int* status, int value) {
   if (status) *status = value;
 }
 
+// A request whose failure is the caller's status: true when answered.
+bool answered(const char* function, mpsc::mpsValue args, std::vector<int>* results, int* status) {
+  const request_outcome outcome = request(function, args, results);
+  if (outcome == ANSWERED) return true;
+  set_status(status, status_of(outcome));
+  return false;
+}
+
 // The design database's service: the program's first help request starts
 // the client with the program's own name.
 int show_tag_for_database(const char* book, const char* tag) {
@@ -378,11 +386,7 @@ int qvddocShowTag(const char* book, const char* tag, const char* text, int, int 
   mpsc::mpsValue args = mpsc::mpsBuildList("%s %s %s %d %s %s", text_or_empty(book), text_or_empty(tag),
                                            text_or_empty(text), handle, book_dir.c_str(), project.c_str());
   std::vector<int> results(2, 0);
-  request_outcome outcome = request("serv_ShowTag", args, &results);
-  if (outcome != ANSWERED) {
-    set_status(status, status_of(outcome));
-    return 0;
-  }
+  if (!answered("serv_ShowTag", args, &results, status)) return 0;
   trace("%s: Result of server call: handle=%d status=%d\n", kApi, results[0], results[1]);
   set_status(status, results[1]);
   return results[0];
@@ -398,11 +402,7 @@ int qvddocOpenDoc(const char* document, const char* text, int a, int b, int* sta
   mpsc::mpsValue args = mpsc::mpsBuildList("%s %s %d %d %s %s", text_or_empty(document), text_or_empty(text), b, a,
                                            s.docs_dir.c_str(), project.c_str());
   std::vector<int> results(2, 0);
-  request_outcome outcome = request("serv_OpenDoc", args, &results);
-  if (outcome != ANSWERED) {
-    set_status(status, status_of(outcome));
-    return 0;
-  }
+  if (!answered("serv_OpenDoc", args, &results, status)) return 0;
   trace("%s: Result of server call: handle=%d status=%d\n", kApi, results[0], results[1]);
   set_status(status, results[1]);
   return results[0];
@@ -413,11 +413,7 @@ bool qvddocCloseDoc(int handle, int value, int* status) {
   trace("%s: Calling server to close document: handle=%d\n", kApi, handle);
   mpsc::mpsValue args = mpsc::mpsBuildList("%d %d %s", handle, value, state().docs_dir.c_str());
   std::vector<int> results(1, 0);
-  request_outcome outcome = request("serv_CloseDoc", args, &results);
-  if (outcome != ANSWERED) {
-    set_status(status, status_of(outcome));
-    return false;
-  }
+  if (!answered("serv_CloseDoc", args, &results, status)) return false;
   trace("%s: Result of server call: status=%d\n", kApi, results[0]);
   set_status(status, results[0]);
   return results[0] == lfcOK;
@@ -428,11 +424,7 @@ bool qvddocIsViewerActive(int* file_type, int* status) {
   if (!ready(status)) return false;
   trace("%s: Calling server to find if viewer is active\n", kApi);
   std::vector<int> results(3, 0);
-  request_outcome outcome = request("serv_IsViewerActive", nullptr, &results);
-  if (outcome != ANSWERED) {
-    set_status(status, status_of(outcome));
-    return false;
-  }
+  if (!answered("serv_IsViewerActive", nullptr, &results, status)) return false;
   trace("%s: Result of server call: is_active=%d filetype=%d status=%d\n", kApi, results[0], results[1], results[2]);
   if (file_type) *file_type = results[1];
   set_status(status, results[2]);
@@ -445,11 +437,7 @@ bool qvddocStartViewer(const char* name, unsigned char value, int* file_type, in
   trace("%s: Calling server to start viewer\n", kApi);
   mpsc::mpsValue args = mpsc::mpsBuildList("%s %d", text_or_empty(name), int(value));
   std::vector<int> results(3, 0);
-  request_outcome outcome = request("serv_StartViewer", args, &results);
-  if (outcome != ANSWERED) {
-    set_status(status, status_of(outcome));
-    return false;
-  }
+  if (!answered("serv_StartViewer", args, &results, status)) return false;
   trace("%s: Result of server call: result=%d filetype=%d status=%d\n", kApi, results[0], results[1], results[2]);
   if (file_type) *file_type = results[1];
   set_status(status, results[2]);

@@ -113,6 +113,10 @@ polygon_typ* make_polygon_object(shape_typ** chain) {
 // circle or a polygon decomposed) with the windows cut out.  A shape that
 // cannot be made rectangles (a path, a small circle) stays whole.  A
 // keepout's pieces keep a unit off the window; copper's abut it.
+read_windows::~read_windows() {
+  for (shape_typ* w : *this) delete_shape_chain(w, false);
+}
+
 shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting) {
   if (!shapes || windows.empty()) return shapes;
   shape_typ* rects = nullptr;
@@ -335,14 +339,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
   net_typ* replaced = nullptr;  // the design keepout the sequence number names
   record.owner_kind = owner_kind;
   record.anonymous = !named;
-  std::vector<shape_typ*> windows;
-  // Windows not cut go with the read, whichever way it ends.
-  struct windows_release {
-    std::vector<shape_typ*>& list;
-    ~windows_release() {
-      for (shape_typ* w : list) delete_shape_chain(w, false);
-    }
-  } release_windows{windows};
+  read_windows windows;
   // The entries.
   for (;;) {
     if (read_token(&code, token) != 0) break;

@@ -38,6 +38,15 @@ int read_window(shape_typ** window);
 // other exactly; otherwise (a keepout) they keep a unit off the window.
 shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting);
 
+// The window shapes read with an area: they go with the read, whichever way
+// it ends (the cut keeps none of them).
+struct read_windows : std::vector<shape_typ*> {
+  read_windows() = default;
+  read_windows(const read_windows&) = delete;
+  read_windows& operator=(const read_windows&) = delete;
+  ~read_windows();
+};
+
 // A design keepout: its net (special, carrying one AREA terminal), its
 // sequence number in reading order and the marks of its type and attributes.
 struct design_keepout {

@@ -456,14 +456,7 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
   shape_typ** tail = &d.shapes;
   bool io_port = false;
   int descriptors = 0;
-  // The windows read go with the wire, whichever way the read ends.
-  std::vector<shape_typ*> windows;
-  struct windows_release {
-    std::vector<shape_typ*>& list;
-    ~windows_release() {
-      for (shape_typ* w : list) delete_shape_chain(w, false);
-    }
-  } release_windows{windows};
+  read_windows windows;
   begin_element_net(net_override, options);
   auto fail = [&d]() {
     delete_shape_chain(d.shapes, false);

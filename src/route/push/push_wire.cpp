@@ -1961,17 +1961,7 @@ void start_wire_at(wire_typ* w, int32_t x, int32_t y) {
     if (zoned) irtu_ZoneAddShape(first);
     return;
   }
-  shape_typ* s = irtu_CreateShape(x, y, first->xpt, first->ypt, first->diameter, false, first->zlo,
-                                  vector_direction(static_cast<int64_t>(first->xpt) - x,
-                                                   static_cast<int64_t>(first->ypt) - y),
-                                  0);
-  if (!s) return;
-  irtu_InsertShpAsFirstOfWire(w, s);
-  irtu_ResetWireObject(s, w);
-  s->extendTowards(nullptr, false, false);
-  first->extendTowards(s, false, first->zoned());
-  s->refresh();
-  if (first->zoned()) irtu_ZoneAddShape(s);
+  prepend_wire_piece(w, x, y);
 }
 
 // Collinear pieces merged; a first piece that has shrunk to its point goes,

@@ -52,18 +52,7 @@ bool point_in_term_boxes(const term_typ* t, int32_t x, int32_t y) {
 bool connect_moved_end(wire_typ* w, const term_typ* via, int32_t ox, int32_t oy) {
   shape_typ* first = w->shape;
   shape_typ* last = w->lastShape();
-  if (w->from == via && first->xpt == ox && first->ypt == oy) {
-    shape_typ* s = irtu_CreateShape(via->x, via->y, ox, oy, first->diameter, false, first->zlo,
-                                    vector_direction(static_cast<int64_t>(ox) - via->x, static_cast<int64_t>(oy) - via->y), 0);
-    if (!s) return false;
-    irtu_InsertShpAsFirstOfWire(w, s);
-    irtu_ResetWireObject(s, w);
-    s->extendTowards(nullptr, false, false);
-    first->extendTowards(s, false, first->zoned());
-    s->refresh();
-    if (first->zoned()) irtu_ZoneAddShape(s);
-    return true;
-  }
+  if (w->from == via && first->xpt == ox && first->ypt == oy) return prepend_wire_piece(w, via->x, via->y);
   if (w->to == via && last->xsize == ox && last->ysize == oy) {
     shape_typ* s = irtu_CreateShape(ox, oy, via->x, via->y, last->diameter, false, last->zlo,
                                     vector_direction(static_cast<int64_t>(via->x) - ox, static_cast<int64_t>(via->y) - oy), 0);
@@ -159,6 +148,22 @@ int shift_via_to(term_typ* via, int32_t x, int32_t y) {
 }
 
 }  // namespace
+
+bool prepend_wire_piece(wire_typ* w, int32_t x, int32_t y) {
+  shape_typ* first = w->shape;
+  shape_typ* s = irtu_CreateShape(x, y, first->xpt, first->ypt, first->diameter, false, first->zlo,
+                                  vector_direction(static_cast<int64_t>(first->xpt) - x,
+                                                   static_cast<int64_t>(first->ypt) - y),
+                                  0);
+  if (!s) return false;
+  irtu_InsertShpAsFirstOfWire(w, s);
+  irtu_ResetWireObject(s, w);
+  s->extendTowards(nullptr, false, false);
+  first->extendTowards(s, false, first->zoned());
+  s->refresh();
+  if (first->zoned()) irtu_ZoneAddShape(s);
+  return true;
+}
 
 int finish_via_shift(term_typ* via, int32_t dx, int32_t dy, bool keep_ends, bool skip_simple_links,
                      std::vector<wire_typ*>* collector) {

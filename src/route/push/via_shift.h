@@ -41,3 +41,7 @@ int auto_shift_via(term_typ* via, int32_t x, int32_t y);
 int test_offset_push(shape_typ* via_shape, shape_typ* moving_shape, shape_typ* neighbour, int32_t dx, int32_t dy);
 // The wires ending on the terminal that are in conflict.
 int count_conflicting_wires_at_terminal(term_typ* terminal);
+// Puts a piece from the point to the wire's first point in front of the
+// wire, undoably, zoned when the wire's first piece is; false when it cannot
+// be made.
+bool prepend_wire_piece(wire_typ* w, int32_t x, int32_t y);
