@@ -582,7 +582,9 @@ int write_design_image(const design_image_request& r) {
   std::fputs(")\n", out);
   write_padstacks(out);
   current = nullptr;
-  report_close_file(out);
+  // A file that could not be put in place was reported as such: it is not
+  // announced as written.
+  if (report_close_file(out) != 0) return 1;
   emit_message("infoWriteFile", "Image", name.c_str());
   return 0;
 }
