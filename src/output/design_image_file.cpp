@@ -353,8 +353,11 @@ bool write_net_in_image(net_typ* net, const design_image_request& r, bool port_o
   const bool single_pin = whole && port_total == 1;
   FILE* out = current->out;
   if (io) {
+    // Pins joined only through poly or diffusion inside the block (a weak
+    // identical-pin join) are no conductor a router one level up may use:
+    // they are written as keepouts before the ports.
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      if (w->state() != WIRE_DELETED) continue;
+      if (w->state() == WIRE_DELETED || w->joinType() != JOIN_WEAK) continue;
       for (term_typ* end : {w->from, w->to}) {
         if (!end) continue;
         image_shape_options o;
@@ -579,7 +582,9 @@ int write_design_image(const design_image_request& r) {
   std::fputs(")\n", out);
   write_padstacks(out);
   current = nullptr;
-  report_close_file(out);
+  // A file that could not be put in place was reported as such: it is not
+  // announced as written.
+  if (report_close_file(out) != 0) return 1;
   emit_message("infoWriteFile", "Image", name.c_str());
   return 0;
 }

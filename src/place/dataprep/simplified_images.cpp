@@ -458,7 +458,8 @@ int write_simplified_image(image_typ* image, const simplified_image_options& opt
   w.keepouts();
   std::fputs(")\n", out);
   if (!options.stream) {
-    report_close_file(out);
+    // A file that could not be put in place was reported as such.
+    if (report_close_file(out) != 0) return 1;
     emit_message("infoWriteFile", "Simplified image", file.c_str());
   }
   return 0;
@@ -488,7 +489,7 @@ int write_single_image(const char* given) {
   if (!out) return 1;
   options.stream = out;
   for (image_typ* image : images) write_simplified_image(image, options);
-  report_close_file(out);
+  if (report_close_file(out) != 0) return 1;
   emit_message("infoWriteFile", "Simplified image", pattern.c_str());
   return 0;
 }
