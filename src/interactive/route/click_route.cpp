@@ -30,6 +30,7 @@
 #include "database/library.h"
 #include "interactive/route/active_layers.h"
 #include "interactive/route/edit_widths.h"
+#include "interactive/route/pick_layers.h"
 #include "interactive/route/irt_command.h"
 #include "interactive/route/shape_point.h"
 #include "reader/command_words.h"
@@ -227,28 +228,17 @@ irt_edit_state* start_state(term_typ* t, wire_typ* pick_wire, wire_typ* guide, s
   return s;
 }
 
-// The route's layer is the hit's when the current one is not among its.
-void take_layer_of(int zlo, int zhi) {
-  int z1 = irt_globals().z1;
-  if (z1 < zlo || z1 > zhi) {
-    z1 = zlo;
-    const int z2 = z1 == irt_globals().z2 ? irt_globals().z1 : irt_globals().z2;
-    irt_set_current_layer(z1, z2, true);
-  }
-  irt_set_state_layer(z1);
-}
-
 // A pick on a routed wire: the route tees off it at the point, at a new
 // junction where the wire is split, or at the wire's end there.
 int pick_wire_at(int32_t x, int32_t y) {
   shape_typ* hit = wire_piece_at(x, y);
   if (!hit) return 1;
   wire_typ* w = hit->wire();
-  if (w->fixed() || (w->net() && w->net()->fixed())) {
+  if (!irt_shape_routable(hit)) return 1;
+  if (w->fixed()) {
     emit_message("cannotRouteFixedNet");
     return 1;
   }
-  const int layer = hit->zlo;
   // The state lets go of the route before the wire is split: the split is
   // undone with this command's, and undo puts references back last.
   end_route();
@@ -258,7 +248,8 @@ int pick_wire_at(int32_t x, int32_t y) {
   // The piece under the point is the wire's own, or the split's far part.
   if (rest && hit->wire() != w) hit = rest->shape;
   start_state(t, w, open_connection_at(t), hit);
-  take_layer_of(layer, layer);
+  irt_choose_shape_layers(hit);
+  irt_set_state_layer(irt_globals().z1);
   return 0;
 }
 
@@ -267,10 +258,7 @@ int pick(int32_t x, int32_t y) {
   term_typ* t = terminal_at(x, y, 0, nullptr, &hit);
   if (!t) return pick_wire_at(x, y);
   if (!t->pnet) return 1;
-  if (t->pnet->fixed()) {
-    emit_message("cannotRouteFixedNet");
-    return 1;
-  }
+  if (!irt_term_routable(t)) return 1;
   wire_typ* guide = open_connection_at(t);
   if (!guide) {
     emit_message("noWireOnTerm");
@@ -279,7 +267,8 @@ int pick(int32_t x, int32_t y) {
   end_route();
   if (guide->termFrom() != t) irtu_WireInvert(guide);
   start_state(t, guide, guide, hit);
-  take_layer_of(t->zlo, t->zhi);
+  irt_choose_pick_layers(t);
+  irt_set_state_layer(irt_globals().z1);
   return 0;
 }
 
