@@ -525,6 +525,8 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
       widen_outline_slack(outlines.back(), pieces, bx, by);
     }
     for (shape_typ* p = pieces; p; p = p->next) {
+      // Copper the padstack marks (connect off) stays so in every piece.
+      if (tmpl->connect()) p->setConnect(true);
       low = std::min<int>(low, p->zlo);
       high = std::max<int>(high, p->zhi);
       if (p->zlo != 0 && p->zhi <= n) ranged = true;

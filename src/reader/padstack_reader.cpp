@@ -297,6 +297,11 @@ int read_padstack_body(padstack_typ* p, shape_typ** shapes) {
       it.first_pad = pads;
       it.first_reduced = reduced;
       it.connectable = connectable;
+      // The pad's copper itself carries the mark, so that whatever copies
+      // it onto a pin (and the router and the editors reading the pin)
+      // sees copper that no wire may join.
+      if (!connectable)
+        for (shape_typ* s = pads; s; s = s->next) s->setConnect(true);
       p->items.push_back(it);
       append_shape_tracked(&head, &tail, pads);
       append_shape_tracked(&p->reduced, &red_tail, reduced);

@@ -68,6 +68,8 @@ struct display_hooks_table {
   void (*set_layer_view_toggle)(layer_typ* layer, bool on) = nullptr;
   bool (*layer_visible)(const layer_typ* layer) = nullptr;
   bool (*layer_enabled)(const layer_typ* layer) = nullptr;
+  // The pick order of the view (gui/draw/pick_order.h).
+  struct link_typ* (*pick_shape_in_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, uint32_t filter) = nullptr;
   // The report window (gui/shell/report_window.h).
   void (*show_report_window)(const char* path, const char* title, const char* key, bool raise) = nullptr;
 };
@@ -241,6 +243,11 @@ inline bool layer_visible(const layer_typ* layer) {
 // without a panel).
 inline bool layer_enabled_for_routing(const layer_typ* layer) {
   return display_hooks.layer_enabled ? display_hooks.layer_enabled(layer) : layer != nullptr;
+}
+// The shapes under a pick box in the view's pick order (none without the
+// view: the caller then searches the design itself).
+inline struct link_typ* pick_shapes_in_view_order(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, uint32_t filter) {
+  return display_hooks.pick_shape_in_box ? display_hooks.pick_shape_in_box(xlo, ylo, xhi, yhi, filter) : nullptr;
 }
 // Shows a report file in the report window (nothing without one).
 inline void show_report_window(const char* path, const char* title, const char* key, bool raise) {

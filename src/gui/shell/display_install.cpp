@@ -1,4 +1,5 @@
 // The gui answers the display requests of the floors below it.
+#include "gui/draw/pick_order.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/app_modes.h"
@@ -57,6 +58,7 @@ void install_display_hooks() {
   h.set_layer_view_toggle = gui_display::set_layer_view_toggle;
   h.layer_visible = gui_display::layer_visible;
   h.layer_enabled = layer_enabled;
+  h.pick_shape_in_box = pick_shape_in_box;
   h.show_report_window = gui_display::show_report_window;
   install_layer_panel();
 }

@@ -8,6 +8,7 @@
 #include "interactive/route/click_route.h"
 #include "interactive/route/edit_widths.h"
 #include "interactive/route/irt_command.h"
+#include "interactive/route/pick_layers.h"
 #include "reader/command_words.h"
 #include "interactive/edit/irt_commands.h"
 #include "runtime/display_hooks.h"
@@ -17,22 +18,6 @@
 #include "undo/undo_commands.h"
 
 namespace {
-
-// The end of the route under way (none without one).
-const term_typ* route_end() {
-  const irt_edit_state* s = irt_globals().mouse_pick ? irt_globals().mouse_pick : irt_globals().edit_state;
-  return s && s->wire_status == 1 ? s->current_term : nullptr;
-}
-
-// A layer may take the route now when no route is under way, or when the
-// route's end has copper on it.
-bool layer_usable(int z) {
-  const term_typ* t = route_end();
-  if (!t) return true;
-  for (const shape_typ* s = t->shape; s; s = s->next)
-    if (s->zlo <= z && z <= s->zhi) return true;
-  return false;
-}
 
 bool routing_layer(int z) {
   const layer_typ* l = layer_record(z);
@@ -66,7 +51,7 @@ int edit_active_layer_command(const char*) {
     return 1;
   }
   const int z = l->index, old = irt_globals().z1;
-  if (z != old && !layer_usable(z)) {
+  if (z != old && !irt_layer_usable(z)) {
     // A refusal changes nothing: undo still reaches the commands before.
     declare_undo_neutral();
     emit_message("activeLayerInUse");
@@ -89,7 +74,7 @@ int next_enabled_layer(bool up) {
   for (int i = 0; i < n; ++i) {
     z = up ? (z >= n ? 1 : z + 1) : (z <= 1 ? n : z - 1);
     if (z == start) break;
-    if (enabled(z) && layer_usable(z)) return z;
+    if (enabled(z) && irt_layer_usable(z)) return z;
   }
   return start;
 }
@@ -130,7 +115,7 @@ int shift_layer(bool up) {
     emit_message(up ? "noSuitableShiftLayerUp" : "noSuitableShiftLayerDown", layer_name(from));
     return 0;
   }
-  const term_typ* t = route_end();
+  const term_typ* t = irt_route_end();
   if (t && !(t->zlo < z && z < t->zhi)) {
     // The route's end does not reach the layer: a via to it, as a click
     // on the current point with the layer as the via's other side.

@@ -30,6 +30,8 @@
 #include "database/library.h"
 #include "interactive/route/active_layers.h"
 #include "interactive/route/edit_widths.h"
+#include "interactive/route/pick_layers.h"
+#include "interactive/route/pick_object.h"
 #include "interactive/route/irt_command.h"
 #include "interactive/route/shape_point.h"
 #include "reader/command_words.h"
@@ -193,22 +195,6 @@ bool search_recorded(net_typ* net, Search search) {
 }
 
 
-// The path piece of a routed wire under the point, one on the current
-// layer before one on another.
-shape_typ* wire_piece_at(int32_t x, int32_t y) {
-  shape_typ* other_layer = nullptr;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (w->state() == WIRE_DELETED) continue;
-      for (shape_typ* s = w->shape; s; s = s->next) {
-        if (!shape_holds(s, x, y, 0)) continue;
-        if (shape_holds(s, x, y, irt_globals().z1)) return s;
-        if (!other_layer) other_layer = s;
-      }
-    }
-  return other_layer;
-}
-
 // A fresh edit state, the only one, for a route from the terminal (the
 // chain before is ended).
 irt_edit_state* start_state(term_typ* t, wire_typ* pick_wire, wire_typ* guide, shape_typ* hit) {
@@ -227,28 +213,15 @@ irt_edit_state* start_state(term_typ* t, wire_typ* pick_wire, wire_typ* guide, s
   return s;
 }
 
-// The route's layer is the hit's when the current one is not among its.
-void take_layer_of(int zlo, int zhi) {
-  int z1 = irt_globals().z1;
-  if (z1 < zlo || z1 > zhi) {
-    z1 = zlo;
-    const int z2 = z1 == irt_globals().z2 ? irt_globals().z1 : irt_globals().z2;
-    irt_set_current_layer(z1, z2, true);
-  }
-  irt_set_state_layer(z1);
-}
-
 // A pick on a routed wire: the route tees off it at the point, at a new
 // junction where the wire is split, or at the wire's end there.
-int pick_wire_at(int32_t x, int32_t y) {
-  shape_typ* hit = wire_piece_at(x, y);
-  if (!hit) return 1;
+int pick_wire_at(int32_t x, int32_t y, shape_typ* hit) {
   wire_typ* w = hit->wire();
-  if (w->fixed() || (w->net() && w->net()->fixed())) {
+  if (!irt_shape_routable(hit)) return 1;
+  if (w->fixed()) {
     emit_message("cannotRouteFixedNet");
     return 1;
   }
-  const int layer = hit->zlo;
   // The state lets go of the route before the wire is split: the split is
   // undone with this command's, and undo puts references back last.
   end_route();
@@ -258,19 +231,21 @@ int pick_wire_at(int32_t x, int32_t y) {
   // The piece under the point is the wire's own, or the split's far part.
   if (rest && hit->wire() != w) hit = rest->shape;
   start_state(t, w, open_connection_at(t), hit);
-  take_layer_of(layer, layer);
+  irt_choose_shape_layers(hit);
+  irt_set_state_layer(irt_globals().z1);
   return 0;
 }
 
-int pick(int32_t x, int32_t y) {
-  shape_typ* hit = nullptr;
-  term_typ* t = terminal_at(x, y, 0, nullptr, &hit);
-  if (!t) return pick_wire_at(x, y);
+// The pick of the box (x1 y1 x2 y2) with its centre (x, y): the object
+// under it in the view's pick order starts the route.
+int pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
+  shape_typ* hit = irt_pick_object(x1, y1, x2, y2, irt_pick_bits::kRouteMask, true);
+  if (!hit) return 1;
+  if (hit->objKind() == OBJ_WIRE) return pick_wire_at(x, y, hit);
+  if (hit->objKind() != OBJ_TERM) return 1;
+  term_typ* t = hit->term();
   if (!t->pnet) return 1;
-  if (t->pnet->fixed()) {
-    emit_message("cannotRouteFixedNet");
-    return 1;
-  }
+  if (!irt_term_routable(t)) return 1;
   wire_typ* guide = open_connection_at(t);
   if (!guide) {
     emit_message("noWireOnTerm");
@@ -279,7 +254,8 @@ int pick(int32_t x, int32_t y) {
   end_route();
   if (guide->termFrom() != t) irtu_WireInvert(guide);
   start_state(t, guide, guide, hit);
-  take_layer_of(t->zlo, t->zhi);
+  irt_choose_pick_layers(t);
+  irt_set_state_layer(irt_globals().z1);
   return 0;
 }
 
@@ -534,7 +510,7 @@ int edit_pick_command(const char*) {
   const int32_t cx = half(x2 + 1) + half(x1), cy = half(y2 + 1) + half(y1);
   irt_globals().last_x = x1, irt_globals().last_y = y1;
   // A refusal has said why and changed nothing; the command itself ran.
-  irt_run_command("edit_pick", [&] { return pick(cx, cy); });
+  irt_run_command("edit_pick", [&] { return pick(x1, y1, x2, y2, cx, cy); });
   return 0;
 }
 
