@@ -45,6 +45,10 @@ int32_t design_largest_clearance() {
       if (w->own_rule || w->fromto_rule) m = std::max({m, rule_largest(w->own_rule), rule_largest(w->fromto_rule)});
   }
   for (const padstack_typ* p = first_padstack(); p; p = p->next) m = std::max(m, rule_largest(p->rule));
+  // A rule region may ask more inside it than anything outside does: the
+  // check must look that far round a shape or it never meets the pairs the
+  // router kept apart.
+  for (const rule_region* r = rule_region_list; r; r = r->next) m = std::max(m, rule_largest(r->rule));
   // A class pair may ask more than either class does on its own.
   const int classes = pair_rule_capacity();
   for (int i = 1; i <= classes; ++i)

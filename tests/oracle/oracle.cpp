@@ -428,6 +428,17 @@ struct pour {
   std::vector<polygon> windows;
 };
 
+// An area of the structure with a rule of its own: copper whose place lies
+// inside it keeps the area's gaps, where the area applies to its net (all
+// nets, one net, or the nets of one class).  Where areas overlap the one
+// given later holds.
+struct region_def {
+  std::vector<shape> shapes;
+  rule r;
+  int net = -1;
+  std::string cls;
+};
+
 struct board {
   double design_unit = 1;
   double tolerance = 0;
@@ -455,6 +466,7 @@ struct board {
   std::map<std::pair<int, int>, rule> class_pairs;
   std::vector<rule> keepout_rules;
   std::vector<keepout_def> keepouts;  // the structure's
+  std::vector<region_def> regions;
   std::vector<item> items;
   std::vector<layer_shape> shapes_on_layers;
   // The written wiring as its points, for the debris count.
@@ -641,6 +653,22 @@ void read_structure(const node& s, board& b) {
     } else if (k == "layer" && c.items.size() >= 2) {
       for (const node& e : c.items)
         if (key(e) == "rule") read_rule(e, u, b.layer_rules[b.layer(c.items[1].text)]);
+    } else if (k == "region") {
+      // A region for pairs of classes rules between classes, not over an
+      // area's copper: it is not read.
+      region_def rg;
+      bool pairs = false;
+      for (size_t i = 1; i < c.items.size(); ++i) {
+        const node& e = c.items[i];
+        if (!e.list) continue;
+        const std::string ek = key(e);
+        if (ek == "rule") read_rule(e, u, rg.r);
+        else if (ek == "region_net" && e.items.size() >= 2) rg.net = b.net(e.items[1].text);
+        else if (ek == "region_class" && e.items.size() >= 2) rg.cls = e.items[1].text;
+        else if (ek == "region_class_class") pairs = true;
+        else read_shape(e, u, b, rg.shapes);
+      }
+      if (!pairs && !rg.shapes.empty() && rg.r.any()) b.regions.push_back(std::move(rg));
     } else if (keepout_kind_of(k) != no_keepout) {
       keepout_def ko;
       if (read_keepout(c, u, b, ko)) b.keepouts.push_back(std::move(ko));
@@ -1026,7 +1054,41 @@ double gap(const layer_shape& a, const layer_shape& b) { return core_distance(a.
 // where the layer's rule gives the cell; each side then takes its class
 // rules and its net rule over that; a class-pair rule of the two nets
 // decides for both; the larger side wins.
-double clearance(const board& b, const item& x, const item& y, int layer) {
+// The rule of the last region over a place on a layer that applies to the
+// net, or none.
+const rule* region_rule_at(const board& b, int net, const point& at, int layer) {
+  const rule* found = nullptr;
+  for (const region_def& rg : b.regions) {
+    if (rg.net >= 0 && rg.net != net) continue;
+    if (!rg.cls.empty()) {
+      auto it = b.class_index.find(rg.cls);
+      if (net < 0 || it == b.class_index.end()) continue;
+      const std::vector<int>& of = b.net_classes[static_cast<size_t>(net)];
+      if (std::find(of.begin(), of.end(), it->second) == of.end()) continue;
+    }
+    for (const shape& s : rg.shapes)
+      if ((s.layer < 0 || s.layer == layer) && core_distance(s.c, at) <= s.radius) {
+        found = &rg.r;
+        break;
+      }
+  }
+  return found;
+}
+
+// Where a piece of copper stands for the rule of a region: a pad or via at
+// its centre, a piece of wire at its middle (the router cuts its wires at a
+// region's edge, so each piece lies wholly on one side).
+point place_of(const item& it, const layer_shape& ls) {
+  if (it.kind != k_wire) return it.centre;
+  if (const point* p = std::get_if<point>(&ls.s.c)) return *p;
+  if (const segment* g = std::get_if<segment>(&ls.s.c))
+    return point((g->first.x() + g->second.x()) / 2, (g->first.y() + g->second.y()) / 2);
+  point c(0, 0);
+  bg::centroid(std::get<polygon>(ls.s.c), c);
+  return c;
+}
+
+double clearance(const board& b, const item& x, const item& y, int layer, const point* x_at, const point* y_at) {
   const int i = x.kind, j = y.kind;
   double base = b.pcb.at(i, j);
   if (layer >= 0 && b.layer_rules[layer].at(i, j) >= 0) base = b.layer_rules[layer].at(i, j);
@@ -1051,7 +1113,16 @@ double clearance(const board& b, const item& x, const item& y, int layer) {
       }
     if (pair >= 0) a = c = pair;
   }
+  // A region's gap holds over every other rule for the copper inside it.
+  if (layer >= 0 && !b.regions.empty()) {
+    if (const rule* r = x_at ? region_rule_at(b, x.net, *x_at, layer) : nullptr; r && r->at(i, j) >= 0) a = r->at(i, j);
+    if (const rule* r = y_at ? region_rule_at(b, y.net, *y_at, layer) : nullptr; r && r->at(i, j) >= 0) c = r->at(i, j);
+  }
   return std::max(a, c);
+}
+
+double clearance(const board& b, const item& x, const item& y, int layer) {
+  return clearance(b, x, y, layer, nullptr, nullptr);
 }
 
 // A rule value for a net with the precedence of the rules: the PCB's, the
@@ -1426,6 +1497,7 @@ findings judge(board& b) {
     for (const rule& r : *set) widen(r);
   for (const auto& [pair, r] : b.class_pairs)
     for (double v : r.cell) widest = std::max(widest, v);
+  for (const region_def& rg : b.regions) widen(rg.r);
 
   // The rounding allowance is for shapes whose numbers fall between the
   // grid's steps; two shapes drawn on the grid are measured as drawn, so a
@@ -1469,7 +1541,13 @@ findings judge(board& b) {
         if (pi.kind == k_metal || qi.kind == k_metal) continue;
         if (pi.component >= 0 && pi.component == qi.component) continue;
       }
-      if (!same_net) need = clearance(b, pi, qi, p.s.layer);
+      if (!same_net) {
+        // A pad, via or piece of wire inside a region keeps the region's
+        // gaps from everything, also from wiring that passes outside it.
+        auto placed = [](const item& it) { return it.keepout == no_keepout && it.kind != k_metal; };
+        const point p_at = place_of(pi, p), q_at = place_of(qi, q);
+        need = clearance(b, pi, qi, p.s.layer, placed(pi) ? &p_at : nullptr, placed(qi) ? &q_at : nullptr);
+      }
       // Wiring inside a keepout is a conflict even where no gap is asked.
       if (with_keepout) need = std::max(0.0, need);
       else if (need <= 0) continue;

@@ -384,6 +384,42 @@ TEST(OracleConflicts, ClassAndClassPairClearancesAndNetRules) {
     EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", "", r.network, wires)).conflicts, r.conflicts) << r.what;
 }
 
+TEST(OracleConflicts, ARegionsClearanceHoldsForTheCopperInsideIt) {
+  // Pad U1 (the square top pad, 600 across) at the origin; P's wire, 200
+  // wide, runs level and passes 200 um from the pad's edge, where the PCB
+  // asks for 100.  The region's box is the pad's neighbourhood.
+  const std::string placement = "(component smd (place U1 0 0 front 0))";
+  const std::string network = "(net Q (pins U1-1)) (net P (pins)) (net S (pins)) (class C1 P)";
+  const std::string near = wire("Top", "P", "-3000 600 3000 600");
+  // The same wire lifted to run outside the region, 600 from the pad.
+  const std::string outside = wire("Top", "P", "-3000 1000 3000 1000");
+  const std::string box = "(rect Top -2000 -800 2000 800)";
+  struct row {
+    const char* what;
+    std::string region, wires;
+    long conflicts;
+  } rows[] = {
+      {"no region", "", near, 0},
+      {"a region asking 300 over the wire's middle", "(region R " + box + " (rule (clearance 300)))", near, 1},
+      {"a region asking 150: the gap is enough", "(region R " + box + " (rule (clearance 150)))", near, 0},
+      {"a pad inside keeps the region's gap from a wire outside",
+       "(region R " + box + " (rule (clearance 700)))", outside, 1},
+      {"... which the gap meets", "(region R " + box + " (rule (clearance 500)))", outside, 0},
+      {"a region on the other layer", "(region R (rect Bottom -2000 -800 2000 800) (rule (clearance 300)))", near, 0},
+      {"a region for a third net", "(region R " + box + " (region_net S) (rule (clearance 300)))", near, 0},
+      {"a region for the pad's net", "(region R " + box + " (region_net Q) (rule (clearance 300)))", near, 1},
+      {"a region for the wire's class", "(region R " + box + " (region_class C1) (rule (clearance 300)))", near, 1},
+      {"a typed region clearance for vias only", "(region R " + box + " (rule (clearance 300 (type via_smd))))",
+       near, 0},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", placement, network, "", r.region),
+                     "(wiring " + r.wires + ")")
+                  .conflicts,
+              r.conflicts)
+        << r.what;
+}
+
 TEST(OracleConflicts, WiringThatCameWithTheDesignIsCountedApartBesideAPad) {
   // The editor measures its copper whatever the router may move, but the
   // design check measures no pair of two objects the router may not move:
