@@ -362,6 +362,44 @@ mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min
 // Serves the handle's messages for the seconds.
 void mpsSleep(mpsHandle* h, int seconds);
 
+// ---- the blackboard --------------------------------------------------------------------
+// A store of values the session's message server keeps (tool qvdMsgServer,
+// service "BB"), reached over one import the library opens on first use
+// and reopens when lost; the server is started when the session has none.
+// The operations free the values given to them (pass a copy,
+// mpsCopyDeep, to keep one); the answers are the caller's to free.
+bool mpsConnectBB(const char* session, const char* host);
+// True while output stays queued on the blackboard's connection.
+bool mpsFlushMsgs();
+void mpsSend(mpsValue v);
+void mpsPut(mpsValue v);
+void mpsPPut(mpsValue v);
+void mpsDPut(mpsValue v, int n);
+void mpsReplace(mpsValue old_value, mpsValue new_value);
+void mpsRemove(mpsValue pattern);
+void mpsRemoveAll(mpsValue pattern);
+// The answer, nil when the server has none or gave none in time.
+mpsValue mpsGet(mpsValue pattern);
+mpsValue mpsGetAll(mpsValue pattern);
+mpsValue mpsRead(mpsValue pattern);
+mpsValue mpsReadAll(mpsValue pattern);
+// Waits, serving the blackboard's connection, until a get answers.
+mpsValue mpsBGet(mpsValue pattern);
+// The registration id, 0 when none came.
+int mpsRegInterest(mpsValue pattern, mps_symbol* callback);
+void mpsUnregInterest(mpsValue v);
+void mpsUnregTemplate(mpsValue pattern);
+void mpsUnregTemplateID(int id);
+bool mpsInitBBExitTimeout(int seconds, int* out);
+// True when the server took the seconds.
+bool mpsSetBBExitTimeout(int seconds);
+bool mpsGetBBExitTimeout(int* out);
+// Tells the server to leave and forgets the connection.
+void mpsBBExit();
+void mpsBBDebug();
+void mpsBBDump();
+// Shut-down's step: the blackboard's connection closes when it is good.
+void mpsc_close_blackboard();
 // The steps of shut-down over the services: this process's entries leave
 // the name server, the imports' output is flushed, the exports' listeners
 // close, each import tells its server that it leaves.

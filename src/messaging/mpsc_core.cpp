@@ -222,11 +222,12 @@ void mpscExit() {
   mpscLog(1, "mpscExit", " Removing services from name servers\n");
   mpsc_unexport_all();
   // Stand-in until the client build keeps the clients of its exports and
-  // its blackboard connection and interests: their steps find nothing.
+  // its export interests: their steps find nothing.
   mpscLog(1, "mpscExit", " flushing client buffers\n");
   mpscLog(1, "mpcsExit", " flushing import buffers\n");
   mpsc_flush_imports();
   mpscLog(1, "mpcsExit", " Closing BB connection\n");
+  mpsc_close_blackboard();
   mpscLog(1, "mpcsExit", " Closing all exports\n");
   mpsc_close_exports();
   mpscLog(1, "mpcsExit", " Closing all imports\n");

@@ -5,6 +5,7 @@
 // never would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -556,6 +557,126 @@ TEST_F(messaging_peers, shut_down_withdraws_the_exports_of_the_build_without_the
   ASSERT_EQ(child, ::waitpid(child, &status, 0));
   ASSERT_TRUE(WIFEXITED(status)) << read_file(log);
   EXPECT_EQ(0, WEXITSTATUS(status)) << read_file(log);
+}
+
+// Started with KV_MPSC_BB set: a message server of our own for the
+// blackboard, in the session it is given.  Its store is a list; a
+// template matches the values equal to it; it takes exit time-outs up to
+// 20 seconds; "tally" tells (registrations exits).
+std::vector<mpsc::mpsValue> bb_store;
+int bb_exit_timeout = 5, bb_registrations = 0, bb_exits = 0;
+mpsc::mpsValue bb_put(int, mpsc::mpsValue* a) {
+  bb_store.push_back(mpsc::mpsCopyDeep(a[0]));
+  return nullptr;
+}
+mpsc::mpsValue bb_take(mpsc::mpsValue pattern, bool remove) {
+  for (auto it = bb_store.begin(); it != bb_store.end(); ++it)
+    if (mpsc::mpsEqual(*it, pattern)) {
+      mpsc::mpsValue v = *it;
+      if (!remove) return mpsc::mpsCopyDeep(v);
+      bb_store.erase(it);
+      return v;  // freed once sent
+    }
+  return nullptr;
+}
+mpsc::mpsValue bb_get(int, mpsc::mpsValue* a) { return bb_take(a[0], true); }
+mpsc::mpsValue bb_read(int, mpsc::mpsValue* a) { return bb_take(a[0], false); }
+mpsc::mpsValue bb_set_exit(int, mpsc::mpsValue* a) {
+  bb_exit_timeout = std::min(20, mpsc::mpsIntValue(a[0]));
+  return mpsc::mpsMakeInt(bb_exit_timeout);
+}
+mpsc::mpsValue bb_get_exit(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(bb_exit_timeout); }
+mpsc::mpsValue bb_reg(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(++bb_registrations); }
+mpsc::mpsValue bb_exit(int, mpsc::mpsValue*) {
+  ++bb_exits;
+  return nullptr;
+}
+mpsc::mpsValue bb_nothing(int, mpsc::mpsValue*) { return nullptr; }
+mpsc::mpsValue bb_tally(int, mpsc::mpsValue*) {
+  return mpsc::mpsList2(mpsc::mpsMakeInt(bb_registrations), mpsc::mpsMakeInt(bb_exits));
+}
+
+TEST(messaging_bb_child, run) {
+  if (!std::getenv("KV_MPSC_BB")) GTEST_SKIP();
+  using namespace mpsc;
+  char program[] = "qvdMsgServer";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("put", bb_put, 1, 1, "g");
+  mpsDefineProcedure("get", bb_get, 1, 1, "g");
+  mpsDefineProcedure("read", bb_read, 1, 1, "g");
+  mpsDefineProcedure("setExitTimeout", bb_set_exit, 2, 2, "xx");
+  mpsDefineProcedure("getExitTimeout", bb_get_exit, 0, 0, "");
+  mpsDefineProcedure("regClause", bb_reg, 3, 3, "ggg");
+  mpsDefineProcedure("unregClause", bb_nothing, 1, 1, "g");
+  mpsDefineProcedure("exit", bb_exit, 1, 1, "x");
+  mpsDefineProcedure("dump", bb_nothing, 0, 0, "");
+  mpsDefineProcedure("tally", bb_tally, 0, 0, "");
+  mpsValue functions = mpsBuildList("%S %S %S %S %S %S %S %S %S %S", "put", "get", "read", "setExitTimeout",
+                                    "getExitTimeout", "regClause", "unregClause", "exit", "dump", "tally");
+  mpsHandle* e = mpsExport("qvdMsgServer", "BB", "v1.0", functions, nullptr, nullptr);
+  std::printf("message server %s\n", e ? "ready" : "refused");
+  std::fflush(stdout);
+  for (int i = 0; i < 120; ++i) emProcessEvents(1);
+  std::_Exit(0);
+}
+
+// The blackboard of the build without the interpreter against a message
+// server of the session: what is put is got back as a copy of its own and
+// then gone, read leaves it; a blocking get of a value already there
+// registers nothing; an exit time-out the server does not take is false;
+// after the server is told to leave, a put opens a new connection.
+TEST_F(messaging_peers, the_blackboard_keeps_values_in_the_message_server) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  const std::string session = mpsDefaultSessionName();
+  std::string log = (*folder / "bb.log").string();
+  pid_t server = spawn({self_path(), "--gtest_filter=messaging_bb_child.run"},
+                       {"KV_MPSC_BB=1", "QVD_MPS_SESSION=" + session}, log);
+  ASSERT_GT(server, 0);
+  for (int i = 0; i < 100 && read_file(log).find("message server ") == std::string::npos; ++i) ::usleep(100000);
+  ASSERT_NE(std::string::npos, read_file(log).find("message server ready")) << read_file(log);
+  mpsHandle* probe = mpsImport("qvdMsgServer", "BB", "v1.0", session.c_str(), nullptr);
+  ASSERT_NE(nullptr, probe);
+
+  EXPECT_EQ(nullptr, mpsGet(mpsBuildList("%S %d", "a", 1)));
+  mpsPut(mpsBuildList("%S %d", "a", 1));
+  mpsPut(mpsBuildList("%S %d", "b", 2));
+  mpsValue read = mpsRead(mpsBuildList("%S %d", "b", 2));
+  EXPECT_EQ(" ( b 2 )", mpsc_printed(read));
+  mpsValue got = mpsGet(mpsBuildList("%S %d", "a", 1));
+  EXPECT_EQ(" ( a 1 )", mpsc_printed(got));
+  EXPECT_EQ(nullptr, mpsGet(mpsBuildList("%S %d", "a", 1)));
+  mpsValue blocked = mpsBGet(mpsBuildList("%S %d", "b", 2));
+  EXPECT_EQ(" ( b 2 )", mpsc_printed(blocked));
+  for (mpsValue v : {read, got, blocked}) mpsFreeDeep(v);
+  mpsValue tally = mpsCall_S(probe, "tally", nullptr, 20);
+  EXPECT_EQ(" ( 0 0 )", mpsc_printed(tally));
+  mpsFreeDeep(tally);
+
+  EXPECT_FALSE(mpsSetBBExitTimeout(30));
+  EXPECT_TRUE(mpsSetBBExitTimeout(10));
+  int seconds = -1;
+  EXPECT_TRUE(mpsGetBBExitTimeout(&seconds));
+  EXPECT_EQ(10, seconds);
+
+  mpsBBExit();
+  mpsPut(mpsBuildList("%S %d", "c", 3));
+  mpsValue again = mpsGet(mpsBuildList("%S %d", "c", 3));
+  EXPECT_EQ(" ( c 3 )", mpsc_printed(again));
+  mpsFreeDeep(again);
+  tally = mpsCall_S(probe, "tally", nullptr, 20);
+  EXPECT_EQ(" ( 0 1 )", mpsc_printed(tally));
+  mpsFreeDeep(tally);
+  EXPECT_TRUE(mpsConnectBB(nullptr, nullptr));
+  EXPECT_FALSE(mpsFlushMsgs());
+  EXPECT_TRUE(mpsClose(probe));
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
 }
 
 TEST_F(messaging_peers, the_service_of_the_build_without_the_interpreter_answers_the_same) {
