@@ -401,10 +401,12 @@ void mpsBBDump();
 // Shut-down's step: the blackboard's connection closes when it is good.
 void mpsc_close_blackboard();
 // The steps of shut-down over the services: this process's entries leave
-// the name server, the imports' output is flushed, the exports' listeners
-// close, each import tells its server that it leaves.
+// the name server, the clients' and the imports' output is flushed, every
+// client is told that its server leaves and the exports' listeners close,
+// each import tells its server that it leaves.
 void mpsc_unexport_all();
 void mpsc_flush_imports();
+void mpsc_flush_clients();
 void mpsc_close_exports();
 void mpsc_close_imports();
 

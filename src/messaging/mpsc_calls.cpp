@@ -38,6 +38,12 @@ watch_rec* watch = nullptr;
 bool nesting = false;
 std::vector<mpsHandle*>& imports = *new std::vector<mpsHandle*>;
 std::vector<mpsHandle*>& exports = *new std::vector<mpsHandle*>;
+// Each accepted connection with the export it reached.
+struct mpsc_client_of {
+  mpsHandle* client;
+  mpsHandle* export_handle;
+};
+std::vector<mpsc_client_of>& clients = *new std::vector<mpsc_client_of>;
 
 mpsValue sym(const char* name) { return mpsIntern(name); }
 
@@ -377,6 +383,9 @@ void start_write_timer(mpsHandle* h, int seconds) {
 }
 
 void close_obsolete(mpsHandle* h) {
+  clients.erase(std::remove_if(clients.begin(), clients.end(),
+                               [h](const mpsc_client_of& c) { return c.client == h || c.export_handle == h; }),
+                clients.end());
   if (h->input) emRemoveInput(h->input);
   h->input = nullptr;
   mpsInvalidateEFs(h);
@@ -532,6 +541,7 @@ void dispatch_listener(void* data, int*, void**) {
   c->sock = s;
   c->protocol = uint16_t(protocol);
   c->service = new mpsc_service(*e->service);
+  clients.insert(clients.begin(), {c, e});
   emAddInput(&c->input, s, dispatch_connection, c);
 }
 
@@ -888,7 +898,33 @@ void mpsc_flush_imports() {
   for (mpsHandle* h : imports) mpsFlush(h);
 }
 
+void mpsc_flush_clients() {
+  for (const mpsc_client_of& c : clients)
+    for (int i = 0; i < 1000 && c.client->kind != MPSC_OBSOLETE && !c.client->output.empty(); ++i) {
+      if (mpssWriteHandleBuffers(c.client)) break;
+      ::usleep(10000);
+    }
+}
+
 void mpsc_close_exports() {
+  // Every client is told that the server leaves and given the time it
+  // takes to close its end.
+  char header[8];
+  mpscPutHeader(header, 15, 0);
+  for (const mpsc_client_of& c : clients)
+    if (c.client->kind != MPSC_OBSOLETE) mpsWrite(c.client, header, 8);
+  for (const mpsc_client_of& c : clients) {
+    if (c.client->kind == MPSC_OBSOLETE || c.client->sock <= 0) continue;
+    while (net_wait_readable(c.client->sock, mpscCloseTimeout() * 1000) > 0) {
+      char drain[256];
+      ssize_t n = net_recv(c.client->sock, drain, sizeof drain);
+      if (n == 0 || (n < 0 && !net_would_block(errno))) break;
+    }
+    if (c.client->input) emRemoveInput(c.client->input);
+    c.client->input = nullptr;
+    net_close(c.client->sock);
+    c.client->sock = 0;
+  }
   for (mpsHandle* h : exports) close_obsolete(h);
   exports.clear();
 }

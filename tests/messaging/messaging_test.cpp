@@ -525,8 +525,9 @@ TEST_F(messaging_peers, an_import_whose_server_hangs_up_gives_null) {
 }
 
 // Started with KV_MPSC_EXIT set: a process of the build without the
-// interpreter exports a service and shuts down twice; its exit status says
-// whether the export left the name server.
+// interpreter exports a service, takes a client and shuts down twice; its
+// exit status says whether the client was told and the export left the
+// name server.
 TEST(messaging_exit_child, run) {
   if (!std::getenv("KV_MPSC_EXIT")) GTEST_SKIP();
   using namespace mpsc;
@@ -538,8 +539,36 @@ TEST(messaging_exit_child, run) {
   mpsValue functions = mpsBuildList("%S", "only");
   if (!mpsExport("E", "leaving", "1.0", functions, "kv_mps_test", nullptr)) std::_Exit(2);
   if (!mpsIsExported("E", "leaving", "1.0", "kv_mps_test", nullptr)) std::_Exit(3);
+  // A client of the export, on a thread of its own: it must be told that
+  // the server leaves (message 15) and then closes its end.
+  smanEntry mine;
+  mine.session = "kv_mps_test";
+  mine.tool = "E";
+  mine.service = "leaving";
+  mine.version = "1.0";
+  if (!smanLookupNoCheck(nullptr, mine) || mine.port == 0) std::_Exit(5);
+  int s = net_connect_loopback(uint16_t(mine.port));
+  unsigned char preamble[4] = {0, 0, 0, 101};
+  net_send(s, preamble, 4);
+  emProcessEvents(1);  // the listener accepts it
+  bool told = false;
+  std::thread client([s, &told] {
+    std::string got;
+    while (got.size() < 8 && net_wait_readable(s, 10000) > 0) {
+      char buffer[64];
+      ssize_t n = net_recv(s, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, size_t(n));
+    }
+    told = got.size() >= 8 && got[3] == 15;
+    net_close(s);
+  });
+  auto start = std::chrono::steady_clock::now();
   mpscExit();
   mpscExit();
+  client.join();
+  if (!told) std::_Exit(6);
+  if (seconds_since(start) > 4) std::_Exit(7);
   // The name server's own table, without its probe of the port.
   smanEntry e;
   e.session = "kv_mps_test";
