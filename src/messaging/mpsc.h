@@ -327,6 +327,11 @@ mpsHandle* mpsImport(const char* tool, const char* service, const char* version,
 // its listener on 127.0.0.1; null when it cannot be announced.
 mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
                      const char* session, const char* host);
+// Asks the host's name server to tell when the service is exported: the
+// callback gets (tool, service, version, session, host) once.
+using mpsNotifyFunction = void (*)(const char*, const char*, const char*, const char*, const char*);
+bool mpsNotifyOnExport(const char* tool, const char* service, const char* version, mpsNotifyFunction callback,
+                       const char* session, const char* host);
 bool mpsIsExported(const char* tool, const char* service, const char* version, const char* session,
                    const char* host);
 // The same with the name server's checked look-up.
@@ -359,6 +364,12 @@ void mpsNextEventT(mpsHandle* h, int seconds);
 // symbol has one already.
 mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min_args, int max_args,
                                const char* arg_template);
+// A native function applied for a peer leaves a value to be freed once its
+// answer has been sent (its result may share cells with it).
+void mpsFreeAfterReply(mpsValue v);
+// The program name of the client whose message is being read; null when
+// it came over an import or nothing is read.
+const char* mpsCallerName();
 // Serves the handle's messages for the seconds.
 void mpsSleep(mpsHandle* h, int seconds);
 
@@ -409,6 +420,8 @@ void mpsc_flush_imports();
 void mpsc_flush_clients();
 void mpsc_close_exports();
 void mpsc_close_imports();
+// This process's interests leave the name servers they went to.
+void mpsc_remove_interests();
 
 // What the library state tells the other units.
 uint32_t mpscNextCallId();

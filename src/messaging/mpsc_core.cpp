@@ -231,9 +231,8 @@ void mpscExit() {
   mpsc_close_exports();
   mpscLog(1, "mpcsExit", " Closing all imports\n");
   mpsc_close_imports();
-  // Stand-in until the build without the interpreter keeps export
-  // interests (mpsNotifyOnExport): this step finds none.
   mpscLog(1, "mpcsExit", " Removing all export notify call-back registrations\n");
+  mpsc_remove_interests();
   mpscLog(1, "mpsiSockExit", " De-Initializing WSA\n");
   if (state->debug_file) std::fclose(state->debug_file);
   state->debug_file = nullptr;

@@ -170,6 +170,17 @@ mpsc::mpsValue client_stall(int, mpsc::mpsValue* a) {
   return mpsc::mpsCopyDeep(a[0]);
 }
 
+mpsc::mpsValue client_caller(int, mpsc::mpsValue*) {
+  const char* name = mpsc::mpsCallerName();
+  return mpsc::mpsMakeString(name ? name : "none");
+}
+// The answer shares its cells with the value left to be freed after it.
+mpsc::mpsValue client_shared(int, mpsc::mpsValue* a) {
+  mpsc::mpsValue kept = mpsc::mpsList1(mpsc::mpsMakeInt(mpsc::mpsIntValue(a[0]) * 2));
+  mpsc::mpsFreeAfterReply(kept);
+  return mpsc::mpsList2(kept, a[0]);
+}
+
 TEST(messaging_client_peer_child, run) {
   if (!std::getenv("KV_MPSC_PEER")) GTEST_SKIP();
   using namespace mpsc;
@@ -182,7 +193,10 @@ TEST(messaging_client_peer_child, run) {
   mpsDefineProcedure("applied", client_applied_count, 0, 0, "");
   mpsDefineProcedure("stall", client_stall, 1, 1, "g");
   mpsDefineProcedure("sub", client_add, 2, 2, "xx");
-  mpsValue functions = mpsBuildList("%S %S %S %S", "add", "listLength", "applied", "stall");
+  mpsDefineProcedure("callerName", client_caller, 0, 0, "");
+  mpsDefineProcedure("shared", client_shared, 1, 1, "x");
+  mpsValue functions =
+      mpsBuildList("%S %S %S %S %S %S", "add", "listLength", "applied", "stall", "callerName", "shared");
   mpsHandle* e = mpsExport("C", "calc", "1.0", functions, nullptr, nullptr);
   std::printf("client peer %s\n", e ? "ready" : "refused");
   std::fflush(stdout);
@@ -454,6 +468,30 @@ TEST_F(messaging_peers, the_checked_import_and_the_check_of_an_encapsulated_func
   mpsFreeDeep(number);
 }
 
+// A function applied for a client knows the client's program name, and
+// what it leaves to be freed after the answer goes once, shared or not.
+TEST_F(messaging_peers, an_applied_function_knows_its_caller_and_frees_after_the_answer) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsHandle* h = mpsImport("C", "calc", "1.0", "kv_mps_test", nullptr);
+  ASSERT_NE(nullptr, h) << read_file(client_peer_log);
+  mpsValue name = mpsCall_S(h, "callerName", nullptr, 20);
+  EXPECT_EQ(" \"" + std::string(mpscProgramName()) + "\"", mpsc_printed(name));
+  mpsFreeDeep(name);
+  for (int round = 0; round < 2; ++round) {
+    mpsValue args = mpsList1(mpsMakeInt(4));
+    mpsValue shared = mpsCall_S(h, "shared", args, 20);
+    EXPECT_EQ(" ( ( 8 ) 4 )", mpsc_printed(shared)) << read_file(client_peer_log);
+    mpsFreeDeep(shared);
+    mpsFreeDeep(args);
+  }
+  EXPECT_EQ(1, mpsCheck(h));
+  EXPECT_TRUE(mpsClose(h));
+}
+
 // Non-blocking calls of the build without the interpreter: the answer
 // reaches the callback through the reader, a call that is not answered in
 // time gets MPS_TIMEOUT from the event manager's timer, once, and its late
@@ -706,6 +744,35 @@ TEST_F(messaging_peers, the_blackboard_keeps_values_in_the_message_server) {
   EXPECT_TRUE(mpsClose(probe));
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
+}
+
+// Interests of the build without the interpreter: two requests for one
+// service are told once each when it is exported, with its names.
+std::vector<std::string> client_notices;
+void client_notice(const char* tool, const char* service, const char* version, const char* session,
+                   const char* host) {
+  client_notices.push_back(std::string(tool) + " " + service + " " + version + " " + session + " " + host);
+}
+
+TEST_F(messaging_peers, interests_of_the_build_without_the_interpreter_are_told_once) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  EXPECT_FALSE(mpsNotifyOnExport("N", "noticed", "1.0", nullptr, "kv_mps_test", nullptr));
+  ASSERT_TRUE(mpsNotifyOnExport("N", "noticed", "1.0", client_notice, "kv_mps_test", nullptr));
+  ASSERT_TRUE(mpsNotifyOnExport("N", "noticed", "1.0", client_notice, "kv_mps_test", nullptr));
+  mpsDefineProcedure("noticedAdd", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "noticedAdd");
+  mpsHandle* e = mpsExport("N", "noticed", "1.0", functions, "kv_mps_test", nullptr);
+  mpsFreeDeep(functions);
+  ASSERT_NE(nullptr, e);
+  for (int i = 0; i < 30 && client_notices.size() < 2; ++i) emProcessEvents(1);
+  emProcessEvents(1);
+  const std::string expected = std::string("N noticed 1.0 kv_mps_test ") + mpsDefaultSessionHost();
+  EXPECT_EQ((std::vector<std::string>{expected, expected}), client_notices);
+  smanUnexportPort(nullptr, e->service->port);
 }
 
 TEST_F(messaging_peers, the_service_of_the_build_without_the_interpreter_answers_the_same) {
