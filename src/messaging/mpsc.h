@@ -327,6 +327,11 @@ mpsHandle* mpsImport(const char* tool, const char* service, const char* version,
 // its listener on 127.0.0.1; null when it cannot be announced.
 mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
                      const char* session, const char* host);
+// Asks the host's name server to tell when the service is exported: the
+// callback gets (tool, service, version, session, host) once.
+using mpsNotifyFunction = void (*)(const char*, const char*, const char*, const char*, const char*);
+bool mpsNotifyOnExport(const char* tool, const char* service, const char* version, mpsNotifyFunction callback,
+                       const char* session, const char* host);
 bool mpsIsExported(const char* tool, const char* service, const char* version, const char* session,
                    const char* host);
 // The same with the name server's checked look-up.
@@ -359,16 +364,64 @@ void mpsNextEventT(mpsHandle* h, int seconds);
 // symbol has one already.
 mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min_args, int max_args,
                                const char* arg_template);
+// A native function applied for a peer leaves a value to be freed once its
+// answer has been sent (its result may share cells with it).
+void mpsFreeAfterReply(mpsValue v);
+// The program name of the client whose message is being read; null when
+// it came over an import or nothing is read.
+const char* mpsCallerName();
 // Serves the handle's messages for the seconds.
 void mpsSleep(mpsHandle* h, int seconds);
 
+// ---- the blackboard --------------------------------------------------------------------
+// A store of values the session's message server keeps (tool qvdMsgServer,
+// service "BB"), reached over one import the library opens on first use
+// and reopens when lost; the server is started when the session has none.
+// The operations free the values given to them (pass a copy,
+// mpsCopyDeep, to keep one); the answers are the caller's to free.
+bool mpsConnectBB(const char* session, const char* host);
+// True while output stays queued on the blackboard's connection.
+bool mpsFlushMsgs();
+void mpsSend(mpsValue v);
+void mpsPut(mpsValue v);
+void mpsPPut(mpsValue v);
+void mpsDPut(mpsValue v, int n);
+void mpsReplace(mpsValue old_value, mpsValue new_value);
+void mpsRemove(mpsValue pattern);
+void mpsRemoveAll(mpsValue pattern);
+// The answer, nil when the server has none or gave none in time.
+mpsValue mpsGet(mpsValue pattern);
+mpsValue mpsGetAll(mpsValue pattern);
+mpsValue mpsRead(mpsValue pattern);
+mpsValue mpsReadAll(mpsValue pattern);
+// Waits, serving the blackboard's connection, until a get answers.
+mpsValue mpsBGet(mpsValue pattern);
+// The registration id, 0 when none came.
+int mpsRegInterest(mpsValue pattern, mps_symbol* callback);
+void mpsUnregInterest(mpsValue v);
+void mpsUnregTemplate(mpsValue pattern);
+void mpsUnregTemplateID(int id);
+bool mpsInitBBExitTimeout(int seconds, int* out);
+// True when the server took the seconds.
+bool mpsSetBBExitTimeout(int seconds);
+bool mpsGetBBExitTimeout(int* out);
+// Tells the server to leave and forgets the connection.
+void mpsBBExit();
+void mpsBBDebug();
+void mpsBBDump();
+// Shut-down's step: the blackboard's connection closes when it is good.
+void mpsc_close_blackboard();
 // The steps of shut-down over the services: this process's entries leave
-// the name server, the imports' output is flushed, the exports' listeners
-// close, each import tells its server that it leaves.
+// the name server, the clients' and the imports' output is flushed, every
+// client is told that its server leaves and the exports' listeners close,
+// each import tells its server that it leaves.
 void mpsc_unexport_all();
 void mpsc_flush_imports();
+void mpsc_flush_clients();
 void mpsc_close_exports();
 void mpsc_close_imports();
+// This process's interests leave the name servers they went to.
+void mpsc_remove_interests();
 
 // What the library state tells the other units.
 uint32_t mpscNextCallId();

@@ -38,6 +38,23 @@ watch_rec* watch = nullptr;
 bool nesting = false;
 std::vector<mpsHandle*>& imports = *new std::vector<mpsHandle*>;
 std::vector<mpsHandle*>& exports = *new std::vector<mpsHandle*>;
+// Each accepted connection with the export it reached.
+struct mpsc_client_of {
+  mpsHandle* client;
+  mpsHandle* export_handle;
+};
+std::vector<mpsc_client_of>& clients = *new std::vector<mpsc_client_of>;
+// What mpsNotifyOnExport waits for, newest first.
+struct mpsc_notify_request {
+  uint16_t id;
+  mpsNotifyFunction callback;
+  std::string tool, service, version, session, host;
+};
+std::vector<mpsc_notify_request>& notify_requests = *new std::vector<mpsc_notify_request>;
+uint16_t notify_count = 0;
+int notifier_sock = 0;
+uint16_t notifier_port = 0;
+void* notifier_input = nullptr;
 
 mpsValue sym(const char* name) { return mpsIntern(name); }
 
@@ -65,9 +82,16 @@ ssize_t send_some(mpsHandle* h, const char* data, size_t len) {
   return ssize_t(sent);
 }
 
+// What an applied function left to be freed once its call is answered.
+mpsValue free_after_reply = nullptr;
+// The handle whose messages are being read.
+mpsHandle* being_read = nullptr;
+
 void free_values(mpsValue a, mpsValue b) {
-  // One walk over both, so that what they share is released once.
-  mpsFreeDeep(mpsMakeCons(a, mpsList1(b)));
+  // One walk over all, so that what they share is released once.
+  mpsValue left = free_after_reply;
+  free_after_reply = nullptr;
+  mpsFreeDeep(mpsMakeCons(a, mpsList2(b, left)));
 }
 
 mpsValue apply_rfc(const std::string& name, mpsValue args) {
@@ -377,6 +401,9 @@ void start_write_timer(mpsHandle* h, int seconds) {
 }
 
 void close_obsolete(mpsHandle* h) {
+  clients.erase(std::remove_if(clients.begin(), clients.end(),
+                               [h](const mpsc_client_of& c) { return c.client == h || c.export_handle == h; }),
+                clients.end());
   if (h->input) emRemoveInput(h->input);
   h->input = nullptr;
   mpsInvalidateEFs(h);
@@ -444,6 +471,11 @@ void mpsio_read(int sock, mpsHandle* h) {
       if (--h->busy == 0 && client && h->kind == MPSC_OBSOLETE) mpsFreeHandle(h);
     }
   } busy{h, h->kind == MPSC_CLIENT};
+  struct read_scope {
+    mpsHandle* outer = being_read;
+    explicit read_scope(mpsHandle* h) { being_read = h; }
+    ~read_scope() { being_read = outer; }
+  } reading{h};
   std::vector<char>& buf = h->saved_input;
   if (buf.size() < kMpscBuffer) buf.resize(kMpscBuffer);
   if (h->saved_length == buf.size()) buf.resize(buf.size() * 2);
@@ -532,10 +564,114 @@ void dispatch_listener(void* data, int*, void**) {
   c->sock = s;
   c->protocol = uint16_t(protocol);
   c->service = new mpsc_service(*e->service);
+  clients.insert(clients.begin(), {c, e});
   emAddInput(&c->input, s, dispatch_connection, c);
 }
 
 }  // namespace
+
+namespace {
+
+// The name server connects and names, in one protocol word, the request
+// whose service has come.
+void dispatch_notifier(void*, int* sock, void**) {
+  if (*sock != notifier_sock) {
+    mpscError("mpsDispatchExportNotifier", "notifier sock & source don't match\n");
+    return;
+  }
+  int s = net_accept(notifier_sock);
+  if (s < 0) {
+    mpscLog(1, "mpsDispatchExportNotifier", "BAD socket\n");
+    return;
+  }
+  net_set_nonblocking(s);
+  char word[4];
+  size_t got = 0;
+  while (got < 4 && net_wait_readable(s, 2000) > 0) {
+    ssize_t n = net_recv(s, word + got, 4 - got);
+    if (n == 0 || (n < 0 && !net_would_block(errno))) break;
+    if (n > 0) got += size_t(n);
+  }
+  net_close(s);
+  unsigned id = 0;
+  xdr_stream x(word, 4, false);
+  if (got < 4 || !x.get_u16(&id) || id == 0) {
+    mpscLog(1, "mpsDispatchExportNotifier", "FAILED to read notification ID\n");
+    return;
+  }
+  for (auto it = notify_requests.begin(); it != notify_requests.end(); ++it) {
+    if (it->id != id) continue;
+    mpsc_notify_request r = std::move(*it);
+    notify_requests.erase(it);
+    r.callback(r.tool.c_str(), r.service.c_str(), r.version.c_str(), r.session.c_str(), r.host.c_str());
+    return;
+  }
+}
+
+}  // namespace
+
+void mpsFreeAfterReply(mpsValue v) {
+  // A second value before the answer would be lost: the first goes now.
+  if (free_after_reply && free_after_reply != v) mpsFreeDeep(free_after_reply);
+  free_after_reply = v;
+}
+
+const char* mpsCallerName() {
+  if (!being_read || being_read->kind != MPSC_CLIENT || !being_read->service || being_read->service->wb_name.empty())
+    return nullptr;
+  return being_read->service->wb_name.c_str();
+}
+
+bool mpsNotifyOnExport(const char* tool, const char* service, const char* version, mpsNotifyFunction callback,
+                       const char* session, const char* host) {
+  return mpscGuarded(false, [&] {
+    if (!mpscCheckInit("mpsNotifyOnExport") || !callback || !tool || !service || !version) return false;
+    mpsc_notify_request r{++notify_count, callback, tool, service, version,
+                          session && *session ? session : mpsDefaultSessionName(),
+                          host && *host ? host : mpsDefaultSessionHost()};
+    const uint16_t id = r.id;
+    notify_requests.insert(notify_requests.begin(), r);
+    auto drop = [id] {
+      notify_requests.erase(std::remove_if(notify_requests.begin(), notify_requests.end(),
+                                           [id](const mpsc_notify_request& q) { return q.id == id; }),
+                            notify_requests.end());
+      return false;
+    };
+    if (notifier_sock == 0) {
+      int s = net_listen_loopback(0, 5, &notifier_port);
+      if (s < 0) return drop();
+      notifier_sock = s;
+      emAddInput(&notifier_input, notifier_sock, dispatch_notifier, nullptr);
+    }
+    const mpsc_notify_request& q = notify_requests.front();
+    smanEntry e;
+    e.session = q.session;
+    e.tool = q.tool;
+    e.service = q.service;
+    e.version = q.version;
+    e.host = mpscHostName();
+    e.port = notifier_port;
+    e.pid = uint32_t(::getpid());
+    e.protocol = id;
+    if (!smanNotifyOnExport(q.host.c_str(), e)) {
+      mpscLog(1, "mpsNotifyOnExport", " smanNotifyOnExport FAILED \n");
+      return drop();
+    }
+    return true;
+  });
+}
+
+void mpsc_remove_interests() {
+  if (notify_requests.empty()) {
+    mpscLog(1, "mpsRemoveInterests", " no interests left\n");
+    return;
+  }
+  const std::string home = mpsDefaultSessionHost();
+  std::vector<std::string> hosts{home};
+  for (const mpsc_notify_request& r : notify_requests)
+    if (std::find(hosts.begin(), hosts.end(), r.host) == hosts.end()) hosts.push_back(r.host);
+  for (const std::string& h : hosts) smanUnexportProcess(h.c_str());
+}
 
 mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
                      const char* session, const char* host) {
@@ -888,7 +1024,33 @@ void mpsc_flush_imports() {
   for (mpsHandle* h : imports) mpsFlush(h);
 }
 
+void mpsc_flush_clients() {
+  for (const mpsc_client_of& c : clients)
+    for (int i = 0; i < 1000 && c.client->kind != MPSC_OBSOLETE && !c.client->output.empty(); ++i) {
+      if (mpssWriteHandleBuffers(c.client)) break;
+      ::usleep(10000);
+    }
+}
+
 void mpsc_close_exports() {
+  // Every client is told that the server leaves and given the time it
+  // takes to close its end.
+  char header[8];
+  mpscPutHeader(header, 15, 0);
+  for (const mpsc_client_of& c : clients)
+    if (c.client->kind != MPSC_OBSOLETE) mpsWrite(c.client, header, 8);
+  for (const mpsc_client_of& c : clients) {
+    if (c.client->kind == MPSC_OBSOLETE || c.client->sock <= 0) continue;
+    while (net_wait_readable(c.client->sock, mpscCloseTimeout() * 1000) > 0) {
+      char drain[256];
+      ssize_t n = net_recv(c.client->sock, drain, sizeof drain);
+      if (n == 0 || (n < 0 && !net_would_block(errno))) break;
+    }
+    if (c.client->input) emRemoveInput(c.client->input);
+    c.client->input = nullptr;
+    net_close(c.client->sock);
+    c.client->sock = 0;
+  }
   for (mpsHandle* h : exports) close_obsolete(h);
   exports.clear();
 }

@@ -221,17 +221,18 @@ void mpscExit() {
   state->exiting = true;
   mpscLog(1, "mpscExit", " Removing services from name servers\n");
   mpsc_unexport_all();
-  // Stand-in until the client build keeps the clients of its exports and
-  // its blackboard connection and interests: their steps find nothing.
   mpscLog(1, "mpscExit", " flushing client buffers\n");
+  mpsc_flush_clients();
   mpscLog(1, "mpcsExit", " flushing import buffers\n");
   mpsc_flush_imports();
   mpscLog(1, "mpcsExit", " Closing BB connection\n");
+  mpsc_close_blackboard();
   mpscLog(1, "mpcsExit", " Closing all exports\n");
   mpsc_close_exports();
   mpscLog(1, "mpcsExit", " Closing all imports\n");
   mpsc_close_imports();
   mpscLog(1, "mpcsExit", " Removing all export notify call-back registrations\n");
+  mpsc_remove_interests();
   mpscLog(1, "mpsiSockExit", " De-Initializing WSA\n");
   if (state->debug_file) std::fclose(state->debug_file);
   state->debug_file = nullptr;

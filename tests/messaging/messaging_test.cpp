@@ -5,6 +5,7 @@
 // never would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -169,6 +170,17 @@ mpsc::mpsValue client_stall(int, mpsc::mpsValue* a) {
   return mpsc::mpsCopyDeep(a[0]);
 }
 
+mpsc::mpsValue client_caller(int, mpsc::mpsValue*) {
+  const char* name = mpsc::mpsCallerName();
+  return mpsc::mpsMakeString(name ? name : "none");
+}
+// The answer shares its cells with the value left to be freed after it.
+mpsc::mpsValue client_shared(int, mpsc::mpsValue* a) {
+  mpsc::mpsValue kept = mpsc::mpsList1(mpsc::mpsMakeInt(mpsc::mpsIntValue(a[0]) * 2));
+  mpsc::mpsFreeAfterReply(kept);
+  return mpsc::mpsList2(kept, a[0]);
+}
+
 TEST(messaging_client_peer_child, run) {
   if (!std::getenv("KV_MPSC_PEER")) GTEST_SKIP();
   using namespace mpsc;
@@ -181,7 +193,10 @@ TEST(messaging_client_peer_child, run) {
   mpsDefineProcedure("applied", client_applied_count, 0, 0, "");
   mpsDefineProcedure("stall", client_stall, 1, 1, "g");
   mpsDefineProcedure("sub", client_add, 2, 2, "xx");
-  mpsValue functions = mpsBuildList("%S %S %S %S", "add", "listLength", "applied", "stall");
+  mpsDefineProcedure("callerName", client_caller, 0, 0, "");
+  mpsDefineProcedure("shared", client_shared, 1, 1, "x");
+  mpsValue functions =
+      mpsBuildList("%S %S %S %S %S %S", "add", "listLength", "applied", "stall", "callerName", "shared");
   mpsHandle* e = mpsExport("C", "calc", "1.0", functions, nullptr, nullptr);
   std::printf("client peer %s\n", e ? "ready" : "refused");
   std::fflush(stdout);
@@ -453,6 +468,30 @@ TEST_F(messaging_peers, the_checked_import_and_the_check_of_an_encapsulated_func
   mpsFreeDeep(number);
 }
 
+// A function applied for a client knows the client's program name, and
+// what it leaves to be freed after the answer goes once, shared or not.
+TEST_F(messaging_peers, an_applied_function_knows_its_caller_and_frees_after_the_answer) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsHandle* h = mpsImport("C", "calc", "1.0", "kv_mps_test", nullptr);
+  ASSERT_NE(nullptr, h) << read_file(client_peer_log);
+  mpsValue name = mpsCall_S(h, "callerName", nullptr, 20);
+  EXPECT_EQ(" \"" + std::string(mpscProgramName()) + "\"", mpsc_printed(name));
+  mpsFreeDeep(name);
+  for (int round = 0; round < 2; ++round) {
+    mpsValue args = mpsList1(mpsMakeInt(4));
+    mpsValue shared = mpsCall_S(h, "shared", args, 20);
+    EXPECT_EQ(" ( ( 8 ) 4 )", mpsc_printed(shared)) << read_file(client_peer_log);
+    mpsFreeDeep(shared);
+    mpsFreeDeep(args);
+  }
+  EXPECT_EQ(1, mpsCheck(h));
+  EXPECT_TRUE(mpsClose(h));
+}
+
 // Non-blocking calls of the build without the interpreter: the answer
 // reaches the callback through the reader, a call that is not answered in
 // time gets MPS_TIMEOUT from the event manager's timer, once, and its late
@@ -524,8 +563,9 @@ TEST_F(messaging_peers, an_import_whose_server_hangs_up_gives_null) {
 }
 
 // Started with KV_MPSC_EXIT set: a process of the build without the
-// interpreter exports a service and shuts down twice; its exit status says
-// whether the export left the name server.
+// interpreter exports a service, takes a client and shuts down twice; its
+// exit status says whether the client was told and the export left the
+// name server.
 TEST(messaging_exit_child, run) {
   if (!std::getenv("KV_MPSC_EXIT")) GTEST_SKIP();
   using namespace mpsc;
@@ -537,8 +577,36 @@ TEST(messaging_exit_child, run) {
   mpsValue functions = mpsBuildList("%S", "only");
   if (!mpsExport("E", "leaving", "1.0", functions, "kv_mps_test", nullptr)) std::_Exit(2);
   if (!mpsIsExported("E", "leaving", "1.0", "kv_mps_test", nullptr)) std::_Exit(3);
+  // A client of the export, on a thread of its own: it must be told that
+  // the server leaves (message 15) and then closes its end.
+  smanEntry mine;
+  mine.session = "kv_mps_test";
+  mine.tool = "E";
+  mine.service = "leaving";
+  mine.version = "1.0";
+  if (!smanLookupNoCheck(nullptr, mine) || mine.port == 0) std::_Exit(5);
+  int s = net_connect_loopback(uint16_t(mine.port));
+  unsigned char preamble[4] = {0, 0, 0, 101};
+  net_send(s, preamble, 4);
+  emProcessEvents(1);  // the listener accepts it
+  bool told = false;
+  std::thread client([s, &told] {
+    std::string got;
+    while (got.size() < 8 && net_wait_readable(s, 10000) > 0) {
+      char buffer[64];
+      ssize_t n = net_recv(s, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, size_t(n));
+    }
+    told = got.size() >= 8 && got[3] == 15;
+    net_close(s);
+  });
+  auto start = std::chrono::steady_clock::now();
   mpscExit();
   mpscExit();
+  client.join();
+  if (!told) std::_Exit(6);
+  if (seconds_since(start) > 4) std::_Exit(7);
   // The name server's own table, without its probe of the port.
   smanEntry e;
   e.session = "kv_mps_test";
@@ -556,6 +624,155 @@ TEST_F(messaging_peers, shut_down_withdraws_the_exports_of_the_build_without_the
   ASSERT_EQ(child, ::waitpid(child, &status, 0));
   ASSERT_TRUE(WIFEXITED(status)) << read_file(log);
   EXPECT_EQ(0, WEXITSTATUS(status)) << read_file(log);
+}
+
+// Started with KV_MPSC_BB set: a message server of our own for the
+// blackboard, in the session it is given.  Its store is a list; a
+// template matches the values equal to it; it takes exit time-outs up to
+// 20 seconds; "tally" tells (registrations exits).
+std::vector<mpsc::mpsValue> bb_store;
+int bb_exit_timeout = 5, bb_registrations = 0, bb_exits = 0;
+mpsc::mpsValue bb_put(int, mpsc::mpsValue* a) {
+  bb_store.push_back(mpsc::mpsCopyDeep(a[0]));
+  return nullptr;
+}
+mpsc::mpsValue bb_take(mpsc::mpsValue pattern, bool remove) {
+  for (auto it = bb_store.begin(); it != bb_store.end(); ++it)
+    if (mpsc::mpsEqual(*it, pattern)) {
+      mpsc::mpsValue v = *it;
+      if (!remove) return mpsc::mpsCopyDeep(v);
+      bb_store.erase(it);
+      return v;  // freed once sent
+    }
+  return nullptr;
+}
+mpsc::mpsValue bb_get(int, mpsc::mpsValue* a) { return bb_take(a[0], true); }
+mpsc::mpsValue bb_read(int, mpsc::mpsValue* a) { return bb_take(a[0], false); }
+mpsc::mpsValue bb_set_exit(int, mpsc::mpsValue* a) {
+  bb_exit_timeout = std::min(20, mpsc::mpsIntValue(a[0]));
+  return mpsc::mpsMakeInt(bb_exit_timeout);
+}
+mpsc::mpsValue bb_get_exit(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(bb_exit_timeout); }
+mpsc::mpsValue bb_reg(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(++bb_registrations); }
+mpsc::mpsValue bb_exit(int, mpsc::mpsValue*) {
+  ++bb_exits;
+  return nullptr;
+}
+mpsc::mpsValue bb_nothing(int, mpsc::mpsValue*) { return nullptr; }
+mpsc::mpsValue bb_tally(int, mpsc::mpsValue*) {
+  return mpsc::mpsList2(mpsc::mpsMakeInt(bb_registrations), mpsc::mpsMakeInt(bb_exits));
+}
+
+TEST(messaging_bb_child, run) {
+  if (!std::getenv("KV_MPSC_BB")) GTEST_SKIP();
+  using namespace mpsc;
+  char program[] = "qvdMsgServer";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("put", bb_put, 1, 1, "g");
+  mpsDefineProcedure("get", bb_get, 1, 1, "g");
+  mpsDefineProcedure("read", bb_read, 1, 1, "g");
+  mpsDefineProcedure("setExitTimeout", bb_set_exit, 2, 2, "xx");
+  mpsDefineProcedure("getExitTimeout", bb_get_exit, 0, 0, "");
+  mpsDefineProcedure("regClause", bb_reg, 3, 3, "ggg");
+  mpsDefineProcedure("unregClause", bb_nothing, 1, 1, "g");
+  mpsDefineProcedure("exit", bb_exit, 1, 1, "x");
+  mpsDefineProcedure("dump", bb_nothing, 0, 0, "");
+  mpsDefineProcedure("tally", bb_tally, 0, 0, "");
+  mpsValue functions = mpsBuildList("%S %S %S %S %S %S %S %S %S %S", "put", "get", "read", "setExitTimeout",
+                                    "getExitTimeout", "regClause", "unregClause", "exit", "dump", "tally");
+  mpsHandle* e = mpsExport("qvdMsgServer", "BB", "v1.0", functions, nullptr, nullptr);
+  std::printf("message server %s\n", e ? "ready" : "refused");
+  std::fflush(stdout);
+  for (int i = 0; i < 120; ++i) emProcessEvents(1);
+  std::_Exit(0);
+}
+
+// The blackboard of the build without the interpreter against a message
+// server of the session: what is put is got back as a copy of its own and
+// then gone, read leaves it; a blocking get of a value already there
+// registers nothing; an exit time-out the server does not take is false;
+// after the server is told to leave, a put opens a new connection.
+TEST_F(messaging_peers, the_blackboard_keeps_values_in_the_message_server) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  const std::string session = mpsDefaultSessionName();
+  std::string log = (*folder / "bb.log").string();
+  pid_t server = spawn({self_path(), "--gtest_filter=messaging_bb_child.run"},
+                       {"KV_MPSC_BB=1", "QVD_MPS_SESSION=" + session}, log);
+  ASSERT_GT(server, 0);
+  for (int i = 0; i < 100 && read_file(log).find("message server ") == std::string::npos; ++i) ::usleep(100000);
+  ASSERT_NE(std::string::npos, read_file(log).find("message server ready")) << read_file(log);
+  mpsHandle* probe = mpsImport("qvdMsgServer", "BB", "v1.0", session.c_str(), nullptr);
+  ASSERT_NE(nullptr, probe);
+
+  EXPECT_EQ(nullptr, mpsGet(mpsBuildList("%S %d", "a", 1)));
+  mpsPut(mpsBuildList("%S %d", "a", 1));
+  mpsPut(mpsBuildList("%S %d", "b", 2));
+  mpsValue read = mpsRead(mpsBuildList("%S %d", "b", 2));
+  EXPECT_EQ(" ( b 2 )", mpsc_printed(read));
+  mpsValue got = mpsGet(mpsBuildList("%S %d", "a", 1));
+  EXPECT_EQ(" ( a 1 )", mpsc_printed(got));
+  EXPECT_EQ(nullptr, mpsGet(mpsBuildList("%S %d", "a", 1)));
+  mpsValue blocked = mpsBGet(mpsBuildList("%S %d", "b", 2));
+  EXPECT_EQ(" ( b 2 )", mpsc_printed(blocked));
+  for (mpsValue v : {read, got, blocked}) mpsFreeDeep(v);
+  mpsValue tally = mpsCall_S(probe, "tally", nullptr, 20);
+  EXPECT_EQ(" ( 0 0 )", mpsc_printed(tally));
+  mpsFreeDeep(tally);
+
+  EXPECT_FALSE(mpsSetBBExitTimeout(30));
+  EXPECT_TRUE(mpsSetBBExitTimeout(10));
+  int seconds = -1;
+  EXPECT_TRUE(mpsGetBBExitTimeout(&seconds));
+  EXPECT_EQ(10, seconds);
+
+  mpsBBExit();
+  mpsPut(mpsBuildList("%S %d", "c", 3));
+  mpsValue again = mpsGet(mpsBuildList("%S %d", "c", 3));
+  EXPECT_EQ(" ( c 3 )", mpsc_printed(again));
+  mpsFreeDeep(again);
+  tally = mpsCall_S(probe, "tally", nullptr, 20);
+  EXPECT_EQ(" ( 0 1 )", mpsc_printed(tally));
+  mpsFreeDeep(tally);
+  EXPECT_TRUE(mpsConnectBB(nullptr, nullptr));
+  EXPECT_FALSE(mpsFlushMsgs());
+  EXPECT_TRUE(mpsClose(probe));
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+}
+
+// Interests of the build without the interpreter: two requests for one
+// service are told once each when it is exported, with its names.
+std::vector<std::string> client_notices;
+void client_notice(const char* tool, const char* service, const char* version, const char* session,
+                   const char* host) {
+  client_notices.push_back(std::string(tool) + " " + service + " " + version + " " + session + " " + host);
+}
+
+TEST_F(messaging_peers, interests_of_the_build_without_the_interpreter_are_told_once) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  EXPECT_FALSE(mpsNotifyOnExport("N", "noticed", "1.0", nullptr, "kv_mps_test", nullptr));
+  ASSERT_TRUE(mpsNotifyOnExport("N", "noticed", "1.0", client_notice, "kv_mps_test", nullptr));
+  ASSERT_TRUE(mpsNotifyOnExport("N", "noticed", "1.0", client_notice, "kv_mps_test", nullptr));
+  mpsDefineProcedure("noticedAdd", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "noticedAdd");
+  mpsHandle* e = mpsExport("N", "noticed", "1.0", functions, "kv_mps_test", nullptr);
+  mpsFreeDeep(functions);
+  ASSERT_NE(nullptr, e);
+  for (int i = 0; i < 30 && client_notices.size() < 2; ++i) emProcessEvents(1);
+  emProcessEvents(1);
+  const std::string expected = std::string("N noticed 1.0 kv_mps_test ") + mpsDefaultSessionHost();
+  EXPECT_EQ((std::vector<std::string>{expected, expected}), client_notices);
+  smanUnexportPort(nullptr, e->service->port);
 }
 
 TEST_F(messaging_peers, the_service_of_the_build_without_the_interpreter_answers_the_same) {
