@@ -5,6 +5,9 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/properties.h"
+#include "database/routing/wire_grid.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/rotate.h"
 #include "database/term.h"
 #include "geometry/path_outlines.h"
@@ -298,6 +301,77 @@ int32_t PinAssignment::cornerDistance(int side, int layer) const {
   return offset + layer_route(layer).min_width / 2;
 }
 
+pin_layer_rule pin_opt_layer_rule(int layer) {
+  pin_layer_rule out;
+  if (layer < 1 || layer > design_layer_count) return out;
+  const layer_typ* l = layer_record(layer);
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  const layer_route_fields& route = layer_route(layer);
+  const int32_t w = std::max(route.min_width, 0);
+  // A cell the rules leave without a value keeps nothing apart.
+  auto cell = [&](int a, int b) { return r ? std::max(r->clearance[a][b], 0) : 0; };
+  out.path_to_via = scaled(w + cell(RULE_WIRE, RULE_VIA));
+  out.via_to_via = scaled(w + cell(RULE_VIA, RULE_VIA));
+  int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+  const int32_t grid = std::max(gx, gy);
+  out.wire_grid_pitch = scaled(grid > 0 ? grid : std::max(route.pitch, 0));
+  return out;
+}
+
+int32_t max_via_extent(bool across, int layer) {
+  // Asked once per side and layer of a run (the pitch cache holds the
+  // answer), so the design's vias as they stand now are walked each time.
+  int32_t best = 0;
+  for (const padstack_typ* p = first_padstack(); p; p = p->next) {
+    if (!p->usable_as_via || layer < p->zlo || layer > p->zhi) continue;
+    int32_t b = 0;
+    for (const shape_typ* s = p->shapes; s; s = s->next)
+      if (s->zlo == layer && s->zhi == layer)
+        b = std::max(b, across ? s->xhi - s->xlo : s->yhi - s->ylo);
+    if (b > 0 && (best < 1 || best > b)) best = b;
+  }
+  return best;
+}
+
+int32_t PinAssignment::pinPitch(int side, int layer, bool cornerMode, bool snap, bool centre) {
+  if (side < 0 || side > 4 || layer < 1 || layer > design_layer_count) return 0;
+  const int32_t w = layer_route(layer).min_width;
+  for (auto& row : pitch_cache)
+    if (row.size() < static_cast<size_t>(design_layer_count) + 1) row.resize(static_cast<size_t>(design_layer_count) + 1, 0);
+  int32_t d = pitch_cache[side][layer];
+  int32_t base = 0;
+  if (cornerMode) base = cornerDistance(side, layer);
+  else if (centre) base = pin_spacing[side], d += w;
+  else base = pin_spacing[side] - w;
+  if (cornerMode && min_pin_grid == 3 && base >= 0) return base;
+  if (d < 1) {
+    const pin_layer_rule rule = pin_opt_layer_rule(layer);
+    const bool across = side <= 2;
+    if (min_pin_grid == 0) {
+      const int32_t v = max_via_extent(across, layer);
+      d = rule.path_to_via + (std::max(v, w) - w) / 2;
+    } else if (min_pin_grid == 2) {
+      const int32_t v = max_via_extent(across, layer);
+      d = rule.via_to_via + std::max(v, w) - w;
+    } else {
+      d = rule.wire_grid_pitch;
+    }
+    static constexpr int kOpposite[kSideCount] = {0, 2, 1, 4, 3};
+    pitch_cache[side][layer] = d;
+    pitch_cache[kOpposite[side]][layer] = d;
+  }
+  int32_t r = std::max(d, base);
+  if (cornerMode || !snap || !snap_on_grid) return r;
+  int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+  const int32_t g = side == 3 || side == 4 ? gy : gx;
+  if (g <= 0) return r;
+  const int32_t e = centre ? r : w + r;
+  if (e % g != 0) r += g - e % g;
+  return r;
+}
+
 void PinAssignment::orient(double angle, int mirror) {
   legal_edges = orient_side_mask(legal_edges, angle, mirror, false);
   orient_layer_rows(layers, angle, mirror, false);
@@ -361,6 +435,8 @@ std::vector<std::pair<int32_t, int32_t>> placed_outline(const place_typ* c) {
 }  // namespace
 
 int PinAssignment::buildSidesFromOutline(const PinAssignment& design) {
+  // The layer rules may have changed since the last run.
+  for (auto& row : pitch_cache) row.clear();
   for (int s = 1; s < kSideCount; ++s) side_records[s].emplace();
   const auto* c = static_cast<const place_typ*>(owner);
   const auto corners = c ? placed_outline(c) : decltype(placed_outline(c)){};

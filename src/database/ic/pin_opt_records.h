@@ -147,6 +147,9 @@ struct PinAssignment {
   // The component's outline by side (1..4), made by the set-up.
   std::array<std::optional<SideRange>, kSideCount> side_records;
   std::vector<PinOrderGroup> pin_order;
+  // What the layer rules give each side and layer as the pins' pitch,
+  // made on the first ask of a run (0: not made yet).
+  std::array<std::vector<int32_t>, kSideCount> pitch_cache;
   // A working copy of the image's options that a pin optimisation run gave
   // the component (a define of the component's own makes it the user's).
   bool copied_from_image = false;
@@ -173,6 +176,11 @@ struct PinAssignment {
   const box_typ* nearestEdge(int side, const box_typ& box) const;
   // How far a pin on the layer keeps from the corners of the side.
   int32_t cornerDistance(int side, int layer) const;
+  // The least distance between neighbouring pins on the side and layer:
+  // from a corner (cornerMode), centre to centre, or edge to edge; with
+  // snap and snap_on_grid the edge-to-edge and centre distances grow onto
+  // the layer's wire grid.  0 for a side or layer out of range.
+  int32_t pinPitch(int side, int layer, bool cornerMode, bool snap, bool centre);
   // Carries the legal edges, layers, pin spacing, side records and pin
   // order onto a component turned by angle degrees and mirrored.
   void orient(double angle, int mirror);
@@ -184,6 +192,21 @@ struct PinAssignment {
   // by the legal edges and a default constraint made when missing.
   int checkEdges();
 };
+
+// What a routing layer's rule (its own, else the design's) gives the pin
+// pitch, each scaled by the router's clearance scale: the centre distances
+// of a minimum-width path to a via and of two such vias, counting the via
+// as wide as the path, and the layer's wire grid pitch (its routing pitch
+// without a grid).
+struct pin_layer_rule {
+  int32_t path_to_via = 0;
+  int32_t via_to_via = 0;
+  int32_t wire_grid_pitch = 0;
+};
+pin_layer_rule pin_opt_layer_rule(int layer);
+// The smallest positive pad extent on exactly the layer (across: in x,
+// else in y) among the design's vias whose span holds the layer; 0 without.
+int32_t max_via_extent(bool across, int layer);
 
 // The default constraint of an assignment: its pin count and thickness,
 // fitted to it, and shared by the pins that have none of their own.

@@ -11,6 +11,9 @@
 #include "database/library.h"
 #include "geometry/shape.h"
 #include "database/rotate.h"
+#include "database/routing/wire_grid.h"
+#include "database/rule_record.h"
+#include "support/design_builder.h"
 
 namespace {
 
@@ -395,6 +398,92 @@ TEST(PinAssignments, AnOutlineWithoutFourSidesFailsAndCornerSpacingMustLeaveRoom
   tight.corner_spacing = {-1, 99, 99, 80, 79};  // 2 x 80 is the right side's length
   ASSERT_EQ(tight.buildSidesFromOutline(design), 0);
   EXPECT_EQ(tight.checkEdges(), 1);
+}
+
+
+// A two-layer design whose layer 1 has its own rule: minimum width 4,
+// wire-to-via clearance 6 and via-to-via clearance 9, and a via whose pad
+// is 14 wide and 8 tall on layer 1.
+struct pitch_fixture {
+  design_builder b{2};
+  rule_typ rule;
+  pitch_fixture() {
+    layer_route(1).min_width = 4;
+    rule.clearance[RULE_WIRE][RULE_VIA] = rule.clearance[RULE_VIA][RULE_WIRE] = 6;
+    rule.clearance[RULE_VIA][RULE_VIA] = 9;
+    layer_record(1)->layer_rule = &rule;
+    padstack_typ* via = b.padstack("via12", 4, {{1, 1}, {2, 2}});
+    via->usable_as_via = true;
+    via->zlo = 1, via->zhi = 2;
+    for (shape_typ* s = via->shapes; s; s = s->next)
+      if (s->zlo == 1) s->xlo = -7, s->xhi = 7;
+  }
+  ~pitch_fixture() {
+    layer_record(1)->layer_rule = nullptr;
+    reset_grids();
+  }
+};
+
+TEST(PinPitch, TheLayerRuleGivesThePitchOnceForBothOppositeSides) {
+  pitch_fixture f;
+  EXPECT_EQ(max_via_extent(true, 1), 14);
+  EXPECT_EQ(max_via_extent(false, 1), 8);
+  EXPECT_EQ(max_via_extent(true, 3), 0);  // no such layer in any via
+
+  struct row {
+    int min_pin_grid;
+    int side;
+    int32_t corner;  // the pitch from a corner: the rule's, over the corner spacing 0
+    int32_t centre;  // the same side, centre to centre, once the cache holds it
+  };
+  const row rows[] = {
+      // path to via: 4 + 6, and half of what the via is wider than the path
+      {0, 1, 10 + 5, 15 + 4},
+      {0, 3, 10 + 2, 12 + 4},  // along the side the via is 8 tall
+      // via to via: 4 + 9, and all that the via is wider
+      {2, 2, 13 + 10, 23 + 4},
+      {1, 4, 0, 4},  // no wire grid and no routing pitch on the layer
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "grid " << r.min_pin_grid << " side " << r.side);
+    PinAssignment a("blk", nullptr);
+    a.min_pin_grid = r.min_pin_grid;
+    a.corner_spacing = {0, 0, 0, 0, 0};
+    EXPECT_EQ(a.pinPitch(r.side, 1, true, false, false), r.corner);
+    const int opposite = r.side == 1 ? 2 : r.side == 2 ? 1 : r.side == 3 ? 4 : 3;
+    EXPECT_EQ(a.pitch_cache[opposite][1], r.corner);
+    EXPECT_EQ(a.pinPitch(opposite, 1, false, false, true), r.centre);
+  }
+  PinAssignment a("blk", nullptr);
+  EXPECT_EQ(a.pinPitch(5, 1, true, false, false), 0);
+  EXPECT_EQ(a.pinPitch(1, 3, true, false, false), 0);
+  // A centre query on an empty cache counts the path's width as the pitch
+  // and stores nothing.
+  EXPECT_EQ(a.pinPitch(1, 1, false, false, true), 4);
+  EXPECT_EQ(a.pitch_cache[1][1], 0);
+}
+
+TEST(PinPitch, ZeroCornerAndTheWireGrid) {
+  pitch_fixture f;
+  PinAssignment corner("blk", nullptr);
+  corner.min_pin_grid = 3;
+  corner.corner_spacing = {0, 0, 0, 0, 0};
+  EXPECT_EQ(corner.pinPitch(1, 1, true, false, false), 0);  // whatever the rules
+
+  // A grid of 10 in x: an edge-to-edge pitch of 23 for a width of 4 grows
+  // to 26 (4 + 26 = 30); centre to centre, 23 grows to 30.
+  ASSERT_EQ(set_layer_wire_grid(10, 1, grid_axis::kX, 0), 0);
+  PinAssignment a("blk", nullptr);
+  a.min_pin_grid = 1;
+  a.pin_spacing = {0, 27, 27, 27, 27};
+  EXPECT_EQ(a.pinPitch(1, 1, false, true, false), 26);
+  a.pin_spacing = {0, 23, 23, 23, 23};
+  EXPECT_EQ(a.pinPitch(1, 1, false, true, true), 30);
+  EXPECT_EQ(a.pinPitch(1, 1, false, false, true), 23);  // not snapped
+  a.snap_on_grid = false;
+  EXPECT_EQ(a.pinPitch(1, 1, false, true, true), 23);
+  a.snap_on_grid = true;
+  EXPECT_EQ(a.pinPitch(3, 1, false, true, true), 23);  // no grid in y
 }
 
 }  // namespace
