@@ -316,6 +316,10 @@ pin_layer_rule pin_opt_layer_rule(int layer) {
   get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
   const int32_t grid = std::max(gx, gy);
   out.wire_grid_pitch = scaled(grid > 0 ? grid : std::max(route.pitch, 0));
+  // Unset pin cells fall back to the wire clearance of the layer.
+  const int32_t wire = cell(RULE_WIRE, RULE_WIRE);
+  out.default_clearance = scaled(r && r->clearance[RULE_PIN][RULE_PIN] >= 0 ? cell(RULE_PIN, RULE_PIN) : wire);
+  out.pin_offset = scaled(r && r->clearance[RULE_PIN][RULE_WIRE] >= 0 ? cell(RULE_PIN, RULE_WIRE) : wire);
   return out;
 }
 
@@ -370,6 +374,88 @@ int32_t PinAssignment::pinPitch(int side, int layer, bool cornerMode, bool snap,
   const int32_t e = centre ? r : w + r;
   if (e % g != 0) r += g - e % g;
   return r;
+}
+
+int32_t PinAssignment::acrossOffset(int layer, int side, int32_t t) const {
+  const int32_t b = pin_on_boundary ? t : pin_opt_layer_rule(layer).pin_offset;
+  if (side == 2 || side == 4) return -(b / 2);
+  return t + b / 2;
+}
+
+int32_t snap_inward_to_grid(int32_t value, int side, int32_t step, int32_t offset) {
+  if (step <= 0) return value;
+  auto floor_div = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  if (side == 1 || side == 3) {
+    const int64_t v = static_cast<int64_t>(value) - 1 - offset;
+    return static_cast<int32_t>(offset + floor_div(v, step) * step);
+  }
+  const int64_t v = static_cast<int64_t>(value) + 1 - offset;
+  return static_cast<int32_t>(offset - floor_div(-v, step) * step);
+}
+
+int find_coarser_adjacent_grid(int layer, int side, int32_t step, int32_t* grid, int32_t* offset) {
+  const bool across_y = side == 1 || side == 2;
+  // Tracks along a top or bottom side run horizontally.
+  const uint8_t wanted = across_y ? LAYER_HORIZONTAL : LAYER_VERTICAL;
+  auto fits = [&](int n) {
+    const layer_typ* l = layer_record(n);
+    if (!l || !l->signal_or_visible || !layer_route(n).routing || l->direction != wanted) return false;
+    int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+    get_layer_wire_grid(n, &gx, &gy, &ox, &oy);
+    const int32_t g = across_y ? gy : gx, o = across_y ? oy : ox;
+    if (g > step || (g == step && g > 0 && o != 0)) {
+      *grid = g, *offset = o;
+      return true;
+    }
+    return false;
+  };
+  for (int n = layer + 1; n <= design_layer_count; ++n)
+    if (fits(n)) return n;
+  for (int n = layer - 1; n >= 1; --n)
+    if (fits(n)) return n;
+  return 0;
+}
+
+int32_t PinAssignment::edgePosition(const box_typ& edge, int layer, int side, int32_t o, int32_t t,
+                                    const PinOptPin* pin, bool wrongWayGrid) const {
+  if (!valid_side(side) || side == 0) return 0;
+  const bool across_y = side == 1 || side == 2;
+  const bool inward_down = side == 1 || side == 3;
+  int32_t v = across_y ? edge.ylo : edge.xlo;
+  if (edge_offset[side] >= 0) {
+    v += inward_down ? -edge_offset[side] : edge_offset[side];
+    if (!snap_on_grid) return v;
+  }
+  const PinConstraint* c = pin ? pin->constraint : nullptr;
+  bool inside = c && c->inside_block;
+  if (pin_on_boundary && !inside) return v;
+  if (inside && c->side_ranges[side]) {
+    const auto& cost = c->side_ranges[side]->cost;
+    if (cost && cost->base > 0) {
+      v += inward_down ? -cost->base : cost->base;
+    } else {
+      inside = false;
+      if (!pin_on_boundary) v += t / 2 - o;
+    }
+  } else if (!pin_on_boundary) {
+    if (!snap_on_grid) {
+      v += t / 2 - o;
+    } else {
+      int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+      get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+      const int32_t e = across_y ? gy : gx;
+      int32_t g = 0, go = 0;
+      if (wrongWayGrid && layer_route(layer).pitch >= e && find_coarser_adjacent_grid(layer, side, e, &g, &go))
+        return snap_inward_to_grid(v, side, g, go);
+      if (e <= 0) v += t / 2 - o;
+      else v += inward_down ? -1 : 1;
+    }
+  }
+  if (snap_on_grid && !(pin_on_boundary && !inside)) {
+    const int mode = inward_down ? snap_mode::kDown : snap_mode::kUp;
+    v = across_y ? snap_y_to_wire_grid(v, layer, t, mode) : snap_x_to_wire_grid(v, layer, t, mode);
+  }
+  return v;
 }
 
 void PinAssignment::orient(double angle, int mirror) {

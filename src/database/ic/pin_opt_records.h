@@ -121,6 +121,8 @@ struct PinOrderGroup {
 // language gives them; the working tables of the assignment itself (pitch
 // cache, jumper use, side records, edge ranges, pin-order groups) come with
 // the assignment.
+struct PinOptPin;
+
 struct PinAssignment {
   const char* name = nullptr;  // not owned
   void* owner = nullptr;       // the image or component
@@ -181,6 +183,14 @@ struct PinAssignment {
   // snap and snap_on_grid the edge-to-edge and centre distances grow onto
   // the layer's wire grid.  0 for a side or layer out of range.
   int32_t pinPitch(int side, int layer, bool cornerMode, bool snap, bool centre);
+  // Where across the side a pin of thickness t sits from the boundary.
+  int32_t acrossOffset(int layer, int side, int32_t t) const;
+  // The coordinate across the side at which the pin goes on the outline
+  // edge (y for top and bottom, x for right and left), given its across
+  // offset o and thickness t; wrongWayGrid lets a pin take the coarser
+  // grid of a neighbouring layer that runs across it.
+  int32_t edgePosition(const box_typ& edge, int layer, int side, int32_t o, int32_t t, const PinOptPin* pin,
+                       bool wrongWayGrid) const;
   // Carries the legal edges, layers, pin spacing, side records and pin
   // order onto a component turned by angle degrees and mirrored.
   void orient(double angle, int mirror);
@@ -202,11 +212,22 @@ struct pin_layer_rule {
   int32_t path_to_via = 0;
   int32_t via_to_via = 0;
   int32_t wire_grid_pitch = 0;
+  // What a pin keeps from other pins, and from other objects.
+  int32_t default_clearance = 0;
+  int32_t pin_offset = 0;
 };
 pin_layer_rule pin_opt_layer_rule(int layer);
 // The smallest positive pad extent on exactly the layer (across: in x,
 // else in y) among the design's vias whose span holds the layer; 0 without.
 int32_t max_via_extent(bool across, int layer);
+
+// The value moved one unit inward (down for top and right, up for bottom
+// and left) and onto the grid offset + k * step.
+int32_t snap_inward_to_grid(int32_t value, int side, int32_t step, int32_t offset);
+// The nearest signal routing layer above the layer (else below) whose
+// tracks run along the side, with a grid across the side coarser than
+// step (or as coarse with an offset); 0 without.
+int find_coarser_adjacent_grid(int layer, int side, int32_t step, int32_t* grid, int32_t* offset);
 
 // The default constraint of an assignment: its pin count and thickness,
 // fitted to it, and shared by the pins that have none of their own.

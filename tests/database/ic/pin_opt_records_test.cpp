@@ -486,4 +486,70 @@ TEST(PinPitch, ZeroCornerAndTheWireGrid) {
   EXPECT_EQ(a.pinPitch(3, 1, false, true, true), 23);  // no grid in y
 }
 
+
+TEST(PinPitch, AcrossTheSideFromTheLayerRuleOrTheThickness) {
+  pitch_fixture f;
+  f.rule.clearance[RULE_PIN][RULE_WIRE] = 6;
+  EXPECT_EQ(pin_opt_layer_rule(1).pin_offset, 6);
+  EXPECT_EQ(pin_opt_layer_rule(1).default_clearance, 0);  // no pin or wire clearance given
+  PinAssignment a("blk", nullptr);
+  EXPECT_EQ(a.acrossOffset(1, 1, 10), 13);  // top and right: t + b/2
+  EXPECT_EQ(a.acrossOffset(1, 3, 10), 13);
+  EXPECT_EQ(a.acrossOffset(1, 2, 10), -3);  // bottom and left: -(b/2)
+  a.pin_on_boundary = true;
+  EXPECT_EQ(a.acrossOffset(1, 4, 10), -5);
+  EXPECT_EQ(a.acrossOffset(1, 1, 10), 15);
+
+  struct row {
+    int32_t value;
+    int side;
+    int32_t expected;
+  };
+  const row rows[] = {
+      {30, 1, 25},  // one unit in, then down onto 5 + 10k
+      {26, 1, 25},
+      {25, 3, 15},  // already on the grid still moves one step in
+      {25, 2, 35},
+      {-20, 4, -15},
+      {-15, 2, -5},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.value << " side " << r.side);
+    EXPECT_EQ(snap_inward_to_grid(r.value, r.side, 10, 5), r.expected);
+  }
+  EXPECT_EQ(snap_inward_to_grid(7, 1, 0, 5), 7);
+}
+
+TEST(PinPitch, EdgePositionsMoveInwardFromTheOutline) {
+  pitch_fixture f;
+  f.rule.clearance[RULE_PIN][RULE_WIRE] = 6;
+  const box_typ top(0, 100, 200, 100), left(0, 0, 0, 100);
+  PinAssignment a("blk", nullptr);
+  a.snap_on_grid = false;
+  // Without a grid the pin's centre line: t/2 - o from the edge.
+  EXPECT_EQ(a.edgePosition(top, 1, 1, a.acrossOffset(1, 1, 10), 10, nullptr, false), 100 + 5 - 13);
+  EXPECT_EQ(a.edgePosition(left, 1, 4, a.acrossOffset(1, 4, 10), 10, nullptr, false), 0 + 5 + 3);
+  a.edge_offset = {-1, 7, -1, -1, 4};
+  EXPECT_EQ(a.edgePosition(top, 1, 1, 0, 10, nullptr, false), 93);  // the offset alone
+  EXPECT_EQ(a.edgePosition(left, 1, 4, 0, 10, nullptr, false), 4);
+  a.edge_offset = {-1, -1, -1, -1, -1};
+  a.pin_on_boundary = true;
+  EXPECT_EQ(a.edgePosition(top, 1, 1, 15, 10, nullptr, false), 100);
+
+  // A pin inside the block goes in by its range's base cost.
+  PinConstraint inside;
+  inside.inside_block = true;
+  inside.shared = true;  // the pin below only points at it
+  inside.makeSideRange(1, nullptr).cost.emplace().base = 20;
+  PinOptPin pin("A", nullptr, &inside, false);
+  EXPECT_EQ(a.edgePosition(top, 1, 1, 15, 10, &pin, false), 80);
+
+  // On the grid a pin steps one unit in and then snaps inward.
+  PinAssignment g("blk", nullptr);
+  ASSERT_EQ(set_layer_wire_grid(10, 1, grid_axis::kBoth, 0), 0);
+  const int32_t on_top = g.edgePosition(top, 1, 1, g.acrossOffset(1, 1, 10), 10, nullptr, false);
+  EXPECT_LT(on_top, 100);
+  EXPECT_EQ(on_top, snap_y_to_wire_grid(99, 1, 10, snap_mode::kDown));
+}
+
 }  // namespace
