@@ -338,6 +338,40 @@ int32_t max_via_extent(bool across, int layer) {
   return best;
 }
 
+namespace {
+
+PinAssignment* jumper_block(const term_typ* t, int side, int layer) {
+  if (!term_is_external_jumper(t) || side < 1 || side > 4 || layer < 1 || layer > design_layer_count) return nullptr;
+  PinAssignment* block = component_pin_assignment(t->component());
+  if (block && block->jumper_use[side].size() < static_cast<size_t>(design_layer_count) + 1)
+    block->jumper_use[side].resize(static_cast<size_t>(design_layer_count) + 1, 0);
+  return block;
+}
+
+}  // namespace
+
+bool term_is_external_jumper(const term_typ* t) {
+  if (!t || !t->isPinOrSmd() || !t->component() || !component_pin_assignment(t->component())) return false;
+  const PinOptPin* record = term_pin_opt(t);
+  return record && record->constraint && record->constraint->pin_type == 4;
+}
+
+void jumper_use_add(const term_typ* t, int side, int layer, int32_t amount) {
+  if (PinAssignment* block = jumper_block(t, side, layer)) block->jumper_use[side][layer] += amount;
+}
+
+bool jumper_use_fits(const term_typ* t, int side, int layer, int32_t amount) {
+  PinAssignment* block = jumper_block(t, side, layer);
+  if (!block) return true;
+  if (block->jumper_capacity[side] == 0 && block->side_records[side])
+    for (const box_typ& e : block->side_records[side]->edges)
+      block->jumper_capacity[side] +=
+          std::max(e.xhi - e.xlo, e.yhi - e.ylo) - 2 * static_cast<int64_t>(block->cornerDistance(side, layer));
+  const auto& percent = block->feedthrough_percentage;
+  const int64_t share = static_cast<size_t>(layer) < percent.size() ? percent[layer] : 100;
+  return 100 * (static_cast<int64_t>(block->jumper_use[side][layer]) + amount) <= share * block->jumper_capacity[side];
+}
+
 int32_t PinAssignment::pinPitch(int side, int layer, bool cornerMode, bool snap, bool centre) {
   if (side < 0 || side > 4 || layer < 1 || layer > design_layer_count) return 0;
   const int32_t w = layer_route(layer).min_width;
@@ -521,8 +555,10 @@ std::vector<std::pair<int32_t, int32_t>> placed_outline(const place_typ* c) {
 }  // namespace
 
 int PinAssignment::buildSidesFromOutline(const PinAssignment& design) {
-  // The layer rules may have changed since the last run.
+  // The layer rules and the outline may have changed since the last run.
   for (auto& row : pitch_cache) row.clear();
+  for (auto& row : jumper_use) row.clear();
+  jumper_capacity = {};
   for (int s = 1; s < kSideCount; ++s) side_records[s].emplace();
   const auto* c = static_cast<const place_typ*>(owner);
   const auto corners = c ? placed_outline(c) : decltype(placed_outline(c)){};
@@ -700,6 +736,44 @@ bool PinOptPin::isOptimised(bool skip_supply) const {
 bool PinOptPin::isEvenBus() const {
   return constraint && constraint->pin_type == 2 && constraint->bus && (*constraint->bus)[0] > 0 &&
          (*constraint->bus)[0] % 2 == 0;
+}
+
+int32_t PinOptPin::busOffset(int32_t a, int32_t b, int32_t c, int side, bool checkBus) const {
+  if (constraint && constraint->bus && side >= 1 && side <= 4) c += 2 * (*constraint->bus)[side];
+  int32_t d = floor_half(static_cast<int64_t>(a) - c);
+  const bool odd_pitches = b != 0 && ((static_cast<int64_t>(a) - c) / b) % 2 != 0;
+  if (isEvenBus() || (checkBus && odd_pitches)) d -= b / 2;
+  if (b > 0) d = ((d % b) + b) % b;
+  return d + c / 2;
+}
+
+const SideRange* PinOptPin::sideWindow(int side, int32_t& low, int32_t& high, const PinOptSpot* spot) const {
+  if (!valid_side(side)) {
+    low = high = -1;
+    return nullptr;
+  }
+  const SideRange* range = constraint && constraint->side_ranges[side] ? &*constraint->side_ranges[side] : nullptr;
+  PinAssignment* block = terminal && terminal->component() ? component_pin_assignment(terminal->component()) : nullptr;
+  const int layer = spot ? spot->layer : 0;
+  auto inside_rule = [&] {
+    if (range && constraint->inside_block) range->fitCostWindow(low, high, constraint->pinWidth(side, layer));
+  };
+  if (spot && block) {
+    const int32_t corner = block->pinPitch(side, spot->layer, true, false, false);
+    if (const box_typ* edge = block->nearestEdge(side, spot->box)) {
+      low = (side <= 2 ? edge->xlo : edge->ylo) + corner;
+      high = (side <= 2 ? edge->xhi : edge->yhi) - corner;
+      inside_rule();
+      return range;
+    }
+  }
+  if (range) {
+    low = range->window_low, high = range->window_high;
+    inside_rule();
+  } else {
+    low = high = -1;
+  }
+  return range;
 }
 
 int PinOptPin::setUp(PinAssignment& block) {

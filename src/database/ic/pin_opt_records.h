@@ -152,6 +152,10 @@ struct PinAssignment {
   // What the layer rules give each side and layer as the pins' pitch,
   // made on the first ask of a run (0: not made yet).
   std::array<std::vector<int32_t>, kSideCount> pitch_cache;
+  // How much of each side and layer external jumpers use, and what a side
+  // holds (0: not measured yet).
+  std::array<std::vector<int32_t>, kSideCount> jumper_use;
+  std::array<int64_t, kSideCount> jumper_capacity = {};
   // A working copy of the image's options that a pin optimisation run gave
   // the component (a define of the component's own makes it the user's).
   bool copied_from_image = false;
@@ -229,6 +233,15 @@ int32_t snap_inward_to_grid(int32_t value, int side, int32_t step, int32_t offse
 // step (or as coarse with an offset); 0 without.
 int find_coarser_adjacent_grid(int layer, int side, int32_t step, int32_t* grid, int32_t* offset);
 
+// A pin or SMD terminal of a block with pin rules whose own record makes
+// it an external jumper.
+bool term_is_external_jumper(const term_typ* t);
+// External jumpers on a side and layer of their block: the use grows by
+// the amount; the amount fits while the use stays within the layer's
+// feedthrough percentage of the side (other terminals always fit).
+void jumper_use_add(const term_typ* t, int side, int layer, int32_t amount);
+bool jumper_use_fits(const term_typ* t, int side, int layer, int32_t amount);
+
 // The default constraint of an assignment: its pin count and thickness,
 // fitted to it, and shared by the pins that have none of their own.
 std::unique_ptr<PinConstraint> make_default_constraint(PinAssignment& assignment);
@@ -280,6 +293,15 @@ struct PinOptPin {
   int32_t clampToCost(int side, int32_t position) const;
   bool isOptimised(bool skip_supply) const;
   bool isEvenBus() const;
+  // Where on the bus pitch b a pin of length a (with base c) puts its
+  // first bit; checkBus: an odd count of pitches also centres on one.
+  int32_t busOffset(int32_t a, int32_t b, int32_t c, int side, bool checkBus) const;
+  // The interval [low, high] along the side where the pin may go: at the
+  // spot, the nearest outline edge within the block's corner distance;
+  // else the side range's window (-1, -1 without a range).  An inside
+  // block pin with a range takes the range's cost window.  The side's
+  // range, or none.
+  const SideRange* sideWindow(int side, int32_t& low, int32_t& high, const PinOptSpot* spot) const;
   // Made zeroed on first use; sides outside 0..4 give none.
   PinSideEdge* sideEdgeRecord(int side);
   // Carries the allowed and must sides, ranges and layers onto a component

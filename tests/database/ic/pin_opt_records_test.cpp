@@ -552,4 +552,78 @@ TEST(PinPitch, EdgePositionsMoveInwardFromTheOutline) {
   EXPECT_EQ(on_top, snap_y_to_wire_grid(99, 1, 10, snap_mode::kDown));
 }
 
+
+TEST(PinPitch, BusOffsetsAndSideWindows) {
+  PinConstraint plain;
+  plain.shared = true;
+  PinOptPin pin("A", nullptr, &plain, false);
+  EXPECT_EQ(pin.busOffset(100, 10, 4, 1, false), 8 + 2);  // (100 - 4) / 2 = 48 on a pitch of 10
+  EXPECT_EQ(pin.busOffset(100, 10, 4, 1, true), 3 + 2);   // 9 pitches: half a pitch back
+  EXPECT_EQ(pin.busOffset(10, 10, 40, 1, false), 5 + 20);  // -15 comes to 5 on the pitch
+
+  PinConstraint bus;
+  bus.shared = true;
+  bus.pin_type = 2;
+  bus.bus = side_values{2, 3, 0, 0, 0};  // two bits; 3 apart on top
+  PinOptPin even("B", nullptr, &bus, false);
+  EXPECT_EQ(even.busOffset(100, 10, 4, 1, false), 0 + 5);  // c = 10, (90 / 2 - 5) mod 10
+  EXPECT_EQ(even.busOffset(100, 10, 4, 2, false), 3 + 2);  // no spacing on bottom: 48 - 5
+
+  int32_t low = 0, high = 0;
+  EXPECT_EQ(pin.sideWindow(1, low, high, nullptr), nullptr);
+  EXPECT_EQ(low, -1);
+  EXPECT_EQ(high, -1);
+  SideRange& range = plain.makeSideRange(1, nullptr);
+  range.window_low = 10, range.window_high = 50;
+  EXPECT_EQ(pin.sideWindow(1, low, high, nullptr), &range);
+  EXPECT_EQ(low, 10);
+  EXPECT_EQ(high, 50);
+  // A pin inside the block takes the cost window, centred when narrower.
+  plain.inside_block = true;
+  SideCost& cost = range.cost.emplace();
+  cost.start = 20, cost.end = 30;
+  plain.pin_widths = {0, 4, 0, 0, 0};
+  pin.sideWindow(1, low, high, nullptr);
+  EXPECT_EQ(low, 20);
+  EXPECT_EQ(high, 30);
+  plain.pin_widths = {0, 16, 0, 0, 0};
+  pin.sideWindow(1, low, high, nullptr);
+  EXPECT_EQ(low, 17);
+  EXPECT_EQ(high, 31);
+}
+
+
+TEST(PinPitch, ExternalJumpersShareTheirSideByTheFeedthroughPercentage) {
+  pitch_fixture f;
+  image_typ* image = f.b.image("JBLK");
+  padstack_typ* pad = f.b.smd_pad("jpad", 2);
+  f.b.image_pin(image, "J", 0, 0, pad);
+  f.b.image_pin(image, "S", 10, 0, pad);
+  place_typ* c = f.b.component("U1", image, 0, 0);
+  term_typ* jumper = f.b.pin(c, "J");
+  term_typ* signal = f.b.pin(c, "S");
+  set_component_pin_assignment(c, std::make_unique<PinAssignment>(nullptr, nullptr));
+  PinAssignment& block = *component_pin_assignment(c);
+  block.corner_spacing = {-1, 10, -1, -1, -1};
+  // Two edges on top, 100 and 60 long: 80 + 40 left between the corners.
+  block.side_records[1].emplace().edges = {box_typ(0, 100, 100, 100), box_typ(100, 100, 160, 100)};
+  block.feedthrough_percentage = {100, 50, 0};
+  PinOptPin record("J", nullptr, nullptr, false);
+  record.constraint->pin_type = 4;
+  term_pin_opt_set(jumper, &record);
+
+  EXPECT_TRUE(term_is_external_jumper(jumper));
+  EXPECT_FALSE(term_is_external_jumper(signal));
+  EXPECT_TRUE(jumper_use_fits(signal, 1, 2, 1000));  // not a jumper: always fits
+  EXPECT_TRUE(jumper_use_fits(jumper, 1, 1, 60));    // half of 120
+  EXPECT_FALSE(jumper_use_fits(jumper, 1, 1, 61));
+  jumper_use_add(jumper, 1, 1, 50);
+  EXPECT_TRUE(jumper_use_fits(jumper, 1, 1, 10));
+  EXPECT_FALSE(jumper_use_fits(jumper, 1, 1, 11));
+  EXPECT_TRUE(jumper_use_fits(jumper, 1, 2, 0));
+  EXPECT_FALSE(jumper_use_fits(jumper, 1, 2, 1));  // a percentage of 0 takes nothing
+  term_pin_opt_free(jumper);
+  set_component_pin_assignment(c, nullptr);
+}
+
 }  // namespace
