@@ -5,6 +5,9 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/properties.h"
+#include "database/routing/wire_grid.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/rotate.h"
 #include "database/term.h"
 #include "geometry/path_outlines.h"
@@ -298,6 +301,197 @@ int32_t PinAssignment::cornerDistance(int side, int layer) const {
   return offset + layer_route(layer).min_width / 2;
 }
 
+pin_layer_rule pin_opt_layer_rule(int layer) {
+  pin_layer_rule out;
+  if (layer < 1 || layer > design_layer_count) return out;
+  const layer_typ* l = layer_record(layer);
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  const layer_route_fields& route = layer_route(layer);
+  const int32_t w = std::max(route.min_width, 0);
+  // A cell the rules leave without a value keeps nothing apart.
+  auto cell = [&](int a, int b) { return r ? std::max(r->clearance[a][b], 0) : 0; };
+  out.path_to_via = scaled(w + cell(RULE_WIRE, RULE_VIA));
+  out.via_to_via = scaled(w + cell(RULE_VIA, RULE_VIA));
+  int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+  const int32_t grid = std::max(gx, gy);
+  out.wire_grid_pitch = scaled(grid > 0 ? grid : std::max(route.pitch, 0));
+  // Unset pin cells fall back to the wire clearance of the layer.
+  const int32_t wire = cell(RULE_WIRE, RULE_WIRE);
+  out.default_clearance = scaled(r && r->clearance[RULE_PIN][RULE_PIN] >= 0 ? cell(RULE_PIN, RULE_PIN) : wire);
+  out.pin_offset = scaled(r && r->clearance[RULE_PIN][RULE_WIRE] >= 0 ? cell(RULE_PIN, RULE_WIRE) : wire);
+  return out;
+}
+
+int32_t max_via_extent(bool across, int layer) {
+  // Asked once per side and layer of a run (the pitch cache holds the
+  // answer), so the design's vias as they stand now are walked each time.
+  int32_t best = 0;
+  for (const padstack_typ* p = first_padstack(); p; p = p->next) {
+    if (!p->usable_as_via || layer < p->zlo || layer > p->zhi) continue;
+    int32_t b = 0;
+    for (const shape_typ* s = p->shapes; s; s = s->next)
+      if (s->zlo == layer && s->zhi == layer)
+        b = std::max(b, across ? s->xhi - s->xlo : s->yhi - s->ylo);
+    if (b > 0 && (best < 1 || best > b)) best = b;
+  }
+  return best;
+}
+
+namespace {
+
+PinAssignment* jumper_block(const term_typ* t, int side, int layer) {
+  if (!term_is_external_jumper(t) || side < 1 || side > 4 || layer < 1 || layer > design_layer_count) return nullptr;
+  PinAssignment* block = component_pin_assignment(t->component());
+  if (block && block->jumper_use[side].size() < static_cast<size_t>(design_layer_count) + 1)
+    block->jumper_use[side].resize(static_cast<size_t>(design_layer_count) + 1, 0);
+  return block;
+}
+
+}  // namespace
+
+bool term_is_external_jumper(const term_typ* t) {
+  if (!t || !t->isPinOrSmd() || !t->component() || !component_pin_assignment(t->component())) return false;
+  const PinOptPin* record = term_pin_opt(t);
+  return record && record->constraint && record->constraint->pin_type == 4;
+}
+
+void jumper_use_add(const term_typ* t, int side, int layer, int32_t amount) {
+  if (PinAssignment* block = jumper_block(t, side, layer)) block->jumper_use[side][layer] += amount;
+}
+
+bool jumper_use_fits(const term_typ* t, int side, int layer, int32_t amount) {
+  PinAssignment* block = jumper_block(t, side, layer);
+  if (!block) return true;
+  if (block->jumper_capacity[side] == 0 && block->side_records[side])
+    for (const box_typ& e : block->side_records[side]->edges)
+      block->jumper_capacity[side] +=
+          std::max(e.xhi - e.xlo, e.yhi - e.ylo) - 2 * static_cast<int64_t>(block->cornerDistance(side, layer));
+  const auto& percent = block->feedthrough_percentage;
+  const int64_t share = static_cast<size_t>(layer) < percent.size() ? percent[layer] : 100;
+  return 100 * (static_cast<int64_t>(block->jumper_use[side][layer]) + amount) <= share * block->jumper_capacity[side];
+}
+
+int32_t PinAssignment::pinPitch(int side, int layer, bool cornerMode, bool snap, bool centre) {
+  if (side < 0 || side > 4 || layer < 1 || layer > design_layer_count) return 0;
+  const int32_t w = layer_route(layer).min_width;
+  for (auto& row : pitch_cache)
+    if (row.size() < static_cast<size_t>(design_layer_count) + 1) row.resize(static_cast<size_t>(design_layer_count) + 1, 0);
+  int32_t d = pitch_cache[side][layer];
+  int32_t base = 0;
+  if (cornerMode) base = cornerDistance(side, layer);
+  else if (centre) base = pin_spacing[side], d += w;
+  else base = pin_spacing[side] - w;
+  if (cornerMode && min_pin_grid == 3 && base >= 0) return base;
+  if (d < 1) {
+    const pin_layer_rule rule = pin_opt_layer_rule(layer);
+    const bool across = side <= 2;
+    if (min_pin_grid == 0) {
+      const int32_t v = max_via_extent(across, layer);
+      d = rule.path_to_via + (std::max(v, w) - w) / 2;
+    } else if (min_pin_grid == 2) {
+      const int32_t v = max_via_extent(across, layer);
+      d = rule.via_to_via + std::max(v, w) - w;
+    } else {
+      d = rule.wire_grid_pitch;
+    }
+    static constexpr int kOpposite[kSideCount] = {0, 2, 1, 4, 3};
+    pitch_cache[side][layer] = d;
+    pitch_cache[kOpposite[side]][layer] = d;
+  }
+  int32_t r = std::max(d, base);
+  if (cornerMode || !snap || !snap_on_grid) return r;
+  int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+  const int32_t g = side == 3 || side == 4 ? gy : gx;
+  if (g <= 0) return r;
+  const int32_t e = centre ? r : w + r;
+  if (e % g != 0) r += g - e % g;
+  return r;
+}
+
+int32_t PinAssignment::acrossOffset(int layer, int side, int32_t t) const {
+  const int32_t b = pin_on_boundary ? t : pin_opt_layer_rule(layer).pin_offset;
+  if (side == 2 || side == 4) return -(b / 2);
+  return t + b / 2;
+}
+
+int32_t snap_inward_to_grid(int32_t value, int side, int32_t step, int32_t offset) {
+  if (step <= 0) return value;
+  auto floor_div = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  if (side == 1 || side == 3) {
+    const int64_t v = static_cast<int64_t>(value) - 1 - offset;
+    return static_cast<int32_t>(offset + floor_div(v, step) * step);
+  }
+  const int64_t v = static_cast<int64_t>(value) + 1 - offset;
+  return static_cast<int32_t>(offset - floor_div(-v, step) * step);
+}
+
+int find_coarser_adjacent_grid(int layer, int side, int32_t step, int32_t* grid, int32_t* offset) {
+  const bool across_y = side == 1 || side == 2;
+  // Tracks along a top or bottom side run horizontally.
+  const uint8_t wanted = across_y ? LAYER_HORIZONTAL : LAYER_VERTICAL;
+  auto fits = [&](int n) {
+    const layer_typ* l = layer_record(n);
+    if (!l || !l->signal_or_visible || !layer_route(n).routing || l->direction != wanted) return false;
+    int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+    get_layer_wire_grid(n, &gx, &gy, &ox, &oy);
+    const int32_t g = across_y ? gy : gx, o = across_y ? oy : ox;
+    if (g > step || (g == step && g > 0 && o != 0)) {
+      *grid = g, *offset = o;
+      return true;
+    }
+    return false;
+  };
+  for (int n = layer + 1; n <= design_layer_count; ++n)
+    if (fits(n)) return n;
+  for (int n = layer - 1; n >= 1; --n)
+    if (fits(n)) return n;
+  return 0;
+}
+
+int32_t PinAssignment::edgePosition(const box_typ& edge, int layer, int side, int32_t o, int32_t t,
+                                    const PinOptPin* pin, bool wrongWayGrid) const {
+  if (!valid_side(side) || side == 0) return 0;
+  const bool across_y = side == 1 || side == 2;
+  const bool inward_down = side == 1 || side == 3;
+  int32_t v = across_y ? edge.ylo : edge.xlo;
+  if (edge_offset[side] >= 0) {
+    v += inward_down ? -edge_offset[side] : edge_offset[side];
+    if (!snap_on_grid) return v;
+  }
+  const PinConstraint* c = pin ? pin->constraint : nullptr;
+  bool inside = c && c->inside_block;
+  if (pin_on_boundary && !inside) return v;
+  if (inside && c->side_ranges[side]) {
+    const auto& cost = c->side_ranges[side]->cost;
+    if (cost && cost->base > 0) {
+      v += inward_down ? -cost->base : cost->base;
+    } else {
+      inside = false;
+      if (!pin_on_boundary) v += t / 2 - o;
+    }
+  } else if (!pin_on_boundary) {
+    if (!snap_on_grid) {
+      v += t / 2 - o;
+    } else {
+      int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+      get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+      const int32_t e = across_y ? gy : gx;
+      int32_t g = 0, go = 0;
+      if (wrongWayGrid && layer_route(layer).pitch >= e && find_coarser_adjacent_grid(layer, side, e, &g, &go))
+        return snap_inward_to_grid(v, side, g, go);
+      if (e <= 0) v += t / 2 - o;
+      else v += inward_down ? -1 : 1;
+    }
+  }
+  if (snap_on_grid && !(pin_on_boundary && !inside)) {
+    const int mode = inward_down ? snap_mode::kDown : snap_mode::kUp;
+    v = across_y ? snap_y_to_wire_grid(v, layer, t, mode) : snap_x_to_wire_grid(v, layer, t, mode);
+  }
+  return v;
+}
+
 void PinAssignment::orient(double angle, int mirror) {
   legal_edges = orient_side_mask(legal_edges, angle, mirror, false);
   orient_layer_rows(layers, angle, mirror, false);
@@ -361,6 +555,10 @@ std::vector<std::pair<int32_t, int32_t>> placed_outline(const place_typ* c) {
 }  // namespace
 
 int PinAssignment::buildSidesFromOutline(const PinAssignment& design) {
+  // The layer rules and the outline may have changed since the last run.
+  for (auto& row : pitch_cache) row.clear();
+  for (auto& row : jumper_use) row.clear();
+  jumper_capacity = {};
   for (int s = 1; s < kSideCount; ++s) side_records[s].emplace();
   const auto* c = static_cast<const place_typ*>(owner);
   const auto corners = c ? placed_outline(c) : decltype(placed_outline(c)){};
@@ -538,6 +736,44 @@ bool PinOptPin::isOptimised(bool skip_supply) const {
 bool PinOptPin::isEvenBus() const {
   return constraint && constraint->pin_type == 2 && constraint->bus && (*constraint->bus)[0] > 0 &&
          (*constraint->bus)[0] % 2 == 0;
+}
+
+int32_t PinOptPin::busOffset(int32_t a, int32_t b, int32_t c, int side, bool checkBus) const {
+  if (constraint && constraint->bus && side >= 1 && side <= 4) c += 2 * (*constraint->bus)[side];
+  int32_t d = floor_half(static_cast<int64_t>(a) - c);
+  const bool odd_pitches = b != 0 && ((static_cast<int64_t>(a) - c) / b) % 2 != 0;
+  if (isEvenBus() || (checkBus && odd_pitches)) d -= b / 2;
+  if (b > 0) d = ((d % b) + b) % b;
+  return d + c / 2;
+}
+
+const SideRange* PinOptPin::sideWindow(int side, int32_t& low, int32_t& high, const PinOptSpot* spot) const {
+  if (!valid_side(side)) {
+    low = high = -1;
+    return nullptr;
+  }
+  const SideRange* range = constraint && constraint->side_ranges[side] ? &*constraint->side_ranges[side] : nullptr;
+  PinAssignment* block = terminal && terminal->component() ? component_pin_assignment(terminal->component()) : nullptr;
+  const int layer = spot ? spot->layer : 0;
+  auto inside_rule = [&] {
+    if (range && constraint->inside_block) range->fitCostWindow(low, high, constraint->pinWidth(side, layer));
+  };
+  if (spot && block) {
+    const int32_t corner = block->pinPitch(side, spot->layer, true, false, false);
+    if (const box_typ* edge = block->nearestEdge(side, spot->box)) {
+      low = (side <= 2 ? edge->xlo : edge->ylo) + corner;
+      high = (side <= 2 ? edge->xhi : edge->yhi) - corner;
+      inside_rule();
+      return range;
+    }
+  }
+  if (range) {
+    low = range->window_low, high = range->window_high;
+    inside_rule();
+  } else {
+    low = high = -1;
+  }
+  return range;
 }
 
 int PinOptPin::setUp(PinAssignment& block) {

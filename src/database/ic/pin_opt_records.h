@@ -121,6 +121,8 @@ struct PinOrderGroup {
 // language gives them; the working tables of the assignment itself (pitch
 // cache, jumper use, side records, edge ranges, pin-order groups) come with
 // the assignment.
+struct PinOptPin;
+
 struct PinAssignment {
   const char* name = nullptr;  // not owned
   void* owner = nullptr;       // the image or component
@@ -147,6 +149,13 @@ struct PinAssignment {
   // The component's outline by side (1..4), made by the set-up.
   std::array<std::optional<SideRange>, kSideCount> side_records;
   std::vector<PinOrderGroup> pin_order;
+  // What the layer rules give each side and layer as the pins' pitch,
+  // made on the first ask of a run (0: not made yet).
+  std::array<std::vector<int32_t>, kSideCount> pitch_cache;
+  // How much of each side and layer external jumpers use, and what a side
+  // holds (0: not measured yet).
+  std::array<std::vector<int32_t>, kSideCount> jumper_use;
+  std::array<int64_t, kSideCount> jumper_capacity = {};
   // A working copy of the image's options that a pin optimisation run gave
   // the component (a define of the component's own makes it the user's).
   bool copied_from_image = false;
@@ -173,6 +182,19 @@ struct PinAssignment {
   const box_typ* nearestEdge(int side, const box_typ& box) const;
   // How far a pin on the layer keeps from the corners of the side.
   int32_t cornerDistance(int side, int layer) const;
+  // The least distance between neighbouring pins on the side and layer:
+  // from a corner (cornerMode), centre to centre, or edge to edge; with
+  // snap and snap_on_grid the edge-to-edge and centre distances grow onto
+  // the layer's wire grid.  0 for a side or layer out of range.
+  int32_t pinPitch(int side, int layer, bool cornerMode, bool snap, bool centre);
+  // Where across the side a pin of thickness t sits from the boundary.
+  int32_t acrossOffset(int layer, int side, int32_t t) const;
+  // The coordinate across the side at which the pin goes on the outline
+  // edge (y for top and bottom, x for right and left), given its across
+  // offset o and thickness t; wrongWayGrid lets a pin take the coarser
+  // grid of a neighbouring layer that runs across it.
+  int32_t edgePosition(const box_typ& edge, int layer, int side, int32_t o, int32_t t, const PinOptPin* pin,
+                       bool wrongWayGrid) const;
   // Carries the legal edges, layers, pin spacing, side records and pin
   // order onto a component turned by angle degrees and mirrored.
   void orient(double angle, int mirror);
@@ -184,6 +206,41 @@ struct PinAssignment {
   // by the legal edges and a default constraint made when missing.
   int checkEdges();
 };
+
+// What a routing layer's rule (its own, else the design's) gives the pin
+// pitch, each scaled by the router's clearance scale: the centre distances
+// of a minimum-width path to a via and of two such vias, counting the via
+// as wide as the path, and the layer's wire grid pitch (its routing pitch
+// without a grid).
+struct pin_layer_rule {
+  int32_t path_to_via = 0;
+  int32_t via_to_via = 0;
+  int32_t wire_grid_pitch = 0;
+  // What a pin keeps from other pins, and from other objects.
+  int32_t default_clearance = 0;
+  int32_t pin_offset = 0;
+};
+pin_layer_rule pin_opt_layer_rule(int layer);
+// The smallest positive pad extent on exactly the layer (across: in x,
+// else in y) among the design's vias whose span holds the layer; 0 without.
+int32_t max_via_extent(bool across, int layer);
+
+// The value moved one unit inward (down for top and right, up for bottom
+// and left) and onto the grid offset + k * step.
+int32_t snap_inward_to_grid(int32_t value, int side, int32_t step, int32_t offset);
+// The nearest signal routing layer above the layer (else below) whose
+// tracks run along the side, with a grid across the side coarser than
+// step (or as coarse with an offset); 0 without.
+int find_coarser_adjacent_grid(int layer, int side, int32_t step, int32_t* grid, int32_t* offset);
+
+// A pin or SMD terminal of a block with pin rules whose own record makes
+// it an external jumper.
+bool term_is_external_jumper(const term_typ* t);
+// External jumpers on a side and layer of their block: the use grows by
+// the amount; the amount fits while the use stays within the layer's
+// feedthrough percentage of the side (other terminals always fit).
+void jumper_use_add(const term_typ* t, int side, int layer, int32_t amount);
+bool jumper_use_fits(const term_typ* t, int side, int layer, int32_t amount);
 
 // The default constraint of an assignment: its pin count and thickness,
 // fitted to it, and shared by the pins that have none of their own.
@@ -236,6 +293,15 @@ struct PinOptPin {
   int32_t clampToCost(int side, int32_t position) const;
   bool isOptimised(bool skip_supply) const;
   bool isEvenBus() const;
+  // Where on the bus pitch b a pin of length a (with base c) puts its
+  // first bit; checkBus: an odd count of pitches also centres on one.
+  int32_t busOffset(int32_t a, int32_t b, int32_t c, int side, bool checkBus) const;
+  // The interval [low, high] along the side where the pin may go: at the
+  // spot, the nearest outline edge within the block's corner distance;
+  // else the side range's window (-1, -1 without a range).  An inside
+  // block pin with a range takes the range's cost window.  The side's
+  // range, or none.
+  const SideRange* sideWindow(int side, int32_t& low, int32_t& high, const PinOptSpot* spot) const;
   // Made zeroed on first use; sides outside 0..4 give none.
   PinSideEdge* sideEdgeRecord(int side);
   // Carries the allowed and must sides, ranges and layers onto a component

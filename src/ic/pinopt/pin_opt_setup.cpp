@@ -8,6 +8,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "ic/pinopt/pin_opt_options.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -99,7 +100,14 @@ int prepare_pin_opt_components(PinAssignment& design) {
     }
     block->inheritFrom(design);
     image_rule->inheritFrom(design);
-    if (block->buildSidesFromOutline(design) != 0 || block->checkEdges() != 0) return 1;
+    if (block->buildSidesFromOutline(design) != 0) {
+      // An outline that does not close round four sides leaves this block
+      // without sides to put pins on; the others can still be set up.
+      emit_message("compOutlineNoSides", c->pname ? c->pname : "");
+      for (int s = 1; s < kSideCount; ++s) block->side_records[s].reset();
+      continue;
+    }
+    if (block->checkEdges() != 0) return 1;
     // A new image record takes the block's default before the image pins
     // are pointed at it, so that none points at a default given up later.
     if (image_rule_new) image_rule->default_constraint = make_default_constraint(*block);

@@ -11,6 +11,9 @@
 #include "database/library.h"
 #include "geometry/shape.h"
 #include "database/rotate.h"
+#include "database/routing/wire_grid.h"
+#include "database/rule_record.h"
+#include "support/design_builder.h"
 
 namespace {
 
@@ -395,6 +398,232 @@ TEST(PinAssignments, AnOutlineWithoutFourSidesFailsAndCornerSpacingMustLeaveRoom
   tight.corner_spacing = {-1, 99, 99, 80, 79};  // 2 x 80 is the right side's length
   ASSERT_EQ(tight.buildSidesFromOutline(design), 0);
   EXPECT_EQ(tight.checkEdges(), 1);
+}
+
+
+// A two-layer design whose layer 1 has its own rule: minimum width 4,
+// wire-to-via clearance 6 and via-to-via clearance 9, and a via whose pad
+// is 14 wide and 8 tall on layer 1.
+struct pitch_fixture {
+  design_builder b{2};
+  rule_typ rule;
+  pitch_fixture() {
+    layer_route(1).min_width = 4;
+    rule.clearance[RULE_WIRE][RULE_VIA] = rule.clearance[RULE_VIA][RULE_WIRE] = 6;
+    rule.clearance[RULE_VIA][RULE_VIA] = 9;
+    layer_record(1)->layer_rule = &rule;
+    padstack_typ* via = b.padstack("via12", 4, {{1, 1}, {2, 2}});
+    via->usable_as_via = true;
+    via->zlo = 1, via->zhi = 2;
+    for (shape_typ* s = via->shapes; s; s = s->next)
+      if (s->zlo == 1) s->xlo = -7, s->xhi = 7;
+  }
+  ~pitch_fixture() {
+    layer_record(1)->layer_rule = nullptr;
+    reset_grids();
+  }
+};
+
+TEST(PinPitch, TheLayerRuleGivesThePitchOnceForBothOppositeSides) {
+  pitch_fixture f;
+  EXPECT_EQ(max_via_extent(true, 1), 14);
+  EXPECT_EQ(max_via_extent(false, 1), 8);
+  EXPECT_EQ(max_via_extent(true, 3), 0);  // no such layer in any via
+
+  struct row {
+    int min_pin_grid;
+    int side;
+    int32_t corner;  // the pitch from a corner: the rule's, over the corner spacing 0
+    int32_t centre;  // the same side, centre to centre, once the cache holds it
+  };
+  const row rows[] = {
+      // path to via: 4 + 6, and half of what the via is wider than the path
+      {0, 1, 10 + 5, 15 + 4},
+      {0, 3, 10 + 2, 12 + 4},  // along the side the via is 8 tall
+      // via to via: 4 + 9, and all that the via is wider
+      {2, 2, 13 + 10, 23 + 4},
+      {1, 4, 0, 4},  // no wire grid and no routing pitch on the layer
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "grid " << r.min_pin_grid << " side " << r.side);
+    PinAssignment a("blk", nullptr);
+    a.min_pin_grid = r.min_pin_grid;
+    a.corner_spacing = {0, 0, 0, 0, 0};
+    EXPECT_EQ(a.pinPitch(r.side, 1, true, false, false), r.corner);
+    const int opposite = r.side == 1 ? 2 : r.side == 2 ? 1 : r.side == 3 ? 4 : 3;
+    EXPECT_EQ(a.pitch_cache[opposite][1], r.corner);
+    EXPECT_EQ(a.pinPitch(opposite, 1, false, false, true), r.centre);
+  }
+  PinAssignment a("blk", nullptr);
+  EXPECT_EQ(a.pinPitch(5, 1, true, false, false), 0);
+  EXPECT_EQ(a.pinPitch(1, 3, true, false, false), 0);
+  // A centre query on an empty cache counts the path's width as the pitch
+  // and stores nothing.
+  EXPECT_EQ(a.pinPitch(1, 1, false, false, true), 4);
+  EXPECT_EQ(a.pitch_cache[1][1], 0);
+}
+
+TEST(PinPitch, ZeroCornerAndTheWireGrid) {
+  pitch_fixture f;
+  PinAssignment corner("blk", nullptr);
+  corner.min_pin_grid = 3;
+  corner.corner_spacing = {0, 0, 0, 0, 0};
+  EXPECT_EQ(corner.pinPitch(1, 1, true, false, false), 0);  // whatever the rules
+
+  // A grid of 10 in x: an edge-to-edge pitch of 23 for a width of 4 grows
+  // to 26 (4 + 26 = 30); centre to centre, 23 grows to 30.
+  ASSERT_EQ(set_layer_wire_grid(10, 1, grid_axis::kX, 0), 0);
+  PinAssignment a("blk", nullptr);
+  a.min_pin_grid = 1;
+  a.pin_spacing = {0, 27, 27, 27, 27};
+  EXPECT_EQ(a.pinPitch(1, 1, false, true, false), 26);
+  a.pin_spacing = {0, 23, 23, 23, 23};
+  EXPECT_EQ(a.pinPitch(1, 1, false, true, true), 30);
+  EXPECT_EQ(a.pinPitch(1, 1, false, false, true), 23);  // not snapped
+  a.snap_on_grid = false;
+  EXPECT_EQ(a.pinPitch(1, 1, false, true, true), 23);
+  a.snap_on_grid = true;
+  EXPECT_EQ(a.pinPitch(3, 1, false, true, true), 23);  // no grid in y
+}
+
+
+TEST(PinPitch, AcrossTheSideFromTheLayerRuleOrTheThickness) {
+  pitch_fixture f;
+  f.rule.clearance[RULE_PIN][RULE_WIRE] = 6;
+  EXPECT_EQ(pin_opt_layer_rule(1).pin_offset, 6);
+  EXPECT_EQ(pin_opt_layer_rule(1).default_clearance, 0);  // no pin or wire clearance given
+  PinAssignment a("blk", nullptr);
+  EXPECT_EQ(a.acrossOffset(1, 1, 10), 13);  // top and right: t + b/2
+  EXPECT_EQ(a.acrossOffset(1, 3, 10), 13);
+  EXPECT_EQ(a.acrossOffset(1, 2, 10), -3);  // bottom and left: -(b/2)
+  a.pin_on_boundary = true;
+  EXPECT_EQ(a.acrossOffset(1, 4, 10), -5);
+  EXPECT_EQ(a.acrossOffset(1, 1, 10), 15);
+
+  struct row {
+    int32_t value;
+    int side;
+    int32_t expected;
+  };
+  const row rows[] = {
+      {30, 1, 25},  // one unit in, then down onto 5 + 10k
+      {26, 1, 25},
+      {25, 3, 15},  // already on the grid still moves one step in
+      {25, 2, 35},
+      {-20, 4, -15},
+      {-15, 2, -5},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.value << " side " << r.side);
+    EXPECT_EQ(snap_inward_to_grid(r.value, r.side, 10, 5), r.expected);
+  }
+  EXPECT_EQ(snap_inward_to_grid(7, 1, 0, 5), 7);
+}
+
+TEST(PinPitch, EdgePositionsMoveInwardFromTheOutline) {
+  pitch_fixture f;
+  f.rule.clearance[RULE_PIN][RULE_WIRE] = 6;
+  const box_typ top(0, 100, 200, 100), left(0, 0, 0, 100);
+  PinAssignment a("blk", nullptr);
+  a.snap_on_grid = false;
+  // Without a grid the pin's centre line: t/2 - o from the edge.
+  EXPECT_EQ(a.edgePosition(top, 1, 1, a.acrossOffset(1, 1, 10), 10, nullptr, false), 100 + 5 - 13);
+  EXPECT_EQ(a.edgePosition(left, 1, 4, a.acrossOffset(1, 4, 10), 10, nullptr, false), 0 + 5 + 3);
+  a.edge_offset = {-1, 7, -1, -1, 4};
+  EXPECT_EQ(a.edgePosition(top, 1, 1, 0, 10, nullptr, false), 93);  // the offset alone
+  EXPECT_EQ(a.edgePosition(left, 1, 4, 0, 10, nullptr, false), 4);
+  a.edge_offset = {-1, -1, -1, -1, -1};
+  a.pin_on_boundary = true;
+  EXPECT_EQ(a.edgePosition(top, 1, 1, 15, 10, nullptr, false), 100);
+
+  // A pin inside the block goes in by its range's base cost.
+  PinConstraint inside;
+  inside.inside_block = true;
+  inside.shared = true;  // the pin below only points at it
+  inside.makeSideRange(1, nullptr).cost.emplace().base = 20;
+  PinOptPin pin("A", nullptr, &inside, false);
+  EXPECT_EQ(a.edgePosition(top, 1, 1, 15, 10, &pin, false), 80);
+
+  // On the grid a pin steps one unit in and then snaps inward.
+  PinAssignment g("blk", nullptr);
+  ASSERT_EQ(set_layer_wire_grid(10, 1, grid_axis::kBoth, 0), 0);
+  const int32_t on_top = g.edgePosition(top, 1, 1, g.acrossOffset(1, 1, 10), 10, nullptr, false);
+  EXPECT_LT(on_top, 100);
+  EXPECT_EQ(on_top, snap_y_to_wire_grid(99, 1, 10, snap_mode::kDown));
+}
+
+
+TEST(PinPitch, BusOffsetsAndSideWindows) {
+  PinConstraint plain;
+  plain.shared = true;
+  PinOptPin pin("A", nullptr, &plain, false);
+  EXPECT_EQ(pin.busOffset(100, 10, 4, 1, false), 8 + 2);  // (100 - 4) / 2 = 48 on a pitch of 10
+  EXPECT_EQ(pin.busOffset(100, 10, 4, 1, true), 3 + 2);   // 9 pitches: half a pitch back
+  EXPECT_EQ(pin.busOffset(10, 10, 40, 1, false), 5 + 20);  // -15 comes to 5 on the pitch
+
+  PinConstraint bus;
+  bus.shared = true;
+  bus.pin_type = 2;
+  bus.bus = side_values{2, 3, 0, 0, 0};  // two bits; 3 apart on top
+  PinOptPin even("B", nullptr, &bus, false);
+  EXPECT_EQ(even.busOffset(100, 10, 4, 1, false), 0 + 5);  // c = 10, (90 / 2 - 5) mod 10
+  EXPECT_EQ(even.busOffset(100, 10, 4, 2, false), 3 + 2);  // no spacing on bottom: 48 - 5
+
+  int32_t low = 0, high = 0;
+  EXPECT_EQ(pin.sideWindow(1, low, high, nullptr), nullptr);
+  EXPECT_EQ(low, -1);
+  EXPECT_EQ(high, -1);
+  SideRange& range = plain.makeSideRange(1, nullptr);
+  range.window_low = 10, range.window_high = 50;
+  EXPECT_EQ(pin.sideWindow(1, low, high, nullptr), &range);
+  EXPECT_EQ(low, 10);
+  EXPECT_EQ(high, 50);
+  // A pin inside the block takes the cost window, centred when narrower.
+  plain.inside_block = true;
+  SideCost& cost = range.cost.emplace();
+  cost.start = 20, cost.end = 30;
+  plain.pin_widths = {0, 4, 0, 0, 0};
+  pin.sideWindow(1, low, high, nullptr);
+  EXPECT_EQ(low, 20);
+  EXPECT_EQ(high, 30);
+  plain.pin_widths = {0, 16, 0, 0, 0};
+  pin.sideWindow(1, low, high, nullptr);
+  EXPECT_EQ(low, 17);
+  EXPECT_EQ(high, 31);
+}
+
+
+TEST(PinPitch, ExternalJumpersShareTheirSideByTheFeedthroughPercentage) {
+  pitch_fixture f;
+  image_typ* image = f.b.image("JBLK");
+  padstack_typ* pad = f.b.smd_pad("jpad", 2);
+  f.b.image_pin(image, "J", 0, 0, pad);
+  f.b.image_pin(image, "S", 10, 0, pad);
+  place_typ* c = f.b.component("U1", image, 0, 0);
+  term_typ* jumper = f.b.pin(c, "J");
+  term_typ* signal = f.b.pin(c, "S");
+  set_component_pin_assignment(c, std::make_unique<PinAssignment>(nullptr, nullptr));
+  PinAssignment& block = *component_pin_assignment(c);
+  block.corner_spacing = {-1, 10, -1, -1, -1};
+  // Two edges on top, 100 and 60 long: 80 + 40 left between the corners.
+  block.side_records[1].emplace().edges = {box_typ(0, 100, 100, 100), box_typ(100, 100, 160, 100)};
+  block.feedthrough_percentage = {100, 50, 0};
+  PinOptPin record("J", nullptr, nullptr, false);
+  record.constraint->pin_type = 4;
+  term_pin_opt_set(jumper, &record);
+
+  EXPECT_TRUE(term_is_external_jumper(jumper));
+  EXPECT_FALSE(term_is_external_jumper(signal));
+  EXPECT_TRUE(jumper_use_fits(signal, 1, 2, 1000));  // not a jumper: always fits
+  EXPECT_TRUE(jumper_use_fits(jumper, 1, 1, 60));    // half of 120
+  EXPECT_FALSE(jumper_use_fits(jumper, 1, 1, 61));
+  jumper_use_add(jumper, 1, 1, 50);
+  EXPECT_TRUE(jumper_use_fits(jumper, 1, 1, 10));
+  EXPECT_FALSE(jumper_use_fits(jumper, 1, 1, 11));
+  EXPECT_TRUE(jumper_use_fits(jumper, 1, 2, 0));
+  EXPECT_FALSE(jumper_use_fits(jumper, 1, 2, 1));  // a percentage of 0 takes nothing
+  term_pin_opt_free(jumper);
+  set_component_pin_assignment(c, nullptr);
 }
 
 }  // namespace
