@@ -596,9 +596,21 @@ int64_t push_side_reach(const std::vector<bend_point>& walk, int dir) {
 // The line bent round the box on the push side: the new line and the walk
 // along the box; false when the line does not cross the box as a wire can
 // go round it.
-bool bend_line(const std::vector<bend_point>& line, const bend_region& region, int dir,
+bool bend_line(const std::vector<bend_point>& line, const bend_region& region, int dir, int32_t width,
                std::vector<bend_point>* out, std::vector<bend_point>* walk, box_crossing* crossing) {
   if (!find_region_crossing(line, region, crossing)) return false;
+  // Round a box the walk follows the box's detour, open on the side the
+  // push comes from and split there so that a line meeting that side
+  // goes round from its nearer half.
+  if (!region_is_cut(region) && open_side_of_push(dir) != 0) {
+    const std::vector<bend_point> w = box_detour_walk(region.box, *crossing, dir, std::max<int32_t>(width, 1));
+    const std::vector<bend_point> corners(w.size() > 2 ? w.begin() + 1 : w.end(), w.size() > 2 ? w.end() - 1 : w.end());
+    std::vector<bend_point> bent = splice_walk(line, *crossing, corners);
+    if (!std::all_of(bent.begin(), bent.end(), inside_board)) return false;
+    *out = std::move(bent);
+    *walk = w;
+    return true;
+  }
   std::vector<bend_point> best, best_walk;
   int64_t best_reach = 0, best_length = 0;
   for (bend_way way : {bend_way::counter_clockwise, bend_way::clockwise}) {
@@ -767,7 +779,12 @@ int fit_round_fixed(push_node& n) {
     std::vector<bend_point> carried = n.path;
     bool front_carried = false, back_carried = false;
     if (!carry_pad_ends_out(n.wire, box, 0, n.layer, &carried, &front_carried, &back_carried)) break;
-    if (!bend_line(carried, region, n.dir, &line, &walk, &crossing)) break;
+    // The walk comes back to a carried end from the side it leaves the
+    // box to: the detour is open on the other side.
+    const int detour_dir = front_carried  ? away_from_centre(box, n.path.front())
+                           : back_carried ? away_from_centre(box, n.path.back())
+                                          : n.dir;
+    if (!bend_line(carried, region, detour_dir, n.first->diameter, &line, &walk, &crossing)) break;
     if (!(line.front() == carried.front()) || !(line.back() == carried.back())) break;
     if (front_carried) line.insert(line.begin(), n.path.front());
     if (back_carried) line.push_back(n.path.back());
@@ -853,7 +870,7 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   bool front_carried = false;
   if (!carry_pad_ends_out(w, box, child.dir, layer, &old_line, &front_carried)) return -1;
   box_crossing crossing;
-  if (!bend_line(old_line, region, child.dir, &line, &walk, &crossing)) return -1;
+  if (!bend_line(old_line, region, child.dir, shapes.front()->diameter, &line, &walk, &crossing)) return -1;
   // A carried-on end is no shape of the wire: the range ends at the shape
   // next to it.
   const size_t shift = front_carried ? 1 : 0;

@@ -799,6 +799,135 @@ TEST(push_services, short_segment_is_at_most_twice_its_width_long) {
   }
 }
 
+// The detour round the box 90..110 x 0..40 for each open side, with and
+// without the gap of 2 x 5 on the open side: the points of its chain.
+TEST(push_services, box_detour_runs_round_three_sides_and_splits_the_open_one) {
+  const box_typ box(90, 0, 110, 40);
+  using pts = std::vector<bend_point>;
+  struct row {
+    int open_side;
+    bool gap;
+    pts points;
+  };
+  const row rows[] = {
+      {1, false, {{90, 0}, {90, 40}, {110, 40}, {110, 0}}},
+      {2, false, {{110, 40}, {110, 0}, {90, 0}, {90, 40}}},
+      {3, false, {{90, 40}, {110, 40}, {110, 0}, {90, 0}}},
+      {4, false, {{110, 0}, {90, 0}, {90, 40}, {110, 40}}},
+      // The bottom is left free between x = 95 and x = 105.
+      {1, true, {{95, 0}, {90, 0}, {90, 40}, {110, 40}, {110, 0}, {105, 0}}},
+      {2, true, {{105, 40}, {110, 40}, {110, 0}, {90, 0}, {90, 40}, {95, 40}}},
+      {3, true, {{90, 25}, {90, 40}, {110, 40}, {110, 0}, {90, 0}, {90, 15}}},
+      {4, true, {{110, 15}, {110, 0}, {90, 0}, {90, 40}, {110, 40}, {110, 25}}},
+  };
+  shape_typ tmpl;
+  tmpl.setShapeKind(PATH);
+  tmpl.setLayer(2);
+  tmpl.setDiameter(7);
+  for (const row& r : rows) {
+    shape_typ *l = nullptr, *t = nullptr, *rt = nullptr, *b = nullptr;
+    box_sides(box.xlo, box.ylo, box.xhi, box.yhi, &tmpl, &tmpl, &l, &t, &rt, &b);
+    EXPECT_EQ(l->dir(), DIR_N);
+    EXPECT_EQ(t->dir(), DIR_E);
+    EXPECT_EQ(rt->dir(), DIR_S);
+    EXPECT_EQ(b->dir(), DIR_W);
+    EXPECT_LT(l->xlo, 90);  // widened by half the width
+    shape_typ* chain = box_detour(box, l, t, rt, b, 5, r.gap, r.open_side);
+    EXPECT_EQ(chain_points(chain), r.points) << "side " << r.open_side << " gap " << r.gap;
+    for (const shape_typ* s = chain; s; s = s->next) {
+      EXPECT_EQ(s->diameter, 7);
+      EXPECT_EQ(s->zlo, 2);
+      EXPECT_FALSE(s->zoned());
+    }
+    for (shape_typ* s : {l, t, rt, b, chain}) delete_shape_chain(s, false);
+  }
+}
+
+// The walk round the box 0..100 x 0..50 pushed north: a line crossing it
+// from side to side goes over the top; one meeting the open bottom goes
+// round from the nearer half of it.
+TEST(push_services, detour_walk_goes_round_from_the_nearer_half_of_the_open_side) {
+  const box_typ box(0, 0, 100, 50);
+  using pts = std::vector<bend_point>;
+  struct row {
+    bend_point enter, leave;
+    int dir;
+    pts walk;
+  };
+  const row rows[] = {
+      {{0, 20}, {100, 20}, DIR_N, {{0, 20}, {0, 50}, {100, 50}, {100, 20}}},
+      {{0, 20}, {100, 20}, DIR_S, {{0, 20}, {0, 0}, {100, 0}, {100, 20}}},
+      {{100, 20}, {0, 20}, DIR_N, {{100, 20}, {100, 50}, {0, 50}, {0, 20}}},
+      // Left side to the left half of the bottom: the short way.
+      {{0, 20}, {30, 0}, DIR_N, {{0, 20}, {0, 0}, {30, 0}}},
+      // Left side to the right half: round the far side.
+      {{0, 20}, {70, 0}, DIR_N, {{0, 20}, {0, 50}, {100, 50}, {100, 0}, {70, 0}}},
+      // From the gap round the far side to the other half.
+      {{49, 0}, {80, 0}, DIR_N, {{49, 0}, {0, 0}, {0, 50}, {100, 50}, {100, 0}, {80, 0}}},
+      // Both on the top, pushed east: along the top, the chain's own way.
+      {{20, 50}, {80, 50}, DIR_E, {{20, 50}, {80, 50}}},
+  };
+  for (const row& r : rows) {
+    box_crossing c;
+    c.enter = r.enter;
+    c.leave = r.leave;
+    EXPECT_EQ(box_detour_walk(box, c, r.dir, 1), r.walk) << r.enter.x << "," << r.enter.y << " dir " << r.dir;
+  }
+}
+
+// The push wires box 0..100 x 0..100: a path across a diagonal gives the
+// Manhattan distance from the crossing to the corner in the direction.
+TEST(push_services, distance_to_push_box_corner_measures_along_the_diagonal) {
+  shape_typ a, b;
+  a.setShapeKind(RECTANGLE);
+  a.set(0, 0, 50, 50);
+  b.setShapeKind(RECTANGLE);
+  b.set(40, 40, 100, 100);
+  push_wires_bbox({&a, &b});
+  EXPECT_EQ(push_wires_box().xlo, 0);
+  EXPECT_EQ(push_wires_box().yhi, 100);
+  struct row {
+    int32_t x1, y1, x2, y2;
+    int dir;
+    bool crosses;
+    int64_t distance;
+  };
+  const row rows[] = {
+      {0, 60, 60, 60, DIR_NE, true, 80},   // meets (60, 60); (100, 100) lies 40 + 40 off
+      {0, 60, 60, 60, DIR_SW, true, 120},  // to (0, 0)
+      {0, 60, 60, 60, DIR_SE, true, 120},  // meets (40, 60) on the other diagonal; (100, 0)
+      {0, 60, 60, 60, DIR_NW, true, 80},   // to (0, 100)
+      {0, 60, 30, 60, DIR_NE, false, 0},   // ends short of the diagonal
+      {0, 60, 60, 60, DIR_N, false, 0},    // no diagonal direction
+  };
+  for (const row& r : rows) {
+    shape_typ p;
+    p.setShapeKind(PATH);
+    p.setPoints(r.x1, r.y1, r.x2, r.y2);
+    int64_t d = 0;
+    EXPECT_EQ(distance_to_push_box_corner(&p, &d, r.dir), r.crosses) << r.x2 << " dir " << r.dir;
+    if (r.crosses) EXPECT_EQ(d, r.distance) << r.x2 << " dir " << r.dir;
+  }
+  shape_typ rect;
+  rect.setShapeKind(RECTANGLE);
+  int64_t d = 0;
+  EXPECT_FALSE(distance_to_push_box_corner(&rect, &d, DIR_NE));
+  push_wires_bbox({});
+  EXPECT_FALSE(distance_to_push_box_corner(&a, &d, DIR_NE));
+}
+
+namespace {
+// A wire shape of width 10 from (x1, y1) to (x2, y2), owned by nothing.
+void wire_piece(shape_typ& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  s.setShapeKind(PATH);
+  s.setObjKind(OBJ_WIRE);
+  s.setPoints(x1, y1, x2, y2);
+  s.setDiameter(10);
+  s.setLayer(0);
+  s.updateBox();
+}
+}  // namespace
+
 // The behind tests against a pusher box 100..200 x 100..200 with no
 // terminal: a wire is behind when it lies wholly on the side the push
 // comes from (strictly), another shape when it only reaches that side.
