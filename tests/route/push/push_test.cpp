@@ -2,6 +2,7 @@
 // pushes that must fail, and the push pass over the design's conflicts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -927,6 +928,111 @@ void wire_piece(shape_typ& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   s.updateBox();
 }
 }  // namespace
+
+// How far N2's wire (100,110)..(200,110), box 95..205 x 105..115, would
+// have had to move to clear N1's diagonal (0,0)..(100,100), which it
+// comes too close to, with the 8 mil clearance: across the boxes for the
+// straight directions, in x + y or x - y from the pusher's end point
+// (100, 100) for the diagonal ones.
+TEST_F(push_test, needed_distance_in_each_direction) {
+  load("(net N1) (net N2)", wire_path("N1", "0 0 100 100") + wire_path("N2", "100 110 200 110"));
+  shape_typ* pusher = first_wire("N1")->shape;
+  shape_typ* obstacle = first_wire("N2")->shape;
+  ASSERT_EQ(obstacle->xlo, 95);
+  ASSERT_EQ(obstacle->ylo, 105);
+  const int layer = pusher->zlo;
+  ASSERT_EQ(objects_conflict(pusher, obstacle, layer), 8);
+  struct row {
+    int dir;
+    int32_t needed;
+  };
+  const row rows[] = {
+      {DIR_NE, 8},   // (100 + 100 + 16 - 95 - 105) / 2
+      {DIR_SW, 68},  // (205 + 115 + 16 - 200) / 2
+      {DIR_SE, 18},  // (0 + 115 - 95 + 16) / 2
+      {DIR_NW, 58},  // (0 + 205 - 105 + 16) / 2
+      {DIR_N, 8 + pusher->yhi - 105},
+      {DIR_W, 8 + 205 - pusher->xlo},
+      {0, INT32_MAX},
+  };
+  for (const row& r : rows) EXPECT_EQ(push_needed_distance(pusher, obstacle, r.dir, layer), r.needed) << r.dir;
+  // Never below nothing: N1 pushed south-west from N2's end (200, 110)
+  // would already be clear.
+  EXPECT_EQ(push_needed_distance(obstacle, pusher, DIR_SW, layer), 0);
+}
+
+// Which of two wire shapes a push through the box 0..100 x 0..100 meets
+// first: a probe runs across the box in the direction (diagonally from
+// the corner the push comes from), and the shape it meets strictly first
+// lies before the other.  Diagonally the other must cover the first across
+// the push.
+TEST(push_services, probe_finds_the_shape_a_push_meets_first) {
+  const box_typ box(0, 0, 100, 100);
+  struct row {
+    const char* what;
+    int32_t a[4], b[4];
+    int dir;
+    bool before;
+  };
+  const row rows[] = {
+      {"north, lower first", {0, 30, 100, 30}, {0, 60, 100, 60}, DIR_N, true},
+      {"north, upper second", {0, 60, 100, 60}, {0, 30, 100, 30}, DIR_N, false},
+      {"south, upper first", {0, 60, 100, 60}, {0, 30, 100, 30}, DIR_S, true},
+      {"north, a diagonal met at y 30", {20, 0, 80, 60}, {0, 60, 100, 60}, DIR_N, true},
+      {"north-east, nearer the low corner", {0, 60, 60, 0}, {40, 100, 100, 40}, DIR_NE, true},
+      {"north-east, farther", {40, 100, 100, 40}, {0, 60, 60, 0}, DIR_NE, false},
+      {"north-east, the other too short across", {0, 60, 60, 0}, {60, 90, 90, 60}, DIR_NE, false},
+      {"south-west, nearer the high corner", {40, 100, 100, 40}, {0, 60, 60, 0}, DIR_SW, true},
+      {"south-east, nearer the top left", {0, 40, 60, 100}, {40, 0, 100, 60}, DIR_SE, true},
+      {"north-west, nearer the bottom right", {40, 0, 100, 60}, {0, 40, 60, 100}, DIR_NW, true},
+  };
+  for (const row& r : rows) {
+    shape_typ a, b;
+    wire_piece(a, r.a[0], r.a[1], r.a[2], r.a[3]);
+    wire_piece(b, r.b[0], r.b[1], r.b[2], r.b[3]);
+    EXPECT_EQ(push_probe_before(&a, &b, r.dir, box), r.before) << r.what;
+    EXPECT_EQ(push_shape_before(&a, &b, r.dir, box), r.before) << r.what;
+  }
+  // A shape running along the push is before nothing.
+  shape_typ along, across;
+  wire_piece(along, 0, 0, 50, 50);
+  wire_piece(across, 40, 100, 100, 40);
+  EXPECT_FALSE(push_shape_before(&along, &across, DIR_NE, box));
+}
+
+// A wire shape R (40,100)..(100,40) behind a range pushed north-east
+// through the box 0..100 x 0..100 is shadowed when the range's pieces that
+// meet the box's diagonal before R together cover it across the push.
+TEST(push_services, diagonal_shadow_needs_the_range_to_cover_the_obstacle) {
+  const box_typ box(0, 0, 100, 100);
+  struct row {
+    const char* what;
+    std::vector<std::array<int32_t, 4>> range;
+    bool shadowed;
+  };
+  const row rows[] = {
+      {"one piece covering it", {{0, 60, 60, 0}}, true},
+      {"two pieces covering it together", {{0, 60, 30, 30}, {30, 30, 60, 0}}, true},
+      {"a short piece", {{0, 20, 20, 0}}, false},
+      {"a piece beyond it", {{60, 100, 100, 60}}, false},
+      {"a piece along the push", {{0, 0, 30, 30}}, false},
+  };
+  shape_typ r;
+  wire_piece(r, 40, 100, 100, 40);
+  for (const row& c : rows) {
+    std::vector<shape_typ> pieces(c.range.size());
+    std::vector<const shape_typ*> range;
+    for (size_t i = 0; i < c.range.size(); ++i) {
+      wire_piece(pieces[i], c.range[i][0], c.range[i][1], c.range[i][2], c.range[i][3]);
+      range.push_back(&pieces[i]);
+    }
+    EXPECT_EQ(push_diagonal_shadowed(range, &r, DIR_NE, box), c.shadowed) << c.what;
+  }
+  // Only diagonal pushes of wire shapes.
+  shape_typ q;
+  wire_piece(q, 0, 60, 60, 0);
+  EXPECT_FALSE(push_diagonal_shadowed({&q}, &r, DIR_N, box));
+}
 
 // The behind tests against a pusher box 100..200 x 100..200 with no
 // terminal: a wire is behind when it lies wholly on the side the push
