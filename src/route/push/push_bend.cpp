@@ -106,8 +106,8 @@ void append_point(std::vector<bend_point>* line, const bend_point& p) {
   if (line->empty() || !(line->back() == p)) line->push_back(p);
 }
 
-// The line with its stretch from the entry to the exit replaced by the
-// walk through the corners passed (repeated points dropped).
+}  // namespace
+
 std::vector<bend_point> splice_walk(const std::vector<bend_point>& line, const box_crossing& crossing,
                                     const std::vector<bend_point>& corners) {
   std::vector<bend_point> out;
@@ -118,8 +118,6 @@ std::vector<bend_point> splice_walk(const std::vector<bend_point>& line, const b
   for (size_t i = crossing.last + 1; i < line.size(); ++i) append_point(&out, line[i]);
   return out;
 }
-
-}  // namespace
 
 box_typ clearance_box(shape_typ* obstacle, shape_typ* wire_shape, int layer) {
   const int32_t width = wire_shape->diameter;
@@ -211,13 +209,12 @@ int64_t region_outline_length(const std::vector<bend_point>& v) {
   return length;
 }
 
-// A cut is kept only where it leaves every side of the box some length.
+}  // namespace
+
 bool region_is_cut(const bend_region& r) {
   return r.cut > 0 && 2 * static_cast<int64_t>(r.cut) < static_cast<int64_t>(r.box.xhi) - r.box.xlo &&
          2 * static_cast<int64_t>(r.cut) < static_cast<int64_t>(r.box.yhi) - r.box.ylo;
 }
-
-}  // namespace
 
 bool find_region_crossing(const std::vector<bend_point>& line, const bend_region& region, box_crossing* out) {
   if (!region_is_cut(region)) return find_box_crossing(line, region.box, out);

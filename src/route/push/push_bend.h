@@ -76,6 +76,13 @@ struct bend_region {
   box_typ box;
   int32_t cut = 0;
 };
+// Whether the region's corners are cut: a cut is kept only where it
+// leaves every side of the box some length.
+bool region_is_cut(const bend_region& region);
+// The line with its stretch from the entry to the exit replaced by the
+// walk through the corners passed (repeated points dropped).
+std::vector<bend_point> splice_walk(const std::vector<bend_point>& line, const box_crossing& crossing,
+                                    const std::vector<bend_point>& corners);
 bool find_region_crossing(const std::vector<bend_point>& line, const bend_region& region, box_crossing* out);
 std::vector<bend_point> detour_round_region(const std::vector<bend_point>& line, const bend_region& region,
                                             const box_crossing& crossing, bend_way way);

@@ -265,13 +265,22 @@ bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& 
   copy.next = nullptr;
   copy.setZoned(false);
   const int saved = get_push_direction();
+  // A push applied and then rolled back frees the shapes it deleted and
+  // makes them again as new ones: the two shapes are looked at again only
+  // while they were not deleted.
+  const bool was_recording = push_deletion_recording;
+  ptrset& destroyed = push_deletion_set();
+  if (!was_recording) destroyed.clear();
+  push_deletion_recording = true;
   bool ok = false;
   for (int dir : dirs) {
     set_push_direction(dir);
     ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; });
-    // A rolled-back push makes the shapes it had deleted again as new ones.
-    if (ok || !pusher->zoned() || !pushed->zoned()) break;
+    if (ok || destroyed.contains(pusher) || destroyed.contains(pushed) || !pusher->zoned() || !pushed->zoned())
+      break;
   }
+  push_deletion_recording = was_recording;
+  if (!was_recording) destroyed.clear();
   set_push_direction(saved);
   return ok;
 }

@@ -2,6 +2,7 @@
 #include "route/push/push_services.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -659,4 +660,180 @@ int32_t push_obstacle_clearance(shape_typ* parent_path, shape_typ* range_first, 
     if (r == range_last) break;
   }
   return required_separation(extreme, other);
+}
+
+// -- the detour round a box ---------------------------------------------------------------
+
+void box_sides(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, const shape_typ* tmpl,
+               const shape_typ* width_source, shape_typ** left, shape_typ** top, shape_typ** right,
+               shape_typ** bottom) {
+  const shape_typ* owner = width_source ? width_source : tmpl;
+  void* object = owner ? owner->p_object : nullptr;
+  const int kind = owner ? owner->objKind() : OBJ_WIRE;
+  const int32_t width = width_source ? width_source->diameter : 1;
+  const int layer = tmpl ? tmpl->zlo : 0;
+  *left = create_path_shape(object, kind, xlo, ylo, xlo, yhi, width, DIR_N, layer);
+  *top = create_path_shape(object, kind, xlo, yhi, xhi, yhi, width, DIR_E, layer);
+  *right = create_path_shape(object, kind, xhi, yhi, xhi, ylo, width, DIR_S, layer);
+  *bottom = create_path_shape(object, kind, xhi, ylo, xlo, ylo, width, DIR_W, layer);
+  for (shape_typ* s : {*left, *top, *right, *bottom}) s->next = nullptr;
+}
+
+int open_side_of_push(int direction) {
+  switch (direction) {
+    case DIR_N: return 1;
+    case DIR_S: return 2;
+    case DIR_E: return 3;
+    case DIR_W: return 4;
+    default: return 0;
+  }
+}
+
+shape_typ* box_detour(const box_typ& box, const shape_typ* left, const shape_typ* top, const shape_typ* right,
+                      const shape_typ* bottom, int32_t half_gap, bool gap, int open_side) {
+  const shape_typ* order[4][4] = {
+      {bottom, left, top, right}, {top, right, bottom, left}, {left, top, right, bottom}, {right, bottom, left, top}};
+  if (open_side < 1 || open_side > 4) return nullptr;
+  const shape_typ* const* sides = order[open_side - 1];
+  const shape_typ* open = sides[0];
+  shape_typ *head = nullptr, *tail = nullptr;
+  auto add = [&](const shape_typ* like, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (x1 == x2 && y1 == y2) return;
+    shape_typ* s = create_path_shape(like->p_object, like->objKind(), x1, y1, x2, y2, like->diameter, like->dir(),
+                                     like->zlo);
+    s->next = nullptr;
+    if (tail) tail->next = s;
+    else head = s;
+    tail = s;
+  };
+  // The open side runs from (x1, y1) to (x2, y2); its second half (from the
+  // gap to its end) begins the chain, its first half ends it.
+  const int32_t x1 = open->xpt, y1 = open->ypt, x2 = open->xsize, y2 = open->ysize;
+  const int64_t cx = (static_cast<int64_t>(box.xlo) + box.xhi) / 2, cy = (static_cast<int64_t>(box.ylo) + box.yhi) / 2;
+  const int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+  // The gap's ends on the side, kept within it.
+  auto clamp_on = [](int64_t v, int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::min(a, b), std::max(a, b)));
+  };
+  const int32_t gx_before = sx ? clamp_on(cx - static_cast<int64_t>(sx) * half_gap, x1, x2) : x1;
+  const int32_t gy_before = sy ? clamp_on(cy - static_cast<int64_t>(sy) * half_gap, y1, y2) : y1;
+  const int32_t gx_after = sx ? clamp_on(cx + static_cast<int64_t>(sx) * half_gap, x1, x2) : x2;
+  const int32_t gy_after = sy ? clamp_on(cy + static_cast<int64_t>(sy) * half_gap, y1, y2) : y2;
+  if (gap) add(open, gx_after, gy_after, x2, y2);
+  for (int i = 1; i < 4; ++i) add(sides[i], sides[i]->xpt, sides[i]->ypt, sides[i]->xsize, sides[i]->ysize);
+  if (gap) add(open, x1, y1, gx_before, gy_before);
+  return head;
+}
+
+std::vector<bend_point> chain_points(const shape_typ* chain) {
+  std::vector<bend_point> out;
+  if (!chain) return out;
+  out.push_back({chain->xpt, chain->ypt});
+  for (const shape_typ* s = chain; s; s = s->next) out.push_back({s->xsize, s->ysize});
+  return out;
+}
+
+namespace {
+box_typ push_box_state(INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX);
+}  // namespace
+
+const box_typ& push_wires_box() { return push_box_state; }
+
+void push_wires_bbox(const std::vector<const shape_typ*>& shapes) {
+  push_box_state.set(INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX);
+  for (const shape_typ* s : shapes) {
+    if (!s) continue;
+    push_box_state.set(std::min(push_box_state.xlo, s->xlo), std::min(push_box_state.ylo, s->ylo),
+                       std::max(push_box_state.xhi, s->xhi), std::max(push_box_state.yhi, s->yhi));
+  }
+}
+
+bool distance_to_push_box_corner(const shape_typ* path, int64_t* distance, int direction) {
+  if (!path || !path->isPath() || direction < DIR_NE || direction > DIR_NW) return false;
+  const box_typ& b = push_box_state;
+  if (b.xlo > b.xhi || b.ylo > b.yhi) return false;
+  const bool rising = direction == DIR_NE || direction == DIR_SW;
+  // The diagonal from a to c, the path from p to q.
+  const double ax = b.xlo, ay = rising ? b.ylo : b.yhi, cx = b.xhi, cy = rising ? b.yhi : b.ylo;
+  const double px = path->xpt, py = path->ypt, qx = path->xsize, qy = path->ysize;
+  const double rx = cx - ax, ry = cy - ay, sx = qx - px, sy = qy - py;
+  const double denom = rx * sy - ry * sx;
+  if (denom == 0) return false;
+  const double t = ((px - ax) * sy - (py - ay) * sx) / denom, u = ((px - ax) * ry - (py - ay) * rx) / denom;
+  if (t < 0 || t > 1 || u < 0 || u > 1) return false;
+  const double x = ax + t * rx, y = ay + t * ry;
+  const double kx = direction == DIR_NE || direction == DIR_SE ? b.xhi : b.xlo;
+  const double ky = direction == DIR_NE || direction == DIR_NW ? b.yhi : b.ylo;
+  *distance = std::llround(std::fabs(kx - x) + std::fabs(ky - y));
+  return true;
+}
+
+namespace {
+
+int64_t manhattan(const bend_point& a, const bend_point& b) {
+  return std::llabs(static_cast<int64_t>(a.x) - b.x) + std::llabs(static_cast<int64_t>(a.y) - b.y);
+}
+
+// The position of the point along the polyline (the length up to it);
+// a point on no piece takes the nearer end's, and *off is set.
+int64_t position_on(const std::vector<bend_point>& v, const std::vector<int64_t>& at, const bend_point& p,
+                    bool* off) {
+  *off = false;
+  for (size_t i = 0; i + 1 < v.size(); ++i) {
+    const bend_point& a = v[i];
+    const bend_point& b = v[i + 1];
+    const bool within = p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+                        p.y <= std::max(a.y, b.y);
+    const int64_t cross = (static_cast<int64_t>(b.x) - a.x) * (static_cast<int64_t>(p.y) - a.y) -
+                          (static_cast<int64_t>(b.y) - a.y) * (static_cast<int64_t>(p.x) - a.x);
+    if (within && cross == 0)
+      return at[i] + std::max(std::llabs(static_cast<int64_t>(p.x) - a.x), std::llabs(static_cast<int64_t>(p.y) - a.y));
+  }
+  *off = true;
+  return manhattan(p, v.front()) <= manhattan(p, v.back()) ? 0 : at.back();
+}
+
+}  // namespace
+
+std::vector<bend_point> walk_along_chain(const std::vector<bend_point>& v, const bend_point& a, const bend_point& b) {
+  std::vector<bend_point> out{a};
+  auto add = [&out](const bend_point& p) {
+    if (!(out.back() == p)) out.push_back(p);
+  };
+  if (v.empty()) {
+    add(b);
+    return out;
+  }
+  std::vector<int64_t> at{0};
+  for (size_t i = 0; i + 1 < v.size(); ++i)
+    at.push_back(at.back() + std::max(std::llabs(static_cast<int64_t>(v[i + 1].x) - v[i].x),
+                                      std::llabs(static_cast<int64_t>(v[i + 1].y) - v[i].y)));
+  bool a_off = false, b_off = false;
+  const int64_t from = position_on(v, at, a, &a_off), to = position_on(v, at, b, &b_off);
+  if (from != to) {
+    const bend_point& a_end = from == 0 ? v.front() : v.back();
+    const bend_point& b_end = to == 0 ? v.front() : v.back();
+    if (a_off) add(a_end);
+    if (from < to) {
+      for (size_t i = 0; i < v.size(); ++i)
+        if (at[i] > from && at[i] < to) add(v[i]);
+    } else {
+      for (size_t i = v.size(); i-- > 0;)
+        if (at[i] < from && at[i] > to) add(v[i]);
+    }
+    if (b_off) add(b_end);
+  }
+  add(b);
+  return out;
+}
+
+std::vector<bend_point> box_detour_walk(const box_typ& box, const box_crossing& crossing, int direction,
+                                        int32_t half_gap) {
+  shape_typ *l = nullptr, *t = nullptr, *r = nullptr, *b = nullptr;
+  box_sides(box.xlo, box.ylo, box.xhi, box.yhi, nullptr, nullptr, &l, &t, &r, &b);
+  shape_typ* chain = box_detour(box, l, t, r, b, half_gap, true, open_side_of_push(direction));
+  const std::vector<bend_point> points = chain_points(chain);
+  for (shape_typ* s : {l, t, r, b, chain})
+    if (s) delete_shape_chain(s, false);
+  return walk_along_chain(points, crossing.enter, crossing.leave);
 }

@@ -115,6 +115,54 @@ void free_push_shapes(shape_typ* chain);
 // only shape, 1 its first, 2 its last, 0 a middle one; 0 otherwise.
 int via_wire_end_kind(const shape_typ* wire_shape);
 
+// -- the detour round a box ---------------------------------------------------------------
+
+// The four sides of the box as new unzoned path shapes running clockwise
+// round it: the left side up, the top to the right, the right side down,
+// the bottom to the left.  Each has the width of the width source (1
+// without one), the owner of the width source (else of the template) and
+// the template's layer.
+void box_sides(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, const shape_typ* tmpl,
+               const shape_typ* width_source, shape_typ** left, shape_typ** top, shape_typ** right,
+               shape_typ** bottom);
+// Which side of a box a push in the direction (1-4) comes from: the side
+// its detour leaves open (1 bottom, 2 top, 3 left, 4 right).
+int open_side_of_push(int direction);
+// A new chain of unzoned wire shapes round the box over the three sides
+// other than the open one (1 bottom, 2 top, 3 left, 4 right), each with
+// the points, width, layer and direction of its side.  With the gap flag
+// the open side is split at its middle and its halves begin and end the
+// chain, leaving a gap of twice the half gap there, so that a wire that
+// meets the open side still meets the chain.  The side shapes are read,
+// not kept; the caller frees the chain.
+shape_typ* box_detour(const box_typ& box, const shape_typ* left, const shape_typ* top, const shape_typ* right,
+                      const shape_typ* bottom, int32_t half_gap, bool gap, int open_side);
+// The points of a chain: its first shape's start, then every shape's end.
+std::vector<bend_point> chain_points(const shape_typ* chain);
+
+// The walk along the polyline from a to b: a, the points passed, b.  A
+// point on no piece of it (in the gap of a detour) is reached from the
+// nearer end.
+std::vector<bend_point> walk_along_chain(const std::vector<bend_point>& points, const bend_point& a,
+                                         const bend_point& b);
+// The walk round the box from the entry to the exit on the push side (1-4):
+// along the box's detour open on the side the push comes from, split
+// there at its middle with the half gap.
+std::vector<bend_point> box_detour_walk(const box_typ& box, const box_crossing& crossing, int direction,
+                                        int32_t half_gap);
+
+// The push wires box: the box of what the current push moves, empty
+// (inverted) until set.
+const box_typ& push_wires_box();
+// The push wires box becomes the union of the boxes of the shapes.
+void push_wires_bbox(const std::vector<const shape_typ*>& shapes);
+// Whether the path crosses the push wires box's diagonal for the diagonal
+// direction (5-8: the one from the low corner to the high one for north-
+// east and south-west, the other for south-east and north-west), with the
+// Manhattan distance from the crossing to the box's corner in that
+// direction.  False for a shape that is no path, or no crossing.
+bool distance_to_push_box_corner(const shape_typ* path, int64_t* distance, int direction);
+
 // -- new paths from the pusher's path -------------------------------------------------------
 
 // The segment of the chain farthest in the direction (1-8) among those that

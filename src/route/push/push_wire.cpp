@@ -3,6 +3,7 @@
 #include "route/push/push_wire.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -300,33 +301,115 @@ bool stays_above(const push_node& n, const wire_typ* w) {
   return false;
 }
 
-// The distance the obstacle would have had to move in the direction to
-// clear the pusher.
-int32_t needed_distance(shape_typ* pusher, shape_typ* obstacle, int dir, int layer) {
-  const int32_t c = objects_conflict(pusher, obstacle, layer);
-  int32_t d = 0;
+}  // namespace
+
+int32_t push_needed_distance(shape_typ* pusher, shape_typ* obstacle, int dir, int layer) {
+  const int64_t c = objects_conflict(pusher, obstacle, layer);
+  // Diagonally the move is measured in x + y (or x - y) from the pusher's
+  // second end point: twice the clearance, halved with the rest.
+  const int64_t cc = 2 * c, px = pusher->xsize, py = pusher->ysize;
+  int64_t d = 0;
   switch (dir) {
     case DIR_N: d = c + pusher->yhi - obstacle->ylo; break;
     case DIR_S: d = c + obstacle->yhi - pusher->ylo; break;
     case DIR_E: d = c + pusher->xhi - obstacle->xlo; break;
     case DIR_W: d = c + obstacle->xhi - pusher->xlo; break;
+    case DIR_NE: d = (px + py + cc - obstacle->xlo - obstacle->ylo) >> 1; break;
+    case DIR_SW: d = (static_cast<int64_t>(obstacle->xhi) + obstacle->yhi + cc - px - py) >> 1; break;
+    case DIR_SE: d = (px - py + obstacle->yhi - obstacle->xlo + cc) >> 1; break;
+    case DIR_NW: d = (py - px + obstacle->xhi - obstacle->ylo + cc) >> 1; break;
     default: return INT32_MAX;
   }
-  return std::max(d, 0);
+  return static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
 }
+
+int push_line_class(const shape_typ* s) {
+  if (!s->isPath()) return 0;
+  const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
+  if (dx == 0 && dy == 0) return 0;
+  if (dx == 0) return 1;
+  if (dy == 0) return 2;
+  if (dx == dy) return 3;
+  if (dx == -dy) return 4;
+  return 0;
+}
+
+int push_direction_line_class(int dir) {
+  switch (dir) {
+    case DIR_N: case DIR_S: return 1;
+    case DIR_E: case DIR_W: return 2;
+    case DIR_NE: case DIR_SW: return 3;
+    case DIR_SE: case DIR_NW: return 4;
+    default: return 0;
+  }
+}
+
+namespace {
 
 // A shape running along the push axis is never before another one.
 bool along_push_axis(const shape_typ* s, int dir) {
-  if (!s->isPath()) return false;
-  const bool vertical = s->xpt == s->xsize, horizontal = s->ypt == s->ysize;
-  return (dir == DIR_N || dir == DIR_S) ? vertical && !horizontal : horizontal && !vertical;
+  const int cls = push_line_class(s);
+  return cls != 0 && cls == push_direction_line_class(dir);
 }
 
-// Whether A lies before B, so that pushing A pushes B: B covers A across
-// the push axis (both cut to the push box) and A comes first in the push
-// direction.  Shapes ending on the same edge decide nothing.
-bool shape_before(const shape_typ* a, const shape_typ* b, int dir, const box_typ& push_box) {
+int64_t manhattan_between(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+  return std::llabs(ax - bx) + std::llabs(ay - by);
+}
+
+// The corner of the push box the push in a diagonal direction comes from.
+void push_box_start_corner(const box_typ& b, int dir, int64_t* x, int64_t* y) {
+  *x = dir == DIR_NE || dir == DIR_SE ? b.xlo : b.xhi;
+  *y = dir == DIR_NE || dir == DIR_NW ? b.ylo : b.yhi;
+}
+
+// A probe path of the shape's width and layer from (x1, y1) to (x2, y2).
+void probe_path(shape_typ& p, const shape_typ* like, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  p.setShapeKind(PATH);
+  p.setObjKind(OBJ_WIRE);
+  p.setPoints(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2), static_cast<int32_t>(y2));
+  p.setDiameter(like->diameter);
+  p.setLayer(like->zlo);
+  p.updateBox();
+}
+
+}  // namespace
+
+bool push_probe_before(const shape_typ* a, const shape_typ* b, int dir, const box_typ& pb) {
+  if (a->objKind() != OBJ_WIRE || b->objKind() != OBJ_WIRE || !a->isPath() || !b->isPath()) return false;
+  const int64_t mx = (static_cast<int64_t>(pb.xlo) + pb.xhi) / 2, my = (static_cast<int64_t>(pb.ylo) + pb.yhi) / 2;
+  int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  switch (dir) {
+    case DIR_N: x1 = x2 = mx, y1 = pb.ylo, y2 = pb.yhi; break;
+    case DIR_S: x1 = x2 = mx, y1 = pb.yhi, y2 = pb.ylo; break;
+    case DIR_E: y1 = y2 = my, x1 = pb.xlo, x2 = pb.xhi; break;
+    case DIR_W: y1 = y2 = my, x1 = pb.xhi, x2 = pb.xlo; break;
+    case DIR_NE: case DIR_SW: case DIR_SE: case DIR_NW: {
+      // B must cover A across the push.
+      const bool covers =
+          dir == DIR_SE || dir == DIR_NW
+              ? static_cast<int64_t>(b->xhi) + b->yhi >= static_cast<int64_t>(a->xhi) + a->yhi &&
+                    static_cast<int64_t>(a->xlo) + a->ylo >= static_cast<int64_t>(b->xlo) + b->ylo
+              : static_cast<int64_t>(b->xhi) - b->ylo >= static_cast<int64_t>(a->xhi) - a->ylo &&
+                    static_cast<int64_t>(a->xlo) - a->yhi >= static_cast<int64_t>(b->xlo) - b->yhi;
+      if (!covers) return false;
+      push_box_start_corner(pb, dir, &x1, &y1);
+      x2 = x1 == pb.xlo ? pb.xhi : pb.xlo;
+      y2 = y1 == pb.ylo ? pb.yhi : pb.ylo;
+      break;
+    }
+    default: return false;
+  }
+  shape_typ probe;
+  probe_path(probe, a, x1, y1, x2, y2);
+  int32_t ax = 0, ay = 0, bx = 0, by = 0;
+  if (!shapes_connect(a, &probe, ax, ay) || !shapes_connect(b, &probe, bx, by)) return false;
+  return manhattan_between(ax, ay, x1, y1) < manhattan_between(bx, by, x1, y1);
+}
+
+bool push_shape_before(const shape_typ* a, const shape_typ* b, int dir, const box_typ& push_box) {
   if (along_push_axis(a, dir)) return false;
+  const int ca = push_line_class(a), cb = push_line_class(b);
+  if (ca == 3 || ca == 4 || cb == 3 || cb == 4 || dir >= DIR_NE) return push_probe_before(a, b, dir, push_box);
   if (dir == DIR_N || dir == DIR_S) {
     const int32_t alo = std::max(a->xlo, push_box.xlo), ahi = std::min(a->xhi, push_box.xhi);
     const int32_t blo = std::max(b->xlo, push_box.xlo), bhi = std::min(b->xhi, push_box.xhi);
@@ -340,6 +423,8 @@ bool shape_before(const shape_typ* a, const shape_typ* b, int dir, const box_typ
   if (dir == DIR_E) return b->xhi != a->xhi && a->xlo < b->xhi && a->xhi <= b->xlo;
   return b->xlo != a->xlo && b->xlo < a->xhi && b->xhi <= a->xlo;
 }
+
+namespace {
 
 bool push_pin_shape(const shape_typ* s) {
   return s->objKind() == OBJ_TERM && s->term() && s->term()->node() == PIN;
@@ -406,7 +491,7 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
   // pushes it, often: its sweep starts there), or a terminal behind them.
   if (rigid_link_node(n)) {
     if (r->objKind() == OBJ_WIRE &&
-        std::any_of(n.links.begin(), n.links.end(), [&](const shape_typ* l) { return shape_before(r, l, n.dir, n.push_box); }))
+        std::any_of(n.links.begin(), n.links.end(), [&](const shape_typ* l) { return push_shape_before(r, l, n.dir, n.push_box); }))
       return 0;
     if (r->objKind() == OBJ_WIRE &&
         std::all_of(n.link_ends.begin(), n.link_ends.end(), [&](const term_typ* e) { return wire_behind_link_end(r, e, n.dir); }))
@@ -449,7 +534,7 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
     if (t == n.via || r->p_object == n.pusher_owner || t->node() == METAL) return 0;
     if (n.existing && push_term_shape_behind(r, n.existing, n.dir)) return 0;
     if (t->isVia() || t->isPinOrSmd()) {
-      n.shortfall = std::max(n.shortfall, needed_distance(pusher, r, n.dir, layer));
+      n.shortfall = std::max(n.shortfall, push_needed_distance(pusher, r, n.dir, layer));
       return -1;
     }
   }
@@ -491,7 +576,7 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
     // conflict nor make it worse, and failing on it would keep the wires
     // it can push off in conflict too.
     if (n.level == 1 && (n.kind == 6 || n.kind == 9)) return 0;
-    n.shortfall = std::max(n.shortfall, needed_distance(pusher, r, n.dir, layer));
+    n.shortfall = std::max(n.shortfall, push_needed_distance(pusher, r, n.dir, layer));
     return -1;
   }
   if (r->objKind() != OBJ_WIRE) {
@@ -502,7 +587,7 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
   if ((n.kind == 1 || n.kind == 3 || n.kind == 7) && n.existing && push_wire_shape_behind(r, n.existing, n.dir))
     return 0;
   if ((!wire_movable(w) && movable_link_kind(n, r) == 0) || moved_above(n, w) || r->zlo != r->zhi) {
-    n.shortfall = std::max(n.shortfall, needed_distance(pusher, r, n.dir, layer));
+    n.shortfall = std::max(n.shortfall, push_needed_distance(pusher, r, n.dir, layer));
     return -1;
   }
   return 1;
@@ -548,10 +633,75 @@ void order_obstacles(push_node& n, const box_typ& push_box) {
   for (obstacle_record& a : n.obstacles) {
     for (obstacle_record& b : n.obstacles) {
       if (&a == &b || a.state < 0 || b.state < 0 || a.shape->p_object == b.shape->p_object) continue;
-      if (shape_before(a.shape, b.shape, n.dir, push_box)) b.state = -1;
+      if (push_shape_before(a.shape, b.shape, n.dir, push_box)) b.state = -1;
     }
   }
 }
+
+}  // namespace
+
+bool push_diagonal_shadowed(const std::vector<const shape_typ*>& range, const shape_typ* r, int dir,
+                            const box_typ& pb) {
+  if (dir < DIR_NE || dir > DIR_NW || r->objKind() != OBJ_WIRE) return false;
+  int64_t xlo = std::max(r->xlo, pb.xlo), ylo = std::max(r->ylo, pb.ylo);
+  int64_t xhi = std::min(r->xhi, pb.xhi), yhi = std::min(r->yhi, pb.yhi);
+  int64_t cx = 0, cy = 0;
+  push_box_start_corner(pb, dir, &cx, &cy);
+  const bool rising = dir == DIR_NE || dir == DIR_SW;
+  const int64_t px1 = pb.xlo, py1 = rising ? pb.ylo : pb.yhi, px2 = pb.xhi, py2 = rising ? pb.yhi : pb.ylo;
+  // Where the probe first meets the box on the way from the corner the
+  // push comes from: the nearer end of the probe's part inside the box.
+  auto box_crossing_distance = [&](int64_t* out) {
+    const double dx = static_cast<double>(px2 - px1), dy = static_cast<double>(py2 - py1);
+    double lo = 0, hi = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {static_cast<double>(px1 - xlo), static_cast<double>(xhi - px1),
+                         static_cast<double>(py1 - ylo), static_cast<double>(yhi - py1)};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return false;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0) lo = std::max(lo, t);
+      else hi = std::min(hi, t);
+    }
+    if (lo > hi) return false;
+    int64_t best = INT64_MAX;
+    for (double t : {lo, hi}) {
+      const int64_t x = std::llround(px1 + t * dx), y = std::llround(py1 + t * dy);
+      best = std::min(best, manhattan_between(x, y, cx, cy));
+    }
+    *out = best;
+    return true;
+  };
+  // R stays where it is along the push while its box is trimmed across
+  // it: where it meets the probe is taken once.
+  int64_t box_distance = 0;
+  if (!box_crossing_distance(&box_distance)) return false;
+  for (const shape_typ* q : range) {
+    if (along_push_axis(q, dir) || q->objKind() != OBJ_WIRE || !q->isPath()) continue;
+    shape_typ probe;
+    probe_path(probe, q, px1, py1, px2, py2);
+    int32_t qx = 0, qy = 0;
+    if (!shapes_connect(q, &probe, qx, qy)) continue;
+    if (box_distance < manhattan_between(qx, qy, cx, cy)) continue;
+    if (!rising) {
+      // Across a south-east or north-west push the measure is x + y.
+      if (xlo + ylo >= static_cast<int64_t>(q->xlo) + q->ylo) xlo = q->xhi, ylo = q->yhi;
+      if (static_cast<int64_t>(q->xhi) + q->yhi >= xhi + yhi) xhi = q->xlo, yhi = q->ylo;
+      if (xlo + ylo >= xhi + yhi) return true;
+    } else {
+      // Across a north-east or south-west push it is x - y.
+      if (xlo - yhi >= static_cast<int64_t>(q->xlo) - q->yhi) xlo = q->xhi, yhi = q->ylo;
+      if (static_cast<int64_t>(q->xhi) - q->ylo >= xhi - ylo) xhi = q->xlo, ylo = q->yhi;
+      if (xlo - yhi >= xhi - ylo) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
 
 // Whether the obstacle lies in the shadow of the child's range: every part
 // of it across the push (inside the push box) lies beyond some piece of the
@@ -562,6 +712,14 @@ void order_obstacles(push_node& n, const box_typ& push_box) {
 // cover it.  Pieces along the push axis cover nothing across it.
 bool push_obstacle_shadowed(const push_node& child, const shape_typ* r, int dir, const box_typ& push_box) {
   if (!child.first || child.first == child.last) return false;
+  if (dir >= DIR_NE && dir <= DIR_NW) {
+    std::vector<const shape_typ*> range;
+    for (const shape_typ* q = child.first; q; q = q->next) {
+      range.push_back(q);
+      if (q == child.last) break;
+    }
+    return push_diagonal_shadowed(range, r, dir, push_box);
+  }
   if (dir < DIR_N || dir > DIR_W) return false;
   box_typ b(std::max(r->xlo, push_box.xlo), std::max(r->ylo, push_box.ylo), std::min(r->xhi, push_box.xhi),
             std::min(r->yhi, push_box.yhi));
@@ -596,9 +754,21 @@ int64_t push_side_reach(const std::vector<bend_point>& walk, int dir) {
 // The line bent round the box on the push side: the new line and the walk
 // along the box; false when the line does not cross the box as a wire can
 // go round it.
-bool bend_line(const std::vector<bend_point>& line, const bend_region& region, int dir,
+bool bend_line(const std::vector<bend_point>& line, const bend_region& region, int dir, int32_t width,
                std::vector<bend_point>* out, std::vector<bend_point>* walk, box_crossing* crossing) {
   if (!find_region_crossing(line, region, crossing)) return false;
+  // Round a box the walk follows the box's detour, open on the side the
+  // push comes from and split there so that a line meeting that side
+  // goes round from its nearer half.
+  if (!region_is_cut(region) && open_side_of_push(dir) != 0) {
+    const std::vector<bend_point> w = box_detour_walk(region.box, *crossing, dir, std::max<int32_t>(width, 1));
+    const std::vector<bend_point> corners(w.size() > 2 ? w.begin() + 1 : w.end(), w.size() > 2 ? w.end() - 1 : w.end());
+    std::vector<bend_point> bent = splice_walk(line, *crossing, corners);
+    if (!std::all_of(bent.begin(), bent.end(), inside_board)) return false;
+    *out = std::move(bent);
+    *walk = w;
+    return true;
+  }
   std::vector<bend_point> best, best_walk;
   int64_t best_reach = 0, best_length = 0;
   for (bend_way way : {bend_way::counter_clockwise, bend_way::clockwise}) {
@@ -767,7 +937,12 @@ int fit_round_fixed(push_node& n) {
     std::vector<bend_point> carried = n.path;
     bool front_carried = false, back_carried = false;
     if (!carry_pad_ends_out(n.wire, box, 0, n.layer, &carried, &front_carried, &back_carried)) break;
-    if (!bend_line(carried, region, n.dir, &line, &walk, &crossing)) break;
+    // The walk comes back to a carried end from the side it leaves the
+    // box to: the detour is open on the other side.
+    const int detour_dir = front_carried  ? away_from_centre(box, n.path.front())
+                           : back_carried ? away_from_centre(box, n.path.back())
+                                          : n.dir;
+    if (!bend_line(carried, region, detour_dir, n.first->diameter, &line, &walk, &crossing)) break;
     if (!(line.front() == carried.front()) || !(line.back() == carried.back())) break;
     if (front_carried) line.insert(line.begin(), n.path.front());
     if (back_carried) line.push_back(n.path.back());
@@ -853,7 +1028,7 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   bool front_carried = false;
   if (!carry_pad_ends_out(w, box, child.dir, layer, &old_line, &front_carried)) return -1;
   box_crossing crossing;
-  if (!bend_line(old_line, region, child.dir, &line, &walk, &crossing)) return -1;
+  if (!bend_line(old_line, region, child.dir, shapes.front()->diameter, &line, &walk, &crossing)) return -1;
   // A carried-on end is no shape of the wire: the range ends at the shape
   // next to it.
   const size_t shift = front_carried ? 1 : 0;
@@ -1288,7 +1463,7 @@ int expand_node(push_node& n, push_run& run, bool* via_turn) {
   if (push_engine_state.via_push && !push_engine_state.test_only) {
     const obstacle_record* pick = nullptr;
     for (const obstacle_record& o : n.obstacles)
-      if (o.state >= 0 && o.link_turn && (!pick || shape_before(o.shape, pick->shape, n.dir, n.push_box))) pick = &o;
+      if (o.state >= 0 && o.link_turn && (!pick || push_shape_before(o.shape, pick->shape, n.dir, n.push_box))) pick = &o;
     if (!pick)
       for (const obstacle_record& o : n.obstacles)
         if (o.state >= 0 && o.shape->objKind() == OBJ_TERM &&

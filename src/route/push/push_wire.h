@@ -4,6 +4,10 @@
 // of its own, so callers wrap it in one and roll a failed push back.
 #pragma once
 
+#include "geometry/box.h"
+
+#include <vector>
+
 struct shape_typ;
 struct term_typ;
 
@@ -51,6 +55,30 @@ bool push_aborted();
 // there, and every wire at it starts from there.  A fixed point, or one
 // with fewer than three wires, stays as it is.
 void push_reform_tjunctions(term_typ* point);
+
+// The distance the obstacle would have had to move in the direction (1-8)
+// to clear the pusher: its clearance past the pusher's box across the
+// push, or diagonally in x + y (x - y) from the pusher's second end point;
+// never below 0, the largest for any other direction.
+int32_t push_needed_distance(shape_typ* pusher, shape_typ* obstacle, int dir, int layer);
+// The line class of a path (1 north-south, 2 east-west, 3 north-east to
+// south-west, 4 south-east to north-west; 0 for none) and of a direction.
+int push_line_class(const shape_typ* s);
+int push_direction_line_class(int dir);
+// Whether pushing the wire shape A pushes the wire shape B: a probe of A's
+// width runs through the push box in the direction (diagonally along the
+// box's diagonal from the corner the push comes from, and only where B
+// covers A across the push) and A meets it first, strictly.
+bool push_probe_before(const shape_typ* a, const shape_typ* b, int dir, const box_typ& push_box);
+// A lies before B: B covers A across the push and A comes first.  The
+// probe decides when either is diagonal or the direction is.
+bool push_shape_before(const shape_typ* a, const shape_typ* b, int dir, const box_typ& push_box);
+// Whether the wire shape R is left to the push of a range of several
+// shapes in a diagonal direction: R's box cut to the push box is trimmed
+// by every shape of the range that meets the box's diagonal no later than
+// R does, across the push, until nothing of it is left.
+bool push_diagonal_shadowed(const std::vector<const shape_typ*>& range, const shape_typ* r, int dir,
+                            const box_typ& push_box);
 
 // The behind tests of a push in direction d (1-8): whether the obstacle A
 // lies wholly on the side the pusher B pushes from, so that the push

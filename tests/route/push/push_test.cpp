@@ -2,6 +2,7 @@
 // pushes that must fail, and the push pass over the design's conflicts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -797,6 +798,240 @@ TEST(push_services, short_segment_is_at_most_twice_its_width_long) {
     s.setDiameter(r.width);
     EXPECT_EQ(short_segment(&s), r.is_short) << r.x2 << "," << r.y2 << " w" << r.width;
   }
+}
+
+// The detour round the box 90..110 x 0..40 for each open side, with and
+// without the gap of 2 x 5 on the open side: the points of its chain.
+TEST(push_services, box_detour_runs_round_three_sides_and_splits_the_open_one) {
+  const box_typ box(90, 0, 110, 40);
+  using pts = std::vector<bend_point>;
+  struct row {
+    int open_side;
+    bool gap;
+    pts points;
+  };
+  const row rows[] = {
+      {1, false, {{90, 0}, {90, 40}, {110, 40}, {110, 0}}},
+      {2, false, {{110, 40}, {110, 0}, {90, 0}, {90, 40}}},
+      {3, false, {{90, 40}, {110, 40}, {110, 0}, {90, 0}}},
+      {4, false, {{110, 0}, {90, 0}, {90, 40}, {110, 40}}},
+      // The bottom is left free between x = 95 and x = 105.
+      {1, true, {{95, 0}, {90, 0}, {90, 40}, {110, 40}, {110, 0}, {105, 0}}},
+      {2, true, {{105, 40}, {110, 40}, {110, 0}, {90, 0}, {90, 40}, {95, 40}}},
+      {3, true, {{90, 25}, {90, 40}, {110, 40}, {110, 0}, {90, 0}, {90, 15}}},
+      {4, true, {{110, 15}, {110, 0}, {90, 0}, {90, 40}, {110, 40}, {110, 25}}},
+  };
+  shape_typ tmpl;
+  tmpl.setShapeKind(PATH);
+  tmpl.setLayer(2);
+  tmpl.setDiameter(7);
+  for (const row& r : rows) {
+    shape_typ *l = nullptr, *t = nullptr, *rt = nullptr, *b = nullptr;
+    box_sides(box.xlo, box.ylo, box.xhi, box.yhi, &tmpl, &tmpl, &l, &t, &rt, &b);
+    EXPECT_EQ(l->dir(), DIR_N);
+    EXPECT_EQ(t->dir(), DIR_E);
+    EXPECT_EQ(rt->dir(), DIR_S);
+    EXPECT_EQ(b->dir(), DIR_W);
+    EXPECT_LT(l->xlo, 90);  // widened by half the width
+    shape_typ* chain = box_detour(box, l, t, rt, b, 5, r.gap, r.open_side);
+    EXPECT_EQ(chain_points(chain), r.points) << "side " << r.open_side << " gap " << r.gap;
+    for (const shape_typ* s = chain; s; s = s->next) {
+      EXPECT_EQ(s->diameter, 7);
+      EXPECT_EQ(s->zlo, 2);
+      EXPECT_FALSE(s->zoned());
+    }
+    for (shape_typ* s : {l, t, rt, b, chain}) delete_shape_chain(s, false);
+  }
+}
+
+// The walk round the box 0..100 x 0..50 pushed north: a line crossing it
+// from side to side goes over the top; one meeting the open bottom goes
+// round from the nearer half of it.
+TEST(push_services, detour_walk_goes_round_from_the_nearer_half_of_the_open_side) {
+  const box_typ box(0, 0, 100, 50);
+  using pts = std::vector<bend_point>;
+  struct row {
+    bend_point enter, leave;
+    int dir;
+    pts walk;
+  };
+  const row rows[] = {
+      {{0, 20}, {100, 20}, DIR_N, {{0, 20}, {0, 50}, {100, 50}, {100, 20}}},
+      {{0, 20}, {100, 20}, DIR_S, {{0, 20}, {0, 0}, {100, 0}, {100, 20}}},
+      {{100, 20}, {0, 20}, DIR_N, {{100, 20}, {100, 50}, {0, 50}, {0, 20}}},
+      // Left side to the left half of the bottom: the short way.
+      {{0, 20}, {30, 0}, DIR_N, {{0, 20}, {0, 0}, {30, 0}}},
+      // Left side to the right half: round the far side.
+      {{0, 20}, {70, 0}, DIR_N, {{0, 20}, {0, 50}, {100, 50}, {100, 0}, {70, 0}}},
+      // From the gap round the far side to the other half.
+      {{49, 0}, {80, 0}, DIR_N, {{49, 0}, {0, 0}, {0, 50}, {100, 50}, {100, 0}, {80, 0}}},
+      // Both on the top, pushed east: along the top, the chain's own way.
+      {{20, 50}, {80, 50}, DIR_E, {{20, 50}, {80, 50}}},
+  };
+  for (const row& r : rows) {
+    box_crossing c;
+    c.enter = r.enter;
+    c.leave = r.leave;
+    EXPECT_EQ(box_detour_walk(box, c, r.dir, 1), r.walk) << r.enter.x << "," << r.enter.y << " dir " << r.dir;
+  }
+}
+
+// The push wires box 0..100 x 0..100: a path across a diagonal gives the
+// Manhattan distance from the crossing to the corner in the direction.
+TEST(push_services, distance_to_push_box_corner_measures_along_the_diagonal) {
+  shape_typ a, b;
+  a.setShapeKind(RECTANGLE);
+  a.set(0, 0, 50, 50);
+  b.setShapeKind(RECTANGLE);
+  b.set(40, 40, 100, 100);
+  push_wires_bbox({&a, &b});
+  EXPECT_EQ(push_wires_box().xlo, 0);
+  EXPECT_EQ(push_wires_box().yhi, 100);
+  struct row {
+    int32_t x1, y1, x2, y2;
+    int dir;
+    bool crosses;
+    int64_t distance;
+  };
+  const row rows[] = {
+      {0, 60, 60, 60, DIR_NE, true, 80},   // meets (60, 60); (100, 100) lies 40 + 40 off
+      {0, 60, 60, 60, DIR_SW, true, 120},  // to (0, 0)
+      {0, 60, 60, 60, DIR_SE, true, 120},  // meets (40, 60) on the other diagonal; (100, 0)
+      {0, 60, 60, 60, DIR_NW, true, 80},   // to (0, 100)
+      {0, 60, 30, 60, DIR_NE, false, 0},   // ends short of the diagonal
+      {0, 60, 60, 60, DIR_N, false, 0},    // no diagonal direction
+  };
+  for (const row& r : rows) {
+    shape_typ p;
+    p.setShapeKind(PATH);
+    p.setPoints(r.x1, r.y1, r.x2, r.y2);
+    int64_t d = 0;
+    EXPECT_EQ(distance_to_push_box_corner(&p, &d, r.dir), r.crosses) << r.x2 << " dir " << r.dir;
+    if (r.crosses) EXPECT_EQ(d, r.distance) << r.x2 << " dir " << r.dir;
+  }
+  shape_typ rect;
+  rect.setShapeKind(RECTANGLE);
+  int64_t d = 0;
+  EXPECT_FALSE(distance_to_push_box_corner(&rect, &d, DIR_NE));
+  push_wires_bbox({});
+  EXPECT_FALSE(distance_to_push_box_corner(&a, &d, DIR_NE));
+}
+
+namespace {
+// A wire shape of width 10 from (x1, y1) to (x2, y2), owned by nothing.
+void wire_piece(shape_typ& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  s.setShapeKind(PATH);
+  s.setObjKind(OBJ_WIRE);
+  s.setPoints(x1, y1, x2, y2);
+  s.setDiameter(10);
+  s.setLayer(0);
+  s.updateBox();
+}
+}  // namespace
+
+// How far N2's wire (100,110)..(200,110), box 95..205 x 105..115, would
+// have had to move to clear N1's diagonal (0,0)..(100,100), which it
+// comes too close to, with the 8 mil clearance: across the boxes for the
+// straight directions, in x + y or x - y from the pusher's end point
+// (100, 100) for the diagonal ones.
+TEST_F(push_test, needed_distance_in_each_direction) {
+  load("(net N1) (net N2)", wire_path("N1", "0 0 100 100") + wire_path("N2", "100 110 200 110"));
+  shape_typ* pusher = first_wire("N1")->shape;
+  shape_typ* obstacle = first_wire("N2")->shape;
+  ASSERT_EQ(obstacle->xlo, 95);
+  ASSERT_EQ(obstacle->ylo, 105);
+  const int layer = pusher->zlo;
+  ASSERT_EQ(objects_conflict(pusher, obstacle, layer), 8);
+  struct row {
+    int dir;
+    int32_t needed;
+  };
+  const row rows[] = {
+      {DIR_NE, 8},   // (100 + 100 + 16 - 95 - 105) / 2
+      {DIR_SW, 68},  // (205 + 115 + 16 - 200) / 2
+      {DIR_SE, 18},  // (0 + 115 - 95 + 16) / 2
+      {DIR_NW, 58},  // (0 + 205 - 105 + 16) / 2
+      {DIR_N, 8 + pusher->yhi - 105},
+      {DIR_W, 8 + 205 - pusher->xlo},
+      {0, INT32_MAX},
+  };
+  for (const row& r : rows) EXPECT_EQ(push_needed_distance(pusher, obstacle, r.dir, layer), r.needed) << r.dir;
+  // Never below nothing: N1 pushed south-west from N2's end (200, 110)
+  // would already be clear.
+  EXPECT_EQ(push_needed_distance(obstacle, pusher, DIR_SW, layer), 0);
+}
+
+// Which of two wire shapes a push through the box 0..100 x 0..100 meets
+// first: a probe runs across the box in the direction (diagonally from
+// the corner the push comes from), and the shape it meets strictly first
+// lies before the other.  Diagonally the other must cover the first across
+// the push.
+TEST(push_services, probe_finds_the_shape_a_push_meets_first) {
+  const box_typ box(0, 0, 100, 100);
+  struct row {
+    const char* what;
+    int32_t a[4], b[4];
+    int dir;
+    bool before;
+  };
+  const row rows[] = {
+      {"north, lower first", {0, 30, 100, 30}, {0, 60, 100, 60}, DIR_N, true},
+      {"north, upper second", {0, 60, 100, 60}, {0, 30, 100, 30}, DIR_N, false},
+      {"south, upper first", {0, 60, 100, 60}, {0, 30, 100, 30}, DIR_S, true},
+      {"north, a diagonal met at y 30", {20, 0, 80, 60}, {0, 60, 100, 60}, DIR_N, true},
+      {"north-east, nearer the low corner", {0, 60, 60, 0}, {40, 100, 100, 40}, DIR_NE, true},
+      {"north-east, farther", {40, 100, 100, 40}, {0, 60, 60, 0}, DIR_NE, false},
+      {"north-east, the other too short across", {0, 60, 60, 0}, {60, 90, 90, 60}, DIR_NE, false},
+      {"south-west, nearer the high corner", {40, 100, 100, 40}, {0, 60, 60, 0}, DIR_SW, true},
+      {"south-east, nearer the top left", {0, 40, 60, 100}, {40, 0, 100, 60}, DIR_SE, true},
+      {"north-west, nearer the bottom right", {40, 0, 100, 60}, {0, 40, 60, 100}, DIR_NW, true},
+  };
+  for (const row& r : rows) {
+    shape_typ a, b;
+    wire_piece(a, r.a[0], r.a[1], r.a[2], r.a[3]);
+    wire_piece(b, r.b[0], r.b[1], r.b[2], r.b[3]);
+    EXPECT_EQ(push_probe_before(&a, &b, r.dir, box), r.before) << r.what;
+    EXPECT_EQ(push_shape_before(&a, &b, r.dir, box), r.before) << r.what;
+  }
+  // A shape running along the push is before nothing.
+  shape_typ along, across;
+  wire_piece(along, 0, 0, 50, 50);
+  wire_piece(across, 40, 100, 100, 40);
+  EXPECT_FALSE(push_shape_before(&along, &across, DIR_NE, box));
+}
+
+// A wire shape R (40,100)..(100,40) behind a range pushed north-east
+// through the box 0..100 x 0..100 is shadowed when the range's pieces that
+// meet the box's diagonal before R together cover it across the push.
+TEST(push_services, diagonal_shadow_needs_the_range_to_cover_the_obstacle) {
+  const box_typ box(0, 0, 100, 100);
+  struct row {
+    const char* what;
+    std::vector<std::array<int32_t, 4>> range;
+    bool shadowed;
+  };
+  const row rows[] = {
+      {"one piece covering it", {{0, 60, 60, 0}}, true},
+      {"two pieces covering it together", {{0, 60, 30, 30}, {30, 30, 60, 0}}, true},
+      {"a short piece", {{0, 20, 20, 0}}, false},
+      {"a piece beyond it", {{60, 100, 100, 60}}, false},
+      {"a piece along the push", {{0, 0, 30, 30}}, false},
+  };
+  shape_typ r;
+  wire_piece(r, 40, 100, 100, 40);
+  for (const row& c : rows) {
+    std::vector<shape_typ> pieces(c.range.size());
+    std::vector<const shape_typ*> range;
+    for (size_t i = 0; i < c.range.size(); ++i) {
+      wire_piece(pieces[i], c.range[i][0], c.range[i][1], c.range[i][2], c.range[i][3]);
+      range.push_back(&pieces[i]);
+    }
+    EXPECT_EQ(push_diagonal_shadowed(range, &r, DIR_NE, box), c.shadowed) << c.what;
+  }
+  // Only diagonal pushes of wire shapes.
+  shape_typ q;
+  wire_piece(q, 0, 60, 60, 0);
+  EXPECT_FALSE(push_diagonal_shadowed({&q}, &r, DIR_N, box));
 }
 
 // The behind tests against a pusher box 100..200 x 100..200 with no
