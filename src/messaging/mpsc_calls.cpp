@@ -537,18 +537,25 @@ void dispatch_connection(void* data, int* sock, void**) { mpsio_read(*sock, stat
 
 // A client connects to an export: its protocol word, then a handle of its
 // own whose messages the event manager hands to the reader.
-void dispatch_listener(void* data, int*, void**) {
-  mpsHandle* e = static_cast<mpsHandle*>(data);
-  int s = net_accept(e->sock);
-  if (s < 0) return;
-  net_set_nonblocking(s);
-  char word[4];
+// The first four bytes a new connection sends, waiting at most two seconds
+// for each part; how many arrived.
+size_t read_first_word(int s, char (&word)[4]) {
   size_t got = 0;
   while (got < 4 && net_wait_readable(s, 2000) > 0) {
     ssize_t n = net_recv(s, word + got, 4 - got);
     if (n == 0 || (n < 0 && !net_would_block(errno))) break;
     if (n > 0) got += size_t(n);
   }
+  return got;
+}
+
+void dispatch_listener(void* data, int*, void**) {
+  mpsHandle* e = static_cast<mpsHandle*>(data);
+  int s = net_accept(e->sock);
+  if (s < 0) return;
+  net_set_nonblocking(s);
+  char word[4];
+  const size_t got = read_first_word(s, word);
   unsigned protocol = 0;
   xdr_stream x(word, 4, false);
   if (got < 4 || !x.get_u16(&protocol) || (protocol != 100 && protocol != 101)) {
@@ -586,12 +593,7 @@ void dispatch_notifier(void*, int* sock, void**) {
   }
   net_set_nonblocking(s);
   char word[4];
-  size_t got = 0;
-  while (got < 4 && net_wait_readable(s, 2000) > 0) {
-    ssize_t n = net_recv(s, word + got, 4 - got);
-    if (n == 0 || (n < 0 && !net_would_block(errno))) break;
-    if (n > 0) got += size_t(n);
-  }
+  const size_t got = read_first_word(s, word);
   net_close(s);
   unsigned id = 0;
   xdr_stream x(word, 4, false);

@@ -599,11 +599,8 @@ bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shap
 
 // -- wires with crosstalk rules ------------------------------------------------------------
 
-namespace {
-
-// 1 north-south, 2 east-west, 3 north-east/south-west, 4 south-east/
-// north-west; 0 for a point or any other slant.
-int line_class(const shape_typ* s) {
+int push_line_class(const shape_typ* s) {
+  if (!s->isPath()) return 0;
   const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
   if (dx == 0 && dy == 0) return 0;
   if (dx == 0) return 1;
@@ -612,6 +609,8 @@ int line_class(const shape_typ* s) {
   if (dx == -dy) return 4;
   return 0;
 }
+
+namespace {
 
 bool same_point(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return x1 == x2 && y1 == y2; }
 
@@ -627,10 +626,10 @@ shape_typ* merge_chain_with_wire(const shape_typ* chain) {
   shape_typ** tail = &head;
   for (const shape_typ* s = chain; s; s = s->next) {
     int32_t x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
-    const int cls = line_class(s);
+    const int cls = push_line_class(s);
     const wire_typ* w = s->objKind() == OBJ_WIRE ? s->wire() : nullptr;
     for (const shape_typ* t = w && cls ? w->shape : nullptr; t; t = t->next) {
-      if (t == s || line_class(t) != cls) continue;
+      if (t == s || push_line_class(t) != cls) continue;
       const bool shares = same_point(t->xpt, t->ypt, x1, y1) || same_point(t->xpt, t->ypt, x2, y2) ||
                           same_point(t->xsize, t->ysize, x1, y1) || same_point(t->xsize, t->ysize, x2, y2);
       if (!shares) continue;
@@ -653,7 +652,7 @@ int32_t push_obstacle_clearance(shape_typ* parent_path, shape_typ* range_first, 
   if (!extreme) return required_separation(parent_path, range_first);
   shape_typ* other = extreme;
   for (shape_typ* r = range_first; r; r = r->next) {
-    if (line_class(r) == line_class(extreme)) {
+    if (push_line_class(r) == push_line_class(extreme)) {
       other = r;
       break;
     }

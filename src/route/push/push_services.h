@@ -228,3 +228,8 @@ shape_typ* merge_chain_with_wire(const shape_typ* chain);
 // runs across the direction.
 int32_t push_obstacle_clearance(shape_typ* parent_path, shape_typ* range_first, const shape_typ* range_last,
                                 int direction, bool crosstalk, bool first_only);
+
+// The line class of a path: 1 north-south, 2 east-west, 3 north-east to
+// south-west, 4 south-east to north-west; 0 for a point, any other slant or
+// a shape that is no path.
+int push_line_class(const shape_typ* s);

@@ -323,17 +323,6 @@ int32_t push_needed_distance(shape_typ* pusher, shape_typ* obstacle, int dir, in
   return static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX));
 }
 
-int push_line_class(const shape_typ* s) {
-  if (!s->isPath()) return 0;
-  const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
-  if (dx == 0 && dy == 0) return 0;
-  if (dx == 0) return 1;
-  if (dy == 0) return 2;
-  if (dx == dy) return 3;
-  if (dx == -dy) return 4;
-  return 0;
-}
-
 int push_direction_line_class(int dir) {
   switch (dir) {
     case DIR_N: case DIR_S: return 1;

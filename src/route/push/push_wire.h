@@ -61,9 +61,7 @@ void push_reform_tjunctions(term_typ* point);
 // push, or diagonally in x + y (x - y) from the pusher's second end point;
 // never below 0, the largest for any other direction.
 int32_t push_needed_distance(shape_typ* pusher, shape_typ* obstacle, int dir, int layer);
-// The line class of a path (1 north-south, 2 east-west, 3 north-east to
-// south-west, 4 south-east to north-west; 0 for none) and of a direction.
-int push_line_class(const shape_typ* s);
+// The line class of a direction, as push_line_class gives it for a path.
 int push_direction_line_class(int dir);
 // Whether pushing the wire shape A pushes the wire shape B: a probe of A's
 // width runs through the push box in the direction (diagonally along the
