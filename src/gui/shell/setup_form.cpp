@@ -38,6 +38,7 @@ const setup_form_row kSetupFormTable[] = {
     {"menupopup", setup_form_menupopup},
     {"net_rules", setup_net_rules},
     {"set_tab", setup_set_tab},
+    {"shadow_mode", setup_shadow_mode},
     {"startup", setup_startup},
     {"status_file", setup_status_file},
     {"time_rule_mode", setup_time_rule_mode},

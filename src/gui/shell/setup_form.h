@@ -46,6 +46,7 @@ void setup_basic_file();
 void setup_guivar();
 void setup_set_tab();
 void setup_quenlos();
+void setup_shadow_mode();
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
