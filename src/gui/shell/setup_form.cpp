@@ -37,6 +37,7 @@ const setup_form_row kSetupFormTable[] = {
     {"meta_mode", setup_meta_mode},
     {"menupopup", setup_form_menupopup},
     {"net_rules", setup_net_rules},
+    {"pad_rules", setup_pad_rules},
     {"set_tab", setup_set_tab},
     {"shadow_mode", setup_shadow_mode},
     {"startup", setup_startup},

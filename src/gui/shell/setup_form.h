@@ -51,6 +51,7 @@ void setup_shadow_mode();
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_net_rules();
+void setup_pad_rules();
 
 // The component form's active component ("active_comp"): kept while it
 // names a component, else the first component (or nothing).
