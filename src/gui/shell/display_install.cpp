@@ -58,5 +58,6 @@ void install_display_hooks() {
   h.layer_visible = gui_display::layer_visible;
   h.layer_enabled = layer_enabled;
   h.show_report_window = gui_display::show_report_window;
+  register_via_site_list();
   install_layer_panel();
 }

@@ -22,6 +22,7 @@ bool setup_running = false;
 // The first row with a name wins.
 const setup_form_row kSetupFormTable[] = {
     {"quenlos", setup_quenlos},
+    {"add_coord_list", setup_add_coord_list},
     {"autosave", setup_autosave},
     {"basic_file", setup_basic_file},
     {"bestsave", setup_bestsave},
