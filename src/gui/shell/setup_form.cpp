@@ -31,6 +31,7 @@ const setup_form_row kSetupFormTable[] = {
     {"class_rules", setup_class_rules},
     {"costs", setup_costs},
     {"did_file", setup_did_file},
+    {"exec_rptobj", setup_exec_rptobj},
     {"get_user_home_zor", setup_user_home_zor},
     {"guivar", setup_guivar},
     {"int_move_copy", setup_int_move_copy},

@@ -62,6 +62,12 @@ std::string format_via_site(const char* x, const char* y);
 void register_via_site_list();
 void setup_add_coord_list();
 
+// The report forms (report_kinds.cpp): the words of the report command of
+// an offered report, by its display name (case ignored), none for a name
+// not offered in this mode; the row that runs the picked report.
+const char* report_keyword_for(const char* display_name);
+void setup_exec_rptobj();
+
 // The component form's active component ("active_comp"): kept while it
 // names a component, else the first component (or nothing).
 void refresh_active_comp();
