@@ -21,6 +21,9 @@ struct command_hook_table {
   // The did file the shell keeps open (recording or suspended): its path,
   // false when there is none.
   bool (*did_file_open)(std::string* path) = nullptr;
+  // The shadow ratio the shell's shadow_ratio command set (0.01 to 0.99),
+  // -1 while it was never set.
+  double (*shadow_ratio)() = nullptr;
 };
 inline command_hook_table command_hooks;
 
@@ -54,4 +57,5 @@ inline double view_units_per_pixel() {
   return command_hooks.view_units_per_pixel ? command_hooks.view_units_per_pixel() : 1.0;
 }
 inline bool did_file_open(std::string* path) { return command_hooks.did_file_open && command_hooks.did_file_open(path); }
+inline double shadow_ratio() { return command_hooks.shadow_ratio ? command_hooks.shadow_ratio() : -1.0; }
 }  // namespace runner

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/command_hooks.h"
 #include "runtime/controls.h"
 #include "database/component.h"
 #include "database/design.h"
@@ -172,6 +173,11 @@ void set_shadow_ratio(double ratio) {
   // Stand-in until the layer panel keeps shadow colours: they are only
   // marked to be computed again.
   shadow_colours_ready = false;
+}
+
+// Lets the GUI's shadow form show the ratio.
+void install_shadow_ratio_hook() {
+  command_hooks.shadow_ratio = [] { return shadow_ratio_setting; };
 }
 
 void set_shadow_mode(bool on, bool store) {

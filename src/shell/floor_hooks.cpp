@@ -27,6 +27,7 @@ void install_runner_undo_hooks();
 void install_command_history_hooks();
 void install_rule_state_hooks();
 void install_did_file_hooks();
+void install_shadow_ratio_hook();
 void install_object_test_hooks();
 void install_wire_grid_hooks();
 void install_view_scale_hooks();
@@ -113,6 +114,7 @@ void install_floor_hooks() {
   install_command_history_hooks();
   install_rule_state_hooks();
   install_did_file_hooks();
+  install_shadow_ratio_hook();
   install_object_test_hooks();
   install_wire_grid_hooks();
   install_view_scale_hooks();

@@ -60,5 +60,6 @@ void install_display_hooks() {
   h.layer_enabled = layer_enabled;
   h.pick_shape_in_box = pick_shape_in_box;
   h.show_report_window = gui_display::show_report_window;
+  register_via_site_list();
   install_layer_panel();
 }

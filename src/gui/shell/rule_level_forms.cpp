@@ -1,11 +1,14 @@
-// The class rule forms: the handler that chooses the active class and
-// writes the class level's fields, named "class_" and the field's key.
+// The rule level forms: the handlers that choose the active class, net or
+// padstack and write its level's fields, named by the level ("class_",
+// "net_", "pad_") and the field's key.
 #include <string>
 
+#include "database/design.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/rule_holders.h"
 #include "database/rule_record.h"
+#include "database/term.h"
 #include "gui/shell/setup_form.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
@@ -151,7 +154,74 @@ const rule_typ* net_class_rule(const net_typ* net) {
   return nullptr;
 }
 
+// In IC mode the pad forms list only padstacks that join two layers and
+// can be vias: via array templates and those a via of the via list uses.
+bool pad_counts(const padstack_typ* pad) {
+  if (!is_ic_mode()) return true;
+  if (pad->zlo == pad->zhi) return false;
+  if (pad->array & 1) return true;
+  for (const term_typ* v = first_via_definition(); v; v = v->next_in_list)
+    if (v->p_pads == pad) return true;
+  return false;
+}
+
+padstack_typ* padstack_named(const char* name) {
+  if (!name) return nullptr;
+  for (padstack_typ* p = first_padstack(); p; p = p->next)
+    if (p->name && std::string(p->name) == name) return p;
+  return nullptr;
+}
+
+padstack_typ* choose_active_pad(padstack_typ* pad) {
+  if (!pad) {
+    char* text = gui_get_variable_string("active_pad", 1);
+    pad = padstack_named(text);
+    free_string(text);
+  }
+  for (padstack_typ* p = first_padstack(); p && !pad; p = p->next)
+    if (pad_counts(p)) pad = p;
+  return pad;
+}
+
+// The position of the padstack in the list "pad", -1 when it is not shown.
+int pad_row(const padstack_typ* pad) {
+  int row = 0;
+  for (const padstack_typ* p = first_padstack(); p; p = p->next) {
+    if (!pad_counts(p)) continue;
+    if (p == pad) return row;
+    ++row;
+  }
+  return -1;
+}
+
 }  // namespace
+
+// The padstack form: the active padstack's rule level and its via sites.
+void setup_pad_rules() {
+  int code = 0;
+  std::string name;
+  padstack_typ* pad =
+      read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? padstack_named(name.c_str()) : nullptr;
+  pad = choose_active_pad(pad);
+  // One padstack is active: the mark leaves the one chosen before.
+  const int active_row = pad ? pad_row(pad) : -1;
+  int row = 0;
+  for (const padstack_typ* p = first_padstack(); p; p = p->next)
+    if (pad_counts(p)) gui_listvar_set_attribute("pad", "active", row, row == active_row), ++row;
+  if (pad) {
+    set_form_variable("active_pad", pad->name);
+  } else {
+    set_form_variable("active_pad", "");
+  }
+  write_rule_sections("pad", pad ? pad->rule : nullptr, nullptr);
+  gui_update_listvar("via_site_xy");
+  set_form_variable("pad_attach_via_site", pad && !(pad->flags & padstack_flags::kNoAttach) ? "on" : "off");
+  set_form_variable("pad_use_via", pad && pad->attach_via ? "on" : "off");
+  int via_row = 0;
+  for (const term_typ* v = first_via_definition(); v; v = v->next_in_list, ++via_row)
+    gui_listvar_set_attribute("via", "via_site", via_row, pad && v == pad->attach_via);
+  set_form_variable("via_site_chbx", pad && !pad->sites.empty() ? "on" : "off");
+}
 
 // Stand-in until the net's fromtos, pair rule and per-layer rules are
 // shown: the net form shows the net level alone.

@@ -10,8 +10,10 @@
 #include "database/session/switches.h"
 #include "gui/shell/command_line.h"
 #include "gui/shell/setup_form.h"
+#include "gui/toolkit/form.h"
 #include "route/control/route_words.h"
 #include "runtime/command_hooks.h"
+#include "runtime/controls.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -156,4 +158,11 @@ void setup_quenlos() {
   if (text.empty()) return;
   if (std::atoi(text.c_str()) != 0) gui_beep();
   else run_command("popup vinca_import_pos");
+}
+
+// The shadow form: its switch follows the "shadow_mode" control, from which
+// the drawing takes its shadow state at every full redraw.
+void setup_shadow_mode() {
+  set_switch("shadow_color", get_ctrl_value("shadow_mode") > 0);
+  set_brightness_variable(runner::shadow_ratio());
 }

@@ -22,6 +22,7 @@ bool setup_running = false;
 // The first row with a name wins.
 const setup_form_row kSetupFormTable[] = {
     {"quenlos", setup_quenlos},
+    {"add_coord_list", setup_add_coord_list},
     {"autosave", setup_autosave},
     {"basic_file", setup_basic_file},
     {"bestsave", setup_bestsave},
@@ -30,6 +31,7 @@ const setup_form_row kSetupFormTable[] = {
     {"class_rules", setup_class_rules},
     {"costs", setup_costs},
     {"did_file", setup_did_file},
+    {"exec_rptobj", setup_exec_rptobj},
     {"get_user_home_zor", setup_user_home_zor},
     {"guivar", setup_guivar},
     {"int_move_copy", setup_int_move_copy},
@@ -37,7 +39,9 @@ const setup_form_row kSetupFormTable[] = {
     {"meta_mode", setup_meta_mode},
     {"menupopup", setup_form_menupopup},
     {"net_rules", setup_net_rules},
+    {"pad_rules", setup_pad_rules},
     {"set_tab", setup_set_tab},
+    {"shadow_mode", setup_shadow_mode},
     {"startup", setup_startup},
     {"status_file", setup_status_file},
     {"time_rule_mode", setup_time_rule_mode},

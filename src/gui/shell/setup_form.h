@@ -3,6 +3,8 @@
 // form's GUI variables from the design and the program's settings.
 #pragma once
 
+#include <string>
+
 using setup_form_handler = void (*)();
 
 struct setup_form_row {
@@ -46,10 +48,25 @@ void setup_basic_file();
 void setup_guivar();
 void setup_set_tab();
 void setup_quenlos();
+void setup_shadow_mode();
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_net_rules();
+void setup_pad_rules();
+
+// The padstack form's via sites (pad_sites.cpp): the item of an offset
+// pair (texts in user units) in the list "via_site_xy", whose columns
+// widen to the widest offset yet and retitle "pad_via_title" as they do.
+std::string format_via_site(const char* x, const char* y);
+void register_via_site_list();
+void setup_add_coord_list();
+
+// The report forms (report_kinds.cpp): the words of the report command of
+// an offered report, by its display name (case ignored), none for a name
+// not offered in this mode; the row that runs the picked report.
+const char* report_keyword_for(const char* display_name);
+void setup_exec_rptobj();
 
 // The component form's active component ("active_comp"): kept while it
 // names a component, else the first component (or nothing).

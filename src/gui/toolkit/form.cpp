@@ -324,6 +324,13 @@ void close_form(gui_form* form) { run_command(("popdown_form " + form->name).c_s
 
 }  // namespace
 
+void set_brightness_variable(double ratio) {
+  if (ratio >= 0.99) ratio = 1.0;
+  else if (ratio <= 0.01) ratio = 0.0;
+  const std::string percent = std::to_string(static_cast<int>((1.0 - ratio) * 100.0));
+  gui_set_variable("Brightness", percent.c_str(), nullptr, 2);
+}
+
 std::string toggle_state_value(const std::optional<std::string>& value, const std::optional<std::string>& second,
                                const std::optional<std::string>& on_template,
                                const std::optional<std::string>& off_template) {

@@ -165,6 +165,10 @@ int field_value_changed(char* text, ZORWDescription* field);
 // The own value a toggle's command is expanded with: the value (else the
 // second value), replaced by the expansion of the state's template when
 // that state has one.
+// The shadow form's brightness field ("Brightness", 0 to 100) for a shadow
+// ratio: 0.99 and above count as full shadowing, 0.01 and below (and an
+// unset ratio) as none.
+void set_brightness_variable(double ratio);
 std::string toggle_state_value(const std::optional<std::string>& value, const std::optional<std::string>& second,
                                const std::optional<std::string>& on_template,
                                const std::optional<std::string>& off_template);
