@@ -99,7 +99,8 @@ void setup_exec_rptobj() {
   const char* words = report_keyword_for(name.c_str());
   if (!words) return;
   std::string target = "window";
-  if (next_report_word(token)) target = token;
+  // The target (a file name, say) goes into the report line as one word.
+  if (next_report_word(token)) target = command_word(token.c_str());
   const std::string keyword = words;
   if (keyword == "conflict (type route)") run_command(("report conflict " + target + " (type route)").c_str());
   else if (keyword == "conflict (type place)") run_command(("report conflict " + target + " (type place)").c_str());
