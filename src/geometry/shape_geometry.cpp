@@ -174,9 +174,11 @@ void shape_typ::updateBox() {
   if (shapeKind() == PATH && (hasExtension() || (dir() > 4 && squareMode()))) {
     extend_path_ends(this, x1, y1, x2, y2, half);
     half = 0;
-  } else if (shapeKind() == PATH) {
+  } else if (shapeKind() == PATH && !polygonShape()) {
     // Half the width rounded up, as for a circle: an odd width reaches half
-    // a unit past the grid, and the box holds all of the path's copper.
+    // a unit past the grid, and the box holds all of the path's copper.  A
+    // polygon's border keeps the outline's own box (a well drawn with a
+    // border one unit wide is the outline).
     half = circle_box_reach(diameter);
   }
   set(std::min(x1, x2) - half, std::min(y1, y2) - half, std::max(x1, x2) + half, std::max(y1, y2) + half);

@@ -22,10 +22,10 @@ using exact::wide;
 // How far a path's box reaches past its centre line: half its width rounded
 // up, as the box is built, so the centre line read back from the box is the
 // path's own.  A path whose ends are extended has its box at the extended
-// ends and keeps the half rounded down there.
+// ends and keeps the half rounded down there, as does a polygon's border.
 int32_t box_half(const shape_typ* s) {
   if (s->shapeKind() != PATH) return s->diameter >> 1;
-  if (s->hasExtension() || (s->dir() > 4 && s->squareMode())) return s->diameter >> 1;
+  if (s->polygonShape() || s->hasExtension() || (s->dir() > 4 && s->squareMode())) return s->diameter >> 1;
   return circle_box_reach(s->diameter);
 }
 bool is_orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }
