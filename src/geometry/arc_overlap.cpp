@@ -211,8 +211,14 @@ int path_arc_overlap(const shape_typ* path, const shape_typ* arc) {
     for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i]};
     return ring_curve_within(c, v, 4, t) ? 1 : 0;
   }
-  t += path->diameter >> 1;
-  return segment_curve_within(c, {path->xpt, path->ypt}, {path->xsize, path->ysize}, t) ? 1 : 0;
+  // A round-ended path in half units, so that an odd width keeps its true half.
+  c.cx *= 2, c.cy *= 2, c.r *= 2;
+  c.e1 = {2 * c.e1.x, 2 * c.e1.y}, c.e2 = {2 * c.e2.x, 2 * c.e2.y};
+  return segment_curve_within(c, {2 * static_cast<int64_t>(path->xpt), 2 * static_cast<int64_t>(path->ypt)},
+                              {2 * static_cast<int64_t>(path->xsize), 2 * static_cast<int64_t>(path->ysize)},
+                              2 * t + path->diameter)
+             ? 1
+             : 0;
 }
 
 int arc_arc_overlap(const shape_typ* a, const shape_typ* b) {

@@ -174,6 +174,12 @@ void shape_typ::updateBox() {
   if (shapeKind() == PATH && (hasExtension() || (dir() > 4 && squareMode()))) {
     extend_path_ends(this, x1, y1, x2, y2, half);
     half = 0;
+  } else if (shapeKind() == PATH && !polygonShape()) {
+    // Half the width rounded up, as for a circle: an odd width reaches half
+    // a unit past the grid, and the box holds all of the path's copper.  A
+    // polygon's border keeps the outline's own box (a well drawn with a
+    // border one unit wide is the outline).
+    half = circle_box_reach(diameter);
   }
   set(std::min(x1, x2) - half, std::min(y1, y2) - half, std::max(x1, x2) + half, std::max(y1, y2) + half);
 }
@@ -201,7 +207,7 @@ void init_path_shape(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y
   s->setDirFromPoints();
   s->diameter = width;
   s->setLayer(layer);
-  int32_t half = width / 2;
+  int32_t half = circle_box_reach(width);
   s->set(std::min(x1, x2) - half, std::min(y1, y2) - half, std::max(x1, x2) + half, std::max(y1, y2) + half);
 }
 

@@ -19,7 +19,15 @@ using exact::ipt;
 using exact::sq;
 using exact::wide;
 
-int32_t half_width(const shape_typ* s) { return s->diameter >> 1; }
+// How far a path's box reaches past its centre line: half its width rounded
+// up, as the box is built, so the centre line read back from the box is the
+// path's own.  A path whose ends are extended has its box at the extended
+// ends and keeps the half rounded down there, as does a polygon's border.
+int32_t box_half(const shape_typ* s) {
+  if (s->shapeKind() != PATH) return s->diameter >> 1;
+  if (s->polygonShape() || s->hasExtension() || (s->dir() > 4 && s->squareMode())) return s->diameter >> 1;
+  return circle_box_reach(s->diameter);
+}
 bool is_orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }
 bool is_all_angle_path(const shape_typ* s) { return s->shapeKind() == PATH && s->dir() == DIR_ALL_ANGLE; }
 bool is_dot(const shape_typ* s) { return s->xpt == s->xsize && s->ypt == s->ysize; }
@@ -92,9 +100,25 @@ bool disc_path_within_halves(int64_t x, int64_t y, int64_t reach2, const shape_t
 }
 
 // Twice the reach of a disc of radius r against a path: clearance, the
-// path's half width and r.
+// path's half width and r.  A path of odd width reaches half a unit past the
+// grid as an odd disc does, so its width is taken whole.
 int64_t path_reach_halves(const shape_typ* p, int64_t twice_r) {
-  return 2 * (static_cast<int64_t>(check_clearance()) + half_width(p)) + twice_r;
+  return 2 * static_cast<int64_t>(check_clearance()) + p->diameter + twice_r;
+}
+
+// A disc given by its centre and twice its radius against another shape,
+// measured in half units.
+bool disc_shape_within_halves(int32_t x, int32_t y, int64_t twice_r, const shape_typ* q) {
+  switch (q->shapeKind()) {
+    case PATH:
+      return disc_path_within_halves(x, y, path_reach_halves(q, twice_r), q);
+    case TRIANGLE:
+    case TRAPEZOID:
+      return disc_trapezoid_within_halves(q, x, y, twice_r + 2 * static_cast<int64_t>(check_clearance()));
+    default:
+      return disc_box_within_halves(x, y, twice_r + 2 * static_cast<int64_t>(check_clearance()), q->xlo, q->ylo,
+                                    q->xhi, q->yhi);
+  }
 }
 
 }  // namespace
@@ -150,7 +174,7 @@ bool disc_shape_test(int32_t x, int32_t y, int32_t r, const shape_typ* q) {
 }
 
 bool path_end_discs_test(const shape_typ* p, const shape_typ* q) {
-  int32_t hw = half_width(p);
+  int32_t hw = box_half(p);
   int32_t x1, y1, x2, y2;
   switch (p->dir()) {
     case DIR_N:
@@ -176,11 +200,11 @@ bool path_end_discs_test(const shape_typ* p, const shape_typ* q) {
       // A path of no length is a disc around its one point.  Without it a
       // dot beside the middle of a long shape would never conflict: neither
       // the centre-line stage nor the other shape's end discs reach it.
-      return disc_shape_test(p->xpt, p->ypt, hw, q);
+      return disc_shape_within_halves(p->xpt, p->ypt, p->diameter, q);
     default:
       return false;
   }
-  return disc_shape_test(x1, y1, hw, q) || disc_shape_test(x2, y2, hw, q);
+  return disc_shape_within_halves(x1, y1, p->diameter, q) || disc_shape_within_halves(x2, y2, p->diameter, q);
 }
 
 bool paths_form_joint(const shape_typ* a, const shape_typ* b) {
@@ -232,8 +256,8 @@ bool centre_line_contact(const shape_typ* a, const shape_typ* b, bool strict) {
     if (trace_output_on) out_printf("## Possible all angle wires here!\n");
     return false;
   }
-  int64_t ha = a->shapeKind() == PATH ? half_width(a) : 0;
-  int64_t hb = b->shapeKind() == PATH ? half_width(b) : 0;
+  int64_t ha = a->shapeKind() == PATH ? box_half(a) : 0;
+  int64_t hb = b->shapeKind() == PATH ? box_half(b) : 0;
   int ga = dir_group(da), gb = dir_group(db);
   int64_t a0, a1, b0, b1;
   switch (ga) {

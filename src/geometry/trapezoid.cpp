@@ -571,15 +571,21 @@ bool disc_trapezoid_overlap(const shape_typ* t, int32_t x, int32_t y, int32_t ra
 // Measured in half units (corners and centre doubled, the reach the
 // diameter plus twice the clearance), so that an odd diameter keeps its
 // true radius.
-bool circle_trapezoid_overlap(const shape_typ* t, const shape_typ* circle, int32_t d) {
-  if (!boxes_near(t, circle, d)) return false;
+bool disc_trapezoid_within_halves(const shape_typ* t, int32_t x, int32_t y, int64_t twice_reach) {
   ipt v[4];
   int n = convex_corners(t, v);
   for (int i = 0; i < n; ++i) v[i] = {2 * v[i].x, 2 * v[i].y};
-  return exact::point_convex_within({2 * static_cast<int64_t>(circle->xpt), 2 * static_cast<int64_t>(circle->ypt)}, v,
-                                    n, static_cast<int64_t>(circle->diameter) + 2 * static_cast<int64_t>(d));
+  return exact::point_convex_within({2 * static_cast<int64_t>(x), 2 * static_cast<int64_t>(y)}, v, n, twice_reach);
 }
 
+bool circle_trapezoid_overlap(const shape_typ* t, const shape_typ* circle, int32_t d) {
+  if (!boxes_near(t, circle, d)) return false;
+  return disc_trapezoid_within_halves(t, circle->xpt, circle->ypt,
+                                      static_cast<int64_t>(circle->diameter) + 2 * static_cast<int64_t>(d));
+}
+
+// A round-ended path is measured in half units too: an odd width keeps its
+// true half.
 bool path_trapezoid_overlap(const shape_typ* t, const shape_typ* path, int32_t d) {
   if (!boxes_near(t, path, d)) return false;
   ipt v[4];
@@ -592,8 +598,10 @@ bool path_trapezoid_overlap(const shape_typ* t, const shape_typ* path, int32_t d
     int m = exact::dedupe(o, 4);
     return exact::convex_within(v, n, o, m, d);
   }
-  return exact::segment_convex_within({path->xpt, path->ypt}, {path->xsize, path->ysize}, v, n,
-                                      static_cast<int64_t>(path->diameter >> 1) + d);
+  for (int i = 0; i < n; ++i) v[i] = {2 * v[i].x, 2 * v[i].y};
+  return exact::segment_convex_within({2 * static_cast<int64_t>(path->xpt), 2 * static_cast<int64_t>(path->ypt)},
+                                      {2 * static_cast<int64_t>(path->xsize), 2 * static_cast<int64_t>(path->ysize)},
+                                      v, n, static_cast<int64_t>(path->diameter) + 2 * static_cast<int64_t>(d));
 }
 
 bool rect_to_line_db(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t x1, int32_t y1, int32_t x2,

@@ -56,6 +56,8 @@ bool circle_trapezoid_overlap(const shape_typ* trapezoid, const shape_typ* circl
 bool path_trapezoid_overlap(const shape_typ* trapezoid, const shape_typ* path, int32_t clearance);
 // The disc (centre, radius) comes closer than the clearance (or overlaps).
 bool disc_trapezoid_overlap(const shape_typ* trapezoid, int32_t x, int32_t y, int32_t radius, int32_t clearance);
+// A point within half of `twice_reach` of the shape, measured in half units.
+bool disc_trapezoid_within_halves(const shape_typ* trapezoid, int32_t x, int32_t y, int64_t twice_reach);
 bool rect_to_line_db(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t x1, int32_t y1, int32_t x2,
                      int32_t y2, int32_t distance);
 

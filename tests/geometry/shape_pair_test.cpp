@@ -77,6 +77,8 @@ class maker {
   explicit maker(uint32_t seed) : rng_(seed) {}
   // Circles of an odd diameter, whose edge lies half a unit off the grid.
   bool odd_circles = false;
+  // Paths of an odd width, whose sides and ends lie half a unit off the grid.
+  bool odd_widths = false;
   int32_t pick(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng_); }
 
   void make(test_shape& t, int kind, int32_t cx, int32_t cy) {
@@ -84,7 +86,7 @@ class maker {
     std::ostringstream text;
     switch (kind) {
       case K_PATH: {
-        int32_t len = pick(0, 120), w = 2 * pick(0, 20);
+        int32_t len = pick(0, 120), w = 2 * pick(0, 20) + (odd_widths ? 1 : 0);
         int32_t dx, dy;
         int style = pick(0, 3);
         if (style == 0) dx = len, dy = 0;
@@ -94,7 +96,7 @@ class maker {
         if (pick(0, 1)) dx = -dx, dy = -dy;
         shape_typ* s = create_path_shape(nullptr, OBJ_WIRE, cx, cy, cx + dx, cy + dy, w, 0, 1);
         t.shapes.push_back(s);
-        t.radius = w / 2;
+        t.radius = w / 2.0;
         if (dx == 0 && dy == 0) t.geom = bpoint(cx, cy);
         else t.geom = bline{bpoint(cx, cy), bpoint(cx + dx, cy + dy)};
         text << "path (" << cx << "," << cy << ")-(" << cx + dx << "," << cy + dy << ") w" << w << " dir" << s->dir();
@@ -266,6 +268,30 @@ TEST(ShapePair, AnOddDiameterIsMeasuredToItsTrueRadius) {
     for (int round = 0; round < 60; ++round) {
       try_pair_against_exact_distance(m, K_CIRCLE, k, t);
       try_pair_against_exact_distance(m, k, K_CIRCLE, t);
+    }
+  polygon_decomposition_mode = saved_mode;
+  EXPECT_EQ(t.failures, 0) << "of " << t.tested;
+  EXPECT_GT(t.tested, 1800);
+  EXPECT_GT(t.positives, t.tested / 4);
+  EXPECT_LT(t.positives, t.tested * 3 / 4);
+}
+
+TEST(ShapePair, AnOddWidthIsMeasuredToItsTrueHalf) {
+  // A path of odd width has its sides and round ends half a unit off the
+  // grid: a half width rounded down passes every shape whose gap to it is
+  // half a unit short of a whole clearance.  Against every kind, in both
+  // orders, through the box prefilter; two odd paths against each other too.
+  use_test_design();
+  int saved_mode = polygon_decomposition_mode;
+  polygon_decomposition_mode = 2;
+  maker m(52019);
+  m.odd_widths = true;
+  m.odd_circles = true;
+  exact_tally t;
+  for (int k = 0; k < K_COUNT; ++k)
+    for (int round = 0; round < 60; ++round) {
+      try_pair_against_exact_distance(m, K_PATH, k, t);
+      try_pair_against_exact_distance(m, k, K_PATH, t);
     }
   polygon_decomposition_mode = saved_mode;
   EXPECT_EQ(t.failures, 0) << "of " << t.tested;

@@ -1465,15 +1465,14 @@ std::string segment_text(const layer_shape& l) {
 
 // Whether every number of a shape lies on the grid: its core's points and
 // its radius.  Such a shape is held by the program exactly as written.  A
-// disc is held by its diameter and measured to its true radius, so an odd
-// number of steps across is on the grid too; a wire is measured by half its
-// width on the grid.
+// disc is held by its diameter and a wire by its width, each measured to its
+// true half, so an odd number of steps across is on the grid too.
 bool drawn_on_grid(const layer_shape& l, double grid) {
   if (grid <= 0) return false;
   auto on = [grid](double v) { return std::fabs(v / grid - std::round(v / grid)) < 1e-6; };
   auto point_on = [&on](const point& p) { return on(p.x()) && on(p.y()); };
-  if (const point* p = std::get_if<point>(&l.s.c)) return on(2 * l.s.radius) && point_on(*p);
-  if (!on(l.s.radius)) return false;
+  if (!on(2 * l.s.radius)) return false;
+  if (const point* p = std::get_if<point>(&l.s.c)) return point_on(*p);
   if (const segment* g = std::get_if<segment>(&l.s.c)) return point_on(g->first) && point_on(g->second);
   for (const point& p : std::get<polygon>(l.s.c).outer())
     if (!point_on(p)) return false;

@@ -520,6 +520,28 @@ TEST(OracleConflicts, AGapAStepShortIsShortOnTheGridAndForgivenOffIt) {
   }
 }
 
+TEST(OracleConflicts, AWireAnOddNumberOfStepsWideIsMeasuredToItsTrueHalf) {
+  // A wire of B 250.1 wide (half 125.05) runs along y at x = X beside A's via
+  // (radius 300) at (1000, 0); 200 is asked.  The width is on the grid and
+  // held as written, so the wire's edge is half a step off it and a gap of
+  // 199.95 is short, not forgiven as rounding.
+  const std::string via = "(via via600 1000 0 (net A))\n";
+  struct row {
+    const char* what;
+    const char* x;
+    long conflicts;
+  } rows[] = {
+      {"half a step short", "1625", 1},
+      {"half a step clear", "1625.1", 0},
+  };
+  for (const row& r : rows) {
+    const std::string x = r.x;
+    const std::string odd = "(wire (path Top 250.1 " + x + " -3000 " + x + " 3000)(net B))\n";
+    const findings f = judged(board("(width 200) (clearance 200)", "", "", "(net A (pins)) (net B (pins))", via + odd));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
 TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   // Two pads 100 apart in one footprint, each on its own net, and a via of
   // net X touching a wire of net X.

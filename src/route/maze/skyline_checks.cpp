@@ -420,7 +420,8 @@ bool diagonal_box_test(const shape_typ* s, int32_t halo, const box_typ& box) {
   if (!g.meets(box)) return false;
   const int d = s->dir();
   if (d < DIR_NE || d > DIR_NW) return true;
-  const int32_t a = halo + s->diameter / 2;
+  // Half the width rounded up: an odd width reaches half a unit further.
+  const int32_t a = halo + circle_box_reach(s->diameter);
   const int32_t w = static_cast<int32_t>(a * 1.4142135 + 0.9999);
   if (d == DIR_NE || d == DIR_SW) {
     const long long v = static_cast<long long>(s->ylo) - s->xlo;

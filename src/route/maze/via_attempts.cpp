@@ -127,7 +127,8 @@ bool via_on_wire_fits(const shape_typ* wire, int32_t x, int32_t y, int layer, co
   if (layer == m.orig_z) return false;
   const layer_typ* l = layer_record(layer);
   if (l && l->cut) return false;
-  const int32_t half = std::max(wire->diameter / 2, 0);
+  // The box reaches half the width rounded up past the centre line.
+  const int32_t half = std::max(circle_box_reach(wire->diameter), 0);
   if (wire->isPath() && wire->dir() >= DIR_N && wire->dir() <= DIR_W) {
     const int32_t xlo = std::min(wire->xpt, wire->xsize), xhi = std::max(wire->xpt, wire->xsize);
     const int32_t ylo = std::min(wire->ypt, wire->ysize), yhi = std::max(wire->ypt, wire->ysize);
