@@ -1,5 +1,6 @@
 // Expanding command templates: the own value, its words and GUI variables
 // substituted, backslashes making characters literal.
+#include "support/capture.h"
 #include "gui/toolkit/command_template.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,12 @@ TEST(CommandTemplate, AnOverlongVariableNameSubstitutesNothing) {
   const std::string longest(128, 'v'), too_long(129, 'v');
   gui_set_variable(longest.c_str(), "L", nullptr, 2);
   gui_set_variable(too_long.c_str(), "T", nullptr, 2);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   EXPECT_EQ(*expand_command_template(("a $" + longest + " b").c_str(), ""), "a L b");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  testing::internal::CaptureStderr();
+  EXPECT_EQ(captured_stderr(), "");
+  capture_stderr();
   EXPECT_EQ(*expand_command_template(("a $" + too_long + " b").c_str(), ""), "a  b");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(captured_stderr(),
             "Command template substitution failed: variable name >= 128 characters\n");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "gui/toolkit/form.h"
 #include "runtime/config_sources.h"
 #include "runtime/shell_state.h"
@@ -70,11 +71,11 @@ TEST(FormReader, AFormThatFailsLeavesNothing) {
   };
   for (const failing_case& c : cases) {
     register_builtin_definition(c.name, c.text);
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
+    capture_stderr();
+    capture_stdout();
     EXPECT_EQ(open_form(c.name, 0), nullptr) << c.name;
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    captured_stdout();
+    captured_stderr();
     EXPECT_FALSE(gui_form_exists(c.name)) << c.name;
   }
 }
@@ -204,10 +205,10 @@ TEST(FormReader, ASwitchPanelShowsTheCaseOfItsVariable) {
   EXPECT_EQ(panels->currentPanel()->getValue(), "other");
   unregister_form("switched");
 
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  capture_stdout();
+  capture_stderr();
   EXPECT_EQ(open_form("switched_twice", 0), nullptr);
-  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  const std::string said = captured_stdout() + captured_stderr();
   EXPECT_NE(said.find("more than one case labeled wide"), std::string::npos) << said;
 }
 
@@ -423,11 +424,11 @@ TEST(FormReader, EveryCutOfAFormTextFailsCleanly) {
     cuts.push_back(text.substr(0, n));
     const std::string name = "cut_" + std::to_string(n);
     register_builtin_definition(name.c_str(), cuts.back().c_str());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    capture_stdout();
+    capture_stderr();
     gui_form* form = open_form(name.c_str(), 0);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    captured_stdout();
+    captured_stderr();
     if (n < text.size()) {
       EXPECT_EQ(form, nullptr) << n;
       EXPECT_FALSE(gui_form_exists(name.c_str())) << n;
@@ -507,10 +508,10 @@ TEST(FormReader, AFileFieldNeedsAnIdAndTakesItsFilterFromItsInitialText) {
   EXPECT_EQ(browse->height, dofile->height);
   unregister_form("files");
 
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  capture_stdout();
+  capture_stderr();
   EXPECT_EQ(open_form("file_without_id", 0), nullptr);
-  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  const std::string said = captured_stdout() + captured_stderr();
   EXPECT_NE(said.find("Widget file missing required ID"), std::string::npos) << said;
 
   gui_form* save = open_form("file_form", 0);

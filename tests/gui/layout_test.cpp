@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "gui/toolkit/layout_record.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/managers.h"
@@ -309,9 +310,9 @@ TEST(LayoutRecord, OneResizableChildOnly) {
   auto* third = new box(&popup, 10, 10);
   EXPECT_TRUE(record.add(first, false));
   EXPECT_EQ(first->resizable, 1);  // a popup root's first child takes the slack
-  testing::internal::CaptureStderr();
+  capture_stderr();
   EXPECT_FALSE(record.add(second, true));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(captured_stderr(),
             "Error: Resizable forms can have only one resizable child, sorry.\n");
   EXPECT_EQ(second->resizable, 0);
   record.pendingPortion = 30;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "gui/shell/app_modes.h"
 #include "gui/toolkit/menu.h"
 #include "gui/toolkit/menu_widgets.h"
@@ -166,9 +167,9 @@ TEST_F(Menus, ASecondHelpOfAnEntryShowsTheTagItReplaces) {
   register_builtin_definition("menubar", R"((menubar (choice (label "File") (help (tag file_menu)) (menu file
       (choice (label "Go") (command "go") (help (tag first)) (help (tag second) (file "x.hlp")))))))");
   ZORWMenuEx bar(ZORWMenuEx::menu_bar, nullptr);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(read_menubar_source(&bar), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "## ---> help_tag is first\n");
+  EXPECT_EQ(captured_stdout(), "## ---> help_tag is first\n");
   register_builtin_definition("menubar", nullptr);
 }
 
@@ -187,10 +188,10 @@ TEST_F(Menus, AnUnknownKeywordEndsTheMenuBarWithItsContext) {
   for (const failing& c : cases) {
     register_builtin_definition("menubar", c.text);
     ZORWMenuEx bar(ZORWMenuEx::menu_bar, nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    capture_stdout();
+    capture_stderr();
     EXPECT_EQ(read_menubar_source(&bar), 1) << c.text;
-    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    const std::string out = captured_stdout() + captured_stderr();
     EXPECT_NE(out.find(c.said), std::string::npos) << c.text << "\n" << out;
   }
   register_builtin_definition("menubar", nullptr);
@@ -208,10 +209,10 @@ TEST_F(Menus, AMenuFileNamedOnTheCommandLineTakesThePlaceOfTheBuiltInMenuBar) {
   // A menu file that is not there is said so, and no menu bar is read.
   set_menu_file_name((folder / "missing.mnu").string());
   ZORWMenuEx none(ZORWMenuEx::menu_bar, nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  capture_stdout();
+  capture_stderr();
   EXPECT_EQ(read_menubar_source(&none), 1);
-  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  const std::string said = captured_stdout() + captured_stderr();
   EXPECT_NE(said.find("missing.mnu"), std::string::npos) << said;
   set_menu_file_name("");
   register_builtin_definition("menubar", nullptr);
@@ -240,10 +241,10 @@ struct PopupMenus : Menus {
   // Reads the definition, with what it said.
   int read(const char* text, std::string* said = nullptr) {
     register_builtin_definition("menus", text);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    capture_stdout();
+    capture_stderr();
     const int r = read_menus_config();
-    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    const std::string out = captured_stdout() + captured_stderr();
     if (said) *said = out;
     return r;
   }
@@ -300,11 +301,11 @@ TEST_F(PopupMenus, TheMenuARightClickShowsFollowsTheModeAndTheDynamicMenu) {
       {nullptr, "", "", "edit_menu"},
   };
   for (const step& s : steps) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    capture_stdout();
+    capture_stderr();
     if (s.mode) set_mode_menu(s.mode);
     if (std::string(s.dynamic) != "-") gui_set_menu(*s.dynamic ? s.dynamic : nullptr);
-    const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    const std::string said = captured_stdout() + captured_stderr();
     if (*s.said) EXPECT_NE(said.find(s.said), std::string::npos) << said;
     else EXPECT_EQ(said, "");
     EXPECT_EQ(shown_menu(), s.shown) << (s.mode ? s.mode : "") << " " << s.dynamic;
@@ -459,10 +460,10 @@ TEST_F(PopupMenus, AModeMenuOfNoEntryShowsTheFirstMenu) {
                  &said),
             0);
   EXPECT_STREQ(gui_mode_menu(), "base_menu");
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  capture_stdout();
+  capture_stderr();
   EXPECT_EQ(shown_menu(), "edit_menu");
-  EXPECT_EQ(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(captured_stdout() + captured_stderr(), "");
 }
 
 TEST_F(PopupMenus, WithNeitherNameTheFirstMenuIsShownAndBecomesTheModeMenu) {
@@ -474,10 +475,10 @@ TEST_F(PopupMenus, WithNeitherNameTheFirstMenuIsShownAndBecomesTheModeMenu) {
     add_popup_menu(name, menu);
   }
   ASSERT_EQ(gui_mode_menu(), nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  capture_stdout();
+  capture_stderr();
   EXPECT_EQ(shown_menu(), "FIRST_MENU");
-  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  const std::string said = captured_stdout() + captured_stderr();
   EXPECT_NE(said.find("Popup Menu NULL not found, using first_menu"), std::string::npos) << said;
   EXPECT_STREQ(gui_mode_menu(), "first_menu");
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "lang/core/il.h"
 #include "lang/lib/arith.h"
 #include "lang/lib/regex.h"
@@ -553,12 +554,12 @@ TEST_F(lang_arith, ShellEnvironmentVariables) {
   EXPECT_EQ(call("setShellEnvVar", "\"KV_ARITH_TEST=one two\""), "t");
   EXPECT_EQ(call("getShellEnvVar", "\"KV_ARITH_TEST\""), "\"one two\"");
   EXPECT_EQ(call("getShellEnvVar", "\"KV_ARITH_TEST_UNSET\""), "nil");
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  capture_stdout();
+  capture_stderr();
   EXPECT_EQ(call("setShellEnvVar", "\"KV_ARITH_TEST =x\""), "nil");
   EXPECT_EQ(call("setShellEnvVar", "\"KV_ARITH_TEST\""), "nil");
   kwFlushWarning();
-  std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  std::string printed = captured_stdout() + captured_stderr();
   EXPECT_NE(printed.find("setShellEnvVar: must not have a space before the equal sign - \"KV_ARITH_TEST =x\""),
             std::string::npos)
       << printed;

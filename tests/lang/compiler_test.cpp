@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "lang/core/compiler.h"
 #include "lang/core/eval.h"
 #include "lang/core/il.h"
@@ -648,11 +649,11 @@ TEST_F(lang_compiler, LateDefinedNlambdasAndMacrosWarnOnlyWhenAsked) {
   };
   for (const Run& r : runs) {
     value_of(r.warn ? "(sstatus warnUseBeforeDef t)" : "(sstatus warnUseBeforeDef nil)");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    capture_stdout();
+    capture_stderr();
     std::string n = value_of("(cpWarnN)"), m = value_of("(cpWarnM)");
     kwFlushWarning();
-    std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    std::string printed = captured_stdout() + captured_stderr();
     EXPECT_EQ(n, "(a)");
     EXPECT_EQ(m, "4");
     if (r.warn)
@@ -822,10 +823,10 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
   for (const Trace& c : cases) {
     std::string define = std::string("(procedure (stInner y z) ") + c.inner + ")";
     value_of(define.c_str());
-    testing::internal::CaptureStderr();
+    capture_stderr();
     std::string value = value_of(c.top);
     value_of("(drain errport)");
-    std::string printed = testing::internal::GetCapturedStderr();
+    std::string printed = captured_stderr();
     EXPECT_EQ(value.substr(0, value.find(' ')), c.value) << c.inner << value;
     EXPECT_EQ(printed, c.printed) << c.inner;
   }
@@ -833,10 +834,10 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
   // A read-protected function keeps its code out of the trace.
   value_of("(procedure (stInner y z) (stacktrace 10 1))");
   ilSetFnReadProtected(ilIntern("stOuter"));
-  testing::internal::CaptureStderr();
+  capture_stderr();
   value_of("(stOuter 4)");
   value_of("(drain errport)");
-  std::string printed = testing::internal::GetCapturedStderr();
+  std::string printed = captured_stderr();
   ilClearFnReadProtected(ilIntern("stOuter"));
   EXPECT_EQ(printed, "<<< Stack Trace >>>\n(... in stOuter ...)\n(stOuter 4)\n");
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "lang/core/cells.h"
 #include "lang/core/context_toc.h"
 #include "lang/core/il.h"
@@ -491,9 +492,9 @@ TEST_F(lang_context, AnAutoloadedContextBringsItsPrerequisites) {
   EXPECT_EQ(run("which(\"cxDepNone.cxt\")"), "*Error* which: could not locate file - \"cxDepNone.cxt\"");
   run("procedure(getDepends(l) if(car(l) == \"cxDepB.cxt\" '(\"cxDepA.cxt\" \"cxDepB.cxt\") l))");
   run("putprop('cxDepBFn \"cxDepB.cxt\" 'autoload)");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(run("cxDepBFn()"), "(fromB fromA)");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(captured_stdout(),
             "Loading cxDepB.cxt \nLoading cxDepA.cxt \nLoading cxDepB.cxt \n");
   EXPECT_EQ(run("list(isContextLoaded(\"cxDepA\") isContextLoaded(\"cxDepB\"))"), "(t t)");
   run("putd('getDepends nil)");
@@ -515,9 +516,9 @@ TEST_F(lang_context, AFunctionListedInATableOfContentsLoadsItsContext) {
   }
   iliReadTocFiles("cxToc", dir.c_str(), "/src/cxToc");
   EXPECT_EQ(ilGetFunction(ilIntern("tcGreet")), ilNil);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   ilValue r = ilErrSetStringQuiet("tcGreet(1)");
-  std::string printed = testing::internal::GetCapturedStdout();
+  std::string printed = captured_stdout();
   EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "(hello 1)");
   EXPECT_EQ(printed, "Loading cxToc.cxt \n");
   // Listed but not defined there: the context is loaded already, so the
@@ -526,9 +527,9 @@ TEST_F(lang_context, AFunctionListedInATableOfContentsLoadsItsContext) {
     std::ofstream toc(dir + "/cxToc.toc");
     toc << " tc\ntcGreet\ntcMissing\n";
   }
-  testing::internal::CaptureStderr();
+  capture_stderr();
   r = ilErrSetStringQuiet("tcMissing()");
-  std::string reported = testing::internal::GetCapturedStderr();
+  std::string reported = captured_stderr();
   EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "*Error* eval: undefined function - tcMissing");
   EXPECT_NE(reported.find("Autoload context " + dir + "/cxToc.cxt does not contain function tcMissing"),
             std::string::npos)
@@ -552,9 +553,9 @@ TEST_F(lang_context, AContextWithoutAnImageIsReadFromItsSources) {
   iliReadTocFiles("cxFromSrc", dir.c_str(), src.c_str());
   ilValue path = ilIntern("_ILPath");
   ilValue before = ilGetValue(path);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   ilValue r = ilErrSetStringQuiet("fsGreet()");
-  std::string printed = testing::internal::GetCapturedStdout();
+  std::string printed = captured_stdout();
   EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "fromSources");
   EXPECT_EQ(printed, "Loading Drevo files for cxFromSrc\n");
   EXPECT_EQ(ilGetValue(path), before);
@@ -739,20 +740,20 @@ TEST_F(lang_context, BlockInfoNamesThePageOfACell) {
       {str, "Object \"probe\" is at 0x", "t"},
   };
   for (const row& r : rows) {
-    testing::internal::CaptureStdout();
+    capture_stdout();
     std::string result = show(call1("_ilShowBlockInfo", r.value));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = captured_stdout();
     EXPECT_EQ(out.substr(0, std::strlen(r.start)), r.start);
     EXPECT_EQ(result, r.result);
   }
   // The page line of a string cell names its type and cell size.
-  testing::internal::CaptureStdout();
+  capture_stdout();
   call1("_ilShowBlockInfo", str);
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_NE(out.find(": string     cs=16 blkSz="), std::string::npos) << out;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   call1("_ilDumpBlocks", ilMakeInt(IL_SYMBOL));
-  out = testing::internal::GetCapturedStdout();
+  out = captured_stdout();
   EXPECT_EQ(out.rfind("Block size = 4096, block header size = 32\n\n0x", 0), 0u) << out.substr(0, 200);
   EXPECT_EQ(out.find("string"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "lang/core/il.h"
 #include "lang/core/vcode.h"
 #include "runtime/kw.h"
@@ -184,10 +185,10 @@ TEST_F(lang_core, StringsAreSharedWhileRecentAndKeepTheirLength) {
   ilValue again = ilMakeString("abc");
   EXPECT_TRUE(ilIsString(again));
   EXPECT_STREQ(ilGetString(again), "abc");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_STREQ(ilGetString(ilMakeString(nullptr)), "");
   kwFlushWarning();  // a warning waits for the next one or a flush
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("ilMakeString: NULL String, changed to \"\"."),
+  EXPECT_NE(captured_stdout().find("ilMakeString: NULL String, changed to \"\"."),
             std::string::npos);
 }
 
@@ -344,10 +345,10 @@ const ilBuiltinRow kClashRows[] = {
 
 TEST_F(lang_core, AnArrayRegistersOnceAndKeepsFirstDefinitions) {
   ilValue before = ilGetFunction(ilIntern("length"));
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_TRUE(ilAddFuncArray(kClashRows));
   kwFlushWarning();
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_NE(out.find("length already has function binding, new definition ignored"), std::string::npos);
   EXPECT_EQ(ilGetFunction(ilIntern("length")), before);
   EXPECT_TRUE(ilAddFuncArray(kClashRows));
@@ -601,9 +602,9 @@ TEST_F(lang_core, UserTypesRegisterWithPlatformSizes) {
   static ilMethodTable* refused = ilMakeMethodTable(0);
   EXPECT_EQ(trapped([&] { return ilMakeInt(ilRegisterType("tooBig", 4065, refused)); }),
             "*Error* ilRegisterType: given UT size is greater than Drevo page size - \"tooBig\"");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(ilRegisterType("sizeType0", 8, refused), 0);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("given UT is already registered - sizeType0"),
+  EXPECT_NE(captured_stdout().find("given UT is already registered - sizeType0"),
             std::string::npos);
   EXPECT_EQ(ilUserTypeId("never registered"), 19);
 }
@@ -695,9 +696,9 @@ TEST_F(lang_core, PreemptiveCollectionActsOnlyBelowATypesThreshold) {
 TEST_F(lang_core, ErrorsInsideATrapLeaveTheirValueOnTheErrsetSymbol) {
   ilValue x = ilIntern("x");
   ilValue result = ilMakeInt(1);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   EXPECT_FALSE(ilErrSet([&]() -> ilValue { ilErrorWithValue("eval", "unbound variable", x); }, false, &result));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(captured_stderr(), "");
   EXPECT_EQ(result, ilNil);
   ilValue e = ilGetProp(ilIntern("errset"), ilIntern("errset"));
   EXPECT_EQ(ilLength(e), 5);
@@ -705,14 +706,14 @@ TEST_F(lang_core, ErrorsInsideATrapLeaveTheirValueOnTheErrsetSymbol) {
   EXPECT_EQ(show(ilGetProp(ilIntern("errset"), ilIntern("err"))), "\"eval\"");
   EXPECT_EQ(last_error(), "*Error* eval: unbound variable - x");
 
-  testing::internal::CaptureStderr();
+  capture_stderr();
   ilErrSet([&]() -> ilValue { ilErrorWithValue("eval", "unbound variable", x); }, true, &result);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "*Error* eval: unbound variable - x\n");
+  EXPECT_EQ(captured_stderr(), "*Error* eval: unbound variable - x\n");
 
   ilSetErrsetTrace(true);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   ilErrSet([&]() -> ilValue { ilError("f", "traced"); }, false, &result);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "*Error* f: traced\n");
+  EXPECT_EQ(captured_stderr(), "*Error* f: traced\n");
   ilSetErrsetTrace(false);
 }
 
@@ -727,14 +728,14 @@ TEST_F(lang_core, ErrReturnsToTheInnermostTrap) {
 
   // A top level between err and the trap stops the search.
   ilValue outer;
-  testing::internal::CaptureStderr();
+  capture_stderr();
   bool outer_ok = ilErrSet([&] {
     ilValue top_result;
     EXPECT_FALSE(ilTopLevelCall([&] { return ilCallBuiltin(ilIntern("err"), 0, nullptr); }, &top_result));
     EXPECT_EQ(top_result, ilIntern("ERROR"));
     return ilIntern("after");
   }, false, &outer);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = captured_stderr();
   EXPECT_TRUE(outer_ok);
   EXPECT_EQ(show(outer), "(after)");
   EXPECT_EQ(err, "*Error* err: no error marker on top of stack\n");
@@ -886,10 +887,10 @@ TEST_F(lang_core, RegisteredStaticsSurviveAndOthersDoNot) {
   EXPECT_FALSE(ilIsLegalCell(lost_static)) << "an unregistered static is not a root";
   EXPECT_EQ(show(local), "(2.5 \"local text\")");
   IL_UNPROTECT(kept_static);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   IL_UNPROTECT(kept_static);
   kwFlushWarning();
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("(ilRemoveProtect): could not find pointer"),
+  EXPECT_NE(captured_stdout().find("(ilRemoveProtect): could not find pointer"),
             std::string::npos);
 }
 
@@ -921,9 +922,9 @@ TEST_F(lang_core, MarkFunctionsRunInOrderUpToTwenty) {
   std::vector<int> expected;
   for (int i = 0; i < 20; ++i) expected.push_back(i);
   EXPECT_EQ(mark_calls, expected);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(ilMark(ilCons(ilNil, ilNil)), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ilMark: Called outside of GC Mark phase.\n");
+  EXPECT_EQ(captured_stdout(), "ilMark: Called outside of GC Mark phase.\n");
 }
 
 TEST_F(lang_core, DisabledCollectionGrowsAndCollectsOnceEnabled) {
@@ -1055,9 +1056,9 @@ TEST_F(lang_core, PageDumpsListTheLiveCellsOfChosenTypes) {
 
 TEST_F(lang_core, ACdrThatIsNotAListIsReportedAndKept) {
   ilValue odd = ilCons(ilIntern("a"), ilMakeInt(int64_t(1) << 40));
-  testing::internal::CaptureStderr();
+  capture_stderr();
   ilGC();
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = captured_stderr();
   EXPECT_NE(err.find("** GC: non-cons/nil in cdr slot of cons cell"), std::string::npos);
   EXPECT_EQ(ilGetInt(ilCdr(odd)), int64_t(1) << 40);
 }

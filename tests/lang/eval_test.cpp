@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/il.h"
@@ -800,9 +801,9 @@ TEST_F(lang_eval, ASecondValueStackOverflowResumesAtTheTopLevel) {
   EXPECT_EQ(iliES.vs_limit, iliES.vs_hard);
   EXPECT_TRUE(Depths() == before);
   ilValue result = ilNil;
-  testing::internal::CaptureStderr();
+  capture_stderr();
   EXPECT_FALSE(ilTopLevelCall([&] { return run(a); }, &result));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(captured_stderr(),
             "*ERROR* Value stack (second) overflow!!! Resuming at the most recent toplevel.\n");
   EXPECT_TRUE(Depths() == before);
 }

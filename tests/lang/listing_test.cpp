@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "lang/lib/printer.h"
 #include "lang/core/cells.h"
 #include "lang/core/il.h"
@@ -288,9 +289,9 @@ TEST_F(lang_listing, CoverageCountersAddAndSaturate) {
   EXPECT_EQ(unhit, 0);
   // A list of another function is left as it is.
   ilValue other = ilList4(fn, ilNil, ilNil, ilNil);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   iliTCovGetCounts(other, ilList2(S("elsewhere"), ilMakeInt(1)), &total, &unhit);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("function names mismatch"), std::string::npos);
+  EXPECT_NE(captured_stderr().find("function names mismatch"), std::string::npos);
   EXPECT_EQ(ilCar(other), fn);
   // Stored counts saturate at the counter's limit.
   EXPECT_EQ(iliTCovAddCount(fn, 16777215, true), 16777215);
@@ -393,9 +394,9 @@ TEST_F(lang_listing, WriteProtectionGuardsRedefinition) {
   EXPECT_EQ(call1("setFnWriteProtect", f), ilNil);
   EXPECT_EQ(ilGetFunction(f), held);
   // Without enforcement the redefinition goes through with its note.
-  testing::internal::CaptureStdout();
+  capture_stdout();
   iliCheckedDefine(f, plain_fn("guarded_fn"), ilNil, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "function guarded_fn redefined\n");
+  EXPECT_EQ(captured_stdout(), "function guarded_fn redefined\n");
   iliSetEnforceProtect(true);
   EXPECT_EQ(error_of([&] { return iliCheckedDefine(f, plain_fn("x"), ilNil, 0); }),
             "*Error* def: function is write protected and cannot be redefined");
@@ -421,21 +422,21 @@ TEST_F(lang_listing, WriteProtectionGuardsRedefinition) {
 TEST_F(lang_listing, DefineMovesBetweenFunctionsAndSchemeVariables) {
   ilValue v = S("shared_name");
   iliCheckedDefine(v, plain_fn("shared_name"), ilNil, 0);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   iliCheckedDefine(v, ilMakeInt(42), ilNil, 1);
-  std::string warned = testing::internal::GetCapturedStdout();
+  std::string warned = captured_stdout();
   EXPECT_NE(warned.find("redefining DREVO function shared_name to be Scheme variable"), std::string::npos);
   EXPECT_EQ(ilGetInt(ilGetFunction(v)), 42);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   iliCheckedDefine(v, ilMakeInt(43), ilNil, 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "variable shared_name redefined\n");
+  EXPECT_EQ(captured_stdout(), "variable shared_name redefined\n");
   EXPECT_EQ(error_of([&] { return iliCheckedDefine(v, ilMakeInt(1), ilNil, 0); }),
             "*Error* def: not a function object");
   // A definition names its function.
   ilValue fn = plain_fn("other");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   iliCheckedDefine(v, fn, ilNil, 0);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("redefining Scheme variable shared_name to be DREVO function"),
+  EXPECT_NE(captured_stdout().find("redefining Scheme variable shared_name to be DREVO function"),
             std::string::npos);
   EXPECT_EQ(iliGetDebugName(ilGetFunction(v)), v);
   EXPECT_EQ(ilGetFunction(v), fn);
@@ -467,19 +468,19 @@ TEST_F(lang_listing, CheckedListLengths) {
 ilValue damaged = ilNil;
 
 TEST_F(lang_listing, HeapCheckOfAFreshInterpreterIsQuiet) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  capture_stdout();
+  capture_stderr();
   EXPECT_EQ(ilCallBuiltin(S("ilCheck"), 0, nullptr), ilSymT());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(captured_stderr(), "");
+  EXPECT_EQ(captured_stdout(), "");
   // A damaged cell is reported and fails the check, which goes on.
   damaged = ilMakeString("soon without text");
   IL_PROTECT(damaged);
   char* text = il::string_cell(damaged)->chars;
   il::string_cell(damaged)->chars = nullptr;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(ilCallBuiltin(S("ilCheck"), 0, nullptr), ilNil);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("has NULL value"), std::string::npos);
+  EXPECT_NE(captured_stdout().find("has NULL value"), std::string::npos);
   il::string_cell(damaged)->chars = text;
   IL_UNPROTECT(damaged);
   EXPECT_EQ(call1("_iliClosurep", plain_fn("x")), ilNil);

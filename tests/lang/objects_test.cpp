@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/il.h"
@@ -67,12 +68,12 @@ std::string callo(const char* fn, std::initializer_list<ilValue> args) {
 // What a call warns, on either standard stream.
 std::string warning_of(const std::function<void()>& fn) {
   kwFlushWarning();
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  capture_stdout();
+  capture_stderr();
   fn();
   kwFlushWarning();
-  std::string out = testing::internal::GetCapturedStdout();
-  return out + testing::internal::GetCapturedStderr();
+  std::string out = captured_stdout();
+  return out + captured_stderr();
 }
 
 ilValue str(const char* s) { return ilMakeString(s); }

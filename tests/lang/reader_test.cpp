@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "lang/core/il.h"
 #include "lang/core/reader.h"
 #include "lang/lib/ports.h"
@@ -64,13 +65,13 @@ struct Outcome {
 Outcome read_text(const char* text, int line_mode = IL_READ_LINE, int syntax_mode = IL_SYNTAX_PLAIN,
                   bool quiet = false) {
   Outcome o;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  capture_stdout();
+  capture_stderr();
   ilValue result = ilNil;
   bool ok = ilErrSet([&] { return iliReadString(text, syntax_mode, line_mode); }, !quiet, &result);
   kwFlushWarning();
-  o.out = testing::internal::GetCapturedStdout();
-  o.err = testing::internal::GetCapturedStderr();
+  o.out = captured_stdout();
+  o.err = captured_stderr();
   o.failed = !ok;
   if (ok) o.value = plain(ilCar(result));
   return o;
@@ -83,7 +84,7 @@ std::vector<std::string> read_all(const char* text, const char* name, std::strin
   s.source.is_string = false;
   iliResetReaderCounters();
   std::vector<std::string> out;
-  testing::internal::CaptureStderr();
+  capture_stderr();
   for (int i = 0; i < 20; ++i) {
     ilValue result = ilNil;
     bool ok = ilErrSet([&] { return iliReadFrom(&s.source, IL_SYNTAX_PLAIN, IL_READ_LINE); }, true, &result);
@@ -95,7 +96,7 @@ std::vector<std::string> read_all(const char* text, const char* name, std::strin
     if (ilIsNil(v)) break;
     out.push_back(plain(v));
   }
-  std::string e = testing::internal::GetCapturedStderr();
+  std::string e = captured_stderr();
   if (err) *err = e;
   kwFlushWarning();
   return out;
@@ -112,7 +113,7 @@ std::string tokens(const char* text) {
   iliResetLexer();
   il::rd::scan().last_token = 0;
   std::string out;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   for (int i = 0; i < 40; ++i) {
     int t = ilYYLex();
     if (!out.empty()) out += ' ';
@@ -123,7 +124,7 @@ std::string tokens(const char* text) {
     if (t == T_LEXEOF) break;
   }
   kwFlushWarning();
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   r.source = saved;
   iliResetReaderCounters();
   return out;
@@ -628,9 +629,9 @@ TEST_F(lang_reader, ClosePortOnErrorClosesTheExplicitPort) {
   ilSetValue(ilIntern("_closePortOnError"), ilSymT());
   iliResetReaderCounters();
   ilValue result;
-  testing::internal::CaptureStderr();
+  capture_stderr();
   EXPECT_FALSE(ilErrSet([&] { return iliRead(port, 0, IL_READ_LINE); }, true, &result));
-  testing::internal::GetCapturedStderr();
+  captured_stderr();
   ilSetValue(ilIntern("_closePortOnError"), ilNil);
   EXPECT_EQ(ilPortOf(port)->open_state, IL_PORT_CLOSED);
 }

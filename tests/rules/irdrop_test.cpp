@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capture.h"
 #include "../reader/reader_fixture.h"
 #include "nodal_solve.h"
 #include "checks/irdrop_analysis.h"
@@ -555,9 +556,9 @@ TEST(IrdropNetwork, TracedSolveListsEveryElementByKindAndPassesItsResidualCheck)
   const bool kept_trace = trace_output_on;
   log_level = 2;
   trace_output_on = true;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   const bool solved = net.solve();
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = captured_stdout();
   log_level = kept_level;
   trace_output_on = kept_trace;
   ASSERT_TRUE(solved) << log;

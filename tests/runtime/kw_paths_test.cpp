@@ -356,9 +356,9 @@ TEST_F(KwTree, TemporaryFilesAreNewPrivateAndUnique) {
     EXPECT_EQ(std::string(made).rfind(dir + "/pre", 0), 0u) << made;
   }
   kwFree(second);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   EXPECT_EQ(qvdGetTmpFileName((dir + "/missing").c_str(), "p", nullptr), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "qvdGetTmpDir: No such file or directory\n");
+  EXPECT_EQ(captured_stderr(), "qvdGetTmpDir: No such file or directory\n");
 
   std::string t1 = dir + "/fooXXXXXX", t2 = t1, with_suffix = dir + "/fooXXXXXXXX.dat";
   ASSERT_NE(kwMktemp(t1.data()), nullptr);

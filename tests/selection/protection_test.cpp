@@ -96,12 +96,12 @@ TEST_F(Protection, NoAnswerChangesNothing) {
   companion_link_answering = false;
   // At a terminal outside do files the question reads the console; an
   // empty answer is no.
-  testing::internal::CaptureStderr();
+  capture_stderr();
   {
     terminal_input typed("\n");
     EXPECT_EQ(protect_all_of_kind(nullptr, "Wires", PROTECT_ON, PROTECT_ALL, 0, false), -1);
   }
-  testing::internal::GetCapturedStderr();
+  captured_stderr();
   EXPECT_FALSE(w->fixed());
 }
 

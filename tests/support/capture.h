@@ -2,8 +2,20 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+
+// Standard output or error into a file until the captured text is taken, as
+// gtest's capture does; gtest's puts its file into "/tmp/" whatever TMPDIR
+// says and leaves it there when the process is killed, these put it into
+// the test process's own folder (set_capture_folder, else TMPDIR).  One
+// capture of each stream at a time.
+void capture_stdout();
+void capture_stderr();
+std::string captured_stdout();
+std::string captured_stderr();
+void set_capture_folder(const std::filesystem::path& folder);
 
 class output_capture {
  public:

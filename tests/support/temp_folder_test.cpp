@@ -131,8 +131,10 @@ TEST(TempFolder, AKilledTestProcessLeavesNothingButWhatOthersMadeSince) {
       // vanished entry is taken again.
       left.clear();
       std::error_code gone;
+      // The moved folder keeps the process's capture folder: it is the
+      // moved folder's content, not counted.
       for (fs::recursive_directory_iterator e(given.path(), gone), end; !gone && e != end; e.increment(gone))
-        left.push_back(e->path());
+        if (e->path().string().find("/kv_captures_") == std::string::npos) left.push_back(e->path());
       if (!gone && left.size() == stays) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

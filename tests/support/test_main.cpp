@@ -8,6 +8,7 @@
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"
 #include "shell/floor_hooks.h"
+#include "support/capture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
   // the one it was given, and takes the folder away when it ends.
   const temp_folder own_tmp("kv_test_run_");
   const tmpdir_setting tmpdir(own_tmp.str());
+  // Captured output goes into a folder of its own there, so that a test
+  // looking over its temporary folder meets none of it.
+  const temp_folder captures("kv_captures_");
+  set_capture_folder(captures.path());
   // A process that never reaches the end of main (killed at a time limit,
   // stopped by the memory checker) still takes its folders away.
   remove_when_process_ends({own_working.path(), own_tmp.path()});
