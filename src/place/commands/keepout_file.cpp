@@ -13,6 +13,7 @@
 #include "database/term.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
+#include "output/output_files.h"
 #include "output/wires_writer.h"
 
 #include "reader/command_words.h"
@@ -159,13 +160,9 @@ std::vector<int> numbers_still_deleted() {
   return numbers;
 }
 
-struct structure_writer {
-  FILE* f;
-  bool failed = false;
-  template <typename... A>
-  void put(const char* format, A... args) {
-    if (!failed && std::fprintf(f, format, args...) < 0) failed = true;
-  }
+// The writers' own file_writer, with the structure section's point layout
+// and shape descriptors.
+struct structure_writer : file_writer {
   void points(const std::vector<std::pair<int32_t, int32_t>>& p) {
     for (size_t i = 0; i < p.size(); ++i) {
       if (i == 3 || (i > 3 && (i - 3) % 4 == 0)) put("\n     ");
@@ -263,7 +260,7 @@ bool plc_structure_changed() {
 
 int plc_write_structure_section(FILE* f) {
   if (!plc_structure_changed()) return 0;
-  structure_writer w{f};
+  structure_writer w{{f}};
   w.put(" (structure \n");
   w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
   for (const design_keepout& k : design_keepouts()) {
