@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/conflict_markers.h"
 #include "checks/testpoint_check.h"
 #include "database/component.h"
 #include "database/library.h"
@@ -84,6 +85,10 @@ class TestpointSpacing : public ::testing::Test {
     return found;
   }
   void clear() {
+    // The markers a check run by hand leaves on its running chain become
+    // the design's, which go with it, as the whole check hands them over.
+    prepend_running_markers();
+    remove_all_conflict_markers();
     for (shape_typ* s : bodies) {
       unzone_shape(s);
       delete s;

@@ -25,6 +25,7 @@
 #include "database/interactive/move_tool.h"
 #include "database/interactive/irt_state.h"
 #include "selection/ports.h"
+#include "checks/conflict_markers.h"
 #include "checks/pair_groups.h"
 #include "database/placement/angles.h"
 #include "database/rules.h"
@@ -129,6 +130,14 @@ void design_builder::clear_all() {
   reset_library();
   reset_layers();
   rules_stale_flag = false;
+  // The indexes were built over the last fixture's board and layer count:
+  // a fixture that reuses them searches rows cut at another board's edge, so
+  // each starts from none, as a run of the program does. The design's
+  // markers live in them and go first.
+  remove_all_conflict_markers();
+  for (ZoneIndex* index : {route_zone_index(), probe_zone_index(), place_zone_index(), region_zone_index(),
+                           marker_zone_index()})
+    index->destroy();
 }
 
 padstack_typ* design_builder::padstack(const char* name, int32_t half, std::vector<std::pair<int, int>> ranges) {

@@ -115,9 +115,13 @@ TEST_F(mask_edges, AnAreaCheckRemarksOnlyTheShortEdgesOfItsAreaAndLayers) {
 
 TEST_F(mask_edges, TheWholeCheckCountsWhatAnAreaCheckOfTheBoardMarks) {
   // One step beside each of the four narrower wires, one of them on M2.
+  // Each count's markers become the design's, as an area check hands them
+  // over, and go before the next.
   EXPECT_EQ(check_min_mask_edge_length(0, 0, 12000, 10000, 1, 2), 4);
+  prepend_running_markers();
   remove_all_conflict_markers();
   EXPECT_EQ(check_min_mask_edge_length(0, 0, 12000, 10000, 2, 2), 1);
+  prepend_running_markers();
   remove_all_conflict_markers();
   check_area_conflicts(-1, 0, 0, 12000, 10000, -1);
   EXPECT_EQ(count_conflict_markers(), 4);

@@ -41,6 +41,11 @@ class via_end_cap_test : public testing::Test {
     builder.reset();
   }
   end_cap_row_typ& row() { return pad->end_cap->rows.front(); }
+  // Each count starts from no markers: those of the count before go first.
+  static void drop_markers() {
+    adopt_running_markers();
+    remove_all_conflict_markers();
+  }
   term_typ* via(double rotation = 0.0) {
     term_typ* v = builder->via(net, kX, kY, pad);
     v->init(kX, kY, 1, 3, rotation);
@@ -98,7 +103,7 @@ TEST_F(via_end_cap_test, TheLargerOverhangIsWantedAlongTheWiresThatLeaveTheVia) 
       wire_to(1, kX + 500, kY);
       wire_to(1, kX - 500, kY);
     }
-    clear_conflict_marker_list();
+    drop_markers();
     ASSERT_EQ(check(end_cap_mode::kByWire), c.markers);
     if (c.markers) {
       const conflict_marker* m = running_markers_head();
@@ -140,7 +145,7 @@ TEST_F(via_end_cap_test, AnArrayWantsTheLargerOverhangAlongItsLongSide) {
     SCOPED_TRACE(c.what);
     pad->end_cap->array_rows = c.rows, pad->end_cap->array_columns = c.columns;
     the_via = via(c.rotation);
-    clear_conflict_marker_list();
+    drop_markers();
     const int made = check(end_cap_mode::kByWire | end_cap_mode::kByArray);
     ASSERT_EQ(made, c.grow_x || c.grow_y ? 1 : 0);
     if (made) {
@@ -157,7 +162,7 @@ TEST_F(via_end_cap_test, MetalOfTheNetThatTouchesThePadCountsTowardsTheMinimumAr
   const double unit = current_resolution();
   const double need = 1600.0 + 3 * unit;
   EXPECT_EQ(check(end_cap_mode::kMinArea, {{1, 1600.0}}), 0);
-  clear_conflict_marker_list();
+  drop_markers();
   ASSERT_EQ(check(end_cap_mode::kMinArea, {{1, need}}), 1);
   const conflict_marker* m = running_markers_head();
   EXPECT_EQ(m->rule_flags & end_cap_marker::kMinArea, end_cap_marker::kMinArea);
