@@ -149,10 +149,12 @@ double irdrop_pin_resistance(const term_typ* t, int32_t x, int32_t y, int layer)
   return r < kLeastResistance ? kLeastResistance : r;
 }
 
-bool irdrop_rule_of_net(const net_typ* net, int32_t* max, int32_t* min) {
+bool irdrop_rule_of_net(const net_typ* net, int32_t* max, int32_t* min, bool* written) {
   method_limits limits;
   *max = *min = -1;
+  if (written) *written = false;
   if (!hs_rule_of_net(net, METHOD_IRDROP, SLOT_NET, &limits)) return false;
+  if (written) *written = limits.max != kHsUnset || limits.min != kHsUnset;
   // The rule's values were read in the scale of the method's unit; the
   // drops are counted at the voltage resolution.
   const double rescale = static_cast<double>(electrical_resolution(1)) /

@@ -38,8 +38,12 @@ net_network_result build_net_network(net_typ* net, irdrop_network& network, cons
 // negative when unset; in IRDROP_REPORT mode the net's lines go to report.
 int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, int32_t min, int mode);
 // The net's IR-drop limits in counts of the voltage resolution (negative
-// when unset); false when the net has no IR-drop rule.
-bool irdrop_rule_of_net(const net_typ* net, int32_t* max, int32_t* min);
+// when unset); false when the net has no IR-drop rule with a bounded limit.
+// written, when given, tells whether the net was given an IR-drop rule at
+// all: one whose limits are unbounded (typed so, or too large for the
+// stored counts) has no limit to size or check against, but the report
+// still lists its drops.
+bool irdrop_rule_of_net(const net_typ* net, int32_t* max, int32_t* min, bool* written = nullptr);
 // Whether the net has an IR-drop rule that its worst drop breaks; with
 // mark, the net's routed wires get or lose the length-error mark.
 bool irdrop_check_net(net_typ* net, bool mark);

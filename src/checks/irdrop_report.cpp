@@ -33,10 +33,13 @@ void write_irdrop_body(FILE* f) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->fixed() || (only_selected && !(n->flags & net_flags::kSelected))) continue;
     int32_t max, min;
-    if (!irdrop_rule_of_net(n, &max, &min)) continue;
+    bool written = false;
+    if (!irdrop_rule_of_net(n, &max, &min, &written) && !written) continue;
     int32_t worst = 0;
     irdrop_analyze_net(f, n, &worst, max, min, IRDROP_REPORT);
-    mark_net_wires_lenerr(n, (max >= 0 && worst > max) || (min >= 0 && worst < min));
+    // Without a bounded limit there is nothing to mark, and the marks that
+    // other checks gave the net's wires stay.
+    if (max >= 0 || min >= 0) mark_net_wires_lenerr(n, (max >= 0 && worst > max) || (min >= 0 && worst < min));
   }
 }
 

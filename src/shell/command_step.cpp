@@ -54,8 +54,13 @@ bool starts_with(const char* word, const char* prefix) {
   return strncasecmp(word, prefix, std::strlen(prefix)) == 0;
 }
 
-bool is_tracking_command(const char* word) {
+bool is_tracking_command(const char* word, const cmd_entry* entry) {
   if (in_list(word, kTracking)) return true;
+  // An abbreviation is the command it stands for.
+  if (entry && (entry->flags & CMD_ABBREVIATION))
+    for (const char* t : kTracking)
+      if (starts_with(t, word))
+        if (const cmd_entry* full = find_command(t); full && full->parser == entry->parser) return true;
   if (starts_with(word, "edit_cursor")) return true;
   if (!transcript_motion && (starts_with(word, "ghost_") || starts_with(word, "update_"))) return true;
   return false;
@@ -171,7 +176,7 @@ int cmd_parsing() {
       do_word = word;
       do_prefix_command_word = do_word.c_str();
     }
-    if (is_tracking_command(word)) {
+    if (is_tracking_command(word, entry)) {
       tracking_word = word;
       tracking_command_word = tracking_word.c_str();
     } else if (!pause_mode) {

@@ -634,7 +634,8 @@ int cmd_read() {
     return read_placement(name.c_str(), mode) == 0 ? 0 : 1;
   }
   if (kind_matches(kind, "marker", 4)) {
-    if (read_file_and_options("read marker", true, name, &mode) != 0) return 1;
+    // Without a name the reader says the name is empty.
+    if (read_file_and_options("read marker", false, name, &mode) != 0) return 1;
     set_markers_read();
     return read_markers_file(name.c_str()) == 0 ? 0 : 1;
   }

@@ -613,9 +613,13 @@ int word_current_analysis(const char* word) {
   if (drawn) return 0;
   // The drops come from the nets' IR-drop rules: with none, running the
   // report as the plain hint says would compute nothing either.
+  // A rule with unbounded limits counts: the report lists its net's drops.
   bool ruled = false;
   int32_t max = 0, min = 0;
-  for (const net_typ* n = net_typ::firstNet(); n && !ruled; n = n->next) ruled = irdrop_rule_of_net(n, &max, &min);
+  for (const net_typ* n = net_typ::firstNet(); n && !ruled; n = n->next) {
+    bool written = false;
+    ruled = irdrop_rule_of_net(n, &max, &min, &written) || written;
+  }
   emit_message(ruled ? "analysisMapEmpty" : "analysisNoIrdropRule", irdrop ? "irdrop_analysis" : "current_analysis");
   return 0;
 }

@@ -152,7 +152,7 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "mode")) return cmd_mode(pause_mode);
   // The last entry: every remaining word beginning with "z" zooms.
   if (word[0] == 'z' || word[0] == 'Z') return cmd_zoom();
-  // Stand-in until their handlers exist: the focus and set-up form words
-  // are no words of this parser.
+  // "set_focus" and "setup_form" are the GUI shell's, which enters them in
+  // the command table with handlers of its own; they never come here.
   return -2;
 }

@@ -15,6 +15,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/layer_panel.h"
@@ -217,12 +218,13 @@ int cmd_view(bool repaint) {
 int cmd_show() {
   char word[kTokenBuffer];
   if (!next_word(word)) return 0;
-  // Stand-in until the placement side shows its displays and the zone
-  // edges are drawn: these words are taken and change nothing.
+  // Stand-in until the placement side shows its displays: these words are
+  // taken and change nothing.
   auto placement_word = [](const char* w) {
     return word_prefix(w, "unroutes", 4) || word_prefix(w, "guides", 5) || word_prefix(w, "component_labels", 13);
   };
-  if (placement_word(word) || word_is(word, "zoneedge")) return 0;
+  if (placement_word(word)) return 0;
+  if (word_is(word, "zoneedge")) return show_zone_edges(), 0;
   if (word_is(word, "pin_order")) {
     show_pin_order();
     return 0;

@@ -54,7 +54,8 @@ int read_group(zoom_request* z) {
   if (read_token(&code, word) != 0) return report_unexpected_eof("zoom");
   if (is(word, "window")) {
     int n = -1;
-    if (read_int(&n) != 0 || n < 0) return -1;
+    // The command ends here: what is left of the group is no extra token.
+    if (read_int(&n) != 0 || n < 0) return skip_rest_of_line(), -1;
     z->window = n;
   } else if (is(word, "dynamic")) {
     // Animated when the view has a canvas; without one the box is zoomed to.

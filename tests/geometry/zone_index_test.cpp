@@ -17,6 +17,7 @@
 #include "database/zones/zone.h"
 #include "database/zones/zone_internal.h"
 #include "database/rules.h"
+#include "runtime/display_hooks.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
@@ -482,6 +483,61 @@ TEST(ZoneIndex, RouteChangedFlag) {
     unzone_shape(s);
     delete_shape(s);
   }
+}
+
+struct drawn_line {
+  int32_t x1, y1, x2, y2;
+};
+std::vector<drawn_line>& drawn_lines() {
+  static std::vector<drawn_line> lines;
+  return lines;
+}
+
+// The edges of one layer's row are the boundaries of its cells, each drawn
+// across the whole row; each call moves on to the next layer and comes back
+// to the first after the last.
+TEST(ZoneIndex, ZoneEdgesStepThroughTheLayersAndCrossEachRow) {
+  private_index p;
+  // Put back however the test ends.
+  struct restore_hooks {
+    display_hooks_table saved = display_hooks;
+    ~restore_hooks() { display_hooks = saved; }
+  } restore;
+  display_hooks.draw_line = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int) {
+    drawn_lines().push_back({x1, y1, x2, y2});
+  };
+  std::string said;
+  for (int call = 0; call <= kTestLayers; ++call) {
+    drawn_lines().clear();
+    {
+      output_capture c;
+      p.index.drawZoneEdges();
+      said += c.out();
+    }
+    const int layer = call % kTestLayers + 1;
+    box_typ row;
+    ASSERT_TRUE(p.index.rowBox(layer, row));
+    const int32_t size = p.index.cellSize(layer);
+    const std::vector<drawn_line>& lines = drawn_lines();
+    ASSERT_GE(lines.size(), 2u) << "layer " << layer;
+    const bool upright = lines[0].x1 == lines[0].x2;
+    const int32_t lo = upright ? row.xlo : row.ylo, hi = upright ? row.xhi : row.yhi;
+    EXPECT_EQ(static_cast<int64_t>(lines.size()), (static_cast<int64_t>(hi) - lo + 1) / size + 1) << "layer " << layer;
+    // The first line off its place, or the count when none is.
+    size_t off = 0;
+    for (; off < lines.size(); ++off) {
+      const drawn_line& l = lines[off];
+      const int64_t at = static_cast<int64_t>(lo) + static_cast<int64_t>(off) * size;
+      const bool placed = upright ? l.x1 == at && l.x2 == at && l.y1 == row.ylo && l.y2 == row.yhi
+                                  : l.y1 == at && l.y2 == at && l.x1 == row.xlo && l.x2 == row.xhi;
+      if (!placed) break;
+    }
+    EXPECT_EQ(off, lines.size()) << "layer " << layer;
+  }
+  std::string expected;
+  for (int call = 0; call <= kTestLayers; ++call)
+    expected += "Drawing zone edge in layer " + std::to_string(call % kTestLayers + 1) + "\n";
+  EXPECT_EQ(said, expected);
 }
 
 }  // namespace

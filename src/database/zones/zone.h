@@ -67,6 +67,10 @@ class ZoneIndex {
   void forEachInBox(const box_typ& box, int first_layer, int last_layer);
   void printFlagValues(int last_layer);
   void clearFlagValues(int last_layer);
+  // Draws the cell boundaries of one layer's row across the row, the next
+  // layer at each call (after the last layer the first again), so that
+  // repeating the call steps through the layers.
+  void drawZoneEdges();
 
   const char* name() const { return name_; }
   bool built() const { return built_; }
@@ -121,6 +125,7 @@ class ZoneIndex {
   // toads it chose ahead may have moved.
   uint64_t changes_ = 0;
   ZoneIndex* next_index_ = nullptr;
+  int edge_layer_ = 0;  // the layer drawZoneEdges drew last
 };
 
 // The five program-wide instances, chosen by owner kind: "route" (every kind
@@ -154,6 +159,8 @@ int32_t net_rule_layer_reach(const net_typ* net);
 void print_zone_flag_values();
 void clear_zone_flag_values();
 void report_deleted_in_zone();
+// The zone edges of the "route" instance, a layer at a call.
+void show_zone_edges();
 // The counter shared by the debug-gated messages of the zone index.
 int zone_message_count();
 

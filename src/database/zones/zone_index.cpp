@@ -20,6 +20,7 @@
 #include "database/shapes/shape_report.h"
 #include "database/zones/zone_internal.h"
 #include "database/rules.h"
+#include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
@@ -1068,6 +1069,22 @@ void clear_zone_flag_values() {
   // must not keep a stamp that the restarted counter will hand out again.
   for (ZoneIndex* z = ZoneIndex::firstIndex(); z; z = z->nextIndex()) z->clearFlagValues(z->layerCount());
 }
+
+void ZoneIndex::drawZoneEdges() {
+  if (design_layer_count < 1) return;
+  edge_layer_ = edge_layer_ % design_layer_count + 1;
+  out_printf("Drawing zone edge in layer %d\n", edge_layer_);
+  if (!built_ || edge_layer_ > layer_count_) return;
+  const zone_row& r = rows_[edge_layer_];
+  // Boundaries between the strips and at both ends of the row.
+  for (int64_t i = 0; i <= static_cast<int64_t>(r.last) + 1; ++i) {
+    const int32_t at = clamp32(static_cast<int64_t>(r.splitLo()) + i * r.size);
+    if (r.orientation == 1) draw_line(at, r.ylo, at, r.yhi, 0);
+    else draw_line(r.xlo, at, r.xhi, at, 0);
+  }
+}
+
+void show_zone_edges() { instances().route->drawZoneEdges(); }
 
 void report_deleted_in_zone() {
   ZoneIndex* route = instances().route;

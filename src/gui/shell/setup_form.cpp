@@ -69,7 +69,7 @@ int setup_form_dispatch() {
 
 int setup_form_parser(const char*) { return setup_form_command(); }
 
-void register_setup_form_command() { add_cmd("setup_form", 0, setup_form_parser, 1); }
+void register_setup_form_command() { add_cmd("setup_form", 6, setup_form_parser, 1); }
 
 }  // namespace
 

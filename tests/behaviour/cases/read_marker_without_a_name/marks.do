@@ -1,0 +1,2 @@
+read marker
+quit

@@ -1,0 +1,4 @@
+show zoneedge
+show zoneedge
+show zoneedge
+quit
