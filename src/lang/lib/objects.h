@@ -31,10 +31,8 @@ ilValue ilClassSlotName(ilValue cls, int i);
 // True when cls is ancestor or descends from it.
 bool ilSubclassp(ilValue cls, ilValue ancestor);
 
-// Stand-in until the evaluator dispatches generic calls: its dispatch,
-// callNextMethod, nextMethodp and callAs are to look methods up here and
-// call them; until then only the printer calls a method (printself).
-// The method of the generic for the class, looked up from the class through
+// The evaluator's generic calls, callNextMethod, nextMethodp and callAs
+// look methods up here.  The method of the generic for the class, looked up from the class through
 // its super classes (then the default method); *found receives the class
 // where it was found.  The answer is a method, an accessor word (bit 0 set:
 // reader 1 + 8i, writer 5 + 8i for slot i) or nil (no applicable method).
