@@ -250,9 +250,10 @@ ilValue resolve_designator(ilValue fn, int code) {
 
 // ---- the object system's calls ----
 // A generic call's frame keeps in word A the VS index of the word below its
-// arguments (the generic's own slot) with their count above bit 16, and in
-// word B the list (generic class): the class where the running method was
-// found, from whose super class callNextMethod looks on.
+// arguments, which holds the generic, with their count above bit 16, and in
+// word B the class where the running method was found, from whose super
+// class callNextMethod looks on.  The call makes no cells: a context build
+// would otherwise save lists pointing into the contexts before it.
 
 iliFrame* innermost_generic_frame() {
   if (iliES.generic_frame == 0) return nullptr;
@@ -266,9 +267,9 @@ iliFrame* innermost_generic_frame() {
 // method's slot.
 ilValue* enter_method(ilValue* slot, int argc, ilValue generic, ilValue found, ilValue method) {
   iliES.vs_top = slot + argc;
-  ilValue info = ilList2(generic, found);
+  *slot = generic;
   int at = int(slot - iliES.vs_base);
-  iliPushKSMark(KS_GENERIC, iliES.generic_frame, uintptr_t(at) | (uintptr_t(argc) << 16), info);
+  iliPushKSMark(KS_GENERIC, iliES.generic_frame, uintptr_t(at) | (uintptr_t(argc) << 16), found);
   iliES.generic_frame = uint16_t(iliKSDepth());
   iliCheckVS(argc + 1);
   ilValue* to = iliES.vs_top + 1;
@@ -282,12 +283,11 @@ ilValue* enter_method(ilValue* slot, int argc, ilValue generic, ilValue found, i
 ilValue next_method(ilValue* found) {
   iliFrame* g = innermost_generic_frame();
   if (!g) return ilNil;
-  ilValue info = ilValue(g->b);
-  ilValue at = car_of(cdr_of(info));
+  ilValue at = ilValue(g->b);
   ilValue super = at == ilNil ? ilNil : ilClassSuper(at);
   if (super == ilNil) return ilNil;
   ilValue where = ilNil;
-  ilValue m = iliFindMethod(car_of(info), super, &where);
+  ilValue m = iliFindMethod(iliES.vs_base[g->a & 0xFFFF], super, &where);
   if (found) *found = where;
   return m;
 }
@@ -337,8 +337,7 @@ ilValue instance_maker(ilValue** slot, int*) {
 ilValue next_method_call(ilValue** slot, int* argc) {
   iliFrame* g = innermost_generic_frame();
   if (!g) ilError("callNextMethod", "not in the scope of any generic function call");
-  ilValue info = ilValue(g->b);
-  ilValue generic = car_of(info), at = car_of(cdr_of(info));
+  ilValue generic = iliES.vs_base[g->a & 0xFFFF], at = ilValue(g->b);
   ilValue* a = *slot + 1;
   if (*argc > 0 && !ilSubclassp(iliClassOf(a[0]), at))
     ilErrorWithValue("callNextMethod", "next method is not applicable to", a[0]);

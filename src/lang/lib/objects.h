@@ -59,6 +59,15 @@ ilValue ilObjectDefinitions();
 // its super class's subclass list.
 void iliObjectClassesToNames(ilValue obj);
 void iliObjectNamesToClasses(ilValue obj);
+// The same for a save that writes copies: the class references among a
+// class's or generic's code words (a copy of them) become names, and the
+// word an instance's class is saved as.
+void iliObjectWordsToNames(ilValue obj, ilValue* words);
+ilValue iliSavedClassName(ilValue cls);
+// After a context is loaded: the method definitions its build made for
+// generic functions of earlier contexts, (1 generic class method) each in
+// _oopInstrList, are made again.
+void iliReplayObjectInstructions(ilValue list);
 
 // Heap checks: false (with warnings) when the object is not sound.
 bool iliCheckGeneric(ilValue generic);
