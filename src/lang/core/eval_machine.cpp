@@ -13,6 +13,7 @@
 #include "lang/core/listing.h"
 #include "lang/lib/autoload.h"
 #include "lang/lib/hooks.h"
+#include "lang/lib/loader.h"
 #include "lang/lib/objects.h"
 #include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
@@ -377,6 +378,71 @@ ilValue call_as(ilValue** slot, int* argc) {
   *slot = a + 1;
   *argc -= 2;
   return m;
+}
+
+// ---- continuations ----
+// A continuation is a closure of "(lambda (v) (_iliCont v) v)" over an
+// environment whose slots record the captured frame: the stack's top when
+// call_cc was called (the captured frame or the let bindings it made above
+// it, which stay), the captured frame's type and two words, and the closure
+// itself.  It stays valid while that frame is on the stack unchanged, that
+// is while the call of call_cc it made is not over; the value of the call
+// is then the continuation's argument.
+ilValue continuation_code = 0, continuation_owner = 0;
+
+ilValue compiled_lambda(const char* text) {
+  ilValue form = iliReadString(text, 1);
+  ilValue fn = scEval(form, ilSchemeTopLevelEnv());
+  return iliFunCodeObject(fn);
+}
+
+// The innermost frame that is no pass-through frame, from top down.
+iliFrame* captured_frame(iliFrame* top) {
+  for (iliFrame* f = top; f >= iliES.ks_base; --f)
+    if (f->type < 14) return f;
+  return nullptr;
+}
+
+ilValue make_continuation(ilValue receiver) {
+  ilValue code = iliFunCodeObject(receiver);
+  FunObjCell* r = ilIsCellOf(code, IL_FUNOBJ) ? fun_cell(code) : nullptr;
+  if (!r || r->required != 1 || r->optional != 0 || (r->kind_shape & 0x40))
+    ilErrorWithValue("call_cc", "continuation receiver must be a funobj taking one arg", receiver);
+  if (!continuation_code) {
+    continuation_owner = compiled_lambda("(lambda (kp kpType kpArg1 kpArg2 self) self)");
+    IL_PROTECT(continuation_owner);
+    continuation_code = compiled_lambda("(lambda (v) (_iliCont v) v)");
+    IL_PROTECT(continuation_code);
+  }
+  iliFrame* top = iliES.ks_top;
+  iliFrame* f = captured_frame(top);
+  if (!f) ilError("INTERNAL", "no proper continuation to make");
+  ilValue words[6] = {ilNil, ilMakePtr(top), ilMakeInt(f->type), ilMakePtr(reinterpret_cast<void*>(f->a)),
+                      ilValue(f->b), ilNil};
+  ilValue env = ilMakeEnv(6, continuation_owner, words);
+  ilValue k = ilMakeClosure(env, continuation_code);
+  env_cell(env)->slots[5] = k;
+  return k;
+}
+
+void* pointer_of(ilValue v) { return ilIsCellOf(v, IL_PTRNUM) ? reinterpret_cast<PtrCell*>(v)->ptr : nullptr; }
+
+// The frame a continuation returns through, checked against the stack it
+// is called on; running is the continuation's own call frame.
+iliFrame* continuation_target(iliFrame* running, ilValue* locals) {
+  ilValue env = running && locals ? locals[0] : ilNil;
+  if (!ilIsCellOf(env, IL_ENVOBJ) || env_cell(env)->owner != continuation_owner || env_cell(env)->count < 6)
+    ilError("_iliCont", "not called by a continuation");
+  ilValue* rec = env_cell(env)->slots;
+  auto* top = static_cast<iliFrame*>(pointer_of(rec[1]));
+  iliFrame* f = top && top >= iliES.ks_base && top < running ? captured_frame(top) : nullptr;
+  bool valid = f && f->type == ilGetInt(rec[2]) && f->a == reinterpret_cast<uintptr_t>(pointer_of(rec[3])) &&
+               f->b == uintptr_t(rec[4]);
+  if (!valid) ilErrorWithValue("eval", "calling to invalid (out-of-date?) continuation", rec[5]);
+  for (iliFrame* g = iliES.ks_top; g > top; --g)
+    if (g->type == KS_NATIVE_EVAL || g->type == KS_NATIVE_CALL)
+      ilErrorWithValue("eval", "cannot call continuation got from earlier eval activation", rec[5]);
+  return top;
 }
 
 // The environment of a frame with its locals on the VS, made into a heap
@@ -1760,10 +1826,25 @@ call: {
         computed = true;
         goto call;
       }
-      if (code < 0) {
-        // Stand-in until continuations (call_cc): their primops have no
-        // machine code yet.
-        ilErrorWithValue("INTERNAL", "Unknown primop call code", ilMakeInt(code));
+      if (code == -4) {
+        // call_cc: the receiver takes the primop's place and gets the
+        // continuation of the frame that called call_cc.
+        ilValue receiver = args[0];
+        args[0] = make_continuation(receiver);
+        iliPushKSMark(KS_FUNCALL, int(fnslot - st->vs_base) - 1, 0, fn);
+        tail = false;
+        *fnslot = receiver;
+        computed = true;
+        goto call;
+      }
+      if (code == -3) {
+        // _iliCont, run by a continuation: the frames above the captured one
+        // go and the value returns through it.
+        iliFrame* to = continuation_target(frame, locals);
+        iliFrame* lowest = iliUnwindKS(st->ks_top, to);
+        if (lowest) iliSetVSIndex(lowest->vs_mark);
+        acc = args[0];
+        goto dispatch_return;
       }
       iliPushKSMark(KS_FUNCALL, int(fnslot - st->vs_base) - 1, 0, fn);
       pcode = int(code);
