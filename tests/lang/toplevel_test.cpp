@@ -259,6 +259,20 @@ TEST(lang_conformance, a_capability_context_is_built_from_its_sources_and_loads_
             "> t\n*WARNING* (loadContext): could not restore method, undefined generic capShow boxThing\n\n> ");
 }
 
+// An included enciphered file is read deciphered, and one with a password
+// is refused (include takes none), as load refuses it without one.
+TEST(lang_conformance, an_included_enciphered_file_is_deciphered_and_its_password_kept) {
+  temp_folder dir("kv_lang_inc_");
+  dir.write("plain.il", "x = 1.0/3\nprocedure(incSecret() 42)\n");
+  dir.write("make.il", "encrypt(\"plain.il\" \"open.ile\")\nencrypt(\"plain.il\" \"locked.ile\" \"secret\")\n");
+  ASSERT_EQ(run_program(dir / "make.il"), "> t\n> t\n> ");
+  dir.write("use.il", "include(\"locked.ile\")\nx\ninclude(\"open.ile\")\nlist(x incSecret() getFnReadProtect('incSecret))\n");
+  EXPECT_EQ(run_program(dir / "use.il"),
+            "> *Error* include: password required for reading file - \"locked.ile\"\n"
+            "> *Error* toplevel: undefined variable - x\n"
+            "> t\n> 0.3333333\n> incSecret\n> \n> (0.3333333 42 t)\n> ");
+}
+
 class lang_toplevel : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
