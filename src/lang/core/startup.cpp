@@ -104,22 +104,20 @@ ilValue iliShellArgs() { return shell_args; }
 const ilStartOptions& iliStartOptions() { return options; }
 bool iliSourceMode() { return options.source_mode == 0; }
 
-namespace {
-std::string install_folder(const char* relative) {
-  if (!qvdHasInstallRoot()) return relative;
-  char* p = qvdInstallPath(relative);
-  std::string out = p ? p : relative;
+std::string iliInstallFolder(const char* dir) {
+  if (!dir || !*dir || qvdIsRooted(dir) || !qvdHasInstallRoot()) return dir ? dir : "";
+  char* p = qvdInstallPath(dir);
+  std::string out = p ? p : dir;
   kwFree(p);
   return out;
 }
-}  // namespace
 
 const char* iliDefaultContextDir() {
-  static std::string dir = install_folder("tools/Yarb/etc/context");
+  static std::string dir = iliInstallFolder("tools/Yarb/etc/context");
   return dir.c_str();
 }
 const char* iliPrivateContextDir() {
-  static std::string dir = install_folder("tools/Yarb/pvt/etc/context");
+  static std::string dir = iliInstallFolder("tools/Yarb/pvt/etc/context");
   return dir.c_str();
 }
 FILE* iliContextInitLog() { return init_log; }
@@ -315,7 +313,7 @@ void ilInitClients(int* argc, char** argv, const ilClient* table, int n) {
   // load: it is passed over rather than warned about at every start.
   if (options.source_mode == 2) {
     for (const ContextEntry& e : start_contexts) {
-      std::string dir = install_folder(e.cxt_dir.c_str());
+      std::string dir = iliInstallFolder(e.cxt_dir.c_str());
       if (!e.cxt_dir.empty() && !kwIsDir(dir.c_str())) continue;
       if (!ilLoadCapContext(e.name.c_str(), e.cxt_dir.c_str(), e.src_dir.c_str(), e.load_file))
         ilWarn("context init", "failed to load context %s", e.name.c_str());

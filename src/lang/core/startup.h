@@ -29,6 +29,9 @@ long iliCallGCCallback(long argument);
 void iliSuspendGCCallback();
 bool iliLoadILAfterInit();
 bool iliSourceMode();
+// A folder as the install tree places it: a rooted path stands as it is, a
+// relative one lies under the install root (as given when there is none).
+std::string iliInstallFolder(const char* dir);
 // The context folders of the install tree: the default one and the private
 // one, where capability contexts are looked for and built.
 const char* iliDefaultContextDir();

@@ -34,15 +34,9 @@ void log_line(const std::string& text) {
   }
 }
 
-// A folder as the install tree places it: a rooted path stands as it is, a
-// relative one lies under the install root (as given when there is none).
+// The folder given, else the fallback, as the install tree places it.
 std::string install_path(const char* dir, const char* fallback) {
-  std::string d = dir && *dir ? dir : fallback;
-  if (d.empty() || qvdIsRooted(d.c_str()) || !qvdHasInstallRoot()) return d;
-  char* joined = qvdInstallPath(d.c_str());
-  std::string out = joined ? joined : d;
-  kwFree(joined);
-  return out;
+  return iliInstallFolder(dir && *dir ? dir : fallback);
 }
 
 std::string without_trailing_separators(std::string p) {
