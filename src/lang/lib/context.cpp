@@ -1474,6 +1474,9 @@ ilValue iliLoadContextFile(const char* path) {
       registered = true;
       set_symbol_value("_initProcs", ilNil);
       iliBindSymbol(sym.gcdisable, sym.t);
+      // The instructions replayed are the file's own; the list a build in
+      // progress keeps stays as it is.
+      ilValue instructions_before = symbol_cell(ilIntern("_oopInstrList"))->value;
       parse_rest(r, l, path);
       restore_name_spaces(r, l);
       Materialiser m{r, l, " corrupt context file " + std::string(path), {}, {}, 0};
@@ -1495,7 +1498,12 @@ ilValue iliLoadContextFile(const char* path) {
         ilValue c = made.second;
         if (ilIsClass(c) || ilIsGeneric(c) || ilIsInstance(c)) iliObjectNamesToClasses(c);
       }
-      iliReplayObjectInstructions(symbol_cell(ilIntern("_oopInstrList"))->value);
+      ilValue& instructions = symbol_cell(ilIntern("_oopInstrList"))->value;
+      if (instructions != instructions_before) {
+        ilValue loaded_instructions = instructions;
+        instructions = instructions_before;
+        iliReplayObjectInstructions(loaded_instructions);
+      }
     } catch (const LoadError& e) {
       failure = e;
       failed = true;
