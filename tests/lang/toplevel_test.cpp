@@ -190,6 +190,89 @@ TEST(lang_conformance, a_break_inside_a_load_reads_from_the_outer_input_unless_r
             "> ");
 }
 
+// A capability context built from its sources with definition trapping on:
+// the build reads "startup.il" along its source folder, writes the context
+// file with a sorted table of contents (prefix line first) and auxiliary
+// file, and a second build finds the file up to date.  A fresh interpreter
+// loads it with its class linked to the start-up class it extends; a
+// context built over it that adds a method to its generic carries the
+// method, which loading it without the first cannot make again.
+TEST(lang_conformance, a_capability_context_is_built_from_its_sources_and_loads_in_a_fresh_interpreter) {
+  temp_folder dir("kv_lang_cap_");
+  std::string root = dir.path().string();
+  fs::create_directories(dir / "src");
+  dir.write("src/startup.il",
+            "procedure(capHello(who) \"greets\" sprintf(nil \"hello %s\" who))\n"
+            "procedure(capTwice(x) x * 2)\n"
+            "mprocedure(capMac(form) list('quote cadr(form)))\n"
+            "loadi(\"more.il\")\n");
+  dir.write("src/more.il",
+            "procedure(capMake(cls @rest values) apply(cls values))\n"
+            "_iliEnsureClass('capPoint '(standardObject) 'capMake '((x)) nil)\n"
+            "_iliEnsureGeneric('capShow lambda((o) 'any) makeTable('capShow nil) t)\n"
+            "_iliEnsureMethod('capShow 'capPoint lambda((o) 'point))\n"
+            "putd('capPut lambda((x) x))\n");
+  std::string build_call = "makeCapContext(\"capDemo\" \"" + root + "/cxt\" \"" + root + "/src\")\n";
+  dir.write("build.il", "sstatus(trapDefs t)\n" + build_call + "capHello(\"you\")\n" + build_call +
+                            "let(((n \"\")) for(i 1 1000 n = strcat(n \"a\")) errset(makeCapContext(n) t))\n");
+  std::string built = run_program(dir / "build.il");
+  const std::string heading = "Building context for capDemo (" + root + "/src " + root + "/cxt)\n";
+  for (const std::string& line :
+       {heading + "     Reading Drevo files for capDemo\n     Writing context file for capDemo\n",
+        std::string("Function prefixes Used in Context \ncap \nt\n> \"hello you\"\n> ") + heading,
+        std::string("     Context file capDemo.cxt uptodate\nt\n"),
+        std::string("> *Error* makeCapContext: Capability name too long - \"aaaa")})
+    EXPECT_NE(built.find(line), std::string::npos) << line << "\nin:\n" << built;
+  EXPECT_EQ(built.find("INTER-CONTEXT"), std::string::npos) << built;
+  EXPECT_EQ(read_all(dir / "cxt/capDemo.toc"), " cap \ncapHello\ncapMac\ncapMake\ncapPut \ncapShow\ncapTwice\n");
+  EXPECT_EQ(read_all(dir / "cxt/capDemo.aux"),
+            "capHello 1 0 \"startup.il\" (who) \"greets\"\n"
+            "capMac 3 91 \"startup.il\" (form) M\n"
+            "capMake 1 0 \"more.il\" (cls \\@rest values)\n"
+            "capPoint c\n"
+            "capPut p\n"
+            "capShow capPoint m\n"
+            "capShow g\n"
+            "capTwice 2 62 \"startup.il\" (x)\n");
+
+  dir.write("extend.il", "loadContext(\"" + root + "/cxt/capDemo.cxt\")\n"
+                         "setContext(\"capBox\")\n"
+                         "_iliEnsureClass('boxThing '(capPoint) 'capMake '((x) (y)) nil)\n"
+                         "_iliEnsureMethod('capShow 'boxThing lambda((o) list('box callNextMethod())))\n"
+                         "capShow(makeInstance('boxThing 1 2))\n"
+                         "saveContext(\"" + root + "/capBox.cxt\")\n");
+  std::string extended = run_program(dir / "extend.il");
+  EXPECT_NE(extended.find("> (box point)\n"), std::string::npos) << extended;
+  EXPECT_EQ(extended.find("INTER-CONTEXT"), std::string::npos) << extended;
+  dir.write("use.il", "loadContext(\"" + root + "/cxt/capDemo.cxt\")\n"
+                      "loadContext(\"" + root + "/capBox.cxt\")\n"
+                      "list(capTwice(21) capHello(\"me\") capMac(x))\n"
+                      "capShow(makeInstance('boxThing 1 2))\n"
+                      "capShow(makeInstance('capPoint 1))\n"
+                      "capShow(3)\n"
+                      "list(className(classSuper(findClass('capPoint))) "
+                      "memq(findClass('capPoint) _iliGetSubclasses('standardObject)) && t)\n");
+  EXPECT_EQ(run_program(dir / "use.il"),
+            "> t\n> t\n> (42 \"hello me\" x)\n> (box point)\n> point\n> any\n> (standardObject t)\n> ");
+  dir.write("alone.il", "loadContext(\"" + root + "/capBox.cxt\")\n");
+  EXPECT_EQ(run_program(dir / "alone.il"),
+            "> t\n*WARNING* (loadContext): could not restore method, undefined generic capShow boxThing\n\n> ");
+}
+
+// An included enciphered file is read deciphered, and one with a password
+// is refused (include takes none), as load refuses it without one.
+TEST(lang_conformance, an_included_enciphered_file_is_deciphered_and_its_password_kept) {
+  temp_folder dir("kv_lang_inc_");
+  dir.write("plain.il", "x = 1.0/3\nprocedure(incSecret() 42)\n");
+  dir.write("make.il", "encrypt(\"plain.il\" \"open.ile\")\nencrypt(\"plain.il\" \"locked.ile\" \"secret\")\n");
+  ASSERT_EQ(run_program(dir / "make.il"), "> t\n> t\n> ");
+  dir.write("use.il", "include(\"locked.ile\")\nx\ninclude(\"open.ile\")\nlist(x incSecret() getFnReadProtect('incSecret))\n");
+  EXPECT_EQ(run_program(dir / "use.il"),
+            "> *Error* include: password required for reading file - \"locked.ile\"\n"
+            "> *Error* toplevel: undefined variable - x\n"
+            "> t\n> 0.3333333\n> incSecret\n> \n> (0.3333333 42 t)\n> ");
+}
+
 class lang_toplevel : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

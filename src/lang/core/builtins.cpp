@@ -22,6 +22,8 @@
 #include "lang/lib/tcov.h"
 #include "lang/lib/regex.h"
 #include "lang/lib/assoc.h"
+#include "lang/lib/capability.h"
+#include "lang/lib/native_units.h"
 #include "lang/lib/objects.h"
 #include "lang/core/reader.h"
 #include "lang/core/startup.h"
@@ -492,6 +494,8 @@ void init_atoms() {
   register_eval_builtins();
   register_compiler_builtins();
   register_context_builtins();
+  register_capability_builtins();
+  register_native_unit_builtins();
   register_message_builtins();
   register_toplevel_builtins();
   register_loader_builtins();

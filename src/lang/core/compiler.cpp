@@ -1691,6 +1691,9 @@ int iliCheckFormType(ilValue symbol, ilValue form) {
   long n = ilIsListWord(form) ? ilLength(args) : -1;
   switch (cls) {
     case IL_PRIMOP:
+      // The object system's and the continuations' primops have no inline
+      // form: they are called through their cell.
+      if (long(reinterpret_cast<intptr_t>(c->fn)) < 0) return 3;
       if (c->templ && c->templ[0]) return 3;
       if (n < 0 || (n >= c->required && (c->maximum == 0xFFFF || n <= c->maximum))) return 4;
       return 5;

@@ -13,6 +13,8 @@
 #include "lang/core/listing.h"
 #include "lang/lib/autoload.h"
 #include "lang/lib/hooks.h"
+#include "lang/lib/loader.h"
+#include "lang/lib/objects.h"
 #include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/system.h"
@@ -247,6 +249,202 @@ ilValue resolve_designator(ilValue fn, int code) {
   iliTypeErrorReport(cell, (1u << 16) | (uint32_t('u') << 8), args, ilNil);
 }
 
+// ---- the object system's calls ----
+// A generic call's frame keeps in word A the VS index of the word below its
+// arguments, which holds the generic, with their count above bit 16, and in
+// word B the class where the running method was found, from whose super
+// class callNextMethod looks on.  The call makes no cells: a context build
+// would otherwise save lists pointing into the contexts before it.
+
+iliFrame* innermost_generic_frame() {
+  if (iliES.generic_frame == 0) return nullptr;
+  iliFrame* g = iliES.ks_base + iliES.generic_frame;
+  return g <= iliES.ks_top && g->type == KS_GENERIC ? g : nullptr;
+}
+
+// Pushes the generic call's frame over the arguments above slot and makes
+// the method the function of a copy of them, [slot][args][method][args], so
+// that callNextMethod without arguments finds the originals; answers the
+// method's slot.
+ilValue* enter_method(ilValue* slot, int argc, ilValue generic, ilValue found, ilValue method) {
+  iliES.vs_top = slot + argc;
+  *slot = generic;
+  int at = int(slot - iliES.vs_base);
+  iliPushKSMark(KS_GENERIC, iliES.generic_frame, uintptr_t(at) | (uintptr_t(argc) << 16), found);
+  iliES.generic_frame = uint16_t(iliKSDepth());
+  iliCheckVS(argc + 1);
+  ilValue* to = iliES.vs_top + 1;
+  iliPushVS(method);
+  for (int i = 1; i <= argc; ++i) iliPushVS(slot[i]);
+  return to;
+}
+
+// The method after the running one of the innermost generic call (nil for
+// none); *found receives the class it belongs to.
+ilValue next_method(ilValue* found) {
+  iliFrame* g = innermost_generic_frame();
+  if (!g) return ilNil;
+  ilValue at = ilValue(g->b);
+  ilValue super = at == ilNil ? ilNil : ilClassSuper(at);
+  if (super == ilNil) return ilNil;
+  ilValue where = ilNil;
+  ilValue m = iliFindMethod(iliES.vs_base[g->a & 0xFFFF], super, &where);
+  if (found) *found = where;
+  return m;
+}
+
+// A slot reader (one argument) or writer (two) found in a generic's cache.
+ilValue run_accessor(ilValue fn, ilValue word, int argc, ilValue* args) {
+  bool writer = ilAccessorIsWriter(word);
+  if (argc != (writer ? 2 : 1)) {
+    if (ilIsCellOf(fn, IL_FUNOBJ)) funobj_count_error(fn, argc, args);
+    iliCountErrorReport(fn, argc, ilListN(argc, args));
+  }
+  int i = ilAccessorSlot(word);
+  if (!ilIsInstance(args[0]) || i >= reinterpret_cast<SlotsCell*>(args[0])->count)
+    ilErrorWithValue(funobj_name(fn), "bad arguments", ilListN(argc, args));
+  ilValue* slots = reinterpret_cast<SlotsCell*>(args[0])->slots;
+  if (writer) slots[i] = args[1];
+  return slots[i];
+}
+
+// Calling a class makes an instance whose slots are the arguments in order.
+ilValue construct_instance(ilValue cls, int argc, const ilValue* args) {
+  int n = ilClassSlotCount(cls);
+  if (argc != n) ilErrorWithValue("makeInstance", "wrong number of args to the class", ilClassName(cls));
+  bool extra = fun_cell(cls)->kind_shape & 0x40;
+  ilValue obj = ilMakeStdObj(n + (extra ? 1 : 0), cls);
+  ilValue* slots = reinterpret_cast<SlotsCell*>(obj)->slots;
+  for (int i = 0; i < n; ++i) slots[i] = args[i];
+  if (extra) slots[n] = ilNil;
+  return obj;
+}
+
+// makeInstance: the class's constructor takes the primop's place and is
+// called with the class and the initial arguments.
+ilValue instance_maker(ilValue** slot, int*) {
+  ilValue* a = *slot + 1;
+  ilValue cls = iliFindClass(a[0]);
+  if (cls == ilNil) ilErrorWithValue("makeInstance", "first arg must be class object or class name", a[0]);
+  ilValue ctor = ilClassConstructor(cls);
+  if (ctor == ilNil) ilErrorWithValue("makeInstance", "non-instantiable class", ilClassName(cls));
+  a[0] = cls;
+  **slot = resolve_designator(ctor, 0);
+  return **slot;
+}
+
+// callNextMethod: the next method is called with the given arguments, or
+// with the generic call's own when none are given.
+ilValue next_method_call(ilValue** slot, int* argc) {
+  iliFrame* g = innermost_generic_frame();
+  if (!g) ilError("callNextMethod", "not in the scope of any generic function call");
+  ilValue generic = iliES.vs_base[g->a & 0xFFFF], at = ilValue(g->b);
+  ilValue* a = *slot + 1;
+  if (*argc > 0 && !ilSubclassp(iliClassOf(a[0]), at))
+    ilErrorWithValue("callNextMethod", "next method is not applicable to", a[0]);
+  ilValue found = ilNil;
+  ilValue m = next_method(&found);
+  if (m == ilNil) ilErrorWithValue("callNextMethod", "no applicable next method for", fun_cell(generic)->code[0]);
+  if (*argc == 0) {
+    int base = int(g->a & 0xFFFF), n = int(g->a >> 16);
+    iliES.vs_top = *slot;
+    iliCheckVS(n);
+    for (int i = 1; i <= n; ++i) iliPushVS(iliES.vs_base[base + i]);
+    *argc = n;
+  }
+  if (ilIsAccessorWord(m)) return m;
+  *slot = enter_method(*slot, *argc, generic, found, m);
+  return m;
+}
+
+// callAs: the method of the given class is called on the object, which
+// must be of that class, and the further arguments.
+ilValue call_as(ilValue** slot, int* argc) {
+  ilValue* a = *slot + 1;
+  ilValue cls = a[0];
+  if (ilIsCellWord(cls) && is_symbol(cls)) {
+    cls = iliFindClass(cls);
+    if (cls == ilNil) ilErrorWithValue("callAs", "given symbol is not a class name", a[0]);
+  } else if (!ilIsClass(cls)) {
+    ilErrorWithValue("callAs", "first argument must be a class", a[0]);
+  }
+  ilValue g = ilIsCellWord(a[1]) && is_symbol(a[1]) ? symbol_cell(a[1])->function : ilNil;
+  if (!ilIsGeneric(g)) ilErrorWithValue("callAs", "second argument must be a generic function name", a[1]);
+  if (!ilSubclassp(iliClassOf(a[2]), cls))
+    ilErrorWithValue("callAs", "object instance not a subclass of given class", a[2]);
+  ilValue m = iliFindMethod(g, cls, nullptr);
+  if (m == ilNil) ilErrorWithValue("callAs", "no applicable method for given class", ilClassName(cls));
+  a[1] = m;
+  *slot = a + 1;
+  *argc -= 2;
+  return m;
+}
+
+// ---- continuations ----
+// A continuation is a closure of "(lambda (v) (_iliCont v) v)" over an
+// environment whose slots record the captured frame: the stack's top when
+// call_cc was called (the captured frame or the let bindings it made above
+// it, which stay), the captured frame's type and two words, and the closure
+// itself.  It stays valid while that frame is on the stack unchanged, that
+// is while the call of call_cc it made is not over; the value of the call
+// is then the continuation's argument.
+ilValue continuation_code = 0, continuation_owner = 0;
+
+ilValue compiled_lambda(const char* text) {
+  ilValue form = iliReadString(text, 1);
+  ilValue fn = scEval(form, ilSchemeTopLevelEnv());
+  return iliFunCodeObject(fn);
+}
+
+// The innermost frame that is no pass-through frame, from top down.
+iliFrame* captured_frame(iliFrame* top) {
+  for (iliFrame* f = top; f >= iliES.ks_base; --f)
+    if (f->type < 14) return f;
+  return nullptr;
+}
+
+ilValue make_continuation(ilValue receiver) {
+  ilValue code = iliFunCodeObject(receiver);
+  FunObjCell* r = ilIsCellOf(code, IL_FUNOBJ) ? fun_cell(code) : nullptr;
+  if (!r || r->required != 1 || r->optional != 0 || (r->kind_shape & 0x40))
+    ilErrorWithValue("call_cc", "continuation receiver must be a funobj taking one arg", receiver);
+  if (!continuation_code) {
+    continuation_owner = compiled_lambda("(lambda (kp kpType kpArg1 kpArg2 self) self)");
+    IL_PROTECT(continuation_owner);
+    continuation_code = compiled_lambda("(lambda (v) (_iliCont v) v)");
+    IL_PROTECT(continuation_code);
+  }
+  iliFrame* top = iliES.ks_top;
+  iliFrame* f = captured_frame(top);
+  if (!f) ilError("INTERNAL", "no proper continuation to make");
+  ilValue words[6] = {ilNil, ilMakePtr(top), ilMakeInt(f->type), ilMakePtr(reinterpret_cast<void*>(f->a)),
+                      ilValue(f->b), ilNil};
+  ilValue env = ilMakeEnv(6, continuation_owner, words);
+  ilValue k = ilMakeClosure(env, continuation_code);
+  env_cell(env)->slots[5] = k;
+  return k;
+}
+
+void* pointer_of(ilValue v) { return ilIsCellOf(v, IL_PTRNUM) ? reinterpret_cast<PtrCell*>(v)->ptr : nullptr; }
+
+// The frame a continuation returns through, checked against the stack it
+// is called on; running is the continuation's own call frame.
+iliFrame* continuation_target(iliFrame* running, ilValue* locals) {
+  ilValue env = running && locals ? locals[0] : ilNil;
+  if (!ilIsCellOf(env, IL_ENVOBJ) || env_cell(env)->owner != continuation_owner || env_cell(env)->count < 6)
+    ilError("_iliCont", "not called by a continuation");
+  ilValue* rec = env_cell(env)->slots;
+  auto* top = static_cast<iliFrame*>(pointer_of(rec[1]));
+  iliFrame* f = top && top >= iliES.ks_base && top < running ? captured_frame(top) : nullptr;
+  bool valid = f && f->type == ilGetInt(rec[2]) && f->a == reinterpret_cast<uintptr_t>(pointer_of(rec[3])) &&
+               f->b == uintptr_t(rec[4]);
+  if (!valid) ilErrorWithValue("eval", "calling to invalid (out-of-date?) continuation", rec[5]);
+  for (iliFrame* g = iliES.ks_top; g > top; --g)
+    if (g->type == KS_NATIVE_EVAL || g->type == KS_NATIVE_CALL)
+      ilErrorWithValue("eval", "cannot call continuation got from earlier eval activation", rec[5]);
+  return top;
+}
+
 // The environment of a frame with its locals on the VS, made into a heap
 // environment that the frame keeps from now on.
 ilValue capture_locals(iliFrame* frame, ilValue** locals) {
@@ -349,6 +547,7 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
   bool tail = false;
   bool ncall = false;
   bool via_frame = false;
+  bool traced_call = false;
   int pcode = 0;
 
   auto poll = [&]() {
@@ -1570,8 +1769,28 @@ call: {
     ilErrorWithValue("eval", "not a function", fn);
   // A traced call's frame lies under the callee's: its return line is
   // printed when the return meets it.
-  bool traced_call = st->hooks_active && iliCallHook(fn, argc, args);
-  if (ilCellType(fn) == IL_FUNOBJ) goto enter_funobj;
+  traced_call = st->hooks_active && iliCallHook(fn, argc, args);
+  if (ilCellType(fn) == IL_FUNOBJ) {
+    int kind = fun_cell(fn)->kind_shape & kFunKindMask;
+    if (kind == ilClassKind) {
+      acc = construct_instance(fn, argc, args);
+      goto builtin_answered;
+    }
+    if (kind != ilGenericKind) goto enter_funobj;
+    if (argc < fun_cell(fn)->required) funobj_count_error(fn, argc, args);
+    ilValue cls = iliClassOf(args[0]);
+    ilValue found = ilNil;
+    ilValue method = iliFindMethod(fn, cls, &found);
+    if (method == ilNil) ilErrorWithValue(funobj_name(fn), "no applicable method for the class", ilClassName(cls));
+    if (ilIsAccessorWord(method)) {
+      acc = run_accessor(fn, method, argc, args);
+      goto builtin_answered;
+    }
+    fnslot = enter_method(fnslot, argc, fn, found, method);
+    computed = true;
+    tail = false;
+    goto call;
+  }
   BinaryCell* c = binary_cell(fn);
   int cls = c->class_byte & 0x0F;
   bool bad_count = argc < c->required || (c->maximum != 0xFFFF && argc > c->maximum);
@@ -1588,11 +1807,44 @@ call: {
       }
       if (c->templ && c->templ[0])
         if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
-      if (code < 0) {
-        // Stand-in until continuations (call_cc) and the object system's
-        // calls (makeInstance, callNextMethod, callAs): the special primops
-        // have no machine code yet.
-        ilErrorWithValue("INTERNAL", "Unknown primop call code", ilMakeInt(code));
+      if (code < -4) {
+        // The object system's primops pass their call on to a method or a
+        // constructor, which returns through this frame.
+        iliPushKSMark(KS_FUNCALL, int(fnslot - st->vs_base) - 1, 0, fn);
+        tail = false;
+        if (code == -6) {
+          acc = t_or_nil(next_method(nullptr) != ilNil);
+          goto dispatch_return;
+        }
+        ilValue callee = code == -8 ? instance_maker(&fnslot, &argc)
+                         : code == -7 ? next_method_call(&fnslot, &argc)
+                                      : call_as(&fnslot, &argc);
+        if (ilIsAccessorWord(callee)) {
+          acc = run_accessor(fn, callee, argc, fnslot + 1);
+          goto dispatch_return;
+        }
+        computed = true;
+        goto call;
+      }
+      if (code == -4) {
+        // call_cc: the receiver takes the primop's place and gets the
+        // continuation of the frame that called call_cc.
+        ilValue receiver = args[0];
+        args[0] = make_continuation(receiver);
+        iliPushKSMark(KS_FUNCALL, int(fnslot - st->vs_base) - 1, 0, fn);
+        tail = false;
+        *fnslot = receiver;
+        computed = true;
+        goto call;
+      }
+      if (code == -3) {
+        // _iliCont, run by a continuation: the frames above the captured one
+        // go and the value returns through it.
+        iliFrame* to = continuation_target(frame, locals);
+        iliFrame* lowest = iliUnwindKS(st->ks_top, to);
+        if (lowest) iliSetVSIndex(lowest->vs_mark);
+        acc = args[0];
+        goto dispatch_return;
       }
       iliPushKSMark(KS_FUNCALL, int(fnslot - st->vs_base) - 1, 0, fn);
       pcode = int(code);
@@ -1676,6 +1928,10 @@ call: {
     default:
       ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(c->class_byte));
   }
+  goto builtin_answered;
+}
+
+builtin_answered: {
   // A built-in has answered.
   st->vs_top = fnslot - 1;
   if (traced_call) {
@@ -1740,10 +1996,8 @@ enter_funobj: {
     r = 1;
     rest = false;
   } else if (kind != FK_KLambda && kind != FK_SLambda) {
-    // Stand-in until the evaluator dispatches generic calls through
-    // iliFindMethod, constructs instances of classes and runs native-code
-    // units: generic functions, classes and native-bodied functions cannot
-    // be called yet.
+    // Generic functions and classes are dispatched by the call itself;
+    // another kind here is no function the machine knows.
     ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(f->kind_shape));
   }
   switch (arity) {

@@ -157,6 +157,10 @@ namespace {
 // Inline primops performed by the machine itself; the others are rows of
 // the symbol world's start-up.
 const ilBuiltinRow kMachinePrimopRows[] = {
+    {"makeInstance", 1, nullptr, IL_PRIMOP, 1, ilUnlimited, nullptr, nullptr, -8},
+    {"callNextMethod", 1, nullptr, IL_PRIMOP, 0, ilUnlimited, nullptr, nullptr, -7},
+    {"nextMethodp", 1, nullptr, IL_PRIMOP, 0, 0, nullptr, nullptr, -6},
+    {"callAs", 1, nullptr, IL_PRIMOP, 3, ilUnlimited, nullptr, nullptr, -5},
     {"call_cc", 1, nullptr, IL_PRIMOP, 1, 1, "U", nullptr, -4},
     {"_iliCont", 1, nullptr, IL_PRIMOP, 1, 1, nullptr, nullptr, -3},
     {"funcall", 1, nullptr, IL_PRIMOP, 1, ilUnlimited, "ug", nullptr, 0},

@@ -12,6 +12,7 @@
 #include "lang/core/context_toc.h"
 #include "lang/core/messages.h"
 #include "lang/core/reader.h"
+#include "lang/lib/capability.h"
 #include "lang/core/toplevel.h"
 #include "lang/lib/loader.h"
 #include "lang/lib/profiler.h"
@@ -102,6 +103,24 @@ const char* iliVersionString() { return kVersion; }
 ilValue iliShellArgs() { return shell_args; }
 const ilStartOptions& iliStartOptions() { return options; }
 bool iliSourceMode() { return options.source_mode == 0; }
+
+std::string iliInstallFolder(const char* dir) {
+  if (!dir || !*dir || qvdIsRooted(dir) || !qvdHasInstallRoot()) return dir ? dir : "";
+  char* p = qvdInstallPath(dir);
+  std::string out = p ? p : dir;
+  kwFree(p);
+  return out;
+}
+
+const char* iliDefaultContextDir() {
+  static std::string dir = iliInstallFolder("tools/Yarb/etc/context");
+  return dir.c_str();
+}
+const char* iliPrivateContextDir() {
+  static std::string dir = iliInstallFolder("tools/Yarb/pvt/etc/context");
+  return dir.c_str();
+}
+FILE* iliContextInitLog() { return init_log; }
 
 void iliScanOptions(int* argc, char** argv, ilStartOptions& o) {
   int n = *argc;
@@ -245,12 +264,8 @@ void ilInitContext(const char* name, const char* cxt_dir, const char* src_dir) {
     start_contexts.push_back(ContextEntry{name, cxt_dir ? cxt_dir : "", src_dir ? src_dir : ""});
     return;
   }
-  if (options.source_mode == 2 && name) {
-    // Stand-in until capability contexts (ilLoadCapContext, makeCapContext):
-    // nothing loads a context's autoload definitions yet, so registering
-    // one after start-up fails.
+  if (options.source_mode == 2 && name && !ilLoadCapContext(name, cxt_dir, src_dir, false))
     ilWarn("context init", "failed to load context %s", name);
-  }
 }
 
 void ilInitClients(int* argc, char** argv, const ilClient* table, int n) {
@@ -294,8 +309,16 @@ void ilInitClients(int* argc, char** argv, const ilClient* table, int n) {
   if (clients_done) return;
   ilEvalString("setDrevoPath( strcat(prependInstallPath(\"local\") \" . ~ \"))");
   if (!iliFindOnLoadPath("config.il").empty()) ilEvalString("loadi \"config.il\"");
-  // Stand-in until capability contexts (ilLoadCapContext): the start-up
-  // contexts are recorded but not loaded.
+  // An install tree without a folder for a start-up context has none to
+  // load: it is passed over rather than warned about at every start.
+  if (options.source_mode == 2) {
+    for (const ContextEntry& e : start_contexts) {
+      std::string dir = iliInstallFolder(e.cxt_dir.c_str());
+      if (!e.cxt_dir.empty() && !kwIsDir(dir.c_str())) continue;
+      if (!ilLoadCapContext(e.name.c_str(), e.cxt_dir.c_str(), e.src_dir.c_str(), e.load_file))
+        ilWarn("context init", "failed to load context %s", e.name.c_str());
+    }
+  }
   start_contexts.clear();
   clients_done = true;
 }

@@ -4,6 +4,8 @@
 // clients with the site configuration.
 #pragma once
 
+#include <cstdio>
+
 #include <string>
 
 #include "lang/core/il.h"
@@ -27,6 +29,15 @@ long iliCallGCCallback(long argument);
 void iliSuspendGCCallback();
 bool iliLoadILAfterInit();
 bool iliSourceMode();
+// A folder as the install tree places it: a rooted path stands as it is, a
+// relative one lies under the install root (as given when there is none).
+std::string iliInstallFolder(const char* dir);
+// The context folders of the install tree: the default one and the private
+// one, where capability contexts are looked for and built.
+const char* iliDefaultContextDir();
+const char* iliPrivateContextDir();
+// The context-initialisation log (QVD_DEBUG_CXTINIT), or null.
+FILE* iliContextInitLog();
 const char* iliVersionString();
 // The process arguments as a list of strings (nil before start-up).
 ilValue iliShellArgs();

@@ -9,6 +9,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/core/listing.h"
+#include "lang/lib/context.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -252,6 +253,11 @@ ilValue ilPutd(ilValue s, ilValue f) {
       f = ilEval(f);  // a lambda expression is made into its function
   } else if (!ilIsFunction(f)) {
     ilErrorWithValue("putd", "not a function", f);
+  }
+  if (iliTrapFilesOpen()) {
+    iliTrapPrefix(pname(s));
+    iliTrapWrite(0, (std::string(pname(s)) + " \n").c_str());
+    iliTrapWrite(1, (std::string(pname(s)) + " p\n").c_str());
   }
   c->function = f;
   return f;

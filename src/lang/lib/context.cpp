@@ -28,10 +28,13 @@
 #include "lang/core/eval.h"
 #include "lang/core/context_toc.h"
 #include "lang/core/native_call.h"
+#include "lang/core/toplevel.h"
 #include "lang/lib/autoload.h"
 #include "lang/lib/files.h"
+#include "lang/lib/objects.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/safe_eval.h"
+#include "lang/lib/system.h"
 #include "runtime/durable_files.h"
 #include "runtime/kw_paths.h"
 
@@ -73,6 +76,16 @@ bool is_user_page_type(int type) {
 }
 
 char current_name[13] = "";
+// The definition lines of a build: the directory makeCapContext builds
+// into, its two open trap files and the function-name prefixes used.
+std::string build_dir;
+FILE* trap_files[2] = {nullptr, nullptr};
+std::string trap_paths[2];
+struct UsedPrefix {
+  std::string prefix;
+  int uses;
+};
+std::vector<UsedPrefix> used_prefixes;
 const char* default_tag = nullptr;
 ilValue base_oblist = 0, base_defstruct = 0;
 int first_build_done = 0;
@@ -379,7 +392,17 @@ struct Writer {
           return;
         }
         put16(out, at + 6, f->length);
-        uint32_t base = vector(f->code, f->code ? f->length : 0, "funobj", c, true);
+        const ilValue* code = f->code;
+        std::vector<ilValue> named;
+        int kind = f->kind_shape & kFunKindMask;
+        if (code && (kind == ilClassKind || kind == ilGenericKind)) {
+          // Classes are saved by name: the file holds no pointer into the
+          // context that made a super class or a cached class.
+          named.assign(code, code + f->length);
+          iliObjectWordsToNames(c, named.data());
+          code = named.data();
+        }
+        uint32_t base = vector(code, f->code ? f->length : 0, "funobj", c, true);
         long entry = f->entry && f->code ? long(f->entry - f->code) : 0;
         if (entry < 0 || entry > f->length) entry = 0;
         put32(out, at + 12, base);
@@ -391,7 +414,7 @@ struct Writer {
         const char* field = type == IL_STDOBJ ? "stdobj" : "env";
         out[at + 1] = o->flags;
         put16(out, at + 2, o->count);
-        put32(out, at + 4, word(o->owner, field, c, false));
+        put32(out, at + 4, word(type == IL_STDOBJ ? iliSavedClassName(o->owner) : o->owner, field, c, false));
         put32(out, at + 8, vector(o->slots, o->slots ? o->count : 0, field, c, false));
         return;
       }
@@ -632,8 +655,26 @@ void print_summary(const Summary& s, long file_bytes) {
   ilPrintOut("All strings = %d\n", int(s.strings));
   ilPrintOut("User Types  = %d\n", int(s.pairs * 8));
   ilPrintOut("Total GC space = %d\n", int(file_bytes));
-  // Stand-in until a build writes definition lines (trapDefs), which records
-  // the function-name prefixes: no prefix line is printed.
+  if (!used_prefixes.empty()) {
+    ilPrintOut("Function prefixes Used in Context \n");
+    for (const UsedPrefix& u : used_prefixes) ilPrintOut("%s ", u.prefix.c_str());
+    ilPrintOut("\n");
+  }
+}
+
+// After the save: the prefix line goes into the table of contents, and
+// both files are sorted, which puts that line (it starts with a blank)
+// first.
+void close_trap_files() {
+  if (!trap_files[0]) return;
+  std::fputc(' ', trap_files[0]);
+  for (const UsedPrefix& u : used_prefixes) std::fprintf(trap_files[0], "%s ", u.prefix.c_str());
+  std::fputc('\n', trap_files[0]);
+  for (int i = 0; i < 2; ++i) {
+    std::fclose(trap_files[i]);
+    trap_files[i] = nullptr;
+    iliSortFile(trap_paths[i].c_str());
+  }
 }
 
 // ---- reading -----------------------------------------------------------
@@ -1311,9 +1352,22 @@ void iliSetContext(const char* name) {
     heap.growth_factor *= 0.001;
     heap.next_tuning *= 1000;
   }
-  // Stand-in until a context build writes its .toc and .aux definition
-  // lines and native-code units (_ilMakeCxtShLib): trapDefs and
-  // makeCxtShLib have nothing to write yet.
+  // Definitions made from now on are listed in the build's table of
+  // contents and auxiliary file.
+  if (ilStatusFlag("trapDefs") && !build_dir.empty()) {
+    for (int i = 0; i < 2; ++i) {
+      if (trap_files[i]) std::fclose(trap_files[i]);
+      trap_paths[i] = build_dir + "/" + current_name + (i == 0 ? ".toc" : ".aux");
+      trap_files[i] = std::fopen(trap_paths[i].c_str(), "w");
+      if (!trap_files[i]) {
+        if (i == 1) std::fclose(trap_files[0]);
+        trap_files[0] = trap_files[1] = nullptr;
+        ilErrorWithValue("Build Context", "Could not open file", ilMakeString(trap_paths[i].c_str()));
+      }
+    }
+  }
+  // Stand-in until native-code units (_ilMakeCxtShLib): makeCxtShLib has
+  // nothing to write yet.
 }
 
 ilValue iliSaveContextFile(const char* path) {
@@ -1354,8 +1408,35 @@ ilValue iliSaveContextFile(const char* path) {
   }
   if (!failure.empty()) ilErrorWithValue("saveContext", failure.c_str(), ilMakeString(path));
   --heap.context_builds;
+  close_trap_files();
   print_summary(summary, long(file.size()));
+  used_prefixes.clear();
   return sym.t;
+}
+
+void iliSetBuildDirectory(const char* dir) { build_dir = dir ? dir : ""; }
+const char* iliBuildDirectory() { return build_dir.empty() ? nullptr : build_dir.c_str(); }
+bool iliTrapFilesOpen() { return trap_files[0] != nullptr && ilStatusFlag("trapDefs"); }
+
+void iliTrapWrite(int file, const char* text) {
+  if (!iliTrapFilesOpen() || file < 0 || file > 1) return;
+  std::fputs(text, trap_files[file]);
+}
+
+void iliTrapPrefix(const char* name) {
+  if (!iliTrapFilesOpen()) return;
+  char prefix[16];
+  iliFunNamePrefix(name, prefix);
+  std::string p = prefix;
+  for (UsedPrefix& u : used_prefixes) {
+    // A short prefix counts as a use of an entry that begins like it.
+    bool same = p.size() < 3 ? u.prefix.compare(0, 2, p, 0, 2) == 0 : u.prefix == p;
+    if (same) {
+      ++u.uses;
+      return;
+    }
+  }
+  if (used_prefixes.size() < 199) used_prefixes.push_back(UsedPrefix{p.substr(0, 12), 1});
 }
 
 bool iliIsContextLoaded(const char* name) {
@@ -1393,6 +1474,9 @@ ilValue iliLoadContextFile(const char* path) {
       registered = true;
       set_symbol_value("_initProcs", ilNil);
       iliBindSymbol(sym.gcdisable, sym.t);
+      // The instructions replayed are the file's own; the list a build in
+      // progress keeps stays as it is.
+      ilValue instructions_before = symbol_cell(ilIntern("_oopInstrList"))->value;
       parse_rest(r, l, path);
       restore_name_spaces(r, l);
       Materialiser m{r, l, " corrupt context file " + std::string(path), {}, {}, 0};
@@ -1408,10 +1492,18 @@ ilValue iliLoadContextFile(const char* path) {
             ilIsListWord(cur) ? ilAppend(cur, m.loaded_defstructs) : m.loaded_defstructs;
       }
       m.restore_user_objects();
-      // Stand-in until a save hands classes, generic functions and objects
-      // to the object system's fix-ups (iliObjectClassesToNames) and records
-      // method definitions of earlier contexts' generics: the load has
-      // nothing to fix up or replay.
+      // Classes were saved by name: they become classes again, and the
+      // methods the build added to earlier contexts' generics are made again.
+      for (const auto& made : l.cells) {
+        ilValue c = made.second;
+        if (ilIsClass(c) || ilIsGeneric(c) || ilIsInstance(c)) iliObjectNamesToClasses(c);
+      }
+      ilValue& instructions = symbol_cell(ilIntern("_oopInstrList"))->value;
+      if (instructions != instructions_before) {
+        ilValue loaded_instructions = instructions;
+        instructions = instructions_before;
+        iliReplayObjectInstructions(loaded_instructions);
+      }
     } catch (const LoadError& e) {
       failure = e;
       failed = true;

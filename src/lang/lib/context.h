@@ -33,6 +33,19 @@ std::string iliContextNameFromPath(const char* path);
 // The name of the context being built (the default page tag otherwise).
 const char* iliCurrentContextName();
 
+// The directory a capability context is built into (NULL: none); with
+// trapDefs on, a build started while it is set lists its definitions in
+// "<dir>/<name>.toc" and "<dir>/<name>.aux".
+void iliSetBuildDirectory(const char* dir);
+const char* iliBuildDirectory();
+// True while a build's definition files are open and trapDefs is on.
+bool iliTrapFilesOpen();
+// Writes a line (text with its line end) to the table of contents (0) or
+// the auxiliary file (1) of the build, when they are open.
+void iliTrapWrite(int file, const char* text);
+// Records the function-name prefix of a definition of the build.
+void iliTrapPrefix(const char* name);
+
 namespace il {
 void register_context_builtins();
 }  // namespace il

@@ -167,6 +167,10 @@ ilValue ilIncludePort(ilValue port) {
   if (!ilIsCellOf(port, IL_PORT)) ilError("ilIncludePort", "Argument must be a port.");
   if (ilPortOf(port)->open_state == IL_PORT_CLOSED)
     ilErrorWithValue("ilIncludePort", "Argument is a closed port\n", port);
+  // An included enciphered file is read through the decipher, and one with
+  // a password is refused as load refuses it without one.
+  ilPortCell* p = ilPortOf(port);
+  if (p->direction == IL_PORT_IN) iliCheckPassword("include", port, p->name ? p->name : "");
   ilValue piportlist = ilIntern("piportlist");
   symbol_cell(piportlist)->value = ilCons(var("piport"), symbol_cell(piportlist)->value);
   symbol_cell(ilIntern("piport"))->value = port;

@@ -188,3 +188,8 @@ void iliNoteLoadEnd() {
   pos.file_name = ilNil;
   pos.last_port_name.clear();
 }
+
+void iliCurrentLoadPosition(long* line, long* byte) {
+  *line = pos.protected_roots && ilIsFixnum(pos.line) ? ilGetInt(pos.line) : 0;
+  *byte = pos.protected_roots && ilIsFixnum(pos.byte) ? ilGetInt(pos.byte) : 0;
+}

@@ -10,6 +10,8 @@ void iliNoteLoadStart(ilValue port);
 void iliNoteFormPosition(ilValue port);
 void iliNoteDefinition(ilValue symbol);
 void iliNoteLoadEnd();
+// Where the form being loaded starts (0 and 0 before any load recorded it).
+void iliCurrentLoadPosition(long* line, long* byte);
 
 namespace il {
 void register_load_position_builtins();

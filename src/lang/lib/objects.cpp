@@ -10,6 +10,7 @@
 #include "lang/core/cells.h"
 #include "lang/lib/arith.h"
 #include "lang/lib/assoc.h"
+#include "lang/lib/context.h"
 #include "lang/lib/files.h"
 #include "lang/lib/system.h"
 #include "runtime/kw.h"
@@ -193,9 +194,13 @@ ilValue bi_get_subclasses(int, ilValue* a) {
   return c ? class_field(c, kSubclasses) : ilNil;
 }
 
-// Stand-in until a context build writes its .toc and .aux definition lines
-// (trapDefs): definitions are recorded there only while one is built.
-void record_for_context(const char*, const char*, const char*) {}
+// A definition made while a context is built goes to its auxiliary file.
+void record_for_context(const char* format, const char* a, const char* b) {
+  if (!iliTrapFilesOpen()) return;
+  char line[600];
+  std::snprintf(line, sizeof line, format, a, b);
+  iliTrapWrite(1, line);
+}
 
 ilValue bi_ensure_class(int, ilValue* a) {
   ilValue name = a[0], supers = a[1], ctor = a[2], slots = a[3];
@@ -246,6 +251,10 @@ ilValue bi_ensure_generic(int, ilValue* a) {
   words(g)[kTable] = table;
   clear_cache(g);
   symbol_cell(name)->function = g;
+  if (iliTrapFilesOpen()) {
+    iliTrapPrefix(pname(name));
+    iliTrapWrite(0, (std::string(pname(name)) + "\n").c_str());
+  }
   record_for_context("%s g\n", pname(name), "");
   return g;
 }
@@ -277,6 +286,14 @@ ilValue bi_ensure_method(int, ilValue* a) {
   ilAssocPut(table, cname, method);
   clear_cache(g);
   definitions = ilCons(ilList3(gname, cname, method), definitions);
+  // A method a build adds to a generic of an earlier context is not in the
+  // saved pages of that generic: the context carries it as an instruction.
+  if (heap.context_builds > 0 && (page_of(g)->flags & kEarlierContextPage)) {
+    ilValue list = ilIntern("_oopInstrList");
+    ilValue now = symbol_cell(list)->value;
+    if (now == sym.unbound) now = ilNil;
+    symbol_cell(list)->value = ilCons(ilCons(ilMakeInt(1), ilList3(gname, cname, method)), now);
+  }
   trace_out("\nDM");
   record_for_context("%s %s m\n", pname(gname), pname(cname));
   return gname;
@@ -462,14 +479,39 @@ ilValue loaded_class(ilValue v) {
 }
 }  // namespace
 
+ilValue iliSavedClassName(ilValue cls) { return saved_name(cls); }
+
+void iliObjectWordsToNames(ilValue obj, ilValue* w) {
+  if (ilIsClass(obj)) {
+    ilValue& super = w[slot_count(obj) + kSuper];
+    super = saved_name(super);
+  } else if (ilIsGeneric(obj)) {
+    for (int i = 0; i < kCacheEntries; ++i) w[kCache + 2 * i] = saved_name(w[kCache + 2 * i]);
+  }
+}
+
 void iliObjectClassesToNames(ilValue obj) {
   if (ilIsInstance(obj)) {
     auto* s = reinterpret_cast<SlotsCell*>(obj);
     s->owner = saved_name(s->owner);
-  } else if (ilIsClass(obj)) {
-    class_field(obj, kSuper) = saved_name(class_field(obj, kSuper));
-  } else if (ilIsGeneric(obj)) {
-    for (int i = 0; i < kCacheEntries; ++i) cache_class(obj, i) = saved_name(cache_class(obj, i));
+  } else {
+    iliObjectWordsToNames(obj, words(obj));
+  }
+}
+
+void iliReplayObjectInstructions(ilValue list) {
+  for (ilValue l = list; ilIsListWord(l); l = cdr_of(l)) {
+    ilValue instr = car_of(l);
+    if (!ilIsListWord(instr) || ilLength(instr) != 4) continue;
+    ilValue rest = cdr_of(instr);
+    ilValue gname = car_of(rest), cname = car_of(cdr_of(rest)), method = car_of(cdr_of(cdr_of(rest)));
+    if (!is_symbol(gname) || !ilIsGeneric(symbol_cell(gname)->function)) {
+      ilWarn("loadContext", "could not restore method, undefined generic %s %s\n", is_symbol(gname) ? pname(gname) : "",
+             is_symbol(cname) ? pname(cname) : "");
+      continue;
+    }
+    ilValue args[3] = {gname, cname, method};
+    bi_ensure_method(3, args);
   }
 }
 

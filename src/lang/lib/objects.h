@@ -31,10 +31,8 @@ ilValue ilClassSlotName(ilValue cls, int i);
 // True when cls is ancestor or descends from it.
 bool ilSubclassp(ilValue cls, ilValue ancestor);
 
-// Stand-in until the evaluator dispatches generic calls: its dispatch,
-// callNextMethod, nextMethodp and callAs are to look methods up here and
-// call them; until then only the printer calls a method (printself).
-// The method of the generic for the class, looked up from the class through
+// The evaluator's generic calls, callNextMethod, nextMethodp and callAs
+// look methods up here.  The method of the generic for the class, looked up from the class through
 // its super classes (then the default method); *found receives the class
 // where it was found.  The answer is a method, an accessor word (bit 0 set:
 // reader 1 + 8i, writer 5 + 8i for slot i) or nil (no applicable method).
@@ -61,6 +59,15 @@ ilValue ilObjectDefinitions();
 // its super class's subclass list.
 void iliObjectClassesToNames(ilValue obj);
 void iliObjectNamesToClasses(ilValue obj);
+// The same for a save that writes copies: the class references among a
+// class's or generic's code words (a copy of them) become names, and the
+// word an instance's class is saved as.
+void iliObjectWordsToNames(ilValue obj, ilValue* words);
+ilValue iliSavedClassName(ilValue cls);
+// After a context is loaded: the method definitions its build made for
+// generic functions of earlier contexts, (1 generic class method) each in
+// _oopInstrList, are made again.
+void iliReplayObjectInstructions(ilValue list);
 
 // Heap checks: false (with warnings) when the object is not sound.
 bool iliCheckGeneric(ilValue generic);

@@ -10,7 +10,9 @@
 #include "lang/core/native_call.h"
 #include "lang/core/reader.h"
 #include "lang/lib/arith.h"
+#include "lang/lib/context.h"
 #include "lang/lib/loadpos.h"
+#include "lang/lib/ports.h"
 #include "lang/lib/system.h"
 #include "lang/lib/tcov.h"
 #include "runtime/kw.h"
@@ -94,8 +96,31 @@ ilValue iliSetFnWriteProtect(ilValue s) {
   return ilSymT();
 }
 
+namespace {
+// A function defined while a context is built is listed in its table of
+// contents, and its load position, file, arguments, kind and documentation
+// in its auxiliary file.
+void trap_definition(ilValue s, ilValue fn, ilValue doc) {
+  iliTrapPrefix(pname(s));
+  iliTrapWrite(0, (std::string(pname(s)) + "\n").c_str());
+  long line = 0, byte = 0;
+  iliCurrentLoadPosition(&line, &byte);
+  ilValue port = ilPortVariable("piport");
+  const char* file = ilIsCellOf(port, IL_PORT) && ilPortOf(port)->name ? ilPortOf(port)->name : "";
+  static char args[8188];
+  iliFunArgListText(fn, args, sizeof args);
+  std::string text = std::string(pname(s)) + " " + std::to_string(line) + " " + std::to_string(byte) + " \"" +
+                     file + "\" " + args;
+  int kind = is_funobj(fn) ? reinterpret_cast<FunObjCell*>(fn)->kind_shape & 7 : -1;
+  if (kind == 3) text += " U";
+  if (kind == 6) text += " M";
+  if (kind == 7) text += " N";
+  if (is_string(doc)) text += " " + ilPrintToString(doc);
+  iliTrapWrite(1, (text + "\n").c_str());
+}
+}  // namespace
+
 ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
-  (void)form;  // its documentation goes to the definition lines of a context build
   SymbolCell* c = S(s);
   const char* who = kind == 1 ? "define" : "def";
   if (kind == 1) {
@@ -152,13 +177,12 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
     ilSetFnReadProtected(s);
   else
     c->fn_flags &= ~ilFnReadProtected;
-  // Stand-in until a context build's .toc and .aux definition lines: no
-  // definition lines are written.
   if (ilIsFunction(value)) iliNoteDefinition(s);
   // Classes (kind 5) are the object system's, not covered code.
-  if (ilIsCellOf(value, IL_FUNOBJ) && (reinterpret_cast<FunObjCell*>(value)->kind_shape & 7) != 5 &&
-      ilStatus("tCovMode") != ilNil)
-    iliTCovNoteFunction(value);
+  if (ilIsCellOf(value, IL_FUNOBJ) && (reinterpret_cast<FunObjCell*>(value)->kind_shape & 7) != 5) {
+    if (ilStatus("tCovMode") != ilNil) iliTCovNoteFunction(value);
+    if (iliTrapFilesOpen()) trap_definition(s, value, form);
+  }
   if (protect_new && enforce_protect) iliSetFnWriteProtect(s);
   return s;
 }

@@ -1,0 +1,241 @@
+// The vectors the native-code tools build from program code: incremental
+// vectors, literal and patch vectors and the zip vector that joins them,
+// and the small queries those tools make of function objects.
+#include "lang/lib/native_units.h"
+
+#include <string>
+
+#include "lang/core/cells.h"
+#include "lang/core/il.h"
+#include "lang/lib/printer.h"
+
+using namespace il;
+
+namespace {
+
+// An open incremental vector keeps the index of its last element in its
+// element-type word (-1 when empty); sealing sets that word to nil.
+constexpr long kLiteralMarker = 0xABC, kPatchMarker = 0xDEF;
+constexpr int kEntryHeader = 1, kEntryEnd = 69;
+
+bool is_open(ilValue v) { return ilIsArray(v) && ilIsFixnum(array_cell(v)->element_type); }
+long last_added(ilValue v) { return ilGetInt(array_cell(v)->element_type); }
+// The last index a search looks at: the last added of an open vector, the
+// last index of a sealed one.
+long last_index(ilValue v) { return is_open(v) ? last_added(v) : long(array_cell(v)->last); }
+
+ilValue make_incremental(long hint) {
+  ilValue v = ilMakeArray(ilNil, ilMakeInt(-1), hint > 5 ? hint : 5);
+  return v;
+}
+
+ilValue open_vector(ilValue v, const char* fn) {
+  if (!is_open(v)) ilErrorWithValue(fn, "argument #1 should be an incremental vector", v);
+  return v;
+}
+
+long add(ilValue v, ilValue value) {
+  long at = last_added(v) + 1;
+  if (at > long(array_cell(v)->last)) ilResizeArray(v, 2 * (int64_t(array_cell(v)->last) + 1));
+  array_cell(v)->elements[at] = value;
+  array_cell(v)->element_type = ilMakeInt(at);
+  return at;
+}
+
+ilValue* code_of(ilValue fn) { return reinterpret_cast<FunObjCell*>(fn)->code; }
+// The function whose code words go into a vector: a function object with
+// code of its own (a built-in or a closure has none).
+ilValue coded_function(ilValue fn, const char* caller) {
+  if (!ilIsCellOf(fn, IL_FUNOBJ) || (reinterpret_cast<FunObjCell*>(fn)->kind_shape & kFunKindMask) == kClosureKind ||
+      !code_of(fn))
+    ilErrorWithValue(caller, "argument #2 should be a function object with code", fn);
+  return fn;
+}
+int code_length(ilValue fn) { return reinterpret_cast<FunObjCell*>(fn)->length; }
+
+ilValue bi_make_incr_vector(int, ilValue* a) { return make_incremental(ilGetInt(a[0])); }
+
+ilValue bi_incr_vector_add(int, ilValue* a) {
+  return ilMakeInt(add(open_vector(a[0], "_ilIncrVectorAdd"), a[1]));
+}
+
+ilValue bi_incr_vector_size(int, ilValue* a) {
+  return ilMakeInt(last_added(open_vector(a[0], "_ilIncrVectorSize")) + 1);
+}
+
+ilValue bi_seal_incr_vector(int, ilValue* a) {
+  ilValue v = open_vector(a[0], "_ilSealIncrVector");
+  long n = last_added(v) + 1;
+  bool full = n == long(array_cell(v)->last) + 1;
+  if (!full) ilResizeArray(v, n > 0 ? n : 1);
+  array_cell(v)->element_type = ilNil;
+  return ilMakeInt(full ? n - 1 : n);
+}
+
+ilValue search(ilValue* a, bool forward, bool equal) {
+  ilValue v = a[0], value = a[2];
+  long start = ilGetInt(a[1]), last = last_index(v);
+  ilValue* e = array_cell(v)->elements;
+  auto same = [&](long i) { return equal ? ilEqual(e[i], value) : e[i] == value; };
+  if (forward) {
+    for (long i = start < 0 ? 0 : start; i <= last; ++i)
+      if (same(i)) return ilMakeInt(i);
+  } else {
+    for (long i = start < last ? start : last; i >= 0; --i)
+      if (same(i)) return ilMakeInt(i);
+  }
+  return ilNil;
+}
+ilValue bi_first_eq(int, ilValue* a) { return search(a, true, false); }
+ilValue bi_first_equal(int, ilValue* a) { return search(a, true, true); }
+ilValue bi_last_eq(int, ilValue* a) { return search(a, false, false); }
+ilValue bi_last_equal(int, ilValue* a) { return search(a, false, true); }
+
+ilValue bi_make_patch_vector(int, ilValue* a) {
+  ilValue v = make_incremental(ilGetInt(a[0]));
+  add(v, ilMakeInt(kPatchMarker));
+  add(v, ilMakeInt(0));
+  return v;
+}
+
+ilValue bi_make_literal_vector(int, ilValue* a) {
+  ilValue v = make_incremental(ilGetInt(a[0]));
+  add(v, ilMakeInt(kLiteralMarker));
+  return v;
+}
+
+ilValue patch_vector(ilValue v, const char* fn) {
+  if (!is_open(v) || last_added(v) < 1 || array_cell(v)->elements[0] != ilMakeInt(kPatchMarker))
+    ilErrorWithValue(fn, "argument #1 should be a patch vector", v);
+  return v;
+}
+
+// The last entry's code size, its words from word 2 through its end word,
+// goes into its header once the entry is complete.
+void close_last_entry(ilValue* e, long last, const char* fn) {
+  long entry = ilGetInt(e[1]);
+  if (entry <= 0) return;
+  long size = last - (entry + 2) + 1;
+  if (size < 1) ilError("INTERNAL", (std::string(fn) + ": empty function entry").c_str());
+  e[entry] = ilMakeInt((ilGetInt(e[entry]) & 0xFFFF) | (size << 16));
+}
+
+ilValue bi_add_patch_entry(int, ilValue* a) {
+  ilValue v = patch_vector(a[0], "_ilAddPatchEntry");
+  ilValue fn = coded_function(a[1], "_ilAddPatchEntry");
+  auto* f = reinterpret_cast<FunObjCell*>(fn);
+  close_last_entry(array_cell(v)->elements, last_added(v), "_ilAddPatchEntry");
+  int type = f->kind_shape;
+  // Compiled into native code, a function that is no macro or nlambda is
+  // entered as a function with a native body.
+  int new_type = (type & 7) > 5 ? type : ((type & 0xFB) | 3);
+  long entry = add(v, ilMakeInt(kEntryHeader | (new_type << 8)));
+  array_cell(v)->elements[1] = ilMakeInt(entry);
+  add(v, fn);
+  add(v, ilMakeInt(0));
+  for (int i = 1; i < code_length(fn); ++i) add(v, code_of(fn)[i]);
+  add(v, ilMakeInt(kEntryEnd | (type << 8)));
+  return ilMakeInt(entry + 1);
+}
+
+ilValue bi_add_lit_block(int, ilValue* a) {
+  ilValue v = open_vector(a[0], "_ilAddLitBlock");
+  ilValue fn = coded_function(a[1], "_ilAddLitBlock");
+  long start = ilGetInt(a[2]), count = ilGetInt(a[3]);
+  if (start < 0 || count < 0 || start + count > code_length(fn))
+    ilErrorWithValue("_ilAddLitBlock", "code words out of range", ilList2(a[2], a[3]));
+  long first = last_added(v) + 1;
+  for (long i = 0; i < count; ++i) add(v, code_of(fn)[start + i]);
+  return ilMakeInt(first);
+}
+
+ilValue bi_make_zip_vector(int, ilValue* a) {
+  ilValue lit = a[0], patch = patch_vector(a[1], "_ilMakeZipVector");
+  if (!is_open(lit) || last_added(lit) < 0 || array_cell(lit)->elements[0] != ilMakeInt(kLiteralMarker))
+    ilErrorWithValue("_ilMakeZipVector", "argument #1 should be a literal vector", lit);
+  long c = last_added(lit) + 1, p = last_added(patch) + 1;
+  ilValue zip = ilMakeArray(ilNil, ilNil, c + p + 1);
+  ilValue* z = array_cell(zip)->elements;
+  for (long i = 0; i < c; ++i) z[i] = array_cell(lit)->elements[i];
+  z[0] = ilMakeInt(c);
+  for (long i = 0; i < p; ++i) z[c + i] = array_cell(patch)->elements[i];
+  // The entry's index is counted in the patch vector; in the zip vector
+  // it lies c words further on.
+  ilValue* entries = z + c;
+  close_last_entry(entries, p - 1, "_ilMakeZipVector");
+  z[c] = a[2];
+  z[c + 1] = a[3];
+  z[c + p] = ilMakeInt(0);
+  return zip;
+}
+
+ilValue bi_dump_vector(int, ilValue* a) {
+  ilValue v = a[0];
+  long last = last_index(v);
+  for (long i = 0; i <= last; ++i)
+    ilPrintOut("%6ld: %s\n", i, ilPrintToString(array_cell(v)->elements[i]).c_str());
+  return ilSymT();
+}
+
+// The code object a closure runs, or the function itself.
+ilValue code_object(ilValue fn) {
+  auto* f = reinterpret_cast<FunObjCell*>(fn);
+  return (f->kind_shape & kFunKindMask) == kClosureKind ? reinterpret_cast<ilValue>(f->code) : fn;
+}
+bool is_closure(ilValue fn) {
+  return ilIsCellOf(fn, IL_FUNOBJ) && (reinterpret_cast<FunObjCell*>(fn)->kind_shape & kFunKindMask) == kClosureKind;
+}
+
+ilValue bi_is_native(int, ilValue* a) {
+  if (!ilIsCellOf(a[0], IL_FUNOBJ)) return ilNil;
+  ilValue code = code_object(a[0]);
+  return t_or_nil(ilIsCellOf(code, IL_FUNOBJ) && (reinterpret_cast<FunObjCell*>(code)->flags & 0x40));
+}
+
+ilValue bi_closure_env(int, ilValue* a) {
+  return is_closure(a[0]) ? reinterpret_cast<ilValue>(reinterpret_cast<FunObjCell*>(a[0])->entry) : ilNil;
+}
+ilValue bi_closure_code(int, ilValue* a) { return is_closure(a[0]) ? code_object(a[0]) : ilNil; }
+ilValue bi_env_parent(int, ilValue* a) {
+  return ilIsCellOf(a[0], IL_ENVOBJ) ? reinterpret_cast<SlotsCell*>(a[0])->owner : ilNil;
+}
+
+ilValue bi_trans_chars(int, ilValue* a) {
+  bool symbol = ilIsSymbol(a[0]);
+  std::string text = symbol ? ilGetPName(a[0]) : ilGetString(a[0]);
+  std::string from = ilGetString(a[1]), to = ilGetString(a[2]);
+  for (char& ch : text) {
+    size_t at = from.find(ch);
+    if (at != std::string::npos && at < to.size()) ch = to[at];
+  }
+  return symbol ? ilIntern(text.c_str()) : ilMakeString(text.c_str());
+}
+
+const ilBuiltinRow kNativeUnitRows[] = {
+    {"_ilMakeIncrVector", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "x", (void*)bi_make_incr_vector, 0},
+    {"_ilIncrVectorAdd", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "ag", (void*)bi_incr_vector_add, 0},
+    {"_ilIncrVectorSize", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "a", (void*)bi_incr_vector_size, 0},
+    {"_ilSealIncrVector", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "a", (void*)bi_seal_incr_vector, 0},
+    {"_ilFirstEqEntry", 1, nullptr, IL_LAMBDA_VEC, 3, 3, "axg", (void*)bi_first_eq, 0},
+    {"_ilFirstEqualEntry", 1, nullptr, IL_LAMBDA_VEC, 3, 3, "axg", (void*)bi_first_equal, 0},
+    {"_ilLastEqEntry", 1, nullptr, IL_LAMBDA_VEC, 3, 3, "axg", (void*)bi_last_eq, 0},
+    {"_ilLastEqualEntry", 1, nullptr, IL_LAMBDA_VEC, 3, 3, "axg", (void*)bi_last_equal, 0},
+    {"_ilMakePatchVector", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "x", (void*)bi_make_patch_vector, 0},
+    {"_ilMakeLiteralVector", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "x", (void*)bi_make_literal_vector, 0},
+    {"_ilAddPatchEntry", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "aU", (void*)bi_add_patch_entry, 0},
+    {"_ilAddLitBlock", 1, nullptr, IL_LAMBDA_VEC, 4, 4, "aUxx", (void*)bi_add_lit_block, 0},
+    {"_ilMakeZipVector", 1, nullptr, IL_LAMBDA_VEC, 4, 4, "aasn", (void*)bi_make_zip_vector, 0},
+    {"_ilDumpVector", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "a", (void*)bi_dump_vector, 0},
+    {"_ilIsNative", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_is_native, 0},
+    {"_iliClosureEnv", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_closure_env, 0},
+    {"_iliClosureCode", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_closure_code, 0},
+    {"_iliEnvParent", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "e", (void*)bi_env_parent, 0},
+    {"_ilTransChars", 1, nullptr, IL_LAMBDA_VEC, 3, 3, "St", (void*)bi_trans_chars, 0},
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+namespace il {
+void register_native_unit_builtins() { ilAddFuncArray(kNativeUnitRows); }
+}  // namespace il
