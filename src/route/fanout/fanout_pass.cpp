@@ -1016,6 +1016,26 @@ term_typ* stacked_partner_pad(const term_typ* pin, const wire_typ* connection) {
   return other;
 }
 
+// Whether a pad of the part that belongs to another net lies right under
+// the pad on other layers that a via from low to high reaches, as the
+// facing fingers of an edge connector: such a via before the one stands
+// before the other too.
+bool faces_other_pad(const term_typ* pin, int low, int high) {
+  const place_typ* part = pin->component();
+  if (!part || pin->node() != SMD) return false;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  pin->bbox(&xlo, &ylo, &xhi, &yhi);
+  for (const term_typ* p = part->pins; p; p = p->next_in_list) {
+    if (p == pin || p->node() != SMD || p->net() == pin->net()) continue;
+    if (p->zlo <= pin->zhi && pin->zlo <= p->zhi) continue;
+    if (p->zhi < low || p->zlo > high) continue;
+    int32_t pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+    p->bbox(&pxlo, &pylo, &pxhi, &pyhi);
+    if (pxlo < xhi && xlo < pxhi && pylo < yhi && ylo < pyhi) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool pad_on_pad_via(term_typ* pin, wire_typ* connection) {
@@ -1302,6 +1322,15 @@ int fanout_pin(term_typ* pin, int check_existing) {
   via_size_and_layers(via, nullptr, nullptr, &vl, &vh);
   low = std::min(low, vl);
   high = std::max(high, vh);
+  // A via before a finger stands before the finger facing it on the board's
+  // other side as well, shutting that one in on its own layer: such a pad is
+  // left to the router, which reaches both.  Fanout then route on the boards
+  // with edge fingers on both sides, against route alone: interf_u
+  // unrouted 0 / conflicts 0 (1 / 5 with the vias), sonde_xilinx the same.
+  if (faces_other_pad(pin, low, high)) {
+    if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
+    return -1;
+  }
   ++counts.attempts;
   const int32_t width = layer_wire_width(pin->zlo);
   const place_typ* component = pin->component();
