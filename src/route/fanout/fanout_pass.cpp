@@ -731,6 +731,10 @@ double pin_key(const term_typ* pin, const pin_order_context& k) {
                        std::llabs(static_cast<int64_t>(pin->y) - it->second.centre_y);
     return -1e12 + ring * 1e6 - far / u;
   }
+  // Stand-in until terminals carry penalty shapes that the check, the
+  // writers and the pad-exit code pass over: "fanout_penalties" is not read,
+  // so a pin left without an escape gets no penalty boxes round it and
+  // keeps its place in the order.
   // A diagonal sweep from the lower left.
   double key = (static_cast<double>(pin->x) + pin->y) / u + pin->y / k.area_height;
   if (pass_number > 1 && !failed_pins.empty() && get_ctrl_value("fanout_area_delete") != 0) {
@@ -1416,6 +1420,10 @@ int fanout_pin(term_typ* pin, int check_existing) {
     ++counts.successes;
     return 1;
   }
+  // Stand-in until an ordinary pad's escape is found by the maze search:
+  // "fanout_retry" (a failed pin tried once more in an early pass, the
+  // search in its retry mode) is not read, as the fixed sites would give a
+  // second try the same answer.
   ++counts.failures;
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
     irtu_delete_wire(made_stub, nullptr, true, true, 0);
