@@ -1030,7 +1030,8 @@ bool faces_other_pad(const term_typ* pin, int low, int high) {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
   pin->bbox(&xlo, &ylo, &xhi, &yhi);
   for (const term_typ* p = part->pins; p; p = p->next_in_list) {
-    if (p == pin || p->node() != SMD || p->net() == pin->net()) continue;
+    // A pad on no net has nothing to leave by.
+    if (p == pin || p->node() != SMD || !p->net() || p->net() == pin->net()) continue;
     if (p->zlo <= pin->zhi && pin->zlo <= p->zhi) continue;
     if (p->zhi < low || p->zlo > high) continue;
     int32_t pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
