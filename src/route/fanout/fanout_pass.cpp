@@ -731,6 +731,10 @@ double pin_key(const term_typ* pin, const pin_order_context& k) {
                        std::llabs(static_cast<int64_t>(pin->y) - it->second.centre_y);
     return -1e12 + ring * 1e6 - far / u;
   }
+  // Stand-in until terminals carry penalty shapes that the check, the
+  // writers and the pad-exit code pass over: "fanout_penalties" is not read,
+  // so a pin left without an escape gets no penalty boxes round it and
+  // keeps its place in the order.
   // A diagonal sweep from the lower left.
   double key = (static_cast<double>(pin->x) + pin->y) / u + pin->y / k.area_height;
   if (pass_number > 1 && !failed_pins.empty() && get_ctrl_value("fanout_area_delete") != 0) {
@@ -1014,6 +1018,27 @@ term_typ* stacked_partner_pad(const term_typ* pin, const wire_typ* connection) {
   if (other->x != pin->x || other->y != pin->y) return nullptr;
   if (other->zlo <= pin->zhi && pin->zlo <= other->zhi) return nullptr;
   return other;
+}
+
+// Whether a pad of the part that belongs to another net lies right under
+// the pad on other layers that a via from low to high reaches, as the
+// facing fingers of an edge connector: such a via before the one stands
+// before the other too.
+bool faces_other_pad(const term_typ* pin, int low, int high) {
+  const place_typ* part = pin->component();
+  if (!part || pin->node() != SMD) return false;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  pin->bbox(&xlo, &ylo, &xhi, &yhi);
+  for (const term_typ* p = part->pins; p; p = p->next_in_list) {
+    // A pad on no net has nothing to leave by.
+    if (p == pin || p->node() != SMD || !p->net() || p->net() == pin->net()) continue;
+    if (p->zlo <= pin->zhi && pin->zlo <= p->zhi) continue;
+    if (p->zhi < low || p->zlo > high) continue;
+    int32_t pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+    p->bbox(&pxlo, &pylo, &pxhi, &pyhi);
+    if (pxlo < xhi && xlo < pxhi && pylo < yhi && ylo < pyhi) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -1302,6 +1327,15 @@ int fanout_pin(term_typ* pin, int check_existing) {
   via_size_and_layers(via, nullptr, nullptr, &vl, &vh);
   low = std::min(low, vl);
   high = std::max(high, vh);
+  // A via before a finger stands before the finger facing it on the board's
+  // other side as well, shutting that one in on its own layer: such a pad is
+  // left to the router, which reaches both.  Fanout then route on the boards
+  // with edge fingers on both sides, against route alone: interf_u
+  // unrouted 0 / conflicts 0 (1 / 5 with the vias), sonde_xilinx the same.
+  if (faces_other_pad(pin, low, high)) {
+    if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
+    return -1;
+  }
   ++counts.attempts;
   const int32_t width = layer_wire_width(pin->zlo);
   const place_typ* component = pin->component();
@@ -1387,6 +1421,10 @@ int fanout_pin(term_typ* pin, int check_existing) {
     ++counts.successes;
     return 1;
   }
+  // Stand-in until an ordinary pad's escape is found by the maze search:
+  // "fanout_retry" (a failed pin tried once more in an early pass, the
+  // search in its retry mode) is not read, as the fixed sites would give a
+  // second try the same answer.
   ++counts.failures;
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
     irtu_delete_wire(made_stub, nullptr, true, true, 0);
