@@ -15,6 +15,7 @@
 #include "gui/draw/view_colours.h"
 #include "gui/draw/space_tile_draw.h"
 #include "gui/draw/view_redraw.h"
+#include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
@@ -154,11 +155,13 @@ void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool) {
     if (std::abs((x1 - x0) - canvas->width()) <= 3 && std::abs((y1 - y0) - canvas->height()) <= 3) {
       if (current_view_index() == 0 && std::abs(x0) <= 3 && std::abs(y0) <= 3) return;
       view_pan_level();
-      view_shift_pixels(x0, y0);
-      // A user who asked for no repaints sees the canvas stay as it was;
-      // the view has moved all the same.
-      if (get_ctrl_value("no_repaint") == 1 && do_file_depth == 0) return;
-      scroll_view(x0, y0);
+      // A gesture settling the window it has shown as it went has nothing
+      // left to paint.
+      if (zoom_phase == 9) {
+        view_shift_pixels(x0, y0);
+        return;
+      }
+      pan_by_pixels(x0, -y0);
       return;
     }
   }

@@ -19,6 +19,8 @@
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
 #include "route/global/gpath_view.h"
+#include "runtime/controls.h"
+#include "runtime/shell_state.h"
 
 namespace {
 long long redraws = 0;
@@ -127,6 +129,20 @@ void scroll_view(int dx, int dy) {
   fill_background(canvas, sx, 0, sw, h);
   repaint_pixels(dx > 0 ? 0 : sw, sy, w - sw, sh);
   repaint_pixels(sx, 0, sw, h);
+}
+
+void pan_by_pixels(int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  view_shift_pixels(dx, -dy);
+  // A user who asked for no repaints sees the canvas stay as it was; the
+  // view has moved all the same.
+  if (get_ctrl_value("no_repaint") == 1 && do_file_depth == 0) return;
+  scroll_view(dx, -dy);
+}
+
+void drag_pan(int dx, int dy, bool journal, bool suppress) {
+  if (journal || suppress) return;
+  pan_by_pixels(-dx, dy);
 }
 
 void get_scroll_exposed_rect(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
