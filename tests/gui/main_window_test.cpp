@@ -831,6 +831,42 @@ TEST_F(typed_run, MiddleButtonGesturesAreJournalledAndReplayTheSame) {
   EXPECT_LE(differing_share(y.settled(rw, &rwidth, &rheight), last), kTolerance);
 }
 
+// A middle drag with control and shift held carries the picture along with
+// the pointer; the window it ends in is one zoom line of the journal, and
+// the journal run again shows the same picture as the drag left.
+TEST_F(typed_run, AControlShiftMiddleDragPansAsItsReplayShows) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), "600", "300", "click", "2"}));
+  const std::vector<uint32_t> zoomed = x->settled(w, &width, &height);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), "500", "300", "keydown", "ctrl+shift", "mousedown",
+                           "2", "sleep", "0.2", "mousemove", "--window", std::to_string(w), "540", "320", "sleep", "0.2",
+                           "mousemove", "--window", std::to_string(w), "580", "350", "sleep", "0.2", "mouseup", "2",
+                           "keyup", "ctrl+shift"}));
+  const std::vector<uint32_t> panned = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(panned, zoomed), 0.01);
+  quit_from_menu();
+  std::vector<std::string> journal = journal_commands(scratch.path());
+  ASSERT_EQ(journal.size(), 3u) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal[0].rfind("zoom coord ", 0), 0u);
+  EXPECT_EQ(journal[1].rfind("zoom coord ", 0), 0u);
+  EXPECT_EQ(journal[2], "quit -c");
+
+  const temp_folder again("kv_replay_");
+  fs::copy_file(kBoard, again / "board.dsn");
+  {
+    std::ofstream replay(again / "replay.do");
+    for (size_t i = 0; i + 1 < journal.size(); ++i) replay << journal[i] << "\n";
+  }
+  running_program replaying(server.display, again.path(), {"board.dsn", "-do", "replay.do"});
+  display_connection y(server.display);
+  const Window rw = y.wait_for("kestrove V", replaying);
+  ASSERT_NE(rw, 0u) << read_text(again / "output.txt");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  int rwidth = 0, rheight = 0;
+  EXPECT_LE(differing_share(y.settled(rw, &rwidth, &rheight), panned), kTolerance);
+}
+
 // A click in the delete-wire mode, as a user makes it: the view is zoomed
 // onto a wire of a small board with the wire under the canvas centre, the
 // left button clicked there journals one "edit_delete_wire" line with the
