@@ -10,6 +10,7 @@
 #include "database/layers.h"
 #include "gui/draw/draw_context.h"
 #include "gui/draw/grid_draw.h"
+#include "gui/draw/inspect_draw.h"
 #include "gui/draw/motion_state.h"
 #include "gui/draw/view_motion.h"
 #include "gui/draw/plane_draw.h"
@@ -33,7 +34,8 @@ long long view_redraw_count() { return redraws; }
 
 namespace {
 // The design in drawing order: the grids, planes, layers, then the markers, guides and
-// shown global paths over them, or the sketch while the view is in motion.
+// shown global paths over them and, for inspection, the terminals' labels; or the
+// sketch while the view is in motion.
 void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
@@ -45,6 +47,7 @@ void draw_view_content() {
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
       draw_shown_gpaths();
+      if (inspect_terms_display) draw_terminal_labels();
     }
   }
 }
