@@ -51,6 +51,22 @@ void draw_view_content() {
     }
   }
 }
+// Both passes of a redraw: the design without its selected objects, then,
+// when the first left some out, those alone over it, with the guides on
+// top again.  A moving view draws its sketch once.
+void draw_view_passes() {
+  if (view_motion_state() != 0) {
+    draw_view_content();
+    return;
+  }
+  set_redraw_pass(redraw_pass::first);
+  draw_view_content();
+  if (first_pass_skipped_selected()) {
+    set_redraw_pass(redraw_pass::second);
+    if (draw_design_layers() && (!color_layers.unroute || color_layers.unroute->visible)) draw_unrouted_connections();
+  }
+  set_redraw_pass(redraw_pass::single);
+}
 }  // namespace
 
 void clear_view_canvas() {
@@ -65,7 +81,7 @@ long long redraw_view() {
   if (!current_dc()) return 0;
   clear_view_canvas();
   clear_world_shapes_drawn();
-  draw_view_content();
+  draw_view_passes();
   ++redraws;
   last_shapes = world_shapes_drawn();
   return last_shapes;
@@ -83,7 +99,7 @@ void repaint_pixels(int x, int y, int w, int h) {
   canvas->set_pen(p);
   canvas->rect(x, y, w, h, true);
   set_view_cull_pixels(x, y, w, h);
-  draw_view_content();
+  draw_view_passes();
   clear_view_cull();
   canvas->clear_clip();
 }
