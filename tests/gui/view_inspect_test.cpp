@@ -1,6 +1,6 @@
 // The inspection displays of the design view: with "inspect_terms" on every
-// terminal in view carries its record's label over the design, and off the
-// view is drawn without them.
+// terminal in view carries its record's label over the design, also when it
+// is drawn again on its own, and off the view is drawn without them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "database/term.h"
+#include "gui/draw/view_draw.h"
 #include "gui/draw/view_transform.h"
 #include "platform/canvas.h"
 #include "support/command_line.h"
@@ -63,6 +64,11 @@ TEST_F(inspect_fixture, TerminalLabelsFollowTheInspectTermsSwitch) {
       }
     }
     EXPECT_EQ(seen, want);
+    // A terminal drawn again on its own brings its label while the switch
+    // is on.
+    canvas->forget_operations();
+    gui_display::redraw_terminal(shown1);
+    EXPECT_EQ(canvas->count("text"), k.labelled.empty() ? 0 : 1);
   }
 }
 

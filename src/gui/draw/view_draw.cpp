@@ -10,6 +10,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "gui/draw/inspect_draw.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/shape_render.h"
 #include "gui/draw/view_colours.h"
@@ -110,8 +111,9 @@ void draw_net_guides(const net_typ*, bool) { ++requests; }
 void skip_dense_net_drawing(const net_typ* net) { gui_display::draw_net_guides(net, true); }
 void redraw_terminal(const term_typ* term) {
   ++requests;
-  if (term)
-    for (const shape_typ* s = term->shape; s; s = s->next) ::draw_shape(0, 0, s);
+  if (!term) return;
+  for (const shape_typ* s = term->shape; s; s = s->next) ::draw_shape(0, 0, s);
+  if (inspect_terms_display) draw_terminal_label(term);
 }
 void draw_chain(const shape_typ* first) {
   ++requests;
