@@ -701,6 +701,23 @@ struct typed_run : window_run {
     choose(w, kFileTitle[0] + 10, row_centre(1, 1));
     ends_well();
   }
+  // The journal's lines before its quit, run again on the board in a window
+  // of their own, show the picture.
+  void expect_replay_shows(const std::vector<std::string>& journal, const std::vector<uint32_t>& picture) {
+    const temp_folder again("kv_replay_");
+    fs::copy_file(kBoard, again / "board.dsn");
+    {
+      std::ofstream replay(again / "replay.do");
+      for (size_t i = 0; i + 1 < journal.size(); ++i) replay << journal[i] << "\n";
+    }
+    running_program replaying(server.display, again.path(), {"board.dsn", "-do", "replay.do"});
+    display_connection y(server.display);
+    const Window rw = y.wait_for("kestrove V", replaying);
+    ASSERT_NE(rw, 0u) << read_text(again / "output.txt");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    int rwidth = 0, rheight = 0;
+    EXPECT_LE(differing_share(y.settled(rw, &rwidth, &rheight), picture), kTolerance);
+  }
 };
 
 // Lines typed into the command line run and are journalled; Up walks back
@@ -815,20 +832,7 @@ TEST_F(typed_run, MiddleButtonGesturesAreJournalledAndReplayTheSame) {
   EXPECT_EQ(journal[1], "zoom previous");
   EXPECT_EQ(journal[2].rfind("zoom coord ", 0), 0u);
   EXPECT_EQ(journal[3], "quit -c");
-
-  const temp_folder again("kv_replay_");
-  fs::copy_file(kBoard, again / "board.dsn");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (size_t i = 0; i + 1 < journal.size(); ++i) replay << journal[i] << "\n";
-  }
-  running_program replaying(server.display, again.path(), {"board.dsn", "-do", "replay.do"});
-  display_connection y(server.display);
-  const Window rw = y.wait_for("kestrove V", replaying);
-  ASSERT_NE(rw, 0u) << read_text(again / "output.txt");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  int rwidth = 0, rheight = 0;
-  EXPECT_LE(differing_share(y.settled(rw, &rwidth, &rheight), last), kTolerance);
+  expect_replay_shows(journal, last);
 }
 
 // A middle drag with control and shift held carries the picture along with
@@ -851,20 +855,7 @@ TEST_F(typed_run, AControlShiftMiddleDragPansAsItsReplayShows) {
   EXPECT_EQ(journal[0].rfind("zoom coord ", 0), 0u);
   EXPECT_EQ(journal[1].rfind("zoom coord ", 0), 0u);
   EXPECT_EQ(journal[2], "quit -c");
-
-  const temp_folder again("kv_replay_");
-  fs::copy_file(kBoard, again / "board.dsn");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (size_t i = 0; i + 1 < journal.size(); ++i) replay << journal[i] << "\n";
-  }
-  running_program replaying(server.display, again.path(), {"board.dsn", "-do", "replay.do"});
-  display_connection y(server.display);
-  const Window rw = y.wait_for("kestrove V", replaying);
-  ASSERT_NE(rw, 0u) << read_text(again / "output.txt");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  int rwidth = 0, rheight = 0;
-  EXPECT_LE(differing_share(y.settled(rw, &rwidth, &rheight), panned), kTolerance);
+  expect_replay_shows(journal, panned);
 }
 
 // A click in the delete-wire mode, as a user makes it: the view is zoomed
