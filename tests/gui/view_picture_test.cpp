@@ -364,16 +364,21 @@ TEST(ViewVias, AViaThatStopsInsideTheBoardHasARingAndAThroughViaHasNone) {
 namespace {
 
 // R1-1 at (460, 500) and U1-5 at (1450, 675) mil on one net: the connection
-// is a guide line between the two pins while unrouted, and only copper once
-// a wire joins them.
+// is a guide line between the two pins while unrouted, in the highlight
+// colour while its net is highlighted and in the select colour while it is
+// selected, and only copper once a wire joins them.
 TEST(ViewGuides, AnUnroutedConnectionIsAGuideLineBetweenItsPinsAndARoutedOneIsNot) {
   struct guide_case {
     const char* name;
     const char* wiring;
+    const char* line;  // run after the load
+    int slot;
     int guides;
   } cases[] = {
-      {"unrouted", "", 1},
-      {"routed", "(wire (path TOP 10 460 500 1450 675) (net A))", 0},
+      {"unrouted", "", "", colour_category::kGuide, 1},
+      {"highlighted", "", "highlight net A", colour_category::kHighlight, 1},
+      {"selected", "", "select net A", colour_category::kSelect, 1},
+      {"routed", "(wire (path TOP 10 460 500 1450 675) (net A))", "", colour_category::kGuide, 0},
   };
   for (const guide_case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -382,15 +387,16 @@ TEST(ViewGuides, AnUnroutedConnectionIsAGuideLineBetweenItsPinsAndARoutedOneIsNo
     design_builder db{0};
     const view_detach detach;
     const fs::path folder = load_design_text(design, "kv_view_guides_");
+    if (k.line[0]) ASSERT_EQ(run_line(k.line), 0);
     reset_view_state();
     auto recorder = platform::make_null_canvas(400, 300);
     ASSERT_GT(draw_view_at_zoom_all(recorder.get()), 0);
     int x1, y1, x2, y2;
     world_to_pixel(4600, 5000, &x1, &y1);
     world_to_pixel(14500, 6750, &x2, &y2);
-    // Either way round, in the guide colour.
+    // Either way round, in the case's colour.
     char wanted_pen[32], one_way[64], other_way[64];
-    std::snprintf(wanted_pen, sizeof wanted_pen, "pen %06x ", slot_rgb(colour_category::kGuide));
+    std::snprintf(wanted_pen, sizeof wanted_pen, "pen %06x ", slot_rgb(k.slot));
     std::snprintf(one_way, sizeof one_way, "line %d %d %d %d", x1, y1, x2, y2);
     std::snprintf(other_way, sizeof other_way, "line %d %d %d %d", x2, y2, x1, y1);
     int guides = 0;

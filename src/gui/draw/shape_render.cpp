@@ -294,18 +294,33 @@ void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
 }
 
 void draw_unrouted_connections() {
-  set_world_colour(slot_rgb(colour_category::kGuide));
   set_world_fill(0);
-  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+  const uint32_t guide = slot_rgb(colour_category::kGuide), select = slot_rgb(colour_category::kSelect);
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    // A highlighted net's guides show its own highlight colour, else the
+    // common one.
+    const bool net_lit = (n->flags & net_flags::kHighlighted) != 0;
+    const uint32_t lit = (n->flags & net_flags::kOwnColour) ? colour_number_rgb(n->colour)
+                                                             : slot_rgb(colour_category::kHighlight);
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (w->shape || w->state() == WIRE_DELETED || w->fixed()) continue;
       const term_typ* a = w->termFrom();
       const term_typ* b = w->termTo();
       if (!a || !b) continue;
+      // Selected guides stand over the design as selected copper does: the
+      // first pass of a redraw leaves them to the second.
+      const bool selected = w->isSelected();
+      if (pass == redraw_pass::first && selected) {
+        skipped_selected = true;
+        continue;
+      }
+      if (pass == redraw_pass::second && !selected) continue;
       if (world_budget_spent()) return;
+      set_world_colour(selected ? select : (net_lit || (w->kind & wire_flags::kHighlighted)) ? lit : guide);
       count_world_shape();
       draw_world_line(a->x, a->y, b->x, b->y, 0);
     }
+  }
 }
 
 std::vector<const shape_typ*> unzoned_net_shapes() {
