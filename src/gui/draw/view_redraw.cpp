@@ -9,6 +9,7 @@
 #include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "gui/draw/draw_context.h"
+#include "gui/draw/gcell_view_draw.h"
 #include "gui/draw/grid_draw.h"
 #include "gui/draw/inspect_draw.h"
 #include "gui/draw/motion_state.h"
@@ -33,9 +34,9 @@ long long last_redraw_shapes() { return last_shapes; }
 long long view_redraw_count() { return redraws; }
 
 namespace {
-// The design in drawing order: the grids, planes, layers, then the markers, guides and
-// shown global paths over them and, for inspection, the terminals' labels; or the
-// sketch while the view is in motion.
+// The design in drawing order: the grids, planes, layers and the global router's
+// analysis view, then the markers, guides and shown global paths over them and, for
+// inspection, the terminals' labels; or the sketch while the view is in motion.
 void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
@@ -44,6 +45,7 @@ void draw_view_content() {
     draw_power_planes();
     if (draw_design_layers()) {
       // The markers and the guides are shown as their layers are.
+      draw_groute_analysis();
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
       draw_shown_gpaths();
