@@ -16,6 +16,7 @@
 #include "gui/draw/view_motion.h"
 #include "gui/draw/plane_draw.h"
 #include "gui/draw/shape_render.h"
+#include "gui/draw/space_tile_draw.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
@@ -34,8 +35,8 @@ long long last_redraw_shapes() { return last_shapes; }
 long long view_redraw_count() { return redraws; }
 
 namespace {
-// The design in drawing order: the grids, planes, layers and the global router's
-// analysis view, then the markers, guides and shown global paths over them and, for
+// The design in drawing order: the grids, planes, layers, the global router's
+// analysis view and the free-space tiles being inspected, then the markers, guides and shown global paths over them and, for
 // inspection, the terminals' labels; or the sketch while the view is in motion.
 void draw_view_content() {
   if (view_motion_state() != 0) {
@@ -46,6 +47,7 @@ void draw_view_content() {
     if (draw_design_layers()) {
       // The markers and the guides are shown as their layers are.
       draw_groute_analysis();
+      draw_free_space_tiles();
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
       draw_shown_gpaths();
