@@ -1,6 +1,8 @@
 // The inspection displays of the design view: with "inspect_terms" on every
 // terminal in view carries its record's label over the design, also when it
-// is drawn again on its own, and off the view is drawn without them.
+// is drawn again on its own, and off the view is drawn without them; a ring
+// of points on the debug display is drawn closed, whether or not its chain
+// comes back to its first point.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <string>
 
 #include "database/term.h"
+#include "geometry/area_points.h"
+#include "geometry/point_lists.h"
 #include "gui/draw/view_draw.h"
 #include "gui/draw/view_transform.h"
 #include "platform/canvas.h"
@@ -70,6 +74,20 @@ TEST_F(inspect_fixture, TerminalLabelsFollowTheInspectTermsSwitch) {
     gui_display::redraw_terminal(shown1);
     EXPECT_EQ(canvas->count("text"), k.labelled.empty() ? 0 : 1);
   }
+}
+
+TEST_F(inspect_fixture, ARingOfPointsIsDrawnClosed) {
+  point_typ a, b, c;
+  a.x = 1000, a.y = 1000, b.x = 2000, b.y = 1000, c.x = 2000, c.y = 2000;
+  a.next = &b, b.next = &c;
+  for (const char* chain : {"open", "coming back"}) {
+    SCOPED_TRACE(chain);
+    c.next = chain[0] == 'o' ? nullptr : &a;
+    canvas->forget_operations();
+    draw_point_ring(&a);
+    EXPECT_EQ(canvas->count("line"), 3);
+  }
+  c.next = nullptr;
 }
 
 }  // namespace
