@@ -20,9 +20,7 @@ namespace {
 constexpr int kLegendBox = 12, kLegendMargin = 8;
 
 void fill_cell(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int, double ramp) {
-  set_world_colour(ramp_color(ramp));
-  set_world_fill(0);
-  draw_world_box(xlo, ylo, xhi, yhi, false);
+  view_fill_ramp_box(xlo, ylo, xhi, yhi, ramp, 0);
 }
 
 void outline_cell(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int) {
@@ -40,9 +38,18 @@ void legend_box(cgc_dc* dc, int x, int y, uint32_t rgb) {
   dc->fillRect(gc, x, y, kLegendBox, kLegendBox);
 }
 
+}  // namespace
+
+void view_fill_ramp_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, double fraction, int style) {
+  set_world_colour(ramp_color(fraction));
+  set_world_fill(style);
+  draw_world_box(xlo, ylo, xhi, yhi, false);
+  set_world_fill(0);
+}
+
 // The ramp's entries side by side at the canvas's foot, the low caption
 // over the first and the high one over the last.
-void ramp_legend(const char* low, const char* high) {
+void view_ramp_legend(const char* low, const char* high) {
   cgc_dc* dc = current_dc();
   if (!dc) return;
   const int n = 10, y = dc->canvas()->height() - kLegendMargin - kLegendBox;
@@ -53,6 +60,8 @@ void ramp_legend(const char* low, const char* high) {
   dc->drawText(kLegendMargin, y - h - 2, low ? low : "", 1, false);
   dc->drawText(kLegendMargin + n * kLegendBox - w, y - 2 * h - 4, high ? high : "", 1, false);
 }
+
+namespace {
 
 // The three directions' colours, each with its caption beside it.
 void direction_legend(const char* horizontal, const char* orthogonal, const char* vertical) {
@@ -75,7 +84,7 @@ void install_gcell_view_hooks() {
   gcell_draw.fill_box = fill_cell;
   gcell_draw.outline_box = outline_cell;
   gcell_draw.text = label_cell;
-  gcell_draw.ramp_legend = ramp_legend;
+  gcell_draw.ramp_legend = view_ramp_legend;
   gcell_draw.direction_legend = direction_legend;
   gcell_draw.poll_interrupted = drawing_interrupted;
   gcell_draw.drawing_suppressed = suppressed;
