@@ -13,8 +13,11 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/constraint_methods.h"
+#include "runtime/controls.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/strings.h"
 #include "runtime/units.h"
 #include "selection/selection.h"
 
@@ -148,14 +151,31 @@ void lay_terminal_drops(irdrop_map_grid& g, const term_typ* t) {
   raise_box(g, t->x, t->y, t->x, t->y, drop);
 }
 
+// The map over the view: every cell with a value filled in the colour of
+// its fraction on the colour ramp, in the "irdrop_fill" style, and the
+// ramp's legend.  It stays until the view is painted again.
+void draw_map(const irdrop_map_grid& g) {
+  const int style = std::max(0, get_ctrl_value("irdrop_fill"));
+  for (int c = 0; c < g.columns; ++c)
+    for (int r = 0; r < g.rows; ++r) {
+      const double f = g.fraction(c, r);
+      if (f <= 0) continue;
+      const int32_t x = g.xlo + c * g.cell, y = g.ylo + r * g.cell;
+      fill_ramp_box(x, y, x + g.cell, y + g.cell, f, style);
+    }
+  char* low = message_text_or_mnemonic("densityMinName");
+  char* high = message_text_or_mnemonic("densityMaxName");
+  draw_ramp_legend(low, high);
+  free_string(low);
+  free_string(high);
+}
+
 void finish(irdrop_map_grid& g, double full_scale) {
   g.full_scale = full_scale;
   if (g.full_scale <= 0)
     for (double v : g.values) g.full_scale = std::max(g.full_scale, v);
-  // Stand-in until the design view draws the map: the cells filled in the
-  // colour of their fraction on the colour ramp, in the "irdrop_fill"
-  // style, with the ramp's legend.  The map is kept for it.
   kept_map() = g;
+  draw_map(g);
 }
 
 }  // namespace

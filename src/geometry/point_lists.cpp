@@ -10,6 +10,7 @@
 #include "geometry/exact_geometry.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
+#include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
@@ -849,5 +850,11 @@ bool create_shape_from_rectangle_vertices(const point_typ* list, int objKind, in
   return ok;
 }
 
-// Stand-in until the design view draws point rings: nothing is drawn.
-void draw_point_ring(const point_typ* ring) { (void)ring; }
+void draw_point_ring(const point_typ* ring) {
+  if (!ring) return;
+  // A chain that comes back to its first point ends there, an open one is
+  // closed from its last point.
+  const point_typ* p = ring;
+  for (; p->next && p->next != ring; p = p->next) draw_line(p->x, p->y, p->next->x, p->next->y, 0);
+  if (p != ring) draw_line(p->x, p->y, ring->x, ring->y, 0);
+}

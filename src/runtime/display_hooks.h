@@ -49,6 +49,8 @@ struct display_hooks_table {
   // The palette (gui/toolkit/palette.h).
   void (*apply_color_definitions)() = nullptr;
   void (*init_color_ramp)() = nullptr;
+  void (*fill_ramp_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, double fraction, int style) = nullptr;
+  void (*draw_ramp_legend)(const char* low, const char* high) = nullptr;
   void (*layer_panel_refresh)() = nullptr;
   // The list variables (gui/shell/listvar.h).
   void (*gui_update_listvar)(const char* name) = nullptr;
@@ -189,6 +191,14 @@ inline void apply_color_definitions() {
 }
 inline void init_color_ramp() {
   if (display_hooks.init_color_ramp) display_hooks.init_color_ramp();
+}
+// A box filled in the colour of the fraction on the colour ramp, in the fill
+// pattern of the style (0 solid), and the ramp's legend with its captions.
+inline void fill_ramp_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, double fraction, int style) {
+  if (display_hooks.fill_ramp_box) display_hooks.fill_ramp_box(xlo, ylo, xhi, yhi, fraction, style);
+}
+inline void draw_ramp_legend(const char* low, const char* high) {
+  if (display_hooks.draw_ramp_legend) display_hooks.draw_ramp_legend(low, high);
 }
 inline void layer_panel_refresh() {
   if (display_hooks.layer_panel_refresh) display_hooks.layer_panel_refresh();

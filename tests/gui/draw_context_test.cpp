@@ -92,6 +92,41 @@ TEST(DrawContext, ATextBoxUnderTenPixelsEitherWayDrawsNothing) {
   }
 }
 
+// A label stands out against the design's background: its text context
+// paints a box of its own behind the text, light on dark over a dark design
+// and dark on light over a light one; kind 2 takes the other, and kind 0
+// writes in the line colour over what is there.
+TEST(DrawContext, TextContextsPaintTheirBackgroundBehindTheText) {
+  struct text_case {
+    uint32_t background;
+    int kind;
+    const char* box_pen;  // "" for no box
+    const char* text_pen;
+  } cases[] = {
+      {0x000000, 1, "pen 000000", "pen ffffff"}, {0xf0f0f0, 1, "pen ffffff", "pen 000000"},
+      {0x000000, 2, "pen ffffff", "pen 000000"}, {0xf0f0f0, 2, "pen 000000", "pen ffffff"},
+      {0x000000, 0, "", "pen 20c040"},
+  };
+  for (const text_case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.background) + " kind " + std::to_string(k.kind));
+    auto c = platform::make_null_canvas(100, 100);
+    cgc_dc dc(c.get());
+    dc.updateBackground(k.background);
+    dc.setLineColour(0x20c040);
+    c->forget_operations();
+    dc.drawText(10, 20, "U7", k.kind, false);
+    std::vector<std::string> seen;
+    for (const std::string& op : c->operations()) seen.push_back(op.rfind("pen ", 0) == 0 ? op.substr(0, 10) : op);
+    const std::string box = "fill_rect 10 20 " + std::to_string(2 * platform::kNullCharWidth) + " " +
+                            std::to_string(platform::kNullCharHeight);
+    std::vector<std::string> want;
+    if (k.box_pen[0]) want = {k.box_pen, box};
+    want.push_back(k.text_pen);
+    want.push_back("text 10 20 U7");
+    EXPECT_EQ(seen, want);
+  }
+}
+
 TEST(DrawContext, FittedTextTakesTheNearestOfferedPointSize) {
   const std::pair<int, int> cases[] = {{20, 21}, {11, 10}, {13, 12}, {500, 140}, {147, 140}, {1, 8}, {8, 8}};
   for (auto [asked, given] : cases) EXPECT_EQ(snap_point_size(asked), given) << asked;

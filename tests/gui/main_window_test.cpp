@@ -701,6 +701,23 @@ struct typed_run : window_run {
     choose(w, kFileTitle[0] + 10, row_centre(1, 1));
     ends_well();
   }
+  // The journal's lines before its quit, run again on the board in a window
+  // of their own, show the picture.
+  void expect_replay_shows(const std::vector<std::string>& journal, const std::vector<uint32_t>& picture) {
+    const temp_folder again("kv_replay_");
+    fs::copy_file(kBoard, again / "board.dsn");
+    {
+      std::ofstream replay(again / "replay.do");
+      for (size_t i = 0; i + 1 < journal.size(); ++i) replay << journal[i] << "\n";
+    }
+    running_program replaying(server.display, again.path(), {"board.dsn", "-do", "replay.do"});
+    display_connection y(server.display);
+    const Window rw = y.wait_for("kestrove V", replaying);
+    ASSERT_NE(rw, 0u) << read_text(again / "output.txt");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    int rwidth = 0, rheight = 0;
+    EXPECT_LE(differing_share(y.settled(rw, &rwidth, &rheight), picture), kTolerance);
+  }
 };
 
 // Lines typed into the command line run and are journalled; Up walks back
@@ -815,20 +832,30 @@ TEST_F(typed_run, MiddleButtonGesturesAreJournalledAndReplayTheSame) {
   EXPECT_EQ(journal[1], "zoom previous");
   EXPECT_EQ(journal[2].rfind("zoom coord ", 0), 0u);
   EXPECT_EQ(journal[3], "quit -c");
+  expect_replay_shows(journal, last);
+}
 
-  const temp_folder again("kv_replay_");
-  fs::copy_file(kBoard, again / "board.dsn");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (size_t i = 0; i + 1 < journal.size(); ++i) replay << journal[i] << "\n";
-  }
-  running_program replaying(server.display, again.path(), {"board.dsn", "-do", "replay.do"});
-  display_connection y(server.display);
-  const Window rw = y.wait_for("kestrove V", replaying);
-  ASSERT_NE(rw, 0u) << read_text(again / "output.txt");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  int rwidth = 0, rheight = 0;
-  EXPECT_LE(differing_share(y.settled(rw, &rwidth, &rheight), last), kTolerance);
+// A middle drag with control and shift held carries the picture along with
+// the pointer; the window it ends in is one zoom line of the journal, and
+// the journal run again shows the same picture as the drag left.
+TEST_F(typed_run, AControlShiftMiddleDragPansAsItsReplayShows) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), "600", "300", "click", "2"}));
+  const std::vector<uint32_t> zoomed = x->settled(w, &width, &height);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), "500", "300", "keydown", "ctrl+shift", "mousedown",
+                           "2", "sleep", "0.2", "mousemove", "--window", std::to_string(w), "540", "320", "sleep", "0.2",
+                           "mousemove", "--window", std::to_string(w), "580", "350", "sleep", "0.2", "mouseup", "2",
+                           "keyup", "ctrl+shift"}));
+  const std::vector<uint32_t> panned = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(panned, zoomed), 0.01);
+  quit_from_menu();
+  std::vector<std::string> journal = journal_commands(scratch.path());
+  ASSERT_EQ(journal.size(), 3u) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal[0].rfind("zoom coord ", 0), 0u);
+  EXPECT_EQ(journal[1].rfind("zoom coord ", 0), 0u);
+  EXPECT_EQ(journal[2], "quit -c");
+  expect_replay_shows(journal, panned);
 }
 
 // A click in the delete-wire mode, as a user makes it: the view is zoomed

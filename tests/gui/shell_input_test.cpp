@@ -426,7 +426,17 @@ TEST_F(Canvas, APanDragMovesTheViewAndEndsAsOneZoomLine) {
   scripted_pointer pointer({{canvas_event::motion, 60, 50}, {canvas_event::release, 70, 50}});
   canvas_event press;
   press.type = canvas_event::press, press.x = 50, press.y = 50, press.button = 2, press.pixel = true;
+  canvas->forget_operations();
   pan_gesture(press, pointer);
+  // Each step of the drag carries the picture along with the pointer and
+  // paints only the column that came into view on the left; the canvas is
+  // cleared only where the line, run nowhere here, left the window behind.
+  std::vector<std::string> steps;
+  for (const std::string& op : canvas->operations()) {
+    if (op.rfind("clear", 0) == 0) break;
+    if (op.rfind("scroll ", 0) == 0 || op.rfind("clip ", 0) == 0) steps.push_back(op);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"scroll 10 0", "clip 0 0 10 100", "scroll 10 0", "clip 0 0 10 100"}));
   ASSERT_EQ(shell_ran.size(), 1u);
   // Dragged 20 pixels to the right: the window shown lies to the left.
   const std::vector<std::string> line = words(shell_ran[0]);

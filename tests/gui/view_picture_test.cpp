@@ -196,6 +196,74 @@ TEST_F(routed_board, AThroughPinIsDrawnOnceInThePinColour) {
   EXPECT_GT(checked, 0);
 }
 
+// A selected net stands over the design in the select colour, where other
+// nets' copper crosses it too; a highlighted net's pins show the highlight
+// colour; unselected, the net's wires take their layers' colours again.
+TEST_F(routed_board, ASelectedNetStandsOverTheDesignInTheSelectColour) {
+  // The net whose wires most often pass under other nets' copper: copper
+  // of a lower layer, which the layers' order draws later.
+  const net_typ* chosen = nullptr;
+  int best = 0;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    int crossings = 0;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      for (const shape_typ* s = w->shape; s; s = s->next) {
+        if (!s->isPath() || is_arc_dir(s->dir())) continue;
+        for (const shape_typ* o : shapes_near((s->xpt + s->xsize) / 2, (s->ypt + s->ysize) / 2, 1))
+          if (o->zlo < s->zlo && o->p_object != w && o->canHaveNet() && o->getNet() != n) ++crossings;
+      }
+    if (crossings > best) best = crossings, chosen = n;
+  }
+  ASSERT_NE(chosen, nullptr) << "no net passes under another's copper";
+  const std::string name = chosen->name;
+  struct step {
+    const char* line;
+    bool selected;
+  } steps[] = {{"select net ", true}, {"unselect net ", false}};
+  for (const step& k : steps) {
+    SCOPED_TRACE(k.line + name);
+    ASSERT_EQ(run_line(k.line + name), 0);
+    ASSERT_GT(draw_view_at_zoom_all(picture.get()), 0);
+    const std::vector<uint32_t> now = picture->pixels();
+    int over_others = 0, checked = 0;
+    for (const wire_typ* w = chosen->first_wire; w; w = w->next_in_net)
+      for (const shape_typ* s = w->shape; s; s = s->next) {
+        if (!s->isPath() || is_arc_dir(s->dir()) || s->zlo != s->zhi) continue;
+        const int32_t mx = (s->xpt + s->xsize) / 2, my = (s->ypt + s->ysize) / 2;
+        bool others = false, own_layer_alone = true;
+        for (const shape_typ* o : shapes_near(mx, my, 1)) {
+          others = others || (o->zlo < s->zlo && o->canHaveNet() && o->getNet() != chosen);
+          own_layer_alone = own_layer_alone && (o->p_object == w || o->zlo != s->zlo || o->zhi != s->zhi);
+        }
+        if (!k.selected && (others || !own_layer_alone)) continue;
+        EXPECT_EQ(pixel_at(now, mx, my), k.selected ? slot_rgb(colour_category::kSelect)
+                                                    : slot_rgb(signal_layer_category(s->zlo)))
+            << mx << ", " << my;
+        over_others += others;
+        ++checked;
+      }
+    EXPECT_GT(checked, 0);
+    if (k.selected) EXPECT_GT(over_others, 0);
+  }
+  // Highlighted, the net's pins show the highlight colour where no wire
+  // covers them.
+  ASSERT_EQ(run_line("highlight net " + name), 0);
+  auto recorder = platform::make_null_canvas(kWidth, kHeight);
+  draw_view_at_zoom_all(recorder.get());
+  int pins = 0;
+  const std::string highlight = "pen " + platform_hex(slot_rgb(colour_category::kHighlight));
+  std::string pen;
+  for (const std::string& op : recorder->operations()) {
+    if (op.rfind("pen ", 0) == 0) pen = op.substr(0, highlight.size());
+    else if (op.rfind("fill_", 0) == 0 && pen == highlight) ++pins;
+  }
+  int own_pins = 0;
+  for (const term_typ* t = chosen->first_term; t; t = t->pterm) own_pins += t->node() == PIN || t->node() == SMD;
+  EXPECT_GE(pins, own_pins);
+  EXPECT_GT(own_pins, 0);
+  run_line("unhighlight net " + name);
+}
+
 TEST_F(routed_board, ThePictureMatchesTheExpectedOneAndTheWindowShowsTheSame) {
   const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / "spi_shift_register.png";
   const char* update = std::getenv("KV_UPDATE_EXPECTED");
@@ -296,16 +364,21 @@ TEST(ViewVias, AViaThatStopsInsideTheBoardHasARingAndAThroughViaHasNone) {
 namespace {
 
 // R1-1 at (460, 500) and U1-5 at (1450, 675) mil on one net: the connection
-// is a guide line between the two pins while unrouted, and only copper once
-// a wire joins them.
+// is a guide line between the two pins while unrouted, in the highlight
+// colour while its net is highlighted and in the select colour while it is
+// selected, and only copper once a wire joins them.
 TEST(ViewGuides, AnUnroutedConnectionIsAGuideLineBetweenItsPinsAndARoutedOneIsNot) {
   struct guide_case {
     const char* name;
     const char* wiring;
+    const char* line;  // run after the load
+    int slot;
     int guides;
   } cases[] = {
-      {"unrouted", "", 1},
-      {"routed", "(wire (path TOP 10 460 500 1450 675) (net A))", 0},
+      {"unrouted", "", "", colour_category::kGuide, 1},
+      {"highlighted", "", "highlight net A", colour_category::kHighlight, 1},
+      {"selected", "", "select net A", colour_category::kSelect, 1},
+      {"routed", "(wire (path TOP 10 460 500 1450 675) (net A))", "", colour_category::kGuide, 0},
   };
   for (const guide_case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -314,15 +387,16 @@ TEST(ViewGuides, AnUnroutedConnectionIsAGuideLineBetweenItsPinsAndARoutedOneIsNo
     design_builder db{0};
     const view_detach detach;
     const fs::path folder = load_design_text(design, "kv_view_guides_");
+    if (k.line[0]) ASSERT_EQ(run_line(k.line), 0);
     reset_view_state();
     auto recorder = platform::make_null_canvas(400, 300);
     ASSERT_GT(draw_view_at_zoom_all(recorder.get()), 0);
     int x1, y1, x2, y2;
     world_to_pixel(4600, 5000, &x1, &y1);
     world_to_pixel(14500, 6750, &x2, &y2);
-    // Either way round, in the guide colour.
+    // Either way round, in the case's colour.
     char wanted_pen[32], one_way[64], other_way[64];
-    std::snprintf(wanted_pen, sizeof wanted_pen, "pen %06x ", slot_rgb(colour_category::kGuide));
+    std::snprintf(wanted_pen, sizeof wanted_pen, "pen %06x ", slot_rgb(k.slot));
     std::snprintf(one_way, sizeof one_way, "line %d %d %d %d", x1, y1, x2, y2);
     std::snprintf(other_way, sizeof other_way, "line %d %d %d %d", x2, y2, x1, y1);
     int guides = 0;

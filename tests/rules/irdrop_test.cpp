@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_state.h"
+#include "gui/draw/view_transform.h"
+#include "platform/null_canvas.h"
+#include "../gui/view_fixture.h"
 #include "../reader/reader_fixture.h"
 #include "nodal_solve.h"
 #include "checks/irdrop_analysis.h"
@@ -206,6 +211,41 @@ TEST_F(IrdropGrid, MapsHoldTheDropsOfTheLastAnalysis) {
   EXPECT_EQ(single.columns * single.rows, 1);
   const irdrop_map_grid density = current_density_map(1000, 0);
   EXPECT_GT(density.full_scale, 0.0);
+}
+
+// The map is drawn over the view: every cell with a drop filled in the
+// colour of its share on the ramp (the worst in the ramp's top colour), and
+// the ramp's legend with its captions.
+TEST_F(IrdropGrid, TheMapIsDrawnOverTheViewInTheRampsColours) {
+  net_typ* n = load_grid("");
+  ASSERT_TRUE(n);
+  irdrop_clear_pin_drops();
+  int32_t worst = 0;
+  ASSERT_EQ(irdrop_analyze_net(nullptr, n, &worst, -1, -1, IRDROP_COMPUTE), 1);
+  auto canvas = platform::make_null_canvas(400, 400);
+  const view_detach detach;
+  reset_view_state();
+  attach_view_canvas(canvas.get());
+  view_zoom_base(design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
+  canvas->forget_operations();
+  const irdrop_map_grid drops = irdrop_map(1000, 0);
+  int cells = 0;
+  for (double v : drops.values) cells += v > 0;
+  ASSERT_GT(cells, 0);
+  char top[16];
+  std::snprintf(top, sizeof top, "pen %06x ", ramp_color(1.0));
+  int fills = 0, worst_fills = 0, captions = 0;
+  bool in_top = false;
+  for (const std::string& op : canvas->operations()) {
+    if (op.rfind("pen ", 0) == 0) in_top = op.rfind(top, 0) == 0;
+    if (op.rfind("fill_rect ", 0) == 0) ++fills, worst_fills += in_top;
+    if (op.rfind("text ", 0) == 0) ++captions;
+  }
+  // The ten boxes of the legend, and each caption on a box of its own.
+  constexpr int kLegendBoxes = 10;
+  EXPECT_EQ(fills, cells + kLegendBoxes + captions);
+  EXPECT_GE(worst_fills, 2) << "the worst cell and the legend's last box";
+  EXPECT_EQ(captions, 2);
 }
 
 TEST_F(IrdropGrid, SizingWidensTheWiresUntilTheDropMeetsTheMaximum) {

@@ -30,6 +30,12 @@ void cgc_dc::updateBackground(uint32_t rgb) {
   }
   states_[2].style = 1;
   states_[3].style = 2;
+  constexpr uint32_t kDark = 0x000000u, kLight = 0xFFFFFFu;
+  plain_text_ = {kDark, kLight};
+  dark_on_light_ = {kDark, kLight};
+  light_on_dark_ = {kLight, kDark};
+  const uint32_t r = background_ >> 16, g = (background_ >> 8) & 0xFFu, b = background_ & 0xFFu;
+  contrast_ = (r * 299 + g * 587 + b * 114) / 1000 >= 128 ? 0 : 1;
 }
 
 void cgc_dc::setDrawState(int state, int64_t rgb, int fill, int width) {
@@ -214,15 +220,29 @@ void cgc_dc::drawPolygon(const cgc& gc, const int* xs, const int* ys, int n) {
   canvas_->polygon(xs, ys, n, false);
 }
 
-void cgc_dc::drawText(int x, int y, const std::string& text, bool centred) {
+void cgc_dc::drawText(int x, int y, const std::string& text, int kind, bool centred) {
+  int w = 0, h = 0;
+  canvas_->text_size(text, &w, &h);
   if (centred) {
-    int w = 0, h = 0, cw = 0, ch = 0;
-    canvas_->text_size(text, &w, &h);
+    int cw = 0, ch = 0;
     canvas_->text_size("x", &cw, &ch);
     x -= (w + cw) / 2;
     y -= h / 2;
   }
-  use(line_, false);
+  if (kind == 0) {
+    use(line_, false);
+    canvas_->text(x, y, text);
+    return;
+  }
+  const text_context& standing_out = contrast_ == 0 ? dark_on_light_ : light_on_dark_;
+  const text_context& other = contrast_ == 0 ? light_on_dark_ : dark_on_light_;
+  const text_context& t = kind == 1 ? standing_out : kind == 2 ? other : plain_text_;
+  cgc gc;
+  gc.rgb = t.back;
+  use(gc, true);
+  canvas_->rect(x, y, w, h, true);
+  gc.rgb = t.text;
+  use(gc, false);
   canvas_->text(x, y, text);
 }
 

@@ -53,8 +53,12 @@ class cgc_dc {
   void fillCircle(const cgc& gc, int x, int y, int r);
   void fillPolygon(const cgc& gc, const int* xs, const int* ys, int n);
   void drawPolygon(const cgc& gc, const int* xs, const int* ys, int n);
-  // Text in the line context; centred moves the point to the text's centre.
-  void drawText(int x, int y, const std::string& text, bool centred);
+  // Text with its top left corner at the point; centred moves the point to
+  // the text's centre.  Kind 0 draws in the line context over what is there;
+  // the text contexts paint their own background behind the text: kind 1 the
+  // one that stands out against the design's background (light on dark,
+  // dark on light), 2 the other, any other kind plain text.
+  void drawText(int x, int y, const std::string& text, int kind, bool centred);
   // Text fitted into a box: 1 when the box is under 10 pixels either way
   // (nothing is drawn), else 0.
   int drawTextBox(const std::string& text, int x, int y, int w, int h);
@@ -65,6 +69,13 @@ class cgc_dc {
   void use(const cgc& gc, bool for_fill);
   platform::canvas* canvas_;
   cgc line_, xor_;
+  // A text context: its text colour and the background painted behind it.
+  struct text_context {
+    uint32_t text = 0, back = 0;
+  };
+  text_context plain_text_, dark_on_light_, light_on_dark_;
+  // 0 while the design's background is light.
+  int contrast_ = 0;
   cgc states_[4];
   uint32_t background_ = 0;
   int world_fill_ = 0;

@@ -32,9 +32,20 @@ constexpr int kPlaneCopperPattern = 6;
 struct look {
   bool drawn = true;
   int slot = colour_category::kPin;
+  int64_t rgb = -1;  // a colour of the object's own instead of the slot's
   int fill = 0;
   bool via_ring = false;  // a via that does not run through the board
 };
+
+redraw_pass pass = redraw_pass::single;
+bool skipped_selected = false;
+
+// A highlighted pin shows its net's own highlight colour, else the common one.
+void highlight_look(look& l, const term_typ* t) {
+  const net_typ* n = t->net();
+  l.slot = colour_category::kHighlight;
+  if (n && (n->flags & net_flags::kOwnColour)) l.rgb = colour_number_rgb(n->colour);
+}
 
 // A terminal's own layer range, which its per-layer pads share.
 bool term_through(const term_typ* t) { return t->zlo <= 1 && t->zhi >= design_layer_count; }
@@ -46,14 +57,23 @@ look look_of(const shape_typ* s) {
     case OBJ_WIRE: {
       const auto* w = static_cast<const wire_typ*>(s->p_object);
       if (w && w->state() == WIRE_DELETED) l.drawn = false;
-      l.slot = layer_range_slot(s->zlo, s->zlo);
+      l.slot = w && w->isSelected() ? colour_category::kSelect : layer_range_slot(s->zlo, s->zlo);
       break;
     }
     case OBJ_TERM: {
       const auto* t = static_cast<const term_typ*>(s->p_object);
       if (!t) break;
       const int node = t->node();
-      if (node == VIA) {
+      const bool selected = t->isSelected();
+      // The terminal's own highlight bit doubles as the wire runs' end mark,
+      // which a load leaves set: only the net's highlight is shown.
+      const bool highlighted = t->net() && (t->net()->flags & net_flags::kHighlighted);
+      if (selected && node != XYZ) {
+        l.slot = colour_category::kSelect;
+        if (node == METAL && is_plane_copper(t)) l.fill = kPlaneCopperPattern;
+      } else if (highlighted && (node == PIN || node == SMD)) {
+        highlight_look(l, t);
+      } else if (node == VIA) {
         if (term_through(t)) {
           l.slot = colour_category::kVias;
         } else {
@@ -73,11 +93,13 @@ look look_of(const shape_typ* s) {
       }
       break;
     }
-    case OBJ_COMPONENT:
+    case OBJ_COMPONENT: {
       // Component outlines are drawn by the placement views.
       l.drawn = s->shapeKind() != RECTANGLE;
-      l.slot = layer_range_slot(s->zlo, s->zhi);
+      const auto* c = static_cast<const place_typ*>(s->p_object);
+      l.slot = c && c->isSelected() ? colour_category::kSelect : layer_range_slot(s->zlo, s->zhi);
       break;
+    }
     case OBJ_KEEPOUT:
     case OBJ_BEND_KEEPOUT:
     case OBJ_WIRE_KEEPOUT:
@@ -230,12 +252,41 @@ void draw_shape_in(const shape_typ* s, uint32_t rgb, int fill) {
   set_world_fill(0);
 }
 
+bool shape_owner_has_flag(const shape_typ* s, int mask) {
+  if (!s || !s->p_object) return false;
+  const wire_base* owner = nullptr;
+  switch (s->objKind()) {
+    case OBJ_COMPONENT: owner = static_cast<const place_typ*>(s->p_object); break;
+    case OBJ_WIRE: owner = static_cast<const wire_typ*>(s->p_object); break;
+    case OBJ_TERM: owner = static_cast<const term_typ*>(s->p_object); break;
+    default: return false;
+  }
+  return ((mask & 0x20) && owner->isSelected()) || ((mask & 1) && owner->fixed());
+}
+
+void set_redraw_pass(redraw_pass p) {
+  pass = p;
+  if (p == redraw_pass::first) skipped_selected = false;
+}
+
+bool first_pass_skipped_selected() { return skipped_selected; }
+
 void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
   if (!s || s->zlo == 0 || s->isDeleted() || s->hidden()) return;
+  // Selected objects stand over the rest: the first pass of a redraw leaves
+  // them out and the second draws them alone.
+  if (pass != redraw_pass::single) {
+    const bool selected = shape_owner_has_flag(s, 0x20);
+    if (selected && pass == redraw_pass::first) {
+      skipped_selected = true;
+      return;
+    }
+    if (!selected && pass == redraw_pass::second) return;
+  }
   if (box_outside_view(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy)) return;
   const look l = look_of(s);
   if (!l.drawn || world_budget_spent()) return;
-  set_world_colour(slot_rgb(l.slot));
+  set_world_colour(l.rgb >= 0 ? static_cast<uint32_t>(l.rgb) : slot_rgb(l.slot));
   set_world_fill(l.fill);
   count_world_shape();
   draw_shape_body(s, dx, dy, l.fill != 0, l.via_ring);
@@ -243,18 +294,33 @@ void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
 }
 
 void draw_unrouted_connections() {
-  set_world_colour(slot_rgb(colour_category::kGuide));
   set_world_fill(0);
-  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+  const uint32_t guide = slot_rgb(colour_category::kGuide), select = slot_rgb(colour_category::kSelect);
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    // A highlighted net's guides show its own highlight colour, else the
+    // common one.
+    const bool net_lit = (n->flags & net_flags::kHighlighted) != 0;
+    const uint32_t lit = (n->flags & net_flags::kOwnColour) ? colour_number_rgb(n->colour)
+                                                             : slot_rgb(colour_category::kHighlight);
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (w->shape || w->state() == WIRE_DELETED || w->fixed()) continue;
       const term_typ* a = w->termFrom();
       const term_typ* b = w->termTo();
       if (!a || !b) continue;
+      // Selected guides stand over the design as selected copper does: the
+      // first pass of a redraw leaves them to the second.
+      const bool selected = w->isSelected();
+      if (pass == redraw_pass::first && selected) {
+        skipped_selected = true;
+        continue;
+      }
+      if (pass == redraw_pass::second && !selected) continue;
       if (world_budget_spent()) return;
+      set_world_colour(selected ? select : (net_lit || (w->kind & wire_flags::kHighlighted)) ? lit : guide);
       count_world_shape();
       draw_world_line(a->x, a->y, b->x, b->y, 0);
     }
+  }
 }
 
 std::vector<const shape_typ*> unzoned_net_shapes() {
@@ -329,7 +395,14 @@ void draw_plane_copper(int layer) {
         }
       }
       if (pieces || xs.size() < 3 || world_budget_spent()) continue;
-      set_world_colour(slot_rgb(layer_range_slot(layer, layer)));
+      // The pour follows the passes as its pieces do.
+      const bool selected = t->isSelected();
+      if (pass == redraw_pass::first && selected) {
+        skipped_selected = true;
+        continue;
+      }
+      if (pass == redraw_pass::second && !selected) continue;
+      set_world_colour(slot_rgb(selected ? colour_category::kSelect : layer_range_slot(layer, layer)));
       set_world_fill(kPlaneCopperPattern);
       count_world_shape();
       draw_world_polygon(xs.data(), ys.data(), static_cast<int>(xs.size()), true);

@@ -9,7 +9,21 @@
 struct shape_typ;
 
 // Draws the shape moved by (dx, dy) on every shown layer of its range.
+// Selected objects draw in the select colour, the pins of highlighted nets
+// in the net's highlight colour.
 void draw_shape(int32_t dx, int32_t dy, const shape_typ* shape);
+
+// Whether the shape's owner (a component, wire or terminal) is selected
+// (mask 0x20) or protected (mask 1).
+bool shape_owner_has_flag(const shape_typ* shape, int mask);
+
+// The pass of a redraw that shapes are drawn in: outside a redraw every
+// shape draws; the first pass leaves the selected ones out, so that the
+// second draws them alone over the design.
+enum class redraw_pass { single, first, second };
+void set_redraw_pass(redraw_pass pass);
+// Whether the first pass left a selected shape for the second.
+bool first_pass_skipped_selected();
 
 // Draws a path (straight, square-ended or an arc) moved by (dx, dy) in the
 // current world colour and fill.

@@ -1,7 +1,10 @@
 #include "gui/draw/view_colours.h"
 
+#include <algorithm>
+
 #include "database/display/colour_table.h"
 #include "database/layers.h"
+#include "rules/program_settings.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ uint32_t default_slot_rgb(int slot) {
     case kTestpoint: return 0x00FF80;
     case kViaKeepouts: return 0x806040;
     case kKeepouts: return 0x604080;
+    case kRoutabilityMin: return 0x2040FF;
+    case kRoutabilityMax: return 0xFF2020;
     default: return 0xB0B0B0;
   }
 }
@@ -60,4 +65,18 @@ int layer_range_slot(int zlo, int zhi) {
   const layer_typ* layer = layer_record(zlo);
   if (layer && layer->power_index > 0) return power_layer_category(zlo);
   return signal_layer_category(zlo);
+}
+
+uint32_t ramp_color(double fraction) {
+  const int n = std::clamp(settings.routability_colors, 2, 20);
+  const double f = std::clamp(fraction, 0.0, 1.0);
+  const int i = std::min(static_cast<int>(f * n), n - 1);
+  // The entries run evenly from the least to the most routability colour.
+  const uint32_t lo = slot_rgb(colour_category::kRoutabilityMin), hi = slot_rgb(colour_category::kRoutabilityMax);
+  uint32_t rgb = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = static_cast<int>((lo >> shift) & 0xFFu), b = static_cast<int>((hi >> shift) & 0xFFu);
+    rgb |= static_cast<uint32_t>(a + (b - a) * i / (n - 1)) << shift;
+  }
+  return rgb;
 }

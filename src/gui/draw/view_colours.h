@@ -13,3 +13,7 @@ uint32_t colour_number_rgb(int number);
 // The slot of a layer range: a range of several layers draws in the pin
 // slot, one signal layer in its signal slot, a power layer in its power slot.
 int layer_range_slot(int zlo, int zhi);
+// The colour of a fraction (clamped to 0 to 1) on the ramp of the density
+// and congestion displays: one of "routability_colors" entries running from
+// the least to the most routability colour.
+uint32_t ramp_color(double fraction);

@@ -10,11 +10,13 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "gui/draw/inspect_draw.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/shape_render.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/space_tile_draw.h"
 #include "gui/draw/view_redraw.h"
+#include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
@@ -109,8 +111,9 @@ void draw_net_guides(const net_typ*, bool) { ++requests; }
 void skip_dense_net_drawing(const net_typ* net) { gui_display::draw_net_guides(net, true); }
 void redraw_terminal(const term_typ* term) {
   ++requests;
-  if (term)
-    for (const shape_typ* s = term->shape; s; s = s->next) ::draw_shape(0, 0, s);
+  if (!term) return;
+  for (const shape_typ* s = term->shape; s; s = s->next) ::draw_shape(0, 0, s);
+  if (inspect_terms_display) draw_terminal_label(term);
 }
 void draw_chain(const shape_typ* first) {
   ++requests;
@@ -154,11 +157,13 @@ void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool) {
     if (std::abs((x1 - x0) - canvas->width()) <= 3 && std::abs((y1 - y0) - canvas->height()) <= 3) {
       if (current_view_index() == 0 && std::abs(x0) <= 3 && std::abs(y0) <= 3) return;
       view_pan_level();
-      view_shift_pixels(x0, y0);
-      // A user who asked for no repaints sees the canvas stay as it was;
-      // the view has moved all the same.
-      if (get_ctrl_value("no_repaint") == 1 && do_file_depth == 0) return;
-      scroll_view(x0, y0);
+      // A gesture settling the window it has shown as it went has nothing
+      // left to paint.
+      if (zoom_phase == 9) {
+        view_shift_pixels(x0, y0);
+        return;
+      }
+      pan_by_pixels(x0, -y0);
       return;
     }
   }

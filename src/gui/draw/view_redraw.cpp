@@ -9,16 +9,21 @@
 #include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "gui/draw/draw_context.h"
+#include "gui/draw/gcell_view_draw.h"
 #include "gui/draw/grid_draw.h"
+#include "gui/draw/inspect_draw.h"
 #include "gui/draw/motion_state.h"
 #include "gui/draw/view_motion.h"
 #include "gui/draw/plane_draw.h"
 #include "gui/draw/shape_render.h"
+#include "gui/draw/space_tile_draw.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
 #include "route/global/gpath_view.h"
+#include "runtime/controls.h"
+#include "runtime/shell_state.h"
 
 namespace {
 long long redraws = 0;
@@ -30,8 +35,9 @@ long long last_redraw_shapes() { return last_shapes; }
 long long view_redraw_count() { return redraws; }
 
 namespace {
-// The design in drawing order: the grids, planes, layers, then the markers, guides and
-// shown global paths over them, or the sketch while the view is in motion.
+// The design in drawing order: the grids, planes, layers, the global router's
+// analysis view and the free-space tiles being inspected, then the markers, guides and shown global paths over them and, for
+// inspection, the terminals' labels; or the sketch while the view is in motion.
 void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
@@ -40,11 +46,30 @@ void draw_view_content() {
     draw_power_planes();
     if (draw_design_layers()) {
       // The markers and the guides are shown as their layers are.
+      draw_groute_analysis();
+      draw_free_space_tiles();
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
       draw_shown_gpaths();
+      if (inspect_terms_display) draw_terminal_labels();
     }
   }
+}
+// Both passes of a redraw: the design without its selected objects, then,
+// when the first left some out, those alone over it, with the guides on
+// top again.  A moving view draws its sketch once.
+void draw_view_passes() {
+  if (view_motion_state() != 0) {
+    draw_view_content();
+    return;
+  }
+  set_redraw_pass(redraw_pass::first);
+  draw_view_content();
+  if (first_pass_skipped_selected()) {
+    set_redraw_pass(redraw_pass::second);
+    if (draw_design_layers() && (!color_layers.unroute || color_layers.unroute->visible)) draw_unrouted_connections();
+  }
+  set_redraw_pass(redraw_pass::single);
 }
 }  // namespace
 
@@ -60,7 +85,7 @@ long long redraw_view() {
   if (!current_dc()) return 0;
   clear_view_canvas();
   clear_world_shapes_drawn();
-  draw_view_content();
+  draw_view_passes();
   ++redraws;
   last_shapes = world_shapes_drawn();
   return last_shapes;
@@ -78,7 +103,7 @@ void repaint_pixels(int x, int y, int w, int h) {
   canvas->set_pen(p);
   canvas->rect(x, y, w, h, true);
   set_view_cull_pixels(x, y, w, h);
-  draw_view_content();
+  draw_view_passes();
   clear_view_cull();
   canvas->clear_clip();
 }
@@ -127,6 +152,20 @@ void scroll_view(int dx, int dy) {
   fill_background(canvas, sx, 0, sw, h);
   repaint_pixels(dx > 0 ? 0 : sw, sy, w - sw, sh);
   repaint_pixels(sx, 0, sw, h);
+}
+
+void pan_by_pixels(int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  view_shift_pixels(dx, -dy);
+  // A user who asked for no repaints sees the canvas stay as it was; the
+  // view has moved all the same.
+  if (get_ctrl_value("no_repaint") == 1 && do_file_depth == 0) return;
+  scroll_view(dx, -dy);
+}
+
+void drag_pan(int dx, int dy, bool journal, bool suppress) {
+  if (journal || suppress) return;
+  pan_by_pixels(-dx, dy);
 }
 
 void get_scroll_exposed_rect(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {

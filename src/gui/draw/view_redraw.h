@@ -20,6 +20,14 @@ long long view_redraw_count();
 // come into view (the corner they share once, with the column); a move by
 // more than the canvas repaints the whole view.
 void scroll_view(int dx, int dy);
+// Moves the current view window by (dx, dy) pixels, dy counting upwards,
+// and scrolls the canvas with it; with "no_repaint" 1 outside do files the
+// view moves and the canvas stays as it was.
+void pan_by_pixels(int dx, int dy);
+// The view dragged by the pointer's motion (dx, dy) in canvas pixels: the
+// picture follows the pointer.  A drag that is journalled elsewhere or
+// suppressed moves nothing here.
+void drag_pan(int dx, int dy, bool journal, bool suppress);
 // The design box of the strips the last scroll uncovered: the column's x
 // range and the row's y range.
 void get_scroll_exposed_rect(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);

@@ -137,6 +137,16 @@ void draw_world_pixel(int32_t x, int32_t y) {
   dc->drawPoint(dc->lineContext(), px, py);
 }
 
+void draw_point_label(int32_t x, int32_t y, const std::string& text, bool centred) {
+  if (box_outside_view(x, y, x, y)) return;
+  cgc_dc* dc = current_dc();
+  if (!dc) return;
+  int px, py;
+  world_to_pixel(x, y, &px, &py);
+  if (!centred) px -= 4, py += 4;
+  dc->drawText(px, py, text, 1, centred);
+}
+
 namespace {
 bool inside_cull_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   const view_window_rec c = view_cull_box();

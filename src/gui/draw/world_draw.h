@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The colour (0xRRGGBB) and fill pattern the primitives draw with.
 void set_world_colour(uint32_t rgb);
@@ -20,6 +21,10 @@ void draw_world_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool out
 void draw_world_circle(int32_t x, int32_t y, int32_t r, bool filled, int rings);
 void draw_world_polygon(const int32_t* xs, const int32_t* ys, int n, bool outline);
 void draw_world_pixel(int32_t x, int32_t y);
+// A label at a design point in the text that stands out against the
+// background: centred on the point, or starting four pixels left of it and
+// four below.  Nothing when the point lies outside the view.
+void draw_point_label(int32_t x, int32_t y, const std::string& text, bool centred);
 
 // A rectangle's outline, at least `min_size` pixels across each way (0 no
 // least size), `thickness` pixels thick about its sides (below 2: one).

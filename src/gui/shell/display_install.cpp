@@ -1,4 +1,5 @@
 // The gui answers the display requests of the floors below it.
+#include "gui/draw/gcell_view_draw.h"
 #include "gui/draw/pick_order.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
@@ -45,6 +46,8 @@ void install_display_hooks() {
   h.set_interactive_popup_vars = gui_display::set_interactive_popup_vars;
   h.apply_color_definitions = gui_display::apply_color_definitions;
   h.init_color_ramp = gui_display::init_color_ramp;
+  h.fill_ramp_box = view_fill_ramp_box;
+  h.draw_ramp_legend = view_ramp_legend;
   h.layer_panel_refresh = gui_display::layer_panel_refresh;
   h.gui_update_listvar = gui_display::gui_update_listvar;
   h.gui_listvar_set_attribute = gui_display::gui_listvar_set_attribute;

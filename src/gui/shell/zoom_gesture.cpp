@@ -87,6 +87,12 @@ void settle_window(const saved_view& start, bool dynamic) {
   zoom_phase = 9;
   run_command(zoom_coord_line(now.xlo, now.ylo, now.xhi, now.yhi, dynamic).c_str());
   zoom_phase = 0;
+  // A pan's line moves the view without painting, the canvas showing it
+  // already; the line holds the window in user units, and where that lands
+  // beside the window shown the canvas is painted for the window kept.
+  const view_window_rec kept = current_view_window();
+  if (!dynamic && view_canvas() && (kept.xlo != now.xlo || kept.ylo != now.ylo || kept.xhi != now.xhi || kept.yhi != now.yhi))
+    redraw_view();
 }
 
 int elapsed_ms(clock_type::time_point since) {
@@ -294,8 +300,9 @@ void pan_gesture(const canvas_event& press, gesture_source& source) {
     if (!source.next(&e, -1)) continue;
     if (e.type != canvas_event::motion && !(e.type == canvas_event::release && e.button == press.button)) continue;
     if (e.x != lx || e.y != ly) {
-      view_shift_pixels(lx - e.x, ly - e.y);
-      redraw_view();
+      // The picture follows the pointer: the canvas scrolls and only what
+      // comes into view is drawn.
+      drag_pan(e.x - lx, e.y - ly, false, false);
       source.show();
       lx = e.x, ly = e.y;
       moved = true;

@@ -263,8 +263,7 @@ void select_analysis_view(const char* name) {
     gui_set_variable(analysis_view.c_str(), "off", nullptr, 2);
   analysis_view = name;
   if (analysis_view != "view_analysis_off") gui_set_variable(name, "on", nullptr, 2);
-  // Stand-in until the design view's repaint draws the analysis view that
-  // is on (through gcell_draw): the repaint is only requested.
+  // The repaint draws the view that is on, through gcell_draw.
   repaint_whole_view();
 }
 

@@ -1,0 +1,85 @@
+// The global router's congestion view in the design view: the full cells
+// are filled with the far end of the colour ramp over the design, with the
+// ramp's legend; switched off, the view is drawn without them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "database/display/colour_table.h"
+#include "gui/draw/gcell_view_draw.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_redraw.h"
+#include "gui/draw/view_state.h"
+#include "gui/draw/view_transform.h"
+#include "platform/null_canvas.h"
+#include "route/global_analysis/analysis_board.h"
+#include "support/command_line.h"
+
+namespace {
+
+struct gcell_view : analysis_board {
+  std::unique_ptr<platform::null_canvas> canvas = platform::make_null_canvas(500, 500);
+  void SetUp() override {
+    analysis_board::SetUp();
+    install_gcell_view_hooks();
+    reset_view_state();
+    ASSERT_GT(draw_view_at_zoom_all(canvas.get()), 0);
+  }
+  void TearDown() override {
+    attach_view_canvas(nullptr);
+    reset_view_state();
+    analysis_board::TearDown();
+  }
+  // Fills made with the pen's colour whose rectangle holds the pixel.
+  int fills_at(uint32_t rgb, int i, int j) const {
+    char pen[16];
+    std::snprintf(pen, sizeof pen, "pen %06x ", rgb);
+    int n = 0;
+    bool in_colour = false;
+    for (const std::string& op : canvas->operations()) {
+      if (op.rfind("pen ", 0) == 0) in_colour = op.rfind(pen, 0) == 0;
+      if (!in_colour || op.rfind("fill_rect ", 0) != 0) continue;
+      std::istringstream in(op.substr(10));
+      int x, y, w, h;
+      in >> x >> y >> w >> h;
+      n += i >= x && i < x + w && j >= y && j < y + h;
+    }
+    return n;
+  }
+  bool wrote(const std::string& text) const {
+    for (const std::string& op : canvas->operations())
+      if (op.rfind("text ", 0) == 0 && op.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(gcell_view, TheCongestionViewFillsTheFullCellsOverTheDesign) {
+  level_layer(1, 1000);
+  level_layer(2, 1000);
+  gtile_grid.at(2, 3, 1)->use_v = 1300;  // overflowed: the far end of the ramp
+  int32_t xlo, ylo, xhi, yhi;
+  gcell_box(2, 3, &xlo, &ylo, &xhi, &yhi);
+  int i, j;
+  world_to_pixel(xlo + (xhi - xlo) / 2, ylo + (yhi - ylo) / 2, &i, &j);
+  struct switch_case {
+    const char* line;
+    bool shown;
+  } cases[] = {{"view congestion on", true}, {"view congestion off", false}};
+  for (const switch_case& k : cases) {
+    SCOPED_TRACE(k.line);
+    canvas->forget_operations();
+    ASSERT_EQ(run_line(k.line), 0);
+    if (k.shown) ASSERT_GT(canvas->count("clear"), 0) << "the view is repainted";
+    else redraw_view();
+    EXPECT_EQ(fills_at(ramp_color(1.0), i, j), k.shown ? 1 : 0);
+    EXPECT_EQ(wrote("Lowest Congestion"), k.shown);
+    EXPECT_EQ(wrote("Highest Congestion"), k.shown);
+  }
+  // The ramp runs from the least routability colour to the most.
+  EXPECT_EQ(ramp_color(0.0), slot_rgb(colour_category::kRoutabilityMin));
+  EXPECT_EQ(ramp_color(1.0), slot_rgb(colour_category::kRoutabilityMax));
+}
+
+}  // namespace
