@@ -332,8 +332,10 @@ void floor_plan_release_component(const place_typ* component) {
     r.components.remove(const_cast<place_typ*>(component));
     erase_value(r.height_fit, const_cast<place_typ*>(component));
   }
-  for (macro_typ& m : s.clusters)
+  for (macro_typ& m : s.clusters) {
     std::erase_if(m.elements, [component](const macro_element& e) { return e.kind == 1 && e.component == component; });
+    macro_drop_stale_constraints(m);
+  }
   s.components.erase(component);
 }
 

@@ -119,7 +119,12 @@ int plc_read_component_place_rule(place_typ* component);
 // (image_type pin|smd), the statements), a cluster's rule, and one rule
 // read once and given to each of the components as their own.
 int plc_read_image_set_place_rule();
-int plc_read_cluster_place_rule(const std::string& cluster);
+// The cluster's statements also arrange its members: with constraints
+// given, what they read is handed back there (the caller applies it once
+// the cluster's members are known), else it is applied to the cluster at
+// once.
+struct cluster_constraint_read;
+int plc_read_cluster_place_rule(const std::string& cluster, cluster_constraint_read* constraints = nullptr);
 int plc_read_selected_place_rule(const std::vector<place_typ*>& components);
 // A cluster's rule, kept by the cluster's name; none when unset.  The rule
 // of a super cluster counts for its members after their own.
