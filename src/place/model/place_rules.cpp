@@ -59,6 +59,7 @@ struct rule_state {
   std::unordered_map<std::string, std::array<place_rule_pair*, 10>> room_classes;
   std::vector<const image_typ*> paired_images;
   std::vector<std::string> families;
+  std::vector<bool> families_selected;
   std::unordered_map<const image_typ*, std::vector<int>> image_families;
   // Pair rules by the two numbers (smaller first); one record serves both orders.
   std::unordered_map<uint64_t, place_rule_pair> image_pairs, family_pairs;
@@ -1104,6 +1105,18 @@ place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b) {
 
 const std::vector<std::string>& plc_families() { return the_rule_state().families; }
 
+bool plc_family_selected(int family) {
+  const std::vector<bool>& marks = the_rule_state().families_selected;
+  return family >= 1 && family <= static_cast<int>(marks.size()) && marks[static_cast<size_t>(family) - 1];
+}
+
+void plc_mark_family_selected(int family, bool on) {
+  rule_state& s = the_rule_state();
+  if (family < 1 || family > static_cast<int>(s.families.size())) return;
+  s.families_selected.resize(s.families.size());
+  s.families_selected[static_cast<size_t>(family) - 1] = on;
+}
+
 int plc_family_number(const std::string& name) {
   std::vector<std::string>& list = the_rule_state().families;
   for (size_t i = 0; i < list.size(); ++i)
@@ -1176,6 +1189,7 @@ void plc_reset_place_rules() {
   s.family_pairs.clear();
   s.paired_images.clear();
   s.families.clear();
+  s.families_selected.clear();
   s.image_families.clear();
   clear_masks();
   s.opposite_read = false;

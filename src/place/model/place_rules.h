@@ -85,6 +85,9 @@ place_rule_pair* plc_component_rules(const place_typ* component);
 const std::vector<const image_typ*>& plc_paired_images();
 place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b);
 const std::vector<std::string>& plc_families();
+// The selected mark of a family, by its number (from 1).
+bool plc_family_selected(int family);
+void plc_mark_family_selected(int family, bool on);
 place_rule_pair* plc_family_pair_rules(int a, int b);
 // Whether an image pair rule or a family pair rule names the image (its
 // base image, or a family it belongs to): such an image keeps its own
