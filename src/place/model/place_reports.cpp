@@ -314,7 +314,20 @@ int report_clusters(FILE* f) {
         std::fprintf(f, "     %s [", e.component->name());
         std::fprintf(f, " %8.4f %8.4f ", to_user_units(r.x), to_user_units(r.y));
         std::fprintf(f, "%s", r.side ? " Back  " : " Front ");
-        std::fprintf(f, " %3d ]\n", static_cast<int>(r.rotation));
+        if (is_ic_mode()) {
+          print_ic_rotation(f, static_cast<int>(r.rotation), r.mirror, false);
+          std::fprintf(f, "]\n");
+        } else {
+          std::fprintf(f, " %3d ]\n", static_cast<int>(r.rotation));
+        }
+      }
+      if (place_rule_pair* rules = plc_cluster_rules(m.name))
+        print_place_rule_block(f, m.name.c_str(), rules->side, false);
+    } else if (is_ic_mode()) {
+      const place_rule_pair* rules = plc_cluster_rules(m.name);
+      if (rules && rules->side[0] && rules->side[0]->orient) {
+        print_ic_orients(f, rules->side[0]->orient);
+        std::fprintf(f, "\n\n");
       }
     }
     if (!subclusters.empty()) {
