@@ -13,6 +13,7 @@
 
 #include "place/model/place_rules.h"
 
+struct image_typ;
 struct net_typ;
 struct place_typ;
 struct shape_typ;
@@ -269,6 +270,9 @@ floor_plan_state& floor_plan_edit();
 // Empties the floor plan (a new load).
 void reset_floor_plan();
 bool floor_plan_exists();
+// The type word a chip's image was given, which the floor plan keeps with
+// the image; none when it has none.
+const char* plc_image_type_name(const image_typ* image);
 
 // Set while a floor-plan file or section is read: a known room or cluster
 // is then made anew.

@@ -496,9 +496,11 @@ Entry& entry_for(std::vector<Entry>& list, const cluster_object& object) {
   return list.front();
 }
 
-// (lock (kind name ... (at v) (between lo hi) (reference r)) ...) after
-// "(lock"; the sub-items go to every entry the kind item names.
-int read_lock_item(std::vector<macro_lock_entry>& list, bool horizontal) {
+// (kind name ... (sub-item ...) ...) items up to ")": the names of one
+// kind item form a group; sub_item reads one sub-item after its keyword,
+// and done gives the group what its sub-items said.
+template <typename SubItem, typename Done>
+int read_kind_items(SubItem sub_item, Done done) {
   char token[kTokenBuffer];
   for (;;) {
     if (read_word(token) != 0) return 1;
@@ -507,48 +509,58 @@ int read_lock_item(std::vector<macro_lock_entry>& list, bool horizontal) {
     const int kind = object_kind(token);
     if (kind == 0) return 1;
     std::vector<cluster_object> group;
-    int32_t at = kUnsetPosition, low = kUnsetPosition, high = kUnsetPosition;
-    int reference = 0;
-    bool placed = false;
     for (;;) {
       if (read_word(token) != 0) return 1;
       if (is_close(token)) break;
       if (!is_open(token)) {
         cluster_object o;
-        if (object_named(kind, token, &o)) {
-          entry_for(list, o);
-          if (std::find(group.begin(), group.end(), o) == group.end()) group.push_back(o);
-        }
+        if (object_named(kind, token, &o) && std::find(group.begin(), group.end(), o) == group.end())
+          group.push_back(o);
         continue;
       }
-      if (read_word(token) != 0) return 1;
-      if (word_prefix(token, "at", 2)) {
-        if (read_position(&at) != 0 || close_statement("at") != 0) return 1;
-        placed = true;
-      } else if (word_is(token, "between")) {
-        if (read_position(&low) != 0) return 1;
-        if (read_word(token) != 0) return 1;
-        if (is_close(token)) {
-          high = low;
-        } else {
-          unread_token();
-          if (read_position(&high) != 0 || close_statement("between") != 0) return 1;
-        }
-        if (low > high) std::swap(low, high);
-        if (low == high) at = low;
-        placed = true;
-      } else if (word_is(token, "reference")) {
-        if (read_reference(&reference, horizontal) != 0) return 1;
-      } else {
-        return 1;
-      }
+      if (read_word(token) != 0 || sub_item(kind, token) != 0) return 1;
     }
+    done(group);
+  }
+}
+
+// (lock (kind name ... (at v) (between lo hi) (reference r)) ...) after
+// "(lock".
+int read_lock_item(std::vector<macro_lock_entry>& list, bool horizontal) {
+  int32_t at = kUnsetPosition, low = kUnsetPosition, high = kUnsetPosition;
+  int reference = 0;
+  bool placed = false;
+  const auto sub_item = [&](int, const char* keyword) {
+    char token[kTokenBuffer];
+    if (word_prefix(keyword, "at", 2)) {
+      placed = true;
+      return read_position(&at) != 0 ? 1 : close_statement("at");
+    }
+    if (word_is(keyword, "between")) {
+      if (read_position(&low) != 0 || read_word(token) != 0) return 1;
+      if (is_close(token)) {
+        high = low;
+      } else {
+        unread_token();
+        if (read_position(&high) != 0 || close_statement("between") != 0) return 1;
+      }
+      if (low > high) std::swap(low, high);
+      if (low == high) at = low;
+      placed = true;
+      return 0;
+    }
+    if (word_is(keyword, "reference")) return read_reference(&reference, horizontal);
+    return 1;
+  };
+  const auto done = [&](const std::vector<cluster_object>& group) {
     for (const cluster_object& o : group) {
       macro_lock_entry& e = entry_for(list, o);
       if (placed) e.at = at, e.low = low, e.high = high;
       if (reference) e.reference = reference;
     }
-  }
+    at = low = high = kUnsetPosition, reference = 0, placed = false;
+  };
+  return read_kind_items(sub_item, done);
 }
 
 // lock_X or lock_Y: on|off, then (lock ...) items up to ")".
@@ -568,47 +580,36 @@ int read_lock_list(cluster_constraint_read& c, bool x) {
   }
 }
 
-// (displacement (kind name ... (min v) (max v)) ...) after "(displacement".
+// (displacement (kind name ... (min v) (max v)) ...) after "(displacement";
+// one of the two given stands for both.
 int read_displacement_item(std::vector<macro_displacement>& list) {
-  char token[kTokenBuffer];
-  for (;;) {
+  int32_t max = 0, min = 0;
+  bool has_max = false, has_min = false;
+  const auto sub_item = [&](int kind, const char* keyword) {
+    const bool is_max = word_is(keyword, "max");
+    if (!is_max && !word_is(keyword, "min")) return 1;
+    char token[kTokenBuffer];
+    int32_t value = 0;
     if (read_word(token) != 0) return 1;
-    if (is_close(token)) return 0;
-    if (!is_open(token) || read_word(token) != 0) return 1;
-    const int kind = object_kind(token);
-    if (kind == 0) return 1;
-    std::vector<cluster_object> group;
-    int32_t max = 0, min = 0;
-    bool has_max = false, has_min = false;
-    for (;;) {
-      if (read_word(token) != 0) return 1;
-      if (is_close(token)) break;
-      if (!is_open(token)) {
-        cluster_object o;
-        if (object_named(kind, token, &o) && std::find(group.begin(), group.end(), o) == group.end())
-          group.push_back(o);
-        continue;
-      }
-      if (read_word(token) != 0) return 1;
-      const bool is_max = word_is(token, "max");
-      if (!is_max && !word_is(token, "min")) return 1;
-      int32_t value = 0;
-      if (read_word(token) != 0) return 1;
-      if (!(kind != 2 && word_prefix(token, "use_placement", 6))) {
-        unread_token();
-        if (read_dimension(&value) != 0) return 1;
-      }
-      if (close_statement(is_max ? "max" : "min") != 0) return 1;
-      (is_max ? max : min) = value;
-      (is_max ? has_max : has_min) = true;
+    if (!(kind != 2 && word_prefix(token, "use_placement", 6))) {
+      unread_token();
+      if (read_dimension(&value) != 0) return 1;
     }
+    if (close_statement(is_max ? "max" : "min") != 0) return 1;
+    (is_max ? max : min) = value;
+    (is_max ? has_max : has_min) = true;
+    return 0;
+  };
+  const auto done = [&](const std::vector<cluster_object>& group) {
     if (has_max && !has_min) min = max;
     if (has_min && !has_max) max = min;
     for (const cluster_object& o : group) {
       macro_displacement& e = entry_for(list, o);
       e.max = max, e.min = min;
     }
-  }
+    max = min = 0, has_max = has_min = false;
+  };
+  return read_kind_items(sub_item, done);
 }
 
 // align_vertical (lock_DX) or align_horizontal (lock_DY).
