@@ -459,10 +459,19 @@ int select_area(const char* command, int mode) {
     return select_guides_in_area(form, how, xlo, ylo, xhi, yhi);
   // The pins in the area become conductors instead of being selected.
   if (to_conductor) return in_form(form, [&] { return convert_pins_in_area(xlo, ylo, xhi, yhi); });
+  const char* kind = kind_word.c_str();
+  const int32_t area[4] = {xlo, ylo, xhi, yhi};
+  if (first(kind, "room", 4))
+    return in_form(form, [&] { return plc_select_in_area(plc_area_kind::kRoom, how, area); });
+  if (first(kind, "macro", 5) || first(kind, "cluster", 5) || first(kind, "super", 5)) {
+    const plc_area_kind which = first(kind, "super", 5) ? plc_area_kind::kSuper : plc_area_kind::kCluster;
+    return in_form(form, [&] { return plc_select_in_area(which, how, area); });
+  }
+  if (first(kind, "image", 4))
+    return in_form(form, [&] { return plc_select_in_area(plc_area_kind::kImage, how, area); });
   if (!nets && !wires) {
-    // Stand-in until the placement model selects its objects in an area
-    // (rooms, clusters, super components, images, parts, pins, gates and
-    // terminators): nothing of those kinds is selected.
+    // Stand-in until the placement model selects its parts, pins, gates and
+    // terminators in an area: nothing of those kinds is selected.
     return 0;
   }
   // The wires with a shape in the area, each once, in the index's order;

@@ -274,3 +274,60 @@ int plc_select_families(int type, bool all) {
   repaint_view(2);
   return 0;
 }
+
+namespace {
+
+bool boxes_meet(int32_t axlo, int32_t aylo, int32_t axhi, int32_t ayhi, const int32_t area[4]) {
+  return axlo <= area[2] && area[0] <= axhi && aylo <= area[3] && area[1] <= ayhi;
+}
+
+bool component_in_area(const place_typ* c, const int32_t area[4]) {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int zlo = 0, zhi = 0;
+  return c && component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi) && boxes_meet(xlo, ylo, xhi, yhi, area);
+}
+
+}  // namespace
+
+int plc_select_in_area(plc_area_kind kind, int type, const int32_t area[4]) {
+  switch (kind) {
+    case plc_area_kind::kRoom: {
+      // A toggle goes the way the first room met asks, for all of them.
+      int how = type;
+      for (room_typ& r : floor_plan_edit().rooms) {
+        if (!r.outline.get() || !boxes_meet(r.xlo, r.ylo, r.xhi, r.yhi, area)) continue;
+        if (how == 2) how = (r.flags & kRoomSelected) ? 1 : 0;
+        plc_set_room_selected(r, how);
+      }
+      gui_update_listvar("room");
+      break;
+    }
+    case plc_area_kind::kCluster:
+    case plc_area_kind::kSuper:
+      for (macro_typ& m : floor_plan_edit().clusters) {
+        if (kind == plc_area_kind::kSuper && !(m.type & cluster_type::kSuper)) continue;
+        const bool met = std::any_of(m.elements.begin(), m.elements.end(), [area](const macro_element& e) {
+          return e.kind == 1 && component_in_area(e.component, area);
+        });
+        if (met) plc_set_cluster_selected(m, type);
+      }
+      gui_update_listvar("macro");
+      gui_update_listvar("comp_selected");
+      break;
+    case plc_area_kind::kImage: {
+      std::vector<image_typ*> images;
+      for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+        // The base image is one of the design's own, which the selection marks.
+        auto* image = c->pimage ? const_cast<image_typ*>(base_image(c->pimage)) : nullptr;
+        if (image && component_in_area(c, area) && std::find(images.begin(), images.end(), image) == images.end())
+          images.push_back(image);
+      }
+      for (image_typ* i : images) plc_set_image_selected(i, type);
+      gui_update_listvar("image");
+      gui_update_listvar("comp_selected");
+      break;
+    }
+  }
+  repaint_view(2);
+  return 0;
+}

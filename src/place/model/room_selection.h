@@ -2,6 +2,8 @@
 // name: selecting such an object selects the components it holds.
 #pragma once
 
+#include <cstdint>
+
 struct room_typ;
 struct macro_typ;
 
@@ -33,3 +35,10 @@ void plc_set_family_selected(int family, int type);
 // family with all; a name that matches none is reported and the rest go on.
 // Selecting all where there is no family says so.  0.
 int plc_select_families(int type, bool all);
+
+// The rooms whose box, the clusters (or super clusters) with a component
+// member, and the images of the components, that meet the area (x low,
+// y low, x high, y high): each is set by type; a toggle of rooms goes the
+// way the first room met asks.  0.
+enum class plc_area_kind { kRoom, kCluster, kSuper, kImage };
+int plc_select_in_area(plc_area_kind kind, int type, const int32_t area[4]);
