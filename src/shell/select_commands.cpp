@@ -202,18 +202,17 @@ int select_everything(const char* command, int mode, bool objects) {
 
 bool first(const char* word, const char* name, size_t n) { return strncasecmp(word, name, n) == 0; }
 
-// Stand-in until the placement model's selections of parts, gates, pins
-// and families exist: their kinds are refused as an unknown kind is
-// (images, rooms and clusters are selected already).
+// Stand-in until the placement model's selections of parts, gates and pins
+// exist: their kinds are refused as an unknown kind is (images, families,
+// rooms and clusters are selected already).
 bool placement_kind(const char* word, bool all) {
   static const struct {
     const char* name;
     size_t letters;
-  } kAll[] = {{"family", 4},        {"images", 5},   {"logical_parts", 5}, {"physical_parts", 6},
-              {"gates", 4},         {"subgates", 6}, {"pins", 4},          {"terminators", 4}},
-    kNamed[] = {{"gates", 4},    {"subgates", 4},     {"pins", 3},          {"equivalent", 4},
-                {"family", 4},   {"images", 5},       {"logical_part", 5},  {"physical_part", 6},
-                {"terminators", 4}};
+  } kAll[] = {{"images", 5}, {"logical_parts", 5}, {"physical_parts", 6}, {"gates", 4},
+              {"subgates", 6}, {"pins", 4},        {"terminators", 4}},
+    kNamed[] = {{"gates", 4},        {"subgates", 4},      {"pins", 3},         {"equivalent", 4},
+                {"images", 5},       {"logical_part", 5},  {"physical_part", 6}, {"terminators", 4}};
   if (all) {
     for (const auto& k : kAll)
       if (first(word, k.name, k.letters)) return true;
@@ -269,6 +268,7 @@ int select_all(const char* command, int mode) {
     return in_form(all_name + " io_ports", [&] { return select_port_terminals(mode, 2), 0; });
   if (first(word, "components", 3)) return select_all_components(command, mode);
   if (first(word, "images", 5)) return in_form(all_name + " images", [&] { return plc_select_images(mode, true); });
+  if (first(word, "family", 4)) return in_form(all_name + " family", [&] { return plc_select_families(mode, true); });
   if (first(word, "rooms", 4)) return in_form(all_name + " rooms", [&] { return plc_select_room_args(mode, true); });
   if (first(word, "clusters", 5) || first(word, "supers", 5)) {
     const bool supers = first(word, "supers", 5);
@@ -459,10 +459,19 @@ int select_area(const char* command, int mode) {
     return select_guides_in_area(form, how, xlo, ylo, xhi, yhi);
   // The pins in the area become conductors instead of being selected.
   if (to_conductor) return in_form(form, [&] { return convert_pins_in_area(xlo, ylo, xhi, yhi); });
+  const char* kind = kind_word.c_str();
+  const int32_t area[4] = {xlo, ylo, xhi, yhi};
+  if (first(kind, "room", 4))
+    return in_form(form, [&] { return plc_select_in_area(plc_area_kind::kRoom, how, area); });
+  if (first(kind, "macro", 5) || first(kind, "cluster", 5) || first(kind, "super", 5)) {
+    const plc_area_kind which = first(kind, "super", 5) ? plc_area_kind::kSuper : plc_area_kind::kCluster;
+    return in_form(form, [&] { return plc_select_in_area(which, how, area); });
+  }
+  if (first(kind, "image", 4))
+    return in_form(form, [&] { return plc_select_in_area(plc_area_kind::kImage, how, area); });
   if (!nets && !wires) {
-    // Stand-in until the placement model selects its objects in an area
-    // (rooms, clusters, super components, images, parts, pins, gates and
-    // terminators): nothing of those kinds is selected.
+    // Stand-in until the placement model selects its parts, pins, gates and
+    // terminators in an area: nothing of those kinds is selected.
     return 0;
   }
   // The wires with a shape in the area, each once, in the index's order;
@@ -683,6 +692,8 @@ int cmd_select(const char* command) {
   if (first(word, "equivalent", 4)) return plc_select_equivalent(mode == SELECT_OFF);
   if (first(word, "images", 5))
     return in_form(std::string(command) + " images", [&] { return plc_select_images(mode, false); });
+  if (first(word, "family", 4))
+    return in_form(std::string(command) + " family", [&] { return plc_select_families(mode, false); });
   // The contents first: "room_contents" begins as "rooms" does.
   if (first(word, "room_contents", 8))
     return in_form(std::string(command) + " room_contents", [&] { return plc_select_room_contents(mode); });

@@ -44,6 +44,9 @@ struct cluster_edit {
   bool automatic_relative = true;
   uint8_t type = 0;
   bool selected = false;
+  // The arrangement its place_rule clauses read, applied once the members
+  // are known.
+  std::vector<cluster_constraint_read> constraints;
 };
 
 bool holds_component(const macro_typ& m, const place_typ* c) {
@@ -198,6 +201,7 @@ void unlink_subcluster(macro_typ& parent, const std::string& sub) {
   macro_typ* child = find_cluster(sub.c_str());
   if (!child || child->parent != parent.name) return;
   std::erase_if(parent.elements, [&sub](const macro_element& e) { return e.kind == 2 && e.name == sub; });
+  macro_drop_stale_constraints(parent);
   // Its own subclusters move up to the parent.
   std::vector<std::string> grandchildren;
   for (const macro_element& e : child->elements)
@@ -233,6 +237,7 @@ void add_component(macro_typ& m, place_typ* c) {
 
 void remove_component(macro_typ& m, place_typ* c) {
   std::erase_if(m.elements, [c](const macro_element& e) { return e.kind == 1 && e.component == c; });
+  macro_drop_stale_constraints(m);
   if (place_fp_typ* fp = component_fp_if_any(c)) {
     if (fp->super_cluster == m.name) {
       fp->super_cluster.clear();
@@ -377,7 +382,9 @@ int set_clone(macro_typ& m, const macro_typ& target) {
     return 1;
   }
   m.type = target.type;
-  m.switches = (m.switches & 0x1) | (target.switches & ~0x1u);
+  m.switches = (m.switches & cluster_switch::kGrouping) | (target.switches & ~cluster_switch::kGrouping);
+  m.axis_coordinate[0] = target.axis_coordinate[0];
+  m.axis_coordinate[1] = target.axis_coordinate[1];
   m.clone_target = target.name;
   // Stand-in until the placement engine places clusters: a clone takes its
   // target's type and constraints, and its members keep their places.
@@ -453,13 +460,13 @@ int cluster_clause(const char* keyword, macro_typ*& m, cluster_edit& edit, bool 
   }
   if (word_is(keyword, "place_rule")) {
     // The clause is kept as written too: it goes back into the floor plan
-    // unchanged.  Stand-in until the cluster form of the statements (rows,
-    // order, locks, alignment, mirroring) is read: the rule is read only as
-    // far as the first of them.
+    // unchanged.  What it says of the members' arrangement waits until the
+    // members are known.
     std::string text;
     if (read_clause_text(text) != 0) return 1;
     if (push_work_file("", nullptr, -1, (text + " )").c_str(), nullptr) == 0) {
-      plc_read_cluster_place_rule(self);
+      cluster_constraint_read read;
+      if (plc_read_cluster_place_rule(self, &read) == 0) edit.constraints.push_back(std::move(read));
       pop_work_file();
     }
     m->place_rules.push_back(kept_rule_as_read(text));
@@ -509,6 +516,133 @@ int cluster_clause(const char* keyword, macro_typ*& m, cluster_edit& edit, bool 
 }
 
 }  // namespace
+
+void macro_drop_stale_constraints(macro_typ& m) {
+  const auto member = [&m](const cluster_object& o) {
+    for (const macro_element& e : m.elements)
+      if (e.kind == o.kind && (o.kind == 1 ? e.component == o.component : e.name == o.name)) return true;
+    return false;
+  };
+  for (int i = 0; i < 2; ++i) {
+    std::erase_if(m.locks[i], [&](const macro_lock_entry& e) { return !member(e.object); });
+    std::erase_if(m.displacements[i], [&](const macro_displacement& e) { return !member(e.object); });
+    std::erase_if(m.axis_pairs[i], [&](const macro_pair& p) {
+      return !member(cluster_object{1, p.first, {}}) || !member(cluster_object{1, p.second, {}});
+    });
+  }
+}
+
+namespace {
+
+namespace sw = cluster_switch;
+namespace rb = cluster_rule_bit;
+
+// A switch that the statements turned on or off; untouched otherwise.
+void follow(uint32_t& switches, const cluster_constraint_read& r, uint32_t rule_bit, uint32_t switch_bits) {
+  if (r.on & rule_bit) switches |= switch_bits;
+  if (r.off & rule_bit) switches &= ~switch_bits;
+}
+
+template <typename Entry, typename Update>
+void merge_entries(std::vector<Entry>& into, const std::vector<Entry>& given, Update update) {
+  for (const Entry& g : given) {
+    auto it = std::find_if(into.begin(), into.end(), [&g](const Entry& e) { return e.object == g.object; });
+    if (it == into.end()) {
+      into.push_back(g);
+      it = into.end() - 1;
+    }
+    update(*it, g);
+  }
+}
+
+}  // namespace
+
+void macro_apply_constraints(macro_typ& m, const cluster_constraint_read& r) {
+  uint32_t& s = m.switches;
+  follow(s, r, rb::kGrouping, sw::kGrouping);
+  follow(s, r, rb::kSameRow, sw::kSameRow);
+  follow(s, r, rb::kLockOrient, sw::kLockOrient);
+  follow(s, r, rb::kLockX, sw::kLockX);
+  follow(s, r, rb::kLockY, sw::kLockY);
+  follow(s, r, rb::kLockXY, sw::kLockXY);
+  follow(s, r, rb::kLockPosition, sw::kLockPosition);
+  const uint32_t align[2] = {rb::kAlignVertical, rb::kAlignHorizontal};
+  const uint32_t align_outline[2] = {rb::kAlignVerticalOutline, rb::kAlignHorizontalOutline};
+  const uint32_t align_switch[2] = {sw::kAlignVertical, sw::kAlignHorizontal};
+  const uint32_t align_outline_switch[2] = {sw::kAlignVerticalOutline, sw::kAlignHorizontalOutline};
+  for (int i = 0; i < 2; ++i) {
+    follow(s, r, align[i], align_switch[i]);
+    if (!(r.on & align[i])) continue;
+    if (r.align_reference[i]) m.align_reference[i] = r.align_reference[i];
+    if (!r.align_layer[i].empty()) m.align_layer[i] = r.align_layer[i];
+    follow(s, r, align_outline[i], align_outline_switch[i]);
+  }
+  if (r.on & rb::kLockOrder) {
+    s = (s | sw::kLockOrder) & ~(sw::kOrderVertical | sw::kOrderNone);
+    if (r.order_direction == 1) s |= sw::kOrderVertical;
+    else if (r.order_direction != 0) s |= sw::kOrderNone;
+  }
+  if (r.off & rb::kLockOrder) s &= ~sw::kLockOrder;
+  // The two forms of one axis exclude each other.
+  const uint32_t axis[2] = {rb::kVerticalAxis, rb::kHorizontalAxis};
+  const uint32_t strict[2] = {rb::kStrictX, rb::kStrictY};
+  const uint32_t axis_switch[2] = {sw::kVerticalAxis, sw::kHorizontalAxis};
+  const uint32_t strict_switch[2] = {sw::kStrictX, sw::kStrictY};
+  const uint32_t floating_switch[2] = {sw::kXFloating, sw::kYFloating};
+  const uint32_t axis_outline[2] = {rb::kVerticalAxisOutline, rb::kHorizontalAxisOutline};
+  const uint32_t axis_outline_switch[2] = {sw::kVerticalAxisOutline, sw::kHorizontalAxisOutline};
+  const uint32_t pairing[2] = {rb::kVerticalPairing, rb::kHorizontalPairing};
+  for (int i = 0; i < 2; ++i) {
+    if (r.on & axis[i]) {
+      s = (s | axis_switch[i]) & ~strict_switch[i];
+      if (r.floating[i]) s |= floating_switch[i];
+      else s &= ~floating_switch[i], m.axis_coordinate[i] = r.axis_coordinate[i];
+      if (!r.axis_layer[i].empty()) m.axis_layer[i] = r.axis_layer[i];
+      follow(s, r, axis_outline[i], axis_outline_switch[i]);
+      if (r.axis_reference[i]) m.axis_reference[i] = r.axis_reference[i];
+    } else if (r.on & strict[i]) {
+      s = (s | strict_switch[i]) & ~axis_switch[i];
+      m.axis_coordinate[i] = r.axis_coordinate[i];
+    }
+    if (r.off & (axis[i] | strict[i])) {
+      s &= ~(axis_switch[i] | strict_switch[i]);
+      m.axis_coordinate[i] = 0;
+    }
+    std::vector<macro_pair>& pairs = m.axis_pairs[i];
+    if (r.on & pairing[i]) {
+      // Members in order, the first with the second, the third with the
+      // fourth; an odd last one stays alone.
+      pairs.clear();
+      place_typ* waiting = nullptr;
+      for (const macro_element& e : m.elements) {
+        if (e.kind != 1) continue;
+        if (!waiting) {
+          waiting = e.component;
+          continue;
+        }
+        pairs.push_back(macro_pair{waiting, e.component, false});
+        waiting = nullptr;
+      }
+    } else if (r.off & pairing[i]) {
+      pairs.clear();
+    }
+    for (const macro_pair& p : r.pairs[i]) {
+      std::erase_if(pairs, [&p](const macro_pair& q) {
+        return q.first == p.first || q.second == p.first || q.first == p.second || q.second == p.second;
+      });
+      pairs.push_back(p);
+    }
+    merge_entries(m.displacements[i], r.displacements[i], [](macro_displacement& e, const macro_displacement& g) {
+      e.max = std::max(g.max, g.min), e.min = std::min(g.max, g.min);
+    });
+    merge_entries(m.locks[i], r.locks[i], [](macro_lock_entry& e, const macro_lock_entry& g) {
+      e.at = g.at;
+      e.low = std::min(g.low, g.high), e.high = std::max(g.low, g.high);
+      if (g.reference) e.reference = g.reference;
+    });
+  }
+  macro_drop_stale_constraints(m);
+}
 
 const std::string& last_defined_cluster() { return last_cluster; }
 
@@ -593,6 +727,11 @@ int define_cluster(bool interactive) {
   join_members(*m);
   m = find_cluster(name.c_str());
   if (edit.clone.empty() && (m->type & cluster_type::kSuper) && edit.automatic_relative) set_relative_placement(*m);
+  // A chip's super cluster moves as one body: it keeps its orientation and
+  // its members' lines.
+  if (is_ic_mode() && (m->type & cluster_type::kSuper) && (edit.type_given || edit.clone_given))
+    m->switches |= cluster_switch::kLockOrient | cluster_switch::kAlignVertical | cluster_switch::kAlignHorizontal;
+  for (const cluster_constraint_read& read : edit.constraints) macro_apply_constraints(*m, read);
   last_cluster = name;
   return 0;
 }

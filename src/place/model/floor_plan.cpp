@@ -5,11 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 #include "database/component.h"
+#include "database/library.h"
+#include "database/placement/place_data.h"
 #include "database/net.h"
 #include "database/units.h"
 #include "database/display/colour_table.h"
@@ -301,6 +305,14 @@ int plc_write_floor_plan(FILE* stream) {
   } else {
     w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
   }
+  // The images' type words, in name order.
+  std::vector<const image_typ*> typed;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
+    if (plc_image_type_name(i)) typed.push_back(i);
+  std::sort(typed.begin(), typed.end(),
+            [](const image_typ* a, const image_typ* b) { return std::strcmp(a->name, b->name) < 0; });
+  for (const image_typ* i : typed)
+    w.put("  (image_property %s (type %s))\n", design_name_text(i->name).c_str(), plc_image_type_name(i));
   const floor_plan_state& plan = floor_plan();
   // Subclusters before the clusters that hold them, a cloned cluster
   // before its clones: each is defined when the next one names it.

@@ -7,6 +7,7 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "geometry/shape.h"
 #include "ic/devplace/rows.h"
 #include "database/placement/place_data.h"
@@ -107,7 +108,16 @@ void reset_floor_plan() {
 kept_place_rule kept_rule_as_read(const std::string& text) { return {text, current_unit_name()}; }
 // The device rows are part of the plan a session keeps.
 bool floor_plan_exists() {
-  return !the_floor_plan_state().rooms.empty() || !the_floor_plan_state().clusters.empty() || !dlp_rows().rows.empty();
+  if (!the_floor_plan_state().rooms.empty() || !the_floor_plan_state().clusters.empty() || !dlp_rows().rows.empty())
+    return true;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
+    if (plc_image_type_name(i)) return true;
+  return false;
+}
+
+const char* plc_image_type_name(const image_typ* image) {
+  const place_elec_typ* e = image ? image->electrical : nullptr;
+  return e && e->type_name && *e->type_name ? e->type_name : nullptr;
 }
 
 room_typ* find_room(const char* name) {
@@ -332,8 +342,10 @@ void floor_plan_release_component(const place_typ* component) {
     r.components.remove(const_cast<place_typ*>(component));
     erase_value(r.height_fit, const_cast<place_typ*>(component));
   }
-  for (macro_typ& m : s.clusters)
+  for (macro_typ& m : s.clusters) {
     std::erase_if(m.elements, [component](const macro_element& e) { return e.kind == 1 && e.component == component; });
+    macro_drop_stale_constraints(m);
+  }
   s.components.erase(component);
 }
 

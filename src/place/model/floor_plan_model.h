@@ -5,6 +5,7 @@
 // copy back.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "place/model/place_rules.h"
 
+struct image_typ;
 struct net_typ;
 struct place_typ;
 struct shape_typ;
@@ -103,6 +105,104 @@ struct macro_element {
   std::string net;
 };
 
+// The constraint switches of a cluster's arrangement.
+namespace cluster_switch {
+constexpr uint32_t kGrouping = 0x1;
+constexpr uint32_t kSameRow = 0x2;
+constexpr uint32_t kLockOrient = 0x4;
+constexpr uint32_t kLockX = 0x8;
+constexpr uint32_t kLockY = 0x10;
+constexpr uint32_t kAlignVertical = 0x20;
+constexpr uint32_t kAlignHorizontal = 0x40;
+constexpr uint32_t kLockXY = 0x80;
+constexpr uint32_t kLockOrder = 0x100;
+constexpr uint32_t kLockPosition = 0x200;
+constexpr uint32_t kVerticalAxis = 0x400;
+constexpr uint32_t kStrictX = 0x800;
+constexpr uint32_t kHorizontalAxis = 0x1000;
+constexpr uint32_t kStrictY = 0x2000;
+constexpr uint32_t kXFloating = 0x4000;
+constexpr uint32_t kYFloating = 0x8000;
+constexpr uint32_t kVerticalAxisOutline = 0x10000;
+constexpr uint32_t kHorizontalAxisOutline = 0x20000;
+constexpr uint32_t kOrderVertical = 0x80000;
+constexpr uint32_t kOrderNone = 0x100000;
+constexpr uint32_t kAlignVerticalOutline = 0x200000;
+constexpr uint32_t kAlignHorizontalOutline = 0x400000;
+}  // namespace cluster_switch
+
+// What a lock, displacement or pair of a cluster's constraints names: a
+// component member, a subcluster or an io port (by name; an io port is
+// named after its net).
+struct cluster_object {
+  int kind = 1;  // 1 component, 2 subcluster, 4 io port
+  place_typ* component = nullptr;
+  std::string name;
+  bool operator==(const cluster_object& o) const {
+    return kind == o.kind && component == o.component && name == o.name;
+  }
+};
+
+constexpr int32_t kUnsetPosition = INT32_MAX;
+
+struct macro_lock_entry {
+  cluster_object object;
+  int32_t at = kUnsetPosition, low = kUnsetPosition, high = kUnsetPosition;
+  int reference = 0;  // 0 none, else a reference code (1 bottom ... 8 auto)
+};
+
+struct macro_displacement {
+  cluster_object object;
+  int32_t max = 0, min = 0;
+};
+
+struct macro_pair {
+  place_typ* first = nullptr;
+  place_typ* second = nullptr;
+  bool given = true;  // false: made by automatic pairing
+};
+
+// What the place_rule statements of a cluster hand to the cluster: the
+// constraint bits they turned on and off, and the values and entries of
+// each.  Index 0 of a pair of fields is the vertical one (align_vertical,
+// the vertical symmetry axis, lock_X), 1 the horizontal one.
+namespace cluster_rule_bit {
+constexpr uint32_t kSameRow = 0x1;
+constexpr uint32_t kLockOrient = 0x2;
+constexpr uint32_t kLockX = 0x4;
+constexpr uint32_t kLockY = 0x8;
+constexpr uint32_t kAlignVertical = 0x10;
+constexpr uint32_t kAlignHorizontal = 0x20;
+constexpr uint32_t kLockXY = 0x40;
+constexpr uint32_t kLockOrder = 0x80;
+constexpr uint32_t kLockPosition = 0x100;
+constexpr uint32_t kVerticalAxis = 0x200;
+constexpr uint32_t kStrictX = 0x400;
+constexpr uint32_t kHorizontalAxis = 0x800;
+constexpr uint32_t kStrictY = 0x1000;
+constexpr uint32_t kGrouping = 0x2000;
+constexpr uint32_t kAlignVerticalOutline = 0x4000;
+constexpr uint32_t kAlignHorizontalOutline = 0x8000;
+constexpr uint32_t kVerticalAxisOutline = 0x10000;
+constexpr uint32_t kHorizontalAxisOutline = 0x20000;
+constexpr uint32_t kVerticalPairing = 0x40000;
+constexpr uint32_t kHorizontalPairing = 0x80000;
+}  // namespace cluster_rule_bit
+
+struct cluster_constraint_read {
+  uint32_t on = 0, off = 0;
+  int align_reference[2] = {0, 0};
+  std::string align_layer[2];
+  int order_direction = 2;  // 0 horizontal, 1 vertical, 2 any
+  std::vector<macro_displacement> displacements[2];
+  std::vector<macro_lock_entry> locks[2];  // lock_X, lock_Y
+  int32_t axis_coordinate[2] = {0, 0};     // the vertical axis's x, the horizontal axis's y
+  bool axis_on[2] = {false, false}, floating[2] = {false, false};
+  int axis_reference[2] = {0, 0};
+  std::string axis_layer[2];
+  std::vector<macro_pair> pairs[2];
+};
+
 struct macro_typ {
   std::string name;
   uint8_t type = 0;
@@ -113,11 +213,29 @@ struct macro_typ {
   std::string clone_target;
   std::string parent;
   double aspect[2] = {0.0, 0.0};
-  uint32_t switches = 0;
+  uint32_t switches = 0;  // cluster_switch bits
+  // The values of the constraint switches (index 0 vertical, 1 horizontal):
+  // an empty layer name with the outline switch off means none.
+  int align_reference[2] = {0, 0};
+  std::string align_layer[2];
+  int axis_reference[2] = {0, 0};
+  std::string axis_layer[2];
+  std::vector<macro_displacement> displacements[2];
+  std::vector<macro_lock_entry> locks[2];  // lock_X, lock_Y
+  std::vector<macro_pair> axis_pairs[2];
+  int32_t axis_coordinate[2] = {0, 0};  // the vertical axis's x, the horizontal axis's y
   owned_shapes outline;
   std::vector<kept_place_rule> place_rules;
   group_rule_copy rules;
 };
+
+// The constraints that a cluster's place_rule statements read, applied to
+// the cluster: lists and values the statements gave replace the cluster's,
+// and entries that name no member of the cluster are dropped.
+void macro_apply_constraints(macro_typ& cluster, const cluster_constraint_read& read);
+// The cluster's locks, displacements and pairs that name an object no
+// longer among its elements go.
+void macro_drop_stale_constraints(macro_typ& cluster);
 
 // A member's placement relative to the base component of its super cluster.
 struct relative_place {
@@ -152,6 +270,9 @@ floor_plan_state& floor_plan_edit();
 // Empties the floor plan (a new load).
 void reset_floor_plan();
 bool floor_plan_exists();
+// The type word a chip's image was given, which the floor plan keeps with
+// the image; none when it has none.
+const char* plc_image_type_name(const image_typ* image);
 
 // Set while a floor-plan file or section is read: a known room or cluster
 // is then made anew.

@@ -3,12 +3,15 @@
 #include <string>
 
 #include "database/keywords.h"
+#include "database/library.h"
 #include "database/units.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_properties.h"
 #include "reader/design_reader.h"
 #include "reader/reader_services.h"
+#include "runtime/messages.h"
 #include "runtime/token_reader.h"
 
 namespace {
@@ -38,6 +41,21 @@ int (*device_rule_reader(const char* word))() {
 }
 
 int floor_plan_entries(bool* unit_pushed);
+
+// (image_property NAME (property ...) ...): the image's placement
+// properties, as its library entry gives them; an image the design lacks
+// is told and its entry passed over.
+int read_floor_plan_image_property() {
+  std::string name;
+  int code;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("image_property");
+  image_typ* image = find_image(name.c_str());
+  if (!image) {
+    emit_message("invalidImages", name.c_str());
+    return skip_sexpr() != 0 ? report_unexpected_eof("image_property") : 0;
+  }
+  return plc_read_image_property(image);
+}
 
 // (file name): the file's entries belong to the floor plan; its end ends
 // them.
@@ -72,9 +90,7 @@ int floor_plan_entries(bool* unit_pushed) {
       // command does.
       if (rule() != 0) return 1;
     } else if (word_is(token, "image_property")) {
-      // Stand-in until the placement model keeps the image properties of a
-      // floor plan.
-      if (skip_unread_list("Floor plan entry", token) != 0) return report_unexpected_eof("floor_plan");
+      if (read_floor_plan_image_property() != 0) return 1;
     } else {
       return report_unrecognized_token(token, "floor_plan");
     }

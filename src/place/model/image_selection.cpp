@@ -40,17 +40,13 @@ int plc_select_images(int type, bool all) {
   }
   char name[kTokenBuffer];
   int code = 0;
-  int result = 0;
   while (read_token(&code, name, TOKEN_STRIP_QUOTES) == 0) {
     const std::vector<image_typ*> found = images_named(name);
-    if (found.empty()) {
-      emit_message("imageNotFound", name);
-      result = 1;
-    }
+    if (found.empty()) emit_message("imageNotFound", name);
     for (image_typ* i : found) plc_set_image_selected(i, type);
   }
   repaint_view(2);
-  return result;
+  return 0;
 }
 
 namespace {

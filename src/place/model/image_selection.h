@@ -8,8 +8,8 @@ struct image_typ;
 // type: 0 select, 1 unselect, 2 toggle by the image's own mark.
 void plc_set_image_selected(image_typ* image, int type);
 // Image names (wildcards allowed) until the end of the line, or every image
-// with all; a name that matches none is reported and the rest go on.
-// 0, or 1 when a name matched nothing.
+// with all; a name that matches none is reported and the rest go on, so
+// that the images the other names selected keep their components.  0.
 int plc_select_images(int type, bool all);
 
 // The rest of "(pn NAME)" after the keyword: every component whose part

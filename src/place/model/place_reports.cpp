@@ -93,6 +93,115 @@ void put_room_members(FILE* f, const room_typ& r) {
 
 std::string user_units(int32_t v) { return format_dbu(v); }
 
+const char* reference_text(int code) {
+  static const char* const kTexts[] = {"",
+                                       "(reference bottom)",
+                                       "(reference top)",
+                                       "(reference left)",
+                                       "(reference right)",
+                                       "(reference center)",
+                                       "(reference origin)",
+                                       "(reference inner)",
+                                       "(reference auto)"};
+  return code >= 1 && code <= 8 ? kTexts[code] : "";
+}
+
+const char* object_of_text(bool outline, const std::string& layer, std::string& buffer) {
+  if (outline) return "(object_of component_outline)";
+  if (layer.empty()) return "";
+  buffer = "(object_of " + layer + ")";
+  return buffer.c_str();
+}
+
+// The object of a lock or displacement as the report names it; empty for
+// an io port, which the report leaves out.
+std::string constraint_object(const cluster_object& o) {
+  if (o.kind == 1 && o.component) return std::string("(component ") + o.component->name();
+  if (o.kind == 2) return "(subcluster " + o.name;
+  return {};
+}
+
+void put_locks(FILE* f, const macro_typ& m, int i) {
+  const char* name = i == 0 ? "lock_X" : "lock_Y";
+  if (m.locks[i].empty()) {
+    std::fprintf(f, "   [%s on]\n", name);
+    return;
+  }
+  std::fprintf(f, "   [%s on", name);
+  for (const macro_lock_entry& e : m.locks[i]) {
+    const std::string object = constraint_object(e.object);
+    if (object.empty() || (e.at == kUnsetPosition && e.low == kUnsetPosition && e.reference == 0)) continue;
+    std::fprintf(f, "\n    (lock %s", object.c_str());
+    if (e.at != kUnsetPosition) std::fprintf(f, " (at %7.4f)", to_user_units(e.at));
+    else if (e.low != kUnsetPosition)
+      std::fprintf(f, " (between %7.4f %7.4f)", to_user_units(e.low), to_user_units(e.high));
+    std::fprintf(f, "%s))", reference_text(e.reference));
+  }
+  std::fprintf(f, "\n   ]\n");
+}
+
+void put_alignment(FILE* f, const macro_typ& m, int i) {
+  std::string buffer;
+  const bool outline =
+      m.switches & (i == 0 ? cluster_switch::kAlignVerticalOutline : cluster_switch::kAlignHorizontalOutline);
+  std::fprintf(f, "   [%s on%s%s", i == 0 ? "align_vertical" : "align_horizontal", reference_text(m.align_reference[i]),
+               object_of_text(outline, m.align_layer[i], buffer));
+  for (const macro_displacement& d : m.displacements[i]) {
+    const std::string object = constraint_object(d.object);
+    if (object.empty()) continue;
+    std::fprintf(f, "\n    (displacement %s (min %7.4f)(max %7.4f)))", object.c_str(), to_user_units(d.min),
+                 to_user_units(d.max));
+  }
+  std::fprintf(f, "]\n");
+}
+
+void put_axis(FILE* f, const macro_typ& m, int i) {
+  std::string buffer;
+  const bool vertical = i == 0;
+  const char axis = vertical ? 'X' : 'Y';
+  std::fprintf(f, "   [symmetry_%s_axis on\n", vertical ? "vertical" : "horizontal");
+  if (m.switches & (vertical ? cluster_switch::kXFloating : cluster_switch::kYFloating))
+    std::fprintf(f, "    (%c_coordinate floating)\n", axis);
+  else std::fprintf(f, "    (%c_coordinate %7.4f)\n", axis, to_user_units(m.axis_coordinate[i]));
+  const std::vector<macro_pair>& pairs = m.axis_pairs[i];
+  if (!pairs.empty() && !pairs.front().given) std::fprintf(f, "    (automatic_pairing on)\n");
+  for (const macro_pair& p : pairs)
+    std::fprintf(f, "    (paired_components %s, %s)\n", p.first->name(), p.second->name());
+  if (m.axis_reference[i]) std::fprintf(f, "    %s\n", reference_text(m.axis_reference[i]));
+  const bool outline =
+      m.switches & (vertical ? cluster_switch::kVerticalAxisOutline : cluster_switch::kHorizontalAxisOutline);
+  if (const char* object = object_of_text(outline, m.axis_layer[i], buffer); *object)
+    std::fprintf(f, "    %s\n", object);
+  std::fprintf(f, "   ]\n");
+}
+
+// A chip's cluster arrangement, unless it is only grouped.
+void put_cluster_constraints(FILE* f, const macro_typ& m) {
+  namespace sw = cluster_switch;
+  const uint32_t s = m.switches;
+  if (s == sw::kGrouping) return;
+  std::fprintf(f, "   ==================\n   Cluster Constrains:\n   ==================\n");
+  if (!(s & sw::kGrouping)) std::fprintf(f, "     [grouping off]\n");
+  if (s & sw::kSameRow) std::fprintf(f, "     [same_row on]\n");
+  if (s & sw::kLockOrder) {
+    if (s & sw::kOrderNone) std::fprintf(f, "     [lock_order on]\n");
+    else if (s & sw::kOrderVertical) std::fprintf(f, "     [lock_order on(direction vertical)]\n");
+    else std::fprintf(f, "     [lock_order on(direction horizontal)]\n");
+  }
+  if (s & sw::kLockX) put_locks(f, m, 0);
+  if (s & sw::kLockY) put_locks(f, m, 1);
+  if (s & sw::kAlignVertical) put_alignment(f, m, 0);
+  if (s & sw::kAlignHorizontal) put_alignment(f, m, 1);
+  if (s & sw::kLockXY) std::fprintf(f, "   [lock_XY on]\n");
+  if (s & sw::kLockOrient) std::fprintf(f, "   [lock_orient on]\n");
+  if (s & sw::kLockPosition) std::fprintf(f, "   [lock_position on]\n");
+  if (s & sw::kVerticalAxis) put_axis(f, m, 0);
+  if (s & sw::kHorizontalAxis) put_axis(f, m, 1);
+  if (s & sw::kStrictX) std::fprintf(f, "   [symmetry_X strictly on %7.4f]\n", to_user_units(m.axis_coordinate[0]));
+  if (s & sw::kStrictY) std::fprintf(f, "   [symmetry_Y strictly on %7.4f]\n", to_user_units(m.axis_coordinate[1]));
+  std::fprintf(f, "   ==================\n");
+}
+
 }  // namespace
 
 int report_rooms(FILE* f, bool own_report) {
@@ -205,7 +314,20 @@ int report_clusters(FILE* f) {
         std::fprintf(f, "     %s [", e.component->name());
         std::fprintf(f, " %8.4f %8.4f ", to_user_units(r.x), to_user_units(r.y));
         std::fprintf(f, "%s", r.side ? " Back  " : " Front ");
-        std::fprintf(f, " %3d ]\n", static_cast<int>(r.rotation));
+        if (is_ic_mode()) {
+          print_ic_rotation(f, static_cast<int>(r.rotation), r.mirror, false);
+          std::fprintf(f, "]\n");
+        } else {
+          std::fprintf(f, " %3d ]\n", static_cast<int>(r.rotation));
+        }
+      }
+      if (place_rule_pair* rules = plc_cluster_rules(m.name))
+        print_place_rule_block(f, m.name.c_str(), rules->side, false);
+    } else if (is_ic_mode()) {
+      const place_rule_pair* rules = plc_cluster_rules(m.name);
+      if (rules && rules->side[0] && rules->side[0]->orient) {
+        print_ic_orients(f, rules->side[0]->orient);
+        std::fprintf(f, "\n\n");
       }
     }
     if (!subclusters.empty()) {
@@ -213,6 +335,7 @@ int report_clusters(FILE* f) {
       put_names(f, subclusters, 4, "                       ");
       std::fprintf(f, "\n");
     }
+    if (is_ic_mode()) put_cluster_constraints(f, m);
   }
   return 0;
 }

@@ -59,6 +59,7 @@ struct rule_state {
   std::unordered_map<std::string, std::array<place_rule_pair*, 10>> room_classes;
   std::vector<const image_typ*> paired_images;
   std::vector<std::string> families;
+  std::vector<bool> families_selected;
   std::unordered_map<const image_typ*, std::vector<int>> image_families;
   // Pair rules by the two numbers (smaller first); one record serves both orders.
   std::unordered_map<uint64_t, place_rule_pair> image_pairs, family_pairs;
@@ -129,6 +130,9 @@ struct rule_target {
     return *pair->side[side];
   }
   place_rule_typ* existing(int side) { return one ? one : pair->side[side]; }
+  // A cluster's statements also arrange its members; other owners read
+  // those statements and drop them.
+  cluster_constraint_read* cluster = nullptr;
   int sides() const { return one ? 1 : 2; }
   place_rule_typ& mask_of(int side) { return mask(one ? 0 : side); }
 };
@@ -387,6 +391,360 @@ bool cluster_constraint(const char* k) {
   return false;
 }
 
+// -- the cluster form -------------------------------------------------------------------
+
+namespace rule_bit = cluster_rule_bit;
+
+// "on" or "off"; -1 for any other word (the statement fails).
+int read_on_off() {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return -1;
+  if (word_is(token, "on")) return 1;
+  if (word_is(token, "off")) return 0;
+  return -1;
+}
+
+// A statement clears its own bits in both sets, then turns them on or off.
+void set_bits(cluster_constraint_read& c, uint32_t bits, bool on) {
+  c.on &= ~bits, c.off &= ~bits;
+  (on ? c.on : c.off) |= bits;
+}
+
+// (reference word): the codes of one direction and the four both share.
+// A horizontal reference takes left or right, a vertical one bottom or top.
+int read_reference(int* out, bool horizontal) {
+  if (*out == 0) *out = horizontal ? 3 : 1;
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return 1;
+  int code = 0;
+  if (!horizontal && word_prefix(token, "bottom", 3)) code = 1;
+  else if (!horizontal && word_is(token, "top")) code = 2;
+  else if (horizontal && word_is(token, "left")) code = 3;
+  else if (horizontal && word_is(token, "right")) code = 4;
+  else if (word_is(token, "center")) code = 5;
+  else if (word_is(token, "origin")) code = 6;
+  else if (word_is(token, "inner")) code = 7;
+  else if (word_is(token, "auto")) code = 8;
+  if (code == 0) return 1;
+  *out = code;
+  return close_statement("reference");
+}
+
+// (object_of component_outline|layer): the outline bit, or a layer by name
+// (an unknown one is told and the statement goes on).
+int read_object_of(cluster_constraint_read& c, uint32_t outline_bit, std::string* layer) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return 1;
+  if (word_prefix(token, "component_outline", 13)) {
+    c.off &= ~outline_bit;
+    c.on |= outline_bit;
+  } else {
+    c.on &= ~outline_bit;
+    c.off |= outline_bit;
+    if (find_layer(token)) *layer = token;
+    else emit_message("layerNotFound", token);
+  }
+  return close_statement("object_of");
+}
+
+// The kind of a lock or displacement item: 1 component, 2 subcluster,
+// 4 io port, 0 none.
+int object_kind(const char* word) {
+  if (word_prefix(word, "component", 4)) return 1;
+  if (word_prefix(word, "subcluster", 3)) return 2;
+  if (word_prefix(word, "io_ports", 7) || word_prefix(word, "port", 4)) return 4;
+  return 0;
+}
+
+// The object a name stands for, told when there is none.
+bool object_named(int kind, const char* name, cluster_object* out) {
+  out->kind = kind;
+  out->name = name;
+  if (kind == 1) {
+    out->component = find_component(name);
+    if (!out->component) emit_message("compNotFound", name);
+    return out->component != nullptr;
+  }
+  if (kind == 2) {
+    if (find_cluster(name)) return true;
+    emit_message("clusterNotFound", name);
+    return false;
+  }
+  if (find_net(name)) return true;
+  emit_message("netNotFound", name);
+  return false;
+}
+
+// A value of a position, or use_placement (0).
+int read_position(int32_t* out) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return 1;
+  if (word_prefix(token, "use_placement", 6)) {
+    *out = 0;
+    return 0;
+  }
+  unread_token();
+  return read_dimension(out);
+}
+
+template <typename Entry>
+Entry& entry_for(std::vector<Entry>& list, const cluster_object& object) {
+  for (Entry& e : list)
+    if (e.object == object) return e;
+  list.insert(list.begin(), Entry{});
+  list.front().object = object;
+  return list.front();
+}
+
+// (kind name ... (sub-item ...) ...) items up to ")": the names of one
+// kind item form a group; sub_item reads one sub-item after its keyword,
+// and done gives the group what its sub-items said.
+template <typename SubItem, typename Done>
+int read_kind_items(SubItem sub_item, Done done) {
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) return 0;
+    if (!is_open(token) || read_word(token) != 0) return 1;
+    const int kind = object_kind(token);
+    if (kind == 0) return 1;
+    std::vector<cluster_object> group;
+    for (;;) {
+      if (read_word(token) != 0) return 1;
+      if (is_close(token)) break;
+      if (!is_open(token)) {
+        cluster_object o;
+        if (object_named(kind, token, &o) && std::find(group.begin(), group.end(), o) == group.end())
+          group.push_back(o);
+        continue;
+      }
+      if (read_word(token) != 0 || sub_item(kind, token) != 0) return 1;
+    }
+    done(group);
+  }
+}
+
+// (lock (kind name ... (at v) (between lo hi) (reference r)) ...) after
+// "(lock".
+int read_lock_item(std::vector<macro_lock_entry>& list, bool horizontal) {
+  int32_t at = kUnsetPosition, low = kUnsetPosition, high = kUnsetPosition;
+  int reference = 0;
+  bool placed = false;
+  const auto sub_item = [&](int, const char* keyword) {
+    char token[kTokenBuffer];
+    if (word_prefix(keyword, "at", 2)) {
+      placed = true;
+      return read_position(&at) != 0 ? 1 : close_statement("at");
+    }
+    if (word_is(keyword, "between")) {
+      if (read_position(&low) != 0 || read_word(token) != 0) return 1;
+      if (is_close(token)) {
+        high = low;
+      } else {
+        unread_token();
+        if (read_position(&high) != 0 || close_statement("between") != 0) return 1;
+      }
+      if (low > high) std::swap(low, high);
+      if (low == high) at = low;
+      placed = true;
+      return 0;
+    }
+    if (word_is(keyword, "reference")) return read_reference(&reference, horizontal);
+    return 1;
+  };
+  const auto done = [&](const std::vector<cluster_object>& group) {
+    for (const cluster_object& o : group) {
+      macro_lock_entry& e = entry_for(list, o);
+      if (placed) e.at = at, e.low = low, e.high = high;
+      if (reference) e.reference = reference;
+    }
+    at = low = high = kUnsetPosition, reference = 0, placed = false;
+  };
+  return read_kind_items(sub_item, done);
+}
+
+// lock_X or lock_Y: on|off, then (lock ...) items up to ")".
+int read_lock_list(cluster_constraint_read& c, bool x) {
+  const int on = read_on_off();
+  if (on < 0) return 1;
+  set_bits(c, x ? rule_bit::kLockX : rule_bit::kLockY, on != 0);
+  std::vector<macro_lock_entry>& list = c.locks[x ? 0 : 1];
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) return 0;
+    if (!is_open(token) || read_word(token) != 0 || !word_is(token, "lock") || read_lock_item(list, x) != 0) {
+      list.clear();
+      return 1;
+    }
+  }
+}
+
+// (displacement (kind name ... (min v) (max v)) ...) after "(displacement";
+// one of the two given stands for both.
+int read_displacement_item(std::vector<macro_displacement>& list) {
+  int32_t max = 0, min = 0;
+  bool has_max = false, has_min = false;
+  const auto sub_item = [&](int kind, const char* keyword) {
+    const bool is_max = word_is(keyword, "max");
+    if (!is_max && !word_is(keyword, "min")) return 1;
+    char token[kTokenBuffer];
+    int32_t value = 0;
+    if (read_word(token) != 0) return 1;
+    if (!(kind != 2 && word_prefix(token, "use_placement", 6))) {
+      unread_token();
+      if (read_dimension(&value) != 0) return 1;
+    }
+    if (close_statement(is_max ? "max" : "min") != 0) return 1;
+    (is_max ? max : min) = value;
+    (is_max ? has_max : has_min) = true;
+    return 0;
+  };
+  const auto done = [&](const std::vector<cluster_object>& group) {
+    if (has_max && !has_min) min = max;
+    if (has_min && !has_max) max = min;
+    for (const cluster_object& o : group) {
+      macro_displacement& e = entry_for(list, o);
+      e.max = max, e.min = min;
+    }
+    max = min = 0, has_max = has_min = false;
+  };
+  return read_kind_items(sub_item, done);
+}
+
+// align_vertical (lock_DX) or align_horizontal (lock_DY).
+int read_alignment(cluster_constraint_read& c, bool vertical) {
+  const char* keyword = vertical ? "align_vertical" : "align_horizontal";
+  const int i = vertical ? 0 : 1;
+  // An alignment on a vertical line is placed by left or right.
+  c.align_reference[i] = vertical ? 3 : 1;
+  const int on = read_on_off();
+  if (on < 0) return 1;
+  set_bits(c, vertical ? rule_bit::kAlignVertical : rule_bit::kAlignHorizontal, on != 0);
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) return 0;
+    if (!is_open(token)) {
+      emit_message("expectedParens", token, keyword);
+      return 1;
+    }
+    if (read_word(token) != 0) return 1;
+    int r;
+    if (word_is(token, "reference")) r = read_reference(&c.align_reference[i], vertical);
+    else if (word_is(token, "displacement")) r = read_displacement_item(c.displacements[i]);
+    else if (word_prefix(token, "object_of", 6) || word_is(token, "layer"))
+      r = read_object_of(c, vertical ? rule_bit::kAlignVerticalOutline : rule_bit::kAlignHorizontalOutline,
+                         &c.align_layer[i]);
+    else r = 1;
+    if (r != 0) return 1;
+  }
+}
+
+// Pairs of an axis: a component in a new pair leaves every other pair.
+void add_component_pair(std::vector<macro_pair>& pairs, place_typ* a, place_typ* b) {
+  std::erase_if(pairs, [a, b](const macro_pair& p) {
+    return p.first == a || p.second == a || p.first == b || p.second == b;
+  });
+  pairs.push_back(macro_pair{a, b, true});
+}
+
+// symmetry_vertical_axis or symmetry_horizontal_axis.
+int read_symmetry_axis(cluster_constraint_read& c, bool vertical) {
+  const int i = vertical ? 0 : 1;
+  const uint32_t axis = vertical ? rule_bit::kVerticalAxis : rule_bit::kHorizontalAxis;
+  const uint32_t strict = vertical ? rule_bit::kStrictX : rule_bit::kStrictY;
+  const uint32_t outline = vertical ? rule_bit::kVerticalAxisOutline : rule_bit::kHorizontalAxisOutline;
+  const uint32_t pairing = vertical ? rule_bit::kVerticalPairing : rule_bit::kHorizontalPairing;
+  c.on &= ~(axis | strict | pairing);
+  c.off &= ~(axis | strict | outline | pairing);
+  c.on |= outline;
+  c.axis_on[i] = false, c.floating[i] = false, c.axis_layer[i].clear(), c.axis_reference[i] = 7;
+  const int on = read_on_off();
+  if (on < 0) return 1;
+  if (on) c.on |= axis, c.axis_on[i] = true;
+  else c.off |= axis | strict;
+  c.pairs[i].clear();
+  const char* coordinate = vertical ? "X_coordinate" : "Y_coordinate";
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) return 0;
+    if (!is_open(token) || read_word(token) != 0) return 1;
+    const std::string item = token;
+    int r = 0;
+    if (word_is(token, coordinate)) {
+      if (read_word(token) != 0) return 1;
+      if (word_is(token, "floating")) {
+        c.floating[i] = true;
+      } else {
+        unread_token();
+        if (read_dimension(&c.axis_coordinate[i]) != 0) return 1;
+      }
+      r = close_statement(item.c_str());
+    } else if (word_is(token, "reference")) {
+      r = read_reference(&c.axis_reference[i], vertical);
+    } else if (word_prefix(token, "object_of", 6) || word_is(token, "layer")) {
+      r = read_object_of(c, outline, &c.axis_layer[i]);
+    } else if (word_prefix(token, "paired_components", 16)) {
+      char first[kTokenBuffer], second[kTokenBuffer];
+      if (read_word(first) != 0 || read_word(second) != 0) return 1;
+      place_typ* a = find_component(first);
+      place_typ* b = find_component(second);
+      if (!a) emit_message("compNotFound", first);
+      if (!b) emit_message("compNotFound", second);
+      if (a && b) add_component_pair(c.pairs[i], a, b);
+      c.on &= ~pairing, c.off &= ~pairing;
+      r = close_statement(item.c_str());
+    } else if (word_prefix(token, "automatic_pairing", 14)) {
+      const int pair_on = read_on_off();
+      if (pair_on < 0) return 1;
+      set_bits(c, pairing, pair_on != 0);
+      r = close_statement(item.c_str());
+    } else {
+      r = 1;
+    }
+    if (r != 0) return 1;
+  }
+}
+
+// One arrangement statement of a cluster, its keyword read.
+int read_cluster_constraint(cluster_constraint_read& c, const char* k) {
+  if (word_prefix(k, "grouping", 5) || word_is(k, "same_row") || word_is(k, "lock_orient")) {
+    const uint32_t bit = word_is(k, "same_row")      ? rule_bit::kSameRow
+                         : word_is(k, "lock_orient") ? rule_bit::kLockOrient
+                                                     : rule_bit::kGrouping;
+    const int on = read_on_off();
+    if (on < 0) return 1;
+    set_bits(c, bit, on != 0);
+    return close_statement(k);
+  }
+  if (word_is(k, "lock_order")) {
+    const int on = read_on_off();
+    if (on < 0) return 1;
+    set_bits(c, rule_bit::kLockOrder, on != 0);
+    c.order_direction = 2;
+    char token[kTokenBuffer];
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) return 0;
+    if (!is_open(token) || read_word(token) != 0 || !word_prefix(token, "direction", 3) || read_word(token) != 0)
+      return 1;
+    if (word_prefix(token, "horizontal", 3)) c.order_direction = 0;
+    else if (word_prefix(token, "vertical", 3)) c.order_direction = 1;
+    else if (word_is(token, "any")) c.order_direction = 2;
+    else return 1;
+    return close_statement("direction") != 0 ? 1 : close_statement(k);
+  }
+  if (word_prefix(k, "align_vertical", 9) || word_is(k, "lock_DX")) return read_alignment(c, true);
+  if (word_prefix(k, "align_horizontal", 9) || word_is(k, "lock_DY")) return read_alignment(c, false);
+  if (word_is(k, "lock_X") || word_is(k, "lock_Y")) return read_lock_list(c, word_is(k, "lock_X"));
+  if (word_is(k, "symmetry_vertical_axis")) return read_symmetry_axis(c, true);
+  if (word_is(k, "symmetry_horizontal_axis")) return read_symmetry_axis(c, false);
+  // lock_row, max_displacement, min_spacing: read, not kept.
+  if (read_on_off() < 0) return 1;
+  return close_statement(k);
+}
+
 // The statements up to the ")" that ends the enclosing form (or the end of
 // a command line).  first: a keyword already read after its "(".
 int parse_statements(rule_target& t, const char* first = nullptr) {
@@ -418,7 +776,7 @@ int parse_statements(rule_target& t, const char* first = nullptr) {
       r = is_ic_mode() ? skip_sexpr() : read_opposite_side(t);
     } else if (cluster_constraint(token)) {
       // A constraint of a cluster's arrangement: other owners have none.
-      r = skip_sexpr();
+      r = t.cluster ? read_cluster_constraint(*t.cluster, token) : skip_sexpr();
     } else {
       r = 1;
     }
@@ -748,6 +1106,18 @@ place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b) {
 
 const std::vector<std::string>& plc_families() { return the_rule_state().families; }
 
+bool plc_family_selected(int family) {
+  const std::vector<bool>& marks = the_rule_state().families_selected;
+  return family >= 1 && family <= static_cast<int>(marks.size()) && marks[static_cast<size_t>(family) - 1];
+}
+
+void plc_mark_family_selected(int family, bool on) {
+  rule_state& s = the_rule_state();
+  if (family < 1 || family > static_cast<int>(s.families.size())) return;
+  s.families_selected.resize(s.families.size());
+  s.families_selected[static_cast<size_t>(family) - 1] = on;
+}
+
 int plc_family_number(const std::string& name) {
   std::vector<std::string>& list = the_rule_state().families;
   for (size_t i = 0; i < list.size(); ++i)
@@ -820,6 +1190,7 @@ void plc_reset_place_rules() {
   s.family_pairs.clear();
   s.paired_images.clear();
   s.families.clear();
+  s.families_selected.clear();
   s.image_families.clear();
   clear_masks();
   s.opposite_read = false;
@@ -961,9 +1332,23 @@ void plc_adopt_floor_plan_rules() {
     if (cluster.rules.own.given[0] || cluster.rules.own.given[1]) install(cluster.rules.own, s.clusters[cluster.name]);
 }
 
-int plc_read_cluster_place_rule(const std::string& cluster) {
-  const int result = read_owner_rule(the_rule_state().clusters[cluster]);
+int plc_read_cluster_place_rule(const std::string& cluster, cluster_constraint_read* constraints) {
+  cluster_constraint_read scratch;
+  cluster_constraint_read& read = constraints ? *constraints : scratch;
+  char token[kTokenBuffer];
+  int result = 1;
+  if (read_word(token) == 0 && is_open(token) && read_word(token) == 0) {
+    rule_target t{&the_rule_state().clusters[cluster]};
+    t.cluster = &read;
+    result = parse_statements(t, token);
+  }
   keep_cluster_copy(cluster);
+  if (result != 0) {
+    read.on = read.off = 0;
+    read.axis_coordinate[0] = read.axis_coordinate[1] = 0;
+  } else if (!constraints) {
+    if (macro_typ* m = find_cluster(cluster.c_str())) macro_apply_constraints(*m, read);
+  }
   return result;
 }
 

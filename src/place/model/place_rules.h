@@ -85,6 +85,9 @@ place_rule_pair* plc_component_rules(const place_typ* component);
 const std::vector<const image_typ*>& plc_paired_images();
 place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b);
 const std::vector<std::string>& plc_families();
+// The selected mark of a family, by its number (from 1).
+bool plc_family_selected(int family);
+void plc_mark_family_selected(int family, bool on);
 place_rule_pair* plc_family_pair_rules(int a, int b);
 // Whether an image pair rule or a family pair rule names the image (its
 // base image, or a family it belongs to): such an image keeps its own
@@ -119,7 +122,12 @@ int plc_read_component_place_rule(place_typ* component);
 // (image_type pin|smd), the statements), a cluster's rule, and one rule
 // read once and given to each of the components as their own.
 int plc_read_image_set_place_rule();
-int plc_read_cluster_place_rule(const std::string& cluster);
+// The cluster's statements also arrange its members: with constraints
+// given, what they read is handed back there (the caller applies it once
+// the cluster's members are known), else it is applied to the cluster at
+// once.
+struct cluster_constraint_read;
+int plc_read_cluster_place_rule(const std::string& cluster, cluster_constraint_read* constraints = nullptr);
 int plc_read_selected_place_rule(const std::vector<place_typ*>& components);
 // A cluster's rule, kept by the cluster's name; none when unset.  The rule
 // of a super cluster counts for its members after their own.

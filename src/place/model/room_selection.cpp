@@ -2,13 +2,17 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "database/component.h"
 #include "database/keywords.h"
+#include "database/library.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/image_selection.h"
+#include "place/model/place_rules.h"
 #include "runtime/display_hooks.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
@@ -107,7 +111,6 @@ void plc_set_room_selected(room_typ& room, int type) {
 
 int plc_select_room_args(int type, bool all) {
   std::vector<room_typ>& rooms = floor_plan_edit().rooms;
-  int result = 0;
   if (all) {
     skip_rest_of_line();
     for (room_typ& r : rooms) plc_set_room_selected(r, type);
@@ -116,16 +119,13 @@ int plc_select_room_args(int type, bool all) {
     int code = 0;
     while (read_token(&code, name, TOKEN_STRIP_QUOTES) == 0) {
       const std::vector<room_typ*> found = named(rooms, name, room_name);
-      if (found.empty()) {
-        emit_message("roomNotFound", name);
-        result = 1;
-      }
+      if (found.empty()) emit_message("roomNotFound", name);
       for (room_typ* r : found) plc_set_room_selected(*r, type);
     }
   }
   gui_update_listvar("room");
   repaint_view(2);
-  return result;
+  return 0;
 }
 
 room_typ* plc_the_selected_room() {
@@ -222,7 +222,6 @@ void plc_set_cluster_selected(macro_typ& cluster, int type) {
 int plc_select_cluster_args(int type, bool supers_only, bool all) {
   std::vector<macro_typ>& clusters = floor_plan_edit().clusters;
   const auto kind_fits = [supers_only](const macro_typ& c) { return !supers_only || (c.type & cluster_type::kSuper); };
-  int result = 0;
   if (all) {
     skip_rest_of_line();
     for (macro_typ& c : clusters)
@@ -237,14 +236,98 @@ int plc_select_cluster_args(int type, bool supers_only, bool all) {
         plc_set_cluster_selected(*c, type);
         any = true;
       }
-      if (!any) {
-        emit_message("clusterNotFound", name);
-        result = 1;
-      }
+      if (!any) emit_message("clusterNotFound", name);
     }
   }
   gui_update_listvar("macro");
   gui_update_listvar("comp_selected");
   repaint_view(2);
-  return result;
+  return 0;
+}
+
+void plc_set_family_selected(int family, int type) {
+  const bool on = turned_on(plc_family_selected(family), type);
+  plc_mark_family_selected(family, on);
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    const std::vector<int>& families = plc_image_families(i);
+    if (std::find(families.begin(), families.end(), family) != families.end()) plc_set_image_selected(i, on ? 0 : 1);
+  }
+}
+
+int plc_select_families(int type, bool all) {
+  std::vector<std::string> names = plc_families();
+  if (all) {
+    skip_rest_of_line();
+    if (names.empty() && type != 1) emit_message("noImageFamily");
+    for (size_t i = 0; i < names.size(); ++i) plc_set_family_selected(static_cast<int>(i) + 1, type);
+  } else {
+    char name[kTokenBuffer];
+    int code = 0;
+    while (read_token(&code, name, TOKEN_STRIP_QUOTES) == 0) {
+      const std::vector<std::string*> found = named(names, name, [](const std::string& n) { return n; });
+      if (found.empty()) emit_message("partNotFound", "Image Family", name);
+      for (std::string* f : found) plc_set_family_selected(static_cast<int>(f - names.data()) + 1, type);
+    }
+  }
+  gui_update_listvar("image");
+  gui_update_listvar("comp_selected");
+  repaint_view(2);
+  return 0;
+}
+
+namespace {
+
+bool boxes_meet(int32_t axlo, int32_t aylo, int32_t axhi, int32_t ayhi, const int32_t area[4]) {
+  return axlo <= area[2] && area[0] <= axhi && aylo <= area[3] && area[1] <= ayhi;
+}
+
+bool component_in_area(const place_typ* c, const int32_t area[4]) {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int zlo = 0, zhi = 0;
+  return c && component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi) && boxes_meet(xlo, ylo, xhi, yhi, area);
+}
+
+}  // namespace
+
+int plc_select_in_area(plc_area_kind kind, int type, const int32_t area[4]) {
+  switch (kind) {
+    case plc_area_kind::kRoom: {
+      // A toggle goes the way the first room met asks, for all of them.
+      int how = type;
+      for (room_typ& r : floor_plan_edit().rooms) {
+        if (!r.outline.get() || !boxes_meet(r.xlo, r.ylo, r.xhi, r.yhi, area)) continue;
+        if (how == 2) how = (r.flags & kRoomSelected) ? 1 : 0;
+        plc_set_room_selected(r, how);
+      }
+      gui_update_listvar("room");
+      break;
+    }
+    case plc_area_kind::kCluster:
+    case plc_area_kind::kSuper:
+      for (macro_typ& m : floor_plan_edit().clusters) {
+        if (kind == plc_area_kind::kSuper && !(m.type & cluster_type::kSuper)) continue;
+        const bool met = std::any_of(m.elements.begin(), m.elements.end(), [area](const macro_element& e) {
+          return e.kind == 1 && component_in_area(e.component, area);
+        });
+        if (met) plc_set_cluster_selected(m, type);
+      }
+      gui_update_listvar("macro");
+      gui_update_listvar("comp_selected");
+      break;
+    case plc_area_kind::kImage: {
+      std::vector<image_typ*> images;
+      for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+        // The base image is one of the design's own, which the selection marks.
+        auto* image = c->pimage ? const_cast<image_typ*>(base_image(c->pimage)) : nullptr;
+        if (image && component_in_area(c, area) && std::find(images.begin(), images.end(), image) == images.end())
+          images.push_back(image);
+      }
+      for (image_typ* i : images) plc_set_image_selected(i, type);
+      gui_update_listvar("image");
+      gui_update_listvar("comp_selected");
+      break;
+    }
+  }
+  repaint_view(2);
+  return 0;
 }

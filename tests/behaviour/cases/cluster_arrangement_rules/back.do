@@ -1,0 +1,2 @@
+report clusters back.rpt
+quit

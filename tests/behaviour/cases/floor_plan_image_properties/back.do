@@ -1,0 +1,2 @@
+report image CELL back.rpt
+quit

@@ -1,0 +1,3 @@
+unselect all family
+select all family
+quit
