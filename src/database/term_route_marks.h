@@ -23,6 +23,17 @@ constexpr int32_t kPinFlag = 1 << 12;
 constexpr int32_t kPartnerPath = 1 << 13;
 constexpr int32_t kPartnerPathNext = 1 << 14;
 // The role in the net's connection order (4 bits; below 2 may start a chain).
+// Stand-in until the maze marking routes no worse for the real role: the
+// role is the number of wires linked at the terminal (the link count the
+// link-list builder keeps), but nothing writes these bits, so every
+// terminal reads role 0.  Read as the link count, the marking refreshes
+// the shape of each junction point with one wire from its widest wire
+// before marking it, and that alone moved the corpus (route 25, clean 2)
+// from 184 to 242 conflicts and 312 to 315 unrouted (StickHub 4/37 ->
+// 8/79 unrouted/conflicts, eeg 34 -> 44, CM5_MINIMA_3 0/0 -> 1/2, bm01
+// 4 -> 6; PiBook 3 -> 0, EUC-VESC 5 -> 3 unrouted); the other readers
+// (stub walk, pair vias, automatic fanout, track loops, pin relinking)
+// changed no board of that table (fanout first was not measured).
 constexpr int kOrderRoleShift = 16;
 constexpr int32_t kOrderRoleMask = 15 << kOrderRoleShift;
 }  // namespace term_route_bits
