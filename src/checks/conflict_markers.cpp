@@ -32,9 +32,9 @@ shape_typ* last_in_chain(shape_typ* s) {
   return s;
 }
 
-// Stand-in until METAL terminals carry the wiring-polygon mark: no terminal
-// is a wiring polygon.
-bool is_wiring_polygon(const shape_typ*) { return false; }
+bool is_wiring_polygon(const shape_typ* s) {
+  return s && s->objKind() == OBJ_TERM && s->p_object && s->term()->isWiringPolygon();
+}
 
 bool diagonal_path(const shape_typ* s) { return s->shapeKind() == PATH && s->dir() > DIR_W; }
 bool non_term_path(const shape_typ* s) { return s->shapeKind() == PATH && s->objKind() != OBJ_TERM; }

@@ -132,6 +132,13 @@ image_typ::~image_typ() {
 image_typ* image_typ::firstImage() { return lib().first_image; }
 void image_typ::setFirstImage(image_typ* image) { lib().first_image = image; }
 
+bool is_image_keepout_template(const term_typ* t) {
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
+    for (const term_typ* k = i->keepouts; k; k = k->next_in_list)
+      if (k == t) return true;
+  return false;
+}
+
 image_typ* new_image(const char* name) { return new (image_pool().alloc()) image_typ(name); }
 image_typ* find_image(const char* name) { return name ? static_cast<image_typ*>(image_table().find(name)) : nullptr; }
 

@@ -72,6 +72,10 @@ struct image_typ {
   static void setFirstImage(image_typ* image);
 };
 
+// A keepout terminal of an image: a template in the image's own
+// coordinates, which each placed component copies where it stands.
+bool is_image_keepout_template(const term_typ* t);
+
 namespace image_state {
 constexpr uint8_t kDefined = 1u << 0;
 constexpr uint8_t kChanged = 1u << 1;        // the body changed identical pins only

@@ -298,6 +298,11 @@ struct term_typ : public wire_base {
   bool isPinOrSmd() const { return node() == PIN || node() == SMD; }
   bool isMetalPinOrSmd() const { return node() == METAL || isPinOrSmd(); }
   bool isVia() const { return node() == VIA; }
+  // Copper a wire of the wiring gave as an area (a polygon or rectangle
+  // wire), or an IO port drawn so: no pad of a component.
+  bool isWiringPolygon() const {
+    return node() == METAL && (flags2 & (term_flags2::kWireTerm | term_flags2::kPort)) != 0 && !component();
+  }
   bool isVirtualMember() const { return (kind_word & term_kind::kVirtualMember) != 0; }
   void init(int32_t x, int32_t y, int low, int high, double rotation);
   int linkCount() const { return static_cast<int>((kind_word & term_kind::kLinkCountMask) >> term_kind::kLinkCountShift); }

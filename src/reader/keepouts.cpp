@@ -117,8 +117,21 @@ read_windows::~read_windows() {
   for (shape_typ* w : *this) delete_shape_chain(w, false);
 }
 
-shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting) {
-  if (!shapes || windows.empty()) return shapes;
+shape_typ* area_descriptor_last(shape_typ* s) {
+  const int kind = s->shapeKind();
+  if (kind != POLYGON && kind != PATH) return s;
+  shape_typ* last = s;
+  while (last->next && last->next->shapeKind() == kind && last->next->xpt == last->xsize &&
+         last->next->ypt == last->ysize && last->next->zlo == s->zlo && last->next->zhi == s->zhi) {
+    if (kind == POLYGON && last != s && last->xsize == s->xpt && last->ysize == s->ypt) break;
+    last = last->next;
+  }
+  return last;
+}
+
+namespace {
+
+shape_typ* cut_windows_from_shape(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting) {
   shape_typ* rects = nullptr;
   if (shapes->shapeKind() == RECTANGLE && !shapes->next) {
     rects = shapes;
@@ -165,6 +178,23 @@ shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*
   }
   delete_shape_chain(cutters, false);
   return cut;
+}
+
+}  // namespace
+
+shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting) {
+  if (!shapes || windows.empty()) return shapes;
+  // Each shape of the area is cut on its own: a window may open any of
+  // them, and a path among them stays whole.
+  shape_typ* result = nullptr;
+  for (shape_typ* s = shapes; s;) {
+    shape_typ* last = area_descriptor_last(s);
+    shape_typ* rest = last->next;
+    last->next = nullptr;
+    append_shape(&result, cut_windows_from_shape(s, windows, abutting));
+    s = rest;
+  }
+  return result;
 }
 
 int keepout_owner_kind(const char* keyword) {

@@ -31,11 +31,15 @@ int keepout_owner_kind(const char* keyword);
 int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const keepout_read_flags& flags);
 // Reads "(" shape ")": the window, a copy of the shape with owner kind 25.
 int read_window(shape_typ** window);
-// The area (one rectangle, or one polygon or circle) as rectangles with the
-// windows cut out; the area's chain is taken or given back as it was when
-// it cannot be cut (a path, a chain of several shapes).  The windows stay
+// The area as rectangles with the windows cut out of each of its shapes
+// (a rectangle, a polygon or a circle); a shape that cannot be cut (a
+// path, a small circle) is given back as it was.  The windows stay
 // the caller's.  Abutting pieces (copper) meet the window's edge and each
 // other exactly; otherwise (a keepout) they keep a unit off the window.
+// The last of the shapes one descriptor of an area gave, from s: a
+// polygon's edges up to the one that closes it, a path's segments while
+// they go on, or the shape alone.
+shape_typ* area_descriptor_last(shape_typ* s);
 shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting);
 
 // The window shapes read with an area: they go with the read, whichever way

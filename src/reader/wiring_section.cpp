@@ -455,7 +455,6 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
   read_wire_data d;
   shape_typ** tail = &d.shapes;
   bool io_port = false;
-  int descriptors = 0;
   read_windows windows;
   begin_element_net(net_override, options);
   auto fail = [&d]() {
@@ -474,7 +473,6 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
       shape_typ* chain = nullptr;
       if (read_shape_descriptor(&chain, true) != 0) return fail();
       if (chain && !is_path_like(chain)) d.word |= wiring_attr::kRoute;
-      ++descriptors;
       *tail = chain;
       while (*tail) tail = &(*tail)->next;
     } else if (word_is(k, "net")) {
@@ -544,14 +542,13 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
     return 0;
   }
   if (!windows.empty()) {
-    // An area of one shape leaves its windows open: its copper becomes the
-    // rectangles around them, which a wires file written again carries as
-    // they are.
-    if (descriptors == 1 && d.shapes && !is_path_like(d.shapes)) {
+    // An area leaves its windows open: its copper becomes the rectangles
+    // around them, which a wires file written again carries as they are.
+    if (d.shapes && !is_path_like(d.shapes)) {
       d.shapes = cut_windows_from_area(d.shapes, windows, true);
     } else if (!the_wiring_state().window_warned) {
-      // Stand-in until windows are cut out of wire paths and of areas of
-      // several shapes: the window is read and left out.
+      // Stand-in until windows are cut out of wire paths: the window is
+      // read and left out.
       emit_message("entryNotRead", "Wiring element", "window");
       the_wiring_state().window_warned = true;
     }

@@ -8,6 +8,7 @@
 #include "checks/conflict_check.h"
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"
+#include "database/component.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -90,15 +91,29 @@ bool keepout_named(const net_typ* net) {
   return false;
 }
 
+bool component_keepout(const term_typ* t) {
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (const term_typ* k = c->keepoutTerm(); k; k = k->next_in_list)
+      if (k == t) return true;
+  return false;
+}
+
 // Writes the keepout shapes of one net; true when anything was written.
 bool write_net_keepouts(FILE* f, const net_typ* net, bool named, bool* header_done) {
   bool any = false;
   const char* id = net_name(net);
   for (const term_typ* t = net->first_term; t; t = t->pterm) {
+    // An image's keepouts stand where its components put them: the
+    // image's own are templates round its origin.
+    if (is_image_keepout_template(t)) continue;
+    // A component's copy of a plain keepout is held as copper of its
+    // keepout net.
+    const bool component_copy = component_keepout(t);
     const shape_typ* s = t->shape;
     while (s) {
       const shape_typ* next = s->next;
-      const char* type = keepout_type_text(s->objKind());
+      const int kind = component_copy && s->objKind() == OBJ_TERM ? OBJ_KEEPOUT : s->objKind();
+      const char* type = keepout_type_text(kind);
       // Paths draw outlines (the boundary's own keepouts, and the border of
       // a zoned polygon); a polygon is listed once, from its first marked
       // shape.

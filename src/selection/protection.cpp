@@ -93,9 +93,7 @@ bool filter_names_attributes(unsigned filter) {
   return (filter & (protect_filter::kFanout | protect_filter::kBus | protect_filter::kTestpoint)) != 0;
 }
 
-bool is_polygon_term(const term_typ* t) {
-  return t->node() == METAL && (t->flags2 & (term_flags2::kWireTerm | term_flags2::kPort)) != 0 && t->zlo > 0;
-}
+bool is_polygon_term(const term_typ* t) { return t->isWiringPolygon() && t->zlo > 0; }
 
 // The summary flags from the objects' own protection words.
 void recompute_wire_flag(wire_typ* w) { w->setProtectedMark((w->attributes & kProtectionKinds) != 0); }

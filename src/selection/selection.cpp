@@ -108,9 +108,7 @@ bool pin_of_selected_component(const term_typ* t) {
 }
 
 // A METAL terminal made for a polygon wire or an IO port.
-bool selection_is_polygon_term(const term_typ* t) {
-  return t && t->node() == METAL && (t->flags2 & (term_flags2::kWireTerm | term_flags2::kPort));
-}
+bool selection_is_polygon_term(const term_typ* t) { return t && t->isWiringPolygon(); }
 
 bool wire_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
 

@@ -162,9 +162,7 @@ int select_pair_member(net_typ* n, int mode) {
   return touched;
 }
 
-bool is_polygon_term(const term_typ* t) {
-  return t->node() == METAL && (t->flags2 & (term_flags2::kWireTerm | term_flags2::kPort)) != 0 && t->zlo > 0;
-}
+bool is_polygon_term(const term_typ* t) { return t->isWiringPolygon() && t->zlo > 0; }
 
 bool segments_meet(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy, int64_t dx, int64_t dy) {
   auto side = [](int64_t px, int64_t py, int64_t qx, int64_t qy, int64_t rx, int64_t ry) {
