@@ -30,6 +30,7 @@
 #include "database/placement/angles.h"
 #include "database/rules.h"
 #include "route/cleanup/component_conductors.h"
+#include "reader/shape_descriptor.h"
 #include "route/fanout/via_table.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
@@ -127,6 +128,8 @@ void design_builder::clear_all() {
   // The pairs and bundles name their member nets: they go before the nets.
   dp_reset_groups();
   reset_net_list();
+  // The boundaries name the nets and shapes just freed.
+  reset_shape_reader();
   reset_library();
   reset_layers();
   rules_stale_flag = false;
