@@ -39,6 +39,11 @@ int plc_rebuild_power_nets_word(const char*) {
   return 0;
 }
 
+int plc_high_speed_word(const char*) {
+  if (const int v = read_switch_on_off(); v >= 0) plc_engine.high_speed = v;
+  return 0;
+}
+
 int plc_secondary_connection_word(const char*) {
   if (const int v = read_switch_on_off(); v >= 0) plc_engine.secondary_connection = v;
   return 0;

@@ -40,6 +40,21 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"move_with_vector", kPlacement, 0},
       {"move_with", kNone, 0},
       {"splash", kGeneral, CMD_RECORDED | CMD_NOT_RULE},
+      // One handler behind three words, each with its own forms.
+      {"autorota", kPlacement, CMD_RECORDED | CMD_NOT_RULE | CMD_ABBREVIATION},
+      {"autorot", kNone, 0},
+      {"improve_rotate", kPlacement, 0},
+      {"improve_orient", kPlacement, 0},
+      {"improve_orien", kNone, 0},
+      {"decong", kPlacement, CMD_RECORDED | CMD_NOT_RULE | CMD_ABBREVIATION},
+      {"nudg", kPlacement, CMD_RECORDED | CMD_NOT_RULE | CMD_ABBREVIATION},
+      {"nud", kNone, 0},
+      {"form_cluster", kPlacement, CMD_RECORDED},
+      {"unclust", kPlacement, CMD_RECORDED | CMD_ABBREVIATION},
+      {"high_speed", kPlacement, CMD_RECORDED},
+      {"high_spee", kNone, 0},
+      {"autoplac", kPlacement, CMD_RECORDED | CMD_NOT_RULE | CMD_ABBREVIATION},
+      {"autopla", kNone, 0},
       // A word of cells only is unknown on a board.
       {"skip_io_frame", kNone, 0},
       // A word whose behaviour is not built stays out of the table.
