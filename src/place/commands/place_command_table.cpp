@@ -39,7 +39,7 @@ constexpr parser_kind G = parser_kind::kGeneral, L = parser_kind::kPlacement;
 // In registration order: the words of both modes, then those of IC mode,
 // then those of PCB mode.
 constexpr word_row kWords[] = {
-    {"checkmode", "checkmode", B, G, 6, nullptr, false},
+    {"checkmode", "checkmode", B, G, 6, plc_checkmode_word, false},
     {"component_property", "component_property", B, G, 2, nullptr, false},
     {"component_pin_property", "component_pin_property", B, G, 2, nullptr, false},
     {"image_property", "image_property", B, G, 2, nullptr, false},
@@ -86,7 +86,7 @@ constexpr word_row kWords[] = {
     {"init_pushcomp", "init_pushcomp", P, L, 0, nullptr, false},
     {"nudge", "nudg", P, L, 6, plc_nudge_word, false},
     {"pivot", "pivot", P, L, 6, plc_pivot_word, true},
-    {"plc_post_process", "plc_post", P, G, 0, nullptr, false},
+    {"plc_post_process", "plc_post", P, G, 0, plc_post_process_word, false},
     {"ripupmode", "ripupmode", P, G, 0, plc_ripupmode_word, false},
     {"setupplace", "setupplace", P, L, 0, plc_setupplace_word, false},
     {"shadow_smd", "shadow", P, G, 2, nullptr, false},

@@ -76,6 +76,11 @@ int plc_keep_selected_word(const char* word);
 int plc_move_with_vector_word(const char* word);
 int plc_splash_word(const char* word);
 int plc_ripupmode_word(const char* word);
+// "plc_post_process on|off": the improvement passes after a placement, all
+// four at once.  "checkmode on|off|zone|test": whether a placement that
+// breaks a rule is refused, shown in its GUI variables.
+int plc_post_process_word(const char* word);
+int plc_checkmode_word(const char* word);
 // "skip_io_frame on|off", a cell's switch, shown in its GUI variable.
 int plc_skip_io_frame_word(const char* word);
 int plc_align_word(const char* word);

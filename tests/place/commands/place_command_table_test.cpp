@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "place/commands/place_ops.h"
+#include "place/engine/place_engine_state.h"
 #include "runtime/command_registry.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
@@ -55,6 +56,9 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"high_spee", kNone, 0},
       {"autoplac", kPlacement, CMD_RECORDED | CMD_NOT_RULE | CMD_ABBREVIATION},
       {"autopla", kNone, 0},
+      {"checkmode", kGeneral, CMD_RECORDED | CMD_NOT_RULE},
+      {"plc_post", kGeneral, CMD_ABBREVIATION},
+      {"plc_pos", kNone, 0},
       // A word of cells only is unknown on a board.
       {"skip_io_frame", kNone, 0},
       // A word whose behaviour is not built stays out of the table.
@@ -100,6 +104,73 @@ TEST(PlaceCommandTable, RipupModeTakesOnlyItsExactWords) {
     EXPECT_EQ(run_command(s.line), 0);
     EXPECT_EQ(plc_settings.ripup_mode, s.mode);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings that only the engine or the moving code read, each line in
+// turn and what it leaves.  A word that is not on or off changes nothing.
+TEST(PlaceCommandTable, SettingWordsLeaveTheirValues) {
+  register_all_commands();
+  set_command_executor(execute_command_string);
+  plc_engine.improve_passes = 63;
+  const struct {
+    const char* line;
+    int passes;      // the engine's improvement passes
+    uint32_t flags;  // the move flags of the placement flag word
+    int snap_way;
+  } steps[] = {
+      {"plc_post_process off", 0x30, 0, 0},
+      {"set plc_rotate on", 0x31, 0, 0},
+      {"set plc_center on; set plc_align on", 0x3d, 0, 0},
+      {"plc_post sideways", 0x3d, 0, 0},
+      {"set plc_post_process on", 0x3f, 0, 0},
+      {"set plc_front_back off", 0x3d, 0, 0},
+      {"plc_post on", 0x3f, 0, 0},
+      {"set move_orth on", 0x3f, plc_setting_flag::kMoveOrthogonal, 0},
+      {"set no_critic_wire on", 0x3f, plc_setting_flag::kMoveOrthogonal | plc_setting_flag::kNoCriticalWires, 0},
+      {"set move_orth off", 0x3f, plc_setting_flag::kNoCriticalWires, 0},
+      {"set no_critic_wire maybe", 0x3f, plc_setting_flag::kNoCriticalWires, 0},
+      {"set snap_way -7", 0x3f, plc_setting_flag::kNoCriticalWires, -1},
+      {"set snap_way 3", 0x3f, plc_setting_flag::kNoCriticalWires, 1},
+      {"set no_critic_wire off; set snap_way 0", 0x3f, 0, 0},
+  };
+  constexpr uint32_t kMoveFlags = plc_setting_flag::kMoveOrthogonal | plc_setting_flag::kNoCriticalWires;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.line);
+    EXPECT_EQ(run_command(s.line), 0);
+    EXPECT_EQ(plc_engine.improve_passes, s.passes);
+    EXPECT_EQ(plc_settings.setting_flags & kMoveFlags, s.flags);
+    EXPECT_EQ(plc_settings.snap_way, s.snap_way);
+  }
+  plc_engine.improve_passes = 63;
+}
+
+// The engine's checking switches take on or off and nothing else; the
+// check mode keeps the reject bit of the check options.
+TEST(PlaceCommandTable, CheckSwitchesTakeOnOrOff) {
+  register_all_commands();
+  set_command_executor(execute_command_string);
+  const int saved_mask = plc_engine.check_mask;
+  EXPECT_EQ(run_command("set check_component_box_only on"), 0);
+  EXPECT_EQ(plc_engine.check_component_box_only, 1);
+  run_command("set check_component_box_only maybe");
+  EXPECT_EQ(plc_engine.check_component_box_only, 1);
+  EXPECT_EQ(run_command("set check_all_plc on; set no_auto_plc_che on"), 0);
+  EXPECT_EQ(plc_engine.check_all_plc_objects, 1);
+  EXPECT_EQ(plc_engine.no_auto_plc_check, 1);
+  EXPECT_EQ(run_command("set check_component_box_only off"), 0);
+  EXPECT_EQ(plc_engine.check_component_box_only, 0);
+  EXPECT_EQ(run_command("checkmode on"), 0);
+  EXPECT_EQ(plc_engine.check_mask & 0x10, 0x10);
+  EXPECT_EQ(run_command("checkmode test"), 0);
+  EXPECT_EQ(plc_engine.check_mask & 0x10, 0x10);
+  EXPECT_EQ(run_command("checkmode off"), 0);
+  EXPECT_EQ(plc_engine.check_mask, saved_mask & ~0x10);
+  plc_engine.check_mask = saved_mask;
+  plc_engine.check_all_plc_objects = plc_engine.no_auto_plc_check = 0;
 }
 
 }  // namespace
