@@ -96,7 +96,7 @@ constexpr word_row kWords[] = {
     {"swap_pins", "swap_pins", P, L, 6, plc_swap_all_word, false},
     {"swap_subgates", "swap_subgates", P, L, 6, plc_swap_all_word, false},
     {"uncluster", "unclust", P, L, 2, plc_uncluster_word, false},
-    {"update", "updat", P, G, 0, nullptr, false},
+    {"update", "updat", P, G, 0, plc_update_word, false},
 };
 
 bool in_this_mode(const word_row& r) { return r.where == layout::kBoth || (r.where == layout::kIc) == is_ic_mode(); }

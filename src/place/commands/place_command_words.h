@@ -81,6 +81,9 @@ int plc_ripupmode_word(const char* word);
 // breaks a rule is refused, shown in its GUI variables.
 int plc_post_process_word(const char* word);
 int plc_checkmode_word(const char* word);
+// "update unroutes": the guides shown, all of them, every net broken up
+// again.
+int plc_update_word(const char* word);
 // "skip_io_frame on|off", a cell's switch, shown in its GUI variable.
 int plc_skip_io_frame_word(const char* word);
 int plc_align_word(const char* word);

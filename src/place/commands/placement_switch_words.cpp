@@ -10,6 +10,8 @@
 #include <string>
 
 #include "database/keywords.h"
+#include "database/layers.h"
+#include "database/rebuild.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
@@ -242,6 +244,21 @@ int plc_checkmode_word(const char*) {
   const bool reject = (plc_engine.check_mask & kReject) != 0;
   show_on_off("check_mode", reject);
   show_on_off("check_modeII", reject);
+  return 0;
+}
+
+int plc_update_word(const char* word) {
+  const std::string w = read_switch_word();
+  if (w.empty()) return report_unexpected_eof(word);
+  if (!word_prefix(w.c_str(), "unroutes", 5)) return report_unrecognized_token(w.c_str(), word);
+  layer_typ* guides = find_layer("Unroute");
+  if (!guides) return emit_message("unknownObjectType", "layer", "Unroute"), 0;
+  set_layer_view_toggle(guides, true);
+  ratsnest_mode = 11;
+  // Every net broken up anew, so that the guides follow the placement as
+  // it stands.
+  build_signal_connections();
+  repaint_view(2);
   return 0;
 }
 

@@ -59,6 +59,8 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"checkmode", kGeneral, CMD_RECORDED | CMD_NOT_RULE},
       {"plc_post", kGeneral, CMD_ABBREVIATION},
       {"plc_pos", kNone, 0},
+      {"updat", kGeneral, CMD_ABBREVIATION},
+      {"upda", kNone, 0},
       // A word of cells only is unknown on a board.
       {"skip_io_frame", kNone, 0},
       // A word whose behaviour is not built stays out of the table.
