@@ -40,9 +40,9 @@ constexpr parser_kind G = parser_kind::kGeneral, L = parser_kind::kPlacement;
 // then those of PCB mode.
 constexpr word_row kWords[] = {
     {"checkmode", "checkmode", B, G, 6, plc_checkmode_word, false},
-    {"component_property", "component_property", B, G, 2, nullptr, false},
+    {"component_property", "component_property", B, G, 2, plc_component_property_word, false},
     {"component_pin_property", "component_pin_property", B, G, 2, nullptr, false},
-    {"image_property", "image_property", B, G, 2, nullptr, false},
+    {"image_property", "image_property", B, G, 2, plc_image_property_word, false},
     {"image_pin_property", "image_pin_property", B, G, 2, nullptr, false},
     {"keep_selected", "keep", B, G, 2, plc_keep_selected_word, false},
     {"place_rule", "place_rule", B, G, 2, plc_place_rule_word, false},

@@ -84,6 +84,10 @@ int plc_checkmode_word(const char* word);
 // "update unroutes": the guides shown, all of them, every net broken up
 // again.
 int plc_update_word(const char* word);
+// "component_property" and "image_property" {name or pattern | property
+// group} ...: placement properties given to components and images.
+int plc_component_property_word(const char* word);
+int plc_image_property_word(const char* word);
 // "skip_io_frame on|off", a cell's switch, shown in its GUI variable.
 int plc_skip_io_frame_word(const char* word);
 int plc_align_word(const char* word);

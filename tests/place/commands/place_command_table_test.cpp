@@ -61,6 +61,9 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"plc_pos", kNone, 0},
       {"updat", kGeneral, CMD_ABBREVIATION},
       {"upda", kNone, 0},
+      {"component_property", kGeneral, CMD_RECORDED},
+      {"component_propert", kNone, 0},
+      {"image_property", kGeneral, CMD_RECORDED},
       // A word of cells only is unknown on a board.
       {"skip_io_frame", kNone, 0},
       // A word whose behaviour is not built stays out of the table.

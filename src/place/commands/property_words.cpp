@@ -1,0 +1,220 @@
+// "component_property" and "image_property": names or patterns of
+// components (images) and property groups, in any order, "(property (height
+// 250) (type small) ...)" or the pairs alone, "(height 250)".  The groups
+// are read once, before anything is given, so that an error leaves every
+// target as it was; each named target, or every selected one when none is
+// named, then takes what the groups hold.  An image passes what it takes on
+// to its variants and to its components that hold no value of their own.
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "database/keywords.h"
+#include "database/library.h"
+#include "database/placement/place_data.h"
+#include "database/properties.h"
+#include "database/term.h"
+#include "place/commands/place_command_words.h"
+#include "place/model/place_properties.h"
+#include "place/model/place_rules.h"
+#include "reader/placement_section.h"
+#include "runtime/layout_mode.h"
+#include "runtime/links.h"
+#include "runtime/messages.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+
+namespace {
+
+constexpr uint32_t kIoGiven = elec_given::kIoFrame | elec_given::kIoPad | elec_given::kStdCell |
+                              elec_given::kPTransistor | elec_given::kNTransistor | elec_given::kUserType;
+constexpr elec_type_word kKindTypes = elec_type::kDiscrete | elec_type::kCapacitor | elec_type::kResistor;
+constexpr elec_type_word kSizeTypes = elec_type::kLarge | elec_type::kSmall;
+
+// What the property groups of one command hold.
+struct property_groups {
+  place_elec_typ* read = new_place_elec();
+  user_property_typ* user = nullptr;
+  std::vector<std::string> families;
+  property_groups() { read->height = 0; }
+  ~property_groups() {
+    free_place_elec(read);
+    free_user_properties(user);
+  }
+  property_groups(const property_groups&) = delete;
+  property_groups& operator=(const property_groups&) = delete;
+  bool typed() const { return (read->given & (elec_given::kSizes | elec_given::kKinds | kIoGiven)) != 0; }
+};
+
+// The group whose "(" is next, through the property reader the design file
+// uses; false after its report.
+bool read_group(property_groups& g, bool image) {
+  unread_token();
+  char* text = read_paren_group(true);
+  if (!text) return false;
+  std::string pairs = text;
+  delete[] text;
+  // "(property (k v) ...)" or "(k v)": the reader takes the pairs and the
+  // ")" that ends them.
+  const size_t word = pairs.find_first_not_of(" \t", 1);
+  if (word != std::string::npos && pairs.compare(word, 8, "property") == 0 &&
+      (pairs.size() == word + 8 || pairs[word + 8] == ' ' || pairs[word + 8] == '(' || pairs[word + 8] == ')'))
+    pairs = pairs.substr(word + 8);
+  else
+    pairs += " )";
+  if (push_work_file("", nullptr, -1, pairs.c_str(), nullptr) != 0) return false;
+  const int result = read_component_properties(g.read, &g.user, image ? &g.families : nullptr);
+  pop_work_file();
+  return result == 0;
+}
+
+void copy_user_properties(const user_property_typ* from, user_property_typ** to) {
+  for (const user_property_typ* u = from; u; u = u->next) {
+    prop_value v;
+    if (u->kind() == prop_kind::kInteger) v.int_value = u->int_value;
+    else if (u->kind() == prop_kind::kReal) v.real_value = u->real_value;
+    else v.text = u->text;
+    set_user_property(to, u->name, v, u->kind());
+  }
+}
+
+// The category words of the groups replace those of their group (kinds,
+// sizes, the IO kinds of a chip) in the record.
+void take_category(place_elec_typ* e, const place_elec_typ& g, bool own) {
+  const auto take = [&](uint32_t given, elec_type_word types) {
+    if (!(g.given & given)) return;
+    e->type = static_cast<elec_type_word>((e->type & ~types) | (g.type & types));
+    if (own) e->given = (e->given & ~given) | (g.given & given);
+  };
+  take(elec_given::kKinds, kKindTypes);
+  take(elec_given::kSizes, kSizeTypes);
+  take(kIoGiven, elec_type::kIoKinds);
+  if ((g.given & kIoGiven) && g.type_name) {
+    free_string(e->type_name);
+    e->type_name = dup_string(g.type_name);
+  }
+}
+
+// Height, power, value, pin model and ring heights of the groups.
+void take_values(place_elec_typ* e, const place_elec_typ& g) {
+  if (g.height == -1) e->given &= ~elec_given::kHeight;
+  else if ((g.given & elec_given::kHeight) && g.height != 0) e->height = g.height, e->given |= elec_given::kHeight;
+  if ((g.given & elec_given::kPower) && g.power == -1.0) e->given &= ~elec_given::kPower;
+  else if ((g.given & elec_given::kPower) && g.power != 0.0) e->power = g.power, e->given |= elec_given::kPower;
+  if ((g.given & elec_given::kValue) && g.value && *g.value) {
+    free_string(e->value);
+    e->value = dup_string(g.value);
+    e->given |= elec_given::kValue;
+  }
+  e->given |= g.given & elec_given::kPinModel;
+  if (g.given & elec_given::kIoRing) {
+    e->ring_min = g.ring_min < g.ring_max ? g.ring_min : g.ring_max;
+    e->ring_max = g.ring_min < g.ring_max ? g.ring_max : g.ring_min;
+    e->given |= elec_given::kIoRing;
+  }
+}
+
+place_elec_typ* elec_of(place_elec_typ*& record) { return record ? record : (record = new_place_elec()); }
+
+// Names and groups to the end of the command: false after a report.
+template <typename Match>
+bool read_arguments(property_groups& g, bool image, Match match) {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
+    if (is_open(token)) {
+      if (!read_group(g, image)) return false;
+      continue;
+    }
+    if (!match(token)) {
+      emit_message("compNotFound", token);
+      return false;
+    }
+  }
+  return true;
+}
+
+template <typename T>
+void add_matches(std::vector<T*>& to, link_typ* found) {
+  for (link_typ* l = found; l; l = l->next) to.push_back(static_cast<T*>(l->item));
+  free_links(found);
+}
+
+}  // namespace
+
+int plc_component_property_word(const char*) {
+  property_groups g;
+  std::vector<place_typ*> targets;
+  const bool read = read_arguments(g, false, [&targets](const char* name) {
+    link_typ* found = match_names_wild(
+        name, place_typ::firstPlace(), [](void* c) -> void* { return static_cast<place_typ*>(c)->next; },
+        [](void* c) { return static_cast<place_typ*>(c)->name(); }, false, nullptr);
+    add_matches(targets, found);
+    return found != nullptr;
+  });
+  if (!read) return plc_pass_over_statement(), 1;
+  if (targets.empty())
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (c->isSelected()) targets.push_back(c);
+  if (targets.empty()) return emit_message("noActiveComp"), 0;
+  for (place_typ* c : targets) {
+    copy_user_properties(g.user, &c->properties);
+    place_elec_typ* e = elec_of(c->electrical);
+    take_category(e, *g.read, true);
+    take_values(e, *g.read);
+    // What the component no longer holds itself comes from its image again.
+    plc_inherit_image_properties(c);
+    classify_component_size(c);
+  }
+  return 0;
+}
+
+int plc_image_property_word(const char*) {
+  property_groups g;
+  std::vector<image_typ*> targets;
+  const bool read = read_arguments(g, true, [&targets](const char* name) {
+    link_typ* found = match_names_wild(
+        name, image_typ::firstImage(), [](void* i) -> void* { return static_cast<image_typ*>(i)->next; },
+        [](void* i) -> const char* { return static_cast<image_typ*>(i)->name; }, false, nullptr);
+    add_matches(targets, found);
+    return found != nullptr;
+  });
+  if (!read) return plc_pass_over_statement(), 1;
+  if (targets.empty())
+    for (image_typ* i = image_typ::firstImage(); i; i = i->next)
+      if (i->selected) targets.push_back(i);
+  if (targets.empty()) return emit_message("noActiveImage"), 0;
+  for (image_typ* image : targets) {
+    copy_user_properties(g.user, &image->properties);
+    place_elec_typ* e = elec_of(image->electrical);
+    // A part of more than three pins stays large: its whole category
+    // change is refused.
+    bool typed = g.typed();
+    if (typed && !is_ic_mode() && (g.read->type & elec_type::kSmall) && image->pin_count > 3) {
+      emit_message("largeNotbeSmall", "Image", image->name);
+      typed = false;
+    }
+    if (typed) take_category(e, *g.read, true);
+    take_values(e, *g.read);
+    if (g.read->given & elec_given::kFamily) plc_set_image_families(image, g.families);
+    for (image_typ* v = image_typ::firstImage(); v; v = v->next) {
+      if (v == image || base_image(v) != image) continue;
+      place_elec_typ* ve = elec_of(v->electrical);
+      ve->height = e->height, ve->power = e->power;
+      ve->given = (ve->given & ~(elec_given::kHeight | elec_given::kPower)) |
+                  (e->given & (elec_given::kHeight | elec_given::kPower));
+      if (e->value) {
+        free_string(ve->value);
+        ve->value = dup_string(e->value);
+        ve->given |= elec_given::kValue;
+      }
+    }
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      if (!c->pimage || base_image(c->pimage) != image) continue;
+      if (typed) take_category(elec_of(c->electrical), *e, false);
+      plc_inherit_image_properties(c);
+    }
+  }
+  return 0;
+}
