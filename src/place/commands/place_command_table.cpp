@@ -41,9 +41,9 @@ constexpr parser_kind G = parser_kind::kGeneral, L = parser_kind::kPlacement;
 constexpr word_row kWords[] = {
     {"checkmode", "checkmode", B, G, 6, plc_checkmode_word, false},
     {"component_property", "component_property", B, G, 2, plc_component_property_word, false},
-    {"component_pin_property", "component_pin_property", B, G, 2, nullptr, false},
+    {"component_pin_property", "component_pin_property", B, G, 2, plc_component_pin_property_word, false},
     {"image_property", "image_property", B, G, 2, plc_image_property_word, false},
-    {"image_pin_property", "image_pin_property", B, G, 2, nullptr, false},
+    {"image_pin_property", "image_pin_property", B, G, 2, plc_image_pin_property_word, false},
     {"keep_selected", "keep", B, G, 2, plc_keep_selected_word, false},
     {"place_rule", "place_rule", B, G, 2, plc_place_rule_word, false},
     {"place_status_file", "place_status_file", B, G, 6, plc_place_status_file_word, false},

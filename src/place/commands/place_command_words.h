@@ -88,6 +88,11 @@ int plc_update_word(const char* word);
 // group} ...: placement properties given to components and images.
 int plc_component_property_word(const char* word);
 int plc_image_property_word(const char* word);
+// "component_pin_property" component|selected {pin|selected|property} ...
+// and "image_pin_property" image {pin|property} ...: user properties of
+// pins.
+int plc_component_pin_property_word(const char* word);
+int plc_image_pin_property_word(const char* word);
 // "skip_io_frame on|off", a cell's switch, shown in its GUI variable.
 int plc_skip_io_frame_word(const char* word);
 int plc_align_word(const char* word);

@@ -18,6 +18,7 @@
 #include "place/model/place_properties.h"
 #include "place/model/place_rules.h"
 #include "reader/placement_section.h"
+#include "reader/reader_services.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -216,5 +217,105 @@ int plc_image_property_word(const char*) {
       plc_inherit_image_properties(c);
     }
   }
+  return 0;
+}
+
+namespace {
+
+// One pin property after its "(": "(property (name value))" or "(name
+// value)"; false after the report.
+bool read_pin_property(user_property_typ** list) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("property"), false;
+  if (!word_is(token, "property")) {
+    unread_token();
+    return read_user_property(list) == 0;
+  }
+  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "property"), false;
+  if (read_user_property(list) != 0) return false;
+  return expect_close("property") == 0;
+}
+
+// The pins of the list (chained through next_in_list) whose names match.
+link_typ* pins_matching(const char* pattern, term_typ* first) {
+  return match_names_wild(
+      pattern, first, [](void* t) -> void* { return static_cast<term_typ*>(t)->next_in_list; },
+      [](void* t) { return static_cast<term_typ*>(t)->pname; }, false, nullptr);
+}
+
+// The pins and properties of a pin property command; pin_owner names what
+// a pin name that matches nothing is reported as.
+struct pin_property_request {
+  std::vector<term_typ*> pins;
+  bool every_selected = false;
+  user_property_typ* properties = nullptr;
+  ~pin_property_request() { free_user_properties(properties); }
+};
+
+bool read_pin_arguments(pin_property_request& r, term_typ* pins, const char* pin_owner, bool selected_allowed) {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
+    if (is_open(token)) {
+      if (!read_pin_property(&r.properties)) return false;
+    } else if (selected_allowed && word_prefix(token, "selected", 6)) {
+      r.every_selected = true;
+    } else {
+      link_typ* found = pins ? pins_matching(token, pins) : nullptr;
+      if (!found) return emit_message("unknownObjectType", pin_owner, token), false;
+      add_matches(r.pins, found);
+    }
+  }
+  return true;
+}
+
+void apply_pin_properties(const pin_property_request& r, int kind) {
+  for (term_typ* pin : r.pins)
+    for (const user_property_typ* p = r.properties; p; p = p->next) apply_user_property(pin, kind, p);
+  if (!r.every_selected) return;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* pin = c->pins; pin; pin = pin->next_in_list)
+      if (pin->isSelected())
+        for (const user_property_typ* p = r.properties; p; p = p->next) apply_user_property(pin, kind, p);
+}
+
+}  // namespace
+
+int plc_component_pin_property_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("component_pin_property");
+  pin_property_request r;
+  place_typ* component = nullptr;
+  if (word_prefix(token, "selected", 6)) {
+    r.every_selected = true;
+  } else if (!(component = find_component(token))) {
+    emit_message("unknownObjectType", "component", token);
+    return plc_pass_over_statement(), 1;
+  }
+  if (!read_pin_arguments(r, component ? component->pins : nullptr, "component pin", true))
+    return plc_pass_over_statement(), 1;
+  if (component && r.pins.empty())
+    for (term_typ* pin = component->pins; pin; pin = pin->next_in_list)
+      if (pin->isSelected()) r.pins.push_back(pin);
+  if (!r.properties) return emit_message("optionMissing", word, "[<pin_id>|selected|property]"), 1;
+  apply_pin_properties(r, PROP_COMPONENT_PIN);
+  return 0;
+}
+
+int plc_image_pin_property_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("image_pin_property");
+  image_typ* image = find_image(token);
+  if (!image) {
+    emit_message("unknownObjectType", "image", token);
+    return plc_pass_over_statement(), 1;
+  }
+  pin_property_request r;
+  if (!read_pin_arguments(r, image->pins, "image pin", false)) return plc_pass_over_statement(), 1;
+  if (!r.properties || r.pins.empty()) return emit_message("optionMissing", word, "[<pin_id>|property]"), 1;
+  apply_pin_properties(r, PROP_IMAGE_PIN);
   return 0;
 }

@@ -64,6 +64,9 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"component_property", kGeneral, CMD_RECORDED},
       {"component_propert", kNone, 0},
       {"image_property", kGeneral, CMD_RECORDED},
+      {"component_pin_property", kGeneral, CMD_RECORDED},
+      {"image_pin_property", kGeneral, CMD_RECORDED},
+      {"image_pin_propert", kNone, 0},
       // A word of cells only is unknown on a board.
       {"skip_io_frame", kNone, 0},
       // A word whose behaviour is not built stays out of the table.
