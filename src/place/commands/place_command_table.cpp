@@ -55,7 +55,7 @@ constexpr word_row kWords[] = {
     {"push", "push", B, L, 6, plc_push_word, true},
     {"relocate", "relocate", B, L, 6, plc_relocate_word, true},
     {"room_rule", "room_rule", B, G, 2, plc_room_rule_word, false},
-    {"sequence", "sequ", B, L, 0, nullptr, false},
+    {"sequence", "sequ", B, L, 0, plc_sequence_word, false},
     {"trade", "trade", B, L, 6, plc_trade_word, true},
     {"unlock", "unlock", B, L, 2, plc_unlock_word, true},
     {"unplace", "unplace", B, L, 6, plc_unplace_word, false},

@@ -139,6 +139,10 @@ std::vector<term_typ*> plc_keep_pins_of_net(const std::vector<term_typ*>& pins, 
 // must be), the name records hold.
 std::string plc_pin_record_name(const term_typ* pin);
 
+// The order "sequence" gave the components to place in, by name (a
+// component may be deleted after it).
+std::vector<std::string>& plc_place_sequence();
+
 // Empties every list above.
 void plc_clear_lists();
 

@@ -1,14 +1,20 @@
 // The placement words in the command table: each under its full word and
 // its abbreviations down to the shortest form, with its recorder flags, and
-// the words of one parser sharing its callback.
+// the words of one parser sharing its callback; the settings and lists that
+// the words without a message of their own leave.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "database/component.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
 #include "runtime/command_registry.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
+#include "support/design_builder.h"
 
 namespace {
 
@@ -179,6 +185,31 @@ TEST(PlaceCommandTable, CheckSwitchesTakeOnOrOff) {
   EXPECT_EQ(plc_engine.check_mask, saved_mask & ~0x10);
   plc_engine.check_mask = saved_mask;
   plc_engine.check_all_plc_objects = plc_engine.no_auto_plc_check = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The place sequence keeps each named component once, in the order given;
+// a locked one and a name that is no component are left out, and a new
+// "sequence" starts the list again.
+TEST(PlaceCommandTable, SequenceKeepsEachMovableComponentOnce) {
+  register_all_commands();
+  set_command_executor(execute_command_string);
+  design_builder b;
+  design_builder::zone_test_board();
+  image_typ* image = b.image("PART");
+  b.image_pin(image, "1", 0, 0, b.smd_pad("P", 10));
+  for (const char* name : {"A", "B", "C"}) b.component(name, image, 1000, 1000);
+  find_component("B")->lock |= place_lock::kPosition;
+  run_command("sequence C A NOPE B C");
+  EXPECT_EQ(plc_place_sequence(), (std::vector<std::string>{"C", "A"}));
+  run_command("sequ B A");
+  EXPECT_EQ(plc_place_sequence(), (std::vector<std::string>{"A"}));
+  run_command("sequence");
+  EXPECT_TRUE(plc_place_sequence().empty());
+  b.clear();
 }
 
 }  // namespace
