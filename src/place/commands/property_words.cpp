@@ -17,10 +17,10 @@
 #include "place/commands/place_command_words.h"
 #include "place/model/place_properties.h"
 #include "place/model/place_rules.h"
+#include "reader/name_matching.h"
 #include "reader/placement_section.h"
 #include "reader/reader_services.h"
 #include "runtime/layout_mode.h"
-#include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
@@ -136,23 +136,15 @@ bool read_arguments(property_groups& g, bool image, Match match) {
   return true;
 }
 
-template <typename T>
-void add_matches(std::vector<T*>& to, link_typ* found) {
-  for (link_typ* l = found; l; l = l->next) to.push_back(static_cast<T*>(l->item));
-  free_links(found);
-}
-
 }  // namespace
 
 int plc_component_property_word(const char*) {
   property_groups g;
   std::vector<place_typ*> targets;
   const bool read = read_arguments(g, false, [&targets](const char* name) {
-    link_typ* found = match_names_wild(
-        name, place_typ::firstPlace(), [](void* c) -> void* { return static_cast<place_typ*>(c)->next; },
-        [](void* c) { return static_cast<place_typ*>(c)->name(); }, false, nullptr);
-    add_matches(targets, found);
-    return found != nullptr;
+    const std::vector<place_typ*> found = components_named(name);
+    targets.insert(targets.end(), found.begin(), found.end());
+    return !found.empty();
   });
   if (!read) return plc_pass_over_statement(), 1;
   if (targets.empty())
@@ -175,11 +167,9 @@ int plc_image_property_word(const char*) {
   property_groups g;
   std::vector<image_typ*> targets;
   const bool read = read_arguments(g, true, [&targets](const char* name) {
-    link_typ* found = match_names_wild(
-        name, image_typ::firstImage(), [](void* i) -> void* { return static_cast<image_typ*>(i)->next; },
-        [](void* i) -> const char* { return static_cast<image_typ*>(i)->name; }, false, nullptr);
-    add_matches(targets, found);
-    return found != nullptr;
+    const std::vector<image_typ*> found = images_named(name);
+    targets.insert(targets.end(), found.begin(), found.end());
+    return !found.empty();
   });
   if (!read) return plc_pass_over_statement(), 1;
   if (targets.empty())
@@ -237,13 +227,6 @@ bool read_pin_property(user_property_typ** list) {
   return expect_close("property") == 0;
 }
 
-// The pins of the list (chained through next_in_list) whose names match.
-link_typ* pins_matching(const char* pattern, term_typ* first) {
-  return match_names_wild(
-      pattern, first, [](void* t) -> void* { return static_cast<term_typ*>(t)->next_in_list; },
-      [](void* t) { return static_cast<term_typ*>(t)->pname; }, false, nullptr);
-}
-
 // The pins and properties of a pin property command; pin_owner names what
 // a pin name that matches nothing is reported as.
 struct pin_property_request {
@@ -262,9 +245,9 @@ bool read_pin_arguments(pin_property_request& r, term_typ* pins, const char* pin
     } else if (selected_allowed && word_prefix(token, "selected", 6)) {
       r.every_selected = true;
     } else {
-      link_typ* found = pins ? pins_matching(token, pins) : nullptr;
-      if (!found) return emit_message("unknownObjectType", pin_owner, token), false;
-      add_matches(r.pins, found);
+      const std::vector<term_typ*> found = terminals_named(pins, token);
+      if (found.empty()) return emit_message("unknownObjectType", pin_owner, token), false;
+      r.pins.insert(r.pins.end(), found.begin(), found.end());
     }
   }
   return true;
