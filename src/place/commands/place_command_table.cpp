@@ -9,6 +9,7 @@
 
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
+#include "place/commands/small_comp_pattern.h"
 #include "place/model/place_checks.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
@@ -69,7 +70,7 @@ constexpr word_row kWords[] = {
     {"cut_keepout", "cut_keepout", I, G, 2, nullptr, false},
     {"associate", "associ", P, G, 2, plc_associate_word, false},
     {"apply_small_comp_pattern", "apply_small_comp", P, L, 6, nullptr, false},
-    {"assign_small_comp_pattern", "assign_small_comp", P, L, 6, nullptr, false},
+    {"assign_small_comp_pattern", "assign_small_comp", P, L, 6, plc_assign_small_comp_pattern_word, false},
     {"autodiscrete", "autodisc", P, L, 6, nullptr, false},
     {"autorotate", "autorota", P, L, 6, plc_autorotate_word, false},
     {"secondary_connection", "secondary", P, L, 6, plc_secondary_connection_word, false},
