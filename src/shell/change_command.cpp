@@ -14,7 +14,7 @@
 #include "place/dataprep/pin_conversion.h"
 #include "shell/command_clauses.h"
 #include "shell/identical_change.h"
-#include "shell/value_snapshot.h"
+#include "undo/value_snapshot.h"
 #include "runtime/messages.h"
 #include "reader/command_words.h"
 #include "undo/undo.h"

@@ -10,7 +10,7 @@
 #include "runtime/messages.h"
 #include "reader/command_words.h"
 #include "shell/undoable_command.h"
-#include "shell/value_snapshot.h"
+#include "undo/value_snapshot.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"
 

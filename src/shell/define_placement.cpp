@@ -12,13 +12,11 @@
 #include "runtime/variables.h"
 #include "reader/command_words.h"
 #include "shell/undoable_command.h"
-#include "shell/value_snapshot.h"
+#include "undo/value_snapshot.h"
 
 namespace {
 
 using floor_plan_snapshot = value_snapshot<floor_plan_state, floor_plan, set_floor_plan>;
-using pattern_snapshot =
-    value_snapshot<small_comp_pattern_state, plc_small_comp_pattern, plc_set_small_comp_pattern>;
 
 // A change of the floor plan recorded for undo when it succeeds; one that
 // fails leaves the floor plan as it was.
@@ -86,7 +84,7 @@ int define_placement_keyword(const char* keyword) {
   if (word_is(keyword, "room")) return recorded(define_room);
   if (word_is(keyword, "cluster") || word_is(keyword, "macro")) return recorded(define_macro);
   if (word_is(keyword, "copy_associate") && !is_ic_mode())
-    return record_unless_failed(new pattern_snapshot("small-component pattern"), plc_assign_pattern);
+    return plc_assign_pattern_recorded();
   if (word_prefix(keyword, "component", 4)) return plc_define_components();
   return -2;
 }

@@ -21,6 +21,7 @@
 #include "gui/draw/view_transform.h"
 #include "gui/shell/gui_state.h"
 #include "ic/pinopt/antenna_check.h"
+#include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
 #include "place/engine/place_engine_state.h"
 #include "route/control/pipelines.h"
@@ -137,9 +138,11 @@ int act_flag_and_control(const set_option& o) {
 }
 
 // The options whose readers belong to placement: the rest of the line.
-int act_placement(const set_option&) {
-  // Stand-in until the placement settings reader exists: the placement
-  // options are accepted and the rest of their line is left unread.
+int act_placement(const set_option& o) {
+  const int result = plc_placement_setting(o.name);
+  if (result != -2) return result == 1 ? 1 : 0;
+  // Stand-in until the placement settings reader handles every word: the
+  // others are accepted and the rest of their line is left unread.
   skip_rest_of_line();
   return 0;
 }

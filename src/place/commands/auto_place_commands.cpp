@@ -11,24 +11,26 @@
 
 #include "database/component.h"
 #include "database/keywords.h"
+#include "database/placement/place_data.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/undo_place.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/floor_plan_model.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
 #include "undo/undoable_scope.h"
 
-namespace {
-
-bool any_selected() {
+bool plc_any_selected() {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     if (c->isSelected()) return true;
   return false;
 }
+
+namespace {
 
 // The components the engine may move, where they stand now.
 void record_movable_components() {
@@ -36,18 +38,29 @@ void record_movable_components() {
     if (!c->fixed()) record_plc_place_comp(c, true);
 }
 
-// Runs one engine task as an undoable command over the scope the word set.
-int run_engine_task(const char* name, int task) {
+// One engine task; true when the run may go on (no stop was asked for).
+bool run_task(int task, bool evaluate_first = false) {
+  place_typ* result = nullptr;
+  test_main(0, evaluate_first ? 1 : 0, 1, task, &result);
+  return !plc_stop_requested();
+}
+
+}  // namespace
+
+int plc_run_engine_task(const char* name, int task, bool evaluate_first) {
   undoable_scope scope(name);
   record_movable_components();
-  place_typ* result = nullptr;
-  test_main(0, 0, 1, task, &result);
+  run_task(task, evaluate_first);
   plc_engine.comp_scope = 0;
   repaint_view(2);
   return scope.close(0);
 }
 
-}  // namespace
+void plc_reset_scope_settings() {
+  plc_engine_state& e = plc_engine;
+  e.comp_scope = e.cluster_type = e.comp_count = e.interchange_rounds = 0;
+  e.small_side = e.large_side = 2;
+}
 
 int plc_initplace_word(const char* word) {
   char token[kTokenBuffer];
@@ -74,21 +87,34 @@ int plc_initplace_word(const char* word) {
     out_printf("# There are only %d components to be placed\n", remaining);
     count = remaining;
   }
-  plc_engine.comp_scope = any_selected() ? 10 : counted ? 0 : 9;
+  plc_engine.comp_scope = plc_any_selected() ? 10 : counted ? 0 : 9;
   plc_engine.comp_count = counted ? static_cast<int>(count) : 0;
-  return run_engine_task("initplace", 1);
+  // Clusters that "form_cluster" formed are placed now, and the request is
+  // done.
+  plc_engine_state& e = plc_engine;
+  const int task = e.cluster_type == 6 ? 7 : e.cluster_type == 3 && e.comp_scope == 9 ? 8 : e.cluster_type == 9 ? 9 : 1;
+  const int result = plc_run_engine_task("initplace", task);
+  if (task != 1) e.cluster_type = 0;
+  return result;
 }
 
 namespace {
 
-// The categories of "interchange" as the engine's part type bits.
+// The categories of the interchange and rotation runs: the engine's part
+// type bits each stands for in either run (and the shortest form there),
+// the design's category and the report when it has none.
 struct category {
   const char* word;
-  int shortest;
-  int bits;
+  int interchange_shortest, interchange_bits;
+  int rotation_shortest, rotation_bits;
+  uint8_t kind;  // 0: not reported
+  const char* none;
 };
-constexpr category kCategories[] = {{"large", 3, 0x8},      {"discrete", 3, 0x1}, {"capacitor", 3, 0x2},
-                                    {"resistor", 3, 0x1000}, {"small", 4, 0x1103}};
+constexpr category kCategories[] = {{"large", 3, 0x8, 3, 0x8, 0, nullptr},
+                                    {"discrete", 3, 0x1, 3, 0x1, elec_type::kDiscrete, "noDiscrete"},
+                                    {"capacitor", 3, 0x2, 3, 0x2, elec_type::kCapacitor, "noCapacitor"},
+                                    {"resistor", 3, 0x1000, 3, 0x1000, elec_type::kResistor, "noResistor"},
+                                    {"small", 4, 0x1103, 3, 0x10, elec_type::kSmall, "noSmall"}};
 
 // "(" type category ... ")" after its "(": the bits, or -1 after a report.
 int read_type_group(char* token, const char* word) {
@@ -97,17 +123,25 @@ int read_type_group(char* token, const char* word) {
   int bits = 0;
   while (read_token(&code, token) == 0) {
     if (is_close(token)) return bits;
-    bool known = word_is(token, "all");
-    if (known) bits |= 0x110b;
-    for (const category& k : kCategories)
-      if (!known && word_prefix(token, k.word, k.shortest)) bits |= k.bits, known = true;
-    if (!known) return report_unrecognized_token(token, word), -1;
+    const int more = plc_category_bits(token, false);
+    if (!more) return report_unrecognized_token(token, word), -1;
+    bits |= more;
   }
   report_unexpected_eof(word);
   return -1;
 }
 
 }  // namespace
+
+int plc_category_bits(const char* token, bool rotation) {
+  if (word_is(token, "all")) return rotation ? 0x111b : 0x110b;
+  for (const category& k : kCategories) {
+    if (!word_prefix(token, k.word, rotation ? k.rotation_shortest : k.interchange_shortest)) continue;
+    if (k.kind && !plc_design_has_category(k.kind)) emit_message(k.none);
+    return rotation ? k.rotation_bits : k.interchange_bits;
+  }
+  return 0;
+}
 
 int plc_interchange_word(const char* word) {
   char token[kTokenBuffer];
@@ -124,10 +158,10 @@ int plc_interchange_word(const char* word) {
     const long value = std::strtol(token, &end, 10);
     passes = end == token || *end ? 8 : static_cast<int>(value);
   }
-  plc_engine.comp_scope = any_selected() ? 10 : 9;
+  plc_engine.comp_scope = plc_any_selected() ? 10 : 9;
   plc_engine.interchange_types = 0x100 | (types ? types : 0x110b);
   plc_engine.interchange_rounds = passes > 0 ? passes : 8;
-  return run_engine_task("interchange", 60);
+  return plc_run_engine_task("interchange", 60);
 }
 
 namespace {
@@ -199,4 +233,64 @@ int plc_setupplace_word(const char* word) {
     }
   }
   return 0;
+}
+
+namespace {
+
+bool rooms_or_clusters_defined() { return !floor_plan().rooms.empty() || !floor_plan().clusters.empty(); }
+
+// The sequence of "autoplace": clusters (step 2), their placement or the
+// initial placement, interchange of the large components, the small
+// components, their interchange.  false when it stopped early.
+bool autoplace_sequence(int step) {
+  plc_engine_state& e = plc_engine;
+  if (step == 2) {
+    e.cluster_type = 6;
+    if (!plc_cluster_scope_unplaced(e.comp_scope == 10)) return false;
+    out_printf("#\n###### test_main(0, 0, 1, 5) - form clusters\n#\n");
+    if (!run_task(5)) return false;
+  }
+  e.decongest_mode = 0;
+  if (e.cluster_type == 6) {
+    const bool go_on = run_task(7);
+    e.cluster_type = 0;
+    if (!go_on) return false;
+  } else if (step == 1 || rooms_or_clusters_defined()) {
+    e.setup_state = 0;
+    if (step == 0) emit_message("ignoreOverlapPlace");
+    if (!run_task(1)) return false;
+  }
+  e.interchange_types = 0x8;
+  e.interchange_rounds = e.large_interchange_rounds;
+  if (!run_task(60)) return false;
+  repaint_view(2);
+  e.interchange_types = (e.interchange_types & ~0x8) | 0x103;
+  if (!run_task(50)) return false;
+  repaint_view(2);
+  e.interchange_rounds = e.small_interchange_rounds;
+  return run_task(60);
+}
+
+}  // namespace
+
+int plc_autoplace_word(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  int step = 0;
+  if (read_token(&code, token) == 0) {
+    char* end = nullptr;
+    const long value = std::strtol(token, &end, 10);
+    if (end != token && !*end && value >= 0 && value <= 2) step = static_cast<int>(value);
+  }
+  plc_pass_over_statement();
+  plc_engine_state& e = plc_engine;
+  e.setup_state = 0;
+  e.comp_count = 0;
+  e.comp_scope = plc_any_selected() ? 10 : 9;
+  undoable_scope scope("autoplace");
+  record_movable_components();
+  autoplace_sequence(step);
+  plc_reset_scope_settings();
+  repaint_view(2);
+  return scope.close(0);
 }

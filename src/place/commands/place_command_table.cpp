@@ -9,6 +9,7 @@
 
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
+#include "place/commands/small_comp_pattern.h"
 #include "place/model/place_checks.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
@@ -39,11 +40,11 @@ constexpr parser_kind G = parser_kind::kGeneral, L = parser_kind::kPlacement;
 // In registration order: the words of both modes, then those of IC mode,
 // then those of PCB mode.
 constexpr word_row kWords[] = {
-    {"checkmode", "checkmode", B, G, 6, nullptr, false},
-    {"component_property", "component_property", B, G, 2, nullptr, false},
-    {"component_pin_property", "component_pin_property", B, G, 2, nullptr, false},
-    {"image_property", "image_property", B, G, 2, nullptr, false},
-    {"image_pin_property", "image_pin_property", B, G, 2, nullptr, false},
+    {"checkmode", "checkmode", B, G, 6, plc_checkmode_word, false},
+    {"component_property", "component_property", B, G, 2, plc_component_property_word, false},
+    {"component_pin_property", "component_pin_property", B, G, 2, plc_component_pin_property_word, false},
+    {"image_property", "image_property", B, G, 2, plc_image_property_word, false},
+    {"image_pin_property", "image_pin_property", B, G, 2, plc_image_pin_property_word, false},
     {"keep_selected", "keep", B, G, 2, plc_keep_selected_word, false},
     {"place_rule", "place_rule", B, G, 2, plc_place_rule_word, false},
     {"place_status_file", "place_status_file", B, G, 6, plc_place_status_file_word, false},
@@ -55,7 +56,7 @@ constexpr word_row kWords[] = {
     {"push", "push", B, L, 6, plc_push_word, true},
     {"relocate", "relocate", B, L, 6, plc_relocate_word, true},
     {"room_rule", "room_rule", B, G, 2, plc_room_rule_word, false},
-    {"sequence", "sequ", B, L, 0, nullptr, false},
+    {"sequence", "sequ", B, L, 0, plc_sequence_word, false},
     {"trade", "trade", B, L, 6, plc_trade_word, true},
     {"unlock", "unlock", B, L, 2, plc_unlock_word, true},
     {"unplace", "unplace", B, L, 6, plc_unplace_word, false},
@@ -69,24 +70,24 @@ constexpr word_row kWords[] = {
     {"cut_keepout", "cut_keepout", I, G, 2, nullptr, false},
     {"associate", "associ", P, G, 2, plc_associate_word, false},
     {"apply_small_comp_pattern", "apply_small_comp", P, L, 6, nullptr, false},
-    {"assign_small_comp_pattern", "assign_small_comp", P, L, 6, nullptr, false},
+    {"assign_small_comp_pattern", "assign_small_comp", P, L, 6, plc_assign_small_comp_pattern_word, false},
     {"autodiscrete", "autodisc", P, L, 6, nullptr, false},
-    {"autorotate", "autorota", P, L, 6, nullptr, false},
+    {"autorotate", "autorota", P, L, 6, plc_autorotate_word, false},
     {"secondary_connection", "secondary", P, L, 6, plc_secondary_connection_word, false},
-    {"form_cluster", "form_cluster", P, L, 2, nullptr, false},
-    {"high_speed", "high_speed", P, L, 2, nullptr, false},
+    {"form_cluster", "form_cluster", P, L, 2, plc_form_cluster_word, false},
+    {"high_speed", "high_speed", P, L, 2, plc_high_speed_word, false},
     {"initplace", "initplace", P, L, 6, plc_initplace_word, false},
     {"interchange", "interchange", P, L, 6, plc_interchange_word, false},
     {"rebuild_power_nets", "rebuild_p", P, G, 2, plc_rebuild_power_nets_word, false},
     {"disassociate", "disassoci", P, G, 2, plc_disassociate_word, false},
-    {"autoplace", "autoplac", P, L, 6, nullptr, false},
-    {"decongest", "decong", P, L, 6, nullptr, false},
-    {"improve_rotate", "improve_rotate", P, L, 0, nullptr, false},
-    {"improve_orient", "improve_orient", P, L, 0, nullptr, false},
+    {"autoplace", "autoplac", P, L, 6, plc_autoplace_word, false},
+    {"decongest", "decong", P, L, 6, plc_decongest_word, false},
+    {"improve_rotate", "improve_rotate", P, L, 0, plc_autorotate_word, false},
+    {"improve_orient", "improve_orient", P, L, 0, plc_autorotate_word, false},
     {"init_pushcomp", "init_pushcomp", P, L, 0, nullptr, false},
-    {"nudge", "nudg", P, L, 6, nullptr, false},
+    {"nudge", "nudg", P, L, 6, plc_nudge_word, false},
     {"pivot", "pivot", P, L, 6, plc_pivot_word, true},
-    {"plc_post_process", "plc_post", P, G, 0, nullptr, false},
+    {"plc_post_process", "plc_post", P, G, 0, plc_post_process_word, false},
     {"ripupmode", "ripupmode", P, G, 0, plc_ripupmode_word, false},
     {"setupplace", "setupplace", P, L, 0, plc_setupplace_word, false},
     {"shadow_smd", "shadow", P, G, 2, nullptr, false},
@@ -95,8 +96,8 @@ constexpr word_row kWords[] = {
     {"swap_gates", "swap_gates", P, L, 6, plc_swap_all_word, false},
     {"swap_pins", "swap_pins", P, L, 6, plc_swap_all_word, false},
     {"swap_subgates", "swap_subgates", P, L, 6, plc_swap_all_word, false},
-    {"uncluster", "unclust", P, L, 2, nullptr, false},
-    {"update", "updat", P, G, 0, nullptr, false},
+    {"uncluster", "unclust", P, L, 2, plc_uncluster_word, false},
+    {"update", "updat", P, G, 0, plc_update_word, false},
 };
 
 bool in_this_mode(const word_row& r) { return r.where == layout::kBoth || (r.where == layout::kIc) == is_ic_mode(); }

@@ -3,6 +3,8 @@
 // words and runs each handler inside the steps every placement word shares.
 #pragma once
 
+#include <cstdint>
+
 // Reads the words of the command that its handler leaves, up to the end of
 // its statement: the next command of the line ("a; b") stays.
 void plc_pass_over_statement();
@@ -10,11 +12,43 @@ void plc_pass_over_statement();
 // again from the components as they now stand, and the view is redrawn.
 void plc_after_move();
 
+// Runs one engine task as an undoable command of the name over the scope
+// the word set: the components the engine may move record where they stood
+// first, since its trial moves are not recorded.  evaluate_first: the
+// placement is costed before the task runs.
+int plc_run_engine_task(const char* name, int task, bool evaluate_first = false);
+bool plc_any_selected();
+// Whether some component of the design is of the category (an elec_type
+// bit).
+bool plc_design_has_category(uint8_t category);
+// The engine's part type bits of a category word of an interchange run (or
+// a rotation run), "all" included; 0 for another word.  A category the
+// design lacks is reported and still taken.
+int plc_category_bits(const char* token, bool rotation);
+// The scope of the engine's runs back to none (no scope, no cluster kind,
+// no count or interchange passes, both sides).
+void plc_reset_scope_settings();
+
+// Whether the components a cluster run without seed or nets covers (every
+// one the engine may move, or the selected ones) are all unplaced; false
+// after the report.
+bool plc_cluster_scope_unplaced(bool selected_only);
+
 int plc_initplace_word(const char* word);
+// "autoplace" [step]: the whole automatic placement in one command.
+int plc_autoplace_word(const char* word);
 int plc_interchange_word(const char* word);
 int plc_associate_word(const char* word);
 int plc_disassociate_word(const char* word);
 int plc_setupplace_word(const char* word);
+// "autorotate", "improve_rotate" and "improve_orient" [(type category ...)].
+int plc_autorotate_word(const char* word);
+int plc_decongest_word(const char* word);
+int plc_nudge_word(const char* word);
+int plc_form_cluster_word(const char* word);
+int plc_uncluster_word(const char* word);
+// "high_speed on|off", the engine's switch.
+int plc_high_speed_word(const char* word);
 int plc_unplace_word(const char* word);
 int plc_site_word(const char* word);
 int plc_room_rule_word(const char* word);
@@ -42,6 +76,24 @@ int plc_keep_selected_word(const char* word);
 int plc_move_with_vector_word(const char* word);
 int plc_splash_word(const char* word);
 int plc_ripupmode_word(const char* word);
+// "plc_post_process on|off": the improvement passes after a placement, all
+// four at once.  "checkmode on|off|zone|test": whether a placement that
+// breaks a rule is refused, shown in its GUI variables.
+int plc_post_process_word(const char* word);
+int plc_checkmode_word(const char* word);
+// "update unroutes": the guides shown, all of them, every net broken up
+// again.
+int plc_update_word(const char* word);
+// "component_property" and "image_property" {name or pattern | property
+// group} ...: placement properties given to components and images.
+int plc_component_property_word(const char* word);
+int plc_image_property_word(const char* word);
+// "component_pin_property" component|selected {pin|selected|property} ...
+// and "image_pin_property" image {pin|property} ...: user properties of
+// pins.
+int plc_component_pin_property_word(const char* word);
+int plc_sequence_word(const char* word);
+int plc_image_pin_property_word(const char* word);
 // "skip_io_frame on|off", a cell's switch, shown in its GUI variable.
 int plc_skip_io_frame_word(const char* word);
 int plc_align_word(const char* word);

@@ -139,6 +139,10 @@ std::vector<term_typ*> plc_keep_pins_of_net(const std::vector<term_typ*>& pins, 
 // must be), the name records hold.
 std::string plc_pin_record_name(const term_typ* pin);
 
+// The order "sequence" gave the components to place in, by name (a
+// component may be deleted after it).
+std::vector<std::string>& plc_place_sequence();
+
 // Empties every list above.
 void plc_clear_lists();
 
@@ -213,7 +217,14 @@ constexpr uint32_t kWorkOriginCentre = 0x1;
 constexpr uint32_t kAlignByColumn = 0x2;
 constexpr uint32_t kKeepSelected = 0x100;
 constexpr uint32_t kAlignOneAxis = 0x200;
+constexpr uint32_t kMoveOrthogonal = 0x1000;
+constexpr uint32_t kNoCriticalWires = 0x2000;
 }  // namespace plc_setting_flag
+
+// Bits of the placement display flags.
+namespace plc_display_flag {
+constexpr uint32_t kShowShapes = 0x1000;
+}  // namespace plc_display_flag
 
 // The settings of interactive placement.
 struct plc_settings_typ {
@@ -239,6 +250,15 @@ struct plc_settings_typ {
   bool move_with_vector = false;
   // A cell's IO frame is passed over when picking and moving.
   bool skip_io_frame = false;
+  uint32_t display_flags = 0;
+  // The place grid shown, the way snapping rounds (-1, 0, 1), whether
+  // invalid placements are shown, whether nets may be unpaired for
+  // placement, the cell rows count.
+  int place_grid = 0;
+  int snap_way = 0;
+  bool show_invalid = false;
+  bool can_be_unpaired = true;
+  int cell_rows = 0;
 };
 extern plc_settings_typ plc_settings;
 void plc_undoable_set_io_port_active(bool on);

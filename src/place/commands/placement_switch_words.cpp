@@ -6,12 +6,17 @@
 // as leaving the setting as it was, and succeed whatever the word was.
 // The placement settings that other commands hand over are read here too.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "database/keywords.h"
+#include "database/layers.h"
+#include "database/rebuild.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
+#include "rules/routing_controls.h"
+#include "runtime/messages.h"
 #include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
@@ -36,6 +41,11 @@ int read_switch_on_off() {
 
 int plc_rebuild_power_nets_word(const char*) {
   if (const int v = read_switch_on_off(); v >= 0) plc_rebuild_power_nets = v != 0;
+  return 0;
+}
+
+int plc_high_speed_word(const char*) {
+  if (const int v = read_switch_on_off(); v >= 0) plc_engine.high_speed = v;
   return 0;
 }
 
@@ -169,11 +179,146 @@ int read_align_priority() {
 
 }  // namespace
 
+namespace {
+
+// The integer after a setting word; fallback when it is none.
+int read_setting_int(int fallback) {
+  char token[kTokenBuffer];
+  int code = 0;
+  int value = fallback;
+  if (read_token(&code, token) == 0) {
+    char* end = nullptr;
+    const long v = std::strtol(token, &end, 10);
+    if (end != token && !*end) value = static_cast<int>(v);
+  }
+  plc_pass_over_statement();
+  return value;
+}
+
+void set_bits(uint32_t& word, uint32_t bits, int on) {
+  if (on > 0) word |= bits;
+  else if (on == 0) word &= ~bits;
+}
+
+// The improvement passes that follow a placement, as the engine's bits.
+struct pass_option {
+  const char* word;
+  int bits;
+};
+constexpr pass_option kPassOptions[] = {{"plc_rotate", 0x1},  {"plc_front_back", 0x2}, {"plc_center", 0x4},
+                                        {"plc_align", 0x8},   {"plc_post_process", 0xf}};
+
+// The engine's checking switches, read as on or off.
+struct engine_switch {
+  const char* word;
+  int shortest;
+  int plc_engine_state::*value;
+};
+constexpr engine_switch kEngineSwitches[] = {
+    {"check_component_box_only", 19, &plc_engine_state::check_component_box_only},
+    {"check_all_plc_objects", 13, &plc_engine_state::check_all_plc_objects},
+    {"no_auto_plc_check", 15, &plc_engine_state::no_auto_plc_check},
+    {"no_auto_plc_expansion", 16, &plc_engine_state::expansion},
+};
+
+void set_pass_options(int bits, bool on) {
+  if (on) plc_engine.improve_passes |= bits;
+  else plc_engine.improve_passes &= ~bits;
+}
+
+}  // namespace
+
+int plc_post_process_word(const char*) {
+  if (const int v = read_switch_on_off(); v >= 0) set_pass_options(0xf, v != 0);
+  return 0;
+}
+
+int plc_checkmode_word(const char*) {
+  // Bit 0x10 of the check options: a placement that breaks a rule is
+  // refused rather than kept with its violation.
+  constexpr int kReject = 0x10;
+  const std::string w = read_switch_word();
+  if (word_is(w.c_str(), "on")) plc_engine.check_mask |= kReject;
+  else if (word_is(w.c_str(), "off")) plc_engine.check_mask &= ~kReject;
+  // Stand-in until the zone grid is drawn in the view: "zone" shows nothing.
+  const bool reject = (plc_engine.check_mask & kReject) != 0;
+  show_on_off("check_mode", reject);
+  show_on_off("check_modeII", reject);
+  return 0;
+}
+
+int plc_update_word(const char* word) {
+  const std::string w = read_switch_word();
+  if (w.empty()) return report_unexpected_eof(word);
+  if (!word_prefix(w.c_str(), "unroutes", 5)) return report_unrecognized_token(w.c_str(), word);
+  layer_typ* guides = find_layer("Unroute");
+  if (!guides) return emit_message("unknownObjectType", "layer", "Unroute"), 0;
+  set_layer_view_toggle(guides, true);
+  ratsnest_mode = 11;
+  // Every net broken up anew, so that the guides follow the placement as
+  // it stands.
+  build_signal_connections();
+  repaint_view(2);
+  return 0;
+}
+
 int plc_placement_setting(const char* word) {
   if (word_prefix(word, "align_base", 7)) return read_align_base();
   if (word_prefix(word, "align_priority", 7)) return read_align_priority();
-  // Stand-in until the other placement settings are built: the words and
-  // events that reach here (read_placement after a placement file) change
-  // nothing.
-  return 0;
+  plc_settings_typ& s = plc_settings;
+  if (word_is(word, "place_grid")) {
+    s.place_grid = read_setting_int(s.place_grid);
+    repaint_view(2);
+    return 0;
+  }
+  if (word_is(word, "snap_way")) {
+    const int v = read_setting_int(s.snap_way);
+    s.snap_way = v < 0 ? -1 : v > 0 ? 1 : 0;
+    return 0;
+  }
+  if (word_is(word, "show_shape")) {
+    set_bits(s.display_flags, plc_display_flag::kShowShapes, read_switch_on_off());
+    repaint_view(2);
+    return 0;
+  }
+  if (word_is(word, "show_invalid")) {
+    if (const int v = read_switch_on_off(); v >= 0) s.show_invalid = v != 0;
+    repaint_view(2);
+    return 0;
+  }
+  if (word_is(word, "move_orth")) return set_bits(s.setting_flags, plc_setting_flag::kMoveOrthogonal, read_switch_on_off()), 0;
+  if (word_is(word, "no_critic_wire"))
+    return set_bits(s.setting_flags, plc_setting_flag::kNoCriticalWires, read_switch_on_off()), 0;
+  if (word_is(word, "decap_front")) {
+    if (const int v = read_switch_on_off(); v >= 0) plc_engine.decap_front = v;
+    return 0;
+  }
+  for (const pass_option& o : kPassOptions)
+    if (word_is(word, o.word)) {
+      if (const int v = read_switch_on_off(); v >= 0) set_pass_options(o.bits, v != 0);
+      return 0;
+    }
+  for (const engine_switch& w : kEngineSwitches)
+    if (word_prefix(word, w.word, w.shortest)) {
+      int v = 0;
+      const int failed = parse_on_off(w.word, false, &v);
+      plc_pass_over_statement();
+      if (!failed) plc_engine.*w.value = v;
+      return 0;
+    }
+  if (word_is(word, "can_be_unpaired")) {
+    if (const int v = read_switch_on_off(); v >= 0) {
+      s.can_be_unpaired = v != 0;
+      if (!v) emit_message("unpairNetforPlace");
+    }
+    return 0;
+  }
+  if (word_prefix(word, "cell_rows", 8)) {
+    s.cell_rows = read_setting_int(1);
+    return 0;
+  }
+  // Stand-in until the other placement settings are built (the work origin,
+  // the histogram, the cut-out display, keepout cutting, the events after a
+  // placement file is read): they are not handled here.
+  return -2;
 }

@@ -7,6 +7,9 @@
 #include "database/placement/place_data.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
+#include "undo/state_snapshot.h"
+#include "undo/undoable_scope.h"
+#include "undo/value_snapshot.h"
 
 namespace {
 
@@ -92,6 +95,16 @@ int plc_assign_pattern() {
   }
   pattern() = p;
   return 0;
+}
+
+int plc_assign_pattern_recorded() {
+  using pattern_snapshot =
+      value_snapshot<small_comp_pattern_state, plc_small_comp_pattern, plc_set_small_comp_pattern>;
+  return record_unless_failed(new pattern_snapshot("small-component pattern"), plc_assign_pattern);
+}
+
+int plc_assign_small_comp_pattern_word(const char*) {
+  return run_undoable("assign_small_comp_pattern", plc_assign_pattern_recorded);
 }
 
 void plc_drop_pattern_of_component(const place_typ* c) {

@@ -37,6 +37,11 @@ void plc_set_small_comp_pattern(const small_comp_pattern_state& pattern);
 // component; a list refused keeps the previous pattern (reported, 0).  1
 // for a missing list, an unknown component or a wrong keyword.
 int plc_assign_pattern();
+// The same as one undo step: a list refused or failing leaves the pattern
+// as it was; "assign_small_comp_pattern" and "define (copy_associate ...)"
+// both take it.
+int plc_assign_pattern_recorded();
+int plc_assign_small_comp_pattern_word(const char* word);
 // A component that leaves the design takes the pattern with it when it is
 // one of its members.
 void plc_drop_pattern_of_component(const place_typ* component);

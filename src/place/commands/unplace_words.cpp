@@ -53,11 +53,6 @@ bool unplace_has_category(const place_typ* c, uint8_t category) {
   return c->electrical && (c->electrical->type & category) != 0;
 }
 
-bool design_unplace_has_category(uint8_t category) {
-  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    if (unplace_has_category(c, category)) return true;
-  return false;
-}
 
 const place_fp_typ* unplace_fp_of(const place_typ* c) { return component_fp_if_any(c); }
 
@@ -210,7 +205,7 @@ int unplace_command(const char* word) {
     kind = category->kind;
   }
   if (kind != kNamed) plc_pass_over_statement();
-  if (category && !design_unplace_has_category(category->category)) emit_message(category->none);
+  if (category && !plc_design_has_category(category->category)) emit_message(category->none);
 
   // Stand-in until a component's wires can be deleted with it: the question
   // whether to delete the wires of wired components first is not asked,
@@ -242,4 +237,10 @@ int plc_unplace_word(const char* word) {
   plc_record_dummy_undo();
   const int result = unplace_command(word);
   return scope.close(result);
+}
+
+bool plc_design_has_category(uint8_t category) {
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (unplace_has_category(c, category)) return true;
+  return false;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct image_typ;
+struct net_typ;
 struct place_typ;
 
 // Cell values of the placement grid besides free (0) and a component's key.
@@ -52,6 +53,8 @@ struct place_pcb_auto_typ {
   // Found in line with its neighbours before the interchange rounds: kept
   // out of the small components' swaps and out of other groups' pairs.
   int32_t in_line = 0;
+  // The one component a nudge run moves ("nudge").
+  int32_t nudge_target = 0;
 };
 
 // What the engine knows of an image: the footprint offsets from the origin
@@ -163,6 +166,10 @@ struct plc_engine_state {
   uint8_t decongest_mode = 0;
   int nudge_direction = 0;
   int cluster_limit = 0;
+  // "form_cluster": the component a cluster is gathered around, and the
+  // nets whose clusters are formed.
+  place_typ* cluster_seed = nullptr;
+  std::vector<net_typ*> cluster_nets;
 
   // -- run control --
   int mode_code = 0;
