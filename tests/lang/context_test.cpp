@@ -536,6 +536,31 @@ TEST_F(lang_context, AFunctionListedInATableOfContentsLoadsItsContext) {
       << reported;
 }
 
+// A function loaded from a context without debug information finds where
+// it was defined in the context's auxiliary file; one the file does not
+// list has no source, and is not looked for again.
+TEST_F(lang_context, AContextsFunctionsKnowTheirSourceFromItsAuxiliaryFile) {
+  std::string file = dir + "/cxAux.cxt";
+  ASSERT_TRUE(in_child([&] {
+    call_s("setContext", "cxAux");
+    ilErrSetStringQuiet("procedure(axGreet(x) list('hello x))");
+    ilErrSetStringQuiet("procedure(axOther() t)");
+    call_s("saveContext", file);
+  }));
+  {
+    std::ofstream toc(dir + "/cxAux.toc");
+    toc << " ax\naxGreet\naxOther\n";
+    std::ofstream aux(dir + "/cxAux.aux");
+    aux << "axGreet 7 120 \"greet.il\" (x)\n";
+  }
+  iliReadTocFiles("cxAux", dir.c_str(), "/src/cxAux");
+  ilValue r = ilErrSetStringQuiet("axGreet(1) axOther() list(getLoadFile('axGreet) getLoadLine('axGreet) "
+                                  "getLoadByte('axGreet) getLoadFile('axOther) getLoadLine('axOther))");
+  EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "(\"/src/cxAux/greet.il\" 7 120 nil 0)");
+  EXPECT_EQ(show(ilGetProp(ilIntern("axOther"), ilIntern("_loadFile"))), "noSource");
+  EXPECT_EQ(show(ilGetProp(ilIntern("axGreet"), ilIntern("_loadLine"))), "7");
+}
+
 // A context with a table of contents but no image is read from the
 // "startup.il" of the source directory its table of contents recorded,
 // under a load path set to that directory for the load only.
@@ -809,3 +834,4 @@ TEST_F(lang_context, CorruptedFilesNeverCrashTheLoader) {
 }
 
 }  // namespace
+
