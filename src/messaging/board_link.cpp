@@ -18,6 +18,8 @@
 #include "messaging/event_manager.h"
 #include "messaging/messaging.h"
 #include "platform/net_socket.h"
+#include "runtime/kw.h"
+#include "runtime/kw_paths.h"
 #include "runtime/host_requests.h"
 #include "runtime/layout_mode.h"
 #include "runtime/shell_state.h"
@@ -31,6 +33,17 @@ bool started = false;
 bool session_flag = false;
 std::string session_name, session_host;
 bool clients_pending = true;
+// Inside an install tree the interpreter is started whole (core contexts,
+// site configuration, the user's contexts); from a bare build folder there
+// are none of these, and a whole start would end the run for want of the
+// tree, so the interpreter is built without them.
+bool whole_start = false;
+int* client_argc = nullptr;
+char** client_argv = nullptr;
+// Handed to the foundation library as the program's name and version.
+char identification[256] = "ZOR MPS 1.0";
+char sub_version[] = "Sub version";
+const ilClient kClients[] = {{"DREVO", ilInitAsClient}};
 ilValue export_result = ilNil;
 ilValue import_result = ilNil;
 bool host_connected = false;
@@ -66,8 +79,13 @@ ilValue bi_drevo_cmd(int, ilValue* a) {
 ilValue bi_init_clients(int, ilValue*) {
   if (!clients_pending) return ilNil;
   clients_pending = false;
-  // The one client, the interpreter itself, is started by skmps_start; the
-  // functions the link's texts call are written over the built-ins here.
+  // The one client is the interpreter itself; its start-up reads the site
+  // configuration and loads the contexts.
+  if (whole_start) {
+    int no_arguments = 0;
+    ilInitClients(client_argc ? client_argc : &no_arguments, client_argv, kClients, 1);
+  }
+  // The functions the link's texts call are written over the built-ins.
   const char* const definitions[] = {
       "procedure(mpsExport(tool service version funcs) "
       "_mpsExport(tool service version funcs nil nil nil))",
@@ -310,16 +328,23 @@ void skmps_start(int* argc, char** argv) {
       if (i + 1 < *argc) session_host = argv[i + 1];
     }
   }
-  ilInitLisp(argc, argv);
+  kwInit(argc, argv, identification, sub_version);
+  whole_start = qvdHasInstallRoot();
+  if (whole_start) ilInit(argc, argv);
+  else ilInitLisp(argc, argv);
   mpssInit(argc, argv);
   mpssRemoveArgs(argc, argv);
   started = true;
 }
 
-void abc_init_clients_xyz(int*, char**) {
+void abc_init_clients_xyz(int* argc, char** argv) {
+  client_argc = argc;
+  client_argv = argv;
   register_net_type();
   ilAddFuncArray(kLinkRows);
   ilErrSetStringQuiet("abc_init_clients_xyz()");
+  client_argc = nullptr;
+  client_argv = nullptr;
 }
 
 bool drevo_link_started() { return started; }

@@ -181,7 +181,7 @@ struct argument_vector {
   std::vector<std::string> text;
   std::vector<char*> words;
   int count;
-  explicit argument_vector(const std::vector<std::string>& args) : text{program_name()} {
+  argument_vector(const std::string& first, const std::vector<std::string>& args) : text{first} {
     text.insert(text.end(), args.begin(), args.end());
     for (std::string& w : text) words.push_back(w.data());
     words.push_back(nullptr);
@@ -192,19 +192,21 @@ struct argument_vector {
 // The extension language and the messaging library start first (unless
 // -nodrevo): they see every argument; the session switches are theirs and
 // leave the program's arguments.
-std::vector<std::string> start_language_link(const std::vector<std::string>& args) {
+// The link's first word is the program as it was invoked: the interpreter
+// finds its install tree from it.
+std::vector<std::string> start_language_link(const std::string& invoked_as, const std::vector<std::string>& args) {
   if (drevo_link_enabled) {
     // The interpreter sets signal handlers of its own: the program's stay.
     const int kept_signals[] = {SIGINT, SIGTERM, SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGPIPE, SIGHUP, SIGQUIT};
     constexpr size_t n = sizeof kept_signals / sizeof kept_signals[0];
     struct sigaction before[n];
     for (size_t i = 0; i < n; ++i) ::sigaction(kept_signals[i], nullptr, &before[i]);
-    argument_vector link(args);
+    argument_vector link(invoked_as.empty() ? std::string(program_name()) : invoked_as, args);
     skmps_start(&link.count, link.words.data());
     abc_init_clients_xyz(&link.count, link.words.data());
     for (size_t i = 0; i < n; ++i) ::sigaction(kept_signals[i], &before[i], nullptr);
   }
-  argument_vector own(args);
+  argument_vector own(program_name(), args);
   mpssRemoveArgs(&own.count, own.words.data());
   return std::vector<std::string>(own.words.begin() + 1, own.words.begin() + own.count);
 }
@@ -220,7 +222,9 @@ int zor_start(std::vector<std::string> args) {
     if (strcasecmp(a.c_str(), "-nodrevo") == 0) drevo_link_enabled = false;
   bool graphics_requested = true;
   if (graphics_level != 0) graphics_level = -1;
+  std::string invoked_as;
   if (!args.empty()) {
+    invoked_as = args[0];
     std::string p = path_basename(args[0].c_str());
     size_t dot = p.rfind('.');
     set_program_name((dot == std::string::npos || dot == 0 ? p : p.substr(0, dot)).c_str());
@@ -232,7 +236,7 @@ int zor_start(std::vector<std::string> args) {
     else if (a == "-zor_version") version_only = true;
   }
   (void)graphics_requested;
-  args = start_language_link(args);
+  args = start_language_link(invoked_as, args);
   // The runtime takes its own switches out of the arguments.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program_name()));

@@ -24,6 +24,9 @@
 #              first run writes is read back by a fresh program; its
 #              messages follow the first run's, and the status is the first
 #              failing run's
+#   tools/bin/qvd_root  optional: the folder is an install tree; the program
+#              runs from a link to it beside that mark, so that its
+#              start-up finds the tree (its configuration and contexts)
 # With KV_UPDATE_EXPECTED=1 the run writes "expected" (and "status") instead.
 # The designs of tests/behaviour/designs are there too.
 set -u
@@ -34,6 +37,10 @@ prog=$1
 case_dir=$(cd "$2" && pwd) || exit 2
 [ -n "$case_dir" ] || exit 2
 here=$(cd "$(dirname "$0")" && pwd)
+case $prog in
+  /*) ;;
+  */*) prog=$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog") ;;
+esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvcase.XXXXXX") || exit 2
 # The program's temporary files (its error logs) go to a folder of the case,
 # apart from the files the case compares.
@@ -51,6 +58,10 @@ if [ -f env ]; then
   done < env
 fi
 export XDG_CONFIG_HOME="$work/.config"
+if [ -f tools/bin/qvd_root ]; then
+  ln -s "$prog" tools/bin/kestrove || exit 2
+  prog="$work/tools/bin/kestrove"
+fi
 args=$(cat args)
 if [ -f terminal ]; then
   [ $# -ge 3 ] || { echo "a terminal case needs the on_terminal helper"; exit 2; }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "lang/core/cells.h"
 #include "lang/core/context_toc.h"
 #include "lang/core/il.h"
+#include "lang/core/listing.h"
+#include "lang/core/messages.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/context.h"
@@ -536,6 +539,31 @@ TEST_F(lang_context, AFunctionListedInATableOfContentsLoadsItsContext) {
       << reported;
 }
 
+// A function loaded from a context without debug information finds where
+// it was defined in the context's auxiliary file; one the file does not
+// list has no source, and is not looked for again.
+TEST_F(lang_context, AContextsFunctionsKnowTheirSourceFromItsAuxiliaryFile) {
+  std::string file = dir + "/cxAux.cxt";
+  ASSERT_TRUE(in_child([&] {
+    call_s("setContext", "cxAux");
+    ilErrSetStringQuiet("procedure(axGreet(x) list('hello x))");
+    ilErrSetStringQuiet("procedure(axOther() t)");
+    call_s("saveContext", file);
+  }));
+  {
+    std::ofstream toc(dir + "/cxAux.toc");
+    toc << " ax\naxGreet\naxOther\n";
+    std::ofstream aux(dir + "/cxAux.aux");
+    aux << "axGreet 7 120 \"greet.il\" (x)\n";
+  }
+  iliReadTocFiles("cxAux", dir.c_str(), "/src/cxAux");
+  ilValue r = ilErrSetStringQuiet("axGreet(1) axOther() list(getLoadFile('axGreet) getLoadLine('axGreet) "
+                                  "getLoadByte('axGreet) getLoadFile('axOther) getLoadLine('axOther))");
+  EXPECT_EQ(r == ilNil ? last_error() : show(ilCar(r)), "(\"/src/cxAux/greet.il\" 7 120 nil 0)");
+  EXPECT_EQ(show(ilGetProp(ilIntern("axOther"), ilIntern("_loadFile"))), "noSource");
+  EXPECT_EQ(show(ilGetProp(ilIntern("axGreet"), ilIntern("_loadLine"))), "7");
+}
+
 // A context with a table of contents but no image is read from the
 // "startup.il" of the source directory its table of contents recorded,
 // under a load path set to that directory for the load only.
@@ -809,3 +837,87 @@ TEST_F(lang_context, CorruptedFilesNeverCrashTheLoader) {
 }
 
 }  // namespace
+
+// The listings of the native-code tools' vectors: a patch vector's marker,
+// last entry, entry header, code words and end word, and an unpatched zip
+// vector's literals, unit and timestamp before the same entry.  A unit ID
+// no unit was loaded for, and a value that is no vector, are refused.
+TEST_F(lang_context, PatchAndZipVectorsAreListedWordByWord) {
+  auto eval = [](const char* text) {
+    ilValue r = ilErrSetStringQuiet(text);
+    return r == ilNil ? last_error() : show(ilCar(r));
+  };
+  // As in the program, the foundation's error exit raises an error of the
+  // interpreter rather than ending the run.
+  iliInstallFoundationHooks();
+  eval("procedure(nuOne() 1)");
+  eval("nuLit = _ilMakeLiteralVector(1) _ilIncrVectorAdd(nuLit 'lit1)");
+  eval("nuPatch = _ilMakePatchVector(1) _ilAddPatchEntry(nuPatch getd('nuOne))");
+  eval("nuZip = _ilMakeZipVector(nuLit nuPatch 'nuUnit 12.5)");
+  capture_stdout();
+  std::string result = eval("_ilDumpPatchVector(nuPatch) == nuPatch");
+  std::string patch = captured_stdout();
+  EXPECT_EQ(result, "t");
+  std::regex address("vector \\(0x[0-9a-f]+\\)");
+  patch = std::regex_replace(patch, address, "vector (<address>)");
+  // The function's own words sit between the header and the end word.
+  std::string code;
+  ilValue fn = ilGetFunction(ilIntern("nuOne"));
+  auto* f = reinterpret_cast<il::FunObjCell*>(fn);
+  for (int i = 1; i < f->length; ++i) iliVcodeListValue(f->code[i], i + 4, code);
+  char header[96], end[64];
+  // The last entry's size is filled in only when an entry follows or the
+  // zip vector is made.
+  std::snprintf(header, sizeof header, "     2: &Cfun (newftype = 0x%x, vsize = 0)\n", (f->kind_shape & 0xFB) | 3);
+  std::snprintf(end, sizeof end, "%6d: FunEnd (orgftype = 0x%x)\n", f->length + 4, f->kind_shape);
+  std::string zero4, zero6;
+  iliVcodeListValue(ilMakeInt(0), 4, zero4);
+  iliVcodeListValue(ilMakeInt(0), 6, zero6);
+  std::string entry = std::string(header) + "     3: Literal                  " + show(fn) + "\n" + zero4 + code + end;
+  int last = f->length + 4;
+  EXPECT_EQ(patch, "Patch vector (<address>): upper = " + eval("length(nuPatch) - 1") + ", last = " +
+                       std::to_string(last) + "\n     0: marker   = 0xdef\n     1: lastCfun = 2\n" + entry);
+  // From a first index on, the marker and the last entry are left out.
+  capture_stdout();
+  eval("_ilDumpPatchVector(nuPatch 3 4)");
+  EXPECT_EQ(std::regex_replace(captured_stdout(), address, "vector (<address>)"),
+            "Patch vector (<address>): upper = " + eval("length(nuPatch) - 1") + ", last = " + std::to_string(last) +
+                "\n     3: Literal                  " + show(fn) + "\n" + zero4);
+  capture_stdout();
+  result = eval("_ilDumpZipVector(nuZip)");
+  std::string zip = captured_stdout();
+  EXPECT_EQ(result, "nuUnit");
+  // In the zip vector the entry lies two words further on (one literal
+  // more than the patch vector's two leading words).
+  std::string moved;
+  for (int i = 1; i < f->length; ++i) iliVcodeListValue(f->code[i], i + 6, moved);
+  std::snprintf(header, sizeof header, "     4: &Cfun (newftype = 0x%x, vsize = %d)\n", (f->kind_shape & 0xFB) | 3,
+                f->length + 1);
+  std::snprintf(end, sizeof end, "%6d: FunEnd (orgftype = 0x%x)\n", f->length + 6, f->kind_shape);
+  std::string marker;
+  iliVcodeListValue(ilMakeInt(0), f->length + 7, marker);
+  EXPECT_EQ(zip, "\nUnpatched zip vector for nuUnit (" + show(ilGetValue(ilIntern("nuZip"))) +
+                     "):\n\n=== Literal vector ===\n     0: 2\n     1: lit1\n\n===  Patch vector  ===\n"
+                     "     2:    unitID = nuUnit\n     3: timestamp = 12.5\n" + header +
+                     "     5: Literal                  " + show(fn) + "\n" + zero6 + moved +
+                     end + marker);
+  EXPECT_EQ(eval("_ilDumpZipVector('nuNoSuchUnit)"), "*Error* zip vector with unit ID nuNoSuchUnit does not exist");
+  EXPECT_EQ(eval("_ilDumpZipVector(3)"), "*Error* zip vector is not an array - 3");
+}
+
+// A native code unit's library is opened by its path and its init
+// procedure called with the further values; a library that cannot be
+// opened, or one without the procedure, is refused with its message.
+TEST_F(lang_context, ANativeUnitsLibraryIsLoadedAndItsInitProcedureCalled) {
+  iliInstallFoundationHooks();
+  auto eval = [](const std::string& text) {
+    ilValue r = ilErrSetStringQuiet(text.c_str());
+    return r == ilNil ? last_error() : show(ilCar(r));
+  };
+  std::string peer = std::string("\"") + KV_NATIVE_UNIT_PEER + "\"";
+  EXPECT_EQ(eval("_ilLoadLibrary(" + peer + " \"kvPeerInit\" 1 'two \"three\")"), "\"three\"");
+  EXPECT_EQ(eval("_ilLoadLibrary(" + peer + " \"kvPeerInit\")"), "nil");
+  EXPECT_EQ(eval("_ilLoadLibrary(" + peer + " \"kvNoSuchInit\")").rfind("*Error* Failed to find init proc kvNoSuchInit (error code = ", 0), 0u);
+  std::string absent = dir + "/absent.so";
+  EXPECT_EQ(eval("_ilLoadLibrary(\"" + absent + "\" \"kvPeerInit\")").rfind("*Error* Failed to load " + absent + " (error code = 0x", 0), 0u);
+}

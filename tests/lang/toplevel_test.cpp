@@ -322,9 +322,10 @@ TEST_F(lang_toplevel, function_name_prefixes) {
 
 TEST_F(lang_toplevel, context_tables_of_contents_find_functions_by_prefix_and_by_scan) {
   temp_folder dir("kv_tl_");
-  dir.write("geoCxt.toc", " geo xy\ngeoOpen\nxyClose\nlonelyFun\n");
+  // As a build writes them: sorted line by line, the prefix line first.
+  dir.write("geoCxt.toc", " geo xy\ngeoOpen\nlonelyFun\nxyClose\n");
   dir.write("plainCxt.toc", "noPrefixLine\n");
-  dir.write("geoCxt.aux", "geoOpen 12 geo.il\nxyClose 40 geo.il\n");
+  dir.write("geoCxt.aux", "geoOpen 12 300 \"geo.il\" (a)\nxyClose 40 980 \"geo.il\" (a b) U\nxyCloseAll 41 1010 \"geo.il\" nil\n");
   std::string d = dir.str();
   iliClearContextIndex();
   iliReadTocFiles("geoCxt", d.c_str(), "/src/geo");
@@ -357,13 +358,15 @@ TEST_F(lang_toplevel, context_tables_of_contents_find_functions_by_prefix_and_by
   ASSERT_TRUE(call("_ilLookupPrefix", {str("noPrefixLine"), ilSymT()}, &r));
   EXPECT_EQ("(plainCxt)", ilPrintToString(r));
   ASSERT_TRUE(call("_ilLookupAuxData", {str("xyClose")}, &r));
-  EXPECT_EQ("xyClose 40 geo.il", std::string(ilGetString(r)));
+  EXPECT_EQ("(40 980 \"geo.il\" (a b) U)", ilPrintToString(r));
+  ASSERT_TRUE(call("_ilLookupAuxData", {str("zzNowhere")}, &r));
+  EXPECT_EQ(ilNil, r);
   ASSERT_TRUE(call("_ilLookupSrcPath", {str("geoCxt")}, &r));
   EXPECT_EQ("/src/geo", std::string(ilGetString(r)));
   ASSERT_TRUE(call("_ilLookupCxtPath", {str("nowhere")}, &r));
   EXPECT_EQ(ilNil, r);
   ASSERT_TRUE(call("_iliGetContextFns", {ilSym("geoCxt")}, &r));
-  EXPECT_EQ("(lonelyFun xyClose geoOpen)", ilPrintToString(r));
+  EXPECT_EQ("(xyClose lonelyFun geoOpen)", ilPrintToString(r));
   // Without the all flag only the names the last compiled pattern matches
   // are added, each once.
   ASSERT_EQ(iliRexCompile("^[xg]"), nullptr);

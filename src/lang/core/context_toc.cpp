@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/lib/files.h"
 #include "lang/lib/regex.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
@@ -36,28 +37,9 @@ FILE* toc_log = nullptr;
 
 std::string toc_file(const std::string& dir, const std::string& name) { return dir + "/" + name + ".toc"; }
 
-// The tag look-up: true when a line of the file is exactly the name.
-// Stand-in until a context build writes its tables of contents (in sorted
-// order): hand-made ones may list names in any order, which the tag
-// look-up's binary search cannot read, so every line is compared.
-bool file_lists(const std::string& path, const char* fn, std::string* line_out = nullptr,
-                bool prefix_match = false) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return false;
-  char line[1026];
-  bool found = false;
-  size_t n = std::strlen(fn);
-  while (!found && std::fgets(line, sizeof line, f)) {
-    line[std::strcspn(line, "\r\n")] = 0;
-    if (prefix_match ? (std::strncmp(line, fn, n) == 0 && (line[n] == 0 || line[n] == ' ' || line[n] == '\t'))
-                     : std::strcmp(line, fn) == 0) {
-      found = true;
-      if (line_out) *line_out = line;
-    }
-  }
-  std::fclose(f);
-  return found;
-}
+// Tables of contents are sorted line by line when a build writes them, so a
+// name is found by the tag files' bisection.
+bool file_lists(const std::string& path, const char* fn) { return iliFindTagLine(fn, path.c_str(), false, nullptr); }
 
 bool is_upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
 bool is_lower(char c) { return std::islower(static_cast<unsigned char>(c)) != 0; }
@@ -232,11 +214,10 @@ ilValue ilGetContextFns(const char* name, ilValue list, bool all) {
 namespace {
 
 ilValue bi_lookup_aux_data(int, ilValue* a) {
-  std::string name, dir, line;
+  std::string name, dir;
   const char* fn = ilGetString(a[0]);
   if (!iliFindFunContext(fn, &name, &dir, false)) return ilNil;
-  if (!file_lists(dir + "/" + name + ".aux", fn, &line, true)) return ilNil;
-  return ilMakeString(line.c_str());
+  return iliLookupTag(fn, (dir + "/" + name + ".aux").c_str(), false);
 }
 
 ilValue bi_lookup_func(int, ilValue* a) {

@@ -71,15 +71,17 @@ bool bad_funobj(ilValue v) { return !ilIsCellOf(v, IL_FUNOBJ); }
 
 // ---- listing -----------------------------------------------------------------
 
-bool iliVcodeListWord(ilValue f, int index, std::string& out, bool by_address) {
-  ilValue word = fun_cell(f)->code[index];
+namespace {
+
+// One word after its line's start: an instruction with its operands, or a
+// literal.  False after a word that ends the instructions.
+bool list_word_body(ilValue word, std::string& out) {
   if (!is_word(word)) {
-    list_literal(f, index, out, by_address);
+    appendf(out, "%-25s%s\n", "Literal", ilPrintToString(word).c_str());
     return true;
   }
   ilVWord w = ilVWord(word);
   int op = ilVOpcode(w), cls = ilVOpClass(op), b = ilVByte(w), operand = ilVOperand(w);
-  list_line_start(f, index, out, by_address);
   if (op >= V_PushFirst)
     appendf(out, "Push&%-20s", ilVOpName(ilVBaseOpcode(op)).c_str());
   else
@@ -107,6 +109,18 @@ bool iliVcodeListWord(ilValue f, int index, std::string& out, bool by_address) {
     }
   }
   return cls != 21 && cls != 27;
+}
+
+}  // namespace
+
+bool iliVcodeListWord(ilValue f, int index, std::string& out, bool by_address) {
+  list_line_start(f, index, out, by_address);
+  return list_word_body(fun_cell(f)->code[index], out);
+}
+
+bool iliVcodeListValue(ilValue word, int index, std::string& out) {
+  appendf(out, "%6d: ", index);
+  return list_word_body(word, out);
 }
 
 void iliVcodeListLiterals(ilValue f, int first, int last, std::string& out) {

@@ -15,6 +15,8 @@
 // Lists word `index` of the function's code vector; index < 0 prints the
 // word's address instead.  False after a word that ends the instructions.
 bool iliVcodeListWord(ilValue funobj, int index, std::string& out, bool by_address = false);
+// Lists one word held outside a code vector, numbered by its index there.
+bool iliVcodeListValue(ilValue word, int index, std::string& out);
 // Lists words first..last; after the end of the instructions every word is
 // listed as a literal.
 void iliVcodeListRange(ilValue funobj, int first, int last, std::string& out);

@@ -184,11 +184,9 @@ ilValue bi_file_seek(int, ilValue* a) {
   return t_or_nil(std::fseek(f, long(ilGetInt(a[1])), int(ilGetInt(a[2]))) == 0);
 }
 
-ilValue lookup_tag(const char* tag, const char* file, bool partial);
-
-ilValue bi_lookup_tag(int, ilValue* a) { return lookup_tag(ilGetString(a[0]), ilGetString(a[1]), false); }
+ilValue bi_lookup_tag(int, ilValue* a) { return iliLookupTag(ilGetString(a[0]), ilGetString(a[1]), false); }
 ilValue bi_lookup_partial_tag(int, ilValue* a) {
-  return lookup_tag(ilGetString(a[0]), ilGetString(a[1]), true);
+  return iliLookupTag(ilGetString(a[0]), ilGetString(a[1]), true);
 }
 
 ilValue bi_make_temp_file_name(int, ilValue* a) {
@@ -254,13 +252,15 @@ bool read_line(FILE* f, std::string* line, long* length) {
   return *length > 0;
 }
 
-ilValue lookup_tag(const char* tag, const char* file, bool partial) {
+}  // namespace
+
+bool iliFindTagLine(const char* tag, const char* file, bool partial, std::string* text) {
   if (!tag) ilError("iliLookupTag", "1st arg passed NULL string");
   if (!file) ilError("iliLookupTag", "2nd arg passed NULL string");
   FILE* f = std::fopen(file, "r");
   if (!f) {
     if (errno != ENOENT) ilWarn("lookupTag", "Can't open file %s, because %s\n", file, ilSysErrorText(errno));
-    return ilNil;
+    return false;
   }
   struct stat st;
   long low = 0, high = ::fstat(fileno(f), &st) == 0 ? long(st.st_size) : 0;
@@ -305,7 +305,13 @@ ilValue lookup_tag(const char* tag, const char* file, bool partial) {
     }
   }
   std::fclose(f);
-  if (!match) return ilNil;
+  if (match && text) *text = found;
+  return match;
+}
+
+ilValue iliLookupTag(const char* tag, const char* file, bool partial) {
+  std::string found;
+  if (!iliFindTagLine(tag, file, partial, &found)) return ilNil;
   ilValue echo = ilIntern("_echo");
   bool echo_was = ilGetValue(echo) != ilNil;
   ilSetValue(echo, ilNil);
@@ -315,6 +321,8 @@ ilValue lookup_tag(const char* tag, const char* file, bool partial) {
   if (!ok) ilErrorWithValue("linereadstring", "can't read string", ilMakeString(found.c_str()));
   return forms;
 }
+
+namespace {
 
 // The forms of plain data (lists, strings, numbers and symbols) on one line
 // of a table or tag file.  These files are read here rather than through

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "lang/core/il.h"
 
@@ -24,6 +25,13 @@ const char* ilSysErrorText(int error);
 // The forms of one line of text, as a line is read: a list; *ok false when
 // the text is not complete forms.
 ilValue iliReadLineForms(const char* text, bool* ok);
+// The sorted tag file's line for the tag, found by bisection: with partial
+// any line the tag begins, else one where a blank, a tab or the line's end
+// follows it.  *text gets the line (partial) or what follows the tag.
+bool iliFindTagLine(const char* tag, const char* file, bool partial, std::string* text);
+// The forms of the tag's line (what follows the tag, or the whole line when
+// partial) as a line is read, or nil when the file has no such line.
+ilValue iliLookupTag(const char* tag, const char* file, bool partial);
 // Set once; changeWorkingDir calls it with the directory it was given.
 void ilSetChangeDirNotifier(void (*notify)(const char* directory));
 

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/context_toc.h"
+#include "lang/core/startup.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/system.h"
 #include "runtime/kw.h"
@@ -75,12 +77,44 @@ void take_file(const char* name) {
 
 ilValue prop(ilValue s, const char* name) { return ilGetProp(s, ilIntern(name)); }
 
-// Stand-in until the definition lines of contexts' auxiliary files are read
-// back here (_ilLookupAuxData): a function without a recorded load position
-// is marked as having no source.
+void mark_no_source(ilValue s) { ilPutProp(s, ilIntern("noSource"), ilIntern("_loadFile")); }
+
+// A compiled function loaded from a context without debug information: its
+// line, byte and file come from the definition line of the context's
+// auxiliary file.  Found, they are kept on the symbol; missing, the symbol
+// is marked as having no source, so the search is not made again.
+void fill_from_aux_data(ilValue s) {
+  ilValue fn = ilGetFunction(s);
+  std::string context, dir;
+  ilValue entry = ilNil;
+  if (ilIsCellOf(fn, IL_FUNOBJ) && iliFindFunContext(pname(s), &context, &dir, false)) {
+    ilValue name = ilMakeString(pname(s));
+    ilValue found;
+    if (ilErrSet([&] { return ilCallBuiltin(ilIntern("_ilLookupAuxData"), 1, &name); }, false, &found))
+      entry = ilCar(found);
+  }
+  ilValue line = ilCar(entry), byte = ilCar(ilCdr(entry)), file = ilCar(ilCdr(ilCdr(entry)));
+  if (!ilIsFixnum(line) || !ilIsFixnum(byte) || !is_string(file)) {
+    mark_no_source(s);
+    return;
+  }
+  std::string src = iliContextSrcDir(context.c_str());
+  std::string path = !src.empty() ? src + "/" + ilGetString(file)
+                                  : iliInstallFolder(iliDefaultSrcPath()) + "/" + context + "/" + ilGetString(file);
+  ilPutProp(s, line, ilIntern("_loadLine"));
+  ilPutProp(s, byte, ilIntern("_loadByte"));
+  ilPutProp(s, ilMakeString(path.c_str()), ilIntern("_loadFile"));
+}
+
+// One of the load-position properties, read from the auxiliary data when
+// the definition did not record it.
 ilValue recorded(ilValue s, const char* name) {
   ilValue v = prop(s, name);
-  if (v == ilNil && prop(s, "_loadFile") == ilNil) ilPutProp(s, ilIntern("noSource"), ilIntern("_loadFile"));
+  bool known = std::strcmp(name, "_loadFile") == 0 ? v != ilNil : ilIsFixnum(v);
+  if (!known && prop(s, "_loadFile") != ilIntern("noSource")) {
+    fill_from_aux_data(s);
+    v = prop(s, name);
+  }
   return v;
 }
 

@@ -3,11 +3,19 @@
 // and the small queries those tools make of function objects.
 #include "lang/lib/native_units.h"
 
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "lang/core/il.h"
+#include "lang/core/listing.h"
 #include "lang/lib/printer.h"
+#include "runtime/kw.h"
 
 using namespace il;
 
@@ -177,6 +185,120 @@ ilValue bi_dump_vector(int, ilValue* a) {
   return ilSymT();
 }
 
+// ---- listings ------------------------------------------------------------------------
+
+std::string printed(ilValue v) { return ilPrintToString(v); }
+
+// The words of a patch vector or of a zip vector's entries from first to
+// last: entry headers and end words by their fields, any other word as the
+// instruction lister shows it.
+void list_entry_words(const ilValue* e, long first, long last, std::string& out) {
+  char line[160];
+  for (long i = first; i <= last; ++i) {
+    ilValue w = e[i];
+    long v = ilIsFixnum(w) ? long(ilGetInt(w)) : -1;
+    if (v >= 0 && (v & 0x7F) == kEntryHeader) {
+      std::snprintf(line, sizeof line, "%6ld: &Cfun (newftype = 0x%lx, vsize = %ld)\n", i, (v >> 8) & 0xFF,
+                    (v >> 16) & 0xFFFF);
+      out += line;
+    } else if (v >= 0 && (v & 0xFF) == kEntryEnd) {
+      std::snprintf(line, sizeof line, "%6ld: FunEnd (orgftype = 0x%lx)\n", i, (v >> 8) & 0xFF);
+      out += line;
+    } else {
+      iliVcodeListValue(w, int(i), out);
+    }
+  }
+}
+
+void print_out(const std::string& text) { ilPrintOut("%s", text.c_str()); }
+
+ilValue bi_dump_patch_vector(int n, ilValue* a) {
+  ilValue v = patch_vector(a[0], "_ilDumpPatchVector");
+  const ilValue* e = array_cell(v)->elements;
+  long last = last_added(v);
+  long first = n > 1 ? long(ilGetInt(a[1])) : 0;
+  if (n > 2 && ilGetInt(a[2]) < last) last = long(ilGetInt(a[2]));
+  if (first < 0) first = 0;
+  char line[160];
+  std::snprintf(line, sizeof line, "Patch vector (0x%lx): upper = %ld, last = %ld\n",
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(e)), long(array_cell(v)->last),
+                last_added(v));
+  std::string out = line;
+  if (first == 0 && last >= 0) {
+    std::snprintf(line, sizeof line, "%6d: marker   = 0x%lx\n", 0, long(ilGetInt(e[0])));
+    out += line;
+  }
+  if (first <= 1 && last >= 1) {
+    std::snprintf(line, sizeof line, "%6d: lastCfun = %s\n", 1, printed(e[1]).c_str());
+    out += line;
+  }
+  list_entry_words(e, first > 2 ? first : 2, last, out);
+  print_out(out);
+  return v;
+}
+
+// Loaded native code units by their unit IDs: (ID . zip vector) pairs.
+ilValue native_units = 0;
+
+ilValue registered_unit(ilValue id) {
+  for (ilValue l = native_units ? native_units : ilNil; l != ilNil; l = ilCdr(l))
+    if (ilCar(ilCar(l)) == id) return ilCdr(ilCar(l));
+  return ilNil;
+}
+
+ilValue bi_dump_zip_vector(int, ilValue* a) {
+  ilValue zip = a[0];
+  if (ilIsSymbol(zip) && zip != ilNil) {
+    ilValue found = registered_unit(zip);
+    if (found == ilNil) kwErrorExit("zip vector with unit ID %s does not exist", printed(zip).c_str());
+    zip = found;
+  }
+  if (!ilIsArray(zip)) kwErrorExit("zip vector is not an array - %s", printed(zip).c_str());
+  const ilValue* z = array_cell(zip)->elements;
+  long upper = long(array_cell(zip)->last);
+  long c = ilIsFixnum(z[0]) ? long(ilGetInt(z[0])) : -1;
+  // Stand-in until native code units are patched (iliPatchZipVector): a
+  // patched vector cannot be made yet, so only an unpatched one is listed.
+  if (c < 1 || c + 1 > upper) kwErrorExit("problematic funobj entry in zip vector at %p - %s",
+                                          static_cast<const void*>(z), printed(zip).c_str());
+  ilValue id = z[c];
+  char line[160];
+  std::string out = "\nUnpatched zip vector for " + printed(id) + " (" + printed(zip) + "):\n";
+  out += "\n=== Literal vector ===\n";
+  for (long i = 0; i < c; ++i) {
+    std::snprintf(line, sizeof line, "%6ld: ", i);
+    out += line + printed(z[i]) + "\n";
+  }
+  out += "\n===  Patch vector  ===\n";
+  std::snprintf(line, sizeof line, "%6ld:    unitID = ", c);
+  out += line + printed(id) + "\n";
+  std::snprintf(line, sizeof line, "%6ld: timestamp = %.1f\n", c + 1, ilGetNumber(z[c + 1]));
+  out += line;
+  list_entry_words(z, c + 2, upper, out);
+  print_out(out);
+  return id;
+}
+
+// ---- native code units ---------------------------------------------------------------
+
+typedef ilValue (*unit_init_proc)(int count, ilValue* values, iliEvalState* state);
+
+// The library is opened by the dynamic loader itself (no command line is
+// built), and only the procedure the caller names is called.
+ilValue bi_load_library(int n, ilValue* a) {
+  std::string library = ilGetString(a[0]), proc = ilGetString(a[1]);
+  dlerror();
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) kwErrorExit("Failed to load %s (error code = 0x%x)", library.c_str(), unsigned(errno));
+  dlerror();
+  void* symbol = ::dlsym(handle, proc.c_str());
+  if (!symbol || dlerror()) kwErrorExit("Failed to find init proc %s (error code = %d)", proc.c_str(), errno);
+  std::vector<ilValue> values(a + 2, a + (n > 2 ? n : 2));
+  unit_init_proc init = reinterpret_cast<unit_init_proc>(symbol);
+  ilValue result = init(int(values.size()), values.data(), iliGetEvalState());
+  return result ? result : ilNil;
+}
+
 // The code object a closure runs, or the function itself.
 ilValue code_object(ilValue fn) {
   auto* f = reinterpret_cast<FunObjCell*>(fn);
@@ -226,6 +348,9 @@ const ilBuiltinRow kNativeUnitRows[] = {
     {"_ilAddLitBlock", 1, nullptr, IL_LAMBDA_VEC, 4, 4, "aUxx", (void*)bi_add_lit_block, 0},
     {"_ilMakeZipVector", 1, nullptr, IL_LAMBDA_VEC, 4, 4, "aasn", (void*)bi_make_zip_vector, 0},
     {"_ilDumpVector", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "a", (void*)bi_dump_vector, 0},
+    {"_ilDumpPatchVector", 1, nullptr, IL_LAMBDA_VEC, 1, 3, "ax", (void*)bi_dump_patch_vector, 0},
+    {"_ilDumpZipVector", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_dump_zip_vector, 0},
+    {"_ilLoadLibrary", 1, nullptr, IL_LAMBDA_VEC, 2, ilUnlimited, "ttg", (void*)bi_load_library, 0},
     {"_ilIsNative", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_is_native, 0},
     {"_iliClosureEnv", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_closure_env, 0},
     {"_iliClosureCode", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_closure_code, 0},
@@ -237,5 +362,11 @@ const ilBuiltinRow kNativeUnitRows[] = {
 }  // namespace
 
 namespace il {
-void register_native_unit_builtins() { ilAddFuncArray(kNativeUnitRows); }
+void register_native_unit_builtins() {
+  if (!native_units) {
+    native_units = ilNil;
+    IL_PROTECT(native_units);
+  }
+  ilAddFuncArray(kNativeUnitRows);
+}
 }  // namespace il
