@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "gui/draw/inspect_draw.h"
 #include "gui/draw/motion_state.h"
 #include "gui/draw/view_motion.h"
+#include "gui/draw/view_state.h"
 #include "gui/draw/plane_draw.h"
 #include "gui/draw/shape_render.h"
 #include "gui/draw/space_tile_draw.h"
@@ -24,6 +26,7 @@
 #include "route/global/gpath_view.h"
 #include "runtime/controls.h"
 #include "runtime/shell_state.h"
+#include "runtime/work_files.h"
 
 namespace {
 long long redraws = 0;
@@ -166,6 +169,54 @@ void pan_by_pixels(int dx, int dy) {
 void drag_pan(int dx, int dy, bool journal, bool suppress) {
   if (journal || suppress) return;
   pan_by_pixels(-dx, dy);
+}
+
+scroll_bar_span view_scroll_span(bool vertical) {
+  const view_window_rec v = current_view_window();
+  scroll_bar_span s;
+  if (!vertical) {
+    s.thumb_lo = v.xlo, s.thumb_hi = v.xhi;
+    s.lo = std::min<int64_t>(design_bounds.xlo, v.xlo), s.hi = std::max<int64_t>(design_bounds.xhi, v.xhi);
+    return s;
+  }
+  const int64_t flip = static_cast<int64_t>(design_bounds.yhi) + design_bounds.ylo;
+  s.thumb_lo = flip - v.yhi, s.thumb_hi = flip - v.ylo;
+  s.lo = flip - std::max<int64_t>(design_bounds.yhi, v.yhi), s.hi = flip - std::min<int64_t>(design_bounds.ylo, v.ylo);
+  return s;
+}
+
+void scroll_offset(int32_t position, bool vertical, int* dx, int* dy) {
+  const view_window_rec v = current_view_window();
+  const double scale = view_scale();
+  *dx = *dy = 0;
+  if (!vertical)
+    *dx = static_cast<int>(std::trunc((static_cast<double>(position) - v.xlo) * scale));
+  else
+    *dy = static_cast<int>(std::trunc(
+        (static_cast<double>(design_bounds.yhi) + design_bounds.ylo - v.yhi - position) * scale));
+}
+
+void on_scroll_track(int32_t position, bool vertical) {
+  int dx = 0, dy = 0;
+  scroll_offset(position, vertical, &dx, &dy);
+  // The base view stays as "zoom all" left it.
+  if (dx != 0 || dy != 0) view_pan_level();
+  pan_by_pixels(dx, dy);
+}
+
+void on_scroll_position(int32_t position, bool vertical) {
+  int dx = 0, dy = 0;
+  scroll_offset(position, vertical, &dx, &dy);
+  zoom_center_offset(dx, -dy);
+}
+
+void zoom_center_offset(int dx, int dy) {
+  platform::canvas* canvas = view_canvas();
+  if (!canvas) return;
+  int32_t xlo, ylo, xhi, yhi;
+  pixel_to_world(dx, canvas->height() + dy, &xlo, &ylo);
+  pixel_to_world(canvas->width() + dx, dy, &xhi, &yhi);
+  run_command(zoom_coord_line(xlo, ylo, xhi, yhi, false).c_str());
 }
 
 void get_scroll_exposed_rect(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {

@@ -1,8 +1,10 @@
 #include "gui/draw/view_state.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "database/design.h"
@@ -10,6 +12,7 @@
 #include "gui/draw/view_draw.h"
 #include "gui/draw/view_motion.h"
 #include "gui/draw/view_transform.h"
+#include "runtime/output.h"
 #include "runtime/variables.h"
 
 namespace {
@@ -216,6 +219,20 @@ const view_measure& view_measure_points(int32_t x1, int32_t y1, int32_t x2, int3
   m.dx = static_cast<int64_t>(x2) - x1, m.dy = static_cast<int64_t>(y2) - y1;
   m.distance = std::llround(std::hypot(static_cast<double>(m.dx), static_cast<double>(m.dy)));
   return m;
+}
+
+std::string zoom_coord_line(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool dynamic) {
+  std::string line = "zoom coord ";
+  line += format_dbu(std::min(xlo, xhi));
+  line += " ";
+  line += format_dbu(std::min(ylo, yhi));
+  line += " ";
+  line += format_dbu(std::max(xlo, xhi));
+  line += " ";
+  line += format_dbu(std::max(ylo, yhi));
+  if (dynamic) line += " (dynamic)";
+  if (view_state().transform_3d) line += " (3d)";
+  return line;
 }
 
 void set_view_gcell_information(bool on, bool no_repaint) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct view_box {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
@@ -75,6 +76,9 @@ double view_zoom_factor();
 void view_zoom_box(const view_box& box);
 void view_zoom_all();
 void view_zoom_center(int32_t x, int32_t y);
+// The "zoom coord" line that shows a world box (corners in either order),
+// marked dynamic when asked and 3D while the view is.
+std::string zoom_coord_line(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool dynamic);
 // Factors below 1 count as 1.
 void view_zoom_in(double factor);
 void view_zoom_out(double factor);
