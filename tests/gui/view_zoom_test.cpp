@@ -8,12 +8,14 @@
 #include <string>
 
 #include "database/design.h"
+#include "database/pair_measure.h"
 #include "gui/draw/stroke_font.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/null_canvas.h"
 #include "runtime/controls.h"
+#include "runtime/output.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "view_fixture.h"
@@ -110,6 +112,38 @@ TEST_F(zoom_fixture, StrokeTextDrawsThroughTheViewsWorldPen) {
     upright += x1 == x2 && std::abs(y1 - y2) >= 10 && std::abs((y1 + y2) / 2 - 150) <= 3;
   }
   EXPECT_EQ(upright, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The measure tool's two points, at ten units a pixel: apart by six
+// pixels or less either way they are a click, which shows the point's
+// coordinates (the first) and measures nothing (no paired wire lies there to be
+// shown); farther apart, the distance is measured.
+TEST_F(zoom_fixture, AMeasureOfSixPixelsOrLessIsAClickAndFartherADistance) {
+  struct measure_case {
+    int32_t x1, y1, x2, y2;  // design units
+    bool distance;
+  } cases[] = {
+      {100, 100, 150, 100, false},
+      {100, 100, 160, 160, false},
+      {100, 100, 170, 100, true},
+      {100, 100, 100, 30, true},
+  };
+  for (const measure_case& k : cases) {
+    std::string line = "measure";
+    for (int32_t v : {k.x1, k.y1, k.x2, k.y2}) line += std::string(" ") + format_dbu(v);
+    SCOPED_TRACE(line);
+    view_state().coord_shown = false;
+    std::string out;
+    ASSERT_EQ(run_line(line, &out), 0);
+    EXPECT_EQ(out.find("Delta") != std::string::npos, k.distance) << out;
+    EXPECT_EQ(view_state().coord_shown, !k.distance);
+    if (!k.distance) EXPECT_EQ(view_state().coord_x, k.x1);
+  }
+  EXPECT_EQ(measure_state::instance().showing, 0);
 }
 
 }  // namespace

@@ -103,3 +103,8 @@ void rubber_line_move(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void rubber_line_move_ortho(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void view_update_coord(int32_t x, int32_t y);
 const view_measure& view_measure_points(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The measure tool's two points.  Apart by more than six pixels either way
+// they are a distance, to be shown (true).  Closer, they are a click
+// (false): its point's coordinates are shown, and a paired wire under it
+// becomes the measured wire, shown from then on, or none is shown.
+bool measure_click(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
