@@ -24,6 +24,7 @@
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
 #include "route/global/gpath_view.h"
+#include "runtime/command_hooks.h"
 #include "runtime/controls.h"
 #include "runtime/shell_state.h"
 #include "runtime/work_files.h"
@@ -38,6 +39,12 @@ long long last_redraw_shapes() { return last_shapes; }
 long long view_redraw_count() { return redraws; }
 
 namespace {
+// The share of its brightness the design keeps in a dimmed first pass (-1
+// not dimmed); the markers and overlays over it are never dimmed.
+double first_pass_dim = -1.0;
+
+void dim_design(bool on) { set_world_dimming(on ? first_pass_dim : -1.0, slot_rgb(colour_category::kBackground)); }
+
 // The design in drawing order: the grids, planes, layers, the global router's
 // analysis view and the free-space tiles being inspected, then the markers, guides and shown global paths over them and, for
 // inspection, the terminals' labels; or the sketch while the view is in motion.
@@ -45,14 +52,19 @@ void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
   } else {
+    dim_design(true);
     draw_view_grids();
     draw_power_planes();
-    if (draw_design_layers()) {
+    const bool layers = draw_design_layers();
+    dim_design(false);
+    if (layers) {
       // The markers and the guides are shown as their layers are.
       draw_groute_analysis();
       draw_free_space_tiles();
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
+      dim_design(true);
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
+      dim_design(false);
       draw_shown_gpaths();
       if (inspect_terms_display) draw_terminal_labels();
     }
@@ -60,19 +72,33 @@ void draw_view_content() {
 }
 // Both passes of a redraw: the design without its selected objects, then,
 // when the first left some out, those alone over it, with the guides on
-// top again.  A moving view draws its sketch once.
+// top again.  A moving view draws its sketch once.  In the shadow display
+// ("shadow_mode" on) the first pass is drawn dimmed, and not at all when
+// the shadow ratio leaves almost nothing of it, so that the selected
+// objects stand out in their own colours.
 void draw_view_passes() {
   if (view_motion_state() != 0) {
     draw_view_content();
     return;
   }
+  const bool shadow = get_ctrl_value("shadow_mode") > 0;
+  double ratio = runner::shadow_ratio();
+  // Until the user sets one the design is shown at half its brightness.
+  if (ratio < 0) ratio = 0.5;
+  const bool skip_first = shadow && ratio > 0.985;
+  set_shadow_selection(shadow);
   set_redraw_pass(redraw_pass::first);
-  draw_view_content();
-  if (first_pass_skipped_selected()) {
+  if (!skip_first) {
+    first_pass_dim = shadow ? 1.0 - ratio : -1.0;
+    draw_view_content();
+    first_pass_dim = -1.0;
+  }
+  if (first_pass_skipped_selected() || skip_first) {
     set_redraw_pass(redraw_pass::second);
     if (draw_design_layers() && (!color_layers.unroute || color_layers.unroute->visible)) draw_unrouted_connections();
   }
   set_redraw_pass(redraw_pass::single);
+  set_shadow_selection(false);
 }
 }  // namespace
 
