@@ -118,6 +118,40 @@ TEST_F(zoom_fixture, StrokeTextDrawsThroughTheViewsWorldPen) {
 
 namespace {
 
+// "zoom center" takes a pixel of the canvas (rows counting down from its
+// top) and brings the design point shown there to the canvas's centre; a
+// move mostly along one axis goes along it alone, and the centre itself
+// moves nothing.  The base view stays as "zoom all" left it.
+TEST_F(zoom_fixture, ZoomCenterBringsThePixelsPointToTheCentre) {
+  struct centre_case {
+    const char* line;
+    int x, y;         // the pixel
+    int cx, cy;       // the pixel whose point ends at the centre
+    const char* window;
+  } cases[] = {
+      {"zoom center 300 150", 300, 150, 300, 150, "1000 0 5000 3000"},
+      // Above the centre: the view goes up the board.
+      {"zoom center 200 50", 200, 50, 200, 50, "1000 1000 5000 4000"},
+      // Mostly down: the small sideways part is dropped.
+      {"zoom center 210 250", 210, 250, 200, 250, "1000 0 5000 3000"},
+      {"zoom center 200 150", 200, 150, 200, 150, "1000 0 5000 3000"},
+  };
+  for (const centre_case& k : cases) {
+    SCOPED_TRACE(k.line);
+    int32_t wx, wy;
+    pixel_to_world(k.cx, k.cy, &wx, &wy);
+    ASSERT_EQ(run_line(k.line), 0);
+    EXPECT_EQ(shown(), k.window);
+    int32_t mx, my;
+    pixel_to_world(200, 150, &mx, &my);
+    EXPECT_EQ(mx, wx);
+    EXPECT_EQ(my, wy);
+  }
+  EXPECT_EQ(current_view_index(), 1);
+  run_line("zoom all");
+  EXPECT_EQ(shown(), "0 0 4000 3000");
+}
+
 // The measure tool's two points, at ten units a pixel: apart by six
 // pixels or less either way they are a click, which shows the point's
 // coordinates (the first) and measures nothing (no paired wire lies there to be

@@ -236,6 +236,19 @@ void on_scroll_position(int32_t position, bool vertical) {
   zoom_center_offset(dx, -dy);
 }
 
+void zoom_center_at(int x, int y) {
+  platform::canvas* canvas = view_canvas();
+  if (!canvas) return;
+  int dx = x - canvas->width() / 2, dy = y - canvas->height() / 2;
+  if (std::abs(dx) < std::abs(dy) / 4) dx = 0;
+  else if (std::abs(dy) < std::abs(dx) / 4) dy = 0;
+  if (dx == 0 && dy == 0) return;
+  view_pan_level();
+  // Canvas rows run down while the view's y runs up: a point below the
+  // centre takes the view down.
+  pan_by_pixels(dx, -dy);
+}
+
 void zoom_center_offset(int dx, int dy) {
   platform::canvas* canvas = view_canvas();
   if (!canvas) return;

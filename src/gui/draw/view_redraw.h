@@ -45,6 +45,10 @@ void on_scroll_track(int32_t position, bool vertical);
 // The thumb let go, or the view paged, at a position: the window it shows
 // is run as a "zoom coord" line, which the journal keeps.
 void on_scroll_position(int32_t position, bool vertical);
+// Pans the canvas pixel (x, y) to the canvas's centre; a move mostly along
+// one axis is taken along it alone (the other part under a quarter of it).
+// Nothing without a canvas.
+void zoom_center_at(int x, int y);
 // Runs the "zoom coord" line of the canvas rectangle moved by (dx, dy)
 // pixels (y downwards).
 void zoom_center_offset(int dx, int dy);
