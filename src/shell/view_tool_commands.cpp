@@ -142,6 +142,7 @@ int cmd_measure() {
   int32_t p[4];
   if (read_two_points(p) != 0) return 1;
   rubber_clear();
+  if (!measure_click(p[0], p[1], p[2], p[3])) return 0;
   const view_measure& m = view_measure_points(p[0], p[1], p[2], p[3]);
   const std::string dx = format_dbu(static_cast<int>(m.dx)), dy = format_dbu(static_cast<int>(m.dy));
   emit_message("dxdy", dx.c_str(), dy.c_str());

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <string>
 
+#include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "runtime/controls.h"
 #include "runtime/messages.h"
@@ -85,7 +86,8 @@ void perform_named(const zoom_request& z) {
   } else if (k == "out") {
     view_zoom_out(2.0);
   } else if (k == "center") {
-    view_zoom_center(z.values[0], z.values[1]);
+    // A pixel of the canvas, as the view's own mouse handlers give it.
+    zoom_center_at(z.values[0], z.values[1]);
   } else if (k == "v" || k == "back") {
     view_zoom_box(view_box{z.values[0], z.values[1], z.values[2], z.values[3]});
   } else if (k == "left") {

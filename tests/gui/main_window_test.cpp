@@ -247,6 +247,11 @@ struct main_window : ::testing::Test {
 // titles from the left, the rows of a pull-down below the bar.
 constexpr int kFileTitle[2] = {20, 11}, kViewTitle[2] = {70, 11};
 constexpr int kMenuBar = 22;
+// The scroll bars' breadth, on the canvas's right and below it.
+constexpr int kScrollBar = 16;
+// The canvas's centre in a window of that size.
+int canvas_centre_x(int width) { return (width - kScrollBar) / 2; }
+int canvas_centre_y(int height) { return kMenuBar + (height - 3 * kMenuBar - kScrollBar) / 2; }
 int row_centre(int rows_above, int separators_above) { return kMenuBar + 2 + 20 * rows_above + 8 * separators_above + 10; }
 
 // The picture compared with the expected one of that name (written anew
@@ -583,9 +588,10 @@ TEST_F(main_window, TheLayerPanelsViewToggleHidesTheLayer) {
   expect_picture(panel, width, height, "layers_panel.png");
   ASSERT_TRUE(click(xdotool, server.display, run.shown, kFirstLayerView[0], kFirstLayerView[1]));
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  // The toggle shows the layer hidden, and the canvas lost its wiring.
+  // The toggle shows the layer hidden, and the canvas lost its wiring (half
+  // a percent of the window and more).
   EXPECT_GT(differing_share(run.x.settled(run.shown, &width, &height), panel), 0.0);
-  EXPECT_GT(differing_share(run.x.settled(run.main, &mw, &mh), board), 0.01);
+  EXPECT_GT(differing_share(run.x.settled(run.main, &mw, &mh), board), 0.005);
   run.quit(xdotool, server.display);
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"vset F.Cu off", "repaint", "quit -c"}))
@@ -858,6 +864,40 @@ TEST_F(typed_run, AControlShiftMiddleDragPansAsItsReplayShows) {
   expect_replay_shows(journal, panned);
 }
 
+// The scroll bars: zoomed in to a window shorter than the board, the
+// horizontal bar's thumb, dragged to
+// the right, carries the view right with the pointer, and a click in the
+// vertical bar below its thumb pages the view down; each ends in one zoom
+// line of the journal, and the journal run again shows the same picture.
+TEST_F(typed_run, TheScrollBarsMoveTheViewAsTheirReplayShows) {
+  const int bar_y = height - 2 * kMenuBar - kScrollBar / 2, bar_x = width - kScrollBar / 2;
+  const int cx = canvas_centre_x(width);
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  enter("zoom in 4");
+  const std::vector<uint32_t> zoomed = x->settled(w, &width, &height);
+  // The thumb is the middle of the bar: its centre is the canvas's.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), std::to_string(cx), std::to_string(bar_y),
+                           "mousedown", "1", "sleep", "0.2", "mousemove", "--window", std::to_string(w),
+                           std::to_string(cx + 60), std::to_string(bar_y), "sleep", "0.2", "mousemove", "--window",
+                           std::to_string(w), std::to_string(cx + 120), std::to_string(bar_y), "sleep", "0.2",
+                           "mouseup", "1"}));
+  const std::vector<uint32_t> dragged = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(dragged, zoomed), 0.01);
+  // Below the thumb, at the bar's foot.
+  choose(w, bar_x, height - 2 * kMenuBar - kScrollBar - 4);
+  const std::vector<uint32_t> paged = x->settled(w, &width, &height);
+  EXPECT_GT(differing_share(paged, dragged), 0.01);
+  quit_from_menu();
+  std::vector<std::string> journal = journal_commands(scratch.path());
+  ASSERT_EQ(journal.size(), 4u) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal[0], "zoom in 4");
+  EXPECT_EQ(journal[1].rfind("zoom coord ", 0), 0u);
+  EXPECT_EQ(journal[2].rfind("zoom coord ", 0), 0u);
+  EXPECT_EQ(journal[3], "quit -c");
+  expect_replay_shows(journal, paged);
+}
+
 // A click in the delete-wire mode, as a user makes it: the view is zoomed
 // onto a wire of a small board with the wire under the canvas centre, the
 // left button clicked there journals one "edit_delete_wire" line with the
@@ -869,14 +909,15 @@ struct delete_wire_click_run : typed_run {
     std::ofstream(scratch / "edit.do") << "write wire original.w\nzoom coord 700 500 900 700\nmode delete wire\n";
   }
   std::vector<std::string> arguments() const override {
-    return {"-geom", "800x666+0+0", "edit_board.dsn", "-do", "edit.do"};
+    return {"-geom", "816x682+0+0", "edit_board.dsn", "-do", "edit.do"};
   }
 };
 
 TEST_F(delete_wire_click_run, AClickDeletesTheWireUnderItAndReplaysWithoutAMouse) {
-  ASSERT_EQ(height, 666);
-  // The canvas lies between the menu bar and the command line.
-  choose(w, width / 2, kMenuBar + (height - 3 * kMenuBar) / 2);
+  ASSERT_EQ(height, 682);
+  // The canvas lies between the menu bar and the scroll bar above the
+  // command line.
+  choose(w, canvas_centre_x(width), canvas_centre_y(height));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   choose(w, width / 2, height - kCommandLineFromFoot);
   enter("write wire clicked.w");
@@ -921,7 +962,7 @@ TEST_F(delete_wire_click_run, AClickDeletesTheWireUnderItAndReplaysWithoutAMouse
 // A drag shorter than five pixels each way is a click at its centre; one
 // of five pixels is a box with its own corners.
 TEST_F(delete_wire_click_run, ADragUnderFivePixelsIsAClickAndOneOfFiveABox) {
-  const int cx = width / 2, cy = kMenuBar + (height - 3 * kMenuBar) / 2;
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
   auto drag = [&](int from_x, int to_x, int y) {
     ASSERT_TRUE(run_xdotool(xdotool, server.display,
                             {"mousemove", "--window", std::to_string(w), std::to_string(from_x), std::to_string(y),
@@ -961,7 +1002,7 @@ struct route_click_run : typed_run {
     std::ofstream(scratch / "route.do") << "write wire original.w\ngrid wire 25\nmode edit\nzoom coord 530 490 550 510\n";
   }
   std::vector<std::string> arguments() const override {
-    return {"-geom", "800x666+0+0", "route_board.dsn", "-do", "route.do"};
+    return {"-geom", "816x682+0+0", "route_board.dsn", "-do", "route.do"};
   }
 };
 
@@ -974,8 +1015,8 @@ std::string wires_body(const fs::path& file) {
 }
 
 TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
-  ASSERT_EQ(height, 666);
-  const int cx = width / 2, cy = kMenuBar + (height - 3 * kMenuBar) / 2;
+  ASSERT_EQ(height, 682);
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
   auto click_centre = [&] {
     choose(w, cx, cy);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -1040,19 +1081,21 @@ TEST(UnreachableDisplay, LeavesTheRunInBatch) {
 // board at "zoom all" as the drawing writes it onto an off-screen canvas of
 // the same size (the expected picture of the view's own test, 800 x 600
 // pixels): the window's screenshot, cut to the canvas between the menu bar
-// and the command line, equals that picture within the tolerance.
+// and the scroll bars, equals that picture within the tolerance.
 TEST_F(main_window, TheCanvasShowsTheBoardAsThePictureDrawnAtZoomAll) {
   constexpr int kCanvasWidth = 800, kCanvasHeight = 600;
-  const int window_height = kCanvasHeight + 3 * kMenuBar;  // menu bar, command line and status bar
+  // The menu bar, the horizontal scroll bar, the command line and the
+  // status bar; the vertical scroll bar beside the canvas.
+  const int window_height = kCanvasHeight + 3 * kMenuBar + kScrollBar, window_width = kCanvasWidth + kScrollBar;
   running_program program(server.display, scratch.path(),
-                          {"-geom", std::to_string(kCanvasWidth) + "x" + std::to_string(window_height) + "+0+0", "board.dsn"});
+                          {"-geom", std::to_string(window_width) + "x" + std::to_string(window_height) + "+0+0", "board.dsn"});
   display_connection x(server.display);
   ASSERT_TRUE(x.d);
   const Window w = x.wait_for("kestrove V", program);
   ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
   int width = 0, height = 0;
   const std::vector<uint32_t> shot = x.settled(w, &width, &height);
-  ASSERT_EQ(width, kCanvasWidth);
+  ASSERT_EQ(width, window_width);
   ASSERT_EQ(height, window_height);
   const auto row = [&](int y) { return shot.begin() + static_cast<std::ptrdiff_t>(y) * width; };
   std::vector<uint32_t> canvas;

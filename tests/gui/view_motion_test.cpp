@@ -23,6 +23,7 @@
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "gui/shell/app_state.h"
 #include "platform/null_canvas.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
@@ -213,6 +214,25 @@ TEST(ViewMotion, AZoomOverManyComponentsSamplesThemWithinTheBudget) {
   EXPECT_EQ(w.ylo, 0);
   EXPECT_EQ(w.xhi, 20000);
   EXPECT_EQ(w.yhi, 15000);
+  // The closing repaint's busy stretch is over.
+  EXPECT_EQ(app_busy_count(), 0u);
+}
+
+// A busy stretch ended that was never begun is the caller's fault: it is
+// reported and the count stays at zero, so that the next stretch still
+// counts from there.
+TEST(AppBusy, AnEndWithoutABeginIsReportedAndChangesNothing) {
+  reset_app_state();
+  testing::internal::CaptureStderr();
+  app_end_busy();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "## Internal control error\n");
+  EXPECT_EQ(app_busy_count(), 0u);
+  app_begin_busy();
+  app_begin_busy();
+  app_end_busy();
+  EXPECT_EQ(app_busy_count(), 1u);
+  app_end_busy();
+  EXPECT_EQ(app_busy_count(), 0u);
 }
 
 // Thirty components or fewer: each step draws every one in view, without a

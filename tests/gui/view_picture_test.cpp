@@ -264,6 +264,62 @@ TEST_F(routed_board, ASelectedNetStandsOverTheDesignInTheSelectColour) {
   run_line("unhighlight net " + name);
 }
 
+// The shadow display: a selected net shows in its layers' own colours over
+// the rest of the design drawn at the brightness the shadow ratio leaves
+// (half until one is set); with a ratio that leaves almost nothing the rest
+// is not drawn at all.  Off again, the select colour is back.
+TEST_F(routed_board, TheShadowDisplayDimsAllButTheSelectedObjects) {
+  const net_typ* chosen = nullptr;
+  for (const net_typ* n = net_typ::firstNet(); n && !chosen; n = n->next)
+    if (n->first_wire && n->first_wire->shape) chosen = n;
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_EQ(run_line(std::string("select net ") + chosen->name), 0);
+  const uint32_t background = slot_rgb(colour_category::kBackground);
+  auto half_way = [background](uint32_t rgb) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+      const double c = (rgb >> shift) & 0xFFu, b = (background >> shift) & 0xFFu;
+      out |= static_cast<uint32_t>(b + (c - b) * 0.5 + 0.5) << shift;
+    }
+    return out;
+  };
+  struct step {
+    const char* line;
+    int unselected;  // 0 dimmed by half, 1 not drawn, 2 as it is
+    bool select_colour;
+  } steps[] = {{"set shadow_mode on", 0, false}, {"shadow_ratio 0.99", 1, false}, {"set shadow_mode off", 2, true}};
+  for (const step& k : steps) {
+    SCOPED_TRACE(k.line);
+    ASSERT_EQ(run_line(k.line), 0);
+    ASSERT_GT(draw_view_at_zoom_all(picture.get()), 0);
+    const std::vector<uint32_t> now = picture->pixels();
+    int selected = 0, others = 0;
+    for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        for (const shape_typ* s = w->shape; s; s = s->next) {
+          // Wires two pixels wide and more, whose centre pixel is theirs
+          // alone (a thinner one's may fall beside it).
+          if (!s->isPath() || is_arc_dir(s->dir()) || s->zlo != s->zhi || scale_length(s->diameter) < 2) continue;
+          const int32_t mx = (s->xpt + s->xsize) / 2, my = (s->ypt + s->ysize) / 2;
+          bool alone = true;
+          for (const shape_typ* o : shapes_near(mx, my, 3)) alone = alone && o->p_object == w && o->zlo == s->zlo;
+          if (!alone) continue;
+          const uint32_t own = slot_rgb(signal_layer_category(s->zlo));
+          if (n == chosen) {
+            EXPECT_EQ(pixel_at(now, mx, my), k.select_colour ? slot_rgb(colour_category::kSelect) : own);
+            ++selected;
+          } else {
+            EXPECT_EQ(pixel_at(now, mx, my), k.unselected == 0 ? half_way(own) : k.unselected == 1 ? background : own) << mx << ", " << my;
+            ++others;
+          }
+        }
+    EXPECT_GT(selected, 0);
+    EXPECT_GT(others, 0);
+  }
+  run_line("shadow_ratio 0.5");
+  run_line(std::string("unselect net ") + chosen->name);
+}
+
 TEST_F(routed_board, ThePictureMatchesTheExpectedOneAndTheWindowShowsTheSame) {
   const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / "spi_shift_register.png";
   const char* update = std::getenv("KV_UPDATE_EXPECTED");

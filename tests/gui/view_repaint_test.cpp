@@ -4,8 +4,10 @@
 // the undraws of a batch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/design.h"
 #include "geometry/shape.h"
@@ -16,6 +18,7 @@
 #include "platform/null_canvas.h"
 #include "rules/program_settings.h"
 #include "runtime/variables.h"
+#include "runtime/work_files.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/temp_folder.h"
@@ -166,6 +169,82 @@ TEST_F(repaint_fixture, APanWithNoRepaintMovesTheViewAndLeavesTheCanvas) {
   ASSERT_EQ(run_line("set no_repaint 0"), 0);
   view_zoom_box(view_box{before.xlo + 600, before.ylo, before.xhi + 600, before.yhi});
   EXPECT_EQ(canvas->count("scroll"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The scroll bars over the board of 4000 x 3000 units zoomed into its
+// middle (1000..3000 by 750..2250, a fifth of a pixel a unit): each bar runs
+// over the board, its thumb is the window, and the vertical bar counts from
+// the board's top.  A thumb dragged to a position moves the view with it at
+// once, scrolling the canvas and painting the strip that came in; the
+// thumb then stands where it was dragged.
+TEST_F(repaint_fixture, AScrollBarsThumbDraggedMovesTheViewWithIt) {
+  view_zoom_box(view_box{1000, 750, 3000, 2250});
+  const scroll_bar_span across = view_scroll_span(false), down = view_scroll_span(true);
+  EXPECT_EQ(std::vector<int64_t>({across.lo, across.hi, across.thumb_lo, across.thumb_hi}),
+            (std::vector<int64_t>{0, 4000, 1000, 3000}));
+  EXPECT_EQ(std::vector<int64_t>({down.lo, down.hi, down.thumb_lo, down.thumb_hi}),
+            (std::vector<int64_t>{0, 3000, 750, 2250}));
+  struct track_case {
+    const char* name;
+    bool vertical;
+    int32_t position;
+    const char* window;  // after the drag
+    const char* strip;   // the clip of the strip painted
+  } cases[] = {
+      {"right", false, 1500, "1500 750 3500 2250", "clip 300 0 100 300"},
+      {"back left", false, 1000, "1000 750 3000 2250", "clip 0 0 100 300"},
+      // Up the bar: the view goes up the board, and the row at the top comes in.
+      {"up", true, 250, "1000 1250 3000 2750", "clip 0 0 400 100"},
+      {"down", true, 1250, "1000 250 3000 1750", "clip 0 100 400 200"},
+  };
+  for (const track_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    canvas->forget_operations();
+    on_scroll_track(k.position, k.vertical);
+    EXPECT_EQ(shown(), k.window);
+    EXPECT_EQ(view_scroll_span(k.vertical).thumb_lo, k.position);
+    EXPECT_EQ(canvas->count("scroll"), 1);
+    EXPECT_EQ(canvas->count("clip"), 1);
+    const std::vector<std::string>& ops = canvas->operations();
+    EXPECT_NE(std::find(ops.begin(), ops.end(), k.strip), ops.end());
+  }
+}
+
+// Dragging the base view's thumb leaves "zoom all"'s window as it was: the
+// moved window becomes a level of its own.
+TEST_F(repaint_fixture, AThumbDraggedFromTheBaseViewKeepsTheBaseView) {
+  on_scroll_track(-400, false);
+  EXPECT_EQ(shown(), "-400 0 3600 3000");
+  EXPECT_EQ(current_view_index(), 1);
+  view_zoom_all();
+  EXPECT_EQ(shown(), "0 0 4000 3000");
+}
+
+std::vector<std::string> scroll_lines;
+int run_and_note(const char* line) {
+  scroll_lines.push_back(line);
+  return run_line(line);
+}
+
+// A thumb let go, or a page stepped, runs the "zoom coord" line of the
+// window it shows, which pans the view (no new zoom level).
+TEST_F(repaint_fixture, AThumbLetGoRunsTheZoomLineOfItsWindow) {
+  view_zoom_box(view_box{1000, 750, 3000, 2250});
+  scroll_lines.clear();
+  set_command_executor(run_and_note);
+  canvas->forget_operations();
+  on_scroll_position(1500, false);
+  on_scroll_position(250, true);
+  set_command_executor(nullptr);
+  ASSERT_EQ(scroll_lines.size(), 2u);
+  EXPECT_EQ(scroll_lines[0].rfind("zoom coord ", 0), 0u) << scroll_lines[0];
+  EXPECT_EQ(shown(), "1500 1250 3500 2750");
+  EXPECT_EQ(current_view_index(), 1);
+  EXPECT_EQ(canvas->count("scroll"), 2);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "database/design.h"
+#include "database/pair_measure.h"
 #include "gui/draw/stroke_font.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/null_canvas.h"
 #include "runtime/controls.h"
+#include "runtime/output.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "view_fixture.h"
@@ -110,6 +112,72 @@ TEST_F(zoom_fixture, StrokeTextDrawsThroughTheViewsWorldPen) {
     upright += x1 == x2 && std::abs(y1 - y2) >= 10 && std::abs((y1 + y2) / 2 - 150) <= 3;
   }
   EXPECT_EQ(upright, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// "zoom center" takes a pixel of the canvas (rows counting down from its
+// top) and brings the design point shown there to the canvas's centre; a
+// move mostly along one axis goes along it alone, and the centre itself
+// moves nothing.  The base view stays as "zoom all" left it.
+TEST_F(zoom_fixture, ZoomCenterBringsThePixelsPointToTheCentre) {
+  struct centre_case {
+    const char* line;
+    int x, y;         // the pixel
+    int cx, cy;       // the pixel whose point ends at the centre
+    const char* window;
+  } cases[] = {
+      {"zoom center 300 150", 300, 150, 300, 150, "1000 0 5000 3000"},
+      // Above the centre: the view goes up the board.
+      {"zoom center 200 50", 200, 50, 200, 50, "1000 1000 5000 4000"},
+      // Mostly down: the small sideways part is dropped.
+      {"zoom center 210 250", 210, 250, 200, 250, "1000 0 5000 3000"},
+      {"zoom center 200 150", 200, 150, 200, 150, "1000 0 5000 3000"},
+  };
+  for (const centre_case& k : cases) {
+    SCOPED_TRACE(k.line);
+    int32_t wx, wy;
+    pixel_to_world(k.cx, k.cy, &wx, &wy);
+    ASSERT_EQ(run_line(k.line), 0);
+    EXPECT_EQ(shown(), k.window);
+    int32_t mx, my;
+    pixel_to_world(200, 150, &mx, &my);
+    EXPECT_EQ(mx, wx);
+    EXPECT_EQ(my, wy);
+  }
+  EXPECT_EQ(current_view_index(), 1);
+  run_line("zoom all");
+  EXPECT_EQ(shown(), "0 0 4000 3000");
+}
+
+// The measure tool's two points, at ten units a pixel: apart by six
+// pixels or less either way they are a click, which shows the point's
+// coordinates (the first) and measures nothing (no paired wire lies there to be
+// shown); farther apart, the distance is measured.
+TEST_F(zoom_fixture, AMeasureOfSixPixelsOrLessIsAClickAndFartherADistance) {
+  struct measure_case {
+    int32_t x1, y1, x2, y2;  // design units
+    bool distance;
+  } cases[] = {
+      {100, 100, 150, 100, false},
+      {100, 100, 160, 160, false},
+      {100, 100, 170, 100, true},
+      {100, 100, 100, 30, true},
+  };
+  for (const measure_case& k : cases) {
+    std::string line = "measure";
+    for (int32_t v : {k.x1, k.y1, k.x2, k.y2}) line += std::string(" ") + format_dbu(v);
+    SCOPED_TRACE(line);
+    view_state().coord_shown = false;
+    std::string out;
+    ASSERT_EQ(run_line(line, &out), 0);
+    EXPECT_EQ(out.find("Delta") != std::string::npos, k.distance) << out;
+    EXPECT_EQ(view_state().coord_shown, !k.distance);
+    if (!k.distance) EXPECT_EQ(view_state().coord_x, k.x1);
+  }
+  EXPECT_EQ(measure_state::instance().showing, 0);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct look {
 
 redraw_pass pass = redraw_pass::single;
 bool skipped_selected = false;
+bool shadow_selected = false;
 
 // A highlighted pin shows its net's own highlight colour, else the common one.
 void highlight_look(look& l, const term_typ* t) {
@@ -57,14 +58,14 @@ look look_of(const shape_typ* s) {
     case OBJ_WIRE: {
       const auto* w = static_cast<const wire_typ*>(s->p_object);
       if (w && w->state() == WIRE_DELETED) l.drawn = false;
-      l.slot = w && w->isSelected() ? colour_category::kSelect : layer_range_slot(s->zlo, s->zlo);
+      l.slot = w && w->isSelected() && !shadow_selected ? colour_category::kSelect : layer_range_slot(s->zlo, s->zlo);
       break;
     }
     case OBJ_TERM: {
       const auto* t = static_cast<const term_typ*>(s->p_object);
       if (!t) break;
       const int node = t->node();
-      const bool selected = t->isSelected();
+      const bool selected = t->isSelected() && !shadow_selected;
       // The terminal's own highlight bit doubles as the wire runs' end mark,
       // which a load leaves set: only the net's highlight is shown.
       const bool highlighted = t->net() && (t->net()->flags & net_flags::kHighlighted);
@@ -97,7 +98,7 @@ look look_of(const shape_typ* s) {
       // Component outlines are drawn by the placement views.
       l.drawn = s->shapeKind() != RECTANGLE;
       const auto* c = static_cast<const place_typ*>(s->p_object);
-      l.slot = c && c->isSelected() ? colour_category::kSelect : layer_range_slot(s->zlo, s->zhi);
+      l.slot = c && c->isSelected() && !shadow_selected ? colour_category::kSelect : layer_range_slot(s->zlo, s->zhi);
       break;
     }
     case OBJ_KEEPOUT:
@@ -271,6 +272,8 @@ void set_redraw_pass(redraw_pass p) {
 
 bool first_pass_skipped_selected() { return skipped_selected; }
 
+void set_shadow_selection(bool on) { shadow_selected = on; }
+
 void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
   if (!s || s->zlo == 0 || s->isDeleted() || s->hidden()) return;
   // Selected objects stand over the rest: the first pass of a redraw leaves
@@ -316,7 +319,9 @@ void draw_unrouted_connections() {
       }
       if (pass == redraw_pass::second && !selected) continue;
       if (world_budget_spent()) return;
-      set_world_colour(selected ? select : (net_lit || (w->kind & wire_flags::kHighlighted)) ? lit : guide);
+      set_world_colour(selected && !shadow_selected ? select
+                       : (net_lit || (w->kind & wire_flags::kHighlighted)) ? lit
+                                                                            : guide);
       count_world_shape();
       draw_world_line(a->x, a->y, b->x, b->y, 0);
     }
@@ -402,7 +407,8 @@ void draw_plane_copper(int layer) {
         continue;
       }
       if (pass == redraw_pass::second && !selected) continue;
-      set_world_colour(slot_rgb(selected ? colour_category::kSelect : layer_range_slot(layer, layer)));
+      set_world_colour(
+          slot_rgb(selected && !shadow_selected ? colour_category::kSelect : layer_range_slot(layer, layer)));
       set_world_fill(kPlaneCopperPattern);
       count_world_shape();
       draw_world_polygon(xs.data(), ys.data(), static_cast<int>(xs.size()), true);

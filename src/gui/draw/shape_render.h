@@ -22,6 +22,9 @@ bool shape_owner_has_flag(const shape_typ* shape, int mask);
 // second draws them alone over the design.
 enum class redraw_pass { single, first, second };
 void set_redraw_pass(redraw_pass pass);
+// In the shadow display the selected objects stand out by their own
+// colours against the dimmed design, not by the select colour.
+void set_shadow_selection(bool on);
 // Whether the first pass left a selected shape for the second.
 bool first_pass_skipped_selected();
 

@@ -19,6 +19,7 @@
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
+#include "gui/shell/app_state.h"
 #include "reader/shape_descriptor.h"
 
 namespace {
@@ -582,5 +583,7 @@ void animate_zoom(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   }
   close_world_budget();
   set_view_motion_state(0);
+  app_begin_busy();
   gui_display::repaint_view(2);
+  app_end_busy();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "gui/draw/inspect_draw.h"
 #include "gui/draw/motion_state.h"
 #include "gui/draw/view_motion.h"
+#include "gui/draw/view_state.h"
 #include "gui/draw/plane_draw.h"
 #include "gui/draw/shape_render.h"
 #include "gui/draw/space_tile_draw.h"
@@ -22,8 +24,10 @@
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
 #include "route/global/gpath_view.h"
+#include "runtime/command_hooks.h"
 #include "runtime/controls.h"
 #include "runtime/shell_state.h"
+#include "runtime/work_files.h"
 
 namespace {
 long long redraws = 0;
@@ -35,6 +39,12 @@ long long last_redraw_shapes() { return last_shapes; }
 long long view_redraw_count() { return redraws; }
 
 namespace {
+// The share of its brightness the design keeps in a dimmed first pass (-1
+// not dimmed); the markers and overlays over it are never dimmed.
+double first_pass_dim = -1.0;
+
+void dim_design(bool on) { set_world_dimming(on ? first_pass_dim : -1.0, slot_rgb(colour_category::kBackground)); }
+
 // The design in drawing order: the grids, planes, layers, the global router's
 // analysis view and the free-space tiles being inspected, then the markers, guides and shown global paths over them and, for
 // inspection, the terminals' labels; or the sketch while the view is in motion.
@@ -42,14 +52,19 @@ void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
   } else {
+    dim_design(true);
     draw_view_grids();
     draw_power_planes();
-    if (draw_design_layers()) {
+    const bool layers = draw_design_layers();
+    dim_design(false);
+    if (layers) {
       // The markers and the guides are shown as their layers are.
       draw_groute_analysis();
       draw_free_space_tiles();
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
+      dim_design(true);
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
+      dim_design(false);
       draw_shown_gpaths();
       if (inspect_terms_display) draw_terminal_labels();
     }
@@ -57,19 +72,33 @@ void draw_view_content() {
 }
 // Both passes of a redraw: the design without its selected objects, then,
 // when the first left some out, those alone over it, with the guides on
-// top again.  A moving view draws its sketch once.
+// top again.  A moving view draws its sketch once.  In the shadow display
+// ("shadow_mode" on) the first pass is drawn dimmed, and not at all when
+// the shadow ratio leaves almost nothing of it, so that the selected
+// objects stand out in their own colours.
 void draw_view_passes() {
   if (view_motion_state() != 0) {
     draw_view_content();
     return;
   }
+  const bool shadow = get_ctrl_value("shadow_mode") > 0;
+  double ratio = runner::shadow_ratio();
+  // Until the user sets one the design is shown at half its brightness.
+  if (ratio < 0) ratio = 0.5;
+  const bool skip_first = shadow && ratio > 0.985;
+  set_shadow_selection(shadow);
   set_redraw_pass(redraw_pass::first);
-  draw_view_content();
-  if (first_pass_skipped_selected()) {
+  if (!skip_first) {
+    first_pass_dim = shadow ? 1.0 - ratio : -1.0;
+    draw_view_content();
+    first_pass_dim = -1.0;
+  }
+  if (first_pass_skipped_selected() || skip_first) {
     set_redraw_pass(redraw_pass::second);
     if (draw_design_layers() && (!color_layers.unroute || color_layers.unroute->visible)) draw_unrouted_connections();
   }
   set_redraw_pass(redraw_pass::single);
+  set_shadow_selection(false);
 }
 }  // namespace
 
@@ -166,6 +195,67 @@ void pan_by_pixels(int dx, int dy) {
 void drag_pan(int dx, int dy, bool journal, bool suppress) {
   if (journal || suppress) return;
   pan_by_pixels(-dx, dy);
+}
+
+scroll_bar_span view_scroll_span(bool vertical) {
+  const view_window_rec v = current_view_window();
+  scroll_bar_span s;
+  if (!vertical) {
+    s.thumb_lo = v.xlo, s.thumb_hi = v.xhi;
+    s.lo = std::min<int64_t>(design_bounds.xlo, v.xlo), s.hi = std::max<int64_t>(design_bounds.xhi, v.xhi);
+    return s;
+  }
+  const int64_t flip = static_cast<int64_t>(design_bounds.yhi) + design_bounds.ylo;
+  s.thumb_lo = flip - v.yhi, s.thumb_hi = flip - v.ylo;
+  s.lo = flip - std::max<int64_t>(design_bounds.yhi, v.yhi), s.hi = flip - std::min<int64_t>(design_bounds.ylo, v.ylo);
+  return s;
+}
+
+void scroll_offset(int32_t position, bool vertical, int* dx, int* dy) {
+  const view_window_rec v = current_view_window();
+  const double scale = view_scale();
+  *dx = *dy = 0;
+  if (!vertical)
+    *dx = static_cast<int>(std::trunc((static_cast<double>(position) - v.xlo) * scale));
+  else
+    *dy = static_cast<int>(std::trunc(
+        (static_cast<double>(design_bounds.yhi) + design_bounds.ylo - v.yhi - position) * scale));
+}
+
+void on_scroll_track(int32_t position, bool vertical) {
+  int dx = 0, dy = 0;
+  scroll_offset(position, vertical, &dx, &dy);
+  // The base view stays as "zoom all" left it.
+  if (dx != 0 || dy != 0) view_pan_level();
+  pan_by_pixels(dx, dy);
+}
+
+void on_scroll_position(int32_t position, bool vertical) {
+  int dx = 0, dy = 0;
+  scroll_offset(position, vertical, &dx, &dy);
+  zoom_center_offset(dx, -dy);
+}
+
+void zoom_center_at(int x, int y) {
+  platform::canvas* canvas = view_canvas();
+  if (!canvas) return;
+  int dx = x - canvas->width() / 2, dy = y - canvas->height() / 2;
+  if (std::abs(dx) < std::abs(dy) / 4) dx = 0;
+  else if (std::abs(dy) < std::abs(dx) / 4) dy = 0;
+  if (dx == 0 && dy == 0) return;
+  view_pan_level();
+  // Canvas rows run down while the view's y runs up: a point below the
+  // centre takes the view down.
+  pan_by_pixels(dx, -dy);
+}
+
+void zoom_center_offset(int dx, int dy) {
+  platform::canvas* canvas = view_canvas();
+  if (!canvas) return;
+  int32_t xlo, ylo, xhi, yhi;
+  pixel_to_world(dx, canvas->height() + dy, &xlo, &ylo);
+  pixel_to_world(canvas->width() + dx, dy, &xhi, &yhi);
+  run_command(zoom_coord_line(xlo, ylo, xhi, yhi, false).c_str());
 }
 
 void get_scroll_exposed_rect(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {

@@ -28,6 +28,31 @@ void pan_by_pixels(int dx, int dy);
 // picture follows the pointer.  A drag that is journalled elsewhere or
 // suppressed moves nothing here.
 void drag_pan(int dx, int dy, bool journal, bool suppress);
+// The scroll bars of the view.  Along a bar, positions are design units:
+// x for the horizontal bar, and for the vertical one measured downwards
+// from the design's top (the bar runs down while y grows upwards).  The
+// bar runs over the design's extent, widened to take the window shown, and
+// its thumb is the window shown.
+struct scroll_bar_span {
+  int64_t lo = 0, hi = 0, thumb_lo = 0, thumb_hi = 0;
+};
+scroll_bar_span view_scroll_span(bool vertical);
+// The pixels by which the view moves when the thumb's start goes to the
+// position: x to the right, y upwards.
+void scroll_offset(int32_t position, bool vertical, int* dx, int* dy);
+// The thumb dragged to a position: the view follows at once.
+void on_scroll_track(int32_t position, bool vertical);
+// The thumb let go, or the view paged, at a position: the window it shows
+// is run as a "zoom coord" line, which the journal keeps.
+void on_scroll_position(int32_t position, bool vertical);
+// Pans the canvas pixel (x, y) to the canvas's centre; a move mostly along
+// one axis is taken along it alone (the other part under a quarter of it).
+// Nothing without a canvas.
+void zoom_center_at(int x, int y);
+// Runs the "zoom coord" line of the canvas rectangle moved by (dx, dy)
+// pixels (y downwards).
+void zoom_center_offset(int dx, int dy);
+
 // The design box of the strips the last scroll uncovered: the column's x
 // range and the row's y range.
 void get_scroll_exposed_rect(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);

@@ -1,15 +1,19 @@
 #include "gui/draw/view_state.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "database/design.h"
+#include "database/pair_measure.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/draw/view_motion.h"
 #include "gui/draw/view_transform.h"
+#include "runtime/output.h"
 #include "runtime/variables.h"
 
 namespace {
@@ -216,6 +220,36 @@ const view_measure& view_measure_points(int32_t x1, int32_t y1, int32_t x2, int3
   m.dx = static_cast<int64_t>(x2) - x1, m.dy = static_cast<int64_t>(y2) - y1;
   m.distance = std::llround(std::hypot(static_cast<double>(m.dx), static_cast<double>(m.dy)));
   return m;
+}
+
+bool measure_click(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int64_t near = 6LL * units_per_pixel();
+  if (std::llabs(static_cast<int64_t>(x2) - x1) > near || std::llabs(static_cast<int64_t>(y2) - y1) > near) return true;
+  measure_state& st = measure_state::instance();
+  st.showing = 0;
+  gui_set_variable("x_coord", format_dbu(x1), nullptr, 2);
+  gui_set_variable("y_coord", format_dbu(y1), nullptr, 2);
+  view_update_coord(x1, y1);
+  if (measure_pick_wire(x1, y1)) {
+    st.showing = 1;
+    st.partner_reference = 0;
+    gui_display::repaint_view(2);
+  }
+  return false;
+}
+
+std::string zoom_coord_line(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool dynamic) {
+  std::string line = "zoom coord ";
+  line += format_dbu(std::min(xlo, xhi));
+  line += " ";
+  line += format_dbu(std::min(ylo, yhi));
+  line += " ";
+  line += format_dbu(std::max(xlo, xhi));
+  line += " ";
+  line += format_dbu(std::max(ylo, yhi));
+  if (dynamic) line += " (dynamic)";
+  if (view_state().transform_3d) line += " (3d)";
+  return line;
 }
 
 void set_view_gcell_information(bool on, bool no_repaint) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct view_box {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
@@ -75,6 +76,9 @@ double view_zoom_factor();
 void view_zoom_box(const view_box& box);
 void view_zoom_all();
 void view_zoom_center(int32_t x, int32_t y);
+// The "zoom coord" line that shows a world box (corners in either order),
+// marked dynamic when asked and 3D while the view is.
+std::string zoom_coord_line(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool dynamic);
 // Factors below 1 count as 1.
 void view_zoom_in(double factor);
 void view_zoom_out(double factor);
@@ -99,3 +103,8 @@ void rubber_line_move(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void rubber_line_move_ortho(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void view_update_coord(int32_t x, int32_t y);
 const view_measure& view_measure_points(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The measure tool's two points.  Apart by more than six pixels either way
+// they are a distance, to be shown (true).  Closer, they are a click
+// (false): its point's coordinates are shown, and a paired wire under it
+// becomes the measured wire, shown from then on, or none is shown.
+bool measure_click(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -27,7 +27,27 @@ cgc_dc* pen_ready() {
 }
 }  // namespace
 
-void set_world_colour(uint32_t rgb) { colour = rgb & 0xFFFFFFu; }
+namespace {
+double dim_keep = -1.0;
+uint32_t dim_background = 0;
+
+uint32_t dimmed(uint32_t rgb) {
+  if (!(dim_keep >= 0.0 && dim_keep <= 1.0)) return rgb;
+  uint32_t out = 0;
+  for (int shift : {16, 8, 0}) {
+    const double c = (rgb >> shift) & 0xFFu, b = (dim_background >> shift) & 0xFFu;
+    out |= static_cast<uint32_t>(b + (c - b) * dim_keep + 0.5) << shift;
+  }
+  return out;
+}
+}  // namespace
+
+void set_world_dimming(double keep, uint32_t background) {
+  dim_keep = keep;
+  dim_background = background & 0xFFFFFFu;
+}
+
+void set_world_colour(uint32_t rgb) { colour = dimmed(rgb & 0xFFFFFFu); }
 uint32_t world_colour() { return colour; }
 void set_world_fill(int f) { fill = f; }
 int world_fill() { return fill; }

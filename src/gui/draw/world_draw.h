@@ -9,6 +9,10 @@
 // The colour (0xRRGGBB) and fill pattern the primitives draw with.
 void set_world_colour(uint32_t rgb);
 uint32_t world_colour();
+// The dimmed palette of the shadow display: while on, every colour set is
+// drawn that share of the way from the background to itself (a share
+// outside 0 to 1 turns it off).
+void set_world_dimming(double keep, uint32_t background);
 void set_world_fill(int fill);
 int world_fill();
 

@@ -21,21 +21,6 @@ using clock_type = std::chrono::steady_clock;
 constexpr int kClickPixels = 3, kStrokeStart = 5, kPointerMove = 3;
 constexpr int kStepMs = 40;
 
-// The world box of the current window as the zoom command reads it.
-std::string zoom_coord_line(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool dynamic) {
-  std::string line = "zoom coord ";
-  line += format_dbu(std::min(xlo, xhi));
-  line += " ";
-  line += format_dbu(std::min(ylo, yhi));
-  line += " ";
-  line += format_dbu(std::max(xlo, xhi));
-  line += " ";
-  line += format_dbu(std::max(ylo, yhi));
-  if (dynamic) line += " (dynamic)";
-  if (view_state().transform_3d) line += " (3d)";
-  return line;
-}
-
 void canvas_size(int* w, int* h) {
   platform::canvas* c = view_canvas();
   *w = c ? c->width() : 1;

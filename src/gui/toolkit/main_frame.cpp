@@ -117,13 +117,16 @@ int ZORWMainFrame::connection() const { return window_->connection(); }
 
 void ZORWMainFrame::relayout() {
   const int w = std::max(window_->width(), 1), h = window_->height();
-  const int canvas_h = std::max(h - kMenuBarHeight - kStatusBarHeight - kCommandLineHeight, 1);
+  const int canvas_h = std::max(h - kMenuBarHeight - kStatusBarHeight - kCommandLineHeight - kScrollBarSize, 1);
+  const int canvas_w = std::max(w - kScrollBarSize, 1);
   bar_ = platform::make_image_canvas(w, kMenuBarHeight);
+  hscroll_ = platform::make_image_canvas(w, kScrollBarSize);
+  vscroll_ = platform::make_image_canvas(kScrollBarSize, canvas_h);
   command_ = platform::make_image_canvas(w, kCommandLineHeight);
   status_ = platform::make_image_canvas(w, kStatusBarHeight);
   const bool first = !view_;
   std::unique_ptr<platform::canvas> old = std::move(view_);
-  view_ = platform::make_image_canvas(w, canvas_h);
+  view_ = platform::make_image_canvas(canvas_w, canvas_h);
   attach_view_canvas(view_.get());
   // Before the design is loaded the canvas shows the background alone;
   // afterwards the same part of the design, fitted to the new size.
@@ -198,6 +201,90 @@ void ZORWMainFrame::paintStatusBar() {
 }
 
 int ZORWMainFrame::canvasHeight() const { return view_ ? view_->height() : 0; }
+int ZORWMainFrame::canvasWidth() const { return view_ ? view_->width() : 0; }
+
+namespace {
+// A bar's length in pixels and the thumb's place on it, from the span
+// along the bar; the thumb never shrinks below a grip's size.
+void thumb_pixels(const scroll_bar_span& s, int length, int* from, int* to) {
+  const double range = static_cast<double>(std::max<int64_t>(s.hi - s.lo, 1));
+  *from = static_cast<int>((s.thumb_lo - s.lo) / range * length);
+  *to = static_cast<int>((s.thumb_hi - s.lo) / range * length);
+  if (*to - *from < 8) *to = std::min(*from + 8, length);
+}
+}  // namespace
+
+void ZORWMainFrame::paintScrollBars() {
+  if (!hscroll_ || !vscroll_) return;
+  for (int k = 0; k < 2; ++k) {
+    const bool vertical = k == 1;
+    platform::canvas& c = vertical ? *vscroll_ : *hscroll_;
+    c.clear(kFace);
+    // The trough, sunken; the thumb, raised, where the window shown lies.
+    // The horizontal bar's canvas reaches under the vertical one: the
+    // corner between them is the face alone.
+    const int bw = vertical ? c.width() : std::min(canvasWidth(), c.width());
+    set_colour(c, 0xE8E6E2);
+    c.rect(1, 1, bw - 2, c.height() - 2, true);
+    edge(c, 0, 0, bw, c.height(), true);
+    const int length = vertical ? canvasHeight() : canvasWidth();
+    if (length < 1 || design_bounds.xhi <= design_bounds.xlo) continue;
+    int from = 0, to = 0;
+    thumb_pixels(view_scroll_span(vertical), length, &from, &to);
+    from = std::clamp(from, 0, length), to = std::clamp(to, from, length);
+    set_colour(c, kFace);
+    if (vertical) {
+      c.rect(1, from + 1, kScrollBarSize - 2, std::max(to - from - 2, 1), true);
+      edge(c, 1, from + 1, kScrollBarSize - 2, std::max(to - from - 2, 1), false);
+    } else {
+      c.rect(from + 1, 1, std::max(to - from - 2, 1), kScrollBarSize - 2, true);
+      edge(c, from + 1, 1, std::max(to - from - 2, 1), kScrollBarSize - 2, false);
+    }
+  }
+}
+
+int64_t ZORWMainFrame::scrollPositionAt(bool vertical, int x, int y) const {
+  const scroll_bar_span s = view_scroll_span(vertical);
+  const int length = std::max(vertical ? canvasHeight() : canvasWidth(), 1);
+  const int along = vertical ? y - kMenuBarHeight : x;
+  return s.lo + static_cast<int64_t>(static_cast<double>(along) / length * static_cast<double>(s.hi - s.lo));
+}
+
+bool ZORWMainFrame::onScrollBarPress(const platform::window_event& e) {
+  if (!view_ || e.button != 1) return false;
+  const int top = kMenuBarHeight, ch = canvasHeight(), cw = canvasWidth();
+  const bool on_vertical = e.x >= cw && e.x < cw + kScrollBarSize && e.y >= top && e.y < top + ch;
+  const bool on_horizontal = e.y >= top + ch && e.y < top + ch + kScrollBarSize && e.x < cw;
+  if (!on_vertical && !on_horizontal) return false;
+  // Nothing to scroll before a design is shown.
+  if (design_bounds.xhi <= design_bounds.xlo) return true;
+  const bool vertical = on_vertical;
+  const scroll_bar_span s = view_scroll_span(vertical);
+  const int64_t at = scrollPositionAt(vertical, e.x, e.y);
+  if (at >= s.thumb_lo && at <= s.thumb_hi) {
+    scroll_drag_ = vertical ? 2 : 1;
+    scroll_grab_ = at - s.thumb_lo;
+    return true;
+  }
+  // Beside the thumb the view pages towards the press by nine tenths of
+  // the window.
+  const int64_t page = (s.thumb_hi - s.thumb_lo) * 9 / 10;
+  on_scroll_position(static_cast<int32_t>(at < s.thumb_lo ? s.thumb_lo - page : s.thumb_lo + page), vertical);
+  paint();
+  return true;
+}
+
+void ZORWMainFrame::onScrollBarDrag(const platform::window_event& e) {
+  const bool vertical = scroll_drag_ == 2;
+  const int32_t position = static_cast<int32_t>(scrollPositionAt(vertical, e.x, e.y) - scroll_grab_);
+  if (e.kind == platform::window_event::release) {
+    scroll_drag_ = 0;
+    on_scroll_position(position, vertical);
+  } else {
+    on_scroll_track(position, vertical);
+  }
+  paint();
+}
 
 void ZORWMainFrame::paintCommandLine() {
   platform::canvas& c = *command_;
@@ -223,8 +310,11 @@ void ZORWMainFrame::paint() {
   paintMenuBar();
   paintStatusBar();
   paintCommandLine();
+  paintScrollBars();
   window_->present_at(*bar_, 0, 0);
   window_->present_at(*view_, 0, kMenuBarHeight);
+  window_->present_at(*vscroll_, canvasWidth(), kMenuBarHeight);
+  window_->present_at(*hscroll_, 0, kMenuBarHeight + canvasHeight());
   window_->present_at(*command_, 0, window_->height() - kStatusBarHeight - kCommandLineHeight);
   window_->present_at(*status_, 0, window_->height() - kStatusBarHeight);
   if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, pulldown_y_);
@@ -233,6 +323,10 @@ void ZORWMainFrame::paint() {
 void ZORWMainFrame::presentCanvas() {
   if (!view_) return;
   window_->present_at(*view_, 0, kMenuBarHeight);
+  // The thumbs follow the window shown.
+  paintScrollBars();
+  window_->present_at(*vscroll_, canvasWidth(), kMenuBarHeight);
+  window_->present_at(*hscroll_, 0, kMenuBarHeight + canvasHeight());
   if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, pulldown_y_);
 }
 
@@ -473,12 +567,14 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       presentCanvas();
       break;
     case platform::window_event::press: {
-      const bool on_canvas = e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight();
+      const bool on_canvas = e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight() && e.x < canvasWidth();
+      if (!open_menu_ && onScrollBarPress(e)) break;
       if (!open_menu_ && on_canvas) {
         onCanvasMouse(e);
         break;
       }
-      if (!open_menu_ && e.y >= kMenuBarHeight + canvasHeight() && e.y < window_->height() - kStatusBarHeight) {
+      if (!open_menu_ && e.y >= kMenuBarHeight + canvasHeight() + kScrollBarSize &&
+          e.y < window_->height() - kStatusBarHeight) {
         focus_command_line();
         paint();
         break;
@@ -512,12 +608,17 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       break;
     }
     case platform::window_event::release:
+      if (scroll_drag_ != 0 && e.button == 1) {
+        onScrollBarDrag(e);
+        break;
+      }
       if (!open_menu_ && (left_down_ || (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight())))
         onCanvasMouse(e);
       break;
     case platform::window_event::motion:
-      if (open_menu_) onMotion(e.x, e.y);
-      else if (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight()) onCanvasMouse(e);
+      if (scroll_drag_ != 0) onScrollBarDrag(e);
+      else if (open_menu_) onMotion(e.x, e.y);
+      else if (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight() && e.x < canvasWidth()) onCanvasMouse(e);
       break;
     case platform::window_event::key_press:
       if (open_menu_) {

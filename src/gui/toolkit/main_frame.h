@@ -70,6 +70,9 @@ class ZORWMainFrame : public ZORWidgetObject {
   bool nextCanvasPointer(int* kind, int* x, int* y, int* button, int timeout_ms);
 
   static constexpr int kMenuBarHeight = 22, kStatusBarHeight = 22, kStatusPanes = 4, kCommandLineHeight = 22;
+  // The scroll bars' breadth: the vertical bar on the canvas's right, the
+  // horizontal one below it.
+  static constexpr int kScrollBarSize = 16;
 
  private:
   ZORWMainFrame();
@@ -81,6 +84,14 @@ class ZORWMainFrame : public ZORWidgetObject {
   // A press or release on the canvas, or a motion over it.
   void onCanvasMouse(const platform::window_event& e);
   int canvasHeight() const;
+  int canvasWidth() const;
+  // The scroll bars, painted from the window shown; a press on one (true
+  // when it was on one), and the thumb's drag.
+  void paintScrollBars();
+  bool onScrollBarPress(const platform::window_event& e);
+  void onScrollBarDrag(const platform::window_event& e);
+  // The position along a bar of a point of the window, in the bar's units.
+  int64_t scrollPositionAt(bool vertical, int x, int y) const;
   void openPulldown(int title);
   void showMenu(native_menu* menu, int x, int y, bool keep_inside = false);
   void closePulldown();
@@ -91,7 +102,11 @@ class ZORWMainFrame : public ZORWidgetObject {
 
   std::unique_ptr<platform::x11_window> window_;
   ZORWMenuEx menubar_;
-  std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_, command_;
+  std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_, command_, hscroll_, vscroll_;
+  // The bar whose thumb is held (0 none, 1 horizontal, 2 vertical), and
+  // how far into the thumb it was taken, in the bar's units.
+  int scroll_drag_ = 0;
+  int64_t scroll_grab_ = 0;
   std::string status_text_[kStatusPanes];
   struct title_box {
     int x, w;

@@ -10,6 +10,7 @@
 #include <vector>
 #include <memory>
 
+#include "gui/shell/app_state.h"
 #include "gui/toolkit/form_window.h"
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/menu.h"
@@ -124,6 +125,7 @@ bool profile_rectangle(frame_geometry* out) {
 
 bool init_toolkit(const std::string& title, const frame_geometry& where) {
   if (frame()) return true;
+  reset_app_state();
   placed = where;
   frame_geometry rect = where;
   if (where.kind == 0 && profile_rectangle(&rect)) rect.kind = 3;
