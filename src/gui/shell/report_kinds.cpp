@@ -6,6 +6,7 @@
 
 #include "database/design.h"
 #include "database/term.h"
+#include "gui/shell/command_line.h"
 #include "gui/shell/setup_form.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
