@@ -266,6 +266,31 @@ int plc_placement_setting(const char* word) {
   if (word_prefix(word, "align_base", 7)) return read_align_base();
   if (word_prefix(word, "align_priority", 7)) return read_align_priority();
   plc_settings_typ& s = plc_settings;
+  if (word_is(word, "work_origin")) {
+    // The reference point a component is picked and moved by: its centre
+    // or its origin.
+    const std::string w = read_switch_word();
+    if (word_is(w.c_str(), "center")) s.setting_flags |= plc_setting_flag::kWorkOriginCentre;
+    else if (word_is(w.c_str(), "origin")) s.setting_flags &= ~plc_setting_flag::kWorkOriginCentre;
+    const bool centre = (s.setting_flags & plc_setting_flag::kWorkOriginCentre) != 0;
+    show_on_off("work_origin_on", centre);
+    show_on_off("work_origin_off", !centre);
+    return 0;
+  }
+  if (word_is(word, "move_wires")) {
+    // What happens to a moved component's wires: nothing, extended,
+    // extended only, or reconnected.
+    static const char* const kModes[] = {"off", "extend", "extend_only", "reconnect"};
+    static const char* const kShown[] = {"edit_wires_off", "edit_wires_extend", "edit_wires_extend_only",
+                                         "edit_wires_reconnect"};
+    const std::string w = read_switch_word();
+    for (int mode = 0; mode < 4; ++mode)
+      if (word_is(w.c_str(), kModes[mode])) {
+        plc_undoable_set_move_wires(mode);
+        for (int k = 0; k < 4; ++k) show_on_off(kShown[k], k == mode);
+      }
+    return 0;
+  }
   if (word_is(word, "place_grid")) {
     s.place_grid = read_setting_int(s.place_grid);
     repaint_view(2);
@@ -317,8 +342,8 @@ int plc_placement_setting(const char* word) {
     s.cell_rows = read_setting_int(1);
     return 0;
   }
-  // Stand-in until the other placement settings are built (the work origin,
-  // the histogram, the cut-out display, keepout cutting, the events after a
-  // placement file is read): they are not handled here.
+  // Stand-in until the other placement settings are built (the histogram,
+  // the cut-out display, keepout cutting, the events after a placement file
+  // is read): they are not handled here.
   return -2;
 }

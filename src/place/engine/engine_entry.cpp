@@ -23,6 +23,7 @@
 #include "place/engine/place_grid.h"
 #include "place/engine/place_one.h"
 #include "place/engine/room_making.h"
+#include "place/engine/rotation.h"
 #include "place/engine/util_goal.h"
 #include "place/model/place_history.h"
 #include "place/model/place_model.h"
@@ -425,8 +426,9 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       if (stop_check()) return;
       improvement_preparation();
       reenter_components();
-      // Stand-in until the rotation improvement and the overlap removal
-      // exist: the run only evaluates.
+      plc_improve_rotation();
+      // Stand-in until the overlap removal exists: a turned surface-mount
+      // component that overlaps a neighbour stays where it is.
       e.rule_unit_moves = 0;
       plc_evaluate_total_cost();
       return;
@@ -495,6 +497,11 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     if (stop_check()) return;
     plc_evaluate_total_cost();
   }
+  // The rotation pass is not run at the end of an initial placement or an
+  // interchange, whatever improve_passes says: on the open-hardware boards
+  // of the placement table it lengthened the nets on ten boards of twelve
+  // (mean ratio to the designer's 1.067 before, 1.128 with it).  The
+  // rotation words run it.
   e.rule_unit_moves = 0;
   plc_evaluate_total_cost();
 }

@@ -215,6 +215,9 @@ struct plc_engine_state {
   int redraw_mode = 1;
   int round_start = 0;
   int swap_total = 0;  // components moved by kept swaps in the run
+  // 1 while the rotation improvement runs; the cost it has saved.
+  int rotation_pass_on = 0;
+  double rotation_gain = 0.0;
   int align_mark_mode = 0;
   double total_cost = 0.0;
 
