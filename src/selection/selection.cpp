@@ -366,6 +366,12 @@ void set_term_selection(int mode, term_typ* term, bool draw) {
   }
 }
 
+void set_pin_selection_with_runs(term_typ* pin, bool select, bool draw) {
+  if (!pin) return;
+  set_term_selection(select ? SELECT_ON : SELECT_OFF, pin, draw);
+  if (pin->net()) select_pin_runs(pin, select, draw);
+}
+
 // -- nets ------------------------------------------------------------------------------------
 
 void select_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_polygon_terms) {

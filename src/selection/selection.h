@@ -42,6 +42,9 @@ bool any_component_selected();
 void set_wire_selection(wire_typ* wire, int mode, bool draw);
 void wire_terminals_follow(wire_typ* wire, bool draw);
 void set_term_selection(int mode, term_typ* term, bool draw);
+// The pin and every wire run that leaves it follow (a run of a selected net
+// stays selected).
+void set_pin_selection_with_runs(term_typ* pin, bool select, bool draw);
 void select_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_polygon_terms);
 // The nets a name picks: the net of that name, else every net whose name
 // matches the wildcard pattern; the special nets are matched apart.

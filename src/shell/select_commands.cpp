@@ -32,6 +32,7 @@
 #include "place/dataprep/pin_conversion.h"
 #include "place/commands/swap.h"
 #include "place/model/image_selection.h"
+#include "place/model/part_selection.h"
 #include "place/model/room_selection.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
@@ -202,25 +203,20 @@ int select_everything(const char* command, int mode, bool objects) {
 
 bool first(const char* word, const char* name, size_t n) { return strncasecmp(word, name, n) == 0; }
 
-// Stand-in until the placement model's selections of parts, gates and pins
-// exist: their kinds are refused as an unknown kind is (images, families,
-// rooms and clusters are selected already).
-bool placement_kind(const char* word, bool all) {
+// The logical elements by name (all: every one of the kind); 0 for a
+// word that names none of them.
+using part_selector = int (*)(int, bool);
+part_selector part_kind(const char* word, bool all) {
   static const struct {
     const char* name;
-    size_t letters;
-  } kAll[] = {{"images", 5}, {"logical_parts", 5}, {"physical_parts", 6}, {"gates", 4},
-              {"subgates", 6}, {"pins", 4},        {"terminators", 4}},
-    kNamed[] = {{"gates", 4},        {"subgates", 4},      {"pins", 3},         {"equivalent", 4},
-                {"images", 5},       {"logical_part", 5},  {"physical_part", 6}, {"terminators", 4}};
-  if (all) {
-    for (const auto& k : kAll)
-      if (first(word, k.name, k.letters)) return true;
-  } else {
-    for (const auto& k : kNamed)
-      if (first(word, k.name, k.letters)) return true;
-  }
-  return false;
+    size_t all_letters, named_letters;
+    part_selector select;
+  } kKinds[] = {{"logical_parts", 5, 5, plc_select_logical_parts}, {"physical_parts", 6, 6, plc_select_physical_parts},
+                {"gates", 4, 4, plc_select_gates},                 {"subgates", 6, 4, plc_select_subgates},
+                {"pins", 4, 3, plc_select_pins},                   {"terminators", 4, 4, plc_select_terminators}};
+  for (const auto& k : kKinds)
+    if (first(word, k.name, all ? k.all_letters : k.named_letters)) return k.select;
+  return nullptr;
 }
 
 // [must_join | strong | weak [(component name ...)]]: in data preparation
@@ -275,7 +271,9 @@ int select_all(const char* command, int mode) {
     return in_form(all_name + (supers ? " supers" : " clusters"),
                    [&] { return plc_select_cluster_args(mode, supers, true); });
   }
-  if (first(word, "placement", 5) || placement_kind(word, true)) {
+  if (part_selector select = part_kind(word, true))
+    return in_form(all_name + " " + word, [&] { return select(mode, true); });
+  if (first(word, "placement", 5)) {
     emit_message("unknownOption", all_name.c_str(), word);
     return 1;
   }
@@ -704,10 +702,8 @@ int cmd_select(const char* command) {
     return in_form(std::string(command) + (supers ? " supers" : " clusters"),
                    [&] { return plc_select_cluster_args(mode, supers, false); });
   }
-  if (placement_kind(word, false)) {
-    emit_message("unknownOption", command, word);
-    return 1;
-  }
+  if (part_selector select = part_kind(word, false))
+    return in_form(std::string(command) + " " + word, [&] { return select(mode, false); });
   if (same(word, "group_set")) {
     const int result =
         each_name(command, "group_set", [mode](const char* n) { return select_group_sets(n, mode, false); });

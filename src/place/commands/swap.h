@@ -157,6 +157,10 @@ bool plc_pin_in_window(const term_typ* q, const term_typ* p, int64_t dx, int64_t
 
 // -- selection ----------------------------------------------------------------------------
 
+// "component-pin": the pin, split at the last "-", with the component's gates
+// made; none after the report.
+term_typ* plc_find_comp_pin(const char* name);
+
 // "select|unselect equivalent gates|subgates|pins component-pin ...": the
 // words after "equivalent".  0.
 int plc_select_equivalent(bool unselect);

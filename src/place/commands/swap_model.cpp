@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -130,6 +131,16 @@ void build_gates(place_typ* c, comp_swap_data& data) {
           subgate_of[s]->pins.push_back(pin);
           g->pins.push_back(pin);
         }
+      // A pin of the gate outside its subgates (a gate's output beside its
+      // interchangeable inputs) still belongs to the gate.
+      for (link_typ* l = d->pins; l; l = l->next) {
+        auto* pp = static_cast<part_pin_typ*>(l->item);
+        term_typ* pin = component_pin(c, text(pp->name));
+        if (!pin || std::find(g->pins.begin(), g->pins.end(), pin) != g->pins.end()) continue;
+        if (!(pin = find_pin(pp))) continue;
+        record_of(pp, pin);
+        g->pins.push_back(pin);
+      }
     } else {
       for (link_typ* l = d->pins; l; l = l->next) {
         auto* pp = static_cast<part_pin_typ*>(l->item);

@@ -199,6 +199,20 @@ void mark_swapped(place_typ* a, place_typ* b) {
   plc_swap_marks(b).swapped = true;
 }
 
+// The pins of a gate with subgates that lie in none of them: they go with
+// the gate whichever subgates go with it.
+std::vector<term_typ*> pins_outside_subgates(const place_gate* g) {
+  std::vector<term_typ*> out;
+  if (g->subgates.empty()) return out;
+  for (term_typ* t : g->pins) {
+    bool inside = false;
+    for (const place_subgate* s : g->subgates)
+      inside = inside || std::find(s->pins.begin(), s->pins.end(), t) != s->pins.end();
+    if (!inside) out.push_back(t);
+  }
+  return out;
+}
+
 void swap_gate_refs(place_gate* a, place_gate* b);
 void swap_subgate_refs(place_subgate* p, place_subgate* q) {
   for (term_typ* x : p->pins)
@@ -215,6 +229,8 @@ void swap_gate_refs(place_gate* a, place_gate* b) {
         break;
       }
     }
+    for (term_typ* x : pins_outside_subgates(a))
+      if (term_typ* y = gate_counterpart(x, a, b)) plc_swap_exchange_logical_refs(x, y);
     return;
   }
   for (term_typ* x : a->pins)
@@ -739,6 +755,8 @@ void plc_trial_gate_swap(place_gate* a, place_gate* b, bool commit) {
           plc_trial_subgate_swap(p, r, true, false, false);
           break;
         }
+    for (term_typ* x : pins_outside_subgates(a))
+      if (term_typ* y = gate_counterpart(x, a, b)) plc_swap_try_exchange(x, y);
   } else {
     for (term_typ* x : a->pins)
       if (term_typ* y = gate_counterpart(x, a, b)) plc_swap_try_exchange(x, y);
@@ -770,6 +788,8 @@ void plc_exchange_gate_pins(place_gate* a, place_gate* b, bool redraw) {
         break;
       }
     }
+    for (term_typ* x : pins_outside_subgates(a))
+      if (term_typ* y = gate_counterpart(x, a, b)) plc_exchange_pin_nets(x, y, redraw);
     return;
   }
   for (term_typ* x : a->pins)

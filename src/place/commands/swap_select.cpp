@@ -21,27 +21,6 @@ namespace {
 
 const char* select_text(const char* s) { return s ? s : ""; }
 
-// "component-pin": the pin, split at the last "-"; none after the report.
-term_typ* find_comp_pin(const char* name) {
-  const std::string ref = name;
-  const size_t dash = ref.rfind('-');
-  if (dash == std::string::npos || dash == 0) {
-    emit_message("unlawRefDsgntr", name);
-    return nullptr;
-  }
-  const std::string comp = ref.substr(0, dash), pin = ref.substr(dash + 1);
-  place_typ* c = find_component(comp.c_str());
-  if (!c) {
-    emit_message("compNotFound", comp.c_str());
-    return nullptr;
-  }
-  plc_component_gates(c);
-  for (term_typ* t = c->pins; t; t = t->next_in_list)
-    if (compare_term_name(t, pin.c_str())) return t;
-  out_printf("## Component %s does not have pin %s.\n", comp.c_str(), pin.c_str());
-  return nullptr;
-}
-
 // The component's marks from its elements.
 void update_comp_marks(place_typ* c) {
   if (!plc_component_part(c)) return;
@@ -75,7 +54,7 @@ void select_equivalent_gates(bool unselect) {
   char token[kTokenBuffer];
   int code = 0;
   while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
-    term_typ* pin = find_comp_pin(token);
+    term_typ* pin = plc_find_comp_pin(token);
     if (!pin) continue;
     place_typ* c = pin->component();
     const gate_subg_pin_typ* r = plc_pin_swap_record(pin);
@@ -111,7 +90,7 @@ void select_equivalent_subgates(bool unselect) {
   char token[kTokenBuffer];
   int code = 0;
   while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
-    term_typ* pin = find_comp_pin(token);
+    term_typ* pin = plc_find_comp_pin(token);
     if (!pin) continue;
     place_typ* c = pin->component();
     const gate_subg_pin_typ* r = plc_pin_swap_record(pin);
@@ -137,7 +116,7 @@ void select_equivalent_pins(bool unselect) {
   char token[kTokenBuffer];
   int code = 0;
   while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
-    term_typ* n = find_comp_pin(token);
+    term_typ* n = plc_find_comp_pin(token);
     if (!n) continue;
     place_typ* c = n->component();
     if (!usable(c, place_lock::kPin)) continue;
@@ -160,6 +139,26 @@ void select_equivalent_pins(bool unselect) {
 }
 
 }  // namespace
+
+term_typ* plc_find_comp_pin(const char* name) {
+  const std::string ref = name;
+  const size_t dash = ref.rfind('-');
+  if (dash == std::string::npos || dash == 0) {
+    emit_message("unlawRefDsgntr", name);
+    return nullptr;
+  }
+  const std::string comp = ref.substr(0, dash), pin = ref.substr(dash + 1);
+  place_typ* c = find_component(comp.c_str());
+  if (!c) {
+    emit_message("compNotFound", comp.c_str());
+    return nullptr;
+  }
+  plc_component_gates(c);
+  for (term_typ* t = c->pins; t; t = t->next_in_list)
+    if (compare_term_name(t, pin.c_str())) return t;
+  out_printf("## Component %s does not have pin %s.\n", comp.c_str(), pin.c_str());
+  return nullptr;
+}
 
 int plc_select_equivalent(bool unselect) {
   char token[kTokenBuffer];

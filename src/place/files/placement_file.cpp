@@ -45,16 +45,6 @@ bool put_rotation(file_writer& w, double degrees) {
   return w.put(" %.2f", degrees);
 }
 
-const char* mirror_text(int code) {
-  switch (code) {
-    case 1: return " (mirror y)";
-    case 2: return " (mirror x)";
-    case 3: return " (mirror xy)";
-    case 4: return " (mirror off)";
-    default: return "";
-  }
-}
-
 bool put_side_and_rotation(file_writer& w, const place_typ* c, int flip_style) {
   const double r = c->rotation * 0.01;
   bool back;
@@ -135,7 +125,7 @@ void put_component(file_writer& w, const place_typ* c, int flip_style) {
   w.put("   (place %s ", design_name_text(c->name()).c_str());
   w.put("%d %d", c->x, c->y);
   put_side_and_rotation(w, c, flip_style);
-  w.put("%s", mirror_text(c->mirror));
+  w.put("%s", placement_mirror_text(c->mirror));
   if (c->state_word & place_state::kAdded) {
     w.put("(status added) ");
     if (c->logical_part) w.put("(logical_part %s) ", c->logical_part);
@@ -172,7 +162,7 @@ void put_substitutions(file_writer& w) {
       w.put("%d %d", q->x, q->y);
       w.put(" front");
       put_rotation(w, q->rotation * 0.01);
-      w.put("%s", mirror_text(q->mirror));
+      w.put("%s", placement_mirror_text(q->mirror));
       w.put(" (status substituted)");
     }
     if (!first) w.put(")\n  )\n");
@@ -186,6 +176,16 @@ bool any_changed_component() {
 }
 
 }  // namespace
+
+const char* placement_mirror_text(int code) {
+  switch (code) {
+    case 1: return " (mirror y)";
+    case 2: return " (mirror x)";
+    case 3: return " (mirror xy)";
+    case 4: return " (mirror off)";
+    default: return "";
+  }
+}
 
 int write_placement(FILE* stream, bool in_session, int flags) {
   if ((flags & plc_write_flags::kChangedOnly) && !any_changed_component()) return 0;

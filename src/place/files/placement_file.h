@@ -24,6 +24,9 @@ enum component_file_kind { COMPONENT_FILE_PLACEMENT = 1, COMPONENT_FILE_FLOOR_PL
 int write_component_file(int kind, const char* name, int flags);
 int write_placement_file(const char* name, int flags);
 int write_placement(FILE* stream, bool in_session, int flags);
+// " (mirror y)", " (mirror x)", " (mirror xy)" or " (mirror off)" for a
+// component's mirror code 1 to 4, else nothing.
+const char* placement_mirror_text(int code);
 int write_swap_history(FILE* stream);
 int write_swap_file(const char* name);
 int write_was_is(FILE* stream);

@@ -135,7 +135,18 @@ int read_super_place(cluster_edit& edit) {
   r.mirror = c->mirror;
   while (cluster_next(token) && !is_close(token)) {
     if (is_open(token)) {
-      int depth = 1;
+      // (mirror x|y|xy|off): the member's mirror in the super cluster,
+      // whatever the component has now.
+      if (!cluster_next(token)) return 1;
+      if (word_is(token, "mirror")) {
+        if (!cluster_next(token)) return 1;
+        static const char* const kMirrors[] = {"off", "y", "x", "xy"};
+        for (int code = 0; code < 4; ++code)
+          if (word_is(token, kMirrors[code])) r.mirror = code;
+        if (!cluster_next(token) || !is_close(token)) return 1;
+        continue;
+      }
+      int depth = is_open(token) ? 2 : is_close(token) ? 0 : 1;
       while (depth > 0 && cluster_next(token)) depth += is_open(token) ? 1 : is_close(token) ? -1 : 0;
       if (depth > 0) return 1;
       continue;

@@ -21,10 +21,12 @@
 #include "ic/devplace/rows.h"
 #include "output/output_files.h"
 #include "output/wires_writer.h"
+#include "place/files/placement_file.h"
 #include "place/model/floor_plan_model.h"
 #include "database/keywords.h"
 #include "reader/parser_section.h"
 #include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -185,11 +187,15 @@ void write_super_placement(file_writer& w, const macro_typ& m) {
       r.y = e.component->y - base->y;
       r.side = e.component->side;
       r.rotation = e.component->rotation / 100.0;
+      r.mirror = e.component->mirror;
     }
     w.put("\n                  (place %s %d %d %s", name_text(e.component->name()).c_str(), r.x, r.y,
           r.side ? "back" : "front");
-    if (std::fabs(r.rotation - std::round(r.rotation)) < 1e-9) w.put(" %d)", static_cast<int>(std::round(r.rotation)));
-    else w.put(" %.4f)", r.rotation);
+    if (std::fabs(r.rotation - std::round(r.rotation)) < 1e-9) w.put(" %d", static_cast<int>(std::round(r.rotation)));
+    else w.put(" %.4f", r.rotation);
+    // Only a chip's members are mirrored apart from their side.
+    if (is_ic_mode() && r.mirror >= 1 && r.mirror <= 3) w.put("%s", placement_mirror_text(r.mirror));
+    w.put(")");
   }
   w.put(")");
 }

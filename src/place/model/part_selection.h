@@ -1,0 +1,24 @@
+// Selecting the logical elements of the components by name: gates,
+// subgates, pins, terminator pins, and the logical and physical parts with
+// the components they are mapped onto.  Every operation reads its names
+// from the rest of the command line.
+#pragma once
+
+struct place_typ;
+
+// type: 0 select, 1 unselect, 2 toggle by the object's own state; all: every
+// object of the kind instead of names.  Each answers 0.
+int plc_select_gates(int type, bool all);
+int plc_select_subgates(int type, bool all);
+// With all, the items (layer NAME ...) and (net NAME ...) keep to the pins
+// on one of the layers and on one of the nets.
+int plc_select_pins(int type, bool all);
+int plc_select_terminators(int type, bool all);
+int plc_select_logical_parts(int type, bool all);
+int plc_select_physical_parts(int type, bool all);
+
+// True when the component's selection must stay as it is: unselecting what
+// is not selected, unselecting a member of a selected cluster on a chip
+// (unless clusters are ignored), selecting what is wholly selected already.
+// With skip only the first holds.
+bool plc_component_select_blocked(const place_typ* component, int type, bool skip, bool ignore_clusters);

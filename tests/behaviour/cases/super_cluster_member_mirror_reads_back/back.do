@@ -1,0 +1,3 @@
+read floor_plan super.pln
+report clusters back.rpt
+quit
