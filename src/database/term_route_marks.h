@@ -33,7 +33,12 @@ constexpr int32_t kPartnerPathNext = 1 << 14;
 // 8/79 unrouted/conflicts, eeg 34 -> 44, CM5_MINIMA_3 0/0 -> 1/2, bm01
 // 4 -> 6; PiBook 3 -> 0, EUC-VESC 5 -> 3 unrouted); the other readers
 // (stub walk, pair vias, automatic fanout, track loops, pin relinking)
-// changed no board of that table (fanout first was not measured).
+// changed no board of that table (fanout first was not measured).  The
+// resize itself is sound: counted at every check of DAC2020_bm01 (4 -> 6
+// conflicts, the oracle agreeing, wire 6045 -> 6304 mm), no circle it
+// sized was left on a terminal without wires or at another width than its
+// widest wire's; the extra conflicts come from the routes the sized
+// targets draw, not from shapes left behind.
 constexpr int kOrderRoleShift = 16;
 constexpr int32_t kOrderRoleMask = 15 << kOrderRoleShift;
 }  // namespace term_route_bits

@@ -188,7 +188,10 @@ int read_enclosure_layer(const char* name) {
     name = text.c_str();
   }
   const layer_typ* l = find_design_layer(name);
-  if (l && l->index >= 1 && l->routable) return l->index;
+  // A cut layer keeps its routing layer number (unless cut layers are
+  // ignored), so the rules between cuts, such as how far apart the cuts of
+  // two stacked vias stay, can name it.
+  if (l && l->index >= 1 && (l->routable || l->cut)) return l->index;
   if (l && l->cut && startup.ignore_cut_layer) return 0;
   emit_message("layerNotFound", name);
   return -1;

@@ -260,6 +260,7 @@ bool insert_wire_with_vias(wire_typ* w, int32_t width, int layer, const shape_ty
     term_typ* first = nullptr;
     term_typ* last = nullptr;
     if (!choose_stack_vias(w, low, high, site.dir1, site.dir2, site.width1, site.width2, &table, &count, false) ||
+        stacked_vias_blocked(low, high, table) ||
         insert_via_stack(w, end, site.x, site.y, low, high, table, &first, &last, true, true) < 1) {
       delete_shape(s);
       return false;

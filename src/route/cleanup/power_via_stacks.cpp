@@ -5,7 +5,9 @@
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "database/guide.h"
+#include "database/layer_pair_clearance.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/routing/bus_links.h"
 #include "database/routing/stub_wire.h"
 #include "database/rules.h"
@@ -84,7 +86,37 @@ term_typ* stack_via_on_grid(term_typ* junction, const term_typ* via, int low, in
   return try_push_wire(made, 0, 0, &dx, &dy) == 0 ? made : nullptr;
 }
 
+// The highest cut layer among the shapes of the via's padstack; 0 when it
+// has none.
+int stack_via_cut_layer(const term_typ* via) {
+  const padstack_typ* pads = stack_via_pads(via);
+  int cut = 0;
+  for (const shape_typ* s = pads ? pads->shapes : nullptr; s; s = s->next)
+    for (int z = s->zlo ? s->zhi : 0; z > cut && z >= s->zlo; --z)
+      if (const layer_typ* l = layer_record(z); l && l->function == LAYER_FN_CUT) cut = z;
+  return cut;
+}
+
 }  // namespace
+
+bool stacked_vias_blocked(int low, int high, const std::vector<term_typ*>& table) {
+  static bool told = false;
+  const int top = std::min(high, static_cast<int>(table.size()) - 1);
+  for (int i = std::max(low, 0); i <= top; ++i) {
+    const int cut_i = stack_via_cut_layer(table[static_cast<size_t>(i)]);
+    if (!cut_i) continue;
+    for (int j = i; j <= top; ++j) {
+      const int cut_j = stack_via_cut_layer(table[static_cast<size_t>(j)]);
+      if (!cut_j || clearance_table_lookup(CT_VIA, CT_VIA, cut_i, cut_j) < 0) continue;
+      if (trace_output_on && !told) {
+        told = true;
+        out_printf("## Proute: Stacked vias not inserted because proute can not handle cut-cut inter-layer rules\n");
+      }
+      return true;
+    }
+  }
+  return false;
+}
 
 term_typ* find_right_via(wire_typ* w, int low, int high, int, int, int32_t, int32_t, bool set_rules) {
   static bool told = false;

@@ -21,6 +21,11 @@ term_typ* find_right_via(wire_typ* wire, int low, int high, int dir1, int dir2, 
 term_typ* choose_stack_vias(wire_typ* wire, int low, int high, int dir1, int dir2, int32_t width1, int32_t width2,
                             std::vector<term_typ*>* table, int* count, bool set_rules);
 
+// True when the stack of the table may not stand: two of its vias (a via
+// with itself included) whose cut layers the design's layer-pair table
+// keeps apart by a via-to-via clearance, which the stack cannot honour.
+bool stacked_vias_blocked(int low, int high, const std::vector<term_typ*>& table);
+
 // Builds the stack of the table at (x, y) from the start terminal: one via
 // per step, joined by zero-length wires.  guarded places each via with
 // place_stack_via (grid, landing and conflict tests), else it is drawn

@@ -178,4 +178,61 @@ TEST_F(power_via_stacks, AStackStandsWholeOrNotAtAll) {
   }
 }
 
+
+// M1 to M3 with a cut layer under each via's top metal: the stack is
+// refused only when the design keeps the cuts of its vias apart.
+std::string cut_board(const std::string& rules) {
+  return R"((pcb cuts.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer M1 (type signal))
+    (layer V1 (type signal) (function cut))
+    (layer M2 (type signal))
+    (layer V2 (type signal) (function cut))
+    (layer M3 (type signal))
+    (boundary (rect pcb 0 0 1000 1000))
+    (via via12 via23)
+    (rule (width 10) (clearance 8))" + rules + R"()
+  )
+  (placement
+    (component BLK (place U1 300 300 front 0))
+  )
+  (library
+    (image BLK (pin pad 1 0 0))
+    (padstack pad (shape (rect M1 -15 -15 15 15)) (attach off))
+    (padstack via12 (shape (rect M1 -10 -10 10 10)) (shape (rect V1 -4 -4 4 4)) (shape (rect M2 -10 -10 10 10))
+      (attach off))
+    (padstack via23 (shape (rect M2 -10 -10 10 10)) (shape (rect V2 -4 -4 4 4)) (shape (rect M3 -10 -10 10 10))
+      (attach off))
+  )
+  (network
+    (net VDD (pins U1-1))
+  )
+))";
+}
+
+TEST_F(power_via_stacks, AStackIsRefusedWhereItsCutsAreKeptApart) {
+  const struct {
+    const char* name;
+    std::string rules;
+    int low, high;
+    bool blocked;
+  } rows[] = {
+      {"nothing between the cuts", "", 1, 5, false},
+      {"via to via between the cuts", " (inter_layer_clearance 2 (type via_via) (layer_pair V1 V2))", 1, 5, true},
+      {"only wires kept apart", " (inter_layer_clearance 2 (type wire_wire) (layer_pair V1 V2))", 1, 5, false},
+      {"a stack of one via", " (inter_layer_clearance 2 (type via_via) (layer_pair V1 V2))", 1, 3, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    load(cut_board(r.rules));
+    std::vector<term_typ*> table;
+    int steps = 0;
+    ASSERT_NE(choose_stack_vias(nullptr, r.low, r.high, 2, 1, 100, 100, &table, &steps, false), nullptr);
+    EXPECT_EQ(steps, r.high == 5 ? 2 : 1);
+    EXPECT_EQ(stacked_vias_blocked(r.low, r.high, table), r.blocked);
+  }
+}
+
 }  // namespace
