@@ -113,14 +113,8 @@ void report_window_header(char* buffer, size_t size, const char* title) {
 }
 
 int report_begin(const char* temp_name, const char* title, report_writer writer, void* argument) {
-  if (!ensure_temp_dir()) {
-    emit_message("unableCreateTmp");
-    return 1;
-  }
-  const std::string dir = temporary_directory();
-  const char* path = make_path(dir.c_str(), temp_name);
-  if (!path || !*path) return 1;
-  const std::string kept = path;
+  const std::string kept = run_temporary_path(temp_name);
+  if (kept.empty()) return 1;
   if (writer(kept.c_str(), argument) != 0) return 1;
   char header[256];
   report_window_header(header, sizeof header, title);

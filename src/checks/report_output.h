@@ -31,7 +31,7 @@ int report_close_file(FILE* stream);
 
 // A report writer: (destination, argument) -> 0, or 1 on failure.
 using report_writer = int (*)(const char* destination, void* argument);
-// Writes the report into the temporary directory under its temporary file
+// Writes the report into the run's temporary folder under its temporary file
 // name and shows it in the report window (nothing shows without graphics).
 int report_begin(const char* temp_name, const char* title, report_writer writer, void* argument);
 // The writer convention: the window through a temporary file (self called

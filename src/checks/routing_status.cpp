@@ -182,11 +182,8 @@ int eco_failed() {
 }  // namespace
 
 int report_eco(const char* destination, const char* old_design, const char* new_design) {
-  if (!ensure_temp_dir()) {
-    emit_message("unableCreateTmp");
-    return eco_failed();
-  }
-  const std::string tmp = temporary_directory();
+  const std::string tmp = run_temporary_path(nullptr);
+  if (tmp.empty()) return eco_failed();
   std::string program = install_subdir("bin") + "/ecoreport.exe";
   if (!file_exists(program.c_str())) program = "ecoreport.exe";
   const bool window = !destination || !*destination || report_to_window(destination);

@@ -19,11 +19,8 @@ int script_file_create(const char* name) {
   script_file_close();
   std::string path;
   if (!name || !*name) {
-    if (!ensure_temp_dir()) {
-      emit_message("unableCreateTmp");
-      return 1;
-    }
-    path = temporary_directory() + "/windows.scr";
+    path = run_temporary_path("windows.scr");
+    if (path.empty()) return 1;
   } else {
     path = expand_file_name(name);
   }

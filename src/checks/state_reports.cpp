@@ -26,22 +26,12 @@ namespace {
 
 std::string startup_file;
 
-// The temporary directory's path of a name; empty after unableCreateTmp.
-std::string temporary_path(const char* name) {
-  if (!ensure_temp_dir()) {
-    emit_message("unableCreateTmp");
-    return {};
-  }
-  const char* path = make_path(temporary_directory().c_str(), name);
-  return path ? path : "";
-}
-
 // The form the three "*" reports share: the window for no destination or
-// "window", else the destination or the default in the temporary directory.
+// "window", else the destination or the default in the run's temporary folder.
 int write_state_report(const char* destination, int (*window)(), const char* default_name,
                        void (*body)(FILE*)) {
   if (!destination || !*destination || report_to_window(destination)) return window();
-  const std::string fallback = temporary_path(default_name);
+  const std::string fallback = run_temporary_path(default_name);
   if (fallback.empty()) return 1;
   FILE* f = report_open_file(destination, fallback.c_str(), "w");
   if (!f) return 1;
@@ -53,7 +43,7 @@ int write_state_report(const char* destination, int (*window)(), const char* def
 // The window form: the file is written, handed to the window and deleted,
 // whether or not the writer succeeded.
 int show_state_report(const char* temp_name, const char* title, int (*writer)(const char*)) {
-  const std::string path = temporary_path(temp_name);
+  const std::string path = run_temporary_path(temp_name);
   if (path.empty()) return 1;
   const int result = writer(path.c_str());
   if (result == 0) report_show_file(path.c_str(), title, title, 1);
@@ -203,7 +193,7 @@ int report_startup(const char* destination, void*) {
   }
   std::string path;
   if (window) {
-    path = temporary_path("noerror.tmp");
+    path = run_temporary_path("noerror.tmp");
     if (path.empty()) return 1;
   }
   FILE* f = report_open_file(window ? path.c_str() : destination, default_name, "w");

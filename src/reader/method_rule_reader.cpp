@@ -257,6 +257,10 @@ int read_limits(rule_typ* rule, int method, int slot, int value_kind, limit_form
     };
     l.max = actual(max_v);
     l.min = actual(min_v);
+    // A minimum too large for the stored counts is still a minimum, one that
+    // every value within them breaks: read as unbounded it would count as
+    // none, and a net far below it would pass.
+    if (min_v && min_v->typed != -2.0 && l.min == kHsUnbounded) l.min = kHsUnbounded - 1;
   }
   method_limits present;
   hs_rule_find(rule, method, target_slot, &present);

@@ -1,15 +1,19 @@
 #include "runtime/paths.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "runtime/home.h"
+#include "runtime/kw.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -180,6 +184,97 @@ int make_temporary_file(const char* suffix, std::string& path) {
   int fd = mkstemps(buf.data(), static_cast<int>(s.size()));
   path = buf;
   return fd;
+}
+
+namespace {
+
+// The run's folder, held by descriptors as well as by name: the program may
+// change its working folder after making it under a relative $TMPDIR, and a
+// signal handler cannot build paths.
+constexpr size_t kRunFolderBytes = 4096;
+char run_folder[kRunFolderBytes] = "";
+char run_folder_leaf[64] = "";
+int run_folder_fd = -1;
+int run_folder_parent_fd = -1;
+pid_t run_folder_owner = 0;
+
+// Every file of the folder, by its descriptor.  A directory listing moves
+// under the removals, so the scan repeats until a pass removes nothing.
+// Only files are written there: a folder found in it is not the run's and
+// stays (and so does the run's folder around it).
+void remove_run_folder_files() {
+  struct entry64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+  };
+  alignas(8) char buffer[4096];
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    if (::lseek(run_folder_fd, 0, SEEK_SET) != 0) return;
+    long n;
+    while ((n = ::syscall(SYS_getdents64, run_folder_fd, buffer, sizeof buffer)) > 0) {
+      for (long at = 0; at < n;) {
+        const entry64* e = reinterpret_cast<const entry64*>(buffer + at);
+        at += e->d_reclen;
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (::unlinkat(run_folder_fd, name, 0) == 0) removed = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string run_temporary_path(const char* name) {
+  if (!run_folder[0]) {
+    if (!ensure_temp_dir()) {
+      emit_message("unableCreateTmp");
+      return {};
+    }
+    const std::string parent = temporary_directory();
+    std::string templ = parent + "/kestrove-run.XXXXXX";
+    if (templ.size() >= kRunFolderBytes || !::mkdtemp(templ.data())) {
+      emit_message("unableCreateTmp");
+      return {};
+    }
+    run_folder_fd = ::open(templ.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    run_folder_parent_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (run_folder_fd < 0 || run_folder_parent_fd < 0) {
+      ::rmdir(templ.c_str());
+      for (int* fd : {&run_folder_fd, &run_folder_parent_fd})
+        if (*fd >= 0) ::close(*fd), *fd = -1;
+      emit_message("unableCreateTmp");
+      return {};
+    }
+    std::snprintf(run_folder, sizeof run_folder, "%s", templ.c_str());
+    std::snprintf(run_folder_leaf, sizeof run_folder_leaf, "%s", std::strrchr(templ.c_str(), '/') + 1);
+    run_folder_owner = ::getpid();
+    kwAtExit(remove_run_temporary_folder, 50);
+  }
+  std::string path = run_folder;
+  if (name && *name) path += std::string("/") + name;
+  return path;
+}
+
+void remove_run_temporary_folder() { remove_run_temporary_folder_in_signal(); }
+
+void remove_run_temporary_folder_in_signal() {
+  if (run_folder_fd < 0) return;
+  // A child of a fork has the descriptors but not the folder: it is the
+  // run's, and goes when the run does.
+  if (::getpid() == run_folder_owner) {
+    remove_run_folder_files();
+    ::unlinkat(run_folder_parent_fd, run_folder_leaf, AT_REMOVEDIR);
+  }
+  ::close(run_folder_fd);
+  ::close(run_folder_parent_fd);
+  run_folder_fd = run_folder_parent_fd = -1;
+  run_folder[0] = '\0';
 }
 
 std::string user_settings_dir(bool create) {

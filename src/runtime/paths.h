@@ -34,6 +34,18 @@ int ensure_temp_dir();
 // Creates a new file only the user can read, "<tmp>/kestroveXXXXXX.<suffix>";
 // returns its descriptor (and path), or -1.
 int make_temporary_file(const char* suffix, std::string& path);
+// The run's own folder in the temporary directory, "<tmp>/kestrove-run.XXXXXX"
+// (a fresh name, only the user may enter it), made on first use and removed
+// with what was written into it when the run ends: the files that take a
+// fixed name there (a report window's file, the script file) can then never
+// meet, replace or leave behind a file of that name that is not the run's.
+// The path of the name in it; "" after unableCreateTmp.
+std::string run_temporary_path(const char* name);
+// Removes the run's folder and its files now (the exit list does it at the
+// end of the run); nothing when none was made.
+void remove_run_temporary_folder();
+// The same from a signal handler: by descriptors and system calls only.
+void remove_run_temporary_folder_in_signal();
 // The user's settings directory ("$user_zor_dir", else "<home>/.zor"), or "".
 std::string user_settings_dir(bool create);
 std::string install_dir();

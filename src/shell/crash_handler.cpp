@@ -10,6 +10,7 @@
 
 #include "runtime/fatal_record.h"
 #include "runtime/messages.h"
+#include "runtime/paths.h"
 #include "shell/start.h"
 
 namespace {
@@ -58,16 +59,18 @@ fatal_fault fault_of_signal(int sig, const siginfo_t* info, const void* context)
 }
 
 // The run ends here without its exit list: the program's own temporary
-// file would stay behind.
+// files would stay behind.
 void on_fatal_signal(int sig, siginfo_t* info, void* context) {
   fatal_error_filter(fault_of_signal(sig, info, context), show_crash_message);
   remove_error_log_in_signal();
+  remove_run_temporary_folder_in_signal();
   ::_exit(11);
 }
 
 void on_interrupt(int) {
   write_text("# The program was interrupted.\n");
   remove_error_log_in_signal();
+  remove_run_temporary_folder_in_signal();
   ::_exit(9);
 }
 

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "database/units.h"
 #include "runtime/config_sources.h"
@@ -85,6 +90,64 @@ TEST(Paths, TemporaryFilesAreNewAndPrivate) {
   ::close(fb);
   std::remove(a.c_str());
   std::remove(b.c_str());
+}
+
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The run's folder under a temporary folder given by a relative $TMPDIR,
+// with a file of the user's there under the name the run writes.
+TEST(Paths, TheRunsFolderIsItsOwnAndGoesWithWhatItHolds) {
+  namespace fs = std::filesystem;
+  remove_run_temporary_folder();
+  std::optional<std::string> saved[2];
+  const char* const kBefore[] = {"TEMP", "TMP"};  // they win over TMPDIR
+  for (int i = 0; i < 2; ++i) {
+    if (const char* v = std::getenv(kBefore[i])) saved[i] = v;
+    ::unsetenv(kBefore[i]);
+  }
+  const temp_folder parent("kvrun_parent_");
+  const temp_folder elsewhere("kvrun_elsewhere_");
+  const std::string kUsers = "the user's own\n";
+  parent.write("irdrops.tmp", kUsers);
+  {
+    working_folder_setting in_parent(parent.path());
+    tmpdir_setting tmpdir(".");
+    const std::string path = run_temporary_path("irdrops.tmp");
+    ASSERT_FALSE(path.empty());
+    const fs::path folder = fs::path(path).parent_path();
+    EXPECT_EQ(folder.parent_path(), ".") << path;
+    EXPECT_EQ(folder.filename().string().rfind("kestrove-run.", 0), 0u) << path;
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(run_temporary_path("status.tmp"), (folder / "status.tmp").string()) << "one folder for the run";
+    std::ofstream(path) << "the run's\n";
+    std::ofstream(folder / "status.tmp") << "the run's\n";
+    EXPECT_EQ(file_text(parent / "irdrops.tmp"), kUsers);
+
+    // A forked child ends without taking its parent's folder.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      remove_run_temporary_folder_in_signal();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(fs::exists(path));
+
+    // The working folder moves; the folder is still found.
+    working_folder_setting moved(elsewhere.path());
+    remove_run_temporary_folder();
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(parent.path())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"irdrops.tmp"});
+  EXPECT_EQ(file_text(parent / "irdrops.tmp"), kUsers);
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  for (int i = 0; i < 2; ++i)
+    if (saved[i]) ::setenv(kBefore[i], saved[i]->c_str(), 1);
 }
 
 TEST(ConfigSources, FileWinsOverTheBuiltInDefinition) {
