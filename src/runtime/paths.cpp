@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -257,7 +258,13 @@ std::string run_temporary_path(const char* name) {
     kwAtExit(remove_run_temporary_folder, 50);
   }
   std::string path = run_folder;
-  if (name && *name) path += std::string("/") + name;
+  if (name && *name) {
+    // Names can carry what a user typed (a list's name): a separator in one
+    // stays part of the file's name and never leads out of the folder.
+    std::string leaf = name;
+    std::replace(leaf.begin(), leaf.end(), '/', '_');
+    path += "/" + leaf;
+  }
   return path;
 }
 

@@ -122,6 +122,8 @@ TEST(Paths, TheRunsFolderIsItsOwnAndGoesWithWhatItHolds) {
     EXPECT_EQ(folder.filename().string().rfind("kestrove-run.", 0), 0u) << path;
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(run_temporary_path("status.tmp"), (folder / "status.tmp").string()) << "one folder for the run";
+    // A name a user typed stays inside the folder.
+    EXPECT_EQ(run_temporary_path("../up_uilist.tmp"), (folder / ".._up_uilist.tmp").string());
     std::ofstream(path) << "the run's\n";
     std::ofstream(folder / "status.tmp") << "the run's\n";
     EXPECT_EQ(file_text(parent / "irdrops.tmp"), kUsers);
