@@ -149,10 +149,18 @@ bool box_inside_design_open(const shape_typ* s) {
          design_bounds.ylo < s->yhi;
 }
 
-// The wiring-polygon check classes.
-// Stand-in until the wiring polygons carry their check classes: no METAL
-// terminal is a wiring polygon with a class.
-int polygon_template_flags(const term_typ*) { return 0; }
+// The wiring-polygon check classes: a wiring polygon drawn with via-pop
+// is checked against pads, vias and marked wires, one with wire-plow
+// against wires.  The outline keeps the marks its pieces were split from.
+int polygon_template_flags(const term_typ* t) {
+  if (!t->isWiringPolygon()) return 0;
+  int flags = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (s->viapop()) flags |= 1;
+    if (s->wireplow()) flags |= 2;
+  }
+  return flags;
+}
 
 int polygon_check_class(const shape_typ* s) {
   if (s->objKind() != OBJ_TERM || s->shapeKind() == PATH) return 0;

@@ -479,7 +479,9 @@ bool via_on_wiring_area(const term_typ* area, const term_typ* via) {
   if (chain_copper_meets_term(area->shape, via)) return true;
   std::vector<int32_t> xs, ys;
   for (const shape_typ* e = area->shape; e; e = e->next) {
-    if (e->isDeleted() || e->shapeKind() != POLYGON) continue;
+    // The outline as read, or the border kept behind its pieces.
+    const bool outline = e->shapeKind() == POLYGON || (e->shapeKind() == PATH && e->polygonShape());
+    if (e->isDeleted() || !outline) continue;
     xs.push_back(e->xpt);
     ys.push_back(e->ypt);
   }
@@ -491,7 +493,7 @@ bool via_stands_in_own_pour(const term_typ* via) {
   for (const term_typ* p = via->net()->first_term; p; p = p->pterm) {
     if (p == via || p->node() != METAL || !p->shape) continue;
     if (p->flags2 & term_flags2::kWireTerm) {
-      if (p->shape->shapeKind() == POLYGON && via_on_wiring_area(p, via)) return true;
+      if ((p->shape->shapeKind() == POLYGON || p->shape->polygonShape()) && via_on_wiring_area(p, via)) return true;
       continue;
     }
     if (!is_pour(p) || !chain_copper_meets_term(p->shape, via)) continue;

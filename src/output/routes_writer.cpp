@@ -233,12 +233,7 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
     if ((t->flags2 & term_flags2::kWireTerm) && !(flags & write_flags::kSelectedOnly)) {
       open_block();
       w.put("   (wire ");
-      bool first = true;
-      for (const shape_typ* s = t->shape; s && !w.failed;) {
-        if (!first) w.put("\n     ");
-        first = false;
-        s = write_shape_descriptor(w, s, nullptr);
-      }
+      write_area_shapes(w, t->shape);
       write_area_type(w, terminal_wiring_word(t));
       write_io_port_clause(w, t);
       w.put("\n   )\n");

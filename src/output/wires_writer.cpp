@@ -103,6 +103,12 @@ const shape_typ* descriptor_end(const shape_typ* s) {
   return e;
 }
 
+// A piece an area's outline was split into: the outline, written after the
+// pieces, stands for them all.
+bool is_area_piece(const shape_typ* s) {
+  return s->polygonShape() && s->shapeKind() != PATH && s->shapeKind() != POLYGON;
+}
+
 // One descriptor from first up to end; false when it was skipped.
 bool put_descriptor(file_writer& w, const shape_typ* first, const shape_typ* end) {
   const char* layer = shape_layer_name(first);
@@ -125,7 +131,9 @@ bool put_descriptor(file_writer& w, const shape_typ* first, const shape_typ* end
     w.put(" %d %d)", cx, cy);
     return true;
   }
-  switch (first->shapeKind()) {
+  // The border of an area split into pieces is its outline as read.
+  const bool area_border = first->shapeKind() == PATH && first->polygonShape();
+  switch (area_border ? POLYGON : first->shapeKind()) {
     case PATH:
       w.put("(path %s %d ", l, first->diameter);
       put_points(w, first, end);
@@ -223,14 +231,7 @@ void write_shield_record(file_writer& w, const wire_typ* wire) {
 // A wiring area of the net: its shapes, one descriptor after another.
 void write_polygon_record(file_writer& w, const term_typ* t, bool force_net) {
   w.put("   (wire ");
-  bool first = true;
-  for (const shape_typ* s = t->shape; s && !w.failed;) {
-    const shape_typ* end = descriptor_end(s);
-    if (!first) w.put("\n     ");
-    first = false;
-    put_descriptor(w, s, end);
-    s = end;
-  }
+  write_area_shapes(w, t->shape);
   // No (window ...) clause: the reader cuts a wiring area's windows out of
   // its copper, so the rectangles written leave the holes open.
   const via_marks marks = terminal_wiring_marks(t);
@@ -256,6 +257,10 @@ bool conductor_written(const term_typ* t, int flags) {
 void write_conductor_records(file_writer& w, const term_typ* t) {
   for (const shape_typ* s = t->shape; s && !w.failed;) {
     const shape_typ* end = descriptor_end(s);
+    if (is_area_piece(s)) {
+      s = end;
+      continue;
+    }
     w.put(" (wire ");
     if (put_descriptor(w, s, end)) {
       if (t->pnet) w.put("\n    (net %s )", design_name_text(t->pnet->name).c_str());
@@ -394,6 +399,19 @@ const char* shape_layer_name(const shape_typ* s) {
     if (const layer_reference* r = find_layer_reference(s->zhi)) return r->name;
   }
   return nullptr;
+}
+
+void write_area_shapes(file_writer& w, const shape_typ* shapes) {
+  bool first = true;
+  for (const shape_typ* s = shapes; s && !w.failed;) {
+    const shape_typ* end = descriptor_end(s);
+    if (!is_area_piece(s)) {
+      if (!first) w.put("\n     ");
+      first = false;
+      put_descriptor(w, s, end);
+    }
+    s = end;
+  }
 }
 
 const shape_typ* write_shape_descriptor(file_writer& w, const shape_typ* shape, bool* skipped) {

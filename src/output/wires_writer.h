@@ -36,6 +36,9 @@ const char* shape_layer_name(const shape_typ* shape);
 // shape (a polygon's edges or a path's segments together); the shape after
 // the descriptor.  skipped is set when nothing was written.
 const shape_typ* write_shape_descriptor(file_writer& w, const shape_typ* shape, bool* skipped);
+// A wiring area's shapes, one descriptor after another: an outline split
+// into pieces is written as the outline alone.
+void write_area_shapes(file_writer& w, const shape_typ* shapes);
 // "(va_config rows columns [horizontal|vertical] [(cut_size x y)]
 // [(cut_overhang ...)]) " of a via array instance padstack.
 void write_via_array_config(file_writer& w, const struct padstack_typ* pad);

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "database/check_settings.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -251,6 +252,7 @@ int read_qarc(const char* kind) {
 void finish_chain(shape_typ* head, bool rect_or_polygon, const descriptor_options& o) {
   if (rect_or_polygon && (o.viapop || o.wireplow) && the_shape_reader_state().nonfixed_warning_pending) {
     design_has_nonfixed_shapes = true;
+    design_check_settings.design_has_positive_polygons = true;
     emit_message("designHasNonFixedPositiveShape");
     the_shape_reader_state().nonfixed_warning_pending = false;
   }
@@ -600,4 +602,5 @@ void reset_shape_reader() {
   s.boundaries = boundary_state();
   s.boundary_nets.clear();
   design_has_nonfixed_shapes = false;
+  design_check_settings.design_has_positive_polygons = false;
 }

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "database/design.h"
+#include "database/interactive/polygon.h"
 #include "database/ic/antenna_list.h"
 #include "database/properties.h"
 #include "database/layers.h"
@@ -42,6 +43,7 @@
 #include "runtime/paths.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
+#include "runtime/units.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "selection/ports.h"
@@ -241,6 +243,8 @@ struct read_wire_data {
   // Owned until the port's terminal takes them.
   antenna_list* port_antenna = nullptr;
   user_property_typ* properties = nullptr;
+  // The area's windows were cut out: its copper is rectangles already.
+  bool windows_cut = false;
 
   read_wire_data() = default;
   read_wire_data(const read_wire_data&) = delete;
@@ -331,9 +335,56 @@ void make_wire_terminal(read_wire_data& d, net_typ* net) {
   if (d.has_data_index) set_data_index(d.data_index, t);
 }
 
+// An area drawn as a polygon is copper over its whole inside: its pieces go
+// ahead of its border, as a plane's do, so that the checker and the router
+// meet the copper inside it and not only its edges.  False when a polygon
+// gave no pieces; the chain is then left as it was.
+bool split_polygon_areas(shape_typ** shapes) {
+  shape_typ* result = nullptr;
+  shape_typ** tail = &result;
+  bool failed = false;
+  for (shape_typ* s = *shapes; s;) {
+    shape_typ* last = area_descriptor_last(s);
+    shape_typ* rest = last->next;
+    last->next = nullptr;
+    shape_typ* head = s;
+    if (!failed && s->shapeKind() == POLYGON && s != last) {
+      // The pieces keep the record, as a plane's do.
+      auto* polygon = new polygon_typ(nullptr, s, true, false);
+      if (polygon->decompose() == 0) {
+        head = polygon->_head;
+      } else {
+        // No piece holds it: the border goes with the wire.
+        polygon->_firstBorder = polygon->_lastBorder = nullptr;
+        delete polygon;
+        failed = true;
+      }
+    }
+    *tail = head;
+    while (*tail) tail = &(*tail)->next;
+    s = rest;
+  }
+  *shapes = result;
+  return !failed;
+}
+
+void report_failed_decomposition(const shape_typ* shapes) {
+  out_printf("# <<ERROR:>> polygon decomposition is failed\n");
+  out_printf("## Failed polygon:\n");
+  for (const shape_typ* s = shapes; s; s = s->next)
+    out_printf("%f, %f    %f, %f\n", to_user_units(s->xlo), to_user_units(s->ylo), to_user_units(s->xhi),
+               to_user_units(s->yhi));
+}
+
 // Turns one read wire into records; the shapes belong to them or are freed.
 void add_wire_shapes(read_wire_data& d, int options) {
   if (!d.shapes) return;
+  if (!d.windows_cut && !split_polygon_areas(&d.shapes)) {
+    report_failed_decomposition(d.shapes);
+    delete_shape_chain(d.shapes, false);
+    d.shapes = nullptr;
+    return;
+  }
   const bool typed = (d.word & 0xFFFFFu) != 0;
   if (((options & wiring_read_options::kOnlyTyped) && !typed) || ((options & wiring_read_options::kOnlyUntyped) && typed)) {
     delete_shape_chain(d.shapes, false);
@@ -546,6 +597,7 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
     // around them, which a wires file written again carries as they are.
     if (d.shapes && !is_path_like(d.shapes)) {
       d.shapes = cut_windows_from_area(d.shapes, windows, true);
+      d.windows_cut = true;
     } else if (!the_wiring_state().window_warned) {
       // Stand-in until windows are cut out of wire paths: the window is
       // read and left out.

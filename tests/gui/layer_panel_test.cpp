@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/conflict_markers.h"
 #include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "gui/shell/layer_panel.h"
@@ -19,6 +20,8 @@
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "support/capture.h"
+#include "support/command_line.h"
+#include "support/design_text.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -110,6 +113,43 @@ TEST_F(LayerPanel, HidingALayerShowsItUnselectedAndStopsItsDrawing) {
   EXPECT_EQ(panel_variable("L2_view"), "on");
   EXPECT_EQ(panel_variable("L2_select"), "on");
   EXPECT_EQ(l2->visible, 1);
+}
+
+// A copper area of N1 drawn with wire-plow holds a piece of N3's wire far
+// from its edges: a pair the wiring-polygon check alone looks at.
+constexpr const char* kPlowedArea = R"((pcb board.dsn
+  (resolution mil 10) (unit mil)
+  (structure
+    (layer TOP (type signal)) (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 2000 1500))
+    (rule (width 10) (clearance 8)))
+  (placement (component PAD (place A 200 200 front 0) (place D 500 200 front 0) (place E 1900 1400 front 0)))
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect TOP -25 -25 25 25)) (attach off)))
+  (network (net N1 (pins A-1)) (net N3 (pins D-1 E-1)))
+  (wiring
+    (wire (polygon TOP 0 300 500 1800 500 1800 1300 1100 1450 300 1300 (wireplow on)) (net N1))
+    (wire (path TOP 10 500 600 700 600) (net N3)))))";
+
+TEST(WiringPolygonsRow, ShowingItChecksTheWiringPolygonsAndHidingItTakesTheirMarkersAway) {
+  const std::filesystem::path folder = load_design_text(kPlowedArea, "kv_poly_row_");
+  layer_typ* row = find_builtin_layer("poly_wire");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(layer_gui_id(layer_gui_name(row)), "WiringPolygons_");
+  ASSERT_EQ(run_line("setup_check (polygon_wire on)"), 0);
+  // The whole check leaves the pair to the wiring-polygon check.
+  ASSERT_EQ(run_line("check"), 0);
+  EXPECT_EQ(count_conflict_markers(), 0);
+  set_layer_view_toggle(row, true);
+  EXPECT_EQ(count_conflict_markers(), 1);
+  set_layer_view_toggle(row, false);
+  EXPECT_EQ(count_conflict_markers(), 0);
+  // With the wiring-polygon check type off the row is only a view.
+  ASSERT_EQ(run_line("setup_check (polygon_wire off)"), 0);
+  set_layer_view_toggle(row, true);
+  EXPECT_EQ(count_conflict_markers(), 0);
+  std::filesystem::remove_all(folder);
 }
 
 // A panel built as the form reader builds it; its controls reached by the

@@ -458,6 +458,29 @@ TEST(OracleConflicts, WiringThatCameWithTheDesignIsCountedApartBesideAPad) {
   }
 }
 
+TEST(OracleConflicts, CopperFarInsideAPolygonAreaConflictsWithIt) {
+  // A copper area of net B drawn as a five-sided polygon 6000 across holds a
+  // square pad of net A at its centre and a wire of net C 1000 inside its
+  // lower edge: the area's copper is its whole inside, so both meet it,
+  // the wire as a conflict and the pad, both the board's own, apart.
+  const std::string area = "(wire (polygon Top 0 -3000 -3000 3000 -3000 3000 2000 0 3000 -3000 2000)(net B))\n";
+  struct row {
+    std::string what;
+    std::string wiring;
+    long conflicts, fixed;
+  } rows[] = {
+      {"the area alone", area, 0, 1},
+      {"a wire inside it", area + wire("Top", "C", "-2000 -2000 -1000 -2000"), 1, 1},
+      {"a wire outside it", area + wire("Top", "C", "-2000 -4000 -1000 -4000"), 0, 1},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 200)", "", "(component smd (place U 0 0 front 0))",
+                                    "(net A (pins U-1)) (net B (pins)) (net C (pins))", r.wiring));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+    EXPECT_EQ(f.fixed_conflicts, r.fixed) << r.what;
+  }
+}
+
 TEST(OracleConflicts, AWireCrossingAnotherNetsFixedWireConflictsWithIt) {
   // Two nets' wires cross on Top.  Only a pair of two wires the router may
   // not move is counted apart: one fixed wire and one it may move conflict

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "checks/check_types.h"
+#include "checks/conflict_check.h"
 #include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "gui/draw/view_colours.h"
@@ -185,6 +187,10 @@ bool layer_enabled(const layer_typ* layer) { return layer && !disabled.contains(
 void gui_display::set_layer_view_toggle(layer_typ* layer, bool on) {
   if (!layer) return;
   publish(layer, "_view", on ? "on" : "off");
+  // The wiring polygons' own check follows their display: shown, their
+  // conflicts are found again; hidden, their markers go.
+  if (layer_gui_id(layer_gui_name(layer)) == "WiringPolygons_" && check_type_on(check_bit::kPolygonWire))
+    check_wiring_polygons(on);
   if (on) hidden.erase(layer);
   else hidden.insert(layer);
   // The view draws the layers whose flag is set.

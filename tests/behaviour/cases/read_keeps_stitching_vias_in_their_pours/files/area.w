@@ -7,7 +7,6 @@
     (type route)
    )
    (via Via600 65000 20000 (net GND ) (contact In1.Cu))
-# Net SIG 
    (wire (poly B.Cu 0  10000 45000 30000 45000 30000 65000
      10000 65000 10000 45000)
     (net SIG )
