@@ -6,8 +6,8 @@
 
 #include "database/design.h"
 #include "database/term.h"
+#include "gui/shell/command_line.h"
 #include "gui/shell/setup_form.h"
-#include "runtime/paths.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 
@@ -101,7 +101,7 @@ void setup_exec_rptobj() {
   if (!words) return;
   std::string target = "window";
   // The target (a file name, say) goes into the report line as one word.
-  if (next_report_word(token)) target = quoted_path(token.c_str());
+  if (next_report_word(token)) target = command_word(token.c_str());
   const std::string keyword = words;
   if (keyword == "conflict (type route)") run_command(("report conflict " + target + " (type route)").c_str());
   else if (keyword == "conflict (type place)") run_command(("report conflict " + target + " (type place)").c_str());
