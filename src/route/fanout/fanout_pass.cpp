@@ -1215,15 +1215,19 @@ bool automatic_fanout() { return (fanout_rule.pin_types & (fanout_pins::kPaired 
 
 namespace {
 
-// Whether the pass bends escapes that cannot go straight: on boards of
-// more than two routing layers (planes do not count), where an escape via
-// leaves layers free for the wiring that the bent escape crosses.
+bool searched_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach,
+                     const std::vector<term_typ*>& share_targets, const site* aim);
+
 // Whether "fanout_bga_mode" names one of the four diagonal quadrants.
 bool bga_quadrant_asked() {
   const int mode = get_ctrl_value("fanout_bga_mode");
   return mode >= 1 && mode <= 4;
 }
 
+// Whether the pass bends escapes, a signal pad's found by the search
+// first: on boards of more than two routing layers (planes do not count),
+// where an escape via leaves layers free for the wiring that the bent
+// escape crosses.
 bool fanout_bends_escapes() {
   int routing = 0;
   for (int z = 1; z <= design_layer_count; ++z)
@@ -1388,6 +1392,20 @@ int fanout_pin(term_typ* pin, int check_existing) {
     // finds the via there.
     escaped = bent_escape(pin, connection, low, high, escape_reach(pin, via_size_of(via)));
   } else {
+    // A signal pad's via goes where the search from the pad finds it
+    // cheapest, within the window the rule's length gives (half a pseudo
+    // inch without one): past a neighbour's escape, round a corner, or
+    // between two pads, where no site straight off a side is clear.  A pad
+    // the search leaves without one (its way off the pad shut by the walls
+    // of its sides) still takes a straight site.
+    // Fanout then route on the real boards of more than two routing layers,
+    // against straight escapes first and the search only where none fits:
+    // unrouted 313 -> 314, conflicts 189 -> 180 (bm04 0 / 1 -> 0 / 0,
+    // EUC-VESC 4 / 85 -> 3 / 78, bm11 1 / 15 -> 3 / 14).  Held to the four
+    // via sizes the straight sites go out to, the search did worse (every
+    // board searched: conflicts 203 -> 222).
+    const bool searched = !net->isPower() && !is_unused_pins_net(net) && fanout_bends_escapes();
+    if (searched) escaped = searched_escape(pin, connection, low, high, 0, {}, paired ? &pair_target : nullptr);
     const term_typ* far = connection->from == pin ? connection->to : connection->from;
     const bool aimed = get_ctrl_value("fanout_force_direction") != 0 && far && far != pin;
     const site aim{aimed ? far->x : pin->x, aimed ? far->y : pin->y};
@@ -1395,6 +1413,7 @@ int fanout_pin(term_typ* pin, int check_existing) {
         pad_sites(pin, component, escape_exit_mask(pin, order), via_size_of(via), width, aimed ? &aim : nullptr);
     if (paired) sort_towards(&sites, pair_target);
     for (const site& s : sites) {
+      if (escaped) break;
       if (!site_in_location(component, s)) continue;
       if (try_site(pin, connection, via, low, high, s, width)) {
         escaped = true;
@@ -1406,25 +1425,28 @@ int fanout_pin(term_typ* pin, int check_existing) {
     // may use, the search finds a bent one to a via site near the pad.
     // Stand-in until the router rips up and remakes bent escapes that
     // stand in its way on boards of two routing layers: there the pass
-    // keeps to straight escapes.  Fanout then route over the real boards,
-    // bent escapes on every board against straight ones only: unrouted
+    // keeps to straight escapes.  The searched escape first on those boards
+    // too: one unrouted fewer but 18 conflicts more (bm01 3 -> 12, eeg
+    // 3 / 12 -> 6 / 25, StickHub 8 / 59 -> 4 / 54).  Fanout then route over
+    // the real boards, bent escapes on every board against straight ones
+    // only (before the search came first where more layers route): unrouted
     // 327 -> 321 but conflicts 204 -> 256 (StickHub 47 -> 86, esp_hat
     // 1 -> 8, E3 1 -> 6, eeg 31 -> 38, all of two routing layers); on
     // boards of more routing layers only: conflicts 204 -> 194 (bm04 3 -> 0,
     // CM5 5 -> 3, EUC-VESC 83 -> 77, bm11 14 -> 15).  Bent escapes made
     // only after every straight one of the pass, only within two via
     // sizes, or only for pads near a neighbour did no better on two layers.
-    if (!escaped && fanout_bends_escapes())
+    if (!escaped && !searched && fanout_bends_escapes())
       escaped = bent_escape(pin, connection, low, high, escape_reach(pin, via_size_of(via)));
   }
   if (escaped) {
     ++counts.successes;
     return 1;
   }
-  // Stand-in until an ordinary pad's escape is found by the maze search:
+  // Stand-in until the maze search has a retry mode of its own:
   // "fanout_retry" (a failed pin tried once more in an early pass, the
-  // search in its retry mode) is not read, as the fixed sites would give a
-  // second try the same answer.
+  // search in its retry mode) is not read, as a second try of the same
+  // search, or of the same straight sites, gives the same answer.
   ++counts.failures;
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
     irtu_delete_wire(made_stub, nullptr, true, true, 0);
@@ -1437,6 +1459,16 @@ bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t
 
 bool bent_escape_to(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach,
                     const std::vector<term_typ*>& share_targets) {
+  return searched_escape(pin, connection, low, high, reach, share_targets, nullptr);
+}
+
+namespace {
+
+// The search of a pin's escape: leaving by the sides its pad may use and
+// ending where the rule's location lets it, heading for the point aimed at
+// (none: the pin's own, or the far end the rule's forced direction names).
+bool searched_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach,
+                     const std::vector<term_typ*>& share_targets, const site* aim) {
   const place_typ* component = pin->component();
   if (!component) return false;
   // The escape must leave by a side the pad may use and end where the
@@ -1449,6 +1481,7 @@ bool bent_escape_to(term_typ* pin, wire_typ* connection, int low, int high, int3
   shaping.rule_keep_outs = true;
   shaping.reach = reach;
   aim_escape(pin, connection, &shaping);
+  if (aim) shaping.target_x = aim->x, shaping.target_y = aim->y;
   shaping.pass_costs = true;
   shaping.share_targets = share_targets;
   shaping.no_new_via = !share_targets.empty();
@@ -1457,11 +1490,17 @@ bool bent_escape_to(term_typ* pin, wire_typ* connection, int low, int high, int3
   // short to be walled off whole.
   auto keeps_rule = [&](const term_typ* v, const wire_typ* w) {
     if (!v || !site_in_location(component, site{v->x, v->y})) return false;
+    // The search may take any via that reaches the far layer; one that
+    // goes past the layers the escape's own via spans is deeper than the
+    // rule's depth asks.
+    if (share_targets.empty() && v->isVia() && (v->zlo < low || v->zhi > high)) return false;
     const int side = exit_side(pin, w);
     return std::any_of(sides.begin(), sides.end(), [&](const pad_side& p) { return p.bit == side; });
   };
   return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
 }
+
+}  // namespace
 
 // A pair leaves its component together or not at all: when some of a
 // pair's pins have no escape via, the escapes of the others are ripped up

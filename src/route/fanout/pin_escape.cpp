@@ -363,6 +363,9 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
     if (run_gone) run = chain;
     if (!failed && run) discard_new_wiring(run, chain, pin, pin);
     if ((!stub || run_gone) && run && run->state() != WIRE_DELETED) irtu_delete_wire(run, nullptr, true, true, 0);
+    // The pin's links still name the wires taken away: whatever tries the
+    // pin next walks them.
+    pin->rebuildLinks();
     return false;
   }
   return true;

@@ -664,6 +664,32 @@ TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts
   }
 }
 
+TEST_F(fanout_pass_test, ASearchThatFindsNoEscapeLeavesThePinLinkedToLiveWiresOnly) {
+  // Walls close round the pad on its layer: no wire leaves it, so the
+  // search gives up and takes back the wire it drew into.  Whatever tries
+  // the pin next (the straight sites after it) walks the pin's links.
+  load(fenced_pad_board("    (keepout (rect TOP 960 1015 1040 1040))\n    (keepout (rect TOP 960 960 1040 985))\n"
+                        "    (keepout (rect TOP 960 960 985 1040))\n    (keepout (rect TOP 1015 960 1040 1040))\n"));
+  term_typ* pin = pin_named("U", "1");
+  ASSERT_NE(pin, nullptr);
+  wire_typ* connection = pick_fanout_connection(pin, true, nullptr, fanout_pins::kActive);
+  ASSERT_NE(connection, nullptr);
+  {
+    output_capture quiet;
+    EXPECT_FALSE(bent_escape(pin, connection, 1, 2));
+  }
+  int links = 0;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->state(), WIRE_DELETED);
+    EXPECT_TRUE(w->from == pin || w->to == pin);
+    ++links;
+  }
+  EXPECT_EQ(links, 1);
+  EXPECT_EQ(written(10).vias.size(), 0u);
+}
+
 TEST_F(fanout_pass_test, TheViaSitesRunTheirReachFromThePadsEdgeHoweverItsShapesMakeIt) {
   // A rounded pad is read as a stack of rectangles, the first of them a
   // sliver at its rounded end; the via sites still start at the whole

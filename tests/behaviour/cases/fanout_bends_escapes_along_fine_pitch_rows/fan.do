@@ -3,9 +3,10 @@
 # row.  A via of 24 mil does not fit beside every pad: the outer side of
 # each row takes a straight escape at every other pad, and the pads between
 # them cannot go straight on either side (a neighbour's via blocks the
-# outer side, the other row the inner one).  Fanout bends the escapes of
-# two of them through the channel between the rows to a via beside the
-# part; the other four are left for the router.
+# outer side, the other row the inner one).  On a board of more than two
+# routing layers each pad's via is where the search from the pad finds it
+# cheapest, round its neighbours' vias and through the channel between the
+# rows: eleven pads are fanned, one is left for the router.
 fanout
 check
 write wire fanned.w

@@ -21,12 +21,12 @@
    (via via30 5500 2000 (net C )
     (attr fanout))
 # Net E 
- (wire (path TOP 100  5000 8000 5000 7500)
-    (net E ))
- (wire (path BOTTOM 100  5000 8000 5000 7500)
+ (wire (path TOP 100  5000 8000 5000 8301)
     (net E )
     (attr fanout))
-   (via via30 5000 7500 (net E )
+ (wire (path BOTTOM 100  5000 8301 5000 8000)
+    (net E ))
+   (via via30 5000 8301 (net E )
     (attr fanout))
 # Net D 
  (wire (path IN1 100  1000 8000 9000 8000)
