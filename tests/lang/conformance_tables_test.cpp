@@ -146,6 +146,9 @@ TEST_F(lang_conformance_tables, ten_million_cells_in_a_loop_keep_the_heap_flat) 
 // when the list dies.
 TEST_F(lang_conformance_tables, a_growing_live_list_is_collected_a_few_times_only) {
   ASSERT_NE(ilErrSetStringQuiet("procedure(gcGrow(n) let((l) for(i 1 n l = cons(i l)) l))"), ilNil);
+  // What the rest of the program keeps in the heap (its built-ins and
+  // symbols) stays; only the list's own pages are to go back.
+  const long before = heap_figure("dynamic");
   long collections = ilGCCount();
   ilValue kept = ilErrSetStringQuiet("length(gcGrow(200000))");
   ASSERT_NE(kept, ilNil);
@@ -156,7 +159,7 @@ TEST_F(lang_conformance_tables, a_growing_live_list_is_collected_a_few_times_onl
   // list grows the heap again as few times, to about the same size.
   long dynamic = heap_figure("dynamic");
   ASSERT_NE(ilErrSetStringQuiet("let((l) for(i 1 100000 l = cons(i nil)) nil)"), ilNil);
-  EXPECT_LT(heap_figure("dynamic"), dynamic / 4);
+  EXPECT_LT(heap_figure("dynamic") - before, (dynamic - before) / 4);
   collections = ilGCCount();
   ASSERT_NE(ilErrSetStringQuiet("length(gcGrow(200000))"), ilNil);
   EXPECT_LE(ilGCCount(), collections + 60);
