@@ -36,6 +36,7 @@
 #include "runtime/strings.h"
 #include "runtime/hash_table.h"
 #include "database/session/named_tables.h"
+#include "runtime/shell_state.h"
 
 design_builder::design_builder(int layers) : layers_(layers) {
   clear_all();
@@ -141,6 +142,10 @@ void design_builder::clear_all() {
   for (ZoneIndex* index : {route_zone_index(), probe_zone_index(), place_zone_index(), region_zone_index(),
                            marker_zone_index()})
     index->destroy();
+  // The selection counts are kept for the rest of a command: a fixture's new
+  // design is a new command, as reading one is in the program, or it reads
+  // the last fixture's counts.
+  ++command_counter;
 }
 
 padstack_typ* design_builder::padstack(const char* name, int32_t half, std::vector<std::pair<int, int>> ranges) {
