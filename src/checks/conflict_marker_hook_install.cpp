@@ -9,4 +9,5 @@
 void install_conflict_marker_hooks() {
   add_shape_release_hook(remove_markers_of_shapes);
   set_conflict_marker_explain_hook(explain_conflict_marker);
+  set_design_markers_removed_hook(forget_running_markers_of);
 }

@@ -88,6 +88,10 @@ void clear_conflict_marker_list() {
   running_tail = nullptr;
 }
 
+void forget_running_markers_of(const penalty_marker* old_head) {
+  if (running_head && static_cast<const penalty_marker*>(running_head) == old_head) clear_conflict_marker_list();
+}
+
 // Recorded, so that undo leaves the list as it was and never names a marker
 // it took away.
 void adopt_running_markers() {

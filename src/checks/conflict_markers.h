@@ -32,6 +32,10 @@ void clear_conflict_marker_list();
 void adopt_running_markers();
 // Appends the running chain in front of the design's chain.
 void prepend_running_markers();
+// After markers went from the design's chain whose head was the one given:
+// a running chain that is that chain is forgotten, so that it names no
+// marker that went (the next marker starts a new one).
+void forget_running_markers_of(const penalty_marker* old_head);
 // Removes every design marker (undoably while undo records) and forgets the
 // running chain.
 void remove_all_conflict_markers();

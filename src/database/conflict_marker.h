@@ -33,3 +33,10 @@ extern penalty_marker* design_conflict_markers;
 // itself as any penalty marker does, by its text.
 using conflict_marker_explain_fn = void (*)(const conflict_marker* marker);
 void set_conflict_marker_explain_hook(conflict_marker_explain_fn fn);
+
+// Markers were taken off the design's list, whose head was the one given:
+// the checker's running chain may be that list (once adopted or prepended)
+// and must then stop naming what went.  The checker registers the hook.
+using design_markers_removed_fn = void (*)(const penalty_marker* old_head);
+void set_design_markers_removed_hook(design_markers_removed_fn fn);
+void note_design_markers_removed(const penalty_marker* old_head);

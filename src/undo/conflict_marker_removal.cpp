@@ -12,6 +12,8 @@ namespace {
 // undo records).
 template <typename Picks>
 void remove_design_markers_if(Picks picks) {
+  const penalty_marker* old_head = design_conflict_markers;
+  bool removed = false;
   shape_typ* prev = nullptr;
   for (shape_typ* s = design_conflict_markers ? &design_conflict_markers->shape : nullptr; s;) {
     shape_typ* next = s->next;
@@ -38,8 +40,10 @@ void remove_design_markers_if(Picks picks) {
       s->next = nullptr;
       delete_shape_chain(s, true);
     }
+    removed = true;
     s = next;
   }
+  if (removed) note_design_markers_removed(old_head);
 }
 
 }  // namespace
