@@ -73,25 +73,39 @@ int64_t point_index::box_distance(int at, int32_t x, int32_t y) const {
 
 void point_index::search(int at, int64_t distance, int32_t x, int32_t y, int excluded, int64_t& best_d,
                          int& best_pos) const {
-  const node& nd = nodes_[static_cast<size_t>(at)];
-  if (nd.alive == 0 || distance > best_d) return;
-  if (nd.left < 0) {
-    for (int pos = nd.lo; pos < nd.hi; ++pos) {
-      const point& p = points_[static_cast<size_t>(pos)];
-      if (!present_[static_cast<size_t>(pos)] || p.id == excluded) continue;
-      const int64_t d = std::llabs(int64_t{p.x} - x) + std::llabs(int64_t{p.y} - y);
-      if (d <= best_d && better(d, pos, best_d, best_pos)) best_d = d, best_pos = pos;
+  // Depth first by a stack of its own: the breakup asks this hundreds of
+  // thousands of times for a large net, and calls cost more than the tests.
+  // Each inner node taken off leaves two in its place, so the stack holds at
+  // most one more than the tree's depth (below 64 for any count of points).
+  struct pending {
+    int at;
+    int64_t distance;
+  };
+  pending stack[72];
+  int top = 0;
+  stack[top++] = {at, distance};
+  while (top > 0) {
+    const pending p = stack[--top];
+    const node& nd = nodes_[static_cast<size_t>(p.at)];
+    if (nd.alive == 0 || p.distance > best_d) continue;
+    if (nd.left < 0) {
+      for (int pos = nd.lo; pos < nd.hi; ++pos) {
+        const point& q = points_[static_cast<size_t>(pos)];
+        if (!present_[static_cast<size_t>(pos)] || q.id == excluded) continue;
+        const int64_t d = std::llabs(int64_t{q.x} - x) + std::llabs(int64_t{q.y} - y);
+        if (d <= best_d && better(d, pos, best_d, best_pos)) best_d = d, best_pos = pos;
+      }
+      continue;
     }
-    return;
-  }
-  // The nearer half first: it shrinks the bound soonest.
-  const int64_t left = box_distance(nd.left, x, y), right = box_distance(nd.right, x, y);
-  if (left <= right) {
-    search(nd.left, left, x, y, excluded, best_d, best_pos);
-    search(nd.right, right, x, y, excluded, best_d, best_pos);
-  } else {
-    search(nd.right, right, x, y, excluded, best_d, best_pos);
-    search(nd.left, left, x, y, excluded, best_d, best_pos);
+    // The nearer half first (pushed last): it shrinks the bound soonest.
+    const int64_t left = box_distance(nd.left, x, y), right = box_distance(nd.right, x, y);
+    if (left <= right) {
+      stack[top++] = {nd.right, right};
+      stack[top++] = {nd.left, left};
+    } else {
+      stack[top++] = {nd.left, left};
+      stack[top++] = {nd.right, right};
+    }
   }
 }
 

@@ -94,17 +94,61 @@ void add_list_words(content_words& w, const void* list, uint32_t (*hash)(const r
   }
 }
 
+void content_of(const rule_typ* r, content_words& w);
+bool same_lists(const rule_typ* a, const rule_typ* b);
+
+// The layer sub-rules' words: a copy of a rule copies its sub-rules (in
+// the reverse order), so they count by layer and content whatever their
+// order; a list holds one cell a layer.
+uint32_t layer_rule_hash(const layer_rule_cell* c) {
+  uint32_t sum = 0;
+  if (c->rule) {
+    content_words sub;
+    content_of(c->rule, sub);
+    for (int i = 0; i < sub.n; ++i) sum += sub.words[i];
+    sum += 1u;
+  }
+  return (static_cast<uint32_t>(c->layer) + 1u) * 0x9e3779b1u ^ sum;
+}
+
+void add_layer_rule_words(content_words& w, const layer_rule_cell* cells) {
+  if (!cells) {
+    w.add32(0);
+    w.add32(0);
+    return;
+  }
+  uint32_t hash = 0;
+  for (const layer_rule_cell* c = cells; c; c = c->next) hash += layer_rule_hash(c);
+  w.add32(hash);
+  w.add32(1);
+}
+
+bool same_layer_rules(const layer_rule_cell* a, const layer_rule_cell* b) {
+  int na = 0, nb = 0;
+  for (const layer_rule_cell* c = a; c; c = c->next) ++na;
+  for (const layer_rule_cell* c = b; c; c = c->next) ++nb;
+  if (na != nb) return false;
+  for (const layer_rule_cell* c = a; c; c = c->next) {
+    const layer_rule_cell* d = b;
+    while (d && d->layer != c->layer) d = d->next;
+    if (!d || !c->rule != !d->rule) return false;
+    if (c->rule && c->rule != d->rule && !rule_typ::same_content(c->rule, d->rule)) return false;
+  }
+  return true;
+}
+
 // The lists' full comparison, for two records whose words are equal (equal
 // words only say the lists' hashes are equal).
 bool same_lists(const rule_typ* a, const rule_typ* b) {
   const rule_part_hooks& parts = rule_part_hook_table();
   if (a->hs_rule != b->hs_rule && parts.same_method_lists && !parts.same_method_lists(a, b)) return false;
   if (a->hs_prop != b->hs_prop && parts.same_prop_lists && !parts.same_prop_lists(a, b)) return false;
+  if (a->layer_rules != b->layer_rules && !same_layer_rules(a->layer_rules, b->layer_rules)) return false;
   return true;
 }
 
 void content_of(const rule_typ* r, content_words& w) {
-  const void* refs[] = {r->use_via,          r->sd_strapping_vias, r->use_layer,       r->layer_rules,
+  const void* refs[] = {r->use_via,          r->sd_strapping_vias, r->use_layer,
                         r->use_layerset,     r->spare_link,        r->parallel_segments, r->tandem_segments,
                         r->width_based_clear, r->shield_use_net,   r->shield_use_net2, r->use_array,
                         r->testpoint_rule,   r->inter_layer,
@@ -112,6 +156,7 @@ void content_of(const rule_typ* r, content_words& w) {
                         r->staggered_via,    r->staired_via,       r->width_by_pin,    r->layer_rule,
                         r->region};
   for (const void* p : refs) w.add_ptr(p);
+  add_layer_rule_words(w, r->layer_rules);
   // The high-speed lists by content: each merge leaves a copy of its own in
   // the merged rule, so their addresses never repeat.
   const rule_part_hooks& parts = rule_part_hook_table();

@@ -116,8 +116,8 @@ bool put_descriptor(file_writer& w, const shape_typ* first, const shape_typ* end
     if (trace_output_on) out_printf("## Shape on non-signal/power layer skipped\n");
     return false;
   }
-  const std::string name = design_name_text(layer);
-  const char* l = name.c_str();
+  std::string quoted;
+  const char* l = design_name_chars(layer, quoted);
   if (is_quarter_arc(first)) {
     if (!is_arc_dir(first->dir())) {
       if (trace_output_on) out_printf("## Bad arc direction \n");
@@ -169,6 +169,7 @@ bool term_protected(const term_typ* t) { return t->fixed() || (t->ttype & wiring
 // The wire's shape chain cut where one descriptor cannot hold it: each
 // quarter arc alone, an end extension ends a piece, a break of the line.
 void write_wire_records(file_writer& w, const wire_typ* wire, const std::vector<wire_piece>& pieces, bool force_net) {
+  std::string quoted;
   for (const wire_piece& piece : pieces) {
     if (w.failed) return;
     const shape_typ* s = piece.first;
@@ -179,7 +180,7 @@ void write_wire_records(file_writer& w, const wire_typ* wire, const std::vector<
       // Every wire names its net: reading it back never moves it to the net
       // of the wire before it.
       if (wire->net_ && (force_net || !net_is_special(wire->net_)))
-        w.put("\n    (net %s )", design_name_text(wire->net_->name).c_str());
+        w.put("\n    (net %s )", design_name_chars(wire->net_->name, quoted));
       const int turret = static_cast<int>((wire->kind & wire_flags::kTurretMask) >> wire_flags::kTurretShift);
       if (turret) w.put("\n    (turret %d)", turret);
       if (has_data_index(wire)) w.put("\n    (data_index %d)", data_index_of(wire));
@@ -309,7 +310,8 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
   if (!special) {
     bool routed = false;
     for (wire_typ* x : wires) routed = routed || (x->shape && x->state() != WIRE_DELETED);
-    if (routed) w.put("# Net %s \n", design_name_text(net->name).c_str());
+    std::string quoted;
+    if (routed) w.put("# Net %s \n", design_name_chars(net->name, quoted));
   }
   net->rebuildTermLinks();
   // No trace from the pins marks the wires they reach: it would only tell
@@ -367,7 +369,7 @@ bool is_save_file_name(const char* name) {
 // A write includes virtual pins unless told to leave them out.
 int default_write_flags() { return write_flags::kVirtualPins | design_routes_include(); }
 
-std::string design_name_text(const char* name) {
+const char* design_name_chars(const char* name, std::string& quoted) {
   if (!name) return "\"\"";
   bool quote = !*name;
   const char q = design_quote_char();
@@ -385,7 +387,15 @@ std::string design_name_text(const char* name) {
     }
   }
   if (!quote) return name;
-  return std::string(1, q) + name + q;
+  quoted.assign(1, q);
+  quoted.append(name, n);
+  quoted.push_back(q);
+  return quoted.c_str();
+}
+
+std::string design_name_text(const char* name) {
+  std::string quoted;
+  return design_name_chars(name, quoted);
 }
 
 const char* shape_layer_name(const shape_typ* s) {
@@ -581,7 +591,8 @@ void write_via_array_config(file_writer& w, const padstack_typ* pad) {
 
 void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins) {
   const padstack_typ* pad = via->p_pads;
-  w.put("   (via %s ", design_name_text(pad && pad->name ? pad->name : "").c_str());
+  std::string quoted;
+  w.put("   (via %s ", design_name_chars(pad && pad->name ? pad->name : "", quoted));
   if (pad && pad->va_instance) write_via_array_config(w, pad);
   w.put("%d %d", via->x, via->y);
   const double rotation = via->rotation();
@@ -595,7 +606,7 @@ void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins) {
   else if (marks.mirror == 2) w.put(" (mirror x)");
   else if (marks.mirror == 3) w.put(" (mirror xy)");
   // Every via names its net, for the same reason as every wire.
-  if (via->pnet) w.put(" (net %s )", design_name_text(via->pnet->name).c_str());
+  if (via->pnet) w.put(" (net %s )", design_name_chars(via->pnet->name, quoted));
   if (marks.via_number) w.put(" (via_number %d)", marks.via_number);
   if (has_data_index(via)) w.put(" (data_index %d)", data_index_of(via));
   if (virtual_pins && is_virtual_pin(via) && via->name())

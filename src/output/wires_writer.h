@@ -29,6 +29,9 @@ int write_gwiring_file(FILE* stream);
 // The name as the design file would hold it: quoted when it holds a
 // delimiter or a blank.
 std::string design_name_text(const char* name);
+// The same text without a copy of a name that needs no quotes: the name
+// itself, or the quoted form held in quoted.
+const char* design_name_chars(const char* name, std::string& quoted);
 // The layer name of a shape ("signal" for the whole stack), or none when
 // the shape lies on a range that has no name.
 const char* shape_layer_name(const shape_typ* shape);

@@ -107,6 +107,50 @@ TEST_F(RuleRecords, SharedRulesAreFoundByContentNotByChain) {
   EXPECT_EQ(find_special_rule(other), nullptr);
 }
 
+// A copy holds copies of the layer sub-rules (in the reverse order), so a
+// rule with sub-rules shares only when they count by content.
+TEST_F(RuleRecords, SharedRulesCompareLayerSubRulesByContent) {
+  rule_typ* r = blank();
+  r->width = 12;
+  for (int layer : {1, 2}) {
+    auto* cell = new layer_rule_cell;
+    cell->layer = layer;
+    cell->rule = clone_rule(nullptr);
+    cell->rule->width = 10 + layer;
+    cell->next = r->layer_rules;
+    r->layer_rules = cell;
+  }
+  rule_typ* shared = add_special_rule(r);
+  ASSERT_NE(shared->layer_rules, r->layer_rules);
+  EXPECT_NE(shared->layer_rules->layer, r->layer_rules->layer) << "the copy's cells run the other way";
+  rule_typ* other = blank();
+  rule_typ::copy_deep(other, r);
+  EXPECT_TRUE(rule_typ::same_content(other, r));
+  EXPECT_EQ(rule_typ::content_hash(other), rule_typ::content_hash(shared));
+  EXPECT_EQ(find_special_rule(other), shared);
+  struct variant {
+    const char* what;
+    void (*change)(rule_typ*);
+  };
+  const variant kVariants[] = {
+      {"a sub-rule's value", [](rule_typ* x) { x->layer_rules->rule->width = 99; }},
+      {"a sub-rule's layer", [](rule_typ* x) { x->layer_rules->layer = 5; }},
+      {"a sub-rule fewer", [](rule_typ* x) {
+         layer_rule_cell* c = x->layer_rules;
+         x->layer_rules = c->next;
+         destroy_rule(c->rule);
+         delete c;
+       }},
+  };
+  for (const variant& v : kVariants) {
+    rule_typ* changed = blank();
+    rule_typ::copy_deep(changed, r);
+    v.change(changed);
+    EXPECT_FALSE(rule_typ::same_content(changed, r)) << v.what;
+    EXPECT_EQ(find_special_rule(changed), nullptr) << v.what;
+  }
+}
+
 TEST_F(RuleRecords, ClearanceScaleTruncates) {
   set_clearance_scale(0.5);
   EXPECT_EQ(scaled(11), 5);
