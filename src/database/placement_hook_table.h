@@ -48,6 +48,10 @@ struct placement_hook_table {
   // The placement check of every component (the selected ones with the
   // flag), reporting what each breaks; the number with errors.
   int (*plc_check)(bool, bool) = nullptr;
+  // A component conductor that took a net: the component's terminals its
+  // copper touches join the net (the flag: pairs a wire already joins are
+  // passed over).
+  void (*join_component_conductors)(term_typ*, bool) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

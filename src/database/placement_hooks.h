@@ -54,6 +54,14 @@ inline int plc_check(bool selected_only) {
   return placement_hooks.plc_check ? placement_hooks.plc_check(selected_only, true) : 0;
 }
 
+// A component conductor that took a net: the terminals of its component
+// that its copper touches join that net, bridged to it (with skip_wired,
+// pairs a wire already joins are passed over).  Nothing while placement
+// has not installed it.
+inline void join_component_conductors(term_typ* conductor, bool skip_wired) {
+  if (placement_hooks.join_component_conductors) placement_hooks.join_component_conductors(conductor, skip_wired);
+}
+
 }  // namespace placement_calls
 
 using placement_calls::plc_component_placed;

@@ -107,13 +107,13 @@ TEST_F(DefinePins, SameNameJoinTypesMoveNetsBetweenListsAndAreWrittenWithTheSess
     EXPECT_TRUE(same_name_joins() == defined) << c.line;
   }
   ASSERT_EQ(run_line("forget same_pin_name_in_net (B C nosuch)"), 0);
-  EXPECT_FALSE(plc_net_has_join_type(b.net("B"), 3));
-  EXPECT_FALSE(plc_net_has_join_type(b.net("C"), 2));
-  EXPECT_TRUE(plc_net_has_join_type(b.net("D"), 2));
+  EXPECT_FALSE(net_identical_pins_state(b.net("B"), 3));
+  EXPECT_FALSE(net_identical_pins_state(b.net("C"), 2));
+  EXPECT_TRUE(net_identical_pins_state(b.net("D"), 2));
   run_line("undo");
   EXPECT_TRUE(same_name_joins() == defined);
   run_line("undo");
-  EXPECT_TRUE(plc_net_has_join_type(b.net("B"), 2)) << "back in the strong list";
+  EXPECT_TRUE(net_identical_pins_state(b.net("B"), 2)) << "back in the strong list";
   run_line("undo");
   EXPECT_TRUE(same_name_joins().empty() || same_name_joins()[0].nets.empty());
   EXPECT_FALSE(same_name_nets_changed());
@@ -133,7 +133,7 @@ TEST_F(DefinePins, ARoutedWireOnAPinOfTheNetsRefusesTheJoinButKeepsTheType) {
   std::string out;
   EXPECT_EQ(run_line("define (same_pin_name_in_net (type weak) (net A))", &out), 0);
   EXPECT_NE(out.find("No processing since specified pins contain routed wires."), std::string::npos) << out;
-  EXPECT_TRUE(plc_net_has_join_type(a, 3));
+  EXPECT_TRUE(net_identical_pins_state(a, 3));
 }
 
 TEST_F(DefinePins, ForgottenNoiseTablesComeBackWithUndo) {

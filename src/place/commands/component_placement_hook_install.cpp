@@ -2,6 +2,7 @@
 // placement of the pins and components it places, and has it place the
 // components it makes.
 #include "database/placement_hook_table.h"
+#include "place/commands/pin_bridges.h"
 #include "place/commands/pin_nets.h"
 #include "place/commands/place_ops.h"
 #include "place/model/part_sections.h"
@@ -22,4 +23,5 @@ void install_component_placement_hooks() {
   placement_hooks.plc_snap_coord = &::plc_snap_coord;
   placement_hooks.plc_get_clear = &::plc_clear_of_shapes;
   placement_hooks.plc_check = &::plc_check;
+  placement_hooks.join_component_conductors = &::join_component_conductors;
 }

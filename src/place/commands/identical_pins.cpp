@@ -222,7 +222,7 @@ int run(const run_options& o) {
       // A net that a same-name list names keeps the list's type.
       int list_type = 0;
       for (int t = 1; t <= 3 && !list_type; ++t)
-        if (plc_net_has_join_type(p->pnet, t)) list_type = t;
+        if (net_identical_pins_state(p->pnet, t)) list_type = t;
       if (o.define && o.type != 0 && list_type == 0) plc_rebridge_same_name(image, ip, o.type);
       if (!o.define) plc_rebridge_same_name(image, ip, list_type ? list_type : default_join_type());
     }

@@ -327,3 +327,8 @@ void plc_break_up_joined_nets(const std::vector<net_typ*>& nets) {
     break_up_net_recorded(net, [](net_typ* n) { breakup_net(n, 1, false); });
   }
 }
+
+void join_component_conductors(term_typ* conductor, bool skip_wired) {
+  if (!conductor || !conductor->pnet || !is_component_conductor(conductor)) return;
+  join_touching_terms(conductor, skip_wired);
+}

@@ -42,6 +42,12 @@ void plc_rebridge_groups(image_typ* image, const std::vector<identical_group>& g
 // the type.
 void plc_rebridge_same_name(image_typ* image, const term_typ* image_pin, int type);
 
+// A conductor of a component that has just taken a net: the component's
+// pins and conductors its copper touches (and on from those) join the net,
+// each bridged; with skip_wired, pairs a wire already joins are passed
+// over.  A netless terminal or one that is no conductor is left alone.
+void join_component_conductors(term_typ* conductor, bool skip_wired);
+
 // Whether a live routed wire ends on a pin of one of the nets: join changes
 // are refused then.
 bool plc_nets_have_routed_pin_wire(const std::vector<net_typ*>& nets);

@@ -81,7 +81,7 @@ int join_type_of_word(const char* word) {
 
 const char* join_type_word(int type) { return type >= 1 && type <= 3 ? kTypeWords[type] : ""; }
 
-bool plc_net_has_join_type(const net_typ* net, int type) {
+bool net_identical_pins_state(const net_typ* net, int type) {
   if (!net || !net->name) return false;
   for (const same_name_join_list& l : the_join_state().lists)
     if (l.type == type)
@@ -198,4 +198,4 @@ int write_session_parser(FILE* f) {
 }
 
 // The wiring clean-up asks these lists when it bridges identical pins.
-void install_same_name_join_hook() { set_net_join_type_lister(plc_net_has_join_type); }
+void install_same_name_join_hook() { set_net_join_type_lister(net_identical_pins_state); }

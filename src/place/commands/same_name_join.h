@@ -35,7 +35,9 @@ const char* join_type_word(int type);
 // parser setting, must_join unless set.
 int default_join_type();
 
-bool plc_net_has_join_type(const net_typ* net, int type);
+// Whether the net is in the list of nets whose same-name pins join by
+// that type (1 must-join, 2 strong, 3 weak); false for no net.
+bool net_identical_pins_state(const net_typ* net, int type);
 // The nets of the type's list, newest first.
 std::vector<net_typ*> plc_same_name_nets_of_type(int type);
 

@@ -789,7 +789,7 @@ void print_component_identical_pins(FILE* f, const place_typ* c) {
       const term_typ* pin = c->pins;
       while (pin && !(pin->pname && std::strcmp(pin->pname, name) == 0)) pin = pin->next_in_list;
       for (const same_name_join_list& l : same_name_joins())
-        if (pin && !by_net && plc_net_has_join_type(pin->pnet, l.type)) {
+        if (pin && !by_net && net_identical_pins_state(pin->pnet, l.type)) {
           by_net = true;
           if (l.type >= 1 && l.type <= 3) type = l.type;
         }

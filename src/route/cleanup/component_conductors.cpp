@@ -321,9 +321,9 @@ void attach_component_conductors() {
   stale_cliques.clear();
 }
 
-void join_touching_terms(term_typ* t) {
+void join_touching_terms(term_typ* t, bool skip_wired) {
   attached.clear();
-  attach_touching_terms(t, true);
+  attach_touching_terms(t, skip_wired);
   attached.clear();
 }
 

@@ -33,8 +33,8 @@ void set_conductor_marks(term_typ* terminal, bool on);
 // touches it, and on from those: netless ones take its net, each gets a
 // bridge wire.  skip_wired passes over pairs a wire already joins.
 void attach_touching_terms(term_typ* terminal, bool skip_wired);
-// The same for one terminal put back on its net: pairs a wire already
-// joins are passed over.
-void join_touching_terms(term_typ* terminal);
+// The same for one terminal put back on its net (or given one): pairs a
+// wire already joins are passed over unless skip_wired is off.
+void join_touching_terms(term_typ* terminal, bool skip_wired = true);
 // Forgets which components were joined: tests and a new design.
 void reset_component_conductors();

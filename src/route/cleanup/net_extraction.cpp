@@ -6,8 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "database/component.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/net.h"
+#include "database/placement_hooks.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -75,6 +79,13 @@ void propagate_owner(term_typ* t) {
 
 void propagate_wire(wire_typ* w) {
   for (shape_typ* s = w->shape; s; s = s->next) propagate_shape_net(s, nullptr, w);
+}
+
+// The image of a device says which type of device it is.
+bool has_component_type(const place_typ* c) {
+  if (!c || !c->pimage) return false;
+  const user_property_typ* type = property_list_find(c->pimage->properties, "type");
+  return type && type->kind() == prop_kind::kText && type->text && *type->text;
 }
 
 bool extraction_seed(const term_typ* t) { return t->node() == XYZ || is_component_conductor(t); }
@@ -180,9 +191,18 @@ void propagate_shape_net(shape_typ* s, term_typ* t, wire_typ* w) {
         term_typ* ot = o->term();
         if (!ot || ot == t) continue;
         if (!ot->pnet) {
-          // A conductor of a component joins its component's copper, which
-          // is not done here; pins keep to their own nets.
-          if (!is_component_conductor(ot) && !ot->isComponentPin()) put_term(ot, current);
+          // Pins keep to their own nets.  A conductor of a device (a
+          // component whose image names its type) is the device's own
+          // metal, not the wiring's; any other conductor takes the net and
+          // brings the pins and metal of its component that it touches.
+          if (is_component_conductor(ot)) {
+            if (!has_component_type(ot->component())) {
+              put_term(ot, current);
+              placement_calls::join_component_conductors(ot, false);
+            }
+          } else if (!ot->isComponentPin()) {
+            put_term(ot, current);
+          }
           continue;
         }
         other = ot->pnet;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/breakup.h"
+#include "database/placement_hooks.h"
 #include "database/pour_copper.h"
 #include "database/power.h"
 #include "database/net.h"
@@ -323,6 +324,13 @@ int bridge_terms(net_typ* net, int islands) {
           islands_of_net.forget(r);
           add_bridge_wire(r, t, net);
           islands_of_net.unite(r, t);
+          // The conductor brings the netless pins and metal of its
+          // component that it touches, bridged to it: they join t's island.
+          std::unordered_set<const term_typ*> before;
+          for (const term_typ* m = net->first_term; m; m = m->pterm) before.insert(m);
+          placement_calls::join_component_conductors(r, false);
+          for (const term_typ* m = net->first_term; m; m = m->pterm)
+            if (!before.count(m)) islands_of_net.unite(m, t);
           continue;
         }
         if (r->pnet != net || islands_of_net.same(r, t)) continue;
