@@ -35,6 +35,7 @@
 #include "database/routing/pass_stats.h"
 #include "route/control/route_words.h"
 #include "route/control/smart_route.h"
+#include "route/global/groute_model.h"
 #include "route/global/smart_grids.h"
 #include "route/control/wiring_outline.h"
 #include "route/control/route_costs.h"
@@ -359,8 +360,9 @@ void route_passes_phase2(int passes_done) {
     route_costs.extra_away = route_costs.move_away;
     route_costs.narrow_probe = 2;
     const int attack = route_attempt.attack_level;
-    // Stand-in until global routing keeps its state: it is never 1.
-    const bool muscle = previous_conflicts < 20 || attack > 97;
+    // A chip assembly that the global router plans keeps its corridors to
+    // itself: its passes do not muscle through.
+    const bool muscle = groute.application != 1 && (previous_conflicts < 20 || attack > 97);
     const bool stalled = previous_attack >= attack;
     const bool tough = (stalled && attack >= 80) || muscle;
     int share = 0, aside = 0;

@@ -17,6 +17,8 @@
 #include "database/zones/zone.h"
 #include "reader/fromto_reader.h"
 #include "route/global/gpath_corridor.h"
+#include "route/global/groute_model.h"
+#include "route/global/groute_search.h"
 #include "route/control/attack_levels.h"
 #include "route/push/reform.h"
 #include "route/control/length_routing.h"
@@ -329,9 +331,11 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     maze.xmin = std::min(maze.xmin, trunk_routed_box.xlo), maze.ymin = std::min(maze.ymin, trunk_routed_box.ylo);
     maze.xmax = std::max(maze.xmax, trunk_routed_box.xhi), maze.ymax = std::max(maze.ymax, trunk_routed_box.yhi);
   }
-  // Stand-in until global routing keeps its state: in IC mode the keep-out
-  // fence, which waits for it, is not built.
-  if (route_attempt.keepout_fence && !is_ic_mode()) fit_window_to_keepout_walls();
+  // In IC mode the keep-out fence serves chip assemblies only: the style
+  // set, or none set on a design the global router would take.
+  if (route_attempt.keepout_fence &&
+      (!is_ic_mode() || groute.application == 1 || (groute.application == 0 && ok_to_groute(false))))
+    fit_window_to_keepout_walls();
 
   // The island numbers of the bridging live for this attempt only: the
   // terminals' subnet numbers are the net's own before and after it.

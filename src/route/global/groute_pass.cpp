@@ -264,11 +264,20 @@ void groute_set_pass_costs(int, int pass) {
   for (int z = 1; z <= glayer.n; ++z) glayer.info[z].wrong_way_cost = grun.wrong_way_cost;
 }
 
+// Free capacity is counted only where layer pairs are built; elsewhere it
+// stays 0 and no design is roomy.
+bool groute_layers_roomy() {
+  if (glayer.n < 1 || static_cast<int>(glayer.info.size()) <= glayer.n) return false;
+  for (int z = 1; z <= glayer.n; ++z) {
+    const glayer_info& g = glayer.info[z];
+    if (static_cast<int64_t>(g.free_tracks) < 5 * static_cast<int64_t>(g.wire_pitch)) return false;
+  }
+  return true;
+}
+
 void groute_build_penalty_tables(int outer_step, int pass, bool bundle_phase, bool plain, int shift) {
   for (int z = 1; z <= glayer.n; ++z) glayer.info[z].wrong_way_cost = grun.wrong_way_cost;
-  // Stand-in until the layers keep their free capacity (the layer-pair
-  // set-up counts it): no design counts as roomy.
-  const bool roomy = false && !bundle_phase && !groute.pin_opt_active;
+  const bool roomy = !bundle_phase && !groute.pin_opt_active && groute_layers_roomy();
   const int P = pass;
   auto value = [&](int k) -> int32_t {
     int32_t v;

@@ -156,6 +156,9 @@ void groute_set_congestion_thresholds();
 void groute_set_pass_costs(int outer_step, int pass);
 void groute_scale_via_costs(int pass);
 void groute_set_low_capacity_limits(int outer_step);
+// Every layer's free capacity (tracks) is at least five times its wire
+// usage (hundredths of a track): the steep penalties of a roomy design apply.
+bool groute_layers_roomy();
 void groute_build_penalty_tables(int outer_step, int pass, bool bundle_phase, bool plain, int shift);
 // Runs the passes over an initialised model; false when stopped.
 bool groute_run_passes(int outer_step);

@@ -125,6 +125,9 @@ void groute_alloc_layer_tables() {
     glayer.pair_span_count.assign(sq, 0);
     glayer.pair_span.assign(sq * 10, 0u);
   }
+  // The free capacity is the run's own count (the layer-pair set-up makes
+  // it): a run without layer pairs does not inherit an earlier run's.
+  for (glayer_info& g : glayer.info) g.free_tracks = 0;
   glayer.side_wall_capacitance.assign(n + 1, 0.0);
   glayer.area_capacitance.assign(n + 1, 1.0);
   glayer.sheet_resistance.assign(n + 1, 1.0);

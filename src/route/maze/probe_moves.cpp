@@ -10,6 +10,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "route/control/route_costs.h"
+#include "route/global/groute_model.h"
 #include "route/push/shove.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
@@ -405,6 +406,7 @@ void split_probe_around(probe_typ*, probe_typ* c, probe_typ* obstacle, const wav
 int overlap_bias(const probe_typ* c) {
   const probe_typ* parent = c->parentProbe();
   if (parent && parent->dir() == DIR_NONE) {
+    if (groute.application == 1) return 20;
     if (is_ic_mode() || parent->zlo >= 2) return 10;
     return parent->zhi >= design_layer_count ? 0 : 10;
   }

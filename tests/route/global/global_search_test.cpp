@@ -1415,6 +1415,41 @@ TEST(global_search_codes, PenaltiesRiseByBandsAboveTheThreshold) {
   grun = groute_run_state{};
 }
 
+TEST(global_search_codes, ARoomyDesignPricesDeepOverflowSteeply) {
+  // Two layers of one-track wires (usage 100): roomy from 500 free tracks
+  // on every layer.
+  struct row {
+    int free_a, free_b;
+    bool bundle_phase;
+    int pass;
+    int32_t k31, k41, k51;  // the plain normal table
+  };
+  const row rows[] = {
+      {500, 800, false, 4, 128, 256, 500},  // 32P, 64P, 128P > 384 gives 500
+      {500, 800, false, 10, 320, 500, 500},  // 64P > 448 gives 500
+      {500, 499, false, 4, 16, 32, 64},     // one layer short: the ordinary 4P, 8P, 16P
+      {500, 800, true, 4, 16, 32, 64},      // never in the bundle phase
+      {0, 0, false, 4, 16, 32, 64},         // no free capacity counted: not roomy
+  };
+  const groute_layer_tables saved = glayer;
+  for (const row& r : rows) {
+    glayer = groute_layer_tables{};
+    glayer.n = 2;
+    glayer.info.assign(3, glayer_info{});
+    for (int z = 1; z <= 2; ++z) glayer.info[z].wire_pitch = 100;
+    glayer.info[1].free_tracks = r.free_a, glayer.info[2].free_tracks = r.free_b;
+    grun = groute_run_state{};
+    EXPECT_EQ(groute_layers_roomy(), r.free_a >= 500 && r.free_b >= 500) << r.free_a << " " << r.free_b;
+    groute_build_penalty_tables(0, r.pass, r.bundle_phase, true, 0);
+    EXPECT_EQ(grun.penalty[0][0][31], r.k31) << r.free_b << " pass " << r.pass << " bundle " << r.bundle_phase;
+    EXPECT_EQ(grun.penalty[0][0][41], r.k41) << r.free_b << " pass " << r.pass;
+    EXPECT_EQ(grun.penalty[0][0][51], r.k51) << r.free_b << " pass " << r.pass;
+    EXPECT_EQ(grun.penalty[0][0][11], r.pass) << "the bands below 31 are the same";
+  }
+  glayer = saved;
+  grun = groute_run_state{};
+}
+
 }  // namespace
 
 // -- codes and settings ----------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "database/term.h"
 #include "maze_fixture.h"
 #include "route/control/route_costs.h"
+#include "route/global/groute_model.h"
+#include "route/maze/skyline.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "route/maze/maze_state.h"
@@ -50,6 +52,34 @@ TEST_F(probe_cost, MoveCostExamples) {
     probe_typ* p = make_probe(RECT, DIR_E, 0, 0, 100, 100);
     EXPECT_EQ(rtrprb_move_cost(r.x0, r.y0, 1, 1, r.x1, r.y1, p, true), r.expect);
   }
+}
+
+TEST_F(probe_cost, AnUndirectedParentGivesWayByTheDesignStyle) {
+  struct row {
+    const char* what;
+    int application;  // the global router's design application style
+    int parent_dir, parent_zlo, parent_zhi;
+    int expect;
+  } rows[] = {
+      {"a chip assembly", 1, DIR_NONE, 1, 1, 20},
+      {"a chip assembly through every layer", 1, DIR_NONE, 1, kMazeLayers, 20},
+      {"no style, on the first layer", 0, DIR_NONE, 1, 1, 10},
+      {"no style, through every layer", 0, DIR_NONE, 1, kMazeLayers, 0},
+      {"a board, from an inner layer", 10, DIR_NONE, 2, 2, 10},
+      {"a chip assembly, a parent with a direction", 1, DIR_E, 1, 1, 0},
+  };
+  const int saved = groute.application;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    groute.application = r.application;
+    probe_typ* parent = make_probe(RECT, r.parent_dir, 0, 0, 100, 100);
+    parent->setZlo(r.parent_zlo);
+    parent->setZhi(r.parent_zhi);
+    probe_typ* child = make_probe(RECT, DIR_E, 100, 0, 200, 100);
+    child->psource = parent;
+    EXPECT_EQ(overlap_bias(child), r.expect);
+  }
+  groute.application = saved;
 }
 
 TEST_F(probe_cost, ASeedMoveOutOfATerminalIsFree) {
