@@ -22,6 +22,7 @@
 #include "database/design.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_release.h"
 #include "database/wire_runs.h"
 #include "rules/routing_controls.h"
 #include "rules/constraint_methods.h"
@@ -353,7 +354,33 @@ uint8_t wire_constraint_mark_bits(const wire_typ* wire) {
   return it == wire_states().end() ? 0 : it->second.marks;
 }
 
+namespace {
+// A freed wire leaves the sets it stood in and its record goes: the pool
+// hands its address to the next wire, which would otherwise count in those
+// sets and take the old wire's links and marks.
+void forget_freed_wire(const wire_typ* wire) {
+  auto it = wire_states().find(wire);
+  if (it == wire_states().end()) return;
+  wire_states().erase(it);
+  // The wire's own links may name sets already rebuilt, so the live sets
+  // are searched.
+  for (constraint_typ* c = constraint_list; c; c = c->next)
+    for (constraint_set_typ* set = c->sets; set; set = set->next)
+      for (wire_set_rule_typ** pw = &set->wires; *pw;) {
+        if ((*pw)->wire == wire) {
+          wire_set_rule_typ* gone = *pw;
+          *pw = gone->next;
+          wire_rule_pool().free(gone);
+        } else {
+          pw = &(*pw)->next;
+        }
+      }
+}
+}  // namespace
+
 void push_wire_set_link(wire_typ* wire, constraint_set_typ* set) {
+  static const bool watching = (add_wire_release_hook(forget_freed_wire), true);
+  (void)watching;
   auto* l = new (set_link_pool().alloc()) constraint_set_link_typ;
   wire_state& st = wire_states()[wire];
   l->set = set;

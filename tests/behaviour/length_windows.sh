@@ -3,7 +3,8 @@
 # every net whose rule can be met measures inside its window, summed from
 # the paths of the wires file alone; a net whose maximum is shorter than the
 # straight way between its pins cannot be met, and the check counts it as
-# one "Length:" conflict, the only conflict of the board.
+# one "Length:" conflict, the only conflict of the board.  A net whose
+# first route is ripped up keeps its window on every later attempt.
 #
 #   length_windows.sh <kestrove>
 set -u
@@ -75,6 +76,59 @@ last=$(grep 'Total Conflicts:' output | tail -1)
 case "$last" in
   *"Total Conflicts: 1 "*"Length: 1,"*) ;;
   *) echo "the check after routing should count TIGHT as its one length conflict: $last"; fail=1 ;;
+esac
+[ "$fail" = 0 ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
+
+# A rule holds on every attempt, not only the first: V0 and V1 cross four
+# nets on the one pad layer, so their first routes conflict and are ripped
+# up, and each later route must still keep under 1100 mil (through vias,
+# not round the block): V0 by its net's rule, V1 (which also runs on to
+# E1) by the rule of its from-to C1-D1.
+cat > cross.dsn <<'EOF'
+(pcb cross.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2000 1300))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component PAD
+      (place A0 500 400 front 0) (place B0 1500 400 front 0)
+      (place A1 500 460 front 0) (place B1 1500 460 front 0)
+      (place A2 500 520 front 0) (place B2 1500 520 front 0)
+      (place A3 500 580 front 0) (place B3 1500 580 front 0)
+      (place C0 800 150 front 0) (place D0 800 1100 front 0)
+      (place C1 1100 150 front 0) (place D1 1100 1100 front 0)
+      (place E1 1300 150 front 0)
+    )
+  )
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect TOP -15 -15 15 15)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+    (net H0 (pins A0-1 B0-1)) (net H1 (pins A1-1 B1-1))
+    (net H2 (pins A2-1 B2-1)) (net H3 (pins A3-1 B3-1))
+    (net V0 (pins C0-1 D0-1) (circuit (length 1100)))
+    (net V1 (pins C1-1 D1-1 E1-1) (fromto C1-1 D1-1 (circuit (length 1100))))
+  )
+)
+EOF
+printf 'route 10\ncheck\nwrite wire crossed.w\nreport length crossed.rpt\nquit\n' | "$prog" -nograph cross.dsn -nodid > output 2>&1 ||
+  { echo "the crossing run failed:"; tail -20 output; exit 1; }
+awk -f "$here/wire_lengths.awk" crossed.w | sort > lengths
+inside V0 1100 0
+grep -q '^C1-1 to D1-1 .* OK ' crossed.rpt ||
+  { echo "the from-to C1-D1 should keep its rule:"; grep 'C1-1 to D1-1' crossed.rpt; fail=1; }
+last=$(grep 'Total Conflicts:' output | tail -1)
+case "$last" in
+  *"Total Conflicts: 0 "*) ;;
+  *) echo "the crossing board should end without a conflict: $last"; fail=1 ;;
 esac
 [ "$fail" = 0 ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
 exit $fail

@@ -118,6 +118,20 @@ class bus_seed_layers {
   std::vector<bool> saved_;
 };
 
+// Whether the search could start from the terminal at all: one of its
+// shapes lies on a routing layer the seeds are held to.  Surface pads on an
+// outer layer of the other direction have none; their pairs are the swapped
+// phase's to take, and a search begun with nothing to grow from is no
+// attempt (it counted as a failed one, so that every board with a row of
+// parallel surface parts on two layers read "100.00 percent of the bus
+// connections failed" before smart route had routed anything).
+bool has_seed_layer(const term_typ* t) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    for (int l = std::max<int>(s->zlo, 1); l <= std::min<int>(s->zhi, design_layer_count); ++l)
+      if (!layer_route(l).unusable && layer_route(l).routing) return true;
+  return false;
+}
+
 // A searched bus wire takes the corners of the mode in force (none without
 // one) before it serves as the pattern of the copies.
 void treat_corners(wire_typ* w) {
@@ -131,6 +145,7 @@ void treat_corners(wire_typ* w) {
 wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* target, int limit, int direction,
                             bool orthogonal, int only_layer = 0) {
   const bus_seed_layers layers(direction, orthogonal, only_layer);
+  if (!has_seed_layer(source)) return nullptr;
   set_rules_for_wire(connection);
   const route_cost_table costs = route_costs;
   const int32_t margin = route_attempt.default_margin;
@@ -392,12 +407,18 @@ bool stands_for(const term_typ* end, const term_typ* pin) { return end == pin ||
 bool end_usable(const term_typ* t) { return t->shape && !t->shape->excludedFromZone(); }
 
 // The unrouted connection that joins the two pins (or pseudo pins standing
-// for them), ends ordered from b's side to a's side.
-wire_typ* connection_between(term_typ* a, term_typ* b) {
+// for them), ends ordered from b's side to a's side; *turned tells whether
+// its ends were exchanged for that.
+wire_typ* connection_between(term_typ* a, term_typ* b, bool* turned) {
+  *turned = false;
   for (wire_typ* w = a->pnet->first_wire; w; w = w->next_in_net) {
     if (!eligible(w) || !w->from || !w->to || !end_usable(w->from) || !end_usable(w->to)) continue;
-    if (stands_for(w->from, a) && stands_for(w->to, b)) w->setTerms(w->to, w->from, true);
-    else if (!(stands_for(w->from, b) && stands_for(w->to, a))) continue;
+    if (stands_for(w->from, a) && stands_for(w->to, b)) {
+      w->setTerms(w->to, w->from, true);
+      *turned = true;
+    } else if (!(stands_for(w->from, b) && stands_for(w->to, a))) {
+      continue;
+    }
     return w;
   }
   return nullptr;
@@ -443,8 +464,10 @@ bool template_usable(const wire_typ* tmpl) { return tmpl && tmpl->shape && layer
 const wire_typ* route_pin_pair(int type, term_typ** a_io, term_typ** b_io, int32_t dx, int32_t dy) {
   term_typ* a = *a_io;
   term_typ* b = *b_io;
-  wire_typ* c = connection_between(a, b);
+  bool turned = false;
+  wire_typ* c = connection_between(a, b, &turned);
   if (!c) return nullptr;
+  const int attempts_before = bus_counters.attempts;
   // A pseudo pin moves the bus wire's end by its distance from the pin.
   dx += c->to->x - a->x;
   dy += c->to->y - a->y;
@@ -466,6 +489,10 @@ const wire_typ* route_pin_pair(int type, term_typ** a_io, term_typ** b_io, int32
   const wire_typ* made = search_connection(c, a, b, 8, type <= 2 ? LAYER_HORIZONTAL : LAYER_VERTICAL, true);
   route_attempt.bus_mode = saved_mode;
   set_pin_exit_redirect_mode(saved_redirect);
+  // A pair the pass could not try keeps its connection as it found it: the
+  // later passes start from its ends in their own order, as they would had
+  // the bus pass not run.
+  if (!made && turned && bus_counters.attempts == attempts_before && !c->shape) c->setTerms(c->to, c->from, true);
   return made;
 }
 

@@ -11,6 +11,7 @@
 
 #include "checks/irdrop_analysis.h"
 #include "checks/length_report.h"
+#include "database/guide.h"
 #include "database/session/switches.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -172,8 +173,41 @@ int32_t run_length(wire_typ* connection) {
   return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
 }
 
+// The sets are gathered from the wires of the net and the paths of its
+// from-tos; a connection put in place of a ripped-up string stands in
+// neither until its new wiring is kept, and without this it would stand
+// in no set: every attempt after the first would route it blind to its
+// length rules.  It is entered in both for the refresh alone.
 void refresh_connection_sets(wire_typ* connection) {
-  for (wire_typ* r = connection; r; r = r->run_link) update_wire_constraints(r);
+  for (wire_typ* r = connection; r; r = r->run_link) {
+    net_typ* const n = r->net_;
+    bool listed = !n;
+    for (const wire_typ* w = n ? n->first_wire : nullptr; w && !listed; w = w->next_in_net) listed = w == r;
+    guide_typ* const g = r->guide;
+    bool on_path = !g;
+    for (const link_typ* l = g ? g->path : nullptr; l && !on_path; l = l->next) on_path = l->item == r;
+    wire_typ* const saved_next = r->next_in_net;
+    if (!listed) {
+      r->next_in_net = n->first_wire;
+      n->first_wire = r;
+    }
+    link_typ* entry = nullptr;
+    if (!on_path) {
+      entry = new_link();
+      entry->item = r;
+      entry->next = g->path;
+      g->path = entry;
+    }
+    update_wire_constraints(r);
+    if (entry) {
+      g->path = entry->next;
+      free_link(entry);
+    }
+    if (!listed) {
+      n->first_wire = r->next_in_net;
+      r->next_in_net = saved_next;
+    }
+  }
 }
 
 bool carries_length_rules(const wire_typ* connection) {
