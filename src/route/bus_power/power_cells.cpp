@@ -128,6 +128,8 @@ int connect_pin(term_typ* pin) {
       return 2;
     }
     if (try_straight_wire(proute_current_wire, 0)) return 2;
+    // Left to the router, at the trunk's width.
+    if (width > 0) set_power_wire_width(proute_current_wire, width);
     return 1;
   }
   return 0;
