@@ -280,7 +280,7 @@ term_typ* choose_stack_vias(wire_typ* w, int low, int high, int dir1, int dir2, 
     term_typ* via = find_right_via(w, l, m, dir1, dir2, width1, width2, false);
     // A design that lists only vias through several layers gets one of
     // them for the steps it spans, rather than no stack at all.
-    while (!via && m < high && (m = stack_next_layer_up(m)) != 0)
+    while (!via && m < high && (m = stack_next_layer_up(m)) != 0 && m <= high)
       via = find_right_via(w, l, m, dir1, dir2, width1, width2, false);
     if (!via) return nullptr;
     (*table)[static_cast<size_t>(l)] = via;
