@@ -140,6 +140,12 @@ void guide_detach_and_free(guide_typ* guide, net_typ* net) {
   if (!guide) return;
   unlink_guide(guide, net);
   remove_fromto_from_groups(guide);
+  // The wires that took the guide's rule as their own must not keep the
+  // freed record.
+  if (const rule_typ* rule = guide->own_rule)
+    for (net_typ* n : {net, guide->owner})
+      for (wire_typ* w = n ? n->first_wire : nullptr; w; w = w->next_in_net)
+        if (w->own_rule == rule) w->own_rule = nullptr;
   destroy_rule(guide->own_rule);
   guide->own_rule = nullptr;
   for (link_typ* l = guide->fromto_list; l; l = l->next) {

@@ -246,7 +246,10 @@ void build_super(net_typ* net) {
     guide_typ* g = *p;
     free_wire_list(g->path);
     g->path = nullptr;
-    const bool wanted = (g->flags & kWanted) || (g->pair_word & pair_guide_marks::kPairGuide);
+    // A guide given a rule of its own (the width a power connection must
+    // be routed at) stays too: freeing it would route the connection by
+    // the net's rules instead.
+    const bool wanted = (g->flags & kWanted) || (g->pair_word & pair_guide_marks::kPairGuide) || g->own_rule;
     if (!wanted || (g->flags & guide_flags::kNoLength)) {
       *p = g->next;
       g->next = nullptr;
@@ -290,10 +293,8 @@ void build_super(net_typ* net) {
                            (g->flags & (guide_flags::kFromTo | guide_flags::kOrderLink));
     for (link_typ* l = path; l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
-      if (confirmed) {
-        w->marks |= wire_marks::kGuideWire;
-        if (g->own_rule) w->own_rule = g->own_rule;
-      }
+      if (confirmed) w->marks |= wire_marks::kGuideWire;
+      if (g->own_rule) w->own_rule = g->own_rule;
       mark_on_path(w);
       w->guide = g;
     }

@@ -29,6 +29,7 @@
 #include "route/bus_power/trunk_connect.h"
 #include "route/cleanup/outline_sides.h"
 #include "route/cleanup/power_straight.h"
+#include "route/cleanup/power_via_stacks.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "selection/protection.h"
@@ -127,6 +128,8 @@ int connect_pin(term_typ* pin) {
       return 2;
     }
     if (try_straight_wire(proute_current_wire, 0)) return 2;
+    // Left to the router, at the trunk's width.
+    if (width > 0) set_power_wire_width(proute_current_wire, width);
     return 1;
   }
   return 0;
@@ -194,7 +197,10 @@ bool connect_rail_ends(const rail_end& a, const rail_end& b) {
     if (!w) continue;
     mark_for_routing(w);
     proute_add_made_wire(w);
-    if (try_straight_wire(w, std::min(s1->yhi - s1->ylo, s2->yhi - s2->ylo))) continue;
+    const int32_t width = std::min(s1->yhi - s1->ylo, s2->yhi - s2->ylo);
+    if (try_straight_wire(w, width)) continue;
+    // The router routes it at the rails' width, not the layer's.
+    set_power_wire_width(w, width);
     left = true;
   }
   return left;
@@ -224,6 +230,7 @@ bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
   wire_typ* w = proute_current_wire;
   if (!w) return true;
   const int32_t width = widest->yhi - widest->ylo;
+  set_power_wire_width(w, width);
   if (try_straight_wire(w, width)) return true;
   // A rail end and a trunk without a layer in common: the straight wire on
   // a layer of the rail with a stack of vias up or down to the trunk.
@@ -233,7 +240,12 @@ bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
   if (insert_wire_on_layers(w, widest, low, high, t, widest, width, side, proute_use_square_array())) {
     proute_counters.vias += std::max(0, net_via_count(w->net()) - vias_before);
     proute_count_success();
+    return true;
   }
+  // Left to the router: the via step between the rail's layers and the
+  // trunk's takes the array that fits the rail's width.
+  if (widest->zhi < t->zlo) adjust_wire_via(w, 2, widest->zhi, width, 1, t->zlo, width, false);
+  else if (widest->zlo > t->zhi) adjust_wire_via(w, 2, widest->zlo, width, 1, t->zhi, width, false);
   return true;
 }
 
@@ -263,6 +275,10 @@ bool try_straight_wire(wire_typ* w, int32_t width) {
   w->width = width;
   w->layer = static_cast<uint8_t>(layer);
   w->setSelectedMark(false);
+  // Routed and kept: the router's completion must not route it again at
+  // the net's width.
+  w->setType(WIRE_ATTEMPTED);
+  w->setProtectedMark(true);
   proute_count_success();
   return true;
 }

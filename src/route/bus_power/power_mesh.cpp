@@ -6,6 +6,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/component.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/routing/router_state.h"
@@ -18,11 +19,15 @@
 #include "route/bus_power/power_trunks.h"
 #include "route/bus_power/proute_pass.h"
 #include "route/bus_power/proute_settings.h"
+#include "route/bus_power/trunk_connect.h"
 #include "route/cleanup/component_conductors.h"
+#include "route/cleanup/power_straight.h"
+#include "route/cleanup/power_via_stacks.h"
 #include "route/maze/via_services.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "selection/protection.h"
 
@@ -107,23 +112,56 @@ int join_shapes_with_via(shape_typ* a, term_typ* ta, shape_typ* b, int direction
   if (!strict_overlap(a, b)) return 0;
   const box_typ x(std::max(a->xlo, b->xlo), std::max(a->ylo, b->ylo), std::min(a->xhi, b->xhi), std::min(a->yhi, b->yhi));
   const int low = std::min(a->zlo, b->zlo), high = std::max(a->zhi, b->zhi);
-  if (low == high || vias_cover(x, low, high)) return 0;
+  if (low == high || vias_cover(x, low, high) || !ta) return 0;
   const int32_t cx = static_cast<int32_t>((int64_t{x.xlo} + x.xhi) / 2);
   const int32_t cy = static_cast<int32_t>((int64_t{x.ylo} + x.yhi) / 2);
-  (void)direction;
-  // Stand-in until wiring clean-up offers the via-stack services
-  // (mesh_via_site, via_stack_possible, insert_via_stack): one via of the
-  // layer pair at the centre of the crossing, joined to what it touches.
-  term_typ* via = draw_clear_via(ta ? ta->pnet : nullptr, cx, cy, low, high);
-  if (!via) {
-    if (proute.proute_kind == PROUTE_VIA_ON_MESH) record_failure(cx, cy, low, high, ta ? ta->pnet : nullptr);
+  bool joined = false;
+  if (!connect_to_trunk(b, ta, cx, cy, direction, &joined)) return 0;
+  if (joined) return 1;
+  wire_typ* w = proute_current_wire;
+  if (!w) {
+    if (trace_output_on) out_printf("## via on mesh: no connection to give the via\n");
+    return 0;
+  }
+  set_power_wire_width(w, direction == 2 ? a->xhi - a->xlo : a->yhi - a->ylo);
+  if (w->termTo() && w->termTo()->isVia()) return 1;
+  net_typ* net = ta->pnet;
+  // The stack stands where the two cross: its vias are sized to the
+  // crossing, not to the whole of either stripe.
+  const int32_t across = direction == 2 ? x.xhi - x.xlo : x.yhi - x.ylo;
+  const straight_via_site site =
+      mesh_via_site(a, b, std::min(w->width, across), direction == 2 ? 8 : 1, proute_use_square_array());
+  std::vector<term_typ*> table;
+  int count = 0;
+  term_typ* first = nullptr;
+  term_typ* last = nullptr;
+  const bool possible =
+      via_stack_possible(w, low, high, site.dir1, site.dir2, site.width1, site.width2, &table, &count) != nullptr &&
+      !via_stack_refused(low, high, table);
+  const int made =
+      possible ? insert_via_stack(w, w->termTo(), site.x, site.y, low, high, table, &first, &last, true, true) : 0;
+  if (made <= 0) {
+    if (proute.proute_kind == PROUTE_VIA_ON_MESH) record_failure(site.x, site.y, low, high, net);
     ++proute_counters.failures;
     return 0;
   }
+  // The connection ends on the via of the stack that reaches A's layers.
+  term_typ* via = first && first->zlo <= a->zhi && a->zlo <= first->zhi ? first : last;
+  if (!via || !via->isVia()) {
+    ++proute_counters.failures;
+    w->setSelectedMark(false);
+    return 0;
+  }
+  if (w->termTo() != via) {
+    term_typ* old = w->termTo();
+    w->setTermTo(via, true);
+    if (guide_typ* g = w->guide) set_guide_ends(g, g->from == old ? via : g->from, g->to == old ? via : g->to);
+  }
+  w->setSelectedMark(false);
+  w->setProtectedMark(true);
   via->setFixedFlag(true);
-  join_touching_terms(via);
   proute_count_success();
-  ++proute_counters.vias;
+  proute_counters.vias += made;
   return 1;
 }
 

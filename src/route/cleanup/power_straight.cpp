@@ -47,20 +47,16 @@ bool straight_via_end(const term_typ* t, bool via_too) {
   return t && (t->node() == METAL || t->isPinOrSmd() || t->node() == XYZ || (via_too && t->isVia()));
 }
 
-// Where the via of a run's stripe end stands: across the run the stripe's
-// extent (for a square via window the wire width at the stripe's centre
-// line or near edge), along it the pin's band; the directions and widths
-// the via is chosen for.
-struct straight_via_site {
-  int32_t x = 0, y = 0;
-  int dir1 = 0, dir2 = 0;
-  int32_t width1 = 0, width2 = 0;
-};
-
-straight_via_site stripe_via_area(const shape_typ* pin_shape, const shape_typ* stripe, int side, int32_t width,
-                                  bool square_array) {
+// The window across the run and the band along it, from the stripe and
+// the pin shape, each clipped to the box when one is given.
+straight_via_site via_area_in(const shape_typ* pin_shape, const shape_typ* stripe, int side, int32_t width,
+                              bool square_array, const box_typ* clip) {
   const bool horizontal = straight_run_is_horizontal(side);
   int32_t lo = horizontal ? stripe->xlo : stripe->ylo, hi = horizontal ? stripe->xhi : stripe->yhi;
+  if (clip) {
+    lo = std::max(lo, horizontal ? clip->xlo : clip->ylo);
+    hi = std::min(hi, horizontal ? clip->xhi : clip->yhi);
+  }
   if (square_array && width < hi - lo) {
     if (stripe->objKind() == OBJ_WIRE || stripe->isPath()) {
       const int64_t c = horizontal ? straight_mid(stripe->xlo, stripe->xhi) : straight_mid(stripe->ylo, stripe->yhi);
@@ -73,8 +69,12 @@ straight_via_site stripe_via_area(const shape_typ* pin_shape, const shape_typ* s
       hi = std::min(hi, lo + width);
     }
   }
-  const int32_t band_lo = horizontal ? pin_shape->ylo : pin_shape->xlo;
-  const int32_t band_hi = horizontal ? pin_shape->yhi : pin_shape->xhi;
+  int32_t band_lo = horizontal ? pin_shape->ylo : pin_shape->xlo;
+  int32_t band_hi = horizontal ? pin_shape->yhi : pin_shape->xhi;
+  if (clip) {
+    band_lo = std::max(band_lo, horizontal ? clip->ylo : clip->xlo);
+    band_hi = std::min(band_hi, horizontal ? clip->yhi : clip->xhi);
+  }
   straight_via_site site;
   const auto across = static_cast<int32_t>(straight_mid(lo, hi));
   const auto along = static_cast<int32_t>(straight_mid(band_lo, band_hi));
@@ -86,6 +86,15 @@ straight_via_site stripe_via_area(const shape_typ* pin_shape, const shape_typ* s
   site.width2 = hi - lo;
   if (square_array) site.width1 = site.width2 = std::min(width, hi - lo);
   return site;
+}
+
+// Where the via of a run's stripe end stands: across the run the stripe's
+// extent (for a square via window the wire width at the stripe's centre
+// line or near edge), along it the pin's band; the directions and widths
+// the via is chosen for.
+straight_via_site stripe_via_area(const shape_typ* pin_shape, const shape_typ* stripe, int side, int32_t width,
+                                  bool square_array) {
+  return via_area_in(pin_shape, stripe, side, width, square_array, nullptr);
 }
 
 // The via of a trunk's stripe end and its point on the via's grid.
@@ -132,6 +141,13 @@ int insert_trunk_wire(wire_typ* w, int32_t width, int layer, const shape_typ* ta
 }
 
 }  // namespace
+
+straight_via_site crossing_via_area(const shape_typ* a, const shape_typ* b, int32_t width, int side,
+                                    bool square_array) {
+  const box_typ crossing(std::max(a->xlo, b->xlo), std::max(a->ylo, b->ylo), std::min(a->xhi, b->xhi),
+                         std::min(a->yhi, b->yhi));
+  return via_area_in(a, b, side, width, square_array, &crossing);
+}
 
 int path_box_toward(const box_typ& box, box_typ* out, int side, const shape_typ* target) {
   *out = box;

@@ -24,6 +24,27 @@ int path_box_toward(const box_typ& box, box_typ* out, int side, const shape_typ*
 int make_path_shape(wire_typ* wire, int32_t width, int layer, const shape_typ* from, const shape_typ* to, int side,
                     bool square_array, shape_typ** out);
 
+// Where a via of a power wire stands and what it is chosen for: the point,
+// the directions (1: the width lies along x, 2: along y) and the widths of
+// its two ends.
+struct straight_via_site {
+  int32_t x = 0, y = 0;
+  int dir1 = 0, dir2 = 0;
+  int32_t width1 = 0, width2 = 0;
+};
+
+// The via site where stripe b crosses shape a (a stripe or a pin shape):
+// the window across the run (side 1 or 2 horizontal, 4 or 8 vertical) in
+// b's extent, the band along it in a's, both clipped to the crossing; with
+// square_array a window of the wire width.
+straight_via_site crossing_via_area(const shape_typ* a, const shape_typ* b, int32_t width, int side,
+                                    bool square_array);
+// The mesh router's name for the same site.
+inline straight_via_site mesh_via_site(const shape_typ* a, const shape_typ* b, int32_t width, int side,
+                                       bool square_array) {
+  return crossing_via_area(a, b, width, side, square_array);
+}
+
 // A via to stand at the end of an inserted segment: from the terminal at
 // the point between the layers.
 struct stack_via_request {

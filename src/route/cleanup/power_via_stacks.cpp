@@ -10,16 +10,22 @@
 #include "database/library.h"
 #include "database/routing/bus_links.h"
 #include "database/routing/stub_wire.h"
+#include "database/routing/via_arrays.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "reader/circuit_descriptor.h"
+#include "route/bus_power/proute_settings.h"
 #include "route/cleanup/dangling.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/via_services.h"
+#include "route/optimize/via_array_fit.h"
 #include "route/push/expel.h"
 #include "rules/via_grid.h"
+#include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
@@ -39,6 +45,13 @@ bool stack_layer_is_routable(int layer) { return stack_layer_is_ordinary(layer) 
 int stack_next_layer_up(int layer) {
   for (int m = layer + 1; m <= design_layer_count; ++m)
     if (stack_layer_is_ordinary(m)) return m;
+  return 0;
+}
+
+// The next ordinary layer below the layer; 0 when there is none.
+int stack_next_layer_down(int layer) {
+  for (int k = layer - 1; k >= 1; --k)
+    if (stack_layer_is_ordinary(k)) return k;
   return 0;
 }
 
@@ -118,8 +131,71 @@ bool stacked_vias_blocked(int low, int high, const std::vector<term_typ*>& table
   return false;
 }
 
-term_typ* find_right_via(wire_typ* w, int low, int high, int, int, int32_t, int32_t, bool set_rules) {
-  static bool told = false;
+namespace {
+
+// The rule a power wire's via and width choices are written to: its own,
+// else its guide's (a guide without one is given a blank rule first, so
+// that the choice lives as long as the connection), else a blank rule of
+// its own.
+rule_typ* power_wire_rule(wire_typ* w, const char* caller, int* told) {
+  if (w->own_rule) return w->own_rule;
+  if (guide_typ* g = w->guide) {
+    if (!g->own_rule) g->own_rule = clone_rule(nullptr);
+    w->own_rule = g->own_rule;
+    return w->own_rule;
+  }
+  if (trace_output_on && *told < 6) {
+    ++*told;
+    out_printf("## wire without guide seen in %s\n", caller);
+  }
+  w->own_rule = clone_rule(nullptr);
+  return w->own_rule;
+}
+
+int find_right_via_told = 0;
+int adjust_wire_via_told = 0;
+int power_width_told = 0;
+
+// The template an array-capable via is sized from; none for a plain via.
+padstack_typ* stack_array_base(const term_typ* via) {
+  return via && via->p_pads ? via_array_template_of(via->p_pads) : nullptr;
+}
+
+// Records the array of the step (low, high) in the wire's own rule: a
+// use_array entry of the template, and when an array fits the widths the
+// design's via it stands for on use_via with the array's counts.  The
+// array's via definition, or none.
+term_typ* record_step_array(wire_typ* w, padstack_typ* base, int low, int dir1, int32_t width1, int high, int dir2,
+                            int32_t width2, const char* caller, int* told) {
+  rule_typ* rule = power_wire_rule(w, caller, told);
+  auto* use = new via_array_use;
+  use->array_template = base;
+  use->count1 = use->count2 = 0;
+  push_link(&rule->use_array, use);
+  int rows = 0, columns = 0;
+  proute_via_array_setting(&rows, &columns);
+  if (dir1 == 1 && dir2 == 2) std::swap(rows, columns);
+  via_array_request ask;
+  ask.dir1 = dir1, ask.layer1 = low, ask.width1 = width1;
+  ask.dir2 = dir2, ask.layer2 = high, ask.width2 = width2;
+  ask.rows = rows, ask.columns = columns;
+  term_typ* array = get_via_array(base, w, ask);
+  if (!array) return nullptr;
+  term_typ* listed = find_via(array->pname);
+  if (!listed || !listed->p_pads) return nullptr;
+  push_link(&rule->use_via, listed->p_pads);
+  if (const via_array_instance_typ* inst = array->p_pads ? array->p_pads->va_instance : nullptr) {
+    use->count1 = inst->rows;
+    use->count2 = inst->columns;
+  }
+  return array;
+}
+
+}  // namespace
+
+term_typ* find_right_via(wire_typ* w, int low, int high, int dir1, int dir2, int32_t width1, int32_t width2,
+                         bool set_rules) {
+  static bool told = false, told_array = false;
   if (set_rules && w) set_rules_for_wire(w);
   const bool was = via_table_active();
   set_via_table_active(true);
@@ -132,10 +208,62 @@ term_typ* find_right_via(wire_typ* w, int low, int high, int, int, int32_t, int3
     }
     return nullptr;
   }
-  // Stand-in until rule records keep a wire's own use_via and use_array
-  // lists: an array-capable via is taken as the design lists it, and the
-  // array refit after routing sizes it to the wires that meet it.
-  return via;
+  padstack_typ* base = stack_array_base(via);
+  if (!power_route_active || !base || !w) return via;
+  term_typ* array =
+      record_step_array(w, base, low, dir1, width1, high, dir2, width2, "find_right_via", &find_right_via_told);
+  if (!array && trace_output_on && !told_array) {
+    told_array = true;
+    out_printf("## Try to insert via in proute: can't find via type for via array\n");
+  }
+  return array;
+}
+
+int adjust_wire_via(wire_typ* w, int dir1, int layer1, int32_t width1, int dir2, int layer2, int32_t width2,
+                    bool set_rules) {
+  static bool told = false;
+  if (!w) return 0;
+  if (set_rules) set_rules_for_wire(w);
+  if (layer1 == layer2) return 0;
+  const int step = layer1 < layer2 ? 1 : -1;
+  int result = 0;
+  for (int l = layer1; step > 0 ? l < layer2 : l > layer2; l += step) {
+    if (!stack_layer_is_ordinary(l)) continue;
+    const int m = step > 0 ? stack_next_layer_up(l) : stack_next_layer_down(l);
+    if (!m) break;
+    const int low = std::min(l, m), high = std::max(l, m);
+    const bool was = via_table_active();
+    set_via_table_active(true);
+    term_typ* via = select_via_for_layers(low, high);
+    set_via_table_active(was);
+    if (!via) {
+      if (trace_output_on && !told) {
+        told = true;
+        out_printf("## inserting via in proute: cur_via is null\n");
+      }
+      return -1;
+    }
+    padstack_typ* base = stack_array_base(via);
+    if (!base) continue;
+    result = 1;
+    // The far end's direction and width size the step that lands on its
+    // layer; the steps before it are sized from the near end.
+    const bool last = m == layer2;
+    record_step_array(w, base, l, dir1, width1, m, last ? dir2 : dir1, last ? width2 : width1, "adjust_wire_via",
+                      &adjust_wire_via_told);
+    l = m - step;
+  }
+  return result;
+}
+
+int32_t set_power_wire_width(wire_typ* w, int32_t width) {
+  if (!w) return width;
+  rule_typ* rule = power_wire_rule(w, "adjust_wire_via", &power_width_told);
+  // Stand-in until guides keep the mark of a width their connection must
+  // keep: no guide fixes one, so the width asked for is always set.
+  rule->width = width;
+  w->width = width;
+  return width;
 }
 
 term_typ* choose_stack_vias(wire_typ* w, int low, int high, int dir1, int dir2, int32_t width1, int32_t width2,
@@ -147,13 +275,19 @@ term_typ* choose_stack_vias(wire_typ* w, int low, int high, int dir1, int dir2, 
   term_typ* first = nullptr;
   for (int l = low; l < high; ++l) {
     if (!stack_layer_is_ordinary(l)) continue;
-    const int m = stack_next_layer_up(l);
+    int m = stack_next_layer_up(l);
     if (!m) return nullptr;
     term_typ* via = find_right_via(w, l, m, dir1, dir2, width1, width2, false);
+    // A design that lists only vias through several layers gets one of
+    // them for the steps it spans, rather than no stack at all.
+    while (!via && m < high && (m = stack_next_layer_up(m)) != 0 && m <= high)
+      via = find_right_via(w, l, m, dir1, dir2, width1, width2, false);
     if (!via) return nullptr;
     (*table)[static_cast<size_t>(l)] = via;
     ++*count;
     if (!first) first = via;
+    // The next step starts where this via ends.
+    l = std::max(m, std::min(static_cast<int>(via->zhi), high)) - 1;
   }
   return first;
 }
@@ -233,13 +367,22 @@ int insert_via_stack(wire_typ* w, term_typ* start, int32_t x, int32_t y, int low
     return 0;
   }
   auto step_via = [&](int l) -> term_typ* { return l < static_cast<int>(table.size()) ? table[static_cast<size_t>(l)] : nullptr; };
+  // The step's top layer: a via may span several steps.
+  auto step_top = [&](int l, const term_typ* via) {
+    return std::min(std::max({stack_next_layer_up(l), l + 1, static_cast<int>(via->zhi)}), high);
+  };
   int needed = 0;
-  for (int l = low; l < high; ++l) {
-    if (!stack_layer_is_ordinary(l) || !step_via(l)) continue;
+  for (int l = low; l < high;) {
+    term_typ* via = stack_layer_is_ordinary(l) ? step_via(l) : nullptr;
+    if (!via) {
+      ++l;
+      continue;
+    }
     // A via may stand on the one below only where the layer they share
     // lets vias overlap.
     if (guarded && l > low && via_stack_rule(l) < 2) return 0;
     ++needed;
+    l = step_top(l, via);
   }
   if (needed == 0) return 0;
   std::vector<term_typ*> made;
@@ -252,7 +395,7 @@ int insert_via_stack(wire_typ* w, term_typ* start, int32_t x, int32_t y, int low
       ++l;
       continue;
     }
-    const int m = std::min(std::max(stack_next_layer_up(l), l + 1), high);
+    const int m = step_top(l, via);
     term_typ* v = guarded ? place_stack_via(w, current, x, y, l, m, via, connect, needed == 1)
                           : draw_clear_via(w->net(), x, y, l, m, false, stack_via_pads(via));
     if (!v) {

@@ -11,9 +11,25 @@ struct term_typ;
 struct wire_typ;
 
 // The via for one layer step (low below high), or none; with set_rules the
-// wire's rules are made first.
+// wire's rules are made first.  While power routing runs, an array-capable
+// via becomes the array that fits the directions and widths (dir 1: the
+// width lies along x, 2: along y), recorded in the wire's own rule; none
+// when no array fits.
 term_typ* find_right_via(wire_typ* wire, int low, int high, int dir1, int dir2, int32_t width1, int32_t width2,
                          bool set_rules);
+
+// Records in the wire's own rule the via arrays of every layer step from
+// layer1 to layer2 (either way), sized by the first end's direction and
+// width and, on the step that lands on layer2, the second end's: 1 when a
+// step's via is array-capable, 0 when none is, -1 when a step has no via.
+int adjust_wire_via(wire_typ* wire, int dir1, int layer1, int32_t width1, int dir2, int layer2, int32_t width2,
+                    bool set_rules);
+
+// Sets the width of a power wire through its own rule, so that the router
+// keeps it when it routes the connection; the width in force.
+int32_t set_power_wire_width(wire_typ* wire, int32_t width);
+// The services' name for the same: the wire gets its own rule and width.
+inline int32_t ensure_wire_guide(wire_typ* wire, int32_t width) { return set_power_wire_width(wire, width); }
 
 // Fills table (indexed by layer) with the via that starts at each ordinary
 // layer from low up to below high; the first via, or none when a step has
@@ -25,6 +41,15 @@ term_typ* choose_stack_vias(wire_typ* wire, int low, int high, int dir1, int dir
 // with itself included) whose cut layers the design's layer-pair table
 // keeps apart by a via-to-via clearance, which the stack cannot honour.
 bool stacked_vias_blocked(int low, int high, const std::vector<term_typ*>& table);
+
+// The mesh router's names for the stack's choice and its refusal.
+inline term_typ* via_stack_possible(wire_typ* wire, int low, int high, int dir1, int dir2, int32_t width1,
+                                    int32_t width2, std::vector<term_typ*>* table, int* count) {
+  return choose_stack_vias(wire, low, high, dir1, dir2, width1, width2, table, count, false);
+}
+inline bool via_stack_refused(int low, int high, const std::vector<term_typ*>& table) {
+  return stacked_vias_blocked(low, high, table);
+}
 
 // Builds the stack of the table at (x, y) from the start terminal: one via
 // per step, joined by zero-length wires.  guarded places each via with

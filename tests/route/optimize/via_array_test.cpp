@@ -13,11 +13,16 @@
 #include "database/routing/wire_grid.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/rule_record.h"
 #include "geometry/shape.h"
+#include "reader/circuit_descriptor.h"
+#include "route/cleanup/dangling.h"
+#include "route/cleanup/power_via_stacks.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/via_array_fit.h"
 #include "rules/compiled_rules.h"
 #include "runtime/layout_mode.h"
+#include "runtime/links.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -66,6 +71,7 @@ struct via_array_test : ::testing::Test {
     std::filesystem::remove_all(load_design_text(design(extra_wiring), "kv_via_arrays_"));
   }
   void TearDown() override {
+    power_route_active = false;
     reset_layer_pitches();
     // Criticize leaves the rules of the last wire current; they name a net
     // of this design.
@@ -264,6 +270,44 @@ TEST_F(via_array_test, CriticizeRefitsAnArrayToItsWiresUnlessItMeetsOtherCopper)
     EXPECT_EQ(via->y, 3000);
     TearDown();
   }
+}
+
+// Power routing sizes the via of a step to the widths that meet it and
+// keeps the choice in the wire's own rule, where the router finds it again;
+// outside power routing the via of the design's list stays as it is.
+TEST_F(via_array_test, PowerRoutingKeepsTheArrayOfAStepInTheWiresOwnRule) {
+  load();
+  wire_typ* w = find_net("NARROW")->first_wire;
+  ASSERT_NE(w, nullptr);
+  term_typ* plain = find_right_via(w, 1, 3, 2, 1, 300, 140, false);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->p_pads, pad("VA"));
+  power_route_active = true;
+  term_typ* array = find_right_via(w, 1, 3, 2, 1, 300, 140, false);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(via_array_template_of(array->p_pads), pad("VA"));
+  EXPECT_EQ(dims(array).rows, 3);
+  EXPECT_EQ(dims(array).columns, 1);
+  ASSERT_NE(w->own_rule, nullptr);
+  ASSERT_NE(w->own_rule->use_array, nullptr);
+  const auto* use = static_cast<const via_array_use*>(w->own_rule->use_array->item);
+  EXPECT_EQ(use->array_template, pad("VA"));
+  EXPECT_EQ(use->count1, 3);
+  EXPECT_EQ(use->count2, 1);
+  ASSERT_NE(w->own_rule->use_via, nullptr);
+  EXPECT_EQ(w->own_rule->use_via->item, pad("VA"));
+  // A step between the two layers records another entry; no step, none.
+  const link_typ* newest = w->own_rule->use_array;
+  EXPECT_EQ(adjust_wire_via(w, 2, 1, 300, 1, 3, 140, false), 1);
+  EXPECT_NE(w->own_rule->use_array, newest);
+  newest = w->own_rule->use_array;
+  EXPECT_EQ(adjust_wire_via(w, 2, 3, 300, 1, 3, 140, false), 0);
+  EXPECT_EQ(w->own_rule->use_array, newest);
+  power_route_active = false;
+  // The width goes to the rule the router reads, and to the wire.
+  EXPECT_EQ(set_power_wire_width(w, 400), 400);
+  EXPECT_EQ(w->own_rule->width, 400);
+  EXPECT_EQ(w->width, 400);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 (wiring 
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
+# Net VDD 
    (wire (rect M1 80 2850 9920 3150)
     (net VDD )
     (type normal)
