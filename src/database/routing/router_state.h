@@ -89,6 +89,11 @@ struct route_attempt_state {
   int attempt_number = 0;
   // A one-shot request that the next window set-up searches an escape.
   bool escape_request = false;
+  // The maze retry mode: 0 a first search; 2 the fanout's second try of a
+  // pin whose escape failed, in which the escape search reaches twice as
+  // far and bends round what stands beside the pad on a board of any layer
+  // count.  Whoever sets it clears it when its searches are done.
+  int maze_retry_mode = 0;
   // The nets whose connections carry the fixed-cost flag (no jitter).
   bool fixed_cost_net = false;
   // The hide levels of the attempt, cleared when its marked shapes are.

@@ -92,6 +92,11 @@ term_typ* draw_escape_via_clear(net_typ* net, term_typ* via, int32_t x, int32_t 
 std::map<const place_typ*, pin_array> arrays;
 // The pass of the fanout run under way (1 the first).
 int pass_number = 1;
+// Whether a pin whose escape fails is tried once more, the search in its
+// retry mode: set while the pin loop of an early pass runs that is not the
+// last one, with "fanout_retry" (unset counts as on) not 0.  Escapes made
+// again for the router in a route pass are tried once.
+bool retry_failed_pins = false;
 
 struct site {
   int32_t x, y;
@@ -1229,6 +1234,9 @@ bool bga_quadrant_asked() {
 // where an escape via leaves layers free for the wiring that the bent
 // escape crosses.
 bool fanout_bends_escapes() {
+  // The second try of a pin that found no straight escape bends its escape
+  // whatever the board.
+  if (route_attempt.maze_retry_mode == 2) return true;
   int routing = 0;
   for (int z = 1; z <= design_layer_count; ++z)
     if (layer_route(z).routing && !is_plane_layer(layer_record(z))) ++routing;
@@ -1237,7 +1245,28 @@ bool fanout_bends_escapes() {
 
 }  // namespace
 
+namespace {
+
+int fanout_pin_once(term_typ* pin, int check_existing);
+
+}  // namespace
+
 int fanout_pin(term_typ* pin, int check_existing) {
+  const pass_counts before = counts;
+  const int made = fanout_pin_once(pin, check_existing);
+  if (made != 0 || !retry_failed_pins) return made;
+  // The pin is counted once, by its last try.
+  counts = before;
+  struct retry_mode_scope {
+    retry_mode_scope() { route_attempt.maze_retry_mode = 2; }
+    ~retry_mode_scope() { route_attempt.maze_retry_mode = 0; }
+  } retry;
+  return fanout_pin_once(pin, check_existing);
+}
+
+namespace {
+
+int fanout_pin_once(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
   // An automatic fanout leaves the pins that may start a net's chain to the
   // router.
@@ -1425,7 +1454,9 @@ int fanout_pin(term_typ* pin, int check_existing) {
     // may use, the search finds a bent one to a via site near the pad.
     // Stand-in until the router rips up and remakes bent escapes that
     // stand in its way on boards of two routing layers: there the pass
-    // keeps to straight escapes.  The searched escape first on those boards
+    // keeps to straight escapes, but for the second try that an early pass
+    // gives a pin it failed (the maze retry mode), which bends.  The
+    // searched escape first on those boards
     // too: one unrouted fewer but 18 conflicts more (bm01 3 -> 12, eeg
     // 3 / 12 -> 6 / 25, StickHub 8 / 59 -> 4 / 54).  Fanout then route over
     // the real boards, bent escapes on every board against straight ones
@@ -1443,15 +1474,13 @@ int fanout_pin(term_typ* pin, int check_existing) {
     ++counts.successes;
     return 1;
   }
-  // Stand-in until the maze search has a retry mode of its own:
-  // "fanout_retry" (a failed pin tried once more in an early pass, the
-  // search in its retry mode) is not read, as a second try of the same
-  // search, or of the same straight sites, gives the same answer.
   ++counts.failures;
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
     irtu_delete_wire(made_stub, nullptr, true, true, 0);
   return 0;
 }
+
+}  // namespace
 
 bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach) {
   return bent_escape_to(pin, connection, low, high, reach, {});
@@ -1700,7 +1729,7 @@ void steer_escape_costs(int pass, int count) {
 
 }  // namespace
 
-fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
+fanout_pass_result fanout_pass(int check_existing, bool last_pass, int pass) {
   const bool first_pass = pass <= 1;
   pass_cost_scope pass_costs;
   // Only the pass driver sets a pass's costs: run alone, the escapes keep
@@ -1769,6 +1798,13 @@ fanout_pass_result fanout_pass(int check_existing, bool, int pass) {
   std::set<const term_typ*> candidates, done;
   if (fan_pair)
     for (const auto& o : order) candidates.insert(o.second);
+  // An early pass gives a pin that fails a second try; the last pass, and
+  // the passes of its later half, leave it failed for the router.
+  struct retry_scope {
+    explicit retry_scope(bool on) { retry_failed_pins = on; }
+    ~retry_scope() { retry_failed_pins = false; }
+  } retry(!last_pass && route_params.fanout_passes >= 1 && pass >= 1 && route_params.fanout_passes / pass > 1 &&
+          get_ctrl_value("fanout_retry") != 0);
   for (const auto& [key, pin] : order) {
     (void)key;
     if (done.count(pin)) continue;

@@ -1,6 +1,7 @@
 #include "route/fanout/pin_escape.h"
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <vector>
 
@@ -107,20 +108,26 @@ int32_t largest_clearance() {
 
 // The search window: the pin's pads grown by the longest escape allowed
 // (half a pseudo inch without one; no more than reach when that is given)
-// and by the largest clearance.
+// and by the largest clearance.  The second try of a failed pin (the maze
+// retry mode 2) reaches twice as far, still within the rule's length.
 void set_escape_window(const term_typ* pin, int32_t reach) {
   int32_t xlo = pin->x, ylo = pin->y, xhi = pin->x, yhi = pin->y;
   for (const shape_typ* s = pin->shape; s; s = s->next) {
     xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);
     xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
   }
+  const int64_t times = route_attempt.maze_retry_mode == 2 ? 2 : 1;
+  // Room is left for the clearance and the pad added below.
+  auto scaled_reach = [times](int32_t r) {
+    return static_cast<int32_t>(std::min<int64_t>(r * times, std::numeric_limits<int32_t>::max() / 4));
+  };
   int32_t grow = pseudo_inch / 2;
   if (const int32_t limit = escape_length_limit(pin); limit >= 1) {
-    grow = std::min(limit, reach > 0 ? reach : limit);
+    grow = std::min(limit, reach > 0 ? scaled_reach(reach) : limit);
     set_fanout_via_limit(limit);
   } else {
     clear_fanout_via_limit();
-    if (reach > 0) grow = reach;
+    grow = scaled_reach(reach > 0 ? reach : grow);
   }
   grow += largest_clearance();
   maze.xmin = xlo - grow, maze.ymin = ylo - grow;

@@ -1,0 +1,54 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net T1 
+ (wire (path TOP 60  5500 5300 5500 5680)
+    (net T1 )
+    (attr fanout))
+   (via via24 5500 5680 (net T1 )
+    (attr fanout))
+# Net B1 
+ (wire (path TOP 60  5500 4700 5500 4320)
+    (net B1 )
+    (attr fanout))
+   (via via24 5500 4320 (net B1 )
+    (attr fanout))
+# Net B2 
+ (wire (path TOP 60  5170 4700 5170 4990 5700 4990
+     5700 4700)
+    (net B2 )
+    (attr fanout))
+   (via via24 5170 4700 (net B2 )
+    (attr fanout))
+# Net T3 
+ (wire (path TOP 60  5900 5300 5900 5680)
+    (net T3 )
+    (attr fanout))
+   (via via24 5900 5680 (net T3 )
+    (attr fanout))
+# Net B3 
+ (wire (path TOP 60  5900 4700 5900 4320)
+    (net B3 )
+    (attr fanout))
+   (via via24 5900 4320 (net B3 )
+    (attr fanout))
+# Net B4 
+ (wire (path TOP 60  6100 3990 6640 3990 6640 4990
+     6100 4990 6100 4700)
+    (net B4 )
+    (attr fanout))
+   (via via24 6100 3990 (net B4 )
+    (attr fanout))
+# Net T5 
+ (wire (path TOP 60  6300 5300 6300 5680)
+    (net T5 )
+    (attr fanout))
+   (via via24 6300 5680 (net T5 )
+    (attr fanout))
+# Net B5 
+ (wire (path TOP 60  6300 4700 6300 4320)
+    (net B5 )
+    (attr fanout))
+   (via via24 6300 4320 (net B5 )
+    (attr fanout))
+)
