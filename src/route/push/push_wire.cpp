@@ -1311,15 +1311,29 @@ void set_link_move(push_node& node, const std::vector<shape_typ*>& links, int di
   push_offsets().add(head, dx, dy);
 }
 
+// The direction a wire moved whole with its two ends takes: the push's.
+// Pushed diagonally, a straight wire moves across itself by the part of
+// the push that leads that way (a horizontal one north or south, a
+// vertical one east or west), as its vias move along one axis; a slanted
+// one does not move (0).
+int link_move_direction(int dir, const shape_typ* hit) {
+  if (dir >= DIR_N && dir <= DIR_W) return dir;
+  if (dir < DIR_NE || dir > DIR_NW) return 0;
+  const int cls = push_line_class(hit);
+  if (cls == 2) return dir == DIR_NE || dir == DIR_NW ? DIR_N : DIR_S;
+  if (cls == 1) return dir == DIR_NE || dir == DIR_SE ? DIR_E : DIR_W;
+  return 0;
+}
+
 // The new place of a wire moved whole with its two ends: the wire and
-// every shape of its ends move in the parent's direction by the most any
-// of them must to clear the parent's new geometry, the first via onto its
-// grid; the pusher is the wire's moved copy followed by its ends' shapes
+// every shape of its ends move in that direction by the most any of them
+// must to clear the parent's new geometry, the first via onto its grid;
+// the pusher is the wire's moved copy followed by its ends' shapes
 // stretched over the move.
 int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit,
                        const std::vector<shape_typ*>& group) {
-  const int dir = parent.dir;
-  if (dir < DIR_N || dir > DIR_W || rigid_link_kind(hit) == 0) return -1;
+  const int dir = link_move_direction(parent.dir, hit);
+  if (dir == 0 || rigid_link_kind(hit) == 0) return -1;
   std::vector<shape_typ*> links{hit};
   links.insert(links.end(), group.begin(), group.end());
   const std::vector<term_typ*> ends = ends_of_links(links);
