@@ -208,22 +208,6 @@ bool bend_round_terminal(const conflict_item& c) {
   return shapes > 1 && push_wire_round(w, &all, layer, kBendTreeDepth) == 0;
 }
 
-// Across a wire segment at 45 degrees, the diagonal direction that leads
-// from the terminal shape's centre to the segment's line; 0 for a segment
-// that is not diagonal or a centre on its line.
-int diagonal_away_direction(const shape_typ* wire_shape, const shape_typ* term_shape) {
-  const int64_t dx = static_cast<int64_t>(wire_shape->xsize) - wire_shape->xpt;
-  const int64_t dy = static_cast<int64_t>(wire_shape->ysize) - wire_shape->ypt;
-  if (dx == 0 || (dx != dy && dx != -dy)) return 0;
-  const int64_t tcx = (static_cast<int64_t>(term_shape->xlo) + term_shape->xhi) / 2;
-  const int64_t tcy = (static_cast<int64_t>(term_shape->ylo) + term_shape->yhi) / 2;
-  // The line's left normal (-dy, dx) points to the side of positive s.
-  const int64_t s = -dy * (tcx - wire_shape->xpt) + dx * (tcy - wire_shape->ypt);
-  if (s == 0) return 0;
-  // The wire lies on the other side of its line from the centre.
-  return s > 0 ? vector_direction(dy, -dx) : vector_direction(-dy, dx);
-}
-
 // The wires off the terminal's shapes on the wire's layer as one push
 // tree: every wire they hit goes round them on the side away from the
 // terminal, and the wires those meet round them in turn.
@@ -247,15 +231,7 @@ bool push_tree_off_terminal(const conflict_item& c) {
   if (pushers.empty()) return false;
   const int saved = get_push_direction();
   set_push_direction(away_direction(c.area, c.dir, term_shape));
-  bool ok = guarded([&] { return push_wire(pushers.front().get(), term_shape, 9, 0) == 0; });
-  // A wire at 45 degrees that cannot go round the terminal on the side
-  // straight ahead goes round it across its own line, away from the
-  // terminal, as long as the shapes are still the conflict's.
-  const int diagonal = ok ? 0 : diagonal_away_direction(wire_shape, term_shape);
-  if (diagonal != 0 && wire_shape->zoned() && term_shape->zoned() && !push_deletion_set().contains(wire_shape)) {
-    set_push_direction(diagonal);
-    ok = guarded([&] { return push_wire(pushers.front().get(), term_shape, 9, 0) == 0; });
-  }
+  const bool ok = guarded([&] { return push_wire(pushers.front().get(), term_shape, 9, 0) == 0; });
   set_push_direction(saved);
   return ok;
 }
