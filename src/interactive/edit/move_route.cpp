@@ -111,9 +111,8 @@ bool move_wire_segment(shape_typ* seg, int32_t dx, int32_t dy, int direction) {
     replace_stretch(w, chain, index, index, walk);
     return true;
   }
-  // Something is in the way: it is pushed aside, which only the four
-  // straight directions can do.
-  if (direction < DIR_N || direction > DIR_W) return false;
+  // Something is in the way: it is pushed aside (a diagonal segment's
+  // slide pushes at 45 degrees).
   shape_typ pusher[3];
   for (int i = 0; i < 3; ++i) {
     const move_piece& p = (*pieces)[i];

@@ -238,10 +238,10 @@ bool push_tree_off_terminal(const conflict_item& c) {
 
 // The other wire of a conflict between two wires pushed off the pusher's
 // segment as a push tree, the pusher staying where it is: away from the
-// segment's line across it.  A diagonal segment has no direction straight
-// across it: the pushed wire goes round its box northward or southward
-// and, failing that, eastward or westward, whichever of each lies on the
-// wire's side of the line.
+// segment's line across it.  Off a diagonal segment the pushed wire goes
+// straight across the line at 45 degrees and, failing that, round the
+// segment's box northward or southward, then eastward or westward,
+// whichever of each lies on the wire's side of the line.
 bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& area) {
   if (!pusher->isPath() || pusher->zlo != pusher->zhi || !pusher->wire() || !pushed->wire()) return false;
   const int64_t dx = static_cast<int64_t>(pusher->xsize) - pusher->xpt, dy = static_cast<int64_t>(pusher->ysize) - pusher->ypt;
@@ -258,6 +258,9 @@ bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& 
   if (s == 0) return false;
   const int64_t nx = s > 0 ? -dy : dy, ny = s > 0 ? dx : -dx;
   std::vector<int> dirs;
+  // Straight across a diagonal segment first: the pushed wire then runs
+  // beside it at 45 degrees, where round its box it would take a corner.
+  if (diagonal) dirs.push_back(vector_direction(nx, ny));
   if (ny != 0) dirs.push_back(ny > 0 ? DIR_N : DIR_S);
   if (nx != 0) dirs.push_back(nx > 0 ? DIR_E : DIR_W);
   shape_typ copy;

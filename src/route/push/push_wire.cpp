@@ -729,14 +729,27 @@ bool push_obstacle_shadowed(const push_node& child, const shape_typ* r, int dir,
   return false;
 }
 
+// How far the point lies in the push direction; a diagonal push measures
+// along its diagonal (x + y or x - y).
+int64_t reach_of_point(const bend_point& p, int dir) {
+  const int64_t x = p.x, y = p.y;
+  switch (dir) {
+    case DIR_N: return y;
+    case DIR_S: return -y;
+    case DIR_E: return x;
+    case DIR_NE: return x + y;
+    case DIR_SW: return -(x + y);
+    case DIR_SE: return x - y;
+    case DIR_NW: return y - x;
+    default: return -x;
+  }
+}
+
 // A way round the box is the better the farther its nearest point lies in
 // the push direction (it goes round the far side), then the shorter.
 int64_t push_side_reach(const std::vector<bend_point>& walk, int dir) {
   int64_t least = INT64_MAX;
-  for (const bend_point& p : walk) {
-    const int64_t v = dir == DIR_N ? p.y : dir == DIR_S ? -static_cast<int64_t>(p.y) : dir == DIR_E ? p.x : -static_cast<int64_t>(p.x);
-    least = std::min(least, v);
-  }
+  for (const bend_point& p : walk) least = std::min(least, reach_of_point(p, dir));
   return least;
 }
 
@@ -816,9 +829,10 @@ int away_from_centre(const box_typ& b, const bend_point& p) {
 // A wire that ends on its own pad inside the box cannot go round the box
 // as a whole, and dropping the push for it would leave nearly every wire
 // near a pin where it is.  The pad end stays: the line is carried on from
-// it straight out of the box (in the direction, or with 0 away from the
-// box's centre), so that the walk round the box comes back to the pad from
-// that side and only the short stretch into the pad is left inside.
+// it straight out of the box (in the direction, or with 0 or a diagonal
+// one away from the box's centre), so that the walk round the box comes
+// back to the pad from that side and only the short stretch into the pad
+// is left inside.
 // Whether that stretch keeps its clearance is for the checks after the
 // push.  False when an end lies inside otherwise.
 bool carry_pad_ends_out(const wire_typ* w, const box_typ& box, int dir, int layer, std::vector<bend_point>* line,
@@ -830,7 +844,10 @@ bool carry_pad_ends_out(const wire_typ* w, const box_typ& box, int dir, int laye
     const bend_point p = end == 0 ? line->front() : line->back();
     if (!strictly_inside(p, box)) continue;
     if (!on_own_pad(w, p, layer)) return false;
-    const bend_point out = exit_on_push_side(p, box, dir != 0 ? dir : away_from_centre(box, p));
+    // A diagonal push has no side of the box straight ahead: the end
+    // leaves the way it lies from the box's centre.
+    const bool straight = dir >= DIR_N && dir <= DIR_W;
+    const bend_point out = exit_on_push_side(p, box, straight ? dir : away_from_centre(box, p));
     if (!inside_board(out)) return false;
     if (end == 0) {
       line->insert(line->begin(), out);
@@ -1294,15 +1311,29 @@ void set_link_move(push_node& node, const std::vector<shape_typ*>& links, int di
   push_offsets().add(head, dx, dy);
 }
 
+// The direction a wire moved whole with its two ends takes: the push's.
+// Pushed diagonally, a straight wire moves across itself by the part of
+// the push that leads that way (a horizontal one north or south, a
+// vertical one east or west), as its vias move along one axis; a slanted
+// one does not move (0).
+int link_move_direction(int dir, const shape_typ* hit) {
+  if (dir >= DIR_N && dir <= DIR_W) return dir;
+  if (dir < DIR_NE || dir > DIR_NW) return 0;
+  const int cls = push_line_class(hit);
+  if (cls == 2) return dir == DIR_NE || dir == DIR_NW ? DIR_N : DIR_S;
+  if (cls == 1) return dir == DIR_NE || dir == DIR_SE ? DIR_E : DIR_W;
+  return 0;
+}
+
 // The new place of a wire moved whole with its two ends: the wire and
-// every shape of its ends move in the parent's direction by the most any
-// of them must to clear the parent's new geometry, the first via onto its
-// grid; the pusher is the wire's moved copy followed by its ends' shapes
+// every shape of its ends move in that direction by the most any of them
+// must to clear the parent's new geometry, the first via onto its grid;
+// the pusher is the wire's moved copy followed by its ends' shapes
 // stretched over the move.
 int make_link_new_path(const push_node& parent, push_node& child, shape_typ* hit,
                        const std::vector<shape_typ*>& group) {
-  const int dir = parent.dir;
-  if (dir < DIR_N || dir > DIR_W || rigid_link_kind(hit) == 0) return -1;
+  const int dir = link_move_direction(parent.dir, hit);
+  if (dir == 0 || rigid_link_kind(hit) == 0) return -1;
   std::vector<shape_typ*> links{hit};
   links.insert(links.end(), group.begin(), group.end());
   const std::vector<term_typ*> ends = ends_of_links(links);
@@ -1820,9 +1851,10 @@ bool via_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
 // kind 2 push): a jumper keeps its line, so it moves whole with its ends
 // by how far the new path's middle shape (the moved segment) lies from it,
 // along the push.  False when it cannot move so: it is not its wire's only
-// shape, its ends may not move, or the move is not along the push.
+// shape, its ends may not move, or the move is not along the push (a
+// diagonal push moves no jumper).
 bool jumper_root(push_node& root, shape_typ* pusher, shape_typ* existing) {
-  if (rigid_link_kind(existing) != 12) return false;
+  if (rigid_link_kind(existing) != 12 || root.dir < DIR_N || root.dir > DIR_W) return false;
   const shape_typ* moved = pusher->next ? pusher->next : pusher;
   const bool vertical = root.dir == DIR_N || root.dir == DIR_S;
   const int32_t dx = vertical ? 0 : moved->xpt - existing->xpt;
@@ -1862,7 +1894,11 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
   root.dir = push_direction;
   // A push that cannot even start falls short by everything.
   push_engine_state.last_shortfall = push_engine_state.expel_of_terminal ? INT32_MAX : 0;
-  if (root.dir < DIR_N || root.dir > DIR_W) return -1;
+  // A diagonal push bends wires round their pushers on the far side of its
+  // diagonal; what moves rigidly (a via, an expelled box) is moved along
+  // one axis only.
+  const bool rigid_root = kind == 1 || kind == 3 || kind == 7;
+  if (root.dir < DIR_N || root.dir > (rigid_root ? DIR_W : DIR_NW)) return -1;
   shape_typ origin;
   if (kind == 9) {
     root.pusher = pusher;

@@ -308,6 +308,22 @@ TEST_F(push_test, pass_pushes_a_wire_off_a_diagonal_segment) {
   EXPECT_EQ(conflicts(), 0);
 }
 
+// N2's diagonal runs on y = x - 180 beside N1's protected one on y = x - 200,
+// 14 apart where 18 (8 + 5 + 5) are asked.  The pass pushes N2 straight
+// across N1's line, north-west: its copy of N1's segment lies 18 times the
+// square root of 2 (25.5, taken up to 26) further along x - y, on
+// y = x - 174 (18.4 from N1), and N2's legs are cut where they meet it.
+TEST_F(push_test, pass_pushes_a_diagonal_wire_straight_across_the_line_it_meets) {
+  load("(net N1) (net N2)",
+       "(wire (path TOP 10 300 100 500 300) (net N1) (type protect))" +
+           wire_path("N2", "50 160 340 160 480 300 480 600"));
+  ASSERT_GE(conflicts(), 1);
+  start_push(-1);
+  EXPECT_EQ(wiring_of("N1"), "300,100>500,300");
+  EXPECT_EQ(wiring_of("N2"), "50,160>334,160 334,160>480,306 480,306>480,600");
+  EXPECT_EQ(conflicts(), 0);
+}
+
 // A pad of no net made of two shapes side by side: the wire leaves both at
 // once, and the pad's own shapes are no obstacle to its push.
 TEST_F(push_test, pass_pushes_a_wire_off_both_shapes_of_a_pad_without_net) {
