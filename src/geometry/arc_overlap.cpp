@@ -8,6 +8,7 @@
 
 #include "geometry/clearance_tests.h"
 #include "geometry/exact_geometry.h"
+#include "geometry/path_outline_halves.h"
 #include "geometry/path_outlines.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
@@ -216,8 +217,8 @@ int path_arc_overlap(const shape_typ* path, const shape_typ* arc) {
   const int64_t t = arc_reach_halves(arc);
   if (path->squareMode() && path->diameter > 0) {
     ipt v[4];
-    shape_outline_halves(path, v);
-    return ring_curve_within(c, v, 4, t) ? 1 : 0;
+    const int n = path_outline_halves(path, v);
+    return ring_curve_within(c, v, n, t) ? 1 : 0;
   }
   return segment_curve_within(c, doubled(path->xpt, path->ypt), doubled(path->xsize, path->ysize),
                               t + path->diameter)

@@ -3,6 +3,8 @@
 // the enclosure of a box in a shrunk outline.
 #include "geometry/path_outlines.h"
 
+#include "geometry/path_outline_halves.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,16 +16,18 @@
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
 
-namespace {
-
 using exact::ipt;
 
 // The outline in half units: a path of odd width has its sides, and its
 // square ends, half a unit off the grid, held there exactly.
-int outline_halves_of(const shape_typ* path, ipt v[4]) {
-  shape_outline_halves(path, v);
+int path_outline_halves(const shape_typ* path, ipt v[4]) {
+  int64_t xs[4], ys[4];
+  shape_outline_halves(path, xs, ys);
+  for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i]};
   return exact::dedupe(v, 4);
 }
+
+namespace {
 
 int box_outline_halves(const box_typ& box, ipt v[4]) {
   const int64_t xlo = 2 * static_cast<int64_t>(box.xlo), ylo = 2 * static_cast<int64_t>(box.ylo);
@@ -78,9 +82,9 @@ void shape_outline_points(const shape_typ* s, int32_t xs[4], int32_t ys[4]) {
   for (int i = 0; i < 4; ++i) xs[i] = on_grid(o.x[i], o.cx), ys[i] = on_grid(o.y[i], o.cy);
 }
 
-void shape_outline_halves(const shape_typ* s, exact::ipt v[4]) {
+void shape_outline_halves(const shape_typ* s, int64_t xs[4], int64_t ys[4]) {
   const path_corners o = exact_outline(s);
-  for (int i = 0; i < 4; ++i) v[i] = {static_cast<int64_t>(std::llround(2 * o.x[i])), static_cast<int64_t>(std::llround(2 * o.y[i]))};
+  for (int i = 0; i < 4; ++i) xs[i] = std::llround(2 * o.x[i]), ys[i] = std::llround(2 * o.y[i]);
 }
 
 bool box_path_outline_test(const box_typ& box, const shape_typ* path) {
@@ -97,14 +101,14 @@ bool rect_path_clearance(const shape_typ* rect, const shape_typ* path, int32_t c
 
 bool paths_within_distance(const shape_typ* a, const shape_typ* b, int32_t d) {
   ipt pa[4], pb[4];
-  const int na = outline_halves_of(a, pa), nb = outline_halves_of(b, pb);
+  const int na = path_outline_halves(a, pa), nb = path_outline_halves(b, pb);
   return exact::convex_within(pa, na, pb, nb, 2 * static_cast<int64_t>(d));
 }
 
 bool rect_path_within_distance(const box_typ& box, const shape_typ* path, int32_t d) {
   if (path->diameter <= 0) return rect_to_line(box, path->xpt, path->ypt, path->xsize, path->ysize, d);
   ipt pb[4], pp[4];
-  const int nb = box_outline_halves(box, pb), np = outline_halves_of(path, pp);
+  const int nb = box_outline_halves(box, pb), np = path_outline_halves(path, pp);
   return exact::convex_within(pb, nb, pp, np, 2 * static_cast<int64_t>(d));
 }
 

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/exact_geometry.h"
-
 struct box_typ;
 struct point_typ;
 struct shape_typ;
@@ -19,7 +17,7 @@ struct shape_typ;
 void shape_outline_points(const shape_typ* path, int32_t xs[4], int32_t ys[4]);
 // The same corners in half units (each coordinate doubled), exact for a path
 // of odd width.
-void shape_outline_halves(const shape_typ* path, exact::ipt v[4]);
+void shape_outline_halves(const shape_typ* path, int64_t xs[4], int64_t ys[4]);
 // A box against a path and a path against a path, each as its outline with
 // its end extensions: whether the outlines come closer than C.
 bool box_path_outline_test(const box_typ& box, const shape_typ* path);

@@ -6,6 +6,7 @@
 
 #include "geometry/clearance_tests.h"
 #include "geometry/exact_geometry.h"
+#include "geometry/path_outline_halves.h"
 #include "geometry/path_outlines.h"
 #include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
@@ -321,8 +322,7 @@ bool circle_circle_test(const shape_typ* a, const shape_typ* b) {
 bool circle_path_test(const shape_typ* circle, const shape_typ* path) {
   if (path->squareMode() && path->diameter > 0) {
     ipt v[4];
-    shape_outline_halves(path, v);
-    const int n = exact::dedupe(v, 4);
+    const int n = path_outline_halves(path, v);
     return exact::point_convex_within({2 * static_cast<int64_t>(circle->xpt), 2 * static_cast<int64_t>(circle->ypt)},
                                       v, n, 2 * static_cast<int64_t>(check_clearance()) + circle->diameter);
   }
@@ -362,8 +362,7 @@ namespace {
 
 bool square_round_paths_test(const shape_typ* square, const shape_typ* round) {
   ipt v[4];
-  shape_outline_halves(square, v);
-  const int n = exact::dedupe(v, 4);
+  const int n = path_outline_halves(square, v);
   const ipt p1 = {2 * static_cast<int64_t>(round->xpt), 2 * static_cast<int64_t>(round->ypt)};
   const ipt p2 = {2 * static_cast<int64_t>(round->xsize), 2 * static_cast<int64_t>(round->ysize)};
   return exact::segment_convex_within(p1, p2, v, n, 2 * static_cast<int64_t>(check_clearance()) + round->diameter);

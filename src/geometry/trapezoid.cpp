@@ -8,6 +8,7 @@
 #include "geometry/area_points.h"
 #include "geometry/edges.h"
 #include "geometry/exact_geometry.h"
+#include "geometry/path_outline_halves.h"
 #include "geometry/path_outlines.h"
 #include "geometry/point_lists.h"
 #include "geometry/polygon_design_hooks.h"
@@ -593,8 +594,7 @@ bool path_trapezoid_overlap(const shape_typ* t, const shape_typ* path, int32_t d
   for (int i = 0; i < n; ++i) v[i] = {2 * v[i].x, 2 * v[i].y};
   if (path->squareMode() && path->diameter > 0) {
     ipt o[4];
-    shape_outline_halves(path, o);
-    int m = exact::dedupe(o, 4);
+    int m = path_outline_halves(path, o);
     return exact::convex_within(v, n, o, m, 2 * static_cast<int64_t>(d));
   }
   return exact::segment_convex_within({2 * static_cast<int64_t>(path->xpt), 2 * static_cast<int64_t>(path->ypt)},
