@@ -8,6 +8,7 @@
 
 #include "geometry/clearance_tests.h"
 #include "geometry/exact_geometry.h"
+#include "geometry/path_outline_halves.h"
 #include "geometry/path_outlines.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
@@ -138,7 +139,21 @@ bool curves_within(const arc_curve& a, const arc_curve& b, int64_t t) {
   return false;
 }
 
-int64_t arc_half(const shape_typ* arc) { return arc->diameter >> 1; }
+// The arc tests measure in half units: the curve and the other shape are
+// doubled, so that an arc, a path or a circle of odd width keeps its true
+// half.  `clearance_halves` is twice the clearance plus the arc's width.
+arc_curve doubled_curve_of(const shape_typ* arc) {
+  arc_curve c = curve_of(arc);
+  c.cx *= 2, c.cy *= 2, c.r *= 2;
+  c.e1 = {2 * c.e1.x, 2 * c.e1.y}, c.e2 = {2 * c.e2.x, 2 * c.e2.y};
+  return c;
+}
+
+int64_t arc_reach_halves(const shape_typ* arc) {
+  return static_cast<int64_t>(arc->diameter) + 2 * static_cast<int64_t>(check_clearance());
+}
+
+ipt doubled(int64_t x, int64_t y) { return {2 * x, 2 * y}; }
 
 }  // namespace
 
@@ -185,50 +200,39 @@ bool point_in_arc_quadrant(int32_t x, int32_t y, int32_t cx, int32_t cy, int dir
 int rect_arc_overlap(const shape_typ* rect, const shape_typ* arc) {
   int d = arc->dir();
   if (d < DIR_ARC_UR || d > DIR_ARC_UL) return 0;
-  arc_curve c = curve_of(arc);
-  ipt v[4] = {{rect->xlo, rect->ylo}, {rect->xhi, rect->ylo}, {rect->xhi, rect->yhi}, {rect->xlo, rect->yhi}};
-  return ring_curve_within(c, v, 4, arc_half(arc) + check_clearance()) ? 1 : 0;
+  ipt v[4] = {doubled(rect->xlo, rect->ylo), doubled(rect->xhi, rect->ylo), doubled(rect->xhi, rect->yhi),
+              doubled(rect->xlo, rect->yhi)};
+  return ring_curve_within(doubled_curve_of(arc), v, 4, arc_reach_halves(arc)) ? 1 : 0;
 }
 
-// Measured in half units (the curve and the centre doubled), so that a
-// circle of odd diameter keeps its true radius.
 int circle_arc_overlap(const shape_typ* circle, const shape_typ* arc) {
-  arc_curve c = curve_of(arc);
-  c.cx *= 2, c.cy *= 2, c.r *= 2;
-  c.e1 = {2 * c.e1.x, 2 * c.e1.y}, c.e2 = {2 * c.e2.x, 2 * c.e2.y};
-  int64_t t2 = 2 * (arc_half(arc) + check_clearance()) + circle->diameter;
-  return point_curve_within(c, {2 * static_cast<int64_t>(circle->xpt), 2 * static_cast<int64_t>(circle->ypt)}, t2) ? 1
-                                                                                                                   : 0;
+  return point_curve_within(doubled_curve_of(arc), doubled(circle->xpt, circle->ypt),
+                            arc_reach_halves(arc) + circle->diameter)
+             ? 1
+             : 0;
 }
 
 int path_arc_overlap(const shape_typ* path, const shape_typ* arc) {
-  arc_curve c = curve_of(arc);
-  int64_t t = arc_half(arc) + check_clearance();
+  const arc_curve c = doubled_curve_of(arc);
+  const int64_t t = arc_reach_halves(arc);
   if (path->squareMode() && path->diameter > 0) {
-    int32_t xs[4], ys[4];
-    shape_outline_points(path, xs, ys);
     ipt v[4];
-    for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i]};
-    return ring_curve_within(c, v, 4, t) ? 1 : 0;
+    const int n = path_outline_halves(path, v);
+    return ring_curve_within(c, v, n, t) ? 1 : 0;
   }
-  // A round-ended path in half units, so that an odd width keeps its true half.
-  c.cx *= 2, c.cy *= 2, c.r *= 2;
-  c.e1 = {2 * c.e1.x, 2 * c.e1.y}, c.e2 = {2 * c.e2.x, 2 * c.e2.y};
-  return segment_curve_within(c, {2 * static_cast<int64_t>(path->xpt), 2 * static_cast<int64_t>(path->ypt)},
-                              {2 * static_cast<int64_t>(path->xsize), 2 * static_cast<int64_t>(path->ysize)},
-                              2 * t + path->diameter)
+  return segment_curve_within(c, doubled(path->xpt, path->ypt), doubled(path->xsize, path->ysize),
+                              t + path->diameter)
              ? 1
              : 0;
 }
 
 int arc_arc_overlap(const shape_typ* a, const shape_typ* b) {
-  arc_curve ca = curve_of(a), cb = curve_of(b);
-  return curves_within(ca, cb, arc_half(a) + arc_half(b) + check_clearance()) ? 1 : 0;
+  return curves_within(doubled_curve_of(a), doubled_curve_of(b), arc_reach_halves(a) + b->diameter) ? 1 : 0;
 }
 
 int trapezoid_arc_overlap(const shape_typ* trapezoid, const shape_typ* arc) {
   corner_point p[4];
   triangle_vertices(trapezoid, p[0], p[1], p[2], p[3]);
-  ipt v[4] = {{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[3].x, p[3].y}, {p[2].x, p[2].y}};
-  return ring_curve_within(curve_of(arc), v, 4, arc_half(arc) + check_clearance()) ? 1 : 0;
+  ipt v[4] = {doubled(p[0].x, p[0].y), doubled(p[1].x, p[1].y), doubled(p[3].x, p[3].y), doubled(p[2].x, p[2].y)};
+  return ring_curve_within(doubled_curve_of(arc), v, 4, arc_reach_halves(arc)) ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 // the enclosure of a box in a shrunk outline.
 #include "geometry/path_outlines.h"
 
+#include "geometry/path_outline_halves.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,48 +16,79 @@
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
 
-namespace {
-
 using exact::ipt;
 
-int outline_of(const shape_typ* path, ipt v[4]) {
-  int32_t px[4], py[4];
-  shape_outline_points(path, px, py);
-  for (int i = 0; i < 4; ++i) v[i] = {px[i], py[i]};
+// The outline in half units: a path of odd width has its sides, and its
+// square ends, half a unit off the grid, held there exactly.
+int path_outline_halves(const shape_typ* path, ipt v[4]) {
+  int64_t xs[4], ys[4];
+  shape_outline_halves(path, xs, ys);
+  for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i]};
   return exact::dedupe(v, 4);
 }
 
-int box_outline(const box_typ& box, ipt v[4]) {
-  v[0] = {box.xlo, box.ylo}, v[1] = {box.xlo, box.yhi}, v[2] = {box.xhi, box.yhi}, v[3] = {box.xhi, box.ylo};
+namespace {
+
+int box_outline_halves(const box_typ& box, ipt v[4]) {
+  const int64_t xlo = 2 * static_cast<int64_t>(box.xlo), ylo = 2 * static_cast<int64_t>(box.ylo);
+  const int64_t xhi = 2 * static_cast<int64_t>(box.xhi), yhi = 2 * static_cast<int64_t>(box.yhi);
+  v[0] = {xlo, ylo}, v[1] = {xlo, yhi}, v[2] = {xhi, yhi}, v[3] = {xhi, ylo};
   return exact::dedupe(v, 4);
+}
+
+// The corners of the outline as exact values: the sides half the true width
+// off the centre line, the ends moved out by their extensions (a half-width
+// extension is half the true width too).
+struct path_corners {
+  double x[4], y[4];
+  double cx, cy;  // the middle of the extended centre line
+};
+
+path_corners exact_outline(const shape_typ* s) {
+  auto extension = [s](int index) -> double {
+    if (index == 0) return s->diameter / 2.0;
+    if (index == 1) return static_cast<int32_t>((s->diameter >> 1) * kSqrt2Minus1);
+    return extension_length(index);
+  };
+  const double lead = extension(s->leadExt()), trail = extension(s->trailExt());
+  const double hw = s->diameter / 2.0;
+  const double x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
+  const double dx = x2 - x1, dy = y2 - y1, len = std::sqrt(dx * dx + dy * dy);
+  double ux = 1, uy = 0;
+  if (len > 0) ux = dx / len, uy = dy / len;
+  const double nx = -uy, ny = ux;
+  const double bx = x1 - lead * ux, by = y1 - lead * uy, fx = x2 + trail * ux, fy = y2 + trail * uy;
+  path_corners o;
+  o.x[0] = bx + hw * nx, o.y[0] = by + hw * ny;
+  o.x[1] = fx + hw * nx, o.y[1] = fy + hw * ny;
+  o.x[2] = fx - hw * nx, o.y[2] = fy - hw * ny;
+  o.x[3] = bx - hw * nx, o.y[3] = by - hw * ny;
+  o.cx = (bx + fx) / 2, o.cy = (by + fy) / 2;
+  return o;
 }
 
 }  // namespace
 
+// On the grid: the nearest point, and a corner that lies half a unit off it
+// (an odd width's side) outward, so the outline holds all of the copper as
+// the path's box does.
 void shape_outline_points(const shape_typ* s, int32_t xs[4], int32_t ys[4]) {
-  int32_t lead, trail;
-  s->extensionLengths(lead, trail);
-  double hw = s->diameter >> 1;
-  double x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
-  double dx = x2 - x1, dy = y2 - y1, len = std::sqrt(dx * dx + dy * dy);
-  double ux = 1, uy = 0;
-  if (len > 0) ux = dx / len, uy = dy / len;
-  double nx = -uy, ny = ux;
-  double bx = x1 - lead * ux, by = y1 - lead * uy, fx = x2 + trail * ux, fy = y2 + trail * uy;
-  auto put = [&](int i, double x, double y) {
-    xs[i] = static_cast<int32_t>(std::llround(x));
-    ys[i] = static_cast<int32_t>(std::llround(y));
+  const path_corners o = exact_outline(s);
+  auto on_grid = [](double v, double centre) {
+    const double f = v - std::floor(v);
+    if (std::fabs(f - 0.5) < 1e-9) return static_cast<int32_t>(v < centre ? std::floor(v) : std::ceil(v));
+    return static_cast<int32_t>(std::llround(v));
   };
-  put(0, bx + hw * nx, by + hw * ny);
-  put(1, fx + hw * nx, fy + hw * ny);
-  put(2, fx - hw * nx, fy - hw * ny);
-  put(3, bx - hw * nx, by - hw * ny);
+  for (int i = 0; i < 4; ++i) xs[i] = on_grid(o.x[i], o.cx), ys[i] = on_grid(o.y[i], o.cy);
+}
+
+void shape_outline_halves(const shape_typ* s, int64_t xs[4], int64_t ys[4]) {
+  const path_corners o = exact_outline(s);
+  for (int i = 0; i < 4; ++i) xs[i] = std::llround(2 * o.x[i]), ys[i] = std::llround(2 * o.y[i]);
 }
 
 bool box_path_outline_test(const box_typ& box, const shape_typ* path) {
-  ipt b[4], p[4];
-  const int nb = box_outline(box, b), np = outline_of(path, p);
-  return exact::convex_within(b, nb, p, np, current_check_clearance);
+  return rect_path_within_distance(box, path, current_check_clearance);
 }
 
 bool path_path_outline_test(const shape_typ* a, const shape_typ* b) {
@@ -68,15 +101,15 @@ bool rect_path_clearance(const shape_typ* rect, const shape_typ* path, int32_t c
 
 bool paths_within_distance(const shape_typ* a, const shape_typ* b, int32_t d) {
   ipt pa[4], pb[4];
-  const int na = outline_of(a, pa), nb = outline_of(b, pb);
-  return exact::convex_within(pa, na, pb, nb, d);
+  const int na = path_outline_halves(a, pa), nb = path_outline_halves(b, pb);
+  return exact::convex_within(pa, na, pb, nb, 2 * static_cast<int64_t>(d));
 }
 
 bool rect_path_within_distance(const box_typ& box, const shape_typ* path, int32_t d) {
   if (path->diameter <= 0) return rect_to_line(box, path->xpt, path->ypt, path->xsize, path->ysize, d);
   ipt pb[4], pp[4];
-  const int nb = box_outline(box, pb), np = outline_of(path, pp);
-  return exact::convex_within(pb, nb, pp, np, d);
+  const int nb = box_outline_halves(box, pb), np = path_outline_halves(path, pp);
+  return exact::convex_within(pb, nb, pp, np, 2 * static_cast<int64_t>(d));
 }
 
 bool ring_encloses_box(const point_typ* ring, const box_typ& box, int32_t e) {

@@ -12,7 +12,12 @@ struct shape_typ;
 
 // The four corners of a PATH's outline with its end extensions, clockwise:
 // left side from the first end to the second, then the right side back.
+// On the grid, a corner an odd width leaves half a unit off it is taken
+// outward.
 void shape_outline_points(const shape_typ* path, int32_t xs[4], int32_t ys[4]);
+// The same corners in half units (each coordinate doubled), exact for a path
+// of odd width.
+void shape_outline_halves(const shape_typ* path, int64_t xs[4], int64_t ys[4]);
 // A box against a path and a path against a path, each as its outline with
 // its end extensions: whether the outlines come closer than C.
 bool box_path_outline_test(const box_typ& box, const shape_typ* path);

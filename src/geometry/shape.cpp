@@ -91,7 +91,9 @@ constexpr uint32_t kGPathBit = 1u << 28;
 
 int32_t effective_extension(const shape_typ* s, int index) {
   int32_t half = s->diameter >> 1;
-  if (index == 0) return half;
+  // The half-width extension reaches the true half of an odd width, as the
+  // path's sides do.
+  if (index == 0) return circle_box_reach(s->diameter);
   if (index == 1) return static_cast<int32_t>(half * kSqrt2Minus1);
   return extension_table().value(index - 1);
 }

@@ -129,7 +129,9 @@ void extend_path_ends(const shape_typ* s, int32_t& x1, int32_t& y1, int32_t& x2,
   int d = s->dir();
   if (d >= DIR_NE && d <= DIR_NW) {
     auto square_amount = [&](int index, int32_t length) {
-      if (index == 0) return round_up_length(half * kSqrt2);
+      // A half-width extension reaches the corner of a square end: half the
+      // true width along both axes, so an odd width's corner is held too.
+      if (index == 0) return round_up_length(s->diameter * kSqrt2 / 2);
       if (index == 1) return half;
       return round_up_length(length * kInvSqrt2 + half);
     };
@@ -170,16 +172,16 @@ void extend_path_ends(const shape_typ* s, int32_t& x1, int32_t& y1, int32_t& x2,
 
 void shape_typ::updateBox() {
   int32_t x1 = xpt, y1 = ypt, x2 = xsize, y2 = ysize;
-  int32_t half = diameter >> 1;
+  // Half the width rounded up, as for a circle: an odd width reaches half a
+  // unit past the grid, and the box holds all of the copper of a path, of an
+  // arc and of a path with extended or square ends.  A polygon's border
+  // keeps the outline's own box (a well drawn with a border one unit wide is
+  // the outline).
+  const bool own_copper = (shapeKind() == PATH && !polygonShape()) || shapeKind() == ARC;
+  int32_t half = own_copper ? circle_box_reach(diameter) : diameter >> 1;
   if (shapeKind() == PATH && (hasExtension() || (dir() > 4 && squareMode()))) {
     extend_path_ends(this, x1, y1, x2, y2, half);
     half = 0;
-  } else if (shapeKind() == PATH && !polygonShape()) {
-    // Half the width rounded up, as for a circle: an odd width reaches half
-    // a unit past the grid, and the box holds all of the path's copper.  A
-    // polygon's border keeps the outline's own box (a well drawn with a
-    // border one unit wide is the outline).
-    half = circle_box_reach(diameter);
   }
   set(std::min(x1, x2) - half, std::min(y1, y2) - half, std::max(x1, x2) + half, std::max(y1, y2) + half);
 }

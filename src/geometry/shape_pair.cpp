@@ -6,6 +6,7 @@
 
 #include "geometry/clearance_tests.h"
 #include "geometry/exact_geometry.h"
+#include "geometry/path_outline_halves.h"
 #include "geometry/path_outlines.h"
 #include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
@@ -19,13 +20,12 @@ using exact::ipt;
 using exact::sq;
 using exact::wide;
 
-// How far a path's box reaches past its centre line: half its width rounded
-// up, as the box is built, so the centre line read back from the box is the
-// path's own.  A path whose ends are extended has its box at the extended
-// ends and keeps the half rounded down there, as does a polygon's border.
+// How far a path's box reaches past its centre line across it: half its
+// width rounded up, as the box is built, so the centre line read back from
+// the box is the path's own.  A polygon's border keeps the half rounded
+// down, as its box does.
 int32_t box_half(const shape_typ* s) {
-  if (s->shapeKind() != PATH) return s->diameter >> 1;
-  if (s->polygonShape() || s->hasExtension() || (s->dir() > 4 && s->squareMode())) return s->diameter >> 1;
+  if (s->shapeKind() != PATH || s->polygonShape()) return s->diameter >> 1;
   return circle_box_reach(s->diameter);
 }
 bool is_orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }
@@ -317,7 +317,15 @@ bool circle_circle_test(const shape_typ* a, const shape_typ* b) {
   return circles_within_halves(a->xpt, a->ypt, a->diameter, b->xpt, b->ypt, b->diameter);
 }
 
+// A square-ended path is measured by its outline, whose corners reach past
+// the round end a disc test would give it.
 bool circle_path_test(const shape_typ* circle, const shape_typ* path) {
+  if (path->squareMode() && path->diameter > 0) {
+    ipt v[4];
+    const int n = path_outline_halves(path, v);
+    return exact::point_convex_within({2 * static_cast<int64_t>(circle->xpt), 2 * static_cast<int64_t>(circle->ypt)},
+                                      v, n, 2 * static_cast<int64_t>(check_clearance()) + circle->diameter);
+  }
   return disc_path_within_halves(circle->xpt, circle->ypt, path_reach_halves(path, circle->diameter), path);
 }
 
@@ -350,11 +358,28 @@ bool rect_path_test(const shape_typ* rect, const shape_typ* path) {
   return path_end_discs_test(path, rect);
 }
 
+namespace {
+
+bool square_round_paths_test(const shape_typ* square, const shape_typ* round) {
+  ipt v[4];
+  const int n = path_outline_halves(square, v);
+  const ipt p1 = {2 * static_cast<int64_t>(round->xpt), 2 * static_cast<int64_t>(round->ypt)};
+  const ipt p2 = {2 * static_cast<int64_t>(round->xsize), 2 * static_cast<int64_t>(round->ysize)};
+  return exact::segment_convex_within(p1, p2, v, n, 2 * static_cast<int64_t>(check_clearance()) + round->diameter);
+}
+
+}  // namespace
+
 bool path_path_test(const shape_typ* a, const shape_typ* b) {
   if (shapes_touch(a, b, false)) {
     if (a->objKind() != OBJ_TERM && b->objKind() != OBJ_TERM) check_touch_flag = 1;
     return true;
   }
+  const bool sa = a->squareMode() && a->diameter > 0, sb = b->squareMode() && b->diameter > 0;
+  if (sa && sb) return path_path_outline_test(a, b);
+  // One square end against a round one: the square path's outline against
+  // the round path's centre line, which keeps its round ends.
+  if (sa || sb) return square_round_paths_test(sa ? a : b, sa ? b : a);
   if (a->squareMode() || b->squareMode()) return path_path_outline_test(a, b);
   return path_end_discs_test(a, b) || path_end_discs_test(b, a);
 }

@@ -8,6 +8,7 @@
 #include "geometry/area_points.h"
 #include "geometry/edges.h"
 #include "geometry/exact_geometry.h"
+#include "geometry/path_outline_halves.h"
 #include "geometry/path_outlines.h"
 #include "geometry/point_lists.h"
 #include "geometry/polygon_design_hooks.h"
@@ -584,21 +585,18 @@ bool circle_trapezoid_overlap(const shape_typ* t, const shape_typ* circle, int32
                                       static_cast<int64_t>(circle->diameter) + 2 * static_cast<int64_t>(d));
 }
 
-// A round-ended path is measured in half units too: an odd width keeps its
-// true half.
+// A path is measured in half units too: an odd width keeps its true half,
+// at its round ends or in its square outline.
 bool path_trapezoid_overlap(const shape_typ* t, const shape_typ* path, int32_t d) {
   if (!boxes_near(t, path, d)) return false;
   ipt v[4];
   int n = convex_corners(t, v);
-  if (path->squareMode() && path->diameter > 0) {
-    int32_t xs[4], ys[4];
-    shape_outline_points(path, xs, ys);
-    ipt o[4];
-    for (int i = 0; i < 4; ++i) o[i] = {xs[i], ys[i]};
-    int m = exact::dedupe(o, 4);
-    return exact::convex_within(v, n, o, m, d);
-  }
   for (int i = 0; i < n; ++i) v[i] = {2 * v[i].x, 2 * v[i].y};
+  if (path->squareMode() && path->diameter > 0) {
+    ipt o[4];
+    int m = path_outline_halves(path, o);
+    return exact::convex_within(v, n, o, m, 2 * static_cast<int64_t>(d));
+  }
   return exact::segment_convex_within({2 * static_cast<int64_t>(path->xpt), 2 * static_cast<int64_t>(path->ypt)},
                                       {2 * static_cast<int64_t>(path->xsize), 2 * static_cast<int64_t>(path->ysize)},
                                       v, n, static_cast<int64_t>(path->diameter) + 2 * static_cast<int64_t>(d));

@@ -13,6 +13,7 @@
 #include <boost/geometry.hpp>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -50,6 +51,9 @@ struct test_shape {
   polygon_typ* record = nullptr;
   bgeom geom;
   double radius = 0;
+  // How far the shape's corners may lie off the exact geometry (slanted
+  // square ends are rounded to the half unit).
+  double tolerance = 0;
   std::string text;
 
   test_shape() = default;
@@ -60,6 +64,13 @@ struct test_shape {
     if (record) delete_polygon(record);
   }
 };
+
+bpoly ring_polygon_exact(const std::vector<std::pair<double, double>>& outer) {
+  bpoly p;
+  for (auto& v : outer) p.outer().emplace_back(v.first, v.second);
+  bg::correct(p);
+  return p;
+}
 
 bpoly ring_polygon(const ring_points& outer, const std::vector<ring_points>& holes = {}) {
   bpoly p;
@@ -79,6 +90,11 @@ class maker {
   bool odd_circles = false;
   // Paths of an odd width, whose sides and ends lie half a unit off the grid.
   bool odd_widths = false;
+  // Arcs of an odd width.
+  bool odd_arcs = false;
+  // Paths with square ends (level, upright and 45-degree ones), some with
+  // end extensions of their own length.
+  bool square_ends = false;
   int32_t pick(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng_); }
 
   void make(test_shape& t, int kind, int32_t cx, int32_t cy) {
@@ -94,6 +110,10 @@ class maker {
         else if (style == 2) dx = len, dy = pick(0, 1) ? len : -len;
         else dx = pick(-120, 120), dy = pick(-120, 120);
         if (pick(0, 1)) dx = -dx, dy = -dy;
+        if (square_ends) {
+          make_square_path(t, cx, cy, std::max(len, 1), style, w);
+          break;
+        }
         shape_typ* s = create_path_shape(nullptr, OBJ_WIRE, cx, cy, cx + dx, cy + dy, w, 0, 1);
         t.shapes.push_back(s);
         t.radius = w / 2.0;
@@ -139,7 +159,7 @@ class maker {
         break;
       }
       case K_ARC: {
-        int32_t r = pick(10, 120), w = 2 * pick(0, 15);
+        int32_t r = pick(10, 120), w = 2 * pick(0, 15) + (odd_arcs ? 1 : 0);
         int dir = pick(DIR_ARC_UR, DIR_ARC_UL);
         int sx = (dir == DIR_ARC_UR || dir == DIR_ARC_LR) ? 1 : -1;
         int sy = (dir == DIR_ARC_UR || dir == DIR_ARC_UL) ? 1 : -1;
@@ -155,7 +175,7 @@ class maker {
           curve.emplace_back(cx + sx * r * std::cos(a), cy + sy * r * std::sin(a));
         }
         t.geom = curve;
-        t.radius = w / 2;
+        t.radius = w / 2.0;
         text << "arc centre (" << cx << "," << cy << ") r" << r << " w" << w << " dir" << dir;
         break;
       }
@@ -186,10 +206,43 @@ class maker {
         break;
       }
     }
-    t.text = text.str();
+    if (t.text.empty()) t.text = text.str();
   }
 
  private:
+  // A square-ended path: its outline is the rectangle its width sweeps from
+  // one extended end to the other (each end extended by half the width
+  // unless it has a length of its own).  Slanted ones are exact only to the
+  // rounding of their corners.
+  void make_square_path(test_shape& t, int32_t cx, int32_t cy, int32_t len, int style, int32_t w) {
+    int32_t dx = style == 1 ? 0 : len, dy = style == 0 ? 0 : (style == 1 ? len : (pick(0, 1) ? len : -len));
+    if (pick(0, 1)) dx = -dx, dy = -dy;
+    shape_typ* s = create_path_shape(nullptr, OBJ_WIRE, cx, cy, cx + dx, cy + dy, w, 0, 1);
+    s->setSquareAperture(true);
+    double lead = w / 2.0, trail = w / 2.0;
+    if (pick(0, 2) == 0) {
+      const int32_t l = pick(1, 30), r = pick(1, 30);
+      s->setStartExtension(l, false);
+      s->setEndExtension(r, false);
+      lead = l, trail = r;
+    }
+    s->updateBox();
+    t.shapes.push_back(s);
+    const double length = std::hypot(dx, dy), ux = dx / length, uy = dy / length, nx = -uy, ny = ux;
+    const double h = w / 2.0;
+    const double bx = cx - lead * ux, by = cy - lead * uy, fx = cx + dx + trail * ux, fy = cy + dy + trail * uy;
+    t.geom = ring_polygon_exact({{bx + h * nx, by + h * ny},
+                                 {fx + h * nx, fy + h * ny},
+                                 {fx - h * nx, fy - h * ny},
+                                 {bx - h * nx, by - h * ny}});
+    t.radius = 0;
+    if (dx != 0 && dy != 0) t.tolerance = 0.5;
+    std::ostringstream text;
+    text << "square path (" << cx << "," << cy << ")-(" << cx + dx << "," << cy + dy << ") w" << w << " ext " << lead
+         << "/" << trail << " dir" << s->dir();
+    t.text = text.str();
+  }
+
   std::mt19937 rng_;
 };
 
@@ -219,7 +272,7 @@ void try_pair_against_exact_distance(maker& m, int ka, int kb, exact_tally& t) {
   m.make(b, kb, 1000 + m.pick(-200, 200), 1000 + m.pick(-200, 200));
   double d = oracle_distance(a, b);
   bool curved = ka == K_ARC || kb == K_ARC;
-  double tol = curved ? 1e-3 : 1e-9;
+  double tol = std::max({curved ? 1e-3 : 1e-9, a.tolerance, b.tolerance});
   long nearest = std::lround(d);
   long base = std::fabs(d - nearest) < 1e-9 ? nearest : static_cast<long>(std::ceil(d));
   for (long c = base - 1; c <= base + 1; ++c) {
@@ -296,6 +349,56 @@ TEST(ShapePair, AnOddWidthIsMeasuredToItsTrueHalf) {
   polygon_decomposition_mode = saved_mode;
   EXPECT_EQ(t.failures, 0) << "of " << t.tested;
   EXPECT_GT(t.tested, 1800);
+  EXPECT_GT(t.positives, t.tested / 4);
+  EXPECT_LT(t.positives, t.tested * 3 / 4);
+}
+
+TEST(ShapePair, ASquareEndedPathIsMeasuredToItsTrueOutline) {
+  // A square-ended path of odd width has its sides, and its ends when they
+  // are extended by half the width, half a unit off the grid: an outline
+  // built from half the width rounded down passes a gap half a unit short
+  // of the clearance, and a rectangle of its box (rounded up) finds one
+  // that is not.  Level, upright and 45-degree paths, ends extended by
+  // their own lengths too, against every kind in both orders.
+  use_test_design();
+  int saved_mode = polygon_decomposition_mode;
+  polygon_decomposition_mode = 2;
+  maker m(70411);
+  m.odd_widths = true;
+  m.odd_circles = true;
+  m.square_ends = true;
+  exact_tally t;
+  for (int k = 0; k < K_COUNT; ++k)
+    for (int round = 0; round < 60; ++round) {
+      try_pair_against_exact_distance(m, K_PATH, k, t);
+      try_pair_against_exact_distance(m, k, K_PATH, t);
+    }
+  polygon_decomposition_mode = saved_mode;
+  EXPECT_EQ(t.failures, 0) << "of " << t.tested;
+  EXPECT_GT(t.tested, 1500);
+  EXPECT_GT(t.positives, t.tested / 4);
+  EXPECT_LT(t.positives, t.tested * 3 / 4);
+}
+
+TEST(ShapePair, AnArcOfOddWidthIsMeasuredToItsTrueHalf) {
+  // An arc of odd width reaches half a unit past the grid on both sides of
+  // its curve; against every kind (odd paths and circles too), both orders.
+  use_test_design();
+  int saved_mode = polygon_decomposition_mode;
+  polygon_decomposition_mode = 2;
+  maker m(31337);
+  m.odd_arcs = true;
+  m.odd_widths = true;
+  m.odd_circles = true;
+  exact_tally t;
+  for (int k = 0; k < K_COUNT; ++k)
+    for (int round = 0; round < 60; ++round) {
+      try_pair_against_exact_distance(m, K_ARC, k, t);
+      try_pair_against_exact_distance(m, k, K_ARC, t);
+    }
+  polygon_decomposition_mode = saved_mode;
+  EXPECT_EQ(t.failures, 0) << "of " << t.tested;
+  EXPECT_GT(t.tested, 1500);
   EXPECT_GT(t.positives, t.tested / 4);
   EXPECT_LT(t.positives, t.tested * 3 / 4);
 }

@@ -210,6 +210,10 @@ struct shape {
   double radius = 0;
   int layer = -1;  // -1: every layer (a "signal" shape of a padstack)
   bool path = false;  // a piece of a path: square-ended on a chip design
+  bool square = false;  // a piece of a path drawn with a square aperture
+  // A level or upright square-ended piece as its box: sides half a width
+  // off its points, so a width on the grid puts them on the half step.
+  bool half_step = false;
 };
 
 double core_distance(const core& a, const core& b) {
@@ -218,19 +222,37 @@ double core_distance(const core& a, const core& b) {
 
 box core_box(const core& c, double grow);
 
+// A slanting piece of a path drawn with a square aperture: the rectangle its
+// width sweeps from half a width before its first point to half a width past
+// its last.
+shape squared_slanting(const shape& s, const segment& g) {
+  const double dx = g.second.x() - g.first.x(), dy = g.second.y() - g.first.y(), len = std::hypot(dx, dy);
+  const double ux = dx / len * s.radius, uy = dy / len * s.radius;
+  const point b(g.first.x() - ux, g.first.y() - uy), f(g.second.x() + ux, g.second.y() + uy);
+  polygon p;
+  p.outer() = {point(b.x() - uy, b.y() + ux), point(f.x() - uy, f.y() + ux), point(f.x() + uy, f.y() - ux),
+               point(b.x() + uy, b.y() - ux), point(b.x() - uy, b.y() + ux)};
+  bg::correct(p);
+  return {p, 0, s.layer, false};
+}
+
 // A level or upright piece of a square-ended path as the box its width
-// sweeps; a slanting piece keeps its round ends.
+// sweeps; a slanting piece of a chip design keeps its round ends, one drawn
+// with a square aperture is the rectangle it sweeps.
 shape squared(const shape& s) {
   if (!s.path || s.radius <= 0 || std::holds_alternative<polygon>(s.c)) return s;
   if (const segment* g = std::get_if<segment>(&s.c))
     // A turned part's pads land a rounding off the axes.
-    if (std::abs(g->first.x() - g->second.x()) > 1e-6 && std::abs(g->first.y() - g->second.y()) > 1e-6) return s;
+    if (std::abs(g->first.x() - g->second.x()) > 1e-6 && std::abs(g->first.y() - g->second.y()) > 1e-6)
+      return s.square ? squared_slanting(s, *g) : s;
   const box r = core_box(s.c, s.radius);
   polygon p;
   p.outer() = {r.min_corner(), point(r.min_corner().x(), r.max_corner().y()), r.max_corner(),
                point(r.max_corner().x(), r.min_corner().y()), r.min_corner()};
   bg::correct(p);
-  return {p, 0, s.layer, false};
+  shape out{p, 0, s.layer, false};
+  out.half_step = true;
+  return out;
 }
 
 box core_box(const core& c, double grow) {
@@ -504,7 +526,7 @@ struct board {
 
   // A shape on its layers: one copy per layer it reaches.
   void add_shape(int item_id, const shape& given) {
-    const shape s = square_paths ? squared(given) : given;
+    const shape s = square_paths || given.square ? squared(given) : given;
     item& it = items[static_cast<size_t>(item_id)];
     const int lo = s.layer >= 0 ? s.layer : 0, hi = s.layer >= 0 ? s.layer : static_cast<int>(layers.size()) - 1;
     it.first_layer = it.first_layer < 0 ? lo : std::min(it.first_layer, lo);
@@ -570,12 +592,17 @@ bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& 
     std::vector<point> pts;
     for (size_t i = 1; i + 1 < end; i += 2) pts.push_back(point(v[i], v[i + 1]));
     const bool path = k.rfind("path", 0) == 0;
-    if (pts.size() == 1) out.push_back({pts[0], v[0] / 2, layer, path});
+    // "(aperture_type square)": the program and the editor draw the path
+    // with square ends on any design, not only on a chip design.
+    bool square = false;
+    for (const node& o : d.items)
+      if (key(o) == "aperture_type" && o.items.size() >= 2 && is_word(o.items[1], "square")) square = path;
+    if (pts.size() == 1) out.push_back({pts[0], v[0] / 2, layer, path, square});
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
       if (bg::equals(pts[i], pts[i + 1]))
-        out.push_back({pts[i], v[0] / 2, layer, path});
+        out.push_back({pts[i], v[0] / 2, layer, path, square});
       else
-        out.push_back({segment(pts[i], pts[i + 1]), v[0] / 2, layer, path});
+        out.push_back({segment(pts[i], pts[i + 1]), v[0] / 2, layer, path, square});
     }
     return !pts.empty();
   }
@@ -1473,6 +1500,13 @@ bool drawn_on_grid(const layer_shape& l, double grid) {
   auto point_on = [&on](const point& p) { return on(p.x()) && on(p.y()); };
   if (!on(2 * l.s.radius)) return false;
   if (const point* p = std::get_if<point>(&l.s.c)) return point_on(*p);
+  // A square end's box: its sides lie half its width (on the grid) off
+  // points on the grid, held by the program as exactly.
+  if (l.s.half_step) {
+    for (const point& p : std::get<polygon>(l.s.c).outer())
+      if (!on(2 * p.x()) || !on(2 * p.y())) return false;
+    return true;
+  }
   if (const segment* g = std::get_if<segment>(&l.s.c)) return point_on(g->first) && point_on(g->second);
   for (const point& p : std::get<polygon>(l.s.c).outer())
     if (!point_on(p)) return false;

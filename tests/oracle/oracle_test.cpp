@@ -565,6 +565,34 @@ TEST(OracleConflicts, AWireAnOddNumberOfStepsWideIsMeasuredToItsTrueHalf) {
   }
 }
 
+TEST(OracleConflicts, AWireDrawnWithASquareApertureHasSquareEnds) {
+  // A's via (radius 300) at (0, 0); 200 is asked.  B's wire ends below it
+  // with "(aperture_type square)", on a board that is no chip design: its
+  // end reaches half its width past its last point, half a step off the
+  // grid for an odd width and not forgiven as rounding, and a slanting
+  // end's corner reaches past where a round end would.
+  const std::string via = "(via via600 0 0 (net A))\n";
+  struct row {
+    const char* what;
+    const char* wire;
+    long conflicts;
+  } rows[] = {
+      // Level end: half of 250.1 past y = -625, 199.95 short of the via.
+      {"an odd width's square end half a step short", "(path Top 250.1 0 -3000 0 -625 (aperture_type square))", 1},
+      {"the same end half a step clear", "(path Top 250.1 0 -3000 0 -625.1 (aperture_type square))", 0},
+      // 45 degrees, 200 wide, ending at (0, -620): its corner (0, -478.6)
+      // is 178.6 from the via's rim, its round end 220.
+      {"a slanting square end's corner short", "(path Top 200 -1000 -1620 0 -620 (aperture_type square))", 1},
+      {"a slanting round end clear", "(path Top 200 -1000 -1620 0 -620)", 0},
+      {"a slanting square end's corner clear", "(path Top 200 -1000 -1680 0 -680 (aperture_type square))", 0},
+  };
+  for (const row& r : rows) {
+    const std::string wire = std::string("(wire ") + r.wire + "(net B))\n";
+    const findings f = judged(board("(width 200) (clearance 200)", "", "", "(net A (pins)) (net B (pins))", via + wire));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
 TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   // Two pads 100 apart in one footprint, each on its own net, and a via of
   // net X touching a wire of net X.

@@ -24,8 +24,10 @@ void path_to_rect_in_place(shape_typ& r) {
   r.setCentreFromBox();
 }
 
+// A square-ended path of odd width has its sides half a unit off the grid,
+// where no rectangle reaches: it stays a path, measured by its own outline.
 shape_typ* path_to_rect(shape_typ* s, int index) {
-  if (s->shapeKind() != PATH || s->dir() > DIR_W) return s;
+  if (s->shapeKind() != PATH || s->dir() > DIR_W || (s->diameter & 1)) return s;
   shape_typ& r = normalise_scratch(index);
   r = *s;
   path_to_rect_in_place(r);
