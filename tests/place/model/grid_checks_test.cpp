@@ -15,6 +15,8 @@
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/shell_state.h"
+#include "runtime/units.h"
+#include "database/design.h"
 #include "support/capture.h"
 #include "support/terminal_input.h"
 #include "support/design_builder.h"
@@ -43,14 +45,25 @@ class console_answers {
 
 class grid_checks : public testing::Test {
  protected:
+  // The figures are in inches of a board with no outline but the cases' own
+  // placement boundary: an earlier fixture's unit or board would show
+  // through (without a placement boundary the board is the area).
+  void SetUp() override {
+    reset_unit_table();
+    plc_boundary = {};
+    pcb_boundary = {};
+    design_bounds = {};
+  }
   void TearDown() override {
     plc_boundary = {};
     pcb_boundary = {};
+    design_bounds = saved_bounds_;
     plc_sizable_components = 0;
     do_file_depth = saved_depth_;
   }
   static void boundary(int32_t width, int32_t height) { plc_boundary = {1000, 2000, 1000 + width, 2000 + height}; }
   int saved_depth_ = do_file_depth;
+  design_box saved_bounds_ = design_bounds;
 };
 
 struct grid_case {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/units.h"
 #include "database/net.h"
 #include "database/wire.h"
 #include "place/model/floor_plan_model.h"
@@ -60,6 +61,9 @@ TEST(place_support, AMemberFollowsItsSuperClusterThroughItsRelativePlacement) {
 
 class pass_times : public testing::Test {
  protected:
+  // The free wiring is summed in the program's own unit, not in one an
+  // earlier fixture's design set.
+  void SetUp() override { reset_unit_table(); }
   void TearDown() override { free_pass_times(); }
   static std::string summary() {
     char text[256];

@@ -32,12 +32,15 @@ class AttackLevels : public ::testing::Test {
     pseudo_inch = 1000;
     reset_route_costs(route_costs);
     route_attempt = route_attempt_state{};
+    attempt_config = attempt_settings{};
   }
   void TearDown() override {
     for (const char* name : {"deadlock", "attack_level"}) set_ctrl_value(name, -1);
     clear_user_costs();
     reset_routing_params();
     route_attempt = route_attempt_state{};
+    // The deadlock level a case leaves changes the next one's costs.
+    attempt_config = attempt_settings{};
   }
   // An unrouted connection of a net, between two bare points.
   wire_typ* connection(const char* net_name, bool power) {
