@@ -387,13 +387,17 @@ void expect_calls_answer_refuse_and_time_out(ilValue handle, int length) {
 
 TEST_F(messaging_peers, blocking_calls_answer_refuse_and_time_out) {
   ASSERT_TRUE(mpssIsHandle(service)) << read_file(peer_log);
+  // The peer serves the whole suite: the lists it counted come from the
+  // cases before this one too.
+  const int counted = ilGetInt(ilCar(ilCdr(call("tally", ilNil, 20))));
   // The stalled call's late answer is dropped on the way.
   expect_calls_answer_refuse_and_time_out(service, 5000);
   // A string too long for one part travels as a part of its own.
   std::string text(20000, 'x');
   EXPECT_EQ(20000, ilGetInt(call("size", ilCons(ilMakeString(text.c_str()), ilNil), 20)));
   ilValue tally = call("tally", ilNil, 20);
-  EXPECT_EQ("(0 1)", ilPrintToString(tally));  // sub never reached the peer
+  EXPECT_EQ(0, ilGetInt(ilCar(tally))) << "sub never reached the peer";
+  EXPECT_EQ(counted + 1, ilGetInt(ilCar(ilCdr(tally)))) << "the list was counted once";
 }
 
 std::vector<std::string> client_errors;
