@@ -208,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Two connectors of n surface pads each, side by side, whose pads are only
 // on M1, a vertical layer: their horizontal bus can be wired only with the
 // layer directions swapped, and then only as a bus of four pins or more.
+// Before the swap no search can start from those pads: those pairs are not
+// tried, so every attempt counted is a wire made.
 std::string connector_board(int pins) {
   std::ostringstream image, nets;
   for (int k = 1; k <= pins; ++k) {
@@ -231,6 +233,8 @@ TEST_P(bus_swapped_phase, SurfaceBusesAcrossTheLayerNeedFourPairsAndLeaveTheDire
   const std::string out = run_bus_pass();
   const std::vector<wire_typ*> wires = routed_wires();
   EXPECT_EQ(wires.size(), c.wired) << out;
+  EXPECT_EQ(bus_counters.attempts, static_cast<int>(c.wired)) << out;
+  EXPECT_EQ(bus_counters.failures, 0) << out;
   for (const wire_typ* w : wires) {
     EXPECT_EQ(w->layer, 1);
     EXPECT_TRUE(w->attributes & wire_attr::kBus);
