@@ -10,6 +10,7 @@
 #include "database/net.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
@@ -109,6 +110,11 @@ std::string overlap_text(const std::vector<std::vector<place_typ*>>& groups, boo
 // it leaves across each gap is what the gap may lose.  False when global
 // routing could build no model of the design.
 bool estimate_routing_room(int pass, const settings& s, int32_t* tile_size) {
+  // The cells are measured over what the index holds, and a read leaves
+  // the board's own keepouts (the outline among them) out of it: zoned as
+  // a global route zones them, the room does not hang on whether a check
+  // ran first.
+  zone_whole_design(false);
   // The user's own global-routing words stay as they were for the next
   // global route.
   const int32_t mode = route_words.groute_mode, passes = route_words.groute_passes;
