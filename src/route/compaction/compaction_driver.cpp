@@ -14,6 +14,7 @@
 #include "geometry/shape.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
+#include "route/global/box_capacity.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
@@ -120,7 +121,9 @@ bool estimate_routing_room(int pass, const settings& s, int32_t* tile_size) {
   const int32_t mode = route_words.groute_mode, passes = route_words.groute_passes;
   route_words.groute_mode = 2;
   route_words.groute_passes = s.groute_passes;
+  groute_outline_as_boundary = true;
   groute_pass(pass, s.pass_count);
+  groute_outline_as_boundary = false;
   route_words.groute_mode = mode;
   route_words.groute_passes = passes;
   // The estimate's paths are no guides for the routing that follows the
@@ -220,6 +223,9 @@ void run_compaction(bool move_wires) {
       if (!step_done || !estimate_per_direction) break;
     }
   }
+  // The estimate measured its cells with the outline as their edge: a
+  // global route after compaction measures its own.
+  global_cells_stale();
 
   if (!s.variable_size) {
     emit_message("compactFixedSummary", direction_text(s), format_int(count_blocks(tally)), format_int(0));

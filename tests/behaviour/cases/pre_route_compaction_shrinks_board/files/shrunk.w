@@ -2,18 +2,18 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net N1 
- (wire (path TOP 100  4000 2785 4000 14785)
+ (wire (path TOP 100  610 2785 610 14785)
     (net N1 ))
 # Net N2 
- (wire (path TOP 100  6000 785 16024 785)
+ (wire (path TOP 100  2610 785 8442 785)
     (net N2 ))
 # Net N3 
- (wire (path TOP 100  6000 16785 12000 16785 12000 5395)
+ (wire (path TOP 100  2610 16785 3270 16785 3270 5395)
     (net N3 ))
- (wire (path BOTTOM 100  12000 5395 25379 5395)
+ (wire (path BOTTOM 100  3270 5395 11468 5395)
     (net N3 ))
- (wire (path TOP 100  25379 5395 26396 5395 26396 13724)
+ (wire (path TOP 100  11468 5395 12164 5395 12164 13724)
     (net N3 ))
-   (via via_round_30 12000 5395 (net N3 ))
-   (via via_round_30 25379 5395 (net N3 ))
+   (via via_round_30 3270 5395 (net N3 ))
+   (via via_round_30 11468 5395 (net N3 ))
 )
