@@ -10,9 +10,11 @@
 #include "database/net.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
+#include "route/global/box_capacity.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
@@ -109,12 +111,19 @@ std::string overlap_text(const std::vector<std::vector<place_typ*>>& groups, boo
 // it leaves across each gap is what the gap may lose.  False when global
 // routing could build no model of the design.
 bool estimate_routing_room(int pass, const settings& s, int32_t* tile_size) {
+  // The cells are measured over what the index holds, and a read leaves
+  // the board's own keepouts (the outline among them) out of it: zoned as
+  // a global route zones them, the room does not hang on whether a check
+  // ran first.
+  zone_whole_design(false);
   // The user's own global-routing words stay as they were for the next
   // global route.
   const int32_t mode = route_words.groute_mode, passes = route_words.groute_passes;
   route_words.groute_mode = 2;
   route_words.groute_passes = s.groute_passes;
+  groute_outline_as_boundary = true;
   groute_pass(pass, s.pass_count);
+  groute_outline_as_boundary = false;
   route_words.groute_mode = mode;
   route_words.groute_passes = passes;
   // The estimate's paths are no guides for the routing that follows the
@@ -214,6 +223,9 @@ void run_compaction(bool move_wires) {
       if (!step_done || !estimate_per_direction) break;
     }
   }
+  // The estimate measured its cells with the outline as their edge: a
+  // global route after compaction measures its own.
+  global_cells_stale();
 
   if (!s.variable_size) {
     emit_message("compactFixedSummary", direction_text(s), format_int(count_blocks(tally)), format_int(0));

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checks/conflict_check.h"
 #include "checks/corner_geometry.h"
 #include "checks/wire_shapes.h"
 #include "database/component.h"
@@ -921,6 +922,9 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
   }
   // The connections' lengths and the nets' groups follow the new places.
   if (moved_here > 0 || wires_handled) refresh_routing_data(false);
+  // Moved wiring may meet copper it cleared before, or clear what it met:
+  // the conflicts known are found afresh rather than left as they were.
+  if (wires_handled) recheck_all_conflicts(0);
   // The violations a step leaves are known, and reported, before the next
   // global routing estimate or step starts from them.
   placement_calls::plc_check(false);

@@ -19,6 +19,13 @@ struct groute_box_query {
   int mode = kBoxCrossAlongX;
 };
 
+// While set, the tiles measured take the design's outline for the edge the
+// signal boundary already gives them, not for a keepout line across every
+// tile it runs through: a tile the outline cuts keeps the tracks on its
+// inner part.  A room estimate sets it for its global-routing pass, whose
+// gaps reach the outline; routing measures the tiles as they were.
+extern bool groute_outline_as_boundary;
+
 // The spare tracks across the box, summed over the layers whose tracks
 // cross it; each layer gives its narrowest cross-section, partly covered
 // cells counting in proportion. With the layer-direction mode the cells'

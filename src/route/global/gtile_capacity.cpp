@@ -13,6 +13,8 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "reader/shape_descriptor.h"
+#include "route/global/box_capacity.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
 #include "database/rule_record.h"
@@ -96,7 +98,19 @@ void add_blockage(tile_lists& L, const tile_box& t, const shape_typ* s, bool ter
   }
 }
 
+// A side of the design's outline: a boundary net's line along a side of
+// the signal boundary, which closes the tile above already.
+bool outline_side(const shape_typ* s, const design_box& sig) {
+  const term_typ* t = s->term();
+  if (!s->isPath() || !t || !is_boundary_net(t->net())) return false;
+  if (s->xpt == s->xsize) return s->xpt == sig.xlo || s->xpt == sig.xhi;
+  if (s->ypt == s->ysize) return s->ypt == sig.ylo || s->ypt == sig.yhi;
+  return false;
+}
+
 }  // namespace
+
+bool groute_outline_as_boundary = false;
 
 bool gtile_wire_capacity(int c, int r, int layer, gtile_typ* scratch) {
   const tile_box t = box_of_tile(c, r);
@@ -147,6 +161,7 @@ bool gtile_wire_capacity(int c, int r, int layer, gtile_typ* scratch) {
         }
         case OBJ_KEEPOUT:
         case OBJ_WIRE_KEEPOUT:
+          if (groute_outline_as_boundary && outline_side(s, sig)) continue;
           if (s->xlo < t.xlo && s->ylo < t.ylo && s->xhi > t.xhi && s->yhi > t.yhi) {
             fully_blocked = true;
             break;

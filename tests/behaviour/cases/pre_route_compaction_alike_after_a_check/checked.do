@@ -1,0 +1,3 @@
+check
+pre_route_compaction (design_size variable) (direction VH)
+write placement checked.pl
