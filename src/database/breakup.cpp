@@ -546,7 +546,7 @@ void breakup_tree_net(net_typ* net, bool keep_same_order) {
     else grow_tree(net, c);
     count = number_net_islands(net);
   }
-  // (A net already in one piece is left as it was numbered: numbering a
+  // (A net that is one island already keeps the numbers it has: numbering a
   // large net's copper again is most of its breakup.)
   if (count >= 2) {
     if (!terms)
