@@ -139,8 +139,9 @@ void finish_members(dp_group_typ* group, int connections) {
     // breakup joins what is left apart.
     if (const int islands = number_net_islands(net); islands > 1) fix_islands(net, islands);
     bus_link_net_terms(net);
+    // The refresh numbers the islands last, but those of a power net.
     refresh_net_connections(net);
-    number_net_islands(net);
+    if (net->isPower()) number_net_islands(net);
     compute_net_length(net, nullptr, false, nullptr);
     net->flags |= breakup_flags::kBrokenUp;
   }

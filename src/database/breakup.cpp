@@ -544,8 +544,10 @@ void breakup_tree_net(net_typ* net, bool keep_same_order) {
     }
     if (terms >= kLargeNetTerms) join_large_net(net, net_terms(net));
     else grow_tree(net, c);
+    count = number_net_islands(net);
   }
-  count = number_net_islands(net);
+  // (A net that is one island already keeps the numbers it has: numbering a
+  // large net's copper again is most of its breakup.)
   if (count >= 2) {
     if (!terms)
       for (term_typ* t = net->first_term; t; t = t->pterm) ++terms;
@@ -553,8 +555,9 @@ void breakup_tree_net(net_typ* net, bool keep_same_order) {
     else big_fix_islands(net, count);
   }
   bus_link_net_terms(net);
+  // The refresh numbers the islands last, but those of a power net.
   refresh_net_connections(net);
-  number_net_islands(net);
+  if (net->isPower()) number_net_islands(net);
   net->flags |= breakup_flags::kBrokenUp;
 }
 

@@ -323,8 +323,8 @@ bool breakup_daisy_net(net_typ* net, int, int daisy_type, bool keep_same_order) 
   count = number_net_islands(net);
   if (count > 1) fix_islands(net, count);
   bus_link_net_terms(net);
+  // The refresh numbers the islands last (a power net has no daisy chain).
   refresh_net_connections(net);
-  number_net_islands(net);
   net->flags |= breakup_flags::kBrokenUp;
   st.reset(nullptr);
   // The chain degrees are gone with the groups: links are rebuilt on next use.

@@ -57,50 +57,84 @@ const char* current_output_file_name() { return output_name; }
 namespace {
 // The decimal digits of v (with its sign) ending just before end; returns
 // where they start.
+// Two digits a step: coordinates have six or seven.
 char* put_decimal(char* end, int32_t v) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  do {
-    *--end = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u);
+  while (u >= 100) {
+    const uint32_t pair = u % 100;
+    u /= 100;
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * pair, 2);
+  }
+  if (u >= 10) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * u, 2);
+  } else {
+    *--end = static_cast<char>('0' + u);
+  }
   if (v < 0) *--end = '-';
   return end;
 }
 
-// Whether the format asks only for "%d", "%s" and "%%": those the writer
-// expands itself.
-bool plain_format(const char* format) {
-  for (const char* c = format; *c; ++c)
-    if (*c == '%') {
-      if (c[1] != 'd' && c[1] != 's' && c[1] != '%') return false;
-      ++c;
-    }
-  return true;
+// Puts the bytes into the stream.  A writer's words and numbers are a few
+// bytes each: where the stream's buffer has room they go straight into it,
+// as the library's own putc does, rather than through a call of fwrite.
+bool put_bytes(FILE* f, const char* s, size_t n) {
+#if defined(__GLIBC__)
+  if (f->_IO_write_ptr && static_cast<size_t>(f->_IO_write_end - f->_IO_write_ptr) >= n) {
+    std::memcpy(f->_IO_write_ptr, s, n);
+    f->_IO_write_ptr += n;
+    return true;
+  }
+#endif
+  return ::fwrite_unlocked(s, 1, n, f) == n;
 }
 
-// Text gathered for one write of the stream.
-struct gathered_text {
-  explicit gathered_text(FILE* stream) : f(stream) {}
-  FILE* f;
-  bool ok = true;
+// Expands a format that asks only for "%d", "%s" and "%%" into the buffer,
+// in one pass over it; false (nothing written) for any other conversion
+// and for a text longer than the buffer, which the library's formatter
+// then writes, with the same text.
+bool expand_plain(const char* format, va_list args, char* text, size_t room, size_t* used_out) {
   size_t used = 0;
-  char text[512];
-  void flush() {
-    if (used && ::fwrite_unlocked(text, 1, used, f) != used) ok = false;
-    used = 0;
-  }
-  void add(const char* s, size_t n) {
-    if (used + n > sizeof text) {
-      flush();
-      if (n > sizeof text) {
-        if (::fwrite_unlocked(s, 1, n, f) != n) ok = false;
-        return;
-      }
+  for (const char* c = format;; ++c) {
+    // The words between conversions, found by the library's scan.
+    const char* mark = ::strchrnul(c, '%');
+    const size_t words = static_cast<size_t>(mark - c);
+    if (room - used < words) return false;
+    std::memcpy(text + used, c, words);
+    used += words;
+    c = mark;
+    if (*c == '\0') break;
+    const char ch = *++c;
+    if (ch == 'd') {
+      if (room - used < 11) return false;
+      char digits[16];
+      char* end = digits + sizeof digits;
+      const char* at = put_decimal(end, va_arg(args, int));
+      const size_t n = static_cast<size_t>(end - at);
+      std::memcpy(text + used, at, n);
+      used += n;
+    } else if (ch == 's') {
+      const char* word = va_arg(args, const char*);
+      if (!word) word = "(null)";
+      const size_t n = std::strlen(word);
+      if (room - used < n) return false;
+      std::memcpy(text + used, word, n);
+      used += n;
+    } else if (ch == '%') {
+      if (used == room) return false;
+      text[used++] = '%';
+    } else {
+      return false;
     }
-    std::memcpy(text + used, s, n);
-    used += n;
   }
-};
+  *used_out = used;
+  return true;
+}
 }  // namespace
 
 bool file_writer::put(const char* format, ...) {
@@ -112,37 +146,23 @@ bool file_writer::put(const char* format, ...) {
     // The console streams need the care of out_vfprintf (the output window,
     // the order of the two streams).
     n = out_vfprintf(f, format, args);
-  } else if (!plain_format(format)) {
-    n = std::vfprintf(f, format, args);
   } else {
     // Writers put a few words and numbers at a time, millions of times for
-    // a large board: these are expanded here rather than by the library's
+    // a large board: those are expanded here rather than by the library's
     // general formatter, with the same text.
-    gathered_text out{f};
-    for (const char* c = format; *c;) {
-      const char* mark = c;
-      while (*mark && *mark != '%') ++mark;
-      out.add(c, static_cast<size_t>(mark - c));
-      if (!*mark) break;
-      if (mark[1] == 'd') {
-        char digits[16];
-        char* end = digits + sizeof digits;
-        const char* at = put_decimal(end, va_arg(args, int));
-        out.add(at, static_cast<size_t>(end - at));
-      } else if (mark[1] == 's') {
-        const char* text = va_arg(args, const char*);
-        if (!text) text = "(null)";
-        out.add(text, std::strlen(text));
-      } else {
-        out.add("%", 1);
-      }
-      c = mark + 2;
+    char text[512];
+    size_t used = 0;
+    va_list again;
+    va_copy(again, args);
+    if (expand_plain(format, again, text, sizeof text, &used)) {
+      if (used && !put_bytes(f, text, used)) n = -1;
+    } else {
+      n = std::vfprintf(f, format, args);
     }
-    out.flush();
-    if (!out.ok) n = -1;
+    va_end(again);
   }
   va_end(args);
-  if (n < 0 || std::ferror(f)) failed = true;
+  if (n < 0 || ferror_unlocked(f)) failed = true;
   return !failed;
 }
 
@@ -156,7 +176,7 @@ bool file_writer::point(int32_t x, int32_t y) {
   at = put_decimal(at, x);
   *--at = ' ';
   const size_t n = static_cast<size_t>(end - at);
-  if (::fwrite_unlocked(at, 1, n, f) != n || std::ferror(f)) failed = true;
+  if (!put_bytes(f, at, n) || ferror_unlocked(f)) failed = true;
   return !failed;
 }
 

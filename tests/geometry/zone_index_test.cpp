@@ -206,6 +206,45 @@ TEST(ZoneIndex, RemovingTheOnlyShapeThatStartsAnEntryDeletesIt) {
   for (shape_typ* s : {tall, starter, partner}) delete_shape(s);
 }
 
+// Toads taken out near the front of a long run close up towards the front
+// of the array and the next ones go in behind the gap: a search still meets
+// what is left newest first, whatever the order of taking out and putting in.
+TEST(ZoneIndex, TakingOutAndPuttingBackInACrowdedEntryKeepsTheListOrder) {
+  private_index p;
+  // All start in one entry of one strip of layer 1.
+  std::vector<shape_typ*> made, live;
+  auto add = [&](int n) {
+    shape_typ* s = rect(OBJ_KEEPOUT, 100 + n, 100, 110 + n, 110, 1, 1);
+    made.push_back(s);
+    live.push_back(s);
+    p.index.update(s, true);
+  };
+  auto take = [&](size_t at) {
+    p.index.update(live[at], false);
+    live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  auto newest_first = [&] { return std::vector<shape_typ*>(live.rbegin(), live.rend()); };
+  for (int n = 0; n < 60; ++n) add(n);
+  // Oldest first, as the merge of a board's wiring takes its junctions out.
+  for (int k = 0; k < 12; ++k) take(0);
+  EXPECT_EQ(box_search(&p.index, 0, 0, 4000, 4000, 1, 1), newest_first());
+  // Into the gap and behind it, then out from the middle and both ends.
+  for (int n = 60; n < 70; ++n) add(n);
+  for (size_t at : {size_t{3}, size_t{1}, size_t{20}, size_t{0}, size_t{40}}) take(at);
+  take(live.size() - 1);
+  EXPECT_EQ(box_search(&p.index, 0, 0, 4000, 4000, 1, 1), newest_first());
+  // Past the array's end with the gap still open, and down to nothing.
+  for (int n = 70; n < 140; ++n) add(n);
+  EXPECT_EQ(box_search(&p.index, 0, 0, 4000, 4000, 1, 1), newest_first());
+  EXPECT_EQ(p.index.checkAll(), 0);
+  while (live.size() > 1) take(live.size() > 30 ? 2 : 0);
+  EXPECT_EQ(box_search(&p.index, 0, 0, 4000, 4000, 1, 1), newest_first());
+  take(0);
+  EXPECT_EQ(p.index.entriesInUse(), 0);
+  EXPECT_EQ(p.index.liveToads(), 0);
+  for (shape_typ* s : made) delete_shape(s);
+}
+
 TEST(ZoneIndex, RefusesBadLayersAndBoxes) {
   private_index p;
   shape_typ* s = rect(OBJ_KEEPOUT, 0, 0, 10, 10, 0, 1);

@@ -85,6 +85,18 @@ TEST_F(OutputFiles, WrittenTextIsWhatTheFormatSays) {
        printed("(net %s )%d", long_name.c_str(), -5)},
       {"points", [](file_writer& w) { w.point(-2147483647 - 1, 0), w.point(12, -340); },
        printed(" %d %d %d %d", -2147483647 - 1, 0, 12, -340)},
+      {"numbers of every length, two digits a step",
+       [](file_writer& w) { w.put("%d %d %d %d %d %d %d %d", 7, -9, 10, 99, -100, 101, 1000005, -99999), w.point(-10, 9); },
+       printed("%d %d %d %d %d %d %d %d %d %d", 7, -9, 10, 99, -100, 101, 1000005, -99999, -10, 9)},
+      {"many words and points past the stream's buffer",
+       [](file_writer& w) {
+         for (int i = 0; i < 30000; ++i) w.put("(w %s %d)", i % 2 ? "a" : "bc", i), w.point(i, -i);
+       },
+       [&] {
+         std::string all;
+         for (int i = 0; i < 30000; ++i) all += printed("(w %s %d) %d %d", i % 2 ? "a" : "bc", i, i, -i);
+         return all;
+       }()},
   };
   for (const format_case& c : cases) {
     const std::string target = path("text.out");

@@ -586,25 +586,45 @@ void SearchableZoneTree::reset() {
 
 void SearchableZoneTree::reserveToads(int i, int32_t n) {
   zone_entry& e = entries[i];
-  if (n <= e.capacity) return;
+  if (n <= e.roomFromStart()) return;
+  const int32_t size = e.size();
+  const int32_t capacity = e.capacity();
+  if (n <= capacity) {
+    // The gap at the front is room enough.
+    std::memmove(e.arrayBase(), e.toads, sizeof(ZoneTreeToad) * static_cast<size_t>(size));
+    e.toads = e.arrayBase();
+    e.gap = 0;
+    return;
+  }
   zone_toad_allocator& arrays = *owner->toads_;
-  int32_t grown_capacity = zone_toad_allocator::grownSize(e.capacity);
+  int32_t grown_capacity = zone_toad_allocator::grownSize(capacity);
   while (grown_capacity < n) grown_capacity = zone_toad_allocator::grownSize(grown_capacity);
   ZoneTreeToad* grown = arrays.alloc(grown_capacity);
-  if (e.size()) std::memcpy(grown, e.toads, sizeof(ZoneTreeToad) * static_cast<size_t>(e.size()));
-  arrays.free(e.toads, e.capacity);
+  if (size) std::memcpy(grown, e.toads, sizeof(ZoneTreeToad) * static_cast<size_t>(size));
+  if (e.toads) arrays.free(e.arrayBase(), capacity);
   e.toads = grown;
-  e.capacity = grown_capacity;
+  e.gap = 0;
+  e.size_class = static_cast<uint32_t>(zone_toad_allocator::classOf(grown_capacity) + 1);
 }
 
 ZoneTreeToad* SearchableZoneTree::pushToad(int i, int run, const ZoneTreeToad& proto) {
   zone_entry& e = entries[i];
   const int32_t n = e.size();
   zone_toad_allocator& arrays = *owner->toads_;
-  if (n == e.capacity) reserveToads(i, n + 1);
   const int32_t at = e.runStart(run) + e.run[run];
-  std::memmove(e.toads + at + 1, e.toads + at, sizeof(ZoneTreeToad) * static_cast<size_t>(n - at));
-  ZoneTreeToad& t = e.toads[at];
+  ZoneTreeToad* place;
+  if (e.gap > 0 && (at < n - at || n == e.roomFromStart())) {
+    // The toads before the place move down into the gap.
+    std::memmove(e.toads - 1, e.toads, sizeof(ZoneTreeToad) * static_cast<size_t>(at));
+    --e.toads;
+    --e.gap;
+    place = e.toads + at;
+  } else {
+    if (n == e.roomFromStart()) reserveToads(i, n + 1);
+    std::memmove(e.toads + at + 1, e.toads + at, sizeof(ZoneTreeToad) * static_cast<size_t>(n - at));
+    place = e.toads + at;
+  }
+  ZoneTreeToad& t = *place;
   t = proto;
   t.seq = arrays.nextSeq();
   ++e.run[run];
@@ -617,7 +637,17 @@ ZoneTreeToad* SearchableZoneTree::pushToad(int i, int run, const ZoneTreeToad& p
 void SearchableZoneTree::eraseToad(int i, int k) {
   zone_entry& e = entries[i];
   const int run = e.runOf(k);
-  std::memmove(e.toads + k, e.toads + k + 1, sizeof(ZoneTreeToad) * static_cast<size_t>(e.size() - k - 1));
+  const int32_t after = e.size() - k - 1;
+  if (after == 0 && k == 0) {
+    e.toads = e.arrayBase();
+    e.gap = 0;
+  } else if (k < after && e.gap < zone_entry::kMaxGap) {
+    std::memmove(e.toads + 1, e.toads, sizeof(ZoneTreeToad) * static_cast<size_t>(k));
+    ++e.toads;
+    ++e.gap;
+  } else {
+    std::memmove(e.toads + k, e.toads + k + 1, sizeof(ZoneTreeToad) * static_cast<size_t>(after));
+  }
   --e.run[run];
   ++changes;
   owner->toads_->addLive(-1);
@@ -626,7 +656,7 @@ void SearchableZoneTree::eraseToad(int i, int k) {
 void SearchableZoneTree::deleteEntry(int i) {
   zone_entry& e = entries[i];
   owner->toads_->addLive(-e.size());
-  owner->toads_->free(e.toads, e.capacity);
+  if (e.toads) owner->toads_->free(e.arrayBase(), e.capacity());
   std::memmove(entries + i, entries + i + 1, sizeof(zone_entry) * static_cast<size_t>(count - i - 1));
   --count;
   ++changes;
@@ -678,7 +708,7 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
         capacity *= 2;
       }
       std::memmove(entries + i + 1, entries + i, sizeof(zone_entry) * static_cast<size_t>(count - i));
-      entries[i] = zone_entry{a, 0, {0, 0, 0}, nullptr};
+      entries[i] = zone_entry::empty(a);
       ++count;
       ++changes;
       if (i == 0 || i == count - 1) noteEnds();
@@ -714,7 +744,9 @@ bool SearchableZoneTree::removeShape(shape_typ* s, int32_t a, int32_t b) {
   int i = lowerBound(a);
   if (i == count || entries[i].coord != a) return false;
   const bool here = startsHere(s);
-  if (findToadIn(i, s, toad_run(true, here)) < 0) return false;
+  // Taking toads out of later entries leaves entry i's array as it is.
+  const int own = findToadIn(i, s, toad_run(true, here));
+  if (own < 0) return false;
   const int passing = toad_run(false, here);
   for (int j = i + 1; j < count && entries[j].coord <= b; ++j) {
     int k = findToadIn(j, s, passing);
@@ -730,7 +762,7 @@ bool SearchableZoneTree::removeShape(shape_typ* s, int32_t a, int32_t b) {
       break;
     }
   if (!other_starts_here) deleteEntry(i);
-  else eraseToad(i, findToadIn(i, s, toad_run(true, here)));
+  else eraseToad(i, own);
   return true;
 }
 

@@ -39,11 +39,27 @@ inline int toad_run(bool own, bool begins_here) { return (own ? 0 : 2) + (begins
 // push number.  Keeping the runs apart lets a walk past the first entry of
 // a cell read only the own toads, and past the first cell only those of
 // shapes that begin there, each from contiguous stretches.
+// The number of toads of arrays of size class c (any c >= 0).
+constexpr int32_t zone_toad_class_size(int c) { return (c % 2 == 0 ? 4 : 6) << (c / 2); }
+
 struct zone_entry {
   int32_t coord;
-  int32_t capacity;    // toads the array has room for
+  // The array: `toads` lies `gap` toads into an array of the size class
+  // held one up in `size_class` (0: no array).  A toad taken out near the
+  // front of the array closes up with the toads before it, into the gap,
+  // rather than with all those behind it: the merge of a board's wiring
+  // takes its junctions out oldest first, from the front of long runs.
+  uint32_t size_class : 8;
+  uint32_t gap : 24;
   int32_t run[kRuns];  // toads in each run
   ZoneTreeToad* toads;
+
+  static constexpr uint32_t kMaxGap = (1u << 24) - 1;
+  static zone_entry empty(int32_t coord) { return zone_entry{coord, 0, 0, {0, 0, 0, 0}, nullptr}; }
+  // Toads the whole array has room for, and from `toads` on.
+  int32_t capacity() const { return size_class == 0 ? 0 : zone_toad_class_size(static_cast<int>(size_class) - 1); }
+  int32_t roomFromStart() const { return capacity() - static_cast<int32_t>(gap); }
+  ZoneTreeToad* arrayBase() const { return toads - gap; }
 
   int32_t size() const { return run[0] + run[1] + run[2] + run[3]; }
   int32_t runStart(int k) const {
@@ -221,7 +237,7 @@ class zone_toad_allocator : public pool_base {
   static constexpr int kClasses = 27;  // 4 to 32,768 toads from blocks
   static constexpr size_t kBlockBytes = size_t{1} << 20;
   // The number of toads of arrays of size class c (any c >= 0).
-  static constexpr int32_t classSize(int c) { return (c % 2 == 0 ? 4 : 6) << (c / 2); }
+  static constexpr int32_t classSize(int c) { return zone_toad_class_size(c); }
   // The smallest size class of at least n toads.
   static int classOf(int32_t n) {
     int c = 0;
