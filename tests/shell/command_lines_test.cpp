@@ -156,6 +156,9 @@ int succeed(const char*) { return 0; }
 // Journalled lines of recorded commands reach the command history, flagged
 // when they are no rule commands.
 TEST(CommandLines, RecordedCommandsReachTheHistory) {
+  // The program's executor, as start-up sets it: alone, this case ran
+  // with none.
+  set_command_executor(execute_command_string);
   add_cmd("zhist", 0, succeed, 2);
   add_cmd("zhistnr", 0, succeed, 6);
   add_cmd("zplain", 0, succeed, 0);
