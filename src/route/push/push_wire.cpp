@@ -238,6 +238,15 @@ int movable_link_kind(const push_node& n, const shape_typ* s) {
   return kind;
 }
 
+// The wire moved whole with its vias that carries the via along, where
+// the node may move it (neither it nor its ends moved above); none else.
+shape_typ* carrying_link(const push_node& n, term_typ* via) {
+  shape_typ* link = rigid_link_at(via);
+  return link && movable_link_kind(n, link) != 0 ? link : nullptr;
+}
+
+bool carried_by_link(const push_node& n, term_typ* via) { return carrying_link(n, via) != nullptr; }
+
 // The shapes of a via node on the layer where the push leaves them: its
 // pads moved by its offset and the stubs from there back to where its
 // wires end now.
@@ -553,12 +562,14 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
     // A via joined to another by a wire of one segment (or by a jumper)
     // moves with that wire and the other via, all three as one: moved
     // alone it would bend the wire and pull on the other via's wiring.
-    if (t && t->isVia() && !via_moved_above(n, t) && via_may_move(r, layer, n.dir)) {
-      if (shape_typ* link = rigid_link_at(t); link && movable_link_kind(n, link) != 0) {
+    // That wire moves whole whether vias are shoved or not, as when the
+    // push meets the wire itself.
+    if (t && t->isVia() && !via_moved_above(n, t)) {
+      if (shape_typ* link = carrying_link(n, t)) {
         *take = link;
         return 3;
       }
-      return 2;
+      if (via_may_move(r, layer, n.dir)) return 2;
     }
     // A pusher that stays (a root of kind 6 or 9) already meets the
     // terminal: the push moves wires only, so it can neither clear that
@@ -914,9 +925,12 @@ int fit_round_fixed(push_node& n) {
         if (r->canHaveNet() && r->getNet() == n.wire->net()) continue;
         if (r->objKind() == OBJ_TERM && (r->term() == n.wire->from || r->term() == n.wire->to)) continue;
         if (!wires_conflict(&s, r, n.layer, n.layer)) continue;
-        // A via that may be shoved is left to a node of its own.
+        // A via that may be shoved is left to a node of its own, and so is
+        // one that a wire moved whole with its vias carries: gone round
+        // first, the stretch would keep its bend round the spot that wire
+        // and its vias then leave.
         if (r->objKind() == OBJ_TERM && r->term() && r->term()->isVia() && !via_moved_above(n, r->term()) &&
-            via_may_move(r, n.layer, n.dir))
+            (via_may_move(r, n.layer, n.dir) || carried_by_link(n, r->term())))
           continue;
         {
           hit = r;
