@@ -916,8 +916,10 @@ int fit_round_fixed(push_node& n) {
   for (;;) {
     const shape_list pieces = stretch_shapes(n, n.path);
     shape_typ* hit = nullptr;
+    shape_typ* hitting = nullptr;
     for (const auto& p : pieces) {
       shape_typ& s = *p;
+      hitting = &s;
       ZoneSearch* z = zone_search_around_box(&s, conflict_search_box(&s), n.layer, 0, 0);
       while (shape_typ* r = zone_search_next(z)) {
         if (r->isDeleted() || r->isFixedTermShape() || !r->p_object) continue;
@@ -948,22 +950,33 @@ int fit_round_fixed(push_node& n) {
     // A stretch at 45 degrees goes round a round pad along its cut
     // corners; the box of the cut region decides how far the range must
     // reach and where a pad end is carried out to.
-    bend_region region;
+    // Pushed at 45 degrees, a piece at 45 degrees goes round a pad that
+    // is not round along the far side of the diamond round it, beside its
+    // own line, and round the box where it cannot.
+    bend_region region, diamond;
+    const bool slanted = clearance_diamond(hit, hitting, n.layer, n.dir, &diamond);
     if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0};
-    const box_typ box = region.box;
-    if (!widen_range_out_of(n, box)) break;
-    // An end on the wire's own pad inside the box stays on the pad and
-    // leaves it away from what the stretch goes round.
-    std::vector<bend_point> carried = n.path;
-    bool front_carried = false, back_carried = false;
-    if (!carry_pad_ends_out(n.wire, box, 0, n.layer, &carried, &front_carried, &back_carried)) break;
-    // The walk comes back to a carried end from the side it leaves the
-    // box to: the detour is open on the other side.
-    const int detour_dir = front_carried  ? away_from_centre(box, n.path.front())
-                           : back_carried ? away_from_centre(box, n.path.back())
-                                          : n.dir;
-    if (!bend_line(carried, region, detour_dir, n.first->diameter, &line, &walk, &crossing)) break;
-    if (!(line.front() == carried.front()) || !(line.back() == carried.back())) break;
+    std::vector<bend_point> carried;
+    bool front_carried = false, back_carried = false, bent = false;
+    for (const bend_region* way : {slanted ? &diamond : nullptr, &region}) {
+      if (!way) continue;
+      const box_typ& box = way->box;
+      if (!widen_range_out_of(n, box)) continue;
+      // An end on the wire's own pad inside the box stays on the pad and
+      // leaves it away from what the stretch goes round.
+      carried = n.path;
+      if (!carry_pad_ends_out(n.wire, box, 0, n.layer, &carried, &front_carried, &back_carried)) continue;
+      // The walk comes back to a carried end from the side it leaves the
+      // box to: the detour is open on the other side.
+      const int detour_dir = front_carried  ? away_from_centre(box, n.path.front())
+                             : back_carried ? away_from_centre(box, n.path.back())
+                                            : n.dir;
+      if (!bend_line(carried, *way, detour_dir, n.first->diameter, &line, &walk, &crossing)) continue;
+      if (!(line.front() == carried.front()) || !(line.back() == carried.back())) continue;
+      bent = true;
+      break;
+    }
+    if (!bent) break;
     if (front_carried) line.insert(line.begin(), n.path.front());
     if (back_carried) line.push_back(n.path.back());
     n.path = line;
