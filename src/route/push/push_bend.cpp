@@ -654,7 +654,7 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;
-  bend_region region{clearance_box(obstacle, shapes.front(), layer), 0};
+  bend_region region{clearance_box(obstacle, shapes.front(), layer), 0, {}};
   const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
   if (!find_box_crossing(line, region.box, &crossing)) return -1;

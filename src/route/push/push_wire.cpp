@@ -609,7 +609,7 @@ int collect_from(push_node& n, const shape_list& pushers) {
         if (verdict < 0) break;
         auto known = std::find_if(n.obstacles.begin(), n.obstacles.end(),
                                   [take](const obstacle_record& o) { return o.shape == take; });
-        if (verdict > 0 && known == n.obstacles.end()) n.obstacles.push_back({take, 0, verdict == 3});
+        if (verdict > 0 && known == n.obstacles.end()) n.obstacles.push_back({take, 0, verdict == 3, {}});
         else if (verdict == 3) known->link_turn = true;
       }
       z->release();
@@ -955,7 +955,7 @@ int fit_round_fixed(push_node& n) {
     // own line, and round the box where it cannot.
     bend_region region, diamond;
     const bool slanted = clearance_diamond(hit, hitting, n.layer, n.dir, &diamond);
-    if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0};
+    if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0, {}};
     std::vector<bend_point> carried;
     bool front_carried = false, back_carried = false, bent = false;
     for (const bend_region* way : {slanted ? &diamond : nullptr, &region}) {
@@ -1055,7 +1055,7 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   if (!pusher_for_child(parent, layer, &pusher, hit)) return -1;
   bend_region region;
   if (shape_typ* round = round_pusher_shape(parent, layer); !round || !clearance_octagon(round, hit, layer, &region))
-    region = {clearance_box(&pusher, shapes.front(), layer), 0};
+    region = {clearance_box(&pusher, shapes.front(), layer), 0, {}};
   const box_typ box = region.box;
   std::vector<bend_point> old_line = points_of(w), line, walk;
   bool front_carried = false;
@@ -1492,7 +1492,7 @@ int expand_node(push_node& n, push_run& run, bool* via_turn) {
   n.push_box = push_box_of(pushers);
   bool link = false;
   if (shape_typ* first = via_blocking_stayer(n, pushers, &link)) {
-    n.obstacles.assign(1, {first, 0, link});
+    n.obstacles.assign(1, {first, 0, link, {}});
     *via_turn = true;
     return push_make_child_nodes(n, run);
   }

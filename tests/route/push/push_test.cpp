@@ -1351,7 +1351,7 @@ TEST(push_bend_geometry, polyline_that_cannot_go_round_is_refused) {
 // inside, cannot go round.
 TEST(push_bend_geometry, polyline_goes_round_the_cut_corners_of_a_box) {
   using line = std::vector<bend_point>;
-  const bend_region octagon{box_typ(467, 467, 533, 533), 19};
+  const bend_region octagon{box_typ(467, 467, 533, 533), 19, {}};
   const line in{{340, 300}, {740, 700}};
   box_crossing c;
   ASSERT_TRUE(find_region_crossing(in, octagon, &c));
@@ -1364,7 +1364,7 @@ TEST(push_bend_geometry, polyline_goes_round_the_cut_corners_of_a_box) {
                   {533, 493}, {740, 700}}));
   EXPECT_EQ(region_walk_length(octagon, c, bend_way::counter_clockwise), 33);
   EXPECT_EQ(region_walk_length(octagon, c, bend_way::clockwise), 155);
-  const bend_region small{box_typ(0, 0, 100, 100), 30};
+  const bend_region small{box_typ(0, 0, 100, 100), 30, {}};
   struct row {
     const char* what;
     line in;
