@@ -950,7 +950,7 @@ int fit_round_fixed(push_node& n) {
     // A stretch at 45 degrees goes round a round pad along its cut
     // corners; the box of the cut region decides how far the range must
     // reach and where a pad end is carried out to.
-    // Pushed at 45 degrees, a piece at 45 degrees goes round a pad that
+    // Pushed at 45 degrees, a stretch at 45 degrees goes round a pad that
     // is not round along the far side of the diamond round it, beside its
     // own line, and round the box where it cannot.
     bend_region region, diamond;
