@@ -138,6 +138,7 @@ namespace {
 // The corners of a cut region counter-clockwise from the low end of its
 // bottom side.
 std::vector<bend_point> region_corners(const bend_region& r) {
+  if (!r.outline.empty()) return r.outline;
   const box_typ& b = r.box;
   const int32_t c = r.cut;
   return {{b.xlo + c, b.ylo}, {b.xhi - c, b.ylo}, {b.xhi, b.ylo + c}, {b.xhi, b.yhi - c},
@@ -212,6 +213,7 @@ int64_t region_outline_length(const std::vector<bend_point>& v) {
 }  // namespace
 
 bool region_is_cut(const bend_region& r) {
+  if (!r.outline.empty()) return true;
   return r.cut > 0 && 2 * static_cast<int64_t>(r.cut) < static_cast<int64_t>(r.box.xhi) - r.box.xlo &&
          2 * static_cast<int64_t>(r.cut) < static_cast<int64_t>(r.box.yhi) - r.box.ylo;
 }
@@ -314,6 +316,42 @@ bool clearance_octagon(shape_typ* obstacle, shape_typ* wire_shape, int layer, be
   out->box = box;
   out->cut = static_cast<int32_t>(std::floor(reach * (2.0 - std::sqrt(2.0))));
   return region_is_cut(*out);
+}
+
+bool clearance_diamond(shape_typ* obstacle, shape_typ* wire_shape, int layer, int dir, bend_region* out) {
+  if (is_ic_mode() || route_controls.diagonals_forbidden || !obstacle || !wire_shape || !wire_shape->isPath())
+    return false;
+  if (dir < DIR_NE || dir > DIR_NW || obstacle->shapeKind() == CIRCLE) return false;
+  if (obstacle->isPath() && obstacle->objKind() == OBJ_TERM && obstacle->diameter > 0) return false;
+  const int64_t dx = static_cast<int64_t>(wire_shape->xsize) - wire_shape->xpt;
+  const int64_t dy = static_cast<int64_t>(wire_shape->ysize) - wire_shape->ypt;
+  if (dx == 0 || std::llabs(dx) != std::llabs(dy)) return false;
+  const int32_t width = wire_shape->diameter;
+  const int64_t room = objects_conflict(obstacle, wire_shape, layer) + (width & ~1);
+  int64_t e = static_cast<int64_t>(std::ceil(std::sqrt(2.0) * static_cast<double>(room)));
+  const int64_t snapped = snap_x_to_wire_grid(static_cast<int32_t>(obstacle->xhi + e), layer, width, 1);
+  e = std::max(e, snapped - obstacle->xhi);
+  // The slanted sides as their lines: x + y from s1 to s2, x - y from d1
+  // to d2.  A corner of two of them lies on a whole point when both sums
+  // are even or both odd, and the wire's line (x - y or x + y constant)
+  // meets the sides across it on one when its own constant is too.
+  const int64_t line = dx == dy ? static_cast<int64_t>(wire_shape->xpt) - wire_shape->ypt
+                                : static_cast<int64_t>(wire_shape->xpt) + wire_shape->ypt;
+  const int64_t parity = line & 1;
+  auto out_low = [parity](int64_t v) { return (v & 1) == parity ? v : v - 1; };
+  auto out_high = [parity](int64_t v) { return (v & 1) == parity ? v : v + 1; };
+  const int64_t s1 = out_low(static_cast<int64_t>(obstacle->xlo) + obstacle->ylo - e);
+  const int64_t s2 = out_high(static_cast<int64_t>(obstacle->xhi) + obstacle->yhi + e);
+  const int64_t d1 = out_low(static_cast<int64_t>(obstacle->xlo) - obstacle->yhi - e);
+  const int64_t d2 = out_high(static_cast<int64_t>(obstacle->xhi) - obstacle->ylo + e);
+  auto corner = [](int64_t s, int64_t d) {
+    return bend_point{static_cast<int32_t>((s + d) / 2), static_cast<int32_t>((s - d) / 2)};
+  };
+  const bend_point bottom = corner(s1, d2), right = corner(s2, d2), top = corner(s2, d1), left = corner(s1, d1);
+  out->box = box_typ(left.x, bottom.y, right.x, top.y);
+  out->cut = 0;
+  out->outline = {bottom, right, top, left};
+  return true;
 }
 
 std::vector<bend_point> points_of(const wire_typ* w) {
@@ -616,7 +654,7 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;
-  bend_region region{clearance_box(obstacle, shapes.front(), layer), 0};
+  bend_region region{clearance_box(obstacle, shapes.front(), layer), 0, {}};
   const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
   if (!find_box_crossing(line, region.box, &crossing)) return -1;

@@ -72,12 +72,17 @@ box_typ clearance_box(shape_typ* obstacle, shape_typ* wire_shape, int layer);
 // closer than round the box, every side keeping the clearance from the
 // pad's centre or centre line.  A cut of 0 is the box itself, and the
 // functions below then give what the box functions give.
+// A region may also be given by its own outline (a diamond round a
+// rectangular pad): its corners counter-clockwise, every side orthogonal
+// or at 45 degrees, with the box the outline's box.
 struct bend_region {
   box_typ box;
   int32_t cut = 0;
+  std::vector<bend_point> outline;
 };
-// Whether the region's corners are cut: a cut is kept only where it
-// leaves every side of the box some length.
+// Whether the region is other than its box: corners cut (a cut is kept
+// only where it leaves every side of the box some length) or an outline
+// of its own.
 bool region_is_cut(const bend_region& region);
 // The line with its stretch from the entry to the exit replaced by the
 // walk through the corners passed (repeated points dropped).
@@ -97,6 +102,17 @@ std::vector<bend_point> corners_on_region_walk(const bend_region& region, const 
 // the slanted sides keep that distance too.  False for anything else: the
 // wire then goes round the clearance box.
 bool clearance_octagon(shape_typ* obstacle, shape_typ* wire_shape, int layer, bend_region* out);
+// The room a wire at 45 degrees keeps from a pad that is neither round nor
+// oval (a rectangle, a polygon: its box), pushed at 45 degrees (a
+// diagonal `dir`): the diamond of slanted sides round the pad's box, each
+// side ceil(sqrt 2 (clearance + the wire's width rounded down to even))
+// out from the box's corner along the axes, that outward move snapped to
+// the wire grid, so that the walk along its far side runs beside the
+// wire's own line.  Its sides are moved out by one more unit where that
+// puts them, and the line of the wire shape, on whole points.  False for
+// other pads, wires, directions, and where diagonal routing is not
+// allowed.
+bool clearance_diamond(shape_typ* obstacle, shape_typ* wire_shape, int layer, int dir, bend_region* out);
 
 // The wire's points: its first shape's start, then every shape's end.
 std::vector<bend_point> points_of(const wire_typ* wire);

@@ -238,6 +238,15 @@ int movable_link_kind(const push_node& n, const shape_typ* s) {
   return kind;
 }
 
+// The wire moved whole with its vias that carries the via along, where
+// the node may move it (neither it nor its ends moved above); none else.
+shape_typ* carrying_link(const push_node& n, term_typ* via) {
+  shape_typ* link = rigid_link_at(via);
+  return link && movable_link_kind(n, link) != 0 ? link : nullptr;
+}
+
+bool carried_by_link(const push_node& n, term_typ* via) { return carrying_link(n, via) != nullptr; }
+
 // The shapes of a via node on the layer where the push leaves them: its
 // pads moved by its offset and the stubs from there back to where its
 // wires end now.
@@ -553,12 +562,14 @@ int judge_found(push_node& n, shape_typ* pusher, shape_typ* r, int layer, shape_
     // A via joined to another by a wire of one segment (or by a jumper)
     // moves with that wire and the other via, all three as one: moved
     // alone it would bend the wire and pull on the other via's wiring.
-    if (t && t->isVia() && !via_moved_above(n, t) && via_may_move(r, layer, n.dir)) {
-      if (shape_typ* link = rigid_link_at(t); link && movable_link_kind(n, link) != 0) {
+    // That wire moves whole whether vias are shoved or not, as when the
+    // push meets the wire itself.
+    if (t && t->isVia() && !via_moved_above(n, t)) {
+      if (shape_typ* link = carrying_link(n, t)) {
         *take = link;
         return 3;
       }
-      return 2;
+      if (via_may_move(r, layer, n.dir)) return 2;
     }
     // A pusher that stays (a root of kind 6 or 9) already meets the
     // terminal: the push moves wires only, so it can neither clear that
@@ -598,7 +609,7 @@ int collect_from(push_node& n, const shape_list& pushers) {
         if (verdict < 0) break;
         auto known = std::find_if(n.obstacles.begin(), n.obstacles.end(),
                                   [take](const obstacle_record& o) { return o.shape == take; });
-        if (verdict > 0 && known == n.obstacles.end()) n.obstacles.push_back({take, 0, verdict == 3});
+        if (verdict > 0 && known == n.obstacles.end()) n.obstacles.push_back({take, 0, verdict == 3, {}});
         else if (verdict == 3) known->link_turn = true;
       }
       z->release();
@@ -905,8 +916,10 @@ int fit_round_fixed(push_node& n) {
   for (;;) {
     const shape_list pieces = stretch_shapes(n, n.path);
     shape_typ* hit = nullptr;
+    shape_typ* hitting = nullptr;
     for (const auto& p : pieces) {
       shape_typ& s = *p;
+      hitting = &s;
       ZoneSearch* z = zone_search_around_box(&s, conflict_search_box(&s), n.layer, 0, 0);
       while (shape_typ* r = zone_search_next(z)) {
         if (r->isDeleted() || r->isFixedTermShape() || !r->p_object) continue;
@@ -914,9 +927,12 @@ int fit_round_fixed(push_node& n) {
         if (r->canHaveNet() && r->getNet() == n.wire->net()) continue;
         if (r->objKind() == OBJ_TERM && (r->term() == n.wire->from || r->term() == n.wire->to)) continue;
         if (!wires_conflict(&s, r, n.layer, n.layer)) continue;
-        // A via that may be shoved is left to a node of its own.
+        // A via that may be shoved is left to a node of its own, and so is
+        // one that a wire moved whole with its vias carries: gone round
+        // first, the stretch would keep its bend round the spot that wire
+        // and its vias then leave.
         if (r->objKind() == OBJ_TERM && r->term() && r->term()->isVia() && !via_moved_above(n, r->term()) &&
-            via_may_move(r, n.layer, n.dir))
+            (via_may_move(r, n.layer, n.dir) || carried_by_link(n, r->term())))
           continue;
         {
           hit = r;
@@ -934,22 +950,33 @@ int fit_round_fixed(push_node& n) {
     // A stretch at 45 degrees goes round a round pad along its cut
     // corners; the box of the cut region decides how far the range must
     // reach and where a pad end is carried out to.
-    bend_region region;
-    if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0};
-    const box_typ box = region.box;
-    if (!widen_range_out_of(n, box)) break;
-    // An end on the wire's own pad inside the box stays on the pad and
-    // leaves it away from what the stretch goes round.
-    std::vector<bend_point> carried = n.path;
-    bool front_carried = false, back_carried = false;
-    if (!carry_pad_ends_out(n.wire, box, 0, n.layer, &carried, &front_carried, &back_carried)) break;
-    // The walk comes back to a carried end from the side it leaves the
-    // box to: the detour is open on the other side.
-    const int detour_dir = front_carried  ? away_from_centre(box, n.path.front())
-                           : back_carried ? away_from_centre(box, n.path.back())
-                                          : n.dir;
-    if (!bend_line(carried, region, detour_dir, n.first->diameter, &line, &walk, &crossing)) break;
-    if (!(line.front() == carried.front()) || !(line.back() == carried.back())) break;
+    // Pushed at 45 degrees, a stretch at 45 degrees goes round a pad that
+    // is not round along the far side of the diamond round it, beside its
+    // own line, and round the box where it cannot.
+    bend_region region, diamond;
+    const bool slanted = clearance_diamond(hit, hitting, n.layer, n.dir, &diamond);
+    if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0, {}};
+    std::vector<bend_point> carried;
+    bool front_carried = false, back_carried = false, bent = false;
+    for (const bend_region* way : {slanted ? &diamond : nullptr, &region}) {
+      if (!way) continue;
+      const box_typ& box = way->box;
+      if (!widen_range_out_of(n, box)) continue;
+      // An end on the wire's own pad inside the box stays on the pad and
+      // leaves it away from what the stretch goes round.
+      carried = n.path;
+      if (!carry_pad_ends_out(n.wire, box, 0, n.layer, &carried, &front_carried, &back_carried)) continue;
+      // The walk comes back to a carried end from the side it leaves the
+      // box to: the detour is open on the other side.
+      const int detour_dir = front_carried  ? away_from_centre(box, n.path.front())
+                             : back_carried ? away_from_centre(box, n.path.back())
+                                            : n.dir;
+      if (!bend_line(carried, *way, detour_dir, n.first->diameter, &line, &walk, &crossing)) continue;
+      if (!(line.front() == carried.front()) || !(line.back() == carried.back())) continue;
+      bent = true;
+      break;
+    }
+    if (!bent) break;
     if (front_carried) line.insert(line.begin(), n.path.front());
     if (back_carried) line.push_back(n.path.back());
     n.path = line;
@@ -1028,7 +1055,7 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   if (!pusher_for_child(parent, layer, &pusher, hit)) return -1;
   bend_region region;
   if (shape_typ* round = round_pusher_shape(parent, layer); !round || !clearance_octagon(round, hit, layer, &region))
-    region = {clearance_box(&pusher, shapes.front(), layer), 0};
+    region = {clearance_box(&pusher, shapes.front(), layer), 0, {}};
   const box_typ box = region.box;
   std::vector<bend_point> old_line = points_of(w), line, walk;
   bool front_carried = false;
@@ -1465,7 +1492,7 @@ int expand_node(push_node& n, push_run& run, bool* via_turn) {
   n.push_box = push_box_of(pushers);
   bool link = false;
   if (shape_typ* first = via_blocking_stayer(n, pushers, &link)) {
-    n.obstacles.assign(1, {first, 0, link});
+    n.obstacles.assign(1, {first, 0, link, {}});
     *via_turn = true;
     return push_make_child_nodes(n, run);
   }

@@ -1351,7 +1351,7 @@ TEST(push_bend_geometry, polyline_that_cannot_go_round_is_refused) {
 // inside, cannot go round.
 TEST(push_bend_geometry, polyline_goes_round_the_cut_corners_of_a_box) {
   using line = std::vector<bend_point>;
-  const bend_region octagon{box_typ(467, 467, 533, 533), 19};
+  const bend_region octagon{box_typ(467, 467, 533, 533), 19, {}};
   const line in{{340, 300}, {740, 700}};
   box_crossing c;
   ASSERT_TRUE(find_region_crossing(in, octagon, &c));
@@ -1364,7 +1364,7 @@ TEST(push_bend_geometry, polyline_goes_round_the_cut_corners_of_a_box) {
                   {533, 493}, {740, 700}}));
   EXPECT_EQ(region_walk_length(octagon, c, bend_way::counter_clockwise), 33);
   EXPECT_EQ(region_walk_length(octagon, c, bend_way::clockwise), 155);
-  const bend_region small{box_typ(0, 0, 100, 100), 30};
+  const bend_region small{box_typ(0, 0, 100, 100), 30, {}};
   struct row {
     const char* what;
     line in;
@@ -1378,6 +1378,61 @@ TEST(push_bend_geometry, polyline_goes_round_the_cut_corners_of_a_box) {
     SCOPED_TRACE(r.what);
     EXPECT_FALSE(find_region_crossing(r.in, small, &c));
   }
+}
+
+// The room a wire at 45 degrees keeps from a rectangular pad when pushed
+// at 45 degrees: the pad TALL at 500,500 (490..510 x 480..520), clearance
+// 8 and width 10, so each slanted side lies ceil(sqrt 2 x 18) = 26 out
+// from the box's corner along the axes: x + y from 944 to 1056, x - y from
+// -56 to 56, corners 500,444 / 556,500 / 500,556 / 444,500; 26 / sqrt 2 =
+// 18.4 from the pad's corner.  The wire on x = y pushed south-east walks
+// from where it meets the south-west side over the south-east one, beside
+// its own line, back to the north-east one.  On x - y = 1 the sides move
+// out by one unit to odd sums, so that the corners and the points where
+// the wire meets the sides are whole.  A round pad, a wire or a push that
+// is not at 45 degrees have no diamond.
+TEST_F(push_test, a_wire_at_45_degrees_goes_round_a_rectangular_pad_along_its_diamond) {
+  using line = std::vector<bend_point>;
+  struct row {
+    const char* what;
+    const char* wire;
+    line outline;
+    line bent;
+  };
+  const row rows[] = {
+      {"on x = y", "300 300 700 700", {{500, 444}, {556, 500}, {500, 556}, {444, 500}},
+       {{300, 300}, {472, 472}, {500, 444}, {556, 500}, {528, 528}, {700, 700}}},
+      {"on x - y = 1", "300 299 700 699", {{500, 443}, {557, 500}, {500, 557}, {443, 500}},
+       {{300, 299}, {472, 471}, {500, 443}, {557, 500}, {529, 528}, {700, 699}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2 (pins U1-1))", wire_path("N1", r.wire), "(component TALL (place U1 500 500 front 0))");
+    term_typ* u1 = find_net("N2")->first_term;
+    while (u1 && !u1->isPinOrSmd()) u1 = u1->pterm;
+    ASSERT_NE(u1, nullptr);
+    shape_typ* wire = first_wire("N1")->shape;
+    bend_region diamond;
+    ASSERT_TRUE(clearance_diamond(u1->shape, wire, wire->zlo, DIR_SE, &diamond));
+    EXPECT_EQ(diamond.outline, r.outline);
+    EXPECT_TRUE(diamond.box.sameBox(box_typ(r.outline[3].x, r.outline[0].y, r.outline[1].x, r.outline[2].y)));
+    const line in{{wire->xpt, wire->ypt}, {wire->xsize, wire->ysize}};
+    box_crossing c;
+    ASSERT_TRUE(find_region_crossing(in, diamond, &c));
+    EXPECT_EQ(detour_round_region(in, diamond, c, bend_way::counter_clockwise), r.bent);
+    EXPECT_FALSE(clearance_diamond(u1->shape, wire, wire->zlo, DIR_S, &diamond));
+  }
+  load("(net N1) (net N2 (pins U1-1))", wire_path("N1", "300 500 700 500"), "(component TALL (place U1 500 500 front 0))");
+  term_typ* u1 = find_net("N2")->first_term;
+  while (u1 && !u1->isPinOrSmd()) u1 = u1->pterm;
+  ASSERT_NE(u1, nullptr);
+  bend_region diamond;
+  EXPECT_FALSE(clearance_diamond(u1->shape, first_wire("N1")->shape, 1, DIR_SE, &diamond));
+  load("(net N1) (net N2 (pins U1-1))", wire_path("N1", "300 300 700 700"), "(component DOT (place U1 500 500 front 0))");
+  u1 = find_net("N2")->first_term;
+  while (u1 && !u1->isPinOrSmd()) u1 = u1->pterm;
+  ASSERT_NE(u1, nullptr);
+  EXPECT_FALSE(clearance_diamond(u1->shape, first_wire("N1")->shape, 1, DIR_SE, &diamond));
 }
 
 // A diagonal wire through a pad of two shapes (680..720 x 515..545): the
