@@ -593,6 +593,32 @@ TEST(OracleConflicts, AWireDrawnWithASquareApertureHasSquareEnds) {
   }
 }
 
+TEST(OracleConflicts, AnArcIsMeasuredByItsCurve) {
+  // B's quarter arc, 250.1 wide (half 125.05), about (0, 0) from (1000, 0)
+  // to (0, 1000), beside A's round pad (radius 500); 200 is asked.  Its
+  // chord runs up to 293 inside the curve: measured by the chord, a pad off
+  // the middle of the curve is clear and one inside the curve near its end
+  // is too close.
+  const std::string arc = "(wire (qarc Top 250.1 1000 0 0 1000 0 0)(net B))\n";
+  struct row {
+    const char* what;
+    const char* at;
+    long conflicts;
+  } rows[] = {
+      // 1825 from the centre, three fifths across and four up.
+      {"outside the curve, half a step short", "1095 1460", 1},
+      {"outside the curve, clear", "1095.3 1460.4", 0},
+      // On the curve's radius at its end, 175 from the centre.
+      {"inside the curve, half a step short", "0 175", 1},
+      {"inside the curve, half a step clear", "0 174.9", 0},
+  };
+  for (const row& r : rows) {
+    const std::string parts = std::string("(component one (place U ") + r.at + " front 0))";
+    const findings f = judged(board("(width 200) (clearance 200)", "", parts, "(net A (pins U-1)) (net B (pins))", arc));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
 TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   // Two pads 100 apart in one footprint, each on its own net, and a via of
   // net X touching a wire of net X.
