@@ -595,26 +595,36 @@ TEST(OracleConflicts, AWireDrawnWithASquareApertureHasSquareEnds) {
 
 TEST(OracleConflicts, AnArcIsMeasuredByItsCurve) {
   // B's quarter arc, 250.1 wide (half 125.05), about (0, 0) from (1000, 0)
-  // to (0, 1000), beside A's round pad (radius 500); 200 is asked.  Its
-  // chord runs up to 293 inside the curve: measured by the chord, a pad off
-  // the middle of the curve is clear and one inside the curve near its end
-  // is too close.
+  // to (0, 1000); 200 is asked.  Its chord runs up to 293 inside the curve:
+  // measured by the chord, a pad off the middle of the curve is clear and
+  // one inside the curve near its end is too close.  A's round pad has a
+  // radius of 500.
   const std::string arc = "(wire (qarc Top 250.1 1000 0 0 1000 0 0)(net B))\n";
+  auto pad_at = [](const char* at) { return std::string("(component one (place U ") + at + " front 0))"; };
   struct row {
     const char* what;
-    const char* at;
+    std::string part, copper;
     long conflicts;
   } rows[] = {
       // 1825 from the centre, three fifths across and four up.
-      {"outside the curve, half a step short", "1095 1460", 1},
-      {"outside the curve, clear", "1095.3 1460.4", 0},
+      {"a pad outside the curve, half a step short", pad_at("1095 1460"), "", 1},
+      {"a pad outside the curve, clear", pad_at("1095.3 1460.4"), "", 0},
       // On the curve's radius at its end, 175 from the centre.
-      {"inside the curve, half a step short", "0 175", 1},
-      {"inside the curve, half a step clear", "0 174.9", 0},
+      {"a pad inside the curve, half a step short", pad_at("0 175"), "", 1},
+      {"a pad inside the curve, half a step clear", pad_at("0 174.9"), "", 0},
+      // A's arc about the same centre, 200 wide, of radius 1425: its inner
+      // edge 1325 from the centre.
+      {"a wider arc around it, half a step short", "", "(wire (qarc Top 200 1425 0 0 1425 0 0)(net A))\n", 1},
+      {"a wider arc around it, half a step clear", "", "(wire (qarc Top 200 1425.1 0 0 1425.1 0 0)(net A))\n", 0},
+      // A copper area whose corner stands 1325 from the centre.
+      {"an area's corner off the curve, half a step short", "",
+       "(wire (polygon Top 0 795 1060 3795 1060 3795 4060 795 4060)(net A))\n", 1},
+      {"an area's corner off the curve, clear", "",
+       "(wire (polygon Top 0 795.3 1060.4 3795 1060.4 3795 4060 795.3 4060)(net A))\n", 0},
   };
   for (const row& r : rows) {
-    const std::string parts = std::string("(component one (place U ") + r.at + " front 0))";
-    const findings f = judged(board("(width 200) (clearance 200)", "", parts, "(net A (pins U-1)) (net B (pins))", arc));
+    const findings f =
+        judged(board("(width 200) (clearance 200)", "", r.part, "(net A (pins U-1)) (net B (pins))", arc + r.copper));
     EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
   }
 }
