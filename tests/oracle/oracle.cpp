@@ -332,7 +332,7 @@ struct shape {
   core c;
   double radius = 0;
   int layer = -1;  // -1: every layer (a "signal" shape of a padstack)
-  bool path = false;  // a piece of a path: square-ended on a chip design
+  bool path = false;  // a piece of a path: square-ended on a chip design, slanting or not
   bool square = false;  // a piece of a path drawn with a square aperture
   // A level or upright square-ended piece as its box: sides half a width
   // off its points, so a width on the grid puts them on the half step.
@@ -359,15 +359,15 @@ shape squared_slanting(const shape& s, const segment& g) {
   return {p, 0, s.layer, false};
 }
 
-// A level or upright piece of a square-ended path as the box its width
-// sweeps; a slanting piece of a chip design keeps its round ends, one drawn
-// with a square aperture is the rectangle it sweeps.
+// A piece of a square-ended path (on a chip design, or drawn with a square
+// aperture): a level or upright one as the box its width sweeps, a slanting
+// one as the rectangle it sweeps.
 shape squared(const shape& s) {
   if (!s.path || s.radius <= 0 || std::holds_alternative<polygon>(s.c)) return s;
   if (const segment* g = std::get_if<segment>(&s.c))
     // A turned part's pads land a rounding off the axes.
     if (std::abs(g->first.x() - g->second.x()) > 1e-6 && std::abs(g->first.y() - g->second.y()) > 1e-6)
-      return s.square ? squared_slanting(s, *g) : s;
+      return squared_slanting(s, *g);
   const box r = core_box(s.c, s.radius);
   polygon p;
   p.outer() = {r.min_corner(), point(r.min_corner().x(), r.max_corner().y()), r.max_corner(),
@@ -602,7 +602,8 @@ struct board {
   // The design's resolution step, the grid the program holds places on.
   double grid = 0;
   // A chip design ("ic" for its first word) draws paths with square ends:
-  // a level or upright piece is the box its width sweeps.
+  // each piece is the rectangle its width sweeps, a level or upright one
+  // the box.
   bool square_paths = false;
   std::vector<std::string> layers;
   std::map<std::string, int> layer_index;  // lower-case names

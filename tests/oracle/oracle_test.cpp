@@ -85,7 +85,8 @@ TEST(OracleConnections, IslandsOfEachNetCountedFromTheCopper) {
 
 // A chip design draws paths with square ends, so an oval pad is the box it
 // spans and a level or upright wire runs a half width past its last point;
-// a slanting piece keeps its round end.  A (pcb) board keeps both round.
+// a slanting piece's square end, short of the corner, reaches it no more
+// than a round one.  A (pcb) board keeps both round.
 TEST(OracleConnections, OnAChipDesignLevelPathsEndSquare) {
   const std::string oval = "  (image long (pin oval 1 0 0))\n  (padstack oval (shape (path Top 1000 -1000 0 1000 0)))\n";
   const std::string net = "(net N (pins A-1 B-1))";
@@ -98,7 +99,7 @@ TEST(OracleConnections, OnAChipDesignLevelPathsEndSquare) {
       {"a level wire ending beside the oval's corner", 0, wire("Top", "N", "5000 0 5000 600 1550 600"), 1, 0},
       {"the same wire 60 um further off", 0, wire("Top", "N", "5000 0 5000 600 1610 600"), 1, 1},
       {"an upright oval, the wire ending by its top corner", 90, wire("Top", "N", "5000 0 5000 1600 600 1600"), 1, 0},
-      {"a slanting wire ending off the corner keeps its round end", 0, wire("Top", "N", "5000 0 1600 600"), 1, 1},
+      {"a slanting wire ending off the corner", 0, wire("Top", "N", "5000 0 1600 600"), 1, 1},
   };
   for (const row& r : rows) {
     const std::string parts = "(component long (place A 0 0 front " + std::to_string(r.turn) +
@@ -626,6 +627,30 @@ TEST(OracleConflicts, AnArcIsMeasuredByItsCurve) {
     const findings f =
         judged(board("(width 200) (clearance 200)", "", r.part, "(net A (pins U-1)) (net B (pins))", arc + r.copper));
     EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
+TEST(OracleConflicts, OnAChipDesignASlantingPathEndsSquareToo) {
+  // A's via (radius 300) at (0, 0); 200 is asked.  B's 45-degree wire, 200
+  // wide, ends below it with no aperture named: on a chip design its end is
+  // square, as the program draws every path there, and the end's corner
+  // reaches 178.6 from the via's rim where a round end stays 220 off.
+  const std::string via = "(via via600 0 0 (net A))\n";
+  struct row {
+    const char* what;
+    const char* wire;
+    long conflicts_pcb, conflicts_ic;
+  } rows[] = {
+      {"the corner short", "(path Top 200 -1000 -1620 0 -620)", 0, 1},
+      {"the corner clear", "(path Top 200 -1000 -1680 0 -680)", 0, 0},
+  };
+  for (const row& r : rows) {
+    const std::string wire = std::string("(wire ") + r.wire + "(net B))\n";
+    const std::string pcb = board("(width 200) (clearance 200)", "", "", "(net A (pins)) (net B (pins))", via + wire);
+    std::string ic = pcb;
+    ic.replace(1, 3, "ic");
+    EXPECT_EQ(judged(pcb).conflicts, r.conflicts_pcb) << r.what;
+    EXPECT_EQ(judged(ic).conflicts, r.conflicts_ic) << r.what << " on a chip design";
   }
 }
 
