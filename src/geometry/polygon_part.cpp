@@ -544,7 +544,8 @@ void decompose_polygon_parts(shape_typ* border, shape_typ** out, bool* simplifie
   if (!border) return;
   const polygon_design_settings design = polygon_design_now();
   int kind = design.decomposition_mode;
-  const int32_t rim = mode_state.cover && border->diameter > 1 ? border->diameter / 2 : 0;
+  // The rim reaches the true half of an odd aperture, as the border's box does.
+  const int32_t rim = mode_state.cover && border->diameter > 0 ? circle_box_reach(border->diameter) : 0;
   if (!design.simplify_polygons && (kind == 1 || kind == 2)) {
     shape_typ* pieces = nullptr;
     if (cut_window_polygon(border, &pieces)) {

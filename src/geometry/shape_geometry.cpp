@@ -174,11 +174,11 @@ void shape_typ::updateBox() {
   int32_t x1 = xpt, y1 = ypt, x2 = xsize, y2 = ysize;
   // Half the width rounded up, as for a circle: an odd width reaches half a
   // unit past the grid, and the box holds all of the copper of a path, of an
-  // arc and of a path with extended or square ends.  A polygon's border
-  // keeps the outline's own box (a well drawn with a border one unit wide is
-  // the outline).
-  const bool own_copper = (shapeKind() == PATH && !polygonShape()) || shapeKind() == ARC;
-  int32_t half = own_copper ? circle_box_reach(diameter) : diameter >> 1;
+  // arc, of a path with extended or square ends and of a polygon's border
+  // (a border one unit wide reaches half a unit past its outline, so its
+  // box stands one unit outside it).
+  const int k = shapeKind();
+  int32_t half = (k == PATH || k == POLYGON || k == ARC) ? circle_box_reach(diameter) : diameter >> 1;
   if (shapeKind() == PATH && (hasExtension() || (dir() > 4 && squareMode()))) {
     extend_path_ends(this, x1, y1, x2, y2, half);
     half = 0;

@@ -21,11 +21,10 @@ using exact::sq;
 using exact::wide;
 
 // How far a path's box reaches past its centre line across it: half its
-// width rounded up, as the box is built, so the centre line read back from
-// the box is the path's own.  A polygon's border keeps the half rounded
-// down, as its box does.
+// width rounded up, as the box is built (a polygon's border too), so the
+// centre line read back from the box is the path's own.
 int32_t box_half(const shape_typ* s) {
-  if (s->shapeKind() != PATH || s->polygonShape()) return s->diameter >> 1;
+  if (s->shapeKind() != PATH) return s->diameter >> 1;
   return circle_box_reach(s->diameter);
 }
 bool is_orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }

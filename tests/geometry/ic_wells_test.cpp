@@ -51,6 +51,8 @@ struct Wells : ::testing::Test {
     return db.component(name, image, kAt + x, kAt + y);
   }
   // The boxes of the wells made, by well layer, as "layer xlo ylo xhi yhi".
+  // A well is drawn with a border one unit wide, whose copper reaches half a
+  // unit past the outline: each box stands one unit outside the outline.
   static std::vector<std::string> wells() {
     std::vector<std::string> out;
     for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -75,7 +77,7 @@ TEST_F(Wells, TransistorsOfOneTypeShareAWellUnlessTheOtherTypeIsInTheWay) {
   place("N1", nmos, 0, 0);
   place("N2", nmos, 1000, 0);
   EXPECT_TRUE(insert(0));
-  EXPECT_EQ(wells(), (std::vector<std::string>{"4 -50 -50 1050 50"}));
+  EXPECT_EQ(wells(), (std::vector<std::string>{"4 -51 -51 1051 51"}));
   EXPECT_TRUE(wells_present_flag);
 }
 
@@ -84,20 +86,20 @@ TEST_F(Wells, ATransistorOfTheOtherTypeBetweenThemSplitsTheGroup) {
   place("P1", pmos, 500, 0);
   place("N2", nmos, 1000, 0);
   EXPECT_TRUE(insert(0));
-  EXPECT_EQ(wells(), (std::vector<std::string>{"3 450 -50 550 50", "4 -50 -50 50 50", "4 950 -50 1050 50"}));
+  EXPECT_EQ(wells(), (std::vector<std::string>{"3 449 -51 551 51", "4 -51 -51 51 51", "4 949 -51 1051 51"}));
 }
 
 TEST_F(Wells, EdgesMoveOnlyToTheSidesAskedAndWithinTheLengthRange) {
   place("N1", nmos, 0, 0);
   EXPECT_TRUE(insert(well_side::kNorth));
   const int32_t top = design_bounds.yhi - kAt;
-  EXPECT_EQ(wells(), (std::vector<std::string>{"4 -50 -50 50 " + std::to_string(top)}));
+  EXPECT_EQ(wells(), (std::vector<std::string>{"4 -51 -51 51 " + std::to_string(top + 1)}));
 }
 
 TEST_F(Wells, AnEdgeOutsideTheLengthRangeNeverMoves) {
   place("N1", nmos, 0, 0);
   EXPECT_TRUE(insert(well_side::kAll, 0, 50));
-  EXPECT_EQ(wells(), (std::vector<std::string>{"4 -50 -50 50 50"}));
+  EXPECT_EQ(wells(), (std::vector<std::string>{"4 -51 -51 51 51"}));
 }
 
 TEST_F(Wells, AnOtherTransistorStopsTheEdgeHalfwayToIt) {
@@ -106,8 +108,9 @@ TEST_F(Wells, AnOtherTransistorStopsTheEdgeHalfwayToIt) {
   EXPECT_TRUE(insert(well_side::kNorth));
   const std::vector<std::string> w = wells();
   ASSERT_EQ(w.size(), 2u);
-  // Halfway between the n-well's top (50) and the p-transistor's bottom (1000).
-  EXPECT_EQ(w[1], "4 -50 -50 50 525");
+  // The outline's top halfway between the n-well's top (50) and the
+  // p-transistor's bottom (1000), at 525.
+  EXPECT_EQ(w[1], "4 -51 -51 51 526");
 }
 
 TEST_F(Wells, OnlyTheTypesWhoseWellLayerExistsGetWells) {
@@ -115,7 +118,7 @@ TEST_F(Wells, OnlyTheTypesWhoseWellLayerExistsGetWells) {
   place("N1", nmos, 0, 0);
   place("P1", pmos, 5000, 0);
   EXPECT_TRUE(insert(0));
-  EXPECT_EQ(wells(), (std::vector<std::string>{"3 4950 -50 5050 50"}));
+  EXPECT_EQ(wells(), (std::vector<std::string>{"3 4949 -51 5051 51"}));
 }
 
 TEST_F(Wells, WithoutInsertNothingIsAdded) {
@@ -133,7 +136,7 @@ TEST_F(Wells, TheCommandReadsItsClausesAndFailsOnAnUnknownOneAfterInserting) {
                 "Unrecognized add_well option bogus"),
             std::string::npos);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(wells(), (std::vector<std::string>{"4 -50 -50 50 50"}));
+  EXPECT_EQ(wells(), (std::vector<std::string>{"4 -51 -51 51 51"}));
   run_command_line("add_well (insert on", &result);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(wells().size(), 1u) << "a broken switch clause adds nothing";

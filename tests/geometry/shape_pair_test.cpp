@@ -403,6 +403,42 @@ TEST(ShapePair, AnArcOfOddWidthIsMeasuredToItsTrueHalf) {
   EXPECT_LT(t.positives, t.tested * 3 / 4);
 }
 
+TEST(ShapePair, APolygonsBorderOfOddWidthIsMeasuredToItsTrueHalf) {
+  // A border piece 5 wide (half 2.5) along (0, 0)-(100, 0); 10 is asked.
+  // Each shape lies half a unit inside or outside the clearance from the
+  // border's true edge: a box of half the width rounded down passed every
+  // "short" pair over before the exact test could see it.
+  use_test_design();
+  PolygonPart* border = plain_border_edge(PATH, OBJ_WIRE, 0, 0, 100, 0, 1, 1, 5, true);
+  EXPECT_EQ(border->ylo, -3);
+  EXPECT_EQ(border->yhi, 3);
+  EXPECT_EQ(border->xhi, 103);
+  struct row {
+    const char* what;
+    shape_typ* other;
+    bool conflict;
+  } rows[] = {
+      {"a disc above the side, half short", nullptr, true},
+      {"a disc above the side, half clear", nullptr, false},
+      {"a rectangle past the round end, half short", create_rect_shape(nullptr, OBJ_TERM, 112, -5, 130, 5, 1, 1), true},
+      {"a rectangle past the round end, half clear", create_rect_shape(nullptr, OBJ_TERM, 113, -5, 130, 5, 1, 1), false},
+      {"a level wire below, half short", create_path_shape(nullptr, OBJ_WIRE, 0, -16, 100, -16, 8, 0, 1), true},
+      {"a level wire below, half clear", create_path_shape(nullptr, OBJ_WIRE, 0, -17, 100, -17, 8, 0, 1), false},
+  };
+  // Discs of diameter 10 at y = 17 (gap 9.5) and y = 18 (gap 10.5).
+  for (int i = 0; i < 2; ++i) {
+    const int32_t y = 17 + i;
+    rows[i].other = new_shape(nullptr);
+    set_shape_fields(rows[i].other, CIRCLE, nullptr, OBJ_TERM, 0, 50, y, 0, 0, 10, 45, y - 5, 55, y + 5, 1, 1);
+  }
+  for (const row& r : rows) {
+    EXPECT_EQ(shapes_within_clearance(border, r.other, 10), r.conflict) << r.what;
+    EXPECT_EQ(shapes_within_clearance(r.other, border, 10), r.conflict) << r.what << ", the other way";
+    delete_shape(r.other);
+  }
+  delete_shape(border);
+}
+
 TEST(ShapePair, TableOfCornerCases) {
   use_test_design();
   shape_typ* c1 = new_shape(nullptr);

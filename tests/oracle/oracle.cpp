@@ -10,6 +10,7 @@
 #include <numeric>
 #include <set>
 #include <sstream>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 
@@ -198,18 +199,140 @@ double resolution_step(const node& n) {
 }
 
 // ---------------------------------------------------------------------------
-// Geometry: every shape of copper is a core (a point, a segment or a filled
-// polygon) grown by a radius, so the gap between two shapes is the distance
-// of their cores less both radii, exact for round, oval, rectangular and
-// polygonal pads, for wires with round ends and for vias.
+// Geometry: every shape of copper is a core (a point, a segment, a filled
+// polygon or a circular arc) grown by a radius, so the gap between two shapes
+// is the distance of their cores less both radii, exact for round, oval,
+// rectangular and polygonal pads, for wires with round ends, for arcs and
+// for vias.
 
-using core = std::variant<point, segment, polygon>;
+// The centre line of an arc: the curve about its centre from its first end
+// to its last, the shorter way round (a quarter arc sweeps a quarter turn).
+struct curve {
+  point centre{0, 0}, first{0, 0}, last{0, 0};
+  double r = 0;
+  double start = 0;  // the first end's angle
+  double sweep = 0;  // counter-clockwise from the first end, at most a half turn
+};
+
+using core = std::variant<point, segment, polygon, curve>;
+
+// The arc from one end to the other about the centre, its radius the mean
+// of the two ends' distances (they are one for an arc drawn as it should be).
+curve make_curve(const point& first, const point& last, const point& centre) {
+  curve a;
+  a.centre = centre, a.first = first, a.last = last;
+  a.r = (bg::distance(first, centre) + bg::distance(last, centre)) / 2;
+  a.start = std::atan2(first.y() - centre.y(), first.x() - centre.x());
+  double sweep = std::atan2(last.y() - centre.y(), last.x() - centre.x()) - a.start;
+  while (sweep <= -M_PI) sweep += 2 * M_PI;
+  while (sweep > M_PI) sweep -= 2 * M_PI;
+  if (sweep < 0) {
+    // Drawn clockwise: the same curve from the last end.
+    a.first = last, a.last = first;
+    a.start += sweep;
+    sweep = -sweep;
+  }
+  a.sweep = sweep;
+  return a;
+}
+
+// Whether the direction from the centre to (x, y) lies within the sweep.
+bool within_sweep(const curve& a, double x, double y) {
+  double turn = std::atan2(y - a.centre.y(), x - a.centre.x()) - a.start;
+  while (turn < 0) turn += 2 * M_PI;
+  while (turn >= 2 * M_PI) turn -= 2 * M_PI;
+  constexpr double kAngleSlack = 1e-12;
+  return turn <= a.sweep + kAngleSlack || turn >= 2 * M_PI - kAngleSlack;
+}
+
+point on_curve(const curve& a, double angle) {
+  return point(a.centre.x() + a.r * std::cos(angle), a.centre.y() + a.r * std::sin(angle));
+}
+
+// Off the sweep the nearest point of the curve is the nearer end: the
+// distance to a point of the circle grows with the angle between them.
+double distance_to_curve(const curve& a, const point& p) {
+  if (within_sweep(a, p.x(), p.y())) return std::fabs(bg::distance(p, a.centre) - a.r);
+  return std::min(bg::distance(p, a.first), bg::distance(p, a.last));
+}
+
+// The nearest pair is two ends, an end and the other's inside, a crossing,
+// or the segment's point nearest the centre against the curve (where both
+// lie inside, the line between them is square to the segment and runs
+// through the centre).
+double distance_to_curve(const curve& a, const segment& g) {
+  const double ax = g.first.x() - a.centre.x(), ay = g.first.y() - a.centre.y();
+  const double dx = g.second.x() - g.first.x(), dy = g.second.y() - g.first.y();
+  const double qa = dx * dx + dy * dy;
+  if (qa == 0) return distance_to_curve(a, g.first);
+  const double qb = 2 * (ax * dx + ay * dy), qc = ax * ax + ay * ay - a.r * a.r;
+  const double disc = qb * qb - 4 * qa * qc;
+  if (disc >= 0)
+    for (double u : {(-qb - std::sqrt(disc)) / (2 * qa), (-qb + std::sqrt(disc)) / (2 * qa)})
+      if (u >= 0 && u <= 1 && within_sweep(a, g.first.x() + u * dx, g.first.y() + u * dy)) return 0;
+  double d = std::min({distance_to_curve(a, g.first), distance_to_curve(a, g.second),
+                       static_cast<double>(bg::distance(a.first, g)), static_cast<double>(bg::distance(a.last, g))});
+  const double t = -(ax * dx + ay * dy) / qa;
+  if (t > 0 && t < 1) d = std::min(d, distance_to_curve(a, point(g.first.x() + t * dx, g.first.y() + t * dy)));
+  return d;
+}
+
+double distance_to_curve(const curve& a, const polygon& p) {
+  if (bg::covered_by(a.first, p)) return 0;
+  double d = 1e300;
+  auto ring = [&](const auto& r) {
+    for (size_t i = 0; i + 1 < r.size(); ++i) d = std::min(d, distance_to_curve(a, segment(r[i], r[i + 1])));
+  };
+  ring(p.outer());
+  for (const auto& inner : p.inners()) ring(inner);
+  return d;
+}
+
+// Two curves: an end against the other curve, a crossing of the circles
+// inside both sweeps, or two points on the line through both centres.
+double distance_to_curve(const curve& a, const curve& b) {
+  double d = std::min({distance_to_curve(a, b.first), distance_to_curve(a, b.last), distance_to_curve(b, a.first),
+                       distance_to_curve(b, a.last)});
+  const double dx = b.centre.x() - a.centre.x(), dy = b.centre.y() - a.centre.y(), apart = std::hypot(dx, dy);
+  if (apart < 1e-9) {
+    // One centre: the curves face each other where their sweeps overlap.
+    if (within_sweep(a, b.first.x(), b.first.y()) || within_sweep(a, b.last.x(), b.last.y()) ||
+        within_sweep(b, a.first.x(), a.first.y()))
+      d = std::min(d, std::fabs(a.r - b.r));
+    return d;
+  }
+  if (apart <= a.r + b.r && apart >= std::fabs(a.r - b.r)) {
+    const double along = (apart * apart + a.r * a.r - b.r * b.r) / (2 * apart);
+    const double h = std::sqrt(std::max(0.0, a.r * a.r - along * along));
+    const double mx = a.centre.x() + along * dx / apart, my = a.centre.y() + along * dy / apart;
+    for (double side : {-1.0, 1.0}) {
+      const double x = mx - side * h * dy / apart, y = my + side * h * dx / apart;
+      if (within_sweep(a, x, y) && within_sweep(b, x, y)) return 0;
+    }
+  }
+  const double ux = dx / apart, uy = dy / apart;
+  for (double sa : {-1.0, 1.0})
+    for (double sb : {-1.0, 1.0}) {
+      const point pa(a.centre.x() + sa * a.r * ux, a.centre.y() + sa * a.r * uy);
+      const point pb(b.centre.x() + sb * b.r * ux, b.centre.y() + sb * b.r * uy);
+      if (within_sweep(a, pa.x(), pa.y()) && within_sweep(b, pb.x(), pb.y()))
+        d = std::min(d, static_cast<double>(bg::distance(pa, pb)));
+    }
+  return d;
+}
+
+template <class X, class Y>
+double cores_apart(const X& x, const Y& y) {
+  if constexpr (std::is_same_v<X, curve>) return distance_to_curve(x, y);
+  else if constexpr (std::is_same_v<Y, curve>) return distance_to_curve(y, x);
+  else return bg::distance(x, y);
+}
 
 struct shape {
   core c;
   double radius = 0;
   int layer = -1;  // -1: every layer (a "signal" shape of a padstack)
-  bool path = false;  // a piece of a path: square-ended on a chip design
+  bool path = false;  // a piece of a path: square-ended on a chip design, slanting or not
   bool square = false;  // a piece of a path drawn with a square aperture
   // A level or upright square-ended piece as its box: sides half a width
   // off its points, so a width on the grid puts them on the half step.
@@ -217,7 +340,7 @@ struct shape {
 };
 
 double core_distance(const core& a, const core& b) {
-  return std::visit([](const auto& x, const auto& y) -> double { return bg::distance(x, y); }, a, b);
+  return std::visit([](const auto& x, const auto& y) -> double { return cores_apart(x, y); }, a, b);
 }
 
 box core_box(const core& c, double grow);
@@ -236,15 +359,15 @@ shape squared_slanting(const shape& s, const segment& g) {
   return {p, 0, s.layer, false};
 }
 
-// A level or upright piece of a square-ended path as the box its width
-// sweeps; a slanting piece of a chip design keeps its round ends, one drawn
-// with a square aperture is the rectangle it sweeps.
+// A piece of a square-ended path (on a chip design, or drawn with a square
+// aperture): a level or upright one as the box its width sweeps, a slanting
+// one as the rectangle it sweeps.
 shape squared(const shape& s) {
   if (!s.path || s.radius <= 0 || std::holds_alternative<polygon>(s.c)) return s;
   if (const segment* g = std::get_if<segment>(&s.c))
     // A turned part's pads land a rounding off the axes.
     if (std::abs(g->first.x() - g->second.x()) > 1e-6 && std::abs(g->first.y() - g->second.y()) > 1e-6)
-      return s.square ? squared_slanting(s, *g) : s;
+      return squared_slanting(s, *g);
   const box r = core_box(s.c, s.radius);
   polygon p;
   p.outer() = {r.min_corner(), point(r.min_corner().x(), r.max_corner().y()), r.max_corner(),
@@ -263,9 +386,20 @@ box core_box(const core& c, double grow) {
     x1 = std::max(x1, p.x());
     y1 = std::max(y1, p.y());
   };
-  if (const point* p = std::get_if<point>(&c)) take(*p);
-  else if (const segment* s = std::get_if<segment>(&c)) take(s->first), take(s->second);
-  else for (const point& p : std::get<polygon>(c).outer()) take(p);
+  if (const point* p = std::get_if<point>(&c)) {
+    take(*p);
+  } else if (const segment* s = std::get_if<segment>(&c)) {
+    take(s->first), take(s->second);
+  } else if (const curve* a = std::get_if<curve>(&c)) {
+    // Its ends and the compass points of its circle inside the sweep.
+    take(a->first), take(a->last);
+    for (int q = 0; q < 4; ++q) {
+      const point p = on_curve(*a, q * M_PI / 2);
+      if (within_sweep(*a, p.x(), p.y())) take(p);
+    }
+  } else {
+    for (const point& p : std::get<polygon>(c).outer()) take(p);
+  }
   return box(point(x0 - grow, y0 - grow), point(x1 + grow, y1 + grow));
 }
 
@@ -285,6 +419,7 @@ struct transform {
 core moved(const core& c, const transform& t) {
   if (const point* p = std::get_if<point>(&c)) return t.apply(*p);
   if (const segment* s = std::get_if<segment>(&c)) return segment(t.apply(s->first), t.apply(s->second));
+  if (const curve* a = std::get_if<curve>(&c)) return make_curve(t.apply(a->first), t.apply(a->last), t.apply(a->centre));
   polygon out;
   for (const point& p : std::get<polygon>(c).outer()) out.outer().push_back(t.apply(p));
   bg::correct(out);
@@ -467,7 +602,8 @@ struct board {
   // The design's resolution step, the grid the program holds places on.
   double grid = 0;
   // A chip design ("ic" for its first word) draws paths with square ends:
-  // a level or upright piece is the box its width sweeps.
+  // each piece is the rectangle its width sweeps, a level or upright one
+  // the box.
   bool square_paths = false;
   std::vector<std::string> layers;
   std::map<std::string, int> layer_index;  // lower-case names
@@ -543,8 +679,9 @@ struct board {
   }
 };
 
-// A shape descriptor: rect, circle, polygon, path (qarc and arc are taken
-// by their chords). Paths give one shape per segment.
+// A shape descriptor: rect, circle, polygon, path, qarc (its curve about
+// the centre it names) and arc (by its chords: it names no centre). Paths
+// give one shape per segment.
 bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& out) {
   const std::string k = key(d);
   if (d.items.size() < 3) return false;
@@ -591,6 +728,10 @@ bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& 
     if (k == "arc") end = std::min<size_t>(v.size(), 7);
     std::vector<point> pts;
     for (size_t i = 1; i + 1 < end; i += 2) pts.push_back(point(v[i], v[i + 1]));
+    if (k == "qarc" && v.size() >= 7 && !bg::equals(pts[0], pts[1])) {
+      out.push_back({make_curve(pts[0], pts[1], point(v[5], v[6])), v[0] / 2, layer});
+      return true;
+    }
     const bool path = k.rfind("path", 0) == 0;
     // "(aperture_type square)": the program and the editor draw the path
     // with square ends on any design, not only on a chip design.
@@ -908,6 +1049,7 @@ std::string at(const core& c) {
   point p;
   if (const point* q = std::get_if<point>(&c)) p = *q;
   else if (const segment* s = std::get_if<segment>(&c)) p = s->first;
+  else if (const curve* a = std::get_if<curve>(&c)) p = a->first;
   else p = std::get<polygon>(c).outer().front();
   char text[64];
   std::snprintf(text, sizeof text, " at (%.1f %.1f)", p.x(), p.y());
@@ -1110,6 +1252,7 @@ point place_of(const item& it, const layer_shape& ls) {
   if (const point* p = std::get_if<point>(&ls.s.c)) return *p;
   if (const segment* g = std::get_if<segment>(&ls.s.c))
     return point((g->first.x() + g->second.x()) / 2, (g->first.y() + g->second.y()) / 2);
+  if (const curve* a = std::get_if<curve>(&ls.s.c)) return on_curve(*a, a->start + a->sweep / 2);
   point c(0, 0);
   bg::centroid(std::get<polygon>(ls.s.c), c);
   return c;
@@ -1226,6 +1369,8 @@ bool keepout_inside_pad_of(const board& b, const std::vector<shape_tree>& trees,
     rim.assign(p->outer().begin(), p->outer().end());
   } else if (const segment* sg = std::get_if<segment>(&keepout.s.c)) {
     rim = {sg->first, sg->second};
+  } else if (const curve* a = std::get_if<curve>(&keepout.s.c)) {
+    rim = {a->first, on_curve(*a, a->start + a->sweep / 2), a->last};
   } else {
     rim = {std::get<point>(keepout.s.c)};
   }
@@ -1411,6 +1556,15 @@ multi_polygon grown(const core& c, double d) {
   } else if (const segment* s = std::get_if<segment>(&c)) {
     const bg::model::linestring<point> line{s->first, s->second};
     bg::buffer(line, out, distance, side, join, end, circle);
+  } else if (const curve* a = std::get_if<curve>(&c)) {
+    // Chords of the curve, grown by their sagitta more, so that the growth
+    // holds all of the curve's.
+    const int n = std::max(8, static_cast<int>(std::ceil(a->sweep / (M_PI / 64))));
+    bg::model::linestring<point> line;
+    for (int i = 0; i <= n; ++i) line.push_back(on_curve(*a, a->start + a->sweep * i / n));
+    const double sagitta = a->r * (1 - std::cos(a->sweep / (2 * n)));
+    const bg::strategy::buffer::distance_symmetric<double> wider((d + sagitta) / std::cos(M_PI / kCirclePoints));
+    bg::buffer(line, out, wider, side, join, end, circle);
   } else {
     bg::buffer(std::get<polygon>(c), out, distance, side, join, end, circle);
   }
@@ -1508,6 +1662,9 @@ bool drawn_on_grid(const layer_shape& l, double grid) {
     return true;
   }
   if (const segment* g = std::get_if<segment>(&l.s.c)) return point_on(g->first) && point_on(g->second);
+  // An arc is held by its ends and its centre.
+  if (const curve* a = std::get_if<curve>(&l.s.c))
+    return point_on(a->first) && point_on(a->last) && point_on(a->centre);
   for (const point& p : std::get<polygon>(l.s.c).outer())
     if (!point_on(p)) return false;
   return true;

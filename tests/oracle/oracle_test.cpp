@@ -85,7 +85,8 @@ TEST(OracleConnections, IslandsOfEachNetCountedFromTheCopper) {
 
 // A chip design draws paths with square ends, so an oval pad is the box it
 // spans and a level or upright wire runs a half width past its last point;
-// a slanting piece keeps its round end.  A (pcb) board keeps both round.
+// a slanting piece's square end, short of the corner, reaches it no more
+// than a round one.  A (pcb) board keeps both round.
 TEST(OracleConnections, OnAChipDesignLevelPathsEndSquare) {
   const std::string oval = "  (image long (pin oval 1 0 0))\n  (padstack oval (shape (path Top 1000 -1000 0 1000 0)))\n";
   const std::string net = "(net N (pins A-1 B-1))";
@@ -98,7 +99,7 @@ TEST(OracleConnections, OnAChipDesignLevelPathsEndSquare) {
       {"a level wire ending beside the oval's corner", 0, wire("Top", "N", "5000 0 5000 600 1550 600"), 1, 0},
       {"the same wire 60 um further off", 0, wire("Top", "N", "5000 0 5000 600 1610 600"), 1, 1},
       {"an upright oval, the wire ending by its top corner", 90, wire("Top", "N", "5000 0 5000 1600 600 1600"), 1, 0},
-      {"a slanting wire ending off the corner keeps its round end", 0, wire("Top", "N", "5000 0 1600 600"), 1, 1},
+      {"a slanting wire ending off the corner", 0, wire("Top", "N", "5000 0 1600 600"), 1, 1},
   };
   for (const row& r : rows) {
     const std::string parts = "(component long (place A 0 0 front " + std::to_string(r.turn) +
@@ -590,6 +591,66 @@ TEST(OracleConflicts, AWireDrawnWithASquareApertureHasSquareEnds) {
     const std::string wire = std::string("(wire ") + r.wire + "(net B))\n";
     const findings f = judged(board("(width 200) (clearance 200)", "", "", "(net A (pins)) (net B (pins))", via + wire));
     EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
+TEST(OracleConflicts, AnArcIsMeasuredByItsCurve) {
+  // B's quarter arc, 250.1 wide (half 125.05), about (0, 0) from (1000, 0)
+  // to (0, 1000); 200 is asked.  Its chord runs up to 293 inside the curve:
+  // measured by the chord, a pad off the middle of the curve is clear and
+  // one inside the curve near its end is too close.  A's round pad has a
+  // radius of 500.
+  const std::string arc = "(wire (qarc Top 250.1 1000 0 0 1000 0 0)(net B))\n";
+  auto pad_at = [](const char* at) { return std::string("(component one (place U ") + at + " front 0))"; };
+  struct row {
+    const char* what;
+    std::string part, copper;
+    long conflicts;
+  } rows[] = {
+      // 1825 from the centre, three fifths across and four up.
+      {"a pad outside the curve, half a step short", pad_at("1095 1460"), "", 1},
+      {"a pad outside the curve, clear", pad_at("1095.3 1460.4"), "", 0},
+      // On the curve's radius at its end, 175 from the centre.
+      {"a pad inside the curve, half a step short", pad_at("0 175"), "", 1},
+      {"a pad inside the curve, half a step clear", pad_at("0 174.9"), "", 0},
+      // A's arc about the same centre, 200 wide, of radius 1425: its inner
+      // edge 1325 from the centre.
+      {"a wider arc around it, half a step short", "", "(wire (qarc Top 200 1425 0 0 1425 0 0)(net A))\n", 1},
+      {"a wider arc around it, half a step clear", "", "(wire (qarc Top 200 1425.1 0 0 1425.1 0 0)(net A))\n", 0},
+      // A copper area whose corner stands 1325 from the centre.
+      {"an area's corner off the curve, half a step short", "",
+       "(wire (polygon Top 0 795 1060 3795 1060 3795 4060 795 4060)(net A))\n", 1},
+      {"an area's corner off the curve, clear", "",
+       "(wire (polygon Top 0 795.3 1060.4 3795 1060.4 3795 4060 795.3 4060)(net A))\n", 0},
+  };
+  for (const row& r : rows) {
+    const findings f =
+        judged(board("(width 200) (clearance 200)", "", r.part, "(net A (pins U-1)) (net B (pins))", arc + r.copper));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
+TEST(OracleConflicts, OnAChipDesignASlantingPathEndsSquareToo) {
+  // A's via (radius 300) at (0, 0); 200 is asked.  B's 45-degree wire, 200
+  // wide, ends below it with no aperture named: on a chip design its end is
+  // square, as the program draws every path there, and the end's corner
+  // reaches 178.6 from the via's rim where a round end stays 220 off.
+  const std::string via = "(via via600 0 0 (net A))\n";
+  struct row {
+    const char* what;
+    const char* wire;
+    long conflicts_pcb, conflicts_ic;
+  } rows[] = {
+      {"the corner short", "(path Top 200 -1000 -1620 0 -620)", 0, 1},
+      {"the corner clear", "(path Top 200 -1000 -1680 0 -680)", 0, 0},
+  };
+  for (const row& r : rows) {
+    const std::string wire = std::string("(wire ") + r.wire + "(net B))\n";
+    const std::string pcb = board("(width 200) (clearance 200)", "", "", "(net A (pins)) (net B (pins))", via + wire);
+    std::string ic = pcb;
+    ic.replace(1, 3, "ic");
+    EXPECT_EQ(judged(pcb).conflicts, r.conflicts_pcb) << r.what;
+    EXPECT_EQ(judged(ic).conflicts, r.conflicts_ic) << r.what << " on a chip design";
   }
 }
 
