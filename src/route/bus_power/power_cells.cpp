@@ -13,6 +13,7 @@
 #include "checks/violation_display.h"
 #include "database/component.h"
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/routing/bus_links.h"
 #include "database/properties.h"
@@ -28,6 +29,7 @@
 #include "route/bus_power/proute_settings.h"
 #include "route/bus_power/trunk_connect.h"
 #include "route/cleanup/outline_sides.h"
+#include "route/cleanup/power_gpaths.h"
 #include "route/cleanup/power_straight.h"
 #include "route/cleanup/power_via_stacks.h"
 #include "runtime/event_hooks.h"
@@ -84,6 +86,41 @@ namespace {
 
 // -- pin_trunk ------------------------------------------------------------------------------
 
+// The layers a pin's connection to a trunk runs on: from the pin's layer
+// nearest the trunk to the trunk's nearest layer; the trunk's bottom layer
+// alone when the two share layers.  A single layer is widened by one, up
+// when fewer layers lie below it than above, so that the router may step
+// aside.
+void pin_trunk_layers(const shape_typ* pin_shape, const shape_typ* trunk, int* low, int* high) {
+  if (trunk->zlo > pin_shape->zhi) *low = pin_shape->zhi, *high = trunk->zlo;
+  else if (trunk->zhi < pin_shape->zlo) *low = trunk->zhi, *high = pin_shape->zlo;
+  else *low = *high = trunk->zlo;
+  if (*low != *high) return;
+  const int first = std::max(proute.lowest_signal_layer, 1);
+  const int last = std::min(proute.highest_signal_layer, design_layer_count);
+  const bool up = *low - first < last - *high;
+  if (up && *high < last) ++*high;
+  else if (!up && *low > first) --*low;
+  else if (*high < last) ++*high;
+}
+
+// The corridor of a pin's connection left to the router: from the pin
+// shape to the point (x, y) on the trunk, as wide as the wire, grown by the
+// width on every side.
+void give_pin_trunk_corridor(wire_typ* w, const shape_typ* pin_shape, const shape_typ* trunk, int32_t x, int32_t y,
+                             bool along_x, int32_t width) {
+  const int32_t px = static_cast<int32_t>(cx(pin_shape)), py = static_cast<int32_t>(cy(pin_shape));
+  const int32_t half = width / 2;
+  box_typ corridor(std::min(px, x), std::min(py, y), std::max(px, x), std::max(py, y));
+  if (along_x) corridor.ylo -= half, corridor.yhi += half;
+  else corridor.xlo -= half, corridor.xhi += half;
+  corridor.set(corridor.xlo - width, corridor.ylo - width, corridor.xhi + width, corridor.yhi + width);
+  int low = 0, high = 0;
+  pin_trunk_layers(pin_shape, trunk, &low, &high);
+  drop_wire_gpath(w);
+  add_pin_trunk_gpath(w, corridor, along_x, width, low, high, pin_shape, trunk);
+}
+
 // Joins one pin to the nearest trunk around it; 0 nothing made, 1 left to
 // the router, 2 shaped, 3 already joined.
 int connect_pin(term_typ* pin) {
@@ -128,8 +165,12 @@ int connect_pin(term_typ* pin) {
       return 2;
     }
     if (try_straight_wire(proute_current_wire, 0)) return 2;
-    // Left to the router, at the trunk's width.
-    if (width > 0) set_power_wire_width(proute_current_wire, width);
+    // Left to the router, at the trunk's width, along a corridor from the
+    // pin to the point on the trunk.
+    if (width > 0) {
+      set_power_wire_width(proute_current_wire, width);
+      give_pin_trunk_corridor(proute_current_wire, s, c.trunk, x, y, ew, width);
+    }
     return 1;
   }
   return 0;
@@ -140,6 +181,7 @@ int connect_pin(term_typ* pin) {
 struct rail_end {
   std::vector<shape_typ*> shapes;
   int32_t ylo = INT32_MAX, yhi = INT32_MIN;
+  int zlo = INT32_MAX, zhi = INT32_MIN;  // clamped to the signal layers
   bool present() const { return !shapes.empty(); }
 };
 
@@ -172,6 +214,8 @@ void find_rail_ends(row_cell* c, const net_typ* n) {
       e->shapes.push_back(s);
       e->ylo = std::min(e->ylo, s->ylo);
       e->yhi = std::max(e->yhi, s->yhi);
+      e->zlo = std::min(e->zlo, std::max<int>(s->zlo, proute.lowest_signal_layer));
+      e->zhi = std::max(e->zhi, std::min<int>(s->zhi, proute.highest_signal_layer));
     }
   };
   fill(&c->left, left);
@@ -199,8 +243,12 @@ bool connect_rail_ends(const rail_end& a, const rail_end& b) {
     proute_add_made_wire(w);
     const int32_t width = std::min(s1->yhi - s1->ylo, s2->yhi - s2->ylo);
     if (try_straight_wire(w, width)) continue;
-    // The router routes it at the rails' width, not the layer's.
+    // The router routes it at the rails' width, not the layer's, within
+    // the span of the two rail ends on the layers of both.
     set_power_wire_width(w, width);
+    drop_wire_gpath(w);
+    add_gpath_box(w, std::min(s1->xlo, s2->xlo), std::min(a.ylo, b.ylo), std::max(s1->xhi, s2->xhi),
+                  std::max(a.yhi, b.yhi), std::min(a.zlo, b.zlo), std::max(a.zhi, b.zhi));
     left = true;
   }
   return left;
@@ -242,10 +290,24 @@ bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
     proute_count_success();
     return true;
   }
-  // Left to the router: the via step between the rail's layers and the
-  // trunk's takes the array that fits the rail's width.
-  if (widest->zhi < t->zlo) adjust_wire_via(w, 2, widest->zhi, width, 1, t->zlo, width, false);
-  else if (widest->zlo > t->zhi) adjust_wire_via(w, 2, widest->zlo, width, 1, t->zhi, width, false);
+  // Left to the router along a corridor from the trunk's near side to the
+  // cell's far side over the rail end's height; between the rail's layers
+  // and the trunk's, a box over the trunk where the wire steps to its
+  // layer, and that via step takes the array that fits the rail's width.
+  const int32_t xlo = direction == trunk_side::kWest ? t->xlo : c.box.xlo;
+  const int32_t xhi = direction == trunk_side::kWest ? c.box.xhi : t->xhi;
+  drop_wire_gpath(w);
+  if (e.zhi < t->zlo) {
+    add_gpath_box(w, xlo, e.ylo, xhi, e.yhi, e.zlo, t->zlo - 1);
+    add_gpath_box(w, t->xlo, e.ylo, t->xhi, e.yhi, e.zhi + 1, t->zlo);
+    adjust_wire_via(w, 2, e.zhi, width, 1, t->zlo, width, false);
+  } else if (e.zlo > t->zhi) {
+    add_gpath_box(w, xlo, e.ylo, xhi, e.yhi, t->zhi + 1, e.zhi);
+    add_gpath_box(w, t->xlo, e.ylo, t->xhi, e.yhi, t->zhi, e.zlo - 1);
+    adjust_wire_via(w, 2, e.zlo, width, 1, t->zhi, width, false);
+  } else {
+    add_gpath_box(w, xlo, e.ylo, xhi, e.yhi, e.zlo, e.zhi);
+  }
   return true;
 }
 
@@ -295,10 +357,11 @@ void pin_trunk_route() {
     process_pending_events();
     end_net(&refresh);
   }
-  // Stand-in until wiring clean-up offers the power fanout and the
-  // pin-trunk corridors (simple_power_fanout, add_pin_trunk_gpath): an
-  // unshaped connection goes to the router whole.
+  // Stand-in until wiring clean-up offers the power fanout
+  // (simple_power_fanout): an unshaped connection goes to the router whole,
+  // along its corridor, without the pin's fanout tried first.
   if (left_over && !proute_stopped()) proute_complete_with_router();
+  release_power_gpaths();
   finish_command_nets();
   free_proute_cells();
   free_trunks();
@@ -384,10 +447,8 @@ void cell_row_route() {
     }
     end_net(&refresh);
   }
-  // Stand-in until wiring clean-up offers global-path boxes for power
-  // connections (add_gpath_box): an unshaped rail connection goes to the
-  // router without a corridor.
   if (left_over && !proute_stopped()) proute_complete_with_router();
+  release_power_gpaths();
   finish_command_nets();
   free_proute_cells();
   free_trunks();
@@ -542,6 +603,7 @@ void io_ring_route() {
     end_net(&refresh);
   }
   if (left_over && !proute_stopped()) proute_complete_with_router();
+  release_power_gpaths();
   for (net_list_typ* e = proute.proute_nets; e; e = e->next) {
     for (wire_typ* w = e->net->first_wire; w; w = w->next_in_net) w->setSelectedMark(false);
     protect_net_wires(e->net, PROTECT_ON, PROTECT_ALL, 0, 0);
