@@ -308,7 +308,8 @@ bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
   } else {
     add_gpath_box(w, xlo, e.ylo, xhi, e.yhi, e.zlo, e.zhi);
   }
-  return true;
+  // Not joined yet: the net is left over, so the router's completion runs.
+  return false;
 }
 
 }  // namespace
