@@ -546,8 +546,59 @@ term_typ* end_pin(const io_pad& p, const net_typ* n, int side, bool high) {
   return best;
 }
 
+box_typ term_box(const term_typ* t) {
+  box_typ b(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    b.set(std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi));
+  return b;
+}
+
+int term_low_layer(const term_typ* t) {
+  int z = INT32_MAX;
+  for (const shape_typ* s = t->shape; s; s = s->next) z = std::min<int>(z, s->zlo);
+  return z;
+}
+
+int term_high_layer(const term_typ* t) {
+  int z = INT32_MIN;
+  for (const shape_typ* s = t->shape; s; s = s->next) z = std::max<int>(z, s->zhi);
+  return z;
+}
+
+// The corridor of a ring join left to the router, at the smaller of the two
+// pins' extents across the side, on the layers from the lower pin to the
+// higher: one box over both pins when they face each other along the side,
+// else an L that leads from a along the side and across to b.
+void give_ring_corridor(wire_typ* w, const term_typ* a, const term_typ* b, int side) {
+  const box_typ pa = term_box(a), pb = term_box(b);
+  if (pa.xlo > pa.xhi || pb.xlo > pb.xhi) return;
+  const bool in_y = along_y(side);
+  const int32_t width = in_y ? std::min(pa.xhi - pa.xlo, pb.xhi - pb.xlo) : std::min(pa.yhi - pa.ylo, pb.yhi - pb.ylo);
+  if (width <= 0) return;
+  set_power_wire_width(w, width);
+  const int low = std::min(term_low_layer(a), term_low_layer(b));
+  const int high = std::max(term_high_layer(a), term_high_layer(b));
+  drop_wire_gpath(w);
+  const bool facing = in_y ? pa.xlo < pb.xhi && pb.xlo < pa.xhi : pa.ylo < pb.yhi && pb.ylo < pa.yhi;
+  if (facing) {
+    add_gpath_box(w, std::min(pa.xlo, pb.xlo), std::min(pa.ylo, pb.ylo), std::max(pa.xhi, pb.xhi),
+                  std::max(pa.yhi, pb.yhi), low, high);
+    return;
+  }
+  const int32_t h = width / 2;
+  const int32_t ax = static_cast<int32_t>((int64_t{pa.xlo} + pa.xhi) / 2), ay = static_cast<int32_t>((int64_t{pa.ylo} + pa.yhi) / 2);
+  const int32_t bx = static_cast<int32_t>((int64_t{pb.xlo} + pb.xhi) / 2), by = static_cast<int32_t>((int64_t{pb.ylo} + pb.yhi) / 2);
+  if (in_y) {
+    add_gpath_box(w, ax - h, std::min(ay, by) - h, ax + h, std::max(ay, by) + h, low, high);
+    add_gpath_box(w, std::min(ax, bx) - h, by - h, std::max(ax, bx) + h, by + h, low, high);
+  } else {
+    add_gpath_box(w, std::min(ax, bx) - h, ay - h, std::max(ax, bx) + h, ay + h, low, high);
+    add_gpath_box(w, bx - h, std::min(ay, by) - h, bx + h, std::max(ay, by) + h, low, high);
+  }
+}
+
 // Joins two ring pins; true when the connection was left to the router.
-bool join_ring_pins(term_typ* a, term_typ* b) {
+bool join_ring_pins(term_typ* a, term_typ* b, int side) {
   if (!a || !b || a == b) return false;
   for (const shape_typ* s = a->shape; s; s = s->next)
     for (const shape_typ* o = b->shape; o; o = o->next)
@@ -560,7 +611,9 @@ bool join_ring_pins(term_typ* a, term_typ* b) {
   if (!w) return false;
   mark_for_routing(w);
   proute_add_made_wire(w);
-  return !try_straight_wire(w, 0);
+  if (try_straight_wire(w, 0)) return false;
+  give_ring_corridor(w, a, b, side);
+  return true;
 }
 
 }  // namespace
@@ -587,7 +640,7 @@ void io_ring_route() {
   for (net_list_typ* e = proute.proute_nets; e && !proute_stopped(); e = e->next) {
     for (const auto& [side, row] : rows)
       for (size_t i = 0; i + 1 < row.size(); ++i)
-        if (join_ring_pins(end_pin(row[i], e->net, side, true), end_pin(row[i + 1], e->net, side, false)))
+        if (join_ring_pins(end_pin(row[i], e->net, side, true), end_pin(row[i + 1], e->net, side, false), side))
           left_over = true;
     // The corners: the end pads of adjacent edges nearest each corner.
     const std::pair<int, int> corners[] = {{trunk_side::kWest, trunk_side::kSouth},
@@ -599,7 +652,7 @@ void io_ring_route() {
       const bool top = hs == trunk_side::kNorth, right = vs == trunk_side::kEast;
       const io_pad& v = top ? rows[vs].back() : rows[vs].front();
       const io_pad& h = right ? rows[hs].back() : rows[hs].front();
-      if (join_ring_pins(end_pin(v, e->net, vs, top), end_pin(h, e->net, hs, right))) left_over = true;
+      if (join_ring_pins(end_pin(v, e->net, vs, top), end_pin(h, e->net, hs, right), vs)) left_over = true;
     }
     end_net(&refresh);
   }
