@@ -168,7 +168,7 @@ int connect_pin(term_typ* pin) {
     // Left to the router, at the trunk's width, along a corridor from the
     // pin to the point on the trunk.
     if (width > 0) {
-      set_power_wire_width(proute_current_wire, width);
+      width = set_power_wire_width(proute_current_wire, width);
       give_pin_trunk_corridor(proute_current_wire, s, c.trunk, x, y, ew, width);
     }
     return 1;
@@ -241,7 +241,8 @@ bool connect_rail_ends(const rail_end& a, const rail_end& b) {
     if (!w) continue;
     mark_for_routing(w);
     proute_add_made_wire(w);
-    const int32_t width = std::min(s1->yhi - s1->ylo, s2->yhi - s2->ylo);
+    const int32_t fixed = power_wire_fixed_width(w);
+    const int32_t width = fixed > 0 ? fixed : std::min(s1->yhi - s1->ylo, s2->yhi - s2->ylo);
     if (try_straight_wire(w, width)) continue;
     // The router routes it at the rails' width, not the layer's, within
     // the span of the two rail ends on the layers of both.
@@ -277,8 +278,7 @@ bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
   if (joined) return true;
   wire_typ* w = proute_current_wire;
   if (!w) return true;
-  const int32_t width = widest->yhi - widest->ylo;
-  set_power_wire_width(w, width);
+  const int32_t width = set_power_wire_width(w, widest->yhi - widest->ylo);
   if (try_straight_wire(w, width)) return true;
   // A rail end and a trunk without a layer in common: the straight wire on
   // a layer of the rail with a stack of vias up or down to the trunk.
@@ -573,9 +573,9 @@ void give_ring_corridor(wire_typ* w, const term_typ* a, const term_typ* b, int s
   const box_typ pa = term_box(a), pb = term_box(b);
   if (pa.xlo > pa.xhi || pb.xlo > pb.xhi) return;
   const bool in_y = along_y(side);
-  const int32_t width = in_y ? std::min(pa.xhi - pa.xlo, pb.xhi - pb.xlo) : std::min(pa.yhi - pa.ylo, pb.yhi - pb.ylo);
+  int32_t width = in_y ? std::min(pa.xhi - pa.xlo, pb.xhi - pb.xlo) : std::min(pa.yhi - pa.ylo, pb.yhi - pb.ylo);
   if (width <= 0) return;
-  set_power_wire_width(w, width);
+  width = set_power_wire_width(w, width);
   const int low = std::min(term_low_layer(a), term_low_layer(b));
   const int high = std::max(term_high_layer(a), term_high_layer(b));
   drop_wire_gpath(w);
