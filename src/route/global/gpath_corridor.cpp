@@ -138,12 +138,7 @@ int32_t gpath_corridor_margin_for(int32_t gpath_outside, int32_t maze_margin) {
     if (fence == 1) return maze_margin;
     if (fence == 2) return maze_margin >> 1;
   }
-  // A corridor laid without a global grid (the power router's) has no
-  // tile to bound its margin: it would otherwise get none at all and hold
-  // no way round anything in its box.
-  const int32_t tile = corridor_tile_size();
-  if (tile <= 0) return maze_margin >> 1;
-  const int32_t by_tile = static_cast<int32_t>(1.5 * tile);
+  const int32_t by_tile = static_cast<int32_t>(1.5 * corridor_tile_size());
   return std::min(maze_margin >> 1, by_tile);
 }
 
