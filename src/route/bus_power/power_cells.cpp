@@ -13,6 +13,7 @@
 #include "checks/violation_display.h"
 #include "database/component.h"
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/routing/bus_links.h"
 #include "database/properties.h"
@@ -28,6 +29,7 @@
 #include "route/bus_power/proute_settings.h"
 #include "route/bus_power/trunk_connect.h"
 #include "route/cleanup/outline_sides.h"
+#include "route/cleanup/power_gpaths.h"
 #include "route/cleanup/power_straight.h"
 #include "route/cleanup/power_via_stacks.h"
 #include "runtime/event_hooks.h"
@@ -84,6 +86,41 @@ namespace {
 
 // -- pin_trunk ------------------------------------------------------------------------------
 
+// The layers a pin's connection to a trunk runs on: from the pin's layer
+// nearest the trunk to the trunk's nearest layer; the trunk's bottom layer
+// alone when the two share layers.  A single layer is widened by one, up
+// when fewer layers lie below it than above, so that the router may step
+// aside.
+void pin_trunk_layers(const shape_typ* pin_shape, const shape_typ* trunk, int* low, int* high) {
+  if (trunk->zlo > pin_shape->zhi) *low = pin_shape->zhi, *high = trunk->zlo;
+  else if (trunk->zhi < pin_shape->zlo) *low = trunk->zhi, *high = pin_shape->zlo;
+  else *low = *high = trunk->zlo;
+  if (*low != *high) return;
+  const int first = std::max(proute.lowest_signal_layer, 1);
+  const int last = std::min(proute.highest_signal_layer, design_layer_count);
+  const bool up = *low - first < last - *high;
+  if (up && *high < last) ++*high;
+  else if (!up && *low > first) --*low;
+  else if (*high < last) ++*high;
+}
+
+// The corridor of a pin's connection left to the router: from the pin
+// shape to the point (x, y) on the trunk, as wide as the wire, grown by the
+// width on every side.
+void give_pin_trunk_corridor(wire_typ* w, const shape_typ* pin_shape, const shape_typ* trunk, int32_t x, int32_t y,
+                             bool along_x, int32_t width) {
+  const int32_t px = static_cast<int32_t>(cx(pin_shape)), py = static_cast<int32_t>(cy(pin_shape));
+  const int32_t half = width / 2;
+  box_typ corridor(std::min(px, x), std::min(py, y), std::max(px, x), std::max(py, y));
+  if (along_x) corridor.ylo -= half, corridor.yhi += half;
+  else corridor.xlo -= half, corridor.xhi += half;
+  corridor.set(corridor.xlo - width, corridor.ylo - width, corridor.xhi + width, corridor.yhi + width);
+  int low = 0, high = 0;
+  pin_trunk_layers(pin_shape, trunk, &low, &high);
+  drop_wire_gpath(w);
+  add_pin_trunk_gpath(w, corridor, along_x, width, low, high, pin_shape, trunk);
+}
+
 // Joins one pin to the nearest trunk around it; 0 nothing made, 1 left to
 // the router, 2 shaped, 3 already joined.
 int connect_pin(term_typ* pin) {
@@ -128,8 +165,12 @@ int connect_pin(term_typ* pin) {
       return 2;
     }
     if (try_straight_wire(proute_current_wire, 0)) return 2;
-    // Left to the router, at the trunk's width.
-    if (width > 0) set_power_wire_width(proute_current_wire, width);
+    // Left to the router, at the trunk's width, along a corridor from the
+    // pin to the point on the trunk.
+    if (width > 0) {
+      width = set_power_wire_width(proute_current_wire, width);
+      give_pin_trunk_corridor(proute_current_wire, s, c.trunk, x, y, ew, width);
+    }
     return 1;
   }
   return 0;
@@ -140,6 +181,7 @@ int connect_pin(term_typ* pin) {
 struct rail_end {
   std::vector<shape_typ*> shapes;
   int32_t ylo = INT32_MAX, yhi = INT32_MIN;
+  int zlo = INT32_MAX, zhi = INT32_MIN;  // clamped to the signal layers
   bool present() const { return !shapes.empty(); }
 };
 
@@ -172,6 +214,8 @@ void find_rail_ends(row_cell* c, const net_typ* n) {
       e->shapes.push_back(s);
       e->ylo = std::min(e->ylo, s->ylo);
       e->yhi = std::max(e->yhi, s->yhi);
+      e->zlo = std::min(e->zlo, std::max<int>(s->zlo, proute.lowest_signal_layer));
+      e->zhi = std::max(e->zhi, std::min<int>(s->zhi, proute.highest_signal_layer));
     }
   };
   fill(&c->left, left);
@@ -197,10 +241,15 @@ bool connect_rail_ends(const rail_end& a, const rail_end& b) {
     if (!w) continue;
     mark_for_routing(w);
     proute_add_made_wire(w);
-    const int32_t width = std::min(s1->yhi - s1->ylo, s2->yhi - s2->ylo);
+    const int32_t fixed = power_wire_fixed_width(w);
+    const int32_t width = fixed > 0 ? fixed : std::min(s1->yhi - s1->ylo, s2->yhi - s2->ylo);
     if (try_straight_wire(w, width)) continue;
-    // The router routes it at the rails' width, not the layer's.
+    // The router routes it at the rails' width, not the layer's, within
+    // the span of the two rail ends on the layers of both.
     set_power_wire_width(w, width);
+    drop_wire_gpath(w);
+    add_gpath_box(w, std::min(s1->xlo, s2->xlo), std::min(a.ylo, b.ylo), std::max(s1->xhi, s2->xhi),
+                  std::max(a.yhi, b.yhi), std::min(a.zlo, b.zlo), std::max(a.zhi, b.zhi));
     left = true;
   }
   return left;
@@ -229,8 +278,7 @@ bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
   if (joined) return true;
   wire_typ* w = proute_current_wire;
   if (!w) return true;
-  const int32_t width = widest->yhi - widest->ylo;
-  set_power_wire_width(w, width);
+  const int32_t width = set_power_wire_width(w, widest->yhi - widest->ylo);
   if (try_straight_wire(w, width)) return true;
   // A rail end and a trunk without a layer in common: the straight wire on
   // a layer of the rail with a stack of vias up or down to the trunk.
@@ -242,11 +290,26 @@ bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
     proute_count_success();
     return true;
   }
-  // Left to the router: the via step between the rail's layers and the
-  // trunk's takes the array that fits the rail's width.
-  if (widest->zhi < t->zlo) adjust_wire_via(w, 2, widest->zhi, width, 1, t->zlo, width, false);
-  else if (widest->zlo > t->zhi) adjust_wire_via(w, 2, widest->zlo, width, 1, t->zhi, width, false);
-  return true;
+  // Left to the router along a corridor from the trunk's near side to the
+  // cell's far side over the rail end's height; between the rail's layers
+  // and the trunk's, a box over the trunk where the wire steps to its
+  // layer, and that via step takes the array that fits the rail's width.
+  const int32_t xlo = direction == trunk_side::kWest ? t->xlo : c.box.xlo;
+  const int32_t xhi = direction == trunk_side::kWest ? c.box.xhi : t->xhi;
+  drop_wire_gpath(w);
+  if (e.zhi < t->zlo) {
+    add_gpath_box(w, xlo, e.ylo, xhi, e.yhi, e.zlo, t->zlo - 1);
+    add_gpath_box(w, t->xlo, e.ylo, t->xhi, e.yhi, e.zhi + 1, t->zlo);
+    adjust_wire_via(w, 2, e.zhi, width, 1, t->zlo, width, false);
+  } else if (e.zlo > t->zhi) {
+    add_gpath_box(w, xlo, e.ylo, xhi, e.yhi, t->zhi + 1, e.zhi);
+    add_gpath_box(w, t->xlo, e.ylo, t->xhi, e.yhi, t->zhi, e.zlo - 1);
+    adjust_wire_via(w, 2, e.zlo, width, 1, t->zhi, width, false);
+  } else {
+    add_gpath_box(w, xlo, e.ylo, xhi, e.yhi, e.zlo, e.zhi);
+  }
+  // Not joined yet: the net is left over, so the router's completion runs.
+  return false;
 }
 
 }  // namespace
@@ -295,10 +358,11 @@ void pin_trunk_route() {
     process_pending_events();
     end_net(&refresh);
   }
-  // Stand-in until wiring clean-up offers the power fanout and the
-  // pin-trunk corridors (simple_power_fanout, add_pin_trunk_gpath): an
-  // unshaped connection goes to the router whole.
+  // Stand-in until wiring clean-up offers the power fanout
+  // (simple_power_fanout): an unshaped connection goes to the router whole,
+  // along its corridor, without the pin's fanout tried first.
   if (left_over && !proute_stopped()) proute_complete_with_router();
+  release_power_gpaths();
   finish_command_nets();
   free_proute_cells();
   free_trunks();
@@ -384,10 +448,8 @@ void cell_row_route() {
     }
     end_net(&refresh);
   }
-  // Stand-in until wiring clean-up offers global-path boxes for power
-  // connections (add_gpath_box): an unshaped rail connection goes to the
-  // router without a corridor.
   if (left_over && !proute_stopped()) proute_complete_with_router();
+  release_power_gpaths();
   finish_command_nets();
   free_proute_cells();
   free_trunks();
@@ -484,8 +546,59 @@ term_typ* end_pin(const io_pad& p, const net_typ* n, int side, bool high) {
   return best;
 }
 
+box_typ term_box(const term_typ* t) {
+  box_typ b(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    b.set(std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi));
+  return b;
+}
+
+int term_low_layer(const term_typ* t) {
+  int z = INT32_MAX;
+  for (const shape_typ* s = t->shape; s; s = s->next) z = std::min<int>(z, s->zlo);
+  return z;
+}
+
+int term_high_layer(const term_typ* t) {
+  int z = INT32_MIN;
+  for (const shape_typ* s = t->shape; s; s = s->next) z = std::max<int>(z, s->zhi);
+  return z;
+}
+
+// The corridor of a ring join left to the router, at the smaller of the two
+// pins' extents across the side, on the layers from the lower pin to the
+// higher: one box over both pins when they face each other along the side,
+// else an L that leads from a along the side and across to b.
+void give_ring_corridor(wire_typ* w, const term_typ* a, const term_typ* b, int side) {
+  const box_typ pa = term_box(a), pb = term_box(b);
+  if (pa.xlo > pa.xhi || pb.xlo > pb.xhi) return;
+  const bool in_y = along_y(side);
+  int32_t width = in_y ? std::min(pa.xhi - pa.xlo, pb.xhi - pb.xlo) : std::min(pa.yhi - pa.ylo, pb.yhi - pb.ylo);
+  if (width <= 0) return;
+  width = set_power_wire_width(w, width);
+  const int low = std::min(term_low_layer(a), term_low_layer(b));
+  const int high = std::max(term_high_layer(a), term_high_layer(b));
+  drop_wire_gpath(w);
+  const bool facing = in_y ? pa.xlo < pb.xhi && pb.xlo < pa.xhi : pa.ylo < pb.yhi && pb.ylo < pa.yhi;
+  if (facing) {
+    add_gpath_box(w, std::min(pa.xlo, pb.xlo), std::min(pa.ylo, pb.ylo), std::max(pa.xhi, pb.xhi),
+                  std::max(pa.yhi, pb.yhi), low, high);
+    return;
+  }
+  const int32_t h = width / 2;
+  const int32_t ax = static_cast<int32_t>((int64_t{pa.xlo} + pa.xhi) / 2), ay = static_cast<int32_t>((int64_t{pa.ylo} + pa.yhi) / 2);
+  const int32_t bx = static_cast<int32_t>((int64_t{pb.xlo} + pb.xhi) / 2), by = static_cast<int32_t>((int64_t{pb.ylo} + pb.yhi) / 2);
+  if (in_y) {
+    add_gpath_box(w, ax - h, std::min(ay, by) - h, ax + h, std::max(ay, by) + h, low, high);
+    add_gpath_box(w, std::min(ax, bx) - h, by - h, std::max(ax, bx) + h, by + h, low, high);
+  } else {
+    add_gpath_box(w, std::min(ax, bx) - h, ay - h, std::max(ax, bx) + h, ay + h, low, high);
+    add_gpath_box(w, bx - h, std::min(ay, by) - h, bx + h, std::max(ay, by) + h, low, high);
+  }
+}
+
 // Joins two ring pins; true when the connection was left to the router.
-bool join_ring_pins(term_typ* a, term_typ* b) {
+bool join_ring_pins(term_typ* a, term_typ* b, int side) {
   if (!a || !b || a == b) return false;
   for (const shape_typ* s = a->shape; s; s = s->next)
     for (const shape_typ* o = b->shape; o; o = o->next)
@@ -498,7 +611,9 @@ bool join_ring_pins(term_typ* a, term_typ* b) {
   if (!w) return false;
   mark_for_routing(w);
   proute_add_made_wire(w);
-  return !try_straight_wire(w, 0);
+  if (try_straight_wire(w, 0)) return false;
+  give_ring_corridor(w, a, b, side);
+  return true;
 }
 
 }  // namespace
@@ -525,7 +640,7 @@ void io_ring_route() {
   for (net_list_typ* e = proute.proute_nets; e && !proute_stopped(); e = e->next) {
     for (const auto& [side, row] : rows)
       for (size_t i = 0; i + 1 < row.size(); ++i)
-        if (join_ring_pins(end_pin(row[i], e->net, side, true), end_pin(row[i + 1], e->net, side, false)))
+        if (join_ring_pins(end_pin(row[i], e->net, side, true), end_pin(row[i + 1], e->net, side, false), side))
           left_over = true;
     // The corners: the end pads of adjacent edges nearest each corner.
     const std::pair<int, int> corners[] = {{trunk_side::kWest, trunk_side::kSouth},
@@ -537,11 +652,12 @@ void io_ring_route() {
       const bool top = hs == trunk_side::kNorth, right = vs == trunk_side::kEast;
       const io_pad& v = top ? rows[vs].back() : rows[vs].front();
       const io_pad& h = right ? rows[hs].back() : rows[hs].front();
-      if (join_ring_pins(end_pin(v, e->net, vs, top), end_pin(h, e->net, hs, right))) left_over = true;
+      if (join_ring_pins(end_pin(v, e->net, vs, top), end_pin(h, e->net, hs, right), vs)) left_over = true;
     }
     end_net(&refresh);
   }
   if (left_over && !proute_stopped()) proute_complete_with_router();
+  release_power_gpaths();
   for (net_list_typ* e = proute.proute_nets; e; e = e->next) {
     for (wire_typ* w = e->net->first_wire; w; w = w->next_in_net) w->setSelectedMark(false);
     protect_net_wires(e->net, PROTECT_ON, PROTECT_ALL, 0, 0);

@@ -106,11 +106,44 @@ int join_pin_to_trunks(shape_typ* a, term_typ* ta, const std::vector<shape_typ*>
   return joined;
 }
 
+bool strict_overlap(const shape_typ* s, const box_typ& b) {
+  return s->xlo < b.xhi && b.xlo < s->xhi && s->ylo < b.yhi && b.ylo < s->yhi;
+}
+
+// A crossing with a terminal's shape takes in the terminal shapes of the
+// net beside it on its layers (a pad built of several rectangles, the
+// conductors of a pin) as far as the other shape reaches across the
+// direction, so the via is sized to all the copper the stripe covers there.
+// Direction 2 grows the crossing in x, 1 in y.
+box_typ grow_crossing(const shape_typ* a, const shape_typ* b, box_typ x, int direction) {
+  const net_typ* net = a->term() ? a->term()->pnet : nullptr;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int z = a->zlo; z <= a->zhi; ++z) {
+      ZoneSearch* s = zone_search_begin(x.xlo, x.ylo, x.xhi, x.yhi, z, z, 0, 0, false, route_zone_index());
+      while (shape_typ* t = zone_search_next(s)) {
+        const term_typ* tt = t->objKind() == OBJ_TERM ? t->term() : nullptr;
+        if (!tt || tt->isVia() || tt->pnet != net || !strict_overlap(t, x)) continue;
+        box_typ n = x;
+        if (direction == 2) n.xlo = std::max(b->xlo, std::min(x.xlo, t->xlo)), n.xhi = std::min(b->xhi, std::max(x.xhi, t->xhi));
+        else n.ylo = std::max(b->ylo, std::min(x.ylo, t->ylo)), n.yhi = std::min(b->yhi, std::max(x.yhi, t->yhi));
+        if (n.xlo < x.xlo || n.xhi > x.xhi || n.ylo < x.ylo || n.yhi > x.yhi) {
+          x = n;
+          grew = true;
+        }
+      }
+      s->release();
+    }
+  }
+  return x;
+}
+
 }  // namespace
 
 int join_shapes_with_via(shape_typ* a, term_typ* ta, shape_typ* b, int direction) {
   if (!strict_overlap(a, b)) return 0;
-  const box_typ x(std::max(a->xlo, b->xlo), std::max(a->ylo, b->ylo), std::min(a->xhi, b->xhi), std::min(a->yhi, b->yhi));
+  box_typ x(std::max(a->xlo, b->xlo), std::max(a->ylo, b->ylo), std::min(a->xhi, b->xhi), std::min(a->yhi, b->yhi));
+  if (a->objKind() == OBJ_TERM && (direction == 1 || direction == 2)) x = grow_crossing(a, b, x, direction);
   const int low = std::min(a->zlo, b->zlo), high = std::max(a->zhi, b->zhi);
   if (low == high || vias_cover(x, low, high) || !ta) return 0;
   const int32_t cx = static_cast<int32_t>((int64_t{x.xlo} + x.xhi) / 2);
@@ -130,7 +163,7 @@ int join_shapes_with_via(shape_typ* a, term_typ* ta, shape_typ* b, int direction
   // crossing, not to the whole of either stripe.
   const int32_t across = direction == 2 ? x.xhi - x.xlo : x.yhi - x.ylo;
   const straight_via_site site =
-      mesh_via_site(a, b, std::min(w->width, across), direction == 2 ? 8 : 1, proute_use_square_array());
+      mesh_via_site(a, b, std::min(w->width, across), direction == 2 ? 8 : 1, proute_use_square_array(), x);
   std::vector<term_typ*> table;
   int count = 0;
   term_typ* first = nullptr;

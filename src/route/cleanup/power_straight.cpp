@@ -48,8 +48,8 @@ bool straight_via_end(const term_typ* t, bool via_too) {
 }
 
 // The window across the run and the band along it, from the stripe and
-// the pin shape, each clipped to the box when one is given.
-straight_via_site via_area_in(const shape_typ* pin_shape, const shape_typ* stripe, int side, int32_t width,
+// the pin's box, each clipped to the box when one is given.
+straight_via_site via_area_in(const box_typ& pin_box, const shape_typ* stripe, int side, int32_t width,
                               bool square_array, const box_typ* clip) {
   const bool horizontal = straight_run_is_horizontal(side);
   int32_t lo = horizontal ? stripe->xlo : stripe->ylo, hi = horizontal ? stripe->xhi : stripe->yhi;
@@ -69,8 +69,8 @@ straight_via_site via_area_in(const shape_typ* pin_shape, const shape_typ* strip
       hi = std::min(hi, lo + width);
     }
   }
-  int32_t band_lo = horizontal ? pin_shape->ylo : pin_shape->xlo;
-  int32_t band_hi = horizontal ? pin_shape->yhi : pin_shape->xhi;
+  int32_t band_lo = horizontal ? pin_box.ylo : pin_box.xlo;
+  int32_t band_hi = horizontal ? pin_box.yhi : pin_box.xhi;
   if (clip) {
     band_lo = std::max(band_lo, horizontal ? clip->ylo : clip->xlo);
     band_hi = std::min(band_hi, horizontal ? clip->yhi : clip->xhi);
@@ -94,7 +94,8 @@ straight_via_site via_area_in(const shape_typ* pin_shape, const shape_typ* strip
 // the via is chosen for.
 straight_via_site stripe_via_area(const shape_typ* pin_shape, const shape_typ* stripe, int side, int32_t width,
                                   bool square_array) {
-  return via_area_in(pin_shape, stripe, side, width, square_array, nullptr);
+  return via_area_in(box_typ(pin_shape->xlo, pin_shape->ylo, pin_shape->xhi, pin_shape->yhi), stripe, side, width,
+                     square_array, nullptr);
 }
 
 // The via of a trunk's stripe end and its point on the via's grid.
@@ -146,7 +147,16 @@ straight_via_site crossing_via_area(const shape_typ* a, const shape_typ* b, int3
                                     bool square_array) {
   const box_typ crossing(std::max(a->xlo, b->xlo), std::max(a->ylo, b->ylo), std::min(a->xhi, b->xhi),
                          std::min(a->yhi, b->yhi));
-  return via_area_in(a, b, side, width, square_array, &crossing);
+  return via_area_in(box_typ(a->xlo, a->ylo, a->xhi, a->yhi), b, side, width, square_array, &crossing);
+}
+
+straight_via_site crossing_via_area(const shape_typ* a, const shape_typ* b, int32_t width, int side,
+                                    bool square_array, const box_typ& crossing) {
+  // The grown crossing reaches past a over the copper beside it: the band
+  // runs over all of it.
+  const box_typ band(std::min(a->xlo, crossing.xlo), std::min(a->ylo, crossing.ylo), std::max(a->xhi, crossing.xhi),
+                     std::max(a->yhi, crossing.yhi));
+  return via_area_in(band, b, side, width, square_array, &crossing);
 }
 
 int path_box_toward(const box_typ& box, box_typ* out, int side, const shape_typ* target) {

@@ -39,10 +39,18 @@ struct straight_via_site {
 // square_array a window of the wire width.
 straight_via_site crossing_via_area(const shape_typ* a, const shape_typ* b, int32_t width, int side,
                                     bool square_array);
+// The same within a crossing box the caller has grown (over the rest of a
+// pad that the stripe also covers).
+straight_via_site crossing_via_area(const shape_typ* a, const shape_typ* b, int32_t width, int side,
+                                    bool square_array, const box_typ& crossing);
 // The mesh router's name for the same site.
 inline straight_via_site mesh_via_site(const shape_typ* a, const shape_typ* b, int32_t width, int side,
                                        bool square_array) {
   return crossing_via_area(a, b, width, side, square_array);
+}
+inline straight_via_site mesh_via_site(const shape_typ* a, const shape_typ* b, int32_t width, int side,
+                                       bool square_array, const box_typ& crossing) {
+  return crossing_via_area(a, b, width, side, square_array, crossing);
 }
 
 // A via to stand at the end of an inserted segment: from the terminal at

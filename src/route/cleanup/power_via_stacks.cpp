@@ -256,11 +256,21 @@ int adjust_wire_via(wire_typ* w, int dir1, int layer1, int32_t width1, int dir2,
   return result;
 }
 
+int32_t power_wire_fixed_width(const wire_typ* w) {
+  const guide_typ* g = w ? w->guide : nullptr;
+  if (g && (g->flags & guide_flags::kFromTo) && g->own_rule && g->own_rule->width > 0) return g->own_rule->width;
+  return 0;
+}
+
 int32_t set_power_wire_width(wire_typ* w, int32_t width) {
   if (!w) return width;
+  // A from-to the designer gave a width fixes it: the power router neither
+  // overwrites the designer's rule nor routes the connection at another.
+  if (const int32_t fixed = power_wire_fixed_width(w); fixed > 0) {
+    w->width = fixed;
+    return fixed;
+  }
   rule_typ* rule = power_wire_rule(w, "adjust_wire_via", &power_width_told);
-  // Stand-in until guides keep the mark of a width their connection must
-  // keep: no guide fixes one, so the width asked for is always set.
   rule->width = width;
   w->width = width;
   return width;

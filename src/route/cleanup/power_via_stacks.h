@@ -26,8 +26,11 @@ int adjust_wire_via(wire_typ* wire, int dir1, int layer1, int32_t width1, int di
                     bool set_rules);
 
 // Sets the width of a power wire through its own rule, so that the router
-// keeps it when it routes the connection; the width in force.
+// keeps it when it routes the connection, unless the designer's from-to of
+// the connection fixes a width; the width in force.
 int32_t set_power_wire_width(wire_typ* wire, int32_t width);
+// The width the designer's from-to of the connection fixes; 0 when none.
+int32_t power_wire_fixed_width(const wire_typ* wire);
 // The services' name for the same: the wire gets its own rule and width.
 inline int32_t ensure_wire_guide(wire_typ* wire, int32_t width) { return set_power_wire_width(wire, width); }
 

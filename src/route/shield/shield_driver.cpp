@@ -255,8 +255,8 @@ void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void*
 
 namespace {
 
-bool horizontal(const shape_typ* s) { return s->ypt == s->ysize && s->xpt != s->xsize; }
-bool vertical(const shape_typ* s) { return s->xpt == s->xsize && s->ypt != s->ysize; }
+bool runs_horizontal(const shape_typ* s) { return s->ypt == s->ysize && s->xpt != s->xsize; }
+bool runs_vertical(const shape_typ* s) { return s->xpt == s->xsize && s->ypt != s->ysize; }
 
 int64_t run_length(const shape_typ* s) {
   return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
@@ -292,12 +292,12 @@ wire_typ* find_inner_wire_of_shield(const wire_typ* shield, int32_t gap, const n
   const int64_t reach = (2 * static_cast<int64_t>(gap) + 2 + shield->width) / 2;
   inner_candidate side, tandem;
   for (const shape_typ* c = shield->shape; c; c = c->next) {
-    if (!c->isPath() || !(horizontal(c) || vertical(c))) continue;
-    const bool across_y = horizontal(c);
+    if (!c->isPath() || !(runs_horizontal(c) || runs_vertical(c))) continue;
+    const bool across_y = runs_horizontal(c);
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
       if (!driver_live(w) || w == shield || !w->shape || w->shieldKind() == ShieldLoop) continue;
       for (const shape_typ* t = w->shape; t; t = t->next) {
-        if (!t->isPath() || t->zlo < lo || t->zlo > hi || (across_y ? !horizontal(t) : !vertical(t))) continue;
+        if (!t->isPath() || t->zlo < lo || t->zlo > hi || (across_y ? !runs_horizontal(t) : !runs_vertical(t))) continue;
         const exact::ipt c1{c->xpt, c->ypt}, c2{c->xsize, c->ysize}, t1{t->xpt, t->ypt}, t2{t->xsize, t->ysize};
         if (!exact::segments_within(c1, c2, t1, t2, reach + (t->diameter + 1) / 2)) continue;
         const int64_t c_lo = across_y ? c->xmin() : c->ymin(), c_hi = across_y ? c->xmax() : c->ymax();

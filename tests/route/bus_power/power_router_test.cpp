@@ -27,6 +27,8 @@
 #include "route/bus_power/proute_pass.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/bus_power/trunk_connect.h"
+#include "route/cleanup/power_gpaths.h"
+#include "reader/global_wiring.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "runtime/layout_mode.h"
@@ -609,6 +611,37 @@ TEST(power_state, ScenarioBoardsRouteAlikeWhenLoadedAfterAnotherDesign) {
                                         << first[i].conflicts << ")";
     }
   }
+}
+
+
+// A pin's connection left to the router runs along a corridor on the layer
+// whose direction fits its run (M2: the range the pin and the trunk share,
+// M1, is widened by one and M1 runs across), five widths wide, bridged on
+// M1..M2 to the pin and to the trunk; the boxes go once the router is done.
+TEST_F(trunk_joins, APinLeftToTheRouterGetsACorridorOnTheLayerOfItsRunUntilTheRouterIsDone) {
+  wire_typ* w = nullptr;
+  for (wire_typ* c = vdd->first_wire; c && !w; c = c->next_in_net)
+    if (c->state() != WIRE_DELETED && !c->shape) w = c;
+  ASSERT_NE(w, nullptr);
+  const bool had_gpaths = design_has_gpaths();
+  const box_typ corridor(2350, 900, 2650, 3100);
+  EXPECT_EQ(add_pin_trunk_gpath(w, corridor, false, 100, 1, 2, pin->shape, trunk), 3);
+  struct want {
+    int32_t xlo, ylo, xhi, yhi;
+    int zlo, zhi;
+  };
+  const want boxes[] = {{2250, 2750, 2750, 3250, 1, 2}, {2250, 900, 2750, 3100, 2, 2}, {2250, 800, 2750, 1250, 1, 2}};
+  const gpath_typ* g = w->gpaths;
+  for (const want& b : boxes) {
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ((std::vector<int>{g->xlo, g->ylo, g->xhi, g->yhi, g->zlo, g->zhi}),
+              (std::vector<int>{b.xlo, b.ylo, b.xhi, b.yhi, b.zlo, b.zhi}));
+    g = g->nextGPath();
+  }
+  EXPECT_EQ(g, nullptr);
+  release_power_gpaths();
+  EXPECT_EQ(w->gpaths, nullptr);
+  EXPECT_EQ(design_has_gpaths(), had_gpaths);
 }
 
 }  // namespace

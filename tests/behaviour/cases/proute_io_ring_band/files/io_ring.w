@@ -11,7 +11,7 @@
  (wire (path M1 100  209 2310 209 2690)
     (net VDD )
     (type protect))
- (wire (path M1 100  1790 230 230 230 230 2290)
+ (wire (path M1 120  1800 220 220 220 220 2300)
     (net VDD )
     (type protect))
  (wire (path M1 100  2190 209 1810 209)

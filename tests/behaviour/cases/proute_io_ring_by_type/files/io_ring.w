@@ -11,7 +11,7 @@
  (wire (path M1 100  289 2310 289 2690)
     (net VDD )
     (type protect))
- (wire (path M1 100  1790 510 310 510 310 2290)
+ (wire (path M1 120  1800 500 300 500 300 2300)
     (net VDD )
     (type protect))
  (wire (path M1 100  2190 489 1810 489)
