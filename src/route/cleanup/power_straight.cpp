@@ -347,10 +347,7 @@ int pin_trunk_to_stripe(wire_typ* w, const term_typ* pin, const shape_typ* strip
     if (straight_spans(stripe, via_layer) || !straight_layer_is_signal(via_layer)) return 0;
     const int low = std::min(via_layer, static_cast<int>(stripe->zlo));
     const int high = std::max(via_layer, static_cast<int>(stripe->zlo));
-    const bool was = via_table_active();
-    set_via_table_active(true);
-    const term_typ* joins = select_via_for_layers(low, high);
-    set_via_table_active(was);
+    const term_typ* joins = select_via_for_layers_by_table(low, high, true);
     if (!joins) return 0;
   }
   if (!straight_layer_is_signal(via_layer)) return 0;

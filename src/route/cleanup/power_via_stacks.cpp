@@ -197,10 +197,7 @@ term_typ* find_right_via(wire_typ* w, int low, int high, int dir1, int dir2, int
                          bool set_rules) {
   static bool told = false, told_array = false;
   if (set_rules && w) set_rules_for_wire(w);
-  const bool was = via_table_active();
-  set_via_table_active(true);
-  term_typ* via = select_via_for_layers(low, high);
-  set_via_table_active(was);
+  term_typ* via = select_via_for_layers_by_table(low, high, true);
   if (!via) {
     if (trace_output_on && !told) {
       told = true;
@@ -232,10 +229,7 @@ int adjust_wire_via(wire_typ* w, int dir1, int layer1, int32_t width1, int dir2,
     const int m = step > 0 ? stack_next_layer_up(l) : stack_next_layer_down(l);
     if (!m) break;
     const int low = std::min(l, m), high = std::max(l, m);
-    const bool was = via_table_active();
-    set_via_table_active(true);
-    term_typ* via = select_via_for_layers(low, high);
-    set_via_table_active(was);
+    term_typ* via = select_via_for_layers_by_table(low, high, true);
     if (!via) {
       if (trace_output_on && !told) {
         told = true;

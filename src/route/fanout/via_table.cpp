@@ -282,6 +282,14 @@ void reset_via_table() {
   s.twin_of.clear(), s.source_of.clear(), s.use_via_marks.clear(), s.standing.clear();
 }
 
+term_typ* select_via_for_layers_by_table(int z1, int z2, bool use_table) {
+  const bool was = via_table_active();
+  set_via_table_active(use_table);
+  term_typ* via = select_via_for_layers(z1, z2);
+  set_via_table_active(was);
+  return via;
+}
+
 term_typ* via_table_cell(int row, int column) {
   return st().active && in_table(row, column) ? cell(row, column) : nullptr;
 }

@@ -45,6 +45,9 @@ bool via_spans_pair(const term_typ* via, int i, int j);
 // The module state the maze expansion reads.
 bool via_table_active();
 void set_via_table_active(bool on);
+// select_via_for_layers with the table used or not for this one choice;
+// the table's state is left as it was.
+term_typ* select_via_for_layers_by_table(int z1, int z2, bool use_table);
 term_typ* single_via();
 // A rotated twin was stored during the last build.
 bool via_twins_exist();

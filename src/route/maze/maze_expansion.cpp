@@ -657,11 +657,7 @@ bool rtrla_via_layer_allowed(int from, int to, bool restriction) {
 }
 
 padstack_typ* select_via_for_layers_with_table(int z1, int z2, bool use_table) {
-  const bool was = via_table_active();
-  set_via_table_active(use_table);
-  padstack_typ* pad = via_padstack(select_via_for_layers(z1, z2));
-  set_via_table_active(was);
-  return pad;
+  return via_padstack(select_via_for_layers_by_table(z1, z2, use_table));
 }
 
 void rtrtk_mark_side(probe_typ* probe, int side) {
