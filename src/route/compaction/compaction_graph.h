@@ -98,4 +98,13 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
 int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::vector<int>* failed = nullptr,
                     const std::function<int64_t(int64_t)>& snap_size = nullptr);
 
+// After the components have landed on their placement grid (and the
+// overlaps the landing made are gone), the groups of wire objects alone,
+// which no grid holds, take the places nearest the solve's that keep
+// every edge's separation to the landed components, the boundaries (the
+// far one moved by high_shift) and each other: a component snapped
+// towards a wire run would otherwise take the channel the solve kept
+// between them.
+void fit_wire_objects(cp_graph& g, int64_t high_shift);
+
 }  // namespace compaction

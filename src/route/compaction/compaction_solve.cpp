@@ -350,4 +350,39 @@ int32_t solve_graph(cp_graph& g, bool variable_size, int32_t target_size, std::v
   return static_cast<int32_t>(extent + chosen[high]);
 }
 
+void fit_wire_objects(cp_graph& g, int64_t high_shift) {
+  group_graph gg = make_groups(g, true);
+  std::vector<bool> pinned = gg.fixed;
+  std::vector<int64_t> at(gg.count, 0);
+  for (size_t i = 0; i < g.nodes.size(); ++i) {
+    const cp_node& m = g.nodes[i];
+    const int v = gg.of_node[i];
+    at[v] = m.displacement;
+    if (m.kind == node_kind::component) pinned[v] = true;
+  }
+  const int high = gg.of_node[g.high];
+  pinned[high] = true;
+  at[high] = high_shift;
+  // The furthest each free group may go towards either side between the
+  // pinned ones.
+  std::vector<int64_t> lowest(gg.count, kNone), highest(gg.count, -kNone);
+  for (int v = 0; v < gg.count; ++v)
+    if (pinned[v]) lowest[v] = highest[v] = at[v];
+  raise_along_edges(gg, pinned, lowest);
+  lower_against_edges(gg, pinned, highest);
+  std::vector<int64_t> chosen = at;
+  for (int v = 0; v < gg.count; ++v) {
+    if (pinned[v]) continue;
+    if (highest[v] != -kNone) chosen[v] = std::min(chosen[v], highest[v]);
+    if (lowest[v] != kNone) chosen[v] = std::max(chosen[v], lowest[v]);
+  }
+  // Within their bounds the least raise that holds every edge stays
+  // within them too.
+  raise_along_edges(gg, pinned, chosen);
+  for (size_t i = 0; i < g.nodes.size(); ++i) {
+    const int v = gg.of_node[i];
+    if (!pinned[v]) g.nodes[i].displacement = static_cast<int32_t>(chosen[v]);
+  }
+}
+
 }  // namespace compaction

@@ -853,6 +853,7 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
     if (far_side - low_side > new_extent && far_side - low_side <= INT32_MAX)
       new_extent = static_cast<int32_t>(far_side - low_side);
   }
+  fit_wire_objects(g, int64_t{new_extent} - old_extent);
   if (s.variable_size && new_extent != old_extent) {
     // The boundary keeps its low corner; its far side follows the solve.
     design_box r = design_bounds;

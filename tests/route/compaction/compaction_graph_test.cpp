@@ -442,4 +442,42 @@ TEST(compaction_solve, EveryEdgeKeepsItsSeparation) {
   }
 }
 
+// Components that landed on their grid nearer a wire run than the
+// channel the solve kept push it on; the run goes no further than that,
+// and stays where the solve put it when the landing left it room.
+TEST(compaction_solve, WireRunsKeepTheirChannelToLandedComponents) {
+  struct row {
+    const char* what;
+    int32_t below, run, above;  // displacements after the landing
+    int32_t fitted;             // the run's afterwards
+  };
+  const row rows[] = {
+      {"the block below came up 30 into its channel", 70, 0, 0, 10},
+      {"the block above came down 30 into it", 0, 0, -180, -30},
+      {"room left on both sides", 20, 0, -100, 0},
+      {"the solve's place kept within the new room", 50, 40, 0, 40},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    cp_graph g = graph();
+    const int below = g.add_node(box(100, 200, 0, 100));
+    const int run = g.add_node(box(300, 310, 0, 100, node_kind::segment));
+    const int above = g.add_node(box(500, 600, 0, 100));
+    compaction::link_neighbours(g, 0, 1000, 40, all_spare);
+    g.nodes[below].displacement = r.below;
+    g.nodes[run].displacement = r.run;
+    g.nodes[above].displacement = r.above;
+    compaction::fit_wire_objects(g, 0);
+    EXPECT_EQ(g.nodes[run].displacement, r.fitted);
+    EXPECT_EQ(g.nodes[below].displacement, r.below);
+    EXPECT_EQ(g.nodes[above].displacement, r.above);
+    for (size_t i = 0; i < g.nodes.size(); ++i)
+      for (const cp_edge& e : g.nodes[i].far) {
+        const int64_t gap =
+            (static_cast<int64_t>(e.target_face) + g.nodes[e.target].displacement) - (e.own_face + g.nodes[i].displacement);
+        EXPECT_GE(gap, e.separation) << i << " -> " << e.target;
+      }
+  }
+}
+
 }  // namespace
