@@ -288,6 +288,26 @@ void try_pair_against_exact_distance(maker& m, int ka, int kb, exact_tally& t) {
   }
 }
 
+// Shapes of the one kind against every kind, both orders, through the box
+// prefilter, as the maker is set: none may differ from the exact distance,
+// and both answers must be well represented.
+void expect_kind_matches_exact_distance(maker& m, int kind, int min_tested) {
+  use_test_design();
+  const int saved_mode = polygon_decomposition_mode;
+  polygon_decomposition_mode = 2;
+  exact_tally t;
+  for (int k = 0; k < K_COUNT; ++k)
+    for (int round = 0; round < 60; ++round) {
+      try_pair_against_exact_distance(m, kind, k, t);
+      try_pair_against_exact_distance(m, k, kind, t);
+    }
+  polygon_decomposition_mode = saved_mode;
+  EXPECT_EQ(t.failures, 0) << "of " << t.tested;
+  EXPECT_GT(t.tested, min_tested);
+  EXPECT_GT(t.positives, t.tested / 4);
+  EXPECT_LT(t.positives, t.tested * 3 / 4);
+}
+
 TEST(ShapePair, EveryPairOfKindsMatchesTheExactDistance) {
   use_test_design();
   int saved_mode = polygon_decomposition_mode;
@@ -311,22 +331,9 @@ TEST(ShapePair, AnOddDiameterIsMeasuredToItsTrueRadius) {
   // rounded down passes every shape whose gap to it is half a unit short of
   // a whole clearance.  Against every kind, in both orders, through the box
   // prefilter.
-  use_test_design();
-  int saved_mode = polygon_decomposition_mode;
-  polygon_decomposition_mode = 2;
   maker m(40127);
   m.odd_circles = true;
-  exact_tally t;
-  for (int k = 0; k < K_COUNT; ++k)
-    for (int round = 0; round < 60; ++round) {
-      try_pair_against_exact_distance(m, K_CIRCLE, k, t);
-      try_pair_against_exact_distance(m, k, K_CIRCLE, t);
-    }
-  polygon_decomposition_mode = saved_mode;
-  EXPECT_EQ(t.failures, 0) << "of " << t.tested;
-  EXPECT_GT(t.tested, 1800);
-  EXPECT_GT(t.positives, t.tested / 4);
-  EXPECT_LT(t.positives, t.tested * 3 / 4);
+  expect_kind_matches_exact_distance(m, K_CIRCLE, 1800);
 }
 
 TEST(ShapePair, AnOddWidthIsMeasuredToItsTrueHalf) {
@@ -334,23 +341,10 @@ TEST(ShapePair, AnOddWidthIsMeasuredToItsTrueHalf) {
   // grid: a half width rounded down passes every shape whose gap to it is
   // half a unit short of a whole clearance.  Against every kind, in both
   // orders, through the box prefilter; two odd paths against each other too.
-  use_test_design();
-  int saved_mode = polygon_decomposition_mode;
-  polygon_decomposition_mode = 2;
   maker m(52019);
   m.odd_widths = true;
   m.odd_circles = true;
-  exact_tally t;
-  for (int k = 0; k < K_COUNT; ++k)
-    for (int round = 0; round < 60; ++round) {
-      try_pair_against_exact_distance(m, K_PATH, k, t);
-      try_pair_against_exact_distance(m, k, K_PATH, t);
-    }
-  polygon_decomposition_mode = saved_mode;
-  EXPECT_EQ(t.failures, 0) << "of " << t.tested;
-  EXPECT_GT(t.tested, 1800);
-  EXPECT_GT(t.positives, t.tested / 4);
-  EXPECT_LT(t.positives, t.tested * 3 / 4);
+  expect_kind_matches_exact_distance(m, K_PATH, 1800);
 }
 
 TEST(ShapePair, ASquareEndedPathIsMeasuredToItsTrueOutline) {
@@ -360,47 +354,21 @@ TEST(ShapePair, ASquareEndedPathIsMeasuredToItsTrueOutline) {
   // of the clearance, and a rectangle of its box (rounded up) finds one
   // that is not.  Level, upright and 45-degree paths, ends extended by
   // their own lengths too, against every kind in both orders.
-  use_test_design();
-  int saved_mode = polygon_decomposition_mode;
-  polygon_decomposition_mode = 2;
   maker m(70411);
   m.odd_widths = true;
   m.odd_circles = true;
   m.square_ends = true;
-  exact_tally t;
-  for (int k = 0; k < K_COUNT; ++k)
-    for (int round = 0; round < 60; ++round) {
-      try_pair_against_exact_distance(m, K_PATH, k, t);
-      try_pair_against_exact_distance(m, k, K_PATH, t);
-    }
-  polygon_decomposition_mode = saved_mode;
-  EXPECT_EQ(t.failures, 0) << "of " << t.tested;
-  EXPECT_GT(t.tested, 1500);
-  EXPECT_GT(t.positives, t.tested / 4);
-  EXPECT_LT(t.positives, t.tested * 3 / 4);
+  expect_kind_matches_exact_distance(m, K_PATH, 1500);
 }
 
 TEST(ShapePair, AnArcOfOddWidthIsMeasuredToItsTrueHalf) {
   // An arc of odd width reaches half a unit past the grid on both sides of
   // its curve; against every kind (odd paths and circles too), both orders.
-  use_test_design();
-  int saved_mode = polygon_decomposition_mode;
-  polygon_decomposition_mode = 2;
   maker m(31337);
   m.odd_arcs = true;
   m.odd_widths = true;
   m.odd_circles = true;
-  exact_tally t;
-  for (int k = 0; k < K_COUNT; ++k)
-    for (int round = 0; round < 60; ++round) {
-      try_pair_against_exact_distance(m, K_ARC, k, t);
-      try_pair_against_exact_distance(m, k, K_ARC, t);
-    }
-  polygon_decomposition_mode = saved_mode;
-  EXPECT_EQ(t.failures, 0) << "of " << t.tested;
-  EXPECT_GT(t.tested, 1500);
-  EXPECT_GT(t.positives, t.tested / 4);
-  EXPECT_LT(t.positives, t.tested * 3 / 4);
+  expect_kind_matches_exact_distance(m, K_ARC, 1500);
 }
 
 TEST(ShapePair, APolygonsBorderOfOddWidthIsMeasuredToItsTrueHalf) {
