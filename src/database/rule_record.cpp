@@ -691,12 +691,24 @@ void copy_clearances_to_inter_layer(inter_layer_typ* record, const rule_typ* rul
 // ---------------------------------------------------------------------------
 // Shared rules
 
-rule_typ* find_special_rule(const rule_typ* rule) {
-  // The rule's content is taken once, for its bucket and for every record
-  // of the bucket it is compared with: a load asks this for each wire with
-  // a rule of its own, and taking the content is the whole cost.
+rule_typ* find_special_rule(const rule_typ* rule) { return find_special_rule(rule, nullptr, nullptr); }
+
+rule_typ* find_special_rule(const rule_typ* rule, const rule_typ* plain, bool* is_plain) {
+  // The rule's content is taken once, for the comparison with the plain
+  // rule, for its bucket and for every record of the bucket it is compared
+  // with: a load asks this for each wire with a rule of its own, and taking
+  // the content is the whole cost.
   content_words asked, held;
   content_of(rule, asked);
+  if (is_plain) *is_plain = false;
+  if (plain) {
+    content_of(plain, held);
+    if (std::memcmp(asked.words, held.words, sizeof(uint32_t) * static_cast<size_t>(asked.n)) == 0 &&
+        same_lists(rule, plain)) {
+      if (is_plain) *is_plain = true;
+      return nullptr;
+    }
+  }
   for (rule_typ* r : templates().special_table[sum_of(asked) % 127u]) {
     held.n = 0;
     content_of(r, held);

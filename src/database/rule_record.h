@@ -326,6 +326,9 @@ void copy_clearances_to_inter_layer(inter_layer_typ* record, const rule_typ* rul
 // -- shared rules ----------------------------------------------------------------------------
 
 rule_typ* find_special_rule(const rule_typ* rule);
+// The same, but a rule whose content is plain's has no shared rule: nullptr,
+// with *is_plain set.
+rule_typ* find_special_rule(const rule_typ* rule, const rule_typ* plain, bool* is_plain);
 rule_typ* add_special_rule(const rule_typ* rule);
 int count_special_rules();
 

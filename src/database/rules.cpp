@@ -46,6 +46,12 @@ rule_typ* rule_intern(const rule_typ& rule) {
   return add_special_rule(&rule);
 }
 
+rule_typ* rule_intern_unless(const rule_typ& rule, const rule_typ& plain) {
+  bool is_plain = false;
+  if (rule_typ* r = find_special_rule(&rule, &plain, &is_plain)) return r;
+  return is_plain ? nullptr : add_special_rule(&rule);
+}
+
 int interned_rule_count() { return count_special_rules(); }
 
 // Stand-in until the rule compiler keeps compiled records per layer: the

@@ -28,6 +28,8 @@ struct fromto_typ {
 };
 // An interned copy: an existing equal rule, or a new registered one.
 rule_typ* rule_intern(const rule_typ& rule);
+// The same, except that a rule of plain's content is not shared: nullptr.
+rule_typ* rule_intern_unless(const rule_typ& rule, const rule_typ& plain);
 int interned_rule_count();
 
 // Which kinds of rules the design gives, as the readers and the rule

@@ -107,6 +107,28 @@ TEST_F(RuleRecords, SharedRulesAreFoundByContentNotByChain) {
   EXPECT_EQ(find_special_rule(other), nullptr);
 }
 
+// A wire's rule computation asks once for both answers: none for the plain
+// rule's content (nothing added), else the record a plain lookup finds, added
+// once.
+TEST_F(RuleRecords, InterningUnlessPlainGivesNothingForThePlainContentAndTheSharedRuleElse) {
+  rule_typ* plain = blank();
+  plain->width = 7;
+  rule_typ* same = blank();
+  rule_typ::copy_deep(same, plain);
+  const int before = interned_rule_count();
+  EXPECT_EQ(rule_intern_unless(*same, *plain), nullptr);
+  EXPECT_EQ(interned_rule_count(), before);
+  rule_typ* wider = blank();
+  wider->width = 9;
+  rule_typ* shared = rule_intern_unless(*wider, *plain);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(interned_rule_count(), before + 1);
+  EXPECT_EQ(find_special_rule(wider), shared);
+  EXPECT_EQ(rule_intern_unless(*wider, *plain), shared);
+  EXPECT_EQ(rule_intern(*wider), shared);
+  EXPECT_EQ(interned_rule_count(), before + 1);
+}
+
 // A copy holds copies of the layer sub-rules (in the reverse order), so a
 // rule with sub-rules shares only when they count by content.
 TEST_F(RuleRecords, SharedRulesCompareLayerSubRulesByContent) {

@@ -326,7 +326,7 @@ rule_typ* shape_typ::computeRules() {
   } else {
     return nullptr;
   }
-  if (merged && !working.sameValues(default_rule())) rule_cache = rule_intern(working);
+  if (merged) rule_cache = rule_intern_unless(working, default_rule());
   // The merge gave the working rule copies of its own of the high-speed lists
   // it took; the shared rule holds copies of those, so these go.
   const rule_part_hooks& parts = rule_part_hook_table();
