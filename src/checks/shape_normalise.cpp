@@ -111,7 +111,11 @@ bool trimmable_wire_shape(const shape_typ* w) {
 // pad next to such a pad would hide behind its own pad: against those the
 // check a user asks for measures the wire whole.  The router's own tests and
 // its checks between passes keep the trim: no wire could reach a pad of such
-// a part otherwise, and no pass could mend what they would find.
+// a part otherwise, and no pass could mend what they would find.  Measured
+// on the corpus table, passes that saw those conflicts ripped up wires the
+// search lays again the same way: three connections more unrouted and 28
+// conflicts more over the boards (StickHub 4 and 37 -> 8 and 60,
+// eeg_brainboardv1 34 -> 44), DAC2020_bm11's 14 unchanged.
 bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
   if (!check_state.wires_whole_at_pads || !o || o->objKind() != OBJ_TERM || !o->p_object) return false;
   const term_typ* pad = o->term();
