@@ -53,6 +53,7 @@
 #include "rules/select/highlight.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
+#include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -736,10 +737,6 @@ double pin_key(const term_typ* pin, const pin_order_context& k) {
                        std::llabs(static_cast<int64_t>(pin->y) - it->second.centre_y);
     return -1e12 + ring * 1e6 - far / u;
   }
-  // Stand-in until terminals carry penalty shapes that the check, the
-  // writers and the pad-exit code pass over: "fanout_penalties" is not read,
-  // so a pin left without an escape gets no penalty boxes round it and
-  // keeps its place in the order.
   // A diagonal sweep from the lower left.
   double key = (static_cast<double>(pin->x) + pin->y) / u + pin->y / k.area_height;
   if (pass_number > 1 && !failed_pins.empty() && get_ctrl_value("fanout_area_delete") != 0) {
@@ -784,6 +781,41 @@ double pin_key(const term_typ* pin, const pin_order_context& k) {
       (all([&](const term_typ* q) { return q->y < pin->y; }) || all([&](const term_typ* q) { return q->x < pin->x; })))
     key -= 10;
   return key;
+}
+
+// The penalty boxes of the pass: with "fanout_penalties" 1 a pin still
+// without an escape is ringed by three nested boxes on its lowest layer, so
+// that the escapes searched before it pay for passing near it, most for
+// passing closest, and it is fanned last.  They are plain penalty shapes
+// of no owner, which the searches price and the check, the writers and the
+// pad code pass over (a box chained to its pin would stand as the pin's
+// copper); the pass takes them away when it ends, so that they steer its
+// own escapes only.
+std::vector<shape_typ*> penalty_boxes;
+
+void clear_penalty_boxes() {
+  for (shape_typ* b : penalty_boxes) {
+    if (b->zoned()) unzone_shape(b);
+    delete_shape(b);
+  }
+  penalty_boxes.clear();
+}
+
+bool fanout_penalties_on() { return get_ctrl_value("fanout_penalties") == 1 && !is_ic_mode(); }
+
+// Rings the pin with its three boxes, grown from its pads by 8, 16 and 24
+// of the pin order's units.
+void add_penalty_boxes(const term_typ* pin, double unit) {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  pin->bbox(&xlo, &ylo, &xhi, &yhi);
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  for (int ring = 1; ring <= 3; ++ring) {
+    const int64_t grow = static_cast<int64_t>(8 * ring * unit);
+    shape_typ* box = create_rect_shape(nullptr, OBJ_PENALTY, clamp(xlo - grow), clamp(ylo - grow), clamp(xhi + grow),
+                                       clamp(yhi + grow), pin->zlo, pin->zlo);
+    zone_add_shape(box);
+    penalty_boxes.push_back(box);
+  }
 }
 
 // Where the pass's escape heads for: the connection's far end, so that the
@@ -1764,9 +1796,36 @@ fanout_pass_result fanout_pass(int check_existing, bool last_pass, int pass) {
     pin_array a;
     if (detect_pin_array(c, &a)) arrays.emplace(c, a);
   }
+  struct penalty_scope {
+    ~penalty_scope() {
+      clear_penalty_boxes();
+      escape_penalty_box_cost = 0;
+    }
+  } penalties;
+  clear_penalty_boxes();
+  const bool with_penalties = fanout_penalties_on();
+  int penalized = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    for (term_typ* p = c->pins; p; p = p->next_in_list)
-      if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, keys), p);
+    for (term_typ* p = c->pins; p; p = p->next_in_list) {
+      if (!is_fanout_candidate(p, selected)) continue;
+      // A ball keeps its ring's place: the array's order is what lets its
+      // dog-bones out.
+      if (with_penalties && !arrays.count(c) && !pin_is_fanned(p)) {
+        add_penalty_boxes(p, keys.unit);
+        ++penalized;
+        order.emplace_back(2147483647.0, p);
+        continue;
+      }
+      order.emplace_back(pin_key(p, keys), p);
+    }
+  if (with_penalties) {
+    if (log_level > 2) out_printf("## %d penalties added\n", penalized);
+    if (penalized > 0) {
+      route_costs.penalty_box = 10;
+      escape_penalty_box_cost = 10;
+      repaint_view(1);
+    }
+  }
   // The pins the power order starts from, and with "fan_pair" the pins of
   // pairs, go before all others, keeping their own order.
   const bool fan_pair = fan_pair_on();

@@ -89,6 +89,7 @@ struct search_state_scope {
 void escape_cost_profile(bool pass_costs) {
   const route_cost_table pass = route_costs;
   plain_route_costs(pass_costs ? 0 : 2, 0);
+  route_costs.penalty_box = escape_penalty_box_cost;
   if (!pass_costs || !escape_reads_pass_costs) return;
   take_user_given_costs(pass);
   route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = kForbidCost;
@@ -246,6 +247,7 @@ bool aim_at_bga_quadrant(const term_typ* pin, int quadrant) {
 }
 
 bool escape_reads_pass_costs = false;
+int32_t escape_penalty_box_cost = 0;
 
 int32_t escape_length_limit(const term_typ* pin) {
   const int32_t rule = fanout_rule.max_len;

@@ -48,6 +48,9 @@ struct escape_shaping {
 // values from the pass's table in force (the pass's steering applied) into
 // their own profile.
 extern bool escape_reads_pass_costs;
+// What an escape's search pays for entering a penalty box: set by the
+// fanout pass while its penalty boxes stand (0: the search prices none).
+extern int32_t escape_penalty_box_cost;
 // With "fanout_bga_mode" 1 to 4 every escape aims at one diagonal quadrant
 // of its pin (1 up-right, 2 up-left, 3 down-left, 4 down-right): the escape's
 // target leans into it and its via pays to stand anywhere else.  Returns

@@ -31,6 +31,7 @@
 #include "runtime/ptrset.h"
 #include "runtime/units.h"
 #include "output/wires_writer.h"
+#include "route/fanout/area_queries.h"
 #include "route/fanout/existing_escapes.h"
 #include "route/fanout/fanout_pass.h"
 #include "route/fanout/fanout_rule.h"
@@ -662,6 +663,24 @@ TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts
                                                            (near(points[1], 1000, 1000) && near(points[0], vx, vy))));
     EXPECT_EQ(one_segment, r.straight) << "via at " << vx << " " << vy;
   }
+}
+
+TEST_F(fanout_pass_test, PenaltyBoxesStandOnlyWhileTheirPassRuns) {
+  // A pad fenced on four sides stays unfanned pass after pass, so every
+  // pass rings it with penalty boxes: none may outlast its pass, where the
+  // router would pay for them and the next pass would ring the pad twice.
+  load(fenced_pad_board("    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
+                        "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n"));
+  set_ctrl_value("fanout_penalties", 1);
+  fanout_options two;
+  two.passes = 2;
+  std::string out;
+  const fanout_pass_result result = run(two, &out);
+  set_ctrl_value("fanout_penalties", -1);
+  EXPECT_EQ(result.successes, 0) << out;
+  EXPECT_EQ(result.unfanned, 1) << out;
+  EXPECT_EQ(count_penalty_shapes(0), 0);
+  EXPECT_EQ(conflicts(), 0);
 }
 
 TEST_F(fanout_pass_test, ASearchThatFindsNoEscapeLeavesThePinLinkedToLiveWiresOnly) {
