@@ -417,16 +417,15 @@ bool try_share(term_typ* pin, wire_typ* connection, term_typ* target, int32_t wi
   }
   escape->attributes |= wire_attr::kFanout;
   escape->setType(WIRE_ATTEMPTED);
-  std::vector<wire_typ*> done, open;
+  // The pin's own stub and the connection the escape makes go; with a
+  // via the pin's other open connections start there.
+  const std::vector<wire_typ*> done = connections_made_by_sharing(pin, target);
+  std::vector<wire_typ*> open;
   for (link_typ* l = pin->plinks; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w || w == escape || w->state() == WIRE_DELETED || w->shape || w->fixed()) continue;
     const term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
-    if (!far) continue;
-    // The pin's own stub and the connection to the shared terminal are
-    // made by the escape.
-    if (far == pin || far == target) done.push_back(w);
-    else if (target->isVia()) open.push_back(w);
+    if (far && target->isVia() && std::find(done.begin(), done.end(), w) == done.end()) open.push_back(w);
   }
   for (wire_typ* w : open) {
     if (w->from == pin) w->setTermFrom(target, true);

@@ -74,6 +74,16 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
 // via or junction; none when the escape ends at the pin.
 term_typ* escape_end_terminal(term_typ* pin, wire_typ* first);
 
+// The one open connection that joins the pin's side of its net to the via
+// (what the via's live wiring and connections reach without the pin):
+// the connection an escape sharing that via makes.  None when no
+// connection, or more than one, does.
+wire_typ* rewire_fanout(term_typ* pin, term_typ* via);
+// The open connections of the pin that an escape ending on the shared
+// terminal makes: the pin's own stub, and the one rewire_fanout gives for
+// a via, else those between the pin and the terminal.
+std::vector<wire_typ*> connections_made_by_sharing(term_typ* pin, term_typ* shared);
+
 // The stub search of a test point: the search runs from every pad of the
 // net that source lets serve and from every live, unpaired, unfixed wire of
 // it to a via site that reaches the layer, no farther than reach from where

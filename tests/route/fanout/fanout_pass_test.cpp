@@ -608,6 +608,38 @@ term_typ* pin_named(const char* component, const char* pin) {
   return nullptr;
 }
 
+TEST_F(fanout_pass_test, ASharedEscapeMakesTheConnectionThatJoinsThePinToTheViasSide) {
+  // The row's net runs U-1 - U-2 - U-3 - T.  What an escape ending at a
+  // terminal makes is the one open connection from the pin towards that
+  // terminal's side of the net, wherever its far end lies on that side.
+  const struct {
+    const char* pin;
+    const char* shared;  // component-pin
+    const char* far;     // the far end of the connection made
+  } rows[] = {
+      {"U-1", "T-1", "U-2"},
+      {"U-2", "T-1", "U-3"},
+      {"U-2", "U-1", "U-1"},
+      {"U-3", "T-1", "T-1"},
+  };
+  auto term = [](const std::string& name) {
+    const size_t dash = name.find('-');
+    return pin_named(name.substr(0, dash).c_str(), name.substr(dash + 1).c_str());
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.pin) + " sharing " + r.shared);
+    load(pad_row_board());
+    term_typ* pin = term(r.pin);
+    term_typ* shared = term(r.shared);
+    ASSERT_NE(pin, nullptr);
+    ASSERT_NE(shared, nullptr);
+    const wire_typ* made = rewire_fanout(pin, shared);
+    ASSERT_NE(made, nullptr);
+    const term_typ* far = made->from == pin ? made->to : made->from;
+    EXPECT_EQ(far, term(r.far));
+  }
+}
+
 TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts) {
   const struct {
     const char* what;
