@@ -169,8 +169,15 @@ wire_typ* trim_dangling_points(wire_typ* chain, const wire_typ* held, bool* gone
   return first;
 }
 
-bool chain_is_clean(wire_typ* chain) {
-  return chain && new_wiring_clean(chain) && rtram_err_run_wire(chain, false, true) == 0;
+// A drawn path that leaves the route box, or is broken or bent where no
+// wire may bend, is taken away again by the caller, as one that meets
+// other wiring is; a caller that names itself has the removal traced.
+bool chain_is_clean(wire_typ* chain, const char* caller) {
+  if (!chain || !new_wiring_clean(chain)) return false;
+  if (rtram_err_run_wire(chain, false, true) == 0) return true;
+  static int reported = 0;
+  if (caller && trace_output_on && reported < 50) ++reported, out_printf("## Remove error path: %s\n", caller);
+  return false;
 }
 
 }  // namespace
@@ -403,7 +410,7 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   } else if (log_level > 1) {
     out_printf("breakout fails probes=%d (%d %d)\n", maze.probe_count, pin->x, pin->y);
   }
-  bool good = !failed && chain_is_clean(chain);
+  bool good = !failed && chain_is_clean(chain, "sig_fanout()");
   if (good && accept) {
     const wire_typ* first = nullptr;
     for (const wire_typ* w = chain; w && !first; w = w->run_link)
@@ -507,7 +514,7 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
   if (!failed) chain = trim_dangling_points(chain, run, &run_gone);
   if (run_gone) run = nullptr;
   term_typ* via = nullptr;
-  if (!failed && chain_is_clean(chain))
+  if (!failed && chain_is_clean(chain, nullptr))
     for (wire_typ* w = chain; w && !via; w = w->run_link)
       for (term_typ* end : {w->from, w->to})
         if (end && end->isVia() && !before.contains(end) && end->zlo <= layer && layer <= end->zhi) via = end;
