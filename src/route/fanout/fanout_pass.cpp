@@ -305,6 +305,19 @@ bool power_order_priority(const term_typ* pin) {
   return (order == 1 && device_pin(pin)) || (order == 2 && capacitor_pin(pin));
 }
 
+// A pin with an open connection under a wire-length rule: its escape is
+// made before others take the room its length needs.
+bool length_ruled_pin(const term_typ* pin) {
+  if (!design_has_length_constraints()) return false;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || w->shape || w->from == w->to || (w->from != pin && w->to != pin)) continue;
+    int32_t longest = 0, shortest = 0;
+    if (get_wire_length_limits(w, &longest, &shortest, false, false) != length_limit_code::kNone) return true;
+  }
+  return false;
+}
+
 // The sharing the order allows the pin, in place of the rule's while its
 // escape is made.
 void apply_power_order(const term_typ* pin, int order) {
@@ -1825,15 +1838,24 @@ fanout_pass_result fanout_pass(int check_existing, bool last_pass, int pass) {
       repaint_view(1);
     }
   }
-  // The pins the power order starts from, and with "fan_pair" the pins of
-  // pairs, go before all others, keeping their own order.
+  // The pins the power order starts from, the pins with a connection under
+  // a length rule and with "fan_pair" the pins of pairs go before all
+  // others, keeping their own order.  With microvias the pins on the side
+  // the depth starts from go first instead: their microvias open the way
+  // for the pins of the other side.
   const bool fan_pair = fan_pair_on();
+  const bool microvias = get_ctrl_value("microvia") > 0;
+  const int start_side = (fanout_rule.depth & fanout_depth::kUp) ? design_layer_count : 1;
+  auto priority = [&](const term_typ* pin) {
+    if (microvias) return pin->zlo == start_side;
+    return power_order_priority(pin) || (fan_pair && !pair_members(pin).empty()) || length_ruled_pin(pin);
+  };
   if (!order.empty()) {
     const auto [lo, hi] = std::minmax_element(order.begin(), order.end(),
                                               [](const auto& a, const auto& b) { return a.first < b.first; });
     const double span = hi->first - lo->first + 1;
     for (auto& [key, pin] : order)
-      if (power_order_priority(pin) || (fan_pair && !pair_members(pin).empty())) key -= span;
+      if (priority(pin)) key -= span;
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
