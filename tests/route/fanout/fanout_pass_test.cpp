@@ -27,6 +27,7 @@
 #include "geometry/shape.h"
 #include "rules/select/highlight.h"
 #include "runtime/controls.h"
+#include "runtime/run_flags.h"
 #include "runtime/links.h"
 #include "runtime/ptrset.h"
 #include "runtime/units.h"
@@ -697,22 +698,49 @@ TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts
   }
 }
 
-TEST_F(fanout_pass_test, PenaltyBoxesStandOnlyWhileTheirPassRuns) {
-  // A pad fenced on four sides stays unfanned pass after pass, so every
-  // pass rings it with penalty boxes: none may outlast its pass, where the
-  // router would pay for them and the next pass would ring the pad twice.
-  load(fenced_pad_board("    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
-                        "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n"));
-  set_ctrl_value("fanout_penalties", 1);
-  fanout_options two;
-  two.passes = 2;
-  std::string out;
-  const fanout_pass_result result = run(two, &out);
-  set_ctrl_value("fanout_penalties", -1);
-  EXPECT_EQ(result.successes, 0) << out;
-  EXPECT_EQ(result.unfanned, 1) << out;
-  EXPECT_EQ(count_penalty_shapes(0), 0);
-  EXPECT_EQ(conflicts(), 0);
+TEST_F(fanout_pass_test, PenaltyBoxesRingOnlyThePadsWithoutAnEscapeAndOnlyWhileTheirPassRuns) {
+  // With "fanout_penalties" 1 every pass rings the pads still without an
+  // escape (the verbose trace counts them): a pad fanned by an earlier run
+  // gets none.  No box may outlast its pass, where the router would pay
+  // for it and the next pass would ring the pad twice.
+  const std::string fenced = fenced_pad_board(
+      "    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
+      "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n");
+  const struct {
+    const char* what;
+    std::string board;
+    int passes;
+    std::vector<std::string> first, second;  // the traces of the two runs
+  } rows[] = {
+      {"a fenced pad, ringed in each pass", fenced, 2,
+       {"## 1 penalties added", "## 1 penalties added"}, {"## 1 penalties added", "## 1 penalties added"}},
+      {"a row fanned by the first run", pad_row_board(), 1, {"## 4 penalties added"}, {"## 0 penalties added"}},
+  };
+  auto traced = [](const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("penalties added") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+  const int kept_log_level = log_level;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(r.board);
+    set_ctrl_value("fanout_penalties", 1);
+    log_level = 3;
+    fanout_options o;
+    o.passes = r.passes;
+    std::string first, second;
+    run(o, &first);
+    run(o, &second);
+    log_level = kept_log_level;
+    set_ctrl_value("fanout_penalties", -1);
+    EXPECT_EQ(traced(first), r.first);
+    EXPECT_EQ(traced(second), r.second);
+    EXPECT_EQ(count_penalty_shapes(0), 0);
+    EXPECT_EQ(conflicts(), 0);
+  }
 }
 
 TEST_F(fanout_pass_test, ASearchThatFindsNoEscapeLeavesThePinLinkedToLiveWiresOnly) {
