@@ -327,7 +327,9 @@ void print_object_info(const shape_typ* s) {
     }
     case OBJ_PENALTY:
       emit_message("oneCharString", "Penalty:");
-      print_penalty_info(penalty_marker::of(const_cast<shape_typ*>(s)));
+      // Only a marker carries its shape inside itself; a penalty box of
+      // the fanout or the push is a plain shape with nothing more to tell.
+      if (s->stateBit(shape_state::kEmbedded)) print_penalty_info(penalty_marker::of(const_cast<shape_typ*>(s)));
       break;
     case OBJ_MARKER:
       show_marker_details(s);

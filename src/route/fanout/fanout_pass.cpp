@@ -53,6 +53,7 @@
 #include "rules/select/highlight.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
+#include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -304,6 +305,19 @@ bool power_order_priority(const term_typ* pin) {
   return (order == 1 && device_pin(pin)) || (order == 2 && capacitor_pin(pin));
 }
 
+// A pin with an open connection under a wire-length rule: its escape is
+// made before others take the room its length needs.
+bool length_ruled_pin(const term_typ* pin) {
+  if (!design_has_length_constraints()) return false;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || w->shape || w->from == w->to || (w->from != pin && w->to != pin)) continue;
+    int32_t longest = 0, shortest = 0;
+    if (get_wire_length_limits(w, &longest, &shortest, false, false) != length_limit_code::kNone) return true;
+  }
+  return false;
+}
+
 // The sharing the order allows the pin, in place of the rule's while its
 // escape is made.
 void apply_power_order(const term_typ* pin, int order) {
@@ -416,16 +430,15 @@ bool try_share(term_typ* pin, wire_typ* connection, term_typ* target, int32_t wi
   }
   escape->attributes |= wire_attr::kFanout;
   escape->setType(WIRE_ATTEMPTED);
-  std::vector<wire_typ*> done, open;
+  // The pin's own stub and the connection the escape makes go; with a
+  // via the pin's other open connections start there.
+  const std::vector<wire_typ*> done = connections_made_by_sharing(pin, target);
+  std::vector<wire_typ*> open;
   for (link_typ* l = pin->plinks; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w || w == escape || w->state() == WIRE_DELETED || w->shape || w->fixed()) continue;
     const term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
-    if (!far) continue;
-    // The pin's own stub and the connection to the shared terminal are
-    // made by the escape.
-    if (far == pin || far == target) done.push_back(w);
-    else if (target->isVia()) open.push_back(w);
+    if (far && target->isVia() && std::find(done.begin(), done.end(), w) == done.end()) open.push_back(w);
   }
   for (wire_typ* w : open) {
     if (w->from == pin) w->setTermFrom(target, true);
@@ -736,10 +749,6 @@ double pin_key(const term_typ* pin, const pin_order_context& k) {
                        std::llabs(static_cast<int64_t>(pin->y) - it->second.centre_y);
     return -1e12 + ring * 1e6 - far / u;
   }
-  // Stand-in until terminals carry penalty shapes that the check, the
-  // writers and the pad-exit code pass over: "fanout_penalties" is not read,
-  // so a pin left without an escape gets no penalty boxes round it and
-  // keeps its place in the order.
   // A diagonal sweep from the lower left.
   double key = (static_cast<double>(pin->x) + pin->y) / u + pin->y / k.area_height;
   if (pass_number > 1 && !failed_pins.empty() && get_ctrl_value("fanout_area_delete") != 0) {
@@ -784,6 +793,41 @@ double pin_key(const term_typ* pin, const pin_order_context& k) {
       (all([&](const term_typ* q) { return q->y < pin->y; }) || all([&](const term_typ* q) { return q->x < pin->x; })))
     key -= 10;
   return key;
+}
+
+// The penalty boxes of the pass: with "fanout_penalties" 1 a pin still
+// without an escape is ringed by three nested boxes on its lowest layer, so
+// that the escapes searched before it pay for passing near it, most for
+// passing closest, and it is fanned last.  They are plain penalty shapes
+// of no owner, which the searches price and the check, the writers and the
+// pad code pass over (a box chained to its pin would stand as the pin's
+// copper); the pass takes them away when it ends, so that they steer its
+// own escapes only.
+std::vector<shape_typ*> penalty_boxes;
+
+void clear_penalty_boxes() {
+  for (shape_typ* b : penalty_boxes) {
+    if (b->zoned()) unzone_shape(b);
+    delete_shape(b);
+  }
+  penalty_boxes.clear();
+}
+
+bool fanout_penalties_on() { return get_ctrl_value("fanout_penalties") == 1 && !is_ic_mode(); }
+
+// Rings the pin with its three boxes, grown from its pads by 8, 16 and 24
+// of the pin order's units.
+void add_penalty_boxes(const term_typ* pin, double unit) {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  pin->bbox(&xlo, &ylo, &xhi, &yhi);
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  for (int ring = 1; ring <= 3; ++ring) {
+    const int64_t grow = static_cast<int64_t>(8 * ring * unit);
+    shape_typ* box = create_rect_shape(nullptr, OBJ_PENALTY, clamp(xlo - grow), clamp(ylo - grow), clamp(xhi + grow),
+                                       clamp(yhi + grow), pin->zlo, pin->zlo);
+    zone_add_shape(box);
+    penalty_boxes.push_back(box);
+  }
 }
 
 // Where the pass's escape heads for: the connection's far end, so that the
@@ -1764,18 +1808,54 @@ fanout_pass_result fanout_pass(int check_existing, bool last_pass, int pass) {
     pin_array a;
     if (detect_pin_array(c, &a)) arrays.emplace(c, a);
   }
+  struct penalty_scope {
+    ~penalty_scope() {
+      clear_penalty_boxes();
+      escape_penalty_box_cost = 0;
+    }
+  } penalties;
+  clear_penalty_boxes();
+  const bool with_penalties = fanout_penalties_on();
+  int penalized = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    for (term_typ* p = c->pins; p; p = p->next_in_list)
-      if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, keys), p);
-  // The pins the power order starts from, and with "fan_pair" the pins of
-  // pairs, go before all others, keeping their own order.
+    for (term_typ* p = c->pins; p; p = p->next_in_list) {
+      if (!is_fanout_candidate(p, selected)) continue;
+      // A ball keeps its ring's place: the array's order is what lets its
+      // dog-bones out.
+      if (with_penalties && !arrays.count(c) && !pin_is_fanned(p)) {
+        add_penalty_boxes(p, keys.unit);
+        ++penalized;
+        order.emplace_back(2147483647.0, p);
+        continue;
+      }
+      order.emplace_back(pin_key(p, keys), p);
+    }
+  if (with_penalties) {
+    if (log_level > 2) out_printf("## %d penalties added\n", penalized);
+    if (penalized > 0) {
+      route_costs.penalty_box = 10;
+      escape_penalty_box_cost = 10;
+      repaint_view(1);
+    }
+  }
+  // The pins the power order starts from, the pins with a connection under
+  // a length rule and with "fan_pair" the pins of pairs go before all
+  // others, keeping their own order.  With microvias the pins on the side
+  // the depth starts from go first instead: their microvias open the way
+  // for the pins of the other side.
   const bool fan_pair = fan_pair_on();
+  const bool microvias = get_ctrl_value("microvia") > 0;
+  const int start_side = (fanout_rule.depth & fanout_depth::kUp) ? design_layer_count : 1;
+  auto priority = [&](const term_typ* pin) {
+    if (microvias) return pin->zlo == start_side;
+    return power_order_priority(pin) || (fan_pair && !pair_members(pin).empty()) || length_ruled_pin(pin);
+  };
   if (!order.empty()) {
     const auto [lo, hi] = std::minmax_element(order.begin(), order.end(),
                                               [](const auto& a, const auto& b) { return a.first < b.first; });
     const double span = hi->first - lo->first + 1;
     for (auto& [key, pin] : order)
-      if (power_order_priority(pin) || (fan_pair && !pair_members(pin).empty())) key -= span;
+      if (priority(pin)) key -= span;
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -35,6 +35,7 @@
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
 #include "database/rule_record.h"
+#include "database/shapes/shape_report.h"
 #include "runtime/controls.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
@@ -89,6 +90,7 @@ struct search_state_scope {
 void escape_cost_profile(bool pass_costs) {
   const route_cost_table pass = route_costs;
   plain_route_costs(pass_costs ? 0 : 2, 0);
+  route_costs.penalty_box = escape_penalty_box_cost;
   if (!pass_costs || !escape_reads_pass_costs) return;
   take_user_given_costs(pass);
   route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = kForbidCost;
@@ -167,9 +169,69 @@ wire_typ* trim_dangling_points(wire_typ* chain, const wire_typ* held, bool* gone
   return first;
 }
 
-bool chain_is_clean(wire_typ* chain) {
-  return chain && new_wiring_clean(chain) && rtram_err_run_wire(chain, false, true) == 0;
+// A drawn path that leaves the route box, or is broken or bent where no
+// wire may bend, is taken away again by the caller, as one that meets
+// other wiring is; a caller that names itself has the removal traced.
+bool chain_is_clean(wire_typ* chain, const char* caller) {
+  if (!chain || !new_wiring_clean(chain)) return false;
+  if (rtram_err_run_wire(chain, false, true) == 0) return true;
+  static int reported = 0;
+  if (caller && trace_output_on && reported < 50) ++reported, out_printf("## Remove error path: %s\n", caller);
+  return false;
 }
+
+}  // namespace
+
+wire_typ* rewire_fanout(term_typ* pin, term_typ* via) {
+  net_typ* net = pin ? pin->net() : nullptr;
+  if (!net || !via || via->net() != net) return nullptr;
+  net->rebuildTermLinks();
+  // The via's side of the net: what its live wiring and connections reach
+  // without passing through the pin.
+  ptrset marked;
+  std::vector<term_typ*> todo{via};
+  marked.insert(via);
+  while (!todo.empty()) {
+    term_typ* t = todo.back();
+    todo.pop_back();
+    for (link_typ* l = t->plinks; l; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      if (!w || w->state() == WIRE_DELETED || w->from == pin || w->to == pin) continue;
+      term_typ* other = w->from == t ? w->to : w->to == t ? w->from : nullptr;
+      if (other && !marked.contains(other)) marked.insert(other), todo.push_back(other);
+    }
+  }
+  wire_typ* found = nullptr;
+  int candidates = 0;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->shape || !is_routable_connection(w)) continue;
+    const term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
+    if (!far || far == pin || !marked.contains(far) || w == found) continue;
+    found = w;
+    ++candidates;
+  }
+  if (candidates == 1) return found;
+  if (log_level > 2) {
+    show_net(net, nullptr, "rewire_fanout goof");
+    out_printf("rewire_fanout_goof: pin (%d %d), %d connections to the via's side\n", pin->x, pin->y, candidates);
+  }
+  return nullptr;
+}
+
+std::vector<wire_typ*> connections_made_by_sharing(term_typ* pin, term_typ* shared) {
+  std::vector<wire_typ*> done;
+  wire_typ* joining = shared && shared->isVia() ? rewire_fanout(pin, shared) : nullptr;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || w->shape || w->fixed()) continue;
+    const term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
+    if (far && (far == pin || w == joining || (!joining && far == shared))) done.push_back(w);
+  }
+  return done;
+}
+
+namespace {
 
 // Every open connection of the pin other than the escape now starts at the
 // via, so that none is routed to the pad past its own escape.
@@ -201,21 +263,16 @@ bool breakout_okay(wire_typ* chain, term_typ* pin) {
 }
 
 // Completes an escape that ends on a terminal it shares: the drawn wires
-// are fanout wires, the open connections between the pin and that
-// terminal are made by them and go, and when the terminal is a via the
+// are fanout wires, the open connections the escape makes go (those
+// between the pin and that terminal, or for a via the one that joined the
+// pin's side of the net to the via's), and when the terminal is a via the
 // pin's other open connections start there.
 void share_okay(wire_typ* chain, term_typ* pin, term_typ* shared) {
   for (wire_typ* w = chain; w; w = w->run_link) {
     w->attributes |= wire_attr::kFanout;
     w->setType(WIRE_ATTEMPTED);
   }
-  std::vector<wire_typ*> done;
-  for (link_typ* l = pin->plinks; l; l = l->next) {
-    auto* w = static_cast<wire_typ*>(l->item);
-    if (!w || w->state() == WIRE_DELETED || w->shape || w->fixed()) continue;
-    const term_typ* far = w->from == pin ? w->to : w->to == pin ? w->from : nullptr;
-    if (far && (far == pin || far == shared)) done.push_back(w);
-  }
+  std::vector<wire_typ*> done = connections_made_by_sharing(pin, shared);
   for (wire_typ* w : done) irtu_delete_wire(w, nullptr, true, true, 0);
   if (pin->net()) pin->net()->rebuildTermLinks();
   if (shared->isVia()) move_open_connections(pin, shared, nullptr);
@@ -246,6 +303,7 @@ bool aim_at_bga_quadrant(const term_typ* pin, int quadrant) {
 }
 
 bool escape_reads_pass_costs = false;
+int32_t escape_penalty_box_cost = 0;
 
 int32_t escape_length_limit(const term_typ* pin) {
   const int32_t rule = fanout_rule.max_len;
@@ -352,7 +410,7 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   } else if (log_level > 1) {
     out_printf("breakout fails probes=%d (%d %d)\n", maze.probe_count, pin->x, pin->y);
   }
-  bool good = !failed && chain_is_clean(chain);
+  bool good = !failed && chain_is_clean(chain, "sig_fanout()");
   if (good && accept) {
     const wire_typ* first = nullptr;
     for (const wire_typ* w = chain; w && !first; w = w->run_link)
@@ -456,7 +514,7 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
   if (!failed) chain = trim_dangling_points(chain, run, &run_gone);
   if (run_gone) run = nullptr;
   term_typ* via = nullptr;
-  if (!failed && chain_is_clean(chain))
+  if (!failed && chain_is_clean(chain, nullptr))
     for (wire_typ* w = chain; w && !via; w = w->run_link)
       for (term_typ* end : {w->from, w->to})
         if (end && end->isVia() && !before.contains(end) && end->zlo <= layer && layer <= end->zhi) via = end;

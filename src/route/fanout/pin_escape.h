@@ -48,6 +48,9 @@ struct escape_shaping {
 // values from the pass's table in force (the pass's steering applied) into
 // their own profile.
 extern bool escape_reads_pass_costs;
+// What an escape's search pays for entering a penalty box: set by the
+// fanout pass while its penalty boxes stand (0: the search prices none).
+extern int32_t escape_penalty_box_cost;
 // With "fanout_bga_mode" 1 to 4 every escape aims at one diagonal quadrant
 // of its pin (1 up-right, 2 up-left, 3 down-left, 4 down-right): the escape's
 // target leans into it and its via pays to stand anywhere else.  Returns
@@ -70,6 +73,16 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
 // The far end of a drawn escape: walks the wires from the pin to the first
 // via or junction; none when the escape ends at the pin.
 term_typ* escape_end_terminal(term_typ* pin, wire_typ* first);
+
+// The one open connection that joins the pin's side of its net to the via
+// (what the via's live wiring and connections reach without the pin):
+// the connection an escape sharing that via makes.  None when no
+// connection, or more than one, does.
+wire_typ* rewire_fanout(term_typ* pin, term_typ* via);
+// The open connections of the pin that an escape ending on the shared
+// terminal makes: the pin's own stub, and the one rewire_fanout gives for
+// a via, else those between the pin and the terminal.
+std::vector<wire_typ*> connections_made_by_sharing(term_typ* pin, term_typ* shared);
 
 // The stub search of a test point: the search runs from every pad of the
 // net that source lets serve and from every live, unpaired, unfixed wire of

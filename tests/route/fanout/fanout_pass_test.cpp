@@ -27,10 +27,12 @@
 #include "geometry/shape.h"
 #include "rules/select/highlight.h"
 #include "runtime/controls.h"
+#include "runtime/run_flags.h"
 #include "runtime/links.h"
 #include "runtime/ptrset.h"
 #include "runtime/units.h"
 #include "output/wires_writer.h"
+#include "route/fanout/area_queries.h"
 #include "route/fanout/existing_escapes.h"
 #include "route/fanout/fanout_pass.h"
 #include "route/fanout/fanout_rule.h"
@@ -607,6 +609,38 @@ term_typ* pin_named(const char* component, const char* pin) {
   return nullptr;
 }
 
+TEST_F(fanout_pass_test, ASharedEscapeMakesTheConnectionThatJoinsThePinToTheViasSide) {
+  // The row's net runs U-1 - U-2 - U-3 - T.  What an escape ending at a
+  // terminal makes is the one open connection from the pin towards that
+  // terminal's side of the net, wherever its far end lies on that side.
+  const struct {
+    const char* pin;
+    const char* shared;  // component-pin
+    const char* far;     // the far end of the connection made
+  } rows[] = {
+      {"U-1", "T-1", "U-2"},
+      {"U-2", "T-1", "U-3"},
+      {"U-2", "U-1", "U-1"},
+      {"U-3", "T-1", "T-1"},
+  };
+  auto term = [](const std::string& name) {
+    const size_t dash = name.find('-');
+    return pin_named(name.substr(0, dash).c_str(), name.substr(dash + 1).c_str());
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.pin) + " sharing " + r.shared);
+    load(pad_row_board());
+    term_typ* pin = term(r.pin);
+    term_typ* shared = term(r.shared);
+    ASSERT_NE(pin, nullptr);
+    ASSERT_NE(shared, nullptr);
+    const wire_typ* made = rewire_fanout(pin, shared);
+    ASSERT_NE(made, nullptr);
+    const term_typ* far = made->from == pin ? made->to : made->from;
+    EXPECT_EQ(far, term(r.far));
+  }
+}
+
 TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts) {
   const struct {
     const char* what;
@@ -661,6 +695,51 @@ TEST_F(fanout_pass_test, WhereNoStraightEscapeFitsTheSearchBendsRoundTheKeepouts
       one_segment = one_segment || (points.size() == 2 && ((near(points[0], 1000, 1000) && near(points[1], vx, vy)) ||
                                                            (near(points[1], 1000, 1000) && near(points[0], vx, vy))));
     EXPECT_EQ(one_segment, r.straight) << "via at " << vx << " " << vy;
+  }
+}
+
+TEST_F(fanout_pass_test, PenaltyBoxesRingOnlyThePadsWithoutAnEscapeAndOnlyWhileTheirPassRuns) {
+  // With "fanout_penalties" 1 every pass rings the pads still without an
+  // escape (the verbose trace counts them): a pad fanned by an earlier run
+  // gets none.  No box may outlast its pass, where the router would pay
+  // for it and the next pass would ring the pad twice.
+  const std::string fenced = fenced_pad_board(
+      "    (keepout (rect TOP 985 1040 1015 1200))\n    (keepout (rect TOP 985 800 1015 960))\n"
+      "    (keepout (rect TOP 1040 985 1200 1015))\n    (keepout (rect TOP 800 985 960 1015))\n");
+  const struct {
+    const char* what;
+    std::string board;
+    int passes;
+    std::vector<std::string> first, second;  // the traces of the two runs
+  } rows[] = {
+      {"a fenced pad, ringed in each pass", fenced, 2,
+       {"## 1 penalties added", "## 1 penalties added"}, {"## 1 penalties added", "## 1 penalties added"}},
+      {"a row fanned by the first run", pad_row_board(), 1, {"## 4 penalties added"}, {"## 0 penalties added"}},
+  };
+  auto traced = [](const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("penalties added") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+  const int kept_log_level = log_level;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(r.board);
+    set_ctrl_value("fanout_penalties", 1);
+    log_level = 3;
+    fanout_options o;
+    o.passes = r.passes;
+    std::string first, second;
+    run(o, &first);
+    run(o, &second);
+    log_level = kept_log_level;
+    set_ctrl_value("fanout_penalties", -1);
+    EXPECT_EQ(traced(first), r.first);
+    EXPECT_EQ(traced(second), r.second);
+    EXPECT_EQ(count_penalty_shapes(0), 0);
+    EXPECT_EQ(conflicts(), 0);
   }
 }
 
