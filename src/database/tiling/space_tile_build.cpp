@@ -194,6 +194,9 @@ void SpaceTilePlane::setLayerRange(int rec, int first_layer, int last_layer, int
   r->first_layer = first_layer;
   r->last_layer = last_layer;
   r->kind = kind;
+  // A plane taken again from the free list keeps its records: the grid of
+  // the layer the record held before would cut the new one's cells.
+  r->grid = 0;
   if (last_layer >= first_layer) r->entries = new SpaceLayerEntry[static_cast<size_t>(last_layer - first_layer + 1)];
 }
 

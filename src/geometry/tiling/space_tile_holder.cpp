@@ -66,6 +66,7 @@ void space_holder_init() {
   h.picked_probe = nullptr;
   h.picked_index = 0;
   h.picked_tile = nullptr;
+  h.viewed_layer = 1;
 }
 
 void space_tile_flavor_fields(const SpaceTile* t) {

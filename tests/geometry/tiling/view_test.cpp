@@ -32,6 +32,8 @@ struct TileView : TilingTest {
     install_space_design_hooks();
     install_space_view_hooks();
     space_holder_init();
+    // The fixture builds its tiles in record 0.
+    space_tile_holder().viewed_layer = 0;
     reset_view_state();
     attach_view_canvas(canvas.get());
     view_zoom_base(0, 0, 400, 300);
@@ -39,6 +41,7 @@ struct TileView : TilingTest {
   void TearDown() override {
     space_tile_holder().graphics = false;
     space_tile_holder().set(nullptr);
+    space_holder_init();
     attach_view_canvas(nullptr);
     reset_view_state();
     TilingTest::TearDown();
