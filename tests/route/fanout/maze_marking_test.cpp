@@ -252,11 +252,19 @@ class stub_walk : public marking_board {
     stub_rule.max_stub = 300;
     guide->own_rule = &stub_rule;
     for (term_typ* t = net->first_term; t; t = t->pterm) t->subnet = kConnectedIsland;
+    kept_fanout_only = route_controls.route_to_fanout_only;
+    kept_clean_passes = route_params.clean_passes;
   }
   void TearDown() override {
     guide->own_rule = nullptr;
+    // Both are the run's own settings: the next test meets them as it found them.
+    route_controls.route_to_fanout_only = kept_fanout_only;
+    route_params.clean_passes = kept_clean_passes;
     marking_board::TearDown();
   }
+
+  bool kept_fanout_only = true;
+  int32_t kept_clean_passes = 0;
 
   term_typ* via = nullptr;
   wire_typ *first = nullptr, *second = nullptr;
@@ -311,8 +319,6 @@ TEST_F(stub_walk, AFannedOutPinIsATargetOnlyWhenCleanPassesFollow) {
     clear_maze_marks(net, nullptr);
     drop_unmarked_seeds();
   }
-  route_params.clean_passes = 0;
-  route_controls.route_to_fanout_only = false;
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ void maze_test::SetUp() {
 void maze_test::TearDown() {
   remove_fences();
   rtrprb_init_maze(nullptr, nullptr);
+  // Outside a search the window is empty: the via-site helpers clip to it
+  // whenever it is not.
+  set_window(0, 0, 0, 0);
   log_level = 1;
   trace_output_on = false;
 }
