@@ -28,19 +28,21 @@ class lang_eval : public ::testing::Test {
 
 ilValue read_form(const char*& p);
 
+// The items read so far stay on a list held on the machine stack, which
+// the collector scans: kept in a heap vector they could be collected while
+// the next item is read, and a later cons then reused their cells.
 ilValue read_list(const char*& p) {
-  std::vector<ilValue> items;
+  ilValue reversed = ilNil;
   for (;;) {
     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
     if (*p == ')' || !*p) {
       if (*p) ++p;
       break;
     }
-    items.push_back(read_form(p));
+    ilValue item = read_form(p);
+    reversed = ilCons(item, reversed);
   }
-  ilValue out = ilNil;
-  for (size_t i = items.size(); i-- > 0;) out = ilCons(items[i], out);
-  return out;
+  return ilReverse(reversed);
 }
 
 ilValue read_form(const char*& p) {
@@ -91,6 +93,8 @@ struct Asm {
   }
   void op(ilVWord w) { words.push_back(w); }
   void lit(ilVWord w, ilValue literal) {
+    // The code lives in heap vectors the collector does not scan.
+    ilProtectValue(literal);
     literal_refs.push_back({here(), int(literals.size())});
     literals.push_back(literal);
     words.push_back(w);
