@@ -14,6 +14,7 @@ const char* host_cad_name = nullptr;
 bool ic_interlayer_rules_byte = false;
 int pins_in_two_nets = 0;
 int reader_error_count = 0;
+unsigned design_read_serial = 0;
 int reader_term_count = 0;
 bool reader_quiet = false;
 int design_read_stage = 0;
@@ -61,6 +62,7 @@ void reset_reader_state() {
   reader_error_count = reader_term_count = 0;
   reader_quiet = false;
   identical_pins_changed = false;
+  ++design_read_serial;
 }
 
 rule_kind_marks_typ rule_kind_marks;

@@ -101,6 +101,9 @@ constexpr long long kGroupLayer2 = 1 << 18;
 
 // Forgets everything of the previous read (a new load).
 void reset_reader_state();
+// Counts the reads reset_reader_state began: what is reported once "a read"
+// is reported again in the next one.
+extern unsigned design_read_serial;
 
 // The quote character names are written with ('"' when the design set none).
 char design_quote_char();

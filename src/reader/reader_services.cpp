@@ -168,9 +168,15 @@ std::string design_relative_path(const std::string& name) {
   return make_path(startup.design_dir.c_str(), name.c_str());
 }
 
+bool first_in_this_read(const std::string& key, std::set<std::string>* seen, unsigned* serial) {
+  if (*serial != design_read_serial) seen->clear(), *serial = design_read_serial;
+  return seen->insert(key).second;
+}
+
 int skip_unread_list(const char* kind, const char* name) {
   static auto* warned = new std::set<std::string>;
-  if (warned->insert(std::string(kind) + " " + name).second) emit_message("entryNotRead", kind, name);
+  static unsigned serial = 0;
+  if (first_in_this_read(std::string(kind) + " " + name, warned, &serial)) emit_message("entryNotRead", kind, name);
   if (skip_sexpr() == 0) return 0;
   return report_section_cut(name);
 }

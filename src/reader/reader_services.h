@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 struct image_typ;
@@ -63,9 +64,12 @@ void convert_pending_circle_tolerance();
 std::string design_relative_path(const std::string& name);
 
 // Passes over a list whose reader is not part of this version, up to its
-// ")", after warning once per kind and name that it is not read.  0 when
+// ")", after warning once per kind and name in a read that it is not read.  0 when
 // the ")" was found.
 int skip_unread_list(const char* kind, const char* name);
+// Whether key is met for the first time in this design read (the warnings
+// that name a thing once, not at every place it stands).
+bool first_in_this_read(const std::string& key, std::set<std::string>* seen, unsigned* serial);
 // A file that ends inside a section: unexpectedEOF with the section, and
 // the reader names the file and the line where it ended.  Returns 1.
 int report_section_cut(const char* section);

@@ -115,9 +115,10 @@ int rule_reader::clearance_item() {
       // Files that other editors export name clearance types this program
       // does not know: each is reported once, and the rest of the rule holds.
       static auto* warned = new std::set<std::string>;
+      static unsigned serial = 0;
       std::string key = token;
       for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (warned->insert(key).second) emit_message("unknownClearType", token);
+      if (first_in_this_read(key, warned, &serial)) emit_message("unknownClearType", token);
     }
   }
   if (named == 0) return 1;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "shell/load_design.h"
+#include "database/reader_state.h"
 #include "database/units.h"
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
@@ -38,6 +39,8 @@ void ReaderTest::SetUp() {
   // What a load writes (the status file) goes to the scratch folder.
   saved_output_directory = output_directory();
   set_output_directory(dir.c_str());
+  // Each test is a read of its own: what a read warns of once is warned of again.
+  reset_reader_state();
 }
 
 void ReaderTest::TearDown() {

@@ -95,6 +95,8 @@ TEST_F(Structure, ABoundarysClearanceClassIsPassedOver) {
       << out;
   EXPECT_EQ(load(small_design("(boundary (rect signal 10 10 900 700) (clearance_class boundary) (colour red))"), &out),
             5);
+  // Once a read: the next design read warns again.
+  EXPECT_NE(out.find("Boundary entry clearance_class is not read; it was skipped."), std::string::npos) << out;
 }
 
 TEST_F(Structure, CutLayersGiveBackTheirNumberOnRequest) {
