@@ -679,9 +679,24 @@ struct board {
   }
 };
 
+// The centre of an arc descriptor's two quarters: the corner that both
+// pieces' boxes share, each piece turning in x and in y.  None where the
+// three points are not two quarters of one circle; the program keeps such
+// pieces straight.
+bool arc_quarters_centre(const point& a, const point& b, const point& c, point& centre) {
+  if (a.x() == b.x() || a.y() == b.y() || b.x() == c.x() || b.y() == c.y()) return false;
+  for (const point& k : {point(a.x(), b.y()), point(b.x(), a.y())})
+    if (bg::equals(k, point(b.x(), c.y())) || bg::equals(k, point(c.x(), b.y()))) {
+      centre = k;
+      return true;
+    }
+  return false;
+}
+
 // A shape descriptor: rect, circle, polygon, path, qarc (its curve about
-// the centre it names) and arc (by its chords: it names no centre). Paths
-// give one shape per segment.
+// the centre it names) and arc (two quarters about the corner their boxes
+// share, the second piece of the last width). Paths give one shape per
+// segment.
 bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& out) {
   const std::string k = key(d);
   if (d.items.size() < 3) return false;
@@ -730,6 +745,22 @@ bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& 
     for (size_t i = 1; i + 1 < end; i += 2) pts.push_back(point(v[i], v[i + 1]));
     if (k == "qarc" && v.size() >= 7 && !bg::equals(pts[0], pts[1])) {
       out.push_back({make_curve(pts[0], pts[1], point(v[5], v[6])), v[0] / 2, layer});
+      return true;
+    }
+    point centre;
+    if (k == "arc" && pts.size() == 3) {
+      const double second_half = (v.size() >= 8 ? v[7] : v[0]) / 2;
+      if (arc_quarters_centre(pts[0], pts[1], pts[2], centre)) {
+        out.push_back({make_curve(pts[0], pts[1], centre), v[0] / 2, layer});
+        out.push_back({make_curve(pts[1], pts[2], centre), second_half, layer});
+      } else {
+        auto straight = [&](const point& from, const point& to, double half) {
+          if (bg::equals(from, to)) out.push_back({from, half, layer, true});
+          else out.push_back({segment(from, to), half, layer, true});
+        };
+        straight(pts[0], pts[1], v[0] / 2);
+        straight(pts[1], pts[2], second_half);
+      }
       return true;
     }
     const bool path = k.rfind("path", 0) == 0;

@@ -630,6 +630,42 @@ TEST(OracleConflicts, AnArcIsMeasuredByItsCurve) {
   }
 }
 
+TEST(OracleConflicts, AnArcDescriptorIsTwoQuartersAboutTheCornerTheyShare) {
+  // B's arc names no centre: from (1000, 0) through (0, 1000) to (-1000, 0),
+  // two quarters about (0, 0), the first 250.1 wide (half 125.05), the second
+  // 200 (its last number).  200 is asked; A's round pad has a radius of 500.
+  // Measured by its chords, the first, fourth and sixth rows come out wrong;
+  // with the first width for both quarters, the third.
+  const std::string arc = "(wire (arc Top 250.1 1000 0 0 1000 -1000 0 200)(net B))\n";
+  auto pad_at = [](const char* at) { return std::string("(component one (place U ") + at + " front 0))"; };
+  struct row {
+    const char* what;
+    std::string part, copper;
+    long conflicts;
+  } rows[] = {
+      // 1825 from the centre, off the middle of the first quarter.
+      {"a pad outside the first quarter, half a step short", pad_at("1095 1460"), "", 1},
+      {"a pad outside the first quarter, clear", pad_at("1095.3 1460.4"), "", 0},
+      // The same distance off the second quarter, whose half is 100: 225 clear.
+      {"a pad outside the second quarter, clear by its own width", pad_at("-1095 1460"), "", 0},
+      // 1700 from the centre: 100 off the second quarter.
+      {"a pad outside the second quarter, too close", pad_at("-1020 1360"), "", 1},
+      // 175 from the centre below the joint: 199.95 off the first quarter.
+      {"a pad inside the curve near the chords' joint, half a step short", pad_at("0 175"), "", 1},
+      // 150 from the centre: 224.95 inside the first quarter, 1 from the
+      // second chord.
+      {"a pad well inside the curve, near the chords", pad_at("-150 0"), "", 0},
+      // Three points on a line name no circle: two straight pieces.
+      {"an arc of three points on a line is its straight pieces", pad_at("3000 -1500"),
+       "(wire (arc Top 200 1500 -3000 2000 -2500 2500 -2000 200)(net C))\n", 1},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 200)", "", r.part,
+                                    "(net A (pins U-1)) (net B (pins)) (net C (pins))", arc + r.copper));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
 TEST(OracleConflicts, OnAChipDesignASlantingPathEndsSquareToo) {
   // A's via (radius 300) at (0, 0); 200 is asked.  B's 45-degree wire, 200
   // wide, ends below it with no aperture named: on a chip design its end is
