@@ -634,6 +634,9 @@ struct board {
     std::vector<point> points;
   };
   std::vector<wire_path> paths;
+  // The length the written wiring's arcs add: along their curves, or along
+  // the straight pieces of an arc that names no circle.
+  double arc_length = 0;
   std::vector<std::pair<int, point>> via_places;  // item, centre
   std::vector<pour> pours;
   std::vector<int> pour_pieces;  // the items of the refilled copper, by shape index
@@ -1119,7 +1122,12 @@ void read_copper(const node& c, int net_id, double unit, board& b,
       if (ek.rfind("path", 0) == 0 || ek.rfind("poly", 0) == 0 || ek.rfind("rect", 0) == 0 ||
           ek.rfind("circ", 0) == 0 || ek == "qarc" || ek == "arc") {
         area = area || ek.rfind("poly", 0) == 0 || ek.rfind("rect", 0) == 0;
+        const size_t before = shapes.size();
         read_shape(e, unit, b, shapes);
+        for (size_t i = before; i < shapes.size() && (ek == "qarc" || ek == "arc"); ++i) {
+          if (const curve* a = std::get_if<curve>(&shapes[i].c)) b.arc_length += a->r * a->sweep;
+          if (const segment* g = std::get_if<segment>(&shapes[i].c)) b.arc_length += bg::distance(g->first, g->second);
+        }
       }
     }
     if (shapes.empty()) return;
@@ -1826,6 +1834,7 @@ findings judge(board& b) {
   count_debris(b, trees, f.junk);
   for (const board::wire_path& w : b.paths)
     for (size_t i = 1; i < w.points.size(); ++i) f.wire_length_um += bg::distance(w.points[i - 1], w.points[i]);
+  f.wire_length_um += b.arc_length;
   f.ok = true;
   return f;
 }

@@ -877,6 +877,26 @@ TEST(OracleConflicts, AnImageKeepoutGoesWithItsPlacedPart) {
   }
 }
 
+TEST(OracleSession, ArcsAreMeasuredAlongTheirCurves) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    double length_um;
+  } rows[] = {
+      {"a quarter arc of radius 1000", "(wire (qarc Top 200 1000 0 0 1000 0 0)(net N))\n", 500 * M_PI},
+      {"a half circle as an arc's two quarters", "(wire (arc Top 200 1000 0 0 1000 -1000 0 200)(net N))\n",
+       1000 * M_PI},
+      {"an arc that names no circle is its straight pieces", "(wire (arc Top 200 0 0 300 400 600 800 200)(net N))\n",
+       1000},
+      {"an arc beside a path", "(wire (qarc Top 200 1000 0 0 1000 0 0)(net N))\n" + wire("Top", "N", "1000 0 1000 -500"),
+       500 * M_PI + 500},
+  };
+  for (const row& r : rows)
+    EXPECT_NEAR(judged(board("(width 200) (clearance 100)", "", "", "(net N (pins))", r.wiring)).wire_length_um,
+                r.length_um, 1e-6)
+        << r.what;
+}
+
 TEST(OracleSession, SessionRoutesAndPlacementReplaceTheDesignsCopper) {
   const std::string design =
       board("(width 200) (clearance 100)", "", "(component one (place A 0 0 front 0) (place B 5000 0 front 0))",

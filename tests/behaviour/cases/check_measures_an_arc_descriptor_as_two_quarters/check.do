@@ -6,6 +6,8 @@
 # it names no circle: a warning, and its straight pieces run over U3's pad.
 # The wires file holds G as two quarter arcs (the arc was refused by the
 # writer before).
+# The load's routed length takes G's arc along its curve (3141.6), not along
+# its two chords (2828.4), and K's straight pieces as they are (1414.2).
 check
 report conflicts
 write wires arc.w
