@@ -202,7 +202,8 @@ void compute_routing_statistics() {
         s.routed_h += e, s.routed_v += f;
         ls.horizontal += e, ls.vertical += f;
         double len;
-        if (e == f && e != 0.0) len = e * 1.4142135623730951;
+        if (sh->dir() >= DIR_ARC_UR && sh->dir() <= DIR_ARC_UL) len = user(path_length(sh));
+        else if (e == f && e != 0.0) len = e * 1.4142135623730951;
         else if (e != 0.0 && f != 0.0) len = std::sqrt(e * e + f * f);
         else len = e + f;
         s.routed += len;

@@ -78,8 +78,11 @@ int64_t plain_length(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   return dx + dy;
 }
 
+// A quarter arc runs along its curve, not its chord: a half circle of
+// radius 1000 drawn as two quarters is 3141 long, not 2828.
 int64_t segment_plain_length(const shape_typ* s) {
   if (!s || !s->isPath()) return 0;
+  if (s->dir() >= DIR_ARC_UR && s->dir() <= DIR_ARC_UL) return static_cast<int64_t>(path_length(s));
   return plain_length(s->xpt, s->ypt, s->xsize, s->ysize);
 }
 

@@ -532,6 +532,9 @@ int dir_orientation(int dir);
 int wire_end_orientation(const wire_typ* wire, const term_typ* term);
 int orientation_code(bool flag1, bool flag2);
 bool is_orthogonal_dir(const shape_typ* s);
+// The length of a path's centre line: a quarter arc along its curve (a
+// quarter turn about the corner of its box, of the mean of its two
+// half-extents for radius), any other path along its straight line.
 double path_length(const shape_typ* s);
 void resolve_arc_quarter(shape_typ* arc, int32_t cx, int32_t cy, int kind);
 void extend_path_ends(const shape_typ* s, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, int32_t half);
@@ -559,6 +562,7 @@ inline int32_t circle_box_reach(int32_t diameter) { return diameter - diameter /
 inline int32_t round_up_length(double v) { return static_cast<int32_t>(v + 0.999999999); }
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kInvSqrt2 = 0.7071067811865475;
+constexpr double kHalfPi = 1.5707963267948966;
 // a times the root of two (and half of it), rounded away from zero: an
 // offset to either side of a diagonal grows to at least its full length.
 int32_t ceil_times_sqrt2(int32_t a);

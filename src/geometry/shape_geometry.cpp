@@ -69,6 +69,11 @@ int orientation_code(bool flag1, bool flag2) {
 bool is_orthogonal_dir(const shape_typ* s) { return s->dir() >= DIR_N && s->dir() <= DIR_W; }
 
 double path_length(const shape_typ* s) {
+  if (s->dir() >= DIR_ARC_UR && s->dir() <= DIR_ARC_UL) {
+    const double radius = (std::fabs(static_cast<double>(s->xsize) - s->xpt) +
+                           std::fabs(static_cast<double>(s->ysize) - s->ypt)) / 2;
+    return radius * kHalfPi;
+  }
   double dx = static_cast<double>(s->xsize) - s->xpt;
   double dy = static_cast<double>(s->ysize) - s->ypt;
   if (s->xpt == s->xsize) return std::fabs(dy);

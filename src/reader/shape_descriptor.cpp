@@ -219,15 +219,35 @@ int read_path(const char* kind, descriptor_options& o) {
   }
 }
 
+// The descriptor names no centre: its two pieces are quarters of the circle
+// whose centre is a corner of both pieces' boxes, kept as quarter-arc paths
+// the way a "qarc" is.  A piece without a quadrant has no centre to be
+// measured from and no descriptor to be written as, so where no corner is
+// shared the pieces stay straight, with a warning.
+void give_arc_quadrants(shape_typ* first, shape_typ* second) {
+  const int32_t x0 = first->xpt, y0 = first->ypt, x1 = first->xsize, y1 = first->ysize;
+  const int32_t x2 = second->xsize, y2 = second->ysize;
+  const bool both_turn = x0 != x1 && y0 != y1 && x1 != x2 && y1 != y2;
+  const int32_t corners[2][2] = {{x0, y1}, {x1, y0}};
+  for (const auto& c : corners) {
+    if (!both_turn || !((c[0] == x1 && c[1] == y2) || (c[0] == x2 && c[1] == y1))) continue;
+    resolve_arc_quarter(first, c[0], c[1], 0);
+    resolve_arc_quarter(second, c[0], c[1], 0);
+    return;
+  }
+  emit_message("arcNotTwoQuarters", the_shape_reader_state().layer_id.c_str());
+}
+
 int read_arc(const char* kind) {
   int32_t width, x0, y0, x1, y1, x2, y2, width2;
   if (read_coord_checked(&width, kind) != 0 || read_point_checked(&x0, &y0, kind) != 0 ||
       read_point_checked(&x1, &y1, kind) != 0 || read_point_checked(&x2, &y2, kind) != 0)
     return 1;
-  make_piece(ARC, OBJ_WIRE, x0, y0, x1, y1, width);
-  shape_typ* second = make_piece(ARC, OBJ_WIRE, x1, y1, x2, y2, width);
+  shape_typ* first = make_piece(PATH, OBJ_WIRE, x0, y0, x1, y1, width);
+  shape_typ* second = make_piece(PATH, OBJ_WIRE, x1, y1, x2, y2, width);
   if (read_coord_checked(&width2, kind) != 0) return 1;
   second->setDiameter(width2);
+  give_arc_quadrants(first, second);
   char token[kTokenBuffer];
   int code;
   if (read_token(&code, token) != 0) return report_unexpected_eof(kind);

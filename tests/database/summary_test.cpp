@@ -11,6 +11,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "runtime/variables.h"
@@ -68,18 +69,23 @@ TEST_F(summary_fixture, FullyRoutedDesignIsComplete) {
 }
 
 TEST_F(summary_fixture, SegmentLengthsByShape) {
+  // A quarter arc (about the corner (dx, 0)) runs along its curve; its
+  // horizontal and vertical runs are its box's, as for a straight segment.
   struct row {
     int32_t dx, dy;
     double length;
-  } rows[] = {{10, 10, 14.142135623730951}, {3, 4, 5.0}, {0, 7, 7.0}, {6, 0, 6.0}};
+    bool arc;
+  } rows[] = {{10, 10, 14.142135623730951, false}, {3, 4, 5.0, false}, {0, 7, 7.0, false}, {6, 0, 6.0, false},
+              {10, 10, 15.707963267948966, true}};
   for (const row& r : rows) {
-    SCOPED_TRACE(r.dx * 100 + r.dy);
+    SCOPED_TRACE(r.dx * 100 + r.dy + (r.arc ? 10000 : 0));
     design_builder local(2);
     invalidate_connection_count();
     net_typ* n = local.net("D");
     term_typ* p = pin(n, 0, 0);
     term_typ* q = pin(n, r.dx * kMil, r.dy * kMil);
-    local.wire(n, p, q, 1, kMil, {{0, 0}, {r.dx * kMil, r.dy * kMil}});
+    wire_typ* w = local.wire(n, p, q, 1, kMil, {{0, 0}, {r.dx * kMil, r.dy * kMil}});
+    if (r.arc) resolve_arc_quarter(w->shape, r.dx * kMil, 0, 0);
     compute_routing_statistics();
     EXPECT_NEAR(route_summary().routed, r.length, 1e-9);
     EXPECT_NEAR(route_summary().routed_h, r.dx, 1e-9);

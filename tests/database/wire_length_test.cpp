@@ -62,6 +62,24 @@ TEST_F(wire_lengths, SegmentLengthsTruncateDiagonalsAndScaleByTheWireFactor) {
   }
 }
 
+// A half circle of radius 1000 drawn as two quarter arcs about (0, 0): each
+// quarter is 1570 along its curve, where its chord is 1414.
+TEST_F(wire_lengths, QuarterArcsAreMeasuredAlongTheirCurve) {
+  net_typ* n = b.net("N");
+  term_typ* a = point(n, PIN, 1000, 0);
+  term_typ* z = point(n, PIN, -1000, 0);
+  wire_typ* w = b.wire(n, a, z, 1, 4, {{1000, 0}, {0, 1000}, {-1000, 0}});
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    resolve_arc_quarter(s, 0, 0, 0);
+    EXPECT_EQ(shape_run_length(nullptr, s), 1570);
+  }
+  EXPECT_EQ(wire_length(w), 3140);
+  EXPECT_NEAR(wire_shape_length(w), 1000 * 3.141592653589793, 1e-9);
+  w->own_rule = rule_with_factor(1.5);
+  EXPECT_EQ(wire_weighted_length(w), 4710);
+  w->own_rule = nullptr;
+}
+
 TEST_F(wire_lengths, ExcludedWiresCountInNoTotal) {
   net_typ* n = b.net("N");
   term_typ* a = point(n, PIN, 0, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "database/design.h"
 #include "database/term.h"
@@ -140,7 +141,13 @@ TEST(ShapeGeometry, ArcQuartersAndLengths) {
     a->setBothPoints(c.x1, c.y1, c.x2, c.y2);
     resolve_arc_quarter(a, c.cx, c.cy, 0);
     EXPECT_EQ(a->dir(), c.dir);
+    // Along the curve, not the chord of 10 times the root of two.
+    EXPECT_DOUBLE_EQ(path_length(a), 10 * kHalfPi);
   }
+  // Uneven half-extents: the mean of the two for radius.
+  a->setBothPoints(20, 0, 0, 10);
+  resolve_arc_quarter(a, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(path_length(a), 15 * kHalfPi);
   a->setBothPoints(0, 0, 0, 0);
   resolve_arc_quarter(a, 0, 0, 0);
   EXPECT_EQ(a->dir(), DIR_N);
@@ -148,12 +155,11 @@ TEST(ShapeGeometry, ArcQuartersAndLengths) {
   resolve_arc_quarter(a, 5, 5, 3);  // unknown kind: no change
   EXPECT_EQ(a->dir(), DIR_ARC_UR);
 
-  a->setBothPoints(0, 0, 0, -30);
-  EXPECT_DOUBLE_EQ(path_length(a), 30);
-  a->setBothPoints(0, 0, 10, 10);
-  EXPECT_DOUBLE_EQ(path_length(a), 10 * kSqrt2);
-  a->setBothPoints(0, 0, 3, 4);
-  EXPECT_DOUBLE_EQ(path_length(a), 5);
+  for (const auto& [x2, y2, length] : {std::tuple{0, -30, 30.0}, {10, 10, 10 * kSqrt2}, {3, 4, 5.0}}) {
+    a->setBothPoints(0, 0, x2, y2);
+    a->setDir(vector_direction(x2, y2));
+    EXPECT_DOUBLE_EQ(path_length(a), length) << x2 << "," << y2;
+  }
   delete_shape(a);
 }
 

@@ -634,6 +634,9 @@ struct board {
     std::vector<point> points;
   };
   std::vector<wire_path> paths;
+  // The length the written wiring's arcs add: along their curves, or along
+  // the straight pieces of an arc that names no circle.
+  double arc_length = 0;
   std::vector<std::pair<int, point>> via_places;  // item, centre
   std::vector<pour> pours;
   std::vector<int> pour_pieces;  // the items of the refilled copper, by shape index
@@ -679,9 +682,24 @@ struct board {
   }
 };
 
+// The centre of an arc descriptor's two quarters: the corner that both
+// pieces' boxes share, each piece turning in x and in y.  None where the
+// three points are not two quarters of one circle; the program keeps such
+// pieces straight.
+bool arc_quarters_centre(const point& a, const point& b, const point& c, point& centre) {
+  if (a.x() == b.x() || a.y() == b.y() || b.x() == c.x() || b.y() == c.y()) return false;
+  for (const point& k : {point(a.x(), b.y()), point(b.x(), a.y())})
+    if (bg::equals(k, point(b.x(), c.y())) || bg::equals(k, point(c.x(), b.y()))) {
+      centre = k;
+      return true;
+    }
+  return false;
+}
+
 // A shape descriptor: rect, circle, polygon, path, qarc (its curve about
-// the centre it names) and arc (by its chords: it names no centre). Paths
-// give one shape per segment.
+// the centre it names) and arc (two quarters about the corner their boxes
+// share, the second piece of the last width). Paths give one shape per
+// segment.
 bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& out) {
   const std::string k = key(d);
   if (d.items.size() < 3) return false;
@@ -730,6 +748,22 @@ bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& 
     for (size_t i = 1; i + 1 < end; i += 2) pts.push_back(point(v[i], v[i + 1]));
     if (k == "qarc" && v.size() >= 7 && !bg::equals(pts[0], pts[1])) {
       out.push_back({make_curve(pts[0], pts[1], point(v[5], v[6])), v[0] / 2, layer});
+      return true;
+    }
+    point centre;
+    if (k == "arc" && pts.size() == 3) {
+      const double second_half = (v.size() >= 8 ? v[7] : v[0]) / 2;
+      if (arc_quarters_centre(pts[0], pts[1], pts[2], centre)) {
+        out.push_back({make_curve(pts[0], pts[1], centre), v[0] / 2, layer});
+        out.push_back({make_curve(pts[1], pts[2], centre), second_half, layer});
+      } else {
+        auto straight = [&](const point& from, const point& to, double half) {
+          if (bg::equals(from, to)) out.push_back({from, half, layer, true});
+          else out.push_back({segment(from, to), half, layer, true});
+        };
+        straight(pts[0], pts[1], v[0] / 2);
+        straight(pts[1], pts[2], second_half);
+      }
       return true;
     }
     const bool path = k.rfind("path", 0) == 0;
@@ -1088,7 +1122,12 @@ void read_copper(const node& c, int net_id, double unit, board& b,
       if (ek.rfind("path", 0) == 0 || ek.rfind("poly", 0) == 0 || ek.rfind("rect", 0) == 0 ||
           ek.rfind("circ", 0) == 0 || ek == "qarc" || ek == "arc") {
         area = area || ek.rfind("poly", 0) == 0 || ek.rfind("rect", 0) == 0;
+        const size_t before = shapes.size();
         read_shape(e, unit, b, shapes);
+        for (size_t i = before; i < shapes.size() && (ek == "qarc" || ek == "arc"); ++i) {
+          if (const curve* a = std::get_if<curve>(&shapes[i].c)) b.arc_length += a->r * a->sweep;
+          if (const segment* g = std::get_if<segment>(&shapes[i].c)) b.arc_length += bg::distance(g->first, g->second);
+        }
       }
     }
     if (shapes.empty()) return;
@@ -1795,6 +1834,7 @@ findings judge(board& b) {
   count_debris(b, trees, f.junk);
   for (const board::wire_path& w : b.paths)
     for (size_t i = 1; i < w.points.size(); ++i) f.wire_length_um += bg::distance(w.points[i - 1], w.points[i]);
+  f.wire_length_um += b.arc_length;
   f.ok = true;
   return f;
 }

@@ -64,8 +64,9 @@ struct findings {
   std::vector<conflict> fixed_conflict_list;
   double tolerance_um = 0;  // one resolution step: rounding the writer may do
   debris junk;  // in the wiring judged: the session's, the wires file's or the design's own
-  // The centre-line length of the wires judged, summed over their paths:
-  // one measure for the router's wiring and for a designer's, read alike.
+  // The centre-line length of the wires judged, summed over their paths and
+  // arcs (along the curve): one measure for the router's wiring and for a
+  // designer's, read alike.
   double wire_length_um = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -594,25 +595,37 @@ TEST(OracleConflicts, AWireDrawnWithASquareApertureHasSquareEnds) {
   }
 }
 
+// A board with B's arc, 200 asked, and one row's copper beside it: A's
+// round pad (radius 500) placed where the row says, or A's wiring.
+struct arc_row {
+  const char* what;
+  std::string part, copper;
+  long conflicts;
+};
+
+std::string arc_pad_at(const char* at) { return std::string("(component one (place U ") + at + " front 0))"; }
+
+void expect_arc_rows(const std::string& arc, std::initializer_list<arc_row> rows) {
+  for (const arc_row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 200)", "", r.part,
+                                    "(net A (pins U-1)) (net B (pins)) (net C (pins))", arc + r.copper));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
 TEST(OracleConflicts, AnArcIsMeasuredByItsCurve) {
   // B's quarter arc, 250.1 wide (half 125.05), about (0, 0) from (1000, 0)
   // to (0, 1000); 200 is asked.  Its chord runs up to 293 inside the curve:
   // measured by the chord, a pad off the middle of the curve is clear and
   // one inside the curve near its end is too close.  A's round pad has a
   // radius of 500.
-  const std::string arc = "(wire (qarc Top 250.1 1000 0 0 1000 0 0)(net B))\n";
-  auto pad_at = [](const char* at) { return std::string("(component one (place U ") + at + " front 0))"; };
-  struct row {
-    const char* what;
-    std::string part, copper;
-    long conflicts;
-  } rows[] = {
+  expect_arc_rows("(wire (qarc Top 250.1 1000 0 0 1000 0 0)(net B))\n", {
       // 1825 from the centre, three fifths across and four up.
-      {"a pad outside the curve, half a step short", pad_at("1095 1460"), "", 1},
-      {"a pad outside the curve, clear", pad_at("1095.3 1460.4"), "", 0},
+      {"a pad outside the curve, half a step short", arc_pad_at("1095 1460"), "", 1},
+      {"a pad outside the curve, clear", arc_pad_at("1095.3 1460.4"), "", 0},
       // On the curve's radius at its end, 175 from the centre.
-      {"a pad inside the curve, half a step short", pad_at("0 175"), "", 1},
-      {"a pad inside the curve, half a step clear", pad_at("0 174.9"), "", 0},
+      {"a pad inside the curve, half a step short", arc_pad_at("0 175"), "", 1},
+      {"a pad inside the curve, half a step clear", arc_pad_at("0 174.9"), "", 0},
       // A's arc about the same centre, 200 wide, of radius 1425: its inner
       // edge 1325 from the centre.
       {"a wider arc around it, half a step short", "", "(wire (qarc Top 200 1425 0 0 1425 0 0)(net A))\n", 1},
@@ -622,12 +635,32 @@ TEST(OracleConflicts, AnArcIsMeasuredByItsCurve) {
        "(wire (polygon Top 0 795 1060 3795 1060 3795 4060 795 4060)(net A))\n", 1},
       {"an area's corner off the curve, clear", "",
        "(wire (polygon Top 0 795.3 1060.4 3795 1060.4 3795 4060 795.3 4060)(net A))\n", 0},
-  };
-  for (const row& r : rows) {
-    const findings f =
-        judged(board("(width 200) (clearance 200)", "", r.part, "(net A (pins U-1)) (net B (pins))", arc + r.copper));
-    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
-  }
+  });
+}
+
+TEST(OracleConflicts, AnArcDescriptorIsTwoQuartersAboutTheCornerTheyShare) {
+  // B's arc names no centre: from (1000, 0) through (0, 1000) to (-1000, 0),
+  // two quarters about (0, 0), the first 250.1 wide (half 125.05), the second
+  // 200 (its last number).  200 is asked; A's round pad has a radius of 500.
+  // Measured by its chords, the first, fourth and sixth rows come out wrong;
+  // with the first width for both quarters, the third.
+  expect_arc_rows("(wire (arc Top 250.1 1000 0 0 1000 -1000 0 200)(net B))\n", {
+      // 1825 from the centre, off the middle of the first quarter.
+      {"a pad outside the first quarter, half a step short", arc_pad_at("1095 1460"), "", 1},
+      {"a pad outside the first quarter, clear", arc_pad_at("1095.3 1460.4"), "", 0},
+      // The same distance off the second quarter, whose half is 100: 225 clear.
+      {"a pad outside the second quarter, clear by its own width", arc_pad_at("-1095 1460"), "", 0},
+      // 1700 from the centre: 100 off the second quarter.
+      {"a pad outside the second quarter, too close", arc_pad_at("-1020 1360"), "", 1},
+      // 175 from the centre below the joint: 199.95 off the first quarter.
+      {"a pad inside the curve near the chords' joint, half a step short", arc_pad_at("0 175"), "", 1},
+      // 150 from the centre: 224.95 inside the first quarter, 1 from the
+      // second chord.
+      {"a pad well inside the curve, near the chords", arc_pad_at("-150 0"), "", 0},
+      // Three points on a line name no circle: two straight pieces.
+      {"an arc of three points on a line is its straight pieces", arc_pad_at("3000 -1500"),
+       "(wire (arc Top 200 1500 -3000 2000 -2500 2500 -2000 200)(net C))\n", 1},
+  });
 }
 
 TEST(OracleConflicts, OnAChipDesignASlantingPathEndsSquareToo) {
@@ -842,6 +875,26 @@ TEST(OracleConflicts, AnImageKeepoutGoesWithItsPlacedPart) {
                                     "(net N (pins)) (net P (pins U-1))", r.wiring));
     EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
   }
+}
+
+TEST(OracleSession, ArcsAreMeasuredAlongTheirCurves) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    double length_um;
+  } rows[] = {
+      {"a quarter arc of radius 1000", "(wire (qarc Top 200 1000 0 0 1000 0 0)(net N))\n", 500 * M_PI},
+      {"a half circle as an arc's two quarters", "(wire (arc Top 200 1000 0 0 1000 -1000 0 200)(net N))\n",
+       1000 * M_PI},
+      {"an arc that names no circle is its straight pieces", "(wire (arc Top 200 0 0 300 400 600 800 200)(net N))\n",
+       1000},
+      {"an arc beside a path", "(wire (qarc Top 200 1000 0 0 1000 0 0)(net N))\n" + wire("Top", "N", "1000 0 1000 -500"),
+       500 * M_PI + 500},
+  };
+  for (const row& r : rows)
+    EXPECT_NEAR(judged(board("(width 200) (clearance 100)", "", "", "(net N (pins))", r.wiring)).wire_length_um,
+                r.length_um, 1e-6)
+        << r.what;
 }
 
 TEST(OracleSession, SessionRoutesAndPlacementReplaceTheDesignsCopper) {

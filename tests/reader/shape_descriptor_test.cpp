@@ -68,7 +68,8 @@ TEST_F(ShapeDescriptors, KindsPiecesBoxesAndLayers) {
       {"(polygon L1 0 0 0 10 0 10 10 0 0)", POLYGON, 3, 0, 0, 10, 0, 1, 1},
       // A path of width 4: the box is the segment grown by half the width.
       {"(path L2 4 0 0 10 0 10 10)", PATH, 2, -2, -2, 12, 2, 2, 2},
-      {"(arc L1 2 0 0 10 10 20 0 6)", ARC, 2, -1, -1, 11, 11, 1, 1},
+      // An arc's two pieces are quarter-arc paths, as a "qarc" is.
+      {"(arc L1 2 0 0 10 10 20 0 6)", PATH, 2, -1, -1, 11, 11, 1, 1},
   };
   for (const box_case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -95,10 +96,31 @@ TEST_F(ShapeDescriptors, ClosingEdgeAndTrailingWidthAndArcQuarter) {
   ASSERT_EQ(read("(arc L1 2 0 0 10 10 20 0 6)"), 0);
   EXPECT_EQ(chain->diameter, 2);
   EXPECT_EQ(chain->next->diameter, 6) << "the trailing width goes to the second segment";
+  // The two quarters turn about (10, 0), the corner both pieces' boxes
+  // share: the first above and left of it, the second above and right.
+  EXPECT_EQ(chain->dir(), DIR_ARC_UL);
+  EXPECT_EQ(chain->next->dir(), DIR_ARC_UR);
+  EXPECT_EQ(output.find("not two quarters"), std::string::npos);
   ASSERT_EQ(read("(qarc L1 1 0 10 10 0 0 0)"), 0);
   EXPECT_EQ(chain->shapeKind(), PATH);
   EXPECT_GE(chain->dir(), DIR_ARC_UR) << "a quarter-arc direction, not a straight one";
   EXPECT_LE(chain->dir(), DIR_ARC_UL);
+}
+
+TEST_F(ShapeDescriptors, AnArcThatIsNotTwoQuartersStaysStraight) {
+  // Points on a line, a first piece that does not turn in y, and pieces whose
+  // boxes share no corner name no quadrant the check and the writers could
+  // measure and write.
+  for (const char* text : {"(arc L1 2 0 0 10 10 20 20 6)", "(arc L1 2 0 0 10 0 20 10 6)", "(arc L1 2 0 0 10 10 20 30 6)"}) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(read(text), 0) << output;
+    ASSERT_EQ(count(), 2);
+    EXPECT_NE(output.find("are not two quarters of one circle"), std::string::npos) << output;
+    EXPECT_EQ(chain->shapeKind(), PATH);
+    EXPECT_FALSE(chain->dir() >= DIR_ARC_UR && chain->dir() <= DIR_ARC_UL);
+    EXPECT_FALSE(chain->next->dir() >= DIR_ARC_UR && chain->next->dir() <= DIR_ARC_UL);
+    EXPECT_EQ(chain->next->diameter, 6);
+  }
 }
 
 TEST_F(ShapeDescriptors, OptionsOfRectanglesAndPaths) {
