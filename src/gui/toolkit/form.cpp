@@ -165,8 +165,11 @@ void watch_inactive_condition(ZORWFormField* field, const char* variable, const 
   add_condition(field, variable, value, false);
 }
 
-ZORWFormField::~ZORWFormField() {
+ZORWFormField::~ZORWFormField() { detach(); }
+
+void ZORWFormField::detachConditions() {
   for (const std::unique_ptr<field_condition>& c : conditions) watch_condition(c.get(), false);
+  conditions.clear();
 }
 
 void ZORWFormField::revert() {
@@ -217,6 +220,8 @@ std::optional<int> ZORWFormField::runCommand(const char* own) {
 
 gui_form::~gui_form() {
   close_form_window(this);
+  // No watch may reach a field whose widget is gone.
+  for (ZORWFormField* f : fields) f->detach();
   // The widgets go first: their destroyed callbacks may still read fields.
   shell.reset();
   for (ZORWFormField* f : fields) delete f;
@@ -280,11 +285,17 @@ void normalize_status_variables() {
 }
 
 void push_values(gui_form* form) {
+  ZORWFormField* outer = field_being_shown;
   for (ZORWFormField* f : form->fields) {
     if (!f->name) continue;
+    // The field's own watch must not take what it pushes for a loaded
+    // value: isChanged still holds.
+    field_being_shown = f;
     gui_set_variable(f->name->c_str(), f->value ? f->value->c_str() : nullptr,
                      f->secondValue ? f->secondValue->c_str() : nullptr, 2);
+    f->updateDerived();
   }
+  field_being_shown = outer;
   normalize_status_variables();
 }
 
@@ -343,11 +354,20 @@ std::string toggle_state_value(const std::optional<std::string>& value, const st
 int field_value_changed(char* text, ZORWDescription* description) {
   static bool in_progress = false;
   auto* field = static_cast<ZORWFormField*>(description);
-  if (in_progress || !field) return 0;
+  if (in_progress || !field || field == field_being_shown) return 0;
   in_progress = true;
   const std::string typed = text ? text : "";
   field->setValue(field->numeric ? numeric_filter(typed, field->integer).c_str() : typed.c_str());
-  if (field->name) gui_set_companion_quietly(field->name->c_str(), field->value->c_str());
+  if (field->kind == FIELD_TOGGLE) field->onState = *field->value == "on";
+  if (field->name) {
+    // The field has its value already; the rest of the form (radio
+    // groups, grayouts, set-if-change entries) follows the companion.
+    ZORWFormField* outer = field_being_shown;
+    field_being_shown = field;
+    gui_set_variable_expanded(field->name->c_str(), field->value->c_str(),
+                              field->secondValue ? field->secondValue->c_str() : nullptr, 2);
+    field_being_shown = outer;
+  }
   field->updateDerived();
   if ((field->immediate || field->reinitialise) && field->form) {
     push_values(field->form);
@@ -355,6 +375,32 @@ int field_value_changed(char* text, ZORWDescription* description) {
     if (field->reinitialise) run_initialize(field->form);
   }
   in_progress = false;
+  return 1;
+}
+
+int button_pressed(char*, ZORWDescription* description) {
+  auto* field = static_cast<ZORWFormField*>(description);
+  if (!field) return 0;
+  gui_form* form = field->form;
+  if (field->useAsCancel && !field->command && form) {
+    gui_form_cancel(form);
+    return 1;
+  }
+  if (form) ++form->busy;
+  if (field->style == 1 && field->name && !field->onState) {
+    field->onState = true;
+    field->setValue("on");
+    gui_set_variable_expanded(field->name->c_str(), "on", nullptr, 2);
+    field->show();
+  }
+  if (form) push_values(form);
+  run_form_command(field->command);
+  // The press may change what the button's own conditions look at.
+  if (!field->grayout.empty()) evaluate_grayout_list(field, nullptr);
+  if (form) {
+    --form->busy;
+    destroy_when_down(form);
+  }
   return 1;
 }
 

@@ -65,6 +65,16 @@ struct reader {
   // (none when the widget has no field) and forgotten.
   void take_conditions(ZORWFormField* field);
   std::optional<widget_condition> hidden_, inactive_;
+  // The widget's grayout conditions and set-if-change entries, for its
+  // builder to install.
+  std::vector<grayout_entry> grayouts_;
+  std::vector<set_if_change_entry> changes_;
+  void forget_attributes() { hidden_.reset(), inactive_.reset(), grayouts_.clear(), changes_.clear(); }
+  // The wiring every named field gets: it follows its variable and the
+  // companion its widget's edits set.
+  void bind(ZORWFormField* field);
+  void take_grayouts(ZORWFormField* field) { attach_grayout_conditions(field, std::move(grayouts_)), grayouts_.clear(); }
+  void take_changes(ZORWFormField* field, unsigned kind);
   bool grayout(int& count);
   bool set_if_change(int& count, unsigned kind);
   bool command_attr(zorw_field_spec& spec);
@@ -93,11 +103,22 @@ void reader::take_conditions(ZORWFormField* field) {
   hidden_.reset(), inactive_.reset();
 }
 
-// Stand-in until the field builders gray widgets out: a grayout is read,
-// checked and counted, and its target stays active.
+void reader::bind(ZORWFormField* field) {
+  if (!field || !field->name) return;
+  bind_field_variable(field->name->c_str(), field);
+  watch_field_companion(field);
+}
+
+void reader::take_changes(ZORWFormField* field, unsigned kind) {
+  for (const set_if_change_entry& e : changes_) add_set_if_change(field, e, kind);
+  changes_.clear();
+}
+
 bool reader::grayout(int& count) {
   token target;
   if (!next(target) || target.open() || target.close()) return false;
+  grayout_entry entry;
+  entry.target = target.text;
   token t;
   if (!next(t)) return false;
   if (t.open()) {
@@ -106,17 +127,24 @@ bool reader::grayout(int& count) {
     if (word.is("if_value")) {
       std::string v;
       if (!read_value(v, "grayout")) return false;
+      entry.value = v;
     } else if (word.is("if_no_item")) {
       if (!expect_close("grayout")) return false;
+      entry.mode = GRAYOUT_IF_NO_ITEM;
     } else if (strncasecmp(word.text.c_str(), "if_no_select", 9) == 0) {
       token comparison, n;
       next(comparison);
       const char* c = comparison.text.c_str();
-      if (!(strncasecmp(c, "equ", 3) == 0 || strncasecmp(c, "great", 5) == 0 || strncasecmp(c, "less", 4) == 0 ||
-            comparison.is("ge") || comparison.is("le") || comparison.is("ne")))
-        return false;
+      if (strncasecmp(c, "equ", 3) == 0) entry.mode = GRAYOUT_EQUAL;
+      else if (strncasecmp(c, "great", 5) == 0) entry.mode = GRAYOUT_GREATER;
+      else if (strncasecmp(c, "less", 4) == 0) entry.mode = GRAYOUT_LESSER;
+      else if (comparison.is("ge")) entry.mode = GRAYOUT_GE;
+      else if (comparison.is("le")) entry.mode = GRAYOUT_LE;
+      else if (comparison.is("ne")) entry.mode = GRAYOUT_NE;
+      else return false;
       int value = 0;
       if (!read_int_value(value, "grayout")) return false;
+      entry.count = value < 0 ? 0 : value;
     } else {
       return false;
     }
@@ -127,14 +155,16 @@ bool reader::grayout(int& count) {
     emit_message("TooManyGrayoutOption", "20");
     return false;
   }
+  grayouts_.push_back(std::move(entry));
   return true;
 }
 
-// Stand-in until the field builders act on value changes: the entries are
-// read, checked and counted.
 bool reader::set_if_change(int& count, unsigned kind) {
   token variable, value;
   if (!next(variable) || !next(value)) return report_unexpected_eof("set_if_change"), false;
+  set_if_change_entry entry;
+  entry.variable = variable.text;
+  entry.value = value.text;
   token t;
   if (!next(t)) return report_unexpected_eof("set_if_change"), false;
   if (t.open()) {
@@ -142,18 +172,26 @@ bool reader::set_if_change(int& count, unsigned kind) {
     next(word);
     const bool known = word.exactly("if_value") || (kind != FIELD_TOGGLE && (word.exactly("if_not_value") ||
                                                                                word.exactly("if_nonempty")));
-    if (!known) emit_message("unknownOption", "set_if_change", word.text.c_str());
-    if (word.exactly("if_value") || word.exactly("if_not_value")) {
-      std::string v;
-      if (!read_value(v, "set_if_change")) return false;
-    } else {
+    if (!known) {
+      // The entry acts on every change, and fails when a value follows.
+      emit_message("unknownOption", "set_if_change", word.text.c_str());
       token end;
       if (!next(end) || !end.close()) return false;
+    } else if (word.exactly("if_nonempty")) {
+      token end;
+      if (!next(end) || !end.close()) return false;
+      entry.negate = true;
+    } else {
+      std::string v;
+      if (!read_value(v, "set_if_change")) return false;
+      entry.comparison = v;
+      entry.negate = word.exactly("if_not_value");
     }
     if (!next(t)) return false;
   }
   if (!t.close()) return report_expected_parens(t.text.c_str(), "set_if_change"), false;
   if (++count > 10) emit_message("TooManyVariableWatch", "10");
+  else changes_.push_back(std::move(entry));
   return true;
 }
 
@@ -302,7 +340,9 @@ bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (!spec.id.empty() && form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
     field->widget = widget;
+    bind(field);
     take_conditions(field);
+    take_grayouts(field);
     if (field->value) widget->setValue(field->value->c_str());
   }
   add_to_layout(layout, widget, resize);
@@ -312,7 +352,8 @@ bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
 bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   zorw_field_spec spec;
   std::optional<std::string> text, pixmap;
-  bool resize = false;
+  std::string group;
+  bool resize = false, cancel = false;
   int grayouts = 0, watches = 0;
   for (token key;;) {
     const attr_step step = next_attribute("pushbutton", key);
@@ -324,10 +365,12 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
       if (!read_value(value, "pushbutton")) return false;
       if (key.is("label")) text = value;
       else if (key.is("pixmap")) pixmap = value;
+      else group = value;
       continue;
     }
     if (key.is("immediate") || key.is("use_as_cancel")) {
       spec.immediate |= key.is("immediate");
+      cancel |= key.is("use_as_cancel");
       if (!expect_close("pushbutton")) return false;
       continue;
     }
@@ -347,7 +390,16 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_BUTTON);
     field->widget = button;
+    field->useAsCancel = cancel;
+    field->activateCallback = button_pressed;
+    button->setCallbacks(field);
+    if (!group.empty() && field->name) {
+      field->style = 1;
+      bind(field);
+      bind_radio_group(field, group.c_str(), true);
+    }
     take_conditions(field);
+    take_grayouts(field);
   }
   add_to_layout(layout, button, resize);
   return true;
@@ -402,10 +454,14 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
       new ZORWTextField(spec.id.empty() ? "formString" : spec.id.c_str(), parent, initial, numeric, integer);
   if (field) {
     field->widget = widget;
-    take_conditions(field);
     field->numeric = numeric;
     field->integer = integer;
+    bind(field);
+    take_conditions(field);
+    take_changes(field, FIELD_TEXT);
     bind_changes(field, widget);
+    field->show();
+    take_grayouts(field);
   }
   add_to_layout(layout, widget, resize);
   return true;
@@ -552,7 +608,7 @@ bool reader::toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layou
 }
 
 bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
-  hidden_.reset(), inactive_.reset();
+  forget_attributes();
   zorw_field_spec spec;
   std::optional<std::string> label, on_template, off_template;
   std::string group = box_group;
@@ -597,10 +653,16 @@ bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_TOGGLE);
     field->widget = toggle;
-    take_conditions(field);
     field->onTemplate = on_template, field->offTemplate = off_template;
+    field->onState = field->value && *field->value == "on";
+    if (field->name) gui_set_variable(field->name->c_str(), field->onState ? "on" : "off", nullptr, 2);
     field->updateDerived();
-    toggle->setChecked(field->value && *field->value == "on");
+    toggle->setChecked(field->onState);
+    bind(field);
+    take_conditions(field);
+    take_grayouts(field);
+    take_changes(field, FIELD_TOGGLE);
+    if (!group.empty()) bind_radio_group(field, group.c_str(), field->onState);
     bind_changes(field, toggle);
   }
   return true;
@@ -621,7 +683,10 @@ bool reader::varlabel(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
     field->widget = widget;
+    bind(field);
     take_conditions(field);
+    take_grayouts(field);
+    watch_variable_label(field, variable.text.c_str());
     if (field->value) widget->setValue(field->value->c_str());
   }
   add_to_layout(layout, widget, resize);
@@ -770,6 +835,7 @@ bool reader::textarea(ZORWManager* parent, ZORWLayoutRecord* layout) {
                                    characters, lines);
   if (field) {
     field->widget = widget;
+    bind(field);
     take_conditions(field);
     bind_changes(field, widget);
   }
@@ -823,7 +889,10 @@ bool reader::option(ZORWManager* parent, ZORWLayoutRecord* layout) {
     if (form) {
       auto* field = new ZORWFormField(form, &spec, FIELD_OPTION);
       field->widget = widget;
+      bind(field);
+      take_changes(field, FIELD_OPTION);
       take_conditions(field);
+      take_grayouts(field);
       if (field->name) gui_set_variable((*field->name + "_optqa").c_str(), (qa + ">").c_str(), nullptr, 2);
       // The entry of the field's value, the first without one, none when
       // nothing matches.
@@ -867,6 +936,7 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
     } else if (key.is("set_if_change")) {
       // The scale keeps one entry: a later one replaces it.
       watches = 0;
+      changes_.clear();
       if (!set_if_change(watches, FIELD_SCALE)) return false;
     } else {
       const bool ok = common_attr(key, "scale", spec, resize, grayouts, watches, FIELD_SCALE, handled);
@@ -887,6 +957,8 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
   auto* widget = new ZORWScale(spec.id.c_str(), label.c_str(), parent, minimum, maximum, position, horizontal, true);
   if (field) {
     field->widget = widget;
+    bind(field);
+    take_changes(field, FIELD_SCALE);
     take_conditions(field);
     bind_changes(field, widget);
   }
@@ -941,6 +1013,7 @@ bool reader::file(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_FILE);
     field->widget = widget;
+    bind(field);
     take_conditions(field);
     if (field->value && !field->value->empty()) widget->setValue(field->value->c_str());
     bind_changes(field, widget);
@@ -1013,7 +1086,7 @@ bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
 }
 
 bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned) {
-  hidden_.reset(), inactive_.reset();
+  forget_attributes();
   const bool tool_bar = form && (form->actionFlags & ACTION_TOOL_BAR);
   if (kind.is("column") || kind.is("row")) return row_column(kind.is("column"), parent, layout);
   if (kind.is("label")) return label(parent, layout);
@@ -1303,6 +1376,7 @@ gui_form* read_form_header(const char* name, int mode) {
     unregister_form(registered.c_str());
     return nullptr;
   }
+  resolve_grayout_targets(form);
   create_action_area(form);
   return form;
 }

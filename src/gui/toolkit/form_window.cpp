@@ -113,7 +113,7 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
   // An insensitive widget is drawn greyed, or as it is, and takes no input.
   const bool live = f->isSensitive() != 0;
   if (auto* b = dynamic_cast<ZORWPushButton*>(widget)) {
-    edge(c, x, y, w, h, false);
+    edge(c, x, y, w, h, b->pressed());
     centred_text(c, x, y, w, h, b->getLabel() ? b->getLabel() : "", live ? kText : kDisabledText);
     if (live) buttons_.push_back({x, y, w, h, b, nullptr, 0});
     return;

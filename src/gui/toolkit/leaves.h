@@ -35,6 +35,12 @@ class ZORWPushButton : public ZORWMarginalFormLeaf {
   // A click (notification 0) runs the activated callbacks and, when they
   // answer 0, the action-pressed ones.
   int handleCommand(uint32_t command, void* argument) override;
+  // A member of a radio group is drawn pressed while it is on.
+  void setChecked(int flag) override { pressed_ = flag != 0; }
+  bool pressed() const { return pressed_; }
+
+ private:
+  bool pressed_ = false;
 };
 
 // A check box, or a radio button of a group: a click turns a check box

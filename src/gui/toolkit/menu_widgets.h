@@ -146,7 +146,6 @@ class ZORWMenuChoiceField : public ZORWFormField {
   // The on state and what shows it, without running the command.
   void showState(bool on);
   const bool toggle;
-  bool onState = false;
   std::optional<std::string> radioGroup;
 };
 
