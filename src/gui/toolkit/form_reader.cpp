@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/command_template.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/form_syntax.h"
@@ -380,12 +381,15 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   }
   if (text && pixmap) emit_message("bothLabelAndPixmap", text->c_str(), pixmap->c_str());
   if (!text && !pixmap) return syntax_fail("noLabelOrPixmap");
-  if (!text) {
-    // Stand-in until named bitmaps exist: a picture button cannot be made.
+  if (!text && (pixmap->compare(0, 5, "color") == 0 || pixmap->compare(0, 7, "pattern") == 0)) {
+    // Stand-in until the palette's swatch buttons exist: a colour or
+    // pattern swatch cannot be made.
     emit_message("cantCreateWidget", "pixmap", form ? form->name.c_str() : "");
     return false;
   }
-  auto* button = new ZORWPushButton(text->c_str(), parent, true);
+  ZORWPushButton* button = text ? new ZORWPushButton(text->c_str(), parent, true)
+                                : new ZORWPixmapButton(pixmap->c_str(), parent,
+                                                       get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
   if (!spec.id.empty()) button->setName(spec.id.c_str());
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_BUTTON);

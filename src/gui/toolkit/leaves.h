@@ -43,6 +43,19 @@ class ZORWPushButton : public ZORWMarginalFormLeaf {
   bool pressed_ = false;
 };
 
+struct gui_pixmap;
+
+// A push button that shows a named picture instead of a label.
+class ZORWPixmapButton : public ZORWPushButton {
+ public:
+  ZORWPixmapButton(const char* name, ZORWManager* parent, gui_pixmap* pixmap);
+  void computePreferredSize(int) override;
+  gui_pixmap* pixmap() const { return pixmap_; }
+
+ private:
+  gui_pixmap* pixmap_;
+};
+
 // A check box, or a radio button of a group: a click turns a check box
 // over and always checks a radio button.
 class ZORWToggleButton : public ZORWMarginalFormLeaf {
