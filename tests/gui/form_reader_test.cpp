@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "form_actions.h"
 #include "gui/toolkit/form.h"
 #include "runtime/config_sources.h"
 #include "runtime/shell_state.h"
@@ -216,29 +217,7 @@ TEST(FormReader, ASwitchPanelShowsTheCaseOfItsVariable) {
 
 namespace {
 
-std::vector<std::string> ran;
-int note_line(const char* line) {
-  ran.push_back(line);
-  std::string word(line, std::strcspn(line, " "));
-  if (word == "popdown_form") return popdown_form_by_name(line + word.size() + 1);
-  return 0;
-}
-
-// Forms act only through command lines: OK and Cancel are run here with a
-// command executor that notes each line, as the journal would.
-struct FormActions : testing::Test {
-  void SetUp() override {
-    ran.clear();
-    saved_level_ = graphics_level;
-    graphics_level = 1;
-    set_command_executor(note_line);
-  }
-  void TearDown() override {
-    set_command_executor(nullptr);
-    graphics_level = saved_level_;
-  }
-  int saved_level_ = 0;
-};
+using form_actions::ran;
 
 TEST_F(FormActions, OkRunsTheFieldCommandsBeforeAnExecuteLastFormCommandAndCloses) {
   gui_set_variable("fa_width", "5", nullptr, 2);

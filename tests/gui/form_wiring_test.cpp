@@ -16,35 +16,26 @@
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
+#include "form_actions.h"
 #include "support/capture.h"
 #include "support/variables.h"
 
 namespace form_wiring {
 
-std::vector<std::string> ran;
-int note_line(const char* line) {
-  ran.push_back(line);
-  std::string word(line, std::strcspn(line, " "));
-  if (word == "popdown_form") return popdown_form_by_name(line + word.size() + 1);
-  return 0;
-}
+using form_actions::ran;
 
 // Watches run as they do while the main window is up; command lines are
 // noted instead of run.
-struct LiveForm : testing::Test {
+struct LiveForm : FormActions {
   void SetUp() override {
-    ran.clear();
-    saved_level_ = graphics_level;
+    FormActions::SetUp();
     saved_watching_ = variable_watches_enabled;
-    graphics_level = 1;
     variable_watches_enabled = true;
-    set_command_executor(note_line);
   }
   void TearDown() override {
     if (form_ && gui_form_exists(form_name_.c_str())) unregister_form(form_name_.c_str());
-    set_command_executor(nullptr);
     variable_watches_enabled = saved_watching_;
-    graphics_level = saved_level_;
+    FormActions::TearDown();
   }
   gui_form* open(const char* name, const char* text) {
     register_builtin_definition(name, text);
@@ -72,7 +63,6 @@ struct LiveForm : testing::Test {
   gui_form* form_ = nullptr;
   std::string form_name_;
   std::map<std::string, ZORWFormField*> by_name_;
-  int saved_level_ = 0;
   bool saved_watching_ = false;
 };
 

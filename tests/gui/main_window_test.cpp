@@ -554,42 +554,6 @@ TEST_F(main_window, AFormsOkButtonRunsItsCommand) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "grid wire 25", "quit -c"}));
 }
 
-// A form that follows its own widgets: the buttons of a radio group show
-// the one chosen pressed, a picture button runs its command, and a check
-// box's grayout makes the field below it live.
-TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
-  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press the buttons";
-  std::ofstream(scratch / "choose.cfg") << R"((form "Choose"
-    (widgets (column (widgets
-      (row (widgets
-        (pushbutton (ID ch_one) (label "One") (radio_group ch_pick) (command "grid wire 10"))
-        (pushbutton (ID ch_two) (label "Two") (radio_group ch_pick) (command "grid wire 20"))
-        (pushbutton (pixmap repaint) (command "zoom in"))))
-      (checkbox (item (ID ch_titled) (label "Titled") (init off) (grayout ch_title (if_value off))))
-      (textfield (ID ch_title))))))
-)";
-  std::ofstream(scratch / "show.do") << "popup_form choose\n";
-  running_program program(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
-  display_connection x(server.display);
-  ASSERT_TRUE(x.d);
-  const Window main = x.wait_for("kestrove V", program);
-  const Window form = x.wait_for("Choose", program);
-  ASSERT_NE(form, 0u) << read_text(scratch / "output.txt");
-  int width = 0, height = 0;
-  std::vector<uint32_t> shown = x.settled(form, &width, &height);
-  expect_picture(shown, width, height, "choose_form.png");
-  for (const int* at : {kChooseTwo, kChoosePicture, kChooseTitled}) {
-    ASSERT_TRUE(click(xdotool, server.display, form, at[0], at[1]));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  }
-  shown = x.settled(form, &width, &height);
-  expect_picture(shown, width, height, "choose_form_clicked.png");
-  ASSERT_TRUE(click(xdotool, server.display, main, kFileTitle[0], kFileTitle[1]));
-  ASSERT_TRUE(click(xdotool, server.display, main, kFileTitle[0] + 10, row_centre(1, 1)));
-  ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "zoom in", "quit -c"}));
-}
-
 // The program started with a do file, its main window and the window of
 // the title found and drawn.
 struct with_window {
@@ -608,6 +572,37 @@ struct with_window {
     ASSERT_TRUE(click(xdotool, display, main, kFileTitle[0] + 10, row_centre(1, 1)));
   }
 };
+
+// A form that follows its own widgets: the buttons of a radio group show
+// the one chosen pressed, a picture button runs its command, and a check
+// box's grayout makes the field below it live.
+TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press the buttons";
+  std::ofstream(scratch / "choose.cfg") << R"((form "Choose"
+    (widgets (column (widgets
+      (row (widgets
+        (pushbutton (ID ch_one) (label "One") (radio_group ch_pick) (command "grid wire 10"))
+        (pushbutton (ID ch_two) (label "Two") (radio_group ch_pick) (command "grid wire 20"))
+        (pushbutton (pixmap repaint) (command "zoom in"))))
+      (checkbox (item (ID ch_titled) (label "Titled") (init off) (grayout ch_title (if_value off))))
+      (textfield (ID ch_title))))))
+)";
+  std::ofstream(scratch / "show.do") << "popup_form choose\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Choose")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "choose_form.png");
+  for (const int* at : {kChooseTwo, kChoosePicture, kChooseTitled}) {
+    ASSERT_TRUE(click(xdotool, server.display, run.shown, at[0], at[1]));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "choose_form_clicked.png");
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "zoom in", "quit -c"}));
+}
 
 // The view toggle of the first layer's row in the layer panel, in the
 // panel window's pixels.
