@@ -160,6 +160,36 @@ TEST_F(LiveForm, ThreeButtonsOfARadioGroupKeepOnePressed) {
   EXPECT_EQ(published_var("fw_pick"), "fw_b2");
 }
 
+TEST_F(LiveForm, ButtonsWithoutAnIdAreNamedByTheirLabelOrPicture) {
+  ASSERT_NE(open("fw_named_buttons", R"((form "Named" (action_area (omit))
+    (widgets (row (widgets
+      (pushbutton (label "Left") (radio_group fw_hand))
+      (pushbutton (pixmap pencil) (radio_group fw_hand)))))))"),
+            nullptr);
+  auto* left = dynamic_cast<ZORWPushButton*>(widget("Left"));
+  auto* pencil = dynamic_cast<ZORWPixmapButton*>(widget("pencil"));
+  ASSERT_TRUE(left && pencil);
+  EXPECT_EQ(published_var("fw_hand"), "Left");
+  pencil->handleCommand(0, nullptr);
+  EXPECT_EQ(published_var("fw_hand"), "pencil");
+  EXPECT_TRUE(pencil->pressed());
+  EXPECT_FALSE(left->pressed());
+}
+
+TEST_F(LiveForm, AfterApplyTheAppliedValueIsTheBaselineOfIfChange) {
+  ASSERT_NE(open("fw_apply", R"((form "Apply" (action_area (apply))
+    (widgets (textfield (ID fw_pitch) (command "pitch $$" (if_change))))))"),
+            nullptr);
+  dynamic_cast<ZORWTextField*>(widget("fw_pitch"))->type("25");
+  ran.clear();
+  gui_form_apply(form_);
+  gui_form_apply(form_);
+  EXPECT_EQ(ran, std::vector<std::string>{"pitch 25"});
+  dynamic_cast<ZORWTextField*>(widget("fw_pitch"))->type("30");
+  gui_form_apply(form_);
+  EXPECT_EQ(ran, (std::vector<std::string>{"pitch 25", "pitch 30"}));
+}
+
 TEST_F(LiveForm, ARadioBoxItemClickedTurnsTheOthersOff) {
   ASSERT_NE(open("fw_radio", R"((form "Radio" (action_area (omit))
     (widgets (radiobox

@@ -184,7 +184,7 @@ void ZORWFormField::show() {
       widget->setChecked(onState ? 1 : 0);
       break;
     case FIELD_BUTTON:
-      if (style == 1) widget->setChecked(onState ? 1 : 0);
+      if (style == 1 || style == 2) widget->setChecked(onState ? 1 : 0);
       break;
     case FIELD_OPTION:
       if (auto* option = dynamic_cast<ZORWOption*>(widget)) {

@@ -387,7 +387,7 @@ int button_pressed(char*, ZORWDescription* description) {
     return 1;
   }
   if (form) ++form->busy;
-  if (field->style == 1 && field->name && !field->onState) {
+  if ((field->style == 1 || field->style == 2) && field->name && !field->onState) {
     field->onState = true;
     field->setValue("on");
     gui_set_variable_expanded(field->name->c_str(), "on", nullptr, 2);
@@ -427,11 +427,30 @@ int gui_form_cancel(gui_form* form) {
   return 0;
 }
 
+namespace {
+
+// After a successful Apply what the fields hold is what they loaded: an
+// if-change command does not run again for the same value.
+void redisplay_fields(gui_form* form) {
+  bool rest = false;
+  for (ZORWFormField* f : form->fields) {
+    const bool differs = f->name && f->loadedValue != f->value;
+    if (differs) f->loadedValue = f->value;
+    if (differs || rest) f->show();
+    rest |= differs;
+  }
+}
+
+}  // namespace
+
 int gui_form_apply(gui_form* form) {
   ++form->busy;
   push_values(form);
   const int result = run_form_commands(form);
-  if ((form->state & FORM_UP) && result == 0) run_initialize(form);
+  if ((form->state & FORM_UP) && result == 0) {
+    redisplay_fields(form);
+    run_initialize(form);
+  }
   commit_fields(form, true);
   --form->busy;
   destroy_when_down(form);

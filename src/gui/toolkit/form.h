@@ -121,7 +121,8 @@ class ZORWFormField : public ZORWDescription {
   std::vector<std::unique_ptr<struct field_condition>> conditions;
   // Buttons and toggles: on, shown pressed or checked.
   bool onState = false;
-  // Buttons: 1 a label button of a radio group, shown as pressed while on.
+  // Buttons: 1 a label button, 2 a picture button of a radio group, shown
+  // pressed while on.
   int style = 0;
   // Buttons: without a command, a press cancels the form.
   bool useAsCancel = false;

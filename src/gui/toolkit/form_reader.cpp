@@ -387,6 +387,9 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
     emit_message("cantCreateWidget", "pixmap", form ? form->name.c_str() : "");
     return false;
   }
+  // A member of a radio group is named by its ID, else by its label or
+  // picture.
+  if (!group.empty() && spec.id.empty()) spec.id = text ? *text : *pixmap;
   ZORWPushButton* button = text ? new ZORWPushButton(text->c_str(), parent, true)
                                 : new ZORWPixmapButton(pixmap->c_str(), parent,
                                                        get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
@@ -398,7 +401,7 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
     field->activateCallback = button_pressed;
     button->setCallbacks(field);
     if (!group.empty() && field->name) {
-      field->style = 1;
+      field->style = text ? 1 : 2;
       bind(field);
       bind_radio_group(field, group.c_str(), true);
     }
