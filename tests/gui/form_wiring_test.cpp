@@ -190,6 +190,25 @@ TEST_F(LiveForm, AfterApplyTheAppliedValueIsTheBaselineOfIfChange) {
   EXPECT_EQ(ran, (std::vector<std::string>{"pitch 25", "pitch 30"}));
 }
 
+// A text field's templates give the words of the form's command: one
+// while the field holds a value, the other while it is empty.
+TEST_F(LiveForm, FillAndEmptyVariablesFollowTheFieldsValueAtThePush) {
+  ASSERT_NE(open("fw_fill", R"form((form "Fill" (command "write wire$fw_out_fill$fw_out_empty")
+    (widgets (textfield (ID fw_out) (templates " $$" " (default)")))))form"),
+            nullptr);
+  auto* out = dynamic_cast<ZORWTextField*>(widget("fw_out"));
+  struct step {
+    const char* typed;
+    const char* line;
+  };
+  for (const step& st : {step{"b.w", "write wire b.w"}, step{"", "write wire (default)"}}) {
+    out->type(st.typed);
+    ran.clear();
+    gui_form_apply(form_);
+    EXPECT_EQ(ran, std::vector<std::string>{st.line}) << st.typed;
+  }
+}
+
 TEST_F(LiveForm, ARadioBoxItemClickedTurnsTheOthersOff) {
   ASSERT_NE(open("fw_radio", R"((form "Radio" (action_area (omit))
     (widgets (radiobox

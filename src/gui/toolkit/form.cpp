@@ -193,8 +193,27 @@ std::optional<std::string> ZORWFormField::commandText(const char* own) const {
   return expand_command_template(command ? command->c_str() : nullptr, own);
 }
 
+void update_fill_empty_variables(const char* name, const std::optional<std::string>& fill,
+                                 const std::optional<std::string>& empty) {
+  if (!name || !*name) return;
+  char* held = gui_get_variable_string(name, 1);
+  if (!held) held = gui_get_variable_string(name, 0);
+  const std::string value = held ? held : "";
+  free_string(held);
+  auto expand = [](const std::optional<std::string>& tmpl, const std::string& own) {
+    return tmpl ? expand_command_template(tmpl->c_str(), own.c_str()).value_or("") : std::string();
+  };
+  const std::string base = name;
+  gui_set_variable((base + "_fill").c_str(), value.empty() ? "" : expand(fill, value).c_str(), nullptr, 2);
+  gui_set_variable((base + "_empty").c_str(), value.empty() ? expand(empty, value).c_str() : "", nullptr, 2);
+}
+
 void ZORWFormField::updateDerived() const {
   if (!name) return;
+  if (kind == FIELD_TEXT || kind == FIELD_FILE) {
+    update_fill_empty_variables(name->c_str(), fillTemplate, emptyTemplate);
+    return;
+  }
   const bool on = value && *value == "on";
   const std::optional<std::string>& tmpl = on ? onTemplate : offTemplate;
   if (!tmpl) return;

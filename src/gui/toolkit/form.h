@@ -106,7 +106,11 @@ class ZORWFormField : public ZORWDescription {
   // Toggles: the command's own value in the on and off states is the
   // expansion of the state's template, when it has one.
   std::optional<std::string> onTemplate, offTemplate;
-  // A toggle's "<ID>_t" variable: the expansion of its state's template.
+  // Text and file fields: the templates of "<ID>_fill", used while the
+  // variable holds a value, and of "<ID>_empty", used while it is empty.
+  std::optional<std::string> fillTemplate, emptyTemplate;
+  // A toggle's "<ID>_t" variable: the expansion of its state's template;
+  // a text or file field's "<ID>_fill" and "<ID>_empty".
   void updateDerived() const;
   // What a variable the field follows now holds: the value and the
   // baseline of isChanged.
@@ -248,6 +252,12 @@ gui_form* open_form(const char* name, int mode, bool* found = nullptr);
 // current-value companion; an immediate field pushes the form's values and
 // runs its command at once.
 int field_value_changed(char* text, ZORWDescription* field);
+
+// "<name>_fill" := the fill template expanded with the variable's value
+// while it has one, else ""; "<name>_empty" := the empty template's
+// expansion while it is empty, else "".
+void update_fill_empty_variables(const char* name, const std::optional<std::string>& fill,
+                                 const std::optional<std::string>& empty);
 
 // The activate function of a form's push button: a member of a radio
 // group turns on; the form's values are pushed and the button's command

@@ -414,6 +414,7 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
 
 bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
   zorw_field_spec spec;
+  std::optional<std::string> fill_template, empty_template;
   bool resize = false, numeric = false, integer = false;
   int grayouts = 0, watches = 0;
   for (token key;;) {
@@ -449,6 +450,7 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
     if (key.is("templates")) {
       token fill, empty;
       if (!next(fill) || !next(empty) || !expect_close("textfield")) return false;
+      fill_template = fill.text, empty_template = empty.text;
       continue;
     }
     const bool ok = common_attr(key, "textfield", spec, resize, grayouts, watches, FIELD_TEXT, handled);
@@ -463,6 +465,7 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
     field->widget = widget;
     field->numeric = numeric;
     field->integer = integer;
+    field->fillTemplate = fill_template, field->emptyTemplate = empty_template;
     bind(field);
     take_conditions(field);
     take_changes(field, FIELD_TEXT);
@@ -1020,6 +1023,8 @@ bool reader::file(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_FILE);
     field->widget = widget;
+    if (!file.fillTemplate.empty()) field->fillTemplate = file.fillTemplate;
+    if (!file.emptyTemplate.empty()) field->emptyTemplate = file.emptyTemplate;
     bind(field);
     take_conditions(field);
     if (field->value && !field->value->empty()) widget->setValue(field->value->c_str());
