@@ -209,6 +209,25 @@ TEST_F(LiveForm, FillAndEmptyVariablesFollowTheFieldsValueAtThePush) {
   }
 }
 
+TEST_F(LiveForm, CancelKeepsAnImmediateChoiceAndPutsBackTheRest) {
+  gui_set_variable("fw_face", "front", nullptr, 2);
+  gui_set_variable("fw_depth", "3", nullptr, 2);
+  ASSERT_NE(open("fw_cancel", R"((form "Cancel"
+    (widgets (column (widgets
+      (option (ID fw_face) (command "face $$" (immediate))
+              (choices ((label "Front") (value front)) ((label "Back") (value back))))
+      (textfield (ID fw_depth)))))))"),
+            nullptr);
+  ran.clear();
+  dynamic_cast<ZORWOption*>(widget("fw_face"))->choose(1);
+  dynamic_cast<ZORWTextField*>(widget("fw_depth"))->type("9");
+  EXPECT_EQ(ran, std::vector<std::string>{"face back"});
+  gui_form_cancel(form_);
+  form_ = nullptr;
+  EXPECT_EQ(published_var("fw_face"), "back");
+  EXPECT_EQ(published_var("fw_depth"), "3");
+}
+
 TEST_F(LiveForm, ARadioBoxItemClickedTurnsTheOthersOff) {
   ASSERT_NE(open("fw_radio", R"((form "Radio" (action_area (omit))
     (widgets (radiobox

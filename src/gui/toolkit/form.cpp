@@ -173,7 +173,8 @@ void ZORWFormField::detachConditions() {
 }
 
 void ZORWFormField::revert() {
-  if (!savedValue) return;
+  // An immediate choice has acted already: Cancel keeps it.
+  if (!savedValue || (kind == FIELD_OPTION && immediate)) return;
   if (value && *value != *savedValue) value = savedValue;
   if (loadedValue && *loadedValue != *savedValue) loadedValue = savedValue;
 }
