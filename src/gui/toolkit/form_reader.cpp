@@ -13,6 +13,7 @@
 #include "gui/toolkit/form_syntax.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/text_metrics.h"
+#include "gui/toolkit/tool_bar.h"
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -59,6 +60,10 @@ struct reader {
   bool file_attributes(zorw_file_spec& file, bool& resize);
   bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
+  bool tool_bar(ZORWManager* parent);
+  bool tool_button(ZORWManager* parent, const std::optional<std::string>& pixmap, zorw_field_spec& spec, bool cancel);
+  // The tool bar whose items are being read, which gives them their ids.
+  ZORWToolBar* tool_bar_ = nullptr;
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
   bool condition(bool hidden);
@@ -390,6 +395,7 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   // A member of a radio group is named by its ID, else by its label or
   // picture.
   if (!group.empty() && spec.id.empty()) spec.id = text ? *text : *pixmap;
+  if (tool_bar_) return tool_button(parent, pixmap, spec, cancel);
   ZORWPushButton* button = text ? new ZORWPushButton(text->c_str(), parent, true)
                                 : new ZORWPixmapButton(pixmap->c_str(), parent,
                                                        get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
@@ -409,6 +415,95 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
     take_grayouts(field);
   }
   add_to_layout(layout, button, resize);
+  return true;
+}
+
+// In a tool bar a button is a tool: with a picture one the user presses,
+// without one a gap.
+bool reader::tool_button(ZORWManager* parent, const std::optional<std::string>& pixmap, zorw_field_spec& spec,
+                         bool cancel) {
+  if (!pixmap) {
+    tool_bar_->registerToolItem(new ZORWToolItem("separator", parent));
+    forget_attributes();
+    return true;
+  }
+  auto* tool = new ZORWToolButton(spec.id.empty() ? pixmap->c_str() : spec.id.c_str(), parent,
+                                  get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
+  tool_bar_->registerToolItem(tool);
+  if (form) {
+    auto* field = new ZORWFormField(form, &spec, FIELD_BUTTON);
+    field->widget = tool;
+    field->useAsCancel = cancel;
+    field->activateCallback = button_pressed;
+    tool->setCallbacks(field);
+    take_conditions(field);
+    take_grayouts(field);
+  }
+  forget_attributes();
+  return true;
+}
+
+// "(toolbar (ID n) (caption c) (orient horizontal|vertical) (dock side
+// [(save)]) (widgets ...))": a bar of tools; its children are read with only
+// the kinds a tool bar can hold.
+bool reader::tool_bar(ZORWManager* parent) {
+  auto* bar = new ZORWToolBar("toolbar", "Toolbar", parent);
+  bar->managed = 1;
+  for (token key;;) {
+    const attr_step step = next_attribute("toolbar", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    std::string value;
+    if (key.is("ID") || key.is("attr")) {
+      if (!read_value(value, "toolbar")) return false;
+      bar->setName(value.c_str());
+    } else if (key.is("resize")) {
+      if (!expect_close("toolbar")) return false;
+    } else if (key.is("caption")) {
+      if (!read_value(value, "toolbar")) return false;
+      bar->setCaption(value.c_str());
+    } else if (key.is("orient")) {
+      token word;
+      if (!next(word)) return report_unexpected_eof("orient"), false;
+      const bool horizontal = strncasecmp(word.text.c_str(), "horiz", 5) == 0;
+      if (!horizontal && strncasecmp(word.text.c_str(), "vert", 4) != 0)
+        return emit_message("failedToGetToken", "horiz | vert", word.text.c_str(), "orient"), false;
+      bar->placement = (bar->placement & ~12) | (horizontal ? 4 : 8);
+      if (!expect_close("orient")) return false;
+    } else if (key.is("dock")) {
+      token side;
+      if (!next(side)) return report_unexpected_eof("dock"), false;
+      static const char* const kSides[] = {"left", "top", "right", "bottom"};
+      int code = -1;
+      for (int i = 0; i < 4; ++i)
+        if (side.is(kSides[i])) code = i;
+      if (code < 0)
+        return emit_message("failedToGetToken", "top | bottom | left | right", side.text.c_str(), "dock"), false;
+      bar->placement = (bar->placement & ~3) | code | 16;
+      token t;
+      if (!next(t)) return report_unexpected_eof("dock"), false;
+      if (t.open()) {
+        token save;
+        if (!next(save) || !save.is("save")) return report_unrecognized_token(save.text.c_str(), "dock"), false;
+        // The place the profile saved decides where the bar stands.
+        bar->placement &= ~48;
+        if (!expect_close("dock") || !next(t)) return false;
+      }
+      if (!t.close()) return report_expected_parens(t.text.c_str(), "dock"), false;
+    } else if (key.is("widgets")) {
+      const int flags = form ? form->actionFlags : 0;
+      ZORWToolBar* outer = tool_bar_;
+      tool_bar_ = bar;
+      if (form) form->actionFlags |= ACTION_TOOL_BAR;
+      const bool ok = widget_list(bar, nullptr, 0);
+      if (form) form->actionFlags = flags;
+      tool_bar_ = outer;
+      if (!ok) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "toolbar"), false;
+    }
+  }
+  bar->buildButtons();
   return true;
 }
 
@@ -1053,6 +1148,10 @@ bool reader::spacer(ZORWManager* parent) {
 bool reader::separator(ZORWManager* parent) {
   int n = 0;
   if (!read_int_value(n, "separator")) return false;
+  if (tool_bar_) {
+    tool_bar_->registerToolItem(new ZORWToolItem("separator", parent));
+    return true;
+  }
   new ZORWSeparator("sep", parent, n > 1 ? 2 : 1);
   return true;
 }
@@ -1099,7 +1198,7 @@ bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
 
 bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned) {
   forget_attributes();
-  const bool tool_bar = form && (form->actionFlags & ACTION_TOOL_BAR);
+  const bool in_tool_bar = tool_bar_ || (form && (form->actionFlags & ACTION_TOOL_BAR));
   if (kind.is("column") || kind.is("row")) return row_column(kind.is("column"), parent, layout);
   if (kind.is("label")) return label(parent, layout);
   if (kind.is("pushbutton")) return pushbutton(parent, layout);
@@ -1107,7 +1206,8 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
   if (kind.is("pad")) return pad(parent, layout);
   if (kind.is("switch_panel")) return switch_panel(parent, layout);
   if (kind.is("separator")) return separator(parent);
-  if (!tool_bar) {
+  if (kind.is("toolbar")) return tool_bar(parent);
+  if (!in_tool_bar) {
     if (kind.is("matrix")) return matrix(parent, layout);
     if (kind.is("frame") || kind.is("center") || kind.is("scroll"))
       return single_child(kind.is("frame") ? "frame" : kind.is("center") ? "center" : "scroll", parent, layout);
@@ -1120,12 +1220,13 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("file") || kind.is("native_file")) return file(parent, layout);
     if (kind.is("layers")) return layers(parent, layout);
   }
-  static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar",
+  static const char* const kKnown[] = {"pixmap",  "controlbar",
                                        "objects", "rgb_definition", "gtileview",
                                        "tab",     "table",      "command",
                                        "control", "board",      "menubar", "list"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;
+    if (in_tool_bar && !kind.is("pixmap") && !kind.is("controlbar")) break;
     // Stand-in until these kinds are built: the form cannot be shown and
     // says which widget it could not make.
     emit_message("cantCreateWidget", k, form ? form->name.c_str() : "");
