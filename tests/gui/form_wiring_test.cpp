@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/toolkit/form.h"
+#include "gui/toolkit/tool_bar.h"
 #include "runtime/config_sources.h"
 #include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
@@ -174,6 +175,32 @@ TEST_F(LiveForm, ButtonsWithoutAnIdAreNamedByTheirLabelOrPicture) {
   EXPECT_EQ(published_var("fw_hand"), "pencil");
   EXPECT_TRUE(pencil->pressed());
   EXPECT_FALSE(left->pressed());
+}
+
+// Tools of a radio group: the bar shows the chosen one checked, also when
+// the choice comes from the variable.
+TEST_F(LiveForm, ToolsOfARadioGroupShowTheChosenOneCheckedOnTheBar) {
+  ASSERT_NE(open("fw_tools", R"((form "Tools" (action_area (omit))
+    (widgets (toolbar (widgets
+      (pushbutton (pixmap pencil) (radio_group fw_tool) (command "tool draw"))
+      (pushbutton (pixmap measure) (radio_group fw_tool) (command "tool measure")))))))"),
+            nullptr);
+  auto* pencil = dynamic_cast<ZORWToolButton*>(widget("pencil"));
+  auto* measure = dynamic_cast<ZORWToolButton*>(widget("measure"));
+  ASSERT_TRUE(pencil && measure && pencil->bar);
+  const ZORWToolBar* bar = pencil->bar;
+  auto checks = [&] {
+    return std::to_string(bar->shownCheck(pencil->commandId)) + std::to_string(bar->shownCheck(measure->commandId));
+  };
+  EXPECT_EQ(published_var("fw_tool"), "pencil");
+  EXPECT_EQ(checks(), "10");
+  ran.clear();
+  measure->handleCommand(0, nullptr);
+  EXPECT_EQ(published_var("fw_tool"), "measure");
+  EXPECT_EQ(checks(), "01");
+  EXPECT_EQ(ran, std::vector<std::string>{"tool measure"});
+  gui_set_variable("fw_tool", "pencil", nullptr, 2);
+  EXPECT_EQ(checks(), "10");
 }
 
 TEST_F(LiveForm, AfterApplyTheAppliedValueIsTheBaselineOfIfChange) {

@@ -61,7 +61,8 @@ struct reader {
   bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool tool_bar(ZORWManager* parent);
-  bool tool_button(ZORWManager* parent, const std::optional<std::string>& pixmap, zorw_field_spec& spec, bool cancel);
+  bool tool_button(ZORWManager* parent, const std::optional<std::string>& pixmap, zorw_field_spec& spec, bool cancel,
+                   const std::string& group);
   // The tool bar whose items are being read, which gives them their ids.
   ZORWToolBar* tool_bar_ = nullptr;
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
@@ -395,7 +396,7 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   // A member of a radio group is named by its ID, else by its label or
   // picture.
   if (!group.empty() && spec.id.empty()) spec.id = text ? *text : *pixmap;
-  if (tool_bar_) return tool_button(parent, pixmap, spec, cancel);
+  if (tool_bar_) return tool_button(parent, pixmap, spec, cancel, group);
   ZORWPushButton* button = text ? new ZORWPushButton(text->c_str(), parent, true)
                                 : new ZORWPixmapButton(pixmap->c_str(), parent,
                                                        get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
@@ -421,7 +422,7 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
 // In a tool bar a button is a tool: with a picture one the user presses,
 // without one a gap.
 bool reader::tool_button(ZORWManager* parent, const std::optional<std::string>& pixmap, zorw_field_spec& spec,
-                         bool cancel) {
+                         bool cancel, const std::string& group) {
   if (!pixmap) {
     tool_bar_->registerToolItem(new ZORWToolItem("separator", parent));
     forget_attributes();
@@ -436,6 +437,11 @@ bool reader::tool_button(ZORWManager* parent, const std::optional<std::string>& 
     field->useAsCancel = cancel;
     field->activateCallback = button_pressed;
     tool->setCallbacks(field);
+    if (!group.empty() && field->name) {
+      field->style = 2;
+      bind(field);
+      bind_radio_group(field, group.c_str(), true);
+    }
     take_conditions(field);
     take_grayouts(field);
   }

@@ -11,6 +11,17 @@ ZORWToolButton::ZORWToolButton(const char* name, ZORWManager* parent, const gui_
   }
 }
 
+void ZORWToolButton::setChecked(int flag) {
+  if (bar) bar->setButtonState(this, flag ? 1 : 0);
+  else checkState = flag ? 1 : 0;
+}
+
+int ZORWToolButton::handleCommand(uint32_t command, void*) {
+  if ((command >> 16) != 0) return 0;
+  if (runCallbacks(ZORW_ACTIVATED)) return 1;
+  return runCallbacks(ZORW_ACTION_PRESSED) ? 1 : 0;
+}
+
 ZORWToolBar::ZORWToolBar(const char* name, const char* caption, ZORWManager* parent)
     : ZORWManager(name, parent), caption_(caption ? caption : "") {}
 
@@ -28,6 +39,7 @@ void ZORWToolBar::registerToolItem(ZORWToolItem* item) {
   // Command ids are 16 bits wide and the low ones belong to the menus.
   toolIdCounter_ = toolIdCounter_ >= 57342 ? 100 : toolIdCounter_ + 1;
   item->commandId = toolIdCounter_;
+  item->bar = this;
   items_[static_cast<uint16_t>(toolIdCounter_)] = item;
   if (item->image() && (imageHeight_ < 0 || imageWidth_ < 0)) {
     imageHeight_ = item->imageHeight;

@@ -24,6 +24,8 @@ class ZORWToolItem : public ZORWFormObject {
   int32_t monochrome = 0;
   int32_t imageHeight = 0, imageWidth = 0;
   int32_t commandId = 0;
+  // The bar that gave the command id.
+  class ZORWToolBar* bar = nullptr;
 };
 
 class ZORWToolButton : public ZORWToolItem {
@@ -32,6 +34,10 @@ class ZORWToolButton : public ZORWToolItem {
   ZORWToolButton(const char* name, ZORWManager* parent, const gui_pixmap* bitmap);
   const char* className() const override { return "ZORWToolButton"; }
   const gui_pixmap* image() const override { return bitmap_; }
+  // A tool of a radio group shows pressed while it is the chosen one.
+  void setChecked(int flag) override;
+  // A press of the tool (notification 0) acts as a push button's click.
+  int handleCommand(uint32_t command, void* argument) override;
 
   uint16_t checkState = 0;
 
