@@ -562,36 +562,30 @@ TEST_F(FormActions, AToolBarListsItsToolsAndAPressedToolRunsItsCommand) {
 }
 
 TEST(FormReader, AToolBarTakesOnlyTheKindsAToolBarCanHoldAndItsOwnPlacementWords) {
+  // Each text stands inside "(toolbar ...)", after "(widgets" when it
+  // names children.
   struct bad_case {
     const char* name;
-    const char* widgets;
+    bool children;
+    const char* text;
     const char* says;
   };
   const bad_case cases[] = {
-      {"tb_textfield", "(textfield (ID t))", "Unrecognized token textfield while parsing widgets"},
-      {"tb_list", "(list \"x\" (ID l))", "Unrecognized token list while parsing widgets"},
-      {"tb_nested", "(row (widgets (checkbox (ID c))))", "Unrecognized token checkbox while parsing widgets"},
+      {"tb_textfield", true, "(textfield (ID t))", "Unrecognized token textfield while parsing widgets"},
+      {"tb_list", true, "(list \"x\" (ID l))", "Unrecognized token list while parsing widgets"},
+      {"tb_nested", true, "(row (widgets (checkbox (ID c))))", "Unrecognized token checkbox while parsing widgets"},
+      {"tb_orient", false, "(orient sideways)", "Expected token horiz | vert, saw sideways while parsing orient"},
+      {"tb_dock", false, "(dock middle)", "Expected token top | bottom | left | right, saw middle while parsing dock"},
   };
   for (const bad_case& c : cases) {
-    register_builtin_definition(c.name, tool_bar_cases::kept(std::string("(form \"x\" (widgets (toolbar (widgets ") + c.widgets + "))))"));
+    const std::string bar = c.children ? std::string("(widgets ") + c.text + ")" : c.text;
+    register_builtin_definition(c.name, tool_bar_cases::kept("(form \"x\" (widgets (toolbar " + bar + ")))"));
     capture_stderr();
     capture_stdout();
     EXPECT_EQ(open_form(c.name, 0), nullptr) << c.name;
     captured_stdout();
     EXPECT_NE(captured_stderr().find(c.says), std::string::npos) << c.name;
     EXPECT_FALSE(gui_form_exists(c.name)) << c.name;
-  }
-  const bad_case words[] = {
-      {"tb_orient", "(orient sideways)", "Expected token horiz | vert, saw sideways while parsing orient"},
-      {"tb_dock", "(dock middle)", "Expected token top | bottom | left | right, saw middle while parsing dock"},
-  };
-  for (const bad_case& c : words) {
-    register_builtin_definition(c.name, tool_bar_cases::kept(std::string("(form \"x\" (widgets (toolbar ") + c.widgets + ")))"));
-    capture_stderr();
-    capture_stdout();
-    EXPECT_EQ(open_form(c.name, 0), nullptr) << c.name;
-    captured_stdout();
-    EXPECT_NE(captured_stderr().find(c.says), std::string::npos) << c.name;
   }
   // Outside a tool bar the same text field is read.
   register_builtin_definition("tb_after", "(form \"x\" (widgets (column (widgets (toolbar (widgets "

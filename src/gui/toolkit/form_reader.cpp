@@ -61,8 +61,6 @@ struct reader {
   bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool tool_bar(ZORWManager* parent);
-  bool tool_button(ZORWManager* parent, const std::optional<std::string>& pixmap, zorw_field_spec& spec, bool cancel,
-                   const std::string& group);
   // The tool bar whose items are being read, which gives them their ids.
   ZORWToolBar* tool_bar_ = nullptr;
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
@@ -396,11 +394,24 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   // A member of a radio group is named by its ID, else by its label or
   // picture.
   if (!group.empty() && spec.id.empty()) spec.id = text ? *text : *pixmap;
-  if (tool_bar_) return tool_button(parent, pixmap, spec, cancel, group);
-  ZORWPushButton* button = text ? new ZORWPushButton(text->c_str(), parent, true)
-                                : new ZORWPixmapButton(pixmap->c_str(), parent,
-                                                       get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
-  if (!spec.id.empty()) button->setName(spec.id.c_str());
+  ZORWFormObject* button = nullptr;
+  if (tool_bar_) {
+    // In a tool bar a button is a tool: with a picture one the user
+    // presses, without one a gap.
+    if (!pixmap) {
+      tool_bar_->registerToolItem(new ZORWToolItem("separator", parent));
+      forget_attributes();
+      return true;
+    }
+    auto* tool = new ZORWToolButton(spec.id.empty() ? pixmap->c_str() : spec.id.c_str(), parent,
+                                    get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
+    tool_bar_->registerToolItem(tool);
+    button = tool;
+  } else {
+    button = text ? new ZORWPushButton(text->c_str(), parent, true)
+                  : new ZORWPixmapButton(pixmap->c_str(), parent, get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
+    if (!spec.id.empty()) button->setName(spec.id.c_str());
+  }
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_BUTTON);
     field->widget = button;
@@ -408,44 +419,15 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
     field->activateCallback = button_pressed;
     button->setCallbacks(field);
     if (!group.empty() && field->name) {
-      field->style = text ? 1 : 2;
+      field->style = text && !tool_bar_ ? 1 : 2;
       bind(field);
       bind_radio_group(field, group.c_str(), true);
     }
     take_conditions(field);
     take_grayouts(field);
   }
-  add_to_layout(layout, button, resize);
-  return true;
-}
-
-// In a tool bar a button is a tool: with a picture one the user presses,
-// without one a gap.
-bool reader::tool_button(ZORWManager* parent, const std::optional<std::string>& pixmap, zorw_field_spec& spec,
-                         bool cancel, const std::string& group) {
-  if (!pixmap) {
-    tool_bar_->registerToolItem(new ZORWToolItem("separator", parent));
-    forget_attributes();
-    return true;
-  }
-  auto* tool = new ZORWToolButton(spec.id.empty() ? pixmap->c_str() : spec.id.c_str(), parent,
-                                  get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
-  tool_bar_->registerToolItem(tool);
-  if (form) {
-    auto* field = new ZORWFormField(form, &spec, FIELD_BUTTON);
-    field->widget = tool;
-    field->useAsCancel = cancel;
-    field->activateCallback = button_pressed;
-    tool->setCallbacks(field);
-    if (!group.empty() && field->name) {
-      field->style = 2;
-      bind(field);
-      bind_radio_group(field, group.c_str(), true);
-    }
-    take_conditions(field);
-    take_grayouts(field);
-  }
-  forget_attributes();
+  if (tool_bar_) forget_attributes();
+  else add_to_layout(layout, button, resize);
   return true;
 }
 
