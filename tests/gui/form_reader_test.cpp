@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/capture.h"
+#include "form_actions.h"
+#include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/form.h"
+#include "gui/toolkit/tool_bar.h"
 #include "runtime/config_sources.h"
 #include "runtime/shell_state.h"
 #include "runtime/strings.h"
@@ -216,29 +220,7 @@ TEST(FormReader, ASwitchPanelShowsTheCaseOfItsVariable) {
 
 namespace {
 
-std::vector<std::string> ran;
-int note_line(const char* line) {
-  ran.push_back(line);
-  std::string word(line, std::strcspn(line, " "));
-  if (word == "popdown_form") return popdown_form_by_name(line + word.size() + 1);
-  return 0;
-}
-
-// Forms act only through command lines: OK and Cancel are run here with a
-// command executor that notes each line, as the journal would.
-struct FormActions : testing::Test {
-  void SetUp() override {
-    ran.clear();
-    saved_level_ = graphics_level;
-    graphics_level = 1;
-    set_command_executor(note_line);
-  }
-  void TearDown() override {
-    set_command_executor(nullptr);
-    graphics_level = saved_level_;
-  }
-  int saved_level_ = 0;
-};
+using form_actions::ran;
 
 TEST_F(FormActions, OkRunsTheFieldCommandsBeforeAnExecuteLastFormCommandAndCloses) {
   gui_set_variable("fa_width", "5", nullptr, 2);
@@ -523,3 +505,161 @@ TEST(FormReader, AFileFieldNeedsAnIdAndTakesItsFilterFromItsInitialText) {
 }
 
 }  // namespace
+
+namespace tool_bar_cases {
+
+ZORWToolBar* find_tool_bar(ZORWidgetObject* w) {
+  if (auto* bar = dynamic_cast<ZORWToolBar*>(w)) return bar;
+  for (ZORWidgetObject* c : children(w))
+    if (ZORWToolBar* bar = find_tool_bar(c)) return bar;
+  return nullptr;
+}
+
+// The registry keeps the text's address: the texts made here live on.
+const char* kept(std::string text) {
+  static std::list<std::string> texts;
+  return texts.emplace_back(std::move(text)).c_str();
+}
+
+}  // namespace tool_bar_cases
+
+// A tool bar gives its tools consecutive command ids, one image strip of
+// their pictures, a gap for every button without a picture and separator,
+// and the tools found inside its rows too.
+TEST_F(FormActions, AToolBarListsItsToolsAndAPressedToolRunsItsCommand) {
+  register_builtin_definition("fa_tools", R"((form "Tools"
+    (widgets (column (widgets
+      (toolbar (ID edit_tools) (caption "Edit") (orient vertical) (dock left) (widgets
+        (pushbutton (pixmap "pencil") (ID draw) (command "echo draw"))
+        (separator 1)
+        (row (widgets (pushbutton (pixmap "repaint") (command "redraw"))))
+        (pushbutton (label "gap"))
+        (pushbutton (pixmap "measure") (command "echo measure"))))
+      (label "below"))))))");
+  gui_form* form = open_form("fa_tools", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  ZORWToolBar* bar = tool_bar_cases::find_tool_bar(form->root);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->name(), "edit_tools");
+  EXPECT_EQ(bar->caption(), "Edit");
+  EXPECT_EQ(bar->placement, 8 | 0 | 16);
+  const std::vector<int32_t> ids = {38365, 0, 38367, 0, 38369};
+  EXPECT_EQ(bar->buttonIds(), ids);
+  EXPECT_EQ(bar->itemById(38366)->name(), "separator");
+  ASSERT_NE(bar->strip(), nullptr);
+  EXPECT_EQ(bar->strip()->width, 5 * bar->imageWidth());
+  EXPECT_EQ(bar->strip()->height, bar->imageHeight());
+  EXPECT_GT(bar->imageWidth(), 0);
+
+  form_actions::ran.clear();
+  auto* measure = dynamic_cast<ZORWToolButton*>(bar->itemById(38369));
+  ASSERT_NE(measure, nullptr);
+  measure->runCallbacks(ZORW_ACTIVATED);
+  const std::vector<std::string> expected = {"echo measure"};
+  EXPECT_EQ(form_actions::ran, expected);
+  unregister_form("fa_tools");
+}
+
+TEST(FormReader, AToolBarTakesOnlyTheKindsAToolBarCanHoldAndItsOwnPlacementWords) {
+  // Each text stands inside "(toolbar ...)", after "(widgets" when it
+  // names children.
+  struct bad_case {
+    const char* name;
+    bool children;
+    const char* text;
+    const char* says;
+  };
+  const bad_case cases[] = {
+      {"tb_textfield", true, "(textfield (ID t))", "Unrecognized token textfield while parsing widgets"},
+      {"tb_list", true, "(list \"x\" (ID l))", "Unrecognized token list while parsing widgets"},
+      {"tb_nested", true, "(row (widgets (checkbox (ID c))))", "Unrecognized token checkbox while parsing widgets"},
+      {"tb_orient", false, "(orient sideways)", "Expected token horiz | vert, saw sideways while parsing orient"},
+      {"tb_dock", false, "(dock middle)", "Expected token top | bottom | left | right, saw middle while parsing dock"},
+  };
+  for (const bad_case& c : cases) {
+    const std::string bar = c.children ? std::string("(widgets ") + c.text + ")" : c.text;
+    register_builtin_definition(c.name, tool_bar_cases::kept("(form \"x\" (widgets (toolbar " + bar + ")))"));
+    capture_stderr();
+    capture_stdout();
+    EXPECT_EQ(open_form(c.name, 0), nullptr) << c.name;
+    captured_stdout();
+    EXPECT_NE(captured_stderr().find(c.says), std::string::npos) << c.name;
+    EXPECT_FALSE(gui_form_exists(c.name)) << c.name;
+  }
+  // Outside a tool bar the same text field is read.
+  register_builtin_definition("tb_after", "(form \"x\" (widgets (column (widgets (toolbar (widgets "
+                                          "(pushbutton (pixmap \"pencil\")))) (textfield (ID tb_t))))))");
+  gui_form* form = open_form("tb_after", 0);
+  ASSERT_NE(form, nullptr);
+  unregister_form("tb_after");
+}
+
+TEST(ToolBar, PlacementWordsAndSavedDocking) {
+  struct place_case {
+    const char* attrs;
+    int placement;
+  };
+  const place_case cases[] = {
+      {"(orient horizontal)", 4},
+      {"(orient VERTICAL)", 8},
+      {"(dock bottom)", 3 | 16},
+      {"(orient horiz) (dock top (save))", 4 | 1},
+      {"(dock right) (orient vert)", 2 | 16 | 8},
+  };
+  int n = 0;
+  for (const place_case& c : cases) {
+    const std::string name = "tb_place" + std::to_string(n++);
+    register_builtin_definition(name.c_str(), tool_bar_cases::kept(std::string("(form \"x\" (widgets (toolbar ") +
+                                                                        c.attrs + " (widgets (pushbutton (pixmap \"pencil\"))))))"));
+    gui_form* form = open_form(name.c_str(), 0);
+    ASSERT_NE(form, nullptr) << c.attrs;
+    ZORWToolBar* bar = tool_bar_cases::find_tool_bar(form->root);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->placement, c.placement) << c.attrs;
+    EXPECT_EQ(bar->caption(), "Toolbar");
+    unregister_form(name.c_str());
+  }
+}
+
+// A check state set before the buttons exist shows once they are built; a
+// tool no longer shown keeps its state waiting.
+TEST(ToolBar, ChecksWaitForTheirButtons) {
+  ZORWToolBar bar("bar", "Bar", nullptr);
+  gui_pixmap* pencil = get_named_bitmap("pencil", nullptr, nullptr);
+  auto* a = new ZORWToolButton("a", &bar, pencil);
+  auto* b = new ZORWToolButton("b", &bar, pencil);
+  bar.registerToolItem(a);
+  bar.registerToolItem(b);
+  EXPECT_EQ(bar.setButtonState(a, 1), 0);
+  EXPECT_EQ(bar.pendingChecks(), 1u);
+  b->mapped = 0;
+  EXPECT_EQ(bar.setButtonState(b, 1), 0);
+  bar.buildButtons();
+  EXPECT_EQ(bar.shownCheck(a->commandId), 1);
+  EXPECT_EQ(bar.shownCheck(b->commandId), 0);
+  EXPECT_EQ(bar.pendingChecks(), 1u);
+  EXPECT_EQ(bar.setButtonState(a, 0), 1);
+  EXPECT_EQ(bar.shownCheck(a->commandId), 0);
+  b->mapped = 1;
+  bar.buildButtons();
+  EXPECT_EQ(bar.shownCheck(b->commandId), 1);
+  EXPECT_EQ(bar.pendingChecks(), 0u);
+}
+
+TEST(ToolBar, CommandIdsWrapBelowTheFrameworksRange) {
+  ZORWToolBar bar("bar", "Bar", nullptr);
+  *bar.controlIdCounter() = 57341;
+  auto* a = new ZORWToolItem("separator", &bar);
+  auto* b = new ZORWToolItem("separator", &bar);
+  auto* c = new ZORWToolItem("separator", &bar);
+  for (ZORWToolItem* i : {a, b, c}) bar.registerToolItem(i);
+  EXPECT_EQ(a->commandId, 57342);
+  EXPECT_EQ(b->commandId, 100);
+  EXPECT_EQ(c->commandId, 101);
+  EXPECT_EQ(bar.itemById(100), b);
+  // Gaps alone give no image size and no strip picture.
+  bar.buildButtons();
+  EXPECT_EQ(bar.imageWidth(), -1);
+  EXPECT_EQ(bar.buttonIds(), (std::vector<int32_t>{0, 0, 0}));
+}

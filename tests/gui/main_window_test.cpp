@@ -289,6 +289,9 @@ bool key(const fs::path& xdotool, const std::string& display, Window w, const ch
 constexpr int kFirstButton[2] = {50, 40};
 // The probe form's OK button, below its field.
 constexpr int kOkBelowField[2] = {50, 58};
+// The choose form's second radio button, its picture button and its check
+// box, in the form window's pixels.
+constexpr int kChooseTwo[2] = {57, 12}, kChoosePicture[2] = {88, 12}, kChooseTitled[2] = {10, 34};
 
 // The program started on the board, its main window found and drawn.
 struct window_run : main_window {
@@ -569,6 +572,37 @@ struct with_window {
     ASSERT_TRUE(click(xdotool, display, main, kFileTitle[0] + 10, row_centre(1, 1)));
   }
 };
+
+// A form that follows its own widgets: the buttons of a radio group show
+// the one chosen pressed, a picture button runs its command, and a check
+// box's grayout makes the field below it live.
+TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press the buttons";
+  std::ofstream(scratch / "choose.cfg") << R"((form "Choose"
+    (widgets (column (widgets
+      (row (widgets
+        (pushbutton (ID ch_one) (label "One") (radio_group ch_pick) (command "grid wire 10"))
+        (pushbutton (ID ch_two) (label "Two") (radio_group ch_pick) (command "grid wire 20"))
+        (pushbutton (pixmap repaint) (command "zoom in"))))
+      (checkbox (item (ID ch_titled) (label "Titled") (init off) (grayout ch_title (if_value off))))
+      (textfield (ID ch_title))))))
+)";
+  std::ofstream(scratch / "show.do") << "popup_form choose\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Choose")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "choose_form.png");
+  for (const int* at : {kChooseTwo, kChoosePicture, kChooseTitled}) {
+    ASSERT_TRUE(click(xdotool, server.display, run.shown, at[0], at[1]));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "choose_form_clicked.png");
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "zoom in", "quit -c"}));
+}
 
 // The view toggle of the first layer's row in the layer panel, in the
 // panel window's pixels.

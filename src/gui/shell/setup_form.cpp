@@ -5,6 +5,7 @@
 
 #include "database/component.h"
 #include "gui/shell/app_modes.h"
+#include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -84,10 +85,12 @@ bool setup_form_in_progress() { return setup_running; }
 
 int setup_form_command() {
   setup_running = true;
+  set_if_change_suppressed = true;
   const int result = setup_form_dispatch();
   // Not a count: a setup_form line run from inside a handler ends the
   // guard for the outer one too.
   setup_running = false;
+  set_if_change_suppressed = false;
   return result;
 }
 

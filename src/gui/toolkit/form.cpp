@@ -165,12 +165,16 @@ void watch_inactive_condition(ZORWFormField* field, const char* variable, const 
   add_condition(field, variable, value, false);
 }
 
-ZORWFormField::~ZORWFormField() {
+ZORWFormField::~ZORWFormField() { detach(); }
+
+void ZORWFormField::detachConditions() {
   for (const std::unique_ptr<field_condition>& c : conditions) watch_condition(c.get(), false);
+  conditions.clear();
 }
 
 void ZORWFormField::revert() {
-  if (!savedValue) return;
+  // An immediate choice has acted already: Cancel keeps it.
+  if (!savedValue || (kind == FIELD_OPTION && immediate)) return;
   if (value && *value != *savedValue) value = savedValue;
   if (loadedValue && *loadedValue != *savedValue) loadedValue = savedValue;
 }
@@ -190,8 +194,27 @@ std::optional<std::string> ZORWFormField::commandText(const char* own) const {
   return expand_command_template(command ? command->c_str() : nullptr, own);
 }
 
+void update_fill_empty_variables(const char* name, const std::optional<std::string>& fill,
+                                 const std::optional<std::string>& empty) {
+  if (!name || !*name) return;
+  char* held = gui_get_variable_string(name, 1);
+  if (!held) held = gui_get_variable_string(name, 0);
+  const std::string value = held ? held : "";
+  free_string(held);
+  auto expand = [](const std::optional<std::string>& tmpl, const std::string& own) {
+    return tmpl ? expand_command_template(tmpl->c_str(), own.c_str()).value_or("") : std::string();
+  };
+  const std::string base = name;
+  gui_set_variable((base + "_fill").c_str(), value.empty() ? "" : expand(fill, value).c_str(), nullptr, 2);
+  gui_set_variable((base + "_empty").c_str(), value.empty() ? expand(empty, value).c_str() : "", nullptr, 2);
+}
+
 void ZORWFormField::updateDerived() const {
   if (!name) return;
+  if (kind == FIELD_TEXT || kind == FIELD_FILE) {
+    update_fill_empty_variables(name->c_str(), fillTemplate, emptyTemplate);
+    return;
+  }
   const bool on = value && *value == "on";
   const std::optional<std::string>& tmpl = on ? onTemplate : offTemplate;
   if (!tmpl) return;
@@ -217,6 +240,8 @@ std::optional<int> ZORWFormField::runCommand(const char* own) {
 
 gui_form::~gui_form() {
   close_form_window(this);
+  // No watch may reach a field whose widget is gone.
+  for (ZORWFormField* f : fields) f->detach();
   // The widgets go first: their destroyed callbacks may still read fields.
   shell.reset();
   for (ZORWFormField* f : fields) delete f;
@@ -280,11 +305,17 @@ void normalize_status_variables() {
 }
 
 void push_values(gui_form* form) {
+  ZORWFormField* outer = field_being_shown;
   for (ZORWFormField* f : form->fields) {
     if (!f->name) continue;
+    // The field's own watch must not take what it pushes for a loaded
+    // value: isChanged still holds.
+    field_being_shown = f;
     gui_set_variable(f->name->c_str(), f->value ? f->value->c_str() : nullptr,
                      f->secondValue ? f->secondValue->c_str() : nullptr, 2);
+    f->updateDerived();
   }
+  field_being_shown = outer;
   normalize_status_variables();
 }
 
@@ -343,11 +374,20 @@ std::string toggle_state_value(const std::optional<std::string>& value, const st
 int field_value_changed(char* text, ZORWDescription* description) {
   static bool in_progress = false;
   auto* field = static_cast<ZORWFormField*>(description);
-  if (in_progress || !field) return 0;
+  if (in_progress || !field || field == field_being_shown) return 0;
   in_progress = true;
   const std::string typed = text ? text : "";
   field->setValue(field->numeric ? numeric_filter(typed, field->integer).c_str() : typed.c_str());
-  if (field->name) gui_set_companion_quietly(field->name->c_str(), field->value->c_str());
+  if (field->kind == FIELD_TOGGLE) field->onState = *field->value == "on";
+  if (field->name) {
+    // The field has its value already; the rest of the form (radio
+    // groups, grayouts, set-if-change entries) follows the companion.
+    ZORWFormField* outer = field_being_shown;
+    field_being_shown = field;
+    gui_set_variable_expanded(field->name->c_str(), field->value->c_str(),
+                              field->secondValue ? field->secondValue->c_str() : nullptr, 2);
+    field_being_shown = outer;
+  }
   field->updateDerived();
   if ((field->immediate || field->reinitialise) && field->form) {
     push_values(field->form);
@@ -355,6 +395,32 @@ int field_value_changed(char* text, ZORWDescription* description) {
     if (field->reinitialise) run_initialize(field->form);
   }
   in_progress = false;
+  return 1;
+}
+
+int button_pressed(char*, ZORWDescription* description) {
+  auto* field = static_cast<ZORWFormField*>(description);
+  if (!field) return 0;
+  gui_form* form = field->form;
+  if (field->useAsCancel && !field->command && form) {
+    gui_form_cancel(form);
+    return 1;
+  }
+  if (form) ++form->busy;
+  if ((field->style == 1 || field->style == 2) && field->name && !field->onState) {
+    field->onState = true;
+    field->setValue("on");
+    gui_set_variable_expanded(field->name->c_str(), "on", nullptr, 2);
+    field->show();
+  }
+  if (form) push_values(form);
+  run_form_command(field->command);
+  // The press may change what the button's own conditions look at.
+  if (!field->grayout.empty()) evaluate_grayout_list(field, nullptr);
+  if (form) {
+    --form->busy;
+    destroy_when_down(form);
+  }
   return 1;
 }
 
@@ -381,11 +447,30 @@ int gui_form_cancel(gui_form* form) {
   return 0;
 }
 
+namespace {
+
+// After a successful Apply what the fields hold is what they loaded: an
+// if-change command does not run again for the same value.
+void redisplay_fields(gui_form* form) {
+  bool rest = false;
+  for (ZORWFormField* f : form->fields) {
+    const bool differs = f->name && f->loadedValue != f->value;
+    if (differs) f->loadedValue = f->value;
+    if (differs || rest) f->show();
+    rest |= differs;
+  }
+}
+
+}  // namespace
+
 int gui_form_apply(gui_form* form) {
   ++form->busy;
   push_values(form);
   const int result = run_form_commands(form);
-  if ((form->state & FORM_UP) && result == 0) run_initialize(form);
+  if ((form->state & FORM_UP) && result == 0) {
+    redisplay_fields(form);
+    run_initialize(form);
+  }
   commit_fields(form, true);
   --form->busy;
   destroy_when_down(form);

@@ -35,6 +35,44 @@ struct zorw_field_spec {
   bool ifChange = false, ifNonempty = false, immediate = false, reinitialise = false;
 };
 
+// A condition on one widget that grays out another of the same form.
+enum grayout_mode : int {
+  GRAYOUT_IF_VALUE = 0,
+  GRAYOUT_IF_NO_ITEM = 1,
+  GRAYOUT_EQUAL = 2,
+  GRAYOUT_GREATER = 3,
+  GRAYOUT_LESSER = 4,
+  GRAYOUT_GE = 5,
+  GRAYOUT_LE = 6,
+  GRAYOUT_NE = 7,
+};
+struct grayout_entry {
+  std::string target;
+  class ZORWFormField* field = nullptr;  // the target, once the form is read
+  std::optional<std::string> value;
+  int count = 0;
+  int mode = GRAYOUT_IF_VALUE;
+};
+
+// When the widget's value changes, another GUI variable is set: always,
+// or only when the new value equals the comparison value, or (negate)
+// differs from it, or, without one, is not empty.
+struct set_if_change_entry {
+  std::string variable, value;
+  std::optional<std::string> comparison;
+  bool negate = false;
+};
+
+// A watch a field installed on a GUI variable (or on its current-value
+// companion), with the record the watch works on.
+struct field_watch {
+  std::string variable;
+  bool companion;
+  void (*fn)(const char*, const char*, const char*, void*);
+  void* data;
+  std::shared_ptr<void> record;
+};
+
 // Binds a widget to the GUI variable named by its ID and to its command
 // template; keeps the value being edited, the one last loaded from the
 // variable and the one Cancel restores.  The widget calls back through the
@@ -68,11 +106,64 @@ class ZORWFormField : public ZORWDescription {
   // Toggles: the command's own value in the on and off states is the
   // expansion of the state's template, when it has one.
   std::optional<std::string> onTemplate, offTemplate;
-  // A toggle's "<ID>_t" variable: the expansion of its state's template.
+  // Text and file fields: the templates of "<ID>_fill", used while the
+  // variable holds a value, and of "<ID>_empty", used while it is empty.
+  std::optional<std::string> fillTemplate, emptyTemplate;
+  // A toggle's "<ID>_t" variable: the expansion of its state's template;
+  // a text or file field's "<ID>_fill" and "<ID>_empty".
   void updateDerived() const;
+  // What a variable the field follows now holds: the value and the
+  // baseline of isChanged.
+  void loadValue(const std::optional<std::string>& now, const std::optional<std::string>& second);
+  // The widget shows the field's value (a file field never is rewritten).
+  virtual void show();
+  // Removes every watch the field installed; the form does this before it
+  // destroys the widgets.
+  void detach();
+  void detachConditions();
   // The hidden and inactive conditions on the widget.
   std::vector<std::unique_ptr<struct field_condition>> conditions;
+  // Buttons and toggles: on, shown pressed or checked.
+  bool onState = false;
+  // Buttons: 1 a label button, 2 a picture button of a radio group, shown
+  // pressed while on.
+  int style = 0;
+  // Buttons: without a command, a press cancels the form.
+  bool useAsCancel = false;
+  // 0 not evaluated yet, 1 active, 2 grayed out by another field.
+  int grayoutState = 0;
+  // The conditions this field puts on other fields of its form.
+  std::vector<grayout_entry> grayout;
+  // The watches the field installed on GUI variables.
+  std::vector<std::unique_ptr<struct field_watch>> watches;
+  // A variable label: the variable whose value it shows.
+  std::optional<std::string> watchedVariable;
 };
+
+// Set while a field pushes its value into its widget or its variable, so
+// that the field's own watches ignore the echo.
+extern ZORWFormField* field_being_shown;
+// While a setup command fills a form, the set-if-change entries stay still.
+extern bool set_if_change_suppressed;
+
+// The field follows the variable: a command that sets it makes the field
+// load it and its widget show it, and the variable's current-value
+// companion follows too.  Also the companion watch every named field has.
+void bind_field_variable(const char* variable, ZORWFormField* field);
+// The field's value and widget follow its current-value companion.
+void watch_field_companion(ZORWFormField* field);
+// The variable named by the group holds the name of the member that is on.
+void bind_radio_group(ZORWFormField* field, const char* group, bool selected);
+// The owner's conditions on other fields; they act once the form's fields
+// are resolved by name.
+void attach_grayout_conditions(ZORWFormField* owner, std::vector<grayout_entry> entries);
+void evaluate_grayout_list(ZORWFormField* owner, const char* value);
+void resolve_grayout_targets(gui_form* form);
+void add_set_if_change(ZORWFormField* field, const set_if_change_entry& entry, unsigned kind);
+// A variable label shows the variable's value as it changes.
+void watch_variable_label(ZORWFormField* field, const char* variable);
+// The widget of the form's named field built last, or none.
+ZORWidgetObject* find_field_widget(gui_form* form, const char* name);
 
 // The widget of the field is shown (hidden condition) or sensitive
 // (inactive condition) while the GUI variable holds the value, or, with
@@ -161,6 +252,17 @@ gui_form* open_form(const char* name, int mode, bool* found = nullptr);
 // current-value companion; an immediate field pushes the form's values and
 // runs its command at once.
 int field_value_changed(char* text, ZORWDescription* field);
+
+// "<name>_fill" := the fill template expanded with the variable's value
+// while it has one, else ""; "<name>_empty" := the empty template's
+// expansion while it is empty, else "".
+void update_fill_empty_variables(const char* name, const std::optional<std::string>& fill,
+                                 const std::optional<std::string>& empty);
+
+// The activate function of a form's push button: a member of a radio
+// group turns on; the form's values are pushed and the button's command
+// runs; a button without a command that is used as Cancel cancels.
+int button_pressed(char* text, ZORWDescription* field);
 
 // The own value a toggle's command is expanded with: the value (else the
 // second value), replaced by the expansion of the state's template when

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/command_template.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/form_syntax.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/text_metrics.h"
+#include "gui/toolkit/tool_bar.h"
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -58,6 +60,9 @@ struct reader {
   bool file_attributes(zorw_file_spec& file, bool& resize);
   bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
+  bool tool_bar(ZORWManager* parent);
+  // The tool bar whose items are being read, which gives them their ids.
+  ZORWToolBar* tool_bar_ = nullptr;
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
   bool condition(bool hidden);
@@ -65,6 +70,16 @@ struct reader {
   // (none when the widget has no field) and forgotten.
   void take_conditions(ZORWFormField* field);
   std::optional<widget_condition> hidden_, inactive_;
+  // The widget's grayout conditions and set-if-change entries, for its
+  // builder to install.
+  std::vector<grayout_entry> grayouts_;
+  std::vector<set_if_change_entry> changes_;
+  void forget_attributes() { hidden_.reset(), inactive_.reset(), grayouts_.clear(), changes_.clear(); }
+  // The wiring every named field gets: it follows its variable and the
+  // companion its widget's edits set.
+  void bind(ZORWFormField* field);
+  void take_grayouts(ZORWFormField* field) { attach_grayout_conditions(field, std::move(grayouts_)), grayouts_.clear(); }
+  void take_changes(ZORWFormField* field, unsigned kind);
   bool grayout(int& count);
   bool set_if_change(int& count, unsigned kind);
   bool command_attr(zorw_field_spec& spec);
@@ -93,11 +108,22 @@ void reader::take_conditions(ZORWFormField* field) {
   hidden_.reset(), inactive_.reset();
 }
 
-// Stand-in until the field builders gray widgets out: a grayout is read,
-// checked and counted, and its target stays active.
+void reader::bind(ZORWFormField* field) {
+  if (!field || !field->name) return;
+  bind_field_variable(field->name->c_str(), field);
+  watch_field_companion(field);
+}
+
+void reader::take_changes(ZORWFormField* field, unsigned kind) {
+  for (const set_if_change_entry& e : changes_) add_set_if_change(field, e, kind);
+  changes_.clear();
+}
+
 bool reader::grayout(int& count) {
   token target;
   if (!next(target) || target.open() || target.close()) return false;
+  grayout_entry entry;
+  entry.target = target.text;
   token t;
   if (!next(t)) return false;
   if (t.open()) {
@@ -106,17 +132,24 @@ bool reader::grayout(int& count) {
     if (word.is("if_value")) {
       std::string v;
       if (!read_value(v, "grayout")) return false;
+      entry.value = v;
     } else if (word.is("if_no_item")) {
       if (!expect_close("grayout")) return false;
+      entry.mode = GRAYOUT_IF_NO_ITEM;
     } else if (strncasecmp(word.text.c_str(), "if_no_select", 9) == 0) {
       token comparison, n;
       next(comparison);
       const char* c = comparison.text.c_str();
-      if (!(strncasecmp(c, "equ", 3) == 0 || strncasecmp(c, "great", 5) == 0 || strncasecmp(c, "less", 4) == 0 ||
-            comparison.is("ge") || comparison.is("le") || comparison.is("ne")))
-        return false;
+      if (strncasecmp(c, "equ", 3) == 0) entry.mode = GRAYOUT_EQUAL;
+      else if (strncasecmp(c, "great", 5) == 0) entry.mode = GRAYOUT_GREATER;
+      else if (strncasecmp(c, "less", 4) == 0) entry.mode = GRAYOUT_LESSER;
+      else if (comparison.is("ge")) entry.mode = GRAYOUT_GE;
+      else if (comparison.is("le")) entry.mode = GRAYOUT_LE;
+      else if (comparison.is("ne")) entry.mode = GRAYOUT_NE;
+      else return false;
       int value = 0;
       if (!read_int_value(value, "grayout")) return false;
+      entry.count = value < 0 ? 0 : value;
     } else {
       return false;
     }
@@ -127,14 +160,16 @@ bool reader::grayout(int& count) {
     emit_message("TooManyGrayoutOption", "20");
     return false;
   }
+  grayouts_.push_back(std::move(entry));
   return true;
 }
 
-// Stand-in until the field builders act on value changes: the entries are
-// read, checked and counted.
 bool reader::set_if_change(int& count, unsigned kind) {
   token variable, value;
   if (!next(variable) || !next(value)) return report_unexpected_eof("set_if_change"), false;
+  set_if_change_entry entry;
+  entry.variable = variable.text;
+  entry.value = value.text;
   token t;
   if (!next(t)) return report_unexpected_eof("set_if_change"), false;
   if (t.open()) {
@@ -142,18 +177,26 @@ bool reader::set_if_change(int& count, unsigned kind) {
     next(word);
     const bool known = word.exactly("if_value") || (kind != FIELD_TOGGLE && (word.exactly("if_not_value") ||
                                                                                word.exactly("if_nonempty")));
-    if (!known) emit_message("unknownOption", "set_if_change", word.text.c_str());
-    if (word.exactly("if_value") || word.exactly("if_not_value")) {
-      std::string v;
-      if (!read_value(v, "set_if_change")) return false;
-    } else {
+    if (!known) {
+      // The entry acts on every change, and fails when a value follows.
+      emit_message("unknownOption", "set_if_change", word.text.c_str());
       token end;
       if (!next(end) || !end.close()) return false;
+    } else if (word.exactly("if_nonempty")) {
+      token end;
+      if (!next(end) || !end.close()) return false;
+      entry.negate = true;
+    } else {
+      std::string v;
+      if (!read_value(v, "set_if_change")) return false;
+      entry.comparison = v;
+      entry.negate = word.exactly("if_not_value");
     }
     if (!next(t)) return false;
   }
   if (!t.close()) return report_expected_parens(t.text.c_str(), "set_if_change"), false;
   if (++count > 10) emit_message("TooManyVariableWatch", "10");
+  else changes_.push_back(std::move(entry));
   return true;
 }
 
@@ -302,7 +345,9 @@ bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (!spec.id.empty() && form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
     field->widget = widget;
+    bind(field);
     take_conditions(field);
+    take_grayouts(field);
     if (field->value) widget->setValue(field->value->c_str());
   }
   add_to_layout(layout, widget, resize);
@@ -312,7 +357,8 @@ bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
 bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   zorw_field_spec spec;
   std::optional<std::string> text, pixmap;
-  bool resize = false;
+  std::string group;
+  bool resize = false, cancel = false;
   int grayouts = 0, watches = 0;
   for (token key;;) {
     const attr_step step = next_attribute("pushbutton", key);
@@ -324,10 +370,12 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
       if (!read_value(value, "pushbutton")) return false;
       if (key.is("label")) text = value;
       else if (key.is("pixmap")) pixmap = value;
+      else group = value;
       continue;
     }
     if (key.is("immediate") || key.is("use_as_cancel")) {
       spec.immediate |= key.is("immediate");
+      cancel |= key.is("use_as_cancel");
       if (!expect_close("pushbutton")) return false;
       continue;
     }
@@ -337,24 +385,119 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
   }
   if (text && pixmap) emit_message("bothLabelAndPixmap", text->c_str(), pixmap->c_str());
   if (!text && !pixmap) return syntax_fail("noLabelOrPixmap");
-  if (!text) {
-    // Stand-in until named bitmaps exist: a picture button cannot be made.
+  if (!text && (pixmap->compare(0, 5, "color") == 0 || pixmap->compare(0, 7, "pattern") == 0)) {
+    // Stand-in until the palette's swatch buttons exist: a colour or
+    // pattern swatch cannot be made.
     emit_message("cantCreateWidget", "pixmap", form ? form->name.c_str() : "");
     return false;
   }
-  auto* button = new ZORWPushButton(text->c_str(), parent, true);
-  if (!spec.id.empty()) button->setName(spec.id.c_str());
+  // A member of a radio group is named by its ID, else by its label or
+  // picture.
+  if (!group.empty() && spec.id.empty()) spec.id = text ? *text : *pixmap;
+  ZORWFormObject* button = nullptr;
+  if (tool_bar_) {
+    // In a tool bar a button is a tool: with a picture one the user
+    // presses, without one a gap.
+    if (!pixmap) {
+      tool_bar_->registerToolItem(new ZORWToolItem("separator", parent));
+      forget_attributes();
+      return true;
+    }
+    auto* tool = new ZORWToolButton(spec.id.empty() ? pixmap->c_str() : spec.id.c_str(), parent,
+                                    get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
+    tool_bar_->registerToolItem(tool);
+    button = tool;
+  } else {
+    button = text ? new ZORWPushButton(text->c_str(), parent, true)
+                  : new ZORWPixmapButton(pixmap->c_str(), parent, get_named_bitmap(pixmap->c_str(), nullptr, nullptr));
+    if (!spec.id.empty()) button->setName(spec.id.c_str());
+  }
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_BUTTON);
     field->widget = button;
+    field->useAsCancel = cancel;
+    field->activateCallback = button_pressed;
+    button->setCallbacks(field);
+    if (!group.empty() && field->name) {
+      field->style = text && !tool_bar_ ? 1 : 2;
+      bind(field);
+      bind_radio_group(field, group.c_str(), true);
+    }
     take_conditions(field);
+    take_grayouts(field);
   }
-  add_to_layout(layout, button, resize);
+  if (tool_bar_) forget_attributes();
+  else add_to_layout(layout, button, resize);
+  return true;
+}
+
+// "(toolbar (ID n) (caption c) (orient horizontal|vertical) (dock side
+// [(save)]) (widgets ...))": a bar of tools; its children are read with only
+// the kinds a tool bar can hold.
+bool reader::tool_bar(ZORWManager* parent) {
+  auto* bar = new ZORWToolBar("toolbar", "Toolbar", parent);
+  bar->managed = 1;
+  for (token key;;) {
+    const attr_step step = next_attribute("toolbar", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    std::string value;
+    if (key.is("ID") || key.is("attr")) {
+      if (!read_value(value, "toolbar")) return false;
+      bar->setName(value.c_str());
+    } else if (key.is("resize")) {
+      if (!expect_close("toolbar")) return false;
+    } else if (key.is("caption")) {
+      if (!read_value(value, "toolbar")) return false;
+      bar->setCaption(value.c_str());
+    } else if (key.is("orient")) {
+      token word;
+      if (!next(word)) return report_unexpected_eof("orient"), false;
+      const bool horizontal = strncasecmp(word.text.c_str(), "horiz", 5) == 0;
+      if (!horizontal && strncasecmp(word.text.c_str(), "vert", 4) != 0)
+        return emit_message("failedToGetToken", "horiz | vert", word.text.c_str(), "orient"), false;
+      bar->placement = (bar->placement & ~12) | (horizontal ? 4 : 8);
+      if (!expect_close("orient")) return false;
+    } else if (key.is("dock")) {
+      token side;
+      if (!next(side)) return report_unexpected_eof("dock"), false;
+      static const char* const kSides[] = {"left", "top", "right", "bottom"};
+      int code = -1;
+      for (int i = 0; i < 4; ++i)
+        if (side.is(kSides[i])) code = i;
+      if (code < 0)
+        return emit_message("failedToGetToken", "top | bottom | left | right", side.text.c_str(), "dock"), false;
+      bar->placement = (bar->placement & ~3) | code | 16;
+      token t;
+      if (!next(t)) return report_unexpected_eof("dock"), false;
+      if (t.open()) {
+        token save;
+        if (!next(save) || !save.is("save")) return report_unrecognized_token(save.text.c_str(), "dock"), false;
+        // The place the profile saved decides where the bar stands.
+        bar->placement &= ~48;
+        if (!expect_close("dock") || !next(t)) return false;
+      }
+      if (!t.close()) return report_expected_parens(t.text.c_str(), "dock"), false;
+    } else if (key.is("widgets")) {
+      const int flags = form ? form->actionFlags : 0;
+      ZORWToolBar* outer = tool_bar_;
+      tool_bar_ = bar;
+      if (form) form->actionFlags |= ACTION_TOOL_BAR;
+      const bool ok = widget_list(bar, nullptr, 0);
+      if (form) form->actionFlags = flags;
+      tool_bar_ = outer;
+      if (!ok) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "toolbar"), false;
+    }
+  }
+  bar->buildButtons();
   return true;
 }
 
 bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
   zorw_field_spec spec;
+  std::optional<std::string> fill_template, empty_template;
   bool resize = false, numeric = false, integer = false;
   int grayouts = 0, watches = 0;
   for (token key;;) {
@@ -390,6 +533,7 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
     if (key.is("templates")) {
       token fill, empty;
       if (!next(fill) || !next(empty) || !expect_close("textfield")) return false;
+      fill_template = fill.text, empty_template = empty.text;
       continue;
     }
     const bool ok = common_attr(key, "textfield", spec, resize, grayouts, watches, FIELD_TEXT, handled);
@@ -402,10 +546,15 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
       new ZORWTextField(spec.id.empty() ? "formString" : spec.id.c_str(), parent, initial, numeric, integer);
   if (field) {
     field->widget = widget;
-    take_conditions(field);
     field->numeric = numeric;
     field->integer = integer;
+    field->fillTemplate = fill_template, field->emptyTemplate = empty_template;
+    bind(field);
+    take_conditions(field);
+    take_changes(field, FIELD_TEXT);
     bind_changes(field, widget);
+    field->show();
+    take_grayouts(field);
   }
   add_to_layout(layout, widget, resize);
   return true;
@@ -552,7 +701,7 @@ bool reader::toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layou
 }
 
 bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
-  hidden_.reset(), inactive_.reset();
+  forget_attributes();
   zorw_field_spec spec;
   std::optional<std::string> label, on_template, off_template;
   std::string group = box_group;
@@ -597,10 +746,16 @@ bool reader::item(ZORWToggleBox* box, const std::string& box_group) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_TOGGLE);
     field->widget = toggle;
-    take_conditions(field);
     field->onTemplate = on_template, field->offTemplate = off_template;
+    field->onState = field->value && *field->value == "on";
+    if (field->name) gui_set_variable(field->name->c_str(), field->onState ? "on" : "off", nullptr, 2);
     field->updateDerived();
-    toggle->setChecked(field->value && *field->value == "on");
+    toggle->setChecked(field->onState);
+    bind(field);
+    take_conditions(field);
+    take_grayouts(field);
+    take_changes(field, FIELD_TOGGLE);
+    if (!group.empty()) bind_radio_group(field, group.c_str(), field->onState);
     bind_changes(field, toggle);
   }
   return true;
@@ -621,7 +776,10 @@ bool reader::varlabel(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_LABEL);
     field->widget = widget;
+    bind(field);
     take_conditions(field);
+    take_grayouts(field);
+    watch_variable_label(field, variable.text.c_str());
     if (field->value) widget->setValue(field->value->c_str());
   }
   add_to_layout(layout, widget, resize);
@@ -770,6 +928,7 @@ bool reader::textarea(ZORWManager* parent, ZORWLayoutRecord* layout) {
                                    characters, lines);
   if (field) {
     field->widget = widget;
+    bind(field);
     take_conditions(field);
     bind_changes(field, widget);
   }
@@ -823,7 +982,10 @@ bool reader::option(ZORWManager* parent, ZORWLayoutRecord* layout) {
     if (form) {
       auto* field = new ZORWFormField(form, &spec, FIELD_OPTION);
       field->widget = widget;
+      bind(field);
+      take_changes(field, FIELD_OPTION);
       take_conditions(field);
+      take_grayouts(field);
       if (field->name) gui_set_variable((*field->name + "_optqa").c_str(), (qa + ">").c_str(), nullptr, 2);
       // The entry of the field's value, the first without one, none when
       // nothing matches.
@@ -867,6 +1029,7 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
     } else if (key.is("set_if_change")) {
       // The scale keeps one entry: a later one replaces it.
       watches = 0;
+      changes_.clear();
       if (!set_if_change(watches, FIELD_SCALE)) return false;
     } else {
       const bool ok = common_attr(key, "scale", spec, resize, grayouts, watches, FIELD_SCALE, handled);
@@ -887,6 +1050,8 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
   auto* widget = new ZORWScale(spec.id.c_str(), label.c_str(), parent, minimum, maximum, position, horizontal, true);
   if (field) {
     field->widget = widget;
+    bind(field);
+    take_changes(field, FIELD_SCALE);
     take_conditions(field);
     bind_changes(field, widget);
   }
@@ -941,6 +1106,9 @@ bool reader::file(ZORWManager* parent, ZORWLayoutRecord* layout) {
   if (form) {
     auto* field = new ZORWFormField(form, &spec, FIELD_FILE);
     field->widget = widget;
+    if (!file.fillTemplate.empty()) field->fillTemplate = file.fillTemplate;
+    if (!file.emptyTemplate.empty()) field->emptyTemplate = file.emptyTemplate;
+    bind(field);
     take_conditions(field);
     if (field->value && !field->value->empty()) widget->setValue(field->value->c_str());
     bind_changes(field, widget);
@@ -968,6 +1136,10 @@ bool reader::spacer(ZORWManager* parent) {
 bool reader::separator(ZORWManager* parent) {
   int n = 0;
   if (!read_int_value(n, "separator")) return false;
+  if (tool_bar_) {
+    tool_bar_->registerToolItem(new ZORWToolItem("separator", parent));
+    return true;
+  }
   new ZORWSeparator("sep", parent, n > 1 ? 2 : 1);
   return true;
 }
@@ -1013,8 +1185,8 @@ bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
 }
 
 bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned) {
-  hidden_.reset(), inactive_.reset();
-  const bool tool_bar = form && (form->actionFlags & ACTION_TOOL_BAR);
+  forget_attributes();
+  const bool in_tool_bar = tool_bar_ || (form && (form->actionFlags & ACTION_TOOL_BAR));
   if (kind.is("column") || kind.is("row")) return row_column(kind.is("column"), parent, layout);
   if (kind.is("label")) return label(parent, layout);
   if (kind.is("pushbutton")) return pushbutton(parent, layout);
@@ -1022,7 +1194,8 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
   if (kind.is("pad")) return pad(parent, layout);
   if (kind.is("switch_panel")) return switch_panel(parent, layout);
   if (kind.is("separator")) return separator(parent);
-  if (!tool_bar) {
+  if (kind.is("toolbar")) return tool_bar(parent);
+  if (!in_tool_bar) {
     if (kind.is("matrix")) return matrix(parent, layout);
     if (kind.is("frame") || kind.is("center") || kind.is("scroll"))
       return single_child(kind.is("frame") ? "frame" : kind.is("center") ? "center" : "scroll", parent, layout);
@@ -1035,12 +1208,13 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("file") || kind.is("native_file")) return file(parent, layout);
     if (kind.is("layers")) return layers(parent, layout);
   }
-  static const char* const kKnown[] = {"pixmap",  "controlbar",  "toolbar",
+  static const char* const kKnown[] = {"pixmap",  "controlbar",
                                        "objects", "rgb_definition", "gtileview",
                                        "tab",     "table",      "command",
                                        "control", "board",      "menubar", "list"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;
+    if (in_tool_bar && !kind.is("pixmap") && !kind.is("controlbar")) break;
     // Stand-in until these kinds are built: the form cannot be shown and
     // says which widget it could not make.
     emit_message("cantCreateWidget", k, form ? form->name.c_str() : "");
@@ -1303,6 +1477,7 @@ gui_form* read_form_header(const char* name, int mode) {
     unregister_form(registered.c_str());
     return nullptr;
   }
+  resolve_grayout_targets(form);
   create_action_area(form);
   return form;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/control_paint.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/leaves.h"
@@ -112,8 +113,19 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
   }
   // An insensitive widget is drawn greyed, or as it is, and takes no input.
   const bool live = f->isSensitive() != 0;
+  if (auto* b = dynamic_cast<ZORWPixmapButton*>(widget)) {
+    edge(c, x, y, w, h, b->pressed());
+    if (b->pixmap()) {
+      const int pw = b->pixmap()->width(), ph = b->pixmap()->height();
+      const int shift = b->pressed() ? 1 : 0;
+      draw_pixmap(c, *b->pixmap(), x + (w - pw) / 2 + shift, y + (h - ph) / 2 + shift,
+                  live ? std::nullopt : std::optional<uint32_t>(kDisabledText));
+    }
+    if (live) buttons_.push_back({x, y, w, h, b, nullptr, 0});
+    return;
+  }
   if (auto* b = dynamic_cast<ZORWPushButton*>(widget)) {
-    edge(c, x, y, w, h, false);
+    edge(c, x, y, w, h, b->pressed());
     centred_text(c, x, y, w, h, b->getLabel() ? b->getLabel() : "", live ? kText : kDisabledText);
     if (live) buttons_.push_back({x, y, w, h, b, nullptr, 0});
     return;

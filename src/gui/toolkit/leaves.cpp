@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/text_metrics.h"
 
 namespace {
@@ -73,6 +74,19 @@ int ZORWPushButton::handleCommand(uint32_t command, void*) {
   if ((command >> 16) != 0) return 0;
   if (runCallbacks(ZORW_ACTIVATED)) return 1;
   return runCallbacks(ZORW_ACTION_PRESSED) ? 1 : 0;
+}
+
+ZORWPixmapButton::ZORWPixmapButton(const char* name, ZORWManager* parent, gui_pixmap* pixmap)
+    : ZORWPushButton(name, parent, true), pixmap_(pixmap) {
+  setValue("");
+  innerPaddingH = innerPaddingV = 6;
+  computePreferredSize(1);
+}
+
+void ZORWPixmapButton::computePreferredSize(int) {
+  const int w = pixmap_ ? pixmap_->width() : 0, h = pixmap_ ? pixmap_->height() : 0;
+  preferredWidth = rightMargin + leftMargin + innerPaddingH + w;
+  preferredHeight = bottomMargin + topMargin + innerPaddingV + h;
 }
 
 ZORWToggleButton::ZORWToggleButton(const char* name, ZORWManager* parent, const char* label, bool radio)

@@ -35,6 +35,25 @@ class ZORWPushButton : public ZORWMarginalFormLeaf {
   // A click (notification 0) runs the activated callbacks and, when they
   // answer 0, the action-pressed ones.
   int handleCommand(uint32_t command, void* argument) override;
+  // A member of a radio group is drawn pressed while it is on.
+  void setChecked(int flag) override { pressed_ = flag != 0; }
+  bool pressed() const { return pressed_; }
+
+ private:
+  bool pressed_ = false;
+};
+
+struct gui_pixmap;
+
+// A push button that shows a named picture instead of a label.
+class ZORWPixmapButton : public ZORWPushButton {
+ public:
+  ZORWPixmapButton(const char* name, ZORWManager* parent, gui_pixmap* pixmap);
+  void computePreferredSize(int) override;
+  gui_pixmap* pixmap() const { return pixmap_; }
+
+ private:
+  gui_pixmap* pixmap_;
 };
 
 // A check box, or a radio button of a group: a click turns a check box

@@ -280,38 +280,17 @@ void ZORWMenuChoiceField::showState(bool on) {
   if (auto* entry = dynamic_cast<ZORWMenuWidget*>(widget)) entry->invalidateParent();
 }
 
-namespace {
-
-void radio_group_changed(const char*, const char* value, const char*, void* data) {
-  auto* field = static_cast<ZORWMenuChoiceField*>(data);
-  const bool on = value && field->name && *field->name == value;
-  if (on != field->onState) field->showState(on);
+void ZORWMenuChoiceField::show() {
+  updateDerived();
+  if (auto* entry = dynamic_cast<ZORWMenuWidget*>(widget)) entry->invalidateParent();
 }
-
-void watch_radio_group(ZORWMenuChoiceField* field, bool on) {
-  for (int mode : {0, 1}) {
-    if (on) gui_watch_variable(field->radioGroup->c_str(), radio_group_changed, field, mode);
-    else gui_unwatch_variable(field->radioGroup->c_str(), radio_group_changed, field, mode);
-  }
-}
-
-}  // namespace
 
 void ZORWMenuChoiceField::bindRadioGroup(const char* group) {
   // The group names its member by the member's ID.
   if (!toggle || !group || !*group || !name || radioGroup) return;
   radioGroup = group;
-  watch_radio_group(this, true);
-  char* held = gui_get_variable_string(group, 1);
-  if (!held) held = gui_get_variable_string(group, 0);
-  const bool selected = held && *held ? *name == held : onState;
-  free_string(held);
-  showState(selected);
-  if (selected) gui_guarded_set(group, name->c_str());
-}
-
-ZORWMenuChoiceField::~ZORWMenuChoiceField() {
-  if (radioGroup) watch_radio_group(this, false);
+  watch_field_companion(this);
+  bind_radio_group(this, group, onState);
 }
 
 int menu_choice_toggled(char* text, ZORWDescription* description) {

@@ -137,7 +137,6 @@ class ZORWMenuChoiceField : public ZORWFormField {
  public:
   ZORWMenuChoiceField(const zorw_field_spec* spec, bool toggle, const std::optional<std::string>& on_template,
                       const std::optional<std::string>& off_template);
-  ~ZORWMenuChoiceField() override;
   // Makes the toggle one of a radio group: the GUI variable of that name
   // holds the ID of the member that is on, so turning one on turns the
   // others off.  The variable, when it names a member, decides which
@@ -145,8 +144,8 @@ class ZORWMenuChoiceField : public ZORWFormField {
   void bindRadioGroup(const char* group);
   // The on state and what shows it, without running the command.
   void showState(bool on);
+  void show() override;
   const bool toggle;
-  bool onState = false;
   std::optional<std::string> radioGroup;
 };
 
