@@ -36,7 +36,18 @@ std::unordered_map<const term_typ*, std::unique_ptr<dp_polarity_table>>& fat_pol
   return tables;
 }
 
+// Members and layer values of the attempt's fat terminals.
+std::unordered_map<const term_typ*, dp_fat_members>& fat_member_sets() {
+  static std::unordered_map<const term_typ*, dp_fat_members> sets;
+  return sets;
+}
+std::vector<dp_layer_pair_values>& attempt_values() {
+  static std::vector<dp_layer_pair_values> values;
+  return values;
+}
+
 constexpr uint8_t kPairByteAxisMask = 0x03;
+constexpr uint8_t kPairByteAligned = 0x04;
 constexpr uint8_t kPairByteDirectionShift = 3;
 constexpr uint8_t kPairByteDirectionMask = 0x0f << kPairByteDirectionShift;
 
@@ -344,9 +355,54 @@ void set_term_escape_axis(term_typ* t, int axis) {
   b = static_cast<uint8_t>((b & ~kPairByteAxisMask) | (axis & kPairByteAxisMask));
 }
 
+bool term_polarity_aligned(const term_typ* t) { return (term_pair_byte(t) & kPairByteAligned) != 0; }
+
+void set_term_polarity_aligned(term_typ* t, bool aligned) {
+  uint8_t& b = fat_pair_bytes()[t];
+  b = static_cast<uint8_t>(aligned ? b | kPairByteAligned : b & ~kPairByteAligned);
+}
+
 void forget_pair_bytes() {
   fat_pair_bytes().clear();
   fat_polarity_tables().clear();
+  fat_member_sets().clear();
+  attempt_values().clear();
+}
+
+void set_fat_members(const term_typ* fat, const dp_fat_members& members) { fat_member_sets()[fat] = members; }
+
+bool show_fat_members(const term_typ* fat, bool shown) {
+  auto& sets = fat_member_sets();
+  const auto it = sets.find(fat);
+  if (it == sets.end()) return false;
+  const bool was_hidden = it->second.hidden;
+  if (was_hidden == !shown) return was_hidden;
+  dp_fat_members& m = it->second;
+  if (shown) {
+    for (shape_typ* s : m.unzoned)
+      if (!s->zoned()) zone_add_shape(s);
+    m.unzoned.clear();
+  } else {
+    for (term_typ* pin : m.pins)
+      for (shape_typ* s = pin->shape; s; s = s->next)
+        if (s->zoned()) unzone_shape(s), m.unzoned.push_back(s);
+  }
+  m.hidden = !shown;
+  return was_hidden;
+}
+
+const dp_fat_members* fat_members(const term_typ* fat) {
+  const auto& sets = fat_member_sets();
+  const auto it = sets.find(fat);
+  return it == sets.end() ? nullptr : &it->second;
+}
+
+void set_attempt_pair_values(const std::vector<dp_layer_pair_values>& values) { attempt_values() = values; }
+
+dp_layer_pair_values attempt_pair_values(int layer) {
+  const auto& values = attempt_values();
+  return layer >= 0 && static_cast<size_t>(layer) < values.size() ? values[static_cast<size_t>(layer)]
+                                                                   : dp_layer_pair_values{};
 }
 
 dp_polarity_table* term_polarity_table(const term_typ* t, bool make) {

@@ -113,11 +113,11 @@ int32_t member_via_run(const term_typ* pin, int32_t pitch) {
 // staggered, for the via ahead to stay off the pins too (where the far end
 // leaves room for both channels); the fat terminal
 // is a square as wide as the fat wire at its far end, on every layer both
-// pins have copper, so the fat wire starts beyond the channel.
-// Stand-in until the maze seeds fat terminals with escape probes (the pair
-// mode of the search): pins with no earlier member path to take an escape
-// channel from, and none whose pads may be stretched, leave through this
-// square measured from the pins and the pair's vias.
+// pins have copper, so the fat wire starts beyond the channel.  Where the
+// fat wire searched from the fat pins themselves changes layer before its
+// members have room for their vias (vias staggered along the pair), the
+// pair leaves through this square instead, measured from the pins and the
+// pair's vias.
 term_typ* make_pair_exit_square(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x,
                                 int32_t toward_y, int32_t fat_width, int32_t pitch, int32_t clearance,
                                 bool staggered) {
@@ -682,8 +682,31 @@ struct neck_connection_scope {
   neck_connection_scope& operator=(const neck_connection_scope&) = delete;
 };
 
+// How the fat wire leaves the pins of its ends: through the pads stretched
+// past their component, an escape channel from an earlier path, the fat
+// pins' own escape probes, or the square beyond the pins.
+enum class pair_ends { kStretch, kChannel, kProbes, kSquare };
+
+// The fat pin over two member pins that the maze leaves through its escape
+// probes, with the members it stands for; none when no layer has both.
+term_typ* make_probed_fat_pin(net_typ* net, term_typ* a, term_typ* b, wire_typ* wa, wire_typ* wb) {
+  term_typ* fat = make_pair_fat_pin(net, a, b);
+  if (fat) set_fat_members(fat, {{a, b}, {wa, wb}});
+  return fat;
+}
+
+// The pair-routing switch of the maze, on while the fat wire is searched.
+struct pair_routing_scope {
+  bool saved;
+  explicit pair_routing_scope(bool on) : saved(route_attempt.pair_routing) { route_attempt.pair_routing = on; }
+  ~pair_routing_scope() { route_attempt.pair_routing = saved; }
+  pair_routing_scope(const pair_routing_scope&) = delete;
+  pair_routing_scope& operator=(const pair_routing_scope&) = delete;
+};
+
 wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, bool staggered,
-                          bool stretch, const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
+                          pair_ends ends, const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
+  const bool stretch = ends == pair_ends::kStretch;
   const neck_connection_scope neck_scope(c);
   // The partner's pins, in the order of the connection's.
   term_typ* pf = p->from;
@@ -735,6 +758,18 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       return nullptr;
     }
   }
+  if (ends == pair_ends::kProbes) {
+    set_attempt_pair_values(pair_layer_values(c, p));
+    fat_from = make_probed_fat_pin(ph, c->from, pf, c, p);
+    fat_to = fat_from ? make_probed_fat_pin(ph, c->to, pt, c, p) : nullptr;
+    if (!fat_from || !fat_to) {
+      remove_fat_pin(fat_from);
+      remove_fat_pin(fat_to);
+      forget_pair_bytes();
+      fresh_placeholder(c->net());
+      return nullptr;
+    }
+  }
   if (!fat_from) {
     fat_from = make_pair_exit_square(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, pm.pitch, clearance,
                                      staggered);
@@ -749,6 +784,11 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     drop_overlapping_escape_shapes(fat_from, fat_to);
     drop_overlapping_escape_shapes(fat_to, fat_from);
   }
+  // Only the plain fat pins are searched in the maze's pair mode: the
+  // stretched pads and the escape channels already lead the fat wire to
+  // where the members can follow it (measured: in the pair mode the fat
+  // wire left the escape rectangles beside stretched pads).
+  const bool pair_mode = ends == pair_ends::kProbes;
   std::vector<dp_path_point> path;
   if (fat_from && fat_to) {
     // The ends are two islands of the placeholder net.
@@ -766,11 +806,20 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     maze.xmin = std::min(maze.xmin, kept_window[0]), maze.ymin = std::min(maze.ymin, kept_window[1]);
     maze.xmax = std::max(maze.xmax, kept_window[2]), maze.ymax = std::max(maze.ymax, kept_window[3]);
     set_attempt_via_costs(fat_from, fat_to);
-    // Stand-in until the maze seeds and reaches fat terminals in its own
-    // pair mode (escape probes, arrival cost): the fat wire is searched as
-    // any connection is, at the fat width.
+    // From plain fat pins the fat wire is searched in the maze's pair
+    // mode; from the other ends as any connection is, at the fat width.
     attempt_outcome out;
-    const bool ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
+    bool ok = false;
+    {
+      // The fat pins cover their members' pins, which the fat wire leaves
+      // from: the search sees only the fat pins.
+      const pair_routing_scope pair_routing(pair_mode);
+      show_fat_members(fat_from, false);
+      show_fat_members(fat_to, false);
+      ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
+      show_fat_members(fat_from, true);
+      show_fat_members(fat_to, true);
+    }
     if (ok) {
       // Where the fat wire passes over the halves of pins too close for the
       // whole pair, it narrows to a neck between them.
@@ -779,6 +828,11 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       if (path.size() >= 2) {
         end_on_escape_rect(&path.front(), path[1], fat_from);
         end_on_escape_rect(&path.back(), path[path.size() - 2], fat_to);
+      }
+      if (ends == pair_ends::kProbes && path.size() >= 2) {
+        // The fat wire leaves a fat pin where its first segment heads.
+        fat_x[0] = path[1].x, fat_y[0] = path[1].y;
+        fat_x[1] = path[path.size() - 2].x, fat_y[1] = path[path.size() - 2].y;
       }
     }
     discard_new_wiring(fat, ok ? out.new_wiring : nullptr, fat_from, fat_to);
@@ -825,26 +879,34 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   return c;
 }
 
-// The long channel of staggered member vias can land the fat terminal on
-// other copper beside the pins, or leave the fat wire no way in; the pair
-// then tries again from the short one, as vias that fit side by side do.
-// Pins of one component whose pads may be stretched try that first.
-// A member with an earlier path tries the escape channel it gives first.
+// A member with an earlier path tries the escape channel it gives first;
+// pins of one component whose pads may be stretched try that next; then
+// the fat wire is searched from fat pins over the member pins, leaving
+// only where the members can follow it out in order, and last from the
+// square beyond the pins.  The long channel of staggered member vias can
+// land the square on other copper beside the pins, or leave the fat wire
+// no way in; the pair then tries again from the short one, as vias that
+// fit side by side do.
 wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass,
                           const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
   if (earlier && earlier->size() >= 2)
-    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, false, earlier, laid_partner))
+    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, pair_ends::kChannel, earlier,
+                                         laid_partner))
       return laid;
   if (end_may_stretch(c->from, p->from) || end_may_stretch(c->from, p->to) || end_may_stretch(c->to, p->from) ||
       end_may_stretch(c->to, p->to))
-    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, true, nullptr, laid_partner))
+    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, pair_ends::kStretch, nullptr,
+                                         laid_partner))
       return laid;
-  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, false, nullptr, laid_partner))
+  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, pair_ends::kProbes, nullptr, laid_partner))
+    return laid;
+  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, pair_ends::kSquare, nullptr, laid_partner))
     return laid;
   const pair_measure pm = measure_pair(c, p);
   const bool staggered = std::max({member_via_run(c->from, pm.pitch), member_via_run(c->to, pm.pitch),
                                    member_via_run(p->from, pm.pitch), member_via_run(p->to, pm.pitch)}) > 0;
-  return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, false, nullptr, laid_partner) : nullptr;
+  return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, pair_ends::kSquare, nullptr, laid_partner)
+                   : nullptr;
 }
 
 // The partner's wiring set aside while a ripped member's pair is routed
