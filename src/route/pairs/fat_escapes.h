@@ -54,7 +54,7 @@ struct dp_fat_members {
   bool hidden = false;
   std::vector<shape_typ*> unzoned;
 };
-void set_fat_members(const term_typ* fat, const dp_fat_members& members);
+void set_fat_members(const term_typ* fat, const std::vector<term_typ*>& pins, const std::vector<wire_typ*>& wires);
 const dp_fat_members* fat_members(const term_typ* fat);
 // Takes the member pins' shapes out of the zones (the fat terminal covers
 // them while its fat wire is searched) or puts them back; whether they

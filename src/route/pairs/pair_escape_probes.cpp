@@ -61,7 +61,7 @@ int channel_polarity(const term_typ* fat, const box_typ& box, const shape_typ* s
 
 // One escape: evaluated at (ex, ey), its polarity taken by the template,
 // and its seed over the box when the members can follow.
-struct escape_side {
+struct pair_escape_side {
   const dp_escape_request& r;
   int direction;
   int polarity = dp_polarity_none();
@@ -140,7 +140,7 @@ int launch_pair_escape_probes(const dp_escape_request& r) {
   static const int directions[5] = {0, DIR_N, DIR_S, DIR_E, DIR_W};
   static const char* const labels[5][3] = {
       {"", "", ""}, {"NN", "NE", "NW"}, {"SS", "SE", "SW"}, {"EE", "EN", "ES"}, {"WW", "WN", "WS"}};
-  escape_side e{r, directions[r.side]};
+  pair_escape_side e{r, directions[r.side]};
   const bool ns = r.side <= 2;
   // The escape point's level off the pad, and the seeds' reach along the
   // travel: from the start to the window's side.

@@ -691,7 +691,7 @@ enum class pair_ends { kStretch, kChannel, kProbes, kSquare };
 // probes, with the members it stands for; none when no layer has both.
 term_typ* make_probed_fat_pin(net_typ* net, term_typ* a, term_typ* b, wire_typ* wa, wire_typ* wb) {
   term_typ* fat = make_pair_fat_pin(net, a, b);
-  if (fat) set_fat_members(fat, {{a, b}, {wa, wb}});
+  if (fat) set_fat_members(fat, {a, b}, {wa, wb});
   return fat;
 }
 

@@ -13,6 +13,7 @@
 #include "checks/pair_polarity.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/routing/pair_rules.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -84,6 +85,9 @@ class escape_channel_test : public testing::Test {
     dir = load_design_text(kChannelBoard, "kv_channel_");
     placeholder = net_typ{};
     placeholder.name = placeholder_name;
+    // The attempt's placeholder: the members' stubs may run over its fat
+    // terminals.
+    dp_placeholder_net = &placeholder;
     p1 = channel_pin_on("P1", 1);
     n1 = channel_pin_on("N1", 1);
     ASSERT_TRUE(p1 && n1);
@@ -104,6 +108,7 @@ class escape_channel_test : public testing::Test {
     }
     made.clear();
     forget_pair_bytes();
+    dp_placeholder_net = nullptr;
     fresh.reset();
     if (!dir.empty()) fs::remove_all(dir);
     reset_units();
@@ -163,10 +168,11 @@ TEST_F(escape_channel_test, ChannelStandsBesideThePadsWhereThePathChangesLayer) 
       {"leaving west, turning north",
        {channel_seg(3000, 10240, 2400, 10240, 1), channel_seg(2400, 10240, 2400, 15000, 2)},
        true, box_typ(2360, 10200, 2440, 10280), 2, DIR_W, 1, DIR_N, "P1"},
-      // Out of N1's pad south, to BOTTOM: the channel below the pads.
-      {"leaving south",
+      // Out of N1's pad south, to BOTTOM: below the column P1 would have
+      // to run over N1's pad to come out beside it.
+      {"leaving south past the partner's pad",
        {channel_seg(3000, 9760, 3000, 9000, 1), channel_seg(3000, 9000, 8000, 9000, 2)},
-       true, box_typ(2960, 8960, 3040, 9040), 2, DIR_S, 2, DIR_E, "N1"},
+       false, {}, 0, 0, 0, 0, nullptr},
       // No layer change after the segment that leaves the pads.
       {"same layer after the pads",
        {channel_seg(3000, 10240, 3600, 10240, 1), channel_seg(3600, 10240, 8000, 10240, 1)},
