@@ -293,6 +293,8 @@ void rtrrt_seed_probes(shape_typ* shape, int only_layer, int side_code, int base
     // A fat terminal of a pair leaves only where its members can follow.
     if (route_attempt.pair_routing && fat_members(term)) {
       for (int side = 1; side <= 4; ++side) launch_pair_escape_probes(pair_escape_request(term, shape, side, i, &t));
+      // A via out of the fat pin itself leaves in no order yet.
+      t.pair = 0;
       continue;
     }
     if (is_ic_mode()) rtrrt_seed_ic_pad(term, shape, t.xpt, t.ypt, i, side_code);

@@ -5,35 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "checks/pair_polarity.h"
-#include "database/net.h"
-#include "database/pair_access.h"
 #include "database/routing/probe.h"
-#include "database/routing/pair_rules.h"
-#include "database/rules.h"
-#include "database/session/switches.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
-#include "database/term_create.h"
-#include "database/units.h"
-#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/pin_escape.h"
 #include "route/pairs/fat_escapes.h"
+#include "route/pairs/column_pair_board.h"
 #include "route/pairs/fat_polarity.h"
 #include "route/pairs/pair_escape_probes.h"
-#include "support/design_builder.h"
-#include "support/design_text.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(pair_polarity_cost, CountsSegmentsBeyondOnePerMemberAndCrossings) {
   struct row {
@@ -155,70 +141,18 @@ TEST(pair_polarity_geometry, ClipCutsThePartInsideTheBoxAtTheEnd) {
   }
 }
 
-// A board with a column of two 40 by 12 mil pads 48 mil apart on TOP at J1
-// (P1 at y 1024 mil, N1 at 976), a pair rule of width 8 and gap 24: the fat
-// pin over both pads spans x 2800 to 3200 and y 9700 to 10300 in database
-// units (tenths of a mil), the fat wire is 400 wide.
-constexpr const char* kColumnBoard = R"((pcb case.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 8) (clearance 8))
-  )
-  (placement
-    (component CONN (place J1 300 1000 front 0))
-    (component CHIP (place U2 2700 1000 front 0))
-  )
-  (library
-    (image CONN (pin top_pad 1 0 24) (pin top_pad 2 0 -24))
-    (image CHIP (pin bottom_pad 1 0 24) (pin bottom_pad 2 0 -24))
-    (padstack top_pad (shape (rect TOP -20 -6 20 6)) (attach off))
-    (padstack bottom_pad (shape (rect BOTTOM -20 -6 20 6)) (attach off))
-    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
-  )
-  (network
-    (net P1 (pins J1-1 U2-1)) (net N1 (pins J1-2 U2-2))
-    (pair (nets P1 N1))
-    (class PAIRS P1 N1 (rule (edge_primary_gap 24)))
-  )
-  (wiring)
-))";
-
-term_typ* pin_of(const char* net_name, int layer) {
-  net_typ* n = find_net(net_name);
-  for (term_typ* t = n ? n->first_term : nullptr; t; t = t->pterm)
-    if (t->isPinOrSmd() && t->zlo <= layer && layer <= t->zhi) return t;
-  return nullptr;
-}
-
-class pair_escape_test : public testing::Test {
+// The fat pin over J1's column of pads (x 2800 to 3200, y 9700 to 10300)
+// stands for P1 and N1, with the pair's fat width 400 and gap 240 on both
+// layers.
+class pair_escape_test : public column_pair_fixture {
  protected:
   void SetUp() override {
-    fresh = std::make_unique<design_builder>(0);
-    dir = load_design_text(kColumnBoard, "kv_escape_");
-    placeholder = net_typ{};
-    placeholder.name = placeholder_name;
-    // The attempt's placeholder: the members' stubs may run over its fat
-    // terminals.
-    dp_placeholder_net = &placeholder;
-    p1 = pin_of("P1", 1);
-    n1 = pin_of("N1", 1);
-    ASSERT_TRUE(p1 && n1);
-    dp_group_typ* group = dp_net_group(p1->net());
-    ASSERT_TRUE(group);
-    if (!group->polarity) dp_reset_polarity_array(group, 1);
-    for (net_typ* n : {p1->net(), n1->net()}) {
-      ASSERT_TRUE(n->first_wire);
-      wires.push_back(n->first_wire);
-    }
+    column_pair_fixture::SetUp();
+    if (HasFatalFailure()) return;
     std::vector<dp_layer_pair_values> values(3);
     values[1] = values[2] = {240, 400};
     set_attempt_pair_values(values);
-    fat = make_pair_fat_pin(&placeholder, p1, n1);
+    fat = fat_pin();
     ASSERT_TRUE(fat);
     set_fat_members(fat, {p1, n1}, wires);
     // The orders looking east (N1 below P1) and west.
@@ -227,34 +161,13 @@ class pair_escape_test : public testing::Test {
     ASSERT_NE(east, dp_polarity_none());
     ASSERT_EQ(west, dp_polarity_partner(east));
   }
-  void TearDown() override {
-    if (fat) {
-      for (shape_typ* s = fat->shape; s; s = s->next)
-        if (s->zoned()) unzone_shape(s);
-      del_term(fat, false, true);
-    }
-    forget_pair_bytes();
-    dp_placeholder_net = nullptr;
-    fresh.reset();
-    if (!dir.empty()) fs::remove_all(dir);
-    reset_units();
-    reset_startup_settings();
-    design_default_rule() = rule_typ();
-  }
   // The escape's polarity and cost from the fat pin's pad box.
   int escape(int32_t x, int32_t y, int direction, int* cost) {
     return pair_escape_cost(fat, box_typ(fat->shape->xlo, fat->shape->ylo, fat->shape->xhi, fat->shape->yhi), x, y,
                             1, direction, cost);
   }
 
-  std::unique_ptr<design_builder> fresh;
-  fs::path dir;
-  char placeholder_name[24] = "dummy_diffpair_net";
-  net_typ placeholder;
-  term_typ* p1 = nullptr;
-  term_typ* n1 = nullptr;
   term_typ* fat = nullptr;
-  std::vector<wire_typ*> wires;
   int east = 0, west = 0;
 };
 
