@@ -1,4 +1,4 @@
-# A pair leaves a column of two pads and ends on the same column 1200 mil
+# A pair leaves a column of two pads and ends on a second such column 1200 mil
 # further up.  Out of either end of the column one member would have to
 # run past its partner's pad, so the fat wire leaves each column across
 # it; and since the members are in the same order at both ends, it leaves
