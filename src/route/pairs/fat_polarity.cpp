@@ -20,6 +20,7 @@
 #include "route/control/route_costs.h"
 #include "route/pairs/fat_escapes.h"
 #include "route/pairs/pair_pitch.h"
+#include "runtime/layout_mode.h"
 
 namespace {
 
@@ -223,6 +224,49 @@ bool dp_connect_member_ends(std::vector<dp_member_path>* paths, const std::vecto
     if (crossing(i)) return false;
   *paths = std::move(joins);
   return true;
+}
+
+bool polarity_from_alignment(term_typ* fat) {
+  const dp_fat_members* members = fat ? fat_members(fat) : nullptr;
+  if (!is_ic_mode() || !members || members->pins.empty() || !dp_net_group(members->pins.front()->net())) return false;
+  int first = 1, last = design_layer_count;
+  for (const term_typ* m : members->pins) first = std::max<int>(first, m->zlo), last = std::min<int>(last, m->zhi);
+  if (first > last) return false;
+  // Once a layer shows the members out of line the layers above it cannot
+  // put them back in line: the mask only loses bits.
+  int mask = 3;
+  bool fixed = false;
+  for (int layer = first; layer <= last; ++layer) {
+    box_typ common{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    for (const term_typ* m : members->pins) {
+      bool found = false;
+      const box_typ b = shapes_box_on_layer(m, layer, &found);
+      if (!found) {
+        mask = 0;
+        break;
+      }
+      common = {std::max(common.xlo, b.xlo), std::max(common.ylo, b.ylo), std::min(common.xhi, b.xhi),
+                std::min(common.yhi, b.yhi)};
+    }
+    if (mask == 0) break;
+    if (common.xlo > common.xhi) mask &= ~1;
+    if (common.ylo > common.yhi) mask &= ~2;
+    if (mask != 1 && mask != 2) continue;
+    std::vector<term_typ*> order = members->pins;
+    const bool row = mask == 2;
+    std::stable_sort(order.begin(), order.end(), [row](const term_typ* a, const term_typ* b) {
+      if (row) return a->x != b->x ? a->x > b->x : a->y < b->y;
+      return a->y != b->y ? a->y < b->y : a->x < b->x;
+    });
+    const int p = polarity_of_order(order);
+    if (p == dp_polarity_none()) continue;
+    dp_polarity_table* table = term_polarity_table(fat, true);
+    dp_put_polar(table, layer, row ? DIR_N : DIR_E, p);
+    dp_put_polar(table, layer, row ? DIR_S : DIR_W, dp_polarity_partner(p));
+    set_term_polarity_aligned(fat, true);
+    fixed = true;
+  }
+  return fixed;
 }
 
 dp_polarity_trial evaluate_polarity(int p, const term_typ* fat, const shape_typ* end_shape, bool at_end, int mode,

@@ -59,6 +59,13 @@ void dp_clip_path_to_box(dp_member_path* path, const box_typ& box);
 bool dp_connect_member_ends(std::vector<dp_member_path>* paths, const std::vector<const term_typ*>& pins,
                             int direction, int mode);
 
+// In IC mode, the members' order at a fat terminal whose members stand in
+// a row or a column on every layer they share: the order across the row
+// for N (its partner for S), across the column for E (its partner for W),
+// written to the terminal's polarity table, which is then fixed by the
+// alignment; whether any layer was.
+bool polarity_from_alignment(term_typ* fat);
+
 // The result of a trial: the members' total length (0 when they cannot
 // follow the order), the segments beyond the first of every member path
 // and the distinct owners the paths cross.

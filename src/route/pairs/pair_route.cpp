@@ -27,6 +27,7 @@
 #include "route/maze/via_services.h"
 #include "route/fanout/via_table.h"
 #include "route/pairs/fat_escapes.h"
+#include "route/pairs/fat_polarity.h"
 #include "route/pairs/member_terminals.h"
 #include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
@@ -769,6 +770,8 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       fresh_placeholder(c->net());
       return nullptr;
     }
+    polarity_from_alignment(fat_from);
+    polarity_from_alignment(fat_to);
   }
   if (!fat_from) {
     fat_from = make_pair_exit_square(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, pm.pitch, clearance,

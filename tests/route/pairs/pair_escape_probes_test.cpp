@@ -18,6 +18,7 @@
 #include "route/pairs/column_pair_board.h"
 #include "route/pairs/fat_polarity.h"
 #include "route/pairs/pair_escape_probes.h"
+#include "runtime/layout_mode.h"
 
 namespace {
 
@@ -259,6 +260,26 @@ TEST_F(pair_escape_test, AnAlignedPolarityIsReadNotSimulated) {
   EXPECT_EQ(escape(3000, 10420, DIR_N, &cost), west);
   EXPECT_EQ(cost, 0);
   EXPECT_EQ(escape(3320, 10000, DIR_E, &cost), dp_polarity_none());
+  EXPECT_EQ(cost, kPairEscapeImpossible);
+}
+
+TEST_F(pair_escape_test, AnICColumnFixesItsOrderByAlignment) {
+  EXPECT_FALSE(polarity_from_alignment(fat));
+  EXPECT_FALSE(term_polarity_aligned(fat));
+  ic_mode_flag = true;
+  const bool fixed = polarity_from_alignment(fat);
+  ic_mode_flag = false;
+  ASSERT_TRUE(fixed);
+  EXPECT_TRUE(term_polarity_aligned(fat));
+  const dp_polarity_table* table = term_polarity_table(fat, false);
+  EXPECT_EQ(dp_get_polar(table, 1, DIR_E), east);
+  EXPECT_EQ(dp_get_polar(table, 1, DIR_W), west);
+  EXPECT_EQ(dp_get_polar(table, 1, DIR_N), dp_polarity_none());
+  // The escapes read the fixed orders: along the column there is none.
+  int cost = -1;
+  EXPECT_EQ(escape(3320, 10000, DIR_E, &cost), east);
+  EXPECT_EQ(cost, 0);
+  EXPECT_EQ(escape(3000, 10420, DIR_N, &cost), dp_polarity_none());
   EXPECT_EQ(cost, kPairEscapeImpossible);
 }
 
