@@ -21,6 +21,8 @@
 #include "route/pairs/fat_escapes.h"
 #include "route/pairs/pair_pitch.h"
 #include "runtime/layout_mode.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 
 namespace {
 
@@ -372,4 +374,136 @@ dp_polarity_trial evaluate_polarity(int p, const term_typ* fat, const shape_typ*
     if (chain) delete_shape_chain(chain, false);
   }
   return t;
+}
+
+namespace {
+
+// The best of the trials so far: its polarity, cost and length.
+struct polarity_pick {
+  int polarity = dp_polarity_none();
+  int cost = INT_MAX;
+  int32_t length = 0;
+  bool offer(int p, int cost_p, int32_t length_p) {
+    if (better_polarity(cost_p, length_p, cost, length) >= 0) return false;
+    polarity = p, cost = cost_p, length = length_p;
+    return true;
+  }
+};
+
+// The fat end's trial of polarity p along its end segment; its cost, or
+// none when the members cannot follow.
+bool trial_cost(int p, const term_typ* fat, const shape_typ* end_shape, bool at_end, int mode, int widening,
+                int count, int* cost, int32_t* length) {
+  const dp_polarity_trial t = evaluate_polarity(p, fat, end_shape, at_end, mode, widening, true);
+  if (t.length <= 0) return false;
+  *cost = polarity_cost(count, t.segments, t.crossings);
+  *length = t.length;
+  return true;
+}
+
+}  // namespace
+
+int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* start, term_typ* end, int32_t width,
+                            dp_chain_polarities* out) {
+  *out = dp_chain_polarities{};
+  const dp_fat_members* from = start ? fat_members(start) : nullptr;
+  const dp_fat_members* to = end ? fat_members(end) : nullptr;
+  const dp_fat_members* any = from && !from->pins.empty() ? from : to;
+  dp_group_typ* group = any && !any->pins.empty() ? dp_net_group(any->pins.front()->net()) : nullptr;
+  if (!group || group->member_count <= 0 || fat.size() < 2) return 999;
+  const size_t n = fat.size();
+  const bool fat_start = from && !from->pins.empty();
+  const bool fat_end = to && !to->pins.empty();
+  // Every order the members can take is tried, so the group knows at least
+  // the order of the members as they stand and its reverse.
+  if (!group->polarity || group->polarity->used == 0) polarity_of_order(any->pins);
+  if (!group->polarity) return 999;
+  const int count = static_cast<int>(any->pins.size());
+  const int32_t w = std::max<int32_t>(width, 1);
+  shape_typ* first = create_path_shape(nullptr, OBJ_WIRE, fat[0].x, fat[0].y, fat[1].x, fat[1].y, w, 0, fat[0].layer);
+  shape_typ* last = create_path_shape(nullptr, OBJ_WIRE, fat[n - 2].x, fat[n - 2].y, fat[n - 1].x, fat[n - 1].y, w,
+                                      0, fat[n - 2].layer);
+  first->next = last->next = nullptr;
+  const int leaving = point_pair_direction(fat[0].x, fat[0].y, fat[1].x, fat[1].y);
+  const int arriving = point_pair_direction(fat[n - 1].x, fat[n - 1].y, fat[n - 2].x, fat[n - 2].y);
+  // The members keep their sides of the fat wire all along its split: the
+  // order leaving the start, read back from the end, is its reverse.
+  polarity_pick start_alone, end_alone, both;
+  int pair_start = dp_polarity_none(), pair_end = dp_polarity_none();
+  bool start_later = false, end_later = false;
+  constexpr int kAttempts = 5;
+  if (fat_start) {
+    for (int r = 0; r < kAttempts && start_alone.polarity == dp_polarity_none(); ++r) {
+      const int mode = r == 0 ? 0 : 12, widening = std::max(0, r - 2);
+      start_alone = end_alone = both = polarity_pick{};
+      for (int p = 1; p <= group->polarity->used; ++p) {
+        int a_cost = 0;
+        int32_t a_length = 0;
+        if (!trial_cost(p, start, first, false, mode, widening, count, &a_cost, &a_length)) continue;
+        start_alone.offer(p, a_cost, a_length);
+        if (!fat_end) continue;
+        const int q = dp_polarity_partner(p);
+        int b_cost = 0;
+        int32_t b_length = 0;
+        if (!trial_cost(q, end, last, true, mode, 0, count, &b_cost, &b_length)) continue;
+        end_alone.offer(q, b_cost, b_length);
+        const int64_t sum_cost = std::min<int64_t>(int64_t{a_cost} + b_cost, INT_MAX - 1);
+        const int64_t sum_length = std::min<int64_t>(int64_t{a_length} + b_length, INT32_MAX);
+        if (both.offer(p, static_cast<int>(sum_cost), static_cast<int32_t>(sum_length)))
+          pair_start = p, pair_end = q, start_later = end_later = r > 0;
+      }
+      if (r > 0 && start_alone.polarity != dp_polarity_none() && pair_start == dp_polarity_none())
+        start_later = true;
+    }
+  }
+  if (fat_end && pair_end == dp_polarity_none()) {
+    for (int r = 0; r < kAttempts && end_alone.polarity == dp_polarity_none(); ++r) {
+      const int mode = r == 0 ? 0 : 12, widening = std::max(0, r - 2);
+      for (int p = 1; p <= group->polarity->used; ++p) {
+        int cost = 0;
+        int32_t length = 0;
+        if (trial_cost(p, end, last, true, mode, widening, count, &cost, &length) && end_alone.offer(p, cost, length))
+          end_later = r > 0;
+      }
+    }
+  }
+  delete_shape_chain(first, false);
+  delete_shape_chain(last, false);
+  const dp_polarity_table* start_table = fat_start ? term_polarity_table(start, false) : nullptr;
+  const dp_polarity_table* end_table = fat_end ? term_polarity_table(end, false) : nullptr;
+  int m = pair_start != dp_polarity_none() ? pair_start : start_alone.polarity;
+  if (m == dp_polarity_none() && start_table) m = dp_get_polar(start_table, fat[0].layer, leaving);
+  int l = pair_end != dp_polarity_none() ? pair_end : end_alone.polarity;
+  if (l == dp_polarity_none() && end_table) l = dp_get_polar(end_table, fat[n - 2].layer, arriving);
+  // A plain end takes what the other end's members leave it.
+  if (!fat_start && l != dp_polarity_none()) m = dp_polarity_partner(l);
+  if (!fat_end && m != dp_polarity_none()) l = dp_polarity_partner(m);
+  int result = 0;
+  if (m == dp_polarity_none() || m == dp_polarity_undetermined()) {
+    if (trace_output_on) out_printf("## No polarity to start with.\n");
+    result = 1;
+  } else if (fat_start) {
+    dp_put_polar(term_polarity_table(start, true), fat[0].layer, leaving, m);
+  }
+  if (l == dp_polarity_none() || l == dp_polarity_undetermined()) {
+    if (trace_output_on) out_printf("## No polarity to end with.\n");
+    result = 2;
+  } else if (fat_end) {
+    dp_put_polar(term_polarity_table(end, true), fat[n - 2].layer, arriving, l);
+  }
+  if (result != 0) return result;
+  if (m != dp_polarity_partner(l) && trace_output_on)
+    out_printf("## DiffPair/Bundle polarities don't match, needToMatch=%d, invertCount=%d, firstPolar=%d, "
+               "lastPolar=%d.\n",
+               1, 0, m, l);
+  if (start_later && fat_start) {
+    dp_polarity_table* t = term_polarity_table(start, true);
+    dp_set_polar_flags(t, dp_polar_flags(t) | 2);
+  }
+  if (end_later && fat_end) {
+    dp_polarity_table* t = term_polarity_table(end, true);
+    dp_set_polar_flags(t, dp_polar_flags(t) | 2);
+  }
+  out->start = m, out->end = l, out->start_later = start_later, out->end_later = end_later;
+  return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/box.h"
+#include "route/pairs/pair_route.h"
 
 struct net_typ;
 struct shape_typ;
@@ -82,3 +83,23 @@ struct dp_polarity_trial {
 // grows the terminal's box across by 2^(w-1) of its extent.
 dp_polarity_trial evaluate_polarity(int p, const term_typ* fat, const shape_typ* end_shape, bool at_end, int mode,
                                     int widening, bool count_crossings);
+
+// The polarities a routed fat path (from the fat terminal start to the fat
+// terminal end, at the fat width) ends with: the order of the members
+// across its first segment leaving start, right hand first (start), and
+// across its last segment leaving end back along it (end).
+struct dp_chain_polarities {
+  int start = 0;
+  int end = 0;
+  // Chosen only after the first, narrow trials failed.
+  bool start_later = false, end_later = false;
+};
+
+// Chooses the chain's end polarities by laying the members out of each fat
+// end in every order the group knows and keeping the cheapest that both
+// ends can take: 0 when both ends got one, 1 when the start has none, 2
+// when the end has none, 999 when the ends stand for no members.  Each
+// fat end's polarity table takes its polarity for the layer and direction
+// the chain leaves it in.
+int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* start, term_typ* end, int32_t width,
+                            dp_chain_polarities* out);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "checks/conflict_check.h"
+#include "checks/pair_polarity.h"
 #include "checks/pair_rule_table.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -696,6 +697,15 @@ term_typ* make_probed_fat_pin(net_typ* net, term_typ* a, term_typ* b, wire_typ* 
   return fat;
 }
 
+// The net of the member a polarity puts first, on the right hand of the
+// fat wire's travel; none when the polarity names no known order.
+const net_typ* polarity_first_net(const wire_typ* c, int polarity) {
+  const dp_group_typ* group = dp_net_group(c->net());
+  const int* row = group && group->polarity ? dp_polarity_row(group->polarity, polarity) : nullptr;
+  if (!row || row[0] < 0 || row[0] >= group->member_count) return nullptr;
+  return group->members[row[0]];
+}
+
 // The pair-routing switch of the maze, on while the fat wire is searched.
 struct pair_routing_scope {
   bool saved;
@@ -793,6 +803,9 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   // wire left the escape rectangles beside stretched pads).
   const bool pair_mode = ends == pair_ends::kProbes;
   std::vector<dp_path_point> path;
+  // The member on the right of the fat path's start, when the chain's
+  // polarities chose it.
+  const net_typ* right_net = nullptr;
   if (fat_from && fat_to) {
     // The ends are two islands of the placeholder net.
     fat_from->subnet = 1;
@@ -836,6 +849,11 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
         // The fat wire leaves a fat pin where its first segment heads.
         fat_x[0] = path[1].x, fat_y[0] = path[1].y;
         fat_x[1] = path[path.size() - 2].x, fat_y[1] = path[path.size() - 2].y;
+        // The members take the order their fat pins can best lay them out
+        // in along the chain's ends.
+        dp_chain_polarities chain;
+        if (assign_chain_polarities(path, fat_from, fat_to, pm.fat_width, &chain) == 0)
+          right_net = polarity_first_net(c, chain.start);
       }
     }
     discard_new_wiring(fat, ok ? out.new_wiring : nullptr, fat_from, fat_to);
@@ -864,8 +882,9 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
                                      int64_t{c->from->x} - mid_from_x, int64_t{c->from->y} - mid_from_y);
   const bool left_at_end = left_of(int64_t{mid_to_x} - fat_x[1], int64_t{mid_to_y} - fat_y[1],
                                    int64_t{c->to->x} - mid_to_x, int64_t{c->to->y} - mid_to_y);
-  if (left_at_start != left_at_end) return nullptr;
-  const int mine = left_at_start ? 0 : 1;
+  int mine = left_at_start ? 0 : 1;
+  if (right_net) mine = right_net == c->net() ? 1 : 0;
+  else if (left_at_start != left_at_end) return nullptr;
   wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
   const term_typ* const end_pins[2] = {mine == 0 ? c->to : pt, mine == 0 ? pt : c->to};
   if (!space_vias_at_fat_vias(path, sides, by_side, end_pins)) return nullptr;

@@ -329,3 +329,32 @@ TEST_F(pair_escape_test, AStubFitsIntoABoxWhereNothingElseStandsOnTheWay) {
 }
 
 }  // namespace
+
+TEST_F(pair_escape_test, AChainTakesTheOrderBothFatEndsCanLayOut) {
+  term_typ* u2p = column_pair_pin("P1", 2);
+  term_typ* u2n = column_pair_pin("N1", 2);
+  ASSERT_TRUE(u2p && u2n);
+  term_typ* far = make_pair_fat_pin(&placeholder, u2p, u2n);
+  ASSERT_TRUE(far);
+  made.push_back(far);
+  set_fat_members(far, {u2p, u2n}, wires);
+  // East out of J1's column on TOP, down to BOTTOM on the way and on east
+  // into U2's column: the members leave J1 with N1 on the right and reach
+  // U2 the same way round, which read back out of U2 (west) is the reverse.
+  const std::vector<dp_path_point> path = {{3000, 10000, 1}, {20000, 10000, 2}, {27000, 10000, 2}};
+  dp_chain_polarities chain;
+  ASSERT_EQ(assign_chain_polarities(path, fat, far, 400, &chain), 0);
+  EXPECT_EQ(chain.start, east);
+  EXPECT_EQ(chain.end, west);
+  EXPECT_FALSE(chain.start_later);
+  EXPECT_EQ(dp_get_polar(term_polarity_table(fat, false), 1, DIR_E), east);
+  EXPECT_EQ(dp_get_polar(term_polarity_table(far, false), 2, DIR_W), west);
+  // A chain between ends that stand for no members has no order to take.
+  term_typ* bare = make_pair_fat_pin(&placeholder, u2p, u2n);
+  ASSERT_TRUE(bare);
+  made.push_back(bare);
+  term_typ* bare_too = make_pair_fat_pin(&placeholder, p1, n1);
+  ASSERT_TRUE(bare_too);
+  made.push_back(bare_too);
+  EXPECT_EQ(assign_chain_polarities(path, bare_too, bare, 400, &chain), 999);
+}
