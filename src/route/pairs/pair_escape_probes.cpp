@@ -272,3 +272,28 @@ int pair_arrival_cost(const probe_typ* probe, const term_typ* fat, const shape_t
   delete_shape_chain(stub, false);
   return cost;
 }
+
+void dp_probe_turn_polarity(probe_typ* probe, const probe_typ* parent, int direction) {
+  // A seed launched from its template keeps the order its escape gave it.
+  const probe_typ* before = parent ? parent->parentProbe() : nullptr;
+  if (!before) return;
+  const int e = before->dir();
+  probe->pair = before->pair;
+  if (e == DIR_NONE || direction == DIR_NONE || dp_dirs_cross(e, direction)) {
+    probe->pair = static_cast<uint8_t>(dp_polarity_undetermined());
+    return;
+  }
+  if (direction == dir_reverse(e)) {
+    probe->pair = static_cast<uint8_t>(dp_polarity_partner(probe->pair));
+    return;
+  }
+  probe->pair_turns = static_cast<uint16_t>(probe->pair_turns + 2);
+}
+
+void dp_probe_inherit_polarity(probe_typ* probe, const probe_typ* parent) {
+  if (!probe || !parent || probe->pair != dp_polarity_undetermined()) return;
+  const probe_typ* before = parent->parentProbe();
+  if (!before || before->pair == dp_polarity_none() || before->pair == dp_polarity_undetermined()) return;
+  if (probe->dir() == dir_reverse(before->dir())) probe->pair = static_cast<uint8_t>(dp_polarity_partner(before->pair));
+  else if (probe->dir() == before->dir()) probe->pair = before->pair;
+}

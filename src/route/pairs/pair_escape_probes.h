@@ -57,3 +57,14 @@ int pair_arrival_cost(const probe_typ* probe, const term_typ* fat, const shape_t
 
 // Hands each escape's label, terminal, probe and cost on; does nothing.
 void trace_escape_probe(const char* label, const term_typ* term, const probe_typ* probe, int cost);
+
+// The members' order of a probe launched in the direction from a parent
+// without one (a via): the order of the probe the parent came from, read
+// along that probe's travel.  Going on the same way keeps it (and counts a
+// pass through a via), turning back reverses it, and turning across leaves
+// it open: at a via the members may take either side.  A seed launched
+// from its template keeps the order it was given.
+void dp_probe_turn_polarity(probe_typ* probe, const probe_typ* parent, int direction);
+// A probe of open order launched on from a parent of none takes the order
+// of the probe before the parent, reversed when it runs back against it.
+void dp_probe_inherit_polarity(probe_typ* probe, const probe_typ* parent);

@@ -358,3 +358,65 @@ TEST_F(pair_escape_test, AChainTakesTheOrderBothFatEndsCanLayOut) {
   made.push_back(bare_too);
   EXPECT_EQ(assign_chain_polarities(path, bare_too, bare, 400, &chain), 999);
 }
+
+TEST(pair_probe_polarity, AViaKeepsReversesOrOpensTheOrderByTheWayOn) {
+  // A probe arriving at a via (the parent, of no direction) in order 3
+  // and a child launched on from it.
+  struct row {
+    const char* what;
+    int before, on;
+    int pair;
+    int turns;
+  } rows[] = {
+      {"straight on", DIR_E, DIR_E, 3, 2},
+      {"back", DIR_E, DIR_W, 4, 0},
+      {"across", DIR_N, DIR_E, dp_polarity_undetermined(), 0},
+      {"across the other way", DIR_W, DIR_S, dp_polarity_undetermined(), 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    probe_typ before, via, child;
+    for (probe_typ* p : {&before, &via, &child}) p->setObjKind(OBJ_PROBE);
+    before.setDir(r.before);
+    before.pair = 3;
+    via.psource = &before;
+    child.psource = &via;
+    child.setDir(r.on);
+    dp_probe_turn_polarity(&child, &via, r.on);
+    EXPECT_EQ(child.pair, r.pair);
+    EXPECT_EQ(child.pair_turns, r.turns);
+  }
+  // A seed launched from its template keeps its escape's order.
+  probe_typ tmpl, seed;
+  for (probe_typ* p : {&tmpl, &seed}) p->setObjKind(OBJ_PROBE);
+  seed.pair = 5;
+  seed.psource = &tmpl;
+  dp_probe_turn_polarity(&seed, &tmpl, DIR_N);
+  EXPECT_EQ(seed.pair, 5);
+}
+
+TEST(pair_probe_polarity, AnOpenOrderTakesTheOrderBeforeItsParent) {
+  struct row {
+    const char* what;
+    int before, on;
+    int pair;
+  } rows[] = {
+      {"same way", DIR_N, DIR_N, 3},
+      {"back", DIR_N, DIR_S, 4},
+      {"across stays open", DIR_N, DIR_E, dp_polarity_undetermined()},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    probe_typ before, parent, child;
+    for (probe_typ* p : {&before, &parent, &child}) p->setObjKind(OBJ_PROBE);
+    before.setDir(r.before);
+    before.pair = 3;
+    parent.psource = &before;
+    parent.setDir(DIR_E);
+    child.psource = &parent;
+    child.setDir(r.on);
+    child.pair = static_cast<uint8_t>(dp_polarity_undetermined());
+    dp_probe_inherit_polarity(&child, &parent);
+    EXPECT_EQ(child.pair, r.pair);
+  }
+}
