@@ -2,47 +2,49 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net P1 
- (wire (path BOTTOM 80  27000 6800 20500 6800)
+ (wire (path BOTTOM 80  27000 6800 26500 6800)
     (net P1 ))
- (wire (path BOTTOM 80  19500 6800 12980 6800 12980 10800)
+ (wire (path TOP 80  26500 6800 20500 6800)
     (net P1 ))
- (wire (path TOP 80  12980 10800 3000 10800)
+ (wire (path TOP 80  19500 6800 8920 6800 8920 10800
+     3000 10800)
     (net P1 ))
- (wire (path BOTTOM 60  20500 6800 20260 6560 19740 6560
+ (wire (path TOP 60  20500 6800 20260 6560 19740 6560
      19500 6800)
     (net P1 ))
-   (via via20 12980 10800 (net P1 ))
+   (via via20 26500 6800 (net P1 ))
 # Net N1 
- (wire (path BOTTOM 80  27000 6480 20500 6480)
+ (wire (path BOTTOM 80  27000 6480 26500 6480)
     (net N1 ))
- (wire (path BOTTOM 80  19500 6480 12660 6480 12660 10480)
+ (wire (path TOP 80  26500 6480 20500 6480)
     (net N1 ))
- (wire (path TOP 80  12660 10480 3000 10480)
+ (wire (path TOP 80  19500 6480 8600 6480 8600 10480
+     3000 10480)
     (net N1 ))
- (wire (path BOTTOM 60  20500 6480 20420 6400 19580 6400
+ (wire (path TOP 60  20500 6480 20420 6400 19580 6400
      19500 6480)
     (net N1 ))
-   (via via20 12660 10480 (net N1 ))
+   (via via20 26500 6480 (net N1 ))
 # Net P2 
  (wire (path BOTTOM 80  27000 5520 20500 5520)
     (net P2 ))
- (wire (path BOTTOM 80  19500 5520 12440 5520 12440 9520)
+ (wire (path BOTTOM 80  19500 5520 3640 5520)
     (net P2 ))
- (wire (path TOP 80  12440 9520 3000 9520)
+ (wire (path TOP 80  3640 5520 3640 9520 3000 9520)
     (net P2 ))
  (wire (path BOTTOM 60  20500 5520 20260 5280 19740 5280
      19500 5520)
     (net P2 ))
-   (via via20 12440 9520 (net P2 ))
+   (via via20 3640 5520 (net P2 ))
 # Net N2 
  (wire (path BOTTOM 80  27000 5200 20500 5200)
     (net N2 ))
- (wire (path BOTTOM 80  19500 5200 12120 5200 12120 9200)
+ (wire (path BOTTOM 80  19500 5200 3320 5200)
     (net N2 ))
- (wire (path TOP 80  12120 9200 3000 9200)
+ (wire (path TOP 80  3320 5200 3320 9200 3000 9200)
     (net N2 ))
  (wire (path BOTTOM 60  20500 5200 20420 5120 19580 5120
      19500 5200)
     (net N2 ))
-   (via via20 12120 9200 (net N2 ))
+   (via via20 3320 5200 (net N2 ))
 )
