@@ -873,10 +873,11 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
 
   std::vector<dp_path_point> sides[2];
   if (!dp_split_path(path, pm.pitch / 2, sides)) return nullptr;
-  // The members keep their sides all along: the connection's side is that
-  // of its pin looking from its pins out to the fat wire, and looking from
-  // the fat wire in to the far pins its far pin must be on the same side,
-  // or the members would cross.
+  // The members keep their sides all along.  Between fat pins that stand
+  // for their members the chain's polarities chose them; at other ends the
+  // connection's side is that of its pin looking from its pins out to the
+  // fat wire, and looking from the fat wire in to the far pins its far pin
+  // must be on the same side, or the members would cross.
   const auto left_of = [](int64_t ux, int64_t uy, int64_t px, int64_t py) { return ux * py - uy * px > 0; };
   const bool left_at_start = left_of(int64_t{fat_x[0]} - mid_from_x, int64_t{fat_y[0]} - mid_from_y,
                                      int64_t{c->from->x} - mid_from_x, int64_t{c->from->y} - mid_from_y);
