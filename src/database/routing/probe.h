@@ -110,6 +110,8 @@ struct probe_typ : shape_typ {
   uint8_t vias = 0;
   uint8_t bends = 0;
   uint8_t pair = 0;
+  // Twice the straight passes through vias since the pair's order was set.
+  uint16_t pair_turns = 0;
   uint32_t sflags = 0;
 
   int kind() const { return shapeKind(); }

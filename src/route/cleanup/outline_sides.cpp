@@ -9,6 +9,7 @@
 #include "database/term.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/fanout/pin_arrays.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -328,3 +329,7 @@ int32_t nearest_component_edge(const place_typ* own, int32_t xlo, int32_t ylo, i
   z->release();
   return result;
 }
+
+// The sides are those the pad's exit rules and its place in its part's
+// rows of pads leave open, which the pad grid already keeps between asks.
+int mark_via_used(const term_typ* pin) { return pad_exit_mask(pin); }

@@ -60,3 +60,9 @@ box_typ component_side_box(const place_typ* component);
 // nearest edge of another component (0 when none).  With side 0: 1 as soon
 // as another component lies in the box.
 int32_t nearest_component_edge(const place_typ* own, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int side);
+
+// The exit sides of a pin as other routing reads them: six bits (0 north,
+// 1 south, 2 east, 3 west, 4 up, 5 down; 63 leaves every side open), worked
+// out on first use and kept with the pin until its pad, place or exit rules
+// change.
+int mark_via_used(const term_typ* pin);

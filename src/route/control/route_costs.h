@@ -56,6 +56,13 @@ struct route_cost_table {
   int32_t overflow = 2;
   int32_t stub_violation = 0;
   int32_t maze_via_factor = 2;
+  // What a pair's members cost to lay out of a fat terminal in one order:
+  // per member, per segment beyond the first and per crossed owner; and the
+  // step by which an escape shifted off the pin's line costs more.
+  int32_t pair_base_factor = 1;
+  int32_t pair_segment_factor = 2;
+  int32_t pair_crossing_factor = 2048;
+  int32_t pair_escape_step = 3;
 };
 
 // The table in force.

@@ -12,8 +12,10 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/pair_rules.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
+#include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -530,5 +532,78 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
   // A drawing taken back may have left the wire it teed into in pieces;
   // a search that drew nothing leaves the net as it was.
   if (!failed) merge_net_wiring(net, true);
+  return nullptr;
+}
+
+namespace {
+
+struct stub_fit_point {
+  int32_t x, y;
+};
+
+const net_typ* stub_fit_owner_net(const shape_typ* s) {
+  if (s->objKind() == OBJ_TERM) return s->term()->net();
+  if (s->objKind() == OBJ_WIRE) return s->wire()->net();
+  return nullptr;
+}
+
+bool stub_fit_meets_box(const shape_typ* s, const box_typ& b) {
+  return s->xlo <= b.xhi && b.xlo <= s->xhi && s->ylo <= b.yhi && b.ylo <= s->yhi;
+}
+
+// The way's shapes, or none when one of them meets what it must not.
+shape_typ* stub_fit_way(wire_typ* wire, const shape_typ* stub, const std::vector<stub_fit_point>& way, const box_typ* keepout) {
+  const int layer = stub->zlo;
+  const int32_t width = stub->diameter;
+  shape_typ* head = create_path_shape(wire, OBJ_WIRE, stub->xpt, stub->ypt, stub->xsize, stub->ysize, width, 0, layer);
+  head->next = nullptr;
+  shape_typ* tail = head;
+  stub_fit_point at{stub->xsize, stub->ysize};
+  for (const stub_fit_point& p : way) {
+    if (p.x == at.x && p.y == at.y) continue;
+    shape_typ* s = create_path_shape(wire, OBJ_WIRE, at.x, at.y, p.x, p.y, width, 0, layer);
+    s->next = nullptr;
+    tail->next = s;
+    tail = s;
+    at = p;
+  }
+  std::vector<shape_typ*> met;
+  for (shape_typ* s = head; s; s = s->next) {
+    if (keepout && s != head && stub_fit_meets_box(s, *keepout)) {
+      delete_shape_chain(head, false);
+      return nullptr;
+    }
+    met.clear();
+    collect_conflicting_shapes(s, &met);
+    for (const shape_typ* c : met) {
+      const net_typ* net = stub_fit_owner_net(c);
+      // The stub leaves its own pin, which the way's copy of it covers.
+      if (net && (net == dp_placeholder_net || net == wire->net())) continue;
+          delete_shape_chain(head, false);
+      return nullptr;
+    }
+  }
+  return head;
+}
+
+}  // namespace
+
+shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ& box, const box_typ* keepout,
+                           int mode, const net_typ*) {
+  if (!wire || !stub || stub->shapeKind() != PATH || box.xlo > box.xhi || box.ylo > box.yhi) return nullptr;
+  const int32_t ex = stub->xsize, ey = stub->ysize;
+  // The point of the box nearest the stub's end, and how to reach it: on
+  // along the box's axis first, then across; in the wide mode across first
+  // too.
+  const int32_t bx = std::clamp(ex, box.xlo, box.xhi), by = std::clamp(ey, box.ylo, box.yhi);
+  const bool along_y = (mode & stub_fit::kNorthSouth) != 0 ||
+                       ((mode & stub_fit::kEastWest) == 0 && (stub->dir() == DIR_N || stub->dir() == DIR_S));
+  std::vector<std::vector<stub_fit_point>> ways;
+  if (bx == ex || by == ey) ways.push_back({{bx, by}});
+  ways.push_back(along_y ? std::vector<stub_fit_point>{{ex, by}, {bx, by}} : std::vector<stub_fit_point>{{bx, ey}, {bx, by}});
+  if ((mode & stub_fit::kWide) == stub_fit::kWide)
+    ways.push_back(along_y ? std::vector<stub_fit_point>{{bx, ey}, {bx, by}} : std::vector<stub_fit_point>{{ex, by}, {bx, by}});
+  for (const std::vector<stub_fit_point>& way : ways)
+    if (shape_typ* chain = stub_fit_way(wire, stub, way, keepout)) return chain;
   return nullptr;
 }

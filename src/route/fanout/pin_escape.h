@@ -9,9 +9,11 @@
 #include <functional>
 #include <vector>
 
+#include "geometry/box.h"
 #include "route/fanout/pin_arrays.h"
 
 struct net_typ;
+struct shape_typ;
 struct term_typ;
 struct wire_typ;
 
@@ -92,3 +94,27 @@ std::vector<wire_typ*> connections_made_by_sharing(term_typ* pin, term_typ* shar
 // is left behind and the answer is none.
 term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std::function<bool(const term_typ*)>& source,
                               const std::function<bool(term_typ*)>& accept);
+
+// -- fitting a member's stub into a box ------------------------------------------
+//
+// From the end of a short stub out of a pad, the way on into a box (a
+// channel the member must reach) that meets nothing it must not, for wiring
+// that leaves a pad beside others.
+
+// Modes of fit_stub_in_box.
+namespace stub_fit {
+// The box is reached across north or south (0x10) or east or west (0x20).
+constexpr int kNorthSouth = 0x10;
+constexpr int kEastWest = 0x20;
+// The wide mode: the way may go across the stub's direction first.
+constexpr int kWide = 12;
+}  // namespace stub_fit
+
+// A chain of PATHs of the wire's width on the stub's layer, owned by the
+// wire: a copy of the stub, then the way from its end on straight, or
+// turning once, to a point inside the box; none when every such way meets
+// another net's copper (the pair's fat terminals do not count) or runs into
+// the keep-out box.  The caller owns the chain.  A way this short has no
+// run beside the net to hug: it is taken as the way is.
+shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ& box, const box_typ* keepout,
+                           int mode, const net_typ* hug_net);

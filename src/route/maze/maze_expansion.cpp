@@ -21,6 +21,8 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "route/fanout/via_table.h"
+#include "route/pairs/pair_escape_probes.h"
+#include "checks/pair_polarity.h"
 
 namespace {
 
@@ -531,8 +533,11 @@ void rtrla_launch_probe(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi
     probe_add_cost(p, route_costs.bend);
     p->bends = static_cast<uint8_t>(std::min(255, p->bends + 1));
   }
-  // Stand-in until the pair router is built: pairs are not routed here, so
-  // the pair step adds nothing.
+  // A fat wire carries its members' order: through a via it may change.
+  if (route_attempt.pair_routing) {
+    if (pd == DIR_NONE) dp_probe_turn_polarity(p, parent, dir);
+    else if (parent->pair == dp_polarity_none()) dp_probe_inherit_polarity(p, parent);
+  }
   if (p->pflags & kCrossingMarks) {
     p->pflags &= ~kCrossingMarks;
     if (maze.old_probe && p->dir() == maze.old_probe->dir()) probe_add_cost(p, route_costs.crossing);

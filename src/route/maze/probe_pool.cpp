@@ -188,6 +188,7 @@ void probe_typ::copyFrom(const probe_typ& o) {
   vias = o.vias;
   bends = o.bends;
   pair = o.pair;
+  pair_turns = o.pair_turns;
   sflags = o.sflags;
 }
 

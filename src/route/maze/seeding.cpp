@@ -18,6 +18,8 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/target_test.h"
+#include "route/pairs/fat_escapes.h"
+#include "route/pairs/pair_escape_probes.h"
 #include "database/route_control.h"
 #include "database/routing/probe.h"
 #include "runtime/output.h"
@@ -288,9 +290,13 @@ void rtrrt_seed_probes(shape_typ* shape, int only_layer, int side_code, int base
                               shape->yhi >= maze.ymin;
     if (!route_attempt.global_path && !in_window && !meets_window) continue;
     if (only_layer >= 1 && only_layer != i) continue;
-    // Stand-in until the pair router seeds the ends of a pair: a pair
-    // attempt gets no seeds here.
-    if (route_attempt.pair_routing) continue;
+    // A fat terminal of a pair leaves only where its members can follow.
+    if (route_attempt.pair_routing && fat_members(term)) {
+      for (int side = 1; side <= 4; ++side) launch_pair_escape_probes(pair_escape_request(term, shape, side, i, &t));
+      // A via out of the fat pin itself leaves in no order yet.
+      t.pair = 0;
+      continue;
+    }
     if (is_ic_mode()) rtrrt_seed_ic_pad(term, shape, t.xpt, t.ypt, i, side_code);
     else if (shape->shapeKind() != PATH || !rtrrt_seed_path(term, shape, i)) rtrrt_seed_box(shape, t.xpt, t.ypt, i);
   }

@@ -24,6 +24,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "route/maze/skyline.h"
+#include "route/pairs/pair_escape_probes.h"
 #include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
@@ -337,6 +338,9 @@ int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost,
   *cost = cost_add(*cost, length_window_penalty(&b, target, x, y));
   *cost = cost_add(*cost, rtrsk_length_rule_cost(&b));
   if (!route_attempt.pair_routing && !probe_target) *cost = cost_add(*cost, pin_exit_cost(target, &b, 0, true));
+  // A fat terminal is reached only in an order its members can follow in.
+  if (route_attempt.pair_routing && !probe_target && target->objKind() == OBJ_TERM)
+    *cost = cost_add(*cost, pair_arrival_cost(probe, target->term(), target));
   if (*cost > route_costs.cost_limit) return 0;
   if (*cost == route_costs.cost_limit && !better_than_best(*cost, length)) return 0;
   record_best(target, b, partner, *cost, length, x, y, layer, probe_target);

@@ -20,6 +20,8 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/cleanup/outline_sides.h"
+#include "route/fanout/pin_escape.h"
 #include "runtime/layout_mode.h"
 
 namespace {
@@ -36,7 +38,18 @@ std::unordered_map<const term_typ*, std::unique_ptr<dp_polarity_table>>& fat_pol
   return tables;
 }
 
+// Members and layer values of the attempt's fat terminals.
+std::unordered_map<const term_typ*, dp_fat_members>& fat_member_sets() {
+  static std::unordered_map<const term_typ*, dp_fat_members> sets;
+  return sets;
+}
+std::vector<dp_layer_pair_values>& attempt_values() {
+  static std::vector<dp_layer_pair_values> values;
+  return values;
+}
+
 constexpr uint8_t kPairByteAxisMask = 0x03;
+constexpr uint8_t kPairByteAligned = 0x04;
 constexpr uint8_t kPairByteDirectionShift = 3;
 constexpr uint8_t kPairByteDirectionMask = 0x0f << kPairByteDirectionShift;
 
@@ -344,9 +357,58 @@ void set_term_escape_axis(term_typ* t, int axis) {
   b = static_cast<uint8_t>((b & ~kPairByteAxisMask) | (axis & kPairByteAxisMask));
 }
 
+bool term_polarity_aligned(const term_typ* t) { return (term_pair_byte(t) & kPairByteAligned) != 0; }
+
+void set_term_polarity_aligned(term_typ* t, bool aligned) {
+  uint8_t& b = fat_pair_bytes()[t];
+  b = static_cast<uint8_t>(aligned ? b | kPairByteAligned : b & ~kPairByteAligned);
+}
+
 void forget_pair_bytes() {
   fat_pair_bytes().clear();
   fat_polarity_tables().clear();
+  fat_member_sets().clear();
+  attempt_values().clear();
+}
+
+void set_fat_members(const term_typ* fat, const std::vector<term_typ*>& pins, const std::vector<wire_typ*>& wires) {
+  dp_fat_members& m = fat_member_sets()[fat];
+  m.pins = pins;
+  m.wires = wires;
+}
+
+bool show_fat_members(const term_typ* fat, bool shown) {
+  auto& sets = fat_member_sets();
+  const auto it = sets.find(fat);
+  if (it == sets.end()) return false;
+  const bool was_hidden = it->second.hidden;
+  if (was_hidden == !shown) return was_hidden;
+  dp_fat_members& m = it->second;
+  if (shown) {
+    for (shape_typ* s : m.unzoned)
+      if (!s->zoned()) zone_add_shape(s);
+    m.unzoned.clear();
+  } else {
+    for (term_typ* pin : m.pins)
+      for (shape_typ* s = pin->shape; s; s = s->next)
+        if (s->zoned()) unzone_shape(s), m.unzoned.push_back(s);
+  }
+  m.hidden = !shown;
+  return was_hidden;
+}
+
+const dp_fat_members* fat_members(const term_typ* fat) {
+  const auto& sets = fat_member_sets();
+  const auto it = sets.find(fat);
+  return it == sets.end() ? nullptr : &it->second;
+}
+
+void set_attempt_pair_values(const std::vector<dp_layer_pair_values>& values) { attempt_values() = values; }
+
+dp_layer_pair_values attempt_pair_values(int layer) {
+  const auto& values = attempt_values();
+  return layer >= 0 && static_cast<size_t>(layer) < values.size() ? values[static_cast<size_t>(layer)]
+                                                                   : dp_layer_pair_values{};
 }
 
 dp_polarity_table* term_polarity_table(const term_typ* t, bool make) {
@@ -626,12 +688,12 @@ int dominant_side_of_votes(const std::vector<int>& side_bits) {
 }
 
 int dominant_pin_side(const std::vector<term_typ*>& members) {
-  // Stand-in until wiring clean-up computes and caches a pin's exit sides
-  // (mark_via_used): every side of a member pin counts as open, so no side
-  // dominates and the member's earlier path decides.
+  // A pin open on every side votes for each alike, so only pins whose exit
+  // rules or place in their rows close sides steer the channel; else the
+  // member's earlier path decides.
   std::vector<int> bits;
   for (const term_typ* m : members)
-    if (m) bits.push_back(63);
+    if (m) bits.push_back(mark_via_used(m));
   return dominant_side_of_votes(bits);
 }
 
@@ -651,7 +713,6 @@ int segment_escape_direction(const dp_path_segment& segment, const box_typ& pad,
 
 bool place_members_in_channel(std::vector<term_typ*>* members, std::vector<wire_typ*>* wires, const box_typ& box,
                               int32_t ref_x, int32_t ref_y, int layer, int direction, bool wide) {
-  (void)wide;
   const size_t n = members->size();
   if (n == 0 || wires->size() != n || direction < DIR_N || direction > DIR_W) return false;
   const bool north_south = direction == DIR_N || direction == DIR_S;
@@ -671,20 +732,21 @@ bool place_members_in_channel(std::vector<term_typ*>* members, std::vector<wire_
     int32_t x, y;
   };
   std::vector<fitted_stub> stubs;
+  const int mode = (north_south ? stub_fit::kNorthSouth : stub_fit::kEastWest) | (wide ? stub_fit::kWide : 0);
+  const int dx = direction == DIR_E ? 1 : direction == DIR_W ? -1 : 0;
+  const int dy = direction == DIR_N ? 1 : direction == DIR_S ? -1 : 0;
   for (const size_t i : order) {
     const term_typ* t = (*members)[i];
-    const wire_typ* w = (*wires)[i];
+    wire_typ* w = (*wires)[i];
+    if (!w) return false;
     int32_t width = -1, clearance = -1, gap = -1;
     dp_member_width_gap(w, &width, &clearance, &gap, layer);
-    if (width <= 0) width = std::max<int32_t>(w ? w->width : 1, 1);
+    if (width <= 0) width = std::max<int32_t>(w->width, 1);
     const shape_typ* pad = channel_member_pad(t, layer, box);
     if (!pad || pad->zlo > layer || pad->zhi < layer) return false;
     const int32_t px = static_cast<int32_t>((int64_t{pad->xlo} + pad->xhi) / 2);
     const int32_t py = static_cast<int32_t>((int64_t{pad->ylo} + pad->yhi) / 2);
-    // Stand-in until stubs are routed into a box (fit_stub_in_box): the
-    // member's stub, one width long against the travel, fits when it can
-    // run on straight in the travel to the box, which must not lie behind
-    // it, and turn into it there (the wide mode of the fit waits with it).
+    // A box behind the pad is no way out of it.
     int64_t ahead = 0;
     switch (direction) {
       case DIR_N: ahead = int64_t{box.yhi} - py; break;
@@ -693,7 +755,24 @@ bool place_members_in_channel(std::vector<term_typ*>* members, std::vector<wire_
       default: ahead = int64_t{px} - box.xlo; break;
     }
     if (ahead < 0) return false;
-    stubs.push_back({i, px, py});
+    // The member's stub, one width long up to its pad's centre, runs on
+    // into the box at the member's width on the layer.
+    const uint8_t kept_layer = w->layer;
+    const int32_t kept_width = w->width;
+    w->layer = static_cast<uint8_t>(layer);
+    w->width = width;
+    shape_typ* stub =
+        create_path_shape(w, OBJ_WIRE, px - dx * width, py - dy * width, px, py, width, direction, layer);
+    stub->next = nullptr;
+    shape_typ* fitted = fit_stub_in_box(w, stub, box, nullptr, mode, nullptr);
+    delete_shape_chain(stub, false);
+    w->layer = kept_layer;
+    w->width = kept_width;
+    if (!fitted) return false;
+    const shape_typ* last = fitted;
+    while (last->next) last = last->next;
+    stubs.push_back({i, last->xsize, last->ysize});
+    delete_shape_chain(fitted, false);
   }
   // The stubs in their order across the travel, looking along it from the
   // right hand to the left (N: x descending, S: x ascending, E: y
@@ -742,6 +821,8 @@ bool make_pair_escape_channel(term_typ* fat, const std::vector<dp_path_segment>&
   if (!direction) direction = segment_escape_direction(end, pad_box, at_last);
   if (direction < DIR_N || direction > DIR_W) return false;
   box_typ channel = inter;
+  // The members come out side by side across all the pads, not only across
+  // the one path they were taken from.
   box_typ place = end.box;
   int32_t ref_x = 0, ref_y = 0;
   const int32_t second_cx = static_cast<int32_t>((int64_t{second->box.xlo} + second->box.xhi) / 2);
@@ -750,14 +831,14 @@ bool make_pair_escape_channel(term_typ* fat, const std::vector<dp_path_segment>&
     channel.ylo = std::max(channel.ylo, pad_box.ylo), channel.yhi = std::min(channel.yhi, pad_box.yhi);
     if (direction == DIR_E) channel.xlo = std::max(channel.xlo, pad_box.xhi);
     else channel.xhi = std::min(channel.xhi, pad_box.xlo);
-    place.ylo = channel.ylo, place.yhi = channel.yhi;
+    place.ylo = pad_box.ylo, place.yhi = pad_box.yhi;
     ref_x = direction == DIR_E ? std::max(second_cx, pad_box.xhi) : std::min(second_cx, pad_box.xlo);
     ref_y = static_cast<int32_t>((int64_t{channel.ylo} + channel.yhi) / 2);
   } else {
     channel.xlo = std::max(channel.xlo, pad_box.xlo), channel.xhi = std::min(channel.xhi, pad_box.xhi);
     if (direction == DIR_N) channel.ylo = std::max(channel.ylo, pad_box.yhi);
     else channel.yhi = std::min(channel.yhi, pad_box.ylo);
-    place.xlo = channel.xlo, place.xhi = channel.xhi;
+    place.xlo = pad_box.xlo, place.xhi = pad_box.xhi;
     ref_y = direction == DIR_N ? std::max(second_cy, pad_box.yhi) : std::min(second_cy, pad_box.ylo);
     ref_x = static_cast<int32_t>((int64_t{channel.xlo} + channel.xhi) / 2);
   }

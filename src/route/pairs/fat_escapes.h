@@ -38,7 +38,28 @@ int term_escape_direction(const term_typ* t);
 void set_term_escape_direction(term_typ* t, int direction);
 int term_escape_axis(const term_typ* t);
 void set_term_escape_axis(term_typ* t, int axis);
+bool term_polarity_aligned(const term_typ* t);
+void set_term_polarity_aligned(term_typ* t, bool aligned);
 void forget_pair_bytes();
+
+// The members a fat terminal stands for in the attempt: their pins and the
+// member connections that run from them, one of each per member, and the
+// pair values of every layer (index: layer number).  Kept with the pair
+// bytes and forgotten with them.
+struct dp_fat_members {
+  std::vector<term_typ*> pins;
+  std::vector<wire_typ*> wires;
+  // The pins' shapes taken out of the zones while the fat wire is
+  // searched.
+  bool hidden = false;
+  std::vector<shape_typ*> unzoned;
+};
+void set_fat_members(const term_typ* fat, const std::vector<term_typ*>& pins, const std::vector<wire_typ*>& wires);
+const dp_fat_members* fat_members(const term_typ* fat);
+// Takes the member pins' shapes out of the zones (the fat terminal covers
+// them while its fat wire is searched) or puts them back; whether they
+// were hidden before.
+bool show_fat_members(const term_typ* fat, bool shown);
 
 // Small predicates of pair wiring.
 bool is_real_xyz(const term_typ* t);
@@ -62,6 +83,10 @@ struct dp_layer_pair_values {
   int32_t gap = 0;
   int32_t fat_width = 0;
 };
+void set_attempt_pair_values(const std::vector<dp_layer_pair_values>& values);
+// The fat width and gap of the attempt on the layer; zeros outside an
+// attempt.
+dp_layer_pair_values attempt_pair_values(int layer);
 
 // Pad sides (targets of an extension).
 enum dp_pad_side : int { kPadLeft = 0, kPadRight = 1, kPadBottom = 2, kPadTop = 3 };

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "checks/conflict_check.h"
+#include "checks/pair_polarity.h"
 #include "checks/pair_rule_table.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -27,6 +28,7 @@
 #include "route/maze/via_services.h"
 #include "route/fanout/via_table.h"
 #include "route/pairs/fat_escapes.h"
+#include "route/pairs/fat_polarity.h"
 #include "route/pairs/member_terminals.h"
 #include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
@@ -113,11 +115,11 @@ int32_t member_via_run(const term_typ* pin, int32_t pitch) {
 // staggered, for the via ahead to stay off the pins too (where the far end
 // leaves room for both channels); the fat terminal
 // is a square as wide as the fat wire at its far end, on every layer both
-// pins have copper, so the fat wire starts beyond the channel.
-// Stand-in until the maze seeds fat terminals with escape probes (the pair
-// mode of the search): pins with no earlier member path to take an escape
-// channel from, and none whose pads may be stretched, leave through this
-// square measured from the pins and the pair's vias.
+// pins have copper, so the fat wire starts beyond the channel.  Where the
+// fat wire searched from the fat pins themselves changes layer before its
+// members have room for their vias (vias staggered along the pair), the
+// pair leaves through this square instead, measured from the pins and the
+// pair's vias.
 term_typ* make_pair_exit_square(net_typ* net, const term_typ* a, const term_typ* b, int32_t toward_x,
                                 int32_t toward_y, int32_t fat_width, int32_t pitch, int32_t clearance,
                                 bool staggered) {
@@ -682,8 +684,40 @@ struct neck_connection_scope {
   neck_connection_scope& operator=(const neck_connection_scope&) = delete;
 };
 
+// How the fat wire leaves the pins of its ends: through the pads stretched
+// past their component, an escape channel from an earlier path, the fat
+// pins' own escape probes, or the square beyond the pins.
+enum class pair_ends { kStretch, kChannel, kProbes, kSquare };
+
+// The fat pin over two member pins that the maze leaves through its escape
+// probes, with the members it stands for; none when no layer has both.
+term_typ* make_probed_fat_pin(net_typ* net, term_typ* a, term_typ* b, wire_typ* wa, wire_typ* wb) {
+  term_typ* fat = make_pair_fat_pin(net, a, b);
+  if (fat) set_fat_members(fat, {a, b}, {wa, wb});
+  return fat;
+}
+
+// The net of the member a polarity puts first, on the right hand of the
+// fat wire's travel; none when the polarity names no known order.
+const net_typ* polarity_first_net(const wire_typ* c, int polarity) {
+  const dp_group_typ* group = dp_net_group(c->net());
+  const int* row = group && group->polarity ? dp_polarity_row(group->polarity, polarity) : nullptr;
+  if (!row || row[0] < 0 || row[0] >= group->member_count) return nullptr;
+  return group->members[row[0]];
+}
+
+// The pair-routing switch of the maze, on while the fat wire is searched.
+struct pair_routing_scope {
+  bool saved;
+  explicit pair_routing_scope(bool on) : saved(route_attempt.pair_routing) { route_attempt.pair_routing = on; }
+  ~pair_routing_scope() { route_attempt.pair_routing = saved; }
+  pair_routing_scope(const pair_routing_scope&) = delete;
+  pair_routing_scope& operator=(const pair_routing_scope&) = delete;
+};
+
 wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, bool staggered,
-                          bool stretch, const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
+                          pair_ends ends, const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
+  const bool stretch = ends == pair_ends::kStretch;
   const neck_connection_scope neck_scope(c);
   // The partner's pins, in the order of the connection's.
   term_typ* pf = p->from;
@@ -735,6 +769,20 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       return nullptr;
     }
   }
+  if (ends == pair_ends::kProbes) {
+    set_attempt_pair_values(pair_layer_values(c, p));
+    fat_from = make_probed_fat_pin(ph, c->from, pf, c, p);
+    fat_to = fat_from ? make_probed_fat_pin(ph, c->to, pt, c, p) : nullptr;
+    if (!fat_from || !fat_to) {
+      remove_fat_pin(fat_from);
+      remove_fat_pin(fat_to);
+      forget_pair_bytes();
+      fresh_placeholder(c->net());
+      return nullptr;
+    }
+    polarity_from_alignment(fat_from);
+    polarity_from_alignment(fat_to);
+  }
   if (!fat_from) {
     fat_from = make_pair_exit_square(ph, c->from, pf, mid_to_x, mid_to_y, pm.fat_width, pm.pitch, clearance,
                                      staggered);
@@ -749,7 +797,15 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     drop_overlapping_escape_shapes(fat_from, fat_to);
     drop_overlapping_escape_shapes(fat_to, fat_from);
   }
+  // Only the plain fat pins are searched in the maze's pair mode: the
+  // stretched pads and the escape channels already lead the fat wire to
+  // where the members can follow it (measured: in the pair mode the fat
+  // wire left the escape rectangles beside stretched pads).
+  const bool pair_mode = ends == pair_ends::kProbes;
   std::vector<dp_path_point> path;
+  // The member on the right of the fat path's start, when the chain's
+  // polarities chose it.
+  const net_typ* right_net = nullptr;
   if (fat_from && fat_to) {
     // The ends are two islands of the placeholder net.
     fat_from->subnet = 1;
@@ -766,11 +822,20 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     maze.xmin = std::min(maze.xmin, kept_window[0]), maze.ymin = std::min(maze.ymin, kept_window[1]);
     maze.xmax = std::max(maze.xmax, kept_window[2]), maze.ymax = std::max(maze.ymax, kept_window[3]);
     set_attempt_via_costs(fat_from, fat_to);
-    // Stand-in until the maze seeds and reaches fat terminals in its own
-    // pair mode (escape probes, arrival cost): the fat wire is searched as
-    // any connection is, at the fat width.
+    // From plain fat pins the fat wire is searched in the maze's pair
+    // mode; from the other ends as any connection is, at the fat width.
     attempt_outcome out;
-    const bool ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
+    bool ok = false;
+    {
+      // The fat pins cover their members' pins, which the fat wire leaves
+      // from: the search sees only the fat pins.
+      const pair_routing_scope pair_routing(pair_mode);
+      show_fat_members(fat_from, false);
+      show_fat_members(fat_to, false);
+      ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
+      show_fat_members(fat_from, true);
+      show_fat_members(fat_to, true);
+    }
     if (ok) {
       // Where the fat wire passes over the halves of pins too close for the
       // whole pair, it narrows to a neck between them.
@@ -779,6 +844,16 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       if (path.size() >= 2) {
         end_on_escape_rect(&path.front(), path[1], fat_from);
         end_on_escape_rect(&path.back(), path[path.size() - 2], fat_to);
+      }
+      if (ends == pair_ends::kProbes && path.size() >= 2) {
+        // The fat wire leaves a fat pin where its first segment heads.
+        fat_x[0] = path[1].x, fat_y[0] = path[1].y;
+        fat_x[1] = path[path.size() - 2].x, fat_y[1] = path[path.size() - 2].y;
+        // The members take the order their fat pins can best lay them out
+        // in along the chain's ends.
+        dp_chain_polarities chain;
+        if (assign_chain_polarities(path, fat_from, fat_to, pm.fat_width, &chain) == 0)
+          right_net = polarity_first_net(c, chain.start);
       }
     }
     discard_new_wiring(fat, ok ? out.new_wiring : nullptr, fat_from, fat_to);
@@ -798,17 +873,19 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
 
   std::vector<dp_path_point> sides[2];
   if (!dp_split_path(path, pm.pitch / 2, sides)) return nullptr;
-  // The members keep their sides all along: the connection's side is that
-  // of its pin looking from its pins out to the fat wire, and looking from
-  // the fat wire in to the far pins its far pin must be on the same side,
-  // or the members would cross.
+  // The members keep their sides all along.  Between fat pins that stand
+  // for their members the chain's polarities chose them; at other ends the
+  // connection's side is that of its pin looking from its pins out to the
+  // fat wire, and looking from the fat wire in to the far pins its far pin
+  // must be on the same side, or the members would cross.
   const auto left_of = [](int64_t ux, int64_t uy, int64_t px, int64_t py) { return ux * py - uy * px > 0; };
   const bool left_at_start = left_of(int64_t{fat_x[0]} - mid_from_x, int64_t{fat_y[0]} - mid_from_y,
                                      int64_t{c->from->x} - mid_from_x, int64_t{c->from->y} - mid_from_y);
   const bool left_at_end = left_of(int64_t{mid_to_x} - fat_x[1], int64_t{mid_to_y} - fat_y[1],
                                    int64_t{c->to->x} - mid_to_x, int64_t{c->to->y} - mid_to_y);
-  if (left_at_start != left_at_end) return nullptr;
-  const int mine = left_at_start ? 0 : 1;
+  int mine = left_at_start ? 0 : 1;
+  if (right_net) mine = right_net == c->net() ? 1 : 0;
+  else if (left_at_start != left_at_end) return nullptr;
   wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
   const term_typ* const end_pins[2] = {mine == 0 ? c->to : pt, mine == 0 ? pt : c->to};
   if (!space_vias_at_fat_vias(path, sides, by_side, end_pins)) return nullptr;
@@ -825,26 +902,34 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   return c;
 }
 
-// The long channel of staggered member vias can land the fat terminal on
-// other copper beside the pins, or leave the fat wire no way in; the pair
-// then tries again from the short one, as vias that fit side by side do.
-// Pins of one component whose pads may be stretched try that first.
-// A member with an earlier path tries the escape channel it gives first.
+// A member with an earlier path tries the escape channel it gives first;
+// pins of one component whose pads may be stretched try that next; then
+// the fat wire is searched from fat pins over the member pins, leaving
+// only where the members can follow it out in order, and last from the
+// square beyond the pins.  The long channel of staggered member vias can
+// land the square on other copper beside the pins, or leave the fat wire
+// no way in; the pair then tries again from the short one, as vias that
+// fit side by side do.
 wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass,
                           const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
   if (earlier && earlier->size() >= 2)
-    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, false, earlier, laid_partner))
+    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, pair_ends::kChannel, earlier,
+                                         laid_partner))
       return laid;
   if (end_may_stretch(c->from, p->from) || end_may_stretch(c->from, p->to) || end_may_stretch(c->to, p->from) ||
       end_may_stretch(c->to, p->to))
-    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, true, nullptr, laid_partner))
+    if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, pair_ends::kStretch, nullptr,
+                                         laid_partner))
       return laid;
-  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, false, nullptr, laid_partner))
+  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, pair_ends::kProbes, nullptr, laid_partner))
+    return laid;
+  if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, pair_ends::kSquare, nullptr, laid_partner))
     return laid;
   const pair_measure pm = measure_pair(c, p);
   const bool staggered = std::max({member_via_run(c->from, pm.pitch), member_via_run(c->to, pm.pitch),
                                    member_via_run(p->from, pm.pitch), member_via_run(p->to, pm.pitch)}) > 0;
-  return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, false, nullptr, laid_partner) : nullptr;
+  return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, pair_ends::kSquare, nullptr, laid_partner)
+                   : nullptr;
 }
 
 // The partner's wiring set aside while a ripped member's pair is routed

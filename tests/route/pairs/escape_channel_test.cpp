@@ -13,6 +13,7 @@
 #include "checks/pair_polarity.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/routing/pair_rules.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -24,49 +25,9 @@
 #include "route/pairs/fat_escapes.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "route/pairs/column_pair_board.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// J1: a column of two 40 by 12 mil SMD pads 48 mil apart on TOP, P1 at y
-// 1024 and N1 at y 976 mil (database units are tenths of a mil: the fat
-// pin over both pads spans x 2800 to 3200, y 9700 to 10300).
-constexpr const char* kChannelBoard = R"((pcb case.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 8) (clearance 8))
-  )
-  (placement
-    (component CONN (place J1 300 1000 front 0))
-    (component CHIP (place U2 2700 1000 front 0))
-  )
-  (library
-    (image CONN (pin top_pad 1 0 24) (pin top_pad 2 0 -24))
-    (image CHIP (pin bottom_pad 1 0 24) (pin bottom_pad 2 0 -24))
-    (padstack top_pad (shape (rect TOP -20 -6 20 6)) (attach off))
-    (padstack bottom_pad (shape (rect BOTTOM -20 -6 20 6)) (attach off))
-    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
-  )
-  (network
-    (net P1 (pins J1-1 U2-1)) (net N1 (pins J1-2 U2-2))
-    (pair (nets P1 N1))
-    (class PAIRS P1 N1 (rule (edge_primary_gap 24)))
-  )
-  (wiring)
-))";
-
-term_typ* channel_pin_on(const char* net_name, int layer) {
-  net_typ* n = find_net(net_name);
-  for (term_typ* t = n ? n->first_term : nullptr; t; t = t->pterm)
-    if (t->isPinOrSmd() && t->zlo <= layer && layer <= t->zhi) return t;
-  return nullptr;
-}
 
 // A segment of width 80 from (x1, y1) to (x2, y2) on one layer.
 dp_path_segment channel_seg(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer) {
@@ -77,44 +38,8 @@ dp_path_segment channel_seg(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int 
   return s;
 }
 
-class escape_channel_test : public testing::Test {
+class escape_channel_test : public column_pair_fixture {
  protected:
-  void SetUp() override {
-    fresh = std::make_unique<design_builder>(0);
-    dir = load_design_text(kChannelBoard, "kv_channel_");
-    placeholder = net_typ{};
-    placeholder.name = placeholder_name;
-    p1 = channel_pin_on("P1", 1);
-    n1 = channel_pin_on("N1", 1);
-    ASSERT_TRUE(p1 && n1);
-    group = dp_net_group(p1->net());
-    ASSERT_TRUE(group);
-    if (!group->polarity) dp_reset_polarity_array(group, 1);
-    for (net_typ* n : {p1->net(), n1->net()}) {
-      wire_typ* w = n->first_wire;
-      ASSERT_TRUE(w);
-      wires.push_back(w);
-    }
-  }
-  void TearDown() override {
-    for (term_typ* t : made) {
-      for (shape_typ* s = t->shape; s; s = s->next)
-        if (s->zoned()) unzone_shape(s);
-      del_term(t, false, true);
-    }
-    made.clear();
-    forget_pair_bytes();
-    fresh.reset();
-    if (!dir.empty()) fs::remove_all(dir);
-    reset_units();
-    reset_startup_settings();
-    design_default_rule() = rule_typ();
-  }
-  term_typ* fat_pin() {
-    term_typ* t = make_pair_fat_pin(&placeholder, p1, n1);
-    if (t) made.push_back(t);
-    return t;
-  }
   // A terminal of the placeholder net with one rectangle.
   term_typ* other_end(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
     term_typ* t = new_terminal_template(METAL, (xlo + xhi) / 2, (ylo + yhi) / 2, layer, layer, 0.0);
@@ -125,16 +50,6 @@ class escape_channel_test : public testing::Test {
     made.push_back(t);
     return t;
   }
-
-  std::unique_ptr<design_builder> fresh;
-  fs::path dir;
-  char placeholder_name[24] = "dummy_diffpair_net";
-  net_typ placeholder;
-  term_typ* p1 = nullptr;
-  term_typ* n1 = nullptr;
-  dp_group_typ* group = nullptr;
-  std::vector<wire_typ*> wires;
-  std::vector<term_typ*> made;
 };
 
 TEST_F(escape_channel_test, ChannelStandsBesideThePadsWhereThePathChangesLayer) {
@@ -163,10 +78,11 @@ TEST_F(escape_channel_test, ChannelStandsBesideThePadsWhereThePathChangesLayer) 
       {"leaving west, turning north",
        {channel_seg(3000, 10240, 2400, 10240, 1), channel_seg(2400, 10240, 2400, 15000, 2)},
        true, box_typ(2360, 10200, 2440, 10280), 2, DIR_W, 1, DIR_N, "P1"},
-      // Out of N1's pad south, to BOTTOM: the channel below the pads.
-      {"leaving south",
+      // Out of N1's pad south, to BOTTOM: below the column P1 would have
+      // to run over N1's pad to come out beside it.
+      {"leaving south past the partner's pad",
        {channel_seg(3000, 9760, 3000, 9000, 1), channel_seg(3000, 9000, 8000, 9000, 2)},
-       true, box_typ(2960, 8960, 3040, 9040), 2, DIR_S, 2, DIR_E, "N1"},
+       false, {}, 0, 0, 0, 0, nullptr},
       // No layer change after the segment that leaves the pads.
       {"same layer after the pads",
        {channel_seg(3000, 10240, 3600, 10240, 1), channel_seg(3600, 10240, 8000, 10240, 1)},

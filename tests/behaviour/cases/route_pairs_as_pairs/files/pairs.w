@@ -2,29 +2,29 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net P1 
- (wire (path BOTTOM 80  27000 6800 26680 6800 26680 7400)
+ (wire (path BOTTOM 80  27000 6800 26500 6800)
     (net P1 ))
- (wire (path TOP 80  26680 7400 20460 7400)
+ (wire (path TOP 80  26500 6800 20500 6800)
     (net P1 ))
- (wire (path TOP 80  19540 7400 8920 7400 8920 10800
+ (wire (path TOP 80  19500 6800 8920 6800 8920 10800
      3000 10800)
     (net P1 ))
- (wire (path TOP 60  20460 7400 20260 7200 19740 7200
-     19540 7400)
+ (wire (path TOP 60  20500 6800 20260 6560 19740 6560
+     19500 6800)
     (net P1 ))
-   (via via20 26680 7400 (net P1 ))
+   (via via20 26500 6800 (net P1 ))
 # Net N1 
- (wire (path BOTTOM 80  27000 6480 26360 6480 26360 7080)
+ (wire (path BOTTOM 80  27000 6480 26500 6480)
     (net N1 ))
- (wire (path TOP 80  26360 7080 20460 7080)
+ (wire (path TOP 80  26500 6480 20500 6480)
     (net N1 ))
- (wire (path TOP 80  19540 7080 8600 7080 8600 10480
+ (wire (path TOP 80  19500 6480 8600 6480 8600 10480
      3000 10480)
     (net N1 ))
- (wire (path TOP 60  20460 7080 20420 7040 19580 7040
-     19540 7080)
+ (wire (path TOP 60  20500 6480 20420 6400 19580 6400
+     19500 6480)
     (net N1 ))
-   (via via20 26360 7080 (net N1 ))
+   (via via20 26500 6480 (net N1 ))
 # Net P2 
  (wire (path BOTTOM 80  27000 5520 20500 5520)
     (net P2 ))
