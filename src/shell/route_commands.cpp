@@ -518,6 +518,8 @@ int word_reduce_padstack(const char*) {
       return 1;
     }
     route_words.padstack_reduction = kPadReductionOff;
+  } else {
+    emit_message("reducePadstackIgnored", token);
   }
   return 0;
 }
@@ -689,7 +691,10 @@ int word_remove_notches(const char*) {
 
 int word_reserve(const char*) {
   char token[kTokenBuffer];
-  if (read_word(token) != 0 || !word_is(token, "smd_via")) return 0;
+  if (read_word(token) != 0 || !word_is(token, "smd_via")) {
+    emit_message("reserveNeedsSmdVia");
+    return 0;
+  }
   // Without a through via there is nothing to keep room for; the lookup
   // has said so.
   const term_typ* via = via_require_exec("VIA RESERVE");

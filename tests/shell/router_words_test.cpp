@@ -11,6 +11,7 @@
 #include "route/compaction/compaction_model.h"
 #include "route/optimize/corners.h"
 #include "route/control/smart_route.h"
+#include "route/optimize/padstack_reduction.h"
 #include "route/track/troute_state.h"
 #include "database/rule_record.h"
 #include "database/ic/pin_opt_records.h"
@@ -169,6 +170,33 @@ TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
     else EXPECT_EQ(out.find("<<ERROR:>> Unrecognized"), std::string::npos) << out;
     EXPECT_EQ(out.find("not available"), std::string::npos) << out;
   }
+}
+
+// The words whose Part lets a stray token change nothing still say so, and
+// leave what they set as it was.
+TEST_F(RouterWords, StrayTokensChangeNothingAndSaySo) {
+  struct stray {
+    const char* line;
+    const char* message;
+  };
+  const stray cases[] = {
+      {"reduce_padstack wobble", "reduce_padstack takes auto, on or off; wobble leaves the padstack mode as it was."},
+      {"reduce_padstack 2", "reduce_padstack takes auto, on or off; 2 leaves the padstack mode as it was."},
+      {"reserve", "reserve keeps room only for the fanout vias of SMD pads (reserve smd_via); nothing was reserved."},
+      {"reserve vias", "reserve keeps room only for the fanout vias of SMD pads (reserve smd_via); nothing was reserved."},
+  };
+  for (const stray& c : cases) {
+    SCOPED_TRACE(c.line);
+    route_words.padstack_reduction = kPadReductionOff;
+    std::string out;
+    EXPECT_EQ(run(c.line, &out), 0);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(route_words.padstack_reduction, kPadReductionOff);
+  }
+  std::string out;
+  EXPECT_EQ(run("reduce_padstack auto", &out), 0);
+  EXPECT_EQ(out.find("reduce_padstack takes"), std::string::npos) << out;
+  EXPECT_EQ(route_words.padstack_reduction, kPadReductionAuto);
 }
 
 // The words whose step belongs to a part of the router this build lacks
