@@ -161,6 +161,12 @@ TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
       {"recorner slant 10 20", "recorner slant takes one length; only recorner diagonal takes three"},
       {"shove (limit)", "Expected number (dimension), saw ) while parsing limit"},
       {"testpoint (side middle)", "Unrecognized token middle while parsing side"},
+      {"testpoint (grid wide)", "Expected number (dimension), saw wide while parsing"},
+      {"shrink_wire wobble", "Expected ( or ), saw wobble while parsing shrink_wire"},
+      {"shrink_wire (nets N1)", "Unrecognized shrink_wire option nets"},
+      {"shrink_wire (net", "Expected ( or ), saw <NULL> while parsing shrink_wire"},
+      {"change_width_by_rule wobble", "Unrecognized change_width_by_rule option wobble"},
+      {"unmiter (layer", "Unexpected end of file while parsing unmiter"},
   };
   for (const bad& c : cases) {
     SCOPED_TRACE(c.line);
