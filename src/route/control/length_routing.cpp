@@ -132,12 +132,9 @@ namespace {
 
 // Whether the connection's routed wiring stands in a crossing or a
 // clearance conflict.
-bool routed_wiring_in_conflict(wire_typ* connection) {
-  for (wire_typ* r = connection; r && !r->isUnrouted(); r = r->run_link) {
-    int level = 0, crossings = 0, clearances = 0;
-    tally_shape_conflicts(r->shape, &level, &crossings, &clearances);
-    if (level > 0 || crossings > 0 || clearances > 0) return true;
-  }
+bool routed_wiring_in_conflict(const wire_typ* connection) {
+  for (const wire_typ* r = connection; r && !r->isUnrouted(); r = r->run_link)
+    if (shape_conflict_total(r->shape) > 0) return true;
   return false;
 }
 
