@@ -544,6 +544,8 @@ TEST_F(length_route_test, ANetOverItsMaximumIsTrimmedBeforeAnAttemptWhileConflic
     const fs::path here = fs::current_path();
     fs::current_path(dir);
     const std::string out = run_command_line("route 10");
+    fs::current_path(here);
+    fs::remove_all(dir);
     const double routed = net_lengths()["LONG"];
     ASSERT_GT(routed, 1150) << out;
     run_command_line("rule net LONG (length 1050 0)");
@@ -557,8 +559,6 @@ TEST_F(length_route_test, ANetOverItsMaximumIsTrimmedBeforeAnAttemptWhileConflic
     prepare_length_window(connection, c.deadlock, c.pass_mode, &max_slack, &min_slack);
     const double after = net_lengths()["LONG"];
     route_attempt = route_attempt_state{};
-    fs::current_path(here);
-    fs::remove_all(dir);
     if (c.trimmed) EXPECT_LT(after, routed - 50) << out;
     else EXPECT_EQ(after, routed);
   }
