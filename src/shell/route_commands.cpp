@@ -1546,7 +1546,7 @@ int global_route_command() {
   int code = 0;
   while (read_token(&code, token) == 0) {
     if (is_open(token)) {
-      if (read_word(token) != 0) return 1;
+      if (read_word(token) != 0) return report_unexpected_eof(context);
       char value[kTokenBuffer];
       if (word_prefix(token, "output_mode", 3)) {
         if (read_word(value) != 0) return 1;
@@ -1617,7 +1617,9 @@ int troute_command() {
   char token[kTokenBuffer];
   int code = 0;
   while (read_token(&code, token) == 0) {
-    if (!is_open(token)) continue;
+    // A stray word or number would otherwise run a full maze-router sweep
+    // that the user did not ask for (a "3" read as a pass count, say).
+    if (!is_open(token)) return emit_message("unknownOption", "troute", token), 1;
     options_given = true;
     if (read_word(token) != 0) return report_unexpected_eof("troute");
     char value[kTokenBuffer];
@@ -1649,7 +1651,7 @@ int troute_command() {
       o.mode = 1;
       o.bits &= ~kMazeRouter;
     } else if (word_prefix(token, "refine", 3)) {
-      if (!troute_result_exists()) return 1;
+      if (!troute_result_exists()) return emit_message("trouteNothingToRefine"), 1;
       o.mode = 2;
       o.bits |= kMazeRouter;
     } else if (word_prefix(token, "partition", 3)) {
@@ -1675,6 +1677,9 @@ int troute_command() {
     } else if (word_prefix(token, "nano", 4) || word_prefix(token, "complete_route", 10)) {
       r = read_troute_flag("nano", kNano, &o);
       o.bits &= ~kMazeRouter;
+    } else {
+      // A misspelt option ("quik") would run the sweep it meant to change.
+      return emit_message("unknownOption", "troute", token), 1;
     }
     if (r != 0) return 1;
     if (read_word(value) != 0 || !is_close(value)) return report_expected_parens(value, "troute");
