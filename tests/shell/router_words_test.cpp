@@ -17,6 +17,7 @@
 #include "database/ic/pin_opt_records.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "runtime/controls.h"
+#include "runtime/layout_mode.h"
 #include "runtime/units.h"
 #include "shell/route_commands.h"
 #include "support/capture.h"
@@ -353,6 +354,65 @@ TEST_F(RouterWords, TrouteOptionsSetTheRunsOptionWord) {
     EXPECT_EQ(troute_state.troute_mode, c.mode);
   }
   forget_troute_state();
+}
+
+// The words that act only on a chip design, typed with that design's mode
+// on: each bad form is refused with the message of the option at fault (or
+// the reason nothing ran) before any pass starts.
+const char* ic_word = nullptr;
+
+TEST_F(RouterWords, IcWordsRefuseBadFormsByTheOptionAtFault) {
+  struct bad {
+    const char* word;
+    const char* line;
+    const char* message;
+  };
+  const bad cases[] = {
+      {"troute", "troute wobble", "Unrecognized troute option wobble"},
+      {"troute", "troute 3", "Unrecognized troute option 3"},
+      {"troute", "troute (wobble)", "Unrecognized troute option wobble"},
+      {"troute", "troute (quick) x", "Unrecognized troute option x"},
+      {"troute", "troute (refine)", "troute (refine) completes what an earlier troute (quick) left unrouted"},
+      {"troute", "troute (insert maybe)", "Unrecognized token maybe while parsing insert"},
+      {"troute", "troute (partition sideways)", "Unrecognized token sideways while parsing partition"},
+      {"troute", "troute (partition", "Unexpected end of file while parsing partition"},
+      {"troute", "troute (nano", "Unexpected end of file while parsing nano"},
+      {"troute", "troute (", "Unexpected end of file while parsing troute"},
+      {"troute", "troute (quick 3)", "Expected ( or ), saw 3 while parsing troute"},
+      {"troute", "troute (area 10 20)", "while parsing troute (area)"},
+      {"global", "global wobble", "Unrecognized cb_groute option wobble"},
+      {"global", "global 0", "Expected positive integer, saw 0 while parsing cb_groute"},
+      {"global", "global (", "Unexpected end of file while parsing cb_groute"},
+      {"groute", "groute (mode fancy)", "Unrecognized cb_groute option fancy"},
+      {"groute", "groute (output_mode wires)", "Unrecognized cb_groute option wires"},
+      {"groute", "groute (split_bundle maybe)", "while parsing split_bundle"},
+      {"groute", "groute (mode fast", "while parsing cb_groute"},
+      {"proute", "proute wobble", "Unrecognized proute option wobble"},
+      {"proute", "proute (wobble)", "Unrecognized proute option wobble"},
+      {"proute", "proute 0", "Expected positive integer, saw 0 while parsing proute"},
+      {"proute", "proute (", "Expected ( or ), saw <NULL> while parsing proute"},
+      {"incr_groute", "incr_groute wobble", "Expected integer, saw wobble while parsing incr_groute"},
+      {"conduit_analysis", "conduit_analysis wobble", "Expected integer, saw wobble while parsing conduit_analysis"},
+      {"fix_end_cap", "fix_end_cap wobble", "Expected ( or ), saw wobble while parsing fix_end_cap"},
+      {"fix_end_cap", "fix_end_cap (wobble)", "Unrecognized token wobble while parsing fix_end_cap"},
+      {"area_fix_end_cap", "area_fix_end_cap 1 2", "Expected ( or ), saw 1 while parsing area_fix_end_cap"},
+      {"toporoute", "toporoute wobble", "Unrecognized token wobble while parsing toporoute"},
+      {"pin_optimization", "pin_optimization wobble", "Expected ( or ), saw wobble while parsing pin_optimization"},
+  };
+  const bool was_ic = ic_mode_flag;
+  ic_mode_flag = true;
+  forget_troute_state();
+  for (const bad& c : cases) {
+    SCOPED_TRACE(c.line);
+    ic_word = c.word;
+    output_capture capture;
+    EXPECT_EQ(run_after_command_word(c.line, [] { return route_command_dispatch(ic_word); }), 1);
+    const std::string out = capture.out() + capture.err();
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(out.find("Start Route"), std::string::npos) << out;
+  }
+  forget_troute_state();
+  ic_mode_flag = was_ic;
 }
 
 // The compaction word starts from the defaults every time and leaves what
