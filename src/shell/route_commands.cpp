@@ -686,6 +686,10 @@ int word_remove_notches(const char*) {
   if (read_word(token) != 0 || word_prefix(token, "fill", 2)) route_words.notch_fill_mode = 2;
   else if (word_prefix(token, "no_fill", 2)) route_words.notch_fill_mode = 1;
   else route_words.notch_fill_mode = 0;
+  // The word only sets how a later notch removal fills; without a line
+  // saying so a typed "remove_notches" reads as a removal that found none.
+  if (route_words.notch_fill_mode == 0) emit_message("notchFillModeNeither", token);
+  else emit_message("notchFillModeSet", route_words.notch_fill_mode == 2 ? "fill" : "no_fill");
   return 0;
 }
 
@@ -919,8 +923,12 @@ int word_proute(const char*) {
   return status;
 }
 int word_test_power(const char* word) {
-  if (word_prefix(word, "test_add_power", 9)) dlp_insert_rail_ports();
-  else dlp_clear_auto_ports();
+  if (word_prefix(word, "test_add_power", 9)) {
+    emit_message("railPortsMade", format_int(dlp_insert_rail_ports()));
+  } else {
+    dlp_clear_auto_ports();
+    emit_message("railPortsCleared");
+  }
   repaint_view(2);
   return 0;
 }

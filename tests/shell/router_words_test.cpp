@@ -415,6 +415,40 @@ TEST_F(RouterWords, IcWordsRefuseBadFormsByTheOptionAtFault) {
   ic_mode_flag = was_ic;
 }
 
+// The chip-only words that only set a mode or touch the power ports say
+// what they did, a stray token included, as a silent word reads as one that
+// did nothing.
+TEST_F(RouterWords, IcSettingWordsSayWhatTheyDid) {
+  struct said {
+    const char* word;
+    const char* line;
+    int fill_mode;  // -1: not a notch word
+    const char* message;
+  };
+  const said cases[] = {
+      {"remove_notches", "remove_notches", 2, "remove_notches sets the notch fill mode to fill for"},
+      {"remove_notches", "remove_notches no", 1, "remove_notches sets the notch fill mode to no_fill for"},
+      {"remove_notches", "remove_notches wobble", 0, "wobble is neither fill nor no_fill"},
+      {"test_add_power", "test_add_power", -1, "0 power port(s) made along the rails"},
+      {"test_delete_power", "test_delete_power", -1, "The power ports made along the rails were removed."},
+  };
+  const bool was_ic = ic_mode_flag;
+  const int was_fill = route_words.notch_fill_mode;
+  ic_mode_flag = true;
+  for (const said& c : cases) {
+    SCOPED_TRACE(c.line);
+    ic_word = c.word;
+    route_words.notch_fill_mode = 5;
+    output_capture capture;
+    EXPECT_EQ(run_after_command_word(c.line, [] { return route_command_dispatch(ic_word); }), 0);
+    const std::string out = capture.out() + capture.err();
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(route_words.notch_fill_mode, c.fill_mode < 0 ? 5 : c.fill_mode);
+  }
+  route_words.notch_fill_mode = was_fill;
+  ic_mode_flag = was_ic;
+}
+
 // The compaction word starts from the defaults every time and leaves what
 // its options asked for the run.
 TEST_F(RouterWords, CompactionOptionsSetTheRun) {
