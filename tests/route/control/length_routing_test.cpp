@@ -494,16 +494,22 @@ struct length_route_test : testing::Test {
     reset_startup_settings();
     design_default_rule() = rule_typ();
   }
+  // Loads the board afresh in a scratch folder of its own, routes it and
+  // leaves the folder; what the route printed.
+  std::string route_board() {
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(kBoard, "kv_length_", "MIL");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    const std::string out = run_command_line("route 10");
+    fs::current_path(here);
+    fs::remove_all(dir);
+    return out;
+  }
 };
 
 TEST_F(length_route_test, EveryConnectionLiesInsideItsLengthWindowAfterRoute) {
-  fresh = std::make_unique<design_builder>(0);
-  const fs::path dir = load_design_text(kBoard, "kv_length_", "MIL");
-  const fs::path here = fs::current_path();
-  fs::current_path(dir);
-  const std::string out = run_command_line("route 10");
-  fs::current_path(here);
-  fs::remove_all(dir);
+  const std::string out = route_board();
   const std::map<std::string, double> lengths = net_lengths();
   const struct {
     const char* net;
@@ -539,13 +545,7 @@ TEST_F(length_route_test, ANetOverItsMaximumIsTrimmedBeforeAnAttemptWhileConflic
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    fresh = std::make_unique<design_builder>(0);
-    const fs::path dir = load_design_text(kBoard, "kv_length_", "MIL");
-    const fs::path here = fs::current_path();
-    fs::current_path(dir);
-    const std::string out = run_command_line("route 10");
-    fs::current_path(here);
-    fs::remove_all(dir);
+    const std::string out = route_board();
     const double routed = net_lengths()["LONG"];
     ASSERT_GT(routed, 1150) << out;
     run_command_line("rule net LONG (length 1050 0)");
