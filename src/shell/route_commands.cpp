@@ -1557,12 +1557,12 @@ int global_route_command() {
       if (read_word(token) != 0) return report_unexpected_eof(context);
       char value[kTokenBuffer];
       if (word_prefix(token, "output_mode", 3)) {
-        if (read_word(value) != 0) return 1;
+        if (read_word(value) != 0) return report_unexpected_eof("output_mode");
         if (word_prefix(value, "partition", 3)) route_words.groute_output_mode = 2;
         else if (word_prefix(value, "troute", 3)) route_words.groute_output_mode = 3;
         else if (!word_prefix(value, "gpath", 3)) return emit_message("unknownOption", context, value), 1;
       } else if (word_prefix(token, "mode", 3)) {
-        if (read_word(value) != 0) return 1;
+        if (read_word(value) != 0) return report_unexpected_eof("mode");
         if (word_prefix(value, "estimate", 3)) route_words.groute_mode = 2;
         else if (word_is(value, "eco")) route_words.groute_mode = 3;
         else if (word_is(value, "fast")) route_words.groute_mode = 0;
