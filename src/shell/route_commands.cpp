@@ -518,6 +518,8 @@ int word_reduce_padstack(const char*) {
       return 1;
     }
     route_words.padstack_reduction = kPadReductionOff;
+  } else {
+    emit_message("reducePadstackIgnored", token);
   }
   return 0;
 }
@@ -684,12 +686,19 @@ int word_remove_notches(const char*) {
   if (read_word(token) != 0 || word_prefix(token, "fill", 2)) route_words.notch_fill_mode = 2;
   else if (word_prefix(token, "no_fill", 2)) route_words.notch_fill_mode = 1;
   else route_words.notch_fill_mode = 0;
+  // The word only sets how a later notch removal fills; without a line
+  // saying so a typed "remove_notches" reads as a removal that found none.
+  if (route_words.notch_fill_mode == 0) emit_message("notchFillModeNeither", token);
+  else emit_message("notchFillModeSet", route_words.notch_fill_mode == 2 ? "fill" : "no_fill");
   return 0;
 }
 
 int word_reserve(const char*) {
   char token[kTokenBuffer];
-  if (read_word(token) != 0 || !word_is(token, "smd_via")) return 0;
+  if (read_word(token) != 0 || !word_is(token, "smd_via")) {
+    emit_message("reserveNeedsSmdVia");
+    return 0;
+  }
   // Without a through via there is nothing to keep room for; the lookup
   // has said so.
   const term_typ* via = via_require_exec("VIA RESERVE");
@@ -914,8 +923,12 @@ int word_proute(const char*) {
   return status;
 }
 int word_test_power(const char* word) {
-  if (word_prefix(word, "test_add_power", 9)) dlp_insert_rail_ports();
-  else dlp_clear_auto_ports();
+  if (word_prefix(word, "test_add_power", 9)) {
+    emit_message("railPortsMade", format_int(dlp_insert_rail_ports()));
+  } else {
+    dlp_clear_auto_ports();
+    emit_message("railPortsCleared");
+  }
   repaint_view(2);
   return 0;
 }
@@ -1541,15 +1554,15 @@ int global_route_command() {
   int code = 0;
   while (read_token(&code, token) == 0) {
     if (is_open(token)) {
-      if (read_word(token) != 0) return 1;
+      if (read_word(token) != 0) return report_unexpected_eof(context);
       char value[kTokenBuffer];
       if (word_prefix(token, "output_mode", 3)) {
-        if (read_word(value) != 0) return 1;
+        if (read_word(value) != 0) return report_unexpected_eof("output_mode");
         if (word_prefix(value, "partition", 3)) route_words.groute_output_mode = 2;
         else if (word_prefix(value, "troute", 3)) route_words.groute_output_mode = 3;
         else if (!word_prefix(value, "gpath", 3)) return emit_message("unknownOption", context, value), 1;
       } else if (word_prefix(token, "mode", 3)) {
-        if (read_word(value) != 0) return 1;
+        if (read_word(value) != 0) return report_unexpected_eof("mode");
         if (word_prefix(value, "estimate", 3)) route_words.groute_mode = 2;
         else if (word_is(value, "eco")) route_words.groute_mode = 3;
         else if (word_is(value, "fast")) route_words.groute_mode = 0;
@@ -1612,7 +1625,9 @@ int troute_command() {
   char token[kTokenBuffer];
   int code = 0;
   while (read_token(&code, token) == 0) {
-    if (!is_open(token)) continue;
+    // A stray word or number would otherwise run a full maze-router sweep
+    // that the user did not ask for (a "3" read as a pass count, say).
+    if (!is_open(token)) return emit_message("unknownOption", "troute", token), 1;
     options_given = true;
     if (read_word(token) != 0) return report_unexpected_eof("troute");
     char value[kTokenBuffer];
@@ -1644,7 +1659,7 @@ int troute_command() {
       o.mode = 1;
       o.bits &= ~kMazeRouter;
     } else if (word_prefix(token, "refine", 3)) {
-      if (!troute_result_exists()) return 1;
+      if (!troute_result_exists()) return emit_message("trouteNothingToRefine"), 1;
       o.mode = 2;
       o.bits |= kMazeRouter;
     } else if (word_prefix(token, "partition", 3)) {
@@ -1670,6 +1685,9 @@ int troute_command() {
     } else if (word_prefix(token, "nano", 4) || word_prefix(token, "complete_route", 10)) {
       r = read_troute_flag("nano", kNano, &o);
       o.bits &= ~kMazeRouter;
+    } else {
+      // A misspelt option ("quik") would run the sweep it meant to change.
+      return emit_message("unknownOption", "troute", token), 1;
     }
     if (r != 0) return 1;
     if (read_word(value) != 0 || !is_close(value)) return report_expected_parens(value, "troute");

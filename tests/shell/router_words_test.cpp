@@ -11,11 +11,13 @@
 #include "route/compaction/compaction_model.h"
 #include "route/optimize/corners.h"
 #include "route/control/smart_route.h"
+#include "route/optimize/padstack_reduction.h"
 #include "route/track/troute_state.h"
 #include "database/rule_record.h"
 #include "database/ic/pin_opt_records.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "runtime/controls.h"
+#include "runtime/layout_mode.h"
 #include "runtime/units.h"
 #include "shell/route_commands.h"
 #include "support/capture.h"
@@ -160,6 +162,12 @@ TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
       {"recorner slant 10 20", "recorner slant takes one length; only recorner diagonal takes three"},
       {"shove (limit)", "Expected number (dimension), saw ) while parsing limit"},
       {"testpoint (side middle)", "Unrecognized token middle while parsing side"},
+      {"testpoint (grid wide)", "Expected number (dimension), saw wide while parsing"},
+      {"shrink_wire wobble", "Expected ( or ), saw wobble while parsing shrink_wire"},
+      {"shrink_wire (nets N1)", "Unrecognized shrink_wire option nets"},
+      {"shrink_wire (net", "Expected ( or ), saw <NULL> while parsing shrink_wire"},
+      {"change_width_by_rule wobble", "Unrecognized change_width_by_rule option wobble"},
+      {"unmiter (layer", "Unexpected end of file while parsing unmiter"},
   };
   for (const bad& c : cases) {
     SCOPED_TRACE(c.line);
@@ -169,6 +177,33 @@ TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
     else EXPECT_EQ(out.find("<<ERROR:>> Unrecognized"), std::string::npos) << out;
     EXPECT_EQ(out.find("not available"), std::string::npos) << out;
   }
+}
+
+// The words whose Part lets a stray token change nothing still say so, and
+// leave what they set as it was.
+TEST_F(RouterWords, StrayTokensChangeNothingAndSaySo) {
+  struct stray {
+    const char* line;
+    const char* message;
+  };
+  const stray cases[] = {
+      {"reduce_padstack wobble", "reduce_padstack takes auto, on or off; wobble leaves the padstack mode as it was."},
+      {"reduce_padstack 2", "reduce_padstack takes auto, on or off; 2 leaves the padstack mode as it was."},
+      {"reserve", "reserve keeps room only for the fanout vias of SMD pads (reserve smd_via); nothing was reserved."},
+      {"reserve vias", "reserve keeps room only for the fanout vias of SMD pads (reserve smd_via); nothing was reserved."},
+  };
+  for (const stray& c : cases) {
+    SCOPED_TRACE(c.line);
+    route_words.padstack_reduction = kPadReductionOff;
+    std::string out;
+    EXPECT_EQ(run(c.line, &out), 0);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(route_words.padstack_reduction, kPadReductionOff);
+  }
+  std::string out;
+  EXPECT_EQ(run("reduce_padstack auto", &out), 0);
+  EXPECT_EQ(out.find("reduce_padstack takes"), std::string::npos) << out;
+  EXPECT_EQ(route_words.padstack_reduction, kPadReductionAuto);
 }
 
 // The words whose step belongs to a part of the router this build lacks
@@ -319,6 +354,113 @@ TEST_F(RouterWords, TrouteOptionsSetTheRunsOptionWord) {
     EXPECT_EQ(troute_state.troute_mode, c.mode);
   }
   forget_troute_state();
+}
+
+// The words that act only on a chip design, typed with that design's mode
+// on: each bad form is refused with the message of the option at fault (or
+// the reason nothing ran) before any pass starts.
+const char* ic_word = nullptr;
+
+TEST_F(RouterWords, IcWordsRefuseBadFormsByTheOptionAtFault) {
+  struct bad {
+    const char* word;
+    const char* line;
+    const char* message;
+  };
+  const bad cases[] = {
+      {"troute", "troute wobble", "Unrecognized troute option wobble"},
+      {"troute", "troute 3", "Unrecognized troute option 3"},
+      {"troute", "troute (wobble)", "Unrecognized troute option wobble"},
+      {"troute", "troute (quick) x", "Unrecognized troute option x"},
+      {"troute", "troute (refine)", "troute (refine) completes what an earlier troute (quick) left unrouted"},
+      {"troute", "troute (insert maybe)", "Unrecognized token maybe while parsing insert"},
+      {"troute", "troute (partition sideways)", "Unrecognized token sideways while parsing partition"},
+      {"troute", "troute (partition", "Unexpected end of file while parsing partition"},
+      {"troute", "troute (nano", "Unexpected end of file while parsing nano"},
+      {"troute", "troute (", "Unexpected end of file while parsing troute"},
+      {"troute", "troute (quick 3)", "Expected ( or ), saw 3 while parsing troute"},
+      {"troute", "troute (area 10 20)", "while parsing troute (area)"},
+      {"global", "global wobble", "Unrecognized cb_groute option wobble"},
+      {"global", "global 0", "Expected positive integer, saw 0 while parsing cb_groute"},
+      {"global", "global (", "Unexpected end of file while parsing cb_groute"},
+      {"groute", "groute (mode fancy)", "Unrecognized cb_groute option fancy"},
+      {"groute", "groute (output_mode wires)", "Unrecognized cb_groute option wires"},
+      {"groute", "groute (split_bundle maybe)", "while parsing split_bundle"},
+      {"groute", "groute (mode fast", "while parsing cb_groute"},
+      {"groute", "groute (output_mode", "Unexpected end of file while parsing output_mode"},
+      {"groute", "groute (mode", "Unexpected end of file while parsing mode"},
+      {"groute", "groute (save_groutes)", "Unrecognized token ) while parsing save_groutes"},
+      {"proute", "proute cell_row", "proute cell_row routes on a signal layer above the first"},
+      {"proute", "proute io_ring", "proute io_ring routes on a signal layer above the first"},
+      {"proute", "proute pin_trunk stripe", "Descriptor proute can only have 1 of the following option"},
+      {"proute", "proute (layer L9)", "Unrecognized proute option layer"},
+      {"conduit_analysis", "conduit_analysis 2 x", "Expected integer, saw x while parsing conduit_analysis"},
+      {"fix_end_cap", "fix_end_cap (", "Unexpected end of file while parsing fix_end_cap"},
+      {"area_fix_end_cap", "area_fix_end_cap (area 1 2)", "Expected number (dimension), saw ) while parsing area"},
+      {"toporoute", "toporoute insert maybe", "Unrecognized token maybe while parsing insert"},
+      {"toporoute", "toporoute partition", "Unexpected end of file while parsing partition"},
+      {"toporoute", "toporoute insert on x", "Unrecognized token x while parsing toporoute"},
+      {"pin_optimization", "pin_optimization (iteration -2)", "Expected positive integer, saw -2 while parsing iteration"},
+      {"proute", "proute wobble", "Unrecognized proute option wobble"},
+      {"proute", "proute (wobble)", "Unrecognized proute option wobble"},
+      {"proute", "proute 0", "Expected positive integer, saw 0 while parsing proute"},
+      {"proute", "proute (", "Expected ( or ), saw <NULL> while parsing proute"},
+      {"incr_groute", "incr_groute wobble", "Expected integer, saw wobble while parsing incr_groute"},
+      {"conduit_analysis", "conduit_analysis wobble", "Expected integer, saw wobble while parsing conduit_analysis"},
+      {"fix_end_cap", "fix_end_cap wobble", "Expected ( or ), saw wobble while parsing fix_end_cap"},
+      {"fix_end_cap", "fix_end_cap (wobble)", "Unrecognized token wobble while parsing fix_end_cap"},
+      {"area_fix_end_cap", "area_fix_end_cap 1 2", "Expected ( or ), saw 1 while parsing area_fix_end_cap"},
+      {"toporoute", "toporoute wobble", "Unrecognized token wobble while parsing toporoute"},
+      {"pin_optimization", "pin_optimization wobble", "Expected ( or ), saw wobble while parsing pin_optimization"},
+  };
+  const bool was_ic = ic_mode_flag;
+  ic_mode_flag = true;
+  forget_troute_state();
+  for (const bad& c : cases) {
+    SCOPED_TRACE(c.line);
+    ic_word = c.word;
+    output_capture capture;
+    EXPECT_EQ(run_after_command_word(c.line, [] { return route_command_dispatch(ic_word); }), 1);
+    const std::string out = capture.out() + capture.err();
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(out.find("Start Route"), std::string::npos) << out;
+  }
+  forget_troute_state();
+  ic_mode_flag = was_ic;
+}
+
+// The chip-only words that only set a mode or touch the power ports say
+// what they did, a stray token included, as a silent word reads as one that
+// did nothing.
+TEST_F(RouterWords, IcSettingWordsSayWhatTheyDid) {
+  struct said {
+    const char* word;
+    const char* line;
+    int fill_mode;  // -1: not a notch word
+    const char* message;
+  };
+  const said cases[] = {
+      {"remove_notches", "remove_notches", 2, "remove_notches sets the notch fill mode to fill for"},
+      {"remove_notches", "remove_notches no", 1, "remove_notches sets the notch fill mode to no_fill for"},
+      {"remove_notches", "remove_notches wobble", 0, "wobble is neither fill nor no_fill"},
+      {"test_add_power", "test_add_power", -1, "0 power port(s) made along the rails"},
+      {"test_delete_power", "test_delete_power", -1, "The power ports made along the rails were removed."},
+  };
+  const bool was_ic = ic_mode_flag;
+  const int was_fill = route_words.notch_fill_mode;
+  ic_mode_flag = true;
+  for (const said& c : cases) {
+    SCOPED_TRACE(c.line);
+    ic_word = c.word;
+    route_words.notch_fill_mode = 5;
+    output_capture capture;
+    EXPECT_EQ(run_after_command_word(c.line, [] { return route_command_dispatch(ic_word); }), 0);
+    const std::string out = capture.out() + capture.err();
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(route_words.notch_fill_mode, c.fill_mode < 0 ? 5 : c.fill_mode);
+  }
+  route_words.notch_fill_mode = was_fill;
+  ic_mode_flag = was_ic;
 }
 
 // The compaction word starts from the defaults every time and leaves what

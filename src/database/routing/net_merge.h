@@ -54,6 +54,9 @@ void tally_shape_conflicts(shape_typ* first, int* conflict, int* count_sum, int*
 // The indication the tally leaves, from 0, over the shapes from first (0,
 // 1 or 8), without marking them or touching the maze window.
 int shape_conflict_indication(const shape_typ* first);
+// The crossings and clearance violations the check counted on the shapes
+// from first (the tally's two sums together), without marking them.
+int shape_conflict_total(const shape_typ* first);
 
 // -- T-junctions and net merging -------------------------------------------------------------
 

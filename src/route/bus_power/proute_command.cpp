@@ -421,7 +421,11 @@ int proute_command(bool* run_pass) {
       }
       have_kind = true;
       proute.proute_kind = kind;
-      if ((kind == PROUTE_CELL_ROW || kind == PROUTE_IO_RING) && proute.highest_signal_layer == 1) return finish(1);
+      if ((kind == PROUTE_CELL_ROW || kind == PROUTE_IO_RING) && proute.highest_signal_layer == 1) {
+        // Refused without a word, the line would read as a pass that failed.
+        emit_message("prouteNeedsUpperLayer", token);
+        return finish(1);
+      }
       if (kind == PROUTE_STRIPE) {
         reset_stripe_settings();
         if (read_stripe_options(token, &status) != 0) return finish(status);

@@ -151,6 +151,12 @@ int shape_conflict_indication(const shape_typ* first) {
   return chain_has_conflict(first) ? 1 : 0;
 }
 
+int shape_conflict_total(const shape_typ* first) {
+  int sum = 0;
+  for (const shape_typ* s = first; s; s = s->next) sum += conflict_count(s) + second_count(s);
+  return sum;
+}
+
 void tally_shape_conflicts(shape_typ* first, int* conflict, int* count_sum, int* second_sum) {
   if (*conflict == 0) *conflict = chain_has_conflict(first) ? 1 : 0;
   for (shape_typ* s = first; s; s = s->next) {

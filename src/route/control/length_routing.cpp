@@ -7,6 +7,7 @@
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/routing/net_merge.h"
 #include "database/routing/router_state.h"
 #include "database/term.h"
 #include "database/route_control.h"
@@ -21,6 +22,7 @@
 #include "route/control/wire_attempt.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
+#include "rules/elongation.h"
 #include "rules/high_speed_props.h"
 #include "runtime/controls.h"
 #include "runtime/output.h"
@@ -126,12 +128,44 @@ int owner_order(const guide_typ* owner, const wire_typ* connection) {
 
 bool connection_over_maximum() { return length_value_set(window_max_slack) && window_max_slack < 0; }
 
+namespace {
+
+// Whether the connection's routed wiring stands in a crossing or a
+// clearance conflict.
+bool routed_wiring_in_conflict(const wire_typ* connection) {
+  for (const wire_typ* r = connection; r && !r->isUnrouted(); r = r->run_link)
+    if (shape_conflict_total(r->shape) > 0) return true;
+  return false;
+}
+
+// Between the first routing and the clean-up, a net over a maximum is
+// trimmed before one of its connections is attempted, and the window taken
+// again: else that connection alone would be asked to give back what the
+// whole net is over.  A connection whose wiring is in conflict is trimmed
+// only now and then: its rip-up is the usual cure.
+bool trim_net_before_attempt(wire_typ* connection, bool deadlock, int pass_mode, int32_t max_slack) {
+  if (deadlock || pass_mode != 0 || connection->gpaths) return false;
+  if (route_attempt.phase == kLengthPhaseInitial || route_attempt.phase == kLengthPhaseClean) return false;
+  net_typ* net = connection->net();
+  if (!net) return false;
+  const length_limit_state& L = connection_lengths;
+  bool trim = false;
+  if (length_value_set(max_slack) && routed_wiring_in_conflict(connection))
+    trim = draw() < 0.1;
+  else
+    trim = (length_value_set(max_slack) && max_slack < 0 && L.over_max) ||
+           ((!length_value_set(max_slack) || max_slack < 0) && L.over_max_single);
+  return trim && fit_net_to_length_window(net, 0, true) > 0;
+}
+
+}  // namespace
+
 void prepare_length_window(wire_typ* connection, bool deadlock, int pass_mode, int32_t* max_slack,
                            int32_t* min_slack) {
-  (void)deadlock;
-  (void)pass_mode;
   length_limit_state& L = connection_lengths;
   get_wire_length_window(connection, max_slack, min_slack, true);
+  if (trim_net_before_attempt(connection, deadlock, pass_mode, *max_slack))
+    get_wire_length_window(connection, max_slack, min_slack, true);
   int32_t patterns = length_patterns::kDefault, unused = 0;
   if (hs_prop_of_wire(connection, HS_PATTERNS_ALLOWED, &patterns, &unused) == 0 || hs_value_unset(patterns) ||
       patterns < 0)

@@ -494,16 +494,22 @@ struct length_route_test : testing::Test {
     reset_startup_settings();
     design_default_rule() = rule_typ();
   }
+  // Loads the board afresh in a scratch folder of its own, routes it and
+  // leaves the folder; what the route printed.
+  std::string route_board() {
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(kBoard, "kv_length_", "MIL");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    const std::string out = run_command_line("route 10");
+    fs::current_path(here);
+    fs::remove_all(dir);
+    return out;
+  }
 };
 
 TEST_F(length_route_test, EveryConnectionLiesInsideItsLengthWindowAfterRoute) {
-  fresh = std::make_unique<design_builder>(0);
-  const fs::path dir = load_design_text(kBoard, "kv_length_", "MIL");
-  const fs::path here = fs::current_path();
-  fs::current_path(dir);
-  const std::string out = run_command_line("route 10");
-  fs::current_path(here);
-  fs::remove_all(dir);
+  const std::string out = route_board();
   const std::map<std::string, double> lengths = net_lengths();
   const struct {
     const char* net;
@@ -518,6 +524,45 @@ TEST_F(length_route_test, EveryConnectionLiesInsideItsLengthWindowAfterRoute) {
   }
 }
 
+
+// A net left over a maximum given after its route is trimmed towards the
+// window before its connection is attempted, but only between the first
+// routing and the clean-up, outside deadlock and special pass modes: the
+// other attempts take the window as the wiring gives it.
+TEST_F(length_route_test, ANetOverItsMaximumIsTrimmedBeforeAnAttemptWhileConflictsAreReduced) {
+  const struct {
+    const char* label;
+    int phase;
+    bool deadlock;
+    int pass_mode;
+    bool trimmed;
+  } cases[] = {
+      {"reducing conflicts", 2, false, 0, true},
+      {"first routing", 1, false, 0, false},
+      {"clean-up", 3, false, 0, false},
+      {"deadlock", 2, true, 0, false},
+      {"special pass mode", 2, false, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string out = route_board();
+    const double routed = net_lengths()["LONG"];
+    ASSERT_GT(routed, 1150) << out;
+    run_command_line("rule net LONG (length 1050 0)");
+    setup_length_rules();
+    wire_typ* connection = nullptr;
+    for (wire_typ* w = get_net("LONG")->first_wire; w && !connection; w = w->next_in_net)
+      if (w->from && w->to && w->state() != WIRE_DELETED) connection = w;
+    ASSERT_NE(connection, nullptr);
+    route_attempt.phase = c.phase;
+    int32_t max_slack = kLengthUnset, min_slack = kLengthUnset;
+    prepare_length_window(connection, c.deadlock, c.pass_mode, &max_slack, &min_slack);
+    const double after = net_lengths()["LONG"];
+    route_attempt = route_attempt_state{};
+    if (c.trimmed) EXPECT_LT(after, routed - 50) << out;
+    else EXPECT_EQ(after, routed);
+  }
+}
 
 std::string queued_report_text(const fs::path& file) {
   std::ifstream in(file);

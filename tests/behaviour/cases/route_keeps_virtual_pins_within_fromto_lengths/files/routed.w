@@ -12,16 +12,20 @@
     (net NEAR ))
    (virtual_pin V1 5200 4680 (net NEAR ))
 # Net FAR 
- (wire (path TOP 100  15860 17160 15860 22000 17000 22000)
+ (wire (path TOP 100  17000 17160 17000 15000)
     (net FAR ))
- (wire (path TOP 100  16701 15000 17000 15000)
+ (wire (path TOP 100  17000 17160 17000 20127)
     (net FAR ))
- (wire (path TOP 100  16701 15000 16185 15000 16185 14799
-     3000 14799 3000 15000)
+ (wire (path TOP 100  17000 17160 15860 17160)
     (net FAR ))
- (wire (path TOP 100  15860 17160 15860 16115 16373 16115
-     16373 15300 16701 15300 16701 15000)
+ (wire (path TOP 100  17000 20127 17000 22000)
     (net FAR ))
+ (wire (path TOP 100  11311 20127 17000 20127)
+    (net FAR ))
+ (wire (path BOTTOM 100  11311 20127 11311 19848 3000 19848
+     3000 15000)
+    (net FAR ))
+   (via via_round_30 11311 20127 (net FAR ))
    (virtual_pin V2 15860 17160 (net FAR ))
 # Net SPLIT 
  (wire (path TOP 100  3000 29000 10000 29000)
