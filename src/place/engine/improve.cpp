@@ -226,7 +226,7 @@ void plc_side_area_percent() {
 
 void plc_count_image_kinds(int improve_kind) {
   plc_engine_state& e = improve_engine();
-  e.th_count = e.smd_count = e.big_count = 0;
+  e.th_count = e.smd_count = e.big_count = e.fixed_large_count = 0;
   e.th_area = e.smd_area = 0.0;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     const image_typ* image = plc_side_image(c, c->side);
@@ -235,6 +235,7 @@ void plc_count_image_kinds(int improve_kind) {
       for (int side = 0; side < 2; ++side)
         if (const image_typ* i = plc_side_image(c, side)) plc_image(i).fixed_use = 1;
     if (!plc_counts_as_large(c)) continue;
+    if (c->fixed()) ++e.fixed_large_count;
     const bool through = plc_image(image).mount_kind == 0;
     ++(through ? e.th_count : e.smd_count);
     if (!c->fixed() && image->pin_count > 50) ++e.big_count;

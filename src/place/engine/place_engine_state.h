@@ -287,6 +287,7 @@ struct plc_engine_state {
   double keepout_share = 0.0;
   double halo_resize_cap = 85.0;
   int th_count = 0, smd_count = 0, big_count = 0;
+  int fixed_large_count = 0;  // large components that are fixed
   double th_area = 0.0, smd_area = 0.0;
   int max_movable_pins = 1;
   int congested = 0, congested_at_setup = 0, waste_flag = 0;

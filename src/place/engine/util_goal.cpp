@@ -212,7 +212,7 @@ void plc_set_util_goal() {
   plc_engine_state& e = plc_engine;
   plc_util_goal_inputs in;
   in.improve_kind = 1;
-  int fixed = 0, smd_parts = 0;
+  int smd_parts = 0;
   std::vector<const image_typ*> fixed_images;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     const image_typ* image = plc_side_image(c, c->side);
@@ -220,7 +220,6 @@ void plc_set_util_goal() {
     const bool through = plc_image(image).mount_kind == 0;
     if (!through) ++smd_parts;
     if (c->fixed()) fixed_images.push_back(image);
-    if (c->fixed() && plc_counts_as_large(c)) ++fixed;
   }
   plc_count_image_kinds(1);
   in.th_count = e.th_count, in.smd_count = e.smd_count, in.big_count = e.big_count;
@@ -236,7 +235,7 @@ void plc_set_util_goal() {
     sizes.push_back(s);
   }
   const plc_dominant_sizes d =
-      plc_dominant_cell_size(sizes.data(), static_cast<int>(sizes.size()), fixed < e.placeable_count);
+      plc_dominant_cell_size(sizes.data(), static_cast<int>(sizes.size()), e.fixed_large_count < e.placeable_count);
   in.in_band_area = d.in_band, in.out_band_area = d.out_band, in.excluded_area = d.excluded;
   in.keepout_front = e.keepout_cells_front;
   in.keepout_back = e.side_count == 2 ? e.keepout_cells_back : 0.0;

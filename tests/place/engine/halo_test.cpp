@@ -10,6 +10,7 @@
 #include "database/library.h"
 #include "engine_fixture.h"
 #include "place/engine/area_estimate.h"
+#include "place/engine/cell_scale.h"
 #include "place/engine/halo_sizing.h"
 #include "place/engine/halo_step.h"
 #include "place/engine/improve.h"
@@ -216,6 +217,32 @@ TEST_F(HaloDriver, ImagesGrowLargestFirstUntilTheUtilizationPassesTheLimit) {
     // The footprint the grid takes is the halo box.
     EXPECT_EQ(plc_cells_wide(image_named("CHIP")), (r.chip.xhi - r.chip.xlo + 999) / 1000) << r.limit;
   }
+}
+
+TEST_F(HaloDriver, ImagesOnlyFixedComponentsUseKeepTheirHalosAndAreNoMainCell) {
+  unplace_all();
+  plc_engine.placeable_count = 6;
+  plc_reset_halos(1, 1, 1, nullptr, false);
+  int done = 0;
+  plc_fit_cell_scale(&done, 0);
+  ASSERT_EQ(plc_main_image(), image_named("CHIP"));
+  // The chips and the headers are fixed; a resistor stays free.
+  for (const char* name : {"U1", "U2", "J1", "J2", "R1"}) find_component(name)->flag_byte |= place_flags::kProtected;
+  plc_count_image_kinds(0);
+  EXPECT_EQ(plc_image(image_named("CHIP")).fixed_use, 1);
+  EXPECT_EQ(plc_image(image_named("HDR")).fixed_use, 1);
+  const box chip = halo_of(plc_image(image_named("CHIP"))), hdr = halo_of(plc_image(image_named("HDR")));
+  plc_engine.halo_util_limit = 85.0;
+  plc_size_halos();
+  EXPECT_EQ(halo_of(plc_image(image_named("CHIP"))), chip);
+  EXPECT_EQ(halo_of(plc_image(image_named("HDR"))), hdr);
+  plc_fit_cell_scale(&done, 0);
+  EXPECT_NE(plc_main_image(), image_named("CHIP"));
+  EXPECT_NE(plc_main_image(), image_named("HDR"));
+  // With as many large components fixed as take part, they count again.
+  plc_engine.placeable_count = 2;
+  plc_fit_cell_scale(&done, 0);
+  EXPECT_EQ(plc_main_image(), image_named("CHIP"));
 }
 
 TEST_F(HaloDriver, PairRulesWidenTheHalosOfThePairedImagesByTheirClosestPair) {
