@@ -173,6 +173,38 @@ TEST_F(Tidy, TheSlideStopsAgainstTheNearestNeighbourOrKeepsTheCell) {
   }
 }
 
+TEST_F(Tidy, AStandingComponentHoldsEveryCellItsBodyReaches) {
+  // B4's body is 100 mil wide; with its corner off the column lines the
+  // nearest line is either side of it, and the body reaches six columns.
+  struct trial {
+    const char* what;
+    int32_t b4_x;  // mil; the corner is 20 mil to the left
+    int32_t footprint_col;
+  };
+  const trial trials[] = {
+      {"corner 12 mil above a line: the cell is the line above", 772, 38},
+      {"corner 8 mil above a line: the cell is that line", 768, 37},
+  };
+  const int32_t key = plc_auto(b4)->serial;
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    park("W1");
+    stand("B4", t.b4_x, 420);
+    plc_set_placed(b4, true);
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
+    enter_placed();
+    ASSERT_EQ(col_of("B4"), t.footprint_col);
+    for (int32_t r = 19; r <= 25; ++r)
+      for (int32_t k = 36; k <= 43; ++k) {
+        const bool reached = r >= 20 && r <= 24 && k >= 37 && k <= 42;
+        EXPECT_EQ(plc_grid_cell(k, r, 0) == key, reached) << "row " << r << " column " << k;
+      }
+    plc_remove_footprint(b4, row_of("B4"), col_of("B4"), 0, 0);
+    for (int32_t r = 19; r <= 25; ++r)
+      for (int32_t k = 36; k <= 43; ++k) EXPECT_NE(plc_grid_cell(k, r, 0), key) << "row " << r << " column " << k;
+  }
+}
+
 TEST_F(Tidy, AScanListsEachComponentOnceWithTheGapsBetweenThem) {
   enter_placed();
   // Row 21 meets B1, B2, B3 (rows 19 to 23), B4 (20 to 24) and W1 (19 to
