@@ -17,6 +17,7 @@
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/halo_sizing.h"
 #include "place/engine/improve.h"
+#include "place/engine/overlap.h"
 #include "place/engine/init_order.h"
 #include "place/engine/interchange.h"
 #include "place/engine/place_commit.h"
@@ -176,6 +177,16 @@ void plc_set_pass_info(int round, int rounds) {
 }
 
 namespace {
+
+// After a class's interchange rounds: swapped components of unlike sizes
+// may overlap their new neighbours.
+void improvement_tail() {
+  plc_engine_state& e = E();
+  e.redraw_mode = 0;
+  e.rule_unit_moves = 0;
+  if (e.improve_passes & 0x2) plc_remove_overlaps(e.small_pass);
+  e.redraw_mode = 1;
+}
 
 // After the initial phase every image stands at the rule spacing; then,
 // while the board has room below the goal, the driver widens the halos to
@@ -436,9 +447,10 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       improvement_preparation();
       reenter_components();
       plc_improve_rotation();
-      // Stand-in until the overlap removal exists: a turned surface-mount
-      // component that overlaps a neighbour stays where it is.
       e.rule_unit_moves = 0;
+      // A turned surface-mount component may now overlap a neighbour.
+      plc_remove_overlaps(0);
+      plc_remove_overlaps(1);
       plc_evaluate_total_cost();
       return;
     case 60: {
@@ -451,6 +463,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
         plc_interchange_rounds(rounds);
         if (stop_check()) return;
         plc_evaluate_total_cost();
+        improvement_tail();
       }
       if (e.interchange_types & (0x1 | 0x2 | 0x1000)) {
         e.small_pass = 1;
@@ -464,6 +477,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
         plc_interchange_rounds(rounds);
         if (stop_check()) return;
         plc_evaluate_total_cost();
+        improvement_tail();
       }
       return;
     }

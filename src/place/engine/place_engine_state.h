@@ -65,6 +65,8 @@ struct place_pcb_auto_typ {
 struct plc_image_data {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;  // the halo box
   int32_t base_xlo = 0, base_ylo = 0, base_xhi = 0, base_yhi = 0;
+  // The pads' own box: the pin area the overlap moves line up.
+  int32_t pad_xlo = 0, pad_ylo = 0, pad_xhi = 0, pad_yhi = 0;
   // The copy a halo trial goes back to.
   int32_t saved_xlo = 0, saved_ylo = 0, saved_xhi = 0, saved_yhi = 0;
   double cells_wide = 1.0, cells_high = 1.0;
@@ -323,6 +325,11 @@ struct plc_engine_state {
   place_typ* last_committed = nullptr;
   int forced_position = 0;
   int32_t forced_x = 0, forced_y = 0;
+  // The origin an overlap relocation moved the component to, and the last
+  // neighbour of about its size it met (resolved in its turn after a commit).
+  int32_t overlap_target_x = 0, overlap_target_y = 0;
+  place_typ* aligned_neighbour = nullptr;
+  int move_flag = 0;
   int saved_flip_code = 0;
   double area_top = 0.0, area_bottom = 0.0, area_sides = 0.0, area_all = 0.0, area_total = 0.0;
   int overfull_stage = 0;

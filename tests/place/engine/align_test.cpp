@@ -16,6 +16,7 @@
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/grid_scans.h"
+#include "place/engine/overlap.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "support/design_builder.h"
@@ -203,6 +204,51 @@ TEST_F(Tidy, AStandingComponentHoldsEveryCellItsBodyReaches) {
     for (int32_t r = 19; r <= 25; ++r)
       for (int32_t k = 36; k <= 43; ++k) EXPECT_NE(plc_grid_cell(k, r, 0), key) << "row " << r << " column " << k;
   }
+}
+
+TEST_F(Tidy, TheOverlapRemovalMovesAComponentOffTheNeighbourItOverlaps) {
+  // B4 stands over the top of B3 (both 100 mil square): the first of the
+  // two in the list that may move is put beside the other.
+  struct trial {
+    const char* what;
+    int sides;
+    uint16_t b3_lock;
+    const char* moved;
+    int32_t x, y;  // mil, where the moved one ends
+  };
+  const trial trials[] = {
+      {"B3 comes first and is put below B4", 2, 0, "B3", 680, 360},
+      {"B3 is locked: B4 is put above it", 2, place_lock::kPosition, "B4", 640, 500},
+      {"one side in use, every component on it: nothing moves", 1, 0, nullptr, 0, 0},
+  };
+  place_typ* b3 = find_component("B3");
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    park("W1");
+    stand("B3", 640, 400);
+    stand("B4", 680, 460);
+    plc_set_placed(b4, true);
+    b3->lock = t.b3_lock;
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
+    enter_placed();
+    plc_engine.side_count = t.sides;
+    plc_remove_overlaps(0);
+    for (const char* name : {"B3", "B4"}) {
+      place_typ* c = find_component(name);
+      const bool moved = t.moved && std::string(name) == t.moved;
+      EXPECT_EQ(c->x, moved ? t.x * 10 : (name[1] == '3' ? 6400 : 6800)) << name;
+      EXPECT_EQ(c->y, moved ? t.y * 10 : (name[1] == '3' ? 4000 : 4600)) << name;
+    }
+    if (!t.moved) continue;
+    int32_t a[4], b[4];
+    plc_spacing_box(plc_side_image(b3, 0), b3->x, b3->y, 0, 0, &a[0], &a[1], &a[2], &a[3]);
+    plc_spacing_box(plc_side_image(b4, 0), b4->x, b4->y, 0, 0, &b[0], &b[1], &b[2], &b[3]);
+    EXPECT_TRUE(a[1] <= b[0] || b[1] <= a[0] || a[3] <= b[2] || b[3] <= a[2]) << "the two no longer overlap";
+    place_typ* moved = find_component(t.moved);
+    const int32_t key = plc_auto(moved)->serial;
+    EXPECT_EQ(plc_grid_cell(col_of(t.moved), row_of(t.moved), 0), key) << "the grid follows the move";
+  }
+  b3->lock = 0;
 }
 
 TEST_F(Tidy, AScanListsEachComponentOnceWithTheGapsBetweenThem) {
