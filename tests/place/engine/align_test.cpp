@@ -1,7 +1,7 @@
 // The tidying moves on a board of like components, 100 mil square, on the
 // engine's grid of 20 mil cells: the alignment onto the row the neighbours
 // share, the marking of components already in line, and the slide up
-// against the nearest neighbour after a commit.
+// against the nearest neighbour after a commit; the overlap removal.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -249,6 +249,30 @@ TEST_F(Tidy, TheOverlapRemovalMovesAComponentOffTheNeighbourItOverlaps) {
     EXPECT_EQ(plc_grid_cell(col_of(t.moved), row_of(t.moved), 0), key) << "the grid follows the move";
   }
   b3->lock = 0;
+}
+
+TEST_F(Tidy, ASpacingBoxTurnsAndMirrorsWithTheComponent) {
+  // WIDE's box runs from -20 to 80 mil in x and -20 to 60 in y; placed at
+  // (100, 200) mil.
+  struct trial {
+    int side, rotation;
+    int32_t xl, xh, yl, yh;  // mil
+  };
+  const trial trials[] = {
+      {0, 0, 80, 180, 180, 260},   {0, 90, 40, 120, 180, 280},  {0, 180, 20, 120, 140, 220},
+      {0, 270, 80, 160, 120, 220}, {1, 0, 20, 120, 180, 260},   {1, 90, 80, 160, 180, 280},
+      {1, 180, 80, 180, 140, 220}, {1, 270, 40, 120, 120, 220},
+  };
+  const image_typ* wide = plc_side_image(find_component("W1"), 0);
+  for (const trial& t : trials) {
+    int32_t xl = 0, xh = 0, yl = 0, yh = 0;
+    plc_spacing_box(wide, 1000, 2000, t.side, t.rotation, &xl, &xh, &yl, &yh);
+    EXPECT_EQ((std::vector<int32_t>{xl, xh, yl, yh}), (std::vector<int32_t>{t.xl * 10, t.xh * 10, t.yl * 10, t.yh * 10}))
+        << "side " << t.side << ", " << t.rotation << " degrees";
+  }
+  int32_t xl = 7, xh = 7, yl = 7, yh = 7;
+  plc_spacing_box(wide, 1000, 2000, 0, 45, &xl, &xh, &yl, &yh);
+  EXPECT_EQ((std::vector<int32_t>{xl, xh, yl, yh}), (std::vector<int32_t>{7, 7, 7, 7})) << "a turn off the right angles";
 }
 
 TEST_F(Tidy, AScanListsEachComponentOnceWithTheGapsBetweenThem) {
