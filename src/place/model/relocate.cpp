@@ -92,26 +92,40 @@ bool taken_further(search& t, point at, point* out) {
 
 bool kinds_in(int a, int b, int other) { return (a == 0 || a == other) && (b == 0 || b == other); }
 
+// One axis of a box: its low and high edges.
+struct span {
+  int32_t l = 0, h = 0;
+};
+
+// The coordinate that lines the component's edges on the axis up with the
+// neighbour's (s its spacing span, n the neighbour's, q and p their pins).
+int32_t edge_line(int32_t v, span s, span n, span q, span p) {
+  const int32_t ol = s.l - n.l, oh = s.h - n.h;
+  if (oh < ol) return q.h < p.h ? v - std::abs(oh) : v + std::abs(oh);
+  return q.l < p.l ? v - std::abs(ol) : v + std::abs(ol);
+}
+
+// Along the axis: *v0 lines the nearer edges up, *v1 moves past the
+// neighbour.
+void step_past(int32_t v, span s, span n, int32_t* v0, int32_t* v1) {
+  const bool low_nearer = std::abs(s.l - n.l) <= std::abs(s.h - n.h);
+  const int32_t size = std::abs(n.h - n.l);
+  *v0 = low_nearer ? v + (n.l - s.l) : v + (n.h - s.h);
+  *v1 = (low_nearer && s.h <= n.h) || (!low_nearer && s.l < n.l) ? *v0 + size : *v0 - size;
+}
+
 // The clearance candidates; status 1 and the point when one passes.
 int clearance_moves(search& t, int nk, point* out, bool* forced) {
   const int32_t x = t.x, y = t.y;
   const plc_box4 &p = t.p, &s = t.s, &q = t.q, &nb = t.nb;
-  const int32_t oxl = s.xl - nb.xl, oxh = s.xh - nb.xh, oyl = s.yl - nb.yl, oyh = s.yh - nb.yh;
-  const int32_t nw = std::abs(nb.xh - nb.xl), nh = std::abs(nb.yh - nb.yl);
   int32_t ya = y, xb = x, x0 = x, x1 = x, y0 = y, y1 = y;
   if (kinds_in(t.kind, nk, 1)) {
-    if (oyh < oyl) ya = q.yh < p.yh ? y - std::abs(oyh) : y + std::abs(oyh);
-    else ya = q.yl < p.yl ? y - std::abs(oyl) : y + std::abs(oyl);
-    const bool low_nearer = std::abs(oxl) <= std::abs(oxh);
-    x0 = low_nearer ? x + (nb.xl - s.xl) : x + (nb.xh - s.xh);
-    x1 = (low_nearer && s.xh <= nb.xh) || (!low_nearer && s.xl < nb.xl) ? x0 + nw : x0 - nw;
+    ya = edge_line(y, {s.yl, s.yh}, {nb.yl, nb.yh}, {q.yl, q.yh}, {p.yl, p.yh});
+    step_past(x, {s.xl, s.xh}, {nb.xl, nb.xh}, &x0, &x1);
   }
   if (kinds_in(t.kind, nk, 2)) {
-    if (oxh < oxl) xb = q.xh < p.xh ? x - std::abs(oxh) : x + std::abs(oxh);
-    else xb = q.xl < p.xl ? x - std::abs(oxl) : x + std::abs(oxl);
-    const bool low_nearer = std::abs(oyl) <= std::abs(oyh);
-    y0 = low_nearer ? y + (nb.yl - s.yl) : y + (nb.yh - s.yh);
-    y1 = (low_nearer && s.yh <= nb.yh) || (!low_nearer && s.yl < nb.yl) ? y0 + nh : y0 - nh;
+    xb = edge_line(x, {s.xl, s.xh}, {nb.xl, nb.xh}, {q.xl, q.xh}, {p.xl, p.xh});
+    step_past(y, {s.yl, s.yh}, {nb.yl, nb.yh}, &y0, &y1);
   }
   const bool tall = t.kind == 2 || nk == 2, wide = t.kind == 1 || nk == 1;
   const struct {
