@@ -145,6 +145,16 @@ void plc_remove_footprint(place_typ* c, int32_t row, int32_t col, int rotation, 
   int status = GRID_OK;
   plc_grid_footprint(c, plc_auto(c)->serial, row, col, rotation, plc_cells_wide(image), plc_cells_high(image), side,
                      &status, grid_op::kRemove, c->x, c->y, grid_parts::kAll);
+  // A standing component also holds the cells its body reaches beside its
+  // footprint, at most one around it.
+  plc_grid& g = plc_engine.grid;
+  const int32_t key = plc_auto(c)->serial;
+  int32_t row_hi = row, col_hi = col;
+  plc_footprint_rect(row, col, rotation, plc_cells_wide(image), plc_cells_high(image), &row_hi, &col_hi);
+  for (auto& plane : g.cells)
+    for (int32_t r = std::max(1, row - 1); r <= std::min(g.grid_rows, row_hi + 1); ++r)
+      for (int32_t k = std::max(1, col - 1); k <= std::min(g.grid_cols, col_hi + 1); ++k)
+        if (plane[r][k] == key) plane[r][k] = 0;
 }
 
 int plc_run_direction(int rotation, int kind) {

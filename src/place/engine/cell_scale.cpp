@@ -13,10 +13,14 @@ namespace {
 
 plc_engine_state& scale_engine() { return plc_engine; }
 
-// An image left out of the choices: no instance on the board.
-// Stand-in until the improvement set-up marks the images of fixed
-// components: no image is left out as one.
-bool left_out(const image_typ* image) { return plc_image_area_of(image).instances == 0; }
+// An image left out of the choices: no instance on the board, or one that
+// fixed components use while fewer large components are fixed than take
+// part (the set-up's count of image kinds marks those images).
+bool left_out(const image_typ* image) {
+  const plc_engine_state& e = plc_engine;
+  if (plc_image_area_of(image).instances == 0) return true;
+  return plc_image(image).fixed_use && e.fixed_large_count < e.placeable_count;
+}
 
 }  // namespace
 

@@ -16,6 +16,8 @@
 #include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/halo_sizing.h"
+#include "place/engine/improve.h"
+#include "place/engine/overlap.h"
 #include "place/engine/init_order.h"
 #include "place/engine/interchange.h"
 #include "place/engine/place_commit.h"
@@ -176,20 +178,32 @@ void plc_set_pass_info(int round, int rounds) {
 
 namespace {
 
-// Every image takes the rule spacing around it; then, while the board has
-// room below the goal, the driver widens the halos to leave channels for
-// the wires and vias between parts.  Stand-in until the improvement set-up
-// and loop exist: one reset, the goal and one driver run stand for the
-// initial and improvement phases, and the cell-scale fit is not made.
+// After a class's interchange rounds: swapped components of unlike sizes
+// may overlap their new neighbours.
+void improvement_tail() {
+  plc_engine_state& e = E();
+  e.redraw_mode = 0;
+  e.rule_unit_moves = 0;
+  if (e.improve_passes & 0x2) plc_remove_overlaps(e.small_pass);
+  e.redraw_mode = 1;
+}
+
+// After the initial phase every image stands at the rule spacing; then,
+// while the board has room below the goal, the driver widens the halos to
+// leave channels for the wires and vias between parts.  Stand-in until the
+// spreading pass places components into the room the improvement phase
+// shapes (that phase's halos, as wide as its goal asks, leave large parts
+// off the board the search and the overlap removal alone fill): one reset,
+// the goal and one driver run stand for the improvement phase.
 void size_image_halos() {
   plc_engine_state& e = E();
-  e.util_goal = e.side_count == 2 ? 85.0 : 90.0;
   plc_reset_halos(1, 1, 1, nullptr, false);
   plc_measure_utilization(true);
+  plc_side_area_percent();
   plc_set_util_goal();
-  constexpr double kResizeCap = 85.0;
+  const double cap = e.halo_resize_cap;
   if (e.simple_halo == 0 && e.util_pct < e.util_goal - 3 &&
-      (e.util_pct < kResizeCap || e.util_movable_pct < kResizeCap - 3 || e.util_int_pct < kResizeCap - 3))
+      (e.util_pct < cap || e.util_movable_pct < cap - 3 || e.util_int_pct < cap - 3))
     plc_size_halos();
   if (e.trace_on)
     out_printf("## halos: utilization %.2f%%, goal %.2f%%\n", e.util_pct, e.util_goal);
@@ -228,6 +242,12 @@ void plc_initplace_run() {
     if (!c->fixed()) ++e.placeable_count;
   // The area estimate measures the images as they are.
   if (e.mode_code == 15) return;
+  e.util_goal = e.side_count == 2 ? 85.0 : 90.0;
+  e.halo_resize_cap = 85.0;
+  e.area_scale = e.size_scale = 1.0;
+  e.spread_more = e.congested = e.congested_at_setup = e.waste_flag = 0;
+  plc_improve_setup(0);
+  if (stop_check()) return;
   size_image_halos();
   int fitted = 0;
   plc_fit_cell_scale(&fitted, 0);
@@ -427,9 +447,10 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       improvement_preparation();
       reenter_components();
       plc_improve_rotation();
-      // Stand-in until the overlap removal exists: a turned surface-mount
-      // component that overlaps a neighbour stays where it is.
       e.rule_unit_moves = 0;
+      // A turned surface-mount component may now overlap a neighbour.
+      plc_remove_overlaps(0);
+      plc_remove_overlaps(1);
       plc_evaluate_total_cost();
       return;
     case 60: {
@@ -442,6 +463,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
         plc_interchange_rounds(rounds);
         if (stop_check()) return;
         plc_evaluate_total_cost();
+        improvement_tail();
       }
       if (e.interchange_types & (0x1 | 0x2 | 0x1000)) {
         e.small_pass = 1;
@@ -455,6 +477,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
         plc_interchange_rounds(rounds);
         if (stop_check()) return;
         plc_evaluate_total_cost();
+        improvement_tail();
       }
       return;
     }

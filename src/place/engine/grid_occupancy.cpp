@@ -46,6 +46,36 @@ bool footprint_rect(const place_typ* c, const image_typ* image, int32_t row, int
 
 int other_plane(int plane) { return plane ? 0 : 1; }
 
+// The first and last cells along one axis that the span (lo, hi) reaches;
+// cell k runs from line k to line k + 1 (the last one a pitch long).
+// False when the span lies beside the grid.
+bool cells_reached(const std::vector<int32_t>& lines, int32_t n, int32_t pitch, int32_t lo, int32_t hi,
+                   int32_t* first, int32_t* last) {
+  *first = 0, *last = -1;
+  for (int32_t k = 1; k <= n; ++k) {
+    const int32_t end = k < n ? lines[k + 1] : lines[k] + std::abs(pitch);
+    if (lines[k] < hi && end > lo) {
+      if (!*first) *first = k;
+      *last = k;
+    }
+  }
+  return *first != 0;
+}
+
+// A standing component's cell is the line nearest its corner, so up to half
+// a cell of its body can lie beside the cells its footprint takes: those
+// cells are held too, or a neighbour is placed over the body.
+void hold_body_reach(place_typ* c, int32_t key, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  const plc_grid& g = G();
+  int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+  if (!cells_reached(g.col_x, g.grid_cols, g.cell_pitch_x, xlo, xhi, &c0, &c1) ||
+      !cells_reached(g.row_y, g.grid_rows, g.cell_pitch_y, ylo, yhi, &r0, &r1))
+    return;
+  plc_grid_fill_empty(key, c0, c1, r0, r1, c->side);
+  if (plc_engine.opposite_block == 1 && plc_image(plc_side_image(c, c->side)).both_sides)
+    plc_grid_fill_empty(key, c0, c1, r0, r1, other_plane(c->side));
+}
+
 // Removes, tests or enters KEY at one cell of the pin and outline planes; a
 // cell the component already holds may be entered again.
 void apply_cell_op(int32_t& cell, int32_t key, int operation, int* status) {
@@ -337,6 +367,7 @@ void plc_enter_fixed_components(place_typ** last) {
     if (rotation == 0 && c->rotation >= 36000) c->rotation = 0;
     int32_t row = 1, col = 1, xlo = 0, ylo = 0, xhi = 0, yhi = 0;
     plc_origin_to_cell(c, &row, &col, rotation, c->side, c->x, c->y, &xlo, &ylo, &xhi, &yhi);
+    const int32_t body_xlo = xlo, body_ylo = ylo, body_xhi = xhi, body_yhi = yhi;
     const bool y_in = (ylo >= e.ylo && ylo <= e.yhi) || (yhi >= e.ylo && yhi <= e.yhi);
     const bool x_in = (xlo >= e.xlo && xlo <= e.xhi) || (xhi >= e.xlo && xhi <= e.xhi);
     if (!y_in || (c->fixed() && !x_in)) {
@@ -358,6 +389,7 @@ void plc_enter_fixed_components(place_typ** last) {
     plc_commit_to_cell(c, row, col, c->side, rotation, plc_cells_wide(plc_side_image(c, c->side)),
                        plc_cells_high(plc_side_image(c, c->side)), &placed, 2);
     plc_engine.apply_to_design = saved_apply;
+    hold_body_reach(c, record->serial, body_xlo, body_ylo, body_xhi, body_yhi);
     process_pending_events();
     if (plc_stop_requested()) break;
   }

@@ -385,13 +385,15 @@ void plc_size_halos() {
   // driver grows no further than the goal, where the loop would hold them.
   const double limit = std::min(e.halo_util_limit, e.util_goal);
   for (int iteration = 1; iteration <= 2; ++iteration) {
-    // Stand-in until the improvement set-up marks the images of fixed
-    // components and groups identical images under a leader: only the
-    // excluded images are left out, and every image leads itself.  An image
-    // the utilization does not count is left out too: its growth would
-    // take room that the limit never sees.
-    for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
-      plc_image(i).done_mark = plc_image_excluded(i) || !plc_image_counts_for_area(i, is_ic_mode()) ? 1 : 0;
+    // The excluded images and those fixed components use are left out.  An
+    // image the utilization does not count is left out too: its growth
+    // would take room that the limit never sees.  Stand-in until the
+    // images of a group follow their leader's halo: every image with
+    // instances grows by itself.
+    for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
+      const bool out = plc_image_excluded(i) || plc_image(i).fixed_use || !plc_image_counts_for_area(i, is_ic_mode());
+      plc_image(i).done_mark = out ? 1 : 0;
+    }
     // Each step takes the largest image not yet grown from this one on (the
     // first image of the list among them, so that it too keeps room).
     for (const image_typ* p = image_typ::firstImage(); p; p = p->next) {

@@ -9,6 +9,7 @@
 #include "place/engine/engine_conn.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
+#include "place/engine/overlap.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "runtime/event_hooks.h"
@@ -126,8 +127,10 @@ void plc_commit_to_cell(place_typ* c, int32_t row, int32_t col, int side, int ro
     e.site_missed = 0;
     const int row_code = e.ic_mode && (e.site_list_mode || e.grid.row_mode == 1) ? -1 : 2;
     plc_slide_to_neighbour(c, row, col, rotation, side, &row, &col, 2, row_code, dc, dr);
-    // Stand-in until the overlap removal exists: a surface-mount component
-    // is not relocated off overlaps after its slide.
+    // The slide can leave a surface-mount component over a neighbour.
+    if (!e.ic_mode && plc_image(plc_side_image(c, side)).mount_kind == 1 &&
+        (e.side_count == 2 || (record->is_discrete == 0 && side != e.large_side)))
+      plc_try_relocate(c, row, col, side, rotation, &row, &col);
   }
   e.last_committed = c;
   *placed = 1;

@@ -90,6 +90,7 @@ plc_image_data& plc_image(const image_typ* image) {
       }
       ++data.pin_count;
     }
+    data.pad_xlo = data.xlo, data.pad_ylo = data.ylo, data.pad_xhi = data.xhi, data.pad_yhi = data.yhi;
     // The image's outline belongs to the box the engine sizes and places.
     if (image->outline) {
       int32_t xlo, ylo, xhi, yhi;

@@ -65,6 +65,8 @@ struct place_pcb_auto_typ {
 struct plc_image_data {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;  // the halo box
   int32_t base_xlo = 0, base_ylo = 0, base_xhi = 0, base_yhi = 0;
+  // The pads' own box: the pin area the overlap moves line up.
+  int32_t pad_xlo = 0, pad_ylo = 0, pad_xhi = 0, pad_yhi = 0;
   // The copy a halo trial goes back to.
   int32_t saved_xlo = 0, saved_ylo = 0, saved_xhi = 0, saved_yhi = 0;
   double cells_wide = 1.0, cells_high = 1.0;
@@ -78,6 +80,16 @@ struct plc_image_data {
   int single_sided = 0;     // single-sidedness code 0, 1 or 2
   int side_fail_mark = 0;   // 1 front failed, 2 back failed, 3 both
   int pin_count = 0;
+  // Images of one mount kind, halo size, access spacings and permitted
+  // sides form a group under the first of them: its leader counts them.
+  const image_typ* group_leader = nullptr;
+  int group_count = 0;
+  int image_number = 0;  // 1-based in list order
+  int fixed_use = 0;     // some fixed component uses the image
+  // The spacing the last halo iteration gave the image, and the phase's
+  // standard spacing in cells.
+  int32_t image_spacing = 0;
+  double image_spacing_cells = 0.0;
   int32_t site_pitch_x = 0, site_pitch_y = 0, site_x0 = 0, site_y0 = 0;
 };
 
@@ -244,6 +256,45 @@ struct plc_engine_state {
   int discrete_pass = 0;
   int spread_more = 0;
 
+  // -- improvement set-up and loop (the halo phases) --
+  int improve_kind = 0;  // 0 the initial phase, 1 the improvement phase
+  int trace_detail = 0;
+  int improve_iter = 0, improve_iter_max = 0;
+  int halo_scaled = 0;
+  double halo_direction = -1.0, halo_direction_prev = -1.0;
+  int direction_changes = 0;
+  double halo_factor = 1.0, halo_multiplier = 2.0;
+  double size_scale = 1.0;
+  double util_last = 0.0, util_ref = 0.0, util_dense_mark = 74.0;
+  double util_phase_goal = 0.0, util_phase_floor = 0.0;
+  double util_prev = 0.0, util_prev2 = 0.0, util_change = 10.0;
+  double util_area = 0.0, util_area_saved = 0.0;
+  int loop_stop = 0;
+  int32_t wire_width = 0, via_size = 0, access_width = 0;
+  double wire_width_cells = 0.0, via_size_cells = 0.0;
+  // The pitch the unit's grid would take over the extent (user units):
+  // the standard spacings count in its cells.
+  double unit_pitch = 1.0;
+  int32_t spacing_unit = 0, spacing_unit_scaled = 0, spacing_max = 0;
+  double spacing_cells = 0.0;
+  int spacing_forced = 0;
+  int32_t forced_spacing = 0;
+  int spread_more_phase = 0;
+  int ref_cell_min = 0, halo_cells = 0, spacing_steps = 1;
+  double side_share_front = 0.0, side_share_back = 0.0;
+  int slot_capacity = 1, main_slots_needed = 0;
+  int usable_cols = 0, usable_rows = 0;
+  int border_cells = 0;
+  double keepout_cells_initial = 0.0;
+  double keepout_share = 0.0;
+  double halo_resize_cap = 85.0;
+  int th_count = 0, smd_count = 0, big_count = 0;
+  int fixed_large_count = 0;  // large components that are fixed
+  double th_area = 0.0, smd_area = 0.0;
+  int max_movable_pins = 1;
+  int congested = 0, congested_at_setup = 0, waste_flag = 0;
+  double waste_pct_saved = 0.0;
+
   // -- grid --
   plc_grid grid;
   plc_extent_box plc_extent;
@@ -274,6 +325,11 @@ struct plc_engine_state {
   place_typ* last_committed = nullptr;
   int forced_position = 0;
   int32_t forced_x = 0, forced_y = 0;
+  // The origin an overlap relocation moved the component to, and the last
+  // neighbour of about its size it met (resolved in its turn after a commit).
+  int32_t overlap_target_x = 0, overlap_target_y = 0;
+  place_typ* aligned_neighbour = nullptr;
+  int move_flag = 0;
   int saved_flip_code = 0;
   double area_top = 0.0, area_bottom = 0.0, area_sides = 0.0, area_all = 0.0, area_total = 0.0;
   int overfull_stage = 0;

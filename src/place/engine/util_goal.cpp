@@ -11,6 +11,7 @@
 #include "database/placement/place_data.h"
 #include "place/engine/area_estimate.h"
 #include "place/engine/halo_sizing.h"
+#include "place/engine/improve.h"
 #include "place/engine/place_engine_state.h"
 #include "runtime/layout_mode.h"
 #include "runtime/units.h"
@@ -205,20 +206,13 @@ int unit_code() {
   return 0;
 }
 
-// A component without a type record is sized as the load sizes a typed
-// one: four pins or more make it large.
-bool is_large(const place_typ* c) {
-  if (c->electrical) return (c->electrical->type & elec_type::kLarge) != 0;
-  return c->pimage && c->pimage->pin_count >= 4;
-}
-
 }  // namespace
 
 void plc_set_util_goal() {
   plc_engine_state& e = plc_engine;
   plc_util_goal_inputs in;
   in.improve_kind = 1;
-  int fixed = 0, smd_parts = 0;
+  int smd_parts = 0;
   std::vector<const image_typ*> fixed_images;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     const image_typ* image = plc_side_image(c, c->side);
@@ -226,14 +220,10 @@ void plc_set_util_goal() {
     const bool through = plc_image(image).mount_kind == 0;
     if (!through) ++smd_parts;
     if (c->fixed()) fixed_images.push_back(image);
-    if (!is_large(c)) continue;
-    (through ? in.th_count : in.smd_count) += 1;
-    if (c->fixed()) ++fixed;
-    else if (image->pin_count > 50) ++in.big_count;
-    const plc_image_area& a = plc_image_area_of(image);
-    (through ? in.th_area : in.smd_area) += a.cell_w * a.cell_h;
   }
-  if (in.th_count == 0 && in.smd_count == 0) in.th_count = in.smd_count = 1, in.th_area = in.smd_area = 1.0;
+  plc_count_image_kinds(1);
+  in.th_count = e.th_count, in.smd_count = e.smd_count, in.big_count = e.big_count;
+  in.th_area = e.th_area, in.smd_area = e.smd_area;
   std::vector<plc_size_entry> sizes;
   for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
     const plc_image_area& a = plc_image_area_of(i);
@@ -245,7 +235,7 @@ void plc_set_util_goal() {
     sizes.push_back(s);
   }
   const plc_dominant_sizes d =
-      plc_dominant_cell_size(sizes.data(), static_cast<int>(sizes.size()), fixed < e.placeable_count);
+      plc_dominant_cell_size(sizes.data(), static_cast<int>(sizes.size()), e.fixed_large_count < e.placeable_count);
   in.in_band_area = d.in_band, in.out_band_area = d.out_band, in.excluded_area = d.excluded;
   in.keepout_front = e.keepout_cells_front;
   in.keepout_back = e.side_count == 2 ? e.keepout_cells_back : 0.0;
@@ -258,9 +248,10 @@ void plc_set_util_goal() {
   in.smd_in_unit = (in.user_unit_code == 1 || in.user_unit_code == 2) && smd_parts > 0 ? 1 : 0;
   in.spread_more = e.spread_more;
   in.mode = e.mode_code;
-  // Stand-in until the grid occupancy statistics and the side shares of the
-  // improvement set-up exist: no short gaps, no waste, no congestion, and
-  // neither side crowded.
+  in.side_share_front = e.side_share_front, in.side_share_back = e.side_share_back;
+  in.congested = e.congested;
+  // Stand-in until the grid occupancy statistics exist: no short gaps and
+  // no waste.
   const plc_util_goal_result r = plc_choose_util_goal(in, e.util_goal);
   e.util_goal = r.goal;
   e.keepout_fraction = r.keepout_fraction;

@@ -1,7 +1,7 @@
 // The tidying moves on a board of like components, 100 mil square, on the
 // engine's grid of 20 mil cells: the alignment onto the row the neighbours
 // share, the marking of components already in line, and the slide up
-// against the nearest neighbour after a commit.
+// against the nearest neighbour after a commit; the overlap removal.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -16,6 +16,7 @@
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/grid_scans.h"
+#include "place/engine/overlap.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "support/design_builder.h"
@@ -171,6 +172,107 @@ TEST_F(Tidy, TheSlideStopsAgainstTheNearestNeighbourOrKeepsTheCell) {
     stand("B3", 640, 400);
     plc_set_placed(find_component("B3"), true);
   }
+}
+
+TEST_F(Tidy, AStandingComponentHoldsEveryCellItsBodyReaches) {
+  // B4's body is 100 mil wide; with its corner off the column lines the
+  // nearest line is either side of it, and the body reaches six columns.
+  struct trial {
+    const char* what;
+    int32_t b4_x;  // mil; the corner is 20 mil to the left
+    int32_t footprint_col;
+  };
+  const trial trials[] = {
+      {"corner 12 mil above a line: the cell is the line above", 772, 38},
+      {"corner 8 mil above a line: the cell is that line", 768, 37},
+  };
+  const int32_t key = plc_auto(b4)->serial;
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    park("W1");
+    stand("B4", t.b4_x, 420);
+    plc_set_placed(b4, true);
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
+    enter_placed();
+    ASSERT_EQ(col_of("B4"), t.footprint_col);
+    for (int32_t r = 19; r <= 25; ++r)
+      for (int32_t k = 36; k <= 43; ++k) {
+        const bool reached = r >= 20 && r <= 24 && k >= 37 && k <= 42;
+        EXPECT_EQ(plc_grid_cell(k, r, 0) == key, reached) << "row " << r << " column " << k;
+      }
+    plc_remove_footprint(b4, row_of("B4"), col_of("B4"), 0, 0);
+    for (int32_t r = 19; r <= 25; ++r)
+      for (int32_t k = 36; k <= 43; ++k) EXPECT_NE(plc_grid_cell(k, r, 0), key) << "row " << r << " column " << k;
+  }
+}
+
+TEST_F(Tidy, TheOverlapRemovalMovesAComponentOffTheNeighbourItOverlaps) {
+  // B4 stands over the top of B3 (both 100 mil square): the first of the
+  // two in the list that may move is put beside the other.
+  struct trial {
+    const char* what;
+    int sides;
+    uint16_t b3_lock;
+    const char* moved;
+    int32_t x, y;  // mil, where the moved one ends
+  };
+  const trial trials[] = {
+      {"B3 comes first and is put below B4", 2, 0, "B3", 680, 360},
+      {"B3 is locked: B4 is put above it", 2, place_lock::kPosition, "B4", 640, 500},
+      {"one side in use, every component on it: nothing moves", 1, 0, nullptr, 0, 0},
+  };
+  place_typ* b3 = find_component("B3");
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    park("W1");
+    stand("B3", 640, 400);
+    stand("B4", 680, 460);
+    plc_set_placed(b4, true);
+    b3->lock = t.b3_lock;
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
+    enter_placed();
+    plc_engine.side_count = t.sides;
+    plc_remove_overlaps(0);
+    for (const char* name : {"B3", "B4"}) {
+      place_typ* c = find_component(name);
+      const bool moved = t.moved && std::string(name) == t.moved;
+      EXPECT_EQ(c->x, moved ? t.x * 10 : (name[1] == '3' ? 6400 : 6800)) << name;
+      EXPECT_EQ(c->y, moved ? t.y * 10 : (name[1] == '3' ? 4000 : 4600)) << name;
+    }
+    if (!t.moved) continue;
+    int32_t a[4], b[4];
+    plc_spacing_box(plc_side_image(b3, 0), b3->x, b3->y, 0, 0, &a[0], &a[1], &a[2], &a[3]);
+    plc_spacing_box(plc_side_image(b4, 0), b4->x, b4->y, 0, 0, &b[0], &b[1], &b[2], &b[3]);
+    EXPECT_TRUE(a[1] <= b[0] || b[1] <= a[0] || a[3] <= b[2] || b[3] <= a[2]) << "the two no longer overlap";
+    place_typ* moved = find_component(t.moved);
+    const int32_t key = plc_auto(moved)->serial;
+    EXPECT_EQ(plc_grid_cell(col_of(t.moved), row_of(t.moved), 0), key) << "the grid follows the move";
+  }
+  b3->lock = 0;
+}
+
+TEST_F(Tidy, ASpacingBoxTurnsAndMirrorsWithTheComponent) {
+  // WIDE's box runs from -20 to 80 mil in x and -20 to 60 in y; placed at
+  // (100, 200) mil.
+  struct trial {
+    int side, rotation;
+    int32_t xl, xh, yl, yh;  // mil
+  };
+  const trial trials[] = {
+      {0, 0, 80, 180, 180, 260},   {0, 90, 40, 120, 180, 280},  {0, 180, 20, 120, 140, 220},
+      {0, 270, 80, 160, 120, 220}, {1, 0, 20, 120, 180, 260},   {1, 90, 80, 160, 180, 280},
+      {1, 180, 80, 180, 140, 220}, {1, 270, 40, 120, 120, 220},
+  };
+  const image_typ* wide = plc_side_image(find_component("W1"), 0);
+  for (const trial& t : trials) {
+    int32_t xl = 0, xh = 0, yl = 0, yh = 0;
+    plc_spacing_box(wide, 1000, 2000, t.side, t.rotation, &xl, &xh, &yl, &yh);
+    EXPECT_EQ((std::vector<int32_t>{xl, xh, yl, yh}), (std::vector<int32_t>{t.xl * 10, t.xh * 10, t.yl * 10, t.yh * 10}))
+        << "side " << t.side << ", " << t.rotation << " degrees";
+  }
+  int32_t xl = 7, xh = 7, yl = 7, yh = 7;
+  plc_spacing_box(wide, 1000, 2000, 0, 45, &xl, &xh, &yl, &yh);
+  EXPECT_EQ((std::vector<int32_t>{xl, xh, yl, yh}), (std::vector<int32_t>{7, 7, 7, 7})) << "a turn off the right angles";
 }
 
 TEST_F(Tidy, AScanListsEachComponentOnceWithTheGapsBetweenThem) {

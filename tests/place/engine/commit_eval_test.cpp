@@ -31,6 +31,9 @@ struct Cells : ::testing::Test {
     // halos at the rules' spacing: the footprints are the bodies.
     plc_engine.simple_halo = 1;
     plc_initplace_run();
+    // The run's halo phases enter the standing components into the grid;
+    // these tests enter the ones they commit themselves.
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
     ASSERT_EQ(plc_engine.grid.cell_pitch_x, 200);
     ASSERT_EQ(plc_engine.grid.col_x[1], 200);
   }

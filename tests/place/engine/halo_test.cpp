@@ -10,8 +10,10 @@
 #include "database/library.h"
 #include "engine_fixture.h"
 #include "place/engine/area_estimate.h"
+#include "place/engine/cell_scale.h"
 #include "place/engine/halo_sizing.h"
 #include "place/engine/halo_step.h"
+#include "place/engine/improve.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/util_goal.h"
@@ -217,6 +219,32 @@ TEST_F(HaloDriver, ImagesGrowLargestFirstUntilTheUtilizationPassesTheLimit) {
   }
 }
 
+TEST_F(HaloDriver, ImagesOnlyFixedComponentsUseKeepTheirHalosAndAreNoMainCell) {
+  unplace_all();
+  plc_engine.placeable_count = 6;
+  plc_reset_halos(1, 1, 1, nullptr, false);
+  int done = 0;
+  plc_fit_cell_scale(&done, 0);
+  ASSERT_EQ(plc_main_image(), image_named("CHIP"));
+  // The chips and the headers are fixed; a resistor stays free.
+  for (const char* name : {"U1", "U2", "J1", "J2", "R1"}) find_component(name)->flag_byte |= place_flags::kProtected;
+  plc_count_image_kinds(0);
+  EXPECT_EQ(plc_image(image_named("CHIP")).fixed_use, 1);
+  EXPECT_EQ(plc_image(image_named("HDR")).fixed_use, 1);
+  const box chip = halo_of(plc_image(image_named("CHIP"))), hdr = halo_of(plc_image(image_named("HDR")));
+  plc_engine.halo_util_limit = 85.0;
+  plc_size_halos();
+  EXPECT_EQ(halo_of(plc_image(image_named("CHIP"))), chip);
+  EXPECT_EQ(halo_of(plc_image(image_named("HDR"))), hdr);
+  plc_fit_cell_scale(&done, 0);
+  EXPECT_NE(plc_main_image(), image_named("CHIP"));
+  EXPECT_NE(plc_main_image(), image_named("HDR"));
+  // With as many large components fixed as take part, they count again.
+  plc_engine.placeable_count = 2;
+  plc_fit_cell_scale(&done, 0);
+  EXPECT_EQ(plc_main_image(), image_named("CHIP"));
+}
+
 TEST_F(HaloDriver, PairRulesWidenTheHalosOfThePairedImagesByTheirClosestPair) {
   // Bases: CHIP 3400 by 2400, RES and HDR as in the driver's case.
   const box chip{-1700, -1200, 1700, 1200}, res{-200, -200, 2200, 1200}, hdr{-200, -200, 200, 2200};
@@ -419,3 +447,90 @@ TEST(DominantSize, TheCommonestHeightMakesRowsAndSortsTheAreasByItsBand) {
 }
 
 }  // namespace
+
+// -- the halo phases: the set-up and the loop ------------------------------------------
+
+TEST(HaloFactor, TheTableByUtilizationAndTheRiseTowardsTheGoal) {
+  struct row {
+    double util, goal, factor;
+  };
+  const row rows[] = {
+      {30, 90, 3.5},    // wide halos on an empty board, no rise above 2
+      {44.9, 90, 3.25}, {45, 90, 3.0},
+      {57, 77, 4.0},    // 2.0, and a tenth of the 20 points below the goal
+      {62, 50, 1.75},   // above the goal: no rise
+      {72, 90, 3.05},   // 1.25 + 1.8
+      {80, 70, 1.0},    {80, 90, 2.0},
+      {55, 55, 2.0},    // at the goal: no rise
+  };
+  for (const row& r : rows) {
+    plc_engine.halo_scaled = 0;
+    EXPECT_NEAR(plc_halo_factor_by_utilization(r.util, r.goal), r.factor, 1e-9) << r.util << " " << r.goal;
+    EXPECT_EQ(plc_engine.halo_scaled, 1);
+  }
+}
+
+TEST_F(HaloDriver, ImagesOfOneSizeAndSpacingFormOneGroupUnderTheFirst) {
+  plc_group_images();
+  // Each image's two instances (R2 turned) join its first one's group.
+  for (const char* name : {"CHIP", "RES", "HDR"}) {
+    const plc_image_data& d = plc_image(image_named(name));
+    EXPECT_EQ(d.group_leader, image_named(name)) << name;
+    EXPECT_EQ(d.group_count, 2) << name;
+  }
+  int previous = 0;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    EXPECT_EQ(plc_image(i).image_number, previous + 1);
+    previous = plc_image(i).image_number;
+  }
+}
+
+TEST_F(HaloDriver, TheInitialPhaseRunsOnceAndLeavesEveryImageAtItsRuleSpacing) {
+  unplace_all();
+  plc_improve_setup(0);
+  EXPECT_EQ(plc_engine.improve_iter_max, 1);
+  EXPECT_EQ(plc_engine.halo_factor, 1.0);
+  EXPECT_EQ(plc_engine.halo_scaled, 0);
+  EXPECT_GT(plc_engine.util_pct, 0.0);
+  std::vector<box> after_phase;
+  for (const char* name : {"CHIP", "RES", "HDR"}) after_phase.push_back(halo_of(plc_image(image_named(name))));
+  plc_reset_halos(1, 1, 1, nullptr, false);
+  std::vector<box> at_rule;
+  for (const char* name : {"CHIP", "RES", "HDR"}) at_rule.push_back(halo_of(plc_image(image_named(name))));
+  EXPECT_EQ(after_phase, at_rule);
+}
+
+TEST_F(HaloDriver, TheImprovementPhaseGrowsTheHalosTowardsTheGoalUnlessTheyAreSimple) {
+  struct row {
+    int simple_halo;
+    bool grows;
+  };
+  for (const row& r : {row{0, true}, row{1, false}}) {
+    engine_board_fixture fresh_board;
+    build_board_grid();
+    unplace_all();
+    plc_improve_setup(0);
+    const double initial = plc_engine.util_pct;
+    const box chip = halo_of(plc_image(image_named("CHIP")));
+    plc_engine.simple_halo = r.simple_halo;
+    plc_improve_setup(1);
+    EXPECT_EQ(plc_engine.util_ref, initial) << r.simple_halo;
+    const box grown = halo_of(plc_image(image_named("CHIP")));
+    if (r.grows) {
+      // An empty board: the factor table's widest halos, and iterations
+      // for the step control to steer them by.
+      EXPECT_EQ(plc_engine.halo_scaled, 1);
+      EXPECT_GT(plc_engine.halo_factor, 1.0);
+      EXPECT_GT(plc_engine.improve_iter_max, 1);
+      EXPECT_GT(plc_engine.util_pct, initial);
+      EXPECT_LE(plc_engine.util_pct, plc_engine.util_phase_goal);
+      EXPECT_LT(grown.xlo, chip.xlo);
+      EXPECT_GT(grown.yhi, chip.yhi);
+    } else {
+      // One iteration: the halos keep their spacing, and the minimum growth
+      // after the loop is all they gain.
+      EXPECT_EQ(plc_engine.improve_iter_max, 1);
+      EXPECT_LE(plc_engine.util_pct, plc_engine.util_phase_goal);
+    }
+  }
+}
