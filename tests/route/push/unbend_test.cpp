@@ -476,6 +476,8 @@ TEST(unbend_pour, flip_that_would_cut_a_pour_apart_is_taken_back) {
     reset_compiled_rules();
     fresh.reset();
     reset_units();
+    // The board's clearance would be every later test's.
+    design_default_rule() = rule_typ();
   }
 }
 
