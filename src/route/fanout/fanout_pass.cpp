@@ -1635,6 +1635,9 @@ bool searched_escape(term_typ* pin, wire_typ* connection, int low, int high, int
     // rule's depth asks.
     if (share_targets.empty() && v->isVia() && (v->zlo < low || v->zhi > high)) return false;
     const int side = exit_side(pin, w);
+    // With microvias the search keeps to the pad: its via stands in the
+    // pad and leaves by no side at all.
+    if (side == 0 && microvia && !pin->net()->isPower()) return true;
     return std::any_of(sides.begin(), sides.end(), [&](const pad_side& p) { return p.bit == side; });
   };
   return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
