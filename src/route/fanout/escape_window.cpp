@@ -12,6 +12,7 @@
 #include "route/fanout/pin_arrays.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
+#include "runtime/shell_state.h"
 
 namespace {
 
@@ -191,12 +192,26 @@ target_layer_range tail_from(int t, int n) { return t <= n ? target_layer_range{
 
 }  // namespace
 
+bool microvia_nested_retry = false;
+
 target_layer_range choose_target_layers(const term_typ* pin, uint32_t depth, const std::vector<int>& to_layers,
                                         layer_span targets) {
   const int n = std::max(design_layer_count, 1);
   const int zlo = pin->zlo, zhi = pin->zhi;
   target_layer_range r{1, n};
   int count = static_cast<int>(depth & fanout_depth::kCountMask);
+  if (microvia &&
+      (depth & (fanout_depth::kOpposite | fanout_depth::kUp | fanout_depth::kDown))) {
+    if (microvia_nested_retry && n >= 4 && count > n / 2 - 1) {
+      // "up" stacks from the last layer, every other way from the first.
+      const bool from_start = (depth & fanout_depth::kUp) ? zhi == n : zlo == 1;
+      count = std::min(count, n - 3);
+      if (!from_start) count = n - count - 2;
+    }
+    // "up" and "down" take a count of 0 as one layer, "opposite" as all.
+    if (!(depth & fanout_depth::kOpposite) && count == 0) count = 1;
+    depth = fanout_depth::kOpposite | static_cast<uint32_t>(count);
+  }
   if (!to_layers.empty()) {
     r.first = *std::min_element(to_layers.begin(), to_layers.end());
     r.last = *std::max_element(to_layers.begin(), to_layers.end());

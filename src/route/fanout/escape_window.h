@@ -62,8 +62,13 @@ struct layer_span {
 // the layer next to it (through the layers its escape windows cover when
 // its own layers take no routing).  A depth with no way reaches every
 // layer.
+// With microvias every depth acts as "opposite"; in the nested retry of
+// a failed pin (the pad on the board's other side escaped first) a deep
+// count is cut so that the two sides' stacks share the layers between them.
 target_layer_range choose_target_layers(const term_typ* pin, uint32_t depth, const std::vector<int>& to_layers,
                                         layer_span targets);
+// Set while a failed pin and the pad on the other side are escaped again.
+extern bool microvia_nested_retry;
 // Whether an escape whose search starts on the seeded layers and ends in
 // the target range can still lead to the targets.
 bool depth_reachable(layer_span seeded, target_layer_range range, layer_span targets);

@@ -59,6 +59,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 #include "runtime/units.h"
 #include "runtime/variables.h"
 #include "undo/undo.h"
@@ -1293,11 +1294,76 @@ namespace {
 
 int fanout_pin_once(term_typ* pin, int check_existing);
 
+// Set by a try that failed before any search: its depth asks for layers the
+// pin's targets cannot be reached from, which a shallower via does not mend.
+bool depth_out_of_reach = false;
+
+// The first pad on the board's outer layer opposite the pin's (the last
+// layer for a pin on the first, else the first) under the pin's pads.
+term_typ* pad_on_other_side(const term_typ* pin) {
+  const int n = design_layer_count;
+  if (n < 2 || !pin->shape) return nullptr;
+  const int layer = pin->zlo == 1 ? n : 1;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  pin->bbox(&xlo, &ylo, &xhi, &yhi);
+  term_typ* found = nullptr;
+  ZoneSearch* z = zone_search_box(xlo, ylo, xhi, yhi, layer, 0, OBJ_TERM);
+  if (!z) return nullptr;
+  for (shape_typ* s = zone_search_next(z); s && !found; s = zone_search_next(z)) {
+    term_typ* t = s->objKind() == OBJ_TERM ? s->term() : nullptr;
+    if (t && t != pin && t->node() == SMD && t->zlo <= layer && layer <= t->zhi && t->net()) found = t;
+  }
+  z->release();
+  return found;
+}
+
+// With microvias a pin whose search found no escape tries a via one layer
+// shallower each time, down to one layer; one that fails even so is tried
+// once more after the pad on the board's other side, whose stack may hold
+// the layers it needs, is escaped anew, each side's depth cut to share
+// the layers between them.  The pin is counted by its last try.
+int fanout_pin_with_microvias(term_typ* pin, int check_existing) {
+  const pass_counts before = counts;
+  depth_out_of_reach = false;
+  int made = fanout_pin_once(pin, check_existing);
+  if (made != 0 || depth_out_of_reach || microvia_nested_retry || !microvia) return made;
+  const uint32_t depth = fanout_rule.depth;
+  struct depth_scope {
+    uint32_t kept;
+    ~depth_scope() { fanout_rule.depth = kept; }
+  } restore{depth};
+  const int n = design_layer_count;
+  for (int count = static_cast<int>(depth & fanout_depth::kCountMask); made == 0 && !depth_out_of_reach;) {
+    if (count - 1 <= 0 || count > n) {
+      term_typ* pad = pad_on_other_side(pin);
+      if (!pad) return made;
+      // The escapes made since the pad's links were last built are not in
+      // them yet.
+      pad->net()->rebuildTermLinks();
+      rip_pin_escape(pad, 2);
+      fanout_rule.depth = depth;
+      struct nested_scope {
+        nested_scope() { microvia_nested_retry = true; }
+        ~nested_scope() { microvia_nested_retry = false; }
+      } nested;
+      // The pad's try is counted, and the pin's last.
+      counts = before;
+      fanout_pin_once(pad, 1);
+      return fanout_pin_once(pin, check_existing);
+    }
+    fanout_rule.depth = (depth & ~fanout_depth::kCountMask) | static_cast<uint32_t>(--count);
+    counts = before;
+    depth_out_of_reach = false;
+    made = fanout_pin_once(pin, check_existing);
+  }
+  return made;
+}
+
 }  // namespace
 
 int fanout_pin(term_typ* pin, int check_existing) {
   const pass_counts before = counts;
-  const int made = fanout_pin_once(pin, check_existing);
+  const int made = fanout_pin_with_microvias(pin, check_existing);
   if (made != 0 || !retry_failed_pins) return made;
   // The pin is counted once, by its last try.
   counts = before;
@@ -1305,7 +1371,7 @@ int fanout_pin(term_typ* pin, int check_existing) {
     retry_mode_scope() { route_attempt.maze_retry_mode = 2; }
     ~retry_mode_scope() { route_attempt.maze_retry_mode = 0; }
   } retry;
-  return fanout_pin_once(pin, check_existing);
+  return fanout_pin_with_microvias(pin, check_existing);
 }
 
 namespace {
@@ -1388,6 +1454,7 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
   }
   if (!depth_reachable({pin->zlo, pin->zhi}, escape_target_range(pin, shared), shared)) {
     const place_typ* part = pin->component();
+    depth_out_of_reach = true;
     out_printf("# pin %s of %s on net %s cannot reach fanout depth with selected vias.\n", pin->name() ? pin->name() : "",
                part && part->name() ? part->name() : "", net->name ? net->name : "");
     ++counts.attempts;
@@ -1568,6 +1635,9 @@ bool searched_escape(term_typ* pin, wire_typ* connection, int low, int high, int
     // rule's depth asks.
     if (share_targets.empty() && v->isVia() && (v->zlo < low || v->zhi > high)) return false;
     const int side = exit_side(pin, w);
+    // With microvias the search keeps to the pad: its via stands in the
+    // pad and leaves by no side at all.
+    if (side == 0 && microvia && !pin->net()->isPower()) return true;
     return std::any_of(sides.begin(), sides.end(), [&](const pad_side& p) { return p.bit == side; });
   };
   return maze_escape_pin(pin, connection, low, high, keeps_rule, shaping);
@@ -1844,7 +1914,7 @@ fanout_pass_result fanout_pass(int check_existing, bool last_pass, int pass) {
   // the depth starts from go first instead: their microvias open the way
   // for the pins of the other side.
   const bool fan_pair = fan_pair_on();
-  const bool microvias = get_ctrl_value("microvia") > 0;
+  const bool microvias = microvia;
   const int start_side = (fanout_rule.depth & fanout_depth::kUp) ? design_layer_count : 1;
   auto priority = [&](const term_typ* pin) {
     if (microvias) return pin->zlo == start_side;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <climits>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 #include "runtime/units.h"
 #include "undo/undo.h"
 
@@ -114,11 +116,20 @@ int32_t largest_clearance() {
 // (half a pseudo inch without one; no more than reach when that is given)
 // and by the largest clearance.  The second try of a failed pin (the maze
 // retry mode 2) reaches twice as far, still within the rule's length.
-void set_escape_window(const term_typ* pin, int32_t reach) {
+// With microvias (in_pad) a signal pin's via goes in its pad: the window
+// is the pads themselves, grown by the clearance only.
+void set_escape_window(const term_typ* pin, int32_t reach, bool in_pad) {
   int32_t xlo = pin->x, ylo = pin->y, xhi = pin->x, yhi = pin->y;
   for (const shape_typ* s = pin->shape; s; s = s->next) {
     xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);
     xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
+  }
+  if (in_pad) {
+    clear_fanout_via_limit();
+    const int32_t grow = largest_clearance();
+    maze.xmin = xlo - grow, maze.ymin = ylo - grow;
+    maze.xmax = xhi + grow, maze.ymax = yhi + grow;
+    return;
   }
   const int64_t times = route_attempt.maze_retry_mode == 2 ? 2 : 1;
   // Room is left for the clearance and the pad added below.
@@ -137,6 +148,32 @@ void set_escape_window(const term_typ* pin, int32_t reach) {
   maze.xmin = xlo - grow, maze.ymin = ylo - grow;
   maze.xmax = xhi + grow, maze.ymax = yhi + grow;
 }
+
+// While a microvia escape searches, only the pin's own layers take
+// routing: the via lands on the layers below without a run on them.
+// The layers get their routing back when the scope ends.
+class microvia_pad_layers {
+ public:
+  explicit microvia_pad_layers(const term_typ* pin) {
+    for (int z = 1; z <= design_layer_count; ++z) {
+      if (z >= pin->zlo && z <= pin->zhi) continue;
+      layer_route_fields& r = layer_route(z);
+      if (!r.routing) continue;
+      r.routing = false;
+      switched_.push_back(z);
+    }
+  }
+  ~microvia_pad_layers() { restore(); }
+  void restore() {
+    for (int z : switched_) layer_route(z).routing = true;
+    switched_.clear();
+  }
+  microvia_pad_layers(const microvia_pad_layers&) = delete;
+  microvia_pad_layers& operator=(const microvia_pad_layers&) = delete;
+
+ private:
+  std::vector<int> switched_;
+};
 
 // The drawing ends a path at a via site with a wire of no length from the
 // via to a point on the far layer: the point leads nowhere and goes.
@@ -355,7 +392,10 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
 
   set_maze_space_default(pin, pin);
   maze.escape_mode = 1;
-  set_escape_window(pin, shaping.reach);
+  const bool in_pad = microvia && !net->isPower();
+  std::optional<microvia_pad_layers> pad_layers;
+  if (in_pad) pad_layers.emplace(pin);
+  set_escape_window(pin, shaping.reach, in_pad);
   if (shaping.rule_keep_outs) apply_direction_rules(pin, pin->component());
   if ((shaping.exit_mask & side_exit::kAll) != side_exit::kAll) apply_side_exit_walls(pin, shaping.exit_mask);
   const int target = pin->zlo == low ? high : low;
@@ -397,6 +437,7 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   // The keep-outs steer the search only: the path is drawn and checked
   // against the board as it is.
   clear_keep_outs();
+  if (pad_layers) pad_layers->restore();
   clear_maze_marks(net, nullptr);
   set_check_override(false);
 

@@ -19,6 +19,7 @@
 #include "database/rule_record.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 
 bool testpoint_insertion_active = false;
 
@@ -35,7 +36,7 @@ bool through(const term_typ* via) {
 
 const padstack_typ* pad_of(const term_typ* via) { return via ? via->p_pads : nullptr; }
 
-bool pin_via_microvia_on() { return get_ctrl_value("microvia") > 0; }
+bool pin_via_microvia_on() { return microvia; }
 
 struct box {
   int32_t xlo, ylo, xhi, yhi;

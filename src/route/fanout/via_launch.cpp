@@ -30,6 +30,7 @@
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 
 via_expansion_settings via_expansion;
 
@@ -72,7 +73,7 @@ bool through_via(const term_typ* v) {
 
 int cost_limit() { return route_costs.cost_limit; }
 
-bool microvia_on() { return get_ctrl_value("microvia") > 0; }
+bool microvia_on() { return microvia; }
 bool rotate_via_on() { return get_ctrl_value("rotate_via") != 0; }
 
 int stack_via_mode(int layer) { return std::max(layer_stack_via_mode(layer), 1); }

@@ -24,6 +24,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 
 bool power_array_via_mode = false;
 bool test_via_mode = false;
@@ -151,7 +152,7 @@ bool centred_square(const term_typ* v) {
   return true;
 }
 
-bool microvia_setting() { return get_ctrl_value("microvia") > 0; }
+bool microvia_setting() { return microvia; }
 // "rotate_via" is on unless set off.
 bool rotate_via_setting() { return get_ctrl_value("rotate_via") != 0; }
 

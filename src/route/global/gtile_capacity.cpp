@@ -284,7 +284,7 @@ std::vector<int> order_layers(const std::vector<bool>& used, std::vector<std::ve
   return order;
 }
 
-bool stop_requested() { return route_attempt.stop_request != 0; }
+bool route_stop_asked() { return route_attempt.stop_request != 0; }
 
 void set_layer_direction_bits(gtile_typ* t) {
   const layer_typ* l = layer_record(t->layer);
@@ -341,7 +341,7 @@ void groute_build_gtiles(bool rebuild) {
       for (int c = 1; c <= gtile_grid.cols; ++c) {
         if (++visited % 10 == 0) {
           process_pending_events();
-          if (stop_requested()) {
+          if (route_stop_asked()) {
             if (rebuild || fresh) {
               gtile_grid_delete();
               groute.tiles_built = false;

@@ -28,6 +28,7 @@
 #include "rules/select/highlight.h"
 #include "runtime/controls.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 #include "runtime/links.h"
 #include "runtime/ptrset.h"
 #include "runtime/units.h"
@@ -1484,6 +1485,47 @@ TEST_F(fanout_pass_test, TheDepthChoosesTheLayersAnEscapeMustReach) {
       if (std::string("T-") + p->name() == r.pin) pin = p;
     ASSERT_NE(pin, nullptr);
     const target_layer_range got = choose_target_layers(pin, r.depth, r.to_layers, r.targets);
+    EXPECT_EQ(got.first, r.first);
+    EXPECT_EQ(got.last, r.last);
+  }
+}
+
+// With microvias a pad's stack always heads for the side with more layers;
+// in the nested retry a deep count is cut to what leaves the other side's
+// stack its layers (on four layers: one each).
+TEST_F(fanout_pass_test, WithMicroviasTheDepthHeadsForTheFarSideAndTheRetrySharesTheLayers) {
+  load(layered_pads_board());
+  using namespace fanout_depth;
+  const struct {
+    const char* what;
+    const char* pin;
+    uint32_t depth;
+    bool nested;
+    int first, last;
+  } rows[] = {
+      {"up from the top acts as opposite", "T-1", kUp | 1, false, 2, 4},
+      {"down from the bottom acts as opposite", "T-2", kDown | 1, false, 1, 3},
+      {"up with no count is one layer", "T-1", kUp, false, 2, 4},
+      {"two down from the top outside the retry", "T-1", kDown | 2, false, 3, 4},
+      {"two down from the top in the retry: one", "T-1", kDown | 2, true, 2, 4},
+      {"two down from the bottom in the retry: one", "T-2", kDown | 2, true, 1, 3},
+      {"three up from the top in the retry: one", "T-1", kUp | 3, true, 2, 4},
+      {"a count of one stays in the retry", "T-2", kOpposite | 1, true, 1, 3},
+      {"opposite with no count is still the far side", "T-1", kOpposite, true, 4, 4},
+  };
+  struct modes_scope {
+    ~modes_scope() { microvia = false, microvia_nested_retry = false; }
+  } restore;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    microvia = true;
+    microvia_nested_retry = r.nested;
+    const term_typ* pin = nullptr;
+    const place_typ* part = find_component("T");
+    for (const term_typ* p = part ? part->pins : nullptr; p && !pin; p = p->next_in_list)
+      if (std::string("T-") + p->name() == r.pin) pin = p;
+    ASSERT_NE(pin, nullptr);
+    const target_layer_range got = choose_target_layers(pin, r.depth, {}, layer_span{});
     EXPECT_EQ(got.first, r.first);
     EXPECT_EQ(got.last, r.last);
   }
