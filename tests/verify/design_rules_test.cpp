@@ -74,16 +74,26 @@ using found = std::vector<found_marker>;
 
 class DesignRules : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ilInitLisp(); }
-  void SetUp() override {
+  // The cell is read once for the suite: the program reads one design per
+  // run, and a second read into the same database finds the last read's
+  // images and layers still there (its own image then stands as an undefined
+  // component, the layers lose their rules, a wire goes missing).  Each case
+  // starts from the loaded cell with no markers, as a run does.
+  static void SetUpTestSuite() {
+    ilInitLisp();
     ic_mode_flag = true;
     folder = load_design_text(kCell, "kv_design_rules_");
+    ic_mode_flag = false;
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
+  void SetUp() override {
+    ic_mode_flag = true;
     delete_all_markers();
+    reset_marker_flags();
   }
   void TearDown() override {
     delete_all_markers();
     ic_mode_flag = false;
-    std::filesystem::remove_all(folder);
   }
   // Loads the rules file through the interpreter's top level, as the program
   // evaluates a user's text; what it printed.
@@ -103,7 +113,7 @@ class DesignRules : public ::testing::Test {
     }
     return out;
   }
-  std::filesystem::path folder;
+  static inline std::filesystem::path folder;
 };
 
 TEST_F(DesignRules, ARulesFileLoadedAtTheTopLevelMarksTheLoadedCell) {
