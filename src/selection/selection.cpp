@@ -298,6 +298,11 @@ void update_selection_counts() {
     if (c->isSelected()) ++selection_counts.selected_components;
 }
 
+void recount_selection() {
+  counts_stamp = -1;
+  update_selection_counts();
+}
+
 bool any_wire_selected() {
   if (selection_counts_current()) return selection_counts.selected_wires > 0;
   return counts_walk_wire(true, true);

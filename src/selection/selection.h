@@ -30,6 +30,9 @@ struct selection_counters {
 extern selection_counters selection_counts;
 
 void update_selection_counts();
+// For a step that changed the selection itself within the command: the
+// counters are taken afresh.
+void recount_selection();
 bool selection_counts_current();
 bool any_wire_selected();
 int count_selected_unroutes();

@@ -517,8 +517,17 @@ void read_rule(const node& r, double unit, rule& out) {
 // ---------------------------------------------------------------------------
 // The board as the oracle sees it.
 
+// One cut of a via array template: its size and spacing, and how far the
+// copper of each of its two layers reaches past the outer cuts.
+struct array_cut {
+  double size_x = 0, size_y = 0, clear_x = 0, clear_y = 0;
+  int layer[2] = {-2, -2};
+  double over_x[2] = {0, 0}, over_y[2] = {0, 0};
+};
+
 struct pad {
   std::vector<shape> shapes;  // in the padstack's own frame
+  std::vector<array_cut> cuts;  // a via array template: its pads follow its rows and columns
 };
 
 struct pin_def {
@@ -904,11 +913,67 @@ void read_structure(const node& s, board& b) {
   }
 }
 
+// (via_array_template name (cut (cut_size w [h]) (clear x [y])
+//   (overhang layer x [y]) ...) ...)
+void read_via_array_template(const node& p, double unit, board& b) {
+  if (p.items.size() < 2) return;
+  pad ps;
+  const double u = unit_of(p, unit);
+  auto one_or_two = [&](const node& e, size_t from, double* x, double* y) {
+    double a = 0, c = 0;
+    if (e.items.size() <= from || !number(e.items[from], a)) return false;
+    *x = a * u;
+    *y = e.items.size() > from + 1 && number(e.items[from + 1], c) ? c * u : a * u;
+    return true;
+  };
+  for (const node& c : p.items) {
+    if (key(c) != "cut") continue;
+    array_cut cut;
+    int sides = 0;
+    for (const node& e : c.items) {
+      const std::string k = key(e);
+      if (k == "cut_size" || k == "via_size") one_or_two(e, 1, &cut.size_x, &cut.size_y);
+      else if (k == "clear") one_or_two(e, 1, &cut.clear_x, &cut.clear_y);
+      else if ((k == "overhang" || k == "overlap") && e.items.size() >= 3 && sides < 2) {
+        bool plain = true;
+        for (const node& f : e.items) plain = plain && !f.list;
+        if (!plain) continue;
+        cut.layer[sides] = b.layer(e.items[1].text);
+        one_or_two(e, 2, &cut.over_x[sides], &cut.over_y[sides]);
+        ++sides;
+      }
+    }
+    ps.cuts.push_back(cut);
+  }
+  b.padstacks[p.items[1].text] = std::move(ps);
+}
+
+// The copper of an array via of `rows` by `columns` cuts on each layer of
+// each cut: a rectangle about the via's point.
+std::vector<shape> via_array_shapes(const pad& ps, int rows, int columns, double cut_w, double cut_h) {
+  std::vector<shape> out;
+  for (const array_cut& c : ps.cuts) {
+    const double sx = cut_w > 0 ? cut_w : c.size_x, sy = cut_h > 0 ? cut_h : c.size_y;
+    for (int side = 0; side < 2; ++side) {
+      if (c.layer[side] < 0) continue;
+      const double wx = columns * (sx + c.clear_x) - c.clear_x + 2 * c.over_x[side];
+      const double wy = rows * (sy + c.clear_y) - c.clear_y + 2 * c.over_y[side];
+      polygon p;
+      p.outer() = {point(-wx / 2, -wy / 2), point(-wx / 2, wy / 2), point(wx / 2, wy / 2), point(wx / 2, -wy / 2),
+                   point(-wx / 2, -wy / 2)};
+      bg::correct(p);
+      out.push_back({p, 0, c.layer[side]});
+    }
+  }
+  return out;
+}
+
 void read_library(const node& l, board& b) {
   const double u = unit_of(l, b.design_unit);
   for (const node& c : l.items) {
     const std::string k = key(c);
     if (k == "padstack") read_padstack(c, u, b, b.padstacks);
+    if (k == "via_array_template") read_via_array_template(c, u, b);
     if (k != "image" || c.items.size() < 2) continue;
     image img;
     const double iu = unit_of(c, u);
@@ -1160,7 +1225,27 @@ void read_copper(const node& c, int net_id, double unit, board& b,
     if (auto own = vias.find(c.items[1].text); own != vias.end()) ps = &own->second;
     else if (auto lib = b.padstacks.find(c.items[1].text); lib != b.padstacks.end()) ps = &lib->second;
     if (!ps) return;
-    for (size_t i = 2; i + 1 < c.items.size(); i += 2) {
+    // An array via names its rows and columns (1 by 1 when it does not) and
+    // may change its cuts' size; its copper follows them.
+    size_t first = 2;
+    std::vector<shape> array_copper;
+    if (!ps->cuts.empty()) {
+      int rows = 1, columns = 1;
+      double cut_w = 0, cut_h = 0;
+      if (c.items.size() > 2 && key(c.items[2]) == "va_config") {
+        const node& v = c.items[2];
+        double r = 1, k = 1;
+        if (v.items.size() >= 3 && number(v.items[1], r) && number(v.items[2], k))
+          rows = static_cast<int>(r), columns = static_cast<int>(k);
+        for (const node& e : v.items)
+          if (key(e) == "cut_size" && e.items.size() >= 3 && number(e.items[1], cut_w) && number(e.items[2], cut_h))
+            cut_w *= unit, cut_h *= unit;
+        first = 3;
+      }
+      array_copper = via_array_shapes(*ps, rows, columns, cut_w, cut_h);
+    }
+    const std::vector<shape>& copper = ps->cuts.empty() ? ps->shapes : array_copper;
+    for (size_t i = first; i + 1 < c.items.size(); i += 2) {
       double x = 0, y = 0;
       if (!number(c.items[i], x) || !number(c.items[i + 1], y)) break;
       const int id = b.add_item(via_net, k_via, -1, "via of " + net_label(b, via_net) + at(point(x * unit, y * unit)));
@@ -1168,7 +1253,7 @@ void read_copper(const node& c, int net_id, double unit, board& b,
       b.items[id].centre = point(x * unit, y * unit);
       b.via_places.emplace_back(id, point(x * unit, y * unit));
       const transform place{x * unit, y * unit, 0, false};
-      for (shape s : ps->shapes) {
+      for (shape s : copper) {
         s.c = moved(s.c, place);
         b.add_shape(id, s);
       }

@@ -133,6 +133,35 @@ TEST(OracleConnections, PadsOfOnePartAtOneSpotOnTwoLayersNeedAVia) {
   EXPECT_EQ(judged(board("(width 200)", library, parts, net, "(via via600 0 0 (net GND))")).unrouted, 0);
 }
 
+TEST(OracleConnections, AnArrayViaHasTheCopperOfItsRowsAndColumns) {
+  // A template's cuts are 100 um apart and 100 um square, its pads reach
+  // 50 um past them: one cut gives a 200 um pad, three by three a 600 um one.
+  const std::string library =
+      "  (via_array_template VA (cut (cut_name V1) (cut_size 100) (clear 100) (overhang Top 50) (overhang Bottom 50)))\n";
+  const std::string parts = "(component smd (place A 0 0 front 0) (place B 6000 0 back 0))";
+  const std::string nets = "(net N (pins A-1 B-1)) (net M)";
+  const std::string joined = wire("Top", "N", "0 0 3000 0") + wire("Bottom", "N", "3000 0 6000 0");
+  // M's wire on Top 450 um from the via's point: its edge 350 um off.
+  const std::string beside = wire("Top", "M", "2500 550 3500 550");
+  struct row {
+    const char* what;
+    std::string via;
+    long unrouted, conflicts;
+  } rows[] = {
+      {"no via: the layers stay apart", "", 1, 0},
+      {"no configuration: one cut", "(via VA 3000 0 (net N))", 0, 0},
+      {"one by one", "(via VA (va_config 1 1) 3000 0 (net N))", 0, 0},
+      {"three by three reaches within 150 um of M", "(via VA (va_config 3 3) 3000 0 (net N))", 0, 1},
+      {"one row of three stays 350 um off", "(via VA (va_config 1 3) 3000 0 (net N))", 0, 0},
+      {"one cut of 500 um reaches within 150 um", "(via VA (va_config 1 1 (cut_size 500 500)) 3000 0 (net N))", 0, 1},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 200)", library, parts, nets, joined + beside + r.via));
+    EXPECT_EQ(f.unrouted, r.unrouted) << r.what;
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
 TEST(OracleConnections, ViaJoinsTheLayersAndAPlaneJoinsWhatLiesInIt) {
   // GND: an SMD pad on Top at (0,0), one on the bottom side far away, and a
   // plane on Bottom that covers the second pad and the via's place.

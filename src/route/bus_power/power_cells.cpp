@@ -279,6 +279,9 @@ bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
   wire_typ* w = proute_current_wire;
   if (!w) return true;
   const int32_t width = set_power_wire_width(w, widest->yhi - widest->ylo);
+  // A pin of the net standing for the trunk is no target the power router
+  // shapes a join to: the router routes it at the rail's width.
+  if (t->objKind() == OBJ_TERM && power_target_class(t->term()) == 0) return false;
   if (try_straight_wire(w, width)) return true;
   // A rail end and a trunk without a layer in common: the straight wire on
   // a layer of the rail with a stack of vias up or down to the trunk.

@@ -190,7 +190,7 @@ void proute_pass() {
   std::vector<saved_fence> fences;
   for (const shape_typ* f = fence_list_head(); f; f = f->next) fences.push_back({f->xlo, f->ylo, f->xhi, f->yhi});
   if (!fences.empty()) ok_to_delete_fences(false);
-  update_selection_counts();
+  recount_selection();
   set_rules_for_wire(nullptr);
 
   // The rails, trunks and stripes are laid in steps that leave ends
@@ -220,7 +220,7 @@ void proute_pass() {
                         fences[j].xhi == fences[i].xhi && fences[j].yhi == fences[i].yhi);
     if (!again) build_fence_net(fences[i].xlo, fences[i].ylo, fences[i].xhi, fences[i].yhi, false);
   }
-  update_selection_counts();
+  recount_selection();
   free_net_list(&proute.proute_nets);
 
   time_level(-1, nullptr, nullptr);
@@ -247,7 +247,7 @@ void proute_pass() {
 }
 
 int proute_complete_with_router() {
-  update_selection_counts();
+  recount_selection();
   int selected = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
@@ -282,7 +282,7 @@ int proute_complete_with_router() {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setSelectedMark(false);
     protect_net_wires(n, PROTECT_ON, PROTECT_ALL, 0, 0);
   }
-  update_selection_counts();
+  recount_selection();
   return 1;
 }
 

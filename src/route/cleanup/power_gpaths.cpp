@@ -6,11 +6,13 @@
 
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
 #include "route/cleanup/power_via_stacks.h"
+#include "route/fanout/via_table.h"
 #include "route/global/gpath_ops.h"
 
 namespace {
@@ -43,6 +45,16 @@ int layer_class(int layer) {
 }
 
 box_typ grown(const box_typ& b, int32_t by) { return {b.xlo - by, b.ylo - by, b.xhi + by, b.yhi + by}; }
+
+// The room a via step between two layers takes beside copper it leaves:
+// the via's widest pad and the clearance on the near layer.
+int32_t via_step_room(int from, int to) {
+  const term_typ* via = select_via_for_layers_by_table(std::min(from, to), std::max(from, to), true);
+  int32_t span = 0;
+  for (const shape_typ* s = via ? via->shape : nullptr; s; s = s->next)
+    span = std::max({span, s->xhi - s->xlo, s->yhi - s->ylo});
+  return span + std::max(layer_route(from).clearance, 0);
+}
 
 }  // namespace
 
@@ -107,17 +119,18 @@ int add_pin_trunk_gpath(wire_typ* w, const box_typ& corridor, bool along_x, int3
   int added = 0;
   // A bridge from the layers of a shape to the nearest corridor layer:
   // a box over the shape's part of the corridor on the layers between, and
-  // the via step it takes.
+  // the via step it takes.  The box leaves the wire room to leave the
+  // shape and step beside it, where a via may not stand on a pad.
   auto bridge = [&](const shape_typ* s, const box_typ& over) {
     int from = 0, to = 0;
     if (s->zhi < lo) from = s->zhi, to = lo;
     else if (s->zlo > hi) from = s->zlo, to = hi;
     else return;
-    if (add_gpath_box(w, over.xlo, over.ylo, over.xhi, over.yhi, std::min(from, to), std::max(from, to))) ++added;
+    const box_typ room = grown(over, width + via_step_room(from, to));
+    if (add_gpath_box(w, room.xlo, room.ylo, room.xhi, room.yhi, std::min(from, to), std::max(from, to))) ++added;
     adjust_wire_via(w, dir, from, width, dir, to, width, false);
   };
-  const box_typ pin_box = grown(box_typ{pin_shape->xlo, pin_shape->ylo, pin_shape->xhi, pin_shape->yhi}, width);
-  bridge(pin_shape, pin_box);
+  bridge(pin_shape, box_typ{pin_shape->xlo, pin_shape->ylo, pin_shape->xhi, pin_shape->yhi});
   if (gpath_typ* g = add_gpath_box(w, box.xlo, box.ylo, box.xhi, box.yhi, lo, hi)) {
     g->setDir(along_x ? DIR_E : DIR_N);
     ++added;
@@ -126,7 +139,7 @@ int add_pin_trunk_gpath(wire_typ* w, const box_typ& corridor, bool along_x, int3
   box_typ at_trunk{std::max(corridor.xlo, trunk->xlo), std::max(corridor.ylo, trunk->ylo),
                    std::min(corridor.xhi, trunk->xhi), std::min(corridor.yhi, trunk->yhi)};
   if (at_trunk.xlo > at_trunk.xhi || at_trunk.ylo > at_trunk.yhi) at_trunk = corridor;
-  bridge(trunk, grown(at_trunk, width));
+  bridge(trunk, at_trunk);
   return added;
 }
 

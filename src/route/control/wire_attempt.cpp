@@ -30,6 +30,7 @@
 #include "route/control/virtual_corridor.h"
 #include "route/cleanup/refresh.h"
 #include "database/routing/router_state.h"
+#include "database/shapes/shape_chains.h"
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/maze_marking.h"
 #include "route/fanout/shield_marking.h"
@@ -37,6 +38,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
+#include "route/maze/via_services.h"
 #include "rules/rule_lookups.h"
 #include "rules/shield_cells.h"
 #include "runtime/output.h"
@@ -336,6 +338,16 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   if (route_attempt.keepout_fence &&
       (!is_ic_mode() || groute.application == 1 || (groute.application == 0 && ok_to_groute(false))))
     fit_window_to_keepout_walls();
+  // A junction point teed into protected wiring has a circle not yet
+  // sized, and the wiring's shapes are no targets: the end could not be
+  // reached at all.  Sized from its widest wire, the circle is an end the
+  // search can land on.  (Sizing every junction end changed routing on the
+  // corpus boards: unrouted 312 -> 317, conflicts 184 -> 199.)
+  const auto refresh_xyz_ends = [&] {
+    for (term_typ* t : {from, to})
+      if (junction_on_protected_wiring(t)) update_xyz_term_shape(t);
+  };
+  refresh_xyz_ends();
 
   // The island numbers of the bridging live for this attempt only: the
   // terminals' subnet numbers are the net's own before and after it.
@@ -363,6 +375,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   if (out.search_ran && !route_attempt.stop_request && prepare_blocked_end_search(conflict_level)) {
     clear_probe_zone();
     set_maze_space(from, to, 1, 2);
+    refresh_xyz_ends();
     if (search()) out.search_ran = true;
   }
   route_attempt.hide_level[0] = route_attempt.hide_level[1] = 0;

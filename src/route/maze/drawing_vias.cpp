@@ -21,6 +21,7 @@
 #include "database/shapes/shape_chains.h"
 #include "geometry/shape_pair.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/via_arrays.h"
 #include "rules/via_grid.h"
 #include "database/zones/zone.h"
 #include "route/maze/drawing_state.h"
@@ -856,6 +857,11 @@ term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low
                    bool show, void*) {
   if (pick) pad = via_padstack(select_via_for_layers(low, high));
   if (!pad) return nullptr;
+  // An array template is drawn as its one-cut array, which the search
+  // measured: the via is then written, read back and refitted as the array
+  // it is.
+  if ((pad->array & 1u) && pad->va_template && pad->name)
+    if (padstack_typ* one = get_array_of_template(pad->name, 1, 1, 0.0)) pad = one;
   draw_walk.via_template = pad;
   if (t) {
     if (trace_output_on && t->node() == XYZ && t->isVirtualMember() && t->pname)

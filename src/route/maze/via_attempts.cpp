@@ -320,7 +320,9 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
             if (keeps_clear(s, pad, r, x, y, same >= 0 ? same : need)) break;
             return 1;
           }
-          if (!t) break;
+          // A junction point on protected wiring is fixed copper of the
+          // net: a via of the net joins it where it stands.
+          if (!t || junction_on_protected_wiring(t)) break;
         }
         if (keeps_clear(s, pad, r, x, y, need)) break;
         if (kind == OBJ_TERM && !route_attempt.pair_routing && rtrfr_is_pushable_via(s, 4) && !shape_is_goal(s)) {

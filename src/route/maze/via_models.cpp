@@ -15,6 +15,7 @@
 #include "rules/layer_rules.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
+#include "database/routing/via_arrays.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -73,6 +74,11 @@ namespace {
 
 via_model* build_model(const padstack_typ* pad, term_typ* via) {
   if (!pad) return nullptr;
+  // A via array template has no copper of its own: the maze launches its
+  // one-cut array, whose pads are the array's extent until the wires it
+  // lands on size it.
+  if ((pad->array & 1u) && !pad->shapes && pad->name)
+    if (const padstack_typ* one = get_array_of_template(pad->name, 1, 1, 0.0)) pad = one;
   int lo = 256, hi = 0;
   for (const shape_typ* s = pad->shapes; s; s = s->next)
     if (s->zlo > 0) lo = std::min<int>(lo, s->zlo), hi = std::max<int>(hi, s->zhi);

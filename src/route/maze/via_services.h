@@ -16,6 +16,8 @@ struct term_typ;
 // padstack becomes the template of the next vias drawn.
 term_typ* draw_via(term_typ* t, padstack_typ* padstack, int32_t x, int32_t y, int low, int high, bool pick = false,
                    int rotation_degrees = 0, bool show = false, void* pair_ref = nullptr);
+// A junction point (XYZ terminal) on a live protected wire.
+bool junction_on_protected_wiring(const term_typ* t);
 // Moves a via and its shapes to the point.
 void move_via(term_typ* via, int32_t x, int32_t y);
 // A via of the net (of the padstack, else chosen for the layer pair),

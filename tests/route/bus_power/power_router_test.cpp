@@ -617,7 +617,9 @@ TEST(power_state, ScenarioBoardsRouteAlikeWhenLoadedAfterAnotherDesign) {
 // A pin's connection left to the router runs along a corridor on the layer
 // whose direction fits its run (M2: the range the pin and the trunk share,
 // M1, is widened by one and M1 runs across), five widths wide, bridged on
-// M1..M2 to the pin and to the trunk; the boxes go once the router is done.
+// M1..M2 to the pin and to the trunk with room for the via step beside them
+// (the width, the via's 20 and the clearance of 8 around each); the boxes go
+// once the router is done.
 TEST_F(trunk_joins, APinLeftToTheRouterGetsACorridorOnTheLayerOfItsRunUntilTheRouterIsDone) {
   wire_typ* w = nullptr;
   for (wire_typ* c = vdd->first_wire; c && !w; c = c->next_in_net)
@@ -630,7 +632,7 @@ TEST_F(trunk_joins, APinLeftToTheRouterGetsACorridorOnTheLayerOfItsRunUntilTheRo
     int32_t xlo, ylo, xhi, yhi;
     int zlo, zhi;
   };
-  const want boxes[] = {{2250, 2750, 2750, 3250, 1, 2}, {2250, 900, 2750, 3100, 2, 2}, {2250, 800, 2750, 1250, 1, 2}};
+  const want boxes[] = {{1970, 2470, 3030, 3530, 1, 2}, {2250, 900, 2750, 3100, 2, 2}, {1970, 520, 3030, 1530, 1, 2}};
   const gpath_typ* g = w->gpaths;
   for (const want& b : boxes) {
     ASSERT_NE(g, nullptr);

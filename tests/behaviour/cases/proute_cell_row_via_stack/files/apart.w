@@ -17,6 +17,11 @@
  (wire (path M3 200  1500 3450 1500 4000)
     (net VDD )
     (type protect))
+ (wire (path M1 100  1500 3450 2650 3450)
+    (net VDD )
+    (type protect))
+   (via via23 1500 3450 (net VDD )
+    (type protect))
 # Net GND 
  (wire (path M1 200  6500 2000 6500 2550)
     (net GND )
