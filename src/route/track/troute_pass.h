@@ -31,6 +31,15 @@ void join_net_wires(net_typ* net, bool zoned);
 // by is no open connection and no stub.  Power nets only lose the wiring
 // between their sources.
 void after_pass_repair();
+// For a route pass that does not follow the track router's result: every
+// edge pin a partitioning left becomes a plain junction point (the search
+// neither starts nor ends on the fixed shape an edge pin keeps), and the
+// pieces of a connection that meet at one of the track router's points and
+// that no wire lays yet are one connection again, along both pieces'
+// corridors.  Such a point only says where a wire would cross a tile side,
+// chosen without the pads there, and may lie within one's clearance.  The
+// points that went.
+int rejoin_unwired_track_points();
 // The number of wires over all nets.
 int count_all_wires();
 // A fixed point of the pass, for a debugger to stop at; it does nothing.
