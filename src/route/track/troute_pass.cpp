@@ -107,6 +107,10 @@ bool sweep() {
   return true;
 }
 
+// Set once the completion's wiring was made sound, by its last pass
+// before that pass takes its figures or else after the passes.
+bool completion_repaired = false;
+
 // Step 11: the maze router completes what the sweep left, following its
 // result.
 void complete_with_maze_router() {
@@ -116,23 +120,12 @@ void complete_with_maze_router() {
   route_params.route_passes = 2;
   route_attempt.stop_request = kStopNone;
   troute_state.flags |= troute_flag::kCompleting;
+  completion_repaired = false;
   run_pass(kKindRoute);
+  if (!completion_repaired) repair_after_completion();
   troute_state.flags &= ~troute_flag::kCompleting;
   route_params.route_passes = passes;
   route_params.clean_passes = clean;
-  // The completion reaches an edge pin's wiring wherever the search meets
-  // it, often short of the edge pin the sweep's wire ends at: that wire's
-  // end then holds one wire and leads nowhere.  Such stubs go; the open
-  // connections that met at their ends are joined into one again, and the
-  // connections are drawn again from what is left.
-  const bool selected_only = any_net_selected();
-  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
-    if (!net->isPower() && (!selected_only || (net->flags & net_flags::kSelected))) {
-      remove_net_dangling_wires(net);
-      collapse_two_wire_junctions(net, true);
-    }
-  join_wires_through_corners();
-  after_pass_repair();
 }
 
 void remove_all_partition_loops() {
@@ -250,6 +243,27 @@ int track_router_points(const net_typ* net) {
   return n;
 }
 }  // namespace
+
+bool troute_completion_ends() {
+  return (troute_state.flags & troute_flag::kCompleting) && route_params.route_passes <= 1 && !completion_repaired;
+}
+
+void repair_after_completion() {
+  completion_repaired = true;
+  // The completion reaches an edge pin's wiring wherever the search meets
+  // it, often short of the edge pin the sweep's wire ends at: that wire's
+  // end then holds one wire and leads nowhere.  Such stubs go; the open
+  // connections that met at their ends are joined into one again, and the
+  // connections are drawn again from what is left.
+  const bool selected_only = any_net_selected();
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    if (!net->isPower() && (!selected_only || (net->flags & net_flags::kSelected))) {
+      remove_net_dangling_wires(net);
+      collapse_two_wire_junctions(net, true);
+    }
+  join_wires_through_corners();
+  after_pass_repair();
+}
 
 int rejoin_unwired_track_points() {
   int joined = 0;
