@@ -236,6 +236,15 @@ bool merge_open_point(term_typ* t) {
   return true;
 }
 
+// The track router's points of the net where three or more open pieces
+// meet, each merged into a neighbour (merge_open_point).
+void merge_open_track_points(net_typ* net) {
+  std::vector<term_typ*> points;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->node() == XYZ && track_router_point(t)) points.push_back(t);
+  for (term_typ* t : points) merge_open_point(t);
+}
+
 int track_router_points(const net_typ* net) {
   int n = 0;
   for (const term_typ* t = net->first_term; t; t = t->pterm)
@@ -253,13 +262,15 @@ void repair_after_completion() {
   // The completion reaches an edge pin's wiring wherever the search meets
   // it, often short of the edge pin the sweep's wire ends at: that wire's
   // end then holds one wire and leads nowhere.  Such stubs go; the open
-  // connections that met at their ends are joined into one again, and the
-  // connections are drawn again from what is left.
+  // connections that met at their ends are joined into one again (where
+  // more than two meet, one fewer than they were), and the connections
+  // are drawn again from what is left.
   const bool selected_only = any_net_selected();
   for (net_typ* net = net_typ::firstNet(); net; net = net->next)
     if (!net->isPower() && (!selected_only || (net->flags & net_flags::kSelected))) {
       remove_net_dangling_wires(net);
       collapse_two_wire_junctions(net, true);
+      merge_open_track_points(net);
     }
   join_wires_through_corners();
   after_pass_repair();
@@ -276,10 +287,7 @@ int rejoin_unwired_track_points() {
     const int before = track_router_points(net);
     if (before == 0) continue;
     collapse_two_wire_junctions(net, true, track_router_point);
-    std::vector<term_typ*> points;
-    for (term_typ* t = net->first_term; t; t = t->pterm)
-      if (t->node() == XYZ && track_router_point(t)) points.push_back(t);
-    for (term_typ* t : points) merge_open_point(t);
+    merge_open_track_points(net);
     const int after = track_router_points(net);
     if (after == before) continue;
     joined += before - after;
