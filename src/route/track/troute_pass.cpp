@@ -1,5 +1,6 @@
 #include "route/track/troute_pass.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -189,13 +190,15 @@ bool live_wire(const wire_typ* w) { return w && w->state() != WIRE_DELETED && w-
 
 // Where three or more open pieces meet at a point of the track router's,
 // the point goes into the far end of the shortest piece: the others are
-// re-ended there, each taking that piece's corridor before its own, and a
-// piece that then joins the far end to itself goes.  True when it went.
+// re-ended there, each taking that piece's corridor before its own; a
+// piece that would then join the far end to itself goes, and so does a
+// loop at the point.  True when it went.
 bool merge_open_point(term_typ* t) {
   if (t->isVirtualMember() || (t->ttype & (term_type::kProtect | term_type::kFix))) return false;
   std::vector<wire_typ*> wires;
   for (link_typ* l = t->rebuildLinks(); l; l = l->next)
-    if (auto* w = static_cast<wire_typ*>(l->item); live_wire(w)) wires.push_back(w);
+    if (auto* w = static_cast<wire_typ*>(l->item); live_wire(w) && std::find(wires.begin(), wires.end(), w) == wires.end())
+      wires.push_back(w);
   if (wires.size() < 3) return false;
   wire_typ* shortest = nullptr;
   int64_t best = INT64_MAX;
@@ -211,7 +214,7 @@ bool merge_open_point(term_typ* t) {
   std::vector<wire_typ*> gone{shortest};
   for (wire_typ* w : wires) {
     if (w == shortest) continue;
-    if (w->otherEnd(t) == target) {
+    if (w->from == w->to || w->otherEnd(t) == target) {
       gone.push_back(w);
       continue;
     }
@@ -271,6 +274,7 @@ void repair_after_completion() {
       remove_net_dangling_wires(net);
       collapse_two_wire_junctions(net, true);
       merge_open_track_points(net);
+      purge_orphan_gpaths(net);
     }
   join_wires_through_corners();
   after_pass_repair();
