@@ -105,6 +105,45 @@ TEST_F(SameNet, InIcModeViasOfOneNetTouchingAreExempt) {
   EXPECT_FALSE(exempt(p->shape, s->shape));
 }
 
+// Two pieces of one net lying corner to corner 5 sqrt 2 apart where 10 is
+// asked keep no spacing, unless copper of the net fills the corner between
+// them (as the pieces of a via standing on a turned pad do): then they are
+// one piece of metal.
+TEST_F(SameNet, InIcModePiecesCornerToCornerAreExemptOnlyWhereTheNetFillsTheCorner) {
+  check_types.route &= ~check_bit::kSameNet;
+  ic_mode_flag = true;
+  net_typ* other = db.net("M");
+  struct row {
+    const char* what;
+    net_typ* net;  // of the filler; none without one
+    int32_t xlo, ylo, xhi, yhi;
+    bool exempt;
+  } rows[] = {
+      {"nothing between them", nullptr, 0, 0, 0, 0, false},
+      {"the net's copper over the whole corner", n, 10, 10, 35, 35, true},
+      {"the net's copper over part of it", n, 10, 10, 35, 23, false},
+      {"another net's copper over the whole corner", other, 10, 10, 35, 35, false},
+  };
+  term_typ* a = pin(0, 0);
+  term_typ* b = pin(45, 45);
+  for (const row& r : rows) {
+    shape_typ* filler = nullptr;
+    if (r.net) {
+      term_typ* t = design_builder::point(r.net, PIN, kAt, kAt);
+      filler = new_shape();
+      filler->setShapeKind(RECTANGLE);
+      filler->set(kAt + r.xlo, kAt + r.ylo, kAt + r.xhi, kAt + r.yhi);
+      filler->setCentreFromBox();
+      filler->setLayers(1, 2);
+      filler->setTerm(t);
+      t->shape = filler;
+      zone_add_shape(filler);
+    }
+    EXPECT_EQ(exempt(a->shape, b->shape), r.exempt) << r.what;
+    if (filler) unzone_shape(filler);
+  }
+}
+
 TEST_F(SameNet, DifferentWiresMeetingAtTheirPinAreJudgedByTheRunsTowardsIt) {
   term_typ* a = pin(0, 0);
   term_typ* b = pin(1000, 0);

@@ -614,6 +614,9 @@ struct board {
   // each piece is the rectangle its width sweeps, a level or upright one
   // the box.
   bool square_paths = false;
+  // A chip design: every pin is a surface pad, whatever layers it has, and
+  // a via meeting a pad of its own net is a junction of the two.
+  bool chip = false;
   std::vector<std::string> layers;
   std::map<std::string, int> layer_index;  // lower-case names
   std::map<std::string, pad> padstacks;
@@ -1454,6 +1457,17 @@ bool via_allowed_at_smd(const board& b, int bits, const item& via, const layer_s
   return touch;
 }
 
+// On which axes two boxes lie apart, neither overlapping nor touching.
+struct apart_axes {
+  bool x = false, y = false;
+};
+apart_axes boxes_apart(const box& a, const box& c, double tolerance) {
+  apart_axes s;
+  s.x = a.max_corner().x() + tolerance < c.min_corner().x() || c.max_corner().x() + tolerance < a.min_corner().x();
+  s.y = a.max_corner().y() + tolerance < c.min_corner().y() || c.max_corner().y() + tolerance < a.min_corner().y();
+  return s;
+}
+
 // The gap a via must keep from its own net's pad or via on a layer, though
 // the editor joins the two: a via near a pad or another via of its net
 // leaves too little copper between them for the board to be made as drawn
@@ -1467,14 +1481,24 @@ double same_net_need(const board& b, const item& x, const layer_shape& p, const 
   if (via.kind != k_via || (other.kind != k_via && other.kind != k_pin && other.kind != k_smd)) return -1;
   if (other.kind == k_via && bg::distance(via.centre, other.centre) <= b.tolerance) return -1;
   const int layer = p.s.layer;
-  if (other.kind == k_smd) {
+  const bool pad = other.kind == k_smd || (b.chip && other.kind == k_pin);
+  if (b.chip) {
+    // On a chip a via meets its net's pads freely, and two of its net's vias
+    // that do not touch stand freely side by side: the gap counts only
+    // between boxes lying corner to corner. Touching vias are measured, as
+    // their stacking is not in the files.
+    const apart_axes s = boxes_apart(p.b, q.b, b.tolerance);
+    if (pad && !(s.x && s.y)) return -1;
+    if (other.kind == k_via && s.x != s.y) return -1;
+  }
+  if (pad) {
     const int bits = net_rule_value(b, other.net, layer, [](const rule& r) { return r.via_at_smd; }, -1);
     if (bits > 0 && (bits & kViaAtSmdOn) && via_allowed_at_smd(b, bits, via, x_via ? p : q, other, x_via ? q : p))
       return -1;
   }
   double need = clearance(b, x, y, layer);
   double same_net = -1;
-  if (other.kind == k_smd)
+  if (pad)
     same_net = net_rule_value(b, via.net, layer, [](const rule& r) { return r.smd_via_same_net; }, -1.0);
   if (other.kind == k_via)
     same_net = net_rule_value(b, via.net, layer, [](const rule& r) { return r.via_via_same_net; }, -1.0);
@@ -1953,6 +1977,7 @@ findings judge_texts(const std::string& design, const std::string& session) {
   }
   board b;
   b.square_paths = key(d) == "ic";
+  b.chip = b.square_paths;
   b.design_unit = unit_of(d, 1, true);
   // A whole step, not half: a design may write its numbers finer than its
   // resolution, and a reader holding places on the grid rounds each of them

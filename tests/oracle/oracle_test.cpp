@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "oracle.h"
@@ -740,12 +741,18 @@ TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
 // leaves a gap of t * sqrt 2 - 450 where 200 is asked, 199.83 at t = 459.5
 // and 200.11 at t = 459.7. The round through pad is 500 in radius. A via
 // no wire reaches is measured as any other; a protected one and the pad are
-// two objects the router may not move, a pair counted apart.
+// two objects the router may not move, a pair counted apart. On a chip
+// design every pin is a surface pad that a via of its net meets freely,
+// and two vias of a net that do not touch stand freely side by side: only
+// boxes lying corner to corner keep their gap there. The square pad is 300
+// in half width: a via at (650, 650) leaves 350 sqrt 2 - 300 = 194.97 from
+// its corner, one at (795, 0) 195 from its side.
 TEST(OracleConflicts, AViaKeepsItsClearanceFromItsOwnNetsPadsAndVias) {
   const std::string library =
       "  (image long (pin long 1 0 0))\n  (padstack long (shape (rect Top -150 -750 150 750)))\n";
   const std::string turned = "(component long (place U 0 0 front 135))";
   const std::string round = "(component one (place U 0 0 front 0))";
+  const std::string square = "(component smd (place U 0 0 front 0))";
   const std::string net = "(net N (pins U-1))";
   auto via_at = [](const char* x, const char* y) {
     return "(via via600 " + std::string(x) + " " + y + " (net N))\n" + wire("Top", "N", std::string("0 0 ") + x + " " + y);
@@ -754,34 +761,44 @@ TEST(OracleConflicts, AViaKeepsItsClearanceFromItsOwnNetsPadsAndVias) {
     const char* what;
     std::string rule, part, wiring, structure;
     long conflicts;
-    long fixed = 0;  // pairs of a protected via and a pad, counted apart
+    long conflicts_ic;  // the same board as a chip design
+    long fixed = 0;     // pairs of a protected via and a pad, counted apart
+    long fixed_ic = 0;
   } rows[] = {
-      {"0.17 inside the clearance of its turned pad", "", turned, via_at("-459.5", "459.5"), "", 1},
-      {"0.11 outside it", "", turned, via_at("-459.7", "459.7"), "", 0},
+      {"0.17 inside the clearance of its turned pad", "", turned, via_at("-459.5", "459.5"), "", 1, 0},
+      {"0.11 outside it", "", turned, via_at("-459.7", "459.7"), "", 0, 0},
       {"a same-net gap the rule gives for vias at SMD pads", " (clearance 100 (type smd_via_same_net))", turned,
-       via_at("-459.5", "459.5"), "", 0},
-      {"in the pad's centre where vias may not stand in SMD pads", "", turned, via_at("0", "0"), "", 1},
-      {"in the pad's centre where they may", "", turned, via_at("0", "0"), " (control (via_at_smd on))", 0},
-      {"in the pad's centre with no wire reaching it", "", turned, "(via via600 0 0 (net N))\n", "", 1},
-      {"the same via protected", "", turned, "(via via600 0 0 (net N) (type protect))\n", "", 0, 1},
-      {"a through via on the pad off its centre", "", turned, via_at("-200", "-200"), " (control (via_at_smd on))", 1},
+       via_at("-459.5", "459.5"), "", 0, 0},
+      {"in the pad's centre where vias may not stand in SMD pads", "", turned, via_at("0", "0"), "", 1, 0},
+      {"in the pad's centre where they may", "", turned, via_at("0", "0"), " (control (via_at_smd on))", 0, 0},
+      {"in the pad's centre with no wire reaching it", "", turned, "(via via600 0 0 (net N))\n", "", 1, 0},
+      {"the same via protected", "", turned, "(via via600 0 0 (net N) (type protect))\n", "", 0, 0, 1, 0},
+      {"a through via on the pad off its centre", "", turned, via_at("-200", "-200"), " (control (via_at_smd on))", 1, 0},
       {"the same where through vias may stand there", "", turned, via_at("-200", "-200"),
-       " (control (via_at_smd on (thru on)))", 0},
-      {"the same given by the PCB rule", " (via_at_smd on (thru on))", turned, via_at("-200", "-200"), "", 0},
-      {"a via 100 from its own net's through pad", "", round, via_at("900", "0"), "", 1},
+       " (control (via_at_smd on (thru on)))", 0, 0},
+      {"the same given by the PCB rule", " (via_at_smd on (thru on))", turned, via_at("-200", "-200"), "", 0, 0},
+      {"a via 100 from its own net's through pad", "", round, via_at("900", "0"), "", 1, 0},
+      {"a via 195 from the corner of its own net's square pad", "", square, via_at("650", "650"), "", 1, 1},
+      {"a via 195 from the side of that pad", "", square, via_at("795", "0"), "", 1, 0},
       {"two vias of the net 100 apart, each clear of the pad", "", round,
-       via_at("0", "3000") + via_at("700", "3000"), "", 1},
+       via_at("0", "3000") + via_at("700", "3000"), "", 1, 0},
       {"the same with a same-net gap for vias of 50", " (clearance 50 (type via_via_same_net))", round,
-       via_at("0", "3000") + via_at("700", "3000"), "", 0},
+       via_at("0", "3000") + via_at("700", "3000"), "", 0, 0},
   };
   for (const row& r : rows) {
-    const findings f = judged(board("(width 200) (clearance 200)" + r.rule, library, r.part, net, r.wiring, r.structure));
-    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
-    EXPECT_EQ(f.fixed_conflicts, r.fixed) << r.what;
-    EXPECT_EQ(f.unrouted, 0) << r.what;
-    if (f.conflicts == 1 && f.conflict_list.size() == 1) {
-      EXPECT_EQ(f.conflict_list[0].first_net, "N") << r.what;
-      EXPECT_EQ(f.conflict_list[0].second_net, "N") << r.what;
+    const std::string pcb = board("(width 200) (clearance 200)" + r.rule, library, r.part, net, r.wiring, r.structure);
+    std::string ic = pcb;
+    ic.replace(1, 3, "ic");
+    for (const auto& [design, conflicts, fixed, where] :
+         {std::tuple{pcb, r.conflicts, r.fixed, ""}, std::tuple{ic, r.conflicts_ic, r.fixed_ic, " on a chip design"}}) {
+      const findings f = judged(design);
+      EXPECT_EQ(f.conflicts, conflicts) << r.what << where;
+      EXPECT_EQ(f.fixed_conflicts, fixed) << r.what << where;
+      EXPECT_EQ(f.unrouted, 0) << r.what << where;
+      if (f.conflicts == 1 && f.conflict_list.size() == 1) {
+        EXPECT_EQ(f.conflict_list[0].first_net, "N") << r.what << where;
+        EXPECT_EQ(f.conflict_list[0].second_net, "N") << r.what << where;
+      }
     }
   }
 }

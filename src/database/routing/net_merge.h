@@ -79,8 +79,9 @@ void merge_net_wiring(net_typ* net, bool zoned);
 // Joins the two wires at every layerless two-wire junction of the net;
 // with copperless, also at every junction point (neither protected nor a
 // virtual pin) whose two wires are both still open, since such a point
-// only splits one open connection into two.
-void collapse_two_wire_junctions(net_typ* net, bool copperless = false);
+// only splits one open connection into two.  With only, just the points
+// it takes.  The joined connection keeps both pieces' corridors.
+void collapse_two_wire_junctions(net_typ* net, bool copperless = false, bool (*only)(const term_typ*) = nullptr);
 // The global path that the wire made from the chain of wires to delete keeps.
 void dominant_global_path(wire_typ* wire);
 // The steps of merge_net_wiring; each returns whether it changed something.

@@ -12,6 +12,7 @@
 #include "geometry/clearance_tests.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
+#include "runtime/layout_mode.h"
 
 shape_typ& normalise_scratch(int index) {
   static shape_typ* s = new shape_typ[2];
@@ -60,9 +61,37 @@ const shape_typ* normalise_for_test(const shape_typ* s, int index) {
   return m;
 }
 
-bool corner_spacing_ok(const net_typ*, const shape_typ* a, const shape_typ* b, int layer, int32_t clearance) {
+namespace {
+
+// Copper of the net that fills the whole corner between two diagonally
+// separated shapes: a circle or a turned pad held as pieces leaves pieces
+// corner to corner that are one piece of metal, with no notch between them.
+// Only shapes whose box is their copper can fill it; a slanting wire's box
+// is mostly empty.
+bool corner_filled_by_net(const net_typ* net, const shape_typ* a, const shape_typ* b, int layer) {
+  if (!net) return false;
+  const int32_t xlo = std::min(a->xhi, b->xhi), xhi = std::max(a->xlo, b->xlo);
+  const int32_t ylo = std::min(a->yhi, b->yhi), yhi = std::max(a->ylo, b->ylo);
+  bool filled = false;
+  ZoneSearch* z = zone_search_box(xlo, ylo, xhi, yhi, layer, 0, 0);
+  while (shape_typ* s = zone_search_next(z)) {
+    if (s == a || s == b || !s->canHaveNet() || s->getNet() != net) continue;
+    const bool box_is_copper =
+        s->shapeKind() == RECTANGLE || (s->shapeKind() == PATH && s->dir() >= DIR_N && s->dir() <= DIR_W && is_ic_mode());
+    if (box_is_copper && s->xlo <= xlo && s->ylo <= ylo && xhi <= s->xhi && yhi <= s->yhi) {
+      filled = true;
+      break;
+    }
+  }
+  z->release();
+  return filled;
+}
+
+}  // namespace
+
+bool corner_spacing_ok(const net_typ* net, const shape_typ* a, const shape_typ* b, int layer, int32_t clearance) {
   if (layer < std::max(a->zlo, b->zlo) || layer > std::min(a->zhi, b->zhi)) return true;
-  return !shapes_within_clearance(a, b, clearance);
+  return !shapes_within_clearance(a, b, clearance) || corner_filled_by_net(net, a, b, layer);
 }
 
 bool shape_conflicts(shape_typ* shape) {

@@ -21,6 +21,7 @@
 #include "database/routing/wire_end_index.h"
 #include "checks/wire_shapes.h"
 #include "route/cleanup/wiring_predicates.h"
+#include "route/global/gpath_ops.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "database/rules.h"
@@ -549,11 +550,11 @@ void merge_net_wiring(net_typ* net, bool zoned) {
   }
 }
 
-void collapse_two_wire_junctions(net_typ* net, bool copperless) {
+void collapse_two_wire_junctions(net_typ* net, bool copperless, bool (*only)(const term_typ*)) {
   if (!net) return;
   std::vector<term_typ*> points;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
-    if (t->node() != XYZ) continue;
+    if (t->node() != XYZ || (only && !only(t))) continue;
     const bool layerless = t->zlo == 0 && t->zhi == 0;
     if (layerless || (copperless && !protected_term(t) && !t->isVirtualMember())) points.push_back(t);
   }
@@ -566,7 +567,12 @@ void collapse_two_wire_junctions(net_typ* net, bool copperless) {
     if (wires[0]->otherEnd(t) == wires[1]->otherEnd(t)) continue;
     wire_typ* r = wires[0];
     wire_typ* q = wires[1];
-    r->setTerms(r->otherEnd(t), q->otherEnd(t), true);
+    // The joined connection runs the way the pieces ran, so that its
+    // corridor is the pieces' corridors end to end.
+    const bool q_first = r->from == t && q->to == t;
+    r->setTerms(q_first ? q->from : r->otherEnd(t), q_first ? r->to : q->otherEnd(t), true);
+    join_gpath_chains(r, q_first ? q->gpaths : r->gpaths, q_first ? r->gpaths : q->gpaths);
+    q->gpaths = nullptr;
     mark_term_for_deletion(t);
     delete_chain_start(q);
     delete_wire_list(q, r);

@@ -34,6 +34,7 @@
 #include "runtime/controls.h"
 #include "route/push/push_pass.h"
 #include "route/push/reform.h"
+#include "route/track/troute_pass.h"
 #include "rules/elongation.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -238,6 +239,10 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     // the figures the command ends on are taken: the editor would take
     // each for a wire of its own.
     remove_rounding_steps_of_routed_wires();
+    // The track router's completion ends here: its stubs and the pieces
+    // of its partitioning go before the figures are taken, which were the
+    // vias and open pieces the repair then removed.
+    if (troute_completion_ends()) repair_after_completion();
   }
   const int vias = count_vias();
   const int unroutes = count_unrouted();

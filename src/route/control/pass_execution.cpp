@@ -231,6 +231,7 @@ void run_route_block(int kind) {
     int follow = get_ctrl_value("follow_troute");
     // The troute pass's own completion follows its result at the first level.
     if (follow <= 0 && follow_troute_enabled(follow)) follow = 1;
+    if (follow <= 0) rejoin_unwired_track_points();
     if (follow > 0) {
       if (route_params.route_passes > 0) {
         route_params.current_pass = 1;

@@ -117,6 +117,51 @@ void append_gpath_chain(gpath_typ* chain, gpath_typ* tail, wire_typ* connection)
   if (connection) connection->gpaths = chain;
 }
 
+namespace {
+
+// The second run goes on where the first stops, but for the two units a
+// cut left between them: same kind, same direction, same line.
+bool split_at_one_point(const gpath_typ* a, const gpath_typ* b) {
+  if (a->isPath() != b->isPath() || a->dir() != b->dir() || a->diameter != b->diameter) return false;
+  if (a->zlo != b->zlo || a->zhi != b->zhi) return false;
+  const int64_t dx = static_cast<int64_t>(b->xpt) - a->xsize, dy = static_cast<int64_t>(b->ypt) - a->ysize;
+  switch (a->dir()) {
+    case DIR_N: return dx == 0 && dy == 2;
+    case DIR_S: return dx == 0 && dy == -2;
+    case DIR_E: return dy == 0 && dx == 2;
+    case DIR_W: return dy == 0 && dx == -2;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void join_gpath_chains(wire_typ* kept, gpath_typ* first, gpath_typ* second) {
+  if (!kept) return;
+  if (first == second) second = nullptr;
+  if (!first) first = second, second = nullptr;
+  if (first && second) {
+    gpath_typ* last = first;
+    while (last->nextGPath()) last = last->nextGPath();
+    gpath_typ* rest = second;
+    if (split_at_one_point(last, second)) {
+      last->setXYsize(second->xsize, second->ysize);
+      if (last->isPath()) {
+        last->updateBox();
+      } else {
+        last->xlo = std::min(last->xlo, second->xlo), last->ylo = std::min(last->ylo, second->ylo);
+        last->xhi = std::max(last->xhi, second->xhi), last->yhi = std::max(last->yhi, second->yhi);
+      }
+      rest = second->nextGPath();
+      second->setNext(nullptr);
+      second->setOwner(nullptr, kGpathOwnerKind);
+    }
+    last->setNext(rest);
+  }
+  kept->gpaths = first;
+  for (gpath_typ* g = first; g; g = g->nextGPath()) g->setOwner(kept, kGpathOwnerKind);
+}
+
 bool gpath_is_simple(const wire_typ* connection) {
   if (const gpath_typ* chain = connection->gpaths) {
     int long_ones = 0;

@@ -43,6 +43,12 @@ gpath_typ* copy_gpath_chain(const gpath_typ* chain, wire_typ* connection, bool k
 // Links the tail chain after the chain's last rectangle; the chain becomes
 // the connection's gpath.
 void append_gpath_chain(gpath_typ* chain, gpath_typ* tail, wire_typ* connection);
+// Two open connections that met at a point have become the one connection
+// kept: its chain is the first chain followed by the second, both owned by
+// it.  A run that a cut split at the point (ending a unit short of it, the
+// next starting a unit past it) is one run again; the rectangle left over
+// is freed with the net's other orphans.
+void join_gpath_chains(wire_typ* kept, gpath_typ* first, gpath_typ* second);
 // At most one rectangle of the connection's chain is not square; without a
 // chain, whether its ends lie within one gpath width of each other.
 bool gpath_is_simple(const wire_typ* connection);

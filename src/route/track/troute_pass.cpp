@@ -1,16 +1,20 @@
 #include "route/track/troute_pass.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <vector>
 
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/rebuild.h"
 #include "database/routing/net_merge.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "route/bus_power/bus_pass.h"
 #include "route/cleanup/dangling.h"
@@ -19,6 +23,7 @@
 #include "route/control/length_limits.h"
 #include "route/control/pass_drivers.h"
 #include "route/control/routing_params.h"
+#include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
 #include "route/optimize/via_array_fit.h"
@@ -103,6 +108,10 @@ bool sweep() {
   return true;
 }
 
+// Set once the completion's wiring was made sound, by its last pass
+// before that pass takes its figures or else after the passes.
+bool completion_repaired = false;
+
 // Step 11: the maze router completes what the sweep left, following its
 // result.
 void complete_with_maze_router() {
@@ -112,23 +121,12 @@ void complete_with_maze_router() {
   route_params.route_passes = 2;
   route_attempt.stop_request = kStopNone;
   troute_state.flags |= troute_flag::kCompleting;
+  completion_repaired = false;
   run_pass(kKindRoute);
+  if (!completion_repaired) repair_after_completion();
   troute_state.flags &= ~troute_flag::kCompleting;
   route_params.route_passes = passes;
   route_params.clean_passes = clean;
-  // The completion reaches an edge pin's wiring wherever the search meets
-  // it, often short of the edge pin the sweep's wire ends at: that wire's
-  // end then holds one wire and leads nowhere.  Such stubs go; the open
-  // connections that met at their ends are joined into one again, and the
-  // connections are drawn again from what is left.
-  const bool selected_only = any_net_selected();
-  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
-    if (!net->isPower() && (!selected_only || (net->flags & net_flags::kSelected))) {
-      remove_net_dangling_wires(net);
-      collapse_two_wire_junctions(net, true);
-    }
-  join_wires_through_corners();
-  after_pass_repair();
 }
 
 void remove_all_partition_loops() {
@@ -181,6 +179,125 @@ void join_wires_through_corners() {
   const bool selected_only = any_net_selected();
   for (net_typ* net = net_typ::firstNet(); net; net = net->next)
     if (!selected_only || (net->flags & net_flags::kSelected)) join_net_wires(net, true);
+}
+
+namespace {
+// The junction points the track router made: its edge pins, also once
+// they are plain points, carry the dirty mark.
+bool track_router_point(const term_typ* t) { return (t->flags2 & term_flags2::kDirty) != 0; }
+
+bool live_wire(const wire_typ* w) { return w && w->state() != WIRE_DELETED && w->state() != WIRE_HIDDEN; }
+
+// Where three or more open pieces meet at a point of the track router's,
+// the point goes into the far end of the shortest piece: the others are
+// re-ended there, each taking that piece's corridor before its own; a
+// piece that would then join the far end to itself goes, and so does a
+// loop at the point.  True when it went.
+bool merge_open_point(term_typ* t) {
+  if (t->isVirtualMember() || (t->ttype & (term_type::kProtect | term_type::kFix))) return false;
+  std::vector<wire_typ*> wires;
+  for (link_typ* l = t->rebuildLinks(); l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); live_wire(w) && std::find(wires.begin(), wires.end(), w) == wires.end())
+      wires.push_back(w);
+  if (wires.size() < 3) return false;
+  wire_typ* shortest = nullptr;
+  int64_t best = INT64_MAX;
+  for (wire_typ* w : wires) {
+    if (w->shape || w->fixed()) return false;
+    const term_typ* o = w->otherEnd(t);
+    if (!o || o == t) continue;
+    const int64_t dx = static_cast<int64_t>(o->x) - t->x, dy = static_cast<int64_t>(o->y) - t->y;
+    if (dx * dx + dy * dy < best) best = dx * dx + dy * dy, shortest = w;
+  }
+  if (!shortest) return false;
+  term_typ* target = shortest->otherEnd(t);
+  std::vector<wire_typ*> gone{shortest};
+  for (wire_typ* w : wires) {
+    if (w == shortest) continue;
+    if (w->from == w->to || w->otherEnd(t) == target) {
+      gone.push_back(w);
+      continue;
+    }
+    gpath_typ* own = w->gpaths;
+    gpath_typ* via = own == shortest->gpaths ? nullptr : copy_gpath_chain(shortest->gpaths, w, true);
+    if (w->from == t) {
+      w->setTerms(target, w->to, true);
+      join_gpath_chains(w, via, own);
+    } else {
+      w->setTerms(w->from, target, true);
+      join_gpath_chains(w, own, via);
+    }
+  }
+  // One chain, so that the point goes with the last of them.
+  for (wire_typ* w : gone) {
+    w->gpaths = nullptr;
+    if (w == gone.front()) delete_chain_start(w);
+    else delete_chain_append(w);
+  }
+  mark_term_for_deletion(t);
+  delete_wire_list(gone.front(), nullptr);
+  return true;
+}
+
+// The track router's points of the net where three or more open pieces
+// meet, each merged into a neighbour (merge_open_point).
+void merge_open_track_points(net_typ* net) {
+  std::vector<term_typ*> points;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->node() == XYZ && track_router_point(t)) points.push_back(t);
+  for (term_typ* t : points) merge_open_point(t);
+}
+
+int track_router_points(const net_typ* net) {
+  int n = 0;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->node() == XYZ && track_router_point(t)) ++n;
+  return n;
+}
+}  // namespace
+
+bool troute_completion_ends() {
+  return (troute_state.flags & troute_flag::kCompleting) && route_params.route_passes <= 1 && !completion_repaired;
+}
+
+void repair_after_completion() {
+  completion_repaired = true;
+  // The completion reaches an edge pin's wiring wherever the search meets
+  // it, often short of the edge pin the sweep's wire ends at: that wire's
+  // end then holds one wire and leads nowhere.  Such stubs go; the open
+  // connections that met at their ends are joined into one again (where
+  // more than two meet, one fewer than they were), and the connections
+  // are drawn again from what is left.
+  const bool selected_only = any_net_selected();
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    if (!net->isPower() && (!selected_only || (net->flags & net_flags::kSelected))) {
+      remove_net_dangling_wires(net);
+      collapse_two_wire_junctions(net, true);
+      merge_open_track_points(net);
+      purge_orphan_gpaths(net);
+    }
+  join_wires_through_corners();
+  after_pass_repair();
+}
+
+int rejoin_unwired_track_points() {
+  int joined = 0;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    if (!net->first_wire || (net->flags & net_flags::kSkip)) continue;
+    std::vector<term_typ*> pins;
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (is_edge_pin(t)) pins.push_back(t);
+    for (term_typ* t : pins) demote_edge_pin(t);
+    const int before = track_router_points(net);
+    if (before == 0) continue;
+    collapse_two_wire_junctions(net, true, track_router_point);
+    merge_open_track_points(net);
+    const int after = track_router_points(net);
+    if (after == before) continue;
+    joined += before - after;
+    purge_orphan_gpaths(net);
+  }
+  return joined;
 }
 
 void after_pass_repair() {

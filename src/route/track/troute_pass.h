@@ -31,6 +31,25 @@ void join_net_wires(net_typ* net, bool zoned);
 // by is no open connection and no stub.  Power nets only lose the wiring
 // between their sources.
 void after_pass_repair();
+// The pass that ends the troute pass's completion with the maze router
+// is running: its last pass (or one a stop request ends) makes what the
+// completion left sound before it takes the figures it prints, so that
+// its vias and unrouted connections are the board's.
+bool troute_completion_ends();
+// What the completion left made sound: the stubs short of an edge pin go,
+// open connections through bare points are joined, wires through corner
+// points joined and every net repaired (after_pass_repair).  Once per
+// completion.
+void repair_after_completion();
+// For a route pass that does not follow the track router's result: every
+// edge pin a partitioning left becomes a plain junction point (the search
+// neither starts nor ends on the fixed shape an edge pin keeps), and the
+// pieces of a connection that meet at one of the track router's points and
+// that no wire lays yet are one connection again, along both pieces'
+// corridors.  Such a point only says where a wire would cross a tile side,
+// chosen without the pads there, and may lie within one's clearance.  The
+// points that went.
+int rejoin_unwired_track_points();
 // The number of wires over all nets.
 int count_all_wires();
 // A fixed point of the pass, for a debugger to stop at; it does nothing.

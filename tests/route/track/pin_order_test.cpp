@@ -297,6 +297,61 @@ INSTANTIATE_TEST_SUITE_P(
         grid_row{"a run inside one cell", 2, kTile / 2, 3 * kTile / 2, false, {}, 0},
         grid_row{"a routed connection", 1, kTile / 2, 7 * kTile / 2, true, {}, 3}));
 
+// A route pass that does not follow the track router takes a partitioned
+// connection whole again while no wire lays its pieces: one connection
+// between the pads, with the one run of the chain it had before the cuts
+// (the pieces of the first mode each kept a stretch a unit short of each
+// cut), and no edge pin or point left.  Pieces a wire lays keep their
+// vias.
+struct rejoin_row {
+  const char* what;
+  int mode;  // the partition mode: 0 grid cells, 2 along the gpath
+  int32_t x1, x2;
+  bool routed;
+  int connections, points;  // left afterwards
+};
+
+void PrintTo(const rejoin_row& r, std::ostream* os) { *os << r.what; }
+
+class RejoinTable : public PinOrder, public ::testing::WithParamInterface<rejoin_row> {};
+
+TEST_P(RejoinTable, PiecesNoWireLaysAreOneConnectionAgainAlongTheWholeRun) {
+  const rejoin_row& r = GetParam();
+  partition_mode = r.mode;
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  wire_typ* w = a_from_the_left();
+  const int dir = r.x2 > r.x1 ? DIR_E : DIR_W;
+  gpath_typ* run = give_gpath(w, r.x1, 3072, r.x2, 3072, dir);
+  if (r.routed) {
+    w->shape = create_path_shape(w, OBJ_WIRE, r.x1, 3072, r.x2, 3072, 100, dir, 1);
+    zone_add_shape(w->shape);
+  }
+  if (r.mode == 0) partition_by_grid(1);
+  else ASSERT_EQ(cut_connection(w, 4096, 2048, 18432, 4096, run), 2);
+  ASSERT_GT(live_connections(a), 1);
+  rejoin_unwired_track_points();
+  EXPECT_TRUE(edge_pin_points(a).empty());
+  EXPECT_EQ(xyz_points(a), r.points);
+  EXPECT_EQ(live_connections(a), r.connections);
+  if (r.routed) return;
+  const wire_typ* c = only_connection(a);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->from->isPinOrSmd() && c->to->isPinOrSmd());
+  ASSERT_NE(c->gpaths, nullptr);
+  const gpath_typ* g = c->gpaths;
+  EXPECT_EQ(g->nextGPath(), nullptr);
+  EXPECT_EQ(std::make_pair(g->xpt, g->xsize), std::make_pair(r.x1, r.x2));
+  EXPECT_EQ(g->p_object, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, RejoinTable,
+    ::testing::Values(rejoin_row{"cells of one tile", 0, kTile / 2, 7 * kTile / 2, false, 1, 0},
+                      rejoin_row{"the same going west", 0, 7 * kTile / 2, kTile / 2, false, 1, 0},
+                      rejoin_row{"cut along the gpath", 2, 2000, 22000, false, 1, 0},
+                      rejoin_row{"a routed connection", 0, kTile / 2, 7 * kTile / 2, true, 4, 3}));
+
 // The rows board with a rule region over the middle of row 2.
 class RegionPartition : public PinOrder {
  protected:
