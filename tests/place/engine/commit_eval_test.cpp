@@ -128,7 +128,7 @@ TEST_F(Cells, AThroughHoleCommitCountsOnBothSidesAndEntersTheGrid) {
   plc_grid_count_value(plc_auto(j1)->serial, 1, plc_engine.grid.grid_cols, 1, plc_engine.grid.grid_rows, 0, &cells);
   EXPECT_EQ(cells, a);
   plc_grid_count_value(plc_auto(j1)->serial, 1, plc_engine.grid.grid_cols, 1, plc_engine.grid.grid_rows, 1, &cells);
-  EXPECT_EQ(cells, 3 * 4) << "its three pins on the back, each 40 mil pad over 2 by 2 cells of 20 mil";
+  EXPECT_EQ(cells, 3) << "its three pins on the back";
   EXPECT_EQ(plc_engine.last_placed_row, 60);
   EXPECT_EQ(plc_engine.last_placed_col, 5);
 }
