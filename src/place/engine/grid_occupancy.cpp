@@ -76,50 +76,6 @@ void hold_body_reach(place_typ* c, int32_t key, int32_t xlo, int32_t ylo, int32_
     plc_grid_fill_empty(key, c0, c1, r0, r1, other_plane(c->side));
 }
 
-// A through-hole pin's cell is only the line nearest its centre, while its
-// pad reaches the cells either side of that line: a part on the other side
-// must keep off each of them.  The pin's own cell and the span of cells its
-// pad reaches; the span is the own cell alone while the pin stands away from
-// that cell (its cell kept from another trial position).
-void pad_reach(const term_typ* p, int32_t row, int32_t col, int32_t* r0, int32_t* r1, int32_t* c0, int32_t* c1) {
-  *r0 = *r1 = row, *c0 = *c1 = col;
-  bool shaped = false;
-  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
-  for (const shape_typ* s = p->shape; s && s->p_object == p; s = s->next) {
-    if (!shaped) xlo = s->xlo, ylo = s->ylo, xhi = s->xhi, yhi = s->yhi;
-    xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);
-    xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
-    shaped = true;
-  }
-  if (!shaped) return;
-  int32_t at_row = 0, at_col = 0;
-  int exact = 0;
-  plc_grid_cell_of_point(p->x, p->y, &at_col, &at_row, &exact);
-  if (at_row != row || at_col != col) return;
-  const plc_grid& g = G();
-  int32_t a = 0, b = 0;
-  if (cells_reached(g.col_x, g.grid_cols, g.cell_pitch_x, xlo, xhi, &a, &b)) *c0 = std::min(a, col), *c1 = std::max(b, col);
-  if (cells_reached(g.row_y, g.grid_rows, g.cell_pitch_y, ylo, yhi, &a, &b)) *r0 = std::min(a, row), *r1 = std::max(b, row);
-}
-
-// The cells a pad reaches beside its own: entered where free, tested like
-// the own cell, given back where the component holds them.
-void apply_reach_op(std::vector<std::vector<int32_t>>& cells, int32_t key, int32_t row, int32_t col, int32_t r0,
-                    int32_t r1, int32_t c0, int32_t c1, bool test, bool remove, int* status) {
-  for (int32_t r = r0; r <= r1; ++r)
-    for (int32_t k = c0; k <= c1; ++k) {
-      if (r == row && k == col) continue;
-      int32_t& cell = cells[r][k];
-      if (remove) {
-        if (cell == key) cell = 0;
-      } else if (test) {
-        if ((cell > 0 || cell == CELL_BLOCKED) && cell != key) *status = GRID_BLOCKED;
-      } else if (cell == 0) {
-        cell = key;
-      }
-    }
-}
-
 // Removes, tests or enters KEY at one cell of the pin and outline planes; a
 // cell the component already holds may be entered again.
 void apply_cell_op(int32_t& cell, int32_t key, int operation, int* status) {
@@ -242,10 +198,6 @@ void plc_grid_pin_cells_op(place_typ* c, int32_t key, int plane, int* status, in
       break;
     }
     apply_cell_op(G().cells[other][row][col], key, operation, status);
-    int32_t r0, r1, c0, c1;
-    pad_reach(p, row, col, &r0, &r1, &c0, &c1);
-    apply_reach_op(G().cells[other], key, row, col, r0, r1, c0, c1, operation == grid_op::kTest,
-                   operation == grid_op::kRemove, status);
   }
 }
 
@@ -319,9 +271,6 @@ void plc_grid_pins_op(place_typ* c, int32_t key, int plane, int operation, int* 
     } else if (cell > 0 || cell == CELL_BLOCKED) {
       if (cell != key) *status = GRID_BLOCKED;
     }
-    int32_t r0, r1, c0, c1;
-    pad_reach(p, row, col, &r0, &r1, &c0, &c1);
-    apply_reach_op(cells, key, row, col, r0, r1, c0, c1, operation != block_op::kEnter, false, status);
   }
 }
 

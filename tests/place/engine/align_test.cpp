@@ -25,7 +25,7 @@
 namespace {
 
 // Footprints of 5 by 5 cells (BOX) and 5 by 4 (WIDE); the one-pad DOT
-// makes the cells 20 mil; THRU has two through-hole pads 40 mil square.  A corner at x mil lies on column x / 20.
+// makes the cells 20 mil.  A corner at x mil lies on column x / 20.
 std::string like_parts_board() {
   return two_layer_board_head({.name = "align.dsn"}) + R"(  )
   (placement
@@ -33,15 +33,12 @@ std::string like_parts_board() {
                    (place B4 760 420 front 0))
     (component WIDE (place W1 880 400 front 0))
     (component DOT (place D1 1800 1300 front 0))
-    (component THRU (place T1 1400 1000 front 0))
   )
   (library
     (image BOX (pin sq 1 0 0) (pin sq 2 60 60))
     (image WIDE (pin sq 1 0 0) (pin sq 2 60 40))
     (image DOT (pin sq 1 0 0))
-    (image THRU (pin th 1 0 0) (pin th 2 100 0))
     (padstack sq (shape (rect TOP -20 -20 20 20)) (attach off))
-    (padstack th (shape (rect TOP -20 -20 20 20)) (shape (rect BOTTOM -20 -20 20 20)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
   (network
@@ -276,22 +273,6 @@ TEST_F(Tidy, ASpacingBoxTurnsAndMirrorsWithTheComponent) {
   int32_t xl = 7, xh = 7, yl = 7, yh = 7;
   plc_spacing_box(wide, 1000, 2000, 0, 45, &xl, &xh, &yl, &yh);
   EXPECT_EQ((std::vector<int32_t>{xl, xh, yl, yh}), (std::vector<int32_t>{7, 7, 7, 7})) << "a turn off the right angles";
-}
-
-TEST_F(Tidy, AThroughHolePinHoldsEveryCellItsPadReachesOnTheOtherSide) {
-  // T1's pads are centred on the lines of columns 70 and 75, row 50: each
-  // reaches one cell below and left of its own on the back plane as well.
-  const int32_t key = plc_auto(find_component("T1"))->serial;
-  auto held = [&](int32_t k, int32_t r) {
-    return (r == 49 || r == 50) && (k == 69 || k == 70 || k == 74 || k == 75);
-  };
-  enter_placed();
-  for (int32_t r = 47; r <= 52; ++r)
-    for (int32_t k = 67; k <= 77; ++k)
-      EXPECT_EQ(plc_grid_cell(k, r, 1) == key, held(k, r)) << "row " << r << " column " << k;
-  plc_remove_footprint(find_component("T1"), row_of("T1"), col_of("T1"), 0, 0);
-  for (int32_t r = 47; r <= 52; ++r)
-    for (int32_t k = 67; k <= 77; ++k) EXPECT_NE(plc_grid_cell(k, r, 1), key) << "row " << r << " column " << k;
 }
 
 TEST_F(Tidy, AScanListsEachComponentOnceWithTheGapsBetweenThem) {
