@@ -1998,11 +1998,16 @@ fanout_pass_result fanout_pass(const fanout_options& options) {
 
 namespace {
 
+// A pin's reference as the reports print it ("component-pin").
+std::string pin_reference(const term_typ* p) {
+  std::unique_ptr<char[]> reference(describe_object(const_cast<term_typ*>(p), nullptr));
+  return reference ? reference.get() : "";
+}
+
 // One row of the fanout's pin reports: reference, net, place, padstack.
 void print_pin_row(FILE* file, const term_typ* p) {
-  std::unique_ptr<char[]> reference(describe_object(const_cast<term_typ*>(p), nullptr));
   const net_typ* net = p->net();
-  out_fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", reference ? reference.get() : "",
+  out_fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", pin_reference(p).c_str(),
               net && net->name ? net->name : "", report_length(p->x), report_length(p->y),
               p->p_pads && p->p_pads->name ? p->p_pads->name : "");
 }
@@ -2111,7 +2116,13 @@ int report_unfanned_pins(FILE* file, int* count, bool count_only) {
       else wanted = net->isPower() ? fanout_pins::kPower : fanout_pins::kSignal;
       if (!(types & wanted)) continue;
       const bool fanned = pin_is_fanned(p);
-      if (highlight) highlight_shape_chain(p->shape, !fanned);
+      if (highlight) {
+        // The host hears the clearing of every pin looked at, then the
+        // highlight of those still without an escape.
+        const std::string reference = pin_reference(p);
+        highlight_reported_pin(p, reference.c_str(), false);
+        if (!fanned) highlight_reported_pin(p, reference.c_str(), true);
+      }
       if (fanned) continue;
       ++n;
       if (file && !count_only) print_pin_row(file, p);

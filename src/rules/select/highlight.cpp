@@ -274,6 +274,12 @@ void highlight_pins(bool on, bool draw) {
   }
 }
 
+void highlight_reported_pin(term_typ* p, const char* reference, bool on) {
+  mark_chain(p->shape, on);
+  p->setFlagBit(term_flag_byte::kHighlighted, on);
+  if (reference && *reference) notify_host("pin", reference, on ? colour_name(kDefaultHighlightColour).c_str() : "none");
+}
+
 void highlight_off_manufacturing_shapes(term_typ* t) {
   for (shape_typ* s = t ? t->shape : nullptr; s; s = s->next)
     if ((shape_off_grid(s, true) != 0)) mark_shape(s, true);

@@ -24,6 +24,10 @@ void highlight_component(place_typ* component, bool on);
 // Reads pin words ("component-pin" or a pin name) from the command line.
 void highlight_pins(bool on, bool draw);
 void highlight_shape_chain(shape_typ* first, bool on);
+// Sets or clears one pin's highlight; a linked host is told of it under the
+// pin's reference ("component-pin") when there is one, even when nothing
+// changed, so that a report's clearing pass reaches the host's view too.
+void highlight_reported_pin(term_typ* pin, const char* reference, bool on);
 // Highlights the wires and terminals with a shape meeting the rectangle
 // (corners in any order); the number of objects marked.
 int highlight_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

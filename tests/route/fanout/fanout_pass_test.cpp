@@ -27,6 +27,7 @@
 #include "geometry/shape.h"
 #include "rules/select/highlight.h"
 #include "runtime/controls.h"
+#include "runtime/host_requests.h"
 #include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
 #include "runtime/links.h"
@@ -574,6 +575,43 @@ TEST_F(fanout_pass_test, TheReportListsThePinsStillWithoutAnEscape) {
   const auto after = report();
   EXPECT_EQ(after.first, 0);
   EXPECT_EQ(after.second, "");
+}
+
+// What a linked host framework is told by the highlight form of the report.
+std::vector<std::pair<std::string, std::string>> host_told;
+
+TEST_F(fanout_pass_test, TheHighlightFormTellsTheHostOfEveryPinItClearsAndMarks) {
+  load(two_column_board());
+  host_told.clear();
+  const auto saved = host_requests.highlight;
+  host_requests.highlight = [](const char* kind, const char* name, const char* colour) {
+    EXPECT_STREQ(kind, "pin");
+    host_told.emplace_back(name, colour);
+  };
+  const auto told = [](const char* colour) {
+    return std::count_if(host_told.begin(), host_told.end(), [&](const auto& t) { return t.second == colour; });
+  };
+  const auto highlighted_pins = [] {
+    int n = 0;
+    for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      for (const term_typ* p = c->pins; p; p = p->next_in_list) n += pin_highlighted(p) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(report_unfanned_pins(nullptr, nullptr, false), 16);
+  EXPECT_EQ(told("none"), 16);
+  EXPECT_EQ(told("color19"), 16);
+  EXPECT_NE(std::find(host_told.begin(), host_told.end(), std::make_pair(std::string("U-1"), std::string("color19"))),
+            host_told.end());
+  EXPECT_EQ(highlighted_pins(), 16);
+
+  // Once every pin has its escape the host hears each highlight go.
+  run(fanout_options{});
+  host_told.clear();
+  EXPECT_EQ(report_unfanned_pins(nullptr, nullptr, false), 0);
+  EXPECT_EQ(told("none"), 16);
+  EXPECT_EQ(told("color19"), 0);
+  EXPECT_EQ(highlighted_pins(), 0);
+  host_requests.highlight = saved;
 }
 
 // A pad U-1 at (1000, 1000), square of 20 mil unless another shape is
