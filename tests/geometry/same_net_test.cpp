@@ -8,8 +8,11 @@
 #include "checks/check_types.h"
 #include "checks/checks.h"
 #include "database/design.h"
+#include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/shapes/same_net.h"
@@ -108,27 +111,45 @@ TEST_F(SameNet, InIcModeViasOfOneNetTouchingAreExempt) {
 // Two pieces of one net lying corner to corner 5 sqrt 2 apart where 10 is
 // asked keep no spacing, unless copper of the net fills the corner between
 // them (as the pieces of a via standing on a turned pad do): then they are
-// one piece of metal.
+// one piece of metal.  A lead pad turned 45 degrees, the corner 43 inside
+// its slanted edge, fills it with its outline, though the boxes of its
+// pieces step back from that edge and leave the corner bare.
 TEST_F(SameNet, InIcModePiecesCornerToCornerAreExemptOnlyWhereTheNetFillsTheCorner) {
   check_types.route &= ~check_bit::kSameNet;
   ic_mode_flag = true;
+  rule_typ rule;
+  rule.width = 100;
+  rule_typ* const saved_rule = pcb_design_rule;
+  pcb_design_rule = &rule;
   net_typ* other = db.net("M");
+  padstack_typ* lead = db.padstack("turned_lead", 0, {{1, 1}});
+  lead->shapes->set(-750, -125, 750, 125);
+  lead->shapes->setXYsize(1500, 250);
   struct row {
     const char* what;
     net_typ* net;  // of the filler; none without one
     int32_t xlo, ylo, xhi, yhi;
+    double turn;  // a lead pad turned so, instead of the box
+    int32_t off;  // the pad's centre this far right and down of the corner's middle
     bool exempt;
   } rows[] = {
-      {"nothing between them", nullptr, 0, 0, 0, 0, false},
-      {"the net's copper over the whole corner", n, 10, 10, 35, 35, true},
-      {"the net's copper over part of it", n, 10, 10, 35, 23, false},
-      {"another net's copper over the whole corner", other, 10, 10, 35, 35, false},
+      {"nothing between them", nullptr, 0, 0, 0, 0, 0, 0, false},
+      {"the net's copper over the whole corner", n, 10, 10, 35, 35, 0, 0, true},
+      {"the net's copper over part of it", n, 10, 10, 35, 23, 0, 0, false},
+      {"another net's copper over the whole corner", other, 10, 10, 35, 35, 0, 0, false},
+      {"the net's turned pad, its pieces clear of the corner", n, 0, 0, 0, 0, 45, 58, true},
+      {"another net's turned pad there", other, 0, 0, 0, 0, 45, 58, false},
+      {"the net's turned pad with its edge between them", n, 0, 0, 0, 0, 45, 90, false},
   };
   term_typ* a = pin(0, 0);
   term_typ* b = pin(45, 45);
   for (const row& r : rows) {
     shape_typ* filler = nullptr;
-    if (r.net) {
+    if (r.net && r.turn != 0) {
+      term_typ* t = db.via(r.net, kAt + 22 + r.off, kAt + 22 - r.off, nullptr);
+      t->buildShapes(kAt + 22 + r.off, kAt + 22 - r.off, r.turn, lead, false, 0, nullptr, false);
+      filler = t->shape;
+    } else if (r.net) {
       term_typ* t = design_builder::point(r.net, PIN, kAt, kAt);
       filler = new_shape();
       filler->setShapeKind(RECTANGLE);
@@ -137,11 +158,12 @@ TEST_F(SameNet, InIcModePiecesCornerToCornerAreExemptOnlyWhereTheNetFillsTheCorn
       filler->setLayers(1, 2);
       filler->setTerm(t);
       t->shape = filler;
-      zone_add_shape(filler);
     }
+    if (filler) zone_shape_chain(filler);
     EXPECT_EQ(exempt(a->shape, b->shape), r.exempt) << r.what;
-    if (filler) unzone_shape(filler);
+    if (filler) unzone_shape_chain(filler);
   }
+  pcb_design_rule = saved_rule;
 }
 
 TEST_F(SameNet, DifferentWiresMeetingAtTheirPinAreJudgedByTheRunsTowardsIt) {
