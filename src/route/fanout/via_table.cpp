@@ -14,6 +14,7 @@
 #include "database/links.h"
 #include "database/term.h"
 #include "geometry/shape.h"
+#include "route/optimize/via_array_fit.h"
 #include "database/testpoint_rules.h"
 #include "undo/undo.h"
 #include "database/rule_record.h"
@@ -179,6 +180,35 @@ void set_via_cell(int i, int j, term_typ* p, bool prepare) {
   }
 }
 
+// A cell won by an array template holds the array its layers and the
+// wire's rules ask for (a use_array count, the widths), so the route drops
+// that array rather than the template's one cut.  The template keeps
+// standing where no array can be made.
+void size_array_cells(const wire_typ* wire) {
+  table_state& s = st();
+  for (int i = 0; i < s.size; ++i)
+    for (int j = 0; j < s.size; ++j) {
+      term_typ* c = cell(i, j);
+      if (i == j || !c || !array_template(c)) continue;
+      via_array_request ask;
+      ask.layer1 = i, ask.layer2 = j;
+      if (term_typ* array = get_via_array(c->p_pads, wire, ask)) cell(i, j) = array;
+    }
+}
+
+// Whether the wire's rules, made current, size its via arrays otherwise
+// than the board's: a layer wider than its base rule, or use_array entries.
+bool wire_sizes_arrays(const wire_typ* wire) {
+  if (!wire || !(is_ic_mode() || microvia_setting())) return false;
+  const int32_t board = pcb_design_rule ? pcb_design_rule->width : 0;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    const layer_typ* l = layer_record(z);
+    const int32_t base = l && l->layer_rule && l->layer_rule->width > 0 ? l->layer_rule->width : board;
+    if (layer_route(z).wire_width > base) return true;
+  }
+  return has_use_array_rule(wire);
+}
+
 // Between two array vias for a pair: see the cell rule below.
 term_typ* pick_array_via(term_typ* p, term_typ* e, int i, int j) {
   const bool pa = array_template(p), ea = array_template(e);
@@ -341,7 +371,7 @@ term_typ* select_via_for_pin_layers(int z1, int z2, const term_typ* term) {
   return select_via_for_layers(z1, z2);
 }
 
-void build_via_table(int kind, const wire_typ*, bool prepare) {
+void build_via_table(int kind, const wire_typ* wire, bool prepare) {
   table_state& s = st();
   if (s.size == 0) return;
   std::fill(s.cells.begin(), s.cells.end(), nullptr);
@@ -383,6 +413,7 @@ void build_via_table(int kind, const wire_typ*, bool prepare) {
         if (winner == p) set_via_cell(i, j, p, prepare);
       }
   }
+  size_array_cells(wire);
   find_single_via();
   check_no_via();
 }
@@ -411,9 +442,12 @@ void set_via_usage(int kind, const wire_typ* wire) {
       if (!same) build_via_table(via_usage_kind::kUseVia, wire, true);
       return;
     }
-    if (s.rebuild_needed || s.current_kind != 0) build_via_table(via_usage_kind::kRouting, wire, true);
+    // Arrays sized by the wire's own widths or use_array rules hang on that
+    // wire: its table is built for it, and the next wire builds its own.
+    const bool by_wire = wire_sizes_arrays(wire);
+    if (s.rebuild_needed || s.current_kind != 0 || by_wire) build_via_table(via_usage_kind::kRouting, wire, true);
     s.rebuild_needed = false;
-    s.current_kind = 0;
+    s.current_kind = by_wire ? via_usage_kind::kUseVia : 0;
     return;
   }
   if (kind == s.current_kind) return;

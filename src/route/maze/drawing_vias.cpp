@@ -857,11 +857,16 @@ term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low
                    bool show, void*) {
   if (pick) pad = via_padstack(select_via_for_layers(low, high));
   if (!pad) return nullptr;
-  // An array template is drawn as its one-cut array, which the search
-  // measured: the via is then written, read back and refitted as the array
-  // it is.
-  if ((pad->array & 1u) && pad->va_template && pad->name)
-    if (padstack_typ* one = get_array_of_template(pad->name, 1, 1, 0.0)) pad = one;
+  // An array template is drawn as the array the via table sized for the
+  // wire's layers and rules (a recorded use_array count among them), else
+  // as its one-cut array, which the search measured: the via is then
+  // written, read back and refitted as the array it is.
+  if ((pad->array & 1u) && pad->va_template && pad->name) {
+    const term_typ* sized = select_via_for_layers(low, high);
+    padstack_typ* array = sized ? sized->p_pads : nullptr;
+    if (array && array != pad && (array->array & 2u) && via_array_template_of(array) == pad) pad = array;
+    else if (padstack_typ* one = get_array_of_template(pad->name, 1, 1, 0.0)) pad = one;
+  }
   draw_walk.via_template = pad;
   if (t) {
     if (trace_output_on && t->node() == XYZ && t->isVirtualMember() && t->pname)
