@@ -175,6 +175,11 @@ void plc_eval_cell(place_typ* c, int32_t row, int32_t col, int rotation, int sid
     if (result & 0xfff) return;
     if (result) extra_penalty = 5000.0;
   }
+  // The footprint test sees only the side the component stands on: a
+  // through-hole component's pins also stand on the other side, so a cell
+  // taken without pricing (the pricings test them) must find them free too.
+  if (pricing_mode != pricing::kCost && pricing_mode != pricing::kDistance && !try_at(c, row, col, rotation, side))
+    return;
   *legal = 1;
   auto take = [&](double cost, int chosen_rotation) {
     best->cost = cost;

@@ -24,7 +24,8 @@ constexpr int kDistance = 0, kCost = 1;
 
 // pricing kCost prices by the engine's cost of the kind, kDistance by the
 // cell distance from the target; any other mode stops after the legality
-// tests.  legal is 1 when the candidate passed them.
+// tests, a through-hole component's pins on the other side among them.
+// legal is 1 when the candidate passed them.
 void plc_eval_cell(place_typ* component, int32_t row, int32_t col, int rotation, int side, int cost_kind,
                    int32_t width, int32_t height, plc_best_candidate* best, int pricing_mode, double target_row,
                    double target_col, int* legal);

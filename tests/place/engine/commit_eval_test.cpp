@@ -95,6 +95,34 @@ TEST_F(Cells, TakenCellsAndFailedChecksMakeACandidateIllegal) {
   EXPECT_EQ(best.found, 0);
 }
 
+TEST_F(Cells, ACellTakenWithoutPricingNeedsAThroughHolePartsPinsFreeOnTheBack) {
+  // The footprint test sees only the front.  J1's leads come through to
+  // the back: a part standing there under one of them makes the cell
+  // illegal, as the fallback sweep for a free cell would otherwise put the
+  // connector over it.  R1's pads stay on the front.
+  constexpr int kLegalityOnly = 2;
+  struct trial {
+    place_typ* component;
+    int32_t row, col;
+    int legal_with_a_part_under_a_pin;
+  };
+  for (const trial& t : {trial{j1, 60, 5, 0}, trial{r1, 30, 45, 1}}) {
+    place_typ* c = t.component;
+    const int32_t w = plc_cells_wide(plc_side_image(c, 0)), h = plc_cells_high(plc_side_image(c, 0));
+    plc_best_candidate best;
+    int legal = 0;
+    plc_eval_cell(c, t.row, t.col, 0, 0, 10, w, h, &best, kLegalityOnly, 0, 0, &legal);
+    ASSERT_EQ(legal, 1) << c->name() << " on a clear grid";
+    plc_snap_pins_to_grid(c);
+    int32_t row = 0, col = 0;
+    plc_pin_cell(c->pins, &row, &col);
+    plc_grid_set(col, row, 1, plc_auto(u1)->serial);
+    plc_eval_cell(c, t.row, t.col, 0, 0, 10, w, h, &best, kLegalityOnly, 0, 0, &legal);
+    EXPECT_EQ(legal, t.legal_with_a_part_under_a_pin) << c->name();
+    plc_grid_set(col, row, 1, 0);
+  }
+}
+
 TEST_F(Cells, AFailedCheckTriesTheRingOfCellsAround) {
   // U1's box ends at x 7700 and spans y 5800 to 8200.  At column 38 the
   // connector overlaps it by 100; one column on it is clear.
