@@ -7,8 +7,8 @@
 cb_groute 2
 set gtile_partition_size 1
 troute (partition only)
-report unconnected pieces.rpt
-sh grep -c "From" pieces.rpt
+report unconnected partition.rpt
+sh grep -c "From" partition.rpt
 route 2
 check
 write wires whole.w
