@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "database/check_settings.h"
@@ -34,8 +35,10 @@
 #include "runtime/display_hooks.h"
 #include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"
+#include "rules/key_views.h"
 #include "rules/layer_rules.h"
 #include "rules/noise_tables.h"
+#include "rules/program_settings.h"
 #include "database/rule_holders.h"
 #include "database/parasitics.h"
 #include "database/rule_record.h"
@@ -53,9 +56,11 @@ namespace {
 
 // -- settings and limits -------------------------------------------------------------------
 
-int default_net_coupling = 1;
-int report_max_shapes = -1;
-bool sort_report = false;
+// The report and coupling settings are the "set" command's own: kept where
+// it keeps them, so what a user sets is what the check reads.
+int default_net_coupling() { return settings.default_net_coupling; }
+int report_max_shapes() { return settings.crosstalk_report_max_shapes; }
+bool sort_report() { return settings.sort_crosstalk_report != 0; }
 crosstalk_limits limits;
 
 bool rss() { return design_check_settings.noise_accumulation == 1; }
@@ -104,6 +109,11 @@ std::unordered_map<const net_typ*, double> budgets;
 // the victim being measured.
 std::unordered_map<const net_typ*, double> aggressor_sums;
 std::vector<net_typ*> disturbed_nets;
+// The victim shapes whose noise the report of a net over its limit lists:
+// those that carry the contributions without which it would be within it.
+// Filled and emptied within one whole-design check, so no shape it names
+// can have been freed meanwhile.
+std::unordered_set<const shape_typ*> noise_reported;
 
 double& budget_of(const net_typ* n) { return budgets[n]; }
 bool has_noise_limit(const net_typ* n) { return n && net_max_noise(n) > 0.0; }
@@ -348,7 +358,7 @@ int add_noise(const net_typ* victim, shape_typ* s, shape_typ* other, int victim_
   if (ctx.mode >= 1) {
     if (noise < report_threshold) return 0;
     add_talk_marker(s, other, kind, used->length, used->gap, box);
-    if (ctx.file && !sort_report) print_noise_contribution(ctx.file, s, other, used->gap, gap, length, noise, kind);
+    if (ctx.file && !sort_report()) print_noise_contribution(ctx.file, s, other, used->gap, gap, length, noise, kind);
     return 1;
   }
   double& budget = budget_of(victim);
@@ -376,6 +386,87 @@ std::vector<shape_typ*> candidates(const box_typ& window, int layer) {
   }
   z->release();
   return out;
+}
+
+// The coupled length along a view's side: a path that runs along the side
+// couples over its centre line, anything else over its box.
+void along_range(const shape_typ* s, bool along_x, int32_t& lo, int32_t& hi) {
+  if (s->shapeKind() == PATH && orientation(s) == (along_x ? 2 : 1)) {
+    lo = along_x ? s->xmin() : s->ymin(), hi = along_x ? s->xmax() : s->ymax();
+    return;
+  }
+  lo = along_x ? s->xlo : s->ylo, hi = along_x ? s->xhi : s->yhi;
+}
+
+// Parallel noise with shielding: only what the shape sees out of its sides
+// disturbs it, so a neighbour behind another shape adds nothing over the
+// stretch where it is hidden.  A path does not look out of its ends.
+int shielded_parallel_noise(shape_typ* s, int32_t max_gap, int layer) {
+  const int k = s->shapeKind();
+  if (k != PATH && k != RECTANGLE) return 0;
+  if (s->objKind() == OBJ_TERM && !(pins_in_crosstalk() && measured_terminal(s))) return 0;
+  if (s->objKind() != OBJ_WIRE && s->objKind() != OBJ_TERM) return 0;
+  if (k == PATH && !s->zoned()) {
+    s->setDirFromPoints();
+    s->updateBox();
+  }
+  const int t = k == PATH ? orientation(s) : 0;
+  if (k == PATH && t != 1 && t != 2) return 0;
+  const net_typ* victim = owner_net(s);
+  if (!victim || victim->isPower()) return 0;
+  int count = 0;
+  for (int view : {KEYVIEW_UP, KEYVIEW_DOWN, KEYVIEW_RIGHT, KEYVIEW_LEFT}) {
+    const bool along_x = view == KEYVIEW_UP || view == KEYVIEW_DOWN;
+    if ((t == 2 && !along_x) || (t == 1 && along_x)) continue;
+    int32_t victim_lo, victim_hi;
+    along_range(s, along_x, victim_lo, victim_hi);
+    keyview_typ* seen = find_visible_net_shapes(s, view, max_gap, layer);
+    // The view's intervals are whole units that follow one another: where
+    // one shape takes over from another, the shape's own range tells the
+    // boundary, so each inner end is taken one unit out and then clipped.
+    int32_t lowest = INT32_MAX, highest = INT32_MIN;
+    for (keyview_typ* v = seen; v; v = v->next) lowest = std::min(lowest, v->lo), highest = std::max(highest, v->hi);
+    for (keyview_typ* v = seen; v; v = v->next) {
+      shape_typ* u = v->shape;
+      if (!u || u->p_object == s->p_object) continue;
+      if (u->objKind() == OBJ_WIRE ? !u->wire() : !(pins_in_crosstalk() && measured_terminal(u))) continue;
+      // The view's strip starts one unit off the side.
+      const int32_t gap = v->gap + 1;
+      if (gap > max_gap) continue;
+      int32_t other_lo, other_hi;
+      along_range(u, along_x, other_lo, other_hi);
+      const int32_t start = v->lo == lowest ? v->lo : v->lo - 1, end = v->hi == highest ? v->hi : v->hi + 1;
+      const int32_t lo = std::max({start, victim_lo, other_lo}), hi = std::min({end, victim_hi, other_hi});
+      const int32_t length = hi - lo;
+      if (length < 1) continue;
+      const net_typ* aggressor = owner_net(u);
+      if (!aggressor || aggressor == victim || aggressor->isPower()) continue;
+      const bool victim_disturbed = nets_can_couple(victim, aggressor);
+      if (!victim_disturbed && !nets_can_couple(aggressor, victim)) continue;
+      if (same_pair_or_group(s, u, victim, aggressor)) continue;
+      if (shields(u, victim) || shields(s, aggressor)) continue;
+      if (ctx.collect && has_noise_limit(aggressor) &&
+          std::find(disturbed_nets.begin(), disturbed_nets.end(), aggressor) == disturbed_nets.end())
+        disturbed_nets.push_back(const_cast<net_typ*>(aggressor));
+      if (ctx.collect && s->isFixedTermShape()) continue;
+      if (!victim_disturbed || !has_noise_limit(victim)) continue;
+      // The marker spans the gap between the side and the neighbour.
+      box_typ box;
+      switch (view) {
+        case KEYVIEW_UP: box = {lo, s->yhi, hi, v->edge}; break;
+        case KEYVIEW_DOWN: box = {lo, v->edge, hi, s->ylo}; break;
+        case KEYVIEW_RIGHT: box = {s->xhi, lo, v->edge, hi}; break;
+        default: box = {v->edge, lo, s->xlo, hi}; break;
+      }
+      const segment_rule_entry* pair = class_pair_rule_for_nets(aggressor, victim, kParallelCoupling, layer);
+      const segment_rule_entry* entries = pair ? pair : shape_entries(u, aggressor, layer, kParallelCoupling);
+      count += add_noise(victim, s, u, layer, layer, entries, length, gap, box, kParallelCoupling);
+      if (ctx.stop_first && count > 0) break;
+    }
+    free_visible_segments(seen);
+    if (ctx.stop_first && count > 0) break;
+  }
+  return count;
 }
 
 int shape_layer_crosstalk(shape_typ* s, int32_t max_gap, int kind, int victim_layer, int search_layer, int mode) {
@@ -516,14 +607,14 @@ int measure_net_noise(net_typ* n, wire_typ* extra) {
 
 void set_crosstalk_option(const char* name, int value) {
   if (!name) return;
-  if (strcasecmp(name, "crosstalk_report_max_shapes") == 0) report_max_shapes = value < 0 ? -1 : value;
-  else if (strcasecmp(name, "default_net_coupling") == 0) default_net_coupling = value;
+  if (strcasecmp(name, "crosstalk_report_max_shapes") == 0) settings.crosstalk_report_max_shapes = value < 0 ? -1 : value;
+  else if (strcasecmp(name, "default_net_coupling") == 0) settings.default_net_coupling = value;
   else if (strcasecmp(name, "crosstalk_model") == 0) set_crosstalk_model(value);
-  else if (strcasecmp(name, "sort_crosstalk_report") == 0) sort_report = value != 0;
+  else if (strcasecmp(name, "sort_crosstalk_report") == 0) settings.sort_crosstalk_report = value != 0;
 }
-int get_default_net_coupling() { return default_net_coupling; }
-int get_crosstalk_report_max_shapes() { return report_max_shapes; }
-bool get_sort_crosstalk_report() { return sort_report; }
+int get_default_net_coupling() { return default_net_coupling(); }
+int get_crosstalk_report_max_shapes() { return report_max_shapes(); }
+bool get_sort_crosstalk_report() { return sort_report(); }
 
 bool parallel_shielding_on() {
   const int v = design_check_settings.parallel_crosstalk_shielding;
@@ -556,7 +647,7 @@ bool nets_can_couple(const net_typ* victim, const net_typ* aggressor) {
   // switches; a net without windows leaves it to the default coupling.
   const time_window_typ* samples = net_coupling_windows(victim, true);
   const time_window_typ* switches = net_coupling_windows(aggressor, false);
-  if (!samples || !switches) return default_net_coupling == 1;
+  if (!samples || !switches) return default_net_coupling() == 1;
   for (const time_window_typ* v = samples; v; v = v->next)
     // The switch windows ascend by start: none after the first that starts
     // beyond the sample window can meet it.
@@ -586,14 +677,15 @@ void set_measure_context(FILE* file, double noise_limit, int mode, bool collect,
 int shape_crosstalk(shape_typ* s, int mode) {
   if (!s) return 0;
   if (!ctx.collect && s->isFixedTermShape()) return 0;
-  // Stand-in until the noise-reported mark has a bit of its own in the
-  // shape: a report pass measures every shape.
+  // A report pass lists only the shapes the check found it must; a sorted
+  // report lists every contribution in noise order.
+  if (ctx.noise_limit != 0.0 && !noise_reported.count(s) && !(ctx.file && sort_report())) return 0;
   int count = 0;
   if (limits.parallel_gap >= 0)
     for (int i = s->zlo; i <= s->zhi; ++i)
-      // Stand-in until the key views deliver the visible neighbour stretches:
-      // shielded parallel noise is measured like unshielded noise.
-      count += shape_layer_crosstalk(s, limits.parallel_gap, kParallelCoupling, i, i, mode);
+      count += mode == kMeasureNoise && parallel_shielding_on()
+                   ? shielded_parallel_noise(s, limits.parallel_gap, i)
+                   : shape_layer_crosstalk(s, limits.parallel_gap, kParallelCoupling, i, i, mode);
   if (limits.tandem_gap >= 0)
     for (int i = s->zlo; i <= s->zhi; ++i) {
       int j = i, k = i;
@@ -637,7 +729,7 @@ int net_crosstalk(net_typ* n, int mode) {
   // Each connection's contributions stand under its own line, so the
   // wires are measured connection by connection.
   for (guide_typ* g = n->first_guides; g; g = g->next) {
-    if (ctx.file && ctx.noise_limit != 0.0 && !sort_report) {
+    if (ctx.file && ctx.noise_limit != 0.0 && !sort_report()) {
       out_fprintf(ctx.file, "     FROM ");
       print_object_line(ctx.file, g->from);
       out_fprintf(ctx.file, " TO ");
@@ -753,10 +845,13 @@ namespace {
 // within its limit: those are the ones the report pass marks and prints.
 void mark_worst_contributions(net_typ* n, double max_noise) {
   report_threshold = max_noise;
-  double& budget = budget_of(n);
+  // The noise is given back to a copy: the net's own budget keeps what was
+  // measured, which the report prints as the net's actual noise.
+  double budget = budget_of(n);
   if (budget >= 0.0) return;
   const bool show_all = get_ctrl_value("show_all_noise") > 0;
   for (const noise_data& d : recorder.records) {
+    noise_reported.insert(d.victim);
     report_threshold = d.noise;
     if (rss()) {
       double& s = aggressor_sums[owner_net(d.aggressor)];
@@ -781,8 +876,10 @@ void recorder_sort() {
 }
 void recorder_print() {
   int printed = 0;
+  const std::vector<int>& layers = settings.crosstalk_report_layers;
   for (const noise_data& d : recorder.records) {
-    if (report_max_shapes > 0 && printed >= report_max_shapes) break;
+    if (!layers.empty() && std::find(layers.begin(), layers.end(), d.victim->zlo) == layers.end()) continue;
+    if (report_max_shapes() > 0 && printed >= report_max_shapes()) break;
     print_noise_contribution(recorder.file, d.victim, d.aggressor, d.rule_gap, d.gap, d.length, d.noise, d.kind);
     ++printed;
   }
@@ -813,6 +910,7 @@ int check_all_crosstalk(FILE* file, bool announce) {
   crosstalk_violation_count = 0;
   clear_talk_markers();
   clear_coupling_marks();
+  noise_reported.clear();
   compute_crosstalk_limits();
   if (!limits.active()) return 0;
   recorder = noise_recorder();
@@ -846,7 +944,7 @@ int check_all_crosstalk(FILE* file, bool announce) {
         mark_worst_contributions(n, max);
         aggressor_sums.clear();
         set_measure_context(print, max, 1, false, false, false);
-        const bool sorted = print && sort_report;
+        const bool sorted = print && sort_report();
         if (sorted) recorder_clear();
         count += net_crosstalk(n, kMeasureNoise);
         if (sorted) {
@@ -862,7 +960,7 @@ int check_all_crosstalk(FILE* file, bool announce) {
     count += net_crosstalk(n, kParallelCoupling);
   }
   const int summary = static_cast<int>(summary_nets.size()) - 1;
-  if (file && sort_report && summary > 0) {
+  if (file && sort_report() && summary > 0) {
     shell_sort_values(false, summary, summary_noise.data(), summary_nets.data());
     out_fprintf(file, "\n Crosstalk Violation Summary ========================\n\n");
     for (int i = summary; i >= 1; --i) {
@@ -877,6 +975,7 @@ int check_all_crosstalk(FILE* file, bool announce) {
   if (announce && !talk_markers.empty()) repaint_view(2);
   recorder = noise_recorder();
   report_threshold = 0.0;
+  noise_reported.clear();
   return count;
 }
 
@@ -1274,6 +1373,7 @@ int wire_layer_run_noise(wire_typ* victim, int layer, int32_t max_gap, double we
 
 int report_run(FILE* file, const coupled_run& run) {
   for (const run_contribution& c : run.contributions) {
+    noise_reported.insert(c.victim);
     if (file)
       print_noise_contribution(file, c.victim, c.aggressor, c.entry_gap, c.gap, c.length, c.noise, c.kind);
     add_talk_marker(c.victim, c.aggressor, c.kind, c.entry_length, c.entry_gap, c.box);
