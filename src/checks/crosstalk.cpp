@@ -430,6 +430,12 @@ int shielded_parallel_noise(shape_typ* s, int32_t max_gap, int layer) {
       shape_typ* u = v->shape;
       if (!u || u->p_object == s->p_object) continue;
       if (u->objKind() == OBJ_WIRE ? !u->wire() : !(pins_in_crosstalk() && measured_terminal(u))) continue;
+      // What is seen hides what lies behind it, but couples only as the
+      // window measure lets it: a path running the victim's way, or a
+      // rectangle.
+      const bool u_path = u->shapeKind() == PATH;
+      if (u_path ? orientation(u) != (t ? t : orientation(u)) || orientation(u) > 2 : u->shapeKind() != RECTANGLE)
+        continue;
       // The view's strip starts one unit off the side.
       const int32_t gap = v->gap + 1;
       if (gap > max_gap) continue;
@@ -923,6 +929,9 @@ int check_all_crosstalk(FILE* file, bool announce) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->isPower()) continue;
     FILE* print = selected_only && !(n->flags & net_flags::kSelected) ? nullptr : file;
+    // The net's connections are walked and printed: they are rebuilt first
+    // where an edit or a tidy since left them behind the wiring.
+    build_super(n);
     const double max = net_max_noise(n);
     if (max > 0.0) {
       if (get_noise_mode() == 1) {
