@@ -262,7 +262,12 @@ TEST_F(Crosstalk, WiresOfOnePairDoNotDisturbEachOther) {
     guide_typ* guides[2] = {add_guide(a->net(), a->from, a->to), add_guide(b->net(), b->from, b->to)};
     a->guide = guides[0];
     b->guide = guides[1];
-    if (c.one_pair) dp_make_pair(guides, 2);
+    if (c.one_pair) {
+      dp_make_pair(guides, 2);
+      // As the pair planning marks them: a rebuild of the nets'
+      // connections keeps them.
+      for (guide_typ* g : guides) g->pair_word |= pair_guide_marks::kPairGuide;
+    }
     EXPECT_EQ(check(), c.violations);
     EXPECT_EQ(count_wire_crosstalk(a), c.violations);
     if (c.one_pair) dp_destroy_guide_pair(guides[0]);
