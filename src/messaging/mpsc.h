@@ -282,6 +282,34 @@ R mpscGuarded(R failure, F body) {
   }
 }
 
+// ---- message buffers ---------------------------------------------------------------
+
+// A buffer of at least the size: from the pool up to 16 KB (sizes rounded
+// up to 1 KB), else outside it; returned with mpsFreeBuffer.
+char* mpsGetBuffer(size_t size);
+void mpsFreeBuffer(char* buffer);
+// Frees the pooled buffers not in use.
+void mpsBufferPurge();
+// Writes the pool's counters and the entries in use to the debug log.
+void mpsBufferCheck();
+struct mpsc_buffer_counts {
+  int allocated = 0, reuses = 0, returns = 0;
+  size_t total = 0;
+};
+mpsc_buffer_counts mpscBufferCounts();
+bool mpscIsPooled(const char* buffer);
+void mpsc_buffer_init();
+// A pooled buffer for the length of a scope.
+struct mpsc_pooled_buffer {
+  size_t size;
+  char* p = mpsGetBuffer(size);
+  explicit mpsc_pooled_buffer(size_t n) : size(n) {}
+  mpsc_pooled_buffer(const mpsc_pooled_buffer&) = delete;
+  mpsc_pooled_buffer& operator=(const mpsc_pooled_buffer&) = delete;
+  ~mpsc_pooled_buffer() { mpsFreeBuffer(p); }
+  char* data() const { return p; }
+};
+
 // ---- the wire ---------------------------------------------------------------------
 
 inline constexpr size_t kMpscBuffer = 16384;  // a message buffer
@@ -364,6 +392,25 @@ void mpsNextEventT(mpsHandle* h, int seconds);
 // symbol has one already.
 mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min_args, int max_args,
                                const char* arg_template);
+// Applies a symbol's native function to the arguments, checked against
+// its argument counts and template, or calls an encapsulated function over
+// its connection (waiting for the answer when it is synchronous, else 0).
+// Errors go to the innermost marker; the result is then 0.
+mpsValue mpsApply(mpsValue function, mpsValue args);
+mpsValue mpsApplyNamed(const char* name, mpsValue args);
+// Whether the template letter admits the value: x integer, f float, n
+// number, s symbol, t string, S either, l list (nil too), a array, e
+// encapsulated function, o user-type value, & pointer, I D T B typed
+// arrays, g any.
+bool mpscTemplateAdmits(char letter, mpsValue v);
+// (_MPS_Encap symbol) or (_MPS_Encap_s symbol) of a symbol with a native
+// function, which a peer receives as a function it can call back; null
+// for anything else.
+mpsValue mpsEncap(mpsValue symbol);
+mpsValue mpsEncap_s(mpsValue symbol);
+// Whether a call of the function may go over the handle: one the import's
+// hand-shake listed, or for a client any known symbol.
+bool mpsFuncExported(mpsHandle* h, const char* function);
 // A native function applied for a peer leaves a value to be freed once its
 // answer has been sent (its result may share cells with it).
 void mpsFreeAfterReply(mpsValue v);

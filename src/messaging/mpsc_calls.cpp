@@ -97,18 +97,13 @@ void free_values(mpsValue a, mpsValue b) {
 mpsValue apply_rfc(const std::string& name, mpsValue args) {
   return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&]() -> mpsValue {
     mps_symbol* s = mpsFindSymbol(name.c_str());
-    if (!s || !s->procedure) {
+    if (!s) {
       mpscErrorF("MPSC local apply", " failed to find a function for %s", name.c_str());
       return sym("MPS_ERROR");
     }
-    std::vector<mpsValue> argv;
-    for (mpsValue c = args; mpsIsList(c); c = mpsCdr(c)) argv.push_back(mpsCar(c));
-    int n = int(argv.size());
-    if (n < s->min_args) mpscErrorF("MPSC mpsApply", " func: %s min args expected %d, given %d", s->name, s->min_args, n);
-    if (n > s->max_args) mpscErrorF("MPSC mpsApply", " func: %s max args expected %d, given %d", s->name, s->max_args, n);
     // The result may share cells with the arguments: the reader frees both
     // in one walk.
-    return s->procedure(n, argv.data());
+    return mpsApply(s, args);
   });
 }
 
@@ -253,8 +248,8 @@ void answer_import(mpsHandle* h, const char* body, size_t len) {
   h->service->server_pid = pid;
   std::string names;
   for (mps_symbol* f : h->service->functions) names += std::string(f->name) + " ";
-  std::vector<char> buf(kMpscBuffer);
-  xdr_stream out(buf.data(), buf.size(), true);
+  mpsc_pooled_buffer buf(kMpscBuffer);
+  xdr_stream out(buf.data(), buf.size, true);
   out.set_pos(8);
   if (!out.put_u32(uint32_t(::getpid())) || !out.put_i32(int32_t(h->service->functions.size())) ||
       !out.put_string(names)) {
@@ -326,8 +321,8 @@ bool hand_shake(mpsHandle* h) {
     return false;
   }
   for (int request = 0; request < 32; ++request) {
-    std::vector<char> buf(kMpscBuffer);
-    xdr_stream x(buf.data(), buf.size(), true);
+    mpsc_pooled_buffer buf(kMpscBuffer);
+    xdr_stream x(buf.data(), buf.size, true);
     x.set_pos(8);
     if (!x.put_u32(uint32_t(::getpid())) || !x.put_string(mpscProgramName(), std::strlen(mpscProgramName())) ||
         !x.put_string(mpscHostName(), std::strlen(mpscHostName())))
@@ -870,7 +865,12 @@ int mpsCheckEncap(mpsValue v) {
 }
 
 int mpsCheck(mpsHandle* h) {
-  if (!h || h->kind == MPSC_OBSOLETE || h->sock <= 0) return 0;
+  if (!h) {
+    // Without a handle the check is the buffer pool's audit.
+    mpsBufferCheck();
+    return 0;
+  }
+  if (h->kind == MPSC_OBSOLETE || h->sock <= 0) return 0;
   sockaddr_storage a;
   socklen_t n = sizeof a;
   if (::getsockname(h->sock, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
@@ -882,14 +882,90 @@ int mpsCheck(mpsHandle* h) {
 
 namespace {
 
-mpsValue blocking_call(mpsHandle* h, const char* function, mpsValue args, int timeout);
+// The handle a call goes over: an import; for a call an encapsulated
+// function makes back to the peer that sent it, also a client.
+bool call_handle(mpsHandle* h, bool import_only) {
+  if (h && h->service && (h->kind == MPSC_IMPORT || (!import_only && h->kind == MPSC_CLIENT))) return true;
+  mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
+  return false;
+}
+
+// Refused here, before anything is sent.
+bool exported_or_refused(mpsHandle* h, const char* function) {
+  if (mpsFuncExported(h, function)) return true;
+  mpscErrorF("MPS", " calling an unexported function (%s)", function);
+  return false;
+}
+
+// A call whose peer sends nothing back, under the current call id.
+bool call_without_result(mpsHandle* h, const char* function, mpsValue args) {
+  if (!exported_or_refused(h, function)) return false;
+  h->has_error_text = false;
+  h->error_text.clear();
+  mpscLog(1, "mpsRmtNonBlckCall", " (func:%s) (timeout:0) (thid:%u)\n", function, mpscCurrentCallId());
+  std::string failure;
+  if (!mpscio_encode_call(12, mpscCurrentCallId(), function, args, h->protocol, send_to_handle, h, &failure)) {
+    mpscErrorF("MPSC mpsCall_X", " failed to write on connection (%s)", function);
+    return false;
+  }
+  return true;
+}
+
+mpsValue blocking_call(mpsHandle* h, const char* function, mpsValue args, int timeout) {
+  if (!call_handle(h, false)) return sym("MPS_ERROR");
+  h->has_error_text = false;
+  h->error_text.clear();
+  uint32_t id = mpscNextCallId();
+  int seconds = timeout > 0 ? timeout : h->timeout;
+  mpscLog(1, "mpsRmtBlckCall", " (sock:%d) (func:%s) (timeout:%d) (thid:%u)\n", h->sock, function, seconds, id);
+  if (!exported_or_refused(h, function)) return sym("MPS_ERROR");
+  std::string failure;
+  if (!mpscio_encode_call(11, id, function, args, h->protocol, send_to_handle, h, &failure)) {
+    mpscErrorF("MPSC mpsCall", " failed to write on connection (%s)", function);
+    return sym("MPS_ERROR");
+  }
+  if (nesting || watch) {
+    mpscLog(1, "mpsBlkclSubLoop", " *FAILED1* Nested blocked call (sock:%d) (thid:%u)\n", h->sock, id);
+    mpscError("MPSC", " nested blocking remote function calls");
+    return sym("MPS_ERROR");
+  }
+  watch_rec w;
+  w.sock = h->sock;
+  w.id = id;
+  nesting = true;
+  watch = &w;
+  struct clear {
+    ~clear() {
+      nesting = false;
+      watch = nullptr;
+    }
+  } cleared;
+  sub_loop(h, seconds);
+  if (!w.done) {
+    mpscLog(1, "mpsBlkclSubLoop", " exit TIMEOUT\n");
+    return sym("MPS_TIMEOUT");
+  }
+  return w.result;
+}
 
 }  // namespace
+
+bool mpsFuncExported(mpsHandle* h, const char* function) {
+  if (!h || !function) return false;
+  // Looked up, never made: a name nobody knows is exported by no one.
+  mps_symbol* s = mpsFindSymbol(function);
+  if (!s) return false;
+  if (h->kind == MPSC_CLIENT) return true;
+  if (h->kind != MPSC_IMPORT || !h->service) return false;
+  const auto& f = h->service->functions;
+  return std::find(f.begin(), f.end(), s) != f.end();
+}
 
 mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args) {
   bool unwound = true;
   mpsValue r = mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] {
-    mpsValue v = blocking_call(h, function, args, 0);
+    if (!mpscCheckInit("mpsCall")) return sym("MPS_ERROR");
+    mpsValue v = call_handle(h, true) ? blocking_call(h, function, args, 0) : sym("MPS_ERROR");
     unwound = false;
     return v;
   });
@@ -902,46 +978,36 @@ mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args) {
 }
 
 mpsValue mpsCall_S(mpsHandle* h, const char* function, mpsValue args, int timeout) {
-  return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] { return blocking_call(h, function, args, timeout); });
+  return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] {
+    if (!mpscCheckInit("mpsCall_S") || !call_handle(h, true)) return sym("MPS_ERROR");
+    return blocking_call(h, function, args, timeout);
+  });
 }
 
 bool mpsCall_X(mpsHandle* h, const char* function, mpsValue args) {
   return mpscGuarded(false, [&] {
-    if (!mpscCheckInit("mpsCall_X")) return false;
-    if (!h || h->kind != MPSC_IMPORT) {
-      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
-      return false;
-    }
-    mps_symbol* s = mpsFindSymbol(function);
-    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
-      mpscErrorF("MPS", " calling an unexported function (%s)", function);
-    std::string failure;
-    if (!mpscio_encode_call(12, mpscCurrentCallId(), function, args, h->protocol, send_to_handle, h, &failure))
-      mpscErrorF("MPSC mpsCall_X", " failed to write on connection (%s)", function);
-    return true;
+    return mpscCheckInit("mpsCall_X") && call_handle(h, true) && call_without_result(h, function, args);
   });
 }
 
 void mpsCall_A(mpsHandle* h, const char* function, mpsValue args, mpsCallback callback, int timeout,
                void* user_data) {
   mpscGuarded(false, [&] {
-    if (!mpscCheckInit("mpsCall_A")) return false;
-    if (!h || h->kind != MPSC_IMPORT) {
-      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
-      return false;
-    }
-    if (!callback) return mpsCall_X(h, function, args);
-    mps_symbol* s = mpsFindSymbol(function);
-    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
-      mpscErrorF("MPS", " calling an unexported function (%s)", function);
+    if (!mpscCheckInit("mpsCall_A") || !call_handle(h, true)) return false;
+    if (!callback) return call_without_result(h, function, args);
+    if (!exported_or_refused(h, function)) return false;
+    h->has_error_text = false;
+    h->error_text.clear();
     auto* rec = new mpsc_call_rec{mpscNextCallId(), callback, user_data, function, 1, 0, h};
+    const int seconds = timeout > 0 ? timeout : h->timeout;
+    mpscLog(1, "mpsRmtNonBlckCall", " (func:%s) (timeout:%d) (thid:%u)\n", function, seconds, rec->id);
     pending_calls.insert(pending_calls.begin(), rec);
     std::string failure;
     if (!mpscio_encode_call(11, rec->id, function, args, h->protocol, send_to_handle, h, &failure)) {
       delete take_pending(rec->id);
       mpscErrorF("MPSC mpsCall_A", " failed to write to connection (%s)", function);
+      return false;
     }
-    const int seconds = timeout > 0 ? timeout : h->timeout;
     emAddTimeout(&rec->timer, unsigned(seconds), call_timed_out, reinterpret_cast<void*>(uintptr_t(rec->id)));
     return true;
   });
@@ -954,52 +1020,136 @@ void mpsNextEventT(mpsHandle* h, int seconds) {
   sub_loop(h, seconds, true);
 }
 
+// ---- local application ------------------------------------------------------------
+
 namespace {
 
-mpsValue blocking_call(mpsHandle* h, const char* function, mpsValue args, int timeout) {
-  {
-    if (!mpscCheckInit("mpsCall")) return sym("MPS_ERROR");
-    if (!h || h->kind != MPSC_IMPORT) {
-      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
-      return sym("MPS_ERROR");
+// The value kinds an argument-type letter admits, a bit each.
+enum kind_bit : uint16_t {
+  KB_INT = 1 << 0, KB_FLOAT = 1 << 1, KB_SYMBOL = 1 << 2, KB_STRING = 1 << 3, KB_LIST = 1 << 4, KB_ARRAY = 1 << 5,
+  KB_EF = 1 << 6, KB_USER = 1 << 7, KB_PTR = 1 << 8, KB_INT_ARRAY = 1 << 9, KB_FLOAT_ARRAY = 1 << 10,
+  KB_STRING_ARRAY = 1 << 11, KB_BYTE_ARRAY = 1 << 12, KB_ANY = (1 << 13) - 1,
+};
+uint16_t template_chars[256];
+
+uint16_t kind_bit_of(mpsValue v) {
+  if (!v || mpsIsList(v)) return KB_LIST;  // nil counts as a list
+  if (mpsIsInt(v)) return KB_INT;
+  if (mpsIsFloat(v)) return KB_FLOAT;
+  if (mpsIsSymbol(v)) return KB_SYMBOL;
+  if (mpsIsString(v)) return KB_STRING;
+  if (mpsIsArray(v)) return KB_ARRAY;
+  if (mpsIsEF(v)) return KB_EF;
+  if (mpsIsUserObject(v)) return KB_USER;
+  if (mpsIsLocalPtr(v) || mpsRemotePtrValue(v)) return KB_PTR;
+  if (mpsIsIntArray(v)) return KB_INT_ARRAY;
+  if (mpsIsFloatArray(v)) return KB_FLOAT_ARRAY;
+  if (mpsIsStringArray(v)) return KB_STRING_ARRAY;
+  if (mpsIsByteArray(v)) return KB_BYTE_ARRAY;
+  return 0;
+}
+
+// The arguments of one application.  Each application has its own: a
+// function applied for a peer may make a call during which another is
+// applied.
+constexpr int kApplyArgs = 1024;
+
+mpsValue encapsulate(mpsValue v, const char* head) {
+  return mpscGuarded<mpsValue>(nullptr, [&]() -> mpsValue {
+    if (!mpscCheckInit("mpsEncap")) return nullptr;
+    if (!mpsIsSymbol(v)) {
+      mpscError("MPSC mpsEncap", " given arg not a function");
+      return nullptr;
     }
-    h->has_error_text = false;
-    h->error_text.clear();
-    uint32_t id = mpscNextCallId();
-    int seconds = timeout > 0 ? timeout : h->timeout;
-    mpscLog(1, "mpsRmtBlckCall", " (sock:%d) (func:%s) (timeout:%d) (thid:%u)\n", h->sock, function, seconds, id);
-    // Refused here, before anything is sent.
-    mps_symbol* s = mpsFindSymbol(function);
-    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
-      mpscErrorF("MPS", " calling an unexported function (%s)", function);
-    std::string failure;
-    if (!mpscio_encode_call(11, id, function, args, h->protocol, send_to_handle, h, &failure))
-      mpscErrorF("MPSC mpsCall", " failed to write on connection (%s)", function);
-    if (nesting || watch) {
-      mpscLog(1, "mpsBlkclSubLoop", " *FAILED1* Nested blocked call (sock:%d) (thid:%u)\n", h->sock, id);
-      mpscError("MPSC", " nested blocking remote function calls");
+    if (!static_cast<mps_symbol*>(v)->procedure) {
+      mpscErrorF("MPSC mpsEncap", " require a symbol with function binding (%s)", mpsSymbolName(v));
+      return nullptr;
     }
-    watch_rec w;
-    w.sock = h->sock;
-    w.id = id;
-    nesting = true;
-    watch = &w;
-    struct clear {
-      ~clear() {
-        nesting = false;
-        watch = nullptr;
-      }
-    } cleared;
-    sub_loop(h, seconds);
-    if (!w.done) {
-      mpscLog(1, "mpsBlkclSubLoop", " exit TIMEOUT\n");
-      return sym("MPS_TIMEOUT");
-    }
-    return w.result;
-  }
+    return mpsList2(mpsIntern(head), v);
+  });
 }
 
 }  // namespace
+
+void mpsc_init_templates() {
+  for (uint16_t& c : template_chars) c = 0;
+  const std::pair<char, uint16_t> letters[] = {
+      {'x', KB_INT},          {'f', KB_FLOAT},        {'n', KB_INT | KB_FLOAT}, {'s', KB_SYMBOL},
+      {'t', KB_STRING},       {'S', KB_SYMBOL | KB_STRING}, {'l', KB_LIST},     {'a', KB_ARRAY},
+      {'e', KB_EF},           {'o', KB_USER},         {'&', KB_PTR},            {'I', KB_INT_ARRAY},
+      {'D', KB_FLOAT_ARRAY},  {'T', KB_STRING_ARRAY}, {'B', KB_BYTE_ARRAY},     {'g', KB_ANY},
+  };
+  for (const auto& [letter, kinds] : letters) template_chars[static_cast<unsigned char>(letter)] = kinds;
+}
+
+bool mpscTemplateAdmits(char letter, mpsValue v) {
+  return (template_chars[static_cast<unsigned char>(letter)] & kind_bit_of(v)) != 0;
+}
+
+mpsValue mpsApply(mpsValue function, mpsValue args) {
+  if (mpsIsEF(function)) {
+    auto* ef = static_cast<mps_ef*>(function);
+    const char* name = mpsSymbolName(ef->function);
+    mpscLog(2, "mpsApply", " EF (func:%s) (handle:0x%p)\n", name ? name : "", static_cast<void*>(ef->handle));
+    if (!ef->handle || ef->handle->kind == MPSC_OBSOLETE || !name) {
+      mpscError("MPSC mpsApply", "stale encap function");
+      return nullptr;
+    }
+    if (ef->blocking) return blocking_call(ef->handle, name, args, ef->handle->timeout);
+    call_without_result(ef->handle, name, args);
+    return nullptr;
+  }
+  if (!mpsIsSymbol(function)) {
+    mpscError("MPSC mpsApply", "expecting a function");
+    return nullptr;
+  }
+  auto* s = static_cast<mps_symbol*>(function);
+  mpscLog(2, "mpsApply", " (func:%s)\n", s->name);
+  const char* letter = s->arg_template;
+  mpsValue apply_vector[kApplyArgs];
+  int n = 0;
+  for (mpsValue c = args; mpsIsList(c); c = mpsCdr(c), ++n) {
+    if (n == kApplyArgs) {
+      // The vector holds no more: refused like a call past the maximum.
+      mpscErrorF("MPSC mpsApply", " func: %s max args expected %d, given more than %d", s->name, s->max_args,
+                 kApplyArgs);
+      return nullptr;
+    }
+    apply_vector[n] = mpsCar(c);
+    if (letter && *letter) {
+      if (!mpscTemplateAdmits(*letter, apply_vector[n])) {
+        mpscErrorF("MPSC mpsApply", " %s, incorrect type for arg #%d , type %c expected", s->name, n + 1, *letter);
+        return nullptr;
+      }
+      ++letter;
+    }
+  }
+  if (n < s->min_args) {
+    mpscErrorF("MPSC mpsApply", " func: %s min args expected %d, given %d", s->name, s->min_args, n);
+    return nullptr;
+  }
+  if (n > s->max_args) {
+    mpscErrorF("MPSC mpsApply", " func: %s max args expected %d, given %d", s->name, s->max_args, n);
+    return nullptr;
+  }
+  if (!s->procedure) {
+    mpscErrorF("MPSC mpsApply", " given symbol does not have a function binding (%s)", s->name);
+    return nullptr;
+  }
+  return s->procedure(n, apply_vector);
+}
+
+mpsValue mpsApplyNamed(const char* name, mpsValue args) {
+  mps_symbol* s = name ? mpsFindSymbol(name) : nullptr;
+  if (!s) {
+    mpscErrorF("MPSC", " function call, failed to find symbol (%s)", name ? name : "");
+    return nullptr;
+  }
+  return mpsApply(s, args);
+}
+
+mpsValue mpsEncap(mpsValue symbol) { return encapsulate(symbol, "_MPS_Encap"); }
+mpsValue mpsEncap_s(mpsValue symbol) { return encapsulate(symbol, "_MPS_Encap_s"); }
 
 void mpsSleep(mpsHandle* h, int seconds) {
   if (!mpscCheckInit("mpsSleep") || !h || h->sock <= 0) return;
