@@ -208,6 +208,8 @@ struct mpsc_service {
   std::vector<mps_symbol*> functions;
   uint16_t port = 0;
   uint32_t server_pid = 0;
+  std::string session_host;  // where an export was announced first
+  std::vector<std::string> extra_hosts;  // an export's further name servers (mpsXHost)
 };
 
 // Property numbers of mpsSetHandleProp and mpsGetHandleProp.
@@ -355,6 +357,10 @@ mpsHandle* mpsImport(const char* tool, const char* service, const char* version,
 // its listener on 127.0.0.1; null when it cannot be announced.
 mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
                      const char* session, const char* host);
+// Announces the export to the name server of one more host; false when it
+// is not an export, the host is not this machine or its name server
+// refuses.
+bool mpsXHost(mpsHandle* h, const char* host);
 // Asks the host's name server to tell when the service is exported: the
 // callback gets (tool, service, version, session, host) once.
 using mpsNotifyFunction = void (*)(const char*, const char*, const char*, const char*, const char*);

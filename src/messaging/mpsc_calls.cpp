@@ -670,6 +670,44 @@ void mpsc_remove_interests() {
   for (const std::string& h : hosts) smanUnexportProcess(h.c_str());
 }
 
+namespace {
+
+// Registers an export of this process with the name server of the host.
+bool announce(const std::string& session, const std::string& tool, const std::string& service,
+              const std::string& version, uint16_t port, const char* host) {
+  smanEntry e;
+  e.session = session;
+  e.tool = tool;
+  e.service = service;
+  e.version = version;
+  e.host = mpscHostName();
+  e.port = port;
+  e.pid = uint32_t(::getpid());
+  e.protocol = 101;
+  if (smanExport(host, e)) return true;
+  mpscLog(1, "mpsAnnounceService", " smanExport FAILED \n");
+  return false;
+}
+
+}  // namespace
+
+bool mpsXHost(mpsHandle* h, const char* host) {
+  if (!mpscCheckInit("mpsXHost")) return false;
+  if (!h || h->kind != MPSC_EXPORT || !h->service) {
+    mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
+    return false;
+  }
+  if (!host || !*host) return false;
+  if (!net_is_local_host(host)) {
+    mpscErrorF("mpsXHost", " host %s is not this machine; the messaging link serves 127.0.0.1 only", host);
+    return false;
+  }
+  const mpsc_service& s = *h->service;
+  if (!announce(s.session, s.tool, s.service, s.version, s.port, host)) return false;
+  h->service->extra_hosts.push_back(host);
+  return true;
+}
+
 mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
                      const char* session, const char* host) {
   return mpscGuarded<mpsHandle*>(nullptr, [&]() -> mpsHandle* {
@@ -696,17 +734,7 @@ mpsHandle* mpsExport(const char* tool, const char* service, const char* version,
       return nullptr;
     }
     net_set_nonblocking(listener);
-    smanEntry e;
-    e.session = ses;
-    e.tool = tool;
-    e.service = service;
-    e.version = version;
-    e.host = mpscHostName();
-    e.port = port;
-    e.pid = uint32_t(::getpid());
-    e.protocol = 101;
-    if (!smanExport(hst.c_str(), e)) {
-      mpscLog(1, "mpsAnnounceService", " smanExport FAILED \n");
+    if (!announce(ses, tool, service, version, port, hst.c_str())) {
       net_close(listener);
       return nullptr;
     }
@@ -722,6 +750,7 @@ mpsHandle* mpsExport(const char* tool, const char* service, const char* version,
     h->service->service = service;
     h->service->version = version;
     h->service->session = ses;
+    h->service->session_host = hst;
     h->service->host = mpscHostName();
     h->service->port = port;
     h->service->functions = names;
@@ -1169,7 +1198,18 @@ mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min
 }
 
 void mpsc_unexport_all() {
-  if (!exports.empty()) smanUnexportProcess(mpsDefaultSessionHost());
+  if (exports.empty()) return;
+  // Every name server this process announced an export to forgets it.
+  const std::string home = mpsDefaultSessionHost();
+  std::vector<std::string> hosts{home};
+  for (mpsHandle* e : exports) {
+    if (!e->service) continue;
+    std::vector<std::string> of_export{e->service->session_host};
+    of_export.insert(of_export.end(), e->service->extra_hosts.begin(), e->service->extra_hosts.end());
+    for (const std::string& h : of_export)
+      if (!h.empty() && std::find(hosts.begin(), hosts.end(), h) == hosts.end()) hosts.push_back(h);
+  }
+  for (const std::string& h : hosts) smanUnexportProcess(h.c_str());
 }
 
 void mpsc_flush_imports() {

@@ -633,11 +633,25 @@ TEST_F(messaging_peers, shut_down_withdraws_the_exports_of_the_build_without_the
 // Started with KV_MPSC_BB set: a message server of our own for the
 // blackboard, in the session it is given.  Its store is a list; a
 // template matches the values equal to it; it takes exit time-outs up to
-// 20 seconds; "tally" tells (registrations exits).
+// 20 seconds; "tally" tells (registrations exits).  An interest keeps its
+// template and the callback it came with: a value put that equals the
+// template is told to that callback, over the connection the interest came
+// by, until the interest's id is withdrawn; "interests" counts those left.
 std::vector<mpsc::mpsValue> bb_store;
 int bb_exit_timeout = 5, bb_registrations = 0, bb_exits = 0;
+struct bb_interest {
+  int id;
+  mpsc::mpsValue pattern, callback;
+};
+std::vector<bb_interest> bb_interests;
 mpsc::mpsValue bb_put(int, mpsc::mpsValue* a) {
   bb_store.push_back(mpsc::mpsCopyDeep(a[0]));
+  for (const bb_interest& i : bb_interests)
+    if (mpsc::mpsEqual(i.pattern, a[0])) {
+      mpsc::mpsValue args = mpsc::mpsList1(mpsc::mpsCopyDeep(a[0]));
+      mpsc::mpsApply(i.callback, args);
+      mpsc::mpsFreeDeep(args);
+    }
   return nullptr;
 }
 mpsc::mpsValue bb_take(mpsc::mpsValue pattern, bool remove) {
@@ -657,7 +671,21 @@ mpsc::mpsValue bb_set_exit(int, mpsc::mpsValue* a) {
   return mpsc::mpsMakeInt(bb_exit_timeout);
 }
 mpsc::mpsValue bb_get_exit(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(bb_exit_timeout); }
-mpsc::mpsValue bb_reg(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(++bb_registrations); }
+mpsc::mpsValue bb_reg(int, mpsc::mpsValue* a) {
+  // The arguments go when the call is answered: the interest keeps copies.
+  if (mpsc::mpsIsEF(a[2])) bb_interests.push_back({bb_registrations + 1, mpsc::mpsCopyDeep(a[0]), mpsc::mpsCopyDeep(a[2])});
+  return mpsc::mpsMakeInt(++bb_registrations);
+}
+mpsc::mpsValue bb_unreg(int, mpsc::mpsValue* a) {
+  std::erase_if(bb_interests, [&](const bb_interest& i) {
+    if (!mpsc::mpsIsInt(a[0]) || mpsc::mpsIntValue(a[0]) != i.id) return false;
+    mpsc::mpsFreeDeep(i.pattern);
+    mpsc::mpsFreeDeep(i.callback);
+    return true;
+  });
+  return nullptr;
+}
+mpsc::mpsValue bb_interest_count(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(int(bb_interests.size())); }
 mpsc::mpsValue bb_exit(int, mpsc::mpsValue*) {
   ++bb_exits;
   return nullptr;
@@ -680,12 +708,14 @@ TEST(messaging_bb_child, run) {
   mpsDefineProcedure("setExitTimeout", bb_set_exit, 2, 2, "xx");
   mpsDefineProcedure("getExitTimeout", bb_get_exit, 0, 0, "");
   mpsDefineProcedure("regClause", bb_reg, 3, 3, "ggg");
-  mpsDefineProcedure("unregClause", bb_nothing, 1, 1, "g");
+  mpsDefineProcedure("unregClause", bb_unreg, 1, 1, "g");
+  mpsDefineProcedure("interests", bb_interest_count, 0, 0, "");
   mpsDefineProcedure("exit", bb_exit, 1, 1, "x");
   mpsDefineProcedure("dump", bb_nothing, 0, 0, "");
   mpsDefineProcedure("tally", bb_tally, 0, 0, "");
-  mpsValue functions = mpsBuildList("%S %S %S %S %S %S %S %S %S %S", "put", "get", "read", "setExitTimeout",
-                                    "getExitTimeout", "regClause", "unregClause", "exit", "dump", "tally");
+  mpsValue functions = mpsBuildList("%S %S %S %S %S %S %S %S %S %S %S", "put", "get", "read", "setExitTimeout",
+                                    "getExitTimeout", "regClause", "unregClause", "exit", "dump", "tally",
+                                    "interests");
   mpsHandle* e = mpsExport("qvdMsgServer", "BB", "v1.0", functions, nullptr, nullptr);
   std::printf("message server %s\n", e ? "ready" : "refused");
   std::fflush(stdout);
@@ -748,6 +778,95 @@ TEST_F(messaging_peers, the_blackboard_keeps_values_in_the_message_server) {
   EXPECT_TRUE(mpsClose(probe));
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
+}
+
+// Started with KV_MPSC_BB_PUT set: another client of the session's
+// message server, which puts (d 4) after a few seconds and leaves.
+TEST(messaging_bb_putter_child, run) {
+  if (!std::getenv("KV_MPSC_BB_PUT")) GTEST_SKIP();
+  using namespace mpsc;
+  char program[] = "kv_mpsc_putter";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  ::sleep(3);
+  mpsPut(mpsBuildList("%S %d", "d", 4));
+  std::printf("put %s\n", mpsFlushMsgs() ? "queued" : "sent");
+  std::fflush(stdout);
+  mpscExit();
+  std::_Exit(0);
+}
+
+// A blocking get of a value nobody has put yet registers an interest and
+// waits on the connection; when another client puts the value, the server
+// calls the interest's callback back over that connection, the get that
+// follows has the value, and the interest is withdrawn.
+TEST_F(messaging_peers, a_blocking_get_waits_until_the_server_calls_back) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  const std::string session = mpsDefaultSessionName();
+  const std::string server_log = (*folder / "bb_wait.log").string();
+  pid_t server = spawn({self_path(), "--gtest_filter=messaging_bb_child.run"},
+                       {"KV_MPSC_BB=1", "QVD_MPS_SESSION=" + session}, server_log);
+  ASSERT_GT(server, 0);
+  for (int i = 0; i < 100 && read_file(server_log).find("message server ") == std::string::npos; ++i)
+    ::usleep(100000);
+  ASSERT_NE(std::string::npos, read_file(server_log).find("message server ready")) << read_file(server_log);
+  ASSERT_TRUE(mpsConnectBB(nullptr, nullptr));
+  mpsHandle* probe = mpsImport("qvdMsgServer", "BB", "v1.0", session.c_str(), nullptr);
+  ASSERT_NE(nullptr, probe);
+  const std::string putter_log = (*folder / "bb_putter.log").string();
+  pid_t putter = spawn({self_path(), "--gtest_filter=messaging_bb_putter_child.run"},
+                       {"KV_MPSC_BB_PUT=1", "QVD_MPS_SESSION=" + session}, putter_log);
+  ASSERT_GT(putter, 0);
+  auto start = std::chrono::steady_clock::now();
+  // A wait that is never woken ends the test program rather than hanging it.
+  ::alarm(90);
+  mpsValue got = mpsBGet(mpsBuildList("%S %d", "d", 4));
+  ::alarm(0);
+  EXPECT_EQ(" ( d 4 )", mpsc_printed(got));
+  EXPECT_GE(seconds_since(start), 2.0);
+  mpsFreeDeep(got);
+  ::waitpid(putter, nullptr, 0);
+  EXPECT_NE(std::string::npos, read_file(putter_log).find("put sent")) << read_file(putter_log);
+  mpsValue tally = mpsCall_S(probe, "tally", nullptr, 20);
+  EXPECT_EQ(" ( 1 0 )", mpsc_printed(tally));
+  mpsFreeDeep(tally);
+  mpsValue left = mpsCall_S(probe, "interests", nullptr, 20);
+  EXPECT_EQ(0, mpsIntValue(left));
+  mpsFreeDeep(left);
+  EXPECT_TRUE(mpsClose(probe));
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+}
+
+// An export of the build without the interpreter announced on one more
+// host: another name for this machine is taken, another machine refused,
+// and only an export can be announced.
+TEST_F(messaging_peers, an_export_is_announced_on_another_name_of_this_machine_only) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("xhostAdd", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "xhostAdd");
+  mpsHandle* e = mpsExport("X", "xhost", "1.0", functions, "kv_mps_test", nullptr);
+  mpsFreeDeep(functions);
+  ASSERT_NE(nullptr, e);
+  EXPECT_TRUE(mpsXHost(e, "localhost"));
+  EXPECT_TRUE(mpsIsExported("X", "xhost", "1.0", "kv_mps_test", "localhost"));
+  EXPECT_FALSE(mpsXHost(e, "router.example.invalid"));
+  EXPECT_STREQ("mpsXHost: host router.example.invalid is not this machine; the messaging link serves 127.0.0.1 only",
+               mpscGetErrString());
+  mpsHandle* client = mpsMakeHandle(MPSC_CLIENT);
+  EXPECT_FALSE(mpsXHost(client, "localhost"));
+  EXPECT_NE(nullptr, std::strstr(mpscGetErrString(), " bad Handle: 0x"));
+  mpsFreeHandle(client);
+  smanUnexportPort(nullptr, e->service->port);
 }
 
 // Interests of the build without the interpreter: two requests for one
