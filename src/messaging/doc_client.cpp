@@ -535,4 +535,7 @@ std::vector<std::pair<std::string, std::string>> qvddocRegListValues(const char*
   return profile_section_values(key);
 }
 
-void install_documentation_client() { documentation_hook_table().show_tag = show_tag_for_database; }
+void install_documentation_client() {
+  documentation_hook_table().show_tag = show_tag_for_database;
+  qvdSetDocInit(qvddocInit);
+}
