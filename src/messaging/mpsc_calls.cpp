@@ -286,25 +286,57 @@ void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len) {
   }
 }
 
+void dispatch_listener(void* data, int*, void**);
+
 // Runs the select loop over the handle until the watch is answered, the
-// handle is gone or the seconds have passed.
-// In single-event mode the loop ends after the first read of the handle.
+// handle is gone or the seconds have passed.  An export's loop serves its
+// listener (a new client joins) and every client of it.  In single-event
+// mode the loop ends after the first wait that found something to read.
+// What the loop serves stays allocated while it runs; a client that went
+// meanwhile is freed when the loop ends.
 void sub_loop(mpsHandle* h, int seconds, bool single_event = false) {
   using clock = std::chrono::steady_clock;
   auto end = clock::now() + std::chrono::seconds(seconds);
+  const bool is_export = h->kind == MPSC_EXPORT;
+  std::vector<mpsHandle*> held{h};
+  if (is_export)
+    for (const mpsc_client_of& c : clients)
+      if (c.export_handle == h) held.push_back(c.client);
+  for (mpsHandle* x : held) ++x->busy;
+  mpscLog(2, "mpsSubLoop", " entered (sock:%d) (secs:%d)\n", h->sock, seconds);
+  constexpr size_t kMaxSockets = 1024;
   while (h->kind != MPSC_OBSOLETE && !(watch && watch->done)) {
     if (!h->output.empty()) mpssWriteHandleBuffers(h);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
-    if (left <= 0) return;
-    pollfd p{h->sock, POLLIN, 0};
-    int rc = ::poll(&p, 1, int(std::min<long long>(left, h->output.empty() ? left : 200)));
-    if (rc > 0) {
-      mpsio_read(h->sock, h);
-      if (single_event) return;
-    } else if (rc < 0 && errno != EINTR) {
-      return;
+    if (left <= 0) break;
+    std::vector<pollfd> fds{{h->sock, POLLIN, 0}};
+    std::vector<mpsHandle*> owners{h};
+    if (is_export)
+      for (const mpsc_client_of& c : clients)
+        if (c.export_handle == h && c.client->kind == MPSC_CLIENT && c.client->sock > 0 && fds.size() < kMaxSockets) {
+          fds.push_back({c.client->sock, POLLIN, 0});
+          owners.push_back(c.client);
+        }
+    int rc = ::poll(fds.data(), nfds_t(fds.size()), int(std::min<long long>(left, h->output.empty() ? left : 200)));
+    if (rc < 0 && errno != EINTR) {
+      mpscLog(1, "mpsSubLoop", "*** WARNING: select failed(); error: %d\n", errno);
+      break;
     }
+    if (rc <= 0) continue;
+    if (is_export) {
+      // Clients first, then the listener: accepting changes the list.
+      for (size_t i = 1; i < fds.size(); ++i)
+        if (fds[i].revents && owners[i]->kind == MPSC_CLIENT) mpsio_read(fds[i].fd, owners[i]);
+      if (fds[0].revents && h->kind == MPSC_EXPORT) dispatch_listener(h, nullptr, nullptr);
+    } else {
+      mpsio_read(h->sock, h);
+    }
+    if (single_event) break;
   }
+  mpscLog(2, "mpsSubLoop", " EXIT (sock:%d) (secs:%d)\n", h->sock, seconds);
+  for (mpsHandle* x : held) --x->busy;
+  for (size_t i = 1; i < held.size(); ++i)
+    if (held[i]->kind == MPSC_OBSOLETE && held[i]->busy == 0) mpsFreeHandle(held[i]);
 }
 
 bool write_protocol(mpsHandle* h) {

@@ -869,6 +869,39 @@ TEST_F(messaging_peers, an_export_is_announced_on_another_name_of_this_machine_o
   smanUnexportPort(nullptr, e->service->port);
 }
 
+// While the build without the interpreter sleeps on its export, the loop
+// serves the export: a client that connects is taken in, its hand-shake
+// answered and its call applied, all within the sleep.
+TEST_F(messaging_peers, sleeping_on_an_export_serves_its_new_clients) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("sleeperAdd", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "sleeperAdd");
+  mpsHandle* e = mpsExport("S", "sleeper", "1.0", functions, "kv_mps_test", nullptr);
+  mpsFreeDeep(functions);
+  ASSERT_NE(nullptr, e);
+  int s = net_connect_loopback(e->service->port);
+  ASSERT_GE(s, 0);
+  unsigned char preamble[4] = {0, 0, 0, 101};
+  net_send(s, preamble, 4);
+  send_all(s, wire::message(20, wire().word(uint32_t(::getpid())).text("raw").text("localhost")));
+  // A call of sleeperAdd with 2 and 3: its id, its name and the list.
+  send_all(s, wire::message(11, wire().word(7).text("sleeperAdd").word(3).word(4).word(2).word(3).word(4).word(3).word(15)));
+  auto start = std::chrono::steady_clock::now();
+  mpsSleep(e, 2);
+  EXPECT_GE(seconds_since(start), 1.5);
+  std::string received;
+  EXPECT_FALSE(closed_by_peer(s, 1, &received));
+  const std::vector<char> result = wire::message(13, wire().word(7).word(4).word(5));
+  EXPECT_NE(std::string::npos, received.find(std::string(result.begin(), result.end())))
+      << received.size() << " bytes";
+  net_close(s);
+  smanUnexportPort(nullptr, e->service->port);
+}
+
 // Interests of the build without the interpreter: two requests for one
 // service are told once each when it is exported, with its names.
 std::vector<std::string> client_notices;
