@@ -209,6 +209,11 @@ struct mpsc_service {
   uint16_t port = 0;
   uint32_t server_pid = 0;
   std::string session_host;  // where an export was announced first
+  // A client's key: -1 until its hand-shake, then made of its process id
+  // and the time.
+  int client_key = -1;
+  // An export's hook, told (client key, no clients left) when a client goes.
+  void (*client_exit)(int, bool) = nullptr;
   std::vector<std::string> extra_hosts;  // an export's further name servers (mpsXHost)
 };
 
@@ -373,6 +378,9 @@ mpsHandle* mpsImportWithCheck(const char* tool, const char* service, const char*
                               const char* host);
 // True while output stays queued on the handle.
 bool mpsFlush(mpsHandle* h);
+// The export's hook for clients that go: (client key, no clients left).
+// Any other handle is ignored.
+void mpsSetClientExitHook(mpsHandle* h, void (*hook)(int, bool));
 bool mpsClose(mpsHandle* h);
 // 1 when the handle's socket is valid.
 int mpsCheck(mpsHandle* h);

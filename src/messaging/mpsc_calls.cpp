@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -243,9 +244,13 @@ void answer_import(mpsHandle* h, const char* body, size_t len) {
     mpsLostConnection(h);
     return;
   }
-  h->service->wb_name = program;
-  h->service->host = host;
-  h->service->server_pid = pid;
+  // The first hand-shake names the client; a later one changes nothing.
+  if (h->service->wb_name.empty()) {
+    h->service->wb_name = program;
+    h->service->host = host;
+    h->service->server_pid = pid;
+    h->service->client_key = int((pid << 3) ^ uint32_t(::time(nullptr)));
+  }
   std::string names;
   for (mps_symbol* f : h->service->functions) names += std::string(f->name) + " ";
   mpsc_pooled_buffer buf(kMpscBuffer);
@@ -397,6 +402,18 @@ bool hand_shake(mpsHandle* h) {
   return false;
 }
 
+// Waits until the peer closes its end: data that still comes is read and
+// dropped, and a pause of the close time-out ends the wait.
+void wait_until_socket_closes(int sock) {
+  if (sock <= 0) return;
+  while (net_wait_readable(sock, mpscCloseTimeout() * 1000) > 0) {
+    char drain[256];
+    ssize_t n = net_recv(sock, drain, sizeof drain);
+    if (n == 0 || (n < 0 && !net_would_block(errno))) return;
+  }
+  mpscLog(2, "mpsWaitUntilSocketCloses", " timeout\n");
+}
+
 void forget_import(mpsHandle* h) { imports.erase(std::remove(imports.begin(), imports.end(), h), imports.end()); }
 
 void start_write_timer(mpsHandle* h, int seconds);
@@ -428,9 +445,17 @@ void start_write_timer(mpsHandle* h, int seconds) {
 }
 
 void close_obsolete(mpsHandle* h) {
+  mpsHandle* served = nullptr;  // the export a client reached
+  for (const mpsc_client_of& c : clients)
+    if (c.client == h) served = c.export_handle;
   clients.erase(std::remove_if(clients.begin(), clients.end(),
                                [h](const mpsc_client_of& c) { return c.client == h || c.export_handle == h; }),
                 clients.end());
+  if (served && served->service && served->service->client_exit && h->service) {
+    const bool none_left = std::none_of(clients.begin(), clients.end(),
+                                        [served](const mpsc_client_of& c) { return c.export_handle == served; });
+    served->service->client_exit(h->service->client_key, none_left);
+  }
   if (h->input) emRemoveInput(h->input);
   h->input = nullptr;
   mpsInvalidateEFs(h);
@@ -887,6 +912,37 @@ mpsHandle* mpsImportWithCheck(const char* tool, const char* service, const char*
   return import_service(tool, service, version, session, host, true);
 }
 
+namespace {
+
+// An export leaves: the name server forgets it (by its port, on the
+// session host), each client is told and given the time to close its end
+// and goes, and the listener closes.
+void close_export(mpsHandle* h) {
+  if (h->service) smanUnexportPort(mpsDefaultSessionHost(), h->service->port);
+  std::vector<mpsHandle*> its;
+  for (const mpsc_client_of& c : clients)
+    if (c.export_handle == h) its.push_back(c.client);
+  char header[8];
+  mpscPutHeader(header, 15, 0);
+  for (mpsHandle* c : its)
+    if (c->kind == MPSC_CLIENT && mpsWrite(c, header, 8) >= 0) wait_until_socket_closes(c->sock);
+  for (mpsHandle* c : its) {
+    if (c->kind == MPSC_OBSOLETE) continue;  // went while told
+    close_obsolete(c);
+    if (c->busy == 0) mpsFreeHandle(c);
+  }
+  exports.erase(std::remove(exports.begin(), exports.end(), h), exports.end());
+  close_obsolete(h);
+  if (h->busy == 0) mpsFreeHandle(h);
+}
+
+}  // namespace
+
+void mpsSetClientExitHook(mpsHandle* h, void (*hook)(int, bool)) {
+  if (!mpscCheckInit("mpsSetClientExitHook") || !h || h->kind != MPSC_EXPORT || !h->service) return;
+  h->service->client_exit = hook;
+}
+
 bool mpsClose(mpsHandle* h) {
   return mpscGuarded(false, [&] {
     if (!mpscCheckInit("mpsClose") || !h) return false;
@@ -895,10 +951,11 @@ bool mpsClose(mpsHandle* h) {
       if (h->busy == 0) mpsFreeHandle(h);
       return true;
     }
-    if (h->kind != MPSC_IMPORT) {
-      mpscErrorF("MPSC", " bad handle: 0x%p ", static_cast<void*>(h));
-      return false;
+    if (h->kind == MPSC_EXPORT) {
+      close_export(h);
+      return true;
     }
+    if (h->kind != MPSC_IMPORT) return false;
     // The server is told that this import leaves, and given the time it
     // takes to close its end.
     char header[8];
@@ -906,14 +963,7 @@ bool mpsClose(mpsHandle* h) {
     for (int i = 0; i < 1000 && !h->output.empty() && mpssWriteHandleBuffers(h) == false && h->kind != MPSC_OBSOLETE;
          ++i)
       ::usleep(10000);
-    if (h->kind != MPSC_OBSOLETE && mpsWrite(h, header, 8) >= 0) {
-      for (;;) {
-        if (net_wait_readable(h->sock, mpscCloseTimeout() * 1000) <= 0) break;
-        char drain[256];
-        ssize_t n = net_recv(h->sock, drain, sizeof drain);
-        if (n == 0 || (n < 0 && !net_would_block(errno))) break;
-      }
-    }
+    if (h->kind != MPSC_OBSOLETE && mpsWrite(h, header, 8) >= 0) wait_until_socket_closes(h->sock);
     forget_import(h);
     close_obsolete(h);
     if (h->busy == 0) mpsFreeHandle(h);
@@ -1265,11 +1315,7 @@ void mpsc_close_exports() {
     if (c.client->kind != MPSC_OBSOLETE) mpsWrite(c.client, header, 8);
   for (const mpsc_client_of& c : clients) {
     if (c.client->kind == MPSC_OBSOLETE || c.client->sock <= 0) continue;
-    while (net_wait_readable(c.client->sock, mpscCloseTimeout() * 1000) > 0) {
-      char drain[256];
-      ssize_t n = net_recv(c.client->sock, drain, sizeof drain);
-      if (n == 0 || (n < 0 && !net_would_block(errno))) break;
-    }
+    wait_until_socket_closes(c.client->sock);
     if (c.client->input) emRemoveInput(c.client->input);
     c.client->input = nullptr;
     net_close(c.client->sock);

@@ -902,6 +902,74 @@ TEST_F(messaging_peers, sleeping_on_an_export_serves_its_new_clients) {
   smanUnexportPort(nullptr, e->service->port);
 }
 
+std::vector<std::pair<int, bool>> clients_gone;
+void note_client_gone(int key, bool none_left) { clients_gone.push_back({key, none_left}); }
+
+// An export of the build without the interpreter tells its hook of each
+// client that goes, with the key its hand-shake gave it; closing the
+// export tells its clients, waits for them and takes it off the name
+// server.
+TEST_F(messaging_peers, an_export_tells_of_clients_that_go_and_closes_with_them) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("closerAdd", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "closerAdd");
+  mpsHandle* e = mpsExport("S", "closer", "1.0", functions, "kv_mps_test", nullptr);
+  mpsFreeDeep(functions);
+  ASSERT_NE(nullptr, e);
+  mpsSetClientExitHook(e, note_client_gone);
+  clients_gone.clear();
+  auto connect = [&] {
+    int s = net_connect_loopback(e->service->port);
+    unsigned char preamble[4] = {0, 0, 0, 101};
+    net_send(s, preamble, 4);
+    send_all(s, wire::message(20, wire().word(4242).text("raw").text("localhost")));
+    return s;
+  };
+  int first = connect();
+  mpsSleep(e, 1);
+  net_close(first);
+  mpsSleep(e, 1);
+  ASSERT_EQ(1u, clients_gone.size());
+  // The key: the process id shifted by three, with the time of the
+  // hand-shake mixed in.
+  bool a_key_of_that_time = false;
+  const uint32_t now = uint32_t(::time(nullptr));
+  for (uint32_t t = now - 5; t <= now; ++t) a_key_of_that_time |= clients_gone[0].first == int((4242u << 3) ^ t);
+  EXPECT_TRUE(a_key_of_that_time) << clients_gone[0].first;
+  EXPECT_TRUE(clients_gone[0].second);
+
+  int second = connect();
+  mpsSleep(e, 1);
+  // The client closes its end once it is told that the server leaves.
+  std::string told;
+  std::thread peer([&] {
+    auto waiting = std::chrono::steady_clock::now();
+    while (told.size() < 8 && seconds_since(waiting) < 10) {
+      if (net_wait_readable(second, 200) <= 0) continue;
+      char buffer[64];
+      ssize_t n = net_recv(second, buffer, sizeof buffer);
+      if (n == 0 || (n < 0 && !net_would_block(errno))) break;
+      if (n > 0) told.append(buffer, size_t(n));
+    }
+    net_close(second);
+  });
+  auto start = std::chrono::steady_clock::now();
+  const uint16_t port = e->service->port;
+  EXPECT_TRUE(mpsClose(e));
+  peer.join();
+  EXPECT_LT(seconds_since(start), 4.0);
+  const std::vector<char> exit_message = wire::message(15, wire());
+  EXPECT_NE(std::string::npos, told.find(std::string(exit_message.begin(), exit_message.end())));
+  ASSERT_EQ(2u, clients_gone.size());
+  EXPECT_TRUE(clients_gone[1].second);
+  EXPECT_FALSE(mpsIsExported("S", "closer", "1.0", "kv_mps_test", nullptr));
+  smanUnexportPort(nullptr, port);
+}
+
 // Interests of the build without the interpreter: two requests for one
 // service are told once each when it is exported, with its names.
 std::vector<std::string> client_notices;
