@@ -563,10 +563,12 @@ void mpsio_read(int sock, mpsHandle* h) {
       break;
     }
     mpscLog(5, "mpsio_read_100", " MESSAGE (msg:%u) (len:%u) (pos:%zu) (sock:%d)\n", type, body, pos, sock);
-    // The body is copied: a handler may read into the same buffer.
-    std::vector<char> message(buf.begin() + long(pos + 8), buf.begin() + long(pos + 8 + body));
+    // The body is copied, into a pooled buffer: a handler may read into
+    // the same input buffer.
+    mpsc_pooled_buffer message(body ? body : 1);
+    std::memcpy(message.data(), buf.data() + pos + 8, body);
     pos += 8 + body;
-    handle_message(h, type, message.data(), message.size());
+    handle_message(h, type, message.data(), body);
     if (h->kind == MPSC_OBSOLETE) return;
   }
   std::memmove(buf.data(), buf.data() + pos, h->saved_length - pos);
