@@ -21,6 +21,7 @@
 #include "database/documentation.h"
 #include "messaging/mpsc.h"
 #include "platform/process_start.h"
+#include "platform/profile.h"
 #include "runtime/kw_paths.h"
 
 namespace {
@@ -493,4 +494,48 @@ void qvddocPrintViewerProperties() {
   std::fflush(stdout);
 }
 
-void install_documentation_client() { documentation_hook_table().show_tag = show_tag_for_database; }
+// ---- settings in the profile ------------------------------------------------------
+
+namespace {
+
+constexpr size_t kRegValueLimit = 1024;
+
+bool storable_key(const char* key) { return key && *key && profile_storable(key, ']'); }
+
+// A name the profile's reader gives back as it was written: not empty, no
+// "=", and not read as a comment or a section.
+bool storable_name(const char* name) {
+  return name && *name && std::strchr(";#[", name[0]) == nullptr && profile_storable(name, '=');
+}
+
+}  // namespace
+
+bool qvddocRegGetString(const char* key, const char* name, std::string* value) {
+  if (!storable_key(key) || !storable_name(name) || !value) return false;
+  for (const auto& [n, data] : profile_section_values(key))
+    if (n == name) {
+      *value = data.substr(0, kRegValueLimit);
+      return true;
+    }
+  return false;
+}
+
+bool qvddocRegSetString(const char* key, const char* name, const char* value) {
+  if (!storable_key(key) || !storable_name(name) || !profile_storable(value, 0)) return false;
+  return profile_write_string(key, name, value);
+}
+
+bool qvddocRegDeleteValue(const char* key, const char* name) {
+  if (!storable_key(key) || !storable_name(name)) return false;
+  return profile_delete_key(key, name);
+}
+
+std::vector<std::pair<std::string, std::string>> qvddocRegListValues(const char* key) {
+  if (!storable_key(key)) return {};
+  return profile_section_values(key);
+}
+
+void install_documentation_client() {
+  documentation_hook_table().show_tag = show_tag_for_database;
+  qvdSetDocInit(qvddocInit);
+}

@@ -7,6 +7,10 @@
 // outcome is a status code of the table below.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 enum qvddoc_status {
   lfcOK = 0,
   lfcViewerNotResponding = 1,
@@ -54,6 +58,19 @@ bool qvddocShutdownViewerHandle(int handle);
 bool qvddocShutdownServer(int exit_status);
 bool qvddocShutdownSystem();
 void qvddocPrintViewerProperties();
+
+// The client's settings under a key of the application profile (a section
+// of its file, named by the key as given).  The value read is at most
+// 1,024 bytes; false when the key or the value is not there.
+bool qvddocRegGetString(const char* key, const char* name, std::string* value);
+// Creates the key when needed and sets the value; false when the names or
+// the value cannot be stored (line ends, a "]" in the key, a "=" in the
+// name, an empty name) or the profile cannot be written.
+bool qvddocRegSetString(const char* key, const char* name, const char* value);
+// Deletes the value; true also when it was not there.
+bool qvddocRegDeleteValue(const char* key, const char* name);
+// The key's values as (name, data), in name order.
+std::vector<std::pair<std::string, std::string>> qvddocRegListValues(const char* key);
 
 // Lets the design database's documentation service reach this client.
 void install_documentation_client();

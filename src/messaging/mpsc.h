@@ -208,6 +208,13 @@ struct mpsc_service {
   std::vector<mps_symbol*> functions;
   uint16_t port = 0;
   uint32_t server_pid = 0;
+  std::string session_host;  // where an export was announced first
+  // A client's key: -1 until its hand-shake, then made of its process id
+  // and the time.
+  int client_key = -1;
+  // An export's hook, told (client key, no clients left) when a client goes.
+  void (*client_exit)(int, bool) = nullptr;
+  std::vector<std::string> extra_hosts;  // an export's further name servers (mpsXHost)
 };
 
 // Property numbers of mpsSetHandleProp and mpsGetHandleProp.
@@ -282,6 +289,34 @@ R mpscGuarded(R failure, F body) {
   }
 }
 
+// ---- message buffers ---------------------------------------------------------------
+
+// A buffer of at least the size: from the pool up to 16 KB (sizes rounded
+// up to 1 KB), else outside it; returned with mpsFreeBuffer.
+char* mpsGetBuffer(size_t size);
+void mpsFreeBuffer(char* buffer);
+// Frees the pooled buffers not in use.
+void mpsBufferPurge();
+// Writes the pool's counters and the entries in use to the debug log.
+void mpsBufferCheck();
+struct mpsc_buffer_counts {
+  int allocated = 0, reuses = 0, returns = 0;
+  size_t total = 0;
+};
+mpsc_buffer_counts mpscBufferCounts();
+bool mpscIsPooled(const char* buffer);
+void mpsc_buffer_init();
+// A pooled buffer for the length of a scope.
+struct mpsc_pooled_buffer {
+  size_t size;
+  char* p = mpsGetBuffer(size);
+  explicit mpsc_pooled_buffer(size_t n) : size(n) {}
+  mpsc_pooled_buffer(const mpsc_pooled_buffer&) = delete;
+  mpsc_pooled_buffer& operator=(const mpsc_pooled_buffer&) = delete;
+  ~mpsc_pooled_buffer() { mpsFreeBuffer(p); }
+  char* data() const { return p; }
+};
+
 // ---- the wire ---------------------------------------------------------------------
 
 inline constexpr size_t kMpscBuffer = 16384;  // a message buffer
@@ -327,6 +362,10 @@ mpsHandle* mpsImport(const char* tool, const char* service, const char* version,
 // its listener on 127.0.0.1; null when it cannot be announced.
 mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
                      const char* session, const char* host);
+// Announces the export to the name server of one more host; false when it
+// is not an export, the host is not this machine or its name server
+// refuses.
+bool mpsXHost(mpsHandle* h, const char* host);
 // Asks the host's name server to tell when the service is exported: the
 // callback gets (tool, service, version, session, host) once.
 using mpsNotifyFunction = void (*)(const char*, const char*, const char*, const char*, const char*);
@@ -339,6 +378,9 @@ mpsHandle* mpsImportWithCheck(const char* tool, const char* service, const char*
                               const char* host);
 // True while output stays queued on the handle.
 bool mpsFlush(mpsHandle* h);
+// The export's hook for clients that go: (client key, no clients left).
+// Any other handle is ignored.
+void mpsSetClientExitHook(mpsHandle* h, void (*hook)(int, bool));
 bool mpsClose(mpsHandle* h);
 // 1 when the handle's socket is valid.
 int mpsCheck(mpsHandle* h);
@@ -364,6 +406,25 @@ void mpsNextEventT(mpsHandle* h, int seconds);
 // symbol has one already.
 mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min_args, int max_args,
                                const char* arg_template);
+// Applies a symbol's native function to the arguments, checked against
+// its argument counts and template, or calls an encapsulated function over
+// its connection (waiting for the answer when it is synchronous, else 0).
+// Errors go to the innermost marker; the result is then 0.
+mpsValue mpsApply(mpsValue function, mpsValue args);
+mpsValue mpsApplyNamed(const char* name, mpsValue args);
+// Whether the template letter admits the value: x integer, f float, n
+// number, s symbol, t string, S either, l list (nil too), a array, e
+// encapsulated function, o user-type value, & pointer, I D T B typed
+// arrays, g any.
+bool mpscTemplateAdmits(char letter, mpsValue v);
+// (_MPS_Encap symbol) or (_MPS_Encap_s symbol) of a symbol with a native
+// function, which a peer receives as a function it can call back; null
+// for anything else.
+mpsValue mpsEncap(mpsValue symbol);
+mpsValue mpsEncap_s(mpsValue symbol);
+// Whether a call of the function may go over the handle: one the import's
+// hand-shake listed, or for a client any known symbol.
+bool mpsFuncExported(mpsHandle* h, const char* function);
 // A native function applied for a peer leaves a value to be freed once its
 // answer has been sent (its result may share cells with it).
 void mpsFreeAfterReply(mpsValue v);

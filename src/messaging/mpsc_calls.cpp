@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -97,18 +98,13 @@ void free_values(mpsValue a, mpsValue b) {
 mpsValue apply_rfc(const std::string& name, mpsValue args) {
   return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&]() -> mpsValue {
     mps_symbol* s = mpsFindSymbol(name.c_str());
-    if (!s || !s->procedure) {
+    if (!s) {
       mpscErrorF("MPSC local apply", " failed to find a function for %s", name.c_str());
       return sym("MPS_ERROR");
     }
-    std::vector<mpsValue> argv;
-    for (mpsValue c = args; mpsIsList(c); c = mpsCdr(c)) argv.push_back(mpsCar(c));
-    int n = int(argv.size());
-    if (n < s->min_args) mpscErrorF("MPSC mpsApply", " func: %s min args expected %d, given %d", s->name, s->min_args, n);
-    if (n > s->max_args) mpscErrorF("MPSC mpsApply", " func: %s max args expected %d, given %d", s->name, s->max_args, n);
     // The result may share cells with the arguments: the reader frees both
     // in one walk.
-    return s->procedure(n, argv.data());
+    return mpsApply(s, args);
   });
 }
 
@@ -248,13 +244,17 @@ void answer_import(mpsHandle* h, const char* body, size_t len) {
     mpsLostConnection(h);
     return;
   }
-  h->service->wb_name = program;
-  h->service->host = host;
-  h->service->server_pid = pid;
+  // The first hand-shake names the client; a later one changes nothing.
+  if (h->service->wb_name.empty()) {
+    h->service->wb_name = program;
+    h->service->host = host;
+    h->service->server_pid = pid;
+    h->service->client_key = int((pid << 3) ^ uint32_t(::time(nullptr)));
+  }
   std::string names;
   for (mps_symbol* f : h->service->functions) names += std::string(f->name) + " ";
-  std::vector<char> buf(kMpscBuffer);
-  xdr_stream out(buf.data(), buf.size(), true);
+  mpsc_pooled_buffer buf(kMpscBuffer);
+  xdr_stream out(buf.data(), buf.size, true);
   out.set_pos(8);
   if (!out.put_u32(uint32_t(::getpid())) || !out.put_i32(int32_t(h->service->functions.size())) ||
       !out.put_string(names)) {
@@ -291,25 +291,57 @@ void handle_message(mpsHandle* h, unsigned type, const char* body, size_t len) {
   }
 }
 
+void dispatch_listener(void* data, int*, void**);
+
 // Runs the select loop over the handle until the watch is answered, the
-// handle is gone or the seconds have passed.
-// In single-event mode the loop ends after the first read of the handle.
+// handle is gone or the seconds have passed.  An export's loop serves its
+// listener (a new client joins) and every client of it.  In single-event
+// mode the loop ends after the first wait that found something to read.
+// What the loop serves stays allocated while it runs; a client that went
+// meanwhile is freed when the loop ends.
 void sub_loop(mpsHandle* h, int seconds, bool single_event = false) {
   using clock = std::chrono::steady_clock;
   auto end = clock::now() + std::chrono::seconds(seconds);
+  const bool is_export = h->kind == MPSC_EXPORT;
+  std::vector<mpsHandle*> held{h};
+  if (is_export)
+    for (const mpsc_client_of& c : clients)
+      if (c.export_handle == h) held.push_back(c.client);
+  for (mpsHandle* x : held) ++x->busy;
+  mpscLog(2, "mpsSubLoop", " entered (sock:%d) (secs:%d)\n", h->sock, seconds);
+  constexpr size_t kMaxSockets = 1024;
   while (h->kind != MPSC_OBSOLETE && !(watch && watch->done)) {
     if (!h->output.empty()) mpssWriteHandleBuffers(h);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
-    if (left <= 0) return;
-    pollfd p{h->sock, POLLIN, 0};
-    int rc = ::poll(&p, 1, int(std::min<long long>(left, h->output.empty() ? left : 200)));
-    if (rc > 0) {
-      mpsio_read(h->sock, h);
-      if (single_event) return;
-    } else if (rc < 0 && errno != EINTR) {
-      return;
+    if (left <= 0) break;
+    std::vector<pollfd> fds{{h->sock, POLLIN, 0}};
+    std::vector<mpsHandle*> owners{h};
+    if (is_export)
+      for (const mpsc_client_of& c : clients)
+        if (c.export_handle == h && c.client->kind == MPSC_CLIENT && c.client->sock > 0 && fds.size() < kMaxSockets) {
+          fds.push_back({c.client->sock, POLLIN, 0});
+          owners.push_back(c.client);
+        }
+    int rc = ::poll(fds.data(), nfds_t(fds.size()), int(std::min<long long>(left, h->output.empty() ? left : 200)));
+    if (rc < 0 && errno != EINTR) {
+      mpscLog(1, "mpsSubLoop", "*** WARNING: select failed(); error: %d\n", errno);
+      break;
     }
+    if (rc <= 0) continue;
+    if (is_export) {
+      // Clients first, then the listener: accepting changes the list.
+      for (size_t i = 1; i < fds.size(); ++i)
+        if (fds[i].revents && owners[i]->kind == MPSC_CLIENT) mpsio_read(fds[i].fd, owners[i]);
+      if (fds[0].revents && h->kind == MPSC_EXPORT) dispatch_listener(h, nullptr, nullptr);
+    } else {
+      mpsio_read(h->sock, h);
+    }
+    if (single_event) break;
   }
+  mpscLog(2, "mpsSubLoop", " EXIT (sock:%d) (secs:%d)\n", h->sock, seconds);
+  for (mpsHandle* x : held) --x->busy;
+  for (size_t i = 1; i < held.size(); ++i)
+    if (held[i]->kind == MPSC_OBSOLETE && held[i]->busy == 0) mpsFreeHandle(held[i]);
 }
 
 bool write_protocol(mpsHandle* h) {
@@ -326,8 +358,8 @@ bool hand_shake(mpsHandle* h) {
     return false;
   }
   for (int request = 0; request < 32; ++request) {
-    std::vector<char> buf(kMpscBuffer);
-    xdr_stream x(buf.data(), buf.size(), true);
+    mpsc_pooled_buffer buf(kMpscBuffer);
+    xdr_stream x(buf.data(), buf.size, true);
     x.set_pos(8);
     if (!x.put_u32(uint32_t(::getpid())) || !x.put_string(mpscProgramName(), std::strlen(mpscProgramName())) ||
         !x.put_string(mpscHostName(), std::strlen(mpscHostName())))
@@ -370,6 +402,18 @@ bool hand_shake(mpsHandle* h) {
   return false;
 }
 
+// Waits until the peer closes its end: data that still comes is read and
+// dropped, and a pause of the close time-out ends the wait.
+void wait_until_socket_closes(int sock) {
+  if (sock <= 0) return;
+  while (net_wait_readable(sock, mpscCloseTimeout() * 1000) > 0) {
+    char drain[256];
+    ssize_t n = net_recv(sock, drain, sizeof drain);
+    if (n == 0 || (n < 0 && !net_would_block(errno))) return;
+  }
+  mpscLog(2, "mpsWaitUntilSocketCloses", " timeout\n");
+}
+
 void forget_import(mpsHandle* h) { imports.erase(std::remove(imports.begin(), imports.end(), h), imports.end()); }
 
 void start_write_timer(mpsHandle* h, int seconds);
@@ -401,9 +445,17 @@ void start_write_timer(mpsHandle* h, int seconds) {
 }
 
 void close_obsolete(mpsHandle* h) {
+  mpsHandle* served = nullptr;  // the export a client reached
+  for (const mpsc_client_of& c : clients)
+    if (c.client == h) served = c.export_handle;
   clients.erase(std::remove_if(clients.begin(), clients.end(),
                                [h](const mpsc_client_of& c) { return c.client == h || c.export_handle == h; }),
                 clients.end());
+  if (served && served->service && served->service->client_exit && h->service) {
+    const bool none_left = std::none_of(clients.begin(), clients.end(),
+                                        [served](const mpsc_client_of& c) { return c.export_handle == served; });
+    served->service->client_exit(h->service->client_key, none_left);
+  }
   if (h->input) emRemoveInput(h->input);
   h->input = nullptr;
   mpsInvalidateEFs(h);
@@ -511,10 +563,12 @@ void mpsio_read(int sock, mpsHandle* h) {
       break;
     }
     mpscLog(5, "mpsio_read_100", " MESSAGE (msg:%u) (len:%u) (pos:%zu) (sock:%d)\n", type, body, pos, sock);
-    // The body is copied: a handler may read into the same buffer.
-    std::vector<char> message(buf.begin() + long(pos + 8), buf.begin() + long(pos + 8 + body));
+    // The body is copied, into a pooled buffer: a handler may read into
+    // the same input buffer.
+    mpsc_pooled_buffer message(body ? body : 1);
+    std::memcpy(message.data(), buf.data() + pos + 8, body);
     pos += 8 + body;
-    handle_message(h, type, message.data(), message.size());
+    handle_message(h, type, message.data(), body);
     if (h->kind == MPSC_OBSOLETE) return;
   }
   std::memmove(buf.data(), buf.data() + pos, h->saved_length - pos);
@@ -675,6 +729,44 @@ void mpsc_remove_interests() {
   for (const std::string& h : hosts) smanUnexportProcess(h.c_str());
 }
 
+namespace {
+
+// Registers an export of this process with the name server of the host.
+bool announce(const std::string& session, const std::string& tool, const std::string& service,
+              const std::string& version, uint16_t port, const char* host) {
+  smanEntry e;
+  e.session = session;
+  e.tool = tool;
+  e.service = service;
+  e.version = version;
+  e.host = mpscHostName();
+  e.port = port;
+  e.pid = uint32_t(::getpid());
+  e.protocol = 101;
+  if (smanExport(host, e)) return true;
+  mpscLog(1, "mpsAnnounceService", " smanExport FAILED \n");
+  return false;
+}
+
+}  // namespace
+
+bool mpsXHost(mpsHandle* h, const char* host) {
+  if (!mpscCheckInit("mpsXHost")) return false;
+  if (!h || h->kind != MPSC_EXPORT || !h->service) {
+    mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
+    return false;
+  }
+  if (!host || !*host) return false;
+  if (!net_is_local_host(host)) {
+    mpscErrorF("mpsXHost", " host %s is not this machine; the messaging link serves 127.0.0.1 only", host);
+    return false;
+  }
+  const mpsc_service& s = *h->service;
+  if (!announce(s.session, s.tool, s.service, s.version, s.port, host)) return false;
+  h->service->extra_hosts.push_back(host);
+  return true;
+}
+
 mpsHandle* mpsExport(const char* tool, const char* service, const char* version, mpsValue functions,
                      const char* session, const char* host) {
   return mpscGuarded<mpsHandle*>(nullptr, [&]() -> mpsHandle* {
@@ -701,17 +793,7 @@ mpsHandle* mpsExport(const char* tool, const char* service, const char* version,
       return nullptr;
     }
     net_set_nonblocking(listener);
-    smanEntry e;
-    e.session = ses;
-    e.tool = tool;
-    e.service = service;
-    e.version = version;
-    e.host = mpscHostName();
-    e.port = port;
-    e.pid = uint32_t(::getpid());
-    e.protocol = 101;
-    if (!smanExport(hst.c_str(), e)) {
-      mpscLog(1, "mpsAnnounceService", " smanExport FAILED \n");
+    if (!announce(ses, tool, service, version, port, hst.c_str())) {
       net_close(listener);
       return nullptr;
     }
@@ -727,6 +809,7 @@ mpsHandle* mpsExport(const char* tool, const char* service, const char* version,
     h->service->service = service;
     h->service->version = version;
     h->service->session = ses;
+    h->service->session_host = hst;
     h->service->host = mpscHostName();
     h->service->port = port;
     h->service->functions = names;
@@ -831,6 +914,37 @@ mpsHandle* mpsImportWithCheck(const char* tool, const char* service, const char*
   return import_service(tool, service, version, session, host, true);
 }
 
+namespace {
+
+// An export leaves: the name server forgets it (by its port, on the
+// session host), each client is told and given the time to close its end
+// and goes, and the listener closes.
+void close_export(mpsHandle* h) {
+  if (h->service) smanUnexportPort(mpsDefaultSessionHost(), h->service->port);
+  std::vector<mpsHandle*> its;
+  for (const mpsc_client_of& c : clients)
+    if (c.export_handle == h) its.push_back(c.client);
+  char header[8];
+  mpscPutHeader(header, 15, 0);
+  for (mpsHandle* c : its)
+    if (c->kind == MPSC_CLIENT && mpsWrite(c, header, 8) >= 0) wait_until_socket_closes(c->sock);
+  for (mpsHandle* c : its) {
+    if (c->kind == MPSC_OBSOLETE) continue;  // went while told
+    close_obsolete(c);
+    if (c->busy == 0) mpsFreeHandle(c);
+  }
+  exports.erase(std::remove(exports.begin(), exports.end(), h), exports.end());
+  close_obsolete(h);
+  if (h->busy == 0) mpsFreeHandle(h);
+}
+
+}  // namespace
+
+void mpsSetClientExitHook(mpsHandle* h, void (*hook)(int, bool)) {
+  if (!mpscCheckInit("mpsSetClientExitHook") || !h || h->kind != MPSC_EXPORT || !h->service) return;
+  h->service->client_exit = hook;
+}
+
 bool mpsClose(mpsHandle* h) {
   return mpscGuarded(false, [&] {
     if (!mpscCheckInit("mpsClose") || !h) return false;
@@ -839,10 +953,11 @@ bool mpsClose(mpsHandle* h) {
       if (h->busy == 0) mpsFreeHandle(h);
       return true;
     }
-    if (h->kind != MPSC_IMPORT) {
-      mpscErrorF("MPSC", " bad handle: 0x%p ", static_cast<void*>(h));
-      return false;
+    if (h->kind == MPSC_EXPORT) {
+      close_export(h);
+      return true;
     }
+    if (h->kind != MPSC_IMPORT) return false;
     // The server is told that this import leaves, and given the time it
     // takes to close its end.
     char header[8];
@@ -850,14 +965,7 @@ bool mpsClose(mpsHandle* h) {
     for (int i = 0; i < 1000 && !h->output.empty() && mpssWriteHandleBuffers(h) == false && h->kind != MPSC_OBSOLETE;
          ++i)
       ::usleep(10000);
-    if (h->kind != MPSC_OBSOLETE && mpsWrite(h, header, 8) >= 0) {
-      for (;;) {
-        if (net_wait_readable(h->sock, mpscCloseTimeout() * 1000) <= 0) break;
-        char drain[256];
-        ssize_t n = net_recv(h->sock, drain, sizeof drain);
-        if (n == 0 || (n < 0 && !net_would_block(errno))) break;
-      }
-    }
+    if (h->kind != MPSC_OBSOLETE && mpsWrite(h, header, 8) >= 0) wait_until_socket_closes(h->sock);
     forget_import(h);
     close_obsolete(h);
     if (h->busy == 0) mpsFreeHandle(h);
@@ -870,7 +978,12 @@ int mpsCheckEncap(mpsValue v) {
 }
 
 int mpsCheck(mpsHandle* h) {
-  if (!h || h->kind == MPSC_OBSOLETE || h->sock <= 0) return 0;
+  if (!h) {
+    // Without a handle the check is the buffer pool's audit.
+    mpsBufferCheck();
+    return 0;
+  }
+  if (h->kind == MPSC_OBSOLETE || h->sock <= 0) return 0;
   sockaddr_storage a;
   socklen_t n = sizeof a;
   if (::getsockname(h->sock, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
@@ -882,14 +995,90 @@ int mpsCheck(mpsHandle* h) {
 
 namespace {
 
-mpsValue blocking_call(mpsHandle* h, const char* function, mpsValue args, int timeout);
+// The handle a call goes over: an import; for a call an encapsulated
+// function makes back to the peer that sent it, also a client.
+bool call_handle(mpsHandle* h, bool import_only) {
+  if (h && h->service && (h->kind == MPSC_IMPORT || (!import_only && h->kind == MPSC_CLIENT))) return true;
+  mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
+  return false;
+}
+
+// Refused here, before anything is sent.
+bool exported_or_refused(mpsHandle* h, const char* function) {
+  if (mpsFuncExported(h, function)) return true;
+  mpscErrorF("MPS", " calling an unexported function (%s)", function);
+  return false;
+}
+
+// A call whose peer sends nothing back, under the current call id.
+bool call_without_result(mpsHandle* h, const char* function, mpsValue args) {
+  if (!exported_or_refused(h, function)) return false;
+  h->has_error_text = false;
+  h->error_text.clear();
+  mpscLog(1, "mpsRmtNonBlckCall", " (func:%s) (timeout:0) (thid:%u)\n", function, mpscCurrentCallId());
+  std::string failure;
+  if (!mpscio_encode_call(12, mpscCurrentCallId(), function, args, h->protocol, send_to_handle, h, &failure)) {
+    mpscErrorF("MPSC mpsCall_X", " failed to write on connection (%s)", function);
+    return false;
+  }
+  return true;
+}
+
+mpsValue blocking_call(mpsHandle* h, const char* function, mpsValue args, int timeout) {
+  if (!call_handle(h, false)) return sym("MPS_ERROR");
+  h->has_error_text = false;
+  h->error_text.clear();
+  uint32_t id = mpscNextCallId();
+  int seconds = timeout > 0 ? timeout : h->timeout;
+  mpscLog(1, "mpsRmtBlckCall", " (sock:%d) (func:%s) (timeout:%d) (thid:%u)\n", h->sock, function, seconds, id);
+  if (!exported_or_refused(h, function)) return sym("MPS_ERROR");
+  std::string failure;
+  if (!mpscio_encode_call(11, id, function, args, h->protocol, send_to_handle, h, &failure)) {
+    mpscErrorF("MPSC mpsCall", " failed to write on connection (%s)", function);
+    return sym("MPS_ERROR");
+  }
+  if (nesting || watch) {
+    mpscLog(1, "mpsBlkclSubLoop", " *FAILED1* Nested blocked call (sock:%d) (thid:%u)\n", h->sock, id);
+    mpscError("MPSC", " nested blocking remote function calls");
+    return sym("MPS_ERROR");
+  }
+  watch_rec w;
+  w.sock = h->sock;
+  w.id = id;
+  nesting = true;
+  watch = &w;
+  struct clear {
+    ~clear() {
+      nesting = false;
+      watch = nullptr;
+    }
+  } cleared;
+  sub_loop(h, seconds);
+  if (!w.done) {
+    mpscLog(1, "mpsBlkclSubLoop", " exit TIMEOUT\n");
+    return sym("MPS_TIMEOUT");
+  }
+  return w.result;
+}
 
 }  // namespace
+
+bool mpsFuncExported(mpsHandle* h, const char* function) {
+  if (!h || !function) return false;
+  // Looked up, never made: a name nobody knows is exported by no one.
+  mps_symbol* s = mpsFindSymbol(function);
+  if (!s) return false;
+  if (h->kind == MPSC_CLIENT) return true;
+  if (h->kind != MPSC_IMPORT || !h->service) return false;
+  const auto& f = h->service->functions;
+  return std::find(f.begin(), f.end(), s) != f.end();
+}
 
 mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args) {
   bool unwound = true;
   mpsValue r = mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] {
-    mpsValue v = blocking_call(h, function, args, 0);
+    if (!mpscCheckInit("mpsCall")) return sym("MPS_ERROR");
+    mpsValue v = call_handle(h, true) ? blocking_call(h, function, args, 0) : sym("MPS_ERROR");
     unwound = false;
     return v;
   });
@@ -902,46 +1091,36 @@ mpsValue mpsCall(mpsHandle* h, const char* function, mpsValue args) {
 }
 
 mpsValue mpsCall_S(mpsHandle* h, const char* function, mpsValue args, int timeout) {
-  return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] { return blocking_call(h, function, args, timeout); });
+  return mpscGuarded<mpsValue>(sym("MPS_ERROR"), [&] {
+    if (!mpscCheckInit("mpsCall_S") || !call_handle(h, true)) return sym("MPS_ERROR");
+    return blocking_call(h, function, args, timeout);
+  });
 }
 
 bool mpsCall_X(mpsHandle* h, const char* function, mpsValue args) {
   return mpscGuarded(false, [&] {
-    if (!mpscCheckInit("mpsCall_X")) return false;
-    if (!h || h->kind != MPSC_IMPORT) {
-      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
-      return false;
-    }
-    mps_symbol* s = mpsFindSymbol(function);
-    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
-      mpscErrorF("MPS", " calling an unexported function (%s)", function);
-    std::string failure;
-    if (!mpscio_encode_call(12, mpscCurrentCallId(), function, args, h->protocol, send_to_handle, h, &failure))
-      mpscErrorF("MPSC mpsCall_X", " failed to write on connection (%s)", function);
-    return true;
+    return mpscCheckInit("mpsCall_X") && call_handle(h, true) && call_without_result(h, function, args);
   });
 }
 
 void mpsCall_A(mpsHandle* h, const char* function, mpsValue args, mpsCallback callback, int timeout,
                void* user_data) {
   mpscGuarded(false, [&] {
-    if (!mpscCheckInit("mpsCall_A")) return false;
-    if (!h || h->kind != MPSC_IMPORT) {
-      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
-      return false;
-    }
-    if (!callback) return mpsCall_X(h, function, args);
-    mps_symbol* s = mpsFindSymbol(function);
-    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
-      mpscErrorF("MPS", " calling an unexported function (%s)", function);
+    if (!mpscCheckInit("mpsCall_A") || !call_handle(h, true)) return false;
+    if (!callback) return call_without_result(h, function, args);
+    if (!exported_or_refused(h, function)) return false;
+    h->has_error_text = false;
+    h->error_text.clear();
     auto* rec = new mpsc_call_rec{mpscNextCallId(), callback, user_data, function, 1, 0, h};
+    const int seconds = timeout > 0 ? timeout : h->timeout;
+    mpscLog(1, "mpsRmtNonBlckCall", " (func:%s) (timeout:%d) (thid:%u)\n", function, seconds, rec->id);
     pending_calls.insert(pending_calls.begin(), rec);
     std::string failure;
     if (!mpscio_encode_call(11, rec->id, function, args, h->protocol, send_to_handle, h, &failure)) {
       delete take_pending(rec->id);
       mpscErrorF("MPSC mpsCall_A", " failed to write to connection (%s)", function);
+      return false;
     }
-    const int seconds = timeout > 0 ? timeout : h->timeout;
     emAddTimeout(&rec->timer, unsigned(seconds), call_timed_out, reinterpret_cast<void*>(uintptr_t(rec->id)));
     return true;
   });
@@ -954,52 +1133,136 @@ void mpsNextEventT(mpsHandle* h, int seconds) {
   sub_loop(h, seconds, true);
 }
 
+// ---- local application ------------------------------------------------------------
+
 namespace {
 
-mpsValue blocking_call(mpsHandle* h, const char* function, mpsValue args, int timeout) {
-  {
-    if (!mpscCheckInit("mpsCall")) return sym("MPS_ERROR");
-    if (!h || h->kind != MPSC_IMPORT) {
-      mpscErrorF("MPSC", " bad Handle: 0x%p ", static_cast<void*>(h));
-      return sym("MPS_ERROR");
+// The value kinds an argument-type letter admits, a bit each.
+enum kind_bit : uint16_t {
+  KB_INT = 1 << 0, KB_FLOAT = 1 << 1, KB_SYMBOL = 1 << 2, KB_STRING = 1 << 3, KB_LIST = 1 << 4, KB_ARRAY = 1 << 5,
+  KB_EF = 1 << 6, KB_USER = 1 << 7, KB_PTR = 1 << 8, KB_INT_ARRAY = 1 << 9, KB_FLOAT_ARRAY = 1 << 10,
+  KB_STRING_ARRAY = 1 << 11, KB_BYTE_ARRAY = 1 << 12, KB_ANY = (1 << 13) - 1,
+};
+uint16_t template_chars[256];
+
+uint16_t kind_bit_of(mpsValue v) {
+  if (!v || mpsIsList(v)) return KB_LIST;  // nil counts as a list
+  if (mpsIsInt(v)) return KB_INT;
+  if (mpsIsFloat(v)) return KB_FLOAT;
+  if (mpsIsSymbol(v)) return KB_SYMBOL;
+  if (mpsIsString(v)) return KB_STRING;
+  if (mpsIsArray(v)) return KB_ARRAY;
+  if (mpsIsEF(v)) return KB_EF;
+  if (mpsIsUserObject(v)) return KB_USER;
+  if (mpsIsLocalPtr(v) || mpsRemotePtrValue(v)) return KB_PTR;
+  if (mpsIsIntArray(v)) return KB_INT_ARRAY;
+  if (mpsIsFloatArray(v)) return KB_FLOAT_ARRAY;
+  if (mpsIsStringArray(v)) return KB_STRING_ARRAY;
+  if (mpsIsByteArray(v)) return KB_BYTE_ARRAY;
+  return 0;
+}
+
+// The arguments of one application.  Each application has its own: a
+// function applied for a peer may make a call during which another is
+// applied.
+constexpr int kApplyArgs = 1024;
+
+mpsValue encapsulate(mpsValue v, const char* head) {
+  return mpscGuarded<mpsValue>(nullptr, [&]() -> mpsValue {
+    if (!mpscCheckInit("mpsEncap")) return nullptr;
+    if (!mpsIsSymbol(v)) {
+      mpscError("MPSC mpsEncap", " given arg not a function");
+      return nullptr;
     }
-    h->has_error_text = false;
-    h->error_text.clear();
-    uint32_t id = mpscNextCallId();
-    int seconds = timeout > 0 ? timeout : h->timeout;
-    mpscLog(1, "mpsRmtBlckCall", " (sock:%d) (func:%s) (timeout:%d) (thid:%u)\n", h->sock, function, seconds, id);
-    // Refused here, before anything is sent.
-    mps_symbol* s = mpsFindSymbol(function);
-    if (!s || std::find(h->service->functions.begin(), h->service->functions.end(), s) == h->service->functions.end())
-      mpscErrorF("MPS", " calling an unexported function (%s)", function);
-    std::string failure;
-    if (!mpscio_encode_call(11, id, function, args, h->protocol, send_to_handle, h, &failure))
-      mpscErrorF("MPSC mpsCall", " failed to write on connection (%s)", function);
-    if (nesting || watch) {
-      mpscLog(1, "mpsBlkclSubLoop", " *FAILED1* Nested blocked call (sock:%d) (thid:%u)\n", h->sock, id);
-      mpscError("MPSC", " nested blocking remote function calls");
+    if (!static_cast<mps_symbol*>(v)->procedure) {
+      mpscErrorF("MPSC mpsEncap", " require a symbol with function binding (%s)", mpsSymbolName(v));
+      return nullptr;
     }
-    watch_rec w;
-    w.sock = h->sock;
-    w.id = id;
-    nesting = true;
-    watch = &w;
-    struct clear {
-      ~clear() {
-        nesting = false;
-        watch = nullptr;
-      }
-    } cleared;
-    sub_loop(h, seconds);
-    if (!w.done) {
-      mpscLog(1, "mpsBlkclSubLoop", " exit TIMEOUT\n");
-      return sym("MPS_TIMEOUT");
-    }
-    return w.result;
-  }
+    return mpsList2(mpsIntern(head), v);
+  });
 }
 
 }  // namespace
+
+void mpsc_init_templates() {
+  for (uint16_t& c : template_chars) c = 0;
+  const std::pair<char, uint16_t> letters[] = {
+      {'x', KB_INT},          {'f', KB_FLOAT},        {'n', KB_INT | KB_FLOAT}, {'s', KB_SYMBOL},
+      {'t', KB_STRING},       {'S', KB_SYMBOL | KB_STRING}, {'l', KB_LIST},     {'a', KB_ARRAY},
+      {'e', KB_EF},           {'o', KB_USER},         {'&', KB_PTR},            {'I', KB_INT_ARRAY},
+      {'D', KB_FLOAT_ARRAY},  {'T', KB_STRING_ARRAY}, {'B', KB_BYTE_ARRAY},     {'g', KB_ANY},
+  };
+  for (const auto& [letter, kinds] : letters) template_chars[static_cast<unsigned char>(letter)] = kinds;
+}
+
+bool mpscTemplateAdmits(char letter, mpsValue v) {
+  return (template_chars[static_cast<unsigned char>(letter)] & kind_bit_of(v)) != 0;
+}
+
+mpsValue mpsApply(mpsValue function, mpsValue args) {
+  if (mpsIsEF(function)) {
+    auto* ef = static_cast<mps_ef*>(function);
+    const char* name = mpsSymbolName(ef->function);
+    mpscLog(2, "mpsApply", " EF (func:%s) (handle:0x%p)\n", name ? name : "", static_cast<void*>(ef->handle));
+    if (!ef->handle || ef->handle->kind == MPSC_OBSOLETE || !name) {
+      mpscError("MPSC mpsApply", "stale encap function");
+      return nullptr;
+    }
+    if (ef->blocking) return blocking_call(ef->handle, name, args, ef->handle->timeout);
+    call_without_result(ef->handle, name, args);
+    return nullptr;
+  }
+  if (!mpsIsSymbol(function)) {
+    mpscError("MPSC mpsApply", "expecting a function");
+    return nullptr;
+  }
+  auto* s = static_cast<mps_symbol*>(function);
+  mpscLog(2, "mpsApply", " (func:%s)\n", s->name);
+  const char* letter = s->arg_template;
+  mpsValue apply_vector[kApplyArgs];
+  int n = 0;
+  for (mpsValue c = args; mpsIsList(c); c = mpsCdr(c), ++n) {
+    if (n == kApplyArgs) {
+      // The vector holds no more: refused like a call past the maximum.
+      mpscErrorF("MPSC mpsApply", " func: %s max args expected %d, given more than %d", s->name, s->max_args,
+                 kApplyArgs);
+      return nullptr;
+    }
+    apply_vector[n] = mpsCar(c);
+    if (letter && *letter) {
+      if (!mpscTemplateAdmits(*letter, apply_vector[n])) {
+        mpscErrorF("MPSC mpsApply", " %s, incorrect type for arg #%d , type %c expected", s->name, n + 1, *letter);
+        return nullptr;
+      }
+      ++letter;
+    }
+  }
+  if (n < s->min_args) {
+    mpscErrorF("MPSC mpsApply", " func: %s min args expected %d, given %d", s->name, s->min_args, n);
+    return nullptr;
+  }
+  if (n > s->max_args) {
+    mpscErrorF("MPSC mpsApply", " func: %s max args expected %d, given %d", s->name, s->max_args, n);
+    return nullptr;
+  }
+  if (!s->procedure) {
+    mpscErrorF("MPSC mpsApply", " given symbol does not have a function binding (%s)", s->name);
+    return nullptr;
+  }
+  return s->procedure(n, apply_vector);
+}
+
+mpsValue mpsApplyNamed(const char* name, mpsValue args) {
+  mps_symbol* s = name ? mpsFindSymbol(name) : nullptr;
+  if (!s) {
+    mpscErrorF("MPSC", " function call, failed to find symbol (%s)", name ? name : "");
+    return nullptr;
+  }
+  return mpsApply(s, args);
+}
+
+mpsValue mpsEncap(mpsValue symbol) { return encapsulate(symbol, "_MPS_Encap"); }
+mpsValue mpsEncap_s(mpsValue symbol) { return encapsulate(symbol, "_MPS_Encap_s"); }
 
 void mpsSleep(mpsHandle* h, int seconds) {
   if (!mpscCheckInit("mpsSleep") || !h || h->sock <= 0) return;
@@ -1019,7 +1282,18 @@ mps_symbol* mpsDefineProcedure(const char* name, mpsProcedure procedure, int min
 }
 
 void mpsc_unexport_all() {
-  if (!exports.empty()) smanUnexportProcess(mpsDefaultSessionHost());
+  if (exports.empty()) return;
+  // Every name server this process announced an export to forgets it.
+  const std::string home = mpsDefaultSessionHost();
+  std::vector<std::string> hosts{home};
+  for (mpsHandle* e : exports) {
+    if (!e->service) continue;
+    std::vector<std::string> of_export{e->service->session_host};
+    of_export.insert(of_export.end(), e->service->extra_hosts.begin(), e->service->extra_hosts.end());
+    for (const std::string& h : of_export)
+      if (!h.empty() && std::find(hosts.begin(), hosts.end(), h) == hosts.end()) hosts.push_back(h);
+  }
+  for (const std::string& h : hosts) smanUnexportProcess(h.c_str());
 }
 
 void mpsc_flush_imports() {
@@ -1043,11 +1317,7 @@ void mpsc_close_exports() {
     if (c.client->kind != MPSC_OBSOLETE) mpsWrite(c.client, header, 8);
   for (const mpsc_client_of& c : clients) {
     if (c.client->kind == MPSC_OBSOLETE || c.client->sock <= 0) continue;
-    while (net_wait_readable(c.client->sock, mpscCloseTimeout() * 1000) > 0) {
-      char drain[256];
-      ssize_t n = net_recv(c.client->sock, drain, sizeof drain);
-      if (n == 0 || (n < 0 && !net_would_block(errno))) break;
-    }
+    wait_until_socket_closes(c.client->sock);
     if (c.client->input) emRemoveInput(c.client->input);
     c.client->input = nullptr;
     net_close(c.client->sock);

@@ -14,6 +14,7 @@
 namespace mpsc {
 
 void mpsc_init_alloc();
+void mpsc_init_templates();
 void mpsc_gc_stat(FILE* listing, int selector);
 
 namespace detail {
@@ -196,6 +197,7 @@ const char* mpscInit(int* argc, char** argv) {
   state->session_host = h && *h ? h : state->host_name;
   if (argc) mpssScanSessionArgs(*argc, argv, &state->session_name, &state->session_host);
   mpsc_init_alloc();
+  mpsc_init_templates();
   for (size_t i = 0; i < 8; ++i) state->symbols[i] = mpsIntern(kStateSymbols[i]);
   state->process_id = unsigned(::getpid());
   char id[64];
@@ -211,6 +213,7 @@ const char* mpscInit(int* argc, char** argv) {
     mps_log(path, level);
   }
   state->key = std::getenv("QVD_MPS_KEY") != nullptr;
+  mpsc_buffer_init();
   mpsIntern("t");
   return "MPSC 2.0";
 }

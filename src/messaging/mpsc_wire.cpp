@@ -29,10 +29,14 @@ struct out_msg {
   uint16_t protocol;
   mpscSender send;
   void* target;
-  std::vector<char> buf = std::vector<char>(kMpscBuffer);
+  // The message is built in one pooled buffer, its pieces one after the
+  // other in the same buffer.
+  mpsc_pooled_buffer buf{kMpscBuffer};
   bool compound = false;
   size_t sent = 0;
   std::string failure;
+
+  out_msg(unsigned t, uint16_t pr, mpscSender s, void* to) : type(t), protocol(pr), send(s), target(to) {}
 
   bool fail(const char* why) {
     if (failure.empty()) failure = why;
@@ -56,8 +60,8 @@ struct out_msg {
 
   // A string or byte run too long for a piece goes alone, tag and data.
   bool send_alone(int32_t tag, const char* data, size_t len) {
-    std::vector<char> big(len + 256);
-    xdr_stream s(big.data(), big.size(), true);
+    mpsc_pooled_buffer big(len + 256);
+    xdr_stream s(big.data(), big.size, true);
     s.set_pos(8);
     if (!s.put_i32(tag) || !s.put_string(data, len)) return fail(" mps write failed");
     mpscPutHeader(big.data(), MSG_BODY, s.pos() - 8);
@@ -346,7 +350,7 @@ void mpscPutHeader(char* buf, unsigned type, size_t body) {
 
 bool mpscio_encode_call(unsigned type, uint32_t call_id, const char* name, mpsValue args, uint16_t protocol,
                         mpscSender send, void* target, std::string* failure) {
-  out_msg m{type, protocol, send, target, std::vector<char>(kMpscBuffer), false, 0, {}};
+  out_msg m(type, protocol, send, target);
   return encode(m, failure, [&](xdr_stream& x) {
     if (!x.put_u32(call_id) || !x.put_string(name, std::strlen(name))) return m.fail(" funcall write (xdr) FAILED ");
     return write_value(m, x, args, 0);
@@ -355,7 +359,7 @@ bool mpscio_encode_call(unsigned type, uint32_t call_id, const char* name, mpsVa
 
 bool mpscio_encode_result(uint32_t call_id, mpsValue value, uint16_t protocol, mpscSender send, void* target,
                           std::string* failure) {
-  out_msg m{13, protocol, send, target, std::vector<char>(kMpscBuffer), false, 0, {}};
+  out_msg m(13, protocol, send, target);
   return encode(m, failure, [&](xdr_stream& x) { return x.put_u32(call_id) && write_value(m, x, value, 0); });
 }
 

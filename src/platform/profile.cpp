@@ -67,9 +67,8 @@ int profile_get_int(const char* section, const char* key, int default_value) {
   return std::atoi(v.c_str());
 }
 
-bool profile_write_string(const char* section, const char* key, const char* value) {
-  section_map m = read_all();
-  m[section][key] = value ? value : "";
+namespace {
+bool write_all(const section_map& m) {
   std::string dir = config_dir();
   ::mkdir(dir.c_str(), 0700);
   std::ofstream out(profile_path());
@@ -79,4 +78,33 @@ bool profile_write_string(const char* section, const char* key, const char* valu
     for (const auto& [k, v] : keys) out << k << "=" << v << "\n";
   }
   return static_cast<bool>(out);
+}
+}  // namespace
+
+bool profile_write_string(const char* section, const char* key, const char* value) {
+  section_map m = read_all();
+  m[section][key] = value ? value : "";
+  return write_all(m);
+}
+
+std::vector<std::pair<std::string, std::string>> profile_section_values(const char* section) {
+  section_map m = read_all();
+  auto s = m.find(section);
+  if (s == m.end()) return {};
+  return {s->second.begin(), s->second.end()};
+}
+
+bool profile_delete_key(const char* section, const char* key) {
+  section_map m = read_all();
+  auto s = m.find(section);
+  if (s == m.end() || s->second.erase(key) == 0) return true;
+  if (s->second.empty()) m.erase(s);
+  return write_all(m);
+}
+
+bool profile_storable(const char* text, char forbidden) {
+  if (!text) return false;
+  for (const char* c = text; *c; ++c)
+    if (*c == '\n' || *c == '\r' || (forbidden && *c == forbidden)) return false;
+  return true;
 }

@@ -429,8 +429,8 @@ void qvdSetDocInit(qvd_doc_init_function function) { doc_init = function; }
 
 bool qvdDocInit(int argc, char** argv, int* status) {
   if (doc_init) return doc_init(&argc, argv, status);
-  // Stand-in until the documentation client registers its start-up: without
-  // it there is no documentation directory.
+  // The documentation client registers its start-up; a program without it
+  // has no documentation directory.
   if (status) *status = 17;
   return false;
 }

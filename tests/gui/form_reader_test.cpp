@@ -12,6 +12,7 @@
 
 #include "support/capture.h"
 #include "form_actions.h"
+#include "database/documentation.h"
 #include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/tool_bar.h"
@@ -663,3 +664,45 @@ TEST(ToolBar, CommandIdsWrapBelowTheFrameworksRange) {
   EXPECT_EQ(bar.imageWidth(), -1);
   EXPECT_EQ(bar.buttonIds(), (std::vector<int32_t>{0, 0, 0}));
 }
+
+namespace {
+
+std::vector<std::string> shown_topics;
+int note_topic(const char* book, const char* tag) {
+  shown_topics.push_back(std::string(book) + " " + tag);
+  return 0;
+}
+
+// A form with a help topic has a Help button that shows the topic in the
+// program's book; after context help is asked for, the next click on any
+// of its buttons shows the topic instead of acting, and the one after
+// acts again.
+TEST_F(FormActions, HelpShowsTheFormsTopicAndContextHelpTakesTheNextClick) {
+  register_builtin_definition("fa_help", R"((form "Helped" (help (tag "fa_topic"))
+    (widgets (column (widgets (textfield (ID fa_helped) (command "echo helped $$"))))))))");
+  documentation_hooks& hooks = documentation_hook_table();
+  const documentation_hooks saved = hooks;
+  hooks.show_tag = note_topic;
+  shown_topics.clear();
+  gui_form* form = open_form("fa_help", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  auto* area = dynamic_cast<ZORWActionArea*>(form->root->getChildren().back());
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(area->count(), 3);  // OK, Cancel, Help
+  area->dispatchCommand(92, nullptr);
+  EXPECT_EQ(shown_topics, std::vector<std::string>{"kestrove fa_topic"});
+  zorw_enter_context_help();
+  ran.clear();
+  area->dispatchCommand(90, nullptr);  // OK, asked about
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(gui_form_exists("fa_help"));
+  EXPECT_FALSE(zorw_context_help_pending());
+  EXPECT_EQ(shown_topics, (std::vector<std::string>{"kestrove fa_topic", "kestrove fa_topic"}));
+  area->dispatchCommand(91, nullptr);  // Cancel, at work again
+  EXPECT_EQ(ran, std::vector<std::string>{"popdown_form fa_help"});
+  EXPECT_FALSE(gui_form_exists("fa_help"));
+  hooks = saved;
+}
+
+}  // namespace

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "database/documentation.h"
 #include "gui/shell/app_modes.h"
+#include "gui/shell/online_help.h"
 #include "gui/toolkit/menu.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "gui/toolkit/toolkit_start.h"
 #include "runtime/config_sources.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
+#include "runtime/shell_state.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
@@ -279,6 +282,38 @@ TEST_F(PopupMenus, TheDefinitionGivesMenusWhoseLinesFollowTheirVariables) {
   ASSERT_NE(choice, nullptr);
   choice->activate();
   EXPECT_EQ(menu_ran, (std::vector<std::string>{"echo route"}));
+}
+
+std::vector<std::string> menu_topics;
+int note_menu_topic(const char* book, const char* tag) {
+  menu_topics.push_back(std::string(book) + " " + tag);
+  return 0;
+}
+
+// An entry's help tag is what context help shows for it: the click after
+// point_help shows the topic and runs nothing; the next one runs the entry.
+TEST_F(PopupMenus, ContextHelpShowsAnEntrysTopicInsteadOfRunningIt) {
+  ASSERT_EQ(read(R"((menus (menu base_menu
+    (choice (label "Helped") (command "echo helped") (help (tag "menu_topic"))))))"), 0);
+  ZORWMenuEx* base = find_menu();
+  ASSERT_NE(base, nullptr);
+  base->appendToMenu(0);
+  ZORWMenuWidget* choice = menu_entry_by_id(base->nativeMenu()->entries.at(0).id);
+  ASSERT_NE(choice, nullptr);
+  documentation_hooks& hooks = documentation_hook_table();
+  const documentation_hooks saved = hooks;
+  hooks.show_tag = note_menu_topic;
+  const int level = graphics_level;
+  graphics_level = 1;
+  menu_topics.clear();
+  gui_point_help();
+  choice->activate();
+  EXPECT_TRUE(menu_ran.empty());
+  EXPECT_EQ(menu_topics, std::vector<std::string>{"kestrove menu_topic"});
+  choice->activate();
+  EXPECT_EQ(menu_ran, (std::vector<std::string>{"echo helped"}));
+  graphics_level = level;
+  hooks = saved;
 }
 
 TEST_F(PopupMenus, TheMenuARightClickShowsFollowsTheModeAndTheDynamicMenu) {

@@ -79,6 +79,48 @@ TEST(doc_client_status, a_book_folder_needs_its_doc_folder) {
   EXPECT_EQ(lfcOK, status);
 }
 
+// The client's settings live in the profile of a configuration folder of
+// the test's own: a value set is read and listed back, a deleted one is
+// gone, and names or values the file cannot hold are refused without
+// touching it.
+TEST(doc_client_settings, values_under_a_key_are_set_read_listed_and_deleted) {
+  temp_folder folder("kv_doc_profile_");
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+  const char* key = "Software\\Malvory\\QVDDoc";
+  std::string value;
+  EXPECT_FALSE(qvddocRegGetString(key, "viewer", &value));
+  EXPECT_TRUE(qvddocRegSetString(key, "viewer", "acrobat"));
+  EXPECT_TRUE(qvddocRegSetString(key, "books", "/opt/docs"));
+  EXPECT_TRUE(qvddocRegSetString("Other", "viewer", "frame"));
+  ASSERT_TRUE(qvddocRegGetString(key, "viewer", &value));
+  EXPECT_EQ("acrobat", value);
+  using pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ((pairs{{"books", "/opt/docs"}, {"viewer", "acrobat"}}), qvddocRegListValues(key));
+  const std::string long_value(2000, 'v');
+  EXPECT_TRUE(qvddocRegSetString(key, "long", long_value.c_str()));
+  ASSERT_TRUE(qvddocRegGetString(key, "long", &value));
+  EXPECT_EQ(size_t(1024), value.size());
+  EXPECT_TRUE(qvddocRegDeleteValue(key, "viewer"));
+  EXPECT_TRUE(qvddocRegDeleteValue(key, "viewer"));
+  EXPECT_FALSE(qvddocRegGetString(key, "viewer", &value));
+  const std::string file_before = read_file(folder.path() / "kestrove" / "kestrove.ini");
+  struct refused {
+    const char *key, *name, *value;
+  } rows[] = {
+      {key, "a=b", "x"}, {key, "", "x"},      {key, "#note", "x"},   {key, "[s]", "x"},
+      {key, "line", "one\ntwo"}, {"a]b", "n", "x"}, {"", "n", "x"}, {"two\nlines", "n", "x"},
+  };
+  for (const refused& r : rows) EXPECT_FALSE(qvddocRegSetString(r.key, r.name, r.value)) << r.key << " " << r.name;
+  EXPECT_EQ(file_before, read_file(folder.path() / "kestrove" / "kestrove.ini"));
+  EXPECT_EQ((pairs{{"viewer", "frame"}}), qvddocRegListValues("Other"));
+  if (old)
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
 // An installation of the program (its marker, the program and, when
 // asked, the documentation server) with a name server of its own.
 class help_command : public ::testing::Test {

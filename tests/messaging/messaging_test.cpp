@@ -633,11 +633,25 @@ TEST_F(messaging_peers, shut_down_withdraws_the_exports_of_the_build_without_the
 // Started with KV_MPSC_BB set: a message server of our own for the
 // blackboard, in the session it is given.  Its store is a list; a
 // template matches the values equal to it; it takes exit time-outs up to
-// 20 seconds; "tally" tells (registrations exits).
+// 20 seconds; "tally" tells (registrations exits).  An interest keeps its
+// template and the callback it came with: a value put that equals the
+// template is told to that callback, over the connection the interest came
+// by, until the interest's id is withdrawn; "interests" counts those left.
 std::vector<mpsc::mpsValue> bb_store;
 int bb_exit_timeout = 5, bb_registrations = 0, bb_exits = 0;
+struct bb_interest {
+  int id;
+  mpsc::mpsValue pattern, callback;
+};
+std::vector<bb_interest> bb_interests;
 mpsc::mpsValue bb_put(int, mpsc::mpsValue* a) {
   bb_store.push_back(mpsc::mpsCopyDeep(a[0]));
+  for (const bb_interest& i : bb_interests)
+    if (mpsc::mpsEqual(i.pattern, a[0])) {
+      mpsc::mpsValue args = mpsc::mpsList1(mpsc::mpsCopyDeep(a[0]));
+      mpsc::mpsApply(i.callback, args);
+      mpsc::mpsFreeDeep(args);
+    }
   return nullptr;
 }
 mpsc::mpsValue bb_take(mpsc::mpsValue pattern, bool remove) {
@@ -657,7 +671,21 @@ mpsc::mpsValue bb_set_exit(int, mpsc::mpsValue* a) {
   return mpsc::mpsMakeInt(bb_exit_timeout);
 }
 mpsc::mpsValue bb_get_exit(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(bb_exit_timeout); }
-mpsc::mpsValue bb_reg(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(++bb_registrations); }
+mpsc::mpsValue bb_reg(int, mpsc::mpsValue* a) {
+  // The arguments go when the call is answered: the interest keeps copies.
+  if (mpsc::mpsIsEF(a[2])) bb_interests.push_back({bb_registrations + 1, mpsc::mpsCopyDeep(a[0]), mpsc::mpsCopyDeep(a[2])});
+  return mpsc::mpsMakeInt(++bb_registrations);
+}
+mpsc::mpsValue bb_unreg(int, mpsc::mpsValue* a) {
+  std::erase_if(bb_interests, [&](const bb_interest& i) {
+    if (!mpsc::mpsIsInt(a[0]) || mpsc::mpsIntValue(a[0]) != i.id) return false;
+    mpsc::mpsFreeDeep(i.pattern);
+    mpsc::mpsFreeDeep(i.callback);
+    return true;
+  });
+  return nullptr;
+}
+mpsc::mpsValue bb_interest_count(int, mpsc::mpsValue*) { return mpsc::mpsMakeInt(int(bb_interests.size())); }
 mpsc::mpsValue bb_exit(int, mpsc::mpsValue*) {
   ++bb_exits;
   return nullptr;
@@ -680,12 +708,14 @@ TEST(messaging_bb_child, run) {
   mpsDefineProcedure("setExitTimeout", bb_set_exit, 2, 2, "xx");
   mpsDefineProcedure("getExitTimeout", bb_get_exit, 0, 0, "");
   mpsDefineProcedure("regClause", bb_reg, 3, 3, "ggg");
-  mpsDefineProcedure("unregClause", bb_nothing, 1, 1, "g");
+  mpsDefineProcedure("unregClause", bb_unreg, 1, 1, "g");
+  mpsDefineProcedure("interests", bb_interest_count, 0, 0, "");
   mpsDefineProcedure("exit", bb_exit, 1, 1, "x");
   mpsDefineProcedure("dump", bb_nothing, 0, 0, "");
   mpsDefineProcedure("tally", bb_tally, 0, 0, "");
-  mpsValue functions = mpsBuildList("%S %S %S %S %S %S %S %S %S %S", "put", "get", "read", "setExitTimeout",
-                                    "getExitTimeout", "regClause", "unregClause", "exit", "dump", "tally");
+  mpsValue functions = mpsBuildList("%S %S %S %S %S %S %S %S %S %S %S", "put", "get", "read", "setExitTimeout",
+                                    "getExitTimeout", "regClause", "unregClause", "exit", "dump", "tally",
+                                    "interests");
   mpsHandle* e = mpsExport("qvdMsgServer", "BB", "v1.0", functions, nullptr, nullptr);
   std::printf("message server %s\n", e ? "ready" : "refused");
   std::fflush(stdout);
@@ -748,6 +778,196 @@ TEST_F(messaging_peers, the_blackboard_keeps_values_in_the_message_server) {
   EXPECT_TRUE(mpsClose(probe));
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
+}
+
+// Started with KV_MPSC_BB_PUT set: another client of the session's
+// message server, which puts (d 4) after a few seconds and leaves.
+TEST(messaging_bb_putter_child, run) {
+  if (!std::getenv("KV_MPSC_BB_PUT")) GTEST_SKIP();
+  using namespace mpsc;
+  char program[] = "kv_mpsc_putter";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  ::sleep(3);
+  mpsPut(mpsBuildList("%S %d", "d", 4));
+  std::printf("put %s\n", mpsFlushMsgs() ? "queued" : "sent");
+  std::fflush(stdout);
+  mpscExit();
+  std::_Exit(0);
+}
+
+// A blocking get of a value nobody has put yet registers an interest and
+// waits on the connection; when another client puts the value, the server
+// calls the interest's callback back over that connection, the get that
+// follows has the value, and the interest is withdrawn.
+TEST_F(messaging_peers, a_blocking_get_waits_until_the_server_calls_back) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  const std::string session = mpsDefaultSessionName();
+  const std::string server_log = (*folder / "bb_wait.log").string();
+  pid_t server = spawn({self_path(), "--gtest_filter=messaging_bb_child.run"},
+                       {"KV_MPSC_BB=1", "QVD_MPS_SESSION=" + session}, server_log);
+  ASSERT_GT(server, 0);
+  for (int i = 0; i < 100 && read_file(server_log).find("message server ") == std::string::npos; ++i)
+    ::usleep(100000);
+  ASSERT_NE(std::string::npos, read_file(server_log).find("message server ready")) << read_file(server_log);
+  ASSERT_TRUE(mpsConnectBB(nullptr, nullptr));
+  mpsHandle* probe = mpsImport("qvdMsgServer", "BB", "v1.0", session.c_str(), nullptr);
+  ASSERT_NE(nullptr, probe);
+  const std::string putter_log = (*folder / "bb_putter.log").string();
+  pid_t putter = spawn({self_path(), "--gtest_filter=messaging_bb_putter_child.run"},
+                       {"KV_MPSC_BB_PUT=1", "QVD_MPS_SESSION=" + session}, putter_log);
+  ASSERT_GT(putter, 0);
+  auto start = std::chrono::steady_clock::now();
+  // A wait that is never woken ends the test program rather than hanging it.
+  ::alarm(90);
+  mpsValue got = mpsBGet(mpsBuildList("%S %d", "d", 4));
+  ::alarm(0);
+  EXPECT_EQ(" ( d 4 )", mpsc_printed(got));
+  EXPECT_GE(seconds_since(start), 2.0);
+  mpsFreeDeep(got);
+  ::waitpid(putter, nullptr, 0);
+  EXPECT_NE(std::string::npos, read_file(putter_log).find("put sent")) << read_file(putter_log);
+  mpsValue tally = mpsCall_S(probe, "tally", nullptr, 20);
+  EXPECT_EQ(" ( 1 0 )", mpsc_printed(tally));
+  mpsFreeDeep(tally);
+  mpsValue left = mpsCall_S(probe, "interests", nullptr, 20);
+  EXPECT_EQ(0, mpsIntValue(left));
+  mpsFreeDeep(left);
+  EXPECT_TRUE(mpsClose(probe));
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+}
+
+// An export of the build without the interpreter announced on one more
+// host: another name for this machine is taken, another machine refused,
+// and only an export can be announced.
+TEST_F(messaging_peers, an_export_is_announced_on_another_name_of_this_machine_only) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("xhostAdd", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "xhostAdd");
+  mpsHandle* e = mpsExport("X", "xhost", "1.0", functions, "kv_mps_test", nullptr);
+  mpsFreeDeep(functions);
+  ASSERT_NE(nullptr, e);
+  EXPECT_TRUE(mpsXHost(e, "localhost"));
+  EXPECT_TRUE(mpsIsExported("X", "xhost", "1.0", "kv_mps_test", "localhost"));
+  EXPECT_FALSE(mpsXHost(e, "router.example.invalid"));
+  EXPECT_STREQ("mpsXHost: host router.example.invalid is not this machine; the messaging link serves 127.0.0.1 only",
+               mpscGetErrString());
+  mpsHandle* client = mpsMakeHandle(MPSC_CLIENT);
+  EXPECT_FALSE(mpsXHost(client, "localhost"));
+  EXPECT_NE(nullptr, std::strstr(mpscGetErrString(), " bad Handle: 0x"));
+  mpsFreeHandle(client);
+  smanUnexportPort(nullptr, e->service->port);
+}
+
+// While the build without the interpreter sleeps on its export, the loop
+// serves the export: a client that connects is taken in, its hand-shake
+// answered and its call applied, all within the sleep.
+TEST_F(messaging_peers, sleeping_on_an_export_serves_its_new_clients) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("sleeperAdd", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "sleeperAdd");
+  mpsHandle* e = mpsExport("S", "sleeper", "1.0", functions, "kv_mps_test", nullptr);
+  mpsFreeDeep(functions);
+  ASSERT_NE(nullptr, e);
+  int s = net_connect_loopback(e->service->port);
+  ASSERT_GE(s, 0);
+  unsigned char preamble[4] = {0, 0, 0, 101};
+  net_send(s, preamble, 4);
+  send_all(s, wire::message(20, wire().word(uint32_t(::getpid())).text("raw").text("localhost")));
+  // A call of sleeperAdd with 2 and 3: its id, its name and the list.
+  send_all(s, wire::message(11, wire().word(7).text("sleeperAdd").word(3).word(4).word(2).word(3).word(4).word(3).word(15)));
+  auto start = std::chrono::steady_clock::now();
+  mpsSleep(e, 2);
+  EXPECT_GE(seconds_since(start), 1.5);
+  std::string received;
+  EXPECT_FALSE(closed_by_peer(s, 1, &received));
+  const std::vector<char> result = wire::message(13, wire().word(7).word(4).word(5));
+  EXPECT_NE(std::string::npos, received.find(std::string(result.begin(), result.end())))
+      << received.size() << " bytes";
+  net_close(s);
+  smanUnexportPort(nullptr, e->service->port);
+}
+
+std::vector<std::pair<int, bool>> clients_gone;
+void note_client_gone(int key, bool none_left) { clients_gone.push_back({key, none_left}); }
+
+// An export of the build without the interpreter tells its hook of each
+// client that goes, with the key its hand-shake gave it; closing the
+// export tells its clients, waits for them and takes it off the name
+// server.
+TEST_F(messaging_peers, an_export_tells_of_clients_that_go_and_closes_with_them) {
+  using namespace mpsc;
+  char program[] = "kv_mpsc_client";
+  char* argv[] = {program, nullptr};
+  int argc = 1;
+  mpscInit(&argc, argv);
+  mpsDefineProcedure("closerAdd", client_add, 2, 2, "xx");
+  mpsValue functions = mpsBuildList("%S", "closerAdd");
+  mpsHandle* e = mpsExport("S", "closer", "1.0", functions, "kv_mps_test", nullptr);
+  mpsFreeDeep(functions);
+  ASSERT_NE(nullptr, e);
+  mpsSetClientExitHook(e, note_client_gone);
+  clients_gone.clear();
+  auto connect = [&] {
+    int s = net_connect_loopback(e->service->port);
+    unsigned char preamble[4] = {0, 0, 0, 101};
+    net_send(s, preamble, 4);
+    send_all(s, wire::message(20, wire().word(4242).text("raw").text("localhost")));
+    return s;
+  };
+  int first = connect();
+  mpsSleep(e, 1);
+  net_close(first);
+  mpsSleep(e, 1);
+  ASSERT_EQ(1u, clients_gone.size());
+  // The key: the process id shifted by three, with the time of the
+  // hand-shake mixed in.
+  bool a_key_of_that_time = false;
+  const uint32_t now = uint32_t(::time(nullptr));
+  for (uint32_t t = now - 5; t <= now; ++t) a_key_of_that_time |= clients_gone[0].first == int((4242u << 3) ^ t);
+  EXPECT_TRUE(a_key_of_that_time) << clients_gone[0].first;
+  EXPECT_TRUE(clients_gone[0].second);
+
+  int second = connect();
+  mpsSleep(e, 1);
+  // The client closes its end once it is told that the server leaves.
+  std::string told;
+  std::thread peer([&] {
+    auto waiting = std::chrono::steady_clock::now();
+    while (told.size() < 8 && seconds_since(waiting) < 10) {
+      if (net_wait_readable(second, 200) <= 0) continue;
+      char buffer[64];
+      ssize_t n = net_recv(second, buffer, sizeof buffer);
+      if (n == 0 || (n < 0 && !net_would_block(errno))) break;
+      if (n > 0) told.append(buffer, size_t(n));
+    }
+    net_close(second);
+  });
+  auto start = std::chrono::steady_clock::now();
+  const uint16_t port = e->service->port;
+  EXPECT_TRUE(mpsClose(e));
+  peer.join();
+  EXPECT_LT(seconds_since(start), 4.0);
+  const std::vector<char> exit_message = wire::message(15, wire());
+  EXPECT_NE(std::string::npos, told.find(std::string(exit_message.begin(), exit_message.end())));
+  ASSERT_EQ(2u, clients_gone.size());
+  EXPECT_TRUE(clients_gone[1].second);
+  EXPECT_FALSE(mpsIsExported("S", "closer", "1.0", "kv_mps_test", nullptr));
+  smanUnexportPort(nullptr, port);
 }
 
 // Interests of the build without the interpreter: two requests for one

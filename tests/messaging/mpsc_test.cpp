@@ -307,6 +307,145 @@ TEST_F(mpsc_values, an_error_unwinds_to_the_innermost_marker_and_keeps_its_text)
   EXPECT_STREQ("MPSC:no more memory", mpscGetErrString());
 }
 
+// Which kinds each argument-type letter admits: a row a value, its kinds
+// as the letters that take it.
+TEST_F(mpsc_values, template_letters_admit_their_kinds) {
+  int32_t* ints = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
+  ints[0] = 1;
+  unsigned char* bytes = static_cast<unsigned char*>(std::malloc(1));
+  bytes[0] = 7;
+  int local = 0;
+  struct row {
+    const char* what;
+    mpsValue value;
+    const char* admitted;
+  } rows[] = {
+      {"integer", mpsMakeInt(3), "xng"},
+      {"float", mpsMakeFloat(0.5), "fng"},
+      {"symbol", mpsIntern("s"), "sSg"},
+      {"string", mpsMakeString("t"), "tSg"},
+      {"nil", nullptr, "lg"},
+      {"list", mpsList1(mpsMakeInt(1)), "lg"},
+      {"array", mpsMakeArray(2), "ag"},
+      {"encapsulated function", mpsMakeEF(nullptr, mpsIntern("f")), "eg"},
+      {"pointer", mpsMakePtr(&local), "&g"},
+      {"foreign pointer", mpsMakeRemotePtr("9@9:ff"), "&g"},
+      {"integer array", mpsMakeIntArray(1, ints), "Ig"},
+      {"byte array", mpsMakeByteArray(1, bytes), "Bg"},
+  };
+  const std::string letters = "xfnstSlaeo&IDTBgqz";
+  for (const row& r : rows) {
+    std::string admitted;
+    for (char c : letters)
+      if (mpscTemplateAdmits(c, r.value)) admitted += c;
+    EXPECT_EQ(r.admitted, admitted) << r.what;
+  }
+  for (const row& r : rows) mpsFreeDeep(r.value);
+}
+
+int applied_count = -1;
+mpsValue applied(int n, mpsValue*) {
+  applied_count = n;
+  return mpsMakeInt(n);
+}
+
+// A peer's call is applied with the procedure's counts and template: the
+// template checks as many arguments as it has letters, the counts come
+// after it, and each refusal names what was wrong.
+TEST_F(mpsc_values, an_application_checks_the_template_and_the_counts) {
+  ASSERT_NE(nullptr, mpsDefineProcedure("apXT", applied, 1, 3, "xt"));
+  EXPECT_EQ(nullptr, mpsDefineProcedure("apXT", applied, 0, 0, ""));
+  EXPECT_EQ(applied, mpsFindSymbol("apXT")->procedure);
+  mpsIntern("apUnbound");
+  struct row {
+    const char* function;
+    mpsValue args;
+    int called;  // -1: refused
+    const char* error;
+  } rows[] = {
+      {"apXT", mpsList3(mpsMakeInt(1), mpsMakeString("a"), mpsMakeInt(2)), 3, nullptr},
+      {"apXT", mpsList3(mpsMakeInt(1), mpsMakeString("a"), mpsMakeString("unchecked")), 3, nullptr},
+      {"apXT", mpsList1(mpsMakeString("a")), -1, "MPSC mpsApply: apXT, incorrect type for arg #1 , type x expected"},
+      {"apXT", mpsList2(mpsMakeInt(1), mpsMakeInt(2)), -1,
+       "MPSC mpsApply: apXT, incorrect type for arg #2 , type t expected"},
+      {"apXT", nullptr, -1, "MPSC mpsApply: func: apXT min args expected 1, given 0"},
+      {"apXT", mpsList4(mpsMakeInt(1), mpsMakeString("a"), mpsMakeInt(2), mpsMakeInt(3)), -1,
+       "MPSC mpsApply: func: apXT max args expected 3, given 4"},
+      {"apUnbound", nullptr, -1, "MPSC mpsApply: given symbol does not have a function binding (apUnbound)"},
+      {"apNobody", nullptr, -1, "MPSC: function call, failed to find symbol (apNobody)"},
+  };
+  for (const row& r : rows) {
+    applied_count = -1;
+    mpsValue result = mpscGuarded<mpsValue>(mpsIntern("MPS_ERROR"), [&] { return mpsApplyNamed(r.function, r.args); });
+    EXPECT_EQ(r.called, applied_count) << r.function << printed(r.args);
+    if (r.error) {
+      EXPECT_EQ(mpsValue(mpsIntern("MPS_ERROR")), result);
+      EXPECT_STREQ(r.error, mpscGetErrString());
+    } else {
+      EXPECT_EQ(r.called, mpsIntValue(result));
+      mpsFreeDeep(result);
+    }
+    mpsFreeDeep(r.args);
+  }
+  mpsValue number = mpsMakeInt(1);
+  EXPECT_EQ(nullptr, mpscGuarded<mpsValue>(nullptr, [&] { return mpsApply(number, nullptr); }));
+  EXPECT_STREQ("MPSC mpsApply:expecting a function", mpscGetErrString());
+  // A function whose connection has gone is refused.
+  mpsValue stale = mpsMakeEF(nullptr, mpsIntern("apXT"));
+  EXPECT_EQ(nullptr, mpscGuarded<mpsValue>(nullptr, [&] { return mpsApply(stale, nullptr); }));
+  EXPECT_STREQ("MPSC mpsApply:stale encap function", mpscGetErrString());
+  for (mpsValue v : {number, stale}) mpsFreeDeep(v);
+}
+
+TEST_F(mpsc_values, only_a_symbol_with_a_function_is_encapsulated) {
+  mpsDefineProcedure("encapsulated", applied, 0, 1, "g");
+  mpsValue plain = mpsEncap(mpsIntern("encapsulated")), waiting = mpsEncap_s(mpsIntern("encapsulated"));
+  EXPECT_EQ(" ( _MPS_Encap encapsulated )", printed(plain));
+  EXPECT_EQ(" ( _MPS_Encap_s encapsulated )", printed(waiting));
+  mpsFreeDeep(plain);
+  mpsFreeDeep(waiting);
+  EXPECT_EQ(nullptr, mpsEncap(mpsIntern("notEncapsulated")));
+  EXPECT_STREQ("MPSC mpsEncap: require a symbol with function binding (notEncapsulated)", mpscGetErrString());
+  mpsValue text = mpsMakeString("encapsulated");
+  EXPECT_EQ(nullptr, mpsEncap_s(text));
+  EXPECT_STREQ("MPSC mpsEncap: given arg not a function", mpscGetErrString());
+  mpsFreeDeep(text);
+}
+
+// The client build's buffers: sizes in steps of 1 KB from the pool, a
+// buffer given back taken again, larger ones and any beyond a full table
+// outside it; a purge frees what is not in use, and the check without a
+// handle writes the pool's audit to the debug log.
+TEST_F(mpsc_values, the_buffer_pool_rounds_reuses_overflows_and_purges) {
+  mpsBufferPurge();
+  char* one = mpsGetBuffer(1);
+  EXPECT_TRUE(mpscIsPooled(one));
+  mpsFreeBuffer(one);
+  const int reuses = mpscBufferCounts().reuses;
+  char* again = mpsGetBuffer(1024);
+  EXPECT_EQ(one, again);
+  EXPECT_EQ(reuses + 1, mpscBufferCounts().reuses);
+  char* big = mpsGetBuffer(16385);
+  EXPECT_FALSE(mpscIsPooled(big));
+  mpsFreeBuffer(big);
+  std::vector<char*> taken{again};
+  while (taken.size() <= 512 && mpscIsPooled(taken.back())) taken.push_back(mpsGetBuffer(2048));
+  ASSERT_FALSE(mpscIsPooled(taken.back()));
+  temp_folder folder("kv_mpsc_");
+  std::string path = (folder / "pool.log").string();
+  mps_log(path.c_str(), 1);
+  EXPECT_EQ(0, mpsCheck(nullptr));
+  const std::string audit = read_file(path);
+  EXPECT_NE(std::string::npos, audit.find("#mpsBufferCheck# (alloc:")) << audit;
+  EXPECT_NE(std::string::npos, audit.find("#mpsBufferCheck# (ii:511) (size:2048)\n")) << audit;
+  for (char* b : taken) mpsFreeBuffer(b);
+  const size_t held = mpscBufferCounts().total;
+  EXPECT_GE(held, size_t(511) * 2048);
+  mpsBufferPurge();
+  EXPECT_EQ(size_t(0), mpscBufferCounts().total);
+  mps_log("/dev/null", 0);
+}
+
 TEST(mpsc_switches, the_session_switches_take_values_that_are_no_switches) {
   struct scan_case {
     std::vector<std::string> args;

@@ -8,3 +8,6 @@ void gui_show_help(const char* topic);
 // Asks the documentation for the topic of the book; a failure is reported
 // on standard error.
 void show_online_help(const char* topic, const char* book);
+// Context help: with graphics the next click on a widget shows its topic;
+// without, the message that online help is not available.
+void gui_point_help();

@@ -184,13 +184,17 @@ int help_command() {
 
 int uilist_parser(const char* word) {
   if (std::strcmp(word, "help") == 0) return help_command();
+  if (std::strcmp(word, "point_help") == 0) {
+    gui_point_help();
+    return 0;
+  }
   if (std::strcmp(word, "create_uilist") == 0) return create_uilist_command();
   if (std::strcmp(word, "remove_uilist_item") == 0) return remove_uilist_item_command();
   return add_uilist_item_command();
 }
 
 void register_uilist_commands() {
-  for (const char* name : {"create_uilist", "add_uilist_item", "remove_uilist_item", "help"})
+  for (const char* name : {"create_uilist", "add_uilist_item", "remove_uilist_item", "help", "point_help"})
     if (!add_cmd(name, 0, uilist_parser, 1)) return;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "gui/shell/online_help.h"
 #include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/command_template.h"
 #include "gui/toolkit/form.h"
@@ -1415,9 +1416,14 @@ void create_action_area(gui_form* form) {
     if (form->actionFlags & ACTION_APPLY) add("Apply", apply, form->defaultKind == 2);
     add("Cancel", cancel, form->defaultKind == 3);
   }
-  // Stand-in until online help shows topics: the Help button is laid out
-  // and does nothing.
-  if (form->helpTag) add("Help", nullptr, false);
+  // Help shows the form's topic in the program's book; the form's help
+  // file is not consulted.
+  auto help = [](ZORWidgetObject*, ZORWActionSpec* s, int) {
+    const gui_form* f = static_cast<gui_form*>(s->data);
+    gui_show_help(f->helpTag ? f->helpTag->c_str() : "");
+    return 0;
+  };
+  if (form->helpTag) add("Help", help, false);
   if (specs.empty()) return;
   add_to_layout(&form->layout, new ZORWSeparator("sep", form->root, 1), false);
   add_to_layout(&form->layout,
@@ -1477,6 +1483,8 @@ gui_form* read_form_header(const char* name, int mode) {
     unregister_form(registered.c_str());
     return nullptr;
   }
+  // The form's topic is what context help shows for its widgets.
+  if (form->helpTag && form->root) form->root->helpTag = form->helpTag;
   resolve_grayout_targets(form);
   create_action_area(form);
   return form;

@@ -62,8 +62,7 @@ bool read_condition(std::optional<widget_condition>& into) {
   return true;
 }
 
-// Stand-in until online help shows topics: an entry's help tag is read
-// and kept only while the entry is read.
+// An entry's help tag is the topic context help shows for it.
 bool read_menu_help(std::optional<std::string>& tag) { return read_help_spec(&tag, nullptr); }
 
 void watch_conditions(ZORWFormField* field, const std::optional<widget_condition>& hidden,
@@ -143,6 +142,7 @@ bool read_menu_item(ZORWMenuEx* menu, bool toggle) {
   spec.command = command;
   spec.initial = initial;
   spec.immediate = true;
+  item->helpTag = help_tag;
   auto* field = new ZORWMenuChoiceField(&spec, toggle, on_template, off_template);
   item->setField(field);
   field->updateDerived();
@@ -201,6 +201,7 @@ bool read_menu_choice(ZORWMenuEx* bar) {
     return true;
   }
   pull->setLabel(shown_label(label, mnemonic).c_str());
+  pull->helpTag = help_tag;
   watch_entry_conditions(pull, hidden, inactive);
   return true;
 }

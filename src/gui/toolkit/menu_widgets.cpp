@@ -256,7 +256,10 @@ int run_menu_field(ZORWFormField* field) {
   return field->runCommand().value_or(0);
 }
 
-int ZORWMenuItemEx::activate() { return field() ? run_menu_field(field()) : 0; }
+int ZORWMenuItemEx::activate() {
+  if (zorw_take_context_help(this)) return 1;
+  return field() ? run_menu_field(field()) : 0;
+}
 
 ZORWMenuChoiceField::ZORWMenuChoiceField(const zorw_field_spec* spec, bool toggle,
                                          const std::optional<std::string>& on_template,

@@ -3,6 +3,39 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gui/shell/online_help.h"
+
+namespace {
+bool context_help = false;
+
+// The kinds a user's click or choice runs.
+bool is_user_action(int32_t kind) {
+  return kind == ZORW_ACTIVATED || kind == ZORW_ACTION_PRESSED || kind == ZORW_VALUE_CHANGED ||
+         kind == ZORW_SELECTION_CHANGED || kind == ZORW_EXTENDED_SELECTION_CHANGED;
+}
+}  // namespace
+
+void zorw_enter_context_help() { context_help = true; }
+bool zorw_context_help_pending() { return context_help; }
+
+bool zorw_take_context_help(ZORWidgetObject* widget) {
+  if (!context_help) return false;
+  // The click asked for help: the widget's topic, nothing else.
+  context_help = false;
+  const std::string* tag = widget->contextHelpTag();
+  gui_show_help(tag ? tag->c_str() : "");
+  return true;
+}
+
+const std::string* ZORWidgetObject::contextHelpTag() {
+  for (ZORWidgetObject* w = this; w;) {
+    if (w->helpTag) return &*w->helpTag;
+    ZORWFormObject* f = w->asWidget();
+    w = f ? static_cast<ZORWidgetObject*>(f->getParent()) : nullptr;
+  }
+  return nullptr;
+}
+
 ZORWidgetObject::~ZORWidgetObject() { runCallbacks(ZORW_DESTROYED); }
 
 int ZORWidgetObject::manage(int) {
@@ -23,6 +56,7 @@ void ZORWidgetObject::setCallbacks(ZORWDescription* record) {
 }
 
 int ZORWidgetObject::runCallbacks(int32_t kind) {
+  if (is_user_action(kind) && zorw_take_context_help(this)) return 1;
   if (!map) return 0;
   auto it = map->find(kind);
   if (it == map->end()) return 0;

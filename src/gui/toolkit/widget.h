@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,12 @@ class ZORWidgetObject : public ZORWEventMapHolder {
   // more every one runs and the result is 1.
   int runCallbacks(int32_t kind);
 
+  // The topic context help shows for the widget and those inside it
+  // without one of their own (a form's root carries the form's).
+  std::optional<std::string> helpTag;
+  // The help tag of the widget or of the nearest widget around it.
+  const std::string* contextHelpTag();
+
   int32_t mapped = 1;
   int32_t managed = 1;
   int32_t foreground = ZORW_BUTTON_TEXT;
@@ -196,6 +203,14 @@ class ZORWManager : public ZORWFormObject {
   std::vector<pending_move>* batch_ = nullptr;
   std::vector<std::pair<int, ZORWidgetObject*>> bindings_;
 };
+
+// Context help: after zorw_enter_context_help the next click on a widget
+// shows that widget's help topic instead of acting.
+void zorw_enter_context_help();
+bool zorw_context_help_pending();
+// When context help is pending: shows the widget's topic, ends it and
+// answers true, so that the click does nothing else.
+bool zorw_take_context_help(ZORWidgetObject* widget);
 
 // The runtime class test of the layout code.
 bool zorw_is_kind_of(const ZORWidgetObject* widget, const char* class_name);
