@@ -518,6 +518,49 @@ TEST_F(push_test, expel_of_a_pad_bends_the_wire_over_it_at_its_clearance) {
   EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
 }
 
+// The expel of a pad at 45 degrees (kind 3, south-east) bends a wire at 45
+// degrees on x = y that runs over it round its far side.  Round the
+// rectangular pad TALL at 500,500 (490..510 x 480..520) along the diamond
+// of slanted sides ceil(sqrt 2 x (8 + 10)) = 26 out from the box's corners
+// along the axes (x + y from 944 to 1056, x - y from -56 to 56): in at
+// 472,472, over its south-east side from 500,444 to 556,500, out at
+// 528,528, 18.4 from the pad's corner.  Round the round via pad (30 wide at
+// 500,500) along its octagon: the box 8 + (10 + 30 + 1) / 2 = 28 round the
+// centre (472..528) with its corners cut by floor(28 (2 - sqrt 2)) = 16, in
+// at 480,480 on the south-west cut, over the south side, the south-east
+// cut and the east side, out at 520,520 on the north-east cut; the cuts
+// lie (56 - 16) / sqrt 2 = 28.3 from the centre.
+// Before, a push at 45 degrees of an expelled pad failed at once.
+TEST_F(push_test, expel_at_45_degrees_bends_a_wire_round_the_far_side_of_the_pad) {
+  struct row {
+    const char* what;
+    std::string parts, wiring;
+    const char* bent;
+  };
+  const row rows[] = {
+      {"rectangular pad", "(component TALL (place U1 500 500 front 0))", wire_path("N1", "300 300 700 700"),
+       "300,300>472,472 472,472>500,444 500,444>556,500 556,500>528,528 528,528>700,700"},
+      {"round via pad", "", via_at("N2", 500, 500) + wire_path("N1", "300 300 700 700"),
+       "300,300>480,480 480,480>488,472 488,472>512,472 512,472>528,488 528,488>528,512 528,512>520,520 "
+       "520,520>700,700"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(r.parts.empty() ? "(net N1) (net N2)" : "(net N1) (net N2 (pins U1-1))", r.wiring, r.parts);
+    ASSERT_EQ(conflicts(), 1);
+    term_typ* t = find_net("N2")->first_term;
+    while (t && !t->isPinOrSmd() && !t->isVia()) t = t->pterm;
+    ASSERT_NE(t, nullptr);
+    shape_typ* pad = t->shape;
+    shape_typ rect;
+    expel_rectangle(pad, &rect);
+    rect.setDir(DIR_SE);
+    EXPECT_EQ(expel_box(3, &rect, DIR_SE, pad, 1), 1);
+    EXPECT_EQ(wiring_of("N1"), r.bent);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
 // Via A of N2 (pad 425..455) with via B of N3 5 above it (pad 460..490),
 // B's wire leaving it on the pushed layer.  Expelled north, A pushes B:
 // with vias shoved B goes up by the shortfall 8 + 455 - 460 = 3 to 478,
