@@ -950,9 +950,9 @@ int fit_round_fixed(push_node& n) {
     // A stretch at 45 degrees goes round a round pad along its cut
     // corners; the box of the cut region decides how far the range must
     // reach and where a pad end is carried out to.
-    // Pushed at 45 degrees, a stretch at 45 degrees goes round a pad that
-    // is not round along the far side of the diamond round it, beside its
-    // own line, and round the box where it cannot.
+    // Pushed at 45 degrees, a stretch at 45 degrees or a straight one goes
+    // round a pad that is not round along the far side of the diamond
+    // round it, and round the box where it cannot.
     bend_region region, diamond;
     const bool slanted = clearance_diamond(hit, hitting, n.layer, n.dir, &diamond);
     if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0, {}};
@@ -1054,9 +1054,10 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   shape_typ pusher;
   if (!pusher_for_child(parent, layer, &pusher, hit)) return -1;
   // Pushed at 45 degrees by what does not bend (an expelled pad, a via),
-  // a wire at 45 degrees goes round a round pad along its octagon and
-  // round any other along the diamond of slanted sides round the
-  // pusher's box, beside its own line; round the box where it cannot.  A
+  // a wire at 45 degrees goes round a round pad along its octagon, and a
+  // wire at 45 degrees or a straight one round any other along the
+  // diamond of slanted sides round the pusher's box; round the box where
+  // it cannot.  A
   // wire that pushes has its stretch offset beside it first: the box of
   // a long slanted stretch is no outline of it.
   const bool diagonal = parent.dir >= DIR_NE && parent.dir <= DIR_NW && parent.kind != 2 && parent.kind != 6;
