@@ -1057,9 +1057,8 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   // a wire at 45 degrees goes round a round pad along its octagon, and a
   // wire at 45 degrees or a straight one round any other along the
   // diamond of slanted sides round the pusher's box; round the box where
-  // it cannot.  A
-  // wire that pushes has its stretch offset beside it first: the box of
-  // a long slanted stretch is no outline of it.
+  // it cannot.  A wire that pushes has its stretch offset beside it
+  // first: the box of a long slanted stretch is no outline of it.
   const bool diagonal = parent.dir >= DIR_NE && parent.dir <= DIR_NW && parent.kind != 2 && parent.kind != 6;
   shape_typ* round = round_pusher_shape(parent, layer);
   if (!round && diagonal && parent.kind == 3 && parent.existing && parent.existing->shapeKind() == CIRCLE)
