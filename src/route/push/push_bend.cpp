@@ -325,7 +325,8 @@ bool clearance_diamond(shape_typ* obstacle, shape_typ* wire_shape, int layer, in
   if (obstacle->isPath() && obstacle->objKind() == OBJ_TERM && obstacle->diameter > 0) return false;
   const int64_t dx = static_cast<int64_t>(wire_shape->xsize) - wire_shape->xpt;
   const int64_t dy = static_cast<int64_t>(wire_shape->ysize) - wire_shape->ypt;
-  if (dx == 0 || std::llabs(dx) != std::llabs(dy)) return false;
+  const bool slanted = dx != 0 && std::llabs(dx) == std::llabs(dy);
+  if (!slanted && (dx == 0) == (dy == 0)) return false;
   const int32_t width = wire_shape->diameter;
   const int64_t room = objects_conflict(obstacle, wire_shape, layer) + (width & ~1);
   int64_t e = static_cast<int64_t>(std::ceil(std::sqrt(2.0) * static_cast<double>(room)));
@@ -335,8 +336,11 @@ bool clearance_diamond(shape_typ* obstacle, shape_typ* wire_shape, int layer, in
   // to d2.  A corner of two of them lies on a whole point when both sums
   // are even or both odd, and the wire's line (x - y or x + y constant)
   // meets the sides across it on one when its own constant is too.
-  const int64_t line = dx == dy ? static_cast<int64_t>(wire_shape->xpt) - wire_shape->ypt
-                                : static_cast<int64_t>(wire_shape->xpt) + wire_shape->ypt;
+  // A straight wire meets the slanted sides on whole points whatever their
+  // sums.
+  const int64_t line = !slanted ? 0
+                       : dx == dy ? static_cast<int64_t>(wire_shape->xpt) - wire_shape->ypt
+                                  : static_cast<int64_t>(wire_shape->xpt) + wire_shape->ypt;
   const int64_t parity = line & 1;
   auto out_low = [parity](int64_t v) { return (v & 1) == parity ? v : v - 1; };
   auto out_high = [parity](int64_t v) { return (v & 1) == parity ? v : v + 1; };

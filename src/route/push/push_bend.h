@@ -102,16 +102,17 @@ std::vector<bend_point> corners_on_region_walk(const bend_region& region, const 
 // the slanted sides keep that distance too.  False for anything else: the
 // wire then goes round the clearance box.
 bool clearance_octagon(shape_typ* obstacle, shape_typ* wire_shape, int layer, bend_region* out);
-// The room a wire at 45 degrees keeps from a pad that is neither round nor
-// oval (a rectangle, a polygon: its box), pushed at 45 degrees (a
-// diagonal `dir`): the diamond of slanted sides round the pad's box, each
-// side ceil(sqrt 2 (clearance + the wire's width rounded down to even))
-// out from the box's corner along the axes, that outward move snapped to
-// the wire grid, so that the walk along its far side runs beside the
-// wire's own line.  Its sides are moved out by one more unit where that
-// puts them, and the line of the wire shape, on whole points.  False for
-// other pads, wires, directions, and where diagonal routing is not
-// allowed.
+// The room a wire at 45 degrees or a straight one keeps from a pad that is
+// neither round nor oval (a rectangle, a polygon: its box), pushed at 45
+// degrees (a diagonal `dir`): the diamond of slanted sides round the pad's
+// box, each side ceil(sqrt 2 (clearance + the wire's width rounded down to
+// even)) out from the box's corner along the axes, that outward move
+// snapped to the wire grid, so that the walk along its far side runs
+// beside a slanted wire's own line and takes a straight one over the
+// pad's corner at 45 degrees.  Its sides are moved out by one more unit
+// where that puts them, and the line of a slanted wire shape, on whole
+// points.  False for other pads, wires at other angles, directions, and
+// where diagonal routing is not allowed.
 bool clearance_diamond(shape_typ* obstacle, shape_typ* wire_shape, int layer, int dir, bend_region* out);
 
 // The wire's points: its first shape's start, then every shape's end.

@@ -950,9 +950,9 @@ int fit_round_fixed(push_node& n) {
     // A stretch at 45 degrees goes round a round pad along its cut
     // corners; the box of the cut region decides how far the range must
     // reach and where a pad end is carried out to.
-    // Pushed at 45 degrees, a stretch at 45 degrees goes round a pad that
-    // is not round along the far side of the diamond round it, beside its
-    // own line, and round the box where it cannot.
+    // Pushed at 45 degrees, a stretch at 45 degrees or a straight one goes
+    // round a pad that is not round along the far side of the diamond
+    // round it, and round the box where it cannot.
     bend_region region, diamond;
     const bool slanted = clearance_diamond(hit, hitting, n.layer, n.dir, &diamond);
     if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0, {}};
@@ -1053,15 +1053,33 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   if (shapes.empty()) return -1;
   shape_typ pusher;
   if (!pusher_for_child(parent, layer, &pusher, hit)) return -1;
-  bend_region region;
-  if (shape_typ* round = round_pusher_shape(parent, layer); !round || !clearance_octagon(round, hit, layer, &region))
-    region = {clearance_box(&pusher, shapes.front(), layer), 0, {}};
-  const box_typ box = region.box;
-  std::vector<bend_point> old_line = points_of(w), line, walk;
+  // Pushed at 45 degrees by what does not bend (an expelled pad, a via),
+  // a wire at 45 degrees goes round a round pad along its octagon, and a
+  // wire at 45 degrees or a straight one round any other along the
+  // diamond of slanted sides round the pusher's box; round the box where
+  // it cannot.  A wire that pushes has its stretch offset beside it
+  // first: the box of a long slanted stretch is no outline of it.
+  const bool diagonal = parent.dir >= DIR_NE && parent.dir <= DIR_NW && parent.kind != 2 && parent.kind != 6;
+  shape_typ* round = round_pusher_shape(parent, layer);
+  if (!round && diagonal && parent.kind == 3 && parent.existing && parent.existing->shapeKind() == CIRCLE)
+    round = parent.existing;
+  bend_region slanted;
+  const bool cut = (round && clearance_octagon(round, hit, layer, &slanted)) ||
+                   (diagonal && !round && clearance_diamond(&pusher, hit, layer, parent.dir, &slanted));
+  bend_region boxed{clearance_box(&pusher, shapes.front(), layer), 0, {}};
+  std::vector<bend_point> old_line, line, walk;
   bool front_carried = false;
-  if (!carry_pad_ends_out(w, box, child.dir, layer, &old_line, &front_carried)) return -1;
   box_crossing crossing;
-  if (!bend_line(old_line, region, child.dir, shapes.front()->diameter, &line, &walk, &crossing)) return -1;
+  bool bent = false;
+  for (bend_region* region : {cut ? &slanted : nullptr, !cut || diagonal ? &boxed : nullptr}) {
+    if (!region) continue;
+    old_line = points_of(w);
+    if (!carry_pad_ends_out(w, region->box, child.dir, layer, &old_line, &front_carried)) continue;
+    if (!bend_line(old_line, *region, child.dir, shapes.front()->diameter, &line, &walk, &crossing)) continue;
+    bent = true;
+    break;
+  }
+  if (!bent) return -1;
   // A carried-on end is no shape of the wire: the range ends at the shape
   // next to it.
   const size_t shift = front_carried ? 1 : 0;
@@ -1922,9 +1940,9 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
   // A push that cannot even start falls short by everything.
   push_engine_state.last_shortfall = push_engine_state.expel_of_terminal ? INT32_MAX : 0;
   // A diagonal push bends wires round their pushers on the far side of its
-  // diagonal; what moves rigidly (a via, an expelled box) is moved along
-  // one axis only.
-  const bool rigid_root = kind == 1 || kind == 3 || kind == 7;
+  // diagonal, an expelled pad's too; a via moved is moved along one axis
+  // only.
+  const bool rigid_root = kind == 1 || kind == 7;
   if (root.dir < DIR_N || root.dir > (rigid_root ? DIR_W : DIR_NW)) return -1;
   shape_typ origin;
   if (kind == 9) {

@@ -518,6 +518,56 @@ TEST_F(push_test, expel_of_a_pad_bends_the_wire_over_it_at_its_clearance) {
   EXPECT_EQ(wiring_of("N1"), "200,465>672,465 672,465>672,468 672,468>728,468 728,468>728,465 728,465>1200,465");
 }
 
+// The expel of a pad at 45 degrees (kind 3, south-east) bends a wire at 45
+// degrees on x = y that runs over it round its far side.  Round the
+// rectangular pad TALL at 500,500 (490..510 x 480..520) along the diamond
+// of slanted sides ceil(sqrt 2 x (8 + 10)) = 26 out from the box's corners
+// along the axes (x + y from 944 to 1056, x - y from -56 to 56): in at
+// 472,472, over its south-east side from 500,444 to 556,500, out at
+// 528,528, 18.4 from the pad's corner.  A straight wire on y = 525 over
+// the pad's top, pushed north-east, goes over the same diamond's top
+// corner at 500,556: in at 469,525, out at 531,525, 13.4 clear of the
+// pad's top corners.  Round the round via pad (30 wide at
+// 500,500) along its octagon: the box 8 + (10 + 30 + 1) / 2 = 28 round the
+// centre (472..528) with its corners cut by floor(28 (2 - sqrt 2)) = 16, in
+// at 480,480 on the south-west cut, over the south side, the south-east
+// cut and the east side, out at 520,520 on the north-east cut; the cuts
+// lie (56 - 16) / sqrt 2 = 28.3 from the centre.
+// Before, a push at 45 degrees of an expelled pad failed at once.
+TEST_F(push_test, expel_at_45_degrees_bends_a_wire_round_the_far_side_of_the_pad) {
+  struct row {
+    const char* what;
+    std::string parts, wiring;
+    const char* bent;
+    int dir = DIR_SE;
+  };
+  const row rows[] = {
+      {"rectangular pad", "(component TALL (place U1 500 500 front 0))", wire_path("N1", "300 300 700 700"),
+       "300,300>472,472 472,472>500,444 500,444>556,500 556,500>528,528 528,528>700,700"},
+      {"straight wire over the rectangular pad", "(component TALL (place U1 500 500 front 0))",
+       wire_path("N1", "300 525 700 525"), "300,525>469,525 469,525>500,556 500,556>531,525 531,525>700,525",
+       DIR_NE},
+      {"round via pad", "", via_at("N2", 500, 500) + wire_path("N1", "300 300 700 700"),
+       "300,300>480,480 480,480>488,472 488,472>512,472 512,472>528,488 528,488>528,512 528,512>520,520 "
+       "520,520>700,700"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(r.parts.empty() ? "(net N1) (net N2)" : "(net N1) (net N2 (pins U1-1))", r.wiring, r.parts);
+    ASSERT_EQ(conflicts(), 1);
+    term_typ* t = find_net("N2")->first_term;
+    while (t && !t->isPinOrSmd() && !t->isVia()) t = t->pterm;
+    ASSERT_NE(t, nullptr);
+    shape_typ* pad = t->shape;
+    shape_typ rect;
+    expel_rectangle(pad, &rect);
+    rect.setDir(r.dir);
+    EXPECT_EQ(expel_box(3, &rect, r.dir, pad, 1), 1);
+    EXPECT_EQ(wiring_of("N1"), r.bent);
+    EXPECT_EQ(conflicts(), 0);
+  }
+}
+
 // Via A of N2 (pad 425..455) with via B of N3 5 above it (pad 460..490),
 // B's wire leaving it on the pushed layer.  Expelled north, A pushes B:
 // with vias shoved B goes up by the shortfall 8 + 455 - 460 = 3 to 478,
@@ -1389,8 +1439,8 @@ TEST(push_bend_geometry, polyline_goes_round_the_cut_corners_of_a_box) {
 // from where it meets the south-west side over the south-east one, beside
 // its own line, back to the north-east one.  On x - y = 1 the sides move
 // out by one unit to odd sums, so that the corners and the points where
-// the wire meets the sides are whole.  A round pad, a wire or a push that
-// is not at 45 degrees have no diamond.
+// the wire meets the sides are whole.  A round pad or a push that is not
+// at 45 degrees has no diamond; a straight wire has the same one.
 TEST_F(push_test, a_wire_at_45_degrees_goes_round_a_rectangular_pad_along_its_diamond) {
   using line = std::vector<bend_point>;
   struct row {
@@ -1422,12 +1472,23 @@ TEST_F(push_test, a_wire_at_45_degrees_goes_round_a_rectangular_pad_along_its_di
     EXPECT_EQ(detour_round_region(in, diamond, c, bend_way::counter_clockwise), r.bent);
     EXPECT_FALSE(clearance_diamond(u1->shape, wire, wire->zlo, DIR_S, &diamond));
   }
-  load("(net N1) (net N2 (pins U1-1))", wire_path("N1", "300 500 700 500"), "(component TALL (place U1 500 500 front 0))");
+  // A straight wire meets the slanted sides on whole points whatever
+  // their sums: the diamond is the first row's.  On y = 510 it enters at
+  // 454,510 on the north-west side and leaves at 546,510 on the north-east
+  // one; clockwise it goes over the top corner.
+  load("(net N1) (net N2 (pins U1-1))", wire_path("N1", "300 510 700 510"), "(component TALL (place U1 500 500 front 0))");
   term_typ* u1 = find_net("N2")->first_term;
   while (u1 && !u1->isPinOrSmd()) u1 = u1->pterm;
   ASSERT_NE(u1, nullptr);
   bend_region diamond;
-  EXPECT_FALSE(clearance_diamond(u1->shape, first_wire("N1")->shape, 1, DIR_SE, &diamond));
+  shape_typ* straight = first_wire("N1")->shape;
+  ASSERT_TRUE(clearance_diamond(u1->shape, straight, 1, DIR_SE, &diamond));
+  EXPECT_EQ(diamond.outline, rows[0].outline);
+  const line in{{straight->xpt, straight->ypt}, {straight->xsize, straight->ysize}};
+  box_crossing c;
+  ASSERT_TRUE(find_region_crossing(in, diamond, &c));
+  EXPECT_EQ(detour_round_region(in, diamond, c, bend_way::clockwise),
+            (line{{300, 510}, {454, 510}, {500, 556}, {546, 510}, {700, 510}}));
   load("(net N1) (net N2 (pins U1-1))", wire_path("N1", "300 300 700 700"), "(component DOT (place U1 500 500 front 0))");
   u1 = find_net("N2")->first_term;
   while (u1 && !u1->isPinOrSmd()) u1 = u1->pterm;
