@@ -49,6 +49,14 @@ void setup_guivar();
 void setup_set_tab();
 void setup_quenlos();
 void setup_shadow_mode();
+void setup_get_umask();
+void setup_space_debug();
+
+// Records and shows the write permissions (bit sets: 4 read, 2 write) of
+// the group and the public; a negative side keeps what was remembered.
+// The first get_umask without a "set write_permission" before it shows
+// none.
+void write_permission_fields(int group, int other);
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
