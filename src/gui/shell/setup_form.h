@@ -75,6 +75,9 @@ void setup_add_coord_list();
 // not offered in this mode; the row that runs the picked report.
 const char* report_keyword_for(const char* display_name);
 void setup_exec_rptobj();
+// The list "rep_specify": the display names of the reports the report form
+// offers, in the order of the report kinds.
+void register_report_list();
 
 // The component form's active component ("active_comp"): kept while it
 // names a component, else the first component (or nothing).
