@@ -38,6 +38,7 @@ const setup_form_row kSetupFormTable[] = {
     {"guivar", setup_guivar},
     {"int_move_copy", setup_int_move_copy},
     {"interactive_groute", setup_interactive_groute},
+    {"major_grid", setup_major_grid},
     {"meta_mode", setup_meta_mode},
     {"menupopup", setup_form_menupopup},
     {"net_rules", setup_net_rules},

@@ -58,6 +58,14 @@ void setup_space_debug();
 // none.
 void write_permission_fields(int group, int other);
 
+// The grid fields (grid_forms.cpp): the PCB wire grid ("pcb_wire_grid_x",
+// "wireGridX", the offsets, "pcb_major_grid_factor", "enable_route_major")
+// and the measure grid ("measure_grid_x" ... "measure_cursor") in user
+// units, "-1" for none; the grid display form's row.
+void write_wire_grid();
+void write_measure_grid();
+void setup_major_grid();
+
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_net_rules();
