@@ -44,6 +44,7 @@ const setup_form_row kSetupFormTable[] = {
     {"net_rules", setup_net_rules},
     {"pad_rules", setup_pad_rules},
     {"set_tab", setup_set_tab},
+    {"setup_changevia", setup_changevia},
     {"shadow_mode", setup_shadow_mode},
     {"space_debug", setup_space_debug},
     {"startup", setup_startup},

@@ -36,6 +36,9 @@ void setup_int_move_copy();
 void setup_check_rules_type();
 void setup_time_rule_mode();
 void setup_interactive_groute();
+// The change-via form: its parameters, and whether the chosen via (the
+// "change_via_on" one, or "via NAME") is a via array across layers.
+void setup_changevia();
 
 // The forms of the run: files, settings directory, generic rows (run_forms.cpp).
 void setup_startup();
