@@ -14,17 +14,17 @@
 
 namespace {
 
-void set_form_variable(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
-void set_switch(const char* name, bool on) { set_form_variable(name, on ? "on" : "off"); }
+void grid_form_set(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
+void grid_form_switch(const char* name, bool on) { grid_form_set(name, on ? "on" : "off"); }
 
-void set_length_field(const char* name, int32_t length) {
+void grid_form_length(const char* name, int32_t length) {
   char text[64];
-  set_form_variable(name, format_length_field(length, text));
+  grid_form_set(name, format_length_field(length, text));
 }
 
-void set_offset(const char* name, int32_t offset) {
+void grid_form_offset(const char* name, int32_t offset) {
   char text[64];
-  set_form_variable(name, format_real_trimmed(offset, text, 4));
+  grid_form_set(name, format_real_trimmed(offset, text, 4));
 }
 
 // A display layer of the view: there and shown.
@@ -39,44 +39,44 @@ void write_wire_grid() {
   int32_t xs, ys, xo, yo;
   const grid_info_typ* g = global_wire_grid();
   read_axis_grids(g, g, &xs, &ys, &xo, &yo);
-  set_length_field("pcb_wire_grid_x", xs);
-  set_length_field("pcb_wire_grid_y", ys);
-  if (xs > 0) set_length_field("wireGridX", xs);
-  else set_form_variable("wireGridX", "unset");
-  if (ys > 0) set_length_field("wireGridY", ys);
-  else set_form_variable("wireGridY", "unset");
-  set_offset("pcb_wire_grid_x_off", xo);
-  set_offset("pcb_wire_grid_y_off", yo);
+  grid_form_length("pcb_wire_grid_x", xs);
+  grid_form_length("pcb_wire_grid_y", ys);
+  if (xs > 0) grid_form_length("wireGridX", xs);
+  else grid_form_set("wireGridX", "unset");
+  if (ys > 0) grid_form_length("wireGridY", ys);
+  else grid_form_set("wireGridY", "unset");
+  grid_form_offset("pcb_wire_grid_x_off", xo);
+  grid_form_offset("pcb_wire_grid_y_off", yo);
   char factor[32];
   std::snprintf(factor, sizeof factor, "%d", route_grids.route_major_factor);
-  set_form_variable("pcb_major_grid_factor", factor);
-  set_switch("enable_route_major", xs > 0 || ys > 0);
+  grid_form_set("pcb_major_grid_factor", factor);
+  grid_form_switch("enable_route_major", xs > 0 || ys > 0);
 }
 
 void write_measure_grid() {
   int32_t xs, ys, xo, yo;
   get_measure_grid(&xs, &ys, &xo, &yo);
-  set_length_field("measure_grid_x", xs);
-  set_length_field("measure_grid_y", ys);
-  set_offset("measure_grid_x_off", xo);
-  set_offset("measure_grid_y_off", yo);
+  grid_form_length("measure_grid_x", xs);
+  grid_form_length("measure_grid_y", ys);
+  grid_form_offset("measure_grid_x_off", xo);
+  grid_form_offset("measure_grid_y_off", yo);
   // Stand-in until the measure grid keeps its cursor switch: the measure
   // cursor shows off.
-  set_switch("measure_cursor", false);
+  grid_form_switch("measure_cursor", false);
 }
 
 void setup_major_grid() {
   write_wire_grid();
-  set_switch("wire_grid_display", false);
-  set_switch("wire_mgrid_display", false);
-  set_form_variable("optionDisplayWireGrid", view_state().route_grid_style == 1 ? "lines" : "dots");
-  if (display_layer_shown("Grid")) set_switch("wire_grid_display", true);
-  if (display_layer_shown("Route_Major_Grid")) set_switch("wire_mgrid_display", true);
+  grid_form_switch("wire_grid_display", false);
+  grid_form_switch("wire_mgrid_display", false);
+  grid_form_set("optionDisplayWireGrid", view_state().route_grid_style == 1 ? "lines" : "dots");
+  if (display_layer_shown("Grid")) grid_form_switch("wire_grid_display", true);
+  if (display_layer_shown("Route_Major_Grid")) grid_form_switch("wire_mgrid_display", true);
   write_place_grid_variables();
-  set_switch("plc_grid_display", false);
-  set_switch("plc_mgrid_display", false);
-  set_form_variable("optionDisplayPlcGrid", view_state().place_grid_style == 1 ? "lines" : "dots");
-  if (display_layer_shown("Place_grid")) set_switch("plc_grid_display", true);
-  if (display_layer_shown("Place_Major_Grid")) set_switch("plc_mgrid_display", true);
+  grid_form_switch("plc_grid_display", false);
+  grid_form_switch("plc_mgrid_display", false);
+  grid_form_set("optionDisplayPlcGrid", view_state().place_grid_style == 1 ? "lines" : "dots");
+  if (display_layer_shown("Place_grid")) grid_form_switch("plc_grid_display", true);
+  if (display_layer_shown("Place_Major_Grid")) grid_form_switch("plc_mgrid_display", true);
   write_measure_grid();
 }

@@ -69,6 +69,13 @@ void write_wire_grid();
 void write_measure_grid();
 void setup_major_grid();
 
+// The single forms of the PCB setup (pcb_forms.cpp).
+void setup_limits();
+void setup_seedvia();
+void setup_split_views();
+void setup_force_via();
+void setup_changewire();
+
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_net_rules();
