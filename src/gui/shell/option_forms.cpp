@@ -18,6 +18,7 @@
 #include "gui/shell/setup_form.h"
 #include "route/control/route_costs.h"
 #include "runtime/strings.h"
+#include "undo/irt_state_undo.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 
@@ -265,4 +266,14 @@ void setup_changevia() {
   std::string name;
   if (word != "via" || read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return;
   show_via_array_fields(name);
+}
+
+// -- via pattern ---------------------------------------------------------------
+
+void setup_set_via_pattern() {
+  set_form_variable("irt_via_pattern", irt_via_pattern_name(irt_globals().via_pattern));
+  // Stand-in until bus routing names the direction it routes in: a bus
+  // shows "east" as no bus does.
+  set_form_variable("irt_bus_direction", "east");
+  irt_refresh(IRT_REFRESH_VIA_PATTERN);
 }

@@ -7,6 +7,7 @@
 #include "gui/shell/app_modes.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
+#include "selection/visit.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/number_texts.h"
@@ -47,6 +48,7 @@ const setup_form_row kSetupFormTable[] = {
     {"pad_rules", setup_pad_rules},
     {"seedvia", setup_seedvia},
     {"set_tab", setup_set_tab},
+    {"set_via_pattern", setup_set_via_pattern},
     {"setup_changevia", setup_changevia},
     {"setup_changewire", setup_changewire},
     {"shadow_mode", setup_shadow_mode},
@@ -55,6 +57,7 @@ const setup_form_row kSetupFormTable[] = {
     {"startup", setup_startup},
     {"status_file", setup_status_file},
     {"time_rule_mode", setup_time_rule_mode},
+    {"visit", visit},
 };
 constexpr int kSetupFormRows = static_cast<int>(sizeof kSetupFormTable / sizeof kSetupFormTable[0]);
 

@@ -39,6 +39,9 @@ void setup_interactive_groute();
 // The change-via form: its parameters, and whether the chosen via (the
 // "change_via_on" one, or "via NAME") is a via array across layers.
 void setup_changevia();
+// The via pattern form: the pattern and the bus direction of interactive
+// routing.
+void setup_set_via_pattern();
 
 // The forms of the run: files, settings directory, generic rows (run_forms.cpp).
 void setup_startup();
