@@ -5,6 +5,7 @@
 
 #include "database/component.h"
 #include "gui/shell/app_modes.h"
+#include "gui/toolkit/colour_forms.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
 #include "selection/visit.h"
@@ -61,21 +62,21 @@ const setup_form_row kSetupFormTable[] = {
 };
 constexpr int kSetupFormRows = static_cast<int>(sizeof kSetupFormTable / sizeof kSetupFormTable[0]);
 
-// Stand-in until the table forms, colour forms, device-placement forms and
-// placement forms are built: of the tables consulted in turn only the main
-// one has rows.
-const setup_form_row* const kTables[] = {kSetupFormTable};
-constexpr int kTableRows[] = {kSetupFormRows};
-
+// The tables in the order they are consulted: the table forms, the colour
+// forms, the device-placement forms, the main table, the placement forms;
+// the first that holds the name runs its handler.  Stand-in until the
+// device-placement forms and the placement forms are built: those two
+// tables hold no rows.
 int setup_form_dispatch() {
   int code = 0;
   std::string name;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return 1;
-  for (size_t t = 0; t < sizeof kTables / sizeof kTables[0]; ++t)
-    if (setup_form_handler handler = find_setup_form_handler(kTables[t], kTableRows[t], name.c_str())) {
-      handler();
-      return 0;
-    }
+  if (find_table_form_handler(name.c_str()) == 0) return 0;
+  if (colour_form_lookup(name.c_str()) == 0) return 0;
+  if (setup_form_handler handler = find_setup_form_handler(kSetupFormTable, kSetupFormRows, name.c_str())) {
+    handler();
+    return 0;
+  }
   emit_message("unknownOption", "setup_form", name.c_str());
   return 0;
 }

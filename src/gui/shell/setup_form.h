@@ -16,6 +16,11 @@ struct setup_form_row {
 // matters), or none; a null name finds nothing.
 setup_form_handler find_setup_form_handler(const setup_form_row* rows, int count, const char* name);
 
+// The table forms (table_forms.cpp): runs the handler of the name, which
+// reads its own arguments; 0, or 1 for an empty name or one that is no
+// table form.
+int find_table_form_handler(const char* name);
+
 // True while a setup_form command runs, so that the widgets' own reactions
 // to variable changes stay quiet while a handler fills a form.
 bool setup_form_in_progress();
