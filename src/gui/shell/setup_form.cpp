@@ -36,6 +36,7 @@ const setup_form_row kSetupFormTable[] = {
     {"did_file", setup_did_file},
     {"exec_rptobj", setup_exec_rptobj},
     {"force_via", setup_force_via},
+    {"generate", setup_generate},
     {"get_umask", setup_get_umask},
     {"get_user_home_zor", setup_user_home_zor},
     {"guivar", setup_guivar},

@@ -84,6 +84,13 @@ void setup_split_views();
 void setup_force_via();
 void setup_changewire();
 
+// The new-object forms' names (name_forms.cpp): the highest number of the
+// names made from the kind's word ("class", "LS", "group", "grpset",
+// "comp", "user_net", "region" ...), 0 when there is none; the row that
+// offers the kind's word with the next number.
+unsigned next_free_number(const char* kind);
+void setup_generate();
+
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_net_rules();
