@@ -1,5 +1,5 @@
 // The report form's list of reports: what this mode and run offer, each a
-// name the report row can run.
+// name the report row can run; and the selection steps of the list forms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "gui/shell/listvar.h"
 #include "gui/shell/setup_form.h"
+#include "support/command_line.h"
 #include "runtime/run_flags.h"
 #include "runtime/layout_mode.h"
 #include "runtime/variables.h"
@@ -50,6 +51,33 @@ TEST(ReportList, TheReportFormListsWhatThisModeAndRunOffer) {
   }
   ic_mode_flag = ic_before;
   trace_output_on = trace_before;
+}
+
+}  // namespace
+
+namespace {
+
+// The list forms' steps: the last item becomes the one selected, and the
+// stored selection of one widget of a list is marked to go; an empty list
+// or a line without its option changes nothing.
+TEST(ListFormSteps, SelectTheLastItemOrDropAWidgetsStoredSelection) {
+  gui_list_clear_items("step_list");
+  gui_list_clear_items("step_empty");
+  for (const char* item : {"a", "b", "c"}) gui_list_insert_item("step_list", item, -1);
+  gui_display::gui_listvar_set_attribute("step_list", "select", 0, true);
+  EXPECT_EQ(run_line("setup_form list step_list step_widget"), 0);
+  EXPECT_TRUE(gui_listvar_has_attribute("step_list", "select", 0));
+  EXPECT_EQ(run_line("setup_form list step_list step_widget SELECT_LAST_ITEM"), 0);
+  EXPECT_FALSE(gui_listvar_has_attribute("step_list", "select", 0));
+  EXPECT_TRUE(gui_listvar_has_attribute("step_list", "select", 2));
+  EXPECT_EQ(gui_listvar_attribute_count("step_list", "select"), 1);
+  EXPECT_EQ(run_line("setup_form list step_empty step_widget select_last_item"), 0);
+  EXPECT_EQ(gui_listvar_attribute_count("step_empty", "select"), 0);
+  EXPECT_FALSE(gui_list_stored_selection_dropped("step_list", "step_widget"));
+  EXPECT_EQ(run_line("setup_form list step_list step_widget remove_stored_selection"), 0);
+  EXPECT_TRUE(gui_list_stored_selection_dropped("step_list", "step_widget"));
+  EXPECT_FALSE(gui_list_stored_selection_dropped("step_list", "other_widget"));
+  gui_list_clear_items("step_list");
 }
 
 }  // namespace

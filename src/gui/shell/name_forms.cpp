@@ -1,6 +1,7 @@
 // "setup_form generate VARIABLE KIND": the new-object forms offer a name of
 // the kind that no object takes yet, the kind's word and a number one past
-// the highest of the names made that way.
+// the highest of the names made that way; and the list forms' selection
+// steps ("setup_form list").
 #include <strings.h>
 
 #include <cctype>
@@ -14,7 +15,10 @@
 #include "database/net.h"
 #include "database/rule_holders.h"
 #include "database/rules.h"
+#include "gui/shell/listvar.h"
 #include "gui/shell/setup_form.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 
@@ -76,4 +80,17 @@ void setup_generate() {
   char name[64];
   std::snprintf(name, sizeof name, "%.21s%u", kind.c_str(), next_free_number(kind.c_str()) + 1);
   gui_set_variable(variable.c_str(), name, nullptr, 2);
+}
+
+// The selection steps of list widgets.
+void setup_list() {
+  int code = 0;
+  std::string list, widget, option;
+  if (read_token_text(&code, list, TOKEN_STRIP_QUOTES) != 0 || read_token_text(&code, widget, TOKEN_STRIP_QUOTES) != 0 ||
+      read_token_text(&code, option, TOKEN_STRIP_QUOTES) != 0)
+    return;
+  if (strcasecmp(option.c_str(), "select_last_item") == 0) gui_list_select_last(list.c_str(), widget.c_str());
+  else if (strcasecmp(option.c_str(), "remove_stored_selection") == 0)
+    gui_list_hold_stored_selection(list.c_str(), widget.c_str());
+  else if (trace_output_on) out_printf("### Unknown option: %s\n", option.c_str());
 }

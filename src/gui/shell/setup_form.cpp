@@ -43,6 +43,7 @@ const setup_form_row kSetupFormTable[] = {
     {"int_move_copy", setup_int_move_copy},
     {"interactive_groute", setup_interactive_groute},
     {"limits", setup_limits},
+    {"list", setup_list},
     {"major_grid", setup_major_grid},
     {"meta_mode", setup_meta_mode},
     {"menupopup", setup_form_menupopup},

@@ -90,6 +90,7 @@ void setup_changewire();
 // offers the kind's word with the next number.
 unsigned next_free_number(const char* kind);
 void setup_generate();
+void setup_list();
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
