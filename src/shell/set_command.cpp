@@ -20,6 +20,7 @@
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "gui/shell/gui_state.h"
+#include "gui/shell/setup_form.h"
 #include "ic/pinopt/antenna_check.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
@@ -574,11 +575,12 @@ int act_write_permission(const set_option&) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "write_permission");
-  unread_token();
+  // The outer parenthesis is read: the lists of the group and the public
+  // follow up to its close.
   int group = -1, other = -1;
-  // Stand-in until the GUI keeps the design's write permissions: the
-  // permission lists are checked and not kept.
-  return parse_permission(&group, &other);
+  if (parse_permission(&group, &other) != 0) return 1;
+  write_permission_fields(group, other);
+  return 0;
 }
 
 int act_application(const set_option&) {

@@ -13,7 +13,10 @@
 #include "support/capture.h"
 #include "form_actions.h"
 #include "database/documentation.h"
+#include "database/library.h"
+#include "gui/shell/key_bindings.h"
 #include "gui/toolkit/bitmaps.h"
+#include "gui/toolkit/leaves.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/tool_bar.h"
 #include "runtime/config_sources.h"
@@ -242,6 +245,41 @@ TEST_F(FormActions, OkRunsTheFieldCommandsBeforeAnExecuteLastFormCommandAndClose
   char* width = gui_get_variable_string("fa_width", 1);
   EXPECT_STREQ(width, "7");
   free_string(width);
+}
+
+// The key field of a key-definition form takes a pressed key as the key
+// to bind: the field names it and the form shows what it runs now; other
+// text fields type the key as text.
+TEST_F(FormActions, TheKeyFieldOfAKeyFormTakesThePressedKey) {
+  const bool watching = variable_watches_enabled;
+  variable_watches_enabled = true;
+  add_key_binding(key_string("F3", "shift").c_str(), "redo");
+  register_builtin_definition("fa_keydef", R"((form "Keys" (action_area (omit))
+    (widgets (column (widgets
+      (textfield (ID kb_key))
+      (textfield (ID add_keybind_cmd)))))))");
+  gui_form* form = open_form("fa_keydef", 0);
+  ASSERT_NE(form, nullptr);
+  std::map<std::string, ZORWFormField*> by_name;
+  for (ZORWFormField* f : form->fields) by_name[*f->name] = f;
+  auto* key_field = dynamic_cast<ZORWTextField*>(by_name["kb_key"]->widget);
+  auto* command_field = dynamic_cast<ZORWTextField*>(by_name["add_keybind_cmd"]->widget);
+  ASSERT_NE(key_field, nullptr);
+  ASSERT_NE(command_field, nullptr);
+  ASSERT_NE(key_field->keyPressed, nullptr);
+  EXPECT_EQ(command_field->keyPressed, nullptr);
+  EXPECT_TRUE(key_field->keyPressed("F3", "", key_event::shift));
+  EXPECT_EQ(key_field->getValue(), "F3");
+  EXPECT_EQ(command_field->getValue(), "redo");
+  char* shift = gui_get_variable_string("mk_shift", 1);
+  EXPECT_STREQ(shift, "on");
+  free_string(shift);
+  // A modifier alone is left to the field, which types nothing for it.
+  EXPECT_FALSE(key_field->keyPressed("Shift_L", "", key_event::shift));
+  EXPECT_TRUE(ran.empty());
+  unregister_form("fa_keydef");
+  remove_key_binding(key_string("F3", "shift").c_str());
+  variable_watches_enabled = watching;
 }
 
 // A toggle item with templates runs its command with the template of its

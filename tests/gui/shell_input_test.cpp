@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -475,6 +476,78 @@ TEST(ZoomStrokes, ADownwardStrokeZoomsOutKeepingTheCanvasAspect) {
   x1 = 20, y1 = 110;
   EXPECT_DOUBLE_EQ(zoom_out_factor(100, 100, &x1, &y1, 200, 100), 2.6);
   EXPECT_EQ(y1, 140);
+}
+
+}  // namespace
+
+namespace {
+
+std::string variable(const char* name) {
+  char* v = gui_get_variable_string(name, 1);
+  std::string text = v ? v : "";
+  free_string(v);
+  return text;
+}
+
+// The key-definition form shows what a key runs now: the key as the form
+// names it, with the flags of the key field, is looked up as defkey would
+// have bound it.
+TEST_F(Shell, TheKeyDefinitionFormShowsTheCommandBoundToAKey) {
+  add_key_binding(key_string("a", "shift").c_str(), "zoom in");
+  add_key_binding(key_string("a", " ").c_str(), "zoom out");
+  add_key_binding(key_string("!", " ").c_str(), "zoom all");
+  add_key_binding(key_string("F3", "ctrl").c_str(), "redo");
+  struct lookup {
+    const char* key;
+    int flags;
+    const char* shown;
+  };
+  const lookup lookups[] = {
+      {"A", 16, "zoom in"},   // an upper-case letter means shift
+      {"a", 16, "zoom out"},  {"a", 17, "zoom in"},
+      {"!", 17, "zoom all"},  // the character carries its shift
+      {"F3", 18, "redo"},     {"F3", 16, ""},
+      {"a", 7, ""},           {"", 16, ""},
+  };
+  for (const lookup& l : lookups) {
+    gui_set_variable("add_keybind_cmd", "stale", nullptr, 2);
+    show_key_binding(l.key, l.flags);
+    EXPECT_EQ(variable("add_keybind_cmd"), l.shown) << l.key << " " << l.flags;
+  }
+  show_key_binding(nullptr, 16);
+  EXPECT_EQ(variable("add_keybind_cmd"), "");
+}
+
+TEST_F(Shell, AKeyPressedInTheKeyFieldNamesTheKeyItsModifierAndItsBinding) {
+  add_key_binding(key_string("a", "shift").c_str(), "zoom in");
+  add_key_binding(key_string("F11", " ").c_str(), "zoom all");
+  struct press {
+    key_event e;
+    const char* key;
+    const char* modifier_on;
+    const char* command;
+    const char* note;
+  };
+  const press presses[] = {
+      {key("A", "A", key_event::shift), "a", "mk_shift", "zoom in", " "},
+      {key("A", "A", key_event::caps_lock), "a", "mk_shift", "zoom in", " "},
+      {key("F11"), "F11", "mk_none", "zoom all", "Note: this key is not on every keyboard."},
+      {key("parenleft", "(", key_event::shift), "(", "mk_shift", "", "This key cannot be bound."},
+      {key("Pause"), "Pause", "mk_none", "", "This modifier key cannot be bound."},
+      {key("x", "", key_event::ctrl), "x", "mk_ctrl", "", " "},
+  };
+  for (const press& p : presses) {
+    EXPECT_TRUE(show_keybind_info(p.e)) << p.e.sym;
+    EXPECT_EQ(variable("kb_key"), p.key) << p.e.sym;
+    for (const char* m : {"mk_shift", "mk_ctrl", "mk_none"})
+      EXPECT_EQ(variable(m), std::strcmp(m, p.modifier_on) == 0 ? "on" : "off") << p.e.sym << " " << m;
+    EXPECT_EQ(variable("add_keybind_cmd"), p.command) << p.e.sym;
+    EXPECT_EQ(variable("keybind_info"), p.note) << p.e.sym;
+  }
+  // A modifier alone, or a key never bound, leaves the form as it was.
+  EXPECT_FALSE(show_keybind_info(key("Shift_L")));
+  EXPECT_FALSE(show_keybind_info(key("Tab")));
+  EXPECT_EQ(variable("kb_key"), "x");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/variables.h"
 
 using namespace space_tiling;
 
@@ -48,6 +49,30 @@ int32_t saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v,
 
 SpaceTilePlane* free_planes = nullptr;
 
+void set_debug_variable(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
+
+// The switches of the debug window's check boxes; the tile boundaries have
+// none.
+struct display_variable {
+  space_display_flag flag;
+  const char* variable;
+};
+constexpr display_variable kDisplayVariables[] = {
+    {SPACE_USED_TILES, "spaceDebugDisplayUsedTiles"},
+    {SPACE_PROBE_BOUNDARIES, "spaceDebugDisplayProbes"},
+    {SPACE_TILE_FILLS, "spaceDebugDisplayTileFills"},
+    {SPACE_TERMINATED_PROBES, "spaceDebugDisplayTerminatedProbes"},
+    {SPACE_COST_TEXT, "spaceDebugDisplayCostText"},
+    {SPACE_CENTROID_LINES, "spaceDebugDisplayCentroidLines"},
+    {SPACE_COST_PROJECTIONS, "spaceDebugDisplayCostProjections"},
+};
+
+constexpr const char* kProbeVariables[] = {
+    "spaceDebugProbeCost",     "spaceDebugProbeHeapCost", "spaceDebugProbeTerminated", "spaceDebugProbeCxh",
+    "spaceDebugProbeCyh",      "spaceDebugProbeCa",       "spaceDebugProbeCb",         "spaceDebugProbeCumulCxh",
+    "spaceDebugProbeCumulCyh", "spaceDebugProbeCumulCa",  "spaceDebugProbeCumulCb",    "spaceDebugProbeFromTo",
+    "spaceDebugProbeDirection"};
+
 }  // namespace
 
 SpaceTileHolder& space_tile_holder() {
@@ -74,6 +99,11 @@ void space_tile_flavor_fields(const SpaceTile* t) {
   h.layer_type_viewed = t ? "SpaceTile" : "";
   h.tile_flavor = space_tile_flavor(t);
   h.probe_fields = "";
+  if (!h.enabled) return;
+  set_debug_variable("spaceDebugLayerTypeViewed", "SpaceTile");
+  set_debug_variable("spaceDebugViaLayerViewed", "");
+  set_debug_variable("spaceDebugTileFlavor", h.tile_flavor);
+  for (const char* name : kProbeVariables) set_debug_variable(name, "");
 }
 
 void space_debug_view_update(bool forget_picks) {
@@ -83,7 +113,20 @@ void space_debug_view_update(bool forget_picks) {
     h.picked_index = 0;
     h.picked_tile = nullptr;
   }
-  space_tile_flavor_fields(h.plane ? h.picked_tile : nullptr);
+  if (!h.enabled) {
+    space_tile_flavor_fields(h.plane ? h.picked_tile : nullptr);
+    return;
+  }
+  // Stand-in until the space-tile router shows its probes: a router's plane
+  // shows its picked tile as a bare plane does.
+  if (h.plane) space_tile_flavor_fields(h.picked_tile);
+  else {
+    space_tile_flavor_fields(nullptr);
+    set_debug_variable("spaceDebugLayerTypeViewed", "<none>");
+    set_debug_variable("spaceDebugViaLayerViewed", "");
+  }
+  for (const display_variable& d : kDisplayVariables) set_debug_variable(d.variable, h.display[d.flag] ? "on" : "off");
+  set_debug_variable("spaceDebugDisplayGraphics", h.graphics ? "on" : "off");
 }
 
 bool space_debug_keyword(const char* word) {
@@ -96,6 +139,8 @@ bool space_debug_keyword(const char* word) {
   }
   if (std::strcmp(word, "spacetile_graphics") == 0) {
     space_tile_holder().graphics = !space_tile_holder().graphics;
+    space_debug_view_update(false);
+    repaint_view(2);
     return true;
   }
   return false;

@@ -27,6 +27,9 @@ class SpaceTileHolder {
   SpaceTilePlane* plane = nullptr;
   bool display[SPACE_DISPLAY_FLAG_COUNT] = {};
   bool graphics = false;
+  // The debug window is open in engineering mode: only then do the view's
+  // fields reach the GUI variables of the form "SpaceDebug".
+  bool enabled = false;
   // The picks of the debug view.
   void* picked_probe = nullptr;
   int picked_index = 0;
@@ -56,8 +59,9 @@ SpaceTileHolder& space_tile_holder();
 
 // The holder at start: no router, no plane, every display flag on, no picks.
 void space_holder_init();
-// Refreshes the debug view's fields from the holder; optionally forgets the
-// picks.
+// Refreshes the debug view's fields from the holder, and, while the view
+// is enabled, its GUI variables ("spaceDebugLayerTypeViewed", the display
+// switches ...); optionally forgets the picks.
 void space_debug_view_update(bool forget_picks);
 // Toggles the display flag a debug keyword names ("used_tiles" ...
 // "cost_projections", "spacetile_graphics"); false for other words.

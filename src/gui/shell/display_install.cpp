@@ -64,5 +64,6 @@ void install_display_hooks() {
   h.pick_shape_in_box = pick_shape_in_box;
   h.show_report_window = gui_display::show_report_window;
   register_via_site_list();
+  register_report_list();
   install_layer_panel();
 }

@@ -20,7 +20,9 @@
 #include "runtime/paths.h"
 #include "runtime/product.h"
 #include "runtime/shell_state.h"
+#include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 
 namespace {
@@ -363,4 +365,58 @@ bool dispatch_key_binding(const std::string& name_in, const key_event& e) {
   if (!b) return false;
   if (b->command && *b->command) run_command(b->command);
   return true;
+}
+
+void show_key_binding(const char* key, int flags) {
+  if (flags == 7 || !key || !*key) {
+    gui_set_variable("add_keybind_cmd", "", nullptr, 2);
+    return;
+  }
+  std::string name = key;
+  const char* modifier = "";
+  if (flags & kCtrl) {
+    modifier = "ctrl";
+  } else if (flags & kShift) {
+    modifier = name.size() == 1 && !std::isalpha(static_cast<unsigned char>(name[0])) ? "" : "shift";
+  } else if ((flags & kNoModifier) && single_upper(name.c_str())) {
+    modifier = "shift";
+    name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+  }
+  const key_binding_typ* b = find_key_binding(key_string(name.c_str(), modifier).c_str());
+  gui_set_variable("add_keybind_cmd", b && b->command ? b->command : "", nullptr, 2);
+}
+
+bool show_keybind_info(const key_event& e) {
+  named_key k;
+  if (!classify_key_event(e, &k, false)) return false;
+  if (k.kind == key_class::modifier_only) return false;
+  int flags = k.flags;
+  std::string name = k.name;
+  if (k.kind == key_class::printable) {
+    // The character carries its shift already.
+    flags &= ~kKeyShift;
+  } else if (k.kind == key_class::ordinary || k.kind == key_class::non_standard) {
+    if (single_upper(name.c_str())) {
+      name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+      flags |= kKeyShift;
+    }
+  }
+  const char* note = k.kind == key_class::unsupported || k.kind == key_class::none ? "keyUnsupport"
+                     : k.kind == key_class::non_standard                            ? "nonStandardKey"
+                     : k.kind == key_class::unsupported_modifier                    ? "unsupportModifierKey"
+                                                                                    : nullptr;
+  char* text = note ? message_text(note) : nullptr;
+  gui_set_variable("keybind_info", text ? text : " ", nullptr, 2);
+  free_string(text);
+  gui_set_variable("kb_key", name.c_str(), nullptr, 2);
+  for (const char* v : {"mk_shift", "mk_ctrl", "mk_none"}) gui_set_variable(v, "off", nullptr, 2);
+  gui_set_variable((flags & kKeyCtrl) ? "mk_ctrl" : (flags & kKeyShift) ? "mk_shift" : "mk_none", "on", nullptr, 2);
+  show_key_binding(name.c_str(), flags & (kKeyBase | kKeyShift | kKeyCtrl));
+  return true;
+}
+
+bool key_field_pressed(const std::string& sym, const std::string& text, unsigned modifiers) {
+  key_event e;
+  e.sym = sym, e.text = text, e.modifiers = modifiers;
+  return show_keybind_info(e);
 }

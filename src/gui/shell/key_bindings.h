@@ -58,3 +58,17 @@ bool dispatch_key_binding(const std::string& name, const key_event& e);
 // there are any, printable keys over the drawing window run bindings
 // instead of typing into the command line.
 int single_key_count();
+
+// The key-definition forms: "add_keybind_cmd" becomes the command bound to
+// the key with the flags (2 ctrl, 1 shift, 16 none, where an upper-case
+// letter means shift), the empty text when it is not bound or for flags 7
+// or no key.
+void show_key_binding(const char* key, int flags);
+// The key press in the forms' key field ("kb_key"): shows the key's name,
+// modifier switches ("mk_shift", "mk_ctrl", "mk_none"), a note on the key
+// ("keybind_info") and the command bound to it; false when the press names
+// no key or is a modifier alone, which leaves the fields as they were.
+bool show_keybind_info(const key_event& e);
+// The same as a text field's key-press callback: the window system's key
+// name, its text and the modifiers (key_event's bits).
+bool key_field_pressed(const std::string& sym, const std::string& text, unsigned modifiers);

@@ -13,6 +13,8 @@ struct list_entry {
   int updates = 0;
   std::map<std::string, std::set<int>> attributes;
   std::vector<std::string> items;
+  // The list widgets (by ID) whose stored selection is to go.
+  std::set<std::string> drop_stored_selection;
 };
 
 std::map<std::string, list_entry>& lists() {
@@ -97,4 +99,24 @@ void gui_list_clear_items(const char* name) {
   if (!name) return;
   auto it = lists().find(name);
   if (it != lists().end()) it->second.items.clear();
+}
+
+void gui_list_select_last(const char* name, const char* widget) {
+  if (!name || !widget) return;
+  list_entry& e = lists()[name];
+  if (e.items.empty()) return;
+  e.attributes["select"] = {static_cast<int>(e.items.size()) - 1};
+  // Stand-in until list widgets scroll to an item: the widget shows the
+  // selection when it next draws.
+}
+
+void gui_list_hold_stored_selection(const char* name, const char* widget) {
+  if (!name || !widget) return;
+  lists()[name].drop_stored_selection.insert(widget);
+}
+
+bool gui_list_stored_selection_dropped(const char* name, const char* widget) {
+  if (!name || !widget) return false;
+  auto it = lists().find(name);
+  return it != lists().end() && it->second.drop_stored_selection.count(widget) != 0;
 }

@@ -32,6 +32,13 @@ bool gui_list_insert_item(const char* name, const char* text, int position);
 bool gui_list_remove_item(const char* name, const char* text);
 void gui_list_clear_items(const char* name);
 
+// The list form's steps ("setup_form list LIST WIDGET OPTION"): the last
+// item becomes the only selected one; the stored selection of the list's
+// widget of that ID is marked to be dropped.
+void gui_list_select_last(const char* name, const char* widget);
+void gui_list_hold_stored_selection(const char* name, const char* widget);
+bool gui_list_stored_selection_dropped(const char* name, const char* widget);
+
 // The lists' own answers to the display hooks (install_display_hooks).
 namespace gui_display {
 // Refills the named list from its source; a name without a source is only

@@ -12,8 +12,13 @@
 #include "checks/check_types.h"
 #include "database/interactive/ie_state.h"
 #include "database/interactive/irt_state.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "interactive/edit/change_via.h"
 #include "gui/shell/setup_form.h"
 #include "route/control/route_costs.h"
+#include "runtime/strings.h"
+#include "undo/irt_state_undo.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 
@@ -202,3 +207,73 @@ void setup_form_bus_override() {
   set_form_variable("override_bus_value", format_length_field(irt.override_clr, text));
 }
 
+
+// -- change via ----------------------------------------------------------------
+
+namespace {
+
+// The via of the design's via list by name, else the first of the list.
+const padstack_typ* via_list_padstack(const std::string& name) {
+  const padstack_typ* first = nullptr;
+  for (const padstack_typ* p = first_padstack(); p; p = p->next) {
+    if (!p->usable_as_via) continue;
+    if (!first) first = p;
+    if (p->name && name == p->name) return p;
+  }
+  return first;
+}
+
+// The via-array template a via is or was made from.
+const padstack_typ* via_array_of(const padstack_typ* p) {
+  if (!p) return nullptr;
+  if (p->array & 1) return p;
+  return p->array_base && (p->array_base->array & 1) ? p->array_base : nullptr;
+}
+
+// The array fields apply to a via array whose cut spans layers; any other
+// via (or none) shows them off.
+void show_via_array_fields(const std::string& name) {
+  set_form_variable("is_via_array", "");
+  const padstack_typ* array = name.empty() ? nullptr : via_array_of(via_list_padstack(name));
+  const layer_typ* low = array ? layer_record(array->zlo) : nullptr;
+  const layer_typ* high = array ? layer_record(array->zhi) : nullptr;
+  if (array && low && high && array->zlo < array->zhi) {
+    set_switch("is_via_array", true);
+    set_form_variable("chgvia_lowlyr", low->name ? low->name : "");
+    set_form_variable("chgvia_upperlyr", high->name ? high->name : "");
+    return;
+  }
+  set_switch("is_via_array", false);
+  set_form_variable("chgvia_lowlyr", "");
+  set_form_variable("chgvia_upperlyr", "");
+  for (const char* field : {"change_via_array_width", "change_via_array_height", "ch_via_route_overhang"})
+    set_switch(field, false);
+}
+
+}  // namespace
+
+void setup_changevia() {
+  int code = 0;
+  std::string word;
+  if (read_token_text(&code, word, TOKEN_STRIP_QUOTES) != 0) {
+    write_change_via_vars();
+    char* chosen = gui_get_variable_string("change_via_on", 1);
+    const std::string name = chosen ? chosen : "";
+    free_string(chosen);
+    show_via_array_fields(name);
+    return;
+  }
+  std::string name;
+  if (word != "via" || read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return;
+  show_via_array_fields(name);
+}
+
+// -- via pattern ---------------------------------------------------------------
+
+void setup_set_via_pattern() {
+  set_form_variable("irt_via_pattern", irt_via_pattern_name(irt_globals().via_pattern));
+  // Stand-in until bus routing names the direction it routes in: a bus
+  // shows "east" as no bus does.
+  set_form_variable("irt_bus_direction", "east");
+  irt_refresh(IRT_REFRESH_VIA_PATTERN);
+}

@@ -7,8 +7,12 @@
 #include "database/design.h"
 #include "database/term.h"
 #include "gui/shell/command_line.h"
+#include "gui/shell/listvar.h"
 #include "gui/shell/setup_form.h"
+#include "runtime/run_flags.h"
+#include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 
 namespace {
@@ -78,12 +82,43 @@ bool report_offered(const report_kind& k) {
   return (k.flags & 1) != 0;
 }
 
+std::string variable_text(const char* name) {
+  char* text = gui_get_variable_string(name, 1);
+  std::string s = text ? text : "";
+  free_string(text);
+  return s;
+}
+
+// The reports the report form lists: those offered in this mode, less the
+// ones whose report is not there for this run.
+bool report_listed(const report_kind& k) {
+  if (!report_offered(k)) return false;
+  const std::string name = k.display_name;
+  if (name == "Emissions" || name == "Pin Models" || name == "Pins - Unassigned Models") return false;
+  if (is_ic_mode()) {
+    if (name == "Folding Thresholds" && !trace_output_on) return false;
+    if ((name == "Diodes" || name == "Ties") && variable_text("meta_mode").empty()) return false;
+  } else if (name == "Stack Via Depth") {
+    const std::string microvia = variable_text("microvia");
+    if (microvia.empty() || microvia == "off") return false;
+  }
+  return true;
+}
+
+void list_source_rep_specify(const char* name) {
+  gui_list_clear_items(name);
+  for (const report_kind& k : kReportKinds)
+    if (report_listed(k)) gui_list_insert_item(name, k.display_name, -1);
+}
+
 bool next_report_word(std::string& word) {
   int code = 0;
   return read_token_text(&code, word, TOKEN_STRIP_QUOTES) == 0;
 }
 
 }  // namespace
+
+void register_report_list() { gui_register_list("rep_specify", list_source_rep_specify); }
 
 const char* report_keyword_for(const char* display_name) {
   if (!display_name || !*display_name) return nullptr;

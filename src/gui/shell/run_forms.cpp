@@ -4,10 +4,12 @@
 // open a form at one of its tabs.
 #include <string>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "database/design.h"
 #include "database/session/switches.h"
+#include "geometry/tiling/space_tile_holder.h"
 #include "gui/shell/command_line.h"
 #include "gui/shell/setup_form.h"
 #include "gui/toolkit/form.h"
@@ -18,6 +20,7 @@
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/product.h"
+#include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
@@ -37,6 +40,15 @@ bool read_word(std::string& word) {
 }
 
 void set_switch(const char* name, bool on) { set_form_variable(name, on ? "on" : "off"); }
+
+// The write permissions the forms show, for the run: unset until the first
+// get_umask or "set write_permission".
+int remembered_group = -1, remembered_public = -1;
+bool permissions_initialised = false;
+
+bool permission_value(int bits) { return bits == 0 || bits == 2 || bits == 4 || bits == 6; }
+const char* read_word_of(int bits) { return bits & 4 ? "read" : "noread"; }
+const char* write_word_of(int bits) { return bits & 2 ? "write" : "nowrite"; }
 
 // A file switch of the command line shows its name and turns its check box
 // on; a switch not given leaves both as they were.
@@ -150,6 +162,42 @@ void setup_set_tab() {
   set_form_variable(variable.c_str(), value);
 }
 
+// The permission fields of the file_permission form and of the write
+// commands' forms, whose templates send "fpermission" back with the command.
+void write_permission_fields(int group, int other) {
+  if (group >= 0) remembered_group = group;
+  else group = remembered_group;
+  if (other >= 0) remembered_public = other;
+  else other = remembered_public;
+  // Set by the command before any look: the form shows what was set.
+  if (group >= 0 || other >= 0) permissions_initialised = true;
+  if (!permission_value(group) && !permission_value(other)) return;
+  // A side still unset shows no permission rather than every bit.
+  if (!permission_value(group)) group = 0;
+  if (!permission_value(other)) other = 0;
+  char text[128];
+  std::snprintf(text, sizeof text, "(permission (group %s %s) (public %s %s))", read_word_of(group),
+                write_word_of(group), read_word_of(other), write_word_of(other));
+  set_form_variable("fpermission", text);
+  std::snprintf(text, sizeof text, "((group %s %s) (public %s %s))", read_word_of(group), write_word_of(group),
+                read_word_of(other), write_word_of(other));
+  set_form_variable("write_permission", text);
+  set_switch("gread", group & 4);
+  set_switch("gwrite", group & 2);
+  set_switch("pread", other & 4);
+  set_switch("pwrite", other & 2);
+}
+
+// The first look shows no permission at all; later ones what was set.
+void setup_get_umask() {
+  if (!permissions_initialised) {
+    permissions_initialised = true;
+    write_permission_fields(0, 0);
+  } else {
+    write_permission_fields(-1, -1);
+  }
+}
+
 // The position-import form opens only once the import reported success.
 void setup_quenlos() {
   char* status = gui_get_variable_string("sh_status", 1);
@@ -165,4 +213,11 @@ void setup_quenlos() {
 void setup_shadow_mode() {
   set_switch("shadow_color", get_ctrl_value("shadow_mode") > 0);
   set_brightness_variable(runner::shadow_ratio());
+}
+
+// The space-tile router's debug window: opened in engineering mode it
+// enables the view, whose fields then reach the window's variables.
+void setup_space_debug() {
+  if (view_engr) space_tile_holder().enabled = true;
+  space_debug_view_update(true);
 }

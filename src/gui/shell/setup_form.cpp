@@ -5,8 +5,10 @@
 
 #include "database/component.h"
 #include "gui/shell/app_modes.h"
+#include "gui/toolkit/colour_forms.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
+#include "selection/visit.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
 #include "runtime/number_texts.h"
@@ -33,37 +35,50 @@ const setup_form_row kSetupFormTable[] = {
     {"costs", setup_costs},
     {"did_file", setup_did_file},
     {"exec_rptobj", setup_exec_rptobj},
+    {"force_via", setup_force_via},
+    {"generate", setup_generate},
+    {"get_umask", setup_get_umask},
     {"get_user_home_zor", setup_user_home_zor},
     {"guivar", setup_guivar},
     {"int_move_copy", setup_int_move_copy},
     {"interactive_groute", setup_interactive_groute},
+    {"limits", setup_limits},
+    {"list", setup_list},
+    {"major_grid", setup_major_grid},
     {"meta_mode", setup_meta_mode},
     {"menupopup", setup_form_menupopup},
     {"net_rules", setup_net_rules},
     {"pad_rules", setup_pad_rules},
+    {"seedvia", setup_seedvia},
     {"set_tab", setup_set_tab},
+    {"set_via_pattern", setup_set_via_pattern},
+    {"setup_changevia", setup_changevia},
+    {"setup_changewire", setup_changewire},
     {"shadow_mode", setup_shadow_mode},
+    {"space_debug", setup_space_debug},
+    {"split_views", setup_split_views},
     {"startup", setup_startup},
     {"status_file", setup_status_file},
     {"time_rule_mode", setup_time_rule_mode},
+    {"visit", visit},
 };
 constexpr int kSetupFormRows = static_cast<int>(sizeof kSetupFormTable / sizeof kSetupFormTable[0]);
 
-// Stand-in until the table forms, colour forms, device-placement forms and
-// placement forms are built: of the tables consulted in turn only the main
-// one has rows.
-const setup_form_row* const kTables[] = {kSetupFormTable};
-constexpr int kTableRows[] = {kSetupFormRows};
-
+// The tables in the order they are consulted: the table forms, the colour
+// forms, the device-placement forms, the main table, the placement forms;
+// the first that holds the name runs its handler.  Stand-in until the
+// device-placement forms and the placement forms are built: those two
+// tables hold no rows.
 int setup_form_dispatch() {
   int code = 0;
   std::string name;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return 1;
-  for (size_t t = 0; t < sizeof kTables / sizeof kTables[0]; ++t)
-    if (setup_form_handler handler = find_setup_form_handler(kTables[t], kTableRows[t], name.c_str())) {
-      handler();
-      return 0;
-    }
+  if (find_table_form_handler(name.c_str()) == 0) return 0;
+  if (colour_form_lookup(name.c_str()) == 0) return 0;
+  if (setup_form_handler handler = find_setup_form_handler(kSetupFormTable, kSetupFormRows, name.c_str())) {
+    handler();
+    return 0;
+  }
   emit_message("unknownOption", "setup_form", name.c_str());
   return 0;
 }

@@ -16,6 +16,11 @@ struct setup_form_row {
 // matters), or none; a null name finds nothing.
 setup_form_handler find_setup_form_handler(const setup_form_row* rows, int count, const char* name);
 
+// The table forms (table_forms.cpp): runs the handler of the name, which
+// reads its own arguments; 0, or 1 for an empty name or one that is no
+// table form.
+int find_table_form_handler(const char* name);
+
 // True while a setup_form command runs, so that the widgets' own reactions
 // to variable changes stay quiet while a handler fills a form.
 bool setup_form_in_progress();
@@ -36,6 +41,12 @@ void setup_int_move_copy();
 void setup_check_rules_type();
 void setup_time_rule_mode();
 void setup_interactive_groute();
+// The change-via form: its parameters, and whether the chosen via (the
+// "change_via_on" one, or "via NAME") is a via array across layers.
+void setup_changevia();
+// The via pattern form: the pattern and the bus direction of interactive
+// routing.
+void setup_set_via_pattern();
 
 // The forms of the run: files, settings directory, generic rows (run_forms.cpp).
 void setup_startup();
@@ -49,6 +60,37 @@ void setup_guivar();
 void setup_set_tab();
 void setup_quenlos();
 void setup_shadow_mode();
+void setup_get_umask();
+void setup_space_debug();
+
+// Records and shows the write permissions (bit sets: 4 read, 2 write) of
+// the group and the public; a negative side keeps what was remembered.
+// The first get_umask without a "set write_permission" before it shows
+// none.
+void write_permission_fields(int group, int other);
+
+// The grid fields (grid_forms.cpp): the PCB wire grid ("pcb_wire_grid_x",
+// "wireGridX", the offsets, "pcb_major_grid_factor", "enable_route_major")
+// and the measure grid ("measure_grid_x" ... "measure_cursor") in user
+// units, "-1" for none; the grid display form's row.
+void write_wire_grid();
+void write_measure_grid();
+void setup_major_grid();
+
+// The single forms of the PCB setup (pcb_forms.cpp).
+void setup_limits();
+void setup_seedvia();
+void setup_split_views();
+void setup_force_via();
+void setup_changewire();
+
+// The new-object forms' names (name_forms.cpp): the highest number of the
+// names made from the kind's word ("class", "LS", "group", "grpset",
+// "comp", "user_net", "region" ...), 0 when there is none; the row that
+// offers the kind's word with the next number.
+unsigned next_free_number(const char* kind);
+void setup_generate();
+void setup_list();
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
@@ -67,6 +109,9 @@ void setup_add_coord_list();
 // not offered in this mode; the row that runs the picked report.
 const char* report_keyword_for(const char* display_name);
 void setup_exec_rptobj();
+// The list "rep_specify": the display names of the reports the report form
+// offers, in the order of the report kinds.
+void register_report_list();
 
 // The component form's active component ("active_comp"): kept while it
 // names a component, else the first component (or nothing).

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/shell/online_help.h"
+#include "gui/shell/key_bindings.h"
 #include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/command_template.h"
 #include "gui/toolkit/form.h"
@@ -545,6 +546,9 @@ bool reader::textfield(ZORWManager* parent, ZORWLayoutRecord* layout) {
   const char* initial = field && field->value ? field->value->c_str() : spec.initial.c_str();
   auto* widget =
       new ZORWTextField(spec.id.empty() ? "formString" : spec.id.c_str(), parent, initial, numeric, integer);
+  // The key field of the key-definition forms takes the key pressed in it
+  // as the key to bind and shows what that key runs now.
+  if (field && spec.id == "kb_key") widget->keyPressed = key_field_pressed;
   if (field) {
     field->widget = widget;
     field->numeric = numeric;

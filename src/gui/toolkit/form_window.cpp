@@ -294,7 +294,9 @@ void form_window::handle(const platform::window_event& e) {
       gui_form_cancel(form_);
       break;
     case platform::window_event::key_press:
-      if (e.key == "Escape") {
+      if (focus_ && focus_->keyPressed && focus_->keyPressed(e.key, e.text, e.modifiers & 15u)) {
+        if (current()) paint();
+      } else if (e.key == "Escape") {
         gui_form_cancel(form_);
       } else if (e.key == "Return" || e.key == "KP_Enter") {
         if (!focus_ || !focus_->enter()) gui_form_default_action(form_);

@@ -208,6 +208,9 @@ class ZORWTextField : public ZORWMarginalFormLeaf {
   // form's default button then stays as it is).
   virtual bool enter() { return false; }
   const bool numeric, integer;
+  // Claims a key press before it types into the field (the window system's
+  // key name, the text it types, the modifiers held); true when consumed.
+  bool (*keyPressed)(const std::string& sym, const std::string& text, unsigned modifiers) = nullptr;
 
  private:
   std::string text_;

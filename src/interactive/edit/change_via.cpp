@@ -23,6 +23,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/units.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -118,10 +119,32 @@ int change_one_via(term_typ* via, bool report_failed, bool report_changed) {
 
 }  // namespace
 
+void write_change_via_vars() {
+  auto set = [](const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); };
+  const padstack_typ* pad = via_params.padstack;
+  set("change_via_type", pad ? "on" : "off");
+  set("changevia_via", pad && pad->name ? pad->name : "");
+  // Stand-in until change via keeps the via-array cut pattern and the
+  // fanout and test-point attributes: those fields show no cuts, no
+  // stagger, default sizes and the attributes unchanged.
+  for (const char* name : {"cut_rows", "cut_columns", "cut_width", "cut_height", "x_lower_overhang", "y_lower_overhang",
+                           "x_upper_overhang", "y_upper_overhang"})
+    set(name, "0");
+  set("cut_stagger_none", "on");
+  for (const char* name : {"cut_stagger_horiz", "cut_stagger_vert", "change_via_array_width", "change_via_array_height",
+                           "via_attr_fanout_on", "change_via_fanout", "via_attr_testpoint_back",
+                           "via_attr_testpoint_front", "via_attr_testpoint_tie", "via_attr_testpoint_diode",
+                           "change_via_testpoint"})
+    set(name, "off");
+  set("via_attr_fanout_off", "on");
+  set("via_attr_testpoint_off", "on");
+}
+
 void set_change_via_padstack(padstack_typ* padstack) {
   declare_undo_neutral();
   via_params.padstack = padstack;
   via_params.set = padstack != nullptr;
+  write_change_via_vars();
   if (!padstack) emit_message("changeViaNoChangeRequested");
 }
 

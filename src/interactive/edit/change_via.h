@@ -10,6 +10,10 @@ struct padstack_typ;
 // Sets the via type the next changes give (none: nothing requested, which
 // is reported and leaves the parameters unset); undo-neutral.
 void set_change_via_padstack(padstack_typ* padstack);
+// The change-via form's fields from the parameters: "change_via_type",
+// "changevia_via", the cut pattern ("cut_rows" ...) and the attribute
+// switches ("via_attr_fanout_off" ...).
+void write_change_via_vars();
 // Entering the change-via mode asks for the via type in its setup form
 // while none is set.
 void enter_change_via_mode();

@@ -98,6 +98,8 @@ void set_change_wire_width(int32_t width) {
   wire_params.width = width;
 }
 
+int32_t change_wire_width() { return wire_params.width; }
+
 void enter_change_wire_mode() {
   if (!wire_params.set) {
     run_command("popup setup_ch_wire");

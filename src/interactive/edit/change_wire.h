@@ -8,6 +8,8 @@
 
 // Sets the width the next changes give; undo-neutral.
 void set_change_wire_width(int32_t width);
+// The width the next changes give (0 before one was set).
+int32_t change_wire_width();
 // What entering the change-wire mode says: the width the clicks will give,
 // or the setup form that asks for one when none is set yet.
 void enter_change_wire_mode();

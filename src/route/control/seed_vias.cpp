@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -219,6 +220,13 @@ class seed_via_keepouts {
 
 }  // namespace
 
+int32_t seed_via_distance() {
+  const int set_distance = get_ctrl_value("seedvia");
+  if (set_distance > 0) return set_distance;
+  const int64_t two_inches = 2LL * std::max<int32_t>(1, pseudo_inch);
+  return static_cast<int32_t>(std::min<int64_t>(two_inches, INT32_MAX));
+}
+
 void seedvia_pass(bool force) {
   term_typ* via = select_via_for_layers(1, design_layer_count);
   if (!via || !via->p_pads) {
@@ -228,8 +236,7 @@ void seedvia_pass(bool force) {
   const seed_via_keepouts keepouts(design_layer_count <= 2 && !force);
   route_costs.via = 5;
   const int32_t inch = std::max<int32_t>(1, pseudo_inch);
-  const int set_distance = get_ctrl_value("seedvia");
-  const int64_t distance = set_distance > 0 ? set_distance : 2LL * inch;
+  const int64_t distance = seed_via_distance();
   const int z_pattern = get_ctrl_value("z_pattern");
   const design_box b = design_bounds;
   const seed_point centre{static_cast<int32_t>((static_cast<int64_t>(b.xlo) + b.xhi + 1) / 2),

@@ -25,6 +25,9 @@ int seed_via_points(seed_point source, seed_point target, int32_t inch, int32_t 
 // too few free routing layers past its keepouts: one on boards of fewer
 // than three routing layers, two otherwise.
 bool seed_path_blocked(int32_t x, int32_t y, int32_t tx, int32_t ty);
+// The distance the seed-via pass keeps between seeds: the "seedvia"
+// setting, or two inches of the settings' unit while it is not set.
+int32_t seed_via_distance();
 // Places a through via near (x, y) and splits the connection at it; 1 when
 // done.
 int place_seed_via(wire_typ* connection, int32_t x, int32_t y);

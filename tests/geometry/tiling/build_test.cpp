@@ -15,6 +15,8 @@
 #include "geometry/tiling/space_tile_holder.h"
 #include "database/rules.h"
 #include "runtime/run_flags.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "support/capture.h"
@@ -297,6 +299,47 @@ TEST_F(BuildTest, TheHolderFollowsThePlanesInUse) {
   space_holder_init();
   EXPECT_TRUE(h.display[SPACE_USED_TILES]);
   EXPECT_TRUE(h.display[SPACE_COST_TEXT]);
+  h.set(plane);
+}
+
+std::string debug_variable(const char* name) {
+  char* v = gui_get_variable_string(name, 1);
+  std::string text = v ? v : "(unset)";
+  free_string(v);
+  return text;
+}
+
+// The debug window shows the picked tile and the switches only while the
+// view is enabled; a disabled view leaves the window's variables alone.
+TEST_F(BuildTest, TheEnabledDebugViewShowsThePickedTileAndTheSwitches) {
+  SpaceTileHolder& h = space_tile_holder();
+  h.set(plane);
+  SpaceTile* t = plane->newBoxTile(0, 0, 100, 100);
+  h.viewed_layer = 0;
+  gui_set_variable("spaceDebugTileFlavor", "before", nullptr, 2);
+  h.enabled = false;
+  h.pickAt(50, 50);
+  EXPECT_EQ(h.picked_tile, t);
+  EXPECT_EQ(debug_variable("spaceDebugTileFlavor"), "before");
+  h.enabled = true;
+  gui_set_variable("spaceDebugProbeCost", "12", nullptr, 2);
+  space_debug_view_update(false);
+  EXPECT_EQ(debug_variable("spaceDebugLayerTypeViewed"), "SpaceTile");
+  EXPECT_EQ(debug_variable("spaceDebugTileFlavor"), "Free");
+  EXPECT_EQ(debug_variable("spaceDebugProbeCost"), "");
+  EXPECT_EQ(debug_variable("spaceDebugDisplayCostText"), "on");
+  EXPECT_TRUE(space_debug_keyword("cost_text"));
+  EXPECT_EQ(debug_variable("spaceDebugDisplayCostText"), "off");
+  EXPECT_EQ(debug_variable("spaceDebugDisplayGraphics"), h.graphics ? "on" : "off");
+  EXPECT_TRUE(space_debug_keyword("spacetile_graphics"));
+  EXPECT_EQ(debug_variable("spaceDebugDisplayGraphics"), h.graphics ? "on" : "off");
+  EXPECT_TRUE(space_debug_keyword("spacetile_graphics"));
+  // Without a plane the window names none.
+  h.plane = nullptr;
+  space_debug_view_update(true);
+  EXPECT_EQ(debug_variable("spaceDebugLayerTypeViewed"), "<none>");
+  h.enabled = false;
+  space_holder_init();
   h.set(plane);
 }
 

@@ -1,0 +1,65 @@
+// The table forms of "setup_form": the forms whose tables show the grids
+// of every layer, via and image; consulted before every other setup table.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "database/layers.h"
+#include "database/routing/wire_grid.h"
+#include "gui/shell/command_line.h"
+#include "gui/shell/setup_form.h"
+#include "runtime/display_hooks.h"
+#include "runtime/token_reader.h"
+#include "runtime/variables.h"
+
+namespace {
+
+void set_table_variable(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
+
+// The manufacturing form: the design's manufacturing grid and mode, and
+// the width its layer column needs.
+void setup_manuf_layer_tbl() {
+  int32_t pitch = -1;
+  int by_centre = 0;
+  get_layer_pitch(&pitch, &by_centre, 0);
+  char text[64];
+  set_table_variable("manuf_grid", format_length_field(pitch, text));
+  set_table_variable("layerManufOpt", by_centre == 1 ? "by_center" : "by_edge");
+  size_t longest = 0;
+  for (int z = 1; z <= design_layer_count; ++z)
+    if (const layer_typ* l = layer_record(z); l && l->name) longest = std::max(longest, std::strlen(l->name));
+  set_table_variable("maxLayerLen", std::to_string(longest).c_str());
+  gui_update_listvar("layer_manuf_tbl");
+}
+
+// Opens the design grid form at a tab: the tab variable is emptied first,
+// so that the tab control switches even when it held that tab already.
+void setup_popup_dsn_grid_tbls() {
+  int code = 0;
+  std::string form, tab;
+  if (read_token_text(&code, form, TOKEN_STRIP_QUOTES) != 0 || read_token_text(&code, tab, TOKEN_STRIP_QUOTES) != 0)
+    return;
+  run_command(("popup_form " + command_word(form.c_str())).c_str());
+  set_table_variable("design_grid_tab", "");
+  set_table_variable("design_grid_tab", tab.c_str());
+}
+
+// Stand-in until the table widgets take their data from named tables: the
+// table forms that fill tables (design_grid_tbls, timing_delta_rule,
+// groute_dirs, layer_width_tbl, property_tbl, proute_net_order_tbl) are not
+// rows yet.
+const setup_form_row kTableForms[] = {
+    {"manuf_layer_tbl", setup_manuf_layer_tbl},
+    {"popup_dsn_grid_tbls", setup_popup_dsn_grid_tbls},
+};
+
+}  // namespace
+
+int find_table_form_handler(const char* name) {
+  if (!name || !*name) return 1;
+  setup_form_handler handler =
+      find_setup_form_handler(kTableForms, static_cast<int>(sizeof kTableForms / sizeof kTableForms[0]), name);
+  if (!handler) return 1;
+  handler();
+  return 0;
+}
