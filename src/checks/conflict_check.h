@@ -47,6 +47,10 @@ int32_t contact_pair_spacing(const shape_typ* a, const shape_typ* b);
 bool region_rules_skip(const wire_typ* wire, const term_typ* term);
 void region_rules_at_pair(const shape_typ* a, const shape_typ* b, rule_typ** rule_a, rule_typ** rule_b);
 rule_typ* region_rule_at_point(const shape_typ* s, const shape_typ* other, int32_t x, int32_t y, int lo, int hi);
+// The region rule of s's side of a pair whose other side spans toward: taken
+// at the first corner of the two extents' overlap (their facing sides when
+// apart) that lies in s, on the layers lo to hi.  The caller owns it.
+rule_typ* region_rule_facing(const shape_typ* s, const shape_typ* other, const box_typ& toward, int lo, int hi);
 bool term_has_shape_on_layer(const term_typ* t, int layer);
 bool term_spans_box(const term_typ* t, const box_typ& box, int layer1, int layer2);
 bool same_net_link_between(const net_typ* net, shape_typ* a, shape_typ* b, int la, int lb);

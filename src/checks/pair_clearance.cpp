@@ -511,28 +511,35 @@ rule_typ* region_rule_at_point(const shape_typ* s, const shape_typ* o, int32_t x
   return nullptr;
 }
 
+namespace {
+
+// The extent a pair's region points are taken within: a wire path's
+// centreline, each end one unit in, and any other shape's box.
+box_typ region_extent(const shape_typ* s) {
+  if (s->objKind() == OBJ_WIRE && s->shapeKind() == PATH) {
+    box_typ e(s->xmin(), s->ymin(), s->xmax(), s->ymax());
+    if (e.xlo != e.xhi) ++e.xlo, --e.xhi;
+    if (e.ylo != e.yhi) ++e.ylo, --e.yhi;
+    return e;
+  }
+  return static_cast<box_typ>(*s);
+}
+
+}  // namespace
+
+rule_typ* region_rule_facing(const shape_typ* s, const shape_typ* other, const box_typ& toward, int lo, int hi) {
+  const box_typ own = region_extent(s);
+  const int32_t x1 = std::max(own.xlo, toward.xlo), y1 = std::max(own.ylo, toward.ylo);
+  const int32_t x2 = std::min(own.xhi, toward.xhi), y2 = std::min(own.yhi, toward.yhi);
+  const int32_t cx[4] = {x1, x1, x2, x2}, cy[4] = {y1, y2, y1, y2};
+  for (int i = 0; i < 4; ++i)
+    if (s->contains(cx[i], cy[i]))
+      if (rule_typ* r = region_rule_at_point(s, other, cx[i], cy[i], lo, hi)) return r;
+  return nullptr;
+}
+
 void region_rules_at_pair(const shape_typ* a, const shape_typ* b, rule_typ** ra, rule_typ** rb) {
-  *ra = *rb = nullptr;
-  auto extent = [](const shape_typ* s) {
-    if (s->objKind() == OBJ_WIRE && s->shapeKind() == PATH) {
-      box_typ e(s->xmin(), s->ymin(), s->xmax(), s->ymax());
-      if (e.xlo != e.xhi) ++e.xlo, --e.xhi;
-      if (e.ylo != e.yhi) ++e.ylo, --e.yhi;
-      return e;
-    }
-    return static_cast<box_typ>(*s);
-  };
-  const box_typ ea = extent(a), eb = extent(b);
-  const int32_t x1 = std::max(ea.xlo, eb.xlo), y1 = std::max(ea.ylo, eb.ylo);
-  const int32_t x2 = std::min(ea.xhi, eb.xhi), y2 = std::min(ea.yhi, eb.yhi);
   const int lo = std::max(a->zlo, b->zlo), hi = std::min(a->zhi, b->zhi);
-  auto first_rule = [&](const shape_typ* s, const shape_typ* o) -> rule_typ* {
-    const int32_t cx[4] = {x1, x1, x2, x2}, cy[4] = {y1, y2, y1, y2};
-    for (int i = 0; i < 4; ++i)
-      if (s->contains(cx[i], cy[i]))
-        if (rule_typ* r = region_rule_at_point(s, o, cx[i], cy[i], lo, hi)) return r;
-    return nullptr;
-  };
-  *ra = first_rule(a, b);
-  *rb = first_rule(b, a);
+  *ra = region_rule_facing(a, b, region_extent(b), lo, hi);
+  *rb = region_rule_facing(b, a, region_extent(a), lo, hi);
 }

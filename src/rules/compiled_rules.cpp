@@ -1,4 +1,5 @@
 #include "rules/compiled_rules.h"
+#include "rules/regions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -812,7 +813,8 @@ void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
         if (auto* l = static_cast<layer_typ*>(u->item)) l->usable = l->routable;
     }
     // Stand-in until the layer sets choose one for the wire and the length
-    // rules and rule regions refresh themselves per wire.
+    // rules refresh themselves per wire.
+    if (wire && rule_region_list) region_manager().ensure_built();
   }
   if (wire && !q) c.previous_had_rules = false;
 }

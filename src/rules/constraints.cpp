@@ -501,6 +501,22 @@ relative_entry* relative_of_group(const group_set_typ* set, const fromto_group_t
 
 void forget_relative_entries() { relatives().clear(); }
 
+relative_entries relative_entries_of(const void* holder) {
+  relative_entries out;
+  for (const auto& [key, entry] : relatives())
+    if (key.holder == holder) out.emplace_back(key.member, entry);
+  return out;
+}
+
+void put_back_relative_entries(const void* holder, const relative_entries& saved) {
+  for (auto it = relatives().begin(); it != relatives().end();) {
+    if (it->first.holder == holder) it = relatives().erase(it);
+    else ++it;
+  }
+  for (const auto& [member, entry] : saved) relatives()[{holder, member}] = entry;
+  mark_constraints_changed();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Building
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 struct fromto_group_typ;
 struct group_set_typ;
@@ -165,6 +167,11 @@ struct relative_entry {
 relative_entry* relative_of_fromto(const fromto_group_typ* group, const guide_typ* fromto, bool make);
 relative_entry* relative_of_group(const group_set_typ* set, const fromto_group_typ* group, bool make);
 void forget_relative_entries();
+// The entries a group (for its from-tos) or a group set (for its groups)
+// holds, so that an undo of a rule edit can put them back whole.
+using relative_entries = std::vector<std::pair<const void*, relative_entry>>;
+relative_entries relative_entries_of(const void* holder);
+void put_back_relative_entries(const void* holder, const relative_entries& saved);
 
 // -- building --------------------------------------------------------------------------------
 void mark_constraints_changed();

@@ -18,6 +18,10 @@
 #include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
+#include "geometry/octagon.h"
+#include "geometry/tiling/space_tile.h"
+#include "geometry/tiling/space_tile_holder.h"
+#include "runtime/pool.h"
 #include "database/zones/zone.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/net_merge.h"
@@ -63,6 +67,7 @@ std::vector<combined_rule> combined_rules;
 // clearances remembered per shape are kept only while no region exists.
 void drop_combined_rules() {
   ++rule_answer_epoch;
+  region_index_changed();
   for (combined_rule& c : combined_rules) {
     if (c.owns_segments) rule_typ::free_segment_lists(c.rule);
     rule_typ::destroy(c.rule);
@@ -334,6 +339,7 @@ rule_region* new_region(const char* name) {
   r->sequence = ++region_sequence;
   region_rules_on = true;
   ++rule_answer_epoch;
+  region_index_changed();
   if (rule_region* last = last_region()) last->next = r;
   else rule_region_list = r;
   return r;
@@ -377,7 +383,7 @@ int forget_region(const char* name, bool one) {
     discard_region(found);
     if (!rule_region_list) region_rules_on = false;
     invalidate_rule_cache();
-    repaint_view(2);
+    if (!router_view_hold) repaint_view(2);
     return 0;
   }
   if (confirm_message("okToDeleteAllRegions") != 0) return -1;
@@ -391,6 +397,7 @@ int forget_region(const char* name, bool one) {
 
 void enter_region_index(rule_region* region) {
   if (!region || region->indexed) return;
+  region_index_changed();
   for (shape_typ* s = region->shapes; s; s = s->next)
     if (!s->zoned()) zone_add_shape(s);
   region->indexed = true;
@@ -552,6 +559,105 @@ void refresh_region_rule_caches(bool only_if_active) {
   for (rule_region* r = rule_region_list; r; r = r->next)
     for (shape_typ* s = r->shapes; s; s = s->next) s->rule_cache = r->rule;
   drop_combined_rules();
+}
+
+// -- the region tile index ----------------------------------------------------------------
+
+namespace {
+
+// A cell of a tile's region list.
+struct region_link {
+  region_link* next;
+  const rule_region* region;
+};
+
+RegionManager* the_region_manager = nullptr;
+
+// The octagon of a box, in the tiling's doubled units.
+octagon_bounds octagon_of_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  octagon_bounds o;
+  o.xlo = 2 * xlo, o.xhi = 2 * xhi, o.ylo = 2 * ylo, o.yhi = 2 * yhi;
+  o.alo = ylo - xhi, o.ahi = yhi - xlo, o.blo = xlo + ylo, o.bhi = xhi + yhi;
+  return o;
+}
+
+// Read once, at start-up.
+bool region_debug_asked() {
+  static const bool asked = std::getenv("REGION_DEBUG") != nullptr;
+  return asked;
+}
+
+}  // namespace
+
+RegionManager::RegionManager() : links_(new typed_pool("RegionManagerLinks", sizeof(region_link), 500)) {
+  region_debug_asked();
+}
+
+RegionManager::~RegionManager() {
+  if (plane_) space_tile_holder().release(plane_);
+  delete plane_;
+  delete links_;
+}
+
+void RegionManager::build() {
+  const int layers = design_layer_count;
+  if (!plane_ || plane_->recordCount() < layers + 1) {
+    if (plane_) space_tile_holder().release(plane_);
+    delete plane_;
+    plane_ = new SpaceTilePlane(layers + 1);
+  } else {
+    plane_->reset();
+  }
+  links_->reset();
+  if (region_debug_asked()) space_tile_holder().set(plane_);
+  else space_tile_holder().release(plane_);
+  const design_box& b = design_bounds;
+  for (int i = 1; i <= layers; ++i) {
+    plane_->setLayerRange(i, i, i, 3);
+    if (SpaceTile* t = plane_->newRecordTile(b.xlo, b.ylo, b.xhi, b.yhi, i)) t->userData1 = nullptr;
+  }
+  for (const rule_region* r = rule_region_list; r; r = r->next)
+    for (const shape_typ* s = r->shapes; s; s = s->next)
+      for (int l = std::max<int>(s->zlo, 1); l <= std::min<int>(s->zhi, layers); ++l) {
+        SpaceTile* chain = plane_->collect(octagon_of_box(s->xlo, s->ylo, s->xhi, s->yhi), l, false, false);
+        for (SpaceTile* t = chain; t; t = t->next) {
+          t->state &= static_cast<uint8_t>(~space_state::kCollected);
+          bool listed = false;
+          region_link** tail = reinterpret_cast<region_link**>(&t->userData1);
+          for (; *tail && !listed; tail = &(*tail)->next) listed = (*tail)->region == r;
+          if (listed) continue;
+          auto* cell = static_cast<region_link*>(links_->alloc());
+          cell->next = nullptr;
+          cell->region = r;
+          *tail = cell;
+        }
+      }
+  built_ = true;
+}
+
+void RegionManager::ensure_built() {
+  if (!built_) build();
+}
+
+std::vector<const rule_region*> RegionManager::regions_at(int32_t x, int32_t y, int layer) const {
+  std::vector<const rule_region*> out;
+  if (!built_ || !plane_) return out;
+  SpaceTile* chain = plane_->collect(octagon_of_box(x, y, x, y), layer, false, false);
+  for (SpaceTile* t = chain; t; t = t->next) {
+    t->state &= static_cast<uint8_t>(~space_state::kCollected);
+    for (const region_link* c = static_cast<const region_link*>(t->userData1); c; c = c->next)
+      if (std::find(out.begin(), out.end(), c->region) == out.end()) out.push_back(c->region);
+  }
+  return out;
+}
+
+RegionManager& region_manager() {
+  if (!the_region_manager) the_region_manager = new RegionManager;
+  return *the_region_manager;
+}
+
+void region_index_changed() {
+  if (the_region_manager) the_region_manager->clear();
 }
 
 void reset_regions() {

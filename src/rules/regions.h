@@ -87,6 +87,39 @@ void apply_region_widths(wire_typ* const* wires, int count);
 // The same for one wire; the wires made of its pieces are added to made.
 void apply_region_widths(wire_typ* wire, std::vector<wire_typ*>* made);
 
+// The region tile index: one tiling per layer over the design's boundary
+// box, each tile listing the regions that cover it.  A wire's rule set-up
+// builds it when it is not current; any change of the regions marks it so.
+// With REGION_DEBUG set at start-up the tiling is the one the space-tile
+// debug view draws.
+class SpaceTilePlane;
+class typed_pool;
+class RegionManager {
+ public:
+  RegionManager();
+  ~RegionManager();
+  RegionManager(const RegionManager&) = delete;
+  RegionManager& operator=(const RegionManager&) = delete;
+
+  void build();
+  void ensure_built();
+  // Marks the index not current.
+  void clear() { built_ = false; }
+  bool built() const { return built_; }
+  // The regions the index lists over the point on the layer, each once, in
+  // the order they entered its tile.
+  std::vector<const rule_region*> regions_at(int32_t x, int32_t y, int layer) const;
+
+ private:
+  SpaceTilePlane* plane_ = nullptr;
+  typed_pool* links_;
+  bool built_ = false;
+};
+// The design's index, made on first use.
+RegionManager& region_manager();
+// Marks the index not current when it exists.
+void region_index_changed();
+
 // Forgets every region (a new design).
 void reset_regions();
 // Set when a region got its shapes, and when a region's rules were read.

@@ -89,6 +89,9 @@ void rule_snapshot::capture(entry& e) const {
       if (reverse != forward) e.saved_reverse = private_copy(reverse);
       break;
     }
+    case kind::relatives:
+      e.relatives = relative_entries_of(e.holder);
+      break;
   }
 }
 
@@ -104,6 +107,8 @@ bool rule_snapshot::same_holder(const entry& a, const entry& b) {
       return a.net_id == b.net_id;
     case kind::pair:
       return (a.a == b.a && a.b == b.b) || (a.a == b.b && a.b == b.a);
+    case kind::relatives:
+      return a.holder == b.holder;
   }
   return false;
 }
@@ -153,6 +158,13 @@ void rule_snapshot::add_class_pair(int a, int b) {
   add(e);
 }
 
+void rule_snapshot::add_relatives(const void* holder) {
+  entry e;
+  e.what = kind::relatives;
+  e.holder = holder;
+  add(e);
+}
+
 state_snapshot* rule_snapshot::capture_live() const {
   auto* live = new rule_snapshot;
   for (const entry& e : entries_) {
@@ -164,6 +176,7 @@ state_snapshot* rule_snapshot::capture_live() const {
     copy.net_id = e.net_id;
     copy.a = e.a;
     copy.b = e.b;
+    copy.holder = e.holder;
     capture(copy);
     live->entries_.push_back(copy);
   }
@@ -198,6 +211,9 @@ void rule_snapshot::restore_entry(const entry& e) const {
       set_read_pair_rule(e.b, e.a, e.saved_reverse ? private_copy(e.saved_reverse) : f);
       break;
     }
+    case kind::relatives:
+      put_back_relative_entries(e.holder, e.relatives);
+      break;
   }
 }
 

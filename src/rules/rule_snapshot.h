@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "rules/constraints.h"
 #include "undo/state_snapshot.h"
 
 struct net_typ;
@@ -30,6 +31,9 @@ class rule_snapshot : public state_snapshot {
   void add_net(net_typ* net);
   // The class-pair entries of two classes, both orders, shared or not.
   void add_class_pair(int a, int b);
+  // The relative values a group keeps for its from-tos, or a group set for
+  // its groups: a relative rule stores them there, not in the rule record.
+  void add_relatives(const void* holder);
   bool empty() const { return entries_.empty(); }
 
   state_snapshot* capture_live() const override;
@@ -37,7 +41,7 @@ class rule_snapshot : public state_snapshot {
   const char* describe() const override { return "rules"; }
 
  private:
-  enum class kind { rule, slot, region, net, pair };
+  enum class kind { rule, slot, region, net, pair, relatives };
   struct entry {
     kind what = kind::rule;
     rule_typ* rule = nullptr;
@@ -45,6 +49,8 @@ class rule_snapshot : public state_snapshot {
     rule_region* region = nullptr;
     uint32_t net_id = 0;
     int a = 0, b = 0;
+    const void* holder = nullptr;
+    relative_entries relatives;
     rule_typ* saved = nullptr;
     rule_typ* saved_reverse = nullptr;  // a pair whose orders hold two records
     bool present = false;               // the holder had a rule

@@ -86,6 +86,11 @@ extern int ratsnest_mode;
 
 // -- the view -------------------------------------------------------------------------------
 
+// The routers' hold flag: set while the power router's passes run, so that
+// forgetting a region asks no repaint of its own (the pass repaints once
+// when it ends).
+extern bool router_view_hold;
+
 // Requests a repaint of the design view.
 inline void repaint_view(int kind) {
   if (display_hooks.repaint_view) display_hooks.repaint_view(kind);

@@ -72,10 +72,12 @@ class definitions_snapshot : public state_snapshot {
       for (const group_member_typ* m : items_of<group_member_typ>(g->members)) saved.members.push_back(*m);
       groups_.push_back(saved);
       rules_.add_slot(&g->rule);
+      rules_.add_relatives(g);
     }
     for (group_set_typ* s = first_group_set(); s; s = s->next) {
       group_sets_.push_back({s, s->flags, items_of<group_typ>(s->groups)});
       rules_.add_slot(&s->rule);
+      rules_.add_relatives(s);
     }
     for (net_typ* list : {net_typ::firstNet(), first_special_net()})
       for (net_typ* n = list; n; n = n->next) add_net(n);

@@ -98,6 +98,7 @@ int rule_group(rule_edit& edit, const std::string& name) {
   group_typ* group = find_group(name.c_str());
   if (!group) return report_unknown_object("group", name);
   edit.snapshot->add_slot(&group->rule);
+  edit.snapshot->add_relatives(group);
   const method_rule_object_scope object_scope(2);
   const method_rule_context_scope context(group, nullptr, nullptr);
   if (read_body(edit, ensure_rule(&group->rule), nullptr) != 0) return 1;
@@ -110,6 +111,7 @@ int rule_group_set(rule_edit& edit, const std::string& name) {
   group_set_typ* set = find_group_set(name.c_str());
   if (!set) return report_unknown_object("group_set", name);
   edit.snapshot->add_slot(&set->rule);
+  edit.snapshot->add_relatives(set);
   const method_rule_object_scope object_scope(4);
   const method_rule_context_scope context(nullptr, set, nullptr);
   if (read_body(edit, ensure_rule(&set->rule), nullptr) != 0) return 1;

@@ -21,6 +21,7 @@
 #include "database/rule_holders.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
+#include "runtime/display_hooks.h"
 #include "selection/selection.h"
 
 namespace {
@@ -247,6 +248,47 @@ TEST_F(RegionRules, GeneratedNamesAndForgettingRegions) {
   EXPECT_EQ(rule_region_list, nullptr);
   EXPECT_FALSE(region_rules_active());
   EXPECT_STREQ(new_auto_region()->name, "AutoRegion3");
+}
+
+TEST_F(RegionRules, TheTileIndexListsTheRegionsOfEachLayerAndFollowsTheirChanges) {
+  ASSERT_TRUE(load_board(kTwoRegions +
+                         std::string("    (region R3 (rect L2 100 100 200 200) (rule (width 40)))\n")));
+  RegionManager& index = region_manager();
+  index.clear();
+  index.ensure_built();
+  ASSERT_TRUE(index.built());
+  auto names = [&](int32_t x, int32_t y, int layer) {
+    std::string out;
+    for (const rule_region* r : index.regions_at(x, y, layer)) out += std::string(r->name) + " ";
+    return out;
+  };
+  // One tile spans each layer's boundary box: it lists every region of the
+  // layer once, in creation order, and none of another layer.
+  EXPECT_EQ(names(350, 350, 1), "R1 R2 ");
+  EXPECT_EQ(names(1500, 1500, 1), "R1 R2 ");
+  EXPECT_EQ(names(150, 150, 2), "R3 ");
+  EXPECT_EQ(forget_region("R2", true), 0);
+  EXPECT_FALSE(index.built());
+  index.ensure_built();
+  EXPECT_EQ(names(350, 350, 1), "R1 ");
+}
+
+int repaints_asked = 0;
+void count_repaint(int kind) { repaints_asked += kind == 2 ? 1 : 100; }
+
+TEST_F(RegionRules, ForgettingARegionRepaintsUnlessTheRoutersHoldTheView) {
+  ASSERT_TRUE(load_board(kTwoRegions));
+  const auto saved_hook = display_hooks.repaint_view;
+  display_hooks.repaint_view = count_repaint;
+  repaints_asked = 0;
+  router_view_hold = true;
+  EXPECT_EQ(forget_region("R1", true), 0);
+  EXPECT_EQ(repaints_asked, 0);
+  router_view_hold = false;
+  EXPECT_EQ(forget_region("R2", true), 0);
+  EXPECT_EQ(repaints_asked, 1);
+  display_hooks.repaint_view = saved_hook;
+  EXPECT_EQ(rule_region_list, nullptr);
 }
 
 TEST(region_names, QualifyJoinsAndSplitsOwnerAndMember) {

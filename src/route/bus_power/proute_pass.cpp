@@ -151,6 +151,12 @@ bool open_connection_inside_copper(net_typ* n) {
 }  // namespace
 
 void proute_pass() {
+  // The view is held while the pass runs and repainted once at its end.
+  struct view_hold {
+    bool saved = router_view_hold;
+    view_hold() { router_view_hold = true; }
+    ~view_hold() { router_view_hold = saved; }
+  } hold;
   ++pass_counter;
   // Trunks routed by hand in a chip assembly whose layer directions the
   // global router would set run the wrong way: the user is asked first.

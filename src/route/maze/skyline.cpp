@@ -89,9 +89,28 @@ int32_t rule_cells(const rule_typ* r, int from, int kind, bool smd) {
 
 namespace {
 
+// The check takes a rule region's rule on the obstacle's side of a pair as
+// well, at the point of the obstacle facing the other side (not for two
+// wires, which carry their regions in their own rules): a pad inside a
+// region keeps the region's clearance from a wire laid just outside it.
+// Here the other side is the launched region the wire may take; -1 when no
+// region speaks for the obstacle.
+int32_t obstacle_region_clearance(int from, shape_typ* s, int layer, int kind) {
+  if (!route_control.region_rules) return -1;
+  const bool wire = s->objKind() == OBJ_WIRE;
+  if (wire && from != RULE_VIA) return -1;
+  if (region_rules_skip(wire ? s->wire() : nullptr, s->objKind() == OBJ_TERM ? s->term() : nullptr)) return -1;
+  rule_typ* r = region_rule_facing(s, nullptr, skyline.region, layer, layer);
+  if (!r) return -1;
+  const int32_t c = rule_clearance(r, from, kind);
+  rule_typ::destroy(r);
+  return c;
+}
+
 // A rule between the classes of the two nets replaces what either side asks
 // on its own, as it does in the check; then the layer table's clearance
-// stands in for a rule that gives none, and a rule region raises it.
+// stands in for a rule that gives none, and a rule region on either side
+// raises it.
 int32_t finish_conductor_clearance(int32_t c, int from, shape_typ* s, const net_typ* net, int layer, int kind,
                                    bool smd) {
   // Without class pairs, or with an obstacle net in no class, no pair
@@ -105,6 +124,8 @@ int32_t finish_conductor_clearance(int32_t c, int from, shape_typ* s, const net_
   }
   if (c < 0) c = layer_clearance(layer);
   if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, from, kind));
+  c = std::max(c, obstacle_region_clearance(from, s, layer, kind));
+  if (smd) c = std::max(c, obstacle_region_clearance(from, s, layer, RULE_SMD));
   return std::max(c, 0);
 }
 

@@ -2,7 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution um 10)
 # Net A 
- (wire (path F.Cu 1500  0 0 0 27001 60000 27001
+ (wire (path F.Cu 1500  0 0 0 -18001 60000 -18001
      60000 0)
     (net A ))
 )
