@@ -224,4 +224,5 @@ int pin_optimization_command(int (*run_kind)(int kind)) {
 void install_pin_opt_phase_hooks() {
   pin_opt_phase_hooks.preprocess = pinopt_preprocess_phase;
   pin_opt_phase_hooks.assign = pinopt_assign_phase;
+  install_pin_edge_source();
 }

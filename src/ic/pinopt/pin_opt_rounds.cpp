@@ -446,6 +446,7 @@ void pinopt_finish_assignment() {
       if (t->shape && !t->shape->zoned()) zone_add_shape(t->shape);
     }
   }
+  pinopt_forget_pin_edges();
   o.iterations = 0;
 }
 

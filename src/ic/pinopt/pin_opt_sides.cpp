@@ -4,6 +4,7 @@
 #include <bit>
 #include <initializer_list>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <unordered_set>
 
@@ -21,6 +22,7 @@
 #include "ic/pinopt/pin_opt_options.h"
 #include "ic/pinopt/pin_opt_setup.h"
 #include "place/commands/pin_nets.h"
+#include "route/global/edge_pins.h"
 #include "route/bus_power/layer_rule_values.h"
 #include "route/cleanup/power_via_stacks.h"
 #include "runtime/links.h"
@@ -163,6 +165,61 @@ int32_t bus_offset_of(const PinOptPin& pin, int side, int layer, int32_t f, int3
 }
 
 }  // namespace
+
+namespace {
+
+// The spots of the pins waiting for a place, as the global router reads
+// them: one chain of pin edges per terminal.
+std::unordered_map<const term_typ*, std::vector<pin_edge_typ>>& edge_table() {
+  static std::unordered_map<const term_typ*, std::vector<pin_edge_typ>> table;
+  return table;
+}
+
+void note_pin_edges(const PinOptPin& pin) {
+  std::vector<pin_edge_typ>& edges = edge_table()[pin.terminal];
+  edges.clear();
+  for (const PinOptSpot& spot : pin.spots) {
+    pin_edge_typ e;
+    e.layer = spot.layer;
+    e.side = spot.side;
+    e.xlo = spot.box.xlo, e.ylo = spot.box.ylo, e.xhi = spot.box.xhi, e.yhi = spot.box.yhi;
+    edges.push_back(e);
+  }
+  for (size_t i = 0; i + 1 < edges.size(); ++i) edges[i].next = &edges[i + 1];
+}
+
+// A pin that waits for its place and has edges to go to.
+const PinOptPin* waiting_pin(const term_typ* t) {
+  const PinOptPin* r = t && (t->flags2 & term_flags2::kDirty) ? term_pin_opt(t) : nullptr;
+  if (!r || !r->constraint || !r->constraint->floating) return nullptr;
+  return edge_table().count(t) ? r : nullptr;
+}
+
+bool edge_source_optimised(const term_typ* t) { return waiting_pin(t) != nullptr; }
+
+const pin_edge_typ* edge_source_edges(const term_typ* t) {
+  if (!waiting_pin(t)) return nullptr;
+  const std::vector<pin_edge_typ>& edges = edge_table()[t];
+  return edges.empty() ? nullptr : &edges.front();
+}
+
+// 1 where the pin's window on the side leaves no room for it.
+int edge_source_constraint(const term_typ* t, int32_t position, int side) {
+  const PinOptPin* r = waiting_pin(t);
+  if (!r || side < 1 || side >= kSideCount || !r->side_edges[side]) return 0;
+  const auto& v = r->side_edges[side]->values;
+  return position < v[0] || position > v[1] ? 1 : 0;
+}
+
+}  // namespace
+
+void pinopt_forget_pin_edges() { edge_table().clear(); }
+
+void install_pin_edge_source() {
+  pin_edge_source.optimised = edge_source_optimised;
+  pin_edge_source.edges_of = edge_source_edges;
+  pin_edge_source.constraint_at = edge_source_constraint;
+}
 
 int net_pin_count(const net_typ* net, int limit) {
   int n = 0;
@@ -524,6 +581,7 @@ int assign_sides(PinAssignment& design, PinAssignment& block, term_typ* lead) {
     }
     r->side_hits = p.side_hits;
     pinopt_make_spots(*r, block);
+    note_pin_edges(*r);
     r->set_mask = kProcessed;
     if (r->terminal->shape) r->terminal->setDirty(true);
   }
@@ -565,6 +623,7 @@ int assign_pin_sides(PinAssignment& design) {
   // Stand-in until the io ports keep whether "assign_io_port" placed them:
   // io pins of the design are not given sides against its boundary.
   int counter = 0;
+  pinopt_forget_pin_edges();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     PinAssignment* block = component_pin_assignment(c);
     if (!block || block->macro_type != 0 || !block->side_records[1]) continue;

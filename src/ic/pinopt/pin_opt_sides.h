@@ -65,6 +65,11 @@ int32_t term_pin_edge_pitch(const term_typ* t, int side, int layer, bool snap);
 bool term_snap_on_grid(const term_typ* t);
 bool term_pin_opt_removed(const term_typ* t);
 
+// The global router reads the pin edges of the pins waiting for a place;
+// they are forgotten when the sides are given again or the rounds end.
+void install_pin_edge_source();
+void pinopt_forget_pin_edges();
+
 // Gives every connection of the net a guide as wide as its widest pin
 // still waiting for a place.
 void widen_net_guides(net_typ* net);
