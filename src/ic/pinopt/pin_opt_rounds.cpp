@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "database/component.h"
@@ -117,26 +118,42 @@ struct obstacle {
   int32_t low, high, spacing;
 };
 
-// The shapes of the block's other pins that hold their place, on the
-// layer and in the band across the side, in order along the side.
+// What lies in the spot's band on its layer, in order along the side: the
+// wires, terminals and keep-outs of the route zones.  The pin's own shapes
+// are passed over, and so are (Stand-in until the keep-outs of a soft block
+// are cut where its pins will go) the block's own keep-outs.
 std::vector<obstacle> side_obstacles(const PinOptPin& pin, const PinOptSpot& spot, bool snap) {
   std::vector<obstacle> list;
   const term_typ* self = pin.terminal;
-  const place_typ* c = self->component();
-  if (!c) return list;
+  const place_typ* own = self->component();
+  std::unordered_set<const shape_typ*> skipped;
+  for (const shape_typ* s = self->shape; s; s = s->next) skipped.insert(s);
+  if (own)
+    for (const term_typ* k = own->keepouts; k; k = k->next_in_list)
+      for (const shape_typ* s = k->shape; s; s = s->next) skipped.insert(s);
   const int side = spot.side;
-  for (const term_typ* t = c->pins; t; t = t->next_in_list) {
-    if (t == self || dirty(t)) continue;
-    for (const shape_typ* s = t->shape; s; s = s->next) {
-      if (spot.layer < s->zlo || spot.layer > s->zhi) continue;
-      const int32_t sp = std::max(pinopt_spacing_to_shape(pin, side, spot.layer, s, snap), 0);
-      const bool across_hit = side <= 2 ? s->ylo < spot.box.yhi + sp && s->yhi > spot.box.ylo - sp
-                                        : s->xlo < spot.box.xhi + sp && s->xhi > spot.box.xlo - sp;
-      if (!across_hit) continue;
-      list.push_back({side <= 2 ? s->xlo : s->ylo, side <= 2 ? s->xhi : s->yhi, sp});
+  const int32_t reach = std::max(pin_opt_layer_rule(spot.layer).default_clearance, 0) +
+                        std::max(pin.constraint->pinWidth(side, spot.layer), 0);
+  const box_typ& b = spot.box;
+  ZoneSearch* z = zone_search_box(b.xlo - reach, b.ylo - reach, b.xhi + reach, b.yhi + reach, spot.layer, 0, 0);
+  if (!z) return list;
+  while (shape_typ* s = zone_search_next(z)) {
+    if (skipped.count(s) || s->isDeleted()) continue;
+    const int kind = s->objKind();
+    if (kind == OBJ_WIRE) {
+      if (s->isPath() && s->xpt == s->xsize && s->ypt == s->ysize) continue;
+    } else if (kind != OBJ_TERM && kind != 5 && kind != OBJ_KEEPOUT && kind != OBJ_WIRE_KEEPOUT) {
+      continue;
     }
+    if ((kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) && s->isPath() && s->diameter <= 0) continue;
+    const int32_t sp = std::max(pinopt_spacing_to_shape(pin, side, spot.layer, s, snap), 0);
+    const bool across_hit = side <= 2 ? s->ylo < b.yhi + sp && s->yhi > b.ylo - sp
+                                      : s->xlo < b.xhi + sp && s->xhi > b.xlo - sp;
+    if (!across_hit) continue;
+    list.push_back({side <= 2 ? s->xlo : s->ylo, side <= 2 ? s->xhi : s->yhi, sp});
   }
-  std::sort(list.begin(), list.end(), [](const obstacle& a, const obstacle& b) { return a.low < b.low; });
+  z->release();
+  std::sort(list.begin(), list.end(), [](const obstacle& x, const obstacle& y) { return x.low < y.low; });
   return list;
 }
 
