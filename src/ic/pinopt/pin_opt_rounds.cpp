@@ -78,18 +78,28 @@ bool terminal_stays(const term_typ* t) {
 
 int32_t along(int side, int32_t x, int32_t y) { return side <= 2 ? x : y; }
 
-// Snaps a centre along the side onto the wire grid (with the block's
-// snap_on_grid) or leaves it.
-int32_t snap_along(int32_t v, int layer, int side, int mode, bool snap) {
-  if (!snap) return v;
-  int32_t gx = -1, gy = -1, ox = 0, oy = 0;
-  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
-  const int32_t step = side <= 2 ? gx : gy, offset = side <= 2 ? ox : oy;
-  if (step <= 0) return v;
-  const double k = (static_cast<double>(v) - offset) / step;
-  double r = mode > 0 ? std::ceil(k) : mode < 0 ? std::floor(k) : std::floor(k + 0.5);
-  return static_cast<int32_t>(offset + r * step);
+int64_t snap_multiple(int64_t v, int64_t step, int64_t offset, int mode) {
+  const double k = static_cast<double>(v - offset) / static_cast<double>(step);
+  const double r = mode > 0 ? std::ceil(k) : mode < 0 ? std::floor(k) : std::floor(k + 0.5);
+  return offset + static_cast<int64_t>(r) * step;
 }
+
+// Snaps the centre of a pin of width w along the side: onto the wire grid
+// with the block's snap_on_grid, else its low edge onto the layer's
+// manufacturing pitch when there is one.
+int32_t snap_along(int32_t v, int layer, int side, int mode, bool snap, int32_t w = 0) {
+  if (snap) {
+    int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+    get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+    const int32_t step = side <= 2 ? gx : gy, offset = side <= 2 ? ox : oy;
+    return step <= 0 ? v : static_cast<int32_t>(snap_multiple(v, step, offset, mode));
+  }
+  const int32_t p = layer_mfg_pitch(layer);
+  if (p <= 0) return v;
+  return static_cast<int32_t>(snap_multiple(static_cast<int64_t>(v) - w / 2, p, 0, mode) + w / 2);
+}
+
+bool snaps(int layer, bool snap) { return snap || layer_mfg_pitch(layer) > 0; }
 
 struct candidate {
   int64_t cost = INT64_MAX;
@@ -197,14 +207,15 @@ void evaluate_gap(const PinOptPin& pin, const PinOptSpot& spot, int32_t low, int
     }
   }
   if (walk) {
-    cand = snap_along(cand, spot.layer, side, 0, snap);
-    while (snap && cand < lowest) {
-      const int32_t next = snap_along(cand + 1, spot.layer, side, 1, snap);
+    const bool on = snaps(spot.layer, snap);
+    cand = snap_along(cand, spot.layer, side, 0, snap, w);
+    while (on && cand < lowest) {
+      const int32_t next = snap_along(cand + 1, spot.layer, side, 1, snap, w);
       if (next <= cand) break;
       cand = next;
     }
-    while (snap && cand > highest) {
-      const int32_t next = snap_along(cand - 1, spot.layer, side, -1, snap);
+    while (on && cand > highest) {
+      const int32_t next = snap_along(cand - 1, spot.layer, side, -1, snap, w);
       if (next >= cand) break;
       cand = next;
     }
@@ -579,6 +590,24 @@ int pinopt_check_results() {
         if (!bad && block->snap_on_grid && side) {
           const int32_t centre = side <= 2 ? t->x : t->y;
           bad = snap_along(centre, s->zlo, side, 0, true) != centre;
+        }
+        if (!bad && side && any_layer_pitch_set()) {
+          // The pin's width and both its ends along the side on the
+          // manufacturing pitch of its layer.
+          if (const int32_t p = layer_mfg_pitch(s->zlo); p > 0) {
+            const std::string x = user(s->xlo + (s->xhi - s->xlo) / 2), y = user(s->ylo + (s->yhi - s->ylo) / 2);
+            if ((hi - lo) % p != 0) {
+              emit_message("pinOptWidthOffGrid", pin_name_of(t->pname), pin_name_of(c->pname), x.c_str(), y.c_str(),
+                           user(hi - lo).c_str());
+              ++errors;
+              break;
+            }
+            if (lo % p != 0 || hi % p != 0) {
+              emit_message("pinOptOffManGrid", pin_name_of(t->pname), pin_name_of(c->pname), x.c_str(), y.c_str());
+              ++errors;
+              break;
+            }
+          }
         }
         if (bad) {
           emit_message("pinOptBadLocation", pin_name_of(t->pname), pin_name_of(c->pname),

@@ -120,7 +120,15 @@ int32_t snap_centre(int32_t v, int layer, int side, bool up) {
 // The interval of a pin of width w moved inward so that its centre lies
 // on the layer's wire grid along the side.
 void snap_interval(const PinOptPin& pin, int32_t& low, int32_t& high, int side, int layer, bool snap) {
-  if (!snap) return;
+  if (!snap) {
+    // Without the wire grid the pin's edges keep to the layer's pitch.
+    if (const int32_t p = layer_mfg_pitch(layer); p > 0) {
+      auto down = [p](int32_t v) { return v >= 0 ? v / p * p : -((-v + p - 1) / p) * p; };
+      const int32_t up_low = down(low) == low ? low : down(low) + p;
+      low = up_low, high = down(high);
+    }
+    return;
+  }
   const int32_t w = pin.constraint->pinWidth(side, layer);
   low = snap_centre(low + (w + 1) / 2, layer, side, true) - w / 2;
   high = snap_centre(high - w / 2, layer, side, false) + w / 2;
