@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/ic/pin_opt_records.h"
+#include "ic/pinopt/pin_opt_groute.h"
 #include "ic/pinopt/pin_opt_sides.h"
 
 namespace {
@@ -73,6 +74,18 @@ TEST(PinSpacing, APinWithoutBlockRulesNeedsNoSpacing) {
   PinOptPin pin("A", nullptr, nullptr, false);
   EXPECT_EQ(pinopt_spacing_to_width(pin, 1, 1, 10, true), 0);
   EXPECT_EQ(pinopt_spacing_to_pin(pin, 1, 1, pin, true), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PinOptTiles, TheMultiplierGrowsWithTheDesign) {
+  struct row {
+    int components, pins, multiplier;
+  } rows[] = {{10, 100, 1}, {499, 2999, 1}, {600, 100, 2}, {10, 3000, 2}, {3999, 5999, 2}, {4000, 100, 3}, {10, 6000, 3}};
+  for (const row& r : rows)
+    EXPECT_EQ(pinopt_tile_multiplier(r.components, r.pins), r.multiplier) << r.components << " components, " << r.pins << " pins";
 }
 
 }  // namespace

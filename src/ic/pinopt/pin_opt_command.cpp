@@ -9,12 +9,14 @@
 #include "database/net.h"
 #include "database/session/switches.h"
 #include "database/term.h"
+#include "ic/pinopt/pin_opt_groute.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "ic/pinopt/pin_opt_rounds.h"
 #include "ic/pinopt/pin_opt_setup.h"
 #include "ic/pinopt/pin_opt_sides.h"
 #include "route/control/pin_opt_hooks.h"
 #include "route/control/routing_params.h"
+#include "route/global/groute_model.h"
 #include "runtime/messages.h"
 #include "selection/selection.h"
 
@@ -93,6 +95,7 @@ void narrow_scope(pin_opt_options& o) {
 void end_run() {
   current_pin_opt_options().design_assignment.reset();
   running = false;
+  groute.pin_opt_active = false;
 }
 
 }  // namespace
@@ -194,6 +197,8 @@ int pin_optimization_command(int (*run_kind)(int kind)) {
   pin_opt_options& o = current_pin_opt_options();
   PinAssignment* design = pinopt_begin();
   running = true;
+  // The global router allows coarser tiles while pins are optimised.
+  groute.pin_opt_active = true;
   if (parse_pin_optimization_options() != 0) {
     end_run();
     return 1;
@@ -207,11 +212,7 @@ int pin_optimization_command(int (*run_kind)(int kind)) {
   int result = 0;
   if (o.mode == 0 || o.mode == 1 || o.mode == 4) result = run_kind(kKindPinConstraints);
   if (!o.aborted) {
-    if (o.mode == 0 || o.mode == 2) {
-      // Stand-in until the global router finds the pins' windows: the step
-      // says so and is passed over.
-      emit_message("stepNotBuilt", "pin_optimization", "the global route of pin windows");
-    }
+    if (o.mode == 0 || o.mode == 2) pinopt_route_globally(run_kind);
     if ((o.mode == 0 || o.mode == 3 || o.mode == 4) && result == 0)
       result = run_kind(kKindPinAssignment);
   }
