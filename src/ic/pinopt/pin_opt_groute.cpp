@@ -145,8 +145,9 @@ void pinopt_route_globally(int (*run_kind)(int kind)) {
   route_words.groute_passes = o.groute_count;
   if (o.gtile_size != 0) pinopt_set_groute_tile_size();
   run_kind(kKindGlobalRoute);
-  // Stand-in until the global wires are read back as the pins' windows
-  // (the window sweep, its exclusions and the pairing of pins that share a
-  // global wire): the rounds that work from those windows place nothing.
+  // Stand-in until the window sweep runs after the passes (the copies of a
+  // pin that the global route leaves unused excluded, the pins that share a
+  // global wire paired, and its report): every pin stays in the rounds,
+  // which find its windows from the global wires pin by pin.
   if (o.zone_pin) unzone_soft_pins();
 }

@@ -290,6 +290,43 @@ int shape_side(const PinAssignment& block, const box_typ& box) {
   return best;
 }
 
+// The part [low, high] of the spot that the global wires of the pin's
+// connections cross on the spot's layer, widened to the pin's width; the
+// far end of the shortest such wire is the pin's partner.  False when no
+// global wire crosses the spot.
+bool global_wire_window(const PinOptPin& pin, const PinOptSpot& spot, int32_t& low, int32_t& high,
+                        term_typ** partner) {
+  const int side = spot.side;
+  const int32_t c = std::max(pin_opt_layer_rule(spot.layer).pin_offset - 1, 0);
+  const int32_t across_lo = (side <= 2 ? spot.box.ylo : spot.box.xlo) - c;
+  const int32_t across_hi = (side <= 2 ? spot.box.yhi : spot.box.xhi) + c;
+  int32_t span_lo = INT32_MAX, span_hi = INT32_MIN;
+  int64_t best_length = INT64_MAX;
+  for (link_typ* l = pin.terminal->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!live(w)) continue;
+    int64_t length = 0;
+    bool matched = false;
+    for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) {
+      length += std::max(g->xhi - g->xlo, g->yhi - g->ylo);
+      const int zlo = std::min<int>(g->zlo, g->gzLo()), zhi = std::max<int>(g->zhi, g->gzHi());
+      if (spot.layer < zlo || spot.layer > zhi) continue;
+      const int32_t a_lo = side <= 2 ? g->ylo : g->xlo, a_hi = side <= 2 ? g->yhi : g->xhi;
+      const int32_t s_lo = side <= 2 ? g->xlo : g->ylo, s_hi = side <= 2 ? g->xhi : g->yhi;
+      if (a_hi < across_lo || a_lo > across_hi || s_hi < low || s_lo > high) continue;
+      span_lo = std::min(span_lo, s_lo), span_hi = std::max(span_hi, s_hi);
+      matched = true;
+    }
+    if (matched && length < best_length) best_length = length, *partner = w->otherEnd(pin.terminal);
+  }
+  if (span_lo > span_hi) return false;
+  const int32_t width = pin.constraint->pinWidth(side, spot.layer);
+  const int32_t grow = width + span_lo - span_hi;
+  if (2 * static_cast<int64_t>(grow) > 1) span_lo -= grow, span_hi += grow;
+  low = std::max(low, span_lo), high = std::min(high, span_hi);
+  return high > low;
+}
+
 }  // namespace
 
 int pinopt_assign_pin(PinOptPin& pin, PinAssignment& block, int remaining) {
@@ -300,30 +337,32 @@ int pinopt_assign_pin(PinOptPin& pin, PinAssignment& block, int remaining) {
   if (first) pin.set_mask &= ~(kPlaced | pin_state::kFailed);
   candidate best;
   bool had_window = false;
-  // Stand-in until the global route leaves its wires across the blocks'
-  // edges: no pin finds a window from it, so the rounds that work from those
-  // windows place nothing.
-  if (!o.use_groute) {
-    const std::vector<term_typ*> ends = connection_ends(pin.terminal);
-    for (const PinOptSpot& spot : pin.spots) {
-      if (spot.side < 1 || spot.side >= kSideCount) continue;
-      int32_t low = spot.side <= 2 ? spot.box.xlo : spot.box.ylo;
-      const int32_t high = spot.side <= 2 ? spot.box.xhi : spot.box.yhi;
-      if (high <= low) continue;
-      had_window = true;
-      if (!walk) {
-        evaluate_gap(pin, spot, low, high, false, snap, ends, best);
-        continue;
-      }
-      int32_t low_spacing = 0;
-      for (const obstacle& ob : side_obstacles(pin, spot, snap)) {
-        if (ob.low >= high + ob.spacing) break;
-        if (ob.low - ob.spacing > low + low_spacing) evaluate_gap(pin, spot, low + low_spacing, ob.low - ob.spacing, true, snap, ends, best);
-        if (ob.high + ob.spacing >= low + low_spacing) low = ob.high, low_spacing = ob.spacing;
-      }
-      evaluate_gap(pin, spot, low + low_spacing, high, true, snap, ends, best);
+  const std::vector<term_typ*> ends = connection_ends(pin.terminal);
+  term_typ* wire_partner = nullptr;
+  for (const PinOptSpot& spot : pin.spots) {
+    if (spot.side < 1 || spot.side >= kSideCount) continue;
+    int32_t low = spot.side <= 2 ? spot.box.xlo : spot.box.ylo;
+    int32_t high = spot.side <= 2 ? spot.box.xhi : spot.box.yhi;
+    if (high <= low) continue;
+    // With the global route's windows the pin may go only where a global
+    // wire of its connection crosses the spot.
+    if (o.use_groute && !global_wire_window(pin, spot, low, high, &wire_partner)) continue;
+    had_window = true;
+    if (!walk) {
+      evaluate_gap(pin, spot, low, high, false, snap, ends, best);
+      continue;
     }
+    int32_t low_spacing = 0;
+    for (const obstacle& ob : side_obstacles(pin, spot, snap)) {
+      if (ob.low >= high + ob.spacing) break;
+      if (ob.high + ob.spacing <= low) continue;
+      if (ob.low - ob.spacing > low + low_spacing)
+        evaluate_gap(pin, spot, low + low_spacing, ob.low - ob.spacing, true, snap, ends, best);
+      if (ob.high + ob.spacing >= low + low_spacing) low = ob.high, low_spacing = ob.spacing;
+    }
+    evaluate_gap(pin, spot, low + low_spacing, high, true, snap, ends, best);
   }
+  if (o.use_groute && wire_partner && !pin.partner) pin.partner = wire_partner;
   int result = 0;
   if (best.cost != INT64_MAX) {
     if (last) {
