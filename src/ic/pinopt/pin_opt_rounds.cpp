@@ -420,7 +420,6 @@ int assign_round_by_net(int remaining, int& assigned) {
     if (o.net_size_filter > 0 && net_pin_count(n, o.net_size_filter) < o.net_size_filter) continue;
     for (term_typ* t = n->first_term; t; t = t->pterm) {
       if (!dirty(t) || !passes_round_filter(t) || pinopt_is_one_net_pin(t, false)) continue;
-      // Stand-in until io pins are given sides: io ports are left out.
       PinAssignment* block = soft_block(t->component());
       PinOptPin* r = term_pin_opt(t);
       if (!block || !r || (r->set_mask & kExcluded) || !r->isOptimised(block->skip_supply)) continue;
