@@ -78,27 +78,6 @@ bool terminal_stays(const term_typ* t) {
 
 int32_t along(int side, int32_t x, int32_t y) { return side <= 2 ? x : y; }
 
-int64_t snap_multiple(int64_t v, int64_t step, int64_t offset, int mode) {
-  const double k = static_cast<double>(v - offset) / static_cast<double>(step);
-  const double r = mode > 0 ? std::ceil(k) : mode < 0 ? std::floor(k) : std::floor(k + 0.5);
-  return offset + static_cast<int64_t>(r) * step;
-}
-
-// Snaps the centre of a pin of width w along the side: onto the wire grid
-// with the block's snap_on_grid, else its low edge onto the layer's
-// manufacturing pitch when there is one.
-int32_t snap_along(int32_t v, int layer, int side, int mode, bool snap, int32_t w = 0) {
-  if (snap) {
-    int32_t gx = -1, gy = -1, ox = 0, oy = 0;
-    get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
-    const int32_t step = side <= 2 ? gx : gy, offset = side <= 2 ? ox : oy;
-    return step <= 0 ? v : static_cast<int32_t>(snap_multiple(v, step, offset, mode));
-  }
-  const int32_t p = layer_mfg_pitch(layer);
-  if (p <= 0) return v;
-  return static_cast<int32_t>(snap_multiple(static_cast<int64_t>(v) - w / 2, p, 0, mode) + w / 2);
-}
-
 bool snaps(int layer, bool snap) { return snap || layer_mfg_pitch(layer) > 0; }
 
 struct candidate {
@@ -208,14 +187,14 @@ void evaluate_gap(const PinOptPin& pin, const PinOptSpot& spot, int32_t low, int
   }
   if (walk) {
     const bool on = snaps(spot.layer, snap);
-    cand = snap_along(cand, spot.layer, side, 0, snap, w);
+    cand = pinopt_snap_along(cand, spot.layer, side, 0, snap, w);
     while (on && cand < lowest) {
-      const int32_t next = snap_along(cand + 1, spot.layer, side, 1, snap, w);
+      const int32_t next = pinopt_snap_along(cand + 1, spot.layer, side, 1, snap, w);
       if (next <= cand) break;
       cand = next;
     }
     while (on && cand > highest) {
-      const int32_t next = snap_along(cand - 1, spot.layer, side, -1, snap, w);
+      const int32_t next = pinopt_snap_along(cand - 1, spot.layer, side, -1, snap, w);
       if (next >= cand) break;
       cand = next;
     }
@@ -627,7 +606,7 @@ int pinopt_check_results() {
         bool bad = !side || (low <= high && low >= 0 && (lo < low || hi > high));
         if (!bad && block->snap_on_grid && side) {
           const int32_t centre = side <= 2 ? t->x : t->y;
-          bad = snap_along(centre, s->zlo, side, 0, true) != centre;
+          bad = pinopt_snap_along(centre, s->zlo, side, 0, true, 0) != centre;
         }
         if (!bad && side && any_layer_pitch_set()) {
           // The pin's width and both its ends along the side on the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <initializer_list>
 #include <set>
 #include <unordered_map>
@@ -105,33 +106,14 @@ int first_row_layer(const PinOptPin& pin, int side) {
   return row.empty() || !row.front() ? 0 : row.front()->index;
 }
 
-// Snaps a centre onto the layer's wire grid along the side, up or down.
-int32_t snap_centre(int32_t v, int layer, int side, bool up) {
-  int32_t gx = -1, gy = -1, ox = 0, oy = 0;
-  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
-  const int32_t step = side <= 2 ? gx : gy, offset = side <= 2 ? ox : oy;
-  if (step <= 0) return v;
-  const int64_t d = static_cast<int64_t>(v) - offset;
-  int64_t k = d >= 0 ? d / step : -((-d + step - 1) / step);
-  if (up && k * step < d) ++k;
-  return static_cast<int32_t>(offset + k * step);
-}
-
 // The interval of a pin of width w moved inward so that its centre lies
 // on the layer's wire grid along the side.
 void snap_interval(const PinOptPin& pin, int32_t& low, int32_t& high, int side, int layer, bool snap) {
-  if (!snap) {
-    // Without the wire grid the pin's edges keep to the layer's pitch.
-    if (const int32_t p = layer_mfg_pitch(layer); p > 0) {
-      auto down = [p](int32_t v) { return v >= 0 ? v / p * p : -((-v + p - 1) / p) * p; };
-      const int32_t up_low = down(low) == low ? low : down(low) + p;
-      low = up_low, high = down(high);
-    }
-    return;
-  }
-  const int32_t w = pin.constraint->pinWidth(side, layer);
-  low = snap_centre(low + (w + 1) / 2, layer, side, true) - w / 2;
-  high = snap_centre(high - w / 2, layer, side, false) + w / 2;
+  // On the wire grid the pin's centre keeps to it; else its edges keep to
+  // the layer's pitch.
+  const int32_t w = snap ? pin.constraint->pinWidth(side, layer) : 0;
+  low = pinopt_snap_along(low + (w + 1) / 2, layer, side, 1, snap, 0) - w / 2;
+  high = pinopt_snap_along(high - w / 2, layer, side, -1, snap, 0) + w / 2;
 }
 
 PinAssignment* record_block(const PinOptPin& pin) {
@@ -227,6 +209,28 @@ void install_pin_edge_source() {
   pin_edge_source.optimised = edge_source_optimised;
   pin_edge_source.edges_of = edge_source_edges;
   pin_edge_source.constraint_at = edge_source_constraint;
+}
+
+namespace {
+
+int64_t snap_multiple(int64_t v, int64_t step, int64_t offset, int mode) {
+  const double k = static_cast<double>(v - offset) / static_cast<double>(step);
+  const double r = mode > 0 ? std::ceil(k) : mode < 0 ? std::floor(k) : std::floor(k + 0.5);
+  return offset + static_cast<int64_t>(r) * step;
+}
+
+}  // namespace
+
+int32_t pinopt_snap_along(int32_t v, int layer, int side, int mode, bool snap, int32_t w) {
+  if (snap) {
+    const int32_t step = grid_step_along(layer, side);
+    int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+    get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+    return step <= 0 ? v : static_cast<int32_t>(snap_multiple(v, step, side <= 2 ? ox : oy, mode));
+  }
+  const int32_t p = layer_mfg_pitch(layer);
+  if (p <= 0) return v;
+  return static_cast<int32_t>(snap_multiple(static_cast<int64_t>(v) - w / 2, p, 0, mode) + w / 2);
 }
 
 int net_pin_count(const net_typ* net, int limit) {

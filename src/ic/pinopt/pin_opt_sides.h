@@ -23,7 +23,7 @@ bool passes_round_filter(const term_typ* t);
 // exceeds the limit.
 int net_pin_count(const net_typ* net, int limit);
 
-// The working pieces of the side assignment, open for the tests.
+// The steps of the side assignment, open for the tests.
 // Which of the block's sides face the other terminals of the pin's net
 // (mode fast asks component boxes first); the number of sides hit.
 int pinopt_side_hits(PinOptPin& pin, const PinAssignment& block, bool fast);
@@ -54,6 +54,11 @@ int32_t pinopt_spacing_to_shape(const PinOptPin& pin, int side, int layer, const
 // layer's default clearance.
 int32_t term_pin_spacing(const term_typ* t, int side, int layer, int32_t width, bool snap);
 int32_t shape_pin_spacing(const shape_typ* a, const shape_typ* b, int side, int layer, bool snap);
+// A pin's centre along the side snapped (mode 1 up, -1 down, 0 nearest):
+// onto the layer's wire grid with snap, else so that the low edge of a pin
+// of width w lies on the layer's manufacturing pitch (unchanged without).
+int32_t pinopt_snap_along(int32_t v, int layer, int side, int mode, bool snap, int32_t w);
+
 // The record of a terminal that pin optimisation places, or none.
 PinOptPin* pinopt_terminal_record(const term_typ* t);
 
