@@ -274,6 +274,15 @@ struct PinOptPin {
   // Made by a pin optimisation run from the image pin or the block's
   // default, not by a define: the next run makes it afresh.
   bool derived = false;
+  // The must side the side assignment gave this pin (a side mask bit, 0
+  // none) and whether one was given: kept apart from the terminal's flag
+  // words, whose bits mean other things to other subsystems.
+  uint8_t assigned_side = 0;
+  bool side_assigned = false;
+  // The terminal the pin's connection leads to, when it has exactly one.
+  term_typ* partner = nullptr;
+  // The side and layer the position search placed the pin on (0: none).
+  int32_t placed_side = 0, placed_layer = 0;
 
   // Points at the constraint, or owns a copy of it (copy set, or none given:
   // then the defaults).

@@ -1,5 +1,7 @@
 #include "ic/pinopt/pin_opt_command.h"
 
+#include <cstdio>
+#include <string>
 #include <unordered_set>
 
 #include "database/component.h"
@@ -7,10 +9,14 @@
 #include "database/net.h"
 #include "database/session/switches.h"
 #include "database/term.h"
+#include "ic/pinopt/pin_opt_groute.h"
 #include "ic/pinopt/pin_opt_options.h"
+#include "ic/pinopt/pin_opt_rounds.h"
 #include "ic/pinopt/pin_opt_setup.h"
+#include "ic/pinopt/pin_opt_sides.h"
 #include "route/control/pin_opt_hooks.h"
 #include "route/control/routing_params.h"
+#include "route/global/groute_model.h"
 #include "runtime/messages.h"
 #include "selection/selection.h"
 
@@ -89,6 +95,7 @@ void narrow_scope(pin_opt_options& o) {
 void end_run() {
   current_pin_opt_options().design_assignment.reset();
   running = false;
+  groute.pin_opt_active = false;
 }
 
 }  // namespace
@@ -131,15 +138,21 @@ void pinopt_preprocess_phase() {
   pin_opt_options& o = current_pin_opt_options();
   emit_message(o.cut_keepout ? "pinOptCutKeepout" : "pinOptPreProcess");
   o.aborted = false;
-  if (!o.cut_keepout && prepare_pin_opt_components(*o.design_assignment) != 0) {
-    o.aborted = true;
-    return;
+  if (!o.cut_keepout) {
+    if (prepare_pin_opt_components(*o.design_assignment) != 0 || assign_pin_sides(*o.design_assignment) != 0) {
+      o.aborted = true;
+      return;
+    }
+    // Stand-in until the nets are refreshed after pins were taken out of
+    // them and feedthroughs are inserted: a net that lost a copy of a pin
+    // keeps its connections as they are, and no block gains feedthroughs.
+    o.nets_changed = false;
+    if (o.groute_count > 0)
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) widen_net_guides(n);
   }
-  // Stand-in until the pins are multiplied onto their sides and the edge
-  // ranges are built: the step says so and the command stops before the
-  // rounds.
-  emit_message("stepNotBuilt", "pin_optimization", "pin placement");
-  o.aborted = true;
+  // Stand-in until the edge ranges of the blocks are built before the
+  // rounds: keep-outs are not cut where pins will go.
+  emit_message("pinOptDone");
 }
 
 void pinopt_assign_phase() {
@@ -147,13 +160,23 @@ void pinopt_assign_phase() {
   if (o.mode != 0 && o.mode != 3 && o.mode != 4) return;
   if (o.iterations <= 0) o.post_kind = 0;
   if (o.mode != 0) emit_message("pinOptPostProcess");
-  if (o.iterations > 0 && o.post_kind != 0) {
-    // Stand-in until the rounds place pins (the position search): the
-    // step says so and assigns nothing.
-    emit_message("stepNotBuilt", "pin_optimization", "pin placement");
-    return;
+  int total = 0;
+  if (o.iterations > 0) {
+    if (o.post_kind == 6) {
+      if (o.use_groute) total += pinopt_run_rounds(1);
+      for (int kind = 2; kind <= 4; ++kind) total += pinopt_run_rounds(kind);
+      if (o.free_pins != 0) total += pinopt_run_rounds(5);
+      pinopt_finish_assignment();
+    } else if (o.post_kind == 5 && o.free_pins != 0) {
+      total += pinopt_run_rounds(5);
+      pinopt_finish_assignment();
+    }
   }
-  emit_message("pinOptTotalCount", "0");
+  pinopt_write_back_images();
+  emit_message("pinOptTotalCount", std::to_string(total).c_str());
+  if (o.post_kind != 0) pinopt_check_results();
+  std::fflush(stdout);
+  std::fflush(stderr);
   emit_message("pinOptDone");
 }
 
@@ -174,6 +197,8 @@ int pin_optimization_command(int (*run_kind)(int kind)) {
   pin_opt_options& o = current_pin_opt_options();
   PinAssignment* design = pinopt_begin();
   running = true;
+  // The global router allows coarser tiles while pins are optimised.
+  groute.pin_opt_active = true;
   if (parse_pin_optimization_options() != 0) {
     end_run();
     return 1;
@@ -187,11 +212,7 @@ int pin_optimization_command(int (*run_kind)(int kind)) {
   int result = 0;
   if (o.mode == 0 || o.mode == 1 || o.mode == 4) result = run_kind(kKindPinConstraints);
   if (!o.aborted) {
-    if (o.mode == 0 || o.mode == 2) {
-      // Stand-in until the global router finds the pins' windows: the step
-      // says so and is passed over.
-      emit_message("stepNotBuilt", "pin_optimization", "the global route of pin windows");
-    }
+    if (o.mode == 0 || o.mode == 2) pinopt_route_globally(run_kind);
     if ((o.mode == 0 || o.mode == 3 || o.mode == 4) && result == 0)
       result = run_kind(kKindPinAssignment);
   }
@@ -204,4 +225,5 @@ int pin_optimization_command(int (*run_kind)(int kind)) {
 void install_pin_opt_phase_hooks() {
   pin_opt_phase_hooks.preprocess = pinopt_preprocess_phase;
   pin_opt_phase_hooks.assign = pinopt_assign_phase;
+  install_pin_edge_source();
 }

@@ -7,6 +7,8 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -43,6 +45,18 @@ PinOptPin* prepare_pin_record(PinAssignment& block, term_typ* pin, term_typ* ima
     term_pin_opt_set(image_pin, &record);
   }
   return own;
+}
+
+// A pin an earlier run gave sides but no place yet: its sides are given
+// again, so it goes back to where its shape is, in the zones.
+void release_waiting_pin(term_typ* t) {
+  if (!(t->flags2 & term_flags2::kDirty)) return;
+  t->setDirty(false);
+  if (shape_typ* s = t->shape) {
+    t->x = s->xlo + (s->xhi - s->xlo) / 2;
+    t->y = s->ylo + (s->yhi - s->ylo) / 2;
+    if (!s->zoned()) zone_add_shape(s);
+  }
 }
 
 int prepare_pins(PinAssignment& block, place_typ* c, PinAssignment& image_rule) {
@@ -82,7 +96,10 @@ int prepare_pin_opt_components(PinAssignment& design) {
     // its pins say now; the pins go first, as they may share the block's
     // default.
     for (term_typ* t = c->pins; t; t = t->next_in_list)
-      if (const PinOptPin* r = term_pin_opt(t); r && r->derived) term_pin_opt_free(t);
+      if (const PinOptPin* r = term_pin_opt(t); r && r->derived) {
+        release_waiting_pin(t);
+        term_pin_opt_free(t);
+      }
     if (block && block->copied_from_image && image_rule) block = nullptr;
     if (!block) {
       auto copy = std::make_unique<PinAssignment>(*image_rule);

@@ -67,14 +67,27 @@ const shape_typ* first_shape(const term_typ* pin) {
   return pin->p_pads ? pin->p_pads->shapes : nullptr;
 }
 
+// The rectangle a pin optimisation run or a pin-placement file gave the
+// image pin, kept in its record; none when it has none.
+const PinOptSpot* placed_spot(const term_typ* pin) {
+  const PinOptPin* record = term_pin_opt(pin);
+  return record && !record->spots.empty() ? &record->spots.front() : nullptr;
+}
+
 box_typ pin_rect(const term_typ* pin) {
+  if (const PinOptSpot* spot = placed_spot(pin)) return spot->box;
   const shape_typ* s = first_shape(pin);
   return {s->xlo + pin->x, s->ylo + pin->y, s->xhi + pin->x, s->yhi + pin->y};
 }
 
+int pin_layer(const term_typ* pin) {
+  if (const PinOptSpot* spot = placed_spot(pin)) return spot->layer;
+  return first_shape(pin)->zlo;
+}
+
 void write_placed_pin(file_writer& w, const term_typ* pin, const PinOptPin* record) {
   const box_typ r = pin_rect(pin);
-  const layer_typ* layer = layer_record(first_shape(pin)->zlo);
+  const layer_typ* layer = layer_record(pin_layer(pin));
   const char* layer_name = layer && layer->name ? layer->name : "";
   w.put("    (spin %s (shapes\n", pin->pname);
   if (use_dbu()) {
@@ -226,19 +239,23 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale) {
   }
   char token[kTokenBuffer];
   uint8_t sides = 0;
+  PinOptSpot placed;
+  bool have_placed = false;
   while (read_token(&code, token) == 0 && is_open(token)) {
     if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
     if (word_is(token, "shapes")) {
       const layer_typ* layer = nullptr;
       box_typ rect;
       if (read_shapes(scale, &layer, &rect) != 0) return 1;
-      const shape_typ* own = first_shape(pin);
-      const box_typ now = own ? pin_rect(pin) : box_typ{};
-      // Stand-in until image pins are reshaped from the file: a rectangle
-      // other than the pin's own is not taken.
-      if (!own || layer_record(own->zlo) != layer || now.xlo != rect.xlo || now.ylo != rect.ylo ||
-          now.xhi != rect.xhi || now.yhi != rect.yhi)
+      // The file's rectangle is the pin's placed shape from now on, as a
+      // run would have left it.
+      if (!layer || !layer->index) {
         emit_message("entryNotRead", "Pin shape", name.c_str());
+      } else {
+        placed.layer = layer->index;
+        placed.box = rect;
+        have_placed = true;
+      }
     } else if (word_is(token, "property")) {
       if (read_exit_property(&sides) != 0 || read_close() != 0) return 1;
     } else {
@@ -257,6 +274,11 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale) {
   if (state == pin_state::kFeedthrough && record->constraint) record->constraint->pin_type = 4;
   record->set_mask |= state;
   if (sides) record->chosen_sides = sides;
+  if (have_placed) {
+    for (int s = 1; s < kSideCount; ++s)
+      if (record->chosen_sides == (1u << (s - 1))) placed.side = s;
+    record->spots = {placed};
+  }
   return 0;
 }
 

@@ -23,9 +23,9 @@ struct pin_edge_typ {
 
 // What pin optimisation tells of its terminals.  Unset entries answer as
 // for a terminal without pin optimisation.
-// Stand-in until IC pin optimisation offers the pin edges and pin
-// constraints of its terminals: nothing fills the table, so no terminal has
-// a pin edge.
+// IC pin optimisation fills the table for the pins waiting for a place.
+// Stand-in until pin optimisation marks the global pin shapes that stand on
+// its pin edges: shape_edge stays unset, so no edge cost is applied.
 struct pin_edge_source_table {
   bool (*optimised)(const term_typ* t) = nullptr;  // carries the pin-optimisation mark
   const pin_edge_typ* (*edges_of)(const term_typ* t) = nullptr;

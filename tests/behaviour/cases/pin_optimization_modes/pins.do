@@ -1,6 +1,6 @@
 # Image BLK is a soft block.  "output" with no rounds runs only the
 # assignment step, which assigns nothing; "input" only the set-up; "fast"
-# the set-up and (were it to pass) the rounds; "assign" only the global
+# the set-up and the rounds; "assign" only the global
 # route of the pin windows.  Every command starts from the default options:
 # the last one still takes "iteration 0" as not given.
 define (image BLK (pin_assignment (macro_type soft)))

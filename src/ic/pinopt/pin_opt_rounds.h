@@ -1,0 +1,34 @@
+// The assignment rounds of pin optimisation: which pins each round takes,
+// the search of one pin's position along its block's edges, the clean-up
+// after the rounds, the write-back into the images and the result check.
+#pragma once
+
+#include <cstdint>
+
+struct PinAssignment;
+struct PinOptPin;
+struct term_typ;
+
+// Places one pin: 1 placed, 0 failed, 2 failed while the rounds work from
+// the global route's windows.  remaining: rounds still to run, this one
+// included (the last round fixes the pin).
+int pinopt_assign_pin(PinOptPin& pin, PinAssignment& block, int remaining);
+
+// The rounds of one kind (1 global-route windows, 2 point to point, 3
+// wired to fixed, 4 all, 5 free pins); the pins assigned in its last round.
+int pinopt_run_rounds(int kind);
+// Frees the working data of the rounds; the rounds are over.
+void pinopt_finish_assignment();
+// Puts the placed pins into their images' pin records.
+void pinopt_write_back_images();
+// The number of problems found and reported.
+int pinopt_check_results();
+
+// True when the terminal has no net or is its net's only terminal; with
+// report, says so.
+bool pinopt_is_one_net_pin(const term_typ* t, bool report);
+// The pin's connection ends at a terminal that does not move.
+bool pinopt_wired_to_fixed(const PinOptPin& pin);
+// The pin's one wired neighbour, itself wired to nothing else, becomes its
+// partner; false when there is none.
+bool pinopt_find_partner(PinOptPin& pin);

@@ -1,0 +1,10 @@
+# The blocks of the soft-pin case with one more cell, U7, standing across
+# U1's right edge where pin B would go: its pins Z (y 560), Y (580) and W
+# (540) on M1 hold their places, and B keeps its clearance of 5 from them:
+# it takes the gap below W, centred at y 525 on the grid.  Pin F, wired to
+# U4 at y 540 and to U2 above, finds that edge taken there and goes to the
+# top edge near the corner.
+define (image BLK (pin_assignment (macro_type soft)))
+pin_optimization (mode fast)
+write pin_placement a.pin
+quit
