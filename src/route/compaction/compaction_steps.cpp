@@ -20,6 +20,7 @@
 #include "database/net.h"
 #include "database/placement_hooks.h"
 #include "database/routing/net_wiring.h"
+#include "database/routing/wire_grid.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -33,6 +34,7 @@
 #include "route/cleanup/refresh.h"
 #include "rules/largest_clearance.h"
 #include "rules/program_settings.h"
+#include "rules/via_grid.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -571,6 +573,38 @@ void snap_displacements(cp_graph& g, int direction) {
   }
 }
 
+// A moved wire segment lands with its centre line on its layer's wire
+// grid, and a moved via with its centre on its via grid: the solve knows
+// neither grid, and routing goes on from these places.  Only what the solve
+// moved is snapped; what stays keeps its place, on the grid or not.
+void snap_wire_objects(cp_graph& g, int direction) {
+  const bool v = direction == kDirV;
+  for (cp_node& n : g.nodes) {
+    if (n.displacement == 0 || n.fixed || !n.object) continue;
+    if (n.kind == node_kind::segment) {
+      const auto* s = static_cast<const shape_typ*>(n.object);
+      if (!runs_across(direction, s)) continue;
+      const int64_t twice = v ? int64_t{s->ypt} + s->ysize : int64_t{s->xpt} + s->xsize;
+      const int32_t centre = static_cast<int32_t>(twice / 2);
+      const int64_t want = int64_t{centre} + n.displacement;
+      if (want < INT32_MIN || want > INT32_MAX) continue;
+      const int32_t at = static_cast<int32_t>(want);
+      const int32_t snapped = v ? snap_y_to_wire_grid(at, s->zlo, s->diameter, snap_mode::kNearest)
+                                : snap_x_to_wire_grid(at, s->zlo, s->diameter, snap_mode::kNearest);
+      n.displacement = static_cast<int32_t>(int64_t{snapped} - centre);
+    } else if (n.kind == node_kind::terminal) {
+      const auto* t = static_cast<const term_typ*>(n.object);
+      const int32_t centre = v ? t->y : t->x;
+      const int64_t want = int64_t{centre} + n.displacement;
+      if (want < INT32_MIN || want > INT32_MAX) continue;
+      const int32_t at = static_cast<int32_t>(want);
+      const int32_t snapped = v ? snap_y_to_via_grid(at, t->p_pads, snap_mode::kNearest)
+                                : snap_x_to_via_grid(at, t->p_pads, snap_mode::kNearest);
+      n.displacement = static_cast<int32_t>(int64_t{snapped} - centre);
+    }
+  }
+}
+
 // Snapping each group to the placement grid on its own can close a
 // narrow gap beyond nothing: two bodies then overlap, or come nearer than
 // the rules let their pads and outlines stand.  The nearer of the two is
@@ -854,6 +888,7 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
       new_extent = static_cast<int32_t>(far_side - low_side);
   }
   fit_wire_objects(g, int64_t{new_extent} - old_extent);
+  snap_wire_objects(g, direction);
   if (s.variable_size && new_extent != old_extent) {
     // The boundary keeps its low corner; its far side follows the solve.
     design_box r = design_bounds;
