@@ -509,6 +509,12 @@ class mover {
       want(i + 1, of_object(shapes[i]));
     }
     want(k, of_terminal(reversed ? w->from : w->to));
+    // An end run across the motion that moved apart from its pin or pad
+    // (its place snapped to the wire grid) ends where it now stands, without
+    // a jog back to the pin, as long as it stands on the pad's copper.
+    drop_end_jog(wants[0], shapes[0], {shapes[0]->xpt, shapes[0]->ypt}, reversed ? w->to : w->from, true);
+    drop_end_jog(wants[k], shapes[k - 1], {shapes[k - 1]->xsize, shapes[k - 1]->ysize}, reversed ? w->from : w->to,
+                 false);
     bool any = false;
     for (const auto& list : wants)
       for (int32_t d : list) any = any || d != 0;
@@ -539,6 +545,27 @@ class mover {
   }
 
  private:
+  // wants: the end's displacements, the terminal's first at the start,
+  // last at the end.
+  void drop_end_jog(std::vector<int32_t>& wants, const shape_typ* run, const point& end, const term_typ* t,
+                    bool at_start) const {
+    if (!t || wire_terminal(t) || wants.size() != 2 || !runs_across(direction_, run)) return;
+    const int32_t own = at_start ? wants[0] : wants[1], moved_by = at_start ? wants[1] : wants[0];
+    // Where the end stands against the pad once both have moved.
+    const point at = moved(end, direction_, moved_by - own);
+    bool on_pad = false;
+    for (const shape_typ* p = t->shape; p && !on_pad; p = p->next) {
+      if (run->zlo < p->zlo || run->zlo > p->zhi) continue;
+      if (p->shapeKind() == RECTANGLE) {
+        on_pad = at.x >= p->xlo && at.x <= p->xhi && at.y >= p->ylo && at.y <= p->yhi;
+      } else if (p->shapeKind() == CIRCLE) {
+        const int64_t dx = int64_t{at.x} - p->xpt, dy = int64_t{at.y} - p->ypt, r = p->diameter / 2;
+        on_pad = dx * dx + dy * dy <= r * r;
+      }
+    }
+    if (on_pad) wants = {moved_by};
+  }
+
   cp_graph& g_;
   int direction_;
   std::unordered_map<const void*, int> node_of_;
