@@ -1164,7 +1164,7 @@ void place_pins(board& b) {
       const auto held = [&](double v) { return turned ? on_step(v, b.grid) : v; };
       const transform in_image{held(pd.x), held(pd.y), pd.degrees, false};
       const transform on_board{held(comp.x), held(comp.y), comp.degrees, comp.back};
-      b.items[id].centre = on_board.apply(point(pd.x, pd.y));
+      b.items[id].centre = on_board.apply(point(held(pd.x), held(pd.y)));
       for (shape s : ps->second.shapes) {
         if (turned) {
           s = held_on_grid(s, b.grid);
