@@ -337,6 +337,10 @@ struct shape {
   // A level or upright square-ended piece as its box: sides half a width
   // off its points, so a width on the grid puts them on the half step.
   bool half_step = false;
+  // A pad of a part turned off the axes, placed from its numbers as a
+  // reader holding places on the grid holds them: its corners fall between
+  // the grid's steps, and such a reader draws each on the nearest step.
+  bool turned_held = false;
 };
 
 double core_distance(const core& a, const core& b) {
@@ -1111,6 +1115,26 @@ void read_was_is(const node& w, board& b) {
 }
 
 // The pins of the placed components as copper.
+bool right_angled(double degrees) {
+  const double m = std::fmod(std::fabs(degrees), 90.0);
+  return m < 1e-6 || 90.0 - m < 1e-6;
+}
+
+double on_step(double v, double grid) { return std::round(v / grid) * grid; }
+
+// A padstack's shape with its numbers rounded to the grid: its points and
+// its width.
+shape held_on_grid(shape s, double grid) {
+  const auto p = [grid](const point& q) { return point(on_step(q.x(), grid), on_step(q.y(), grid)); };
+  s.radius = on_step(2 * s.radius, grid) / 2;
+  if (point* q = std::get_if<point>(&s.c)) *q = p(*q);
+  else if (segment* g = std::get_if<segment>(&s.c)) *g = segment(p(g->first), p(g->second));
+  else if (curve* a = std::get_if<curve>(&s.c)) s.c = make_curve(p(a->first), p(a->last), p(a->centre));
+  else
+    for (point& q : std::get<polygon>(s.c).outer()) q = p(q);
+  return s;
+}
+
 void place_pins(board& b) {
   const int last = static_cast<int>(b.layers.size()) - 1;
   for (int ci = 0; ci < static_cast<int>(b.components.size()); ++ci) {
@@ -1130,10 +1154,22 @@ void place_pins(board& b) {
       const int id = b.add_item(net_id, smd ? k_smd : k_pin, ci, "pin " + ref);
       b.items[id].fixed = true;
       if (net_id >= 0) ++b.net_pins[net_id];
-      const transform in_image{pd.x, pd.y, pd.degrees, false};
-      const transform on_board{comp.x, comp.y, comp.degrees, comp.back};
-      b.items[id].centre = on_board.apply(point(pd.x, pd.y));
+      // A pad turned off the axes is copper whose corners no grid holds:
+      // the gaps it keeps are those of the numbers the reader holds (the
+      // part's place, the pin's place and the pad's shape each rounded to
+      // the grid), turned, and then drawn to the nearest step, so it is
+      // measured from those numbers with half a step allowed, not from
+      // numbers finer than the design's resolution with a whole step.
+      const bool turned = b.grid > 0 && !right_angled(comp.degrees + pd.degrees);
+      const auto held = [&](double v) { return turned ? on_step(v, b.grid) : v; };
+      const transform in_image{held(pd.x), held(pd.y), pd.degrees, false};
+      const transform on_board{held(comp.x), held(comp.y), comp.degrees, comp.back};
+      b.items[id].centre = on_board.apply(point(held(pd.x), held(pd.y)));
       for (shape s : ps->second.shapes) {
+        if (turned) {
+          s = held_on_grid(s, b.grid);
+          s.turned_held = true;
+        }
         s.c = moved(moved(s.c, in_image), on_board);
         // A part on the back side has its layers turned over.
         if (comp.back && s.layer >= 0) s.layer = last - s.layer;
@@ -1306,13 +1342,20 @@ void place_keepouts(board& b) {
     const component& comp = b.components[ci];
     auto img = b.images.find(comp.image);
     if (!comp.placed || img == b.images.end()) continue;
-    const transform on_board{comp.x, comp.y, comp.degrees, comp.back};
+    // Held as a turned part's pads are (place_pins).
+    const bool turned = b.grid > 0 && !right_angled(comp.degrees);
+    const auto held = [&](double v) { return turned ? on_step(v, b.grid) : v; };
+    const transform on_board{held(comp.x), held(comp.y), comp.degrees, comp.back};
     for (const keepout_def& k : img->second.keepouts) {
       const int id = b.add_item(-1, k_area, ci, label_of(k) + " of " + comp.name);
       b.items[id].keepout = k.kind;
       b.items[id].fixed = true;
       b.items[id].rule_id = k.rule_id;
       for (shape s : k.shapes) {
+        if (turned) {
+          s = held_on_grid(s, b.grid);
+          s.turned_held = true;
+        }
         s.c = moved(s.c, on_board);
         if (comp.back && s.layer >= 0) s.layer = last - s.layer;
         b.add_shape(id, s);
@@ -1893,7 +1936,8 @@ findings judge(board& b) {
           (pi.kind == k_wire ? keepout_inside_pad_of(b, trees, pi.net, q) : keepout_inside_pad_of(b, trees, qi.net, p)))
         continue;
       const double g = gap(p, q);
-      const double allowance = on_grid[i] && on_grid[e.second] ? kArithmeticSlack : b.tolerance;
+      const bool half = (on_grid[i] && q.s.turned_held) || (p.s.turned_held && on_grid[e.second]);
+      const double allowance = on_grid[i] && on_grid[e.second] ? kArithmeticSlack : half ? b.grid / 2 : b.tolerance;
       if (g >= need - allowance) continue;
       // An editor holds each segment of a wire as a track of its own and
       // reports it once against each object too close: a pad, a via or

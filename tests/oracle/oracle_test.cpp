@@ -575,6 +575,30 @@ TEST(OracleConflicts, AGapAStepShortIsShortOnTheGridAndForgivenOffIt) {
   }
 }
 
+TEST(OracleConflicts, APadOfAPartTurnedOffTheAxesIsMeasuredFromTheNumbersItsReaderHolds) {
+  // A pad 299.72 by 1498.6 at (-2748.28, 4249.42) in its image, the part
+  // turned 135 degrees: numbers finer than the grid.  Its lowest corner
+  // stands at y = -5583.923 as written; from the numbers a reader holds
+  // (-2748.3, 4249.4, 149.9, 749.3) at -5583.952, and the reader draws it
+  // on the nearest step.  A wire of B (edge 100 from its centre line) runs
+  // along x at y = Y; 200 is asked.  At Y = -5883.9 the written gap of
+  // 199.977 is within a step of it, but the held one of 199.948 is more
+  // than half a step short: the corner drawn on -5584.0 stands 199.9 away.
+  const std::string library =
+      "  (image turned (pin long 1 -2748.28 4249.42))\n"
+      "  (padstack long (shape (rect Top -149.86 -749.3 149.86 749.3)))\n";
+  struct row {
+    const char* y;
+    long conflicts;
+  } rows[] = {{"-5884", 0}, {"-5883.9", 1}, {"-5883.8", 1}};
+  for (const row& r : rows) {
+    const std::string y = r.y;
+    const findings f = judged(board("(width 200) (clearance 200)", library, "(component turned (place U 0 0 front 135))",
+                                    "(net A (pins U-1)) (net B (pins))", wire("Top", "B", "-4000 " + y + " 0 " + y)));
+    EXPECT_EQ(f.conflicts, r.conflicts) << "wire at y=" << y;
+  }
+}
+
 TEST(OracleConflicts, AWireAnOddNumberOfStepsWideIsMeasuredToItsTrueHalf) {
   // A wire of B 250.1 wide (half 125.05) runs along y at x = X beside A's via
   // (radius 300) at (1000, 0); 200 is asked.  The width is on the grid and

@@ -20,6 +20,7 @@
 #include "database/net.h"
 #include "database/placement_hooks.h"
 #include "database/routing/net_wiring.h"
+#include "database/routing/wire_grid.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -33,6 +34,7 @@
 #include "route/cleanup/refresh.h"
 #include "rules/largest_clearance.h"
 #include "rules/program_settings.h"
+#include "rules/via_grid.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -507,6 +509,12 @@ class mover {
       want(i + 1, of_object(shapes[i]));
     }
     want(k, of_terminal(reversed ? w->from : w->to));
+    // An end run across the motion that moved apart from its pin or pad
+    // (its place snapped to the wire grid) ends where it now stands, without
+    // a jog back to the pin, as long as it stands on the pad's copper.
+    drop_end_jog(wants[0], shapes[0], {shapes[0]->xpt, shapes[0]->ypt}, reversed ? w->to : w->from, true);
+    drop_end_jog(wants[k], shapes[k - 1], {shapes[k - 1]->xsize, shapes[k - 1]->ysize}, reversed ? w->from : w->to,
+                 false);
     bool any = false;
     for (const auto& list : wants)
       for (int32_t d : list) any = any || d != 0;
@@ -537,6 +545,27 @@ class mover {
   }
 
  private:
+  // wants: the end's displacements, the terminal's first at the start,
+  // last at the end.
+  void drop_end_jog(std::vector<int32_t>& wants, const shape_typ* run, const point& end, const term_typ* t,
+                    bool at_start) const {
+    if (!t || wire_terminal(t) || wants.size() != 2 || !runs_across(direction_, run)) return;
+    const int32_t own = at_start ? wants[0] : wants[1], moved_by = at_start ? wants[1] : wants[0];
+    // Where the end stands against the pad once both have moved.
+    const point at = moved(end, direction_, moved_by - own);
+    bool on_pad = false;
+    for (const shape_typ* p = t->shape; p && !on_pad; p = p->next) {
+      if (run->zlo < p->zlo || run->zlo > p->zhi) continue;
+      if (p->shapeKind() == RECTANGLE) {
+        on_pad = at.x >= p->xlo && at.x <= p->xhi && at.y >= p->ylo && at.y <= p->yhi;
+      } else if (p->shapeKind() == CIRCLE) {
+        const int64_t dx = int64_t{at.x} - p->xpt, dy = int64_t{at.y} - p->ypt, r = p->diameter / 2;
+        on_pad = dx * dx + dy * dy <= r * r;
+      }
+    }
+    if (on_pad) wants = {moved_by};
+  }
+
   cp_graph& g_;
   int direction_;
   std::unordered_map<const void*, int> node_of_;
@@ -568,6 +597,38 @@ void snap_displacements(cp_graph& g, int direction) {
     const int group = g.group_of(static_cast<int>(i));
     for (size_t j = 0; j < g.nodes.size(); ++j)
       if (g.group_of(static_cast<int>(j)) == group) g.nodes[j].displacement = snapped;
+  }
+}
+
+// A moved wire segment lands with its centre line on its layer's wire
+// grid, and a moved via with its centre on its via grid: the solve knows
+// neither grid, and routing goes on from these places.  Only what the solve
+// moved is snapped; what stays keeps its place, on the grid or not.
+void snap_wire_objects(cp_graph& g, int direction) {
+  const bool v = direction == kDirV;
+  for (cp_node& n : g.nodes) {
+    if (n.displacement == 0 || n.fixed || !n.object) continue;
+    if (n.kind == node_kind::segment) {
+      const auto* s = static_cast<const shape_typ*>(n.object);
+      if (!runs_across(direction, s)) continue;
+      const int64_t twice = v ? int64_t{s->ypt} + s->ysize : int64_t{s->xpt} + s->xsize;
+      const int32_t centre = static_cast<int32_t>(twice / 2);
+      const int64_t want = int64_t{centre} + n.displacement;
+      if (want < INT32_MIN || want > INT32_MAX) continue;
+      const int32_t at = static_cast<int32_t>(want);
+      const int32_t snapped = v ? snap_y_to_wire_grid(at, s->zlo, s->diameter, snap_mode::kNearest)
+                                : snap_x_to_wire_grid(at, s->zlo, s->diameter, snap_mode::kNearest);
+      n.displacement = static_cast<int32_t>(int64_t{snapped} - centre);
+    } else if (n.kind == node_kind::terminal) {
+      const auto* t = static_cast<const term_typ*>(n.object);
+      const int32_t centre = v ? t->y : t->x;
+      const int64_t want = int64_t{centre} + n.displacement;
+      if (want < INT32_MIN || want > INT32_MAX) continue;
+      const int32_t at = static_cast<int32_t>(want);
+      const int32_t snapped = v ? snap_y_to_via_grid(at, t->p_pads, snap_mode::kNearest)
+                                : snap_x_to_via_grid(at, t->p_pads, snap_mode::kNearest);
+      n.displacement = static_cast<int32_t>(int64_t{snapped} - centre);
+    }
   }
 }
 
@@ -854,6 +915,7 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
       new_extent = static_cast<int32_t>(far_side - low_side);
   }
   fit_wire_objects(g, int64_t{new_extent} - old_extent);
+  snap_wire_objects(g, direction);
   if (s.variable_size && new_extent != old_extent) {
     // The boundary keeps its low corner; its far side follows the solve.
     design_box r = design_bounds;
