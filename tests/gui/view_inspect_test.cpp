@@ -2,7 +2,9 @@
 // terminal in view carries its record's label over the design, also when it
 // is drawn again on its own, and off the view is drawn without them; a ring
 // of points on the debug display is drawn closed, whether or not its chain
-// comes back to its first point.
+// comes back to its first point.  The inspect level shows the point
+// terminals from level 2, a level a user reaches only in the engineering
+// mode.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include "database/display/colour_table.h"
+#include "database/layers.h"
 #include "database/term.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_redraw.h"
+#include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 #include "geometry/area_points.h"
 #include "geometry/point_lists.h"
 #include "gui/draw/view_draw.h"
@@ -74,6 +82,47 @@ TEST_F(inspect_fixture, TerminalLabelsFollowTheInspectTermsSwitch) {
     gui_display::redraw_terminal(shown1);
     EXPECT_EQ(canvas->count("text"), k.labelled.empty() ? 0 : 1);
   }
+}
+
+// A point terminal of no diameter at (1000, 1000) on layer 1, whose wire
+// width is 50: at ten units a pixel its X reaches five pixels each way.
+TEST_F(inspect_fixture, PointTerminalsShowFromInspectLevelTwoInTheEngineeringMode) {
+  design_builder::zone_test_board();
+  const int32_t kept_width = layer_route(1).wire_width;
+  layer_route(1).wire_width = 50;
+  term_typ* t = design_builder::round_pin(db.net("A"), 1000, 1000, 0, 1);
+  t->setNode(XYZ);
+  struct level_case {
+    bool engineering;
+    const char* line;
+    int level;
+  } cases[] = {{false, "inspect 2", 1}, {true, "inspect 2", 2}, {true, "inspect 3 0 0", 3}, {true, "inspect", 1}};
+  const bool kept_engr = view_engr;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  world_to_pixel(950, 1050, &x0, &y0);
+  world_to_pixel(1050, 950, &x1, &y1);
+  const std::string pen = "pen " + rgb_hex(slot_rgb(colour_category::kTestpoint)) + " ";
+  const std::string diagonal = "line " + std::to_string(x0) + " " + std::to_string(y1) + " " + std::to_string(x1) +
+                               " " + std::to_string(y0);
+  for (const level_case& k : cases) {
+    SCOPED_TRACE(k.line + std::string(k.engineering ? " (engineering)" : ""));
+    view_engr = k.engineering;
+    ASSERT_EQ(run_line(k.line), 0);
+    EXPECT_EQ(inspect_level, k.level);
+    canvas->forget_operations();
+    redraw_view();
+    bool in_pen = false, crossed = false;
+    for (const std::string& op : canvas->operations()) {
+      if (op.rfind("pen ", 0) == 0) in_pen = op.rfind(pen, 0) == 0;
+      if (in_pen && op == diagonal) crossed = true;
+    }
+    EXPECT_EQ(crossed, k.level >= 2);
+    EXPECT_EQ(canvas->count("pen " + rgb_hex(slot_rgb(colour_category::kVias))) > 0, k.level >= 2)
+        << "the terminal itself in the via colour";
+  }
+  view_engr = kept_engr;
+  inspect_level = 1;
+  layer_route(1).wire_width = kept_width;
 }
 
 TEST_F(inspect_fixture, ARingOfPointsIsDrawnClosed) {

@@ -4,6 +4,10 @@
 
 struct term_typ;
 
+// At inspect level 2 and up, an X in the test-point colour over every point
+// terminal in view on a shown layer, as wide as the terminal (its layer's
+// wire width when it has none).
+void draw_point_terminals();
 // Every terminal of every net labelled at its position (while the
 // "inspect_terms" switch is on).
 void draw_terminal_labels();

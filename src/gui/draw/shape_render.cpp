@@ -21,6 +21,7 @@
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
+#include "runtime/shell_state.h"
 
 namespace {
 
@@ -82,7 +83,9 @@ look look_of(const shape_typ* s) {
           l.via_ring = true;
         }
       } else if (node == XYZ) {
-        l.drawn = false;  // point terminals show only when inspecting
+        // Point terminals show only when inspecting above the first level.
+        l.drawn = inspect_level > 1;
+        l.slot = colour_category::kVias;
       } else if (node == PIN) {
         // A through pin in the pin colour, a pin on one layer in its layer's.
         l.slot = layer_range_slot(t->zlo, t->zhi);

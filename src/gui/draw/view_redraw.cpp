@@ -69,6 +69,7 @@ void draw_view_content() {
     dim_design(false);
     if (layers) {
       draw_pair_displays();
+      draw_point_terminals();
       // The markers and the guides are shown as their layers are.
       draw_groute_analysis();
       draw_free_space_tiles();
