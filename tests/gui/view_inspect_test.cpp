@@ -4,12 +4,14 @@
 // of points on the debug display is drawn closed, whether or not its chain
 // comes back to its first point.  The inspect level shows the point
 // terminals from level 2, a level a user reaches only in the engineering
-// mode.
+// mode; from level 3 a pad shows the sides its exit rules close.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +29,7 @@
 #include "gui/draw/view_transform.h"
 #include "platform/canvas.h"
 #include "support/command_line.h"
+#include "support/design_text.h"
 #include "view_fixture.h"
 
 namespace {
@@ -123,6 +126,68 @@ TEST_F(inspect_fixture, PointTerminalsShowFromInspectLevelTwoInTheEngineeringMod
   view_engr = kept_engr;
   inspect_level = 1;
   layer_route(1).wire_width = kept_width;
+}
+
+// Pin U-1 may be left only by its top: at level 3 its other three sides
+// are drawn in the select colour; U-2 has no exit rule.
+TEST(InspectExits, APadShowsTheSidesItsExitRuleClosesFromLevelThree) {
+  const char* const design = R"((pcb exits.dsn
+  (resolution mil 10) (unit mil)
+  (structure
+    (layer TOP (type signal)) (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+  )
+  (placement (component SO2 (place U 1000 1000 front 0)))
+  (library
+    (image SO2 (pin wide 1 -100 0 (property (exit_direction top))) (pin wide 2 100 0))
+    (padstack wide (shape (rect TOP -30 -10 30 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network (net S1 (pins U-1)) (net S2 (pins U-2)))
+))";
+  design_builder db{0};
+  const view_detach detach;
+  unbuild_zone_indexes();
+  const std::filesystem::path folder = load_design_text(design, "kv_view_exits_");
+  const bool kept_engr = view_engr;
+  view_engr = true;
+  auto canvas = platform::make_null_canvas(600, 400);
+  // The pads' edges in pixels: U-1 spans x 8700-9300, y 9900-10100.
+  struct level_case {
+    const char* line;
+    std::set<std::string> sides;
+  } cases[] = {{"inspect 2", {}}, {"inspect 3", {"bottom", "right", "left"}}};
+  for (const level_case& k : cases) {
+    SCOPED_TRACE(k.line);
+    ASSERT_EQ(run_line(k.line), 0);
+    ASSERT_GT(draw_view_at_zoom_all(canvas.get()), 0);
+    int l = 0, t = 0, r = 0, b = 0;
+    world_to_pixel(8700, 10100, &l, &t);
+    world_to_pixel(9300, 9900, &r, &b);
+    const std::string select = "pen " + rgb_hex(slot_rgb(colour_category::kSelect)) + " ";
+    std::set<std::string> seen;
+    bool in_pen = false;
+    for (const std::string& op : canvas->operations()) {
+      if (op.rfind("pen ", 0) == 0) in_pen = op.rfind(select, 0) == 0;
+      if (!in_pen || op.rfind("line ", 0) != 0) continue;
+      std::istringstream in(op.substr(5));
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      in >> x1 >> y1 >> x2 >> y2;
+      if (y1 == y2 && y1 == t && std::min(x1, x2) == l && std::max(x1, x2) == r) seen.insert("top");
+      else if (y1 == y2 && y1 == b && std::min(x1, x2) == l && std::max(x1, x2) == r) seen.insert("bottom");
+      else if (x1 == x2 && x1 == r && std::min(y1, y2) == t && std::max(y1, y2) == b) seen.insert("right");
+      else if (x1 == x2 && x1 == l && std::min(y1, y2) == t && std::max(y1, y2) == b) seen.insert("left");
+      else seen.insert("other " + op);
+    }
+    EXPECT_EQ(seen, k.sides);
+    canvas->forget_operations();
+  }
+  view_engr = kept_engr;
+  inspect_level = 1;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 TEST_F(inspect_fixture, ARingOfPointsIsDrawnClosed) {

@@ -12,6 +12,7 @@
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
+#include "route/push/pin_exits.h"
 #include "runtime/shell_state.h"
 
 void draw_point_terminals() {
@@ -32,6 +33,23 @@ void draw_point_terminals() {
       draw_world_line(s->xpt - r, s->ypt + r, s->xpt + r, s->ypt - r, 0);
     }
     z->release();
+  }
+}
+
+void draw_pin_exit_marks(const term_typ* term, const shape_typ* s) {
+  if (inspect_level < 3 || !term || !s) return;
+  for (int layer = s->zlo; layer <= s->zhi; ++layer) {
+    const layer_typ* rec = layer_record(layer);
+    if (!rec || !rec->visible) continue;
+    const int blocked = pin_exit_sides(term, layer);
+    if (!blocked) continue;
+    set_world_colour(slot_rgb(colour_category::kSelect));
+    set_world_fill(0);
+    const int32_t w = layer_route(layer).wire_width / 2;
+    if (blocked & 1) draw_world_line(s->xlo, s->yhi, s->xhi, s->yhi, w);
+    if (blocked & 2) draw_world_line(s->xlo, s->ylo, s->xhi, s->ylo, w);
+    if (blocked & 4) draw_world_line(s->xhi, s->ylo, s->xhi, s->yhi, w);
+    if (blocked & 8) draw_world_line(s->xlo, s->ylo, s->xlo, s->yhi, w);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/trapezoid.h"
+#include "gui/draw/inspect_draw.h"
 #include "gui/draw/kind_draw.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_transform.h"
@@ -448,7 +449,11 @@ bool draw_design_layers() {
     for (int layer_class = 1; layer_class <= 2; ++layer_class) {
       ZoneSearch* z = zone_search_by_layer_class(area.xlo, area.ylo, area.xhi, area.yhi, layer, 0, layer_class);
       while (shape_typ* s = zone_search_next(z)) {
-        if (split || !drawn_later(s, order, i)) draw_shape(0, 0, s);
+        if (split || !drawn_later(s, order, i)) {
+          draw_shape(0, 0, s);
+          if (inspect_level >= 3 && s->objKind() == OBJ_TERM)
+            draw_pin_exit_marks(static_cast<const term_typ*>(s->p_object), s);
+        }
         if ((++polled & 1023) == 0 && drawing_interrupted()) {
           z->release();
           if (split && canvas) canvas->clear_clip(), load_split_view(0);
