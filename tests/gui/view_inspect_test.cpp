@@ -19,7 +19,9 @@
 #include "database/display/colour_table.h"
 #include "database/layers.h"
 #include "database/term.h"
+#include "gui/draw/shape_render.h"
 #include "gui/draw/view_colours.h"
+#include "runtime/controls.h"
 #include "gui/draw/view_redraw.h"
 #include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
@@ -188,6 +190,34 @@ TEST(InspectExits, APadShowsTheSidesItsExitRuleClosesFromLevelThree) {
   inspect_level = 1;
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+}
+
+// An area the guides reserve shows only at level 2 and up, and only while
+// the true shapes are asked for ("draw_true_shape"), outlined in its
+// layer's colour.
+TEST_F(inspect_fixture, AReservedAreaShowsAtLevelTwoWithTheTrueShapes) {
+  shape_typ* area = new_shape();
+  area->setShapeKind(RECTANGLE);
+  area->set(1000, 1000, 2000, 1500);
+  area->setLayer(1);
+  area->setOwner(nullptr, OBJ_RESERVE_AREA);
+  struct area_case {
+    int level, true_shape;
+    bool drawn;
+  } cases[] = {{1, 1, false}, {2, 0, false}, {2, 1, true}, {3, 2, true}};
+  const std::string layer_pen = "pen " + rgb_hex(slot_rgb(signal_layer_category(1)));
+  for (const area_case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.level) + " " + std::to_string(k.true_shape));
+    inspect_level = k.level;
+    set_ctrl_value("draw_true_shape", k.true_shape);
+    canvas->forget_operations();
+    draw_shape(0, 0, area);
+    EXPECT_EQ(canvas->count(layer_pen) > 0, k.drawn);
+    EXPECT_EQ(canvas->count("rect") + canvas->count("polygon") + canvas->count("line") > 0, k.drawn);
+  }
+  inspect_level = 1;
+  set_ctrl_value("draw_true_shape", 0);
+  delete_shape(area);
 }
 
 TEST_F(inspect_fixture, ARingOfPointsIsDrawnClosed) {

@@ -22,6 +22,7 @@
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
+#include "runtime/controls.h"
 #include "runtime/shell_state.h"
 
 namespace {
@@ -129,9 +130,15 @@ look look_of(const shape_typ* s) {
       l.slot = colour_category::kErrorClearance;
       l.fill = s->objKind() == OBJ_MARKER ? kNoFill : 0;
       break;
+    case OBJ_RESERVE_AREA:
+      // The areas the guides reserve are the router's: shown when inspecting
+      // above the first level with the true shapes asked for.
+      l.drawn = inspect_level >= 2 && get_ctrl_value("draw_true_shape") > 0;
+      l.slot = layer_range_slot(s->zlo, s->zhi);
+      l.fill = kNoFill;
+      break;
     case OBJ_PROBE:
     case OBJ_NO_RULES:
-    case OBJ_RESERVE_AREA:
     case OBJ_QUERY_RECT:
       l.drawn = false;  // debugging displays only
       break;
