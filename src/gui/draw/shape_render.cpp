@@ -85,8 +85,9 @@ look look_of(const shape_typ* s) {
           l.via_ring = true;
         }
       } else if (node == XYZ) {
-        // Point terminals show only when inspecting above the first level.
-        l.drawn = inspect_level > 1;
+        // Point terminals show only when inspecting above the first level,
+        // and with the vias.
+        l.drawn = inspect_level > 1 && (!color_layers.via || color_layers.via->visible);
         l.slot = colour_category::kVias;
       } else if (node == PIN) {
         // A through pin in the pin colour, a pin on one layer in its layer's.
