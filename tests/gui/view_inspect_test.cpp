@@ -26,6 +26,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
 #include "geometry/area_points.h"
+#include "geometry/shape.h"
 #include "geometry/point_lists.h"
 #include "gui/draw/view_draw.h"
 #include "gui/draw/view_transform.h"
