@@ -214,6 +214,11 @@ coupling_record* coupling_record_of(wire_typ* wire) {
   return rec;
 }
 
+const coupling_record* existing_coupling_record(const wire_typ* wire) {
+  if (const coupling_record* own = live_record_of(wire)) return own;
+  return live_record_of(find_hug_pair_wire(wire));
+}
+
 int measure_coupling_matches(wire_typ* wire) {
   if (!wire || !wire->net() || !wire->guide || !dp_conn_paired(wire) || !wire->shape) return -1;
   wire_typ* partner = find_hug_pair_wire(wire);

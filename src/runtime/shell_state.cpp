@@ -11,6 +11,7 @@ bool microvia = false;
 bool rotate_via = false;
 int zone_rule_notice_silenced = 0;
 bool inspect_terms_display = false;
+int inspect_level = 1;
 bool stop_requested = false;
 int rule_compilation_state = 0;
 int command_counter = 0;

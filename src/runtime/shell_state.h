@@ -19,6 +19,9 @@ extern bool microvia;
 extern bool rotate_via;
 // Whether terminals are shown for inspection ("inspect_terms").
 extern bool inspect_terms_display;
+// How much of the router's working the view shows ("inspect"): 1 by
+// default; 2 and up, only in the engineering mode, add the point terminals.
+extern int inspect_level;
 // Set while a routed run is replaced by one connection: the zone index then
 // keeps quiet about the rules it caches.
 extern int zone_rule_notice_silenced;

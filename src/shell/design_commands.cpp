@@ -22,6 +22,8 @@
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/preprocessor.h"
+#include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 #include "runtime/shell_commands.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
@@ -216,11 +218,25 @@ int read_optional_int(int* out, const char* command) {
 
 // inspect [level [a [b]]]: the trace level and the router's inspect values.
 // A word that is no integer fails the command rather than end it quietly.
+// The first integer is the level of what the view shows of the router's
+// working (1 when none is given): above 1 only in the engineering mode, so
+// that a user's view keeps to the design.
+static void set_inspect_level(int level) {
+  level = level > 1 && !view_engr ? 1 : level;
+  if (level == inspect_level) return;
+  inspect_level = level;
+  repaint_view(2);
+}
+
 outcome cmd_inspect() {
   router_trace_level = 1;
   router_inspect_values[0] = router_inspect_values[1] = 0;
-  int ignored = 0;
-  for (int* target : {&ignored, &router_inspect_values[0], &router_inspect_values[1]}) {
+  int level = 1;
+  const int first = read_optional_int(&level, "inspect");
+  if (first > 0) return {1, true};
+  set_inspect_level(first == 0 ? level : 1);
+  if (first < 0) return {0, true};
+  for (int* target : {&router_inspect_values[0], &router_inspect_values[1]}) {
     const int r = read_optional_int(target, "inspect");
     if (r != 0) return {r < 0 ? 0 : 1, true};
   }

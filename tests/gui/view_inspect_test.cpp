@@ -2,23 +2,37 @@
 // terminal in view carries its record's label over the design, also when it
 // is drawn again on its own, and off the view is drawn without them; a ring
 // of points on the debug display is drawn closed, whether or not its chain
-// comes back to its first point.
+// comes back to its first point.  The inspect level shows the point
+// terminals from level 2, a level a user reaches only in the engineering
+// mode; from level 3 a pad shows the sides its exit rules close.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "database/display/colour_table.h"
+#include "database/layers.h"
 #include "database/term.h"
+#include "gui/draw/shape_render.h"
+#include "gui/draw/view_colours.h"
+#include "runtime/controls.h"
+#include "gui/draw/view_redraw.h"
+#include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 #include "geometry/area_points.h"
+#include "geometry/shape.h"
 #include "geometry/point_lists.h"
 #include "gui/draw/view_draw.h"
 #include "gui/draw/view_transform.h"
 #include "platform/canvas.h"
 #include "support/command_line.h"
+#include "support/design_text.h"
 #include "view_fixture.h"
 
 namespace {
@@ -74,6 +88,137 @@ TEST_F(inspect_fixture, TerminalLabelsFollowTheInspectTermsSwitch) {
     gui_display::redraw_terminal(shown1);
     EXPECT_EQ(canvas->count("text"), k.labelled.empty() ? 0 : 1);
   }
+}
+
+// A point terminal of no diameter at (1000, 1000) on layer 1, whose wire
+// width is 50: at ten units a pixel its X reaches five pixels each way.
+TEST_F(inspect_fixture, PointTerminalsShowFromInspectLevelTwoInTheEngineeringMode) {
+  design_builder::zone_test_board();
+  const int32_t kept_width = layer_route(1).wire_width;
+  layer_route(1).wire_width = 50;
+  term_typ* t = design_builder::round_pin(db.net("A"), 1000, 1000, 0, 1);
+  t->setNode(XYZ);
+  struct level_case {
+    bool engineering;
+    const char* line;
+    int level;
+  } cases[] = {{false, "inspect 2", 1}, {true, "inspect 2", 2}, {true, "inspect 3 0 0", 3}, {true, "inspect", 1}};
+  const bool kept_engr = view_engr;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  world_to_pixel(950, 1050, &x0, &y0);
+  world_to_pixel(1050, 950, &x1, &y1);
+  const std::string pen = "pen " + rgb_hex(slot_rgb(colour_category::kTestpoint)) + " ";
+  const std::string diagonal = "line " + std::to_string(x0) + " " + std::to_string(y1) + " " + std::to_string(x1) +
+                               " " + std::to_string(y0);
+  for (const level_case& k : cases) {
+    SCOPED_TRACE(k.line + std::string(k.engineering ? " (engineering)" : ""));
+    view_engr = k.engineering;
+    ASSERT_EQ(run_line(k.line), 0);
+    EXPECT_EQ(inspect_level, k.level);
+    canvas->forget_operations();
+    redraw_view();
+    bool in_pen = false, crossed = false;
+    for (const std::string& op : canvas->operations()) {
+      if (op.rfind("pen ", 0) == 0) in_pen = op.rfind(pen, 0) == 0;
+      if (in_pen && op == diagonal) crossed = true;
+    }
+    EXPECT_EQ(crossed, k.level >= 2);
+    EXPECT_EQ(canvas->count("pen " + rgb_hex(slot_rgb(colour_category::kVias))) > 0, k.level >= 2)
+        << "the terminal itself in the via colour";
+  }
+  view_engr = kept_engr;
+  inspect_level = 1;
+  layer_route(1).wire_width = kept_width;
+}
+
+// Pin U-1 may be left only by its top: at level 3 its other three sides
+// are drawn in the select colour; U-2 has no exit rule.
+TEST(InspectExits, APadShowsTheSidesItsExitRuleClosesFromLevelThree) {
+  const char* const design = R"((pcb exits.dsn
+  (resolution mil 10) (unit mil)
+  (structure
+    (layer TOP (type signal)) (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+  )
+  (placement (component SO2 (place U 1000 1000 front 0)))
+  (library
+    (image SO2 (pin wide 1 -100 0 (property (exit_direction top))) (pin wide 2 100 0))
+    (padstack wide (shape (rect TOP -30 -10 30 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network (net S1 (pins U-1)) (net S2 (pins U-2)))
+))";
+  design_builder db{0};
+  const view_detach detach;
+  unbuild_zone_indexes();
+  const std::filesystem::path folder = load_design_text(design, "kv_view_exits_");
+  const bool kept_engr = view_engr;
+  view_engr = true;
+  auto canvas = platform::make_null_canvas(600, 400);
+  // The pads' edges in pixels: U-1 spans x 8700-9300, y 9900-10100.
+  struct level_case {
+    const char* line;
+    std::set<std::string> sides;
+  } cases[] = {{"inspect 2", {}}, {"inspect 3", {"bottom", "right", "left"}}};
+  for (const level_case& k : cases) {
+    SCOPED_TRACE(k.line);
+    ASSERT_EQ(run_line(k.line), 0);
+    ASSERT_GT(draw_view_at_zoom_all(canvas.get()), 0);
+    int l = 0, t = 0, r = 0, b = 0;
+    world_to_pixel(8700, 10100, &l, &t);
+    world_to_pixel(9300, 9900, &r, &b);
+    const std::string select = "pen " + rgb_hex(slot_rgb(colour_category::kSelect)) + " ";
+    std::set<std::string> seen;
+    bool in_pen = false;
+    for (const std::string& op : canvas->operations()) {
+      if (op.rfind("pen ", 0) == 0) in_pen = op.rfind(select, 0) == 0;
+      if (!in_pen || op.rfind("line ", 0) != 0) continue;
+      std::istringstream in(op.substr(5));
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      in >> x1 >> y1 >> x2 >> y2;
+      if (y1 == y2 && y1 == t && std::min(x1, x2) == l && std::max(x1, x2) == r) seen.insert("top");
+      else if (y1 == y2 && y1 == b && std::min(x1, x2) == l && std::max(x1, x2) == r) seen.insert("bottom");
+      else if (x1 == x2 && x1 == r && std::min(y1, y2) == t && std::max(y1, y2) == b) seen.insert("right");
+      else if (x1 == x2 && x1 == l && std::min(y1, y2) == t && std::max(y1, y2) == b) seen.insert("left");
+      else seen.insert("other " + op);
+    }
+    EXPECT_EQ(seen, k.sides);
+    canvas->forget_operations();
+  }
+  view_engr = kept_engr;
+  inspect_level = 1;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+// An area the guides reserve shows only at level 2 and up, and only while
+// the true shapes are asked for ("draw_true_shape"), outlined in its
+// layer's colour.
+TEST_F(inspect_fixture, AReservedAreaShowsAtLevelTwoWithTheTrueShapes) {
+  shape_typ* area = new_shape();
+  area->setShapeKind(RECTANGLE);
+  area->set(1000, 1000, 2000, 1500);
+  area->setLayer(1);
+  area->setOwner(nullptr, OBJ_RESERVE_AREA);
+  struct area_case {
+    int level, true_shape;
+    bool drawn;
+  } cases[] = {{1, 1, false}, {2, 0, false}, {2, 1, true}, {3, 2, true}};
+  const std::string layer_pen = "pen " + rgb_hex(slot_rgb(signal_layer_category(1)));
+  for (const area_case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.level) + " " + std::to_string(k.true_shape));
+    inspect_level = k.level;
+    set_ctrl_value("draw_true_shape", k.true_shape);
+    canvas->forget_operations();
+    draw_shape(0, 0, area);
+    EXPECT_EQ(canvas->count(layer_pen) > 0, k.drawn);
+    EXPECT_EQ(canvas->count("rect") + canvas->count("polygon") + canvas->count("line") > 0, k.drawn);
+  }
+  inspect_level = 1;
+  set_ctrl_value("draw_true_shape", 0);
+  delete_shape(area);
 }
 
 TEST_F(inspect_fixture, ARingOfPointsIsDrawnClosed) {

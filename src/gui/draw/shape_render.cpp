@@ -16,11 +16,14 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/trapezoid.h"
+#include "gui/draw/inspect_draw.h"
 #include "gui/draw/kind_draw.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
+#include "runtime/controls.h"
+#include "runtime/shell_state.h"
 
 namespace {
 
@@ -82,7 +85,10 @@ look look_of(const shape_typ* s) {
           l.via_ring = true;
         }
       } else if (node == XYZ) {
-        l.drawn = false;  // point terminals show only when inspecting
+        // Point terminals show only when inspecting above the first level,
+        // and with the vias.
+        l.drawn = inspect_level > 1 && (!color_layers.via || color_layers.via->visible);
+        l.slot = colour_category::kVias;
       } else if (node == PIN) {
         // A through pin in the pin colour, a pin on one layer in its layer's.
         l.slot = layer_range_slot(t->zlo, t->zhi);
@@ -125,9 +131,15 @@ look look_of(const shape_typ* s) {
       l.slot = colour_category::kErrorClearance;
       l.fill = s->objKind() == OBJ_MARKER ? kNoFill : 0;
       break;
+    case OBJ_RESERVE_AREA:
+      // The areas the guides reserve are the router's: shown when inspecting
+      // above the first level with the true shapes asked for.
+      l.drawn = inspect_level >= 2 && get_ctrl_value("draw_true_shape") > 0;
+      l.slot = layer_range_slot(s->zlo, s->zhi);
+      l.fill = kNoFill;
+      break;
     case OBJ_PROBE:
     case OBJ_NO_RULES:
-    case OBJ_RESERVE_AREA:
     case OBJ_QUERY_RECT:
       l.drawn = false;  // debugging displays only
       break;
@@ -445,7 +457,11 @@ bool draw_design_layers() {
     for (int layer_class = 1; layer_class <= 2; ++layer_class) {
       ZoneSearch* z = zone_search_by_layer_class(area.xlo, area.ylo, area.xhi, area.yhi, layer, 0, layer_class);
       while (shape_typ* s = zone_search_next(z)) {
-        if (split || !drawn_later(s, order, i)) draw_shape(0, 0, s);
+        if (split || !drawn_later(s, order, i)) {
+          draw_shape(0, 0, s);
+          if (inspect_level >= 3 && s->objKind() == OBJ_TERM)
+            draw_pin_exit_marks(static_cast<const term_typ*>(s->p_object), s);
+        }
         if ((++polled & 1023) == 0 && drawing_interrupted()) {
           z->release();
           if (split && canvas) canvas->clear_clip(), load_split_view(0);

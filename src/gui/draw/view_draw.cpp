@@ -112,7 +112,10 @@ void skip_dense_net_drawing(const net_typ* net) { gui_display::draw_net_guides(n
 void redraw_terminal(const term_typ* term) {
   ++requests;
   if (!term) return;
-  for (const shape_typ* s = term->shape; s; s = s->next) ::draw_shape(0, 0, s);
+  for (const shape_typ* s = term->shape; s; s = s->next) {
+    ::draw_shape(0, 0, s);
+    draw_pin_exit_marks(term, s);
+  }
   if (inspect_terms_display) draw_terminal_label(term);
 }
 void draw_chain(const shape_typ* first) {

@@ -14,6 +14,7 @@
 #include "gui/draw/grid_draw.h"
 #include "gui/draw/inspect_draw.h"
 #include "gui/draw/motion_state.h"
+#include "gui/draw/pair_display.h"
 #include "gui/draw/view_motion.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/plane_draw.h"
@@ -45,6 +46,15 @@ double first_pass_dim = -1.0;
 
 void dim_design(bool on) { set_world_dimming(on ? first_pass_dim : -1.0, slot_rgb(colour_category::kBackground)); }
 
+// The pair checks' marks and the measured wire's displays, in the select
+// colour over the layers.
+void draw_pair_displays() {
+  set_world_colour(slot_rgb(colour_category::kSelect));
+  set_world_fill(0);
+  draw_pair_connections();
+  draw_measure_display();
+}
+
 // The design in drawing order: the grids, planes, layers, the global router's
 // analysis view and the free-space tiles being inspected, then the markers, guides and shown global paths over them and, for
 // inspection, the terminals' labels; or the sketch while the view is in motion.
@@ -58,6 +68,8 @@ void draw_view_content() {
     const bool layers = draw_design_layers();
     dim_design(false);
     if (layers) {
+      draw_pair_displays();
+      draw_point_terminals();
       // The markers and the guides are shown as their layers are.
       draw_groute_analysis();
       draw_free_space_tiles();
@@ -95,7 +107,10 @@ void draw_view_passes() {
   }
   if (first_pass_skipped_selected() || skip_first) {
     set_redraw_pass(redraw_pass::second);
-    if (draw_design_layers() && (!color_layers.unroute || color_layers.unroute->visible)) draw_unrouted_connections();
+    const bool layers = draw_design_layers();
+    // Without a first pass the pair displays come with the selected objects.
+    if (layers && skip_first) draw_pair_displays();
+    if (layers && (!color_layers.unroute || color_layers.unroute->visible)) draw_unrouted_connections();
   }
   set_redraw_pass(redraw_pass::single);
   set_shadow_selection(false);

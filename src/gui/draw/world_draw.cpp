@@ -82,6 +82,43 @@ void draw_world_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t wid
   dc->drawThickLine(gc, px1, py1, px2, py2);
 }
 
+void draw_world_styled_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int style) {
+  if (box_outside_view(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return;
+  cgc_dc* dc = pen_ready();
+  if (!dc) return;
+  int px1, py1, px2, py2;
+  world_to_pixel(x1, y1, &px1, &py1);
+  world_to_pixel(x2, y2, &px2, &py2);
+  cgc gc = dc->lineContext();
+  gc.width = 0;
+  gc.style = style == 1 ? 1 : 0;
+  dc->drawThickLine(gc, px1, py1, px2, py2);
+}
+
+void draw_world_pixel_arc(int32_t x, int32_t y, int radius, int start, int sweep) {
+  if (radius < 0) return;
+  const int32_t r = radius * units_per_pixel();
+  if (box_outside_view(x - r, y - r, x + r, y + r)) return;
+  cgc_dc* dc = pen_ready();
+  if (!dc) return;
+  int cx, cy;
+  world_to_pixel(x, y, &cx, &cy);
+  cgc gc = dc->lineContext();
+  gc.width = 0;
+  const double a0 = start / 64.0 * M_PI / 180.0, da = sweep / 64.0 * M_PI / 180.0;
+  // Steps of about four pixels along the arc, at least two.
+  const int steps = std::clamp(static_cast<int>(std::fabs(da) * radius / 4.0), 2, 256);
+  int qx = cx + static_cast<int>(std::lround(radius * std::cos(a0)));
+  int qy = cy - static_cast<int>(std::lround(radius * std::sin(a0)));
+  for (int k = 1; k <= steps; ++k) {
+    const double a = a0 + da * k / steps;
+    const int nx = cx + static_cast<int>(std::lround(radius * std::cos(a)));
+    const int ny = cy - static_cast<int>(std::lround(radius * std::sin(a)));
+    dc->drawThickLine(gc, qx, qy, nx, ny);
+    qx = nx, qy = ny;
+  }
+}
+
 void draw_world_state_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state) {
   cgc_dc* dc = current_dc();
   if (!dc) return;

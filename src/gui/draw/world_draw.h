@@ -18,6 +18,12 @@ int world_fill();
 
 // A wide line with round ends (width in design units; 0 a hairline).
 void draw_world_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width);
+// A hairline in the world colour: style 0 solid, 1 dashed.
+void draw_world_styled_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int style);
+// An arc of the circle about (x, y) through the pixel radius, from the start
+// angle over the sweep (sixty-fourths of a degree, counter-clockwise as
+// seen), as a hairline in the world colour.
+void draw_world_pixel_arc(int32_t x, int32_t y, int radius, int start, int sweep);
 // A hairline in drawing state 0 to 3 (1 to 3 exclusive-or).
 void draw_world_state_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state);
 void draw_world_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool outline);

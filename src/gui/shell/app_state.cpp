@@ -7,14 +7,14 @@
 
 namespace {
 unsigned busy_count = 0;
-app_shown_state shown = app_shown_state::idle;
+app_shown_state shown_state = app_shown_state::idle;
 
 void update_app_state() {
   // Without graphics, or before the main window, nothing shows a state.
   if (graphics_level <= 0 || !get_main_frame()) return;
   // Stand-in until the main window has its state button ("control"): the
   // state is decided and kept, not yet shown.
-  shown = busy_count > 0 ? app_shown_state::busy : app_shown_state::idle;
+  shown_state = busy_count > 0 ? app_shown_state::busy : app_shown_state::idle;
 }
 }  // namespace
 
@@ -33,9 +33,9 @@ void app_end_busy() {
 }
 
 unsigned app_busy_count() { return busy_count; }
-app_shown_state app_state_shown() { return shown; }
+app_shown_state app_state_shown() { return shown_state; }
 
 void reset_app_state() {
   busy_count = 0;
-  shown = app_shown_state::idle;
+  shown_state = app_shown_state::idle;
 }

@@ -14,7 +14,13 @@
 // when the change would lengthen it past its window.
 #pragma once
 
+struct term_typ;
 struct wire_typ;
+
+// The sides a wire may not leave the terminal by on a layer of its range
+// (the layers up to 16), as bits: 1 top, 2 bottom, 4 right, 8 left; 0 for
+// a terminal its exit rules leave open every way.
+int pin_exit_sides(const term_typ* term, int layer);
 
 // The redirect mode: any non-zero value lets routing redirect exits; a
 // design starts with it on (-1).
