@@ -19,6 +19,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "ic/pinopt/pin_opt_image_pins.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "ic/pinopt/pin_opt_setup.h"
 #include "ic/pinopt/pin_opt_sides.h"
@@ -536,19 +537,22 @@ void pinopt_write_back_images() {
       const bool in_scope = passes_round_filter(t);
       ir->set_mask &= ~kStates;
       if (!dirty(t) && t->shape) {
-        const shape_typ* s = t->shape;
         // A pin the rounds did not move keeps its shape, on the side it
         // lies on.
-        const int side = r->placed_side ? r->placed_side : shape_side(*block, *s);
-        int32_t ax = 0, ay = 0, bx = 0, by = 0;
-        to_image(c, s->xlo - c->x, s->ylo - c->y, &ax, &ay);
-        to_image(c, s->xhi - c->x, s->yhi - c->y, &bx, &by);
-        PinOptSpot placed;
-        placed.layer = r->placed_side ? r->placed_layer : s->zlo;
-        placed.side = side ? image_side(c, side) : 0;
-        placed.box.set(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
-        ir->spots = {placed};
-        ir->chosen_sides = placed.side ? static_cast<uint8_t>(1u << (placed.side - 1)) : 0;
+        const int side = r->placed_side ? r->placed_side : shape_side(*block, *t->shape);
+        std::vector<image_pin_rect> rects;
+        for (const shape_typ* s = t->shape; s; s = s->next) {
+          if (s->isDeleted() || s->zlo < 1) continue;
+          int32_t ax = 0, ay = 0, bx = 0, by = 0;
+          to_image(c, s->xlo - c->x, s->ylo - c->y, &ax, &ay);
+          to_image(c, s->xhi - c->x, s->yhi - c->y, &bx, &by);
+          rects.push_back({s->zlo, {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)}});
+        }
+        int32_t px = 0, py = 0;
+        to_image(c, t->x - c->x, t->y - c->y, &px, &py);
+        pinopt_reshape_image_pin(ip, px, py, rects);
+        const int placed = side ? image_side(c, side) : 0;
+        ir->chosen_sides = placed ? static_cast<uint8_t>(1u << (placed - 1)) : 0;
         if (in_scope) {
           const net_typ* n = t->net();
           ir->set_mask |= !n ? pin_state::kUnconnected

@@ -19,7 +19,8 @@ int pinopt_assign_pin(PinOptPin& pin, PinAssignment& block, int remaining);
 int pinopt_run_rounds(int kind);
 // Frees the working data of the rounds; the rounds are over.
 void pinopt_finish_assignment();
-// Puts the placed pins into their images' pin records.
+// Puts the placed pins into their images: each image pin takes its pin's
+// place and pads, so components built from the image later have them.
 void pinopt_write_back_images();
 // The number of problems found and reported.
 int pinopt_check_results();
