@@ -57,7 +57,7 @@ std::vector<term_typ*> connection_ends(const term_typ* t) {
   std::vector<term_typ*> ends;
   for (link_typ* l = t->plinks; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!live(w)) continue;
+    if (!live(w) || pinopt_is_pin_copy_join(w)) continue;
     term_typ* other = w->otherEnd(t);
     if (other && other != t) ends.push_back(other);
   }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/ic/pin_opt_records.h"
 #include "database/keywords.h"
@@ -224,11 +226,36 @@ int read_exit_property(uint8_t* sides) {
 }
 
 // One "(spin name ...)" entry of a state other than failed, "spin" read.
-int read_pin(image_typ* image, uint32_t state, const file_scale& scale) {
+// The image pins of each name met in one image block, in the image's
+// order: the copies of a pin take the block's entries of that name one by
+// one, in the order the writer wrote them.
+struct name_groups {
+  std::vector<std::pair<std::string, std::vector<term_typ*>>> groups;
+
+  term_typ* take(const image_typ* image, const std::string& name) {
+    for (auto& [n, pins] : groups)
+      if (n == name) return take_first(pins);
+    std::vector<term_typ*> pins;
+    for (term_typ* t = image->pins; t; t = t->next_in_list)
+      if (compare_term_name(t, name.c_str())) pins.push_back(t);
+    groups.emplace_back(name, std::move(pins));
+    return take_first(groups.back().second);
+  }
+  static term_typ* take_first(std::vector<term_typ*>& pins) {
+    if (pins.empty()) return nullptr;
+    term_typ* t = pins.front();
+    pins.erase(pins.begin());
+    return t;
+  }
+};
+
+int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_groups& groups) {
   std::string name;
   int code = 0;
   if (read_name(name) != 0) return 1;
-  term_typ* pin = find_image_pin(image, name.c_str());
+  // Stand-in until the reader makes the copies a file names beyond the
+  // image's own: an entry past the image's pins of that name is skipped.
+  term_typ* pin = groups.take(image, name);
   if (!pin) {
     emit_message("pinIsNotInImage", name.c_str(), image->name);
     return skip_sexpr();
@@ -293,6 +320,7 @@ int read_state_block(uint32_t state, const file_scale& scale) {
       emit_message("imageNotFound", name.c_str());
       return 1;
     }
+    name_groups groups;
     for (;;) {
       if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
       if (is_close(token)) break;
@@ -304,7 +332,7 @@ int read_state_block(uint32_t state, const file_scale& scale) {
         if (read_name(pin) != 0) return 1;
         emit_message("failedPinInSes", pin.c_str(), image->name);
         if (skip_sexpr() != 0) return 1;
-      } else if (read_pin(image, state, scale) != 0) {
+      } else if (read_pin(image, state, scale, groups) != 0) {
         return 1;
       }
     }

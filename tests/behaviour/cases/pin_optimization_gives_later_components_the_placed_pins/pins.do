@@ -3,7 +3,8 @@
 # takes a padstack of its own with the placed rectangle (pad, which the
 # CELL pins share too, stays as it is).  U7, a CELL until the run is over,
 # is then made a BLK: its pins are built from the image and stand where the
-# run put U1's, at the same offsets (U1 at 600 600, U7 at 1700 150).  The
+# run put U1's, at the same offsets (U1 at 600 600, U7 at 1700 150), the
+# copy of F that the run made on U1 and in BLK among them.  The
 # pin-placement file reads the new pads back and writes them again
 # unchanged.
 define (image BLK (pin_assignment (macro_type soft)))
