@@ -545,6 +545,13 @@ bool remove_pins_from_nets(const std::vector<term_typ*>& pins, bool onlyLargeNet
       }
       out_printf("### PinOptMinus: net %s\n", n->name);
     }
+    // The fixed joins to its copies go with it.
+    for (link_typ* l = t->plinks; l; l = l->next)
+      if (auto* w = static_cast<wire_typ*>(l->item); pinopt_is_pin_copy_join(w)) {
+        w->setProtectedMark(false);
+        w->attributes &= static_cast<uint16_t>(~wire_attr::kFix);
+        w->setJoinType(JOIN_NONE);
+      }
     removal.push_back(t);
     if (t->shape && t->shape->zoned()) unzone_shape(t->shape);
     n->flags |= net_flags::kChanged;
@@ -663,16 +670,16 @@ void make_strong_join(const std::vector<PinOptPin*>& pins) {
   for (const PinOptPin* r : pins) {
     term_typ* s = r->terminal;
     if (s->net() != net) continue;
-    bool joined = false;
-    for (link_typ* l = s->plinks; l && !joined; l = l->next) {
-      auto* w = static_cast<wire_typ*>(l->item);
-      joined = w && w->state() != WIRE_DELETED && w->otherEnd(s) != s && is_copy(w->otherEnd(s));
+    // A connection the net already has between two copies is the join.
+    wire_typ* w = nullptr;
+    for (link_typ* l = s->plinks; l && !w; l = l->next) {
+      auto* c = static_cast<wire_typ*>(l->item);
+      if (c && c->state() != WIRE_DELETED && c->isUnrouted() && c->otherEnd(s) != s && is_copy(c->otherEnd(s))) w = c;
     }
-    if (joined) continue;
     term_typ* to = s != lead ? lead : pins[1]->terminal;
-    if (to->net() != net) continue;
-    wire_typ* w = plc_add_bridge(to, s, JOIN_STRONG);
+    if (!w && to->net() == net) w = plc_add_bridge(to, s, JOIN_STRONG);
     if (!w) continue;
+    w->setJoinType(JOIN_STRONG);
     w->setProtectedMark(true);
     w->attributes |= wire_attr::kFix;
     if ((net->flags & net_flags::kSelected) || s->isSelected() || to->isSelected()) w->setSelectedMark(true);

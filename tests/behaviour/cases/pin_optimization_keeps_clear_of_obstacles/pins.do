@@ -4,7 +4,7 @@
 # it takes the gap below W, centred at y 525 on the grid.  Pin F, wired to
 # U4 at y 540 and to U2 above, becomes two pins: one on the top edge, and
 # one on the right edge, which finds it taken at y 540 and goes above U7
-# and pin E (y 615 to 625).
+# (y 590 to 600), below pin E.
 define (image BLK (pin_assignment (macro_type soft)))
 pin_optimization (mode fast)
 write pin_placement a.pin
