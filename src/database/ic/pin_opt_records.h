@@ -281,6 +281,9 @@ struct PinOptPin {
   bool side_assigned = false;
   // The terminal the pin's connection leads to, when it has exactly one.
   term_typ* partner = nullptr;
+  // The global wire of its connection that crosses the pin's edge (the
+  // shortest one), none when none does.
+  const struct wire_typ* global_wire = nullptr;
   // The side and layer the position search placed the pin on (0: none).
   int32_t placed_side = 0, placed_layer = 0;
 

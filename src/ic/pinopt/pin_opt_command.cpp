@@ -9,6 +9,7 @@
 #include "database/net.h"
 #include "database/session/switches.h"
 #include "database/term.h"
+#include "database/zones/design_zoning.h"
 #include "ic/pinopt/pin_opt_groute.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "ic/pinopt/pin_opt_rounds.h"
@@ -160,6 +161,10 @@ void pinopt_assign_phase() {
   if (o.mode != 0 && o.mode != 3 && o.mode != 4) return;
   if (o.iterations <= 0) o.post_kind = 0;
   if (o.mode != 0) emit_message("pinOptPostProcess");
+  // The position search keeps clear of the keep-outs of the design and of
+  // the components through the zone index, which a design read leaves
+  // them out of until a route or a check zones them.
+  if (o.iterations > 0) zone_design(false);
   int total = 0;
   if (o.iterations > 0) {
     if (o.post_kind == 6) {

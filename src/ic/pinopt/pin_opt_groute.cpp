@@ -13,6 +13,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_options.h"
+#include "ic/pinopt/pin_opt_rounds.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
 #include "route/global/groute_model.h"
@@ -145,9 +146,6 @@ void pinopt_route_globally(int (*run_kind)(int kind)) {
   route_words.groute_passes = o.groute_count;
   if (o.gtile_size != 0) pinopt_set_groute_tile_size();
   run_kind(kKindGlobalRoute);
-  // Stand-in until the window sweep runs after the passes (the copies of a
-  // pin that the global route leaves unused excluded, the pins that share a
-  // global wire paired, and its report): every pin stays in the rounds,
-  // which find its windows from the global wires pin by pin.
+  if (o.iterations > 0 && o.use_groute) pinopt_report_groute_use();
   if (o.zone_pin) unzone_soft_pins();
 }

@@ -19,6 +19,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "ic/pinopt/pin_opt_image_pins.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "ic/pinopt/pin_opt_setup.h"
 #include "ic/pinopt/pin_opt_sides.h"
@@ -56,7 +57,7 @@ std::vector<term_typ*> connection_ends(const term_typ* t) {
   std::vector<term_typ*> ends;
   for (link_typ* l = t->plinks; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!live(w)) continue;
+    if (!live(w) || pinopt_is_pin_copy_join(w)) continue;
     term_typ* other = w->otherEnd(t);
     if (other && other != t) ends.push_back(other);
   }
@@ -274,7 +275,7 @@ int shape_side(const PinAssignment& block, const box_typ& box) {
 // far end of the shortest such wire is the pin's partner.  False when no
 // global wire crosses the spot.
 bool global_wire_window(const PinOptPin& pin, const PinOptSpot& spot, int32_t& low, int32_t& high,
-                        term_typ** partner) {
+                        term_typ** partner, const wire_typ** wire = nullptr) {
   const int side = spot.side;
   const int32_t c = std::max(pin_opt_layer_rule(spot.layer).pin_offset - 1, 0);
   const int32_t across_lo = (side <= 2 ? spot.box.ylo : spot.box.xlo) - c;
@@ -296,7 +297,10 @@ bool global_wire_window(const PinOptPin& pin, const PinOptSpot& spot, int32_t& l
       span_lo = std::min(span_lo, s_lo), span_hi = std::max(span_hi, s_hi);
       matched = true;
     }
-    if (matched && length < best_length) best_length = length, *partner = w->otherEnd(pin.terminal);
+    if (matched && length < best_length) {
+      best_length = length, *partner = w->otherEnd(pin.terminal);
+      if (wire) *wire = w;
+    }
   }
   if (span_lo > span_hi) return false;
   const int32_t width = pin.constraint->pinWidth(side, spot.layer);
@@ -475,15 +479,177 @@ int pinopt_run_rounds(int kind) {
   return assigned;
 }
 
+// -- the global route's windows ----------------------------------------------------------
+
+namespace {
+
+bool groute_candidate(const term_typ* t) {
+  const pin_opt_options& o = current_pin_opt_options();
+  const net_typ* n = t->net();
+  if (!dirty(t) || !n || (n->flags & net_flags::kSkip) || net_pin_count(n, 1) < 2) return false;
+  return !(o.scope & 2) || (n->flags & net_flags::kSelected);
+}
+
+bool joined_to_a_copy(const term_typ* t) {
+  for (link_typ* l = t->plinks; l; l = l->next)
+    if (pinopt_is_pin_copy_join(static_cast<wire_typ*>(l->item))) return true;
+  return false;
+}
+
+// Whether a global wire of the pin's connection crosses one of its spots;
+// a copy of a pin that none crosses is left out of the rounds.
+bool excluded_by_groute(PinOptPin& pin) {
+  bool crossed = false;
+  pin.global_wire = nullptr;
+  for (const PinOptSpot& spot : pin.spots) {
+    if (spot.side < 1 || spot.side >= kSideCount) continue;
+    int32_t low = spot.side <= 2 ? spot.box.xlo : spot.box.ylo, high = spot.side <= 2 ? spot.box.xhi : spot.box.yhi;
+    term_typ* partner = nullptr;
+    const wire_typ* wire = nullptr;
+    if (global_wire_window(pin, spot, low, high, &partner, &wire)) {
+      crossed = true;
+      if (!pin.partner) pin.partner = partner;
+      if (!pin.global_wire) pin.global_wire = wire;
+    }
+  }
+  return !crossed && joined_to_a_copy(pin.terminal);
+}
+
+void exclude(PinOptPin& pin, bool on) {
+  if (on) pin.set_mask |= kExcluded;
+  else pin.set_mask &= ~kExcluded;
+}
+
+// One logical pin's copies: those the global route does not use are left
+// out; a feedthrough kept alone goes too; when no copy is used the first
+// stays in and counts as one the global route failed to reach.
+void take_groute_windows(const std::vector<PinOptPin*>& group, const PinAssignment& block, int& excluded,
+                         int& failed, bool& repeat) {
+  int kept = 0;
+  PinOptPin* last_kept = nullptr;
+  const bool jumper = group.front()->constraint && group.front()->constraint->pin_type == 4;
+  for (PinOptPin* r : group) {
+    if (!dirty(r->terminal) || !r->terminal->net() || (r->set_mask & kExcluded)) continue;
+    if (excluded_by_groute(*r)) {
+      exclude(*r, true);
+      ++excluded;
+      if (r->constraint && r->constraint->pin_type == 4 && block.feedthrough_sides) repeat = true;
+    } else {
+      ++kept;
+      last_kept = r;
+    }
+  }
+  if (jumper && kept == 1) {
+    exclude(*last_kept, true);
+    ++excluded;
+    if (block.feedthrough_sides) repeat = true;
+  } else if (!jumper && kept == 0 && (group.front()->set_mask & kExcluded)) {
+    exclude(*group.front(), false);
+    --excluded;
+    ++failed;
+  }
+}
+
+bool pin_or_smd(const term_typ* t) { return t && t->isPinOrSmd(); }
+
+// Pins that no global wire gave a partner on another block are paired
+// with a pin of their net on another block that has the same global wire.
+void pair_nets() {
+  const pin_opt_options& o = current_pin_opt_options();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if ((n->flags & net_flags::kSkip) || net_pin_count(n, 1) < 2) continue;
+    if ((o.scope & 2) && !(n->flags & net_flags::kSelected)) continue;
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      PinOptPin* r = pin_or_smd(t) && dirty(t) ? term_pin_opt(t) : nullptr;
+      if (!r || (r->set_mask & kExcluded)) continue;
+      auto excluded_partner = [&] {
+        const PinOptPin* pr = r->partner ? term_pin_opt(r->partner) : nullptr;
+        return pr && (pr->set_mask & kExcluded);
+      };
+      const bool own_block = r->partner && r->partner->component() == t->component() &&
+                             (pin_or_smd(r->partner) || r->partner->isVia());
+      if (r->global_wire && r->partner && !excluded_partner() && !own_block) continue;
+      if (!r->partner || excluded_partner()) {
+        for (term_typ* u = n->first_term; u; u = u->pterm) {
+          if (u == t || !pin_or_smd(u) || u->component() == t->component()) continue;
+          PinOptPin* ur = term_pin_opt(u);
+          if (!ur || ur->global_wire != r->global_wire) continue;
+          r->partner = u;
+          ur->partner = t;
+          break;
+        }
+      }
+      const bool paired = r->partner && !excluded_partner() &&
+                          !(r->partner->component() == t->component() &&
+                            (pin_or_smd(r->partner) || r->partner->isVia()));
+      if (!paired) {
+        r->partner = nullptr;
+        if (view_engr && log_level > 1) {
+          const place_typ* c = t->component();
+          out_printf("## <<WARNING>>: Pin Optimization: pin '%s' in component '%s' is not paired.\n",
+                     pin_name_of(t->pname), pin_name_of(c ? c->pname : nullptr));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool pinopt_groute_window_sweep(int& excluded, int& failed) {
+  const pin_opt_options& o = current_pin_opt_options();
+  bool repeat = false;
+  excluded = failed = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if ((o.scope & 1) && !c->isSelected()) continue;
+    PinAssignment* block = soft_block(c);
+    if (!block) continue;
+    for (term_typ* t = c->pins; t;) {
+      PinOptPin* r = term_pin_opt(t);
+      if (!groute_candidate(t) || !r || (r->set_mask & kExcluded) || !r->isOptimised(block->skip_supply)) {
+        t = t->next_in_list;
+        continue;
+      }
+      std::vector<PinOptPin*> group{r};
+      term_typ* next = t->next_in_list;
+      for (; next && next->pname && t->pname && std::string(next->pname) == t->pname; next = next->next_in_list)
+        if (PinOptPin* nr = term_pin_opt(next)) group.push_back(nr);
+      take_groute_windows(group, *block, excluded, failed, repeat);
+      t = next;
+    }
+  }
+  pair_nets();
+  return repeat;
+}
+
+void pinopt_report_groute_use() {
+  int excluded_total = 0, failed_total = 0;
+  for (;;) {
+    int excluded = 0, failed = 0;
+    const bool repeat = pinopt_groute_window_sweep(excluded, failed);
+    excluded_total += excluded, failed_total += failed;
+    if (!repeat || excluded + failed == 0) break;
+  }
+  if (!view_engr) return;
+  if (excluded_total > 0) out_printf("## Pin Optimization: %d pins are not used by groute.\n", excluded_total);
+  if (failed_total > 0) out_printf("## <<ERROR>> Pin Optimization: groute failed to route to %d pins.\n", failed_total);
+}
+
 void pinopt_finish_assignment() {
   pin_opt_options& o = current_pin_opt_options();
+  // The copies the global route left unused leave their nets.
+  std::vector<term_typ*> unused;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (!soft_block(c)) continue;
     for (term_typ* t = c->pins; t; t = t->next_in_list) {
       PinOptPin* r = term_pin_opt(t);
       if (!r || !t->shape || !passes_round_filter(t)) continue;
       if (!r->name) r->name = t->pname;
-      if (r->set_mask & kExcluded) t->setDirty(false);
+      if (r->set_mask & kExcluded) {
+        t->setDirty(false);
+        if (t->net()) unused.push_back(t);
+      }
+      r->global_wire = nullptr;
       r->spots.clear();
       for (auto& e : r->side_edges) e.reset();
       r->partner = nullptr;
@@ -491,6 +657,7 @@ void pinopt_finish_assignment() {
       if (t->shape && !t->shape->zoned()) zone_add_shape(t->shape);
     }
   }
+  if (!unused.empty()) remove_pins_from_nets(unused, false);
   pinopt_forget_pin_edges();
   o.iterations = 0;
 }
@@ -536,19 +703,22 @@ void pinopt_write_back_images() {
       const bool in_scope = passes_round_filter(t);
       ir->set_mask &= ~kStates;
       if (!dirty(t) && t->shape) {
-        const shape_typ* s = t->shape;
         // A pin the rounds did not move keeps its shape, on the side it
         // lies on.
-        const int side = r->placed_side ? r->placed_side : shape_side(*block, *s);
-        int32_t ax = 0, ay = 0, bx = 0, by = 0;
-        to_image(c, s->xlo - c->x, s->ylo - c->y, &ax, &ay);
-        to_image(c, s->xhi - c->x, s->yhi - c->y, &bx, &by);
-        PinOptSpot placed;
-        placed.layer = r->placed_side ? r->placed_layer : s->zlo;
-        placed.side = side ? image_side(c, side) : 0;
-        placed.box.set(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
-        ir->spots = {placed};
-        ir->chosen_sides = placed.side ? static_cast<uint8_t>(1u << (placed.side - 1)) : 0;
+        const int side = r->placed_side ? r->placed_side : shape_side(*block, *t->shape);
+        std::vector<image_pin_rect> rects;
+        for (const shape_typ* s = t->shape; s; s = s->next) {
+          if (s->isDeleted() || s->zlo < 1) continue;
+          int32_t ax = 0, ay = 0, bx = 0, by = 0;
+          to_image(c, s->xlo - c->x, s->ylo - c->y, &ax, &ay);
+          to_image(c, s->xhi - c->x, s->yhi - c->y, &bx, &by);
+          rects.push_back({s->zlo, {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)}});
+        }
+        int32_t px = 0, py = 0;
+        to_image(c, t->x - c->x, t->y - c->y, &px, &py);
+        pinopt_reshape_image_pin(ip, px, py, rects);
+        const int placed = side ? image_side(c, side) : 0;
+        ir->chosen_sides = placed ? static_cast<uint8_t>(1u << (placed - 1)) : 0;
         if (in_scope) {
           const net_typ* n = t->net();
           ir->set_mask |= !n ? pin_state::kUnconnected

@@ -17,9 +17,17 @@ int pinopt_assign_pin(PinOptPin& pin, PinAssignment& block, int remaining);
 // The rounds of one kind (1 global-route windows, 2 point to point, 3
 // wired to fixed, 4 all, 5 free pins); the pins assigned in its last round.
 int pinopt_run_rounds(int kind);
+// After the global route: the copies of a pin that no global wire crosses
+// are left out of the rounds (a pin with no copy used keeps its first, and
+// counts as failed); pins that share a global wire are paired.  True when
+// a feedthrough left out asks for another sweep.
+bool pinopt_groute_window_sweep(int& excluded, int& failed);
+// The sweep, again while it asks to, and what it found (engineering mode).
+void pinopt_report_groute_use();
 // Frees the working data of the rounds; the rounds are over.
 void pinopt_finish_assignment();
-// Puts the placed pins into their images' pin records.
+// Puts the placed pins into their images: each image pin takes its pin's
+// place and pads, so components built from the image later have them.
 void pinopt_write_back_images();
 // The number of problems found and reported.
 int pinopt_check_results();

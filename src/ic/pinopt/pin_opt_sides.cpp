@@ -22,7 +22,9 @@
 #include "database/zones/zone.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "ic/pinopt/pin_opt_setup.h"
+#include "database/term_create.h"
 #include "place/commands/pin_nets.h"
+#include "route/cleanup/bridge_wires.h"
 #include "route/global/edge_pins.h"
 #include "route/bus_power/layer_rule_values.h"
 #include "route/cleanup/power_via_stacks.h"
@@ -460,6 +462,27 @@ void pinopt_fit_layers_and_sizes(PinOptPin& pin, const shape_typ* shape, const P
   }
 }
 
+namespace {
+
+// A pin without a shape (a copy made for more sides) gets a square of its
+// width on the side, on the layer, around its place.
+void make_pin_shape(PinOptPin& pin, int side, int layer, bool zone) {
+  term_typ* t = pin.terminal;
+  const int32_t w = std::max(pin.constraint->pinWidth(side, layer), 1);
+  shape_typ* s = new_shape();
+  s->setShapeKind(RECTANGLE);
+  s->set(t->x - w / 2, t->y - w / 2, t->x + (w - w / 2), t->y + (w - w / 2));
+  s->setCentreFromBox();
+  s->setXYsize(w, w);
+  s->setLayer(layer);
+  s->setOwner(t, OBJ_TERM);
+  t->shape = s;
+  t->zlo = t->zhi = static_cast<uint8_t>(layer);
+  if (zone) zone_add_shape(s);
+}
+
+}  // namespace
+
 void pinopt_make_spots(PinOptPin& pin, PinAssignment& block) {
   pin_opt_options& o = current_pin_opt_options();
   term_typ* t = pin.terminal;
@@ -472,6 +495,7 @@ void pinopt_make_spots(PinOptPin& pin, PinAssignment& block) {
       const PinSideEdge* window = pin.side_edges[j] ? &*pin.side_edges[j] : nullptr;
       for (const layer_typ* l : pin.constraint->layers.rows[j]) {
         const int layer = l->index;
+        if (!t->shape && !o.make_edge_pin) make_pin_shape(pin, j, layer, o.zone_pin);
         const int32_t th = pin.constraint->pinThickness(j, layer);
         const int32_t across = block.acrossOffset(layer, j, th);
         const int32_t corner = block.pinPitch(j, layer, true, false, false);
@@ -501,6 +525,11 @@ void pinopt_make_spots(PinOptPin& pin, PinAssignment& block) {
   }
 }
 
+bool pinopt_is_pin_copy_join(const wire_typ* w) {
+  return w && w->state() != WIRE_DELETED && w->fixed() && (w->attributes & wire_attr::kFix) &&
+         w->joinType() == JOIN_STRONG && w->isUnrouted();
+}
+
 bool remove_pins_from_nets(const std::vector<term_typ*>& pins, bool onlyLargeNets) {
   std::vector<term_typ*> removal;
   std::vector<net_typ*> traced;
@@ -516,6 +545,13 @@ bool remove_pins_from_nets(const std::vector<term_typ*>& pins, bool onlyLargeNet
       }
       out_printf("### PinOptMinus: net %s\n", n->name);
     }
+    // The fixed joins to its copies go with it.
+    for (link_typ* l = t->plinks; l; l = l->next)
+      if (auto* w = static_cast<wire_typ*>(l->item); pinopt_is_pin_copy_join(w)) {
+        w->setProtectedMark(false);
+        w->attributes &= static_cast<uint16_t>(~wire_attr::kFix);
+        w->setJoinType(JOIN_NONE);
+      }
     removal.push_back(t);
     if (t->shape && t->shape->zoned()) unzone_shape(t->shape);
     n->flags |= net_flags::kChanged;
@@ -554,6 +590,104 @@ std::vector<PinOptPin*> logical_pin(term_typ* lead, const PinAssignment& design,
   return with_net;
 }
 
+// Copies of the lead pin for a logical pin that wants more physical pins
+// than it has: each a new image pin of the same name in the block's image,
+// on a padstack of its own named after the pin (empty until the pin is
+// placed and written back), and a new component pin at the lead's place
+// right after it, with its own copy of the lead's record.  The new pins
+// join the end of the list.
+void add_physical_pins(std::vector<PinOptPin*>& pins, int missing) {
+  pin_opt_options& o = current_pin_opt_options();
+  PinOptPin& lead = *pins.front();
+  term_typ* p = lead.terminal;
+  place_typ* c = p->component();
+  image_typ* image = c ? c->pimage : nullptr;
+  if (!image || missing <= 0) return;
+  PinAssignment* image_rule = image_pin_assignment(image);
+  padstack_typ* kept = current_padstack();
+  term_typ* saved_chain = pin_chain_head();
+  std::vector<term_typ*> image_pins;
+  for (int i = 0; i < missing; ++i) {
+    std::string name;
+    do name = std::string(p->pname ? p->pname : "pin") + "_" + std::to_string(++o.padstack_counter);
+    while (find_padstack(name.c_str()));
+    get_padstack(name.c_str())->flags |= padstack_flags::kDefined;
+    set_pin_chain_head(nullptr);
+    term_typ* last = nullptr;
+    term_typ* ip = new_image_pin(image, p->pname, 0, 0, p->zlo, p->zhi, 0.0, &last);
+    set_pin_chain_head(nullptr);
+    if (!ip) break;
+    ++image->pin_count;
+    const PinOptPin fresh(ip->pname, ip, image_rule ? image_rule->default_constraint.get() : nullptr, false);
+    term_pin_opt_set(ip, &fresh);
+    image_pins.push_back(ip);
+  }
+  // The new image pins go in front of the image's pins, in the order made.
+  for (auto it = image_pins.rbegin(); it != image_pins.rend(); ++it) {
+    (*it)->next_in_list = image->pins;
+    image->pins = *it;
+  }
+  term_typ* after = p;
+  for (term_typ* ip : image_pins) {
+    set_current_padstack(ip->p_pads);
+    set_pin_chain_head(nullptr);
+    term_typ* last = nullptr;
+    term_typ* t = new_component_pin(p->pname, p->x, p->y, p->zlo, p->zhi, 0.0, c, &last);
+    set_pin_chain_head(nullptr);
+    if (!t) break;
+    t->setImagePin(ip);
+    t->next_in_list = after->next_in_list;
+    after->next_in_list = t;
+    after = t;
+    PinOptPin* r = term_pin_opt_set(t, &lead);
+    r->copyFrom(lead, true);
+    r->chosen_sides = 0;
+    if (p->isSelected()) set_term_selection(SELECT_ON, t, false);
+    pins.push_back(r);
+  }
+  set_current_padstack(kept);
+  set_pin_chain_head(saved_chain);
+  if (net_typ* n = p->net()) {
+    n->flags |= net_flags::kChanged;
+    o.nets_changed = true;
+  }
+}
+
+// The copies of one logical pin tied together by fixed joins: each copy
+// that no live wire joins to another copy yet is joined to the lead (the
+// lead to the first other copy), and the copies without a net go on the
+// lead's net first.
+void make_strong_join(const std::vector<PinOptPin*>& pins) {
+  term_typ* lead = pins.front()->terminal;
+  net_typ* net = lead->net();
+  std::vector<term_typ*> netless;
+  for (const PinOptPin* r : pins)
+    if (!r->terminal->net()) netless.push_back(r->terminal);
+  if (!netless.empty()) add_pin_to_net(netless, net, true, false);
+  auto is_copy = [&](const term_typ* t) {
+    return std::any_of(pins.begin(), pins.end(), [&](const PinOptPin* r) { return r->terminal == t; });
+  };
+  for (const PinOptPin* r : pins) {
+    term_typ* s = r->terminal;
+    if (s->net() != net) continue;
+    // A connection the net already has between two copies is the join.
+    wire_typ* w = nullptr;
+    for (link_typ* l = s->plinks; l && !w; l = l->next) {
+      auto* c = static_cast<wire_typ*>(l->item);
+      if (c && c->state() != WIRE_DELETED && c->isUnrouted() && c->otherEnd(s) != s && is_copy(c->otherEnd(s))) w = c;
+    }
+    term_typ* to = s != lead ? lead : pins[1]->terminal;
+    if (!w && to->net() == net) w = plc_add_bridge(to, s, JOIN_STRONG);
+    if (!w) continue;
+    w->setJoinType(JOIN_STRONG);
+    w->setProtectedMark(true);
+    w->attributes |= wire_attr::kFix;
+    if ((net->flags & net_flags::kSelected) || s->isSelected() || to->isSelected()) w->setSelectedMark(true);
+  }
+  net->flags |= net_flags::kChanged;
+  current_pin_opt_options().nets_changed = true;
+}
+
 const char* side_name_of(const char* n) { return n ? n : ""; }
 
 int assign_sides(PinAssignment& design, PinAssignment& block, term_typ* lead) {
@@ -562,10 +696,9 @@ int assign_sides(PinAssignment& design, PinAssignment& block, term_typ* lead) {
   PinOptPin& p = *pins.front();
   const int hits = pinopt_side_hits(p, block, fast);
   const int wanted = std::max(std::min(hits, p.constraint->max_pins), p.constraint->min_pins);
-  // Stand-in until extra physical pins are made (padstacks, image pins
-  // and the fixed joins between the copies): a logical pin that wants more
-  // pins than it has spreads its sides over the copies it has.
-  if (static_cast<int>(pins.size()) > wanted) {
+  if (static_cast<int>(pins.size()) < wanted) {
+    add_physical_pins(pins, wanted - static_cast<int>(pins.size()));
+  } else if (static_cast<int>(pins.size()) > wanted) {
     std::vector<term_typ*> rest;
     for (size_t i = static_cast<size_t>(wanted); i < pins.size(); ++i) rest.push_back(pins[i]->terminal);
     pins.resize(static_cast<size_t>(wanted));
@@ -597,6 +730,7 @@ int assign_sides(PinAssignment& design, PinAssignment& block, term_typ* lead) {
     r->set_mask = kProcessed;
     if (r->terminal->shape) r->terminal->setDirty(true);
   }
+  if (pins.size() > 1 && lead->net()) make_strong_join(pins);
   return 0;
 }
 

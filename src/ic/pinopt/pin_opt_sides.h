@@ -11,6 +11,7 @@ struct PinOptPin;
 struct net_typ;
 struct shape_typ;
 struct term_typ;
+struct wire_typ;
 
 // 0, or 1 after a reported error.  Reports how many pins need a place (or
 // that none does, which turns the run's mode to input).
@@ -41,6 +42,9 @@ void pinopt_fit_layers_and_sizes(PinOptPin& pin, const shape_typ* shape, const P
                                  const PinAssignment& block);
 // The candidate spots of the pin on its chosen sides (hit sides first).
 void pinopt_make_spots(PinOptPin& pin, PinAssignment& block);
+// A fixed join the side assignment made between copies of one pin: no
+// connection of the net to route, and nothing that leads the pin anywhere.
+bool pinopt_is_pin_copy_join(const wire_typ* w);
 // Takes the pins out of their nets (onlyLargeNets: only from nets of three
 // terminals or more); false when none was taken.
 bool remove_pins_from_nets(const std::vector<term_typ*>& pins, bool onlyLargeNets);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/ic/pin_opt_records.h"
 #include "database/keywords.h"
@@ -12,6 +14,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "geometry/shape.h"
+#include "ic/pinopt/pin_opt_image_pins.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "output/output_files.h"
 #include "reader/design_reader.h"
@@ -67,27 +70,22 @@ const shape_typ* first_shape(const term_typ* pin) {
   return pin->p_pads ? pin->p_pads->shapes : nullptr;
 }
 
-// The rectangle a pin optimisation run or a pin-placement file gave the
-// image pin, kept in its record; none when it has none.
-const PinOptSpot* placed_spot(const term_typ* pin) {
-  const PinOptPin* record = term_pin_opt(pin);
-  return record && !record->spots.empty() ? &record->spots.front() : nullptr;
-}
-
 box_typ pin_rect(const term_typ* pin) {
-  if (const PinOptSpot* spot = placed_spot(pin)) return spot->box;
   const shape_typ* s = first_shape(pin);
   return {s->xlo + pin->x, s->ylo + pin->y, s->xhi + pin->x, s->yhi + pin->y};
 }
 
-int pin_layer(const term_typ* pin) {
-  if (const PinOptSpot* spot = placed_spot(pin)) return spot->layer;
-  return first_shape(pin)->zlo;
+// The pin's pads are that one rectangle already, wherever its origin lies.
+bool has_only_rect(const term_typ* pin, const image_pin_rect& rect) {
+  const shape_typ* s = first_shape(pin);
+  if (!s || s->next || s->shapeKind() != RECTANGLE || s->zlo != rect.layer || s->zhi != rect.layer) return false;
+  const box_typ now = pin_rect(pin);
+  return now.xlo == rect.box.xlo && now.ylo == rect.box.ylo && now.xhi == rect.box.xhi && now.yhi == rect.box.yhi;
 }
 
 void write_placed_pin(file_writer& w, const term_typ* pin, const PinOptPin* record) {
   const box_typ r = pin_rect(pin);
-  const layer_typ* layer = layer_record(pin_layer(pin));
+  const layer_typ* layer = layer_record(first_shape(pin)->zlo);
   const char* layer_name = layer && layer->name ? layer->name : "";
   w.put("    (spin %s (shapes\n", pin->pname);
   if (use_dbu()) {
@@ -228,18 +226,43 @@ int read_exit_property(uint8_t* sides) {
 }
 
 // One "(spin name ...)" entry of a state other than failed, "spin" read.
-int read_pin(image_typ* image, uint32_t state, const file_scale& scale) {
+// The image pins of each name met in one image block, in the image's
+// order: the copies of a pin take the block's entries of that name one by
+// one, in the order the writer wrote them.
+struct name_groups {
+  std::vector<std::pair<std::string, std::vector<term_typ*>>> groups;
+
+  term_typ* take(const image_typ* image, const std::string& name) {
+    for (auto& [n, pins] : groups)
+      if (n == name) return take_first(pins);
+    std::vector<term_typ*> pins;
+    for (term_typ* t = image->pins; t; t = t->next_in_list)
+      if (compare_term_name(t, name.c_str())) pins.push_back(t);
+    groups.emplace_back(name, std::move(pins));
+    return take_first(groups.back().second);
+  }
+  static term_typ* take_first(std::vector<term_typ*>& pins) {
+    if (pins.empty()) return nullptr;
+    term_typ* t = pins.front();
+    pins.erase(pins.begin());
+    return t;
+  }
+};
+
+int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_groups& groups) {
   std::string name;
   int code = 0;
   if (read_name(name) != 0) return 1;
-  term_typ* pin = find_image_pin(image, name.c_str());
+  // Stand-in until the reader makes the copies a file names beyond the
+  // image's own: an entry past the image's pins of that name is skipped.
+  term_typ* pin = groups.take(image, name);
   if (!pin) {
     emit_message("pinIsNotInImage", name.c_str(), image->name);
     return skip_sexpr();
   }
   char token[kTokenBuffer];
   uint8_t sides = 0;
-  PinOptSpot placed;
+  image_pin_rect placed;
   bool have_placed = false;
   while (read_token(&code, token) == 0 && is_open(token)) {
     if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
@@ -247,8 +270,8 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale) {
       const layer_typ* layer = nullptr;
       box_typ rect;
       if (read_shapes(scale, &layer, &rect) != 0) return 1;
-      // The file's rectangle is the pin's placed shape from now on, as a
-      // run would have left it.
+      // The file's rectangle is the pin's pad from now on, around its
+      // centre, as a run would have left it.
       if (!layer || !layer->index) {
         emit_message("entryNotRead", "Pin shape", name.c_str());
       } else {
@@ -274,10 +297,9 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale) {
   if (state == pin_state::kFeedthrough && record->constraint) record->constraint->pin_type = 4;
   record->set_mask |= state;
   if (sides) record->chosen_sides = sides;
-  if (have_placed) {
-    for (int s = 1; s < kSideCount; ++s)
-      if (record->chosen_sides == (1u << (s - 1))) placed.side = s;
-    record->spots = {placed};
+  if (have_placed && !has_only_rect(pin, placed)) {
+    const box_typ& b = placed.box;
+    pinopt_reshape_image_pin(pin, b.xlo + (b.xhi - b.xlo) / 2, b.ylo + (b.yhi - b.ylo) / 2, {placed});
   }
   return 0;
 }
@@ -298,6 +320,7 @@ int read_state_block(uint32_t state, const file_scale& scale) {
       emit_message("imageNotFound", name.c_str());
       return 1;
     }
+    name_groups groups;
     for (;;) {
       if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
       if (is_close(token)) break;
@@ -309,7 +332,7 @@ int read_state_block(uint32_t state, const file_scale& scale) {
         if (read_name(pin) != 0) return 1;
         emit_message("failedPinInSes", pin.c_str(), image->name);
         if (skip_sexpr() != 0) return 1;
-      } else if (read_pin(image, state, scale) != 0) {
+      } else if (read_pin(image, state, scale, groups) != 0) {
         return 1;
       }
     }
