@@ -19,6 +19,7 @@
 #include "reader/inter_layer_records.h"
 #include "reader/network_rules.h"
 #include "place/model/place_reports.h"
+#include "route/control/length_limits.h"
 #include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
@@ -262,7 +263,13 @@ int print_net_fromto_rules(const net_typ* net, FILE* f, bool with_heading) {
 
 void print_rules_body(FILE* f, uint32_t sections, bool command_form) {
   rule_command_form = command_form;
-  if (!pause_mode) set_rules_for_wire(nullptr);
+  // The length rules are brought up to date too: a group's relative rule
+  // lists its members from the constraints they build, which nothing else
+  // has built before the first check or route.
+  if (!pause_mode) {
+    set_rules_for_wire(nullptr);
+    setup_length_rules();
+  }
   out_fprintf(f, " Design File: %s\n", design_file_path());
   out_fprintf(f, " Signal Layers: %d, Power Layers: %d\n", design_layer_count, plane_layer_count);
   namespace s = rules_section;

@@ -302,17 +302,26 @@ bool entry_empty(const relative_entry* e) {
 bool place_relative_windows(constraint_typ* c) {
   constraint_set_typ* reference = nullptr;
   bool any_given = false;
+  // A member the rule does not name (or names "off") leaves the rule
+  // without a member to measure from.
+  bool zero_entries = false;
   for (constraint_set_typ* s = c->sets; s; s = s->next) {
     const relative_entry* e = entry_of(c, s);
-    if (!e) return false;
+    if (!e || !e->in_rule) return false;
     if (!entry_empty(e)) any_given = true;
+    if (e->delta == 0 && e->tolerance == 0) zero_entries = true;
   }
   if (any_given)
     for (constraint_set_typ* s = c->sets; s && !reference; s = s->next)
       if (entry_empty(entry_of(c, s))) reference = s;
+  // Otherwise the longest member, among those asked to keep no delta and no
+  // tolerance to it where there are such.
   if (!reference)
-    for (constraint_set_typ* s = c->sets; s; s = s->next)
+    for (constraint_set_typ* s = c->sets; s; s = s->next) {
+      const relative_entry* e = entry_of(c, s);
+      if (zero_entries && (e->delta != 0 || e->tolerance != 0)) continue;
       if (!reference || s->reference > reference->reference) reference = s;
+    }
   if (!reference) return false;
   auto own_sum = [](const constraint_set_typ* set) {
     int64_t sum = 0;

@@ -3,6 +3,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -143,4 +144,7 @@ void prepare_inner_wire(wire_typ* wire, int code, net_typ* shield_net) {
   // The shields the connection had are not fixed here: a failed attempt puts
   // the old wiring back with them, and nothing would take the mark off again.
   wire->setShieldKind(InnerWire);
+  // The search routes the connection as a shielded one until its room is
+  // given back (one-sided, and no bend is charged at a tee via).
+  route_attempt.shield_attempt = true;
 }

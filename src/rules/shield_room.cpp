@@ -6,6 +6,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/rule_holders.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/summary.h"
 #include "database/term.h"
@@ -89,6 +90,8 @@ void reserve_shield_room(const wire_typ* wire, int code) {
 
 // Only the code is read: the wire may have been replaced by the routing.
 void release_shield_room(const wire_typ*, int code) {
+  // The attempt the connection was made an inner wire for is over.
+  if (code != 0) route_attempt.shield_attempt = false;
   if (code != 1 || !reserved) return;
   shield_routing = saved_routing;
   reserved = false;

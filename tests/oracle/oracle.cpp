@@ -1414,21 +1414,54 @@ const rule* region_rule_at(const board& b, int net, const point& at, int layer) 
   return found;
 }
 
-// Where a piece of copper stands for the rule of a region: a pad or via at
-// its centre, a piece of wire at its middle (the router cuts its wires at a
-// region's edge, so each piece lies wholly on one side).
-point place_of(const item& it, const layer_shape& ls) {
-  if (it.kind != k_wire) return it.centre;
-  if (const point* p = std::get_if<point>(&ls.s.c)) return *p;
-  if (const segment* g = std::get_if<segment>(&ls.s.c))
-    return point((g->first.x() + g->second.x()) / 2, (g->first.y() + g->second.y()) / 2);
-  if (const curve* a = std::get_if<curve>(&ls.s.c)) return on_curve(*a, a->start + a->sweep / 2);
-  point c(0, 0);
-  bg::centroid(std::get<polygon>(ls.s.c), c);
-  return c;
+// The box a pair's region points are looked for within: a piece of wire's
+// centreline, each end a step in (the point where two pieces meet belongs
+// to neither), and any other shape's box.
+box region_extent(const board& b, const item& it, const layer_shape& ls) {
+  if (it.kind != k_wire) return ls.b;
+  const box e = core_box(ls.s.c, 0);
+  double xlo = e.min_corner().x(), ylo = e.min_corner().y(), xhi = e.max_corner().x(), yhi = e.max_corner().y();
+  const double step = b.grid;
+  auto inset = [step](double& lo, double& hi) {
+    if (hi - lo >= 2 * step) lo += step, hi -= step;
+  };
+  inset(xlo, xhi);
+  inset(ylo, yhi);
+  return box(point(xlo, ylo), point(xhi, yhi));
 }
 
-double clearance(const board& b, const item& x, const item& y, int layer, const point* x_at, const point* y_at) {
+// The rule of the region a piece of copper keeps toward another.  A piece
+// of wire takes it at its middle (the router cuts its wires at a region's
+// edge, so each piece lies wholly on one side).  A pad or via takes it on
+// its side facing the other: at the corners of the two boxes' overlap, or
+// of the facing sides where they are apart, the first of them on the pad's
+// box that lies in a region; a pad straddling a region's edge keeps the
+// rule of the side the other copper is on.
+const rule* region_facing(const board& b, const item& it, const layer_shape& ls, const box& toward, int layer) {
+  if (it.kind == k_wire) {
+    point at(0, 0);
+    if (const point* p = std::get_if<point>(&ls.s.c)) at = *p;
+    else if (const segment* g = std::get_if<segment>(&ls.s.c))
+      at = point((g->first.x() + g->second.x()) / 2, (g->first.y() + g->second.y()) / 2);
+    else if (const curve* a = std::get_if<curve>(&ls.s.c)) at = on_curve(*a, a->start + a->sweep / 2);
+    else bg::centroid(std::get<polygon>(ls.s.c), at);
+    return region_rule_at(b, it.net, at, layer);
+  }
+  const box& own = ls.b;
+  const double x1 = std::max(own.min_corner().x(), toward.min_corner().x());
+  const double y1 = std::max(own.min_corner().y(), toward.min_corner().y());
+  const double x2 = std::min(own.max_corner().x(), toward.max_corner().x());
+  const double y2 = std::min(own.max_corner().y(), toward.max_corner().y());
+  // The corners are the pad's box's: a round pad facing a wire that
+  // passes beside it takes the region at its box's side.
+  for (const point& c : {point(x1, y1), point(x1, y2), point(x2, y1), point(x2, y2)})
+    if (bg::covered_by(c, own))
+      if (const rule* r = region_rule_at(b, it.net, c, layer)) return r;
+  return nullptr;
+}
+
+double clearance(const board& b, const item& x, const item& y, int layer, const rule* x_region,
+                 const rule* y_region) {
   const int i = x.kind, j = y.kind;
   double base = b.pcb.at(i, j);
   if (layer >= 0 && b.layer_rules[layer].at(i, j) >= 0) base = b.layer_rules[layer].at(i, j);
@@ -1455,8 +1488,8 @@ double clearance(const board& b, const item& x, const item& y, int layer, const 
   }
   // A region's gap holds over every other rule for the copper inside it.
   if (layer >= 0 && !b.regions.empty()) {
-    if (const rule* r = x_at ? region_rule_at(b, x.net, *x_at, layer) : nullptr; r && r->at(i, j) >= 0) a = r->at(i, j);
-    if (const rule* r = y_at ? region_rule_at(b, y.net, *y_at, layer) : nullptr; r && r->at(i, j) >= 0) c = r->at(i, j);
+    if (x_region && x_region->at(i, j) >= 0) a = x_region->at(i, j);
+    if (y_region && y_region->at(i, j) >= 0) c = y_region->at(i, j);
   }
   return std::max(a, c);
 }
@@ -1926,8 +1959,14 @@ findings judge(board& b) {
         // A pad, via or piece of wire inside a region keeps the region's
         // gaps from everything, also from wiring that passes outside it.
         auto placed = [](const item& it) { return it.keepout == no_keepout && it.kind != k_metal; };
-        const point p_at = place_of(pi, p), q_at = place_of(qi, q);
-        need = clearance(b, pi, qi, p.s.layer, placed(pi) ? &p_at : nullptr, placed(qi) ? &q_at : nullptr);
+        const rule* p_region = nullptr;
+        const rule* q_region = nullptr;
+        if (!b.regions.empty()) {
+          const int layer = p.s.layer;
+          if (placed(pi)) p_region = region_facing(b, pi, p, region_extent(b, qi, q), layer);
+          if (placed(qi)) q_region = region_facing(b, qi, q, region_extent(b, pi, p), layer);
+        }
+        need = clearance(b, pi, qi, p.s.layer, p_region, q_region);
       }
       // Wiring inside a keepout is a conflict even where no gap is asked.
       if (with_keepout) need = std::max(0.0, need);

@@ -430,6 +430,7 @@ TEST(OracleConflicts, ARegionsClearanceHoldsForTheCopperInsideIt) {
     const char* what;
     std::string region, wires;
     long conflicts;
+    std::string part = "";  // the smd pad's placement unless given
   } rows[] = {
       {"no region", "", near, 0},
       {"a region asking 300 over the wire's middle", "(region R " + box + " (rule (clearance 300)))", near, 1},
@@ -443,9 +444,22 @@ TEST(OracleConflicts, ARegionsClearanceHoldsForTheCopperInsideIt) {
       {"a region for the wire's class", "(region R " + box + " (region_class C1) (rule (clearance 300)))", near, 1},
       {"a typed region clearance for vias only", "(region R " + box + " (rule (clearance 300 (type via_smd))))",
        near, 0},
+      // The pad reaches from -300 to 300; the region's edge at y = 100 cuts
+      // it.  The pad keeps the rule of its side facing the wire, not the
+      // one over its centre.
+      {"a pad straddling the region's edge, its side toward the wire inside",
+       "(region R (rect Top -2000 100 2000 400) (rule (clearance 300)))", near, 1},
+      {"a pad straddling the region's edge, its centre inside, the side toward the wire out",
+       "(region R (rect Top -2000 -800 2000 100) (rule (clearance 300)))", near, 0},
+      // The round pad, 1000 across, 200 from a wire at y = 800; the region
+      // holds the corner of its box toward the wire and none of its disc.
+      {"a round pad takes the region at its box's side facing the wire",
+       "(region R (rect Top -600 450 -480 600) (rule (clearance 300)))", wire("Top", "P", "-3000 800 3000 800"), 1,
+       "(component one (place U1 0 0 front 0))"},
   };
   for (const row& r : rows)
-    EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", placement, network, "", r.region),
+    EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", r.part.empty() ? placement : r.part, network, "",
+                           r.region),
                      "(wiring " + r.wires + ")")
                   .conflicts,
               r.conflicts)

@@ -396,4 +396,59 @@ TEST_F(ConstraintModel, RelativeMembersGetWindowsAroundTheReference) {
   forget_relative_entries();
 }
 
+// The member the others keep their deltas to: the one whose entry gives no
+// value; failing that the longest, among those asked for delta 0 and
+// tolerance 0 where there are such.  A member the rule does not name
+// leaves the rule out of force.
+TEST_F(ConstraintModel, TheReferenceOfARelativeRule) {
+  guide_typ* a = fromto("A", 0, 500);
+  guide_typ* c = fromto("C", 10, 900);
+  group_typ* g = make_group("G");
+  add_fromto_to_group(g, a);
+  add_fromto_to_group(g, c);
+  limit(own(&g->rule), SLOT_RELATIVE, 1, kHsUnset);  // "on"
+  struct entry {
+    int in_rule;
+    int32_t delta, tolerance;
+  };
+  const struct {
+    const char* what;
+    entry a, c;
+    int32_t a_min, a_max, c_min, c_max;  // 0 0 0 0: the rule is left out
+  } rows[] = {
+      {"A gives no value", {1, kHsUnset, kHsUnset}, {1, 100, 20}, 500, 500, 580, 620},
+      {"both give values, A asks for none: A though C is longer", {1, 0, 0}, {1, 100, 20}, 500, 500, 580, 620},
+      {"both give values, none asks for none: the longer, C", {1, 5, 10}, {1, 100, 20}, 895, 915, 900, 900},
+      {"A is not named by the rule", {0, kHsUnset, kHsUnset}, {1, 100, 20}, 0, 0, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (auto [guide, given] : {std::pair{a, row.a}, std::pair{c, row.c}}) {
+      relative_entry* e = relative_of_fromto(g, guide, true);
+      ASSERT_NE(e, nullptr);
+      e->in_rule = given.in_rule;
+      e->delta = given.delta;
+      e->tolerance = given.tolerance;
+    }
+    length_control(false);
+    constraint_typ* r = nullptr;
+    for (constraint_link_typ* l = constraint_chain_of(g); l; l = l->next)
+      if (l->constraint->method == METHOD_LENGTH && l->constraint->matching == kRelativeConstraint) r = l->constraint;
+    ASSERT_NE(r, nullptr);
+    optimizeConstraints(0);
+    if (row.a_max == 0) {
+      EXPECT_TRUE(r->skip);
+      EXPECT_EQ(find_object_rule(constraint_chain_of(g), METHOD_LENGTH, kRelativeConstraint), nullptr);
+      continue;
+    }
+    EXPECT_FALSE(r->skip);
+    for (constraint_set_typ* s = r->sets; s; s = s->next) {
+      const bool is_a = s->object == a;
+      EXPECT_EQ(s->relative_min, is_a ? row.a_min : row.c_min) << (is_a ? "A" : "C");
+      EXPECT_EQ(s->relative_max, is_a ? row.a_max : row.c_max) << (is_a ? "A" : "C");
+    }
+  }
+  forget_relative_entries();
+}
+
 }  // namespace

@@ -20,7 +20,9 @@
 #include "database/rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/layer_rules.h"
+#include "database/routing/router_state.h"
 #include "rules/shield_cells.h"
+#include "rules/shield_room.h"
 #include "rules/shield_rules.h"
 #include "runtime/assertions.h"
 
@@ -64,6 +66,7 @@ struct ShieldRules : ReaderTest {
   void TearDown() override {
     rule_mask &= ~rule_mask_bits::kShielding;
     shield_routing = shield_routing_state{};
+    route_attempt.shield_attempt = false;
     interactive_edit_in_progress = false;
     ReaderTest::TearDown();
   }
@@ -207,6 +210,41 @@ TEST_F(ShieldRules, AShieldedWireWidensTheNeighbourSearchForItsOwnRuleOnly) {
   }
   set_rules_for_wire(connection_of("O"));
   for (int layer = 0; layer <= 2; ++layer) EXPECT_EQ(largest(layer), plain[layer]) << "rebuilt, layer " << layer;
+}
+
+// A connection whose rule names a shield net is made an inner wire before
+// it is routed, and the search takes the attempt for a shielded one (one
+// side only, no bend charged at a tee via) until its room is given back; a
+// connection without a shield net, or a design without shielding rules,
+// leaves the search as it was.
+TEST_F(ShieldRules, TheSearchRoutesAShieldedConnectionAsOneUntilItsRoomIsGivenBack) {
+  ASSERT_TRUE(load_board("G1"));
+  const struct {
+    const char* net;
+    bool shielding_rules;
+    bool shielded;
+  } cases[] = {
+      {"A", true, true},    // parallel, shield net G1
+      {"B", true, true},    // coax
+      {"O", true, false},   // no shield net
+      {"A", false, false},  // the design has no shielding rules
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.net) + (c.shielding_rules ? "" : " without shielding rules"));
+    if (c.shielding_rules) rule_mask |= rule_mask_bits::kShielding;
+    else rule_mask &= ~rule_mask_bits::kShielding;
+    wire_typ* w = connection_of(c.net);
+    ASSERT_NE(w, nullptr);
+    w->setShieldKind(NoShield);
+    net_typ* shield_net = nullptr;
+    const int code = find_shield_net(w, &shield_net);
+    if (code) prepare_inner_wire(w, code, shield_net);
+    EXPECT_EQ(route_attempt.shield_attempt, c.shielded);
+    EXPECT_EQ(w->shieldKind() == InnerWire, c.shielded);
+    release_shield_room(w, code);
+    EXPECT_FALSE(route_attempt.shield_attempt) << "after the attempt";
+    EXPECT_FALSE(shield_routing.active) << "after the attempt";
+  }
 }
 
 // A stub made without a width is routed at the shield width of the wire
