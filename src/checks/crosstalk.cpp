@@ -926,6 +926,8 @@ int check_all_crosstalk(FILE* file, bool announce) {
   std::vector<void*> summary_nets(1);
   const bool selected_only = net_flagged_selected();
   int count = 0;
+  // The copper does not change while the nets are measured.
+  keyview_pour_scope pours;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->isPower()) continue;
     FILE* print = selected_only && !(n->flags & net_flags::kSelected) ? nullptr : file;
