@@ -598,6 +598,8 @@ int measure_net_noise(net_typ* n, wire_typ* extra) {
     return r;
   }
   bool extra_seen = false;
+  // The copper stays as it is while one net is measured.
+  keyview_pour_scope pours;
   for (wire_typ* w = n->first_wire; w && !r; w = w->next_in_net) {
     if (!live(w)) continue;
     extra_seen |= w == extra;
@@ -801,12 +803,15 @@ int check_wire_crosstalk(wire_typ* w) {
   set_measure_context(nullptr, 0.0, 0, limits.noise_nets > 0, true, true);
   disturbed_nets.clear();
   bool seen = false;
-  for (wire_typ* x = n->first_wire; x && !r; x = x->next_in_net) {
-    if (!live(x)) continue;
-    seen |= x == w;
-    r = wire_crosstalk(x, kParallelCoupling);
+  {
+    keyview_pour_scope pours;
+    for (wire_typ* x = n->first_wire; x && !r; x = x->next_in_net) {
+      if (!live(x)) continue;
+      seen |= x == w;
+      r = wire_crosstalk(x, kParallelCoupling);
+    }
+    if (!r && !seen) r = wire_crosstalk(w, kParallelCoupling);
   }
-  if (!r && !seen) r = wire_crosstalk(w, kParallelCoupling);
   if (!r && !disturbed_nets.empty()) {
     set_measure_context(nullptr, 0.0, 0, false, false, true);
     std::vector<shape_typ*> entered;
@@ -926,6 +931,8 @@ int check_all_crosstalk(FILE* file, bool announce) {
   std::vector<void*> summary_nets(1);
   const bool selected_only = net_flagged_selected();
   int count = 0;
+  // The copper does not change while the nets are measured.
+  keyview_pour_scope pours;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->isPower()) continue;
     FILE* print = selected_only && !(n->flags & net_flags::kSelected) ? nullptr : file;

@@ -1,6 +1,8 @@
 #include "reader/design_setup.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "reader/design_prechecks.h"
@@ -40,16 +42,33 @@ struct image_extent {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
 };
 
-// The extent of the image's pins around its origin.
+// The extent of the image around its origin: its pads where its pins
+// stand, and its outline.  An image pin keeps no shapes of its own (a
+// component's pins are built from the padstack), so the pads come from the
+// padstack's template shapes; a turned pin is given the box its pad covers
+// at any turn.
 image_extent extent_of(const image_typ* image) {
   image_extent e;
   bool first = true;
-  for (const term_typ* t = image ? image->pins : nullptr; t; t = t->next_in_list)
-    for (const shape_typ* s = t->shape; s; s = s->next) {
-      if (first) e = {s->xlo, s->ylo, s->xhi, s->yhi};
-      else e = {std::min(e.xlo, s->xlo), std::min(e.ylo, s->ylo), std::max(e.xhi, s->xhi), std::max(e.yhi, s->yhi)};
-      first = false;
+  auto take = [&](int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    if (first) e = {xlo, ylo, xhi, yhi};
+    else e = {std::min(e.xlo, xlo), std::min(e.ylo, ylo), std::max(e.xhi, xhi), std::max(e.yhi, yhi)};
+    first = false;
+  };
+  for (const term_typ* t = image ? image->pins : nullptr; t; t = t->next_in_list) {
+    for (const shape_typ* s = t->shape; s; s = s->next) take(s->xlo, s->ylo, s->xhi, s->yhi);
+    if (t->shape || !t->p_pads) continue;
+    const bool turned = std::fmod(t->rotation(), 180.0) != 0.0;
+    for (const shape_typ* s = t->p_pads->shapes; s; s = s->next) {
+      if (!turned) {
+        take(t->x + s->xlo, t->y + s->ylo, t->x + s->xhi, t->y + s->yhi);
+        continue;
+      }
+      const int32_t r = std::max({std::abs(s->xlo), std::abs(s->xhi), std::abs(s->ylo), std::abs(s->yhi)});
+      take(t->x - r, t->y - r, t->x + r, t->y + r);
     }
+  }
+  for (const shape_typ* s = image ? image->outline : nullptr; s; s = s->next) take(s->xlo, s->ylo, s->xhi, s->yhi);
   return e;
 }
 
@@ -73,22 +92,25 @@ void prepare_image_pins(image_typ* image) {
 void park_unplaced_component(place_typ* c, bool by_command) {
   parking_state& p = parking();
   const image_extent e = extent_of(c->pimage);
-  const design_box& b = design_bounds;
   if (!p.computed) {
     p.computed = true;
+    // The columns stand left of the board, stepped by the board outline's
+    // size: a chip's beside that outline, a board's beside the area the
+    // wiring may use.
+    const design_box b = pcb_boundary_box(), sb = signal_boundary_box();
     const int32_t h = b.yhi - b.ylo, w = b.xhi - b.xlo;
     if (is_ic_mode()) {
       p.column_start_y = b.ylo - h / 10;
       p.start_x = b.xlo - w / 20;
       p.top_y = b.yhi + h / 10;
     } else {
-      p.column_start_y = b.ylo - h / 10;
-      p.start_x = b.xlo - w / 10;
-      p.top_y = b.yhi + h / 10;
+      p.column_start_y = sb.ylo - h / 10;
+      p.start_x = sb.xlo - w / 10;
+      p.top_y = sb.yhi + h / 10;
     }
     p.current_x = p.leftmost = p.start_x;
     p.current_y = p.column_start_y;
-    if (p.current_x + e.xhi > b.xlo) p.current_x = p.leftmost = b.xlo - w / 10 - e.xhi;
+    if (p.current_x + e.xhi > sb.xlo) p.current_x = p.leftmost = sb.xlo - w / 10 - e.xhi;
   }
   if (p.current_y + e.yhi > p.top_y) {
     p.current_x = p.leftmost;

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cmath>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "database/design.h"
+#include "database/pour_copper.h"
 #include "database/term.h"
 #include "database/wire_utils.h"
 #include "geometry/box.h"
@@ -81,11 +85,10 @@ bool is_visible_kind(shape_typ* s, const shape_typ* source) {
   return node == PIN || node == SMD || node == METAL;
 }
 
-// Splits the segment where the shape covers it; the pieces made for this
-// shape are skipped.  false when out of records.
-bool see_shape(const key_view& kv, keyview_typ* first, shape_typ* s) {
-  const int32_t slo = kv.along_lo(s), shi = kv.along_hi(s);
-  const int32_t edge = kv.near_side(s);
+// Splits the segments where the shape covers [slo, shi] along the side
+// with its near side at edge; the pieces made for this shape are skipped.
+// false when out of records.
+bool see_range(const key_view& kv, keyview_typ* first, shape_typ* s, int32_t slo, int32_t shi, int32_t edge) {
   for (keyview_typ* seg = first; seg; seg = seg->next) {
     if (!kv.nearer(edge, seg->edge) || !(slo < seg->hi && shi > seg->lo)) continue;
     const int32_t lo = std::max(seg->lo, slo), hi = std::min(seg->hi, shi);
@@ -113,6 +116,145 @@ bool see_shape(const key_view& kv, keyview_typ* first, shape_typ* s) {
   return true;
 }
 
+bool see_shape(const key_view& kv, keyview_typ* first, shape_typ* s) {
+  return see_range(kv, first, s, kv.along_lo(s), kv.along_hi(s), kv.near_side(s));
+}
+
+// -- pours ---------------------------------------------------------------------------------
+
+int pour_scope_depth = 0;
+std::unordered_map<const term_typ*, pour_pieces>& kept_pours() {
+  static auto* kept = new std::unordered_map<const term_typ*, pour_pieces>;
+  return *kept;
+}
+
+// The pour's copper: kept while a scope is open, else worked out anew.
+const pour_pieces& pour_copper_of(const term_typ* plane, pour_pieces& scratch) {
+  if (pour_scope_depth > 0) {
+    auto& kept = kept_pours();
+    auto it = kept.find(plane);
+    if (it == kept.end()) it = kept.emplace(plane, refilled_pour_pieces(plane)).first;
+    return it->second;
+  }
+  scratch = refilled_pour_pieces(plane);
+  return scratch;
+}
+
+// A point of the view in its own frame: u along the side, w across it,
+// growing away from the source.
+struct view_point {
+  double u, w;
+};
+
+view_point to_view(const key_view& kv, sla_point p) {
+  switch (kv.direction) {
+    case KEYVIEW_UP: return {double(p.x), double(p.y)};
+    case KEYVIEW_DOWN: return {double(p.x), -double(p.y)};
+    case KEYVIEW_RIGHT: return {double(p.y), double(p.x)};
+    default: return {double(p.y), -double(p.x)};
+  }
+}
+
+// Whether the point lies inside the copper of the rings (a hole is joined
+// to its piece by a slit, so one ring holds both: even-odd crossings).
+bool inside_rings(const std::vector<std::vector<view_point>>& rings, double u, double w) {
+  bool in = false;
+  for (const auto& r : rings) {
+    const size_t n = r.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const view_point& a = r[i];
+      const view_point& b = r[j];
+      if ((a.u > u) == (b.u > u)) continue;
+      const double cross = a.w + (u - a.u) * (b.w - a.w) / (b.u - a.u);
+      if (cross > w) in = !in;
+    }
+  }
+  return in;
+}
+
+// The least w of the edge a-b within u in [ulo, uhi] and w in [wlo, whi],
+// or none when it does not pass there.
+bool clipped_near_w(view_point a, view_point b, double ulo, double uhi, double wlo, double whi, double& near) {
+  double t0 = 0.0, t1 = 1.0;
+  const double du = b.u - a.u, dw = b.w - a.w;
+  const double p[4] = {-du, du, -dw, dw};
+  const double q[4] = {a.u - ulo, uhi - a.u, a.w - wlo, whi - a.w};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  near = std::min(a.w + t0 * dw, a.w + t1 * dw);
+  return true;
+}
+
+// Sees the pour's copper within the view: the side is cut where the copper's
+// outline turns or meets the strip's sides, and over each stretch the
+// nearest copper across stands for the pour (the nearest point of a slanted
+// edge over the whole stretch).  A pour whose copper cannot be worked out
+// hides nothing: the noise is then measured as though it were not there.
+bool see_pour(const key_view& kv, keyview_typ* first, shape_typ* s, const term_typ* plane) {
+  pour_pieces scratch;
+  const pour_pieces& copper = pour_copper_of(plane, scratch);
+  if (!copper.ok || copper.rings.empty()) return true;
+  const box_typ& b = kv.box;
+  const view_point c0 = to_view(kv, {b.xlo, b.ylo}), c1 = to_view(kv, {b.xhi, b.yhi});
+  const double ulo = std::min(c0.u, c1.u), uhi = std::max(c0.u, c1.u);
+  const double wnear = std::min(c0.w, c1.w), wfar = std::max(c0.w, c1.w);
+  std::vector<std::vector<view_point>> rings;
+  std::vector<double> cuts = {ulo, uhi};
+  for (const sla_ring& r : copper.rings) {
+    if (r.size() < 3) continue;
+    std::vector<view_point> v;
+    v.reserve(r.size());
+    for (const sla_point& p : r) v.push_back(to_view(kv, p));
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+      const view_point a = v[j], e = v[i];
+      if (std::max(a.u, e.u) < ulo || std::min(a.u, e.u) > uhi) continue;
+      if (e.u > ulo && e.u < uhi) cuts.push_back(e.u);
+      for (double line : {wnear, wfar})
+        if ((a.w - line) * (e.w - line) < 0.0) cuts.push_back(a.u + (line - a.w) * (e.u - a.u) / (e.w - a.w));
+    }
+    rings.push_back(std::move(v));
+  }
+  // Copper over the whole strip with no outline in it still covers the
+  // near side: the crossing test finds it.
+  std::vector<int32_t> at;
+  for (double c : cuts) {
+    if (c < ulo || c > uhi) continue;
+    at.push_back(static_cast<int32_t>(std::floor(c)));
+    at.push_back(static_cast<int32_t>(std::ceil(c)));
+  }
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    const double lo = at[i], hi = at[i + 1];
+    double nearest = wfar + 1.0;
+    if (inside_rings(rings, (lo + hi) / 2.0, wnear)) nearest = wnear;
+    else
+      for (const auto& r : rings)
+        for (size_t k = 0, j = r.size() - 1; k < r.size(); j = k++) {
+          double w;
+          if (clipped_near_w(r[j], r[k], lo, hi, wnear, wfar, w)) nearest = std::min(nearest, w);
+        }
+    if (nearest > wfar) continue;
+    const int32_t w = static_cast<int32_t>(std::floor(nearest));
+    const int32_t edge = kv.direction == KEYVIEW_UP || kv.direction == KEYVIEW_RIGHT ? w : -w;
+    if (!see_range(kv, first, s, at[i], at[i + 1], edge)) return false;
+  }
+  return true;
+}
+
+const term_typ* pour_of(const shape_typ* s) {
+  if (s->objKind() != OBJ_TERM || !s->term()) return nullptr;
+  return is_pour(s->term()) ? s->term() : nullptr;
+}
+
 void remove_next(keyview_typ* prev) {
   keyview_typ* gone = prev->next;
   prev->next = gone->next;
@@ -124,6 +266,9 @@ void remove_next(keyview_typ* prev) {
 keyview_typ* tidy(const key_view& kv, keyview_typ* first) {
   for (keyview_typ* seg = first; seg && seg->next;)
     if (seg->next->shape == seg->shape) {
+      // A shape seen by its outline can come nearer along the side: the
+      // merged stretch keeps its nearest point.
+      if (kv.nearer(seg->next->edge, seg->edge)) seg->edge = seg->next->edge, seg->gap = seg->next->gap;
       seg->hi = seg->next->hi;
       remove_next(seg);
     } else {
@@ -171,6 +316,11 @@ keyview_typ* tidy(const key_view& kv, keyview_typ* first) {
 }
 
 }  // namespace
+
+keyview_pour_scope::keyview_pour_scope() { ++pour_scope_depth; }
+keyview_pour_scope::~keyview_pour_scope() {
+  if (--pour_scope_depth == 0) kept_pours().clear();
+}
 
 void free_visible_segments(keyview_typ* list) {
   while (list) {
@@ -223,7 +373,8 @@ keyview_typ* find_visible_net_shapes(shape_typ* shape, int direction, int32_t di
   while (shape_typ* s = zone_search_next(z)) {
     if (s->zlo > layer || s->zhi < layer || !is_visible_kind(s, shape)) continue;
     if (s->xhi < b.xlo || s->xlo > b.xhi || s->yhi < b.ylo || s->ylo > b.yhi) continue;
-    if (!see_shape(kv, first, s)) {
+    const term_typ* pour = pour_of(s);
+    if (pour ? !see_pour(kv, first, s, pour) : !see_shape(kv, first, s)) {
       ok = false;
       break;
     }

@@ -23,8 +23,23 @@ struct keyview_typ {
 // path) looking in the direction over distance on the layer, in increasing
 // coordinate, or reversed for a path running down or left so that they
 // follow the path.  Wire shapes and the shapes of pins, surface-mount pads
-// and metal terminals are seen; fixed terminal shapes are not.  None for any
+// and metal terminals are seen (a pour by its copper, see below); fixed
+// terminal shapes are not.  None for any
 // other source, outside the PCB boundary or when out of records.
 keyview_typ* find_visible_net_shapes(shape_typ* shape, int direction, int32_t distance, int layer);
 // Gives the records of the list back.
 void free_visible_segments(keyview_typ* list);
+
+// A pour is seen by the copper it leaves once poured again around the other
+// nets, not by its outline, which covers the wires it was cleared from.
+// Working that copper out is costly: while a scope is open each pour's is
+// worked out once and kept, for a pass over a design whose copper does not
+// change meanwhile.  Scopes may nest; the copper is forgotten when the
+// outermost closes.
+class keyview_pour_scope {
+ public:
+  keyview_pour_scope();
+  ~keyview_pour_scope();
+  keyview_pour_scope(const keyview_pour_scope&) = delete;
+  keyview_pour_scope& operator=(const keyview_pour_scope&) = delete;
+};

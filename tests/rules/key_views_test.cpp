@@ -1,6 +1,7 @@
 // Key views over a small board: the nearest net shape seen across each
 // stretch of a wire's side, hidden shapes, shapes beyond the depth, fixed
-// pins, reversed paths and sources that give no view.
+// pins, reversed paths, sources that give no view, and a pour seen by the
+// copper it keeps once poured around the other nets.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -126,6 +127,47 @@ TEST_F(KeyViews, SourcesThatGiveNoView) {
   EXPECT_EQ(find_visible_net_shapes(source, 5, 50, 1), nullptr);
   delete_shape(edge);
   delete_shape(diagonal);
+}
+
+// A pour of G over the whole layer, poured again around the other nets
+// with the clearance 5: wire A along y 500 (width 10) and, too near it for
+// copper of the pour to fit between, a wire of B at y 518 over x 300..500.
+struct KeyViewsOfAPour : ReaderTest {
+  void SetUp() override {
+    ReaderTest::SetUp();
+    std::string out;
+    ASSERT_EQ(load_zoned("(pcb pour\n"
+                         "  (resolution mil 1)\n"
+                         "  (structure (layer L1 (type signal)) (layer L2 (type signal))"
+                         " (boundary (rect pcb 0 0 2000 2000))"
+                         " (plane G (polygon L1 0 50 50 1950 50 1950 1950 50 1950))"
+                         " (rule (width 10) (clearance 5)))\n"
+                         "  (placement (component P (place U1 1800 1800 front 0)))\n"
+                         "  (library (padstack p (shape (rect L1 -10 -10 10 10)) (attach off))"
+                         " (image P (pin p 1 0 0)))\n"
+                         "  (network (net A) (net B) (net G (pins U1-1)))\n"
+                         "  (wiring (wire (path L1 10 100 500 900 500) (net A))"
+                         " (wire (path L1 10 300 518 500 518) (net B)))\n"
+                         ")\n",
+                         &out),
+              -1)
+        << out;
+    source = find_net("A")->first_wire->shape;
+    ASSERT_NE(source, nullptr);
+  }
+  shape_typ* source = nullptr;
+};
+
+TEST_F(KeyViewsOfAPour, APourIsSeenWhereItsCopperLiesNotByItsOutline) {
+  // The pour's outline covers the wire; its copper keeps the clearance
+  // from it, and beside B, where no copper of it is left, B is seen.
+  const std::vector<seen> up = {{95, 294, "G", 510, 4}, {295, 505, "B", 513, 7}, {506, 905, "G", 510, 4}};
+  EXPECT_EQ(view(source, KEYVIEW_UP, 100), up);
+  EXPECT_EQ(view(source, KEYVIEW_DOWN, 100), (std::vector<seen>{{95, 905, "G", 490, 4}}));
+  // Copper of the pour within a scope is the same as without one.
+  keyview_pour_scope scope;
+  EXPECT_EQ(view(source, KEYVIEW_UP, 100), up);
+  EXPECT_EQ(view(source, KEYVIEW_UP, 100), up);
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+write placement parked.plc
+quit
