@@ -270,8 +270,50 @@ class Compiler {
       }
     }
     if (++nesting_ > kMaxNesting) ilError("eval", "Runtime Stack Overflow!!!");
-    compile_list(form, tail);
+    if (debug_code()) compile_bracketed(form);
+    else compile_list(form, tail);
     --nesting_;
+  }
+
+  // Debug code is made inside functions only: a stop needs a function whose
+  // code the stepper can scan and show.
+  bool debug_code() const { return cx_->debug && f_->fun; }
+
+  // The syntax code a form's debug marker carries (a special form's own, or
+  // its call kind), or 0 for forms that compile to no code of their own.
+  int debug_form_code(ilValue form) {
+    ilValue head = car_of(form);
+    if (!is_symbol(head)) return 3;
+    if (mode_ == ilModeScheme && head != ilNil && lex_lookup(head, false)) return 3;
+    int kind = iliCheckFormType(head, form);
+    switch (kind) {
+      case 7:           // the expansion is bracketed when it is compiled
+      case S_QUOTE:
+      case 55: case 56: case 57:  // declareNLambda, declareLambda, importDrevoVar
+      case 71: case 72: case 73: case 74:  // _ilBody, _ilLocal, _ilRecArgs, _ilSeqArgs
+        return 0;
+      default:
+        return kind;
+    }
+  }
+
+  // A form in debug code: DebugFormBegin (code, line) before it, and after
+  // it a DebugFormEnd unless it ended in a call word, which then ends it.
+  // Every exit of the form's own branches lands on that end, so the
+  // stepper sees the end whichever way the form was left.
+  void compile_bracketed(ilValue form) {
+    int code_ = debug_form_code(form);
+    if (code_ == 0) return compile_list(form, false);
+    int line = cons_cell(form)->w2;
+    if (line <= 0) line = f_->last_line;
+    emit(ilVMakeWord(V_DebugFormBegin, code_, int(uint16_t(line))));
+    compile_list(form, false);
+    if (!code().empty() && (code().back() & 1)) {
+      int op = ilVOpcode(ilVWord(code().back()));
+      if (op >= V_PushFirst) op -= 32;
+      if (op == V_Call || op == V_NCall) return;
+    }
+    emit(ilVMakeWord(V_DebugFormEnd, code_, 1));
   }
 
   void load_literal(ilValue v, int b) {
@@ -1440,7 +1482,9 @@ class Compiler {
   }
 
  private:
-  bool lazy() const { return !cx_->lazy_off && !cx_->coverage && cx_->level <= 0; }
+  // Debug code is made when the function is defined, while debug mode is
+  // on, not at a first call that may come after it was turned off.
+  bool lazy() const { return !cx_->lazy_off && !cx_->coverage && !cx_->debug && cx_->level <= 0; }
 
   // The defaults block (computed defaults, in parameter order) and the body.
   void compile_defaults_and_body(Fn& fn, ilValue computed_forms, ilValue body) {
@@ -1489,10 +1533,21 @@ class Compiler {
         (std::strcmp(pname(car_of(car_of(body))), "_ilSeqArgs") == 0 ||
          std::strcmp(pname(car_of(car_of(body))), "_ilRecArgs") == 0))
       --forms;
+    if (cx_->debug) {
+      // Debug code has no tail forms: every way out of the function passes
+      // its exit point.
+      emit(ilVMakeWord(V_DebugEnterFun, 0, int(uint16_t(body_line(body)))));
+      compile_body(body, false);
+      if (body == ilNil) emit(ilVMakeWord(V_LoadNil, S_IMPLICIT, 0));
+      emit(ilVMakeWord(V_DebugExitFun, 0, int(forms)));
+      return;
+    }
     compile_body(body, true);
     if (body == ilNil) emit(ilVMakeWord(V_LoadNil, S_IMPLICIT, 0));
     emit(ilVMakeWord(V_FunEnd, 0, int(forms)));
   }
+
+  static int body_line(ilValue body) { return ilIsListWord(body) ? int(cons_cell(body)->w2) : 0; }
 
   void install_code(Fn& fn) {
     ilSetFunObjCode(fn.fun, int(fn.code.size()), fn.code.data());

@@ -526,6 +526,8 @@ const char* loop_name(int op) {
 
 }  // namespace
 
+ilValue iliFrameEnvironment(iliFrame* frame, ilValue** locals) { return current_env(frame, locals); }
+
 ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mode) {
   ilValue acc = ilNil;
   ilValue* pc = nullptr;
@@ -1012,25 +1014,44 @@ next:
       case V_CodeEnd: KV_OP_LABEL(V_CodeEnd)
         st->ks_top = frame - 1;
         goto dispatch_return;
+      case V_DebugExitFun: KV_OP_LABEL(V_DebugExitFun)
+        if (st->hooks_active) {
+          save_pc();
+          iliExitPoint(frame, pc, &locals, acc);
+        }
+        goto fun_return;
       case V_FunEnd: KV_OP_LABEL(V_FunEnd)
       case V_FunReturn: KV_OP_LABEL(V_FunReturn)
       case V_EndReturn: KV_OP_LABEL(V_EndReturn)
-      case V_DebugExitFun: KV_OP_LABEL(V_DebugExitFun)
         goto fun_return;
       case V_Break: KV_OP_LABEL(V_Break)
         // An explicit break request while stepping is a stop of the step.
         save_pc();
-        acc = (st->hook_flags & 0x3c0) ? ilNil : iliBreak(ilIntern("break"), current_env(frame, &locals), ilNil, ilNil);
+        acc = (st->hook_flags & iliHookStepModes)
+                  ? ilNil
+                  : iliBreak(ilIntern("break"), current_env(frame, &locals), ilNil, ilNil, frame, pc);
         KV_NEXT_OP();
       case V_FormEnd: KV_OP_LABEL(V_FormEnd)
+        KV_NEXT_OP();
+      // The points of debug code: they cost a test while no hook is set.
       case V_EndDebug: KV_OP_LABEL(V_EndDebug)
       case V_DebugFormEnd: KV_OP_LABEL(V_DebugFormEnd)
+        if (st->hooks_active && (st->hook_flags & iliHookStepEnd)) {
+          save_pc();
+          iliFormEndPoint(frame, pc, &locals, acc);
+        }
+        KV_NEXT_OP();
       case V_DebugEnterFun: KV_OP_LABEL(V_DebugEnterFun)
+        if (st->hooks_active) {
+          save_pc();
+          iliEntryPoint(frame, pc, &locals);
+        }
+        KV_NEXT_OP();
       case V_DebugFormBegin: KV_OP_LABEL(V_DebugFormBegin)
-        // Stand-in until stepping (step, next, stepout, stepend) and the
-        // entry and exit breakpoints: the form and entry markers stop
-        // nowhere; tracing, counting and call breakpoints run from the
-        // call hook.
+        if (st->hooks_active && (st->hook_flags & iliHookStepModes)) {
+          save_pc();
+          iliFormBeginPoint(frame, pc, &locals, acc);
+        }
         KV_NEXT_OP();
       case V_AssignOp: KV_OP_LABEL(V_AssignOp) {
         save_pc();

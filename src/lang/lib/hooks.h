@@ -14,7 +14,20 @@ void iliReturnHook(iliFrame* traced, ilValue result);
 // A break of the kind (call, entry, exit, return or break) of the function
 // s, with the call's arguments or the result: announced, then served by
 // breakHandler (the built-in one in a nested top level in env); its value.
-ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value);
+// The frame and code position where it happened, when known, are where the
+// step commands go on from.
+ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value, iliFrame* frame = nullptr,
+                 ilValue* pc = nullptr);
+
+// The points of debug code, called while hooks are active with the running
+// frame, the position of the instruction and the frame's locals pointer:
+// a function's entry and exit (entering and exiting lines in step mode,
+// entry and exit breakpoints), the beginning of a form (the stops of step,
+// next and stepout) and its end (the stop of stepend).
+void iliEntryPoint(iliFrame* frame, ilValue* pc, ilValue** locals);
+void iliExitPoint(iliFrame* frame, ilValue* pc, ilValue** locals, ilValue result);
+void iliFormBeginPoint(iliFrame* frame, ilValue* pc, ilValue** locals, ilValue value);
+void iliFormEndPoint(iliFrame* frame, ilValue* pc, ilValue** locals, ilValue value);
 // The reason of the break being served, or nil outside a break.
 ilValue iliBreakReason();
 
