@@ -936,8 +936,10 @@ class Compiler {
   // The stores of a sequential or recursive let into the slots of the
   // function that the let became; valid only as the start of its body.
   void compile_local_args(int code_, ilValue form, ilValue args) {
+    // In debug code the function's entry point stands between.
     if (!f_->fun || f_->code.empty() || !(ilVWord(f_->code.back()) & 1) ||
-        ilVOpcode(ilVWord(f_->code.back())) != V_CodeBegin)
+        (ilVOpcode(ilVWord(f_->code.back())) != V_CodeBegin &&
+         ilVOpcode(ilVWord(f_->code.back())) != V_DebugEnterFun))
       ilErrorWithValue(iliSyntaxName(code_), "INTERNAL: body/local form not at function entry\n", form);
     size_t slot = 0;
     if (code_ == 74) f_->visible = 0;
