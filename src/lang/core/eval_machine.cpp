@@ -14,6 +14,7 @@
 #include "lang/lib/autoload.h"
 #include "lang/lib/hooks.h"
 #include "lang/lib/loader.h"
+#include "lang/lib/native_units.h"
 #include "lang/lib/objects.h"
 #include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
@@ -1986,9 +1987,12 @@ enter_funobj: {
     kind = f->kind_shape & kFunKindMask;
   }
   if (f->flags & 0x40) {
-    // Stand-in until native-code units (_ilLoadCxtShLib): compiled native
-    // bodies cannot run.
-    ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(f->kind_shape));
+    // A native function object runs the native function of its unit, whose
+    // address its zip vector entry keeps two words before its code.
+    auto native = reinterpret_cast<iliNativeFn>(f->code[-2]);
+    iliPushVS(ilNil);  // as for vector-taking built-ins: a nil word ends the arguments
+    acc = native(argc, fnslot + 1, st);
+    goto builtin_answered;
   }
   ilValue* args = fnslot + 1;
   int arity = (f->kind_shape >> 4) & 3;
