@@ -10,6 +10,7 @@
 #include "support/capture.h"
 #include "lang/lib/printer.h"
 #include "lang/core/cells.h"
+#include "lang/core/compiler.h"
 #include "lang/core/il.h"
 #include "lang/core/listing.h"
 #include "lang/core/toplevel.h"
@@ -500,6 +501,7 @@ TEST_F(lang_listing, DebugCodeReadsBackAsThePlainCode) {
       "(defun ldTwo (l) (when (cdr l) (setq l (cdr l))) (cond ((null l) 0) ((cdr l) (length l))))",
       "(defun ldThree (n) (prog (k) (setq k 0) loop (when (lessp k n) (setq k (add1 k)) (go loop)) (return k)))",
   };
+  ilValue protect_all = ilStatus("writeProtectAll");
   for (const char* text : definitions) {
     std::string name(text + 7, std::strchr(text + 7, ' '));
     std::string shown[2];
@@ -523,4 +525,33 @@ TEST_F(lang_listing, DebugCodeReadsBackAsThePlainCode) {
     }
     EXPECT_EQ(shown[1], shown[0]) << name;
   }
+  iliSetStatus("writeProtectAll", protect_all);
+}
+
+// _ilComp lists the code the compiler makes of a form, word by word, for
+// the tools of the library's owner only; debug mode does not change it.
+TEST_F(lang_listing, CompListsTheCodeOfAForm) {
+  ilValue form = ilList3(S("plus"), S("lcX"), ilMakeInt(1));
+  ilValue args[2] = {form, ilNil};
+  EXPECT_EQ(ilCallBuiltin(S("_ilComp"), 1, args), ilNil);
+  ilValue owner = S("_reentrant_p1");
+  ilSetValue(owner, ilMakeString(ilOwnerText()));
+  std::string expected = "Code generated for form '" + show(form) + "':\n\n";
+  ilValue words = iliCompileForm(form, 0);
+  for (int64_t i = 0; i < ilArraySize(words); ++i) iliVcodeListValue(ilArrayElements(words)[i], int(i), expected);
+  ilValue protect_all = ilStatus("writeProtectAll");
+  for (bool debug : {false, true}) {
+    iliSetStatus("debugMode", debug ? ilSymT() : ilNil);
+    capture_stdout();
+    EXPECT_EQ(ilCallBuiltin(S("_ilComp"), 1, args), ilSymT());
+    EXPECT_EQ(captured_stdout(), expected) << (debug ? "in debug mode" : "");
+  }
+  iliSetStatus("debugMode", ilNil);
+  iliSetStatus("writeProtectAll", protect_all);
+  EXPECT_EQ(error_of([&] {
+              ilValue empty = ilNil;
+              return ilCallBuiltin(S("_ilComp"), 1, &empty);
+            }),
+            "*Error* vcomp: argument must be a non-empty list form");
+  ilSetValue(owner, ilSymUnbound());
 }

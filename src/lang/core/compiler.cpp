@@ -12,6 +12,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/listing.h"
 #include "lang/lib/loader.h"
 #include "lang/lib/system.h"
 #include "lang/lib/tcov.h"
@@ -1727,6 +1728,30 @@ ilValue iliCompileForm(ilValue form, int mode) {
   return array;
 }
 
+namespace {
+
+// _ilComp: the code of a form as the compiler makes it, listed word by word.
+// It compiles in a context of its own, so that no switch of the
+// evaluator's (debug code, coverage counters) changes what it shows.
+ilValue bi_comp(int n, ilValue* a) {
+  if (!ilOwnerCodeActive()) return ilNil;
+  ilValue form = a[0];
+  if (!ilIsListWord(form)) ilErrorWithValue("vcomp", "argument must be a non-empty list form", form);
+  int mode = n > 1 && (a[1] == ilIntern("ils") || a[1] == ilIntern("scm")) ? ilModeScheme : ilModeDrevo;
+  static iliCompContext own;
+  own.lazy_off = true;
+  start_compile();
+  Compiler c(&own, mode);
+  std::vector<ilValue> words = c.top_level(form);
+  end_compile();
+  std::string out = "Code generated for form '" + ilPrintToString(form) + "':\n\n";
+  for (size_t i = 0; i < words.size(); ++i) iliVcodeListValue(words[i], int(i), out);
+  ilPrintOut("%s", out.c_str());
+  return ilSymT();
+}
+
+}  // namespace
+
 int iliCheckFormType(ilValue symbol, ilValue form) {
   ilValue fn = symbol_cell(symbol)->function;
   if (!ilIsCellWord(fn)) {
@@ -2008,6 +2033,7 @@ const ilBuiltinRow kCompilerRows[] = {
     {"cons*", 1, nullptr, IL_LAMBDA_VEC, 1, U, nullptr, (void*)bi_cons_star, 0},
     {"_ilImportDrevoVar", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_import_drevo_var, 0},
     {"_ilGetSrcInfo", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_get_src_info, 0},
+    {"_ilComp", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gs", (void*)bi_comp, 0},
     {"_ilFindSrcLine", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "Ux", (void*)bi_find_src_line, 0},
     {"_backquote", 1, nullptr, IL_MACRO, 1, 1, nullptr, (void*)bi_backquote, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
