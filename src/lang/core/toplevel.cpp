@@ -411,6 +411,8 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
       result = value;
       break;
     }
+    // A level that goes on after an error steps no more.
+    if (!ok) iliES.hook_flags &= ~iliHookStepModes;
   }
   return result;
 }
