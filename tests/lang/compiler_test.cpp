@@ -861,3 +861,23 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
   ilClearFnReadProtected(ilIntern("stOuter"));
   EXPECT_EQ(printed, "<<< Stack Trace >>>\n(... in stOuter ...)\n(stOuter 4)\n");
 }
+
+// _ilCustomEval compiles a form among the parameter names it is given (a
+// list, or a function's own): in an environment they are its slots in
+// order, so a tool reads and sets a frame's variables by them.
+TEST_F(lang_compiler, CustomEvalSeesTheSlotsOfAnEnvironmentByTheGivenNames) {
+  value_of("(define (ceMake a b) (theEnvironment))", ilModeScheme);
+  value_of("(setq ceEnv (ceMake 3 4))");
+  const Case cases[] = {
+      {"(_ilCustomEval '(list b a) '(a b) ceEnv)", "(4 3)"},
+      {"(_ilCustomEval '(list y x) '(x y) ceEnv)", "(4 3)"},
+      {"(_ilCustomEval '(times a b) (getd 'ceMake) ceEnv)", "12"},
+      {"(_ilCustomEval '(setq a 10) '(a) ceEnv)", "10"},
+      {"(_ilCustomEval '(list a b) (getd 'ceMake) ceEnv)", "(10 4)"},
+      // Without an environment the names are the dynamic variables.
+      {"(progn (setq ceG 5) (_ilCustomEval '(plus ceG 1) '(ceG)))", "6"},
+      {"(_ilCustomEval '(plus 1 2) nil)", "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_of(c.form), c.words) << c.form;
+  EXPECT_NE(value_of("(_ilCustomEval 'x 3)").find("second argument must be a list or function"), std::string::npos);
+}

@@ -123,9 +123,11 @@ class Compiler {
   Compiler(iliCompContext* cx, int mode) : cx_(cx), mode_(mode) {}
 
   // Compiles a top-level form into words: CodeBegin .. CodeEnd, literals.
-  std::vector<ilValue> top_level(ilValue form) {
+  // Names given are the slots of the environment the code runs in.
+  std::vector<ilValue> top_level(ilValue form, const std::vector<ilValue>& names = {}) {
     Fn top;
     top.mode = mode_;
+    top.names = names;
     f_ = &top;
     top.entry = 0;
     raw(ilVMakeWord(V_CodeBegin, 0, 0));
@@ -2044,9 +2046,22 @@ ilValue* compile_deferred_entry(ilValue fun, ilValue* at, int mode) {
   return VcodeComp(nullptr, fun, at, mode, ilNil);
 }
 
+// A form's code for the evaluator; the parameter names, when given, are
+// the slots of the environment it runs in (Scheme mode), or the dynamic
+// variables of its own names (DREVO mode, where they are the globals).
 ilValue* compile_form_entry(ilValue form, ilValue params, int mode) {
-  (void)params;  // Stand-in until the debugger's break loop: forms see no extra parameters.
-  return VcodeComp(nullptr, form, nullptr, mode, ilNil);
+  if (params == ilNil) return VcodeComp(nullptr, form, nullptr, mode, ilNil);
+  std::vector<ilValue> names;
+  for (ilValue l = params; ilIsListWord(l); l = cdr_of(l))
+    if (is_symbol(car_of(l))) names.push_back(car_of(l));
+  start_compile();
+  Compiler c(iliDefaultCompContext(), mode);
+  std::vector<ilValue> words = c.top_level(form, names);
+  end_compile();
+  iliCheckVS(int(words.size()));
+  ilValue* start = iliES.vs_top + 1;
+  for (ilValue w : words) iliPushVS(w);
+  return start;
 }
 
 }  // namespace

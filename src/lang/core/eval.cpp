@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lang/core/cells.h"
 #include "lang/core/context_toc.h"
 #include "lang/core/eval.h"
+#include "lang/core/listing.h"
 #include "lang/core/reader.h"
 #include "runtime/kw.h"
 
@@ -294,6 +296,36 @@ ilValue bi_is_callable(int, ilValue* a) {
   return il::t_or_nil(iliFindFunContext(il::pname(v), &cxt_name, &cxt_dir, false));
 }
 
+// _ilCustomEval: a form compiled with the given parameter names (a list, or
+// the parameters of a function) and run; in an environment, the names are
+// its slots in order, so that a tool evaluates a form among a frame's
+// variables.
+ilValue bi_custom_eval(int n, ilValue* a) {
+  ilValue form = a[0], spec = a[1], env = n > 2 ? a[2] : ilNil;
+  std::vector<ilValue> names;
+  if (ilIsCellOf(spec, IL_FUNOBJ)) {
+    auto* f = reinterpret_cast<il::FunObjCell*>(iliFunCodeObject(spec));
+    int count = f->required + f->optional + ((f->kind_shape & 0x40) ? 1 : 0);
+    for (int i = 1; i <= count && i < int(f->length) && il::is_symbol(f->code[i]); ++i) names.push_back(f->code[i]);
+  } else if (spec == ilNil || ilIsListWord(spec)) {
+    for (ilValue l = spec; ilIsListWord(l); l = il::cdr_of(l)) names.push_back(il::car_of(l));
+  } else {
+    ilErrorWithValue("_ilCustomEval", "second argument must be a list or function", spec);
+  }
+  bool in_env = ilIsCellOf(env, IL_ENVOBJ);
+  if (in_env) {
+    auto* cell = reinterpret_cast<il::SlotsCell*>(env);
+    size_t slots = cell->count > 0 ? size_t(cell->count - 1) : 0;
+    if (names.size() > slots) names.resize(slots);
+  }
+  ilValue params = ilNil;
+  for (size_t i = names.size(); i-- > 0;) params = ilCons(names[i], params);
+  if (!compile_form) ilErrorWithValue("eval", "no compiler for the form", form);
+  iliPushKS(KS_NATIVE_EVAL, reinterpret_cast<uintptr_t>(iliES.ls_top), form);
+  ilValue* code = compile_form(form, params, in_env ? 1 : 0);
+  return iliVEval(&iliES, code, in_env ? env : 0, in_env ? KS_CALL_ENV : KS_CALL_NOLOCALS);
+}
+
 ilValue bi_il_eval(int, ilValue* a) { return ilEval(a[0]); }
 ilValue bi_sc_eval(int, ilValue* a) { return scEval(a[0], a[1]); }
 
@@ -301,6 +333,7 @@ const ilBuiltinRow kEvalRows[] = {
     {"isCallable", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_is_callable, 0},
     {"ilEval", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_il_eval, 0},
     {"scEval", 1, nullptr, IL_LAMBDA_VEC, 2, 2, nullptr, (void*)bi_sc_eval, 0},
+    {"_ilCustomEval", 1, nullptr, IL_LAMBDA_VEC, 2, 3, nullptr, (void*)bi_custom_eval, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
 
