@@ -1791,7 +1791,13 @@ call: {
     ilErrorWithValue("eval", "not a function", fn);
   // A traced call's frame lies under the callee's: its return line is
   // printed when the return meets it.
-  traced_call = st->hooks_active && iliCallHook(fn, argc, args);
+  if (st->hooks_active) {
+    // Stepping may make the function again as debug code: that one runs.
+    traced_call = iliCallHook(&fn, argc, args);
+    *fnslot = fn;
+  } else {
+    traced_call = false;
+  }
   if (ilCellType(fn) == IL_FUNOBJ) {
     int kind = fun_cell(fn)->kind_shape & kFunKindMask;
     if (kind == ilClassKind) {

@@ -1002,7 +1002,8 @@ ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value, iliFrame* 
   return enter_break_handler(handler, kind, env, frame, pc);
 }
 
-bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
+bool iliCallHook(ilValue* called, int argc, const ilValue* args) {
+  ilValue fn = *called;
   ilValue s = called_symbol(fn);
   if (s == ilNil || s == ilIntern("unknown")) return false;
   uint32_t bits = iliES.hook_flags | marks(s);
@@ -1011,7 +1012,15 @@ bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
     ilValue old = ilGetProp(s, key);
     ilPutProp(s, ilMakeInt(ilIsFixnum(old) ? ilGetInt(old) + 1 : 1), key);
   }
-  if (bits & iliHookStep) prepare_for_stepping(s);
+  // The function about to run is the one re-made for stepping, when the
+  // symbol's function was the one called.
+  auto prepare = [&] {
+    ilValue before = symbol_cell(s)->function;
+    prepare_for_stepping(s);
+    if (before == fn && symbol_cell(s)->function != fn && ilIsCellOf(symbol_cell(s)->function, IL_FUNOBJ))
+      *called = fn = symbol_cell(s)->function;
+  };
+  if (bits & iliHookStep) prepare();
   uint8_t on_return = 0;
   ilValue form = ilNil;
   if ((bits & kTraced) && ilGetProp(s, ilIntern("notrace")) == ilNil) {
@@ -1024,7 +1033,7 @@ bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
   if ((bits & kBreakpoint) && break_condition(ilIntern("call"), s)) {
     iliBreak(ilIntern("call"), ilNil, s, ilListN(argc, args));
     if (iliES.hook_flags & iliHookStep) {
-      prepare_for_stepping(s);
+      prepare();
       if (ilIsFnReadProtected(s) || (ilIsCellOf(fn, IL_FUNOBJ) && protected_code(iliFunCodeObject(fn)))) {
         kwWarn("Cannot step into a read protected function, stepend assumed\n");
         iliES.hook_flags = (iliES.hook_flags & ~kStepModes) | iliHookStepEnd;

@@ -6,8 +6,10 @@
 #include "lang/core/il.h"
 
 // Before a call: counts it and, for a traced function, prints its call line
-// and pushes the traced-call frame; true when that frame was pushed.
-bool iliCallHook(ilValue fn, int argc, const ilValue* args);
+// and pushes the traced-call frame; true when that frame was pushed.  While
+// stepping, a function made without debug code may be made again as debug
+// code: *fn is then the new function, which the call runs.
+bool iliCallHook(ilValue* fn, int argc, const ilValue* args);
 // When the traced-call frame is met on return: prints the return line.
 void iliReturnHook(iliFrame* traced, ilValue result);
 
