@@ -487,6 +487,8 @@ int iliMarkNativeUnits() {
     if (!ilIsArray(zip)) continue;
     ArrayCell* arr = array_cell(zip);
     const ilValue* z = arr->elements;
+    // Only a patched vector (its unit ID first) has words past its literals.
+    if (!ilIsSymbol(z[0])) continue;
     long c = long(arr->last) + 1;
     if (z[c] != state) {
       std::fprintf(stderr, "** GC: problematic zip vector (%s) - 0x%lx\n", "ilvState", static_cast<unsigned long>(zip));
