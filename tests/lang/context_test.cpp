@@ -1012,3 +1012,49 @@ TEST_F(lang_context, APatchedZipVectorsFunctionsRunTheUnitsNativeCode) {
   EXPECT_NE(captured_stdout().find("Native code unit npUnit is redefined/reloaded"), std::string::npos);
   EXPECT_EQ(eval("list(npTwice(2) length(npZip))"), "(6 2)");
 }
+
+// What native code calls back into: its dynamic bindings go back when it
+// pops them and when an error unwinds past them, and its checks and look-ups
+// fail with their messages.
+TEST_F(lang_context, NativeCodesBindingsGoBackAndItsChecksFailWithTheirMessages) {
+  iliInstallFoundationHooks();
+  ilValue s = ilIntern("nbVar");
+  ilSetValue(s, ilMakeInt(1));
+  ilValue symbols[1] = {s};
+  ilValue values[1] = {ilMakeInt(2)};
+  iliPushBindings(1, symbols, values);
+  EXPECT_EQ(show(iliSymbolValue(s)), "2");
+  iliPopBindings();
+  EXPECT_EQ(show(ilGetValue(s)), "1");
+  EXPECT_EQ(trapped([&] {
+              iliPushBindings(1, symbols, values);
+              return iliCheckIntArg(ilMakeString("x"), "nbFn", 2);
+            }),
+            "*Error* nbFn: argument #2 should be an integer - \"x\"");
+  EXPECT_EQ(show(ilGetValue(s)), "1");
+  struct Check {
+    std::function<ilValue()> call;
+    const char* error;
+  };
+  ilValue list = ilList2(ilMakeInt(1), ilMakeInt(2));
+  const Check checks[] = {
+      {[] { return iliCheckListArg(ilMakeInt(3), "nbFn", 1); }, "*Error* nbFn: argument #1 should be a list - 3"},
+      {[] { return iliCheckNonNilListArg(ilNil, "nbFn", 1); }, "*Error* nbFn: argument #1 should be a non-nil list - nil"},
+      {[] { return iliCheckFloatArg(ilMakeInt(3), "nbFn", 3); },
+       "*Error* nbFn: argument #3 should be a floating point number - 3"},
+      {[] { return iliCheckPortArg(ilNil, "nbFn", 1); }, "*Error* nbFn: argument #1 should be an I/O port - nil"},
+      {[] { return iliConsChecked(ilMakeInt(1), ilMakeInt(2)); }, "*Error* cons: argument #2 should be a list - 2"},
+      {[] { return iliSymbolValue(ilIntern("nbNeverSet")); }, "*Error* eval: unbound variable - nbNeverSet"},
+      {[] { return iliSymbolFunction(ilIntern("nbNeverDefined")); },
+       "*Error* eval: undefined function - nbNeverDefined"},
+      {[] { iliPopBindings(); return ilNil; }, "*Error* INTERNAL: pop bindings on a non-binding KS frame"},
+      {[]() -> ilValue { iliNotForNative("nbFn"); }, "*Error* nbFn: not yet implemented for native code"},
+      {[] { iliCheckRuntimeVersion("nbLib", 255); return ilNil; },
+       "Incompatible DREVO runtime used when loading nbLib"},
+  };
+  for (const Check& c : checks) EXPECT_NE(trapped(c.call).find(c.error), std::string::npos) << trapped(c.call);
+  EXPECT_EQ(iliCheckListArg(list, "nbFn", 1), list);
+  EXPECT_EQ(iliCheckNonNilListArg(list, "nbFn", 1), list);
+  EXPECT_EQ(show(iliConsChecked(ilMakeInt(0), list)), "(0 1 2)");
+  iliCheckRuntimeVersion("nbLib", 256);
+}

@@ -165,8 +165,11 @@ iliFrame* iliUnwindKS(iliFrame* from, iliFrame* to) {
         iliES.generic_frame = f.vs_mark;
         iliSetVSIndex(int(f.a & 0xFFFF) - 1);
         break;
-      case KS_UNIT:
       case KS_UNIT2:
+        // Native code's dynamic bindings go back however it is left.
+        iliExchangeBindings(&f);
+        break;
+      case KS_UNIT:
         // Stand-in until native-code units (_ilLoadCxtShLib): they have no release routine yet.
         break;
       case KS_BINDING:
@@ -214,6 +217,17 @@ void iliSetCompileForm(iliCompileFormFn fn) { compile_form = fn; }
 iliCompileFormFn iliGetCompileForm() { return compile_form; }
 void iliSetCompileDeferred(iliCompileDeferredFn fn) { compile_deferred = fn; }
 iliCompileDeferredFn iliGetCompileDeferred() { return compile_deferred; }
+
+void iliExchangeBindings(const iliFrame* f) {
+  auto* symbols = reinterpret_cast<ilValue*>(f->a);
+  auto* values = reinterpret_cast<ilValue*>(f->b);
+  for (int i = 0; i < int(f->mark); ++i) {
+    ilValue& cell = il::symbol_cell(symbols[i])->value;
+    ilValue held = cell;
+    cell = values[i];
+    values[i] = held;
+  }
+}
 
 bool iliSelfEvaluating(ilValue v) {
   if (v == ilNil || !ilIsCellWord(v)) return !ilIsListWord(v);

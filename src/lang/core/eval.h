@@ -171,6 +171,10 @@ inline iliFrame* iliPushKS(int type, uintptr_t a, uintptr_t b) {
 inline void iliPopKS() {
   if (iliES.ks_top > iliES.ks_base) --iliES.ks_top;
 }
+// Exchanges the values of a native bindings frame (KS_UNIT2: the count in
+// its mark, the symbols in word A, the values in word B) with its symbols'.
+void iliExchangeBindings(const iliFrame* f);
+
 // The environment of a running frame for a break: a frame whose locals are
 // on the value stack has them moved into a heap environment first (the
 // frame's locals pointer follows them).

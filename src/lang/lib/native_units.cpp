@@ -508,6 +508,77 @@ int iliMarkNativeUnits() {
   return marked;
 }
 
+void iliCheckRuntimeVersion(const char* library, int version) {
+  if (version != 256) kwErrorExit("Incompatible DREVO runtime used when loading %s\n", library);
+}
+
+void iliPushBindings(int count, ilValue* symbols, ilValue* values) {
+  iliFrame* f = iliPushKS(KS_UNIT2, reinterpret_cast<uintptr_t>(symbols), reinterpret_cast<uintptr_t>(values));
+  f->mark = uint16_t(count);
+  iliExchangeBindings(f);
+}
+
+void iliPopBindings() {
+  iliFrame* f = iliES.ks_top;
+  if (f->type != KS_UNIT2) ilErrorWithValue("INTERNAL", "pop bindings on a non-binding KS frame", ilMakeInt(f->type));
+  iliExchangeBindings(f);
+  iliPopKS();
+}
+
+void iliPollInterrupt() {
+  if (kwInterrupted()) iliUserInterrupt("Eval", "User interrupt");
+}
+
+void iliNativeStackOverflow() {
+  iliPushVS(ilNil);
+  ilValueStackOverflow();
+}
+
+ilValue iliSymbolValue(ilValue symbol) {
+  ilValue v = symbol_cell(symbol)->value;
+  if (v == ilSymUnbound()) iliUnboundVariable(symbol);
+  return v;
+}
+
+ilValue iliSymbolFunction(ilValue symbol) {
+  ilValue fn = symbol_cell(symbol)->function;
+  // A Scheme variable keeps its value in the function cell, nil among them.
+  if (fn == ilNil && !(symbol_cell(symbol)->fn_flags & 0x80)) ilErrorWithValue("eval", "undefined function", symbol);
+  return fn;
+}
+
+ilValue iliConsChecked(ilValue value, ilValue list) {
+  if (list != ilNil && !ilIsListWord(list)) ilErrorWithValue("cons", "argument #2 should be a list", list);
+  return ilCons(value, list);
+}
+
+namespace {
+ilValue checked(bool ok, ilValue v, const char* fn, int n, const char* kind) {
+  if (ok) return v;
+  char text[96];
+  std::snprintf(text, sizeof text, "argument #%d should be %s", n, kind);
+  ilErrorWithValue(fn, text, v);
+}
+}  // namespace
+
+ilValue iliCheckListArg(ilValue v, const char* fn, int n) {
+  return checked(v == ilNil || ilIsListWord(v), v, fn, n, "a list");
+}
+ilValue iliCheckNonNilListArg(ilValue v, const char* fn, int n) {
+  return checked(ilIsListWord(v), v, fn, n, "a non-nil list");
+}
+ilValue iliCheckIntArg(ilValue v, const char* fn, int n) {
+  return checked(ilIsImmediate(v) || ilIsCellOf(v, IL_FIXNUM), v, fn, n, "an integer");
+}
+ilValue iliCheckFloatArg(ilValue v, const char* fn, int n) {
+  return checked(ilIsCellOf(v, IL_FLONUM), v, fn, n, "a floating point number");
+}
+ilValue iliCheckPortArg(ilValue v, const char* fn, int n) {
+  return checked(ilIsCellOf(v, IL_PORT), v, fn, n, "an I/O port");
+}
+
+void iliNotForNative(const char* fn) { ilError(fn, "not yet implemented for native code"); }
+
 namespace il {
 void register_native_unit_builtins() {
   if (!replaced_units) {

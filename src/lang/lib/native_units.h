@@ -35,6 +35,28 @@ void iliRegisterNativeUnit(ilValue id, ilValue zip);
 // number of cells marked.
 int iliMarkNativeUnits();
 
+// ---- what native code calls back into -----------------------------------------
+// The runtime version a unit was made for must be this one's (256); else
+// the run ends.
+void iliCheckRuntimeVersion(const char* library, int version);
+// Dynamic bindings of count symbols to the values (exchanged with the
+// symbols' values), kept in one frame that an unwinding undoes.
+void iliPushBindings(int count, ilValue* symbols, ilValue* values);
+void iliPopBindings();
+void iliPollInterrupt();
+[[noreturn]] void iliNativeStackOverflow();
+ilValue iliSymbolValue(ilValue symbol);
+ilValue iliSymbolFunction(ilValue symbol);
+ilValue iliConsChecked(ilValue value, ilValue list);
+// The value when it is of the kind; otherwise the error under the function
+// name, naming the argument number.
+ilValue iliCheckListArg(ilValue v, const char* fn, int n);
+ilValue iliCheckNonNilListArg(ilValue v, const char* fn, int n);
+ilValue iliCheckIntArg(ilValue v, const char* fn, int n);
+ilValue iliCheckFloatArg(ilValue v, const char* fn, int n);
+ilValue iliCheckPortArg(ilValue v, const char* fn, int n);
+[[noreturn]] void iliNotForNative(const char* fn);
+
 namespace il {
 void register_native_unit_builtins();
 }  // namespace il
