@@ -315,16 +315,16 @@ ilValue bi_is_callable(int, ilValue* a) {
 // its slots in order, so that a tool evaluates a form among a frame's
 // variables.
 ilValue bi_custom_eval(int n, ilValue* a) {
-  ilValue form = a[0], spec = a[1], env = n > 2 ? a[2] : ilNil;
+  ilValue form = a[0], given = a[1], env = n > 2 ? a[2] : ilNil;
   std::vector<ilValue> names;
-  if (ilIsCellOf(spec, IL_FUNOBJ)) {
-    auto* f = reinterpret_cast<il::FunObjCell*>(iliFunCodeObject(spec));
+  if (ilIsCellOf(given, IL_FUNOBJ)) {
+    auto* f = reinterpret_cast<il::FunObjCell*>(iliFunCodeObject(given));
     int count = f->required + f->optional + ((f->kind_shape & 0x40) ? 1 : 0);
     for (int i = 1; i <= count && i < int(f->length) && il::is_symbol(f->code[i]); ++i) names.push_back(f->code[i]);
-  } else if (spec == ilNil || ilIsListWord(spec)) {
-    for (ilValue l = spec; ilIsListWord(l); l = il::cdr_of(l)) names.push_back(il::car_of(l));
+  } else if (given == ilNil || ilIsListWord(given)) {
+    for (ilValue l = given; ilIsListWord(l); l = il::cdr_of(l)) names.push_back(il::car_of(l));
   } else {
-    ilErrorWithValue("_ilCustomEval", "second argument must be a list or function", spec);
+    ilErrorWithValue("_ilCustomEval", "second argument must be a list or function", given);
   }
   bool in_env = ilIsCellOf(env, IL_ENVOBJ);
   if (in_env) {
