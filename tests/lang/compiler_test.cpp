@@ -16,6 +16,7 @@
 #include "lang/core/vcode.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
+#include "lang/lib/system.h"
 #include "runtime/kw.h"
 
 namespace {
@@ -553,48 +554,50 @@ TEST_F(lang_compiler, TopLevelCodeGoesOnTheEvaluatorsValueStack) {
 }
 
 
+const Case kDrevoForms[] = {
+    {"(progn (setq cpX 5) cpX)", "5"},
+    {"(if (eq cpX 5) 'yes 'no)", "yes"},
+    {"(if nil 1)", "nil"},
+    {"(if cpX then 1 2 else 3)", "2"},
+    {"(and 1 2 3)", "3"},
+    {"(and 1 nil 3)", "nil"},
+    {"(and)", "t"},
+    {"(or nil 2)", "2"},
+    {"(or)", "nil"},
+    {"(when cpX 7)", "7"},
+    {"(unless cpX 7)", "nil"},
+    {"(cond ((eq cpX 4) 'four) ((eq cpX 5) 'five))", "five"},
+    {"(cond ((eq cpX 4) 'four) ((eq cpX 6) 'six))", "nil"},
+    {"(cond (nil 1) () (t 2))", "nil"},
+    {"(prog1 1 2 3)", "1"},
+    {"(prog2 1 2 3)", "2"},
+    {"(let ((cpA 1) (cpB 2)) (eq cpA cpB))", "nil"},
+    {"(progn (let ((cpX 9)) cpX) cpX)", "5"},
+    {"(prog (cpI) (setq cpI nil) top (if cpI (return 'again)) (setq cpI t) (go top))", "again"},
+    {"(prog () 1)", "nil"},
+    {"(progn (setq cpN 0) (while (lessp cpN 3) (setq cpN (plus cpN 1))) cpN)", "3"},
+    {"(progn (defun cpF (a @optional (b 10) (c (plus 5 6))) (list a b c)) (cpF 1))", "(1 10 11)"},
+    {"(cpF 1 2)", "(1 2 11)"},
+    {"(cpF 1 2 4)", "(1 2 4)"},
+    {"(progn (defun cpK (@key (a 1) b) (list a b)) (cpK ?b 3))", "(1 3)"},
+    {"(progn (defun cpR (a @rest r) r) (cpR 1 2 3))", "(2 3)"},
+    {"(progn (defun cpFact (n) (if (leqp n 1) 1 (times n (cpFact (difference n 1))))) (cpFact 10))",
+     "3628800"},
+    {"((lambda (x) (cons x (cons x nil))) 4)", "(4 4)"},
+    {"(case 2 (1 'one) ((2 3) 'few) (t 'many))", "few"},
+    {"(caseq 'b (a 1) (b 2))", "2"},
+    {"(case 9 (1 'one))", "nil"},
+    {"(progn (setq cpS 0) (for cpI 1 4 (setq cpS cpI)) cpS)", "4"},
+    {"(for cpI 2 1 cpI)", "t"},
+    {"(progn (setq cpS nil) (foreach cpE '(1 2 3) (setq cpS cpE)) cpS)", "3"},
+    {"(foreach cpE '(1 2) cpE)", "(1 2)"},
+    {"(exists cpE '(1 2 3) (eq cpE 2))", "(2 3)"},
+    {"(letseq ((cpA 1) (cpB (plus cpA 1))) cpB)", "2"},
+};
+
+
 TEST_F(lang_compiler, CompiledFormsEvaluate) {
-  const Case cases[] = {
-      {"(progn (setq cpX 5) cpX)", "5"},
-      {"(if (eq cpX 5) 'yes 'no)", "yes"},
-      {"(if nil 1)", "nil"},
-      {"(if cpX then 1 2 else 3)", "2"},
-      {"(and 1 2 3)", "3"},
-      {"(and 1 nil 3)", "nil"},
-      {"(and)", "t"},
-      {"(or nil 2)", "2"},
-      {"(or)", "nil"},
-      {"(when cpX 7)", "7"},
-      {"(unless cpX 7)", "nil"},
-      {"(cond ((eq cpX 4) 'four) ((eq cpX 5) 'five))", "five"},
-      {"(cond ((eq cpX 4) 'four) ((eq cpX 6) 'six))", "nil"},
-      {"(cond (nil 1) () (t 2))", "nil"},
-      {"(prog1 1 2 3)", "1"},
-      {"(prog2 1 2 3)", "2"},
-      {"(let ((cpA 1) (cpB 2)) (eq cpA cpB))", "nil"},
-      {"(progn (let ((cpX 9)) cpX) cpX)", "5"},
-      {"(prog (cpI) (setq cpI nil) top (if cpI (return 'again)) (setq cpI t) (go top))", "again"},
-      {"(prog () 1)", "nil"},
-      {"(progn (setq cpN 0) (while (lessp cpN 3) (setq cpN (plus cpN 1))) cpN)", "3"},
-      {"(progn (defun cpF (a @optional (b 10) (c (plus 5 6))) (list a b c)) (cpF 1))", "(1 10 11)"},
-      {"(cpF 1 2)", "(1 2 11)"},
-      {"(cpF 1 2 4)", "(1 2 4)"},
-      {"(progn (defun cpK (@key (a 1) b) (list a b)) (cpK ?b 3))", "(1 3)"},
-      {"(progn (defun cpR (a @rest r) r) (cpR 1 2 3))", "(2 3)"},
-      {"(progn (defun cpFact (n) (if (leqp n 1) 1 (times n (cpFact (difference n 1))))) (cpFact 10))",
-       "3628800"},
-      {"((lambda (x) (cons x (cons x nil))) 4)", "(4 4)"},
-      {"(case 2 (1 'one) ((2 3) 'few) (t 'many))", "few"},
-      {"(caseq 'b (a 1) (b 2))", "2"},
-      {"(case 9 (1 'one))", "nil"},
-      {"(progn (setq cpS 0) (for cpI 1 4 (setq cpS cpI)) cpS)", "4"},
-      {"(for cpI 2 1 cpI)", "t"},
-      {"(progn (setq cpS nil) (foreach cpE '(1 2 3) (setq cpS cpE)) cpS)", "3"},
-      {"(foreach cpE '(1 2) cpE)", "(1 2)"},
-      {"(exists cpE '(1 2 3) (eq cpE 2))", "(2 3)"},
-      {"(letseq ((cpA 1) (cpB (plus cpA 1))) cpB)", "2"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(value_of(c.form), c.words) << c.form;
+  for (const Case& c : kDrevoForms) EXPECT_EQ(value_of(c.form), c.words) << c.form;
 }
 
 TEST_F(lang_compiler, MacrosExpandBeforeTheyCompile) {
@@ -692,23 +695,40 @@ TEST_F(lang_compiler, BackquoteBuildsItsTemplate) {
   }
 }
 
+const Case kSchemeForms[] = {
+    {"(begin (define cpY 3) cpY)", "3"},
+    {"(begin (define (cpAdd a b) (plus a b)) (cpAdd 2 3))", "5"},
+    {"(let ((a 1) (b 2)) (cons a (cons b nil)))", "(1 2)"},
+    {"(let* ((a 1) (b (plus a 1))) b)", "2"},
+    {"((lambda (a) ((lambda (b) (plus a b)) 10)) 1)", "11"},
+    // Internal definitions become slots of a function around the body.
+    {"(begin (define (cpInner x) (define y (plus x 1)) (define (twice z) (times z 2)) (twice y)) (cpInner 4))",
+     "10"},
+    {"(let cpLoop ((i 0) (acc nil)) (if (eq i 3) acc (cpLoop (plus i 1) (cons i acc))))", "(2 1 0)"},
+    {"(do ((i 0 (plus i 1)) (acc nil (cons i acc))) ((eq i 3) acc))", "(2 1 0)"},
+    {"(begin (define (cpCounter) (let ((n 0)) (lambda (k) (set! n (plus n k)) n)))"
+     " (define cpC (cpCounter)) (cpC 1) (cpC 2))",
+     "3"},
+};
+
+
 TEST_F(lang_compiler, CompiledSchemeFormsEvaluate) {
-  const Case cases[] = {
-      {"(begin (define cpY 3) cpY)", "3"},
-      {"(begin (define (cpAdd a b) (plus a b)) (cpAdd 2 3))", "5"},
-      {"(let ((a 1) (b 2)) (cons a (cons b nil)))", "(1 2)"},
-      {"(let* ((a 1) (b (plus a 1))) b)", "2"},
-      {"((lambda (a) ((lambda (b) (plus a b)) 10)) 1)", "11"},
-      // Internal definitions become slots of a function around the body.
-      {"(begin (define (cpInner x) (define y (plus x 1)) (define (twice z) (times z 2)) (twice y)) (cpInner 4))",
-       "10"},
-      {"(let cpLoop ((i 0) (acc nil)) (if (eq i 3) acc (cpLoop (plus i 1) (cons i acc))))", "(2 1 0)"},
-      {"(do ((i 0 (plus i 1)) (acc nil (cons i acc))) ((eq i 3) acc))", "(2 1 0)"},
-      {"(begin (define (cpCounter) (let ((n 0)) (lambda (k) (set! n (plus n k)) n)))"
-       " (define cpC (cpCounter)) (cpC 1) (cpC 2))",
-       "3"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(value_of(c.form, ilModeScheme), c.words) << c.form;
+  for (const Case& c : kSchemeForms) EXPECT_EQ(value_of(c.form, ilModeScheme), c.words) << c.form;
+}
+
+// Debug code (debugMode on) gives every form the same value, also while
+// the hooks are active and its points are run.
+TEST_F(lang_compiler, DebugCodeEvaluatesAsPlainCode) {
+  ilValue protect_all = ilStatus("writeProtectAll");
+  iliSetStatus("debugMode", ilSymT());
+  EXPECT_TRUE(iliDefaultCompContext()->debug);
+  value_of("(breakpt cpNeverCalled)");
+  for (const Case& c : kDrevoForms) EXPECT_EQ(value_of(c.form), c.words) << c.form << " (debug code)";
+  for (const Case& c : kSchemeForms) EXPECT_EQ(value_of(c.form, ilModeScheme), c.words) << c.form << " (debug code)";
+  value_of("(unbreakpt)");
+  iliSetStatus("debugMode", ilNil);
+  iliSetStatus("writeProtectAll", protect_all);
+  EXPECT_FALSE(iliDefaultCompContext()->debug);
 }
 
 // Native code assigns a variable of an environment the program captured:
@@ -840,4 +860,24 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
   std::string printed = captured_stderr();
   ilClearFnReadProtected(ilIntern("stOuter"));
   EXPECT_EQ(printed, "<<< Stack Trace >>>\n(... in stOuter ...)\n(stOuter 4)\n");
+}
+
+// _ilCustomEval compiles a form among the parameter names it is given (a
+// list, or a function's own): in an environment they are its slots in
+// order, so a tool reads and sets a frame's variables by them.
+TEST_F(lang_compiler, CustomEvalSeesTheSlotsOfAnEnvironmentByTheGivenNames) {
+  value_of("(define (ceMake a b) (theEnvironment))", ilModeScheme);
+  value_of("(setq ceEnv (ceMake 3 4))");
+  const Case cases[] = {
+      {"(_ilCustomEval '(list b a) '(a b) ceEnv)", "(4 3)"},
+      {"(_ilCustomEval '(list y x) '(x y) ceEnv)", "(4 3)"},
+      {"(_ilCustomEval '(times a b) (getd 'ceMake) ceEnv)", "12"},
+      {"(_ilCustomEval '(setq a 10) '(a) ceEnv)", "10"},
+      {"(_ilCustomEval '(list a b) (getd 'ceMake) ceEnv)", "(10 4)"},
+      // Without an environment the names are the dynamic variables.
+      {"(progn (setq ceG 5) (_ilCustomEval '(plus ceG 1) '(ceG)))", "6"},
+      {"(_ilCustomEval '(plus 1 2) nil)", "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_of(c.form), c.words) << c.form;
+  EXPECT_NE(value_of("(_ilCustomEval 'x 3)").find("second argument must be a list or function"), std::string::npos);
 }

@@ -26,6 +26,8 @@
 #include "lang/core/toplevel.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/context.h"
+#include "lang/lib/native_units.h"
+#include "runtime/kw.h"
 #include "lang_test_support.h"
 #include "support/temp_folder.h"
 
@@ -920,4 +922,139 @@ TEST_F(lang_context, ANativeUnitsLibraryIsLoadedAndItsInitProcedureCalled) {
   EXPECT_EQ(eval("_ilLoadLibrary(" + peer + " \"kvNoSuchInit\")").rfind("*Error* Failed to find init proc kvNoSuchInit (error code = ", 0), 0u);
   std::string absent = dir + "/absent.so";
   EXPECT_EQ(eval("_ilLoadLibrary(\"" + absent + "\" \"kvPeerInit\")").rfind("*Error* Failed to load " + absent + " (error code = 0x", 0), 0u);
+}
+
+// The native functions of a unit as its library would give them.
+ilValue nu_triple(int argc, ilValue* args, iliEvalState*) { return argc == 1 ? ilMakeInt(3 * ilGetInt(args[0])) : ilNil; }
+ilValue nu_count(int argc, ilValue*, iliEvalState*) { return ilMakeInt(argc); }
+
+// Patched with a loaded unit's native functions, a zip vector's function
+// objects become native function objects whose calls run the unit's
+// functions; the registry keeps them through collections, and the faults
+// of a patch end it with their messages.
+TEST_F(lang_context, APatchedZipVectorsFunctionsRunTheUnitsNativeCode) {
+  auto eval = [](const char* text) {
+    ilValue r = ilErrSetStringQuiet(text);
+    return r == ilNil ? last_error() : show(ilCar(r));
+  };
+  iliInstallFoundationHooks();
+  eval("procedure(npTwice(x) x * 2)");
+  eval("procedure(npArgs(@rest r) length(r))");
+  auto build = [&](const char* unit) {
+    eval("npLit = _ilMakeLiteralVector(1) _ilIncrVectorAdd(npLit 'lit1)");
+    eval("npPatch = _ilMakePatchVector(1) _ilAddPatchEntry(npPatch getd('npTwice))"
+         " _ilAddPatchEntry(npPatch getd('npArgs))");
+    eval(("npZip = _ilMakeZipVector(npLit npPatch '" + std::string(unit) + " 2.5)").c_str());
+    return ilGetValue(ilIntern("npZip"));
+  };
+  EXPECT_EQ(eval("list(npTwice(5) npArgs(1 2 3) _ilIsNative(getd('npTwice)))"), "(10 3 nil)");
+  ilValue zip = build("npUnit");
+  void* const functions[] = {reinterpret_cast<void*>(nu_triple), reinterpret_cast<void*>(nu_count), nullptr};
+  static iliUnitInfo info{"npUnit", 0, 2.5, functions, ilNil};
+  iliPatchZipVector(zip, &info);
+  EXPECT_EQ(info.zip, zip);
+  EXPECT_EQ(eval("list(npTwice(5) npArgs(1 2 3) _ilIsNative(getd('npTwice)) _ilIsNative(getd('npArgs)))"),
+            "(15 3 t t)");
+  // The literals are all a patched vector shows of itself.
+  EXPECT_EQ(eval("length(npZip)"), "2");
+  // The function objects stay when nothing but the unit holds them.
+  eval("npLit = npPatch = npZip = nil");
+  ilValue held = ilGetFunction(ilIntern("npArgs"));
+  // Kept only as a word the collector does not see.
+  uintptr_t hidden = uintptr_t(held) ^ 0x5a5a5a50;
+  held = ilNil;
+  eval("putd('npArgs nil)");
+  capture_stderr();
+  eval("gc() for(i 1 2000 lambda((x) x)) gc()");
+  EXPECT_EQ(captured_stderr(), "");
+  ilSetValue(ilIntern("npHeld"), ilValue(hidden ^ 0x5a5a5a50));
+  EXPECT_EQ(eval("list(npTwice(7) _ilIsNative(npHeld))"), "(21 t)");
+  eval("putd('npArgs npHeld)");
+  EXPECT_EQ(eval("apply('npArgs '(a b))"), "2");
+  capture_stdout();
+  EXPECT_EQ(eval("_ilDumpZipVector('npUnit)"), "npUnit");
+  std::string listing = captured_stdout();
+  EXPECT_NE(listing.find("\nPatched zip vector for npUnit ("), std::string::npos) << listing;
+  EXPECT_NE(listing.find("=== literal vector ===\n     0: npUnit\n     1: lit1\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("entry for "), std::string::npos) << listing;
+  EXPECT_NE(listing.find(": (end marker)\n"), std::string::npos) << listing;
+
+  // A vector already patched, a unit ID that is not the library's, a
+  // timestamp of another build and too few native functions are refused.
+  struct Fault {
+    const char* unit;
+    const char* library_id;
+    double timestamp;
+    int functions;
+    const char* message;
+  };
+  const Fault faults[] = {
+      {"npOther", "npElse", 0, 2, "INTERNAL: shared library ID npOther does not match runtime ID npElse"},
+      {"npOther", "npOther", 3.5, 2, "INTERNAL: shared library and runtime had different timestamps"},
+      {"npOther", "npOther", 0, 1, "INTERNAL: running out of C-function addresses in native code"},
+  };
+  for (const Fault& f : faults) {
+    ilValue other = build(f.unit);
+    void* const some[] = {functions[0], f.functions > 1 ? functions[1] : nullptr, nullptr};
+    iliUnitInfo bad{f.library_id, 0, f.timestamp, some, ilNil};
+    EXPECT_NE(trapped([&] { iliPatchZipVector(other, &bad); return ilNil; }).find(f.message), std::string::npos)
+        << f.message;
+  }
+  EXPECT_NE(trapped([&] { iliPatchZipVector(zip, &info); return ilNil; })
+                .find("INTERNAL: corrupted or already patched zip vector"),
+            std::string::npos);
+  // A unit loaded again replaces its vector, with a warning.
+  ilValue again = build("npUnit");
+  static iliUnitInfo reload{"npUnit", 0, 0, functions, ilNil};
+  capture_stdout();
+  iliPatchZipVector(again, &reload);
+  kwFlushWarning();
+  EXPECT_NE(captured_stdout().find("Native code unit npUnit is redefined/reloaded"), std::string::npos);
+  EXPECT_EQ(eval("list(npTwice(2) length(npZip))"), "(6 2)");
+}
+
+// What native code calls back into: its dynamic bindings go back when it
+// pops them and when an error unwinds past them, and its checks and look-ups
+// fail with their messages.
+TEST_F(lang_context, NativeCodesBindingsGoBackAndItsChecksFailWithTheirMessages) {
+  iliInstallFoundationHooks();
+  ilValue s = ilIntern("nbVar");
+  ilSetValue(s, ilMakeInt(1));
+  ilValue symbols[1] = {s};
+  ilValue values[1] = {ilMakeInt(2)};
+  iliPushBindings(1, symbols, values);
+  EXPECT_EQ(show(iliSymbolValue(s)), "2");
+  iliPopBindings();
+  EXPECT_EQ(show(ilGetValue(s)), "1");
+  EXPECT_EQ(trapped([&] {
+              iliPushBindings(1, symbols, values);
+              return iliCheckIntArg(ilMakeString("x"), "nbFn", 2);
+            }),
+            "*Error* nbFn: argument #2 should be an integer - \"x\"");
+  EXPECT_EQ(show(ilGetValue(s)), "1");
+  struct Check {
+    std::function<ilValue()> call;
+    const char* error;
+  };
+  ilValue list = ilList2(ilMakeInt(1), ilMakeInt(2));
+  const Check checks[] = {
+      {[] { return iliCheckListArg(ilMakeInt(3), "nbFn", 1); }, "*Error* nbFn: argument #1 should be a list - 3"},
+      {[] { return iliCheckNonNilListArg(ilNil, "nbFn", 1); }, "*Error* nbFn: argument #1 should be a non-nil list - nil"},
+      {[] { return iliCheckFloatArg(ilMakeInt(3), "nbFn", 3); },
+       "*Error* nbFn: argument #3 should be a floating point number - 3"},
+      {[] { return iliCheckPortArg(ilNil, "nbFn", 1); }, "*Error* nbFn: argument #1 should be an I/O port - nil"},
+      {[] { return iliConsChecked(ilMakeInt(1), ilMakeInt(2)); }, "*Error* cons: argument #2 should be a list - 2"},
+      {[] { return iliSymbolValue(ilIntern("nbNeverSet")); }, "*Error* eval: unbound variable - nbNeverSet"},
+      {[] { return iliSymbolFunction(ilIntern("nbNeverDefined")); },
+       "*Error* eval: undefined function - nbNeverDefined"},
+      {[] { iliPopBindings(); return ilNil; }, "*Error* INTERNAL: pop bindings on a non-binding KS frame"},
+      {[]() -> ilValue { iliNotForNative("nbFn"); }, "*Error* nbFn: not yet implemented for native code"},
+      {[] { iliCheckRuntimeVersion("nbLib", 255); return ilNil; },
+       "Incompatible DREVO runtime used when loading nbLib"},
+  };
+  for (const Check& c : checks) EXPECT_NE(trapped(c.call).find(c.error), std::string::npos) << trapped(c.call);
+  EXPECT_EQ(iliCheckListArg(list, "nbFn", 1), list);
+  EXPECT_EQ(iliCheckNonNilListArg(list, "nbFn", 1), list);
+  EXPECT_EQ(show(iliConsChecked(ilMakeInt(0), list)), "(0 1 2)");
+  iliCheckRuntimeVersion("nbLib", 256);
 }

@@ -2,6 +2,7 @@
 // instruction listing, the form scanners, debug names and coverage counters.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,11 +10,13 @@
 #include "support/capture.h"
 #include "lang/lib/printer.h"
 #include "lang/core/cells.h"
+#include "lang/core/compiler.h"
 #include "lang/core/il.h"
 #include "lang/core/listing.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/protect.h"
+#include "lang/lib/system.h"
 
 namespace {
 
@@ -488,3 +491,67 @@ TEST_F(lang_listing, HeapCheckOfAFreshInterpreterIsQuiet) {
 }
 
 }  // namespace
+
+// Debug code brackets each form with markers and the body with entry and
+// exit points, none of which stands for a form of its own: a function made
+// in debug mode reads back as the same function made without it.
+TEST_F(lang_listing, DebugCodeReadsBackAsThePlainCode) {
+  const char* const definitions[] = {
+      "(defun ldOne (a b) (let ((s (plus a b))) (if (greaterp s 2) (times s 2) (list s 'small))))",
+      "(defun ldTwo (l) (when (cdr l) (setq l (cdr l))) (cond ((null l) 0) ((cdr l) (length l))))",
+      "(defun ldThree (n) (prog (k) (setq k 0) loop (when (lessp k n) (setq k (add1 k)) (go loop)) (return k)))",
+  };
+  ilValue protect_all = ilStatus("writeProtectAll");
+  for (const char* text : definitions) {
+    std::string name(text + 7, std::strchr(text + 7, ' '));
+    std::string shown[2];
+    for (int debug = 0; debug < 2; ++debug) {
+      iliSetStatus("debugMode", debug ? ilSymT() : ilNil);
+      ilErrSetString(text, true);
+      iliSetStatus("debugMode", ilNil);
+      ilValue fn = ilGetFunction(ilIntern(name.c_str()));
+      ASSERT_TRUE(ilIsCellOf(fn, IL_FUNOBJ)) << name;
+      auto* c = reinterpret_cast<il::FunObjCell*>(fn);
+      int entry_points = 0, form_marks = 0;
+      for (int i = iliFunEntryIndex(fn); i < int(c->length); ++i) {
+        if (!(c->code[i] & 1)) continue;
+        int op = ilVBaseOpcode(ilVOpcode(ilVWord(c->code[i])));
+        entry_points += op == V_DebugEnterFun || op == V_DebugExitFun;
+        form_marks += op == V_DebugFormBegin;
+      }
+      EXPECT_EQ(entry_points, debug ? 2 : 0) << name;
+      EXPECT_EQ(form_marks > 0, debug == 1) << name;
+      shown[debug] = show(iliVcodeDecomp(fn, -1, -1, false));
+    }
+    EXPECT_EQ(shown[1], shown[0]) << name;
+  }
+  iliSetStatus("writeProtectAll", protect_all);
+}
+
+// _ilComp lists the code the compiler makes of a form, word by word, for
+// the tools of the library's owner only; debug mode does not change it.
+TEST_F(lang_listing, CompListsTheCodeOfAForm) {
+  ilValue form = ilList3(S("plus"), S("lcX"), ilMakeInt(1));
+  ilValue args[2] = {form, ilNil};
+  EXPECT_EQ(ilCallBuiltin(S("_ilComp"), 1, args), ilNil);
+  ilValue owner = S("_reentrant_p1");
+  ilSetValue(owner, ilMakeString(ilOwnerText()));
+  std::string expected = "Code generated for form '" + show(form) + "':\n\n";
+  ilValue words = iliCompileForm(form, 0);
+  for (int64_t i = 0; i < ilArraySize(words); ++i) iliVcodeListValue(ilArrayElements(words)[i], int(i), expected);
+  ilValue protect_all = ilStatus("writeProtectAll");
+  for (bool debug : {false, true}) {
+    iliSetStatus("debugMode", debug ? ilSymT() : ilNil);
+    capture_stdout();
+    EXPECT_EQ(ilCallBuiltin(S("_ilComp"), 1, args), ilSymT());
+    EXPECT_EQ(captured_stdout(), expected) << (debug ? "in debug mode" : "");
+  }
+  iliSetStatus("debugMode", ilNil);
+  iliSetStatus("writeProtectAll", protect_all);
+  EXPECT_EQ(error_of([&] {
+              ilValue empty = ilNil;
+              return ilCallBuiltin(S("_ilComp"), 1, &empty);
+            }),
+            "*Error* vcomp: argument must be a non-empty list form");
+  ilSetValue(owner, ilSymUnbound());
+}

@@ -12,6 +12,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/listing.h"
 #include "lang/lib/loader.h"
 #include "lang/lib/system.h"
 #include "lang/lib/tcov.h"
@@ -122,9 +123,11 @@ class Compiler {
   Compiler(iliCompContext* cx, int mode) : cx_(cx), mode_(mode) {}
 
   // Compiles a top-level form into words: CodeBegin .. CodeEnd, literals.
-  std::vector<ilValue> top_level(ilValue form) {
+  // Names given are the slots of the environment the code runs in.
+  std::vector<ilValue> top_level(ilValue form, const std::vector<ilValue>& names = {}) {
     Fn top;
     top.mode = mode_;
+    top.names = names;
     f_ = &top;
     top.entry = 0;
     raw(ilVMakeWord(V_CodeBegin, 0, 0));
@@ -270,8 +273,50 @@ class Compiler {
       }
     }
     if (++nesting_ > kMaxNesting) ilError("eval", "Runtime Stack Overflow!!!");
-    compile_list(form, tail);
+    if (debug_code()) compile_bracketed(form);
+    else compile_list(form, tail);
     --nesting_;
+  }
+
+  // Debug code is made inside functions only: a stop needs a function whose
+  // code the stepper can scan and show.
+  bool debug_code() const { return cx_->debug && f_->fun; }
+
+  // The syntax code a form's debug marker carries (a special form's own, or
+  // its call kind), or 0 for forms that compile to no code of their own.
+  int debug_form_code(ilValue form) {
+    ilValue head = car_of(form);
+    if (!is_symbol(head)) return 3;
+    if (mode_ == ilModeScheme && head != ilNil && lex_lookup(head, false)) return 3;
+    int kind = iliCheckFormType(head, form);
+    switch (kind) {
+      case 7:           // the expansion is bracketed when it is compiled
+      case S_QUOTE:
+      case 55: case 56: case 57:  // declareNLambda, declareLambda, importDrevoVar
+      case 71: case 72: case 73: case 74:  // _ilBody, _ilLocal, _ilRecArgs, _ilSeqArgs
+        return 0;
+      default:
+        return kind;
+    }
+  }
+
+  // A form in debug code: DebugFormBegin (code, line) before it, and after
+  // it a DebugFormEnd unless it ended in a call word, which then ends it.
+  // Every exit of the form's own branches lands on that end, so the
+  // stepper sees the end whichever way the form was left.
+  void compile_bracketed(ilValue form) {
+    int code_ = debug_form_code(form);
+    if (code_ == 0) return compile_list(form, false);
+    int line = cons_cell(form)->w2;
+    if (line <= 0) line = f_->last_line;
+    emit(ilVMakeWord(V_DebugFormBegin, code_, int(uint16_t(line))));
+    compile_list(form, false);
+    if (!code().empty() && (code().back() & 1)) {
+      int op = ilVOpcode(ilVWord(code().back()));
+      if (op >= V_PushFirst) op -= 32;
+      if (op == V_Call || op == V_NCall) return;
+    }
+    emit(ilVMakeWord(V_DebugFormEnd, code_, 1));
   }
 
   void load_literal(ilValue v, int b) {
@@ -894,8 +939,10 @@ class Compiler {
   // The stores of a sequential or recursive let into the slots of the
   // function that the let became; valid only as the start of its body.
   void compile_local_args(int code_, ilValue form, ilValue args) {
+    // In debug code the function's entry point stands between.
     if (!f_->fun || f_->code.empty() || !(ilVWord(f_->code.back()) & 1) ||
-        ilVOpcode(ilVWord(f_->code.back())) != V_CodeBegin)
+        (ilVOpcode(ilVWord(f_->code.back())) != V_CodeBegin &&
+         ilVOpcode(ilVWord(f_->code.back())) != V_DebugEnterFun))
       ilErrorWithValue(iliSyntaxName(code_), "INTERNAL: body/local form not at function entry\n", form);
     size_t slot = 0;
     if (code_ == 74) f_->visible = 0;
@@ -1440,7 +1487,9 @@ class Compiler {
   }
 
  private:
-  bool lazy() const { return !cx_->lazy_off && !cx_->coverage && cx_->level <= 0; }
+  // Debug code is made when the function is defined, while debug mode is
+  // on, not at a first call that may come after it was turned off.
+  bool lazy() const { return !cx_->lazy_off && !cx_->coverage && !cx_->debug && cx_->level <= 0; }
 
   // The defaults block (computed defaults, in parameter order) and the body.
   void compile_defaults_and_body(Fn& fn, ilValue computed_forms, ilValue body) {
@@ -1489,10 +1538,21 @@ class Compiler {
         (std::strcmp(pname(car_of(car_of(body))), "_ilSeqArgs") == 0 ||
          std::strcmp(pname(car_of(car_of(body))), "_ilRecArgs") == 0))
       --forms;
+    if (cx_->debug) {
+      // Debug code has no tail forms: every way out of the function passes
+      // its exit point.
+      emit(ilVMakeWord(V_DebugEnterFun, 0, int(uint16_t(body_line(body)))));
+      compile_body(body, false);
+      if (body == ilNil) emit(ilVMakeWord(V_LoadNil, S_IMPLICIT, 0));
+      emit(ilVMakeWord(V_DebugExitFun, 0, int(forms)));
+      return;
+    }
     compile_body(body, true);
     if (body == ilNil) emit(ilVMakeWord(V_LoadNil, S_IMPLICIT, 0));
     emit(ilVMakeWord(V_FunEnd, 0, int(forms)));
   }
+
+  static int body_line(ilValue body) { return ilIsListWord(body) ? int(cons_cell(body)->w2) : 0; }
 
   void install_code(Fn& fn) {
     ilSetFunObjCode(fn.fun, int(fn.code.size()), fn.code.data());
@@ -1669,6 +1729,30 @@ ilValue iliCompileForm(ilValue form, int mode) {
   for (size_t i = 0; i < words.size(); ++i) ilArrayElements(array)[i] = words[i];
   return array;
 }
+
+namespace {
+
+// _ilComp: the code of a form as the compiler makes it, listed word by word.
+// It compiles in a context of its own, so that no switch of the
+// evaluator's (debug code, coverage counters) changes what it shows.
+ilValue bi_comp(int n, ilValue* a) {
+  if (!ilOwnerCodeActive()) return ilNil;
+  ilValue form = a[0];
+  if (!ilIsListWord(form)) ilErrorWithValue("vcomp", "argument must be a non-empty list form", form);
+  int mode = n > 1 && (a[1] == ilIntern("ils") || a[1] == ilIntern("scm")) ? ilModeScheme : ilModeDrevo;
+  static iliCompContext own;
+  own.lazy_off = true;
+  start_compile();
+  Compiler c(&own, mode);
+  std::vector<ilValue> words = c.top_level(form);
+  end_compile();
+  std::string out = "Code generated for form '" + ilPrintToString(form) + "':\n\n";
+  for (size_t i = 0; i < words.size(); ++i) iliVcodeListValue(words[i], int(i), out);
+  ilPrintOut("%s", out.c_str());
+  return ilSymT();
+}
+
+}  // namespace
 
 int iliCheckFormType(ilValue symbol, ilValue form) {
   ilValue fn = symbol_cell(symbol)->function;
@@ -1951,6 +2035,7 @@ const ilBuiltinRow kCompilerRows[] = {
     {"cons*", 1, nullptr, IL_LAMBDA_VEC, 1, U, nullptr, (void*)bi_cons_star, 0},
     {"_ilImportDrevoVar", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_import_drevo_var, 0},
     {"_ilGetSrcInfo", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_get_src_info, 0},
+    {"_ilComp", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gs", (void*)bi_comp, 0},
     {"_ilFindSrcLine", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "Ux", (void*)bi_find_src_line, 0},
     {"_backquote", 1, nullptr, IL_MACRO, 1, 1, nullptr, (void*)bi_backquote, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
@@ -1961,9 +2046,22 @@ ilValue* compile_deferred_entry(ilValue fun, ilValue* at, int mode) {
   return VcodeComp(nullptr, fun, at, mode, ilNil);
 }
 
+// A form's code for the evaluator; the parameter names, when given, are
+// the slots of the environment it runs in (Scheme mode), or the dynamic
+// variables of its own names (DREVO mode, where they are the globals).
 ilValue* compile_form_entry(ilValue form, ilValue params, int mode) {
-  (void)params;  // Stand-in until the debugger's break loop: forms see no extra parameters.
-  return VcodeComp(nullptr, form, nullptr, mode, ilNil);
+  if (params == ilNil) return VcodeComp(nullptr, form, nullptr, mode, ilNil);
+  std::vector<ilValue> names;
+  for (ilValue l = params; ilIsListWord(l); l = cdr_of(l))
+    if (is_symbol(car_of(l))) names.push_back(car_of(l));
+  start_compile();
+  Compiler c(iliDefaultCompContext(), mode);
+  std::vector<ilValue> words = c.top_level(form, names);
+  end_compile();
+  iliCheckVS(int(words.size()));
+  ilValue* start = iliES.vs_top + 1;
+  for (ilValue w : words) iliPushVS(w);
+  return start;
 }
 
 }  // namespace

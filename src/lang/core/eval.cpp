@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lang/core/cells.h"
 #include "lang/core/context_toc.h"
 #include "lang/core/eval.h"
+#include "lang/core/listing.h"
 #include "lang/core/reader.h"
 #include "runtime/kw.h"
 
@@ -163,8 +165,11 @@ iliFrame* iliUnwindKS(iliFrame* from, iliFrame* to) {
         iliES.generic_frame = f.vs_mark;
         iliSetVSIndex(int(f.a & 0xFFFF) - 1);
         break;
-      case KS_UNIT:
       case KS_UNIT2:
+        // Native code's dynamic bindings go back however it is left.
+        iliExchangeBindings(&f);
+        break;
+      case KS_UNIT:
         // Stand-in until native-code units (_ilLoadCxtShLib): they have no release routine yet.
         break;
       case KS_BINDING:
@@ -212,6 +217,17 @@ void iliSetCompileForm(iliCompileFormFn fn) { compile_form = fn; }
 iliCompileFormFn iliGetCompileForm() { return compile_form; }
 void iliSetCompileDeferred(iliCompileDeferredFn fn) { compile_deferred = fn; }
 iliCompileDeferredFn iliGetCompileDeferred() { return compile_deferred; }
+
+void iliExchangeBindings(const iliFrame* f) {
+  auto* symbols = reinterpret_cast<ilValue*>(f->a);
+  auto* values = reinterpret_cast<ilValue*>(f->b);
+  for (int i = 0; i < int(f->mark); ++i) {
+    ilValue& cell = il::symbol_cell(symbols[i])->value;
+    ilValue held = cell;
+    cell = values[i];
+    values[i] = held;
+  }
+}
 
 bool iliSelfEvaluating(ilValue v) {
   if (v == ilNil || !ilIsCellWord(v)) return !ilIsListWord(v);
@@ -294,6 +310,36 @@ ilValue bi_is_callable(int, ilValue* a) {
   return il::t_or_nil(iliFindFunContext(il::pname(v), &cxt_name, &cxt_dir, false));
 }
 
+// _ilCustomEval: a form compiled with the given parameter names (a list, or
+// the parameters of a function) and run; in an environment, the names are
+// its slots in order, so that a tool evaluates a form among a frame's
+// variables.
+ilValue bi_custom_eval(int n, ilValue* a) {
+  ilValue form = a[0], given = a[1], env = n > 2 ? a[2] : ilNil;
+  std::vector<ilValue> names;
+  if (ilIsCellOf(given, IL_FUNOBJ)) {
+    auto* f = reinterpret_cast<il::FunObjCell*>(iliFunCodeObject(given));
+    int count = f->required + f->optional + ((f->kind_shape & 0x40) ? 1 : 0);
+    for (int i = 1; i <= count && i < int(f->length) && il::is_symbol(f->code[i]); ++i) names.push_back(f->code[i]);
+  } else if (given == ilNil || ilIsListWord(given)) {
+    for (ilValue l = given; ilIsListWord(l); l = il::cdr_of(l)) names.push_back(il::car_of(l));
+  } else {
+    ilErrorWithValue("_ilCustomEval", "second argument must be a list or function", given);
+  }
+  bool in_env = ilIsCellOf(env, IL_ENVOBJ);
+  if (in_env) {
+    auto* cell = reinterpret_cast<il::SlotsCell*>(env);
+    size_t slots = cell->count > 0 ? size_t(cell->count - 1) : 0;
+    if (names.size() > slots) names.resize(slots);
+  }
+  ilValue params = ilNil;
+  for (size_t i = names.size(); i-- > 0;) params = ilCons(names[i], params);
+  if (!compile_form) ilErrorWithValue("eval", "no compiler for the form", form);
+  iliPushKS(KS_NATIVE_EVAL, reinterpret_cast<uintptr_t>(iliES.ls_top), form);
+  ilValue* code = compile_form(form, params, in_env ? 1 : 0);
+  return iliVEval(&iliES, code, in_env ? env : 0, in_env ? KS_CALL_ENV : KS_CALL_NOLOCALS);
+}
+
 ilValue bi_il_eval(int, ilValue* a) { return ilEval(a[0]); }
 ilValue bi_sc_eval(int, ilValue* a) { return scEval(a[0], a[1]); }
 
@@ -301,6 +347,7 @@ const ilBuiltinRow kEvalRows[] = {
     {"isCallable", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_is_callable, 0},
     {"ilEval", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_il_eval, 0},
     {"scEval", 1, nullptr, IL_LAMBDA_VEC, 2, 2, nullptr, (void*)bi_sc_eval, 0},
+    {"_ilCustomEval", 1, nullptr, IL_LAMBDA_VEC, 2, 3, nullptr, (void*)bi_custom_eval, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
 

@@ -85,7 +85,7 @@ inline constexpr int iliLsReserve = 39;
 
 // Bits of the hook flags word.
 inline constexpr uint32_t iliHookMetering = 0x08, iliHookStep = 0x40, iliHookNext = 0x80, iliHookStepOut = 0x100,
-                          iliHookStepEnd = 0x200, iliHookTraceArgs = 0x400;
+                          iliHookStepEnd = 0x200, iliHookTraceArgs = 0x400, iliHookStepModes = 0x3c0;
 
 // The evaluator's state record, one for the process.
 struct iliEvalState {
@@ -171,6 +171,15 @@ inline iliFrame* iliPushKS(int type, uintptr_t a, uintptr_t b) {
 inline void iliPopKS() {
   if (iliES.ks_top > iliES.ks_base) --iliES.ks_top;
 }
+// Exchanges the values of a native bindings frame (KS_UNIT2: the count in
+// its mark, the symbols in word A, the values in word B) with its symbols'.
+void iliExchangeBindings(const iliFrame* f);
+
+// The environment of a running frame for a break: a frame whose locals are
+// on the value stack has them moved into a heap environment first (the
+// frame's locals pointer follows them).
+ilValue iliFrameEnvironment(iliFrame* frame, ilValue** locals);
+
 inline int iliKSDepth() { return int(iliES.ks_top - iliES.ks_base); }
 inline void iliSetVSIndex(int i) { iliES.vs_top = iliES.vs_base + i; }
 inline void iliPushVS(ilValue v) {

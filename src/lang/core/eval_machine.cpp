@@ -14,6 +14,7 @@
 #include "lang/lib/autoload.h"
 #include "lang/lib/hooks.h"
 #include "lang/lib/loader.h"
+#include "lang/lib/native_units.h"
 #include "lang/lib/objects.h"
 #include "lang/lib/profiler.h"
 #include "lang/lib/protect.h"
@@ -526,6 +527,8 @@ const char* loop_name(int op) {
 
 }  // namespace
 
+ilValue iliFrameEnvironment(iliFrame* frame, ilValue** locals) { return current_env(frame, locals); }
+
 ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mode) {
   ilValue acc = ilNil;
   ilValue* pc = nullptr;
@@ -1012,25 +1015,44 @@ next:
       case V_CodeEnd: KV_OP_LABEL(V_CodeEnd)
         st->ks_top = frame - 1;
         goto dispatch_return;
+      case V_DebugExitFun: KV_OP_LABEL(V_DebugExitFun)
+        if (st->hooks_active) {
+          save_pc();
+          iliExitPoint(frame, pc, &locals, acc);
+        }
+        goto fun_return;
       case V_FunEnd: KV_OP_LABEL(V_FunEnd)
       case V_FunReturn: KV_OP_LABEL(V_FunReturn)
       case V_EndReturn: KV_OP_LABEL(V_EndReturn)
-      case V_DebugExitFun: KV_OP_LABEL(V_DebugExitFun)
         goto fun_return;
       case V_Break: KV_OP_LABEL(V_Break)
         // An explicit break request while stepping is a stop of the step.
         save_pc();
-        acc = (st->hook_flags & 0x3c0) ? ilNil : iliBreak(ilIntern("break"), current_env(frame, &locals), ilNil, ilNil);
+        acc = (st->hook_flags & iliHookStepModes)
+                  ? ilNil
+                  : iliBreak(ilIntern("break"), current_env(frame, &locals), ilNil, ilNil, frame, pc);
         KV_NEXT_OP();
       case V_FormEnd: KV_OP_LABEL(V_FormEnd)
+        KV_NEXT_OP();
+      // The points of debug code: they cost a test while no hook is set.
       case V_EndDebug: KV_OP_LABEL(V_EndDebug)
       case V_DebugFormEnd: KV_OP_LABEL(V_DebugFormEnd)
+        if (st->hooks_active && (st->hook_flags & iliHookStepEnd)) {
+          save_pc();
+          iliFormEndPoint(frame, pc, &locals, acc);
+        }
+        KV_NEXT_OP();
       case V_DebugEnterFun: KV_OP_LABEL(V_DebugEnterFun)
+        if (st->hooks_active) {
+          save_pc();
+          iliEntryPoint(frame, pc, &locals);
+        }
+        KV_NEXT_OP();
       case V_DebugFormBegin: KV_OP_LABEL(V_DebugFormBegin)
-        // Stand-in until stepping (step, next, stepout, stepend) and the
-        // entry and exit breakpoints: the form and entry markers stop
-        // nowhere; tracing, counting and call breakpoints run from the
-        // call hook.
+        if (st->hooks_active && (st->hook_flags & iliHookStepModes)) {
+          save_pc();
+          iliFormBeginPoint(frame, pc, &locals, acc);
+        }
         KV_NEXT_OP();
       case V_AssignOp: KV_OP_LABEL(V_AssignOp) {
         save_pc();
@@ -1769,7 +1791,13 @@ call: {
     ilErrorWithValue("eval", "not a function", fn);
   // A traced call's frame lies under the callee's: its return line is
   // printed when the return meets it.
-  traced_call = st->hooks_active && iliCallHook(fn, argc, args);
+  if (st->hooks_active) {
+    // Stepping may make the function again as debug code: that one runs.
+    traced_call = iliCallHook(&fn, argc, args);
+    *fnslot = fn;
+  } else {
+    traced_call = false;
+  }
   if (ilCellType(fn) == IL_FUNOBJ) {
     int kind = fun_cell(fn)->kind_shape & kFunKindMask;
     if (kind == ilClassKind) {
@@ -1965,9 +1993,12 @@ enter_funobj: {
     kind = f->kind_shape & kFunKindMask;
   }
   if (f->flags & 0x40) {
-    // Stand-in until native-code units (_ilLoadCxtShLib): compiled native
-    // bodies cannot run.
-    ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(f->kind_shape));
+    // A native function object runs the native function of its unit, whose
+    // address its zip vector entry keeps two words before its code.
+    auto native = reinterpret_cast<iliNativeFn>(f->code[-2]);
+    iliPushVS(ilNil);  // as for vector-taking built-ins: a nil word ends the arguments
+    acc = native(argc, fnslot + 1, st);
+    goto builtin_answered;
   }
   ilValue* args = fnslot + 1;
   int arity = (f->kind_shape >> 4) & 3;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "lang/core/cells.h"
+#include "lang/lib/native_units.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -264,6 +265,10 @@ void mark_all() {
     mark_fns[i].fn(mark_fns[i].data);
   }
   current_mark_data = nullptr;
+  // The function objects of loaded native code units live in their zip
+  // vectors beyond what the vectors' own marking reaches.
+  int units = iliMarkNativeUnits();
+  if (trace) std::fprintf(trace, "\n %6d   Native code units ", units);
   int n = mark_contained(internal_protection);
   if (trace) std::fprintf(trace, "\n %6d   Protection (IL internal) ", n);
   n = mark_ks();

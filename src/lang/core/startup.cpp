@@ -18,6 +18,7 @@
 #include "lang/lib/profiler.h"
 #include "lang/lib/tcov.h"
 #include "lang/lib/ports.h"
+#include "lang/lib/system.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
 #include "runtime/kw_posix.h"
@@ -190,6 +191,8 @@ bool ilInitLisp(int* argc, char** argv) {
   IL_PROTECT(shell_args);
   iliScanOptions(argc, argv, options);
   if (options.stress) ilSetGCStress(true);
+  // Started in debug mode, the program's functions are made debug code.
+  if (options.debug) iliSetStatus("debugMode", sym.t);
   if (!options.tcov_dir.empty()) iliTCovSetDir(options.tcov_dir.c_str());
   iliTCovSetReportsOnly(options.tcov_reports_only);
   // A list file, when given and readable, names what is covered.

@@ -411,6 +411,10 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
       result = value;
       break;
     }
+    // Stepping ends with the command it began in: top-level code has no
+    // form markers to stop at, and a level that goes on after an error
+    // steps no more.
+    iliES.hook_flags &= ~iliHookStepModes;
   }
   return result;
 }

@@ -7,11 +7,16 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/compiler.h"
 #include "lang/core/eval.h"
+#include "lang/core/listing.h"
 #include "lang/core/messages.h"
 #include "lang/core/native_call.h"
 #include "lang/core/toplevel.h"
@@ -19,6 +24,7 @@
 #include "lang/lib/debug_aids.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
+#include "lang/lib/system.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -442,18 +448,131 @@ ilValue bi_disable_resume(int n, ilValue* a) {
   return handled;
 }
 
-// The break being served: its frame and reason, and whether one runs.
+// The break being served: its reason, the frame it happened in and the
+// code position there (null when the break came from outside debug code),
+// and whether one runs.
 struct BreakState {
   bool in_break = false;
   ilValue reason = 0;
+  iliFrame* frame = nullptr;
+  ilValue* pc = nullptr;
 };
 BreakState serving;
 
-ilValue bi_continue(int, ilValue*) {
-  if (!serving.in_break) {
-    kwWarn("Can only continue from a break point.\n");
-    return ilNil;
+// Where the step modes stop: the code range of the form being stepped over
+// (next) or the end position to reach (stepend, INT_MAX: when the frame
+// returns), in words of the step frame's code vector.
+int step_start = 0, step_end = 0;
+
+bool function_frame(const iliFrame* f) {
+  return iliIsCallFrame(f->type) || f->type == KS_FUNCALL || f->type == KS_APPLY;
+}
+bool top_level_frame(const iliFrame* f) { return f->type == KS_TOPLEVEL || f->type == KS_CATCH_TOP; }
+
+// The code object a debug-code frame runs, and a position's word index in it.
+ilValue frame_code(const iliFrame* f) {
+  return f && ilIsCellOf(ilValue(f->b), IL_FUNOBJ) ? iliFunCodeObject(ilValue(f->b)) : ilNil;
+}
+int code_index(ilValue code, const ilValue* pc) { return int(pc - reinterpret_cast<FunObjCell*>(code)->code); }
+int plain_op(ilValue code, int index) {
+  ilValue w = reinterpret_cast<FunObjCell*>(code)->code[index];
+  return (w & 1) ? ilVBaseOpcode(ilVOpcode(ilVWord(w))) : -1;
+}
+
+// Code that may not be shown or stepped: read-protected code, and code made
+// while a compile ran (the form-begin points do not stop in it).
+bool protected_code(ilValue code) {
+  if (code == ilNil) return true;
+  if (reinterpret_cast<FunObjCell*>(code)->flags & 0x80) return true;
+  ilValue s = called_symbol(code);
+  return is_symbol(s) && s != ilIntern("unknown") && ilIsFnReadProtected(s);
+}
+
+// stepout's frame: the n-th function frame below the given one (the top
+// when none is given), or the first top level met before it.
+iliFrame* frame_out(iliFrame* from, int n) {
+  iliFrame* f = from ? from - 1 : iliES.ks_top;
+  for (; f > iliES.ks_base; --f) {
+    if (top_level_frame(f)) return f;
+    if (function_frame(f) && --n <= 0) return f;
   }
+  return iliES.ks_base;
+}
+
+// The refusals every step command shares; true when it may step.
+bool may_step(const char* name, bool step_into) {
+  if (!serving.in_break) {
+    kwWarn(std::strcmp(name, "continue") == 0 ? "Can only continue from a break point.\n"
+                                              : "Can only step from a break point.\n");
+    return false;
+  }
+  if (step_into && serving.reason != ilIntern("call") && serving.frame && protected_code(frame_code(serving.frame))) {
+    kwWarn("Cannot step inside a read protected function\n");
+    return false;
+  }
+  if (ilCallBuiltin(ilIntern("_ilDebugFormOnStack"), 0, nullptr) != ilNil) {
+    kwWarn("Cannot %s until the forms opened since the debugger was entered are closed.\n", name);
+    return false;
+  }
+  return true;
+}
+
+// The step count argument: 1 when absent.
+int step_count_arg(int n, ilValue* a) { return n > 0 && ilIsFixnum(a[0]) ? int(ilGetInt(a[0])) : 1; }
+
+[[noreturn]] void resume_stepping(uint32_t mode) {
+  iliES.hook_flags = (iliES.hook_flags & ~kStepModes) | mode;
+  iliES.hooks_active = 1;
+  iliResumeTopLevel(ilNil);
+}
+
+ilValue bi_step(int n, ilValue* a) {
+  if (!may_step("step", true)) return ilNil;
+  iliES.step_count = step_count_arg(n, a);
+  resume_stepping(iliHookStep);
+}
+
+ilValue bi_next(int n, ilValue* a) {
+  if (!may_step("step", false)) return ilNil;
+  iliES.step_count = step_count_arg(n, a);
+  iliES.step_frame = serving.frame;
+  ilValue code = frame_code(serving.frame);
+  step_start = step_end = 0;
+  if (code != ilNil && serving.pc) {
+    step_start = step_end = code_index(code, serving.pc);
+    if (plain_op(code, step_start) == V_DebugFormBegin) {
+      int end = FindMatchingFormEnd(code, step_start);
+      step_end = end < 0 ? INT_MAX : end;
+    }
+  }
+  resume_stepping(iliHookNext);
+}
+
+ilValue bi_stepout(int n, ilValue* a) {
+  if (!may_step("stepout", false)) return ilNil;
+  iliES.step_frame = frame_out(serving.frame, step_count_arg(n, a));
+  resume_stepping(iliHookStepOut);
+}
+
+ilValue bi_stepend(int n, ilValue* a) {
+  if (!may_step("stepend", false)) return ilNil;
+  iliES.step_frame = serving.frame;
+  ilValue code = frame_code(serving.frame);
+  step_start = 0;
+  step_end = INT_MAX;
+  if (code != ilNil && serving.pc) {
+    step_start = code_index(code, serving.pc);
+    int end = iliVcodeNextFormEnd(code, step_start, step_count_arg(n, a));
+    if (end >= 0) step_end = end;
+  } else if (!serving.frame) {
+    // A break outside debug code ends the stepping at the next form end.
+    step_end = -1;
+  }
+  resume_stepping(iliHookStepEnd);
+}
+
+ilValue bi_continue(int, ilValue*) {
+  if (!may_step("continue", false)) return ilNil;
   iliES.hook_flags &= ~kStepModes;
   update_hooks_active();
   iliResumeTopLevel(ilNil);
@@ -562,6 +681,13 @@ const ilBuiltinRow kHookRows[] = {
     {"unbreakpt", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_unbreakpt>, 0},
     {"enableResume", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_enable_resume>, 0},
     {"disableResume", 1, nullptr, IL_NLAMBDA, 0, ilUnlimited, "s", (void*)as_written<bi_disable_resume>, 0},
+    {"step", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_step, 0},
+    {"step2", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_step, 0},
+    {"next", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_next, 0},
+    {"next2", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_next, 0},
+    {"stepout", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_stepout, 0},
+    {"stepout2", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_stepout, 0},
+    {"stepend", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "x", (void*)bi_stepend, 0},
     {"continue", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_continue, 0},
     {"cont", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_continue, 0},
     {"continue2", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_continue, 0},
@@ -585,14 +711,32 @@ bool has_condition(ilValue kind, ilValue s) {
   return false;
 }
 
+// A function whose code has the entry point of debug code.
+bool has_entry_point(ilValue fn) {
+  ilValue code = ilIsCellOf(fn, IL_FUNOBJ) ? iliFunCodeObject(fn) : ilNil;
+  if (code == ilNil) return false;
+  auto* c = reinterpret_cast<FunObjCell*>(code);
+  for (int i = 0; i < int(c->length); ++i) {
+    int op = plain_op(code, i);
+    if (op == V_DebugEnterFun) return true;
+    if (op == V_FunEnd || op == V_KCompile || op == V_SCompile) return false;
+  }
+  return false;
+}
+
+// A plain breakpoint breaks at one place: at the entry of a function made
+// in debug mode that may be shown, at the call of any other.
+bool breaks_at_entry(ilValue s) {
+  ilValue fn = symbol_cell(s)->function;
+  return ilIsCellOf(fn, IL_FUNOBJ) && !ilIsFnReadProtected(s) && !protected_code(iliFunCodeObject(fn)) &&
+         ilGetProp(s, ilIntern("debugMode")) != ilNil && has_entry_point(fn);
+}
+
 // A condition pair of the kind decides, evaluated under a quiet trap (a
-// failing condition is false); a plain breakpoint breaks at the call.
-// Stand-in until the entry and exit points of the evaluator: a plain
-// breakpoint on a function loaded in debug mode breaks at its call rather
-// than at its entry, and entry and exit conditions are kept but never met.
+// failing condition is false).
 bool break_condition(ilValue kind, ilValue s) {
   ilValue pairs = ilGetProp(conditions_holder(), s);
-  if (pairs == ilNil) return kind == ilIntern("call");
+  if (pairs == ilNil) return kind == (breaks_at_entry(s) ? ilIntern("entry") : ilIntern("call"));
   for (ilValue l = pairs; ilIsListWord(l); l = cdr_of(l)) {
     if (car_of(car_of(l)) != kind) continue;
     ilValue form = ilCar(cdr_of(car_of(l))), result = ilNil;
@@ -617,32 +761,42 @@ void restore_break(void* p) {
   }
 }
 
-}  // namespace
+ilValue trace_port() { return iliCheckOutputPort("ptport", "stdout"); }
 
-ilValue iliBreakReason() { return serving.in_break ? serving.reason : ilNil; }
-
-ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value) {
-  iliES.hook_flags &= ~kStepModes;
-  ilValue handler = symbol_cell(ilIntern("breakHandler"))->function;
-  if (handler == ilNil) return ilNil;
-  iliCheckOutputPort("ptport", "stdout");
-  std::string line = "<<< Break >>> on ";
-  if (kind == ilIntern("call")) line += "calling ";
-  else if (kind == ilIntern("entry")) line += "entering ";
-  else if (kind == ilIntern("exit")) line += "exiting ";
-  else if (kind == ilIntern("return")) line += "returning from ";
-  else line += "explicit 'break' request";
-  if (kind != ilIntern("break")) {
-    line += pname(s);
-    if (kind == ilIntern("call")) line += " with args " + ilPrintToString(value);
-    if (kind == ilIntern("return") || kind == ilIntern("exit")) line += " with result " + ilPrintToString(value);
+// The source line at a code position: that of the nearest form or entry
+// point at or before it; 0 when the code has none.
+int line_at(ilValue code, int index) {
+  for (int i = index; i >= 0; --i) {
+    int op = plain_op(code, i);
+    if (op == V_DebugFormBegin || op == V_DebugEnterFun)
+      return int(uint16_t(ilVOperand(ilVWord(reinterpret_cast<FunObjCell*>(code)->code[i]))));
+    if (op == V_CodeBegin) break;
   }
-  line += "\n";
-  ilPortPuts(line.c_str(), iliCheckOutputPort("poport", "stdout"));
-  // Stand-in until source tracing (the sourceTracing switch and the line
-  // table of a code position): the break prints no source line.
+  return 0;
+}
+
+// With sourceTracing on: the line of the innermost debug-code frame at its
+// position, and the file its function was loaded from.  True when printed.
+bool print_source_line(iliFrame* frame, const ilValue* pc, ilValue port) {
+  if (ilStatus("sourceTracing") == ilNil || !frame || !pc) return false;
+  ilValue code = frame_code(frame);
+  if (code == ilNil) return false;
+  int line = line_at(code, code_index(code, pc));
+  if (line <= 0) return false;
+  ilValue s = called_symbol(code), file = ilNil;
+  if (is_symbol(s)) ilErrSet([&] { return ilCallBuiltin(ilIntern("getLoadFile"), 1, &s); }, false, &file);
+  file = ilCar(file);
+  std::string text = is_string(file) ? "at line " + std::to_string(line) + " in file " + ilGetString(file) + "\n"
+                                     : "at line " + std::to_string(line) + " of piport\n";
+  ilPortPuts(text.c_str(), port);
+  return true;
+}
+
+// Serves a break: breakHandler is called, the built-in one in a nested top
+// level with the break's state set and the input ports switched.
+ilValue enter_break_handler(ilValue handler, ilValue kind, ilValue env, iliFrame* frame, ilValue* pc) {
   if (!iliIsBuiltinBreakHandler(handler)) {
-    ilValue index = ilMakeInt(iliKSDepth());
+    ilValue index = ilMakeInt(frame ? int(frame - iliES.ks_base) : iliKSDepth());
     ilValue arg = ilList2(kind, index);
     return ilFuncallArgs(handler, 1, &arg);
   }
@@ -663,12 +817,193 @@ ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value) {
   int depth = iliTlPushCleanup(restore_break, &saved);
   serving.in_break = true;
   serving.reason = kind;
+  serving.frame = frame;
+  serving.pc = pc;
+  iliES.break_frame = frame;
   ilValue result = ilFuncallArgs(handler, 1, &env);
   iliTlUnwindTo(depth);
   return result;
 }
 
-bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
+// The innermost function frame with its saved position: where a break at a
+// call (before the callee's frame exists) happened.
+iliFrame* caller_frame(ilValue** pc) {
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (top_level_frame(f)) break;
+    if (iliIsCallFrame(f->type) && frame_code(f) != ilNil) {
+      *pc = reinterpret_cast<ilValue*>(f->a);
+      ilValue code = frame_code(f);
+      auto* c = reinterpret_cast<FunObjCell*>(code);
+      if (*pc < c->code || *pc >= c->code + c->length) *pc = nullptr;
+      return f;
+    }
+  }
+  *pc = nullptr;
+  return nullptr;
+}
+
+// The form of debug code from first (its form-begin word) to last, as the
+// stepper shows it; a form the decompiler cannot rebuild from its range
+// alone shows as its form's name with "...".
+ilValue code_form(ilValue code, int first, int last) {
+  ilValue form = ilNil;
+  if (first >= 0 && last >= first &&
+      ilErrSet([&] { return iliVcodeDecomp(code, first, last, false); }, false, &form))
+    return ilCar(form);
+  if (first < 0 || plain_op(code, first) != V_DebugFormBegin) return ilNil;
+  int b = ilVByte(ilVWord(reinterpret_cast<FunObjCell*>(code)->code[first]));
+  ilValue name = iliSyntaxSymbol(b);
+  return ilList2(name ? name : ilIntern("call"), ilIntern("..."));
+}
+
+// The stop of a step mode before the form at index (or after the form that
+// ends there, with its value).
+void step_stop(iliFrame* frame, ilValue* pc, ilValue** locals, bool after, ilValue value) {
+  iliES.hook_flags &= ~kStepModes;
+  ilValue handler = symbol_cell(ilIntern("breakHandler"))->function;
+  if (handler == ilNil) return;
+  ilValue code = frame_code(frame);
+  int index = code_index(code, pc);
+  int first = index, last = index;
+  int op = plain_op(code, index);
+  if (!after && op == V_DebugFormBegin) last = FindMatchingFormEnd(code, index);
+  if (after && (op == V_DebugFormEnd || op == V_EndDebug || op == V_Call || op == V_NCall))
+    first = FindMatchingFormBegin(code, index);
+  ilValue form = (op == V_DebugExitFun || op == V_DebugEnterFun) ? called_symbol(code) : code_form(code, first, last);
+  ilValue port = trace_port();
+  ilValue head = ilIsListWord(form) ? car_of(form) : form;
+  const char* when = after ? "after" : "before";
+  if (!(is_symbol(head) && ilGetProp(head, ilIntern("notrace")) != ilNil)) {
+    std::string line = "stopped ";
+    if (protected_code(code)) {
+      line += std::string(when) + " evaluating " + (is_symbol(head) ? pname(head) : "") + "(...)\n";
+      ilPortPuts(line.c_str(), port);
+    } else {
+      ilPortPuts(line.c_str(), port);
+      bool with_line = print_source_line(frame, pc, port);
+      std::string text;
+      if (with_line) {
+        text = ilPrintToString(form);
+        if (text.size() > 57) {
+          text.resize(57);
+          if (text.back() != '.') text += "...";
+        }
+      } else {
+        text = limited(form);
+      }
+      line = std::string(when) + " evaluating " + text + "\n";
+      ilPortPuts(line.c_str(), port);
+    }
+  }
+  if (after) ilPortPuts(("==> " + ilPrintToString(value) + "\n").c_str(), port);
+  enter_break_handler(handler, ilIntern("step"), iliFrameEnvironment(frame, locals), frame, pc);
+}
+
+// Reads the definition of s again from where it was loaded (its load file,
+// byte and line) and evaluates it as debug code; a warning when it cannot.
+void reload_for_debug(ilValue s, ilValue fn) {
+  ilValue file = ilNil, byte = ilNil, line = ilNil;
+  ilErrSet([&] { return ilCallBuiltin(ilIntern("getLoadFile"), 1, &s); }, false, &file);
+  ilErrSet([&] { return ilCallBuiltin(ilIntern("getLoadByte"), 1, &s); }, false, &byte);
+  ilErrSet([&] { return ilCallBuiltin(ilIntern("getLoadLine"), 1, &s); }, false, &line);
+  file = ilCar(file), byte = ilCar(byte), line = ilCar(line);
+  bool known = is_string(file) && ilIsFixnum(line) && ilGetInt(line) > 0 && ilIsFixnum(byte);
+  if (known) {
+    std::FILE* probe = std::fopen(ilGetString(file), "r");
+    known = probe != nullptr;
+    if (probe) std::fclose(probe);
+  }
+  if (!known || ilStatus("autoReload") == ilNil) {
+    kwWarn("Function %s not loaded in debug mode so can't single step through it properly. Type "
+           "sstatus(debugMode t) and reload function.\n",
+           ilPrintToString(s).c_str());
+    kwFlushWarning();
+    return;
+  }
+  ilValue form = ilNil;
+  bool read = ilErrSet(
+      [&] {
+        ilValue port = ilCallBuiltin(ilIntern("infile"), 1, &file);
+        if (port == ilNil) return ilNil;
+        ilValue seek[3] = {port, byte, ilMakeInt(0)};
+        ilCallBuiltin(ilIntern("fileSeek"), 3, seek);
+        ilValue at[2] = {port, line};
+        ilCallBuiltin(ilIntern("iliSetDebugPortLine"), 2, at);
+        ilValue got = ilCallBuiltin(ilIntern("read"), 1, &port);
+        ilCallBuiltin(ilIntern("close"), 1, &port);
+        return got;
+      },
+      false, &form);
+  form = read ? ilCar(form) : ilNil;
+  if (!ilIsListWord(form)) {
+    kwWarn("Can't recompile function %s in debug mode because of a syntax error or an outdated line number in "
+           "the .aux file.\n",
+           ilPrintToString(s).c_str());
+    return;
+  }
+  iliCompContext* cx = iliDefaultCompContext();
+  bool debug = cx->debug, source = cx->source_info;
+  uint8_t active = iliES.hooks_active;
+  cx->debug = cx->source_info = true;
+  iliES.hooks_active = 0;
+  ilValue ignored = ilNil;
+  bool ok = ilErrSet([&] { return ilEvalForm(form); }, false, &ignored);
+  iliES.hooks_active = active;
+  cx->debug = debug;
+  cx->source_info = source;
+  if (!ok || symbol_cell(s)->function == fn)
+    kwWarn("Can't recompile function %s in debug mode because function definition won't compile.\n",
+           ilPrintToString(s).c_str());
+}
+
+// Before a function is stepped into: one made without debug code is made
+// again as debug code where its source allows; each is tried once (it gets
+// the debugMode property either way).
+void prepare_for_stepping(ilValue s) {
+  ilValue fn = symbol_cell(s)->function;
+  ilValue mark = ilIntern("debugMode");
+  if (!ilIsCellOf(fn, IL_FUNOBJ) || ilGetProp(s, mark) != ilNil) return;
+  uint32_t flags = iliES.hook_flags;
+  iliES.hook_flags &= ~kStepModes;
+  if (!has_entry_point(fn)) reload_for_debug(s, fn);
+  iliES.hook_flags = flags;
+  ilPutProp(s, ilSymT(), mark);
+}
+
+// stepout's and next's frames: a frame not newer than the step frame (the
+// step frame gone, every frame counts).
+bool not_newer(const iliFrame* f) { return !iliES.step_frame || f <= iliES.step_frame; }
+
+}  // namespace
+
+ilValue iliBreakReason() { return serving.in_break ? serving.reason : ilNil; }
+
+ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value, iliFrame* frame, ilValue* pc) {
+  iliES.hook_flags &= ~kStepModes;
+  ilValue handler = symbol_cell(ilIntern("breakHandler"))->function;
+  if (handler == ilNil) return ilNil;
+  iliCheckOutputPort("ptport", "stdout");
+  std::string line = "<<< Break >>> on ";
+  if (kind == ilIntern("call")) line += "calling ";
+  else if (kind == ilIntern("entry")) line += "entering ";
+  else if (kind == ilIntern("exit")) line += "exiting ";
+  else if (kind == ilIntern("return")) line += "returning from ";
+  else line += "explicit 'break' request";
+  if (kind != ilIntern("break")) {
+    line += pname(s);
+    if (kind == ilIntern("call")) line += " with args " + ilPrintToString(value);
+    if (kind == ilIntern("return") || kind == ilIntern("exit")) line += " with result " + ilPrintToString(value);
+  }
+  line += "\n";
+  ilValue port = iliCheckOutputPort("poport", "stdout");
+  ilPortPuts(line.c_str(), port);
+  if (!frame) frame = caller_frame(&pc);
+  print_source_line(frame, pc, port);
+  return enter_break_handler(handler, kind, env, frame, pc);
+}
+
+bool iliCallHook(ilValue* called, int argc, const ilValue* args) {
+  ilValue fn = *called;
   ilValue s = called_symbol(fn);
   if (s == ilNil || s == ilIntern("unknown")) return false;
   uint32_t bits = iliES.hook_flags | marks(s);
@@ -677,6 +1012,15 @@ bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
     ilValue old = ilGetProp(s, key);
     ilPutProp(s, ilMakeInt(ilIsFixnum(old) ? ilGetInt(old) + 1 : 1), key);
   }
+  // The function about to run is the one re-made for stepping, when the
+  // symbol's function was the one called.
+  auto prepare = [&] {
+    ilValue before = symbol_cell(s)->function;
+    prepare_for_stepping(s);
+    if (before == fn && symbol_cell(s)->function != fn && ilIsCellOf(symbol_cell(s)->function, IL_FUNOBJ))
+      *called = fn = symbol_cell(s)->function;
+  };
+  if (bits & iliHookStep) prepare();
   uint8_t on_return = 0;
   ilValue form = ilNil;
   if ((bits & kTraced) && ilGetProp(s, ilIntern("notrace")) == ilNil) {
@@ -686,8 +1030,19 @@ bool iliCallHook(ilValue fn, int argc, const ilValue* args) {
   }
   if ((bits & kBreakpoint) && has_condition(ilIntern("return"), s)) on_return |= kBreaksOnReturn;
   if (on_return) iliPushKS(KS_DEBUG_CALL, form, s)->mark = on_return;
-  if ((bits & kBreakpoint) && break_condition(ilIntern("call"), s))
+  if ((bits & kBreakpoint) && break_condition(ilIntern("call"), s)) {
     iliBreak(ilIntern("call"), ilNil, s, ilListN(argc, args));
+    if (iliES.hook_flags & iliHookStep) {
+      prepare();
+      if (ilIsFnReadProtected(s) || (ilIsCellOf(fn, IL_FUNOBJ) && protected_code(iliFunCodeObject(fn)))) {
+        kwWarn("Cannot step into a read protected function, stepend assumed\n");
+        iliES.hook_flags = (iliES.hook_flags & ~kStepModes) | iliHookStepEnd;
+        ilValue* pc = nullptr;
+        iliES.step_frame = caller_frame(&pc);
+        step_end = -1;
+      }
+    }
+  }
   return on_return != 0;
 }
 
@@ -699,6 +1054,79 @@ void iliReturnHook(iliFrame* traced, ilValue result) {
   if ((traced->mark & kBreaksOnReturn) && !(iliES.hook_flags & kStepModes) &&
       break_condition(ilIntern("return"), s))
     iliBreak(ilIntern("return"), ilNil, s, result);
+}
+
+void iliEntryPoint(iliFrame* frame, ilValue* pc, ilValue** locals) {
+  ilValue code = frame_code(frame);
+  ilValue s = called_symbol(code);
+  if (iliES.hook_flags & iliHookStep) {
+    if (protected_code(code)) {
+      kwWarn("Can't step into a read protected function, step out - %s\n", ilPrintToString(s).c_str());
+      iliES.break_frame = frame;
+      iliES.step_frame = frame_out(frame, 1);
+      iliES.hook_flags = (iliES.hook_flags & ~kStepModes) | iliHookStepOut;
+    } else if (is_symbol(s) && s != ilNil) {
+      kwPrint("<<< Entering %s >>>\n", pname(s));
+    }
+    return;
+  }
+  if ((iliES.hook_flags & kStepModes) || !is_symbol(s) || s == ilNil || !(marks(s) & kBreakpoint)) return;
+  if (break_condition(ilIntern("entry"), s))
+    iliBreak(ilIntern("entry"), iliFrameEnvironment(frame, locals), s, ilNil, frame, pc);
+}
+
+void iliExitPoint(iliFrame* frame, ilValue* pc, ilValue** locals, ilValue result) {
+  ilValue code = frame_code(frame);
+  ilValue s = called_symbol(code);
+  if (iliES.hook_flags & iliHookStep) {
+    if (!protected_code(code) && is_symbol(s) && s != ilNil) kwPrint("<<< Exiting %s >>>\n", pname(s));
+    return;
+  }
+  if (iliES.hook_flags & iliHookStepEnd) {
+    // The frame stepend watches returns: its end is reached.
+    if (!iliES.step_frame || frame <= iliES.step_frame) step_stop(frame, pc, locals, true, result);
+    return;
+  }
+  if ((iliES.hook_flags & kStepModes) || !is_symbol(s) || s == ilNil || !(marks(s) & kBreakpoint)) return;
+  if (break_condition(ilIntern("exit"), s))
+    iliBreak(ilIntern("exit"), iliFrameEnvironment(frame, locals), s, result, frame, pc);
+}
+
+void iliFormBeginPoint(iliFrame* frame, ilValue* pc, ilValue** locals, ilValue value) {
+  ilValue code = frame_code(frame);
+  if (protected_code(code)) return;
+  uint32_t mode = iliES.hook_flags & kStepModes;
+  int index = code_index(code, pc);
+  if (mode & iliHookStep) {
+    if (--iliES.step_count <= 0) step_stop(frame, pc, locals, false, value);
+  } else if (mode & iliHookNext) {
+    bool other_frame = iliES.step_frame && frame < iliES.step_frame;
+    if (!not_newer(frame) || (!other_frame && frame == iliES.step_frame && index >= step_start && index < step_end))
+      return;
+    if (--iliES.step_count > 0) {
+      // The next form is stepped over in its turn.
+      iliES.step_frame = frame;
+      step_start = index;
+      int end = FindMatchingFormEnd(code, index);
+      step_end = end < 0 ? INT_MAX : end;
+      return;
+    }
+    step_stop(frame, pc, locals, false, value);
+  } else if (mode & iliHookStepOut) {
+    if (not_newer(frame)) step_stop(frame, pc, locals, false, value);
+  } else if (mode & iliHookStepEnd) {
+    // A form ended by its call word is over once the next form begins.
+    if (iliES.step_frame && (frame < iliES.step_frame || (frame == iliES.step_frame && index > step_end)))
+      step_stop(frame, pc, locals, true, value);
+  }
+}
+
+void iliFormEndPoint(iliFrame* frame, ilValue* pc, ilValue** locals, ilValue value) {
+  ilValue code = frame_code(frame);
+  if (protected_code(code)) return;
+  int index = code_index(code, pc);
+  if (!iliES.step_frame || frame < iliES.step_frame || (frame == iliES.step_frame && index >= step_end))
+    step_stop(frame, pc, locals, true, value);
 }
 
 void iliTraceVarHook(ilValue symbol, ilValue value) {

@@ -6,15 +6,30 @@
 #include "lang/core/il.h"
 
 // Before a call: counts it and, for a traced function, prints its call line
-// and pushes the traced-call frame; true when that frame was pushed.
-bool iliCallHook(ilValue fn, int argc, const ilValue* args);
+// and pushes the traced-call frame; true when that frame was pushed.  While
+// stepping, a function made without debug code may be made again as debug
+// code: *fn is then the new function, which the call runs.
+bool iliCallHook(ilValue* fn, int argc, const ilValue* args);
 // When the traced-call frame is met on return: prints the return line.
 void iliReturnHook(iliFrame* traced, ilValue result);
 
 // A break of the kind (call, entry, exit, return or break) of the function
 // s, with the call's arguments or the result: announced, then served by
 // breakHandler (the built-in one in a nested top level in env); its value.
-ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value);
+// The frame and code position where it happened, when known, are where the
+// step commands go on from.
+ilValue iliBreak(ilValue kind, ilValue env, ilValue s, ilValue value, iliFrame* frame = nullptr,
+                 ilValue* pc = nullptr);
+
+// The points of debug code, called while hooks are active with the running
+// frame, the position of the instruction and the frame's locals pointer:
+// a function's entry and exit (entering and exiting lines in step mode,
+// entry and exit breakpoints), the beginning of a form (the stops of step,
+// next and stepout) and its end (the stop of stepend).
+void iliEntryPoint(iliFrame* frame, ilValue* pc, ilValue** locals);
+void iliExitPoint(iliFrame* frame, ilValue* pc, ilValue** locals, ilValue result);
+void iliFormBeginPoint(iliFrame* frame, ilValue* pc, ilValue** locals, ilValue value);
+void iliFormEndPoint(iliFrame* frame, ilValue* pc, ilValue** locals, ilValue value);
 // The reason of the break being served, or nil outside a break.
 ilValue iliBreakReason();
 

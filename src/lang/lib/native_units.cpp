@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -237,13 +238,55 @@ ilValue bi_dump_patch_vector(int n, ilValue* a) {
   return v;
 }
 
-// Loaded native code units by their unit IDs: (ID . zip vector) pairs.
+// Loaded native code units by their unit IDs: (ID zip-vector) lists (a cell's
+// cdr is always a list).
 ilValue native_units = 0;
 
 ilValue registered_unit(ilValue id) {
   for (ilValue l = native_units ? native_units : ilNil; l != ilNil; l = ilCdr(l))
-    if (ilCar(ilCar(l)) == id) return ilCdr(ilCar(l));
+    if (ilCar(ilCar(l)) == id) return ilCar(ilCdr(ilCar(l)));
   return ilNil;
+}
+
+// A patched zip vector: registered under the unit ID that its first word
+// now holds; its literals end at its last index.
+bool is_patched(ilValue zip) {
+  ilValue id = array_cell(zip)->elements[0];
+  return ilIsSymbol(id) && id != ilNil && registered_unit(id) == zip;
+}
+
+std::string patched_listing(ilValue zip) {
+  const ilValue* z = array_cell(zip)->elements;
+  long c = long(array_cell(zip)->last) + 1;
+  char line[200];
+  std::string out = "\nPatched zip vector for " + printed(z[0]) + " (" + printed(zip) + "):\n";
+  out += "\n=== literal vector ===\n";
+  for (long i = 0; i < c; ++i) {
+    std::snprintf(line, sizeof line, "%6ld: ", i);
+    out += line + printed(z[i]) + "\n";
+  }
+  out += "\n===  Patch vector  ===\n";
+  std::snprintf(line, sizeof line, "%6ld: ps  = 0x%lx, &ilvState = 0x%lx\n", c,
+                static_cast<unsigned long>(z[c]), static_cast<unsigned long>(z[c]));
+  out += line;
+  auto* info = reinterpret_cast<const iliUnitInfo*>(z[c + 1]);
+  std::snprintf(line, sizeof line, "%6ld: uip = 0x%lx, uip->timestamp = %.1f\n", c + 1,
+                static_cast<unsigned long>(z[c + 1]), info ? info->timestamp : 0.0);
+  out += line;
+  long i = c + 2;
+  while (z[i] != ilMakeInt(0)) {
+    std::snprintf(line, sizeof line, "%6ld: %-25s0x%lx\n", i, "&CFun", static_cast<unsigned long>(z[i]));
+    out += line;
+    auto* f = reinterpret_cast<FunObjCell*>(z[i + 1]);
+    std::snprintf(line, sizeof line, "%6ld: entry for %s (ftype = 0x%x, vsize = %d)\n", i + 1,
+                  printed(z[i + 1]).c_str(), unsigned(f->kind_shape), int(f->length));
+    out += line;
+    for (long k = i + 2; k < i + 2 + f->length; ++k) iliVcodeListValue(z[k], int(k), out);
+    i += 2 + f->length;
+  }
+  std::snprintf(line, sizeof line, "%6ld: (end marker)\n", i);
+  out += line;
+  return out;
 }
 
 ilValue bi_dump_zip_vector(int, ilValue* a) {
@@ -254,11 +297,13 @@ ilValue bi_dump_zip_vector(int, ilValue* a) {
     zip = found;
   }
   if (!ilIsArray(zip)) kwErrorExit("zip vector is not an array - %s", printed(zip).c_str());
+  if (is_patched(zip)) {
+    print_out(patched_listing(zip));
+    return array_cell(zip)->elements[0];
+  }
   const ilValue* z = array_cell(zip)->elements;
   long upper = long(array_cell(zip)->last);
   long c = ilIsFixnum(z[0]) ? long(ilGetInt(z[0])) : -1;
-  // Stand-in until native code units are patched (iliPatchZipVector): a
-  // patched vector cannot be made yet, so only an unpatched one is listed.
   if (c < 1 || c + 1 > upper) kwErrorExit("problematic funobj entry in zip vector at %p - %s",
                                           static_cast<const void*>(z), printed(zip).c_str());
   ilValue id = z[c];
@@ -359,10 +404,187 @@ const ilBuiltinRow kNativeUnitRows[] = {
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
 
+// Zip vectors a reloaded unit replaced: function objects patched from them
+// may still run their code, which lies inside them, so they are kept.
+ilValue replaced_units = 0;
+
 }  // namespace
+
+void iliRegisterNativeUnit(ilValue id, ilValue zip) {
+  for (ilValue l = native_units; l != ilNil; l = ilCdr(l)) {
+    ilValue pair = ilCar(l);
+    if (ilCar(pair) != id) continue;
+    kwWarn("Native code unit %s is redefined/reloaded\n", printed(id).c_str());
+    kwFlushWarning();
+    replaced_units = ilCons(ilCar(ilCdr(pair)), replaced_units);
+    ilRplaca(ilCdr(pair), zip);
+    return;
+  }
+  native_units = ilCons(ilList2(id, zip), native_units);
+}
+
+void iliPatchZipVector(ilValue zip, iliUnitInfo* info) {
+  if (!ilIsArray(zip)) kwErrorExit("zip vector is not an array - %s", printed(zip).c_str());
+  ArrayCell* arr = array_cell(zip);
+  ilValue* z = arr->elements;
+  if (!ilIsFixnum(z[0])) kwErrorExit("INTERNAL: corrupted or already patched zip vector - %s", printed(zip).c_str());
+  long c = long(ilGetInt(z[0]));
+  if (c < 1 || c + 2 > long(arr->last))
+    kwErrorExit("INTERNAL: corrupted or already patched zip vector - %s", printed(zip).c_str());
+  ilValue id = z[c];
+  if (!ilIsSymbol(id) || id != ilIntern(info->id))
+    kwErrorExit("INTERNAL: shared library ID %s does not match runtime ID %s", printed(id).c_str(), info->id);
+  if (info->timestamp != 0 && info->timestamp != ilGetNumber(z[c + 1]))
+    kwErrorExit("INTERNAL: shared library and runtime had different timestamps");
+  long upper = long(arr->last);
+  // Every entry needs a native function: a unit with too few is refused
+  // before any function object is changed.
+  long entries = 0, functions = 0;
+  for (long i = c + 2; i <= upper && ilIsFixnum(z[i]) && ilGetInt(z[i]) >= 0x10000; i += 2 + (ilGetInt(z[i]) >> 16))
+    ++entries;
+  while (info->functions && info->functions[functions]) ++functions;
+  if (functions < entries) kwErrorExit("INTERNAL: running out of C-function addresses in native code");
+  z[0] = id;
+  arr->last = int32_t(c - 1);
+  z[c] = reinterpret_cast<ilValue>(iliGetEvalState());
+  z[c + 1] = reinterpret_cast<ilValue>(info);
+  info->zip = zip;
+  void* const* next = info->functions;
+  for (long i = c + 2; i <= upper;) {
+    long header = ilIsFixnum(z[i]) ? long(ilGetInt(z[i])) : 0;
+    if (header < 0x10000) {
+      z[i] = ilMakeInt(0);
+      break;
+    }
+    if (!next || !*next) kwErrorExit("INTERNAL: running out of C-function addresses in native code");
+    long size = header >> 16;
+    int type = int((header >> 8) & 0xFF);
+    if (i + 2 + size > upper + 1)
+      kwErrorExit("problematic funobj entry in zip vector at %p - %s", static_cast<void*>(z), printed(zip).c_str());
+    z[i] = reinterpret_cast<ilValue>(*next++);
+    auto* f = reinterpret_cast<FunObjCell*>(z[i + 1]);
+    ilValue* code = z + i + 2;
+    long entry = f->code && f->entry ? long(f->entry - f->code) : 0;
+    code[0] = f->code && f->length ? f->code[0] : ilNil;
+    // A function already native keeps its code in its earlier unit's vector.
+    bool is_static = page_of(z[i + 1])->flags & kStaticPage;
+    if (f->code && f->length && !is_static && !(f->flags & 0x40)) ilFreeCodeVector(f->length, f->code);
+    f->code = code;
+    f->entry = code + (entry >= 0 && entry < size ? entry : 0);
+    f->kind_shape = uint8_t(type);
+    f->length = uint16_t(size);
+    f->flags |= 0x40;
+    i += 2 + size;
+  }
+  iliRegisterNativeUnit(id, zip);
+}
+
+int iliMarkNativeUnits() {
+  int marked = 0;
+  ilValue state = reinterpret_cast<ilValue>(iliGetEvalState());
+  for (ilValue l = native_units ? native_units : ilNil; ilIsListWord(l); l = ilCdr(l)) {
+    ilValue zip = ilCar(ilCdr(ilCar(l)));
+    if (!ilIsArray(zip)) continue;
+    ArrayCell* arr = array_cell(zip);
+    const ilValue* z = arr->elements;
+    // Only a patched vector (its unit ID first) has words past its literals.
+    if (!ilIsSymbol(z[0])) continue;
+    long c = long(arr->last) + 1;
+    if (z[c] != state) {
+      std::fprintf(stderr, "** GC: problematic zip vector (%s) - 0x%lx\n", "ilvState", static_cast<unsigned long>(zip));
+      continue;
+    }
+    for (long i = c + 2; z[i] != ilMakeInt(0);) {
+      ilValue fn = z[i + 1];
+      if (!ilIsCellWord(fn) || !ilIsCellOf(fn, IL_FUNOBJ)) {
+        std::fprintf(stderr, "** GC: problematic zip vector (%s) - 0x%lx\n",
+                     ilIsCellWord(fn) ? "not-funobj" : "not-gop", static_cast<unsigned long>(zip));
+        break;
+      }
+      marked += ilMarkValue(fn);
+      i += 2 + reinterpret_cast<FunObjCell*>(fn)->length;
+    }
+  }
+  return marked;
+}
+
+void iliCheckRuntimeVersion(const char* library, int version) {
+  if (version != 256) kwErrorExit("Incompatible DREVO runtime used when loading %s\n", library);
+}
+
+void iliPushBindings(int count, ilValue* symbols, ilValue* values) {
+  iliFrame* f = iliPushKS(KS_UNIT2, reinterpret_cast<uintptr_t>(symbols), reinterpret_cast<uintptr_t>(values));
+  f->mark = uint16_t(count);
+  iliExchangeBindings(f);
+}
+
+void iliPopBindings() {
+  iliFrame* f = iliES.ks_top;
+  if (f->type != KS_UNIT2) ilErrorWithValue("INTERNAL", "pop bindings on a non-binding KS frame", ilMakeInt(f->type));
+  iliExchangeBindings(f);
+  iliPopKS();
+}
+
+void iliPollInterrupt() {
+  if (kwInterrupted()) iliUserInterrupt("Eval", "User interrupt");
+}
+
+void iliNativeStackOverflow() {
+  iliPushVS(ilNil);
+  ilValueStackOverflow();
+}
+
+ilValue iliSymbolValue(ilValue symbol) {
+  ilValue v = symbol_cell(symbol)->value;
+  if (v == ilSymUnbound()) iliUnboundVariable(symbol);
+  return v;
+}
+
+ilValue iliSymbolFunction(ilValue symbol) {
+  ilValue fn = symbol_cell(symbol)->function;
+  // A Scheme variable keeps its value in the function cell, nil among them.
+  if (fn == ilNil && !(symbol_cell(symbol)->fn_flags & 0x80)) ilErrorWithValue("eval", "undefined function", symbol);
+  return fn;
+}
+
+ilValue iliConsChecked(ilValue value, ilValue list) {
+  if (list != ilNil && !ilIsListWord(list)) ilErrorWithValue("cons", "argument #2 should be a list", list);
+  return ilCons(value, list);
+}
+
+namespace {
+ilValue checked(bool ok, ilValue v, const char* fn, int n, const char* kind) {
+  if (ok) return v;
+  char text[96];
+  std::snprintf(text, sizeof text, "argument #%d should be %s", n, kind);
+  ilErrorWithValue(fn, text, v);
+}
+}  // namespace
+
+ilValue iliCheckListArg(ilValue v, const char* fn, int n) {
+  return checked(v == ilNil || ilIsListWord(v), v, fn, n, "a list");
+}
+ilValue iliCheckNonNilListArg(ilValue v, const char* fn, int n) {
+  return checked(ilIsListWord(v), v, fn, n, "a non-nil list");
+}
+ilValue iliCheckIntArg(ilValue v, const char* fn, int n) {
+  return checked(ilIsImmediate(v) || ilIsCellOf(v, IL_FIXNUM), v, fn, n, "an integer");
+}
+ilValue iliCheckFloatArg(ilValue v, const char* fn, int n) {
+  return checked(ilIsCellOf(v, IL_FLONUM), v, fn, n, "a floating point number");
+}
+ilValue iliCheckPortArg(ilValue v, const char* fn, int n) {
+  return checked(ilIsCellOf(v, IL_PORT), v, fn, n, "an I/O port");
+}
+
+void iliNotForNative(const char* fn) { ilError(fn, "not yet implemented for native code"); }
 
 namespace il {
 void register_native_unit_builtins() {
+  if (!replaced_units) {
+    replaced_units = ilNil;
+    IL_PROTECT(replaced_units);
+  }
   if (!native_units) {
     native_units = ilNil;
     IL_PROTECT(native_units);

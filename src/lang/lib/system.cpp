@@ -86,7 +86,15 @@ void set_flag(int id, bool on) {
     case S_KEEPNLINSTRING: reader.keep_nl_in_string = on; break;
     case S_MULTILINESTRING: reader.multiline_string = on; break;
     case S_DEBUGPARSER: reader.debug_parser = on; break;
-    case S_DEBUGMODE: reader.debug_mode = on; break;
+    case S_DEBUGMODE: {
+      // Functions defined from now on carry their source lines and the
+      // markers the stepper and the entry and exit breakpoints stop at.
+      reader.debug_mode = on;
+      iliCompContext* cx = iliDefaultCompContext();
+      cx->debug = on;
+      cx->source_info = on;
+      break;
+    }
     case S_PRINTINFIX: printer.printinfix = on; break;
     case S_FULLPRECISION: printer.full_precision = on; break;
     case S_TCOVPRINT: printer.tcov_print = on; break;

@@ -1,0 +1,4 @@
+procedure(rlAdd(a b)
+  let((s)
+    s = a + b
+    s * 2))
