@@ -363,16 +363,13 @@ void running_chain_to_undo() {
 
 }  // namespace
 
-void check_all_conflicts(int report) {
-  if (checking_off) return;
-  // Stand-in until the routing data are prepared after a load: what the
-  // read left out of the zone index is zoned before the walk, the keepouts
-  // of the structure and of the components as well as the nets' shapes.
-  zone_whole_design();
-  check_state.whole_check_in_progress = true;
-  const bool silent = report < 0;
-  if (silent) report = 0;
-  remove_all_conflict_markers();
+namespace {
+
+// The walk of the whole design and the checks that follow it (from the
+// clearance walk on), shared by the check and by the wiring-polygon view:
+// the view walks the wiring-polygon pairs alone and marks them as polygon
+// conflicts, tells no total and leaves the conflict count shown alone.
+void whole_check_body(int report, bool silent, bool polygon_view) {
   route_pass_record& stats = pass_stats();
   if (check_type_on(check_bit::kClearance)) {
     set_check_mode(report > 0, 0, true, false);
@@ -386,7 +383,7 @@ void check_all_conflicts(int report) {
     if (interlayer_rules_flag) next_visit_stamp(1);
     jumper_violations = 0;
     walk_counts n;
-    walk_layers(box, 1, design_layer_count, true, false, n);
+    walk_layers(box, 1, design_layer_count, true, polygon_view, n);
     if (check_state.report && jumper_violations) report_jumper_length_total(jumper_violations);
     if (is_ic_mode() && settings.weak_connect_check) weak = report_weak_connections(true);
     if (is_ic_mode() && check_type_on(check_bit::kMinMaskEdgeLength))
@@ -425,12 +422,14 @@ void check_all_conflicts(int report) {
   const int polygons = check_type_on(check_bit::kClearance) ? stats.polygon_conflicts : 0;
   const int total =
       stats.length_violations + stats.crosstalk + conflict_clear_reported + conflict_cross_reported + polygons;
-  if (!silent && (check_type_on(check_bit::kClearance) || check_type_on(check_bit::kLength) ||
-                  check_type_on(check_bit::kCrosstalk)))
+  if (!silent && !polygon_view &&
+      (check_type_on(check_bit::kClearance) || check_type_on(check_bit::kLength) ||
+       check_type_on(check_bit::kCrosstalk)))
     emit_message("miscInfoAgain", format_int(total), format_int(conflict_cross_reported),
                  format_int(conflict_clear_reported), format_int(stats.crosstalk), format_int(stats.length_violations),
                  format_int(polygons));
-  if (!silent && check_type_on(check_bit::kReentrantPath)) emit_message("dispReentrantVio", format_int(reentrant));
+  if ((!silent || polygon_view) && check_type_on(check_bit::kReentrantPath))
+    emit_message("dispReentrantVio", format_int(reentrant));
   if (check_type_on(check_bit::kAntennaRule)) antenna_rule_check(!silent);
   if (check_type_on(check_bit::kEndCap)) end_cap_check(!silent);
   if (view_engr) {
@@ -441,8 +440,23 @@ void check_all_conflicts(int report) {
   gui_set_variable("conflict_count_valid", "on", nullptr, 2);
   check_state.whole_check_in_progress = false;
   check_state.whole_check_running = false;
-  gui_set_variable_int("conflict_wire", total);
+  if (!polygon_view) gui_set_variable_int("conflict_wire", total);
   flush_gui();
+}
+
+}  // namespace
+
+void check_all_conflicts(int report) {
+  if (checking_off) return;
+  // Stand-in until the routing data are prepared after a load: what the
+  // read left out of the zone index is zoned before the walk, the keepouts
+  // of the structure and of the components as well as the nets' shapes.
+  zone_whole_design();
+  check_state.whole_check_in_progress = true;
+  const bool silent = report < 0;
+  if (silent) report = 0;
+  remove_all_conflict_markers();
+  whole_check_body(report, silent, false);
   if (!router_in_pass) post_check_net_pass();
 }
 
@@ -507,32 +521,16 @@ int recheck_all_conflicts(int report) {
 
 void check_wiring_polygons(bool run) {
   if (!design_check_settings.design_has_positive_polygons || checking_off) return;
+  zone_whole_design();
   check_state.whole_check_in_progress = true;
   remove_all_conflict_markers();
   if (!run) {
     check_state.whole_check_in_progress = false;
     return;
   }
-  set_check_mode(false, 0, true, false);
-  check_state.whole_check_running = true;
-  set_check_clearance(design_largest_clearance());
-  const box_typ box = whole_design_box();
-  zone_search_all_indexes(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
-  walk_counts n;
-  // Stand-in until the polygon view's check runs the rest of the whole
-  // check (wrong connections, test points, crosstalk, length and re-entrant
-  // counts): only the polygon pairs are walked, and the other counts keep
-  // the values of the last whole check.
-  walk_layers(box, 1, design_layer_count, true, true, n);
-  adopt_running_markers();
-  running_chain_to_undo();
-  route_pass_record& stats = pass_stats();
-  stats.polygon_conflicts = n.polygons + n.conflicts;
-  if (check_type_on(check_bit::kAntennaRule)) antenna_rule_check(false);
-  if (check_type_on(check_bit::kEndCap)) end_cap_check(false);
-  compute_summary();
-  check_state.whole_check_in_progress = false;
-  check_state.whole_check_running = false;
+  // Silent: no total is told and the antenna and end-cap checks keep quiet;
+  // only the re-entrant count is told, as the check tells it.
+  whole_check_body(0, true, true);
 }
 
 // -- jumpers, wire ends and vias --------------------------------------------------------------

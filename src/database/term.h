@@ -53,6 +53,9 @@ constexpr uint32_t kForKind = 1u << 2;
 constexpr uint32_t kDesignPin = 1u << 3;
 // An IO-port terminal whose place is locked ("(place_type lock)").
 constexpr uint32_t kPortLocked = 1u << 4;
+// A conductor on a polysilicon layer that is a transistor gate ("(mosfet)"
+// in its image).
+constexpr uint32_t kMosfet = 1u << 5;
 // A pin of an image edge ("(type edge)").
 constexpr uint32_t kEdgePort = 1u << 8;
 constexpr uint32_t kPort = 1u << 9;

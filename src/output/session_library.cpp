@@ -57,7 +57,10 @@ const padstack_typ* named_padstack(const term_typ* pin) {
 
 // Every descriptor of the chain as "(keyword descriptor)"; shapes on no
 // layer the design file can name are left out, keyword and all.
-void put_shape_entries(file_writer& w, const shape_typ* chain, const char* indent, const char* keyword) {
+// entries: what follows each descriptor inside its list (a conductor's
+// "(mosfet)"), or none.
+void put_shape_entries(file_writer& w, const shape_typ* chain, const char* indent, const char* keyword,
+                       const char* entries = nullptr) {
   for (const shape_typ* s = chain; s && !w.failed;) {
     if (!shape_layer_name(s)) {
       s = s->next;
@@ -65,9 +68,12 @@ void put_shape_entries(file_writer& w, const shape_typ* chain, const char* inden
     }
     w.put("%s(%s ", indent, keyword ? keyword : keepout_keyword(s));
     s = write_shape_descriptor(w, s, nullptr);
-    w.put(")\n");
+    w.put("%s)\n", entries ? entries : "");
   }
 }
+
+// A transistor gate keeps its mark when the image is read back.
+const char* conductor_entries(const term_typ* c) { return (c->flags2 & term_flags2::kMosfet) ? " (mosfet)" : ""; }
 
 // -- the library syntax of a PCB design ---------------------------------------------------
 
@@ -80,7 +86,7 @@ void write_pcb_image(file_writer& w, const image_typ* image) {
   for (const term_typ* k = image->keepouts; k && !w.failed; k = k->next_in_list)
     put_shape_entries(w, k->shape, "   ", nullptr);
   for (const term_typ* c = image->conductors; c && !w.failed; c = c->next_in_list)
-    put_shape_entries(w, c->shape, "   ", "conductor");
+    put_shape_entries(w, c->shape, "   ", "conductor", conductor_entries(c));
   w.put("  )\n");
 }
 
@@ -195,7 +201,7 @@ void write_device_image(file_writer& w, const image_typ* image) {
     for (const shape_typ* s = c->shape; s; s = s->next) {
       w.put("      (conductor ");
       put_box(w, layer_text(s), s->xlo, s->ylo, s->xhi, s->yhi);
-      w.put(")\n");
+      w.put("%s)\n", conductor_entries(c));
     }
   static constexpr const char* kTypes[] = {"undefined", "must_join", "strong", "weak"};
   for (const identical_group& g : merged_must_join(image_identical_groups(image))) {

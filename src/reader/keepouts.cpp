@@ -439,6 +439,8 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
       else if (shapes->zlo != shapes->zhi) mosfet_warning("ignoringMultiLayerMosfet");
       else if (const layer_typ* l = layer_record(shapes->zlo); !l || l->function != LAYER_FN_POLYSILICON)
         mosfet_warning("ignoringNonPolyMosfet");
+      else if (term)
+        term->flags2 |= term_flags2::kMosfet;
       result = skip_sexpr();
     } else {
       result = skip_sexpr();

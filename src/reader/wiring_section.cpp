@@ -335,39 +335,6 @@ void make_wire_terminal(read_wire_data& d, net_typ* net) {
   if (d.has_data_index) set_data_index(d.data_index, t);
 }
 
-// An area drawn as a polygon is copper over its whole inside: its pieces go
-// ahead of its border, as a plane's do, so that the checker and the router
-// meet the copper inside it and not only its edges.  False when a polygon
-// gave no pieces; the chain is then left as it was.
-bool split_polygon_areas(shape_typ** shapes) {
-  shape_typ* result = nullptr;
-  shape_typ** tail = &result;
-  bool failed = false;
-  for (shape_typ* s = *shapes; s;) {
-    shape_typ* last = area_descriptor_last(s);
-    shape_typ* rest = last->next;
-    last->next = nullptr;
-    shape_typ* head = s;
-    if (!failed && s->shapeKind() == POLYGON && s != last) {
-      // The pieces keep the record, as a plane's do.
-      auto* polygon = new polygon_typ(nullptr, s, true, false);
-      if (polygon->decompose() == 0) {
-        head = polygon->_head;
-      } else {
-        // No piece holds it: the border goes with the wire.
-        polygon->_firstBorder = polygon->_lastBorder = nullptr;
-        delete polygon;
-        failed = true;
-      }
-    }
-    *tail = head;
-    while (*tail) tail = &(*tail)->next;
-    s = rest;
-  }
-  *shapes = result;
-  return !failed;
-}
-
 void report_failed_decomposition(const shape_typ* shapes) {
   out_printf("# <<ERROR:>> polygon decomposition is failed\n");
   out_printf("## Failed polygon:\n");
@@ -462,6 +429,36 @@ void begin_element_net(net_typ* net_override, int options) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+bool split_polygon_areas(shape_typ** shapes) {
+  shape_typ* result = nullptr;
+  shape_typ** tail = &result;
+  bool failed = false;
+  for (shape_typ* s = *shapes; s;) {
+    shape_typ* last = area_descriptor_last(s);
+    shape_typ* rest = last->next;
+    last->next = nullptr;
+    shape_typ* head = s;
+    if (!failed && s->shapeKind() == POLYGON && s != last) {
+      // The pieces keep the record, as a plane's do.
+      auto* polygon = new polygon_typ(nullptr, s, true, false);
+      if (polygon->decompose() == 0) {
+        head = polygon->_head;
+      } else {
+        // No piece holds it: the border goes with the wire.
+        polygon->_firstBorder = polygon->_lastBorder = nullptr;
+        delete polygon;
+        failed = true;
+      }
+    }
+    *tail = head;
+    while (*tail) tail = &(*tail)->next;
+    s = rest;
+  }
+  *shapes = result;
+  return !failed;
+}
+
 
 void set_reading_design(bool on) { the_wiring_state().reading_design = on; }
 bool reading_design() { return the_wiring_state().reading_design; }

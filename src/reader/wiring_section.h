@@ -11,6 +11,7 @@
 #include "database/test_point_list.h"
 
 struct net_typ;
+struct shape_typ;
 struct term_typ;
 struct wire_typ;
 struct image_typ;
@@ -45,6 +46,12 @@ constexpr uint32_t kTypeBits = kFix | kRoute | kProtect | kSoft;
 int read_wiring_section(bool at_end_of_design);
 // The elements of a wiring body up to its ")", with the summary.
 int read_wiring_body(int options, bool io_ports_only);
+// An area drawn as a polygon is copper over its whole inside: its pieces go
+// ahead of its border, as a plane's do, so that the checker and the router
+// meet the copper inside it and not only its edges (the writers write the
+// border alone).  False when a polygon gave no pieces; the chain is then
+// left as it was.
+bool split_polygon_areas(shape_typ** shapes);
 // Ties the ends of the paths just read, which have none yet, to the
 // terminals at them; a body or routes file ends with it.
 void tie_read_wire_ends();

@@ -13,6 +13,7 @@
 #include "database/zones/zone.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
+#include "reader/wiring_section.h"
 #include "database/rules.h"
 #include "rules/compiled_rules.h"
 #include "runtime/shell_state.h"
@@ -219,6 +220,10 @@ int define_poly_wire() {
     emit_message("noShpDef4PW");
     return 1;
   }
+  // A polygon is copper over its whole inside, as one read from a design:
+  // with its border alone the check met another net's copper only at the
+  // edge.  A polygon that gives no pieces stays a border.
+  split_polygon_areas(&shape);
   int32_t xlo = shape->xlo, ylo = shape->ylo, xhi = shape->xhi, yhi = shape->yhi;
   for (const shape_typ* s = shape->next; s; s = s->next) {
     xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);

@@ -18,6 +18,7 @@
 #include "geometry/shape.h"
 #include "database/ic/antenna_list.h"
 #include "database/placement/identical.h"
+#include "output/session_library.h"
 #include "reader/library_section.h"
 #include "reader/padstack_reader.h"
 #include "reader_fixture.h"
@@ -178,6 +179,83 @@ TEST_F(Library, ViasOfAnImageAreItsConductors) {
   EXPECT_EQ(v1->net(), nullptr);
   EXPECT_TRUE(v2->flag_byte & term_flag_byte::kFixed);
   EXPECT_EQ(out.find("not read"), std::string::npos) << out;
+}
+
+// A conductor on a polysilicon layer marked (mosfet) is a transistor gate;
+// the mark asked of a conductor on metal, or of a keepout, is refused with
+// a warning and marks nothing.
+TEST_F(Library, MosfetMarksAGateConductorOnPolysiliconOnly) {
+  std::string out;
+  const std::string design =
+      "(pcb test\n  (resolution mil 1)\n  (structure\n    (layer M1 (type signal) (function metal))\n"
+      "    (layer PO (type signal) (function polysilicon))\n    (boundary (rect pcb 0 0 1000 800)))\n"
+      "  (placement)\n  (library\n"
+      "    (padstack p1 (shape (rect M1 -5 -5 5 5)) (attach off))\n"
+      "    (image I (pin p1 1 0 0)\n"
+      "      (conductor (rect PO -50 -5 50 5) (mosfet))\n"
+      "      (conductor (rect M1 -50 20 50 30) (mosfet))\n"
+      "      (conductor (rect PO -50 40 50 50))\n"
+      "      (keepout (rect M1 -50 60 50 70) (mosfet))))\n"
+      "  (network)\n  (wiring))\n";
+  ASSERT_EQ(load(design, &out), -1) << out;
+  const image_typ* image = find_image("I");
+  ASSERT_NE(image, nullptr);
+  std::vector<std::pair<int32_t, bool>> marks;  // (low y, marked) of each conductor
+  for (const term_typ* t = image->conductors; t; t = t->next_in_list)
+    marks.emplace_back(t->shape ? t->shape->ylo : -1, (t->flags2 & term_flags2::kMosfet) != 0);
+  std::sort(marks.begin(), marks.end());
+  const std::vector<std::pair<int32_t, bool>> expected = {{-5, true}, {20, false}, {40, false}};
+  EXPECT_EQ(marks, expected) << out;
+  EXPECT_NE(out.find("The mosfet keyword is ignored for non-polysilicon conductor."), std::string::npos) << out;
+  EXPECT_NE(out.find("The mosfet keyword is ignored for non-conductor."), std::string::npos) << out;
+}
+
+// An image a session writes (one loaded after the design) keeps its gate's
+// mark: read back, the written library marks the same conductor.
+TEST_F(Library, ASessionsLibraryKeepsTheGateMark) {
+  const std::string head =
+      "(pcb test\n  (resolution mil 1)\n  (structure\n    (layer M1 (type signal) (function metal))\n"
+      "    (layer PO (type signal) (function polysilicon))\n    (boundary (rect pcb 0 0 1000 800)))\n"
+      "  (placement (component I (place C1 500 400 front 0)))\n  (library\n"
+      "    (padstack p1 (shape (rect M1 -5 -5 5 5)) (attach off))\n";
+  const std::string tail = ")\n  (network)\n  (wiring))\n";
+  std::string out;
+  ASSERT_EQ(load(head +
+                     "    (image I (pin p1 1 0 0)\n"
+                     "      (conductor (rect PO -50 -5 50 5) (mosfet))\n"
+                     "      (conductor (rect PO -50 40 50 50)))\n" +
+                     tail,
+                 &out),
+            -1)
+      << out;
+  image_typ* image = find_image("I");
+  ASSERT_NE(image, nullptr);
+  image->state |= image_state::kDefinedAfterLoad;
+  FILE* f = std::tmpfile();
+  ASSERT_EQ(write_session_image_library(f), 0);
+  std::rewind(f);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  const size_t image_at = text.find("(image ");
+  ASSERT_NE(image_at, std::string::npos) << text;
+  const size_t end = text.rfind(')');
+  // Up to the image's own ")", the library's left out.
+  const std::string written_image = text.substr(image_at, text.rfind(')', end - 1) + 1 - image_at);
+  {
+    // Read back from an empty database, as a run of its own.
+    design_builder fresh(0);
+  }
+  ASSERT_EQ(load(head + written_image + tail, &out), -1) << written_image << out;
+  image = find_image("I");
+  ASSERT_NE(image, nullptr);
+  std::vector<std::pair<int32_t, bool>> marks;
+  for (const term_typ* t = image->conductors; t; t = t->next_in_list)
+    marks.emplace_back(t->shape ? t->shape->ylo : -1, (t->flags2 & term_flags2::kMosfet) != 0);
+  std::sort(marks.begin(), marks.end());
+  const std::vector<std::pair<int32_t, bool>> expected = {{-5, true}, {40, false}};
+  EXPECT_EQ(marks, expected) << written_image;
 }
 
 TEST_F(Library, AntennaDataOfPins) {

@@ -90,7 +90,8 @@ void terminal_report(const term_typ* t) {
     std::snprintf(text, sizeof text, t->name() && *t->name() ? "Port: %s" : "Port: (no name)", t->name());
     emit_message("oneCharString", text);
   } else if ((t->ttype & term_type::kConductor) != 0) {
-    emit_message("oneCharString", t->device() ? "Mosfet conductor" : "Conductor");
+    emit_message("oneCharString",
+                 t->device() || (t->flags2 & term_flags2::kMosfet) ? "Mosfet conductor" : "Conductor");
   } else if (node == PIN || node == SMD) {
     const place_typ* c = t->component();
     emit_message("measureObj", "Component Pin", "");
