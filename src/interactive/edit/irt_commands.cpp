@@ -80,6 +80,8 @@ const irt_word kFamily[] = {
     {"edit_delete_wire"},
     {"edit_delete_poly_wire"},
     {"edit_delete_marker"},
+    {"edit_delete_keepout"},
+    {"edit_delete_io_port"},
     {"edit_extend_pick_move"},
     {"edit_finish"},
     {"edit_irt_pt"},
