@@ -10,6 +10,7 @@
 #include "database/interactive/mouse.h"
 #include "geometry/check_kinds.h"
 #include "interactive/edit/change_layer.h"
+#include "interactive/edit/change_polygon.h"
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
 #include "interactive/edit/object_edit.h"
@@ -74,6 +75,8 @@ const irt_word kFamily[] = {
     {"edit_change_layer"},
     {"edit_change_layer_extend"},
     {"edit_change_layer_params"},
+    {"edit_change_polygon"},
+    {"edit_change_polygon_params"},
     {"edit_cut"},
     {"edit_delete_net"},
     {"edit_delete_segment"},
@@ -247,6 +250,7 @@ constexpr int kChangeViaMode = 11;
 constexpr int kRotateViaMode = 12;
 constexpr int kChangeWireMode = 13;
 constexpr int kChangeLayerMode = 44;
+constexpr int kChangePolygonMode = 14;
 
 struct box_mode {
   int mode;
@@ -257,7 +261,7 @@ const box_mode kBoxModes[] = {
     {20, "edit_delete_io_port"}, {21, "edit_delete_marker"}, {22, "edit_delete_net"},
     {24, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
     {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
-    {kChangeLayerMode, "edit_change_layer"},
+    {kChangeLayerMode, "edit_change_layer"}, {kChangePolygonMode, "edit_change_polygon"},
 };
 
 std::string point_text(const char* word, int32_t x, int32_t y) {
@@ -456,6 +460,9 @@ bool irt_install_mode(int mode) {
   } else if (mode == kChangeWireMode) {
     gui_set_menu("change_wire");
     enter_change_wire_mode();
+  } else if (mode == kChangePolygonMode) {
+    gui_set_menu("change_polygon");
+    enter_change_polygon_mode();
   } else if (mode == kChangeLayerMode) {
     // Stand-in until the mouse entries carry the event's modifier bits: the
     // release always runs edit_change_layer, never the extending word.
