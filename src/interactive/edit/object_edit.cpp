@@ -22,6 +22,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/protection.h"
 #include "undo/edit_cleanup.h"
 #include "undo/edit_state_undo.h"
 #include "undo/undo.h"
@@ -139,7 +140,18 @@ void transform_shape(shape_typ* s, const transform& t) {
       return;
     }
     UMoveRectangle(s, t.dx, t.dy, t.angle, t.mirror, false, t.rx, t.ry);
+  } else if (s->shapeKind() == TRIANGLE || s->shapeKind() == TRAPEZOID) {
+    if (!quarter_turns(t.angle)) return;
+    UMoveTrapezoid(s, t.dx, t.dy, t.angle, t.mirror, false, t.rx, t.ry);
   }
+}
+
+// A polygon's copper moves piece by piece, its terminal's place with it.
+void move_polygon(term_typ* term, const transform& t) {
+  for (shape_typ* s = term->shape; s; s = s->next) transform_shape(s, t);
+  int32_t x = term->x, y = term->y;
+  apply(t, &x, &y);
+  if (x != term->x || y != term->y) irtu_SetTermXY(term, x, y);
 }
 
 void move_terminal(term_typ* term, const transform& t) {
@@ -160,7 +172,7 @@ std::vector<wire_typ*> routed_wires_at(term_typ* term) {
 // A wire that stays cuts loose from a terminal that moves: it ends on a
 // pseudo terminal of its own, joined to the moved one by a connection.
 void wire_end_rule(wire_typ* w, term_typ* term) {
-  if (sets().terminals.contains(term)) return;
+  if (sets().terminals.contains(term) || sets().polygons.contains(term)) return;
   reconnect_wire_end(w, term);
 }
 
@@ -174,6 +186,11 @@ bool transform_objects(const transform& t, bool checked) {
   if (t.identity()) return true;
   ZORUndoCheckpointRecord* cp = create_checkpoint();
   object_edit_sets& o = sets();
+  for (term_typ* term : members<term_typ>(o.polygons)) {
+    for (wire_typ* w : routed_wires_at(term))
+      if (!o.wires.contains(w)) wire_end_rule(w, term);
+    move_polygon(term, t);
+  }
   for (term_typ* term : members<term_typ>(o.terminals)) {
     for (wire_typ* w : routed_wires_at(term))
       if (!o.wires.contains(w)) wire_end_rule(w, term);
@@ -199,6 +216,7 @@ bool transform_objects(const transform& t, bool checked) {
         continue;
       }
       if (is_pad(end) && end->component() && o.components.contains(end->component())) continue;
+      if (o.polygons.contains(end)) continue;
       reconnect_wire_end(w, end);
     }
   }
@@ -211,6 +229,12 @@ bool transform_objects(const transform& t, bool checked) {
     irtu_MoveComponent(c, t.dx, t.dy, t.angle, flips, false, t.rx, t.ry);
   }
   bool refused = false;
+  // Polygons are checked in a trial too when they are all that moves, so
+  // that the ghost shows only a place they may take.
+  const bool polygons_only = o.wires.empty() && o.terminals.empty() && o.components.empty();
+  if (irt_checking() && (checked || polygons_only))
+    for (term_typ* term : members<term_typ>(o.polygons))
+      if (!refused && shapes_conflict(term->shape)) refused = true;
   if (checked && irt_checking()) {
     for (place_typ* c : members<place_typ>(o.components))
       if (plc_check_component(c) != 0) refused = true;
@@ -286,8 +310,8 @@ bool pickable_component(place_typ* c) {
 
 // The objects under the box the move would take, each once.
 struct box_objects {
-  std::vector<void*> wires, terminals, components;
-  bool empty() const { return wires.empty() && terminals.empty() && components.empty(); }
+  std::vector<void*> wires, terminals, components, polygons;
+  bool empty() const { return wires.empty() && terminals.empty() && components.empty() && polygons.empty(); }
 };
 
 void add_once(std::vector<void*>* list, void* p) {
@@ -296,8 +320,13 @@ void add_once(std::vector<void*>* list, void* p) {
 
 box_objects find_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool move_variant) {
   box_objects b;
-  if (!move_variant) return b;  // the copy variant picks polygons only
   for (shape_typ* s : shapes_under_box(x1, y1, x2, y2)) {
+    // The copy variant picks polygons only.
+    if (is_wiring_polygon_shape(s)) {
+      if (!s->term()->fixed()) add_once(&b.polygons, s->term());
+      continue;
+    }
+    if (!move_variant) continue;
     if (s->objKind() == OBJ_WIRE && s->wire() && !s->wire()->fixed()) {
       add_once(&b.wires, s->wire());
     } else if (s->objKind() == OBJ_TERM && s->term()) {
@@ -325,6 +354,7 @@ bool pick_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   for (void* p : b.wires) toggle(&sets().wires, p);
   for (void* p : b.terminals) toggle(&sets().terminals, p);
   for (void* p : b.components) toggle(&sets().components, p);
+  for (void* p : b.polygons) toggle(&sets().polygons, p);
   return true;
 }
 
