@@ -243,6 +243,7 @@ callback_entry call_entry(uint32_t kind, Fn* fn) {
 
 constexpr int kEditMode = 6;
 constexpr int kSlideMode = 8;
+constexpr int kCopyPolygonMode = 42;
 constexpr int kCutMode = 15;
 constexpr int kDeletePortMode = 23;
 constexpr int kRepairNetMode = 28;
@@ -317,6 +318,9 @@ mouse_behavior route_behaviour() {
 // that an undo, which gives the state back, leaves the mouse acting on it:
 // dropping picked objects, dragging a slid object, adding to picked
 // objects, or picking.
+bool objects_dropping() { return object_edit_mode() == 2 || object_edit_mode() == 4; }
+bool copying_polygons() { return object_edit_mode() == 3; }
+
 bool slide_dragging() { return move_tool().cmd_state == 0 && move_shape() != nullptr; }
 
 std::string box_text(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -336,13 +340,13 @@ void box_centre(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int
 }
 
 int slide_press(int32_t x, int32_t y) {
-  if (object_edit_mode() == 2 || slide_dragging()) return 0;
+  if (objects_dropping() || slide_dragging()) return 0;
   return run_command(point_text("ghost_rect_init", x, y).c_str());
 }
 
 int slide_motion(int32_t x, int32_t y) {
   snap_to_grid(&x, &y);
-  if (object_edit_mode() == 2) {
+  if (objects_dropping()) {
     lock_drop_point(&x, &y);
     return run_command_quiet(point_text("ghost_edit_objects_drop", x, y).c_str());
   }
@@ -351,12 +355,12 @@ int slide_motion(int32_t x, int32_t y) {
 }
 
 int slide_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (object_edit_mode() == 2 || slide_dragging()) return 0;
+  if (objects_dropping() || slide_dragging()) return 0;
   return do_command_4("ghost_rect_move", x1, y1, x2, y2, nullptr);
 }
 
 int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (object_edit_mode() == 2) {
+  if (objects_dropping()) {
     snap_to_grid(&x1, &y1);
     lock_drop_point(&x1, &y1);
     return run_command(point_text("edit_objects_drop", x1, y1).c_str());
@@ -371,15 +375,15 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int32_t cx = 0, cy = 0;
   box_centre(x1, y1, x2, y2, &cx, &cy);
   const bool large = large_pick_box(x1, y1, x2, y2);
-  if (object_edit_mode() == 1 && edit_objects_moving()) {
+  if ((object_edit_mode() == 1 || copying_polygons()) && objects_picked()) {
     if (large) return run_command(box_text("edit_objects_pick", lx, ly, hx, hy).c_str());
     return run_command(point_text("edit_set_reference_point", cx, cy).c_str());
   }
   // With sliding on, wiring under the box slides; otherwise (or with no
   // wiring there) the objects under it are picked to move.
-  if (move_tool().active_move_mode == 0 && slide_objects_in_box(lx, ly, hx, hy))
+  if (!copying_polygons() && move_tool().active_move_mode == 0 && slide_objects_in_box(lx, ly, hx, hy))
     return do_command_box("edit_pick_move", lx, ly, hx, hy, nullptr);
-  if (objects_in_box(lx, ly, hx, hy)) {
+  if (copying_polygons() ? polygons_in_box(lx, ly, hx, hy) : objects_in_box(lx, ly, hx, hy)) {
     if (large) return run_command(box_text("edit_objects_pick", lx, ly, hx, hy).c_str());
     return run_command(point_text("edit_objects_pick_and_set_reference_point", cx, cy).c_str());
   }
@@ -388,8 +392,8 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 int slide_space(int32_t, int32_t) {
-  if (object_edit_mode() == 2) return run_command("edit_rotate_increment_by default");
-  emit_message(edit_objects_moving() ? "plsEnterRefPt1st" : "nothingPickedYet");
+  if (objects_dropping()) return run_command("edit_rotate_increment_by default");
+  emit_message(objects_picked() ? "plsEnterRefPt1st" : "nothingPickedYet");
   return 0;
 }
 
@@ -424,9 +428,10 @@ bool irt_install_mode(int mode) {
     gui_set_variable("status_mode", "irouting", nullptr, 2);
     return true;
   }
-  if (mode == kSlideMode) {
+  if (mode == kSlideMode || mode == kCopyPolygonMode) {
     irt_init_snap_angle();
-    enter_object_move();
+    if (mode == kSlideMode) enter_object_move();
+    else enter_copy_polygon_mode();
     gui_set_mouse_behavior(slide_behaviour());
     gui_set_variable("status_mode", "irouting", nullptr, 2);
     return true;
@@ -477,6 +482,7 @@ bool irt_install_mode(int mode) {
 
 void irt_leave_mode(int mode) {
   if (mode == kEditMode) edit_mode_on = false;
+  if (mode == kCopyPolygonMode) enter_copy_polygon_mode();
   // The change and cut modes (and the merge, connection and layer modes
   // that share their menus) leave no menu or ghost of theirs behind.
   const bool own_menu = (mode >= kChangeViaMode && mode <= 16) || (mode >= 39 && mode <= 41) || mode == 44;

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/breakup.h"
 #include "database/component.h"
 #include "database/interactive/ie_state.h"
 #include "database/net.h"
+#include "database/shapes/shape_chains.h"
 #include "database/shapes/shape_queries.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -272,6 +274,17 @@ bool drop_objects(int32_t x, int32_t y) {
     for (wire_typ* w : members<wire_typ>(o.wires))
       for (term_typ* end : {w->from, w->to})
         if (end && end->node() == XYZ) cleanup_term_after_edit(end, true, true, false);
+    // The nets of moved or copied polygons get their connections again.
+    {
+      const recorded_breakups breakups;
+      std::vector<net_typ*> nets;
+      for (term_typ* term : members<term_typ>(o.polygons))
+        if (term->pnet && !net_typ::isSpecialNet(term->pnet) &&
+            std::find(nets.begin(), nets.end(), term->pnet) == nets.end())
+          nets.push_back(term->pnet);
+      for (net_typ* net : nets) breakup_net(net, 1, false);
+    }
+    if (!o.polygons.empty() && ie_state().dup_poly_pending) ie_set_dup_poly_pending(false);
     // Undone undrawn and made again drawn, so that the view shows the new
     // places at once.
     undo_to_checkpoint_and_restore(cp, 2);
@@ -358,12 +371,39 @@ bool pick_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return true;
 }
 
+// The copy variant picks polygons and drops copies of them: the copies are
+// made where the originals lie and take their place in the set.  With the
+// copy net assignment off each copy gets a net of its own.
+void duplicate_polygons() {
+  object_edit_sets& o = sets();
+  if (o.polygons.empty()) return;
+  if (ie_state().dup_poly_pending) out_fprintf(stderr, "duplicating objects while there're pending polygons\n");
+  for (term_typ* t : members<term_typ>(o.polygons)) {
+    net_typ* net = o.copy_net_assignment && t->pnet ? t->pnet : irtu_CreateUnassignedNet(0, false, 0);
+    term_typ* copy = irtu_CreateWireTerminal(net, t->x, t->y, t->zlo, t->zhi, false, 0);
+    if (!copy) continue;
+    std::vector<shape_typ*> parts;
+    for (shape_typ* c = copy_shape_list(t->shape); c; c = c->next) parts.push_back(c);
+    for (shape_typ* c : parts) c->next = nullptr;
+    // Onto the terminal front first, so that the copy keeps the order.
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+      irtu_register_shape(*it, false, false);
+      irtu_InsertShpAsFirstOfTerm(copy, *it);
+    }
+    for (shape_typ* c : parts) irtu_ZoneAddShape(c);
+    ptrset_remove_undoable(&o.polygons, t);
+    ptrset_insert_undoable(&o.polygons, copy);
+  }
+  ie_set_dup_poly_pending(true);
+}
+
 void set_reference_point(int32_t x, int32_t y) {
   const ie_state_typ& s = ie_state();
   if (s.rotate_default != s.rotate) ie_set_rotate(s.rotate_default);
   if (s.mirror_default != s.mirror) ie_set_mirror(s.mirror_default);
   irtu_SetDBPoint(&sets().ref_point, x, y);
   sets().last_drop = db_point{x, y};
+  if (s.mode == kCopyPicking) duplicate_polygons();
   ie_set_mode(s.mode == kMovePicking ? kMoveDropping : kCopyDropping);
 }
 
@@ -382,6 +422,13 @@ int object_command(const char* name, F&& body) {
 
 int object_edit_mode() { return ie_state().mode; }
 
+void enter_copy_polygon_mode() {
+  object_command("enter_copy_polygon_mode", [] {
+    reset_edit_objects(kCopyPicking);
+    return 0;
+  });
+}
+
 void enter_object_move() {
   object_command("enter_object_move", [] {
     reset_edit_objects(kMovePicking);
@@ -396,6 +443,12 @@ bool edit_objects_moving() {
 
 bool objects_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return !find_in_box(x1, y1, x2, y2, true).empty();
+}
+
+bool objects_picked() { return anything_picked(); }
+
+bool polygons_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return !find_in_box(x1, y1, x2, y2, false).polygons.empty();
 }
 
 bool slide_objects_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -15,8 +15,14 @@ int object_edit_mode();
 // Back to picking with nothing picked (the move-route mode calls it when it
 // is entered); one undoable command.
 void enter_object_move();
+// The same for copying polygons (the copy mode's entry and exit).
+void enter_copy_polygon_mode();
 // Whether a move is under way: dropping, or picking with something picked.
 bool edit_objects_moving();
+// Whether anything is picked.
+bool objects_picked();
+// Whether a wiring polygon lies under the box (what the copy mode picks).
+bool polygons_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Whether anything lies under the box that the object move could pick.
 bool objects_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Whether wiring that a slide could pick (wires, vias, pseudo points) lies
