@@ -105,7 +105,8 @@ int edit_allow_jog_word(const char*) {
 }
 
 int edit_viasearch_word(const char*) {
-  // "force" searches as "on" does: the search has no stronger form yet.
+  // Stand-in until the via search has a forced form: "force" searches as
+  // "on" does.
   static const word_value searches[] = {{"on", 1}, {"off", 0}, {"force", 2}};
   return plain_table_word("edit_viasearch", searches, [](int32_t v) { irt_set_viasearch(v != 0); }, true);
 }

@@ -156,6 +156,9 @@ void move_polygon(term_typ* term, const transform& t) {
   if (x != term->x || y != term->y) irtu_SetTermXY(term, x, y);
 }
 
+// Stand-in until a terminal's shapes can turn with it: a via or point
+// moves to the turned place of its centre, its pads keeping their
+// orientation (round pads, the usual via, look the same).
 void move_terminal(term_typ* term, const transform& t) {
   int32_t x = term->x, y = term->y;
   apply(t, &x, &y);
