@@ -7,6 +7,9 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "interactive/edit/change_layer.h"
+#include "interactive/edit/change_polygon.h"
+#include "database/net.h"
+#include <string>
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
 #include "reader/command_words.h"
@@ -80,20 +83,30 @@ int change_layer_number(const char* name) {
   return l->index;
 }
 
-// "(layer l)" and "(keepout_layer all_signals | l ...)" items, read until
-// the line ends or a token is no "(".
-int edit_change_layer_params_command(const char*) {
+// "(layer l)" and "(keepout_layer all_signals | l ...)" items, and for the
+// polygon word "(net n)", read until the line ends or a token is no "(".
+int read_change_params(const char* command, bool with_net) {
   char token[kTokenBuffer];
   int code = 0;
   int layer = 0, lo = 0, hi = 0;
   bool layer_given = false, keepout_given = false;
+  net_typ* net = nullptr;
+  const std::string layer_item = std::string(command) + " (layer";
   while (next_word_is("(")) {
-    if (read_token(&code, token) != 0) return report_expected_parens("", "edit_change_layer_params");
-    if (strcasecmp(token, "layer") == 0) {
-      if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_expected_parens("", "edit_change_layer_params (layer");
+    if (read_token(&code, token) != 0) return report_expected_parens("", command);
+    if (with_net && strcasecmp(token, "net") == 0) {
+      if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_expected_parens("", command);
+      net = find_net(token);
+      if (!net) {
+        emit_message("netNotFound", token);
+        return 1;
+      }
+      if (!next_word_is(")")) return report_expected_parens(token, command);
+    } else if (strcasecmp(token, "layer") == 0) {
+      if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_expected_parens("", layer_item.c_str());
       layer = change_layer_number(token);
       if (layer <= 0) return 1;
-      if (!next_word_is(")")) return report_expected_parens(token, "edit_change_layer_params (layer");
+      if (!next_word_is(")")) return report_expected_parens(token, layer_item.c_str());
       layer_given = true;
     } else if (strcasecmp(token, "keepout_layer") == 0) {
       lo = hi = 0;
@@ -115,13 +128,21 @@ int edit_change_layer_params_command(const char*) {
       }
       keepout_given = true;
     } else {
-      emit_message("unrecognizedToken", token, "edit_change_layer_params");
+      emit_message("unrecognizedToken", token, command);
       return 1;
     }
   }
+  if (net) set_change_target_net(net);
   set_change_layer_params(layer, layer_given, lo, hi, keepout_given);
   return 0;
 }
+
+int edit_change_layer_params_command(const char*) { return read_change_params("edit_change_layer_params", false); }
+int edit_change_polygon_params_command(const char*) {
+  return read_change_params("edit_change_polygon_params", true);
+}
+int change_polygon_in_box(int x1, int y1, int x2, int y2) { return edit_change_polygon(x1, y1, x2, y2); }
+int edit_change_polygon_command(const char*) { return parse_box_args(change_polygon_in_box); }
 
 int change_layer_in_box(int x1, int y1, int x2, int y2) { return edit_change_layer(x1, y1, x2, y2, false); }
 int edit_change_layer_command(const char*) { return parse_box_args(change_layer_in_box); }
@@ -130,6 +151,8 @@ int edit_change_layer_extend_command(const char*) { return parse_box_args(change
 
 void register_edit_change_commands() {
   irt_set_handler("edit_change_layer_params", edit_change_layer_params_command);
+  irt_set_handler("edit_change_polygon_params", edit_change_polygon_params_command);
+  irt_set_handler("edit_change_polygon", edit_change_polygon_command);
   irt_set_handler("edit_change_layer", edit_change_layer_command);
   irt_set_handler("edit_change_layer_extend", edit_change_layer_extend_command);
   irt_set_handler("edit_change_wire_params", edit_change_wire_params_command);

@@ -1,10 +1,14 @@
 // "edit_rotate", "edit_mirror" and their default and increment words: the
 // rotation and mirror that moved and copied objects take; "edit_mirror_copy"
 // and "edit_copy_power": the mirror and the power nets of copied routes.
-// Each is an undoable setting of its own.
+// Each is an undoable setting of its own.  "edit_lock_direction",
+// "edit_enable_slide", "edit_allow_jog", "edit_viasearch" and
+// "edit_pick_copy_mode": the options of moving objects, sliding, pushing,
+// via search and picking routes to copy.
 #include <strings.h>
 
 #include "reader/command_words.h"
+#include "interactive/edit/edit_options.h"
 #include "interactive/edit/irt_commands.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -52,6 +56,74 @@ int edit_copy_power_word(const char*) {
   return table_word("edit_copy_power", switches, [](int32_t on) { set_edit_copy_power(on != 0); });
 }
 
+// A word of the table sets the value as it stands (no undo command of its
+// own); another word reports unknownOption and leaves the setting, and the
+// command still succeeds, as the option words of the editing modes do.
+template <size_t N>
+int plain_table_word(const char* command, const word_value (&table)[N], void (*set)(int32_t), bool strict) {
+  char token[kTokenBuffer];
+  const bool present = next_word(token);
+  const char* word = present ? token : "";
+  for (const word_value& w : table)
+    if (strcasecmp(word, w.word) == 0) {
+      set(w.value);
+      return 0;
+    }
+  if (!present && strict) {
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
+  emit_message("unknownOption", command, word);
+  return strict ? 1 : 0;
+}
+
+int edit_lock_direction_word(const char*) {
+  static const word_value locks[] = {{"orthogonal", 3}, {"diagonal", 4}, {"horizontal", 2},
+                                     {"vertical", 1},   {"off", 0},      {"all-angle", 0}};
+  char token[kTokenBuffer];
+  const char* word = next_word(token) ? token : "";
+  for (const word_value& w : locks)
+    if (strcasecmp(word, w.word) == 0) return edit_lock_direction_command(w.value);
+  emit_message("unknownOption", "edit_lock_direction", word);
+  return 0;
+}
+
+int edit_enable_slide_word(const char*) {
+  static const word_value modes[] = {{"on", 0}, {"off", 1}, {"cookie_cutter", 2}};
+  char token[kTokenBuffer];
+  const char* word = next_word(token) ? token : "";
+  for (const word_value& w : modes)
+    if (strcasecmp(word, w.word) == 0)
+      return run_as_undoable_command("edit_enable_slide", [&] { set_active_move_mode(w.value); });
+  emit_message("unknownOption", "edit_enable_slide", word);
+  return 0;
+}
+
+int edit_allow_jog_word(const char*) {
+  static const word_value jogs[] = {{"on", 1}, {"ortho", 1}, {"diag", 2}, {"off", 0}};
+  return plain_table_word("edit_allow_jog", jogs, [](int32_t v) { irt_set_allow_jog(v); }, false);
+}
+
+int edit_viasearch_word(const char*) {
+  // Stand-in until the via search has a forced form: "force" searches as
+  // "on" does.
+  static const word_value searches[] = {{"on", 1}, {"off", 0}, {"force", 2}};
+  return plain_table_word("edit_viasearch", searches, [](int32_t v) { irt_set_viasearch(v != 0); }, true);
+}
+
+int edit_pick_copy_mode_word(const char*) {
+  static const word_value modes[] = {{"single", 1}, {"group", 0}};
+  char token[kTokenBuffer];
+  const char* word = next_word(token) ? token : "";
+  for (const word_value& w : modes)
+    if (strcasecmp(word, w.word) == 0) {
+      set_pick_copy_mode(w.value);
+      return 0;
+    }
+  emit_message("unknownOption", "edit_pick_copy_mode", word);
+  return 1;
+}
+
 int edit_mirror_word(const char*) { return mirror_word(0); }
 int edit_mirror_default_word(const char*) { return mirror_word(1); }
 int edit_mirror_increment_word(const char*) { return mirror_word(2); }
@@ -72,6 +144,11 @@ void register_edit_option_commands() {
       {"edit_mirror_increment", edit_mirror_increment_word},
       {"edit_mirror_copy", edit_mirror_copy_word},
       {"edit_copy_power", edit_copy_power_word},
+      {"edit_lock_direction", edit_lock_direction_word},
+      {"edit_enable_slide", edit_enable_slide_word},
+      {"edit_allow_jog", edit_allow_jog_word},
+      {"edit_viasearch", edit_viasearch_word},
+      {"edit_pick_copy_mode", edit_pick_copy_mode_word},
   };
   for (const auto& w : words)
     irt_set_handler(w.word, w.handler);

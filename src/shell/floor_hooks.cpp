@@ -45,6 +45,7 @@ void install_ruler_commands();
 void install_repair_net_command();
 void install_edit_delete_commands();
 void install_edit_move_commands();
+void install_edit_object_commands();
 void install_edit_change_commands();
 void install_edit_option_commands();
 void install_edit_bus_commands();
@@ -139,6 +140,7 @@ void install_floor_hooks() {
   install_repair_net_command();
   install_edit_delete_commands();
   install_edit_move_commands();
+  install_edit_object_commands();
   install_edit_change_commands();
   install_edit_option_commands();
   install_edit_bus_commands();

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
+struct db_point;
 struct shape_typ;
 struct term_typ;
+
+// Moves a database point, recording UnSetDBPoint with its old place.
+void irtu_SetDBPoint(db_point* point, int32_t x, int32_t y);
 
 // -- the interactive-edit object (each records without comparing) -------------------------
 

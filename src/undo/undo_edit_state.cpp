@@ -36,6 +36,11 @@ struct rec_anchor {
   uint32_t type;
   int32_t ax, ay;
 };
+struct rec_db_point {
+  uint32_t type;
+  uint32_t id;
+  int32_t x, y;
+};
 struct rec_byte {
   uint32_t type;
   uint8_t value, pad[3];
@@ -145,6 +150,12 @@ int edit_mirror_command(int which, const char* word) {
   if (which == 1) return run_as_undoable_command("edit_mirror_default", [&] { ie_set_mirror_default(code); });
   if (which == 2) return run_as_undoable_command("edit_mirror_increment", [&] { ie_set_mirror_increment(code); });
   return run_as_undoable_command("edit_mirror", [&] { ie_set_mirror(code); });
+}
+
+void irtu_SetDBPoint(db_point* p, int32_t x, int32_t y) {
+  if (!p) return;
+  if (auto* r = undo_reserve<rec_db_point>(UT_UnSetDBPoint, 16)) r->id = uid(p), r->x = p->x, r->y = p->y;
+  p->x = x, p->y = y;
 }
 
 // -- copy and move modes ------------------------------------------------------------------------
@@ -327,6 +338,16 @@ void register_edit_state_undo_types() {
   KV_UNDO_REGISTER(UT_UnSetIEDupWirePending, 16, rec_ie_flag, print_ie_flag<UT_UnSetIEDupWirePending>,
                    undo_ie_flag<UT_UnSetIEDupWirePending>);
 
+  KV_UNDO_REGISTER(
+      UT_UnSetDBPoint, 16, rec_db_point,
+      [](FILE* f, const void* r) {
+        auto* x = static_cast<const rec_db_point*>(r);
+        out_fprintf(f, "_dbp_id=%d _x=%d _y=%d\n", x->id, x->x, x->y);
+      },
+      [](void* r) {
+        auto* x = static_cast<rec_db_point*>(r);
+        irtu_SetDBPoint(undo_object<db_point>(x->id), x->x, x->y);
+      });
   KV_UNDO_REGISTER(
       UT_UnSetEditCopyMirror, 8, undo_rec_id, [](FILE* f, const void* r) { out_fprintf(f, "mirror=%d\n", word(r)); },
       [](void* r) { set_edit_copy_mirror(word(r)); });

@@ -1023,6 +1023,64 @@ TEST_F(delete_wire_click_run, ADragUnderFivePixelsIsAClickAndOneOfFiveABox) {
   EXPECT_EQ(boxes[1][1], boxes[1][3]);
 }
 
+// A slide by mouse, as a user makes it: in the slide mode a click on SIG1's
+// vertical segment under the canvas centre journals "edit_pick_move" and a
+// click to its right "edit_move"; the segment moves across itself with its
+// neighbours stretching, undo gives the wires file back byte for byte, and
+// the journal replayed without a display writes the same files.
+struct slide_click_run : typed_run {
+  slide_click_run() {
+    fs::copy_file(KV_EDIT_BOARD, scratch / "edit_board.dsn");
+    std::ofstream(scratch / "edit.do") << "write wire original.w\nzoom coord 700 500 900 700\nmode slide\n";
+  }
+  std::vector<std::string> arguments() const override {
+    return {"-geom", "816x682+0+0", "edit_board.dsn", "-do", "edit.do"};
+  }
+};
+
+TEST_F(slide_click_run, AClickPicksASegmentAndASecondSlidesItAsTheReplayShows) {
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  choose(w, cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  choose(w, cx + 80, cy);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  enter("write wire slid.w");
+  enter("undo");
+  enter("write wire undone.w");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  const std::vector<std::string> journal = journal_commands(scratch.path());
+  std::vector<std::string> edits;
+  for (const std::string& line : journal)
+    if (line.rfind("edit_", 0) == 0) edits.push_back(line);
+  ASSERT_EQ(edits.size(), 2u) << said;
+  EXPECT_EQ(edits[0].rfind("edit_pick_move ", 0), 0u) << edits[0];
+  EXPECT_EQ(edits[1].rfind("edit_move ", 0), 0u) << edits[1];
+  std::istringstream words(edits[1]);
+  std::string word;
+  double x = 0, y = 0;
+  words >> word >> x >> y;
+  EXPECT_GT(x, 805);
+  const std::string original = read_text(scratch / "original.w");
+  ASSERT_FALSE(original.empty()) << said;
+  EXPECT_NE(read_text(scratch / "slid.w"), original) << said;
+  EXPECT_EQ(read_text(scratch / "undone.w"), original);
+
+  const temp_folder again("kv_slide_replay_");
+  fs::copy_file(KV_EDIT_BOARD, again / "edit_board.dsn");
+  {
+    std::ofstream replay(again / "replay.do");
+    for (const std::string& line : journal)
+      if (line.rfind("quit", 0) != 0) replay << line << "\n";
+  }
+  running_program replaying(server.display, again.path(), {"-nograph", "edit_board.dsn", "-do", "replay.do", "-quit"});
+  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
+  for (const char* name : {"original.w", "slid.w", "undone.w"})
+    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+}
+
 // A connection routed by mouse in the edit mode, as a user makes it: the
 // view is zoomed onto each point in turn (typed), and a click at the
 // canvas centre picks SIG1's pad R1-2, makes two route points (kept to

@@ -6,7 +6,15 @@
 
 #include <cstdint>
 
+#include "runtime/ptrset.h"
+
 struct term_typ;
+
+// A point of the database that undo restores by the point's own id (the
+// reference point of moved objects).
+struct db_point {
+  int32_t x = 0, y = 0;
+};
 
 // The one interactive-edit object.  Angles are in degrees; the commands
 // normalise a rotation to 0 up to 360 before they store it.
@@ -19,6 +27,19 @@ struct ie_state_typ {
   bool dup_wire_pending = false;
 };
 ie_state_typ& ie_state();
+
+// What object editing has picked and where it measures from: the sets
+// change through ptrset_insert_undoable and ptrset_remove_undoable, the
+// reference point through irtu_SetDBPoint.  The last drop point is the
+// ghost's, not part of the undone state.
+struct object_edit_sets {
+  ptrset components, polygons, terminals, wires;
+  db_point ref_point;
+  db_point last_drop;
+  // Duplicated polygons keep the nets of those they copy.
+  bool copy_net_assignment = true;
+};
+object_edit_sets& object_edit();
 
 // The copy mode of interactive editing.
 struct edit_copy_state {

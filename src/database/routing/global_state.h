@@ -14,6 +14,6 @@ extern int global_extra_gtiles_needed;
 // of those objects (UnCreateGlobalNet, UnDeleteGlobalNet, UnSetSuperTerm,
 // UnCreateGPin, UnDeleteGPin, UnCreateGuide, UnDeleteGuide,
 // UnSetGlobalPathShape, UnSetGlobalPathShapeForNet, UnSetNextNetGPath,
-// UnUpdateViaCapacity, UnGuideSetSystemFixed, UnGuideSetUserDefined,
-// UnSetDBPoint) get their handlers here with them; until then recording one
-// is refused with the undo core's internal alarm.
+// UnUpdateViaCapacity, UnGuideSetSystemFixed, UnGuideSetUserDefined) get
+// their handlers here with them; until then recording one is refused with
+// the undo core's internal alarm.

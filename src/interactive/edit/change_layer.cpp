@@ -1,4 +1,5 @@
 #include "interactive/edit/change_layer.h"
+#include "interactive/edit/change_polygon.h"
 
 #include <algorithm>
 #include <string>
@@ -187,6 +188,10 @@ void set_change_layer_params(int layer, bool layer_given, int keepout_lo, int ke
   if (layer_given || keepout_given) layer_params.set = true;
 }
 
+int change_target_layer() { return layer_params.layer; }
+void change_keepout_range(int* lo, int* hi) { *lo = layer_params.keepout_lo, *hi = layer_params.keepout_hi; }
+bool change_layer_params_given() { return layer_params.set; }
+
 void enter_change_layer_mode() {
   if (layer_params.layer == 0 && (layer_params.keepout_lo == 0 || layer_params.keepout_hi == 0)) {
     run_command("popup setup_ch_polygon");
@@ -217,15 +222,26 @@ int edit_change_layer(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool exten
     }
     if (std::find(nets.begin(), nets.end(), s->wire()->net()) == nets.end()) nets.push_back(s->wire()->net());
   }
-  // Stand-in until wiring polygons and keepouts can change layer: only wire
-  // segments are picked, and the keepout layer range is kept unused.
-  if (ids.empty()) {
+  // Wiring polygons go to the target layer and keepouts to the keepout
+  // range with them; the target net of the polygon mode is no part of it.
+  const std::vector<shape_typ*> polygons = pick_change_polygons(x1, y1, x2, y2);
+  if (ids.empty() && polygons.empty()) {
     declare_undo_neutral();
     emit_message("nothingPicked");
     return 0;
   }
   begin_undoable_command("edit_change_layer");
   for (net_typ* net : nets) change_net_layer(net, ids);
+  if (!polygons.empty()) {
+    // Polygons that would break the rules stay as they were.
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    if (change_polygons(polygons, false)) {
+      release_checkpoint(checkpoint);
+    } else {
+      restore_checkpoint(checkpoint);
+      emit_message("violationInChP");
+    }
+  }
   finish_undoable_command();
   return 0;
 }

@@ -10,6 +10,11 @@
 // Sets the target layer (0 leaves it unset) and the keepout layer range
 // (0 for either leaves it unset); undo-neutral.
 void set_change_layer_params(int layer, bool layer_given, int keepout_lo, int keepout_hi, bool keepout_given);
+// The layer parameters as set: the target layer and the keepout layer
+// range (0 when unset), and whether any was ever given.
+int change_target_layer();
+void change_keepout_range(int* lo, int* hi);
+bool change_layer_params_given();
 // What entering the change-layer mode says: the layers the clicks will
 // use, or the setup form that asks for them when none is set yet.
 void enter_change_layer_mode();

@@ -15,6 +15,8 @@
 #include "database/wire_utils.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "reader/keepouts.h"
+#include "route/cleanup/io_ports.h"
 #include "route/shield/shield_finish.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
@@ -346,6 +348,107 @@ int delete_poly_wires_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return 0;
   }
   if (edit_delete_polygon(picked, "edit_delete_poly_wire") > 0) repaint_view(2);
+  return 0;
+}
+
+namespace {
+
+bool box_meets_shape(const shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return !s->isDeleted() && s->xlo <= x2 && s->xhi >= x1 && s->ylo <= y2 && s->yhi >= y1;
+}
+
+}  // namespace
+
+int delete_keepouts_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  const bool point = x1 == x2 && y1 == y2;
+  std::vector<net_typ*> picked;
+  bool refused = false;
+  for (const design_keepout& k : design_keepouts()) {
+    if (!k.net || (point && !picked.empty())) continue;
+    bool hit = false, fixed = false;
+    for (const term_typ* t = k.net->first_term; t; t = t->pterm)
+      for (const shape_typ* s = t->shape; s; s = s->next)
+        if (box_meets_shape(s, x1, y1, x2, y2)) hit = true, fixed = fixed || t->fixed();
+    if (!hit || std::find(picked.begin(), picked.end(), k.net) != picked.end()) continue;
+    if (fixed) {
+      if (!refused) emit_message("polyIsProtect");
+      refused = true;
+      continue;
+    }
+    picked.push_back(k.net);
+  }
+  if (picked.empty()) {
+    if (!refused) report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  // A keepout deleted by a click is one step of "undo" like any other
+  // deletion by the mouse.
+  begin_undoable_command("edit_delete_keepout");
+  for (net_typ* net : picked)
+    if (remove_keepout_net_hook) remove_keepout_net_hook(net);
+  finish_undoable_command();
+  gui_update_listvar("keepout");
+  repaint_view(2);
+  return 0;
+}
+
+int delete_io_ports_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  const bool point = x1 == x2 && y1 == y2;
+  std::vector<term_typ*> ports;
+  bool refused = false;
+  // The ports of every net, in the nets' order: a port is a polygon
+  // terminal of its net, found by the box round its shapes.
+  for (net_typ* list : {net_typ::firstNet(), first_special_net()})
+    for (net_typ* n = list; n && !(point && !ports.empty()); n = n->next)
+      for (term_typ* t = n->first_term; t; t = t->pterm) {
+        if (!t->isWiringPolygon() || t->zlo == 0 || !(t->flags2 & term_flags2::kPort)) continue;
+        int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+        t->bbox(&xlo, &ylo, &xhi, &yhi);
+        if (xhi < x1 || xlo > x2 || yhi < y1 || ylo > y2) continue;
+        if (t->fixed()) {
+          if (!refused) emit_message("polyIsProtect");
+          refused = true;
+          continue;
+        }
+        ports.push_back(t);
+        if (point) break;
+      }
+  if (ports.empty()) {
+    if (!refused) {
+      report_no_pick();
+      emit_message("noIOPortPicked");
+    }
+    declare_undo_neutral();
+    return 0;
+  }
+  // The port removal of the clean-up unit takes a net's selected ports: the
+  // picked ones are made the only selected ports of their nets for it, and
+  // the other ports get their selection back after.
+  begin_undoable_command("edit_delete_io_port");
+  {
+    const recorded_breakups breakups;
+    std::vector<net_typ*> nets;
+    for (term_typ* t : ports)
+      if (std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
+    for (net_typ* net : nets) {
+      std::vector<term_typ*> kept_selected;
+      for (term_typ* t = net->first_term; t; t = t->pterm) {
+        if (!(t->flags2 & term_flags2::kPort)) continue;
+        const bool picked = std::find(ports.begin(), ports.end(), t) != ports.end();
+        if (!picked && t->isSelected()) kept_selected.push_back(t), irtu_UnselectTerm(t, false);
+        if (picked && !t->isSelected()) irtu_SelectTerm(t, false);
+      }
+      remove_io_ports(net, nullptr, true);
+      for (term_typ* t : kept_selected) irtu_SelectTerm(t, false);
+    }
+  }
+  finish_undoable_command();
+  repaint_view(2);
   return 0;
 }
 

@@ -49,3 +49,10 @@ int delete_poly_wires_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // (x1, y1) to (x2, y2) crosses, at that point; the pieces meet at a new
 // junction.  Reports how many segments were cut.  0 always.
 int cut_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// The user keepouts under a point (the first only) or touched by a box go,
+// as one undoable command; a protected one is reported and stays.  0 always.
+int delete_keepouts_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The IO-port polygons under a point (the first only) or in a box go, as one
+// undoable command; none reports noIOPortPicked.  0 always.
+int delete_io_ports_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

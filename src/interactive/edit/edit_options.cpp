@@ -3,6 +3,8 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "runtime/messages.h"
+#include "runtime/variables.h"
+#include "undo/undo_commands.h"
 
 #include <strings.h>
 
@@ -45,4 +47,43 @@ int edit_autopush(const char* word) {
   // keeps it from pushing.  A setting, not an edit: nothing for undo.
   irt_set_autopush(strcasecmp(word, "on") == 0);
   return 0;
+}
+
+namespace {
+bool via_search_on = false;
+bool closest_via_on = true;
+int allow_jog_value = 1;
+
+void publish_switch(const char* name, bool on) { gui_set_variable(name, on ? "on" : "off", nullptr, 2); }
+
+void refresh_via_help() {
+  publish_switch("iroute_viasearch", via_search_on);
+  publish_switch("iroute_selectclosestvia", closest_via_on);
+  publish_switch("iroute_noviahelp", !via_search_on && !closest_via_on);
+}
+}  // namespace
+
+bool irt_via_search() { return via_search_on; }
+bool irt_select_closest_via() { return closest_via_on; }
+
+void irt_set_viasearch(bool on) {
+  via_search_on = on;
+  if (on) closest_via_on = false;
+  refresh_via_help();
+}
+
+void irt_set_select_closest_via(bool on) {
+  closest_via_on = on;
+  if (on) via_search_on = false;
+  refresh_via_help();
+}
+
+int irt_allow_jog() { return allow_jog_value; }
+
+void irt_set_allow_jog(int value) {
+  declare_undo_neutral();
+  allow_jog_value = value;
+  publish_switch("iroute_allowjog_on", value == 1);
+  publish_switch("iroute_allowjog_off", value == 0);
+  publish_switch("iroute_allowjog_diag", value == 2);
 }

@@ -20,3 +20,14 @@ void irt_set_autopush(bool on);
 // "edit_autopush WORD": "on" lets new wiring push and any other word stops
 // it; a missing word is a syntax error and changes nothing.
 int edit_autopush(const char* word);
+// Via search of interactive routing (off at start) and the choice of the
+// closest via (on at start): turning one on turns the other off, and with
+// both off the router gives no via help.  Each keeps its GUI variable.
+bool irt_via_search();
+bool irt_select_closest_via();
+void irt_set_viasearch(bool on);
+void irt_set_select_closest_via(bool on);
+// Whether a push may jog the wires it moves: 0 off, 1 on, 2 diagonal (1 at
+// start); a setting that records nothing for undo.
+int irt_allow_jog();
+void irt_set_allow_jog(int value);

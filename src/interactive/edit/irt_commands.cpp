@@ -10,8 +10,12 @@
 #include "database/interactive/mouse.h"
 #include "geometry/check_kinds.h"
 #include "interactive/edit/change_layer.h"
+#include "interactive/edit/change_polygon.h"
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
+#include "interactive/edit/object_edit.h"
+#include "database/interactive/move_tool.h"
+#include "runtime/messages.h"
 #include "interactive/route/route_mouse.h"
 #include "interactive/route/snap.h"
 #include "runtime/command_hooks.h"
@@ -71,12 +75,16 @@ const irt_word kFamily[] = {
     {"edit_change_layer"},
     {"edit_change_layer_extend"},
     {"edit_change_layer_params"},
+    {"edit_change_polygon"},
+    {"edit_change_polygon_params"},
     {"edit_cut"},
     {"edit_delete_net"},
     {"edit_delete_segment"},
     {"edit_delete_wire"},
     {"edit_delete_poly_wire"},
     {"edit_delete_marker"},
+    {"edit_delete_keepout"},
+    {"edit_delete_io_port"},
     {"edit_extend_pick_move"},
     {"edit_finish"},
     {"edit_irt_pt"},
@@ -126,6 +134,19 @@ const irt_word kFamily[] = {
     {"edit_mirror"},
     {"edit_mirror_default"},
     {"edit_mirror_increment"},
+    {"edit_lock_direction"},
+    {"edit_enable_slide"},
+    {"edit_allow_jog"},
+    {"edit_viasearch"},
+    {"edit_pick_copy_mode"},
+    {"edit_objects_pick"},
+    {"edit_set_reference_point"},
+    {"edit_objects_pick_and_set_reference_point"},
+    {"edit_objects_drop"},
+    {"ghost_edit_objects_drop"},
+    {"edit_rotate_increment_by"},
+    {"edit_mirror_increment_by"},
+    {"edit_copy_net_assignment"},
 };
 
 std::string lower_word(const char* word) {
@@ -221,6 +242,8 @@ callback_entry call_entry(uint32_t kind, Fn* fn) {
 }
 
 constexpr int kEditMode = 6;
+constexpr int kSlideMode = 8;
+constexpr int kCopyPolygonMode = 42;
 constexpr int kCutMode = 15;
 constexpr int kDeletePortMode = 23;
 constexpr int kRepairNetMode = 28;
@@ -228,6 +251,7 @@ constexpr int kChangeViaMode = 11;
 constexpr int kRotateViaMode = 12;
 constexpr int kChangeWireMode = 13;
 constexpr int kChangeLayerMode = 44;
+constexpr int kChangePolygonMode = 14;
 
 struct box_mode {
   int mode;
@@ -238,7 +262,7 @@ const box_mode kBoxModes[] = {
     {20, "edit_delete_io_port"}, {21, "edit_delete_marker"}, {22, "edit_delete_net"},
     {24, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
     {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
-    {kChangeLayerMode, "edit_change_layer"},
+    {kChangeLayerMode, "edit_change_layer"}, {kChangePolygonMode, "edit_change_polygon"},
 };
 
 std::string point_text(const char* word, int32_t x, int32_t y) {
@@ -290,6 +314,99 @@ mouse_behavior route_behaviour() {
   return m;
 }
 
+// The slide mode's one behaviour asks at each event what the state is, so
+// that an undo, which gives the state back, leaves the mouse acting on it:
+// dropping picked objects, dragging a slid object, adding to picked
+// objects, or picking.
+bool objects_dropping() { return object_edit_mode() == 2 || object_edit_mode() == 4; }
+bool copying_polygons() { return object_edit_mode() == 3; }
+
+bool slide_dragging() { return move_tool().cmd_state == 0 && move_shape() != nullptr; }
+
+std::string box_text(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return point_text(word, x1, y1) + " " + format_dbu(x2) + " " + format_dbu(y2);
+}
+
+// A box of fewer than 8 pixels each way is a click at its centre.
+bool large_pick_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const double pixel = runner::view_units_per_pixel();
+  return std::abs(static_cast<double>(x2) - x1) > 8 * pixel || std::abs(static_cast<double>(y2) - y1) > 8 * pixel;
+}
+
+void box_centre(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy) {
+  *cx = ((x2 + 1) >> 1) + (x1 >> 1), *cy = ((y2 + 1) >> 1) + (y1 >> 1);
+  snap_point_to_pixel(cx, cy);
+  snap_to_grid(cx, cy);
+}
+
+int slide_press(int32_t x, int32_t y) {
+  if (objects_dropping() || slide_dragging()) return 0;
+  return run_command(point_text("ghost_rect_init", x, y).c_str());
+}
+
+int slide_motion(int32_t x, int32_t y) {
+  snap_to_grid(&x, &y);
+  if (objects_dropping()) {
+    lock_drop_point(&x, &y);
+    return run_command_quiet(point_text("ghost_edit_objects_drop", x, y).c_str());
+  }
+  if (slide_dragging()) return run_command_quiet(point_text("ghost_move", x, y).c_str());
+  return run_command_quiet(point_text("update_coord", x, y).c_str());
+}
+
+int slide_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (objects_dropping() || slide_dragging()) return 0;
+  return do_command_4("ghost_rect_move", x1, y1, x2, y2, nullptr);
+}
+
+int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (objects_dropping()) {
+    snap_to_grid(&x1, &y1);
+    lock_drop_point(&x1, &y1);
+    return run_command(point_text("edit_objects_drop", x1, y1).c_str());
+  }
+  if (slide_dragging()) {
+    snap_to_grid(&x2, &y2);
+    return run_command(point_text("edit_move", x2, y2).c_str());
+  }
+  snap_to_grid(&x1, &y1);
+  snap_to_grid(&x2, &y2);
+  const int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
+  int32_t cx = 0, cy = 0;
+  box_centre(x1, y1, x2, y2, &cx, &cy);
+  const bool large = large_pick_box(x1, y1, x2, y2);
+  if ((object_edit_mode() == 1 || copying_polygons()) && objects_picked()) {
+    if (large) return run_command(box_text("edit_objects_pick", lx, ly, hx, hy).c_str());
+    return run_command(point_text("edit_set_reference_point", cx, cy).c_str());
+  }
+  // With sliding on, wiring under the box slides; otherwise (or with no
+  // wiring there) the objects under it are picked to move.
+  if (!copying_polygons() && move_tool().active_move_mode == 0 && slide_objects_in_box(lx, ly, hx, hy))
+    return do_command_box("edit_pick_move", lx, ly, hx, hy, nullptr);
+  if (copying_polygons() ? polygons_in_box(lx, ly, hx, hy) : objects_in_box(lx, ly, hx, hy)) {
+    if (large) return run_command(box_text("edit_objects_pick", lx, ly, hx, hy).c_str());
+    return run_command(point_text("edit_objects_pick_and_set_reference_point", cx, cy).c_str());
+  }
+  emit_message("nothingPicked");
+  return 0;
+}
+
+int slide_space(int32_t, int32_t) {
+  if (objects_dropping()) return run_command("edit_rotate_increment_by default");
+  emit_message(objects_picked() ? "plsEnterRefPt1st" : "nothingPickedYet");
+  return 0;
+}
+
+mouse_behavior slide_behaviour() {
+  mouse_behavior m;
+  m.entries[0] = call_entry(1, slide_press);
+  m.entries[1] = call_entry(1, slide_motion);
+  m.entries[2] = call_entry(1, slide_drag);
+  m.entries[3] = call_entry(1, slide_release);
+  m.entries[4] = call_entry(1, slide_space);
+  return m;
+}
+
 void refresh_mouse_mode() {
   if (edit_mode_on) irt_set_mouse_mode(true);
 }
@@ -308,6 +425,14 @@ bool irt_install_mode(int mode) {
     edit_mode_on = true;
     set_irt_gui_refresh_hook(refresh_mouse_mode);
     irt_set_mouse_mode(true);
+    gui_set_variable("status_mode", "irouting", nullptr, 2);
+    return true;
+  }
+  if (mode == kSlideMode || mode == kCopyPolygonMode) {
+    irt_init_snap_angle();
+    if (mode == kSlideMode) enter_object_move();
+    else enter_copy_polygon_mode();
+    gui_set_mouse_behavior(slide_behaviour());
     gui_set_variable("status_mode", "irouting", nullptr, 2);
     return true;
   }
@@ -340,6 +465,9 @@ bool irt_install_mode(int mode) {
   } else if (mode == kChangeWireMode) {
     gui_set_menu("change_wire");
     enter_change_wire_mode();
+  } else if (mode == kChangePolygonMode) {
+    gui_set_menu("change_polygon");
+    enter_change_polygon_mode();
   } else if (mode == kChangeLayerMode) {
     // Stand-in until the mouse entries carry the event's modifier bits: the
     // release always runs edit_change_layer, never the extending word.
@@ -354,6 +482,7 @@ bool irt_install_mode(int mode) {
 
 void irt_leave_mode(int mode) {
   if (mode == kEditMode) edit_mode_on = false;
+  if (mode == kCopyPolygonMode) enter_copy_polygon_mode();
   // The change and cut modes (and the merge, connection and layer modes
   // that share their menus) leave no menu or ghost of theirs behind.
   const bool own_menu = (mode >= kChangeViaMode && mode <= 16) || (mode >= 39 && mode <= 41) || mode == 44;

@@ -1,0 +1,143 @@
+#include "interactive/edit/change_polygon.h"
+
+#include <algorithm>
+
+#include "checks/conflict_check.h"
+#include "database/net.h"
+#include "database/shapes/shape_edit.h"
+#include "database/shapes/shape_queries.h"
+#include "database/term.h"
+#include "database/verify_nets.h"
+#include "database/zones/design_zoning.h"
+#include "geometry/shape.h"
+#include "interactive/edit/change_layer.h"
+#include "interactive/edit/delete_wires.h"
+#include "interactive/edit/edit_options.h"
+#include "runtime/display_hooks.h"
+#include "runtime/links.h"
+#include "runtime/messages.h"
+#include "runtime/variables.h"
+#include "runtime/work_files.h"
+#include "selection/protection.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_records.h"
+
+namespace {
+
+net_typ* target_net = nullptr;
+
+bool keepout_kind(int kind) {
+  return (kind >= OBJ_KEEPOUT && kind <= OBJ_WIRE_KEEPOUT) || kind == OBJ_H_KEEPOUT || kind == OBJ_V_KEEPOUT ||
+         kind == OBJ_PLACE_KEEPOUT;
+}
+
+// The terminals of the picked wiring polygons, each once, in pick order.
+std::vector<term_typ*> polygon_terms(const std::vector<shape_typ*>& picked) {
+  std::vector<term_typ*> out;
+  for (shape_typ* s : picked)
+    if (is_wiring_polygon_shape(s) && std::find(out.begin(), out.end(), s->term()) == out.end())
+      out.push_back(s->term());
+  return out;
+}
+
+}  // namespace
+
+void set_change_target_net(net_typ* net) {
+  declare_undo_neutral();
+  target_net = net;
+  gui_set_variable("changeconn_net", net && net->name ? net->name : "", nullptr, 2);
+}
+
+net_typ* change_target_net() { return target_net; }
+
+std::vector<shape_typ*> pick_change_polygons(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  zone_whole_design();
+  link_typ* found = nullptr;
+  query_rect_objects(&found, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 1, 255, 0, 0);
+  std::vector<shape_typ*> out;
+  for (link_typ* l = found; l; l = l->next) {
+    auto* s = static_cast<shape_typ*>(l->item);
+    if (!s || !s->p_object || std::find(out.begin(), out.end(), s) != out.end()) continue;
+    if (is_wiring_polygon_shape(s) || keepout_kind(s->objKind())) out.push_back(s);
+  }
+  free_links(found);
+  return out;
+}
+
+bool change_polygons(const std::vector<shape_typ*>& picked, bool use_net, bool quiet) {
+  int lo = 0, hi = 0;
+  change_keepout_range(&lo, &hi);
+  if (lo > 0 && hi > 0)
+    for (shape_typ* s : picked)
+      if (keepout_kind(s->objKind()) && (s->zlo != lo || s->zhi != hi)) set_shape_layers_rezone(s, lo, hi);
+  const std::vector<term_typ*> terms = polygon_terms(picked);
+  if (terms.empty()) return true;
+  net_typ* net = use_net ? target_net : nullptr;
+  const int layer = change_target_layer();
+  for (term_typ* t : terms) {
+    if (t->fixed()) continue;
+    if (layer > 0 && (t->zlo != layer || t->zhi != layer)) {
+      irtu_SetTermZBounds(t, layer, layer);
+      for (shape_typ* s = t->shape; s; s = s->next) set_shape_layers_rezone(s, layer, layer);
+    }
+    if (net && t->pnet && t->pnet != net) {
+      net_typ* old = t->pnet;
+      irtu_ChangeTermNet(t, net);
+      build_super_now(old);
+      if (!net_typ::isSpecialNet(old)) irt_verify_net(old);
+    }
+  }
+  if (net) build_super_now(net);
+  bool violation = false;
+  for (term_typ* t : terms)
+    if (list_has_conflict(t->shape, 0, 0)) violation = true;
+  if (!violation) return true;
+  if (irt_checking()) return false;
+  if (!quiet) emit_message("violationDetected");
+  return true;
+}
+
+void enter_change_polygon_mode() {
+  if (change_layer_params_given()) return;
+  begin_undo_neutral_group();
+  run_command("popup setup_ch_polygon");
+  end_undo_neutral_group();
+}
+
+int edit_change_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_clear(nullptr);
+  if (!target_net && !change_layer_params_given()) {
+    declare_undo_neutral();
+    emit_message("chPolyParamsNotSet");
+    run_command("popup setup_ch_polygon");
+    return 0;
+  }
+  const std::vector<shape_typ*> picked = pick_change_polygons(x1, y1, x2, y2);
+  const bool editable = std::any_of(picked.begin(), picked.end(), [](const shape_typ* s) {
+    return keepout_kind(s->objKind()) || (is_wiring_polygon_shape(s) && !s->term()->fixed());
+  });
+  if (!editable) {
+    report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  // A change the rules refuse is found by a trial taken back before the
+  // command opens, so that it leaves nothing to undo; the trial runs as a
+  // neutral command does, which keeps the undo history.
+  declare_undo_neutral();
+  ZORUndoCheckpointRecord* trial = create_checkpoint();
+  const bool fits = change_polygons(picked, true, true);
+  restore_checkpoint(trial);
+  if (!fits) {
+    emit_message("violationInChP");
+    return 0;
+  }
+  cancel_undo_neutral();
+  begin_undoable_command("edit_change_polygon");
+  change_polygons(picked, true);
+  finish_undoable_command();
+  if (target_net) irt_verify_net(target_net);
+  repaint_view(2);
+  return 0;
+}
