@@ -945,10 +945,14 @@ TEST_F(messaging_peers, an_export_tells_of_clients_that_go_and_closes_with_them)
   int second = connect();
   mpsSleep(e, 1);
   // The client closes its end once it is told that the server leaves.
+  // The answer to its hand-shake may still wait unread ahead of that
+  // message, so it reads until the message itself has come.
+  const std::vector<char> exit_message = wire::message(15, wire());
+  const std::string exit_text(exit_message.begin(), exit_message.end());
   std::string told;
   std::thread peer([&] {
     auto waiting = std::chrono::steady_clock::now();
-    while (told.size() < 8 && seconds_since(waiting) < 10) {
+    while (told.find(exit_text) == std::string::npos && seconds_since(waiting) < 10) {
       if (net_wait_readable(second, 200) <= 0) continue;
       char buffer[64];
       ssize_t n = net_recv(second, buffer, sizeof buffer);
@@ -962,8 +966,7 @@ TEST_F(messaging_peers, an_export_tells_of_clients_that_go_and_closes_with_them)
   EXPECT_TRUE(mpsClose(e));
   peer.join();
   EXPECT_LT(seconds_since(start), 4.0);
-  const std::vector<char> exit_message = wire::message(15, wire());
-  EXPECT_NE(std::string::npos, told.find(std::string(exit_message.begin(), exit_message.end())));
+  EXPECT_NE(std::string::npos, told.find(exit_text));
   ASSERT_EQ(2u, clients_gone.size());
   EXPECT_TRUE(clients_gone[1].second);
   EXPECT_FALSE(mpsIsExported("S", "closer", "1.0", "kv_mps_test", nullptr));
