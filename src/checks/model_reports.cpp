@@ -104,13 +104,13 @@ int report_emissions(const char* destination, void* argument) {
                       "Emissions", emissions_body);
 }
 
-int report_ui_list(const char* destination, void* list_name) {
+int report_uilist(const char* destination, void* list_name) {
   const char* name = static_cast<const char*>(list_name);
   if (!destination || !name || !*name) return 1;
   if (report_to_window(destination)) {
     const std::string temp = std::string(name) + "_uilist.tmp";
     const std::string title = std::string(name) + " List";
-    return report_begin(temp.c_str(), title.c_str(), report_ui_list, list_name);
+    return report_begin(temp.c_str(), title.c_str(), report_uilist, list_name);
   }
   const std::string fallback = std::string("$/") + name + "_uilist.rpt";
   FILE* f = report_open_file(destination, fallback.c_str(), "w");

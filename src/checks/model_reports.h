@@ -9,4 +9,4 @@ int report_models(const char* destination, void* argument);
 int report_cpmodels(const char* destination, void* argument);
 int report_emissions(const char* destination, void* argument);
 // The argument is the list's name; 1 when it is missing or empty.
-int report_ui_list(const char* destination, void* list_name);
+int report_uilist(const char* destination, void* list_name);

@@ -439,6 +439,13 @@ int count_crossings() {
   return crossings;
 }
 
+int print_total_crossings() {
+  const bool printed = trace_output_on;
+  const int crossings = count_crossings();
+  if (!printed) out_printf("## Total crossings are %d\n", crossings);
+  return crossings;
+}
+
 namespace {
 std::string& banner_store() {
   static std::string* s = new std::string();

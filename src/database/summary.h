@@ -69,6 +69,9 @@ bool has_unrouted_connection(const net_typ* net);
 int count_vias();
 void print_area_info(FILE* file, bool trace_density);
 int count_crossings();
+// The count above, printed as "## Total crossings are N" once (under the
+// trace the count prints itself), and returned.
+int print_total_crossings();
 
 // The one-line routing summary of the "summary" command (placement: the
 // placement figures instead); the test id ends the line when given.

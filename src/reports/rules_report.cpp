@@ -330,8 +330,8 @@ void write_via_properties(FILE* f, void* argument) {
 
 }  // namespace
 
-int report_design(const char* destination, void* argument) {
-  return write_report(destination, argument, report_design, "design.tmp", "Design", "$/design.rpt", "Design",
+int report_design_property(const char* destination, void* argument) {
+  return write_report(destination, argument, report_design_property, "design.tmp", "Design", "$/design.rpt", "Design",
                       write_design_properties);
 }
 

@@ -30,7 +30,7 @@ int print_net_fromto_rules(const net_typ* net, FILE* f, bool with_heading);
 // The user properties of the design, of a layer and of a padstack; the
 // layer and via reports give 1 without an object, and their by-name entries
 // report an unknown name.
-int report_design(const char* destination, void* argument);
+int report_design_property(const char* destination, void* argument);
 int report_layer(const char* destination, void* layer);
 int report_via(const char* destination, void* padstack);
 int report_layer_by_name(const char* destination, const char* name);

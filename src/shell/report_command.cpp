@@ -111,7 +111,7 @@ const report_kind kReportKinds[] = {
     {"lengths", 6, false, report_length_rules},
     {"irdrop", 6, false, report_irdrop},
     {"place_irdrop", 7, false, nullptr},
-    {"design_property", 8, false, report_design},
+    {"design_property", 8, false, report_design_property},
     {"property", 8, false, nullptr},
     {"design", 4, false, nullptr},
     {"file", 0, false, nullptr},
@@ -374,7 +374,7 @@ int report_ui_list_command() {
     emit_message("nameNotAvail", "List");
     return 1;
   }
-  return report_ui_list(read_output_name().c_str(), name);
+  return report_uilist(read_output_name().c_str(), name);
 }
 
 // "report file name [window]": the word "window" after the name asks for

@@ -244,12 +244,7 @@ int cmd_show() {
     show_gpaths(mode);
     return 0;
   }
-  if (word_is(word, "crossing")) {
-    const int crossings = count_crossings();
-    // The count prints itself under the trace.
-    if (!trace_output_on) out_printf("## Total crossings are %d\n", crossings);
-    return 0;
-  }
+  if (word_is(word, "crossing")) return print_total_crossings(), 0;
   // Kind 12 of the repaint draws the zones.
   if (word_is(word, "zone")) return repaint_view(12), 0;
   if (word_is(word, "globals")) return global_view_settings(), 0;

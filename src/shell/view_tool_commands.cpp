@@ -107,7 +107,8 @@ int cmd_ghost(const char* word) {
     if (view_read_point(&p[0], &p[1]) != 0) return 1;
     rubber_clear();
     if (const point_typ* head = digitized_area_points()) {
-      if (word[11] == 'l') {
+      // The word may come in any case.
+      if (std::tolower(static_cast<unsigned char>(word[11])) == 'l') {
         rubber_line_init(head->x, head->y);
         rubber_line_move(head->x, head->y, p[0], p[1]);
       } else {
@@ -118,7 +119,7 @@ int cmd_ghost(const char* word) {
     view_update_coord(p[0], p[1]);
   } else if (strcasecmp(word, "ghost_rect_init") == 0 || strcasecmp(word, "ghost_measure_down") == 0) {
     if (view_read_point(&p[0], &p[1]) != 0) return 1;
-    if (word[6] == 'r')
+    if (std::tolower(static_cast<unsigned char>(word[6])) == 'r')
       rubber_rect_init(p[0], p[1]);
     else
       rubber_line_init(p[0], p[1]);

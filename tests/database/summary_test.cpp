@@ -14,6 +14,7 @@
 #include "geometry/shape.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
+#include "runtime/run_flags.h"
 #include "runtime/variables.h"
 #include "runtime/strings.h"
 #include "support/capture.h"
@@ -201,6 +202,23 @@ TEST_F(summary_fixture, CrossingStraightConnections) {
   other->to->x = 10 * kMil;
   other->from->x = 0;
   EXPECT_EQ(count_crossings(), 0);
+}
+
+// The printed count comes once, whether or not the trace prints it too.
+TEST_F(summary_fixture, TotalCrossingsPrintOnceWithOrWithoutTheTrace) {
+  net_typ* a = b.net("A");
+  net_typ* c = b.net("C");
+  b.connection(a, pin(a, 0, 0), pin(a, 10 * kMil, 10 * kMil));
+  b.connection(c, pin(c, 0, 10 * kMil), pin(c, 10 * kMil, 0));
+  const bool kept = trace_output_on;
+  for (const bool trace : {false, true}) {
+    trace_output_on = trace;
+    output_capture cap;
+    EXPECT_EQ(print_total_crossings(), 1);
+    const std::string out = cap.out();
+    trace_output_on = kept;
+    EXPECT_EQ(out, "## Total crossings are 1\n") << "trace " << trace;
+  }
 }
 
 TEST_F(summary_fixture, TableInFileAndMessages) {

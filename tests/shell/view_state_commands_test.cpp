@@ -208,6 +208,27 @@ TEST_F(ViewCommands, AreaRubberBandsRunFromTheNewestPoint) {
   ASSERT_EQ(execute_command_string("area clear"), 0);
 }
 
+// The command words are taken in any case; the band drawn is the one the
+// word names whatever its case (a capital L once drew a rectangle).
+TEST_F(ViewCommands, RubberBandWordsInAnyCaseDrawTheBandTheyName) {
+  output_capture cap;
+  ASSERT_EQ(execute_command_string("area clear"), 0);
+  ASSERT_EQ(execute_command_string("area add_pt 10 10"), 0);
+  const struct {
+    const char* line;
+    rubber_kind kind;
+  } cases[] = {{"Ghost_Area_Line 30 40", RUBBER_LINE}, {"GHOST_AREA_LINE 30 40", RUBBER_LINE},
+               {"ghost_area_line 30 40", RUBBER_LINE}, {"Ghost_Area_Rect 30 40", RUBBER_RECT},
+               {"GHOST_AREA_RECT 30 40", RUBBER_RECT}, {"Ghost_Rect_Init 5 5", RUBBER_RECT},
+               {"GHOST_RECT_INIT 5 5", RUBBER_RECT},   {"Ghost_Measure_Down 5 5", RUBBER_LINE}};
+  for (const auto& c : cases) {
+    rubber_clear();
+    EXPECT_EQ(execute_command_string(c.line), 0) << c.line;
+    EXPECT_EQ(view_state().rubber, c.kind) << c.line;
+  }
+  ASSERT_EQ(execute_command_string("area clear"), 0);
+}
+
 TEST_F(ViewCommands, BrokenCommandsLeaveTheStateAlone) {
   output_capture cap;
   rubber_rect_init(5, 5);
