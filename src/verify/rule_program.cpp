@@ -164,6 +164,30 @@ std::vector<antenna_marker> run_antenna_task(run_state& s, const task& t) {
   return run_antenna(rule);
 }
 
+box bounds_of(const std::vector<sla_ring>& figures) {
+  box within{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const sla_ring& f : figures) {
+    const box b = bounds(f);
+    within = {std::min(within.x1, b.x1), std::min(within.y1, b.y1), std::max(within.x2, b.x2),
+              std::max(within.y2, b.y2)};
+  }
+  return within;
+}
+
+// The cell's box: its boundary, or without one the bounds of every
+// technology layer the rules read.
+box cell_box(run_state& s) {
+  box within = s.host.extent();
+  if (within.x1 < within.x2 && within.y1 < within.y2) return within;
+  std::vector<sla_ring> all;
+  for (size_t i = 0; i < s.program.layers.size(); ++i)
+    if (s.program.layers[i].technology) {
+      const layer& l = s.get(int(i));
+      all.insert(all.end(), l.figures.begin(), l.figures.end());
+    }
+  return bounds_of(all);
+}
+
 }  // namespace
 
 int run_rule_program(const rule_program& program, rule_host& host) {
@@ -181,7 +205,16 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         break;
       }
       case task_kind::size:
-        s.made[size_t(t.output)] = size(s.group(t.first), t.amount);
+        s.made[size_t(t.output)] = t.edges ? size_edges(s.group(t.first), t.amount) : size(s.group(t.first), t.amount);
+        break;
+      case task_kind::stretch:
+        s.made[size_t(t.output)] = stretch(s.group(t.first), t.amount);
+        break;
+      case task_kind::tub:
+        s.made[size_t(t.output)] = size_within(s.group(t.first), s.group(t.second), t.amount, t.sides);
+        break;
+      case task_kind::background:
+        s.made[size_t(t.output)] = background(cell_box(s), t.amount, t.halo);
         break;
       case task_kind::empty:
         s.made[size_t(t.output)] = layer{};
@@ -192,14 +225,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::complement: {
         layer in = s.group(t.first);
         box within = host.extent();
-        if (within.x1 >= within.x2 || within.y1 >= within.y2) {
-          within = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-          for (const sla_ring& f : in.figures) {
-            const box b = bounds(f);
-            within = {std::min(within.x1, b.x1), std::min(within.y1, b.y1), std::max(within.x2, b.x2),
-                      std::max(within.y2, b.y2)};
-          }
-        }
+        if (within.x1 >= within.x2 || within.y1 >= within.y2) within = bounds_of(in.figures);
         s.made[size_t(t.output)] = complement(in, within);
         break;
       }
