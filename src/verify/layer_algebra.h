@@ -36,6 +36,18 @@ layer size(const layer& in, int32_t amount);
 // moves by the amount, outwards when growing and inwards when shrinking,
 // with nothing at the corners and without the layer itself.
 layer size_edges(const layer& in, int32_t amount);
+// One sizing of a list that shares the preparation of its input: the
+// amount (internal units; above 0 grows), each edge on its own (edges), or
+// each input figure on its own without merging the input (each_figure),
+// and the layer that receives the result.
+struct sizeOperation {
+  int32_t amount = 0;
+  bool edges = false, each_figure = false;
+  layer* output = nullptr;
+};
+// Sizes the input figures once per operation; the input is merged once for
+// every operation that sizes the layer as a whole.
+void laGrow(const std::vector<sizeOperation>& request, const std::vector<sla_ring>& input);
 // Grows the layer by a convex pen given by its corners about the origin
 // (every point of the pen placed at every point of the layer), or shrinks
 // it (what is left where the whole pen fits inside).

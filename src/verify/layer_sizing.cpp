@@ -7,6 +7,7 @@
 #include <cmath>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "verify/layer_algebra.h"
@@ -262,6 +263,35 @@ layer background(const box& cell, int32_t amount, bool halo) {
   const layer all{{{{out.x1, out.y1}, {out.x2, out.y1}, {out.x2, out.y2}, {out.x1, out.y2}}}};
   if (!halo) return all;
   return complement(layer{{{{cell.x1, cell.y1}, {cell.x2, cell.y1}, {cell.x2, cell.y2}, {cell.x1, cell.y2}}}}, out);
+}
+
+}  // namespace verify
+
+namespace verify {
+
+void laGrow(const std::vector<sizeOperation>& request, const std::vector<sla_ring>& input) {
+  if (request.empty()) return;
+  // One preparation serves every operation: the input merged, unless the
+  // first operation sizes its figures one by one.
+  const bool each_first = request.front().each_figure && !request.front().edges;
+  std::optional<layer> merged;
+  if (!each_first) merged = merge(input);
+  for (const sizeOperation& op : request) {
+    if (!op.output) continue;
+    if (op.each_figure && !op.edges) {
+      // Each figure sized alone: the sized figures of different input
+      // figures may overlap.
+      layer out;
+      for (const sla_ring& f : input) {
+        const layer one = size(merge({f}), op.amount);
+        out.figures.insert(out.figures.end(), one.figures.begin(), one.figures.end());
+      }
+      *op.output = std::move(out);
+      continue;
+    }
+    if (!merged) merged = merge(input);
+    *op.output = op.edges ? size_edges(*merged, op.amount) : size(*merged, op.amount);
+  }
 }
 
 }  // namespace verify

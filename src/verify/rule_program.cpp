@@ -197,16 +197,38 @@ int run_rule_program(const rule_program& program, rule_host& host) {
   }
   run_state s{program, host, std::vector<std::optional<layer>>(program.layers.size()), {}, {}, {}};
   int markers = 0;
-  for (const task& t : program.tasks) {
+  // Sizings of one input run together, made by the first of them.
+  std::vector<bool> sized(program.tasks.size(), false);
+  for (size_t index = 0; index < program.tasks.size(); ++index) {
+    const task& t = program.tasks[index];
     switch (t.kind) {
       case task_kind::combine: {
         layer a = s.group(t.first), b = s.group(t.second);
         s.made[size_t(t.output)] = combine(a, b, t.op);
         break;
       }
-      case task_kind::size:
-        s.made[size_t(t.output)] = t.edges ? size_edges(s.group(t.first), t.amount) : size(s.group(t.first), t.amount);
+      case task_kind::size: {
+        if (sized[index]) break;
+        std::vector<size_t> together;
+        for (size_t j = index; j < program.tasks.size(); ++j) {
+          const task& u = program.tasks[j];
+          if (u.kind == task_kind::size && u.first == t.first) together.push_back(j);
+          // A later task that makes one of the inputs again ends the run.
+          if (std::find(t.first.begin(), t.first.end(), u.output) != t.first.end()) break;
+        }
+        std::vector<layer> outputs(together.size());
+        std::vector<sizeOperation> request;
+        for (size_t k = 0; k < together.size(); ++k) {
+          const task& u = program.tasks[together[k]];
+          request.push_back({u.amount, u.edges, false, &outputs[k]});
+        }
+        laGrow(request, s.group(t.first).figures);
+        for (size_t k = 0; k < together.size(); ++k) {
+          sized[together[k]] = true;
+          s.made[size_t(program.tasks[together[k]].output)] = std::move(outputs[k]);
+        }
         break;
+      }
       case task_kind::stretch:
         s.made[size_t(t.output)] = stretch(s.group(t.first), t.amount);
         break;

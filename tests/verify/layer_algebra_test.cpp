@@ -219,6 +219,23 @@ TEST(LayerAlgebra, EdgeSizingOfRandomManhattanSetsMatchesTheUnitGrid) {
   EXPECT_EQ(static_cast<long long>(area2(bars)), 2 * 4 * 20);
 }
 
+TEST(LayerAlgebra, OneSizingRequestServesSeveralOperations) {
+  // Two squares overlapping by 5 x 5, handed over unmerged.
+  const std::vector<sla_ring> input = {rect(0, 0, 10, 10), rect(5, 5, 15, 15)};
+  const layer merged = verify::merge(input);
+  layer grown, shrunk, edges, each;
+  verify::laGrow({{2, false, false, &grown}, {-1, false, false, &shrunk}, {1, true, false, &edges},
+                  {2, false, true, &each}, {3, false, false, nullptr}},
+                 input);
+  EXPECT_TRUE(combine(grown, verify::size(merged, 2), combine_op::xor_).empty());
+  EXPECT_TRUE(combine(shrunk, verify::size(merged, -1), combine_op::xor_).empty());
+  EXPECT_TRUE(combine(edges, verify::size_edges(merged, 1), combine_op::xor_).empty());
+  // Sized one by one, the squares stay two figures of 14 x 14 that overlap.
+  ASSERT_EQ(each.figures.size(), 2u);
+  EXPECT_EQ(static_cast<long long>(area2(each)), 2 * 2 * 14 * 14);
+  EXPECT_TRUE(combine(verify::merge(each.figures), grown, combine_op::xor_).empty());
+}
+
 // What a pen makes of a union of rectangles, reckoned on its own: each
 // rectangle grown by a convex pen is the hull of the pen at its corners,
 // and growing a union is the union of the grown parts.

@@ -529,6 +529,9 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"the edges grown", "drc(geomSize(m1 1 edges) area > 0)", 8, ""},
       {"the edges shrunk", "drc(geomSize(m1 -1 edges) 21 < area < 23)", 1, ""},
       // The 10 x 3 bar runs on to 12 x 3; the 10 x 10 square to 12 x 10.
+      // Grown by 1 less shrunk by 1: 12 x 5 less 8 x 1, 12 x 12 less 8 x 8.
+      {"two sizings of one input", "drc(geomAndNot(geomSize(m1 1) geomSize(m1 -1)) 51 < area < 53)", 1, ""},
+      {"two sizings of one input, the square", "drc(geomAndNot(geomSize(m1 1) geomSize(m1 -1)) 79 < area < 81)", 1, ""},
       {"a stretch lengthens the figures", "drc(geomStretch(m1 1) 35 < area < 37)", 1, ""},
       {"a stretch lengthens the square along x", "drc(geomStretch(m1 1) 119 < area < 121)", 1, ""},
       {"a stretch of 0 keeps them", "drc(geomStretch(m1 0) 29 < area < 31)", 1, ""},
