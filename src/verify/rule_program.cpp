@@ -100,8 +100,10 @@ struct run_state {
       const task* maker = nullptr;
       for (const task& t : program.tasks)
         if (t.output == layer_index) maker = &t;
-      if (!maker || maker->first.empty()) return layer_index;
-      layer_index = maker->first[0];
+      // A stamped layer lies on the nets of the layer it was stamped from.
+      const std::vector<int>& from = maker && maker->kind == task_kind::stamp ? maker->second : maker ? maker->first : std::vector<int>{};
+      if (from.empty()) return layer_index;
+      layer_index = from[0];
     }
     return layer_index;
   }
@@ -259,6 +261,28 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           rule.nets_b = s.nets_of(t.second, b);
         }
         s.made[size_t(t.output)] = select_related(a, b, rule);
+        break;
+      }
+      case task_kind::stamp: {
+        layer a = s.group(t.first);
+        if (t.mark && !t.second.empty()) {
+          const layer b = s.group(t.second);
+          const std::vector<int> nets = s.nets_of(t.second, b);
+          const program_layer& on = program.layers[size_t(t.first.at(0))];
+          for (const sla_ring& f : a.figures) {
+            int net = -1;
+            bool two = false;
+            for (size_t i = 0; i < b.figures.size() && !two; ++i)
+              if (nets[i] >= 0 && figures_overlap(f, b.figures[i])) {
+                two = net >= 0 && nets[i] != net;
+                net = nets[i];
+              }
+            if (!two) continue;
+            host.add_marker(bounds(f), on.technology ? on.name : std::string(), t.label);
+            ++markers;
+          }
+        }
+        s.made[size_t(t.output)] = std::move(a);
         break;
       }
       case task_kind::call:

@@ -34,8 +34,10 @@ struct program_layer {
 // relation: the first layer's figures chosen by how they lie against the
 // second's (geomInside ... geomCoinOnly); stretch: each figure lengthened
 // at its ends (geomStretch); tub: the first layer grown within the second
-// (geomSizeInTub); background: the cell's box grown, or its halo (geomBkgnd).
-enum class task_kind { combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background };
+// (geomSizeInTub); background: the cell's box grown, or its halo (geomBkgnd);
+// stamp: the first layer's figures on the nets of the second's figures they
+// overlap, marked where one overlaps figures of two nets (geomStamp).
+enum class task_kind { combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -52,6 +54,7 @@ struct task {
   bool edges = false;  // size: each boundary edge on its own
   bool halo = false;   // background: only the band round the cell
   int sides = 8;       // tub: the sides of the pen that grows the layer
+  bool mark = false;   // stamp: a marker on each figure of two nets
   // check: first (and second) layer lists, the range in internal units.
   check_kind check = check_kind::sep;
   char keyword = 0;  // the check's keyword code ('^' sep, '_' width ...)

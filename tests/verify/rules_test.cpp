@@ -560,8 +560,17 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"a negative background", "drc(geomBkgnd(-1) area > 0)", -1, "error:  Negative size illegal in geomBkgnd()."},
       {"a background's unknown keyword", "drc(geomBkgnd(wide) area > 0)", -1,
        "error:  Illegal keyword wide found in geomBkgnd()."},
+      // The bridge runs from m1's bar to its square, two nets; the cuts
+      // each lie on one.
+      {"a figure stamped from two nets is marked", connect + "geomStamp(bridge a error)", 1, ""},
+      {"figures stamped from one net each are not", connect + "geomStamp(cut a error)", 0, ""},
+      {"a stamped layer is on nets", connect + "drc(geomOverlap(geomStamp(cut a) a sameNet) area > 0)", 2, ""},
+      {"a stamp from a layer without nets", connect + "geomStamp(cut m1)", -1, "error:  Layer m1 is not connected."},
+      {"a stamp's unknown third input", connect + "geomStamp(cut a wide)", 0,
+       "warn:   Unknown input (wide) found in geomStamp() is ignored."},
   };
   cell.layers["tub"] = {rect(-100, -100, 1100, 350)};
+  cell.layers["bridge"] = {rect(900, 100, 1500, 200)};
   cell.layers["frame"] = {rect(3000, 0, 4000, 200), rect(3000, 800, 4000, 1000), rect(3000, 0, 3200, 1000),
                           rect(3800, 0, 4000, 1000)};
   for (const row& r : rows) {

@@ -692,6 +692,43 @@ ilValue rule_bkgnd(ilValue args) {
   return make_layer_object(t.output);
 }
 
+// geomStamp(layer connectLayer [error]): the layer's figures on the nets of
+// the connected layer's figures they overlap; with error, a marker on each
+// figure that overlaps figures of two nets.
+ilValue rule_stamp(ilValue args) {
+  const char* fn = "geomStamp()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::stamp;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("geomStamp", args);
+  if (verify::vcCallDepth == 1) t.text = task_text(call);
+  t.label = call;
+  layer_argument(ilCar(args), fn, t.first);
+  verify::rule_program& p = *current.program;
+  bool connected = false;
+  if (ilCdr(args) == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+  } else if (layer_argument(ilCar(ilCdr(args)), fn, t.second)) {
+    connected = true;
+    for (int l : t.second)
+      if (!p.layers[size_t(l)].connected) {
+        vcMessageKey("vcNotConnected", p.layers[size_t(l)].name.c_str());
+        connected = false;
+      }
+  }
+  ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args));
+  if (rest != ilNil) {
+    if (symbol_named(ilCar(rest), "error")) t.mark = true;
+    else vcMessageKey("vcUnknownInputIgnored", ilPrintToString(rest).c_str(), fn);
+  }
+  t.output = new_derived_layer(fn);
+  p.layers[size_t(t.output)].connected = connected;
+  p.tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
 bool head_is(ilValue form, const char* name) {
   return ilIsListWord(form) && ilIsSymbol(ilCar(form)) && !std::strcmp(ilGetPName(ilCar(form)), name);
 }
@@ -1195,6 +1232,7 @@ void register_rule_functions() {
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
+      {"geomStamp", rule_stamp},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
