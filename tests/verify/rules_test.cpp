@@ -234,11 +234,14 @@ TEST_F(RulesFiles, AnUnchangedRulesFileIsLoadedOnce) {
 }
 
 TEST_F(RulesFiles, RuleFunctionsOutsideABlockOnlyWarn) {
-  std::string path = rules("loose.rul", "drc(m1 sep < 1)\ndrcExtractRules( drc(m1 sep < 1) )\n");
+  std::string path = rules("loose.rul", "drc(m1 sep < 1)\ndrcExtractRules( drc(m1 sep < 1) buildRoute(m1 m2) )\n");
   output_capture cap;
   EXPECT_NE(verify_rules::compile_rules_file(path, cell), nullptr);
-  EXPECT_NE(cap.err().append(cap.out()).find("drc() - This can only be used inside the 'drcExtractRules' or 'abgenRules' command."),
+  const std::string said = cap.err().append(cap.out());
+  EXPECT_NE(said.find("drc() - This can only be used inside the 'drcExtractRules' or 'abgenRules' command."),
             std::string::npos);
+  // The abstract rules' route asks for their block even inside this one.
+  EXPECT_NE(said.find("buildRoute() - This can only be used inside the 'abgenRules' command."), std::string::npos) << said;
 }
 
 TEST_F(RulesFiles, AssignmentsNameTheLayersAndTheStatements) {

@@ -729,6 +729,14 @@ ilValue rule_stamp(ilValue args) {
   return make_layer_object(t.output);
 }
 
+// buildRoute(graphicsLayer connectLayer) belongs to the abstract rules
+// (abgenRules), which this program compiles none of: inside a verification
+// block as outside any, it only says where it belongs.
+ilValue rule_build_route(ilValue) {
+  emit_message("vcOutsideBlock", "buildRoute()", "'abgenRules'");
+  return ilNil;
+}
+
 bool head_is(ilValue form, const char* name) {
   return ilIsListWord(form) && ilIsSymbol(ilCar(form)) && !std::strcmp(ilGetPName(ilCar(form)), name);
 }
@@ -1232,7 +1240,7 @@ void register_rule_functions() {
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
-      {"geomStamp", rule_stamp},
+      {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
