@@ -32,6 +32,38 @@ layer combine(const layer& a, const layer& b, combine_op op);
 // each boundary edge moves by it along its normal, square at Manhattan
 // corners, mitred at 45-degree ones, clipped at acute ones.
 layer size(const layer& in, int32_t amount);
+// Sizes every boundary edge on its own: the band that the edge sweeps as it
+// moves by the amount, outwards when growing and inwards when shrinking,
+// with nothing at the corners and without the layer itself.
+layer size_edges(const layer& in, int32_t amount);
+// One sizing of a list that shares the preparation of its input: the
+// amount (internal units; above 0 grows), each edge on its own (edges), or
+// each input figure on its own without merging the input (each_figure),
+// and the layer that receives the result.
+struct sizeOperation {
+  int32_t amount = 0;
+  bool edges = false, each_figure = false;
+  layer* output = nullptr;
+};
+// Sizes the input figures once per operation; the input is merged once for
+// every operation that sizes the layer as a whole.
+void laGrow(const std::vector<sizeOperation>& request, const std::vector<sla_ring>& input);
+// Grows the layer by a convex pen given by its corners about the origin
+// (every point of the pen placed at every point of the layer), or shrinks
+// it (what is left where the whole pen fits inside).
+layer sized_by_pen(const layer& in, const std::vector<sla_point>& pen, bool grow);
+// A pen of so many sides whose flat sides lie at the amount from its
+// centre, the first facing along x: four make a square.
+std::vector<sla_point> regular_pen(int32_t amount, int sides);
+// Lengthens (amount > 0) or shortens every figure at its two ends along
+// the longer side of its bounds (geomStretch).
+layer stretch(const layer& in, int32_t amount);
+// Grows the layer by a pen of so many sides, but only where the tub layer
+// lies: the layer outside the tub stays as it is (geomSizeInTub).
+layer size_within(const layer& in, const layer& tub, int32_t amount, int sides);
+// The cell's box grown by the amount; with the halo, only the band of that
+// width round the box (geomBkgnd).
+layer background(const box& cell, int32_t amount, bool halo);
 
 // The shape operators: the regions the figures enclose that the layer does
 // not cover (holes), the layer with those regions filled (no_holes), and

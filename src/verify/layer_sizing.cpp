@@ -5,7 +5,9 @@
 // acute angle), and the band is then united with the layer or cut from it
 // in one Boolean pass.
 #include <cmath>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "verify/layer_algebra.h"
@@ -126,6 +128,170 @@ layer size(const layer& in, int32_t amount) {
   layer band;
   band.figures = std::move(pieces);
   return combine(in, band, grow ? combine_op::or_ : combine_op::and_not);
+}
+
+}  // namespace verify
+
+namespace verify {
+
+layer size_edges(const layer& in, int32_t amount) {
+  if (amount == 0 || in.empty()) return {};
+  const double a = std::abs(double(amount));
+  // The inside lies on an edge's left: its outer side is on the right.
+  const bool outward = amount > 0;
+  std::vector<sla_ring> pieces;
+  for (const edge& e : boundary_edges(in)) {
+    const vec d = unit(at(e.q) - at(e.p));
+    const vec n = outward ? vec{d.y, -d.x} : vec{-d.y, d.x};
+    sla_ring ring{e.p, e.q, rounded(at(e.q) + n * a), rounded(at(e.p) + n * a)};
+    if (twice_area(ring) != 0) pieces.push_back(std::move(ring));
+  }
+  return merge(pieces);
+}
+
+}  // namespace verify
+
+// Sums with a convex pen: a layer grown by a pen covers every point of the
+// pen placed at a point of the layer.  Outside the layer such a point lies
+// within the pen of a boundary point, so the layer and the hulls that the
+// pen sweeps along each boundary edge make up the whole; a shrink is the
+// grow of what surrounds the layer, taken away from it.
+namespace verify {
+
+namespace {
+
+__int128 turn(sla_point o, sla_point a, sla_point b) {
+  return __int128(a.x - o.x) * (b.y - o.y) - __int128(a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull, counter-clockwise; fewer than three points when flat.
+sla_ring hull(std::vector<sla_point> pts) {
+  std::sort(pts.begin(), pts.end(), [](sla_point a, sla_point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  pts.erase(std::unique(pts.begin(), pts.end(), [](sla_point a, sla_point b) { return a.x == b.x && a.y == b.y; }),
+            pts.end());
+  if (pts.size() < 3) return {};
+  sla_ring h(2 * pts.size());
+  size_t k = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+    h[k++] = pts[i];
+  }
+  for (size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+    h[k++] = pts[i];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+layer grown_by_pen(const layer& in, const std::vector<sla_point>& pen) {
+  std::vector<sla_ring> pieces = in.figures;
+  for (const edge& e : boundary_edges(in)) {
+    std::vector<sla_point> pts;
+    for (const sla_point& k : pen) {
+      pts.push_back({e.p.x + k.x, e.p.y + k.y});
+      pts.push_back({e.q.x + k.x, e.q.y + k.y});
+    }
+    sla_ring h = hull(std::move(pts));
+    if (h.size() >= 3) pieces.push_back(std::move(h));
+  }
+  return merge(pieces);
+}
+
+int32_t pen_reach(const std::vector<sla_point>& pen) {
+  int32_t r = 0;
+  for (const sla_point& k : pen) r = std::max({r, std::abs(k.x), std::abs(k.y)});
+  return r;
+}
+
+}  // namespace
+
+layer sized_by_pen(const layer& in, const std::vector<sla_point>& pen, bool grow) {
+  if (in.empty() || pen.empty()) return in;
+  if (grow) return grown_by_pen(in, pen);
+  box b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const sla_ring& f : in.figures) {
+    const box fb = bounds(f);
+    b = {std::min(b.x1, fb.x1), std::min(b.y1, fb.y1), std::max(b.x2, fb.x2), std::max(b.y2, fb.y2)};
+  }
+  // What surrounds the layer reaches past the pen, so that the layer's
+  // outer boundary shrinks as its holes grow.
+  const int32_t r = pen_reach(pen) + 1;
+  const layer around = complement(in, {b.x1 - r, b.y1 - r, b.x2 + r, b.y2 + r});
+  std::vector<sla_point> mirrored;
+  for (const sla_point& k : pen) mirrored.push_back({-k.x, -k.y});
+  return combine(in, grown_by_pen(around, mirrored), combine_op::and_not);
+}
+
+std::vector<sla_point> regular_pen(int32_t amount, int sides) {
+  // Flat sides at the amount from the centre, one facing along x, so that
+  // four sides make the square of a Manhattan grow.
+  std::vector<sla_point> pen;
+  const double radius = std::abs(double(amount)) / std::cos(M_PI / sides);
+  for (int k = 0; k < sides; ++k) {
+    const double angle = (2 * k + 1) * M_PI / sides;
+    pen.push_back(rounded({radius * std::cos(angle), radius * std::sin(angle)}));
+  }
+  return pen;
+}
+
+layer stretch(const layer& in, int32_t amount) {
+  if (amount == 0 || in.empty()) return in;
+  const int32_t a = std::abs(amount);
+  std::vector<sla_ring> out;
+  for (const sla_ring& f : in.figures) {
+    const box b = bounds(f);
+    const bool along_x = int64_t(b.x2) - b.x1 >= int64_t(b.y2) - b.y1;
+    const std::vector<sla_point> pen = along_x ? std::vector<sla_point>{{-a, 0}, {a, 0}}
+                                               : std::vector<sla_point>{{0, -a}, {0, a}};
+    const layer one = sized_by_pen(layer{{f}}, pen, amount > 0);
+    out.insert(out.end(), one.figures.begin(), one.figures.end());
+  }
+  return merge(out);
+}
+
+layer size_within(const layer& in, const layer& tub, int32_t amount, int sides) {
+  if (amount == 0 || in.empty()) return in;
+  const layer sized = sized_by_pen(in, regular_pen(amount, std::max(sides, 3)), amount > 0);
+  if (amount < 0) return sized;
+  return combine(in, combine(sized, tub, combine_op::and_), combine_op::or_);
+}
+
+layer background(const box& cell, int32_t amount, bool halo) {
+  if (cell.x1 >= cell.x2 || cell.y1 >= cell.y2) return {};
+  const box out{cell.x1 - amount, cell.y1 - amount, cell.x2 + amount, cell.y2 + amount};
+  const layer all{{{{out.x1, out.y1}, {out.x2, out.y1}, {out.x2, out.y2}, {out.x1, out.y2}}}};
+  if (!halo) return all;
+  return complement(layer{{{{cell.x1, cell.y1}, {cell.x2, cell.y1}, {cell.x2, cell.y2}, {cell.x1, cell.y2}}}}, out);
+}
+
+}  // namespace verify
+
+namespace verify {
+
+void laGrow(const std::vector<sizeOperation>& request, const std::vector<sla_ring>& input) {
+  if (request.empty()) return;
+  // One preparation serves every operation: the input merged, unless the
+  // first operation sizes its figures one by one.
+  const bool each_first = request.front().each_figure && !request.front().edges;
+  std::optional<layer> merged;
+  if (!each_first) merged = merge(input);
+  for (const sizeOperation& op : request) {
+    if (!op.output) continue;
+    if (op.each_figure && !op.edges) {
+      // Each figure sized alone: the sized figures of different input
+      // figures may overlap.
+      layer out;
+      for (const sla_ring& f : input) {
+        const layer one = size(merge({f}), op.amount);
+        out.figures.insert(out.figures.end(), one.figures.begin(), one.figures.end());
+      }
+      *op.output = std::move(out);
+      continue;
+    }
+    if (!merged) merged = merge(input);
+    *op.output = op.edges ? size_edges(*merged, op.amount) : size(*merged, op.amount);
+  }
 }
 
 }  // namespace verify

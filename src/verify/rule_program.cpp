@@ -100,8 +100,10 @@ struct run_state {
       const task* maker = nullptr;
       for (const task& t : program.tasks)
         if (t.output == layer_index) maker = &t;
-      if (!maker || maker->first.empty()) return layer_index;
-      layer_index = maker->first[0];
+      // A stamped layer lies on the nets of the layer it was stamped from.
+      const std::vector<int>& from = maker && maker->kind == task_kind::stamp ? maker->second : maker ? maker->first : std::vector<int>{};
+      if (from.empty()) return layer_index;
+      layer_index = from[0];
     }
     return layer_index;
   }
@@ -164,6 +166,30 @@ std::vector<antenna_marker> run_antenna_task(run_state& s, const task& t) {
   return run_antenna(rule);
 }
 
+box bounds_of(const std::vector<sla_ring>& figures) {
+  box within{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const sla_ring& f : figures) {
+    const box b = bounds(f);
+    within = {std::min(within.x1, b.x1), std::min(within.y1, b.y1), std::max(within.x2, b.x2),
+              std::max(within.y2, b.y2)};
+  }
+  return within;
+}
+
+// The cell's box: its boundary, or without one the bounds of every
+// technology layer the rules read.
+box cell_box(run_state& s) {
+  box within = s.host.extent();
+  if (within.x1 < within.x2 && within.y1 < within.y2) return within;
+  std::vector<sla_ring> all;
+  for (size_t i = 0; i < s.program.layers.size(); ++i)
+    if (s.program.layers[i].technology) {
+      const layer& l = s.get(int(i));
+      all.insert(all.end(), l.figures.begin(), l.figures.end());
+    }
+  return bounds_of(all);
+}
+
 }  // namespace
 
 int run_rule_program(const rule_program& program, rule_host& host) {
@@ -173,15 +199,46 @@ int run_rule_program(const rule_program& program, rule_host& host) {
   }
   run_state s{program, host, std::vector<std::optional<layer>>(program.layers.size()), {}, {}, {}};
   int markers = 0;
-  for (const task& t : program.tasks) {
+  // Sizings of one input run together, made by the first of them.
+  std::vector<bool> sized(program.tasks.size(), false);
+  for (size_t index = 0; index < program.tasks.size(); ++index) {
+    const task& t = program.tasks[index];
     switch (t.kind) {
       case task_kind::combine: {
         layer a = s.group(t.first), b = s.group(t.second);
         s.made[size_t(t.output)] = combine(a, b, t.op);
         break;
       }
-      case task_kind::size:
-        s.made[size_t(t.output)] = size(s.group(t.first), t.amount);
+      case task_kind::size: {
+        if (sized[index]) break;
+        std::vector<size_t> together;
+        for (size_t j = index; j < program.tasks.size(); ++j) {
+          const task& u = program.tasks[j];
+          if (u.kind == task_kind::size && u.first == t.first) together.push_back(j);
+          // A later task that makes one of the inputs again ends the run.
+          if (std::find(t.first.begin(), t.first.end(), u.output) != t.first.end()) break;
+        }
+        std::vector<layer> outputs(together.size());
+        std::vector<sizeOperation> request;
+        for (size_t k = 0; k < together.size(); ++k) {
+          const task& u = program.tasks[together[k]];
+          request.push_back({u.amount, u.edges, false, &outputs[k]});
+        }
+        laGrow(request, s.group(t.first).figures);
+        for (size_t k = 0; k < together.size(); ++k) {
+          sized[together[k]] = true;
+          s.made[size_t(program.tasks[together[k]].output)] = std::move(outputs[k]);
+        }
+        break;
+      }
+      case task_kind::stretch:
+        s.made[size_t(t.output)] = stretch(s.group(t.first), t.amount);
+        break;
+      case task_kind::tub:
+        s.made[size_t(t.output)] = size_within(s.group(t.first), s.group(t.second), t.amount, t.sides);
+        break;
+      case task_kind::background:
+        s.made[size_t(t.output)] = background(cell_box(s), t.amount, t.halo);
         break;
       case task_kind::empty:
         s.made[size_t(t.output)] = layer{};
@@ -192,14 +249,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::complement: {
         layer in = s.group(t.first);
         box within = host.extent();
-        if (within.x1 >= within.x2 || within.y1 >= within.y2) {
-          within = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-          for (const sla_ring& f : in.figures) {
-            const box b = bounds(f);
-            within = {std::min(within.x1, b.x1), std::min(within.y1, b.y1), std::max(within.x2, b.x2),
-                      std::max(within.y2, b.y2)};
-          }
-        }
+        if (within.x1 >= within.x2 || within.y1 >= within.y2) within = bounds_of(in.figures);
         s.made[size_t(t.output)] = complement(in, within);
         break;
       }
@@ -211,6 +261,28 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           rule.nets_b = s.nets_of(t.second, b);
         }
         s.made[size_t(t.output)] = select_related(a, b, rule);
+        break;
+      }
+      case task_kind::stamp: {
+        layer a = s.group(t.first);
+        if (t.mark && !t.second.empty()) {
+          const layer b = s.group(t.second);
+          const std::vector<int> nets = s.nets_of(t.second, b);
+          const program_layer& on = program.layers[size_t(t.first.at(0))];
+          for (const sla_ring& f : a.figures) {
+            int net = -1;
+            bool two = false;
+            for (size_t i = 0; i < b.figures.size() && !two; ++i)
+              if (nets[i] >= 0 && figures_overlap(f, b.figures[i])) {
+                two = net >= 0 && nets[i] != net;
+                net = nets[i];
+              }
+            if (!two) continue;
+            host.add_marker(bounds(f), on.technology ? on.name : std::string(), t.label);
+            ++markers;
+          }
+        }
+        s.made[size_t(t.output)] = std::move(a);
         break;
       }
       case task_kind::call:

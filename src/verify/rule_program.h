@@ -32,8 +32,12 @@ struct program_layer {
 // selection of figures by their shape (geomHoles ... geomGetPolygon);
 // complement: what of the cell the layer does not cover (geomNot);
 // relation: the first layer's figures chosen by how they lie against the
-// second's (geomInside ... geomCoinOnly).
-enum class task_kind { combine, size, check, antenna, empty, call, shape, complement, relation };
+// second's (geomInside ... geomCoinOnly); stretch: each figure lengthened
+// at its ends (geomStretch); tub: the first layer grown within the second
+// (geomSizeInTub); background: the cell's box grown, or its halo (geomBkgnd);
+// stamp: the first layer's figures on the nets of the second's figures they
+// overlap, marked where one overlaps figures of two nets (geomStamp).
+enum class task_kind { combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -47,6 +51,10 @@ struct task {
   // relation: first selected against second; the nets are found at the run.
   relation_rule relate;
   int32_t amount = 0;
+  bool edges = false;  // size: each boundary edge on its own
+  bool halo = false;   // background: only the band round the cell
+  int sides = 8;       // tub: the sides of the pen that grows the layer
+  bool mark = false;   // stamp: a marker on each figure of two nets
   // check: first (and second) layer lists, the range in internal units.
   check_kind check = check_kind::sep;
   char keyword = 0;  // the check's keyword code ('^' sep, '_' width ...)

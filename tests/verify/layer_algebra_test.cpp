@@ -172,6 +172,173 @@ TEST(LayerAlgebra, RandomManhattanSetsMatchTheUnitGrid) {
   }
 }
 
+std::vector<sla_ring> random_rects(std::mt19937& rng, int margin) {
+  std::vector<sla_ring> rs;
+  const int n = 2 + int(rng() % 7);
+  for (int i = 0; i < n; ++i) {
+    const int x = margin + int(rng() % (kGrid - 2 * margin - 2)), y = margin + int(rng() % (kGrid - 2 * margin - 2));
+    rs.push_back(rect(x, y, x + 1 + int(rng() % (kGrid - margin - x - 1)), y + 1 + int(rng() % (kGrid - margin - y - 1))));
+  }
+  return rs;
+}
+
+bool cell_at(const cells& c, int x, int y) { return x >= 0 && y >= 0 && x < kGrid && y < kGrid && c[x * kGrid + y]; }
+
+// The bands the boundary's unit pieces sweep: a cell lies in a grown band
+// when, looking back along one of the four directions, a boundary between
+// an inside and an outside cell lies less than k cells behind it; in a
+// shrunk band when such a boundary lies less than k cells ahead of it
+// within the inside.
+cells grid_edge_bands(const cells& in, int k) {
+  cells out(in.size(), false);
+  const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (int x = 0; x < kGrid; ++x)
+    for (int y = 0; y < kGrid; ++y)
+      for (const auto& d : dirs)
+        for (int i = 0; i < std::abs(k); ++i) {
+          const int px = x - i * d[0], py = y - i * d[1];
+          const bool band = k > 0 ? cell_at(in, px - d[0], py - d[1]) && !cell_at(in, px, py)
+                                  : cell_at(in, x + i * d[0], y + i * d[1]) &&
+                                        !cell_at(in, x + (i + 1) * d[0], y + (i + 1) * d[1]);
+          if (band) out[x * kGrid + y] = true;
+        }
+  return out;
+}
+
+TEST(LayerAlgebra, EdgeSizingOfRandomManhattanSetsMatchesTheUnitGrid) {
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    std::mt19937 rng(seed);
+    const layer a = verify::merge(random_rects(rng, 6));
+    const int k = rng() % 2 ? 1 + int(rng() % 4) : -1 - int(rng() % 4);
+    SCOPED_TRACE("seed " + std::to_string(seed) + " size " + std::to_string(k));
+    EXPECT_EQ(cells_of(verify::size_edges(a, k)), grid_edge_bands(cells_of(a), k));
+  }
+  // A square's edges grown: four bars with the corners left out.
+  const layer bars = verify::size_edges(verify::merge({rect(0, 0, 10, 10)}), 2);
+  EXPECT_EQ(bars.figures.size(), 4u);
+  EXPECT_EQ(static_cast<long long>(area2(bars)), 2 * 4 * 20);
+}
+
+TEST(LayerAlgebra, OneSizingRequestServesSeveralOperations) {
+  // Two squares overlapping by 5 x 5, handed over unmerged.
+  const std::vector<sla_ring> input = {rect(0, 0, 10, 10), rect(5, 5, 15, 15)};
+  const layer merged = verify::merge(input);
+  layer grown, shrunk, edges, each;
+  verify::laGrow({{2, false, false, &grown}, {-1, false, false, &shrunk}, {1, true, false, &edges},
+                  {2, false, true, &each}, {3, false, false, nullptr}},
+                 input);
+  EXPECT_TRUE(combine(grown, verify::size(merged, 2), combine_op::xor_).empty());
+  EXPECT_TRUE(combine(shrunk, verify::size(merged, -1), combine_op::xor_).empty());
+  EXPECT_TRUE(combine(edges, verify::size_edges(merged, 1), combine_op::xor_).empty());
+  // Sized one by one, the squares stay two figures of 14 x 14 that overlap.
+  ASSERT_EQ(each.figures.size(), 2u);
+  EXPECT_EQ(static_cast<long long>(area2(each)), 2 * 2 * 14 * 14);
+  EXPECT_TRUE(combine(verify::merge(each.figures), grown, combine_op::xor_).empty());
+}
+
+// What a pen makes of a union of rectangles, reckoned on its own: each
+// rectangle grown by a convex pen is the hull of the pen at its corners,
+// and growing a union is the union of the grown parts.
+layer rects_grown_by_pen(const std::vector<sla_ring>& rects, const std::vector<sla_point>& pen) {
+  std::vector<sla_ring> hulls;
+  for (const sla_ring& r : rects) {
+    std::vector<sla_point> pts;
+    for (const sla_point& c : r)
+      for (const sla_point& k : pen) pts.push_back({c.x + k.x, c.y + k.y});
+    // Gift wrapping: from the lowest point, always the point with every other on its left.
+    std::sort(pts.begin(), pts.end(), [](sla_point a, sla_point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    sla_ring hull;
+    sla_point at = pts.front();
+    do {
+      hull.push_back(at);
+      sla_point next = pts[0].x == at.x && pts[0].y == at.y ? pts[1] : pts[0];
+      for (const sla_point& c : pts) {
+        const long long t = (long long)(next.x - at.x) * (c.y - at.y) - (long long)(next.y - at.y) * (c.x - at.x);
+        const long long far = (long long)(c.x - at.x) * (c.x - at.x) + (long long)(c.y - at.y) * (c.y - at.y) -
+                              (long long)(next.x - at.x) * (next.x - at.x) - (long long)(next.y - at.y) * (next.y - at.y);
+        if (t < 0 || (t == 0 && far > 0)) next = c;
+      }
+      at = next;
+    } while ((at.x != hull.front().x || at.y != hull.front().y) && hull.size() <= pts.size());
+    hulls.push_back(hull);
+  }
+  return verify::merge(hulls);
+}
+
+TEST(LayerAlgebra, PenSizingMatchesTheHullsOfRandomRectangles) {
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    std::mt19937 rng(seed);
+    const std::vector<sla_ring> rects = random_rects(rng, 8);
+    const layer a = verify::merge(rects);
+    const int k = 1 + int(rng() % 6);
+    const int choices[] = {4, 6, 8, 12};
+    const int sides = choices[rng() % 4];
+    SCOPED_TRACE("seed " + std::to_string(seed) + " size " + std::to_string(k) + " sides " + std::to_string(sides));
+    const std::vector<sla_point> pen = verify::regular_pen(k, sides);
+    ASSERT_EQ(pen.size(), size_t(sides));
+    const layer grown = verify::sized_by_pen(a, pen, true);
+    EXPECT_TRUE(combine(grown, rects_grown_by_pen(rects, pen), combine_op::xor_).empty());
+    // A square pen grows as the Manhattan sizing does, and shrinks so too.
+    const cells ga = cells_of(a);
+    EXPECT_EQ(cells_of(verify::sized_by_pen(a, verify::regular_pen(k % 4 + 1, 4), true)), grid_size(ga, k % 4 + 1));
+    EXPECT_EQ(cells_of(verify::sized_by_pen(a, verify::regular_pen(k % 4 + 1, 4), false)), grid_size(ga, -(k % 4 + 1)));
+    // Within a tub: grown only where the tub lies; the layer itself stays.
+    const layer tub = verify::merge(random_rects(rng, 4));
+    const cells within = grid_combine(ga, grid_combine(grid_size(ga, k % 4 + 1), cells_of(tub), combine_op::and_),
+                                      combine_op::or_);
+    EXPECT_EQ(cells_of(verify::size_within(a, tub, k % 4 + 1, 4)), within);
+  }
+  // Eight sides cut a grown square's corners at 45 degrees.
+  const layer octagon = verify::size_within(verify::merge({rect(0, 0, 100, 100)}), verify::merge({rect(-50, -50, 150, 150)}), 20, 8);
+  ASSERT_EQ(octagon.figures.size(), 1u);
+  EXPECT_EQ(verify::boundary_edges(octagon).size(), 8u);
+  EXPECT_TRUE(only_octilinear(octagon));
+  EXPECT_EQ(bounds_of(octagon), (box{-20, -20, 120, 120}));
+}
+
+// Each figure's cells run on or back along the longer side of its bounds.
+cells grid_stretch(const layer& l, int k) {
+  cells out(kGrid * kGrid, false);
+  for (const sla_ring& f : l.figures) {
+    const cells own = cells_of(layer{{f}});
+    const box b = verify::bounds(f);
+    const bool along_x = b.x2 - b.x1 >= b.y2 - b.y1;
+    for (int x = 0; x < kGrid; ++x)
+      for (int y = 0; y < kGrid; ++y) {
+        bool any = false, all = true;
+        for (int i = -std::abs(k); i <= std::abs(k); ++i) {
+          const bool v = along_x ? cell_at(own, x + i, y) : cell_at(own, x, y + i);
+          any = any || v, all = all && v;
+        }
+        if (k > 0 ? any : all) out[x * kGrid + y] = true;
+      }
+  }
+  return out;
+}
+
+TEST(LayerAlgebra, StretchedFiguresOfRandomSetsMatchTheUnitGrid) {
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    std::mt19937 rng(seed);
+    const layer a = verify::merge(random_rects(rng, 6));
+    const int k = rng() % 2 ? 1 + int(rng() % 4) : -1 - int(rng() % 4);
+    SCOPED_TRACE("seed " + std::to_string(seed) + " stretch " + std::to_string(k));
+    EXPECT_EQ(cells_of(verify::stretch(a, k)), grid_stretch(a, k));
+  }
+  // A 10 x 4 bar runs on by 3 at both ends and keeps its width.
+  const layer bar = verify::stretch(verify::merge({rect(0, 0, 10, 4)}), 3);
+  EXPECT_EQ(bounds_of(bar), (box{-3, 0, 13, 4}));
+}
+
+TEST(LayerAlgebra, TheBackgroundOfACell) {
+  const box cell{0, 0, 100, 50};
+  const layer grown = verify::background(cell, 5, false), halo = verify::background(cell, 5, true);
+  EXPECT_EQ(bounds_of(grown), (box{-5, -5, 105, 55}));
+  EXPECT_EQ(static_cast<long long>(area2(grown)), 2 * 110 * 60);
+  EXPECT_EQ(static_cast<long long>(area2(halo)), 2 * (110 * 60 - 100 * 50));
+  EXPECT_TRUE(verify::background(cell, 0, true).empty());
+  EXPECT_TRUE(verify::background(box{}, 5, false).empty());
+}
+
 // The cells that no path of empty cells (side by side) joins to the
 // grid's border.
 cells grid_enclosed(const cells& in) {

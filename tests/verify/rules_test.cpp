@@ -234,11 +234,14 @@ TEST_F(RulesFiles, AnUnchangedRulesFileIsLoadedOnce) {
 }
 
 TEST_F(RulesFiles, RuleFunctionsOutsideABlockOnlyWarn) {
-  std::string path = rules("loose.rul", "drc(m1 sep < 1)\ndrcExtractRules( drc(m1 sep < 1) )\n");
+  std::string path = rules("loose.rul", "drc(m1 sep < 1)\ndrcExtractRules( drc(m1 sep < 1) buildRoute(m1 m2) )\n");
   output_capture cap;
   EXPECT_NE(verify_rules::compile_rules_file(path, cell), nullptr);
-  EXPECT_NE(cap.err().append(cap.out()).find("drc() - This can only be used inside the 'drcExtractRules' or 'abgenRules' command."),
+  const std::string said = cap.err().append(cap.out());
+  EXPECT_NE(said.find("drc() - This can only be used inside the 'drcExtractRules' or 'abgenRules' command."),
             std::string::npos);
+  // The abstract rules' route asks for their block even inside this one.
+  EXPECT_NE(said.find("buildRoute() - This can only be used inside the 'abgenRules' command."), std::string::npos) << said;
 }
 
 TEST_F(RulesFiles, AssignmentsNameTheLayersAndTheStatements) {
@@ -524,7 +527,53 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"the complement within the cell's boundary", "drc(geomNot(m1) area < 159)", 1, ""},
       {"the complement within the boundary is no smaller", "drc(geomNot(m1) area < 157)", 0, ""},
       {"a complement has no nets", connect + "drcAntenna(geomNot(a) gate(a) antenna(a))", -1, "error:  Layer T?"},
+      // m1's edges sized on their own: four bars round each rectangle, the
+      // corners left out; inwards, a frame 1 wide inside each.
+      {"the edges grown", "drc(geomSize(m1 1 edges) area > 0)", 8, ""},
+      {"the edges shrunk", "drc(geomSize(m1 -1 edges) 21 < area < 23)", 1, ""},
+      // The 10 x 3 bar runs on to 12 x 3; the 10 x 10 square to 12 x 10.
+      // Grown by 1 less shrunk by 1: 12 x 5 less 8 x 1, 12 x 12 less 8 x 8.
+      {"two sizings of one input", "drc(geomAndNot(geomSize(m1 1) geomSize(m1 -1)) 51 < area < 53)", 1, ""},
+      {"two sizings of one input, the square", "drc(geomAndNot(geomSize(m1 1) geomSize(m1 -1)) 79 < area < 81)", 1, ""},
+      {"a stretch lengthens the figures", "drc(geomStretch(m1 1) 35 < area < 37)", 1, ""},
+      {"a stretch lengthens the square along x", "drc(geomStretch(m1 1) 119 < area < 121)", 1, ""},
+      {"a stretch of 0 keeps them", "drc(geomStretch(m1 0) 29 < area < 31)", 1, ""},
+      {"a stretch needs its amount", "drc(geomStretch(m1) area > 0)", -1, "error:  Require input for geomStretch()."},
+      {"a stretch's third argument is ignored", "drc(geomStretch(m1 1 2) area > 0)", 2,
+       "warn:   Unexpected input (2) found in geomStretch() is ignored."},
+      // The tub takes the bar grown by 1 up to 3.5 high; eight sides cut
+      // its two lower corners by 0.59 each way, four leave them square.
+      {"a growth within the tub", "drc(geomSizeInTub(m1 tub 1) 53.6 < area < 53.7)", 1, ""},
+      {"a square growth within the tub", "drc(geomSizeInTub(m1 tub 1 4) 53.99 < area < 54.01)", 1, ""},
+      {"a tub growth with too few sides", "drc(geomSizeInTub(m1 tub 1 3) area > 0)", -1,
+       "error:  Illegal number of sides '3'; 4 is the smallest allowed value."},
+      {"a tub growth with sides that are no number", "drc(geomSizeInTub(m1 tub 1 \"x\") area > 0)", -1,
+       "error:  Unknown input '(\"x\")' found in geomSizeInTub()."},
+      {"a tub growth's extra input", "drc(geomSizeInTub(m1 tub 1 8 9) area > 0)", 2,
+       "warn:   Extra input '(9)' found in geomSizeInTub(); ignored."},
+      {"a tub growth of 0", "drc(geomSizeInTub(m1 tub 0) area > 0)", -1,
+       "error:  Illegal size of 0 found in geomSizeInTub()."},
+      {"a tub growth without its amount", "drc(geomSizeInTub(m1 tub wide) area > 0)", -1,
+       "error:  geomSizeInTub() requires number for the amount to grow."},
+      // The cell's boundary is 24 x 12; without it, m1's bounds 24 x 10.
+      {"the background of the boundary", "drc(geomBkgnd(1) 363 < area < 365)", 1, ""},
+      {"the halo round the boundary", "drc(geomBkgnd() 159 < area < 161)", 1, ""},
+      {"a halo of 3 round the boundary", "drc(geomBkgnd(halo 3) 251 < area < 253)", 1, ""},
+      {"the background of the layers", "drc(geomOr(m1 geomBkgnd(0)) 239 < area < 241)", 1, ""},
+      {"a negative background", "drc(geomBkgnd(-1) area > 0)", -1, "error:  Negative size illegal in geomBkgnd()."},
+      {"a background's unknown keyword", "drc(geomBkgnd(wide) area > 0)", -1,
+       "error:  Illegal keyword wide found in geomBkgnd()."},
+      // The bridge runs from m1's bar to its square, two nets; the cuts
+      // each lie on one.
+      {"a figure stamped from two nets is marked", connect + "geomStamp(bridge a error)", 1, ""},
+      {"figures stamped from one net each are not", connect + "geomStamp(cut a error)", 0, ""},
+      {"a stamped layer is on nets", connect + "drc(geomOverlap(geomStamp(cut a) a sameNet) area > 0)", 2, ""},
+      {"a stamp from a layer without nets", connect + "geomStamp(cut m1)", -1, "error:  Layer m1 is not connected."},
+      {"a stamp's unknown third input", connect + "geomStamp(cut a wide)", 0,
+       "warn:   Unknown input (wide) found in geomStamp() is ignored."},
   };
+  cell.layers["tub"] = {rect(-100, -100, 1100, 350)};
+  cell.layers["bridge"] = {rect(900, 100, 1500, 200)};
   cell.layers["frame"] = {rect(3000, 0, 4000, 200), rect(3000, 800, 4000, 1000), rect(3000, 0, 3200, 1000),
                           rect(3800, 0, 4000, 1000)};
   for (const row& r : rows) {
@@ -548,6 +597,31 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
     }
     if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+  }
+}
+
+TEST_F(RulesFiles, AUnionOfAUnionAndALayerIsOneUnion) {
+  // m1's two rectangles hold the cuts; m2 is apart: three figures.
+  struct row {
+    std::string body;
+    size_t tasks;
+  };
+  const row rows[] = {
+      {"drc(geomOr(geomOr(m1 m2) cut) area > 0)", 2},
+      {"drc(geomOr(geomOr(m1 m2) geomAnd(m1 cut)) area > 0)", 4},
+      {"both = geomOr(m1 m2) drc(geomOr(both cut) area > 0)", 3},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.body);
+    std::string path = rules("unions.rul", "drcExtractRules(\n  " + r.body + "\n)\n");
+    struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800 + long(&r - rows), 0}};
+    utimensat(AT_FDCWD, path.c_str(), later, 0);
+    cell.markers.clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    EXPECT_EQ(program->tasks.size(), r.tasks);
+    EXPECT_EQ(verify::run_rule_program(*program, cell), 3);
   }
 }
 

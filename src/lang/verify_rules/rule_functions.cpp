@@ -348,6 +348,21 @@ ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   if (op == verify::combine_op::or_) {
     // A union of any number of layers: each merges with the others.
     for (; rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.first);
+    // The union of a union just made and a layer the rules have (not an
+    // operator's output) is one union of them all: geomOr(geomOr(a b) c).
+    verify::rule_program& p = *current.program;
+    if (count == 2 && t.first.size() == 2 && p.tasks.size() > 0) {
+      const verify::task& last = p.tasks.back();
+      const int inner = t.first[0], other = t.first[1];
+      if (p.layers[size_t(inner)].generated && !p.layers[size_t(other)].generated &&
+          last.kind == verify::task_kind::combine && last.op == verify::combine_op::or_ && last.output == inner) {
+        std::vector<int> all = last.first;
+        all.insert(all.end(), last.second.begin(), last.second.end());
+        all.push_back(other);
+        p.tasks.pop_back();
+        t.first = std::move(all);
+      }
+    }
   } else if (count == 1 && op != verify::combine_op::and_not) {
     // One layer only: nothing to combine it with.
     layer_argument(ilCar(rest), fn, t.second);
@@ -566,18 +581,160 @@ ilValue rule_size(ilValue args) {
   double scale = current.host ? current.host->scale() : 1;
   if (amount == 0) vcMessageKey("vcSizeOfZero", fn);
   else t.amount = int32_t(std::lround(amount * scale));
-  // "raw" marks the output's figures as vertical ones, which merged
-  // layers need not know.  Stand-in until edge sizing is built: "edges"
-  // sizes the figures as a whole.
+  // "edges" sizes each boundary edge on its own.  "raw" sizes each figure
+  // without merging the layer first, which is what a layer's figures give
+  // anyway: they neither overlap nor touch along an edge, so the sized
+  // figures unite into the sized layer.
   for (ilValue rest = ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
     ilValue word = ilCar(rest);
-    if (symbol_named(word, "edges") || symbol_named(word, "raw")) continue;
-    vcMessageKey("vcIllegalKeyword", ilPrintToString(word).c_str(), fn);
+    if (symbol_named(word, "edges")) t.edges = true;
+    else if (!symbol_named(word, "raw")) vcMessageKey("vcIllegalKeyword", ilPrintToString(word).c_str(), fn);
   }
   t.output = new_derived_layer(fn);
   current.program->tasks.push_back(t);
   leave_call();
   return make_layer_object(t.output);
+}
+
+// The amount of a sizing rule in internal units.
+int32_t internal_amount(double amount) {
+  const double scale = current.host ? current.host->scale() : 1;
+  return int32_t(std::lround(amount * scale));
+}
+
+// geomStretch(layer amount): each figure lengthened at its two ends, or
+// shortened when the amount is negative; 0 leaves the layer.
+ilValue rule_stretch(ilValue args) {
+  const char* fn = "geomStretch()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::stretch;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomStretch", args));
+  layer_argument(ilCar(args), fn, t.first);
+  double amount = 0;
+  if (ilCdr(args) == ilNil) vcMessageKey("vcRequireInput", fn);
+  else if (vcGetNumber(ilCar(ilCdr(args)), fn, amount, nullptr)) t.amount = internal_amount(amount);
+  if (ilCdr(args) != ilNil && ilCdr(ilCdr(args)) != ilNil)
+    vcMessageKey("vcUnexpectedInput", ilPrintToString(ilCdr(ilCdr(args))).c_str(), fn);
+  t.output = new_derived_layer(fn);
+  current.program->tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
+// geomSizeInTub(layer tub amount [sides]): the layer grown by a pen of so
+// many sides (8 unless given), but only within the tub.
+ilValue rule_size_in_tub(ilValue args) {
+  const char* fn = "geomSizeInTub()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::tub;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomSizeInTub", args));
+  layer_argument(ilCar(args), fn, t.first);
+  ilValue rest = ilCdr(args);
+  if (rest != ilNil) layer_argument(ilCar(rest), fn, t.second), rest = ilCdr(rest);
+  double amount = 0;
+  if (rest == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+  } else {
+    if (vcGetNumber(ilCar(rest), fn, amount, " for the amount to grow")) {
+      if (amount == 0) vcMessageKey("vcSizeOfZero", fn);
+      else t.amount = internal_amount(amount);
+    }
+    rest = ilCdr(rest);
+  }
+  if (rest != ilNil) {
+    ilValue sides = ilNil;
+    const bool read = ilErrSet([&] { return ilEval(ilCar(rest)); }, false, &sides);
+    if (!read || !ilIsFixnum(ilCar(sides))) {
+      vcMessageKey("vcUnknownInputQuoted", ilPrintToString(rest).c_str(), fn);
+    } else {
+      t.sides = int(ilGetInt(ilCar(sides)));
+      if (t.sides < 4) vcMessageKey("vcIllegalSides", std::to_string(t.sides).c_str());
+    }
+    if (ilCdr(rest) != ilNil) vcMessageKey("vcExtraInputIgnored", ilPrintToString(ilCdr(rest)).c_str(), fn);
+  }
+  t.output = new_derived_layer(fn);
+  current.program->tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
+// geomBkgnd([halo] [size]): the cell's box grown by the size, or with the
+// halo only the band of that width round it; without arguments a halo of 2.
+ilValue rule_bkgnd(ilValue args) {
+  const char* fn = "geomBkgnd()";
+  if (!inside_block(fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::background;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 0) t.text = args == ilNil ? "geomBkgnd()" : task_text(call_text("geomBkgnd", args));
+  double amount = args == ilNil ? 2 : 0;
+  t.halo = args == ilNil;
+  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (symbol_named(form, "halo")) {
+      t.halo = true;
+    } else if (ilIsSymbol(form)) {
+      vcMessageKey("vcIllegalKeyword", ilPrintToString(form).c_str(), fn);
+    } else {
+      double v = 0;
+      if (!vcGetNumber(form, fn, v, nullptr)) vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+      else if (v < 0) vcMessageKey("vcNegativeSize", fn);
+      else amount = v;
+    }
+  }
+  t.amount = internal_amount(amount);
+  t.output = new_derived_layer(fn);
+  current.program->tasks.push_back(t);
+  return make_layer_object(t.output);
+}
+
+// geomStamp(layer connectLayer [error]): the layer's figures on the nets of
+// the connected layer's figures they overlap; with error, a marker on each
+// figure that overlaps figures of two nets.
+ilValue rule_stamp(ilValue args) {
+  const char* fn = "geomStamp()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::stamp;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("geomStamp", args);
+  if (verify::vcCallDepth == 1) t.text = task_text(call);
+  t.label = call;
+  layer_argument(ilCar(args), fn, t.first);
+  verify::rule_program& p = *current.program;
+  bool connected = false;
+  if (ilCdr(args) == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+  } else if (layer_argument(ilCar(ilCdr(args)), fn, t.second)) {
+    connected = true;
+    for (int l : t.second)
+      if (!p.layers[size_t(l)].connected) {
+        vcMessageKey("vcNotConnected", p.layers[size_t(l)].name.c_str());
+        connected = false;
+      }
+  }
+  ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args));
+  if (rest != ilNil) {
+    if (symbol_named(ilCar(rest), "error")) t.mark = true;
+    else vcMessageKey("vcUnknownInputIgnored", ilPrintToString(rest).c_str(), fn);
+  }
+  t.output = new_derived_layer(fn);
+  p.layers[size_t(t.output)].connected = connected;
+  p.tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
+// buildRoute(graphicsLayer connectLayer) belongs to the abstract rules
+// (abgenRules), which this program compiles none of: inside a verification
+// block as outside any, it only says where it belongs.
+ilValue rule_build_route(ilValue) {
+  emit_message("vcOutsideBlock", "buildRoute()", "'abgenRules'");
+  return ilNil;
 }
 
 bool head_is(ilValue form, const char* name) {
@@ -1082,6 +1239,8 @@ void register_rule_functions() {
       {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
+      {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
+      {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},

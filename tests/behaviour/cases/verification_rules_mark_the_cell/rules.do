@@ -8,6 +8,9 @@
 # selections find the four rectangles of M1 and the wire with its pad.
 # Against M2, the via's pad overlaps and straddles it and the pins lie
 # outside it.
+# Sized by edges, stretched, grown within M2 and as a halo round the cell,
+# the rules find the joined bars between B and C, both wide pins, the via's
+# pad with its tab and the halo.
 drevo_cmd load("cell.rul")
 write session checked.ses
 drevo_cmd load("bad.rul")
@@ -17,4 +20,6 @@ drevo_cmd load("choose.rul")
 drevo_cmd load("cell.rul")
 drevo_cmd load("shapes.rul")
 drevo_cmd load("relations.rul")
+drevo_cmd load("sizes.rul")
+write session sized.ses
 quit
