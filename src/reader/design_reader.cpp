@@ -432,16 +432,16 @@ int read_design_header(bool report, bool complete) {
   if (design_record_typ* r = current_design_record()) r->image = design_image;
   bool unit_pushed = false, wiring_seen = false;
   if (read_design_sections(design_image, &unit_pushed, &wiring_seen) != 0) return 1;
-  // Text after the design's closing parenthesis is what a list closed too
-  // early (an entry read short) left over: sections the design still holds,
-  // its wiring among them.  It is a read error, never dropped in silence.
-  if (sections_closed && read_token(&code, token) == 0) return report_unrecognized_token(token, f.technology.c_str());
   if (refuse_ic_only_items(f.ic_only_items) != 0) return 1;
   if (complete && design_read_stage < 5) {
     if (!sections_closed) return report_section_cut(f.technology.c_str());
     emit_message("noNetworkSection", f.path.c_str());
     return 1;
   }
+  // Text after the design's closing parenthesis is what a list closed too
+  // early (an entry read short) left over: sections the design still holds,
+  // its wiring among them.  It is a read error, never dropped in silence.
+  if (sections_closed && read_token(&code, token) == 0) return report_unrecognized_token(token, f.technology.c_str());
   if (read_colormap_file() != 0) return 1;
   if (unit_pushed) pop_unit();
   // The "-marker" file, when no markers section has read it: a file that
