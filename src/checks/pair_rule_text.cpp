@@ -7,6 +7,7 @@
 #include "checks/pair_rule_table.h"
 #include "database/net.h"
 #include "runtime/display_hooks.h"
+#include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -215,11 +216,50 @@ bool skip_tokens(int n) {
   return true;
 }
 
-bool keyword_and_value(std::string* text) {
-  std::string keyword, value;
-  if (!next_token(&keyword) || !next_token(&value)) return false;
-  *text += keyword + " " + value;
-  return true;
+bool is_pair_keyword(const std::string& word) {
+  for (const char* k : kPairRuleKeywords)
+    if (strings_equal(word.c_str(), k, false)) return true;
+  return false;
+}
+
+// Skips the rest of an item whose keyword was read, up to and with its ")".
+bool skip_item() {
+  int depth = 0;
+  for (std::string t;;) {
+    if (!next_token(&t)) return false;
+    if (t == "(") ++depth;
+    else if (t == ")" && depth-- == 0) return true;
+  }
+}
+
+// Reads every keyword pair of one entry, after the `before` tokens that open
+// it: an entry may hold several, as an ordinary rule entry does, and each
+// one becomes a text of its own between `head` and `tail`; then the `after`
+// tokens that close the entry.  A word that is no pair-rule word is said to
+// be skipped rather than lost in silence.  0 when read.
+int read_keyword_pairs(const std::string& head, const char* tail, int before, int after) {
+  if (!skip_tokens(before)) return 1;
+  for (;;) {
+    std::string keyword, value, close;
+    if (!next_token(&keyword)) return 1;
+    if (keyword == "(" || keyword == ")") return report_unrecognized_token(keyword.c_str(), "rule");
+    if (!is_pair_keyword(keyword)) {
+      emit_message("entryNotRead", "rule", keyword.c_str());
+      if (!skip_item()) return 1;
+    } else {
+      if (!next_token(&value)) return 1;
+      if (!next_token(&close)) return 1;
+      if (value == "(" || value == ")" || close != ")")
+        return report_unrecognized_token((close != ")" ? close : value).c_str(), keyword.c_str());
+      dp_pair_rule_command((head + keyword + " " + value + tail).c_str());
+    }
+    std::string t;
+    if (!next_token(&t)) return 1;
+    if (t == ")") break;
+    if (t != "(") return report_unrecognized_token(t.c_str(), "rule");
+  }
+  // The last item's ")" and the ")" just read are the first two closing ones.
+  return skip_tokens(after - 2) ? 0 : 1;
 }
 
 }  // namespace
@@ -229,28 +269,14 @@ pair_rule_translator& pair_rule_translator::instance() {
   return *t;
 }
 
-int pair_rule_translator::finish_rule(std::string text) {
-  if (!skip_tokens(1)) return 1;
-  text += " (";
-  if (!keyword_and_value(&text)) return 1;
-  text += ")";
-  dp_pair_rule_command(text.c_str());
-  return skip_tokens(2) ? 0 : 1;
-}
+int pair_rule_translator::finish_rule(std::string text) { return read_keyword_pairs(text + " (", ")", 1, 2); }
 
 int pair_rule_translator::finish_layer_rule(std::string text) {
-  text += " (rule (";
-  if (!skip_tokens(3) || !keyword_and_value(&text)) return 1;
-  text += "))))";
-  dp_pair_rule_command(text.c_str());
-  return skip_tokens(3) ? 0 : 1;
+  return read_keyword_pairs(text + " (rule (", "))))", 3, 3);
 }
 
 int pair_rule_translator::finish_fromto(std::string text, int before, int after, const char* closing) {
-  if (!skip_tokens(before) || !keyword_and_value(&text)) return 1;
-  text += closing;
-  dp_pair_rule_command(text.c_str());
-  return skip_tokens(after) ? 0 : 1;
+  return read_keyword_pairs(text, closing, before, after);
 }
 
 int pair_rule_translator::pcb_rule() { return finish_rule("rule pcb "); }

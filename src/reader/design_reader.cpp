@@ -438,6 +438,14 @@ int read_design_header(bool report, bool complete) {
     emit_message("noNetworkSection", f.path.c_str());
     return 1;
   }
+  // Text after the design's closing parenthesis is what a list closed too
+  // early (an entry read short) left over: sections the design still holds,
+  // its wiring among them.  It is a read error, never dropped in silence.
+  // Surplus ")" at the end hold nothing and are passed over.
+  if (sections_closed) {
+    while (read_token(&code, token) == 0)
+      if (!is_close(token)) return report_unrecognized_token(token, f.technology.c_str());
+  }
   if (read_colormap_file() != 0) return 1;
   if (unit_pushed) pop_unit();
   // The "-marker" file, when no markers section has read it: a file that

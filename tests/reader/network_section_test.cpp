@@ -3,6 +3,7 @@
 // letters, the pin references and the checks after each statement.
 #include <string>
 
+#include "checks/pair_rule_table.h"
 #include "database/component.h"
 #include "database/guide.h"
 #include "database/net.h"
@@ -221,6 +222,45 @@ TEST_F(NetworkSection, AFromToAtAVirtualPinLocksItsConnection) {
   const guide_typ* soft = find_net("C")->second_guides;
   ASSERT_NE(soft, nullptr);
   EXPECT_FALSE(guide_is_locked(soft));
+}
+
+// A rule entry holds a list of rule words, pair-rule words as much as
+// ordinary ones: every word of the list is read, at each level that takes
+// pair rules, and what the network holds after the entry is read too.
+TEST_F(NetworkSection, EveryPairWordOfARuleEntryIsRead) {
+  std::string out;
+  ASSERT_EQ(load(design("(net PA (pins U1-1 U2-1) (rule (diffpair_line_width 5) (neck_down_width 3)))"
+                        "(net PB (pins U1-2 U2-2))"
+                        "(class PC PA PB (rule (edge_primary_gap 24) (max_uncoupled_length 100))"
+                        " (layer_rule L1 (rule (neck_down_gap 7) (min_line_spacing 9))))"
+                        "(net PZ (pins U3-1 U3-2))"),
+                 &out),
+            -1)
+      << out;
+  namespace p = pair_param;
+  struct word_case {
+    const char* label;
+    const pair_rule* rule;
+    int param;
+    int32_t value;
+  };
+  const pair_rule* net = dp_find_pair_rule("PA");
+  const pair_rule* cls = dp_find_class_rule("PC");
+  const pair_rule* cls_layer = dp_find_class_layer_rule("PC", pair_rule_layer_key("L1"));
+  const word_case cases[] = {
+      {"net, first word", net, p::kLineWidth, 5},       {"net, second word", net, p::kNeckWidth, 3},
+      {"class, first word", cls, p::kGap, 24},          {"class, second word", cls, p::kMaxUncoupled, 100},
+      {"class layer, first word", cls_layer, p::kNeckGap, 7},
+      {"class layer, second word", cls_layer, p::kMinSpacing, 9},
+  };
+  for (const word_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NE(c.rule, nullptr) << out;
+    EXPECT_EQ(c.rule->get(c.param), c.value);
+  }
+  EXPECT_EQ(out.find("Unrecognized"), std::string::npos) << out;
+  ASSERT_NE(find_net("PZ"), nullptr);
+  EXPECT_EQ(pins_of("PZ"), 2);
 }
 
 }  // namespace
