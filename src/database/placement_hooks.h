@@ -16,6 +16,12 @@ struct term_typ;
 
 namespace placement_calls {
 
+// The placement lines of the object information about a component; none
+// while placement has none to give.
+inline void print_component_info_lines(int kind, const void* object) {
+  if (placement_hooks.print_component_info_lines) placement_hooks.print_component_info_lines(kind, object);
+}
+
 // A pin built at its place, then the component whose pins were built.
 inline void plc_pin_placed(term_typ* pin) {
   if (placement_hooks.plc_pin_placed) placement_hooks.plc_pin_placed(pin);
