@@ -52,9 +52,9 @@ struct placement_hook_table {
   // copper touches join the net (the flag: pairs a wire already joins are
   // passed over).
   void (*join_component_conductors)(term_typ*, bool) = nullptr;
-  // The object information's lines about a component (kinds 1 part data,
-  // 2 memberships, 4 location; 3 takes a room instead).
-  void (*print_component_info_lines)(int, const void*) = nullptr;
+  // The placement lines of a component's measure report: its part data,
+  // memberships and where it stands.
+  void (*component_report_lines)(const place_typ*) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

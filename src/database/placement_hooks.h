@@ -16,10 +16,10 @@ struct term_typ;
 
 namespace placement_calls {
 
-// The placement lines of the object information about a component; none
-// while placement has none to give.
-inline void print_component_info_lines(int kind, const void* object) {
-  if (placement_hooks.print_component_info_lines) placement_hooks.print_component_info_lines(kind, object);
+// The placement lines of a component's measure report; none while
+// placement has none to give.
+inline void component_report_lines(const place_typ* component) {
+  if (placement_hooks.component_report_lines) placement_hooks.component_report_lines(component);
 }
 
 // A pin built at its place, then the component whose pins were built.

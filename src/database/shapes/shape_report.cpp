@@ -294,8 +294,7 @@ void print_object_info(const shape_typ* s) {
       emit_message("measureObj", "Component", c->pname ? c->pname : "");
       const image_typ* image = base_image(c->pimage);
       emit_message("measureImage", "      ", image && image->name ? image->name : "");
-      // Its part data, memberships and where it stands are placement's.
-      for (const int kind : {1, 2, 4}) placement_calls::print_component_info_lines(kind, c);
+      placement_calls::component_report_lines(c);
       break;
     }
     case OBJ_WIRE: {

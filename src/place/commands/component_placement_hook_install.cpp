@@ -24,6 +24,6 @@ void install_component_placement_hooks() {
   placement_hooks.plc_snap_coord = &::plc_snap_coord;
   placement_hooks.plc_get_clear = &::plc_clear_of_shapes;
   placement_hooks.plc_check = &::plc_check;
-  placement_hooks.print_component_info_lines = &::print_component_info_lines;
+  placement_hooks.component_report_lines = &::component_report_lines;
   placement_hooks.join_component_conductors = &::join_component_conductors;
 }

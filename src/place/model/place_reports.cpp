@@ -818,6 +818,10 @@ void print_component_info_lines(int kind, const void* object) {
   }
 }
 
+void component_report_lines(const place_typ* component) {
+  for (const int kind : {1, 2, 4}) print_component_info_lines(kind, component);
+}
+
 void print_component_part_info(FILE* f, const place_typ* c) {
   if (!f || !c) return;
   const image_typ* image = base_image(c->pimage);
