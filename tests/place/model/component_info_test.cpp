@@ -45,7 +45,7 @@ struct ComponentInfo : ::testing::Test {
 };
 
 // Each line appears only when the component has what it shows.
-TEST_F(ComponentInfo, PartDataLinesFollowWhatIsSet) {
+TEST_F(ComponentInfo, NumberValueHeightAndPowerFollowWhatIsSet) {
   std::string r = report();
   for (const char* absent : {"Part No", "Value", "Height", "Power Dissipation"})
     EXPECT_EQ(r.find(absent), std::string::npos) << absent << "\n" << r;
@@ -66,12 +66,13 @@ TEST_F(ComponentInfo, MembershipsListEveryClusterAndRoom) {
   place_fp_typ& fp = component_fp(u1);
   fp.super_cluster = "SUPER1";
   fp.floor_plan_clusters = {"CA", "CB"};
+  fp.piggy_back_clusters = {"PB"};
   fp.rooms_in = {"R1", "R2"};
   const std::string r = report();
   EXPECT_NE(r.find("    SuperCluster      : SUPER1\n"), std::string::npos) << r;
   EXPECT_NE(r.find("    Member Clusters   : CA\n#                         CB\n"), std::string::npos) << r;
   EXPECT_NE(r.find("    Located In Rooms  : R1\n#                         R2\n"), std::string::npos) << r;
-  EXPECT_EQ(r.find("Piggyback"), std::string::npos) << r;
+  EXPECT_NE(r.find("    Piggyback Cluster : PB\n"), std::string::npos) << r;
 }
 
 TEST_F(ComponentInfo, LocationSideOrMirrorAndRotation) {
