@@ -52,6 +52,9 @@ struct placement_hook_table {
   // copper touches join the net (the flag: pairs a wire already joins are
   // passed over).
   void (*join_component_conductors)(term_typ*, bool) = nullptr;
+  // The placement lines of a component's measure report: its part data,
+  // memberships and where it stands.
+  void (*component_report_lines)(const place_typ*) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

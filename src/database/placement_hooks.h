@@ -16,6 +16,12 @@ struct term_typ;
 
 namespace placement_calls {
 
+// The placement lines of a component's measure report; none while
+// placement has none to give.
+inline void component_report_lines(const place_typ* component) {
+  if (placement_hooks.component_report_lines) placement_hooks.component_report_lines(component);
+}
+
 // A pin built at its place, then the component whose pins were built.
 inline void plc_pin_placed(term_typ* pin) {
   if (placement_hooks.plc_pin_placed) placement_hooks.plc_pin_placed(pin);

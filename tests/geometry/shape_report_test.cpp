@@ -120,10 +120,10 @@ TEST_F(ShapeReport, ComponentReportShowsItsPartNumber) {
   outline.setShapeKind(RECTANGLE);
   outline.set(900, 900, 1100, 1100);
   outline.setOwner(u1, OBJ_COMPONENT);
-  EXPECT_EQ(report(&outline).find("Part Number"), std::string::npos) << "no part number given";
+  EXPECT_EQ(report(&outline).find("Part No"), std::string::npos) << "no part number given";
   u1->part_number = dup_string("74HC00");
   const std::string r = report(&outline);
-  EXPECT_NE(r.find("Part Number: 74HC00"), std::string::npos) << r;
+  EXPECT_NE(r.find("Part No           : 74HC00"), std::string::npos) << r;
   EXPECT_EQ(r.find("NAND4"), std::string::npos) << r;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database/markers.h"
+#include "database/placement_hooks.h"
 #include "database/component.h"
 #include "runtime/controls.h"
 #include "database/guide.h"
@@ -219,15 +220,6 @@ const char* kind_word(const term_typ* t) {
   }
 }
 
-// The part number and the value of the component, where it has them.  The
-// part number is the one its placement gave ("pn"), not its logical part.
-void component_report_lines(const place_typ* c) {
-  if (!c) return;
-  if (c->part_number && *c->part_number) emit_message("twoStringShow", "    Part Number:", c->part_number);
-  if (c->electrical && c->electrical->value && *c->electrical->value)
-    emit_message("twoStringShow", "    Value:", c->electrical->value);
-}
-
 }  // namespace
 
 // -- measure reports ---------------------------------------------------------------------
@@ -303,7 +295,7 @@ void print_object_info(const shape_typ* s) {
       emit_message("measureObj", "Component", c->pname ? c->pname : "");
       const image_typ* image = base_image(c->pimage);
       emit_message("measureImage", "      ", image && image->name ? image->name : "");
-      component_report_lines(c);
+      placement_calls::component_report_lines(c);
       break;
     }
     case OBJ_WIRE: {

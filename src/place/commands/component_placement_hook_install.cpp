@@ -7,6 +7,7 @@
 #include "place/commands/place_ops.h"
 #include "place/model/part_sections.h"
 #include "place/model/place_checks.h"
+#include "place/model/place_reports.h"
 #include "place/model/place_rules.h"
 #include "place/model/placement_grid.h"
 
@@ -23,5 +24,6 @@ void install_component_placement_hooks() {
   placement_hooks.plc_snap_coord = &::plc_snap_coord;
   placement_hooks.plc_get_clear = &::plc_clear_of_shapes;
   placement_hooks.plc_check = &::plc_check;
+  placement_hooks.component_report_lines = &::component_report_lines;
   placement_hooks.join_component_conductors = &::join_component_conductors;
 }

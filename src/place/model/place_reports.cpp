@@ -1,5 +1,7 @@
 #include "place/model/place_reports.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -740,6 +742,85 @@ void print_membership(FILE* f, const char* head, const std::vector<std::string>&
 }
 
 }  // namespace
+
+namespace {
+
+// A floor-plan membership list: the first name after its head, each other
+// name on a line of its own under the first.
+void membership_lines(const char* key, const char* indent, const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i == 0) emit_message(key, indent, names[i].c_str());
+    else emit_message("measureMoreMember", "                  ", names[i].c_str());
+  }
+}
+
+std::string user_text(int32_t length) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%8.4f", to_user_units(length));
+  return text;
+}
+
+// Whole degrees as an integer; a fraction as two decimals.
+std::string rotation_text(const place_typ* c) {
+  const double degrees = c->rotation * 0.01;
+  char text[64];
+  if (std::fabs(degrees - std::floor(degrees)) > 1e-6) std::snprintf(text, sizeof text, "%.2f", degrees);
+  else std::snprintf(text, sizeof text, "%d", static_cast<int>(degrees));
+  return text;
+}
+
+}  // namespace
+
+void print_component_info_lines(int kind, const void* object) {
+  if (!object) return;
+  if (kind == 3) {
+    const room_typ* room = static_cast<const room_typ*>(object);
+    emit_message("twoStringShow", "ROOM:", room->name.c_str());
+    return;
+  }
+  const place_typ* c = static_cast<const place_typ*>(object);
+  switch (kind) {
+    case 1: {
+      if (c->part_number && *c->part_number) emit_message("measureCompPartNo", "           ", c->part_number);
+      const place_elec_typ* e = c->electrical;
+      if (!e) break;
+      if (e->value && *e->value) emit_message("measureCompValue", "             ", e->value);
+      if (e->height > 0) emit_message("measureCompHeight", "            ", " ", user_text(e->height).c_str());
+      if (e->power > 0.0) {
+        char power[64];
+        std::snprintf(power, sizeof power, "%8.4f", e->power);
+        emit_message("measureCompHeat", " ", " ", power);
+      }
+      break;
+    }
+    case 2: {
+      const place_fp_typ* fp = component_fp_if_any(c);
+      if (!fp) break;
+      if (!fp->super_cluster.empty()) emit_message("measureCompSuper", "      ", fp->super_cluster.c_str());
+      membership_lines("measureCompCluster", "   ", fp->floor_plan_clusters);
+      membership_lines("measureCompPigbck", " ", fp->piggy_back_clusters);
+      membership_lines("measureCompRoom", "  ", fp->rooms_in);
+      break;
+    }
+    case 4: {
+      emit_message("measureCompLocate", "          ", user_text(c->x).c_str(), user_text(c->y).c_str(),
+                   std::to_string(c->x).c_str(), std::to_string(c->y).c_str());
+      if (is_ic_mode()) {
+        static const char* const kMirrors[] = {"none", "Y", "X", "XY", "OFF"};
+        emit_message("measureCompMirror", "            ", c->mirror <= 4 ? kMirrors[c->mirror] : "none");
+      } else {
+        emit_message("measureCompSide", "              ", c->side ? "Back" : "Front");
+      }
+      emit_message("measureCompRotate", "            ", rotation_text(c).c_str());
+      break;
+    }
+    default: break;
+  }
+}
+
+void component_report_lines(const place_typ* component) {
+  for (const int kind : {1, 2, 4}) print_component_info_lines(kind, component);
+}
 
 void print_component_part_info(FILE* f, const place_typ* c) {
   if (!f || !c) return;

@@ -14,6 +14,16 @@ void print_property_table(FILE* stream, const user_property_typ* list);
 // type, value, height, power dissipation and floor-plan memberships.
 void print_component_part_info(FILE* stream, const place_typ* component);
 
+// The lines the object information adds for a component, by kind: 1 its
+// part data (part number, value, height, power dissipation, each when
+// set), 2 its memberships (super cluster, floor-plan and piggy-back
+// clusters, rooms), 3 a room (the object is a room_typ), 4 its location,
+// side or mirror, and rotation.
+void print_component_info_lines(int kind, const void* object);
+// The lines a component's measure report takes from placement: kinds 1, 2
+// and 4 of the above.
+void component_report_lines(const place_typ* component);
+
 // The chip component report's identical pins: its image's groups, a pin
 // alone in its group with the join type its net's same-name list gives.
 // Nothing for an image without groups.
