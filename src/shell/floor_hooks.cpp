@@ -1,6 +1,8 @@
 #include "shell/floor_hooks.h"
 
+#include "interactive/edit/edit_options.h"
 #include "interactive/edit/irt_commands.h"
+#include "route/push/push_services.h"
 
 // Each floor that serves a lower one has one installer; the list below is
 // the only place that knows them all.
@@ -108,6 +110,8 @@ void install_floor_hooks() {
   install_antenna_check_hooks();
   install_pin_opt_phase_hooks();
   install_push_debug_hooks();
+  // The push reads the jog option that editing keeps.
+  push_option_hook_table.allow_jog = &irt_allow_jog;
   install_pin_placement_hooks();
   install_end_cap_hooks();
   install_placement_check_hooks();

@@ -15,6 +15,7 @@
 #include "geometry/shape.h"
 #include "route/push/level_push.h"
 #include "route/push/notch_removal.h"
+#include "route/push/push_services.h"
 #include "rules/routing_controls.h"
 #include "runtime/layout_mode.h"
 #include "undo/undo.h"
@@ -355,6 +356,15 @@ bool clearance_diamond(shape_typ* obstacle, shape_typ* wire_shape, int layer, in
   out->box = box_typ(left.x, bottom.y, right.x, top.y);
   out->cut = 0;
   out->outline = {bottom, right, top, left};
+  out->detour_dir = 0;
+  if (!slanted && push_allow_jog() == 0) {
+    box_typ& b = out->box;
+    b.set(std::min({b.xlo, wire_shape->xpt, wire_shape->xsize}), std::min({b.ylo, wire_shape->ypt, wire_shape->ysize}),
+          std::max({b.xhi, wire_shape->xpt, wire_shape->xsize}), std::max({b.yhi, wire_shape->ypt, wire_shape->ysize}));
+    out->outline.clear();
+    if (dy == 0) out->detour_dir = dir == DIR_NE || dir == DIR_NW ? DIR_N : DIR_S;
+    else out->detour_dir = dir == DIR_NE || dir == DIR_SE ? DIR_E : DIR_W;
+  }
   return true;
 }
 
@@ -658,7 +668,7 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;
-  bend_region region{clearance_box(obstacle, shapes.front(), layer), 0, {}};
+  bend_region region{clearance_box(obstacle, shapes.front(), layer), 0, {}, 0};
   const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
   if (!find_box_crossing(line, region.box, &crossing)) return -1;

@@ -75,10 +75,13 @@ box_typ clearance_box(shape_typ* obstacle, shape_typ* wire_shape, int layer);
 // A region may also be given by its own outline (a diamond round a
 // rectangular pad): its corners counter-clockwise, every side orthogonal
 // or at 45 degrees, with the box the outline's box.
+// A box region may name the straight direction (1-4) its detour takes
+// where the push itself runs at 45 degrees; 0 for the push's own.
 struct bend_region {
   box_typ box;
   int32_t cut = 0;
   std::vector<bend_point> outline;
+  int detour_dir = 0;
 };
 // Whether the region is other than its box: corners cut (a cut is kept
 // only where it leaves every side of the box some length) or an outline
@@ -111,7 +114,12 @@ bool clearance_octagon(shape_typ* obstacle, shape_typ* wire_shape, int layer, be
 // beside a slanted wire's own line and takes a straight one over the
 // pad's corner at 45 degrees.  Its sides are moved out by one more unit
 // where that puts them, and the line of a slanted wire shape, on whole
-// points.  False for other pads, wires at other angles, directions, and
+// points.  With jogs not allowed ("edit_allow_jog off") a straight wire
+// takes no slanted jog over the corner: the region is then the box of the
+// diamond's corners and the wire shape's centre line, gone round straight
+// across the wire (north or south of an east-west wire, the way the push
+// leans, east or west of a north-south one), so that the shape moves over
+// whole.  False for other pads, wires at other angles, directions, and
 // where diagonal routing is not allowed.
 bool clearance_diamond(shape_typ* obstacle, shape_typ* wire_shape, int layer, int dir, bend_region* out);
 

@@ -25,6 +25,9 @@
 #include "undo/undo.h"
 
 push_engine push_engine_state;
+push_option_hooks push_option_hook_table;
+
+int push_allow_jog() { return push_option_hook_table.allow_jog ? push_option_hook_table.allow_jog() : 1; }
 
 bool push_services_jumper_layer(int layer) {
   const layer_typ* l = layer_record(layer);

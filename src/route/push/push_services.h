@@ -73,6 +73,15 @@ struct push_engine {
 };
 extern push_engine push_engine_state;
 
+// The jog option of interactive editing ("edit_allow_jog": 0 off, 1 on, 2
+// diagonal), which editing lends the push through this hook at start-up;
+// without it jogs are allowed, as a fresh session has them.
+struct push_option_hooks {
+  int (*allow_jog)() = nullptr;
+};
+extern push_option_hooks push_option_hook_table;
+int push_allow_jog();
+
 // 1 when the push must not move the shape's object on the layer: a wire
 // that is fixed, has no net or whose net the router skips; a pin, via or
 // surface-mount pad whose shape on the layer is not clear of wires; any

@@ -772,7 +772,9 @@ bool bend_line(const std::vector<bend_point>& line, const bend_region& region, i
   if (!find_region_crossing(line, region, crossing)) return false;
   // Round a box the walk follows the box's detour, open on the side the
   // push comes from and split there so that a line meeting that side
-  // goes round from its nearer half.
+  // goes round from its nearer half.  A box that names its own straight
+  // way is gone round that way.
+  if (region.detour_dir != 0) dir = region.detour_dir;
   if (!region_is_cut(region) && open_side_of_push(dir) != 0) {
     const std::vector<bend_point> w = box_detour_walk(region.box, *crossing, dir, std::max<int32_t>(width, 1));
     const std::vector<bend_point> corners(w.size() > 2 ? w.begin() + 1 : w.end(), w.size() > 2 ? w.end() - 1 : w.end());
@@ -955,7 +957,7 @@ int fit_round_fixed(push_node& n) {
     // round it, and round the box where it cannot.
     bend_region region, diamond;
     const bool slanted = clearance_diamond(hit, hitting, n.layer, n.dir, &diamond);
-    if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0, {}};
+    if (!clearance_octagon(hit, n.first, n.layer, &region)) region = {clearance_box(hit, n.first, n.layer), 0, {}, 0};
     std::vector<bend_point> carried;
     bool front_carried = false, back_carried = false, bent = false;
     for (const bend_region* way : {slanted ? &diamond : nullptr, &region}) {
@@ -1066,7 +1068,7 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   bend_region slanted;
   const bool cut = (round && clearance_octagon(round, hit, layer, &slanted)) ||
                    (diagonal && !round && clearance_diamond(&pusher, hit, layer, parent.dir, &slanted));
-  bend_region boxed{clearance_box(&pusher, shapes.front(), layer), 0, {}};
+  bend_region boxed{clearance_box(&pusher, shapes.front(), layer), 0, {}, 0};
   std::vector<bend_point> old_line, line, walk;
   bool front_carried = false;
   box_crossing crossing;
@@ -1172,7 +1174,12 @@ int make_offset_path(const push_node& parent, push_node& child, shape_typ* hit) 
 // pushes.
 int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
   int32_t offset_shortfall = 0;
-  if (parent.kind == 2 || parent.kind == 6) {
+  // In an edit with jogs not allowed a pushing wire takes the wire it
+  // pushes round the box of its new stretch, which moves the pushed
+  // stretch over whole, not along a copy that jogs where the pusher does;
+  // a pusher that stays where it is keeps its copy.
+  const bool offset = parent.kind == 6 || (parent.kind == 2 && (!push_engine_state.interactive_checking || push_allow_jog() != 0));
+  if (offset) {
     if (make_offset_path(parent, child, hit) == 0) return 0;
     offset_shortfall = child.shortfall;
     child.shortfall = 0;

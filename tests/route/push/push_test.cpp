@@ -540,6 +540,7 @@ TEST_F(push_test, expel_at_45_degrees_bends_a_wire_round_the_far_side_of_the_pad
     std::string parts, wiring;
     const char* bent;
     int dir = DIR_SE;
+    int (*allow_jog)() = nullptr;
   };
   const row rows[] = {
       {"rectangular pad", "(component TALL (place U1 500 500 front 0))", wire_path("N1", "300 300 700 700"),
@@ -547,6 +548,14 @@ TEST_F(push_test, expel_at_45_degrees_bends_a_wire_round_the_far_side_of_the_pad
       {"straight wire over the rectangular pad", "(component TALL (place U1 500 500 front 0))",
        wire_path("N1", "300 525 700 525"), "300,525>469,525 469,525>500,556 500,556>531,525 531,525>700,525",
        DIR_NE},
+      // With jogs not allowed the straight wire takes no slanted jog: the
+      // box of the diamond's corners (444..556) and of its own line
+      // (300..700 on y = 525) is gone round northward, the way the push
+      // leans, and the shape moves over whole onto the diamond's top, y =
+      // 556, joined back to its old ends straight across.
+      {"straight wire, jogs not allowed", "(component TALL (place U1 500 500 front 0))",
+       wire_path("N1", "300 525 700 525"), "300,525>300,556 300,556>700,556 700,556>700,525", DIR_NE,
+       [] { return 0; }},
       {"round via pad", "", via_at("N2", 500, 500) + wire_path("N1", "300 300 700 700"),
        "300,300>480,480 480,480>488,472 488,472>512,472 512,472>528,488 528,488>528,512 528,512>520,520 "
        "520,520>700,700"},
@@ -562,7 +571,10 @@ TEST_F(push_test, expel_at_45_degrees_bends_a_wire_round_the_far_side_of_the_pad
     shape_typ rect;
     expel_rectangle(pad, &rect);
     rect.setDir(r.dir);
+    const push_option_hooks kept = push_option_hook_table;
+    push_option_hook_table.allow_jog = r.allow_jog;
     EXPECT_EQ(expel_box(3, &rect, r.dir, pad, 1), 1);
+    push_option_hook_table = kept;
     EXPECT_EQ(wiring_of("N1"), r.bent);
     EXPECT_EQ(conflicts(), 0);
   }
