@@ -11,6 +11,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
+#include "runtime/work_files.h"
 
 namespace {
 
