@@ -9,6 +9,7 @@
 
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/controls.h"
+#include "ic/devplace/move_mix.h"
 #include "ic/devplace/place_random.h"
 #include "ic/devplace/place_run.h"
 #include "runtime/event_hooks.h"
@@ -76,6 +77,9 @@ struct ann_state {
   std::vector<int> net_stamp;
   std::vector<std::pair<int, long long>> saved_nets;
   int stamp = 0;
+  // The kinds a trial may draw and their shares.
+  uint32_t permits = 0;
+  dlp_move_mix mix;
   // How far a move or a swap reaches at the current temperature.
   double radius_x = 0, radius_y = 0;
   // Statistics of the sampling runs.
@@ -309,10 +313,11 @@ struct ann_state {
 
   // One trial: 0 accepted, 1 rejected, 2 none possible.  improved: the
   // cost fell below the best.
-  int trial(double t, bool allow_move, bool allow_swap) {
-    bool made;
-    if (allow_move && allow_swap) made = dlpRandomUnit() < 0.5 ? trial_move() : trial_swap();
-    else made = allow_move ? trial_move() : trial_swap();
+  int trial(double t) {
+    // A single permitted kind needs no draw.
+    const int kind = dlpdpCountMoveKinds(permits) == 1 ? (permits & dlp_permit::kMove ? kDlpMove : kDlpSwap)
+                                                       : dlpdpChooseMoveKind(mix, dlpRandomUnit(), false);
+    const bool made = kind == kDlpSwap ? trial_swap() : trial_move();
     if (!made) {
       undo();
       return 2;
@@ -436,9 +441,14 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
       if (ann_segment_takes(d.window.segments[si], d.comps[ci])) s.targets_of[ci].push_back(static_cast<int>(si));
   }
   s.since_best_mark.assign(d.window.segments.size(), 0);
-  const bool allow_move = dlp_control_int("dp_permit_move") != 0;
-  const bool allow_swap = dlp_control_int("dp_permit_swap") != 0;
-  if (s.movables.size() < 2 || (!allow_move && !allow_swap)) return 0;
+  // Stand-in until group, rotation and folding moves are built: only moves
+  // and swaps enter the mix, whatever the other permits say.
+  if (dlp_control_int("dp_permit_move") != 0) s.permits |= dlp_permit::kMove;
+  if (dlp_control_int("dp_permit_swap") != 0) s.permits |= dlp_permit::kSwap;
+  if (s.movables.size() < 2 || !s.permits) return 0;
+  // The shares start equal at every temperature step.
+  dlpdpUniformMoveMix(s.mix, s.permits);
+  dlpdpCumulateMoveMix(s.mix);
   s.net_len.assign(d.nets.size(), 0);
   s.net_stamp.assign(d.nets.size(), 0);
   for (size_t n = 0; n < d.nets.size(); ++n) {
@@ -494,7 +504,7 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
       s.sampling = true;
       s.sum = s.sum_sq = 0;
       s.samples = 0;
-      for (long long k = 0; k < trial_limit; ++k) s.trial(t, allow_move, allow_swap);
+      for (long long k = 0; k < trial_limit; ++k) s.trial(t);
       s.sampling = false;
       if (s.samples > 0) {
         const double m = s.sum / static_cast<double>(s.samples);
@@ -518,7 +528,7 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
       bool improved = false;
       long long accepted = 0, rejected = 0;
       while (rejected < trial_limit && accepted < accept_target) {
-        const int r = s.trial(t, allow_move, allow_swap);
+        const int r = s.trial(t);
         if (r != 0) {
           ++rejected;
           continue;
