@@ -269,21 +269,52 @@ struct ann_state {
   // none.
   bool trial_rotate() {
     const int ci = movables[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(movables.size())))];
-    dlp_comp& c = d.comps[static_cast<size_t>(ci)];
-    const int si = segment_of[static_cast<size_t>(ci)];
-    const dlp_segment& s = d.window.segments[static_cast<size_t>(si)];
+    const std::vector<uint8_t> codes = turns_of(ci, false);
+    if (codes.empty()) return false;
+    turn(ci, codes[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(codes.size())))]);
+    return true;
+  }
+
+  // The orientations the component's segment takes that it has a shape
+  // for, its own first when asked, else without it.
+  std::vector<uint8_t> turns_of(int ci, bool with_own) const {
+    const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    const dlp_segment& s = d.window.segments[static_cast<size_t>(segment_of[static_cast<size_t>(ci)])];
     std::vector<uint8_t> codes;
+    if (with_own) codes.push_back(c.orient);
     for (const ann_shape& sh : shapes_of[static_cast<size_t>(ci)])
       if (sh.code != c.orient && (!s.allowed_orients || (s.allowed_orients & sh.code))) codes.push_back(sh.code);
-    if (codes.empty()) return false;
-    const uint8_t code = codes[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(codes.size())))];
-    remember_segment(si);
+    return codes;
+  }
+
+  // Turns the component within the trial, the lower-left corner of its
+  // placed box kept.
+  void turn(int ci, uint8_t code) {
+    dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    if (c.orient == code) return;
+    remember_segment(segment_of[static_cast<size_t>(ci)]);
     saved_turn.push_back({ci, c.orient});
     const box_typ before = c.placed();
     apply_shape(ci, code);
     c.x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{before.xlo} - c.master.xlo, INT32_MIN + 1, INT32_MAX));
     c.y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{before.ylo} - c.master.ylo, INT32_MIN + 1, INT32_MAX));
-    return true;
+  }
+
+  // The orientation search of two neighbours: every pair of orientations
+  // their segments take, each kept when the rows stay legal and the
+  // wiring falls below the best; true when one was kept.
+  bool orient_pair(int a, int b, long long& best_cost) {
+    bool kept = false;
+    const std::vector<uint8_t> codes_a = turns_of(a, true), codes_b = turns_of(b, true);
+    if (codes_a.size() < 2 && codes_b.size() < 2) return false;
+    for (uint8_t ca : codes_a)
+      for (uint8_t cb : codes_b) {
+        if (ca == codes_a.front() && cb == codes_b.front()) continue;
+        turn(a, ca);
+        turn(b, cb);
+        if (greedy_keep(best_cost)) kept = true;
+      }
+    return kept;
   }
 
   // A random movable trades places with the component nearest to a place
@@ -734,6 +765,11 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
     s.net_len[n] = dlp_net_length(d, static_cast<int>(n));
     s.cost += s.net_len[n];
   }
+  s.targets_of.resize(d.comps.size());
+  for (int ci : s.movables)
+    for (size_t si = 0; si < d.window.segments.size(); ++si)
+      if (ann_segment_takes(d.window.segments[si], d.comps[static_cast<size_t>(ci)]))
+        s.targets_of[static_cast<size_t>(ci)].push_back(static_cast<int>(si));
   long long best_cost = s.cost;
   // A window of columns sweeps by x, then y; one of rows by y, then x.
   const bool columns = !d.window.segments.empty() && d.window.segments.front().direction == 1;
@@ -778,5 +814,18 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
       if (const int r = quench_list(s, kept, best_cost)) return r;
     }
   }
+  // Neighbours along each segment try their orientations in pairs where
+  // turning is permitted.
+  if (dlp_control_int("dp_permit_rotate") != 0 && dlp_control_int("fix_orient_flip") == 0 && ann_record_shapes(s))
+    for (size_t si = 0; si < rows.size(); ++si)
+      for (size_t k = 1; k < rows[si].size(); ++k) {
+        // The list is the segment's own and changes as turns are kept.
+        const int a = rows[si][k - 1], b = rows[si][k];
+        s.orient_pair(a, b, best_cost);
+        if (k % 25 == 0) {
+          process_pending_events();
+          if (stop_pass_requested()) return 2;
+        }
+      }
   return 0;
 }
