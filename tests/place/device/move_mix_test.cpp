@@ -67,9 +67,10 @@ TEST(DeviceMoveMix, PermittedKindsShareEquallyAndTheThresholdsEndAtOne) {
     int last = kDlpMixKinds - 1;
     while (last > 0 && mix.share[last] <= 0) --last;
     EXPECT_EQ(mix.threshold[last], 1.0) << "permits " << c.permits;
-    if (c.threshold[kDlpMixKinds - 1] != 0)
+    if (c.threshold[kDlpMixKinds - 1] != 0) {
       for (int k = 0; k < kDlpMixKinds; ++k)
         EXPECT_DOUBLE_EQ(mix.threshold[k], c.threshold[k]) << "permits " << c.permits << " kind " << k;
+    }
   }
 }
 
