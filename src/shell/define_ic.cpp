@@ -61,9 +61,12 @@ int forget_ic_kind(const char* k) {
 
 int delete_all_ic_rows(int kind) {
   if (!is_ic_mode()) return -2;
-  undoable_command command(kind == 0 ? "delete all rows" : "delete all columns");
+  static const char* const names[] = {"delete all rows", "delete all columns", "delete all row_columns",
+                                      "delete all row_column_cluster"};
+  undoable_command command(names[kind]);
   return command.finish(with_undo([kind] {
-    dlp_delete_all_row_col(kind);
+    if (kind == 3) dlp_delete_all_clusters();
+    else dlp_delete_all_row_col(kind);
     return 0;
   }));
 }

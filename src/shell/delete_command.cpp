@@ -213,8 +213,13 @@ int delete_all(const char* command) {
   }
   if (word_prefix(kind, "poly_wires", 4)) return delete_polygons(false);
   if (word_prefix(kind, "region", 6)) return delete_all_regions();
-  if (word_is(kind, "rows") || word_is(kind, "columns")) {
-    const int result = delete_all_ic_rows(word_is(kind, "rows") ? 0 : 1);
+  const int ic_kind = word_is(kind, "rows")                 ? 0
+                      : word_is(kind, "columns")            ? 1
+                      : word_is(kind, "row_columns")        ? 2
+                      : word_is(kind, "row_column_cluster") ? 3
+                                                            : -1;
+  if (ic_kind >= 0) {
+    const int result = delete_all_ic_rows(ic_kind);
     if (result != -2) return result;
   }
   // Stand-in until port texts, IO ports, global paths and fill pins can be

@@ -7,11 +7,14 @@
 # pad per pin, nets by component-pin); placed.ses: the written session
 # (placement in database units, the floor plan's rows in user units);
 # spacing.txt: lines "type_a type_b distance" in user units.  Prints
-# "hpwl <length in user units>" and one line per fault; the exit status
-# is 1 when there is a fault.
+# "hpwl <length in user units>", "turned <devices not at 0>" and one line
+# per fault; the exit status is 1 when there is a fault.  Devices are
+# front side, turned by 0 or 180 only.
 
 function fault(text) { print "fault: " text; faults++ }
 function words(line, out,   s) { s = line; gsub(/[()]/, " ", s); return split(s, out, " ") }
+# A pin's offset as its device is turned.
+function turned(c, v) { return rot[c] == 180 ? -v : v }
 
 FILENAME == ARGV[1] {
   n = words($0, w)
@@ -43,7 +46,7 @@ FILENAME == ARGV[2] {
   if (w[1] == "row" && in_plan) { rows++; row_name[rows] = w[2] }
   if (w[1] == "area" && in_plan) { rxlo[rows] = w[2]; rylo[rows] = w[3]; rxhi[rows] = w[4]; ryhi[rows] = w[5] }
   if (w[1] == "allow_type" && in_plan) for (i = 2; i <= n; i++) rtype[rows, w[i]] = 1
-  if (w[1] == "allow_orient" && in_plan) for (i = 2; i <= n; i++) rorient[rows, w[i]] = 1
+  if (w[1] == "allow_orient" && in_plan) for (i = 2; i <= n; i++) { rorient[rows, w[i]] = 1; if (w[i] != 0) any_turn = 1 }
   if (w[1] == "routes") in_plan = 0
   next
 }
@@ -59,14 +62,16 @@ END {
     split(pins[im], p, " ")
     first = 1
     for (k in p) {
-      px = x[c] + pin_x[im, p[k]]; py = y[c] + pin_y[im, p[k]]
+      px = x[c] + turned(c, pin_x[im, p[k]]); py = y[c] + turned(c, pin_y[im, p[k]])
       if (first || px - pad < bx1[c]) bx1[c] = px - pad
       if (first || px + pad > bx2[c]) bx2[c] = px + pad
       if (first || py - pad < by1[c]) by1[c] = py - pad
       if (first || py + pad > by2[c]) by2[c] = py + pad
       first = 0
     }
-    if (rot[c] != 0) fault(c " is turned to " rot[c] " though every row takes only 0")
+    if (rot[c] != 0 && !any_turn) fault(c " is turned to " rot[c] " though every row takes only 0")
+    if (rot[c] != 0 && rot[c] != 180) fault(c " is turned to " rot[c] ", which no row takes")
+    if (rot[c] != 0) turned_count++
     inside = 0
     for (r = 1; r <= rows; r++)
       if (rtype[r, type_of[im]] && rorient[r, rot[c]] && bx1[c] >= rxlo[r] - eps && bx2[c] <= rxhi[r] + eps &&
@@ -88,7 +93,8 @@ END {
     for (i = 1; i <= net_count[k]; i++) {
       split(net_pin[k, i], cp, "-")
       if (!(cp[1] in placed)) { fault("no placement of " cp[1]); continue }
-      px = x[cp[1]] + pin_x[image_of[cp[1]], cp[2]]; py = y[cp[1]] + pin_y[image_of[cp[1]], cp[2]]
+      px = x[cp[1]] + turned(cp[1], pin_x[image_of[cp[1]], cp[2]])
+      py = y[cp[1]] + turned(cp[1], pin_y[image_of[cp[1]], cp[2]])
       if (first || px < nx1) nx1 = px
       if (first || px > nx2) nx2 = px
       if (first || py < ny1) ny1 = py
@@ -99,5 +105,6 @@ END {
   }
   if (count == 0) fault("no typed device in the placement")
   printf "hpwl %.3f\n", total
+  printf "turned %d\n", turned_count
   exit faults > 0
 }

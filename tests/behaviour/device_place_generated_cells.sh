@@ -5,7 +5,8 @@
 # every device lie in a row that takes its type and orientation, apart from
 # its neighbours at their type spacing; the wiring must be shorter than
 # after global placement alone, and a second run with the same seed must
-# write the same session.
+# write the same session.  Where the rows also take devices turned by 180,
+# rotation is permitted and some device must end turned.
 #
 #   device_place_generated_cells.sh <kestrove>
 set -u
@@ -17,7 +18,7 @@ cd "$work" || exit 2
 export TMPDIR="$work"
 fail=0
 
-# cell <devices per type> <rows per type> <seed of the netlist>
+# cell <devices per type> <rows per type> <seed of the netlist> <orientations>
 cell() {
   awk -v count="$1" -v rows="$2" -v seed="$3" 'BEGIN {
     # A small linear congruential sequence, the same under every awk.
@@ -99,10 +100,10 @@ cell() {
   : > rows.do
   width=$(( ($1 / $2) * 5 + 8 ))
   for r in $(seq 0 $(($2 - 1))); do
-    printf 'define_row n%d (area 0 %d %d %d.5) (alignment bottom) (allow_type n_transistor) (allow_orient 0)\n' \
-      "$r" $((r * 12)) "$width" $((r * 12 + 2)) >> rows.do
-    printf 'define_row p%d (area 0 %d %d %d.5) (alignment top) (allow_type p_transistor) (allow_orient 0)\n' \
-      "$r" $((r * 12 + 6)) "$width" $((r * 12 + 8)) >> rows.do
+    printf 'define_row n%d (area 0 %d %d %d.5) (alignment bottom) (allow_type n_transistor) (allow_orient %s)\n' \
+      "$r" $((r * 12)) "$width" $((r * 12 + 2)) "$4" >> rows.do
+    printf 'define_row p%d (area 0 %d %d %d.5) (alignment top) (allow_type p_transistor) (allow_orient %s)\n' \
+      "$r" $((r * 12 + 6)) "$width" $((r * 12 + 8)) "$4" >> rows.do
   done
   cat >> rows.do <<'DO'
 define_spacing (type n_transistor n_transistor) (distance 0.5 0)
@@ -120,15 +121,19 @@ run() {
   sed -e 1d -e 's/(created_time [^)]*)/(created_time <time>)/' "$1.ses" > "$1.cmp"
 }
 
-# judge <label> <devices per type> <rows per type> <netlist seed>
+# judge <label> <devices per type> <rows per type> <netlist seed> [<orientations>]
 judge() {
   label=$1
+  orients=${5:-0}
   mkdir "$work/$label" && cd "$work/$label" || exit 2
-  cell "$2" "$3" "$4"
+  cell "$2" "$3" "$4" "$orients"
+  permit=""
+  [ "$orients" = 0 ] || permit="dlp_set dp_permit_rotate on"
   run gplace "device_gplace
 write session gplace.ses" || { cd "$work"; return; }
   for pass in 1 2; do
     run "placed$pass" "dlp_set dp_annealing_seed 1
+$permit
 device_place
 report dlp_violations violate$pass.rpt
 write session placed$pass.ses" || { cd "$work"; return; }
@@ -145,6 +150,9 @@ write session placed$pass.ses" || { cd "$work"; return; }
   echo "$label: wire length $global after device_gplace, $detailed after device_place"
   awk -v g="$global" -v d="$detailed" 'BEGIN { exit !(d + 0 < g + 0) }' ||
     { echo "$label: wire length $detailed after device_place, not below $global after device_gplace"; fail=1; }
+  turned=$(sed -n 's/^turned //p' placed.judged)
+  [ "$orients" = 0 ] || [ "${turned:-0}" -gt 0 ] ||
+    { echo "$label: rotation was permitted but no device ended turned"; fail=1; }
   cmp -s placed1.cmp placed2.cmp ||
     { echo "$label: two runs with one seed wrote different sessions:"; diff placed1.cmp placed2.cmp | head -20; fail=1; }
   cd "$work"
@@ -153,4 +161,5 @@ write session placed$pass.ses" || { cd "$work"; return; }
 judge small 8 1 3
 judge two_row_pairs 24 2 11
 judge three_row_pairs 45 3 29
+judge turned_rows 24 2 11 "0 180"
 exit $fail

@@ -7,8 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "database/component.h"
+#include "database/term.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/controls.h"
+#include "ic/devplace/move_mix.h"
 #include "ic/devplace/place_random.h"
 #include "ic/devplace/place_run.h"
 #include "runtime/event_hooks.h"
@@ -56,6 +59,19 @@ struct ann_saved {
   int32_t x, y;
 };
 
+// A component in one orientation: its box about its origin and its pins'
+// offsets, in the order of its pin list.
+struct ann_shape {
+  uint8_t code = 0;
+  box_typ master;
+  std::vector<std::pair<int32_t, int32_t>> offsets;
+};
+
+struct ann_turned {
+  int comp;
+  uint8_t code;
+};
+
 struct ann_state {
   dlp_design& d;
   std::vector<std::vector<int>>& rows;
@@ -76,6 +92,14 @@ struct ann_state {
   std::vector<int> net_stamp;
   std::vector<std::pair<int, long long>> saved_nets;
   int stamp = 0;
+  // By component: its pins as (net, index in the net), and its shapes in
+  // the orientations its segments take (empty unless it may turn).
+  std::vector<std::vector<std::pair<int, int>>> pins_of;
+  std::vector<std::vector<ann_shape>> shapes_of;
+  std::vector<ann_turned> saved_turn;
+  // The kinds a trial may draw and their shares.
+  uint32_t permits = 0;
+  dlp_move_mix mix;
   // How far a move or a swap reaches at the current temperature.
   double radius_x = 0, radius_y = 0;
   // Statistics of the sampling runs.
@@ -124,7 +148,25 @@ struct ann_state {
     return delta;
   }
 
+  // Takes the shape of the orientation; the origin stays.
+  void apply_shape(int ci, uint8_t code) {
+    dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    for (const ann_shape& sh : shapes_of[static_cast<size_t>(ci)]) {
+      if (sh.code != code) continue;
+      c.master = sh.master;
+      c.orient = code;
+      const auto& pins = pins_of[static_cast<size_t>(ci)];
+      for (size_t k = 0; k < pins.size(); ++k) {
+        dlp_pin& p = d.nets[static_cast<size_t>(pins[k].first)].pins[static_cast<size_t>(pins[k].second)];
+        p.ox = sh.offsets[k].first;
+        p.oy = sh.offsets[k].second;
+      }
+      return;
+    }
+  }
+
   void undo() {
+    for (auto it = saved_turn.rbegin(); it != saved_turn.rend(); ++it) apply_shape(it->comp, it->code);
     for (const ann_saved& p : saved_pos) {
       dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
       c.x = p.x, c.y = p.y;
@@ -139,6 +181,7 @@ struct ann_state {
   }
 
   void clear() {
+    saved_turn.clear();
     saved_rows.clear();
     saved_pos.clear();
     saved_segment.clear();
@@ -219,6 +262,59 @@ struct ann_state {
     set_low(c, dir, at);
     segment_of[static_cast<size_t>(ci)] = to;
     return true;
+  }
+
+  // A random movable turns to another orientation its segment takes,
+  // keeping the lower-left corner of its placed box; false when it has
+  // none.
+  bool trial_rotate() {
+    const int ci = movables[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(movables.size())))];
+    const std::vector<uint8_t> codes = turns_of(ci, false);
+    if (codes.empty()) return false;
+    turn(ci, codes[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(codes.size())))]);
+    return true;
+  }
+
+  // The orientations the component's segment takes that it has a shape
+  // for, its own first when asked, else without it.
+  std::vector<uint8_t> turns_of(int ci, bool with_own) const {
+    const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    const dlp_segment& s = d.window.segments[static_cast<size_t>(segment_of[static_cast<size_t>(ci)])];
+    std::vector<uint8_t> codes;
+    if (with_own) codes.push_back(c.orient);
+    for (const ann_shape& sh : shapes_of[static_cast<size_t>(ci)])
+      if (sh.code != c.orient && (!s.allowed_orients || (s.allowed_orients & sh.code))) codes.push_back(sh.code);
+    return codes;
+  }
+
+  // Turns the component within the trial, the lower-left corner of its
+  // placed box kept.
+  void turn(int ci, uint8_t code) {
+    dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    if (c.orient == code) return;
+    remember_segment(segment_of[static_cast<size_t>(ci)]);
+    saved_turn.push_back({ci, c.orient});
+    const box_typ before = c.placed();
+    apply_shape(ci, code);
+    c.x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{before.xlo} - c.master.xlo, INT32_MIN + 1, INT32_MAX));
+    c.y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{before.ylo} - c.master.ylo, INT32_MIN + 1, INT32_MAX));
+  }
+
+  // The orientation search of two neighbours: every pair of orientations
+  // their segments take, each kept when the rows stay legal and the
+  // wiring falls below the best; true when one was kept.
+  bool orient_pair(int a, int b, long long& best_cost) {
+    bool kept = false;
+    const std::vector<uint8_t> codes_a = turns_of(a, true), codes_b = turns_of(b, true);
+    if (codes_a.size() < 2 && codes_b.size() < 2) return false;
+    for (uint8_t ca : codes_a)
+      for (uint8_t cb : codes_b) {
+        if (ca == codes_a.front() && cb == codes_b.front()) continue;
+        turn(a, ca);
+        turn(b, cb);
+        if (greedy_keep(best_cost)) kept = true;
+      }
+    return kept;
   }
 
   // A random movable trades places with the component nearest to a place
@@ -309,10 +405,12 @@ struct ann_state {
 
   // One trial: 0 accepted, 1 rejected, 2 none possible.  improved: the
   // cost fell below the best.
-  int trial(double t, bool allow_move, bool allow_swap) {
-    bool made;
-    if (allow_move && allow_swap) made = dlpRandomUnit() < 0.5 ? trial_move() : trial_swap();
-    else made = allow_move ? trial_move() : trial_swap();
+  int trial(double t) {
+    // A single permitted kind needs no draw.
+    const int kind = dlpdpCountMoveKinds(permits) == 1
+                         ? (permits & dlp_permit::kMove ? kDlpMove : permits & dlp_permit::kSwap ? kDlpSwap : kDlpRotate)
+                         : dlpdpChooseMoveKind(mix, dlpRandomUnit(), false);
+    const bool made = kind == kDlpSwap ? trial_swap() : kind == kDlpRotate ? trial_rotate() : trial_move();
     if (!made) {
       undo();
       return 2;
@@ -341,8 +439,58 @@ struct ann_state {
   }
 };
 
+// The shapes of every movable in each orientation one of its segments
+// takes, read from the design by turning the component there and back;
+// true when some movable has more than one.
+bool ann_record_shapes(ann_state& s) {
+  dlp_design& d = s.d;
+  s.pins_of.assign(d.comps.size(), {});
+  s.shapes_of.assign(d.comps.size(), {});
+  for (size_t n = 0; n < d.nets.size(); ++n)
+    for (size_t k = 0; k < d.nets[n].pins.size(); ++k)
+      if (d.nets[n].pins[k].comp >= 0)
+        s.pins_of[static_cast<size_t>(d.nets[n].pins[k].comp)].emplace_back(static_cast<int>(n), static_cast<int>(k));
+  bool any = false;
+  for (int ci : s.movables) {
+    dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    if (!c.design) continue;
+    uint32_t codes = 0;
+    for (int si : s.targets_of[static_cast<size_t>(ci)]) {
+      const uint8_t m = d.window.segments[static_cast<size_t>(si)].allowed_orients;
+      codes |= m ? m : 255u;
+    }
+    codes &= ~uint32_t{c.orient};
+    if (!codes) continue;
+    const uint8_t own = c.orient;
+    const auto& pins = s.pins_of[static_cast<size_t>(ci)];
+    const auto take = [&] {
+      ann_shape sh;
+      sh.code = c.orient;
+      sh.master = c.master;
+      for (const auto& pk : pins) {
+        const dlp_pin& p = d.nets[static_cast<size_t>(pk.first)].pins[static_cast<size_t>(pk.second)];
+        sh.offsets.emplace_back(p.term ? p.term->x - c.design->x : p.ox, p.term ? p.term->y - c.design->y : p.oy);
+      }
+      s.shapes_of[static_cast<size_t>(ci)].push_back(std::move(sh));
+    };
+    take();
+    for (uint8_t code = 1; code; code = static_cast<uint8_t>(code << 1)) {
+      if (!(codes & code)) continue;
+      dlp_turn_comp(c, code);
+      // A design that cannot turn it leaves its orientation.
+      if (c.orient == code) take();
+    }
+    dlp_turn_comp(c, own);
+    if (s.shapes_of[static_cast<size_t>(ci)].size() > 1) any = true;
+    // The design's turns moved nothing in the model but its box.
+    s.apply_shape(ci, own);
+  }
+  return any;
+}
+
 struct ann_best {
   std::vector<std::pair<int32_t, int32_t>> pos;
+  std::vector<uint8_t> orient;
   std::vector<std::vector<int>> rows;
   std::vector<int> segment_of;
   long long cost = 0;
@@ -353,7 +501,11 @@ struct ann_best {
 void ann_save_best(ann_state& s, ann_best& b) {
   if (b.pos.size() != s.d.comps.size()) {
     b.pos.resize(s.d.comps.size());
-    for (size_t i = 0; i < s.d.comps.size(); ++i) b.pos[i] = {s.d.comps[i].x, s.d.comps[i].y};
+    b.orient.resize(s.d.comps.size());
+    for (size_t i = 0; i < s.d.comps.size(); ++i) {
+      b.pos[i] = {s.d.comps[i].x, s.d.comps[i].y};
+      b.orient[i] = s.d.comps[i].orient;
+    }
     b.rows = s.rows;
     b.segment_of = s.segment_of;
   } else {
@@ -361,6 +513,7 @@ void ann_save_best(ann_state& s, ann_best& b) {
       b.rows[static_cast<size_t>(si)] = s.rows[static_cast<size_t>(si)];
       for (int ci : s.rows[static_cast<size_t>(si)]) {
         b.pos[static_cast<size_t>(ci)] = {s.d.comps[static_cast<size_t>(ci)].x, s.d.comps[static_cast<size_t>(ci)].y};
+        b.orient[static_cast<size_t>(ci)] = s.d.comps[static_cast<size_t>(ci)].orient;
         b.segment_of[static_cast<size_t>(ci)] = si;
       }
     }
@@ -380,6 +533,8 @@ void ann_restore_best(ann_state& s, const ann_best& b) {
     for (int ci : s.rows[static_cast<size_t>(si)]) comps.push_back(ci);
   }
   for (int ci : comps) {
+    if (s.d.comps[static_cast<size_t>(ci)].orient != b.orient[static_cast<size_t>(ci)])
+      s.apply_shape(ci, b.orient[static_cast<size_t>(ci)]);
     s.d.comps[static_cast<size_t>(ci)].x = b.pos[static_cast<size_t>(ci)].first;
     s.d.comps[static_cast<size_t>(ci)].y = b.pos[static_cast<size_t>(ci)].second;
     s.segment_of[static_cast<size_t>(ci)] = b.segment_of[static_cast<size_t>(ci)];
@@ -436,9 +591,17 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
       if (ann_segment_takes(d.window.segments[si], d.comps[ci])) s.targets_of[ci].push_back(static_cast<int>(si));
   }
   s.since_best_mark.assign(d.window.segments.size(), 0);
-  const bool allow_move = dlp_control_int("dp_permit_move") != 0;
-  const bool allow_swap = dlp_control_int("dp_permit_swap") != 0;
-  if (s.movables.size() < 2 || (!allow_move && !allow_swap)) return 0;
+  // Stand-in until group and folding moves are built: only moves, swaps
+  // and rotations enter the mix, whatever the other permits say.
+  if (dlp_control_int("dp_permit_move") != 0) s.permits |= dlp_permit::kMove;
+  if (dlp_control_int("dp_permit_swap") != 0) s.permits |= dlp_permit::kSwap;
+  if (dlp_control_int("dp_permit_rotate") != 0 && dlp_control_int("fix_orient_flip") == 0 &&
+      ann_record_shapes(s))
+    s.permits |= dlp_permit::kRotate;
+  if (s.movables.size() < 2 || !s.permits) return 0;
+  // The shares start equal at every temperature step.
+  dlpdpUniformMoveMix(s.mix, s.permits);
+  dlpdpCumulateMoveMix(s.mix);
   s.net_len.assign(d.nets.size(), 0);
   s.net_stamp.assign(d.nets.size(), 0);
   for (size_t n = 0; n < d.nets.size(); ++n) {
@@ -494,7 +657,7 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
       s.sampling = true;
       s.sum = s.sum_sq = 0;
       s.samples = 0;
-      for (long long k = 0; k < trial_limit; ++k) s.trial(t, allow_move, allow_swap);
+      for (long long k = 0; k < trial_limit; ++k) s.trial(t);
       s.sampling = false;
       if (s.samples > 0) {
         const double m = s.sum / static_cast<double>(s.samples);
@@ -518,7 +681,7 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
       bool improved = false;
       long long accepted = 0, rejected = 0;
       while (rejected < trial_limit && accepted < accept_target) {
-        const int r = s.trial(t, allow_move, allow_swap);
+        const int r = s.trial(t);
         if (r != 0) {
           ++rejected;
           continue;
@@ -602,6 +765,11 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
     s.net_len[n] = dlp_net_length(d, static_cast<int>(n));
     s.cost += s.net_len[n];
   }
+  s.targets_of.resize(d.comps.size());
+  for (int ci : s.movables)
+    for (size_t si = 0; si < d.window.segments.size(); ++si)
+      if (ann_segment_takes(d.window.segments[si], d.comps[static_cast<size_t>(ci)]))
+        s.targets_of[static_cast<size_t>(ci)].push_back(static_cast<int>(si));
   long long best_cost = s.cost;
   // A window of columns sweeps by x, then y; one of rows by y, then x.
   const bool columns = !d.window.segments.empty() && d.window.segments.front().direction == 1;
@@ -646,5 +814,18 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
       if (const int r = quench_list(s, kept, best_cost)) return r;
     }
   }
+  // Neighbours along each segment try their orientations in pairs where
+  // turning is permitted.
+  if (dlp_control_int("dp_permit_rotate") != 0 && dlp_control_int("fix_orient_flip") == 0 && ann_record_shapes(s))
+    for (size_t si = 0; si < rows.size(); ++si)
+      for (size_t k = 1; k < rows[si].size(); ++k) {
+        // The list is the segment's own and changes as turns are kept.
+        const int a = rows[si][k - 1], b = rows[si][k];
+        s.orient_pair(a, b, best_cost);
+        if (k % 25 == 0) {
+          process_pending_events();
+          if (stop_pass_requested()) return 2;
+        }
+      }
   return 0;
 }

@@ -16,15 +16,15 @@
 #include "ic/devplace/rows.h"
 #include "place/commands/place_ops.h"
 
-namespace {
-
 // The orientation codes of the rows' masks: the four turns, then the same
 // turns mirrored.
-uint8_t orient_of(const place_typ* c) {
+uint8_t dlp_orient_of(const place_typ* c) {
   const int quarter = (c->rotation / 9000) % 4;
   static constexpr uint8_t kPlain[] = {1, 2, 4, 8}, kMirrored[] = {16, 128, 64, 32};
   return c->mirror == 2 ? kMirrored[quarter] : kPlain[quarter];
 }
+
+namespace {
 
 int type_of(const place_typ* c) {
   const dlp_type_table& t = dlp_comp_types();
@@ -45,7 +45,7 @@ void build_comps(dlp_design& d) {
     m.design = c;
     m.name = c->pname ? c->pname : "";
     m.type = type_of(c);
-    m.orient = orient_of(c);
+    m.orient = dlp_orient_of(c);
     m.x = c->x;
     m.y = c->y;
     box_typ b;
@@ -68,6 +68,7 @@ void build_nets(dlp_design& d) {
       if (it == index.end()) continue;
       dlp_pin p;
       p.comp = it->second;
+      p.term = t;
       p.ox = t->x - d.comps[static_cast<size_t>(p.comp)].x;
       p.oy = t->y - d.comps[static_cast<size_t>(p.comp)].y;
       p.representative = std::find(seen.begin(), seen.end(), p.comp) == seen.end();

@@ -13,6 +13,7 @@
 #include "geometry/box.h"
 
 struct place_typ;
+struct term_typ;
 
 struct dlp_fence;
 
@@ -39,6 +40,7 @@ struct dlp_pin {
   bool representative = false;  // the first pin of its component on the net
   int mst_parent = -1;          // index in the net's pin list, -1 for the root
   double edge_weight = 1.0;
+  const term_typ* term = nullptr;  // the design's pin it stands for
 };
 
 struct dlp_net {
@@ -110,6 +112,8 @@ struct dlp_design {
   std::string label;
 };
 
+// The orientation code of a design component as the rows' masks hold it.
+uint8_t dlp_orient_of(const place_typ* c);
 // Builds the model from the design: components and their types, nets and
 // pins, the window with its segments, the root fence holding every
 // component.  0.

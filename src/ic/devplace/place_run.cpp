@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/term.h"
 #include "geometry/grid_lines.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/context.h"
@@ -105,11 +106,8 @@ void dlp_pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& com
   }
 }
 
-namespace {
-
-// Turns the component in the design to the orientation of the code (the
-// four turns, then the same turns mirrored) and takes its new box.
-void turn_to(dlp_comp& c, uint8_t code) {
+// The codes are the four turns, then the same turns mirrored.
+void dlp_turn_comp(dlp_comp& c, uint8_t code) {
   struct turn {
     uint8_t code;
     double degrees;
@@ -128,6 +126,8 @@ void turn_to(dlp_comp& c, uint8_t code) {
     return;
   }
 }
+
+namespace {
 
 // A saved switch (or weight) that the run's word sets, put back when the
 // run ends.
@@ -271,7 +271,14 @@ int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows) {
       }
     if (best < 0) continue;
     const dlp_segment& s = d.window.segments[static_cast<size_t>(best)];
-    if (must_turn && s.allowed_orients) turn_to(c, static_cast<uint8_t>(s.allowed_orients & -s.allowed_orients));
+    if (must_turn && s.allowed_orients) {
+      dlp_turn_comp(c, static_cast<uint8_t>(s.allowed_orients & -s.allowed_orients));
+      // Its pins turned with it: the wiring is measured from where they
+      // are now.
+      for (int n : d.comp_nets[ci])
+        for (dlp_pin& p : d.nets[static_cast<size_t>(n)].pins)
+          if (p.comp == oi && p.term && c.design) p.ox = p.term->x - c.design->x, p.oy = p.term->y - c.design->y;
+    }
     used[static_cast<size_t>(best)] += length_along(c, s.direction) + gap_between(c.type, c.type, s.direction);
     members[static_cast<size_t>(best)].push_back(static_cast<int>(ci));
     any = true;
@@ -306,9 +313,11 @@ int dlp_detail_place(dlp_design& d) {
 int dlp_output_placement(dlp_design& d) {
   time_level(1, nullptr, nullptr);
   msgComment("Output placement...\n");
-  for (const dlp_comp& c : d.comps) {
+  for (dlp_comp& c : d.comps) {
     if (c.fixed || !c.design) continue;
     place_typ* p = c.design;
+    // Turned by the annealing in the model only.
+    if (dlp_orient_of(p) != c.orient) dlp_turn_comp(c, c.orient);
     if (p->x != c.x || p->y != c.y) plc_place(p, c.x, c.y, p->rotation * 0.01, p->side, p->mirror, 0);
   }
   // The conflicts of the placement as written replace the last ones.

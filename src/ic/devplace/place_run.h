@@ -10,6 +10,9 @@
 // The kind of job: 0 placer, 1 channel spacer, 2 checker, 3 analyzer, 4
 // automatic rows.  Always 0, also when the run was refused or failed.
 int dlp_run_placement(int kind, const char* word);
+// Turns the component in the design to the orientation of the code and
+// takes its new box; its pins move with it in the design only.
+void dlp_turn_comp(dlp_comp& c, uint8_t code);
 // Writes every component the run may move back into the design.  0.
 int dlp_output_placement(dlp_design& d);
 // Each movable into a row that accepts it, the rows' components apart at

@@ -380,10 +380,21 @@ void remove_rows_if(Test&& test) {
   if (rows.size() != before) refresh_row_lists();
 }
 
+// The cluster choice names none once clusters went.
+void refresh_cluster_lists() {
+  gui_set_variable("active_rc_cluster", "", nullptr, 0);
+  for (const char* list : {"rc_cluster", "non_cluster_rc", "rc_in_cluster"}) gui_update_listvar(list);
+}
+
 }  // namespace
 
 void dlp_delete_all_row_col(int kind) {
-  remove_rows_if([kind](const dlp_row& r) { return r.kind == kind; });
+  remove_rows_if([kind](const dlp_row& r) { return kind == 2 || r.kind == kind; });
+}
+
+void dlp_delete_all_clusters() {
+  dlp_rows().clusters.clear();
+  refresh_cluster_lists();
 }
 
 int dlp_delete_row_col(int kind) {
@@ -437,7 +448,6 @@ int dlp_delete_clusters() {
   int code;
   while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0)
     if (clusters.erase(token) == 0) emit_message("notFound", "<cluster_id>", token);
-  gui_set_variable("active_rc_cluster", "", nullptr, 0);
-  for (const char* list : {"rc_cluster", "non_cluster_rc", "rc_in_cluster"}) gui_update_listvar(list);
+  refresh_cluster_lists();
   return 0;
 }

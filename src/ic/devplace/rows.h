@@ -64,8 +64,10 @@ int dlp_edit_row_col(int kind);
 // either kind), or ids and "(range from to)" groups, to the end of the
 // command; 0, or 1 after the report.
 int dlp_delete_row_col(int kind);
-// Every row (kind 0) or column (kind 1).
+// Every row (kind 0), every column (kind 1), or both (kind 2).
 void dlp_delete_all_row_col(int kind);
+// Every row/column cluster; the rows and columns stay.
+void dlp_delete_all_clusters();
 // The clusters named, to the end of the command; unknown names are
 // reported.  Always 0.
 int dlp_delete_clusters();
