@@ -48,6 +48,12 @@ design_builder::~design_builder() { clear_all(); }
 void design_builder::set_layers() { set_design_layers(layers_); }
 
 void design_builder::clear_all() {
+  empty_database(loose_terms_);
+  components_.clear();
+  loose_terms_.clear();
+}
+
+void design_builder::empty_database(const std::vector<term_typ*>& loose_terms) {
   // The interactive state and the ports refer to the records freed below.
   reset_irt_state();
   reset_ie_state();
@@ -100,7 +106,7 @@ void design_builder::clear_all() {
   }
   // The next design loaded builds its components' conductors again.
   reset_component_conductors();
-  for (term_typ* t : loose_terms_) drop_term(t);
+  for (term_typ* t : loose_terms) drop_term(t);
   for (term_typ* t : terms) {
     term_remove_key(t, kCliqueKeyStrong, false);
     term_remove_key(t, kCliqueKeyWeak, false);
@@ -117,9 +123,7 @@ void design_builder::clear_all() {
     forget_component_name(c);
     c->destroy();
   }
-  components_.clear();
   if (hidden_components()) restore_components();
-  loose_terms_.clear();
   place_typ::setFirstPlace(nullptr);
   place_typ::setLastPlace(nullptr);
   for (padstack_typ* p = first_padstack(); p; p = p->next) {

@@ -60,6 +60,10 @@ class design_builder {
   // Builds, once per run, the zone index over a board of 100000 units a side
   // (pseudo inch 40960), for fixtures whose edits zone what they make.
   static void zone_test_board();
+  // Frees everything the database lists (and the loose terminals given) and
+  // leaves it empty, without layers: what a design read into it finds in a
+  // run of the program.
+  static void empty_database(const std::vector<term_typ*>& loose_terms = {});
   // Frees everything and starts again from an empty database.
   void clear() {
     clear_all();

@@ -9,6 +9,7 @@
 #include "runtime/termination.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
+#include "support/design_builder.h"
 #include "support/temp_folder.h"
 
 std::filesystem::path load_design_text(const std::string& text, const char* folder_prefix, const char* master_unit) {
@@ -16,6 +17,11 @@ std::filesystem::path load_design_text(const std::string& text, const char* fold
   const fs::path dir = make_temp_folder(folder_prefix);
   const fs::path file = dir / "case.dsn";
   std::ofstream(file) << text;
+  // The program reads one design per run, into an empty database; the
+  // reader does not free a last design's images, padstacks and layers, so
+  // a fixture that loaded over them would read its design against another
+  // one's, and be refused with a syntax error that names neither.
+  design_builder::empty_database();
   output_capture quiet;
   reset_units();
   if (master_unit) set_master_unit(master_unit, 1);

@@ -8,6 +8,8 @@
 
 // The folder holds the design as "case.dsn" and is the design's folder; the
 // caller removes it.  With a master unit it is set before the design loads.
+// The design is read into an empty database: whatever the last fixture or
+// load left there is freed first, as a run of its own would find it.
 std::filesystem::path load_design_text(const std::string& text, const char* folder_prefix,
                                        const char* master_unit = nullptr);
 
