@@ -13,6 +13,7 @@
 #include "interactive/edit/change_layer.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
+#include "interactive/edit/object_edit.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -52,16 +53,9 @@ void set_change_target_net(net_typ* net) {
 net_typ* change_target_net() { return target_net; }
 
 std::vector<shape_typ*> pick_change_polygons(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  zone_whole_design();
-  link_typ* found = nullptr;
-  query_rect_objects(&found, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 1, 255, 0, 0);
   std::vector<shape_typ*> out;
-  for (link_typ* l = found; l; l = l->next) {
-    auto* s = static_cast<shape_typ*>(l->item);
-    if (!s || !s->p_object || std::find(out.begin(), out.end(), s) != out.end()) continue;
+  for (shape_typ* s : shapes_under_box(x1, y1, x2, y2))
     if (is_wiring_polygon_shape(s) || keepout_kind(s->objKind())) out.push_back(s);
-  }
-  free_links(found);
   return out;
 }
 

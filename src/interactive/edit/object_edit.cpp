@@ -299,18 +299,6 @@ bool drop_objects(int32_t x, int32_t y) {
 
 // -- picking ------------------------------------------------------------------------------
 
-std::vector<shape_typ*> shapes_under_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  zone_whole_design();
-  link_typ* found = nullptr;
-  query_rect_objects(&found, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 1, 255, 0, 0);
-  std::vector<shape_typ*> out;
-  for (link_typ* l = found; l; l = l->next) {
-    auto* s = static_cast<shape_typ*>(l->item);
-    if (s && s->p_object && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
-  }
-  free_links(found);
-  return out;
-}
 
 bool pickable_terminal(const term_typ* t) { return t && !t->fixed() && (t->isVia() || t->node() == XYZ); }
 
@@ -422,6 +410,19 @@ int object_command(const char* name, F&& body) {
 }
 
 }  // namespace
+
+std::vector<shape_typ*> shapes_under_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  zone_whole_design();
+  link_typ* found = nullptr;
+  query_rect_objects(&found, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 1, 255, 0, 0);
+  std::vector<shape_typ*> out;
+  for (link_typ* l = found; l; l = l->next) {
+    auto* s = static_cast<shape_typ*>(l->item);
+    if (s && s->p_object && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  }
+  free_links(found);
+  return out;
+}
 
 int object_edit_mode() { return ie_state().mode; }
 

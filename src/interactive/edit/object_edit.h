@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+struct shape_typ;
 
 // The state modes: 0 idle, 1 picking, 2 dropping (3 and 4 the same for
 // copying polygons).
@@ -23,6 +26,9 @@ bool edit_objects_moving();
 bool objects_picked();
 // Whether a wiring polygon lies under the box (what the copy mode picks).
 bool polygons_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The design objects' shapes under the box, each once, in the zone search's
+// order.
+std::vector<shape_typ*> shapes_under_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Whether anything lies under the box that the object move could pick.
 bool objects_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Whether wiring that a slide could pick (wires, vias, pseudo points) lies
