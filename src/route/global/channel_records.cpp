@@ -179,6 +179,49 @@ void free_path(cr_path* path) {
 
 }  // namespace
 
+namespace {
+
+// A path of copies of the given nodes, each remembering the node it
+// stands for.
+cr_path* pins_path(const cr_path* path, const std::vector<cr_node*>& pins) {
+  auto* piece = new cr_path{nullptr, path ? path->net : nullptr, path ? path->net_name : "", false};
+  cr_node** tail = &piece->first;
+  for (cr_node* n : pins) {
+    *tail = new cr_node(*n);
+    (*tail)->next = nullptr;
+    (*tail)->origin = n->origin ? n->origin : n;
+    tail = &(*tail)->next;
+  }
+  return piece;
+}
+
+}  // namespace
+
+crnet* make_channel_net(channel_typ* c, crnet* from, const std::vector<cr_node*>& pins) {
+  if (!from || pins.empty()) return nullptr;
+  cr_path* path = pins_path(from->path, pins);
+  crnet* n = crnet_create(c);
+  n->owns_path = true;
+  if (!channel_reinit_crnet(path, n)) {
+    crnet_destroy(n);
+    return nullptr;
+  }
+  n->next = from->next;
+  from->next = n;
+  if (n->start) ++c->start_pins;
+  if (n->end) ++c->end_pins;
+  return n;
+}
+
+bool recompute_channel_net_ends(channel_typ* c, crnet* n, const std::vector<cr_node*>& pins) {
+  if (!n || pins.empty()) return false;
+  cr_path* path = pins_path(n->path, pins);
+  if (n->owns_path) free_path(n->path);
+  n->owns_path = true;
+  (void)c;
+  return channel_reinit_crnet(path, n);
+}
+
 int split_crnet_at_layer_changes(channel_typ* c, crnet* n) {
   if (!n || !n->path) return 0;
   int made = 0;

@@ -51,6 +51,9 @@ struct cr_node {
   // one; else the node's own terminal shape stands for it.
   const cr_end_object* exit = nullptr;
   cr_end_object own;           // the node terminal's first shape
+  // The node this one is a copy of, when a pin was split off its run: the
+  // pin-order code knows its pins by their first nodes.
+  cr_node* origin = nullptr;
 };
 
 // A global path through a channel: its nodes in order and its net.
@@ -149,6 +152,13 @@ bool remove_track(channel_typ* c, track_typ* t);
 crnet* channel_add_crnet(channel_typ* c, cr_path* path, bool pin_optimisation = false);
 bool channel_reinit_crnet(cr_path* path, crnet* n);
 int split_crnet_at_layer_changes(channel_typ* c, crnet* n);
+// A crnet of its own for some pins of a crnet (a pin group split off it),
+// linked into the channel just after it; its path holds copies of the
+// pins that remember their originals.
+crnet* make_channel_net(channel_typ* c, crnet* from, const std::vector<cr_node*>& pins);
+// The crnet keeps only the given pins of its path: its span, ends and
+// measures are those of what is left.  False when none is given.
+bool recompute_channel_net_ends(channel_typ* c, crnet* n, const std::vector<cr_node*>& pins);
 // The crnets of the channel made again for the track router's pass: from
 // the channel's paths for pass 1 (or less), from each crnet's own path
 // later; outside pin-optimisation mode each is split at its layer changes.

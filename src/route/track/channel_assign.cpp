@@ -28,11 +28,21 @@ void repack_channel(channel_typ* c) {
   for (crnet* n = c->crnets; n; n = n->next) n->state &= static_cast<uint8_t>(~3u);
   channel_clear_tracks(c, false);
   c->unassigned = 1;
-  // Stand-in until pin groups can be split off a run (the pin-order core's
-  // sub-groups): the runs are not split at their pins first.
+  split_nets_at_pins(c, false);
+  // A piece that ends at a via and has no place yet lies on the via.
+  for (crnet* n = c->crnets; n; n = n->next) {
+    if (n->position != kNoPosition) continue;
+    for (const cr_end_object* o : n->end_object)
+      if (end_is_plain_via(o)) {
+        n->position = static_cast<int32_t>(c->vertical() ? (static_cast<int64_t>(o->xlo) + o->xhi) / 2
+                                                          : (static_cast<int64_t>(o->ylo) + o->yhi) / 2);
+        break;
+      }
+  }
   if (channel_pins.zone_channel_pins) channel_pins.zone_channel_pins(c, false);
   int failures = 0;
   for (crnet* n = c->crnets; n; n = n->next) {
+    if (channel_assigned(n)) continue;
     if (place_net_at_position(c, n, 2)) move_net_pins(n, n->track->position, false, 2);
     else ++failures;
   }

@@ -101,8 +101,11 @@ bool slide(channel_typ* c, cr_node* pin, int32_t across) {
   // pins: the pin's node and its shape box move, and nothing tests the move.
   const int32_t now = pin_across(c, pin);
   const int32_t d = across - now;
-  if (c->vertical()) pin->x += d, pin->own.xlo += d, pin->own.xhi += d;
-  else pin->y += d, pin->own.ylo += d, pin->own.yhi += d;
+  for (cr_node* p : {pin, pin->origin}) {
+    if (!p) continue;
+    if (c->vertical()) p->x += d, p->own.xlo += d, p->own.xhi += d;
+    else p->y += d, p->own.ylo += d, p->own.yhi += d;
+  }
   return true;
 }
 
@@ -179,12 +182,15 @@ bool net_blocked(crnet* n, int32_t position, int level, int layer) {
   return obstacle_at(n, position, every_layer ? 0 : layer, f, nullptr);
 }
 
+bool end_is_plain_via(const cr_end_object* o) {
+  if (!o || !o->owner || o->partition_pin) return false;
+  const auto* s = static_cast<const shape_typ*>(o->owner);
+  return s->objKind() == OBJ_TERM && s->term() && s->term()->isVia();
+}
+
 bool ends_at_via(const crnet* n) {
-  for (const cr_end_object* o : n->end_object) {
-    if (!o || !o->owner || o->partition_pin) continue;
-    const auto* s = static_cast<const shape_typ*>(o->owner);
-    if (s->objKind() == OBJ_TERM && s->term() && s->term()->isVia()) return true;
-  }
+  for (const cr_end_object* o : n->end_object)
+    if (end_is_plain_via(o)) return true;
   return false;
 }
 
@@ -464,9 +470,9 @@ int pack_channel(channel_typ* c, int level) {
       c->failures = true;
     }
   }
-  // Stand-in until pin groups can be split off a run (the pin-order core's
-  // sub-groups): under pin optimisation a run that failed is not split at
-  // its pins and placed piece by piece.
+  // Under pin optimisation the pins of a run that found no track are
+  // movable pads: each may still find a track of its own.
+  if (pin_optimisation() && c->failures) split_nets_at_pins(c, true);
   for (size_t z = 1; z < c->head.size(); ++z)
     for (track_typ* t = c->head[z]; t; t = t->next)
       if (t->position >= lo && t->position <= hi)
@@ -485,6 +491,26 @@ int pack_channel(channel_typ* c, int level) {
                c->xlo, c->ylo, c->xhi, c->yhi);
   }
   return left;
+}
+
+int split_nets_at_pins(channel_typ* c, bool place) {
+  int made = 0;
+  std::vector<crnet*> open;
+  for (crnet* n = c->crnets; n; n = n->next)
+    if (!assigned(n)) open.push_back(n);
+  for (crnet* n : open) {
+    const std::vector<cr_node*> pins = run_pins(n);
+    if (pins.size() < 2) continue;
+    // Every pin but the last goes off on its own, the latest just behind
+    // the run so that the pieces keep the run's order.
+    for (size_t i = pins.size() - 1; i-- > 0;)
+      if (make_channel_net(c, n, {pins[i]})) ++made;
+    recompute_channel_net_ends(c, n, {pins.back()});
+  }
+  if (!place) return made;
+  for (crnet* n = c->crnets; n; n = n->next)
+    if (!assigned(n) && !place_net_at_position(c, n, 2)) find_track_for_net(c, n, true, 1);
+  return made;
 }
 
 // -- squeezing ---------------------------------------------------------------------------

@@ -99,6 +99,12 @@ bool repack_track(track_typ* t, channel_typ* c, crnet* n, int level);
 bool repack_net(channel_typ* c, crnet* n, int level);
 // The runs left without a track.
 int pack_channel(channel_typ* c, int level);
+// Each run without a track gives every pin but its last a run of its own;
+// with place set, every run still without a track is then placed by the
+// channel or joins the first track that takes it.  The new runs counted.
+int split_nets_at_pins(channel_typ* c, bool place);
+// The end object is a via of a plain terminal (not an edge pin).
+bool end_is_plain_via(const cr_end_object* o);
 
 // -- squeezing ---------------------------------------------------------------------------
 bool find_tracks_around(crnet* n, track_typ** below, track_typ** above, int layer, bool keep_position);

@@ -577,12 +577,23 @@ std::unordered_map<const cr_node*, pa_pin*>& node_pins() {
   return map;
 }
 
+// The pin a run's node stands for; a pin split off its run into a run of
+// its own is a copy of its first node.
+pa_pin* pin_of_node(const cr_node* node) {
+  for (const cr_node* n : {node, node ? static_cast<const cr_node*>(node->origin) : nullptr}) {
+    if (!n) continue;
+    auto it = node_pins().find(n);
+    if (it != node_pins().end()) return it->second;
+  }
+  return nullptr;
+}
+
 // Slides the pin's terminal across the channel; a move that would put it
 // in conflict is taken back.
 bool slide_channel_pin(channel_typ* c, cr_node* node, int32_t across) {
-  auto it = node_pins().find(node);
-  if (it == node_pins().end()) return false;
-  term_typ* t = it->second->term;
+  const pa_pin* pin = pin_of_node(node);
+  if (!pin) return false;
+  term_typ* t = pin->term;
   const bool vertical = c->vertical();
   const int32_t width = vertical ? node->own.xhi - node->own.xlo : node->own.yhi - node->own.ylo;
   const int32_t was = vertical ? t->x : t->y;
@@ -593,8 +604,11 @@ bool slide_channel_pin(channel_typ* c, cr_node* node, int32_t across) {
       return false;
     }
   const int32_t d = across - (vertical ? node->x : node->y);
-  if (vertical) node->x += d, node->own.xlo += d, node->own.xhi += d;
-  else node->y += d, node->own.ylo += d, node->own.yhi += d;
+  for (cr_node* n : {node, node->origin}) {
+    if (!n) continue;
+    if (vertical) n->x += d, n->own.xlo += d, n->own.xhi += d;
+    else n->y += d, n->own.ylo += d, n->own.yhi += d;
+  }
   return true;
 }
 
@@ -608,6 +622,24 @@ void zone_channel_pins(channel_typ* c, bool back) {
         else if (!back && s->zoned()) unzone_shape(s);
       }
     }
+}
+
+// The wires between the pins of a run leave the route index while the run
+// is squeezed between the tracks: they go where its pins go, and other runs
+// pushed aside must not take them for obstacles.
+void zone_run_wires(crnet* n, bool back) {
+  const std::vector<cr_node*> pins = run_pins(n);
+  for (size_t i = 1; i < pins.size(); ++i) {
+    const pa_pin* a = pin_of_node(pins[i - 1]);
+    const pa_pin* b = pin_of_node(pins[i]);
+    if (!a || !b) continue;
+    wire_typ* w = live_wire_between(a->term, b->term);
+    if (!w) continue;
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      if (back && !s->zoned()) zone_add_shape(s);
+      else if (!back && s->zoned()) unzone_shape(s);
+    }
+  }
 }
 
 // -- the side pins of a run ---------------------------------------------------------------
@@ -711,9 +743,8 @@ int32_t run_side_position(crnet* n, cr_node** chosen, cr_node** other) {
   int32_t result = kNoPosition;
   bool have = false, chosen_on_layer = false, had_connection = false;
   for (cr_node* node : run_pins(n)) {
-    auto it = node_pins().find(node);
-    if (it == node_pins().end()) continue;
-    pa_pin* pin = it->second;
+    pa_pin* pin = pin_of_node(node);
+    if (!pin) continue;
     if (!is_edge_pin(pin->term) && !is_flagged_pad_term(pin->term)) continue;
     side_end r[2];
     if (!end_shapes(c, pin, r, false)) end_shapes(c, pin, r, true);
@@ -757,9 +788,8 @@ int32_t run_side_position(crnet* n, cr_node** chosen, cr_node** other) {
 // takes the pin's width across the channel and the terminal's layer.
 void taper_run_at_pin(crnet* n, cr_node* node) {
   channel_typ* c = n->channel;
-  auto it = node_pins().find(node);
-  if (it == node_pins().end()) return;
-  pa_pin* pin = it->second;
+  pa_pin* pin = pin_of_node(node);
+  if (!pin) return;
   term_typ* in_line = nullptr;
   if (pin->end_lo && across_of(c, pin->end_lo) == across_of(c, pin->term)) in_line = pin->end_lo;
   else if (pin->end_hi && across_of(c, pin->end_hi) == across_of(c, pin->term)) in_line = pin->end_hi;
@@ -1139,6 +1169,7 @@ void assign_segment_channels(const std::vector<pa_segment*>& segments) {
   channel_pins.zone_channel_pins = zone_channel_pins;
   channel_pins.side_position = run_side_position;
   channel_pins.taper_at_pin = taper_run_at_pin;
+  channel_pins.zone_run_wires = zone_run_wires;
   assign_channel_tracks(arrays);
   channel_pins = saved;
   for (pa_segment* s : segments) s->channel = nullptr;

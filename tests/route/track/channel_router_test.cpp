@@ -460,3 +460,53 @@ TEST_F(channel_case, SqueezingPushesTracksAsideOnlyAsFarAsTheChannelHasRoom) {
 }
 
 }  // namespace
+
+// Under pin optimisation a run that finds no track as a whole is split at
+// its pins: each pin but the last becomes a run of its own, and each piece
+// finds a track where only its own span is free.  Tracks of net 1 (along
+// 50..450 at 10) and net 2 (550..950 at 30) leave no line free for the
+// whole run of net 3 (400..600), but one above net 1's end and one below
+// net 2's start.  Without pin optimisation the run stays whole and left.
+TEST_F(channel_case, ARunWithoutATrackIsSplitAtItsPinsOnlyUnderPinOptimisation) {
+  for (const bool pin_opt : {true, false}) {
+    SCOPED_TRACE(pin_opt ? "pin optimisation" : "plain");
+    free_channels(arrays);
+    paths.clear();
+    forget_troute_state();
+    troute_reset_state(0, 0);
+    troute_state.pin_optimisation = pin_opt;
+    channel_typ* c = channel(0, 40);
+    add(c, {1, {50, exit_to::level}, {450, exit_to::level}, 10});
+    add(c, {2, {550, exit_to::level}, {950, exit_to::level}, 30});
+    add(c, {3, {400, exit_to::level}, {500, exit_to::level}, 20}, true);
+    cr_path* three = paths.back().get();
+    three->first->next->next = make_node({600, exit_to::level}, 20, 1, true);
+    channel_rebuild(c, 1, pin_opt);
+    ASSERT_TRUE(place_net(c, run_of(c, 1), 10, 1, true, true));
+    ASSERT_TRUE(place_net(c, run_of(c, 2), 30, 1, true, true));
+    const int left = pack_channel(c, 1);
+    std::vector<const crnet*> pieces;
+    for (const crnet* n : runs(c))
+      if (n->path->net == net_no(3)) pieces.push_back(n);
+    expect_no_overlap(c);
+    if (!pin_opt) {
+      EXPECT_EQ(left, 1);
+      EXPECT_EQ(pieces.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(left, 0);
+    ASSERT_EQ(pieces.size(), 3u);
+    for (const crnet* p : pieces) {
+      ASSERT_NE(p->track, nullptr);
+      ASSERT_EQ(run_pins(p).size(), 1u);
+      const cr_node* pin = run_pins(p).front();
+      EXPECT_EQ(pin->y, p->position) << "the pin at " << pin->x << " lies on its piece's track";
+      // The run's own node follows its copy: it is the pin the channel
+      // was made from.
+      ASSERT_NE(pin->origin, nullptr);
+      EXPECT_EQ(pin->origin->y, pin->y);
+      if (pin->x == 400) EXPECT_GE(p->position, 30) << "above net 1's track";
+      if (pin->x == 600) EXPECT_LE(p->position, 10) << "below net 2's track";
+    }
+  }
+}
