@@ -67,6 +67,10 @@ void unpin(crnet* n) {
     if (p->moved == 3) p->moved = 0;
 }
 
+bool first_end_is_flagged_pad(const crnet* n) {
+  return channel_pins.flagged_pad && n->start && n->start->node && channel_pins.flagged_pad(n->start->node);
+}
+
 bool conflicts(const crnet* a, const crnet* b) { return net_of(a) != net_of(b) && crnets_conflict(a, b, false); }
 
 bool track_conflicts_with(const track_typ* t, const crnet* n) {
@@ -114,6 +118,7 @@ bool slide(channel_typ* c, cr_node* pin, int32_t across) {
 bool slide_net_pins(crnet* n, int32_t position) {
   bool failed = false;
   for (cr_node* p : run_pins(n)) {
+    if (pin_optimisation() && channel_pins.pin_stays && channel_pins.pin_stays(n->channel, p)) continue;
     if ((p->moved == 2 || p->moved == 3) && troute_state.may_move_pins <= 0) {
       failed = true;
       continue;
@@ -421,8 +426,16 @@ int pack_channel(channel_typ* c, int level) {
     if (assigned(n)) continue;
     const std::vector<cr_node*> pins = run_pins(n);
     std::vector<int32_t> at;
+    // Under pin optimisation the run keeps its width and clearance inside
+    // the channel: its pins are pads that must stay on their tile side.
+    const int32_t keep = pin_optimisation() ? extent(n) : 0;
     for (const cr_node* p : pins)
-      if (p->inserted) at.push_back(pin_across(c, p));
+      if (p->inserted) {
+        int32_t v = pin_across(c, p);
+        if (keep && static_cast<int64_t>(hi) - lo >= 2 * static_cast<int64_t>(keep))
+          v = std::clamp(v, lo + keep, hi - keep);
+        at.push_back(v);
+      }
     for (size_t k = 0; k < at.size() && k < 2; ++k) {
       if (k == 1 && at[1] == at[0]) break;
       if (at[k] < lo || at[k] > hi) continue;
@@ -446,6 +459,7 @@ int pack_channel(channel_typ* c, int level) {
     crnet* first = nullptr;
     for (crnet* n = c->crnets; n; n = n->next) {
       if (assigned(n) || handled(n)) continue;
+      if (pin_optimisation() && !first_end_is_flagged_pad(n)) continue;
       if (!first) first = n;
       if (!last_placed) {
         next = n;

@@ -37,6 +37,13 @@ struct channel_pin_services {
   int32_t (*side_position)(crnet* n, cr_node** chosen, cr_node** other) = nullptr;
   // The connection at the chosen side pin takes the pin's width.
   void (*taper_at_pin)(crnet* n, cr_node* pin) = nullptr;
+  // The pin stands for a flagged pad (a pad pin optimisation may move).
+  // Unset: none does.
+  bool (*flagged_pad)(const cr_node* pin) = nullptr;
+  // Under pin optimisation the pin is not slid with its run: a flagged pad
+  // or surface-mount pin whose terminal has several shapes or whose shape
+  // runs along the channel.  Unset: every pin slides.
+  bool (*pin_stays)(const channel_typ* c, const cr_node* pin) = nullptr;
 };
 extern channel_pin_services channel_pins;
 

@@ -642,6 +642,24 @@ void zone_run_wires(crnet* n, bool back) {
   }
 }
 
+bool node_is_flagged_pad(const cr_node* node) {
+  const pa_pin* pin = pin_of_node(node);
+  return pin && is_flagged_pad_term(pin->term);
+}
+
+bool pin_stays_in_place(const channel_typ* c, const cr_node* node) {
+  const pa_pin* pin = pin_of_node(node);
+  if (!pin) return false;
+  const term_typ* t = pin->term;
+  if (!is_flagged_pad_term(t) && t->node() != SMD) return false;
+  const shape_typ* s = t->shape;
+  if (!s) return false;
+  if (s->next) return true;
+  const int64_t along = c->vertical() ? s->yhi - s->ylo : s->xhi - s->xlo;
+  const int64_t across = c->vertical() ? s->xhi - s->xlo : s->yhi - s->ylo;
+  return along > across;
+}
+
 // -- the side pins of a run ---------------------------------------------------------------
 
 cr_node* node_of_pin(const pa_pin* p) {
@@ -1170,6 +1188,8 @@ void assign_segment_channels(const std::vector<pa_segment*>& segments) {
   channel_pins.side_position = run_side_position;
   channel_pins.taper_at_pin = taper_run_at_pin;
   channel_pins.zone_run_wires = zone_run_wires;
+  channel_pins.flagged_pad = node_is_flagged_pad;
+  channel_pins.pin_stays = pin_stays_in_place;
   assign_channel_tracks(arrays);
   channel_pins = saved;
   for (pa_segment* s : segments) s->channel = nullptr;

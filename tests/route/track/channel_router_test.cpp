@@ -475,6 +475,9 @@ TEST_F(channel_case, ARunWithoutATrackIsSplitAtItsPinsOnlyUnderPinOptimisation) 
     forget_troute_state();
     troute_reset_state(0, 0);
     troute_state.pin_optimisation = pin_opt;
+    // Every pin a movable pad: under pin optimisation only runs that start
+    // at one are packed.
+    channel_pins.flagged_pad = [](const cr_node*) { return true; };
     channel_typ* c = channel(0, 40);
     add(c, {1, {50, exit_to::level}, {450, exit_to::level}, 10});
     add(c, {2, {550, exit_to::level}, {950, exit_to::level}, 30});
