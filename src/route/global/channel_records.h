@@ -128,6 +128,9 @@ struct channel_typ {
   // run could not be placed in the last packing.
   int unassigned = 1;
   bool failures = false;
+  // The channel of a segment of paired nets: it stands apart from its row
+  // or column, and its runs are not ordered by their exits.
+  bool paired_nets = false;
   bool vertical() const { return direction == 2; }
 };
 

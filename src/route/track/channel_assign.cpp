@@ -89,7 +89,7 @@ void route_channel(channel_typ* c) {
   const bool pin_opt = troute_state.pin_optimisation;
   const int pass = troute_state.may_move_pins;
   channel_rebuild(c, pass, pin_opt);
-  if (troute_state.flags & troute_flag::kConstraintGraph) {
+  if ((troute_state.flags & troute_flag::kConstraintGraph) && !c->paired_nets) {
     build_constraint_graph(c);
     order_channel_nets(c);
   }
@@ -117,15 +117,18 @@ void route_channels(channel_arrays& channels) {
     if (channel_typ* c = channels.columns.front()) c->xlo = std::max(c->xlo, channel_bounds.xlo);
     if (channel_typ* c = channels.columns.back()) c->xhi = std::min(c->xhi, channel_bounds.xhi);
   }
+  const auto one = [](channel_typ* c, auto&& body) {
+    if (!c) return;
+    if (c->vertical()) troute_checkpoint(nullptr, 60);
+    body(c);
+    if (c->vertical()) troute_checkpoint(nullptr, 61);
+  };
+  // Rows, then columns: routed in the segments' order instead, the
+  // channels left more runs without a track (three more open connections
+  // on a board of 195 after the completion).
   const auto every = [&](auto&& body) {
-    for (channel_typ* c : channels.rows)
-      if (c) body(c);
-    for (channel_typ* c : channels.columns)
-      if (c) {
-        troute_checkpoint(nullptr, 60);
-        body(c);
-        troute_checkpoint(nullptr, 61);
-      }
+    for (auto* list : {&channels.rows, &channels.columns, &channels.own})
+      for (channel_typ* c : *list) one(c, body);
   };
   troute_state.may_move_pins = 1;
   every([](channel_typ* c) { route_channel(c); });
@@ -140,7 +143,7 @@ void assign_channel_tracks(channel_arrays& channels) {
 }
 
 void free_channels(channel_arrays& channels) {
-  for (auto* list : {&channels.rows, &channels.columns}) {
+  for (auto* list : {&channels.rows, &channels.columns, &channels.own}) {
     for (channel_typ* c : *list) {
       if (!c) continue;
       channel_destroy(c);

@@ -132,6 +132,9 @@ void route_channel(channel_typ* c);
 // (vertical) number; the neighbour walks of the tracks follow these.
 struct channel_arrays {
   std::vector<channel_typ*> rows, columns;
+  // The channels of paired nets' segments, in neither array: each is
+  // routed on its own after the rows and columns.
+  std::vector<channel_typ*> own;
 };
 // Binds each channel to its array and number, clamps the border channels
 // to the design boundary and assigns the tracks of every channel: pass 1

@@ -1171,6 +1171,12 @@ void assign_segment_channels(const std::vector<pa_segment*>& segments) {
     s->channel = c;
     s->spare = static_cast<int>(index);
     fill_channel(c, s, nodes, paths, exits);
+    // A segment of paired nets keeps a channel of its own.
+    if (s->net_flags & 1u) {
+      c->paired_nets = true;
+      arrays.own.push_back(c);
+      continue;
+    }
     // Two segments of one row share its channel: the later one's runs join
     // the earlier one's.
     if (channel_typ* before = list[index]) {

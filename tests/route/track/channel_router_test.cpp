@@ -513,3 +513,28 @@ TEST_F(channel_case, ARunWithoutATrackIsSplitAtItsPinsOnlyUnderPinOptimisation) 
     }
   }
 }
+
+// A segment of paired nets keeps a channel of its own beside its row: it
+// is routed with the rows and columns, but its runs are not ordered by
+// their exits (the pair's members keep the order the pair gives them).
+TEST_F(channel_case, APairedNetsChannelIsRoutedOnItsOwnWithoutTheExitOrder) {
+  channel_typ* row = channel(0, 200);
+  add(row, {1, {100, exit_to::up}, {900, exit_to::level}});
+  add(row, {2, {105, exit_to::down}, {800, exit_to::level}});
+  auto* own = new channel_typ;
+  own->direction = 1;
+  channel_init(own, 2, 0, 0, 2000, 200);
+  own->paired_nets = true;
+  arrays.own.push_back(own);
+  add(own, {3, {100, exit_to::up}, {900, exit_to::level}});
+  add(own, {4, {105, exit_to::down}, {800, exit_to::level}});
+  route_channels(arrays);
+  for (const channel_typ* c : {row, own}) {
+    EXPECT_EQ(c->unassigned, 0);
+    for (const crnet* n : runs(c)) EXPECT_NE(n->track, nullptr);
+    expect_no_overlap(c);
+  }
+  EXPECT_NE(run_of(row, 1)->vertex, nullptr) << "the row's runs are ordered by their exits";
+  EXPECT_EQ(run_of(own, 3)->vertex, nullptr);
+  EXPECT_EQ(run_of(own, 4)->vertex, nullptr);
+}
