@@ -359,8 +359,14 @@ bool track_accepts_net(track_typ* t, crnet* n, int level) {
 }
 
 track_typ* find_track_for_net(channel_typ* c, crnet* n, bool allow_locked, int level) {
-  int32_t lo = 0, hi = 0;
-  cross_range(c, &lo, &hi);
+  // Under pin optimisation the pins are pads that stay on their tile side:
+  // a track must lie where the wire still touches every one of them.
+  int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  if (pin_optimisation())
+    for (const cr_node* p : run_pins(n)) {
+      lo = std::max(lo, c->vertical() ? p->own.xlo : p->own.ylo);
+      hi = std::min(hi, c->vertical() ? p->own.xhi : p->own.yhi);
+    }
   for (int z = std::max(n->zlo, 1); z <= n->zhi && z < static_cast<int>(c->head.size()); ++z)
     for (track_typ* t = c->head[static_cast<size_t>(z)]; t; t = t->next) {
       if (t->locked && !allow_locked) continue;

@@ -538,3 +538,28 @@ TEST_F(channel_case, APairedNetsChannelIsRoutedOnItsOwnWithoutTheExitOrder) {
   EXPECT_EQ(run_of(own, 3)->vertex, nullptr);
   EXPECT_EQ(run_of(own, 4)->vertex, nullptr);
 }
+
+// A run joins an existing track end to end; under pin optimisation only
+// where the track's line still touches every one of its pins (pads that
+// stay on their tile side), however free the track is along the channel.
+TEST_F(channel_case, UnderPinOptimisationARunJoinsOnlyATrackItsPinsTouch) {
+  const struct {
+    bool pin_opt;
+    int32_t pins_at;  // across, the pin shapes 10 wide about it
+    bool joins;
+  } rows[] = {{false, 150, true}, {true, 150, false}, {true, 104, true}, {true, 96, true}, {true, 95, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.pin_opt ? "pin optimisation" : "plain") + ", pins at " + std::to_string(r.pins_at));
+    free_channels(arrays);
+    forget_troute_state();
+    troute_reset_state(0, 0);
+    troute_state.pin_optimisation = r.pin_opt;
+    channel_typ* c = channel(0, 200);
+    add(c, {1, {50, exit_to::level}, {450, exit_to::level}, 100});
+    add(c, {2, {600, exit_to::level}, {900, exit_to::level}, r.pins_at}, true);
+    channel_rebuild(c, 1, r.pin_opt);
+    track_typ* t = place_net(c, run_of(c, 1), 100, 1, false, true);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(find_track_for_net(c, run_of(c, 2), true, 1) == t, r.joins);
+  }
+}
