@@ -14,6 +14,7 @@
 #include "database/links.h"
 #include "database/term.h"
 #include "geometry/shape.h"
+#include "database/routing/via_arrays.h"
 #include "route/optimize/via_array_fit.h"
 #include "database/testpoint_rules.h"
 #include "undo/undo.h"
@@ -117,7 +118,19 @@ bool test_via(const term_typ* v) {
   return false;
 }
 
-bool array_template(const term_typ* v) { return v->p_pads && (v->p_pads->array & 1u); }
+// A via of a via array: its template, or an array sized from it.
+bool array_template(const term_typ* v) { return v->p_pads && (v->p_pads->array & 3u); }
+
+// The via that stands for an array template between two layers: the array
+// sized for the layers and the wire's rules (the board's without a wire),
+// else the template itself.  Any other via stands for itself.
+term_typ* array_for_pair(term_typ* v, int i, int j, const wire_typ* wire) {
+  if (!v->p_pads || !(v->p_pads->array & 1u)) return v;
+  via_array_request ask;
+  ask.layer1 = i, ask.layer2 = j;
+  term_typ* array = get_via_array(v->p_pads, wire, ask);
+  return array ? array : v;
+}
 
 bool passes_kind(const term_typ* v, int kind) {
   switch (kind) {
@@ -180,22 +193,6 @@ void set_via_cell(int i, int j, term_typ* p, bool prepare) {
   }
 }
 
-// A cell won by an array template holds the array its layers and the
-// wire's rules ask for (a use_array count, the widths), so the route drops
-// that array rather than the template's one cut.  The template keeps
-// standing where no array can be made.
-void size_array_cells(const wire_typ* wire) {
-  table_state& s = st();
-  for (int i = 0; i < s.size; ++i)
-    for (int j = 0; j < s.size; ++j) {
-      term_typ* c = cell(i, j);
-      if (i == j || !c || !array_template(c)) continue;
-      via_array_request ask;
-      ask.layer1 = i, ask.layer2 = j;
-      if (term_typ* array = get_via_array(c->p_pads, wire, ask)) cell(i, j) = array;
-    }
-}
-
 // Whether the wire's rules, made current, size its via arrays otherwise
 // than the board's: a layer wider than its base rule, or use_array entries.
 bool wire_sizes_arrays(const wire_typ* wire) {
@@ -225,7 +222,9 @@ term_typ* pick_array_via(term_typ* p, term_typ* e, int i, int j) {
   if (w > 0) {
     if (pa && ea) return via_size(e) < via_size(p) ? p : e;
     term_typ* arr = pa ? p : e;
-    const padstack_typ* base = arr->p_pads ? arr->p_pads->array_base : nullptr;
+    // The one-cut array the sized one is built from.
+    const padstack_typ* tmpl = via_array_template_of(arr->p_pads);
+    const padstack_typ* base = tmpl && tmpl->name ? get_array_of_template(tmpl->name, 1, 1, 0.0) : nullptr;
     if (!base) return e;
     for (const shape_typ* s = base->shapes; s; s = s->next)
       if ((s->zlo <= i && i <= s->zhi) || (s->zlo <= j && j <= s->zhi))
@@ -341,11 +340,22 @@ term_typ* select_via_for_layers(int z1, int z2) {
     p = st().single;
     if (p && !spans(p, lo, hi)) return nullptr;
   }
+  // A chip's board rule may name the vias to use: the first of them that
+  // spans the pair, as the array it makes there when it is a template.
+  if (!p && is_ic_mode() && pcb_design_rule) {
+    for (const link_typ* l = pcb_design_rule->use_via; l; l = l->next) {
+      const auto* pad = static_cast<const padstack_typ*>(l->item);
+      term_typ* v = pad ? pad->via : nullptr;
+      if (!v || (test_via_mode && !test_via(v)) || !spans(v, lo, hi)) continue;
+      if (pad->array & 1u) p = array_for_pair(v, lo, hi, nullptr);
+      break;
+    }
+  }
   if (!p) {
     for (term_typ* v = first_via_definition(); v; v = v->next_in_list) {
       if (!routing_via(v) || (test_via_mode && !test_via(v)) || !spans(v, lo, hi) || !via_spans_pair(v, lo, hi))
         continue;
-      p = v;
+      p = array_for_pair(v, lo, hi, nullptr);
       int a, b;
       via_range(v, &a, &b);
       if (a == lo && b == hi) break;
@@ -391,7 +401,10 @@ void build_via_table(int kind, const wire_typ* wire, bool prepare) {
       for (int j = lo; j <= hi; ++j) {
         if (i == j && lo != hi) continue;
         if (!via_spans_pair(r, i, j)) continue;
-        term_typ* p = r;  // via arrays are not made yet: the template stands for them
+        // An array template is measured as the array it makes for this pair
+        // and wire: its size and layers decide the cell, so the search
+        // launches the copper it will draw.
+        term_typ* p = array_for_pair(r, i, j, wire);
         term_typ* e = cell(i, j);
         if (!e) {
           set_via_cell(i, j, p, prepare);
@@ -413,7 +426,6 @@ void build_via_table(int kind, const wire_typ* wire, bool prepare) {
         if (winner == p) set_via_cell(i, j, p, prepare);
       }
   }
-  size_array_cells(wire);
   find_single_via();
   check_no_via();
 }

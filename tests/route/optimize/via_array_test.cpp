@@ -274,14 +274,18 @@ TEST_F(via_array_test, CriticizeRefitsAnArrayToItsWiresUnlessItMeetsOtherCopper)
 
 // Power routing sizes the via of a step to the widths that meet it and
 // keeps the choice in the wire's own rule, where the router finds it again;
-// outside power routing the via of the design's list stays as it is.
+// outside power routing the via of the design's list answers as the array
+// its template makes for the board's widths, and nothing is recorded.
 TEST_F(via_array_test, PowerRoutingKeepsTheArrayOfAStepInTheWiresOwnRule) {
   load();
   wire_typ* w = find_net("NARROW")->first_wire;
   ASSERT_NE(w, nullptr);
   term_typ* plain = find_right_via(w, 1, 3, 2, 1, 300, 140, false);
   ASSERT_NE(plain, nullptr);
-  EXPECT_EQ(plain->p_pads, pad("VA"));
+  EXPECT_EQ(via_array_template_of(plain->p_pads), pad("VA"));
+  EXPECT_EQ(dims(plain).rows, 1);
+  EXPECT_EQ(dims(plain).columns, 1);
+  EXPECT_TRUE(!w->own_rule || !w->own_rule->use_array);
   power_route_active = true;
   term_typ* array = find_right_via(w, 1, 3, 2, 1, 300, 140, false);
   ASSERT_NE(array, nullptr);
