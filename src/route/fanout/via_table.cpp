@@ -347,7 +347,7 @@ term_typ* select_via_for_layers(int z1, int z2) {
       const auto* pad = static_cast<const padstack_typ*>(l->item);
       term_typ* v = pad ? pad->via : nullptr;
       if (!v || (test_via_mode && !test_via(v)) || !spans(v, lo, hi)) continue;
-      if (pad->array & 1u) p = array_for_pair(v, lo, hi, nullptr);
+      p = array_for_pair(v, lo, hi, nullptr);
       break;
     }
   }
