@@ -251,6 +251,11 @@ void plc_initplace_run() {
   size_image_halos();
   int fitted = 0;
   plc_fit_cell_scale(&fitted, 0);
+  if (stop_check()) return;
+  plc_grid_clear_escape_marks();
+  // The spreading pass: the area scale and the slot lattice of the main
+  // cell for the room the halos leave.
+  plc_fit_cell_scale(&fitted, 2);
 }
 
 void plc_interchange_rounds(int n) {
