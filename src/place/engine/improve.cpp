@@ -544,10 +544,9 @@ void plc_improve_setup(int improve_kind) {
     }
   }
   if (e.simple_halo == 1) e.halo_factor = 1.0;
-  // Stand-in until the grid occupancy statistics find the blocked margins:
-  // no row or column is a margin.
-  e.usable_rows = e.grid.grid_rows - 2;
-  e.usable_cols = e.grid.grid_cols - 2;
+  // The blocked margins the last fit measured hold no component.
+  e.usable_rows = e.grid.grid_rows - e.lo_margin_rows - e.hi_margin_rows - 2;
+  e.usable_cols = e.grid.grid_cols - e.lo_margin_cols - e.hi_margin_cols - 2;
   e.border_cells = 0;
   plc_group_images();
   if (improve_interrupted()) return;
