@@ -12,10 +12,10 @@
 
 namespace {
 
-plc_engine_state& E() { return plc_engine; }
+plc_engine_state& area_stats_engine() { return plc_engine; }
 
 // A component's claim: the whole cells of its current image.
-double component_area(const place_typ* c, double* w, double* h) {
+double claimed_cells(const place_typ* c, double* w, double* h) {
   const image_typ* image = plc_side_image(c, c->side);
   if (!image) return *w = *h = 0.0;
   const plc_image_area& a = plc_image_area_of(image);
@@ -31,7 +31,7 @@ bool plc_component_excluded(const place_typ* c) {
 }
 
 void plc_area_statistics(int kind) {
-  plc_engine_state& e = E();
+  plc_engine_state& e = area_stats_engine();
   e.ref_cell_w_int = std::max(1, static_cast<int>(e.ref_cell_w));
   e.ref_cell_h_int = std::max(1, static_cast<int>(e.ref_cell_h));
   e.excluded_count = 0;
@@ -43,7 +43,7 @@ void plc_area_statistics(int kind) {
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     ++components;
     double w = 0, h = 0;
-    const double a = component_area(c, &w, &h);
+    const double a = claimed_cells(c, &w, &h);
     const image_typ* image = plc_side_image(c, c->side);
     const bool through = image && plc_image(image).mount_kind == 0;
     // A through-hole part claims both sides; a surface-mount one both

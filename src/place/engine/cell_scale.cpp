@@ -68,7 +68,7 @@ int lattice_slots(int points, int col_end, int row_end) {
       plc_grid_footprint(nullptr, 0, row, col, 0, w, h, 0, &status, grid_op::kTest, 0, 0, grid_parts::kFootprint);
       if (status == GRID_OK) ++fitted;
     }
-    if (col + 2 * e.grid_step_x - 1 > col_end) {
+    if (col + e.grid_step_x > col_end) {
       e.site_rows.push_back(row);
       row += e.grid_step_y;
       col = e.start_col;

@@ -9,22 +9,22 @@
 
 namespace {
 
-plc_engine_state& E() { return plc_engine; }
+plc_engine_state& stats_grid_engine() { return plc_engine; }
 
 // The pin escape mark is the engine's own note beside a pad: room a wire
 // may use, never a blocked cell.
-bool blocked(int32_t v) { return v < 0 && v != CELL_ESCAPE; }
-bool occupied(int32_t v) { return v > 0 && v != CELL_OUTSIDE; }
-bool free_cell(int32_t v) { return v == 0 || v == CELL_ESCAPE; }
+bool stats_blocked(int32_t v) { return v < 0 && v != CELL_ESCAPE; }
+bool stats_occupied(int32_t v) { return v > 0 && v != CELL_OUTSIDE; }
+bool stats_free_cell(int32_t v) { return v == 0 || v == CELL_ESCAPE; }
 
-void fit(std::vector<int>& counts, int n) {
+void fit_counts(std::vector<int>& counts, int n) {
   if (static_cast<int>(counts.size()) < n + 1) counts.assign(static_cast<size_t>(n) + 1, 0);
 }
 
 // The counts of one line into its non-free and free totals.
-void count_line(int32_t v, int kind, int* nonfree, int* free) {
-  if (free_cell(v)) ++*free;
-  else if (kind == 2 || blocked(v)) ++*nonfree;
+void count_stats_cell(int32_t v, int kind, int* nonfree, int* free) {
+  if (stats_free_cell(v)) ++*free;
+  else if (kind == 2 || stats_blocked(v)) ++*nonfree;
 }
 
 // One end of the grid's margin walk: lines first .. last stepping by step,
@@ -50,7 +50,7 @@ int margin_walk(const std::vector<int>& nonfree, int first, int last, int step, 
   return margin;
 }
 
-int sides() { return E().side_count == 2 ? 2 : 1; }
+int stats_sides() { return stats_grid_engine().side_count == 2 ? 2 : 1; }
 
 // The short free runs along one line: cells taken by value(k), k = 1 .. n.
 template <typename Cell>
@@ -78,41 +78,41 @@ double line_gaps(int n_lo, int n_hi, int limit, Cell value) {
 }  // namespace
 
 void plc_grid_row_counts(int side, int kind) {
-  plc_engine_state& e = E();
+  plc_engine_state& e = stats_grid_engine();
   const int R = e.grid.grid_rows, C = e.grid.grid_cols;
-  fit(e.row_nonfree, R), fit(e.row_free, R);
+  fit_counts(e.row_nonfree, R), fit_counts(e.row_free, R);
   for (int r = 1; r <= R; ++r) {
     if (kind == 0) {
       e.row_nonfree[static_cast<size_t>(r)] = e.row_free[static_cast<size_t>(r)] = 0;
       continue;
     }
     for (int c = 1; c <= C; ++c)
-      count_line(plc_grid_cell(c, r, side), kind, &e.row_nonfree[static_cast<size_t>(r)],
+      count_stats_cell(plc_grid_cell(c, r, side), kind, &e.row_nonfree[static_cast<size_t>(r)],
                  &e.row_free[static_cast<size_t>(r)]);
   }
 }
 
 void plc_grid_column_counts(int side, int kind) {
-  plc_engine_state& e = E();
+  plc_engine_state& e = stats_grid_engine();
   const int R = e.grid.grid_rows, C = e.grid.grid_cols;
-  fit(e.col_nonfree, C), fit(e.col_free, C);
+  fit_counts(e.col_nonfree, C), fit_counts(e.col_free, C);
   for (int c = 1; c <= C; ++c) {
     if (kind == 0) {
       e.col_nonfree[static_cast<size_t>(c)] = e.col_free[static_cast<size_t>(c)] = 0;
       continue;
     }
     for (int r = 1; r <= R; ++r)
-      count_line(plc_grid_cell(c, r, side), kind, &e.col_nonfree[static_cast<size_t>(c)],
+      count_stats_cell(plc_grid_cell(c, r, side), kind, &e.col_nonfree[static_cast<size_t>(c)],
                  &e.col_free[static_cast<size_t>(c)]);
   }
 }
 
 void plc_find_grid_margins() {
-  plc_engine_state& e = E();
+  plc_engine_state& e = stats_grid_engine();
   e.lo_margin_rows = e.hi_margin_rows = e.lo_margin_cols = e.hi_margin_cols = 0;
   const int R = e.grid.grid_rows, C = e.grid.grid_cols;
   if (R < 1 || C < 1) return;
-  fit(e.row_nonfree, R), fit(e.col_nonfree, C);
+  fit_counts(e.row_nonfree, R), fit_counts(e.col_nonfree, C);
   const int tR = (C / 3 + C / 2 + 2) / 2, tC = (R / 3 + R / 2 + 2) / 2;
   e.lo_margin_rows = margin_walk(e.row_nonfree, 1, R / 2 + 1, 1, tR, e.main_cell_h_int);
   e.hi_margin_rows = margin_walk(e.row_nonfree, R, R / 2 + 1, -1, tR, e.main_cell_h_int);
@@ -125,18 +125,18 @@ void plc_find_grid_margins() {
 }
 
 void plc_core_cell_counts(double* blocked_out, double* occupied_out) {
-  const plc_engine_state& e = E();
+  const plc_engine_state& e = stats_grid_engine();
   const int R = e.grid.grid_rows, C = e.grid.grid_cols;
   const int r0 = e.lo_margin_rows < 2 ? 1 : e.lo_margin_rows;
   const int r1 = e.hi_margin_rows < 2 ? R : R - e.hi_margin_rows;
   double b = 0.0, frees = 0.0;
   auto band = [&](int c0, int c1) {
-    for (int s = 0; s < sides(); ++s)
+    for (int s = 0; s < stats_sides(); ++s)
       for (int r = std::max(1, r0); r <= std::min(R, r1); ++r)
         for (int c = std::max(1, c0); c <= std::min(C, c1); ++c) {
           const int32_t v = plc_grid_cell(c, r, s);
-          if (blocked(v)) b += 1;
-          else if (occupied(v)) *occupied_out += 1;
+          if (stats_blocked(v)) b += 1;
+          else if (stats_occupied(v)) *occupied_out += 1;
           else frees += 1;
         }
   };
@@ -147,16 +147,16 @@ void plc_core_cell_counts(double* blocked_out, double* occupied_out) {
 
 void plc_grid_gap_stats(double* margin_blocked, double* interior_blocked, double* gap_sum, double* margin_occupied,
                         double* interior_occupied) {
-  const plc_engine_state& e = E();
+  const plc_engine_state& e = stats_grid_engine();
   const int R = e.grid.grid_rows, C = e.grid.grid_cols;
   double mb = 0.0, frees = 0.0;
   auto margin_rows = [&](int r0, int r1) {
-    for (int s = 0; s < sides(); ++s)
+    for (int s = 0; s < stats_sides(); ++s)
       for (int r = std::max(1, r0); r <= std::min(R, r1); ++r)
         for (int c = 1; c <= C; ++c) {
           const int32_t v = plc_grid_cell(c, r, s);
-          if (blocked(v)) mb += 1;
-          else if (occupied(v)) *margin_occupied += 1;
+          if (stats_blocked(v)) mb += 1;
+          else if (stats_occupied(v)) *margin_occupied += 1;
           else frees += 1;
         }
   };
@@ -165,17 +165,17 @@ void plc_grid_gap_stats(double* margin_blocked, double* interior_blocked, double
   *margin_blocked += mb - frees;
   const int ir0 = e.lo_margin_rows + 1, ir1 = R - e.hi_margin_rows;
   const int ic0 = e.lo_margin_cols + 1, ic1 = C - e.hi_margin_cols;
-  for (int s = 0; s < sides(); ++s)
+  for (int s = 0; s < stats_sides(); ++s)
     for (int r = ir0; r <= ir1; ++r)
       for (int c = ic0; c <= ic1; ++c) {
         const int32_t v = plc_grid_cell(c, r, s);
-        if (blocked(v)) *interior_blocked += 1;
-        else if (occupied(v)) *interior_occupied += 1;
+        if (stats_blocked(v)) *interior_blocked += 1;
+        else if (stats_occupied(v)) *interior_occupied += 1;
       }
   int limit = std::max(e.grid_step_x, e.grid_step_y);
   if (limit < 10) limit = 15;
   double sum = 0.0;
-  for (int s = 0; s < sides(); ++s) {
+  for (int s = 0; s < stats_sides(); ++s) {
     for (int r = ir0; r <= ir1; ++r)
       sum += line_gaps(ic0, ic1, limit, [&](int c) { return plc_grid_cell(c, r, s); });
     for (int c = ic0; c <= ic1; ++c)
@@ -185,7 +185,7 @@ void plc_grid_gap_stats(double* margin_blocked, double* interior_blocked, double
 }
 
 void plc_congestion_flags(bool measure_only, double* out) {
-  plc_engine_state& e = E();
+  plc_engine_state& e = stats_grid_engine();
   if (out) *out = 0.0;
   const double t = e.total_cells > 0 ? e.total_cells : 1.0;
   const double base = e.util_area_saved > 0 ? e.util_area_saved : 1.0;
