@@ -154,7 +154,6 @@ void plc_fit_cell_scale(int* done, int pass_kind) {
   const double saved_ref_w = e.ref_cell_w, saved_ref_h = e.ref_cell_h, saved_halo = e.halo_step;
 
   plc_area_statistics(pass_kind);
-  const double u0 = plc_utilization(0, e.area_scale, false, nullptr, false).pct;
   const int R = e.grid.grid_rows, C = e.grid.grid_cols;
   if (e.main_cell_w >= C || e.main_cell_h >= R) e.start_row = e.start_col = 1;
   const double placed_saved = e.placed_area;
@@ -281,7 +280,6 @@ void plc_fit_cell_scale(int* done, int pass_kind) {
   if (r <= 1.0) r = e.fit_util;
   if (r <= 1.0) r = 1.0;
   e.zone_area_scale = pass_kind > 0 ? 100 / r : 1.0;
-  (void)u0;
   if (done) *done = 1;
   reenter_placed();
 }

@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "engine_fixture.h"
 #include "place/engine/area_estimate.h"
+#include "place/engine/area_stats.h"
 #include "place/engine/cell_scale.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
@@ -167,6 +168,36 @@ TEST_F(SpreadingFit, ALatticeCutByAKeepoutLowersTheTargetStepByStep) {
   expect_lattice();
   EXPECT_GE(e.slots_fitted, e.slots_needed - 0.05 * e.slots_needed);
   EXPECT_EQ(after, placed) << "the grid holds nothing of the trials";
+}
+
+// The area the six parts claim in whole cells: CHIP 4 by 3 and RES 3 by 2
+// (surface-mount), HDR 1 by 3 (through-hole, both sides).
+TEST_F(SpreadingFit, TheAreaTotalsSplitByMountKindAndTheSmallestImageSetsTheGridSteps) {
+  struct row {
+    int sides;
+    double smd, th;
+  };
+  for (const row& r : {row{2, 2 * 12 + 2 * 6, 2 * 2 * 3}, row{1, 2 * (2 * 12 + 2 * 6), 2 * 2 * 3}}) {
+    plc_engine.side_count = r.sides;
+    set_placed(false);
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (std::string(c->pimage->name) == "HDR") plc_set_placed(c, true);
+    plc_area_statistics(0);
+    const plc_engine_state& e = plc_engine;
+    EXPECT_EQ(e.smd_area_total, r.smd) << r.sides << " sides";
+    EXPECT_EQ(e.th_area_total, r.th) << r.sides << " sides";
+    EXPECT_EQ(e.area_total, r.smd + r.th) << r.sides << " sides";
+    EXPECT_EQ(e.placed_area, r.th) << "the headers alone are placed";
+    EXPECT_EQ(e.placed_th_area, r.th);
+    EXPECT_EQ(e.placed_smd_area, 0.0);
+    EXPECT_EQ(e.placeable_count, 6);
+    // The header is the smallest image: its whole cells are the steps.
+    EXPECT_EQ(e.grid_step_x, 1);
+    EXPECT_EQ(e.grid_step_y, 3);
+    // (4 + 4 + 3 + 3 + 1 + 1) / 6 + 1 and (3 + 3 + 2 + 2 + 3 + 3) / 6 + 1.
+    EXPECT_EQ(e.mean_comp_cols, 3);
+    EXPECT_EQ(e.mean_comp_rows, 3);
+  }
 }
 
 }  // namespace
