@@ -191,10 +191,10 @@ void improvement_tail() {
 // After the initial phase every image stands at the rule spacing; then,
 // while the board has room below the goal, the driver widens the halos to
 // leave channels for the wires and vias between parts.  Stand-in until the
-// spreading pass places components into the room the improvement phase
-// shapes (that phase's halos, as wide as its goal asks, leave large parts
-// off the board the search and the overlap removal alone fill): one reset,
-// the goal and one driver run stand for the improvement phase.
+// image site lists place components on the slots the spreading pass lays
+// out (without them the improvement phase's halos, as wide as its goal
+// asks, only push the parts apart: a fifth more wire on the bench boards):
+// one reset, the goal and one driver run stand for the improvement phase.
 void size_image_halos() {
   plc_engine_state& e = E();
   plc_reset_halos(1, 1, 1, nullptr, false);
@@ -251,6 +251,11 @@ void plc_initplace_run() {
   size_image_halos();
   int fitted = 0;
   plc_fit_cell_scale(&fitted, 0);
+  if (stop_check()) return;
+  plc_grid_clear_escape_marks();
+  // The spreading pass: the area scale and the slot lattice of the main
+  // cell for the room the halos leave.
+  plc_fit_cell_scale(&fitted, 2);
 }
 
 void plc_interchange_rounds(int n) {

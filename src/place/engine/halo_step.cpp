@@ -70,9 +70,8 @@ bool plc_halo_shrink_test(double target) {
     if (y > max_y) max_y = y, base_y = d.base_yhi;
     if (d.mount_kind == 1) min_smd_x = std::min(min_smd_x, x), min_smd_y = std::min(min_smd_y, y);
   }
-  // Stand-in until the grid occupancy statistics keep the congestion
-  // switch: the design is never found congested.
-  const bool calm = plc_engine.util_pct <= target;
+  // A congested board still gains from smaller halos.
+  const bool calm = plc_engine.util_pct <= target && plc_engine.congested == 0;
   const bool x_big = max_x > base_x / 2 && min_smd_x != INT32_MAX && min_smd_x > base_x / 2;
   const bool y_big = max_y > base_y / 2 && min_smd_y != INT32_MAX && min_smd_y > base_y / 2;
   return calm && x_big && y_big;

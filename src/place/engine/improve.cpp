@@ -16,6 +16,7 @@
 #include "place/engine/area_estimate.h"
 #include "place/engine/cell_scale.h"
 #include "place/engine/grid_occupancy.h"
+#include "place/engine/grid_stats.h"
 #include "place/engine/halo_sizing.h"
 #include "place/engine/halo_step.h"
 #include "place/engine/place_engine_state.h"
@@ -433,6 +434,17 @@ void plc_improve_loop(int improve_kind) {
       plc_mark_keepout_cells();
       e.keepout_cells = e.keepout_cells_front + (e.side_count == 2 ? e.keepout_cells_back : 0.0);
       e.keepout_cells_initial = e.keepout_cells;
+      // How the grid is used before anything is placed: the margins and the
+      // short gaps the goal of the next phase reads.
+      plc_grid_row_counts(0, 0);
+      plc_grid_column_counts(0, 0);
+      for (int plane = 0; plane < (e.side_count == 2 ? 2 : 1); ++plane) {
+        plc_grid_row_counts(plane, 2);
+        plc_grid_column_counts(plane, 2);
+      }
+      plc_find_grid_margins();
+      double measured = 0.0;
+      plc_congestion_flags(true, &measured);
     }
     measure_all(false);
     if (improve_interrupted()) break;
@@ -544,10 +556,9 @@ void plc_improve_setup(int improve_kind) {
     }
   }
   if (e.simple_halo == 1) e.halo_factor = 1.0;
-  // Stand-in until the grid occupancy statistics find the blocked margins:
-  // no row or column is a margin.
-  e.usable_rows = e.grid.grid_rows - 2;
-  e.usable_cols = e.grid.grid_cols - 2;
+  // The blocked margins the last fit measured hold no component.
+  e.usable_rows = e.grid.grid_rows - e.lo_margin_rows - e.hi_margin_rows - 2;
+  e.usable_cols = e.grid.grid_cols - e.lo_margin_cols - e.hi_margin_cols - 2;
   e.border_cells = 0;
   plc_group_images();
   if (improve_interrupted()) return;

@@ -294,6 +294,23 @@ struct plc_engine_state {
   int max_movable_pins = 1;
   int congested = 0, congested_at_setup = 0, waste_flag = 0;
   double waste_pct_saved = 0.0;
+  // How the grid is used: per row and column of side 0 the counted and the
+  // free cells, the blocked margins at the four edges, the short gaps and
+  // the waste as shares of the cells, the interior's occupied share.
+  std::vector<int> row_nonfree, row_free, col_nonfree, col_free;
+  int lo_margin_rows = 0, hi_margin_rows = 0, lo_margin_cols = 0, hi_margin_cols = 0;
+  double gap_pct = 0.0, waste_pct = 0.0, interior_use_pct = 0.0;
+  // The target utilization the placement run starts from, raised once
+  // when the board is first found congested.
+  double input_target_util = 90.0;
+  // The area the components claim, in cells: by mount kind, placed, and
+  // of those the spacing statistics leave out.
+  double smd_area_total = 0.0, th_area_total = 0.0;
+  double placed_area = 0.0, placed_smd_area = 0.0, placed_th_area = 0.0;
+  double excluded_area = 1.0, excluded_th_area = 0.0;
+  int excluded_count = 0, excluded_ratio = 0;
+  int mean_comp_cols = 1, mean_comp_rows = 1, slot_estimate = 0;
+  double congestion_first = 0.0, congestion_last = 0.0;
 
   // -- grid --
   plc_grid grid;
@@ -346,8 +363,15 @@ struct plc_engine_state {
   int main_cell_cols = 0, main_cell_rows = 0;
   double ref_cell_w = 1.0, ref_cell_h = 1.0, ref_aspect = 2.0;
   double halo_step = 1.0;
+  int ref_cell_w_int = 1, ref_cell_h_int = 1, halo_min_cells = 1;
   int halo_step_int = 1;
   double area_scale = 1.0;
+  // The fit of the area scale: its target, the utilization it found, the
+  // slot lattice of the scaled main cell and its slot counts.
+  double target_util = 90.0, pct_scale = 1.0, max_target_util = 0.0, zone_area_scale = 1.0;
+  int start_row = 1, start_col = 1;
+  int slots_demand = 0, slots_needed = 0, slots_total = 0, slots_through_hole = 0, slots_fitted = 0;
+  std::vector<int> site_cols, site_rows;
   char plc_run_state = 0;
   int discrete_dominated = 0;
   int no_auto_plc_check = 0, check_component_box_only = 0, check_all_plc_objects = 0;

@@ -250,8 +250,7 @@ void plc_set_util_goal() {
   in.mode = e.mode_code;
   in.side_share_front = e.side_share_front, in.side_share_back = e.side_share_back;
   in.congested = e.congested;
-  // Stand-in until the grid occupancy statistics exist: no short gaps and
-  // no waste.
+  in.gap_pct = e.gap_pct, in.waste_pct = e.waste_pct;
   const plc_util_goal_result r = plc_choose_util_goal(in, e.util_goal);
   e.util_goal = r.goal;
   e.keepout_fraction = r.keepout_fraction;

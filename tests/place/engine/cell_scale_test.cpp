@@ -4,15 +4,20 @@
 // board is 2000 by 1500 mil on a grid of 100 mil cells, one side in use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "database/library.h"
 #include "engine_fixture.h"
 #include "place/engine/area_estimate.h"
+#include "place/engine/area_stats.h"
 #include "place/engine/cell_scale.h"
 #include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
 
 namespace {
 
@@ -81,5 +86,118 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
+
+// The spreading pass on the six-component board (19 by 14 cells, two
+// sides): the area scale inflates every cell until the utilization reaches
+// the target, and the main cell (CHIP) so inflated must still find slots
+// on its lattice; where the lattice is taken the target comes down.
+struct SpreadingFit : engine_board_fixture, ::testing::Test {
+  void SetUp() override {
+    build_board_grid();
+    plc_utilization(0, 1.0, true, nullptr, false);
+  }
+  // Both planes of the grid, cell by cell.
+  static std::vector<int32_t> grid_cells() {
+    std::vector<int32_t> cells;
+    for (int p = 0; p < 2; ++p)
+      for (int r = 1; r <= plc_engine.grid.grid_rows; ++r)
+        for (int c = 1; c <= plc_engine.grid.grid_cols; ++c) cells.push_back(plc_grid_cell(c, r, p));
+    return cells;
+  }
+  static void set_placed(bool placed) {
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) plc_set_placed(c, placed);
+  }
+  // Runs the first fit and the spreading pass; the grid they leave.
+  static std::vector<int32_t> fit() {
+    int done = 0;
+    plc_fit_cell_scale(&done, 0);
+    EXPECT_EQ(done, 1);
+    done = 0;
+    plc_fit_cell_scale(&done, 2);
+    EXPECT_EQ(done, 1);
+    return grid_cells();
+  }
+  // The lattice follows the scaled main cell from the start cell.
+  static void expect_lattice() {
+    const plc_engine_state& e = plc_engine;
+    const double root = std::sqrt(e.area_scale);
+    EXPECT_EQ(e.grid_step_x, std::max(1, static_cast<int>(e.main_cell_w * root)));
+    EXPECT_EQ(e.grid_step_y, std::max(1, static_cast<int>(e.main_cell_h * root)));
+    ASSERT_FALSE(e.site_cols.empty());
+    ASSERT_FALSE(e.site_rows.empty());
+    EXPECT_EQ(e.site_cols.front(), e.start_col);
+    EXPECT_EQ(e.site_rows.front(), e.start_row);
+    for (size_t k = 1; k < e.site_cols.size(); ++k) EXPECT_EQ(e.site_cols[k] - e.site_cols[k - 1], e.grid_step_x);
+    for (size_t k = 1; k < e.site_rows.size(); ++k) EXPECT_EQ(e.site_rows[k] - e.site_rows[k - 1], e.grid_step_y);
+    EXPECT_LE(e.site_cols.back(), e.grid.grid_cols);
+    EXPECT_NEAR(e.zone_area_scale, 100 / e.fit_util, 1e-9);
+  }
+};
+
+TEST_F(SpreadingFit, AnEmptyBoardTakesTheWholeTargetAtTheFirstTrial) {
+  set_placed(false);
+  const std::vector<int32_t> before = grid_cells();
+  const std::vector<int32_t> after = fit();
+  const plc_engine_state& e = plc_engine;
+  // CHIP (4.4 by 3.4 cells) leads; the six parts claim 48 whole cells of
+  // which three main cells' worth are slots to find.
+  EXPECT_STREQ(plc_main_image()->name, "CHIP");
+  EXPECT_EQ(e.slots_needed, 3);
+  EXPECT_EQ(e.target_util, 90.0);
+  EXPECT_NEAR(e.fit_util, plc_utilization(0, 1.0, false, nullptr, false).pct, 1e-9);
+  EXPECT_NEAR(e.area_scale, 90.0 / e.fit_util, 1e-9);
+  EXPECT_GT(e.area_scale, 1.0);
+  EXPECT_GE(e.slots_fitted, 3);
+  expect_lattice();
+  EXPECT_EQ(after, before) << "trial footprints are never entered";
+}
+
+TEST_F(SpreadingFit, ALatticeCutByAKeepoutLowersTheTargetStepByStep) {
+  set_placed(false);
+  // A keepout band down the middle of the front leaves one slot of the
+  // inflated main cell on each lattice row.
+  for (int r = 1; r <= plc_engine.grid.grid_rows; ++r)
+    for (int c = 8; c <= 12; ++c) plc_grid_set(c, r, 0, -1);
+  const std::vector<int32_t> placed = grid_cells();
+  const std::vector<int32_t> after = fit();
+  const plc_engine_state& e = plc_engine;
+  EXPECT_LT(e.target_util, 90.0);
+  const double steps = (90.0 - e.target_util) / 2.5;
+  EXPECT_EQ(steps, std::trunc(steps)) << "the target falls by 2.5 a trial";
+  EXPECT_NEAR(e.area_scale, std::max(1.0, e.target_util / e.fit_util), 1e-9);
+  expect_lattice();
+  EXPECT_GE(e.slots_fitted, e.slots_needed - 0.05 * e.slots_needed);
+  EXPECT_EQ(after, placed) << "the grid holds nothing of the trials";
+}
+
+// The area the six parts claim in whole cells: CHIP 4 by 3 and RES 3 by 2
+// (surface-mount), HDR 1 by 3 (through-hole, both sides).
+TEST_F(SpreadingFit, TheAreaTotalsSplitByMountKindAndTheSmallestImageSetsTheGridSteps) {
+  struct row {
+    int sides;
+    double smd, th;
+  };
+  for (const row& r : {row{2, 2 * 12 + 2 * 6, 2 * 2 * 3}, row{1, 2 * (2 * 12 + 2 * 6), 2 * 2 * 3}}) {
+    plc_engine.side_count = r.sides;
+    set_placed(false);
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (std::string(c->pimage->name) == "HDR") plc_set_placed(c, true);
+    plc_area_statistics(0);
+    const plc_engine_state& e = plc_engine;
+    EXPECT_EQ(e.smd_area_total, r.smd) << r.sides << " sides";
+    EXPECT_EQ(e.th_area_total, r.th) << r.sides << " sides";
+    EXPECT_EQ(e.area_total, r.smd + r.th) << r.sides << " sides";
+    EXPECT_EQ(e.placed_area, r.th) << "the headers alone are placed";
+    EXPECT_EQ(e.placed_th_area, r.th);
+    EXPECT_EQ(e.placed_smd_area, 0.0);
+    EXPECT_EQ(e.placeable_count, 6);
+    // The header is the smallest image: its whole cells are the steps.
+    EXPECT_EQ(e.grid_step_x, 1);
+    EXPECT_EQ(e.grid_step_y, 3);
+    // (4 + 4 + 3 + 3 + 1 + 1) / 6 + 1 and (3 + 3 + 2 + 2 + 3 + 3) / 6 + 1.
+    EXPECT_EQ(e.mean_comp_cols, 3);
+    EXPECT_EQ(e.mean_comp_rows, 3);
+  }
+}
 
 }  // namespace
