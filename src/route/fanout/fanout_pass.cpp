@@ -1383,6 +1383,11 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
   if (automatic_fanout() && term_order_role(pin) < 2) return -1;
   pin->net()->rebuildTermLinks();
   net_typ* const pin_net = pin->net();
+  // A power pad its net's copper already feeds (a pour of its layer under
+  // it, or a plane it spans) is a supply of its own: a via beside it would
+  // only take room from the router.  It is no attempt either.
+  if (pin_net->isPower() && !is_unused_pins_net(pin_net) && !is_single_pin_net(pin_net) && power_term_on_plane(pin))
+    return -1;
   // A power pin fed by its net's plane escapes from its zero-length wire; an
   // escape it has is ripped up (and the wire given back) only when a wire
   // of it is no longer good enough.

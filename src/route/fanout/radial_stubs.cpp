@@ -67,8 +67,16 @@ void stub_offset(const term_typ* pin, int32_t* dx, int32_t* dy) {
   const padstack_typ* p = pin->p_pads;
   int32_t w = 0, h = 0;
   if (p && p->shapes) {
-    w = p->shapes->xhi - p->shapes->xlo;
-    h = p->shapes->yhi - p->shapes->ylo;
+    // A pad drawn as a polygon (a rounded rectangle) is held as several
+    // pieces, the first of them a sliver of its rounding: the pad's extent
+    // is that of all its pieces.
+    int32_t xlo = p->shapes->xlo, ylo = p->shapes->ylo, xhi = p->shapes->xhi, yhi = p->shapes->yhi;
+    for (const shape_typ* q = p->shapes->next; q; q = q->next) {
+      xlo = std::min(xlo, q->xlo), ylo = std::min(ylo, q->ylo);
+      xhi = std::max(xhi, q->xhi), yhi = std::max(yhi, q->yhi);
+    }
+    w = xhi - xlo;
+    h = yhi - ylo;
   } else if (s) {
     w = s->xhi - s->xlo;
     h = s->yhi - s->ylo;

@@ -1746,3 +1746,66 @@ TEST_F(fanout_pass_test, APadReachesTheViaItSharesRoundWhatBlocksTheStraightWay)
     EXPECT_EQ(wires_at(v).second, 0);
   }
 }
+
+// Three GND pads in a row 200 mil apart over a GND plane, with a pour of
+// GND (pour_layer, its corners given) on a routing layer.
+std::string pour_board(const char* pour_layer, int xlo, int ylo, int xhi, int yhi) {
+  std::ostringstream pour;
+  pour << "    (plane GND (polygon " << pour_layer << " 0 " << xlo << ' ' << ylo << ' ' << xhi << ' ' << ylo << ' '
+       << xhi << ' ' << yhi << ' ' << xlo << ' ' << yhi << ' ' << xlo << ' ' << ylo << "))\n";
+  return R"((pcb pour.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer GNDP (type power))
+    (layer BOT (type signal))
+    (boundary (rect pcb 0 0 2000 2000))
+    (plane GND (polygon GNDP 0 0 0 2000 0 2000 2000 0 2000 0 0))
+)" + pour.str() + R"(    (via via20)
+    (rule (width 6) (clearance 6))
+  )
+  (placement
+    (component ROW3 (place U 1000 1000 front 0))
+  )
+  (library
+    (image ROW3 (pin pad 1 -200 0) (pin pad 2 0 0) (pin pad 3 200 0))
+    (padstack pad (shape (rect TOP -15 -15 15 15)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle GNDP 20)) (shape (circle BOT 20)) (attach off))
+  )
+  (network
+    (net GND (pins U-1 U-2 U-3))
+  )
+))";
+}
+
+TEST_F(fanout_pass_test, APowerPadItsOwnPourFeedsIsNoAttempt) {
+  const struct {
+    const char* what;
+    const char* layer;
+    int xlo, ylo, xhi, yhi;
+    std::vector<double> escaped;  // x of the pads that get an escape
+  } rows[] = {
+      {"pour under U-1 on its layer", "TOP", 700, 800, 850, 1200, {1000, 1200}},
+      {"pour under U-1 on the far layer", "BOT", 700, 800, 850, 1200, {800, 1000, 1200}},
+      {"pour on the pads' layer beside them", "TOP", 100, 100, 400, 400, {800, 1000, 1200}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(pour_board(r.layer, r.xlo, r.ylo, r.xhi, r.yhi));
+    fanout_options o;
+    o.pin_types = fanout_pins::kPower;
+    std::string out;
+    const fanout_pass_result result = run(o, &out);
+    EXPECT_EQ(result.attempts, static_cast<int>(r.escaped.size())) << out;
+    EXPECT_EQ(result.failures, 0) << out;
+    EXPECT_EQ(conflicts(), 0);
+    const written_wiring w = written(10);
+    std::vector<double> found;
+    for (const auto& p : w.paths)
+      if (std::abs(p.first.second - 1000) < 0.01) found.push_back(p.first.first);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, r.escaped);
+    EXPECT_EQ(w.vias.size(), r.escaped.size());
+  }
+}
