@@ -151,8 +151,10 @@ bool has_many_shapes(const term_typ* terminal) {
 }
 
 int via_wire_end_kind(const shape_typ* wire_shape) {
-  // Where jogs are allowed a wire between two vias bends like any other.
-  if (!wire_shape || wire_shape->objKind() != OBJ_WIRE || push_allow_jog() != 0) return 0;
+  // Read whatever the jog option says: a wire between two vias that is
+  // bent rather than moved whole with them leaves its pushes failing
+  // where moving it clears them (the rigid kind below keeps to it too).
+  if (!wire_shape || wire_shape->objKind() != OBJ_WIRE) return 0;
   const wire_typ* w = wire_shape->wire();
   if (!w || !via_or_free_point(w->from) || !via_or_free_point(w->to)) return 0;
   const bool first = w->shape == wire_shape, last = wire_shape->next == nullptr;
@@ -177,10 +179,7 @@ int rigid_link_kind(const shape_typ* wire_shape) {
   if (w->from == w->to) return 0;
   for (const term_typ* t : {w->from, w->to})
     if (!via_or_free_point(t) || t->fixed()) return 0;
-  // A jumper always keeps its line; any other such wire only while jogs are
-  // not allowed, since bending it would jog it.
-  if (push_services_jumper_layer(wire_shape->zlo)) return 12;
-  return push_allow_jog() == 0 ? 10 : 0;
+  return push_services_jumper_layer(wire_shape->zlo) ? 12 : 10;
 }
 
 shape_typ* rigid_link_at(term_typ* via) {

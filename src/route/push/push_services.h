@@ -105,8 +105,8 @@ bool short_segment(const shape_typ* path);
 bool push_services_jumper_layer(int layer);
 // More than 16 shapes.
 bool has_many_shapes(const term_typ* terminal);
-// 12 for the only shape of a wire on a jumper layer, 10 (while jogs are
-// not allowed) for the only shape of any other wire, when the wire joins
+// 12 for the only shape of a wire on a jumper layer, 10 for the only
+// shape of any other wire (whatever the jog option), when the wire joins
 // two vias or free points
 // that may move: a push moves such a wire whole, its ends with it, where
 // bending it would leave them where they are; 0 for every other shape.
@@ -126,8 +126,9 @@ shape_typ* terminal_push_shapes(shape_typ* term_shape, int direction);
 // The same from the terminal itself: a free point may have no shape.
 shape_typ* terminal_push_shapes_of(term_typ* terminal, int direction);
 void free_push_shapes(shape_typ* chain);
-// Between two vias or free points while jogs are not allowed: 3 for the
-// wire's only shape, 1 its first, 2 its last, 0 a middle one; 0 otherwise.
+// Between two vias or free points: 3 for the wire's only shape, 1 its
+// first, 2 its last, 0 a middle one; 0 otherwise.  Whatever the jog
+// option, as the rigid kind 10 below.
 int via_wire_end_kind(const shape_typ* wire_shape);
 
 // -- the detour round a box ---------------------------------------------------------------
