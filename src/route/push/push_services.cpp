@@ -24,6 +24,7 @@
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 
 push_engine push_engine_state;
 push_option_hooks push_option_hook_table;
@@ -33,7 +34,9 @@ int push_allow_jog() { return push_option_hook_table.allow_jog ? push_option_hoo
 bool jog_mode_two() {
   if (is_ic_mode() || push_allow_jog() != 2) return false;
   const irt_global_state& g = irt_globals();
-  return (g.command_active || push_engine_state.interactive_checking) && g.snap_angle != 1;
+  // An edit is an undoable command; a routing pass is none.
+  const bool interactive = g.command_active || undo_state().in_undoable_command || push_engine_state.interactive_checking;
+  return interactive && g.snap_angle != 1;
 }
 
 bool push_services_jumper_layer(int layer) {
