@@ -458,6 +458,59 @@ TEST_F(push_test, via_moved_with_push_takes_its_wire_ends_and_pushes_others) {
   EXPECT_EQ(conflicts(), 0);
 }
 
+// What stands for N2's via (30 across at 700,500) and its wire leaving east
+// on the bottom layer (then turning north) when a push moves the via: a rectangle per pad, then
+// the wire's end.  Where the wire may jog, or the move runs along it, the
+// end is a point at the via, widened to the pad (685..715 x 485..515);
+// moved north with jogs not allowed it is the whole first segment, which
+// must then move over whole (widened to the pad: 685..1005); with jogs at
+// 45 degrees in an edit the point is not widened (its own 695..705).
+TEST_F(push_test, via_push_shapes_stand_for_the_wire_end_as_the_jog_option_says) {
+  struct row {
+    int jog, dir;
+    bool edit;
+    bend_point a, b;
+    box_typ box;
+  };
+  const row rows[] = {
+      {1, DIR_N, false, {700, 500}, {700, 500}, box_typ(685, 485, 715, 515)},
+      {0, DIR_N, false, {700, 500}, {1000, 500}, box_typ(685, 485, 1005, 515)},
+      {0, DIR_E, false, {700, 500}, {700, 500}, box_typ(685, 485, 715, 515)},
+      {2, DIR_N, false, {700, 500}, {700, 500}, box_typ(685, 485, 715, 515)},
+      {2, DIR_N, true, {700, 500}, {700, 500}, box_typ(695, 495, 705, 505)},
+  };
+  static int jog = 1;
+  const push_option_hooks saved = push_option_hook_table;
+  push_option_hook_table.allow_jog = [] { return jog; };
+  irt_global_state& g = irt_globals();
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "jog " << r.jog << " dir " << r.dir << " edit " << r.edit);
+    jog = r.jog;
+    // Two segments: the only segment between two vias or free points is
+    // moved whole with them and stands for nothing here.
+    load("(net N2)", "(via via30 700 500 (net N2))(wire (path BOTTOM 10 700 500 1000 500 1000 700) (net N2))");
+    const bool saved_active = g.command_active;
+    g.command_active = r.edit;
+    term_typ* via = first_via("N2");
+    shape_typ* chain = terminal_push_shapes(via->shape, r.dir);
+    g.command_active = saved_active;
+    ASSERT_NE(chain, nullptr);
+    const shape_typ* end = chain;
+    int n = 1;
+    for (; end->next; end = end->next) ++n;
+    EXPECT_EQ(n, 3);  // the pad on each layer, then the wire's end
+    EXPECT_EQ(end->zlo, 2);
+    EXPECT_EQ((bend_point{end->xpt, end->ypt}), r.a);
+    EXPECT_EQ((bend_point{end->xsize, end->ysize}), r.b);
+    EXPECT_EQ(end->xlo, r.box.xlo);
+    EXPECT_EQ(end->ylo, r.box.ylo);
+    EXPECT_EQ(end->xhi, r.box.xhi);
+    EXPECT_EQ(end->yhi, r.box.yhi);
+    free_push_shapes(chain);
+  }
+  push_option_hook_table = saved;
+}
+
 // The via moved 20 north as the push pass shifts one, under a pour of a
 // third net on one of its layers or both: a pour is cut round what stands
 // in it, so the move goes as without one.  The via's box swept to 535
