@@ -624,8 +624,8 @@ bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shap
 
 // -- jogs at 45 degrees beside a slanted pusher -------------------------------------------
 
-bool jog_copy_of_piece(const bend_point& a, const bend_point& b, int direction, int32_t spacing, bend_point* ca,
-                       bend_point* cb) {
+bool jog_copy_of_segment(const bend_point& a, const bend_point& b, int direction, int32_t spacing, bend_point* ca,
+                         bend_point* cb) {
   const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
   if (dx == 0 || std::llabs(dx) != std::llabs(dy) || direction < DIR_N || direction > DIR_W) return false;
   // A line running south-east (or north-west) keeps x + y, one running

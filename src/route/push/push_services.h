@@ -230,8 +230,8 @@ bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shap
 // running north-east, else -x; east: +y for one running south-east, else
 // -y; west: +y for one running north-east, else -y).  False for a piece
 // that is not at 45 degrees or a diagonal direction.
-bool jog_copy_of_piece(const bend_point& a, const bend_point& b, int direction, int32_t spacing, bend_point* ca,
-                       bend_point* cb);
+bool jog_copy_of_segment(const bend_point& a, const bend_point& b, int direction, int32_t spacing, bend_point* ca,
+                         bend_point* cb);
 // The outline with the copy let into it: the copy's end pieces are taken
 // on along their lines past the outline's box, and the outline's stretch
 // between where the copy first meets it (in the outline's order) and where

@@ -1177,7 +1177,7 @@ std::vector<std::pair<bend_point, bend_point>> jog_copies(const push_node& paren
   std::vector<std::pair<bend_point, bend_point>> out;
   auto take = [&](const bend_point& a, const bend_point& b, shape_typ* piece) {
     bend_point ca, cb;
-    if (jog_copy_of_piece(a, b, parent.dir, required_separation(piece, hit), &ca, &cb)) out.push_back({ca, cb});
+    if (jog_copy_of_segment(a, b, parent.dir, required_separation(piece, hit), &ca, &cb)) out.push_back({ca, cb});
   };
   // A pusher path's rectangle stands for the path: its slanted line is
   // what the wire keeps beside.
@@ -1208,20 +1208,16 @@ int make_jog_path(const push_node& parent, push_node& child, shape_typ* hit,
   shape_typ* detour = box_detour(box, l, t, r, b, std::max<int32_t>(shapes.front()->diameter, 1), true,
                                  open_side_of_push(child.dir));
   for (shape_typ* side : {l, t, r, b}) delete_shape_chain(side, false);
-  std::vector<bend_point> points = chain_points(detour);
-  delete_shape_chain(detour, false);
+  shape_typ* outline = detour;
   for (const auto& c : copies) {
-    points = splice_point_chains(points, {c.first, c.second});
-    if (points.empty()) return -1;
-  }
-  shape_typ *outline = nullptr, *tail = nullptr;
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
-    shape_typ* s = create_path_shape(w, OBJ_WIRE, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y,
-                                     shapes.front()->diameter, 0, layer);
-    s->next = nullptr;
-    if (tail) tail->next = s;
-    else outline = s;
-    tail = s;
+    if (!outline) break;
+    shape_typ* copy = create_path_shape(w, OBJ_WIRE, c.first.x, c.first.y, c.second.x, c.second.y,
+                                        shapes.front()->diameter, 0, layer);
+    copy->next = nullptr;
+    shape_typ* spliced = push_splice_paths(outline, copy);
+    delete_shape_chain(copy, false);
+    delete_shape_chain(outline, false);
+    outline = spliced;
   }
   if (!outline) return -1;
   substitute_path sub;
@@ -1259,7 +1255,7 @@ int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
   const bool rigid_pusher = parent.kind == 1 || parent.kind == 3 || parent.kind == 4 || parent.kind == 7;
   if (rigid_pusher && child.dir >= DIR_N && child.dir <= DIR_W && jog_mode_two()) {
     const auto copies = jog_copies(parent, hit->zlo, hit);
-      if (!copies.empty()) return make_jog_path(parent, child, hit, copies);
+    if (!copies.empty()) return make_jog_path(parent, child, hit, copies);
   }
   if (offset) {
     if (make_offset_path(parent, child, hit) == 0) return 0;

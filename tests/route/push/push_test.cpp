@@ -1038,7 +1038,7 @@ TEST(push_services, jog_copy_runs_the_spacing_away_on_the_push_side) {
   };
   for (const row& r : rows) {
     bend_point ca{-1, -1}, cb{-1, -1};
-    const bool made = jog_copy_of_piece(r.a, r.b, r.dir, r.spacing, &ca, &cb);
+    const bool made = jog_copy_of_segment(r.a, r.b, r.dir, r.spacing, &ca, &cb);
     EXPECT_EQ(made, r.made) << r.a.x << "," << r.a.y << " dir " << r.dir;
     if (!made || !r.made) continue;
     EXPECT_EQ(ca, r.ca) << r.a.x << "," << r.a.y << " dir " << r.dir;
