@@ -8,6 +8,7 @@
 
 #include "checks/edit_check_modes.h"
 #include "checks/wire_shapes.h"
+#include "database/interactive/irt_state.h"
 #include "database/layers.h"
 #include "database/routing/wire_grid.h"
 #include "database/shapes/shape_chains.h"
@@ -23,11 +24,20 @@
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 
 push_engine push_engine_state;
 push_option_hooks push_option_hook_table;
 
 int push_allow_jog() { return push_option_hook_table.allow_jog ? push_option_hook_table.allow_jog() : 1; }
+
+bool jog_mode_two() {
+  if (is_ic_mode() || push_allow_jog() != 2) return false;
+  const irt_global_state& g = irt_globals();
+  // An edit is an undoable command; a routing pass is none.
+  const bool interactive = g.command_active || undo_state().in_undoable_command || push_engine_state.interactive_checking;
+  return interactive && g.snap_angle != 1;
+}
 
 bool push_services_jumper_layer(int layer) {
   const layer_typ* l = layer_record(layer);
@@ -144,6 +154,9 @@ bool has_many_shapes(const term_typ* terminal) {
 }
 
 int via_wire_end_kind(const shape_typ* wire_shape) {
+  // Read whatever the jog option says: a wire between two vias that is
+  // bent rather than moved whole with them leaves its pushes failing
+  // where moving it clears them (the rigid kind below keeps to it too).
   if (!wire_shape || wire_shape->objKind() != OBJ_WIRE) return 0;
   const wire_typ* w = wire_shape->wire();
   if (!w || !via_or_free_point(w->from) || !via_or_free_point(w->to)) return 0;
@@ -228,15 +241,23 @@ shape_typ* terminal_push_shapes_of(term_typ* t, int direction) {
     end->next = nullptr;
     end->setZoned(false);
     // The end stands for the wire where it meets the terminal: a point
-    // there, widened to the terminal's shapes on its layer, so that what
-    // the end sweeps over when the terminal moves is found.
-    end->setPoints(t->x, t->y, t->x, t->y);
+    // there where the wire may jog (or runs along the move, or slants, and
+    // so is not carried across), else its whole first segment, which must
+    // then move over whole.  Widened to the terminal's shapes on its layer
+    // so that what the end sweeps over when the terminal moves is found,
+    // except where jogs at 45 degrees let the wire leave the pad at once.
+    const bool diagonal = first->xpt != first->xsize && first->ypt != first->ysize;
+    const bool along = (direction == DIR_N || direction == DIR_S) ? first->xpt == first->xsize
+                       : (direction == DIR_E || direction == DIR_W) ? first->ypt == first->ysize
+                                                                    : true;
+    if (push_allow_jog() != 0 || along || diagonal) end->setPoints(t->x, t->y, t->x, t->y);
     end->refresh();
-    for (const shape_typ* s = t->shape; s; s = s->next) {
-      if (s->zlo > end->zlo || s->zhi < end->zlo) continue;
-      end->set(std::min(end->xlo, s->xlo), std::min(end->ylo, s->ylo), std::max(end->xhi, s->xhi),
-               std::max(end->yhi, s->yhi));
-    }
+    if (!jog_mode_two())
+      for (const shape_typ* s = t->shape; s; s = s->next) {
+        if (s->zlo > end->zlo || s->zhi < end->zlo) continue;
+        end->set(std::min(end->xlo, s->xlo), std::min(end->ylo, s->ylo), std::max(end->xhi, s->xhi),
+                 std::max(end->yhi, s->yhi));
+      }
     append(end);
   }
   return head;
@@ -524,9 +545,10 @@ bool substitute_diagonal_corner(const shape_typ* old_shape, const shape_typ* new
 bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
                          bool strict, bool widen, substitute_path* out) {
   if (!outline || shapes.empty() || first > last || last >= shapes.size()) return false;
-  // A stretch of one shape, or one asked to widen, takes in the short
-  // segments beside it: a meeting on them moves the wire's corner too.
-  if (widen || first == last) {
+  // A stretch of one shape, one asked to widen, or any while jogs are not
+  // allowed, takes in the short segments beside it: a meeting on them
+  // moves the wire's corner too, where a jog would otherwise be left.
+  if (widen || first == last || push_allow_jog() == 0) {
     if (first > 0) {
       size_t i = first;
       while (i > 0 && short_segment(shapes[i - 1])) --i;
@@ -598,6 +620,124 @@ bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shap
   out->points = std::move(points);
   out->walk = std::move(walk);
   return true;
+}
+
+// -- jogs at 45 degrees beside a slanted pusher -------------------------------------------
+
+bool jog_copy_of_segment(const bend_point& a, const bend_point& b, int direction, int32_t spacing, bend_point* ca,
+                         bend_point* cb) {
+  const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
+  if (dx == 0 || std::llabs(dx) != std::llabs(dy) || direction < DIR_N || direction > DIR_W) return false;
+  // A line running south-east (or north-west) keeps x + y, one running
+  // north-east (or south-west) x - y.
+  const bool falling = (dx > 0) != (dy > 0);
+  const int32_t s = static_cast<int32_t>(std::ceil(std::sqrt(2.0) * std::max<int32_t>(spacing, 0)));
+  int32_t mx = 0, my = 0;
+  switch (direction) {
+    case DIR_N: mx = falling ? s : -s; break;
+    case DIR_S: mx = falling ? -s : s; break;
+    case DIR_E: my = falling ? s : -s; break;
+    default: my = falling ? -s : s; break;
+  }
+  *ca = {a.x + mx, a.y + my};
+  *cb = {b.x + mx, b.y + my};
+  return true;
+}
+
+namespace {
+
+// Where two pieces, each orthogonal or at 45 degrees, cross on a whole
+// point inside both; false for parallel pieces or a meeting between
+// whole points.
+bool pieces_cross(const bend_point& a, const bend_point& b, const bend_point& c, const bend_point& d, bend_point* at) {
+  const int64_t rx = static_cast<int64_t>(b.x) - a.x, ry = static_cast<int64_t>(b.y) - a.y;
+  const int64_t sx = static_cast<int64_t>(d.x) - c.x, sy = static_cast<int64_t>(d.y) - c.y;
+  const int64_t den = rx * sy - ry * sx;
+  if (den == 0) return false;
+  const int64_t qx = static_cast<int64_t>(c.x) - a.x, qy = static_cast<int64_t>(c.y) - a.y;
+  const int64_t tn = qx * sy - qy * sx, un = qx * ry - qy * rx;
+  // Both parameters within [0, 1].
+  auto within = [den](int64_t n) { return den > 0 ? n >= 0 && n <= den : n <= 0 && n >= den; };
+  if (!within(tn) || !within(un)) return false;
+  if ((tn * rx) % den != 0 || (tn * ry) % den != 0) return false;
+  *at = {static_cast<int32_t>(a.x + tn * rx / den), static_cast<int32_t>(a.y + tn * ry / den)};
+  return true;
+}
+
+// The point moved on along the piece's line (from `from` through `to`) by
+// the length in each axis it changes in.
+bend_point carried_on(const bend_point& from, const bend_point& to, int64_t reach) {
+  const int64_t dx = static_cast<int64_t>(to.x) - from.x, dy = static_cast<int64_t>(to.y) - from.y;
+  const int64_t sx = dx > 0 ? 1 : dx < 0 ? -1 : 0, sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+  auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -INT32_MAX, INT32_MAX)); };
+  return {clamp32(to.x + sx * reach), clamp32(to.y + sy * reach)};
+}
+
+struct chain_meeting {
+  size_t first_piece = 0, second_piece = 0;
+  bend_point at;
+};
+
+}  // namespace
+
+std::vector<bend_point> splice_point_chains(const std::vector<bend_point>& first,
+                                            const std::vector<bend_point>& second) {
+  if (first.size() < 2 || second.size() < 2) return {};
+  int64_t xlo = INT64_MAX, ylo = INT64_MAX, xhi = INT64_MIN, yhi = INT64_MIN;
+  for (const bend_point& p : first) {
+    xlo = std::min<int64_t>(xlo, p.x), ylo = std::min<int64_t>(ylo, p.y);
+    xhi = std::max<int64_t>(xhi, p.x), yhi = std::max<int64_t>(yhi, p.y);
+  }
+  // Taken on by the outline's span, the copy's ends lie beyond its box
+  // whatever the copy's length: it meets the outline on both sides of the
+  // corner it cuts.
+  const int64_t reach = (xhi - xlo) + (yhi - ylo) + 1;
+  std::vector<bend_point> copy = second;
+  copy.front() = carried_on(second[1], second[0], reach);
+  copy.back() = carried_on(second[second.size() - 2], second.back(), reach);
+  bool found_a = false, found_b = false;
+  chain_meeting a, b;
+  for (size_t i = 0; i + 1 < first.size() && !found_a; ++i)
+    for (size_t j = 0; j + 1 < copy.size() && !found_a; ++j)
+      if (pieces_cross(first[i], first[i + 1], copy[j], copy[j + 1], &a.at)) {
+        a.first_piece = i, a.second_piece = j;
+        found_a = true;
+      }
+  for (size_t i = first.size() - 1; i-- > 0 && !found_b;)
+    for (size_t j = copy.size() - 1; j-- > 0 && !found_b;)
+      if (pieces_cross(first[i], first[i + 1], copy[j], copy[j + 1], &b.at)) {
+        b.first_piece = i, b.second_piece = j;
+        found_b = true;
+      }
+  if (!found_a || !found_b || a.at == b.at) return {};
+  std::vector<bend_point> out;
+  auto add = [&out](const bend_point& p) {
+    if (out.empty() || !(out.back() == p)) out.push_back(p);
+  };
+  for (size_t i = 0; i <= a.first_piece; ++i) add(first[i]);
+  add(a.at);
+  if (a.second_piece < b.second_piece)
+    for (size_t j = a.second_piece + 1; j <= b.second_piece; ++j) add(copy[j]);
+  else
+    for (size_t j = a.second_piece; j > b.second_piece; --j) add(copy[j]);
+  add(b.at);
+  for (size_t i = b.first_piece + 1; i < first.size(); ++i) add(first[i]);
+  return out;
+}
+
+shape_typ* push_splice_paths(const shape_typ* first, const shape_typ* second) {
+  if (!first || !second) return nullptr;
+  const std::vector<bend_point> spliced = splice_point_chains(chain_points(first), chain_points(second));
+  shape_typ *head = nullptr, *tail = nullptr;
+  for (size_t i = 0; i + 1 < spliced.size(); ++i) {
+    shape_typ* s = create_path_shape(first->p_object, first->objKind(), spliced[i].x, spliced[i].y, spliced[i + 1].x,
+                                     spliced[i + 1].y, first->diameter, 0, first->zlo);
+    s->next = nullptr;
+    if (tail) tail->next = s;
+    else head = s;
+    tail = s;
+  }
+  return head;
 }
 
 // -- wires with crosstalk rules ------------------------------------------------------------

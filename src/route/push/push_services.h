@@ -81,6 +81,9 @@ struct push_option_hooks {
 };
 extern push_option_hooks push_option_hook_table;
 int push_allow_jog();
+// Jogs at 45 degrees: an interactive command outside IC designs with a
+// snap angle other than orthogonal and the jog option at 2.
+bool jog_mode_two();
 
 // 1 when the push must not move the shape's object on the layer: a wire
 // that is fixed, has no net or whose net the router skips; a pin, via or
@@ -103,7 +106,8 @@ bool push_services_jumper_layer(int layer);
 // More than 16 shapes.
 bool has_many_shapes(const term_typ* terminal);
 // 12 for the only shape of a wire on a jumper layer, 10 for the only
-// shape of any other wire, when the wire joins two vias or free points
+// shape of any other wire (whatever the jog option), when the wire joins
+// two vias or free points
 // that may move: a push moves such a wire whole, its ends with it, where
 // bending it would leave them where they are; 0 for every other shape.
 int rigid_link_kind(const shape_typ* wire_shape);
@@ -113,15 +117,18 @@ shape_typ* rigid_link_at(term_typ* via);
 // The shapes standing for a via or free point when a push moves it: one
 // RECTANGLE per pad shape and layer (one per layer covering them all for
 // a terminal of many shapes), then a copy of the end of every wire that
-// leaves it (a point at the terminal, widened to the terminal's shapes on
-// its layer); new unzoned shapes the caller frees with free_push_shapes.
+// leaves it (a point at the terminal, or while jogs are not allowed its
+// whole first segment when that runs straight across the move; widened to
+// the terminal's shapes on its layer unless jogs at 45 degrees are on);
+// new unzoned shapes the caller frees with free_push_shapes.
 // The wires that end on the terminal start on it afterwards.
 shape_typ* terminal_push_shapes(shape_typ* term_shape, int direction);
 // The same from the terminal itself: a free point may have no shape.
 shape_typ* terminal_push_shapes_of(term_typ* terminal, int direction);
 void free_push_shapes(shape_typ* chain);
-// Between two vias or free points (wires may not jog): 3 for the wire's
-// only shape, 1 its first, 2 its last, 0 a middle one; 0 otherwise.
+// Between two vias or free points: 3 for the wire's only shape, 1 its
+// first, 2 its last, 0 a middle one; 0 otherwise.  Whatever the jog
+// option, as the rigid kind 10 below.
 int via_wire_end_kind(const shape_typ* wire_shape);
 
 // -- the detour round a box ---------------------------------------------------------------
@@ -213,6 +220,32 @@ struct substitute_path {
 // in the short segments beside it.
 bool get_substitute_path(shape_typ* outline, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
                          bool strict, bool widen, substitute_path* out);
+
+// -- jogs at 45 degrees beside a slanted pusher -------------------------------------------
+
+// The copy of a slanted pusher piece that a wire pushed straight (1-4)
+// keeps beside it: the piece's line moved along one axis by
+// ceil(sqrt 2 x spacing), which puts it the spacing away on the push side
+// (north: +x for a line running south-east, else -x; south: +x for one
+// running north-east, else -x; east: +y for one running south-east, else
+// -y; west: +y for one running north-east, else -y).  False for a piece
+// that is not at 45 degrees or a diagonal direction.
+bool jog_copy_of_segment(const bend_point& a, const bend_point& b, int direction, int32_t spacing, bend_point* ca,
+                         bend_point* cb);
+// The outline with the copy let into it: the copy's end pieces are taken
+// on along their lines past the outline's box, and the outline's stretch
+// between where the copy first meets it (in the outline's order) and where
+// it last meets it is replaced by the copy's stretch between those points.
+// Round a box that cuts off the corner on the push side along the pusher's
+// slanted side, so that a wire led round it runs beside that side at 45
+// degrees rather than round the corner.  Empty when the copy meets the
+// outline fewer than twice (or at one point).
+std::vector<bend_point> splice_point_chains(const std::vector<bend_point>& first,
+                                            const std::vector<bend_point>& second);
+// The same over two chains of path shapes: a new unzoned chain of the
+// first chain's first shape's width, layer and owner; none without a
+// splice.  The given chains are left as they are.
+shape_typ* push_splice_paths(const shape_typ* first, const shape_typ* second);
 
 // -- wires with crosstalk rules ------------------------------------------------------------
 

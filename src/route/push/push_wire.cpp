@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -1168,6 +1169,76 @@ int make_offset_path(const push_node& parent, push_node& child, shape_typ* hit) 
   return fit_round_fixed(child);
 }
 
+// With jogs at 45 degrees, the copies that a wire pushed straight by a
+// pusher that does not bend (a pusher path, a via, an expelled pad) keeps
+// beside each slanted piece of that pusher on the layer, each the spacing
+// of that piece and the wire away on the push side.
+std::vector<std::pair<bend_point, bend_point>> jog_copies(const push_node& parent, int layer, shape_typ* hit) {
+  std::vector<std::pair<bend_point, bend_point>> out;
+  auto take = [&](const bend_point& a, const bend_point& b, shape_typ* piece) {
+    bend_point ca, cb;
+    if (jog_copy_of_segment(a, b, parent.dir, required_separation(piece, hit), &ca, &cb)) out.push_back({ca, cb});
+  };
+  // A pusher path's rectangle stands for the path: its slanted line is
+  // what the wire keeps beside.
+  shape_typ* e = parent.existing;
+  if (parent.kind == 4 && e && e->objKind() == OBJ_WIRE && e->isPath() && e->zlo <= layer && layer <= e->zhi)
+    take({e->xpt, e->ypt}, {e->xsize, e->ysize}, e);
+  for (shape_typ* s = parent.pusher; s; s = s->next)
+    if (s->isPath() && s->objKind() == OBJ_WIRE && s->zlo <= layer && layer <= s->zhi)
+      take({s->xpt, s->ypt}, {s->xsize, s->ysize}, s);
+  return out;
+}
+
+// The child's new path round the pusher's clearance box with the corner on
+// the push side cut off by the copies beside the pusher's slanted pieces:
+// the wire runs beside a slanted pusher at 45 degrees, jogging onto and
+// off that line, rather than round the whole box.
+int make_jog_path(const push_node& parent, push_node& child, shape_typ* hit,
+                  const std::vector<std::pair<bend_point, bend_point>>& copies) {
+  wire_typ* w = hit->wire();
+  const int layer = hit->zlo;
+  std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+  if (shapes.empty()) return -1;
+  shape_typ pusher;
+  if (!pusher_for_child(parent, layer, &pusher, hit)) return -1;
+  const box_typ box = clearance_box(&pusher, shapes.front(), layer);
+  shape_typ *l = nullptr, *t = nullptr, *r = nullptr, *b = nullptr;
+  box_sides(box.xlo, box.ylo, box.xhi, box.yhi, shapes.front(), shapes.front(), &l, &t, &r, &b);
+  shape_typ* detour = box_detour(box, l, t, r, b, std::max<int32_t>(shapes.front()->diameter, 1), true,
+                                 open_side_of_push(child.dir));
+  for (shape_typ* side : {l, t, r, b}) delete_shape_chain(side, false);
+  shape_typ* outline = detour;
+  for (const auto& c : copies) {
+    if (!outline) break;
+    shape_typ* copy = create_path_shape(w, OBJ_WIRE, c.first.x, c.first.y, c.second.x, c.second.y,
+                                        shapes.front()->diameter, 0, layer);
+    copy->next = nullptr;
+    shape_typ* spliced = push_splice_paths(outline, copy);
+    delete_shape_chain(copy, false);
+    delete_shape_chain(outline, false);
+    outline = spliced;
+  }
+  if (!outline) return -1;
+  substitute_path sub;
+  const bool made = get_substitute_path(outline, shapes, 0, shapes.size() - 1, false, false, &sub);
+  delete_shape_chain(outline, false);
+  if (!made) return -1;
+  for (const bend_point& p : sub.points)
+    if (!inside_board(p)) return -1;
+  child.wire = w;
+  child.layer = layer;
+  child.first = shapes[sub.first];
+  child.last = shapes[sub.last];
+  child.path = sub.points;
+  child.walk = sub.walk;
+  std::vector<bend_point> old_stretch{sub.walk.front()};
+  for (size_t i = sub.first; i < sub.last; ++i) old_stretch.push_back({shapes[i]->xsize, shapes[i]->ysize});
+  old_stretch.push_back(sub.walk.back());
+  if (own_net_joins_stretch(w, old_stretch, (shapes.front()->diameter + 1) / 2, layer)) return -1;
+  return fit_round_fixed(child);
+}
+
 // The child's new path: pushed by a wire, along that wire's new stretch;
 // round the box of what pushes it when that fails (the copy meets the
 // child once, or runs where the child may not go) or a rigid object
@@ -1179,6 +1250,13 @@ int make_new_path(const push_node& parent, push_node& child, shape_typ* hit) {
   // stretch over whole, not along a copy that jogs where the pusher does;
   // a pusher that stays where it is keeps its copy.
   const bool offset = parent.kind == 6 || (parent.kind == 2 && (!push_engine_state.interactive_checking || push_allow_jog() != 0));
+  // With jogs at 45 degrees a wire pushed straight by a slanted pusher
+  // that does not bend runs beside it, or the push fails.
+  const bool rigid_pusher = parent.kind == 1 || parent.kind == 3 || parent.kind == 4 || parent.kind == 7;
+  if (rigid_pusher && child.dir >= DIR_N && child.dir <= DIR_W && jog_mode_two()) {
+    const auto copies = jog_copies(parent, hit->zlo, hit);
+    if (!copies.empty()) return make_jog_path(parent, child, hit, copies);
+  }
   if (offset) {
     if (make_offset_path(parent, child, hit) == 0) return 0;
     offset_shortfall = child.shortfall;
@@ -1955,9 +2033,20 @@ int push_tree(shape_typ* pusher, shape_typ* existing, int kind) {
   if (kind == 9) {
     root.pusher = pusher;
     root.pusher_owner = existing ? existing->p_object : pusher->p_object;
-  } else if (kind == 3) {
-    // A pusher rectangle: what lies behind the shape it stands for stays.
+  } else if (kind == 3 || kind == 4) {
+    // A pusher rectangle (or a pusher path): what lies behind the shape it
+    // stands for stays.
     root.pusher = pusher;
+    // A path pushes with its own line, not the box that stands for it:
+    // a wire led beside its slanted line lies inside that box.
+    if (kind == 4 && existing && existing->objKind() == OBJ_WIRE && existing->isPath()) {
+      auto* line = new shape_typ();
+      *line = *existing;
+      line->next = nullptr;
+      line->setZoned(false);
+      root.pusher = line;
+      root.owns_pusher = true;
+    }
     root.existing = existing ? existing : pusher;
     root.pusher_owner = root.existing->p_object;
     origin = *root.existing;
@@ -2048,6 +2137,16 @@ int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag) {
       result = push_tree(pusher, existing, kind);
       break;
     case 4: {
+      // With jogs at 45 degrees a pusher path's push is a tree, whose new
+      // paths run beside the path's slanted line.
+      if (jog_mode_two()) {
+        shape_typ* next = pusher->next;
+        pusher->next = nullptr;
+        result = push_tree(pusher, existing, kind);
+        pusher->next = next;
+        if (result == 0 && existing && object_has_conflict(existing)) result = -1;
+        break;
+      }
       shape_typ* next = pusher->next;
       pusher->next = nullptr;
       result = push_out_of(pusher);

@@ -9,6 +9,7 @@
 
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
+#include "database/interactive/irt_state.h"
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -455,6 +456,59 @@ TEST_F(push_test, via_moved_with_push_takes_its_wire_ends_and_pushes_others) {
   // goes to 548 over 685 - 13 .. 715 + 13.
   EXPECT_EQ(wiring_of("N1"), "200,535>672,535 672,535>672,548 672,548>728,548 728,548>728,535 728,535>1200,535");
   EXPECT_EQ(conflicts(), 0);
+}
+
+// What stands for N2's via (30 across at 700,500) and its wire leaving east
+// on the bottom layer (then turning north) when a push moves the via: a rectangle per pad, then
+// the wire's end.  Where the wire may jog, or the move runs along it, the
+// end is a point at the via, widened to the pad (685..715 x 485..515);
+// moved north with jogs not allowed it is the whole first segment, which
+// must then move over whole (widened to the pad: 685..1005); with jogs at
+// 45 degrees in an edit the point is not widened (its own 695..705).
+TEST_F(push_test, via_push_shapes_stand_for_the_wire_end_as_the_jog_option_says) {
+  struct row {
+    int jog, dir;
+    bool edit;
+    bend_point a, b;
+    box_typ box;
+  };
+  const row rows[] = {
+      {1, DIR_N, false, {700, 500}, {700, 500}, box_typ(685, 485, 715, 515)},
+      {0, DIR_N, false, {700, 500}, {1000, 500}, box_typ(685, 485, 1005, 515)},
+      {0, DIR_E, false, {700, 500}, {700, 500}, box_typ(685, 485, 715, 515)},
+      {2, DIR_N, false, {700, 500}, {700, 500}, box_typ(685, 485, 715, 515)},
+      {2, DIR_N, true, {700, 500}, {700, 500}, box_typ(695, 495, 705, 505)},
+  };
+  static int jog = 1;
+  const push_option_hooks saved = push_option_hook_table;
+  push_option_hook_table.allow_jog = [] { return jog; };
+  irt_global_state& g = irt_globals();
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "jog " << r.jog << " dir " << r.dir << " edit " << r.edit);
+    jog = r.jog;
+    // Two segments: the only segment between two vias or free points is
+    // moved whole with them and stands for nothing here.
+    load("(net N2)", "(via via30 700 500 (net N2))(wire (path BOTTOM 10 700 500 1000 500 1000 700) (net N2))");
+    const bool saved_active = g.command_active;
+    g.command_active = r.edit;
+    term_typ* via = first_via("N2");
+    shape_typ* chain = terminal_push_shapes(via->shape, r.dir);
+    g.command_active = saved_active;
+    ASSERT_NE(chain, nullptr);
+    const shape_typ* end = chain;
+    int n = 1;
+    for (; end->next; end = end->next) ++n;
+    EXPECT_EQ(n, 3);  // the pad on each layer, then the wire's end
+    EXPECT_EQ(end->zlo, 2);
+    EXPECT_EQ((bend_point{end->xpt, end->ypt}), r.a);
+    EXPECT_EQ((bend_point{end->xsize, end->ysize}), r.b);
+    EXPECT_EQ(end->xlo, r.box.xlo);
+    EXPECT_EQ(end->ylo, r.box.ylo);
+    EXPECT_EQ(end->xhi, r.box.xhi);
+    EXPECT_EQ(end->yhi, r.box.yhi);
+    free_push_shapes(chain);
+  }
+  push_option_hook_table = saved;
 }
 
 // The via moved 20 north as the push pass shifts one, under a pour of a
@@ -952,6 +1006,99 @@ TEST(push_services, detour_walk_goes_round_from_the_nearer_half_of_the_open_side
     c.leave = r.leave;
     EXPECT_EQ(box_detour_walk(box, c, r.dir, 1), r.walk) << r.enter.x << "," << r.enter.y << " dir " << r.dir;
   }
+}
+
+// The copy a wire pushed straight keeps beside a slanted pusher piece,
+// spacing 10 (moved by ceil(10 sqrt 2) = 15) and 7 (by 10): a north-east
+// piece and a south-east one each way.  Only pieces at 45 degrees pushed
+// straight have one.
+TEST(push_services, jog_copy_runs_the_spacing_away_on_the_push_side) {
+  struct row {
+    bend_point a, b;
+    int dir;
+    int32_t spacing;
+    bool made;
+    bend_point ca, cb;
+  };
+  const row rows[] = {
+      {{0, 0}, {100, 100}, DIR_N, 10, true, {-15, 0}, {85, 100}},
+      {{0, 0}, {100, 100}, DIR_S, 10, true, {15, 0}, {115, 100}},
+      {{0, 0}, {100, 100}, DIR_E, 10, true, {0, -15}, {100, 85}},
+      {{0, 0}, {100, 100}, DIR_W, 10, true, {0, 15}, {100, 115}},
+      {{0, 100}, {100, 0}, DIR_N, 10, true, {15, 100}, {115, 0}},
+      {{0, 100}, {100, 0}, DIR_S, 10, true, {-15, 100}, {85, 0}},
+      {{0, 100}, {100, 0}, DIR_E, 10, true, {0, 115}, {100, 15}},
+      {{0, 100}, {100, 0}, DIR_W, 10, true, {0, 85}, {100, -15}},
+      // Running the other way along the same lines: the same sides.
+      {{100, 100}, {0, 0}, DIR_N, 7, true, {90, 100}, {-10, 0}},
+      {{100, 0}, {0, 100}, DIR_E, 7, true, {100, 10}, {0, 110}},
+      {{0, 0}, {100, 0}, DIR_N, 10, false, {}, {}},
+      {{0, 0}, {100, 50}, DIR_N, 10, false, {}, {}},
+      {{0, 0}, {100, 100}, DIR_NW, 10, false, {}, {}},
+  };
+  for (const row& r : rows) {
+    bend_point ca{-1, -1}, cb{-1, -1};
+    const bool made = jog_copy_of_segment(r.a, r.b, r.dir, r.spacing, &ca, &cb);
+    EXPECT_EQ(made, r.made) << r.a.x << "," << r.a.y << " dir " << r.dir;
+    if (!made || !r.made) continue;
+    EXPECT_EQ(ca, r.ca) << r.a.x << "," << r.a.y << " dir " << r.dir;
+    EXPECT_EQ(cb, r.cb) << r.a.x << "," << r.a.y << " dir " << r.dir;
+  }
+}
+
+// The detour of a north push round the box -10..110 x -10..110 (open at
+// the bottom with a gap of 2 x 5 round x = 50) with the copy beside a
+// slanted pusher let in: the copy's line cuts off the corner it passes,
+// however short the copy itself; a roof of two slanted pieces cuts both
+// top corners; a copy meeting the outline once, or not at all, lets in
+// nothing.
+TEST(push_services, splice_cuts_the_corner_on_the_push_side_along_the_copy) {
+  using pts = std::vector<bend_point>;
+  const pts box{{45, -10}, {-10, -10}, {-10, 110}, {110, 110}, {110, -10}, {55, -10}};
+  const pts roof_box{{45, -10}, {-10, -10}, {-10, 60}, {110, 60}, {110, -10}, {55, -10}};
+  struct row {
+    const char* what;
+    pts first, second, spliced;
+  };
+  const row rows[] = {
+      {"north-east piece", box, {{-15, 0}, {85, 100}},
+       {{45, -10}, {-10, -10}, {-10, 5}, {95, 110}, {110, 110}, {110, -10}, {55, -10}}},
+      {"north-east piece run backwards", box, {{85, 100}, {-15, 0}},
+       {{45, -10}, {-10, -10}, {-10, 5}, {95, 110}, {110, 110}, {110, -10}, {55, -10}}},
+      {"south-east piece", box, {{15, 100}, {115, 0}},
+       {{45, -10}, {-10, -10}, {-10, 110}, {5, 110}, {110, 5}, {110, -10}, {55, -10}}},
+      {"short copy", box, {{20, 35}, {30, 45}},
+       {{45, -10}, {-10, -10}, {-10, 5}, {95, 110}, {110, 110}, {110, -10}, {55, -10}}},
+      {"meets once", {{0, 0}, {0, 100}}, {{-50, -40}, {-40, -30}}, {}},
+      {"meets nowhere", {{0, 0}, {0, 10}, {10, 10}}, {{0, 100}, {10, 110}}, {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(splice_point_chains(r.first, r.second), r.spliced) << r.what;
+  // The roof 0,0 to 50,50 to 100,0: its two copies, one after the other.
+  const pts once = splice_point_chains(roof_box, {{-15, 0}, {35, 50}});
+  EXPECT_EQ(once, (pts{{45, -10}, {-10, -10}, {-10, 5}, {45, 60}, {110, 60}, {110, -10}, {55, -10}}));
+  EXPECT_EQ(splice_point_chains(once, {{65, 50}, {115, 0}}),
+            (pts{{45, -10}, {-10, -10}, {-10, 5}, {45, 60}, {55, 60}, {110, 5}, {110, -10}, {55, -10}}));
+  // Over shape chains: the first chain's width and layer.
+  shape_typ* first = nullptr;
+  shape_typ* tail = nullptr;
+  for (size_t i = 0; i + 1 < box.size(); ++i) {
+    shape_typ* s = create_path_shape(nullptr, OBJ_WIRE, box[i].x, box[i].y, box[i + 1].x, box[i + 1].y, 7, 0, 2);
+    s->next = nullptr;
+    if (tail) tail->next = s;
+    else first = s;
+    tail = s;
+  }
+  shape_typ* second = create_path_shape(nullptr, OBJ_WIRE, -15, 0, 85, 100, 3, 0, 1);
+  second->next = nullptr;
+  shape_typ* spliced = push_splice_paths(first, second);
+  ASSERT_NE(spliced, nullptr);
+  EXPECT_EQ(chain_points(spliced), (pts{{45, -10}, {-10, -10}, {-10, 5}, {95, 110}, {110, 110}, {110, -10}, {55, -10}}));
+  for (const shape_typ* s = spliced; s; s = s->next) {
+    EXPECT_EQ(s->diameter, 7);
+    EXPECT_EQ(s->zlo, 2);
+  }
+  EXPECT_EQ(chain_points(first), box);  // left as it was
+  for (shape_typ* c : {first, second, spliced}) delete_shape_chain(c, false);
 }
 
 // The push wires box 0..100 x 0..100: a path across a diagonal gives the
@@ -1513,6 +1660,47 @@ TEST_F(push_test, a_wire_at_45_degrees_goes_round_a_rectangular_pad_along_its_di
 // the pad, over the nearer corner of the box that keeps clearance 8 and
 // half the width 5 from it (667..733 x 502..558), and cuts it on the
 // diagonal again where that box's top meets it.
+// N1's path 500,500 to 600,600 pushes north (a pusher path, as a route's
+// new piece pushes) across N2 at y = 540.  Round the box of the path grown
+// by the clearance and the two half widths (482..618 x 482..618) N2 goes
+// over the top.  With jogs at 45 degrees (the jog option 2, a snap angle
+// that is not orthogonal, in an interactive command) it runs beside the
+// path instead, ceil(18 sqrt 2) = 26 west of its line (18.4 from it), from
+// its own line at 514,540 to the top at 592,618: the box's north-west
+// corner is cut.  An orthogonal snap angle leaves the box.
+TEST_F(push_test, a_wire_pushed_straight_by_a_slanted_path_runs_beside_it_with_jogs_at_45_degrees) {
+  struct row {
+    int jog, snap_angle;
+    const char* expected;
+  };
+  const row rows[] = {
+      {1, 2, "200,540>482,540 482,540>482,618 482,618>618,618 618,618>618,540 618,540>1200,540"},
+      {2, 2, "200,540>514,540 514,540>592,618 592,618>618,618 618,618>618,540 618,540>1200,540"},
+      {2, 1, "200,540>482,540 482,540>482,618 482,618>618,618 618,618>618,540 618,540>1200,540"},
+  };
+  static int jog = 1;
+  const push_option_hooks saved = push_option_hook_table;
+  irt_global_state& g = irt_globals();
+  const int saved_snap = g.snap_angle;
+  const bool saved_active = g.command_active;
+  push_option_hook_table.allow_jog = [] { return jog; };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "jog " << r.jog << " snap " << r.snap_angle);
+    jog = r.jog;
+    load("(net N1) (net N2)", wire_path("N1", "500 500 600 600") + wire_path("N2", "200 540 1200 540"));
+    // A load starts the interactive state afresh.
+    g.snap_angle = r.snap_angle;
+    g.command_active = true;
+    EXPECT_EQ(push_around_path(first_wire("N1")->shape), 0);
+    EXPECT_EQ(wiring_of("N2"), r.expected);
+    EXPECT_EQ(wiring_of("N1"), "500,500>600,600");
+    EXPECT_EQ(conflicts(), 0);
+  }
+  push_option_hook_table = saved;
+  g.snap_angle = saved_snap;
+  g.command_active = saved_active;
+}
+
 TEST_F(push_test, pass_bends_a_diagonal_wire_round_a_pad) {
   load("(net N1)", wire_path("N1", "400 250 900 750"), "(component SPLIT (place U1 700 530 front 0))");
   ASSERT_GE(conflicts(), 1);
