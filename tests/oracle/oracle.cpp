@@ -341,6 +341,9 @@ struct shape {
   // reader holding places on the grid holds them: its corners fall between
   // the grid's steps, and such a reader draws each on the nearest step.
   bool turned_held = false;
+  // Such a pad whose outline the program measures where its corners are,
+  // between the steps, as the user's editor does: measured as drawn.
+  bool held_exactly = false;
 };
 
 double core_distance(const core& a, const core& b) {
@@ -1157,9 +1160,10 @@ void place_pins(board& b) {
       // A pad turned off the axes is copper whose corners no grid holds:
       // the gaps it keeps are those of the numbers the reader holds (the
       // part's place, the pin's place and the pad's shape each rounded to
-      // the grid), turned, and then drawn to the nearest step, so it is
-      // measured from those numbers with half a step allowed, not from
-      // numbers finer than the design's resolution with a whole step.
+      // the grid), turned, not numbers finer than the design's resolution.
+      // A box or polygon pad is measured so exactly, as the user's editor
+      // measures it; a round or oblong one's centre the program draws on
+      // the nearest step, so half a step is allowed there.
       const bool turned = b.grid > 0 && !right_angled(comp.degrees + pd.degrees);
       const auto held = [&](double v) { return turned ? on_step(v, b.grid) : v; };
       const transform in_image{held(pd.x), held(pd.y), pd.degrees, false};
@@ -1168,7 +1172,7 @@ void place_pins(board& b) {
       for (shape s : ps->second.shapes) {
         if (turned) {
           s = held_on_grid(s, b.grid);
-          s.turned_held = true;
+          (std::holds_alternative<polygon>(s.c) ? s.held_exactly : s.turned_held) = true;
         }
         s.c = moved(moved(s.c, in_image), on_board);
         // A part on the back side has its layers turned over.
@@ -1976,7 +1980,9 @@ findings judge(board& b) {
         continue;
       const double g = gap(p, q);
       const bool half = (on_grid[i] && q.s.turned_held) || (p.s.turned_held && on_grid[e.second]);
-      const double allowance = on_grid[i] && on_grid[e.second] ? kArithmeticSlack : half ? b.grid / 2 : b.tolerance;
+      const bool exact = (on_grid[i] || p.s.held_exactly) && (on_grid[e.second] || q.s.held_exactly) &&
+                         (on_grid[i] || on_grid[e.second]);
+      const double allowance = exact ? kArithmeticSlack : half ? b.grid / 2 : b.tolerance;
       if (g >= need - allowance) continue;
       // An editor holds each segment of a wire as a track of its own and
       // reports it once against each object too close: a pad, a via or
