@@ -341,8 +341,9 @@ struct shape {
   // reader holding places on the grid holds them: its corners fall between
   // the grid's steps, and such a reader draws each on the nearest step.
   bool turned_held = false;
-  // Such a pad whose outline the program measures where its corners are,
-  // between the steps, as the user's editor does: measured as drawn.
+  // Such a box or polygon pad: the program measures a wire or via against
+  // its outline where its corners are, between the steps, as the user's
+  // editor does, so that pair is measured as drawn.
   bool held_exactly = false;
 };
 
@@ -1172,7 +1173,8 @@ void place_pins(board& b) {
       for (shape s : ps->second.shapes) {
         if (turned) {
           s = held_on_grid(s, b.grid);
-          (std::holds_alternative<polygon>(s.c) ? s.held_exactly : s.turned_held) = true;
+          s.turned_held = true;
+          s.held_exactly = std::holds_alternative<polygon>(s.c);
         }
         s.c = moved(moved(s.c, in_image), on_board);
         // A part on the back side has its layers turned over.
@@ -1980,8 +1982,10 @@ findings judge(board& b) {
         continue;
       const double g = gap(p, q);
       const bool half = (on_grid[i] && q.s.turned_held) || (p.s.turned_held && on_grid[e.second]);
-      const bool exact = (on_grid[i] || p.s.held_exactly) && (on_grid[e.second] || q.s.held_exactly) &&
-                         (on_grid[i] || on_grid[e.second]);
+      // The program measures a wire or via so against such a pad's outline.
+      const auto wiring = [](const item& it) { return it.kind == k_wire || it.kind == k_via; };
+      const bool exact = (on_grid[i] && on_grid[e.second]) || (on_grid[i] && wiring(pi) && q.s.held_exactly) ||
+                         (p.s.held_exactly && on_grid[e.second] && wiring(qi));
       const double allowance = exact ? kArithmeticSlack : half ? b.grid / 2 : b.tolerance;
       if (g >= need - allowance) continue;
       // An editor holds each segment of a wire as a track of its own and
