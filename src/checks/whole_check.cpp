@@ -36,6 +36,7 @@
 #include "database/net.h"
 #include "database/pad_outlines.h"
 #include "checks/outline_measure.h"
+#include "runtime/layout_mode.h"
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -162,7 +163,9 @@ bool measured_against_exact_outline(shape_typ* other, const term_outline& o, ter
 }
 
 bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ* t, int layer) {
-  if (measured_exactly(other) && !o.exact.empty() && o.exact.size() == o.corners.size())
+  // A chip design's pairs may be judged by their diffusion layers, which
+  // the exact measure does not weigh: they keep the outline's pieces.
+  if (!is_ic_mode() && measured_exactly(other) && !o.exact.empty() && o.exact.size() == o.corners.size())
     return measured_against_exact_outline(other, o, t, layer);
   shape_typ* border = nullptr;
   shape_typ** tail = &border;
