@@ -10,6 +10,7 @@
 #include "checks/checks.h"
 #include "database/shapes/shape_clearance.h"
 #include "checks/conflict_check.h"
+#include "checks/outline_measure.h"
 #include "checks/conflict_pair.h"
 #include "checks/conflict_markers.h"
 #include "checks/ic_rules.h"
@@ -581,6 +582,10 @@ bool adjusted_shapes_conflict(shape_typ* a, shape_typ* b, int32_t c) {
   if (adjust_pair_shapes(&pa, &pb, &a0, &b0, &clearance, &adjusted)) return false;
   set_check_clearance(clearance);
   if (adjusted && !boxes_overlap_margin(pa, pb, clearance)) return false;
+  // A pad measured by its outline: the other shape, as adjusted, against
+  // the copper where the user's editor has it.
+  if (const outline_in_measure* o = measured_outline(); o && (a == o->stand_in || b == o->stand_in))
+    return nearer_than_clearance(a == o->stand_in ? pb : pa, *o, clearance);
   if (!shape_pair_test(pa, pb)) return false;
   const bool both_saved = a0 && b0;
   const shape_typ* ua = a0 ? a0 : a;

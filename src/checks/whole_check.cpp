@@ -4,6 +4,8 @@
 // select; the same for an area after an edit, and the check of the wiring
 // polygons.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -33,6 +35,8 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/pad_outlines.h"
+#include "checks/outline_measure.h"
+#include "runtime/layout_mode.h"
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -131,7 +135,38 @@ struct walk_counts {
   std::set<std::tuple<const shape_typ*, const term_typ*, size_t, int>> outlines_measured;
 };
 
+// The pad's outline where the copper has it, a box holding it all standing
+// in its place in the pair test, which measures the other shape against
+// the outline itself.
+bool measured_against_exact_outline(shape_typ* other, const term_outline& o, term_typ* t, int layer) {
+  outline_in_measure m;
+  double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
+  for (const auto& [cx, cy] : o.exact) {
+    const double x = t->x + cx, y = t->y + cy;
+    m.corners.emplace_back(x, y);
+    lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
+  }
+  m.rim = o.width > 1 ? o.width / 2.0 : 0.0;
+  const auto unit = [](double v) { return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN + 1.0, INT32_MAX - 1.0)); };
+  const int32_t xlo = unit(std::floor(lx - m.rim)) - 1, ylo = unit(std::floor(ly - m.rim)) - 1;
+  const int32_t xhi = unit(std::ceil(hx + m.rim)) + 1, yhi = unit(std::ceil(hy + m.rim)) + 1;
+  shape_typ* box = new_shape();
+  init_shape_fields(box, RECTANGLE, t, OBJ_TERM, 0, 0, 0, xhi - xlo, yhi - ylo, 0, xlo, ylo, xhi, yhi, o.zlo, o.zhi);
+  box->setCentreFromBox();
+  box->setPolygonShape(true);
+  m.stand_in = box;
+  set_measured_outline(&m);
+  const bool hit = wires_conflict(other, box, layer, layer);
+  set_measured_outline(nullptr);
+  delete_shape(box);
+  return hit;
+}
+
 bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ* t, int layer) {
+  // A chip design's pairs may be judged by their diffusion layers, which
+  // the exact measure does not weigh: they keep the outline's pieces.
+  if (!is_ic_mode() && measured_exactly(other) && !o.exact.empty() && o.exact.size() == o.corners.size())
+    return measured_against_exact_outline(other, o, t, layer);
   shape_typ* border = nullptr;
   shape_typ** tail = &border;
   const size_t n = o.corners.size();

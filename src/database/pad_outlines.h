@@ -19,6 +19,11 @@ struct term_outline {
   // Relative to the terminal's origin, so a terminal moved without being
   // rebuilt keeps its outline in step.
   std::vector<std::pair<int32_t, int32_t>> corners;
+  // The same corners where the copper has them, relative to the same
+  // origin: a pad turned off the axes has its corners between the units,
+  // and the user's editor measures the copper there, not at the nearest
+  // unit the router's corners stand on.
+  std::vector<std::pair<double, double>> exact;
   // How far its pieces reach past the box of its corners and rim: covering
   // pieces of a pad turned off the axes may.
   int32_t slack = 0;

@@ -29,14 +29,18 @@ std::unordered_map<const term_typ*, std::vector<term_outline>>& outline_table() 
 }
 
 // A corner of an exact outline, relative to the terminal's origin: turned
-// about the pin's exact place, which lies `rest` beyond the origin, and
-// rounded to the nearest unit.  The pieces are turned and cut by
-// truncation, which draws a pad turned off the axes up to two units short
-// of the copper its padstack gives; the outline stands for that copper.
-std::pair<int32_t, int32_t> exact_corner(int32_t cx, int32_t cy, double r, int mirror, const outline_rest& rest) {
+// about the pin's exact place, which lies `rest` beyond the origin, where
+// the copper has it, and rounded to the nearest unit.  The pieces are turned
+// and cut by truncation, which draws a pad turned off the axes up to two
+// units short of the copper its padstack gives; the outline stands for that
+// copper.
+void add_exact_corner(term_outline& o, int32_t cx, int32_t cy, double r, int mirror, const outline_rest& rest) {
+  double tx = 0, ty = 0;
+  turned_offset(cx, cy, &tx, &ty, r, mirror);
   int32_t px = 0, py = 0;
   rotate_offset_nearest(0, 0, cx, cy, &px, &py, r, mirror, rest.x, rest.y);
-  return {px, py};
+  o.corners.emplace_back(px, py);
+  o.exact.emplace_back(rest.x + tx, rest.y + ty);
 }
 
 // The outline of a template polygon placed as its pieces were: the same
@@ -47,7 +51,7 @@ term_outline placed_outline(const pad_outline_typ& o, const shape_typ* pieces, d
   out.zlo = pieces->zlo;
   out.zhi = pieces->zhi;
   out.width = o.width;
-  for (const auto& [cx, cy] : o.corners) out.corners.push_back(exact_corner(cx, cy, r, mirror, rest));
+  for (const auto& [cx, cy] : o.corners) add_exact_corner(out, cx, cy, r, mirror, rest);
   return out;
 }
 
@@ -133,7 +137,7 @@ term_outline turned_box_outline(const shape_typ* tmpl, const shape_typ* pieces, 
   out.zhi = pieces->zhi;
   const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
   const int32_t py[4] = {tmpl->ylo, tmpl->ylo, tmpl->yhi, tmpl->yhi};
-  for (int i = 0; i < 4; ++i) out.corners.push_back(exact_corner(px[i], py[i], r, mirror, rest));
+  for (int i = 0; i < 4; ++i) add_exact_corner(out, px[i], py[i], r, mirror, rest);
   return out;
 }
 

@@ -341,6 +341,10 @@ struct shape {
   // reader holding places on the grid holds them: its corners fall between
   // the grid's steps, and such a reader draws each on the nearest step.
   bool turned_held = false;
+  // Such a box or polygon pad: the program measures a wire or via against
+  // its outline where its corners are, between the steps, as the user's
+  // editor does, so that pair is measured as drawn.
+  bool held_exactly = false;
 };
 
 double core_distance(const core& a, const core& b) {
@@ -1157,9 +1161,10 @@ void place_pins(board& b) {
       // A pad turned off the axes is copper whose corners no grid holds:
       // the gaps it keeps are those of the numbers the reader holds (the
       // part's place, the pin's place and the pad's shape each rounded to
-      // the grid), turned, and then drawn to the nearest step, so it is
-      // measured from those numbers with half a step allowed, not from
-      // numbers finer than the design's resolution with a whole step.
+      // the grid), turned, not numbers finer than the design's resolution.
+      // A box or polygon pad is measured so exactly, as the user's editor
+      // measures it; a round or oblong one's centre the program draws on
+      // the nearest step, so half a step is allowed there.
       const bool turned = b.grid > 0 && !right_angled(comp.degrees + pd.degrees);
       const auto held = [&](double v) { return turned ? on_step(v, b.grid) : v; };
       const transform in_image{held(pd.x), held(pd.y), pd.degrees, false};
@@ -1169,6 +1174,7 @@ void place_pins(board& b) {
         if (turned) {
           s = held_on_grid(s, b.grid);
           s.turned_held = true;
+          s.held_exactly = std::holds_alternative<polygon>(s.c);
         }
         s.c = moved(moved(s.c, in_image), on_board);
         // A part on the back side has its layers turned over.
@@ -1976,7 +1982,11 @@ findings judge(board& b) {
         continue;
       const double g = gap(p, q);
       const bool half = (on_grid[i] && q.s.turned_held) || (p.s.turned_held && on_grid[e.second]);
-      const double allowance = on_grid[i] && on_grid[e.second] ? kArithmeticSlack : half ? b.grid / 2 : b.tolerance;
+      // The program measures a wire or via so against such a pad's outline.
+      const auto wiring = [](const item& it) { return it.kind == k_wire || it.kind == k_via; };
+      const bool exact = (on_grid[i] && on_grid[e.second]) || (on_grid[i] && wiring(pi) && q.s.held_exactly) ||
+                         (p.s.held_exactly && on_grid[e.second] && wiring(qi));
+      const double allowance = exact ? kArithmeticSlack : half ? b.grid / 2 : b.tolerance;
       if (g >= need - allowance) continue;
       // An editor holds each segment of a wire as a track of its own and
       // reports it once against each object too close: a pad, a via or

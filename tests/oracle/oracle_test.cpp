@@ -593,11 +593,10 @@ TEST(OracleConflicts, APadOfAPartTurnedOffTheAxesIsMeasuredFromTheNumbersItsRead
   // A pad 299.72 by 1498.6 at (-2748.28, 4249.42) in its image, the part
   // turned 135 degrees: numbers finer than the grid.  Its lowest corner
   // stands at y = -5583.923 as written; from the numbers a reader holds
-  // (-2748.3, 4249.4, 149.9, 749.3) at -5583.952, and the reader draws it
-  // on the nearest step.  A wire of B (edge 100 from its centre line) runs
-  // along x at y = Y; 200 is asked.  At Y = -5883.9 the written gap of
-  // 199.977 is within a step of it, but the held one of 199.948 is more
-  // than half a step short: the corner drawn on -5584.0 stands 199.9 away.
+  // (-2748.3, 4249.4, 149.9, 749.3) at -5583.952.  A wire of B (edge 100
+  // from its centre line) runs along x at y = Y; 200 is asked.  At Y =
+  // -5883.9 the written gap of 199.977 is within a step of it, but the held
+  // one of 199.948 is short.
   const std::string library =
       "  (image turned (pin long 1 -2748.28 4249.42))\n"
       "  (padstack long (shape (rect Top -149.86 -749.3 149.86 749.3)))\n";
@@ -609,6 +608,29 @@ TEST(OracleConflicts, APadOfAPartTurnedOffTheAxesIsMeasuredFromTheNumbersItsRead
     const std::string y = r.y;
     const findings f = judged(board("(width 200) (clearance 200)", library, "(component turned (place U 0 0 front 135))",
                                     "(net A (pins U-1)) (net B (pins))", wire("Top", "B", "-4000 " + y + " 0 " + y)));
+    EXPECT_EQ(f.conflicts, r.conflicts) << "wire at y=" << y;
+  }
+}
+
+TEST(OracleConflicts, ABoxPadOfATurnedPartIsMeasuredWhereItsCornersAre) {
+  // A lead 300 by 1300.4 on a part turned 45 degrees: its lowest and
+  // highest corners stand 565.827 from its centre, between the steps, and
+  // the user's editor measures the copper there.  A wire of B (edge 100
+  // from its centre line) runs along x at y = Y; 200 is asked.  At Y =
+  // -865.8 the gap is 199.973: less than half a step short, and short all
+  // the same.  A round pad's centre the program draws on the nearest step
+  // keeps half a step of grace (check_keepouts_and_round_pads_of_turned_parts).
+  const std::string library =
+      "  (image lead (pin long 1 0 0))\n"
+      "  (padstack long (shape (rect Top -150 -650.2 150 650.2)))\n";
+  struct row {
+    const char* y;
+    long conflicts;
+  } rows[] = {{"-865.9", 0}, {"-865.8", 1}, {"865.8", 1}, {"865.9", 0}};
+  for (const row& r : rows) {
+    const std::string y = r.y;
+    const findings f = judged(board("(width 200) (clearance 200)", library, "(component lead (place U 0 0 front 45))",
+                                    "(net A (pins U-1)) (net B (pins))", wire("Top", "B", "-1500 " + y + " 1500 " + y)));
     EXPECT_EQ(f.conflicts, r.conflicts) << "wire at y=" << y;
   }
 }

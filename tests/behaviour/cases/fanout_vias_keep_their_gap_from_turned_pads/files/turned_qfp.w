@@ -8,10 +8,10 @@
    (via Via600 1838994 -1347411 (net S1 )
     (attr fanout))
 # Net S2 
- (wire (path Top 2032  1824017 -1343873 1815119 -1352771)
+ (wire (path Top 2032  1824017 -1343873 1815127 -1352763)
     (net S2 )
     (attr fanout))
-   (via Via600 1815119 -1352771 (net S2 )
+   (via Via600 1815127 -1352763 (net S2 )
     (attr fanout))
 # Net S3 
  (wire (path Top 2032  1820479 -1340334 1820479 -1328896)
@@ -26,10 +26,10 @@
    (via Via600 1767461 -1328896 (net S4 )
     (attr fanout))
 # Net S5 
- (wire (path Top 2032  1763923 -1343873 1772821 -1352771)
+ (wire (path Top 2032  1763923 -1343873 1772813 -1352763)
     (net S5 )
     (attr fanout))
-   (via Via600 1772821 -1352771 (net S5 )
+   (via Via600 1772813 -1352763 (net S5 )
     (attr fanout))
 # Net S6 
  (wire (path Top 2032  1760384 -1347411 1748946 -1347411)
@@ -44,10 +44,10 @@
    (via Via600 1748946 -1400429 (net S7 )
     (attr fanout))
 # Net S8 
- (wire (path Top 2032  1763923 -1403967 1772821 -1395069)
+ (wire (path Top 2032  1763923 -1403967 1772813 -1395077)
     (net S8 )
     (attr fanout))
-   (via Via600 1772821 -1395069 (net S8 )
+   (via Via600 1772813 -1395077 (net S8 )
     (attr fanout))
 # Net S9 
  (wire (path Top 2032  1767461 -1407506 1767461 -1418944)
@@ -62,10 +62,10 @@
    (via Via600 1820479 -1418944 (net S10 )
     (attr fanout))
 # Net S11 
- (wire (path Top 2032  1824017 -1403967 1815119 -1395069)
+ (wire (path Top 2032  1824017 -1403967 1815127 -1395077)
     (net S11 )
     (attr fanout))
-   (via Via600 1815119 -1395069 (net S11 )
+   (via Via600 1815127 -1395077 (net S11 )
     (attr fanout))
 # Net S12 
  (wire (path Top 2032  1827556 -1400429 1838994 -1400429)
