@@ -20,6 +20,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
+#include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
@@ -1497,6 +1498,54 @@ gui_form* read_form_header(const char* name, int mode) {
 }  // namespace
 
 void set_layers_widget_builder(layers_widget_builder builder) { layers_builder = builder; }
+
+int read_main_window_form(ZORWManager* frame, std::unique_ptr<gui_form>& kept) {
+  const char* source = main_window_source_name();
+  if (open_config_source(source) != 0) {
+    emit_message("cantFindMainWindow", source);
+    throw ZORTerminationReason(6);
+  }
+  // The main window's record is nobody's popup: it is not registered, has
+  // no action area and its shell is the frame.
+  kept = std::make_unique<gui_form>();
+  gui_form* form = kept.get();
+  form->name = source;
+  form->state |= FORM_MAIN_WINDOW;
+  reader r{form, 0};
+  token open, kind, name, first;
+  next(open);
+  next(kind);
+  // The name is read and not compared.
+  next(name);
+  next(first);
+  if (!open.open() || !kind.is("form") || !first.open()) {
+    emit_message("badMainWindowHeader");
+    close_config_source();
+    return 1;
+  }
+  for (token t; next(t);) {
+    if (t.is("widgets")) {
+      const bool ok = r.widget_list(frame, nullptr, 0);
+      close_config_source();
+      if (ok) resolve_grayout_targets(form);
+      return ok ? 0 : 1;
+    }
+    if (t.is("help")) {
+      std::optional<std::string> tag, file;
+      if (!r.help(&tag, &file)) break;
+      if (tag) frame->helpTag = tag;
+    } else if (t.is("attr")) {
+      token ignored;
+      if (!next(ignored) || !next(ignored)) break;
+    } else if (t.is("resize")) {
+      token ignored;
+      if (!next(ignored)) break;
+    }
+    // Any other token is passed over.
+  }
+  close_config_source();
+  return 1;
+}
 
 gui_form* open_form(const char* name, int mode, bool* found) {
   const bool opened = name && open_config_source(name) == 0;
