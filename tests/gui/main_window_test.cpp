@@ -859,28 +859,34 @@ constexpr int kToolRow = kMenuBar + 2 + 11;
 constexpr int kRepaintTool = 8 + 23 + 11, kDeleteWireTool = 8 + 2 * 23 + 8 + 2 * 23 + 11;
 
 struct tool_bar_run : typed_run {
-  // The rows of the window the bar covers.
-  std::vector<uint32_t> tool_bar() {
+  // The rows of the window from the top, the number of rows.
+  std::vector<uint32_t> rows(int top, int count) {
     int fw = 0, fh = 0;
     const std::vector<uint32_t> all = x->grab(w, &fw, &fh);
-    return {all.begin() + static_cast<std::ptrdiff_t>(kMenuBar) * fw,
-            all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop) * fw};
+    if (top < 0) top += fh;
+    return {all.begin() + static_cast<std::ptrdiff_t>(top) * fw,
+            all.begin() + static_cast<std::ptrdiff_t>(top + count) * fw};
   }
+  std::vector<uint32_t> tool_bar() { return rows(kMenuBar, kToolBar); }
+  std::vector<uint32_t> status_bar() { return rows(-kMenuBar, kMenuBar); }
 };
 
 // The tool bar's modes show the mode the drawing window is in: a tool
 // pressed runs its command line and shows checked, a mode chosen on the
 // command line checks its own tool again; a view tool runs at once.  The
-// side the bar docks on is kept in the profile.
+// status line shows a tool's command line while the pointer is over it.
+// The side the bar docks on is kept in the profile.
 TEST_F(tool_bar_run, TheModeToolsShowTheModeWhereverItWasChosen) {
-  const std::vector<uint32_t> measuring = tool_bar();
+  const std::vector<uint32_t> measuring = tool_bar(), ready = status_bar();
   expect_picture(measuring, width, kToolBar, "tool_bar_measure.png");
   choose(w, kDeleteWireTool, kToolRow);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::vector<uint32_t> deleting = tool_bar();
   EXPECT_NE(deleting, measuring);
   expect_picture(deleting, width, kToolBar, "tool_bar_delete_wire.png");
+  expect_picture(status_bar(), width, kMenuBar, "status_tool_prompt.png");
   choose(w, width / 2, height - kCommandLineFromFoot);
+  EXPECT_EQ(status_bar(), ready);
   enter("mode measure");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(tool_bar(), measuring);
