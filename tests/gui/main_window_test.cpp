@@ -874,7 +874,8 @@ struct tool_bar_run : typed_run {
 // The tool bar's modes show the mode the drawing window is in: a tool
 // pressed runs its command line and shows checked, a mode chosen on the
 // command line checks its own tool again; a view tool runs at once.  The
-// status line shows a tool's command line while the pointer is over it.
+// status line shows a tool's or a menu entry's command line while the
+// pointer is over it.
 // The side the bar docks on is kept in the profile.
 TEST_F(tool_bar_run, TheModeToolsShowTheModeWhereverItWasChosen) {
   const std::vector<uint32_t> measuring = tool_bar(), ready = status_bar();
@@ -892,6 +893,16 @@ TEST_F(tool_bar_run, TheModeToolsShowTheModeWhereverItWasChosen) {
   EXPECT_EQ(tool_bar(), measuring);
   choose(w, kRepaintTool, kToolRow);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // A menu entry under the pointer says so too, until its menu closes.
+  choose(w, kViewTitle[0], kViewTitle[1]);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), std::to_string(kViewTitle[0] + 10),
+                           std::to_string(row_centre(1, 0))}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> zoom_in_prompt = status_bar();
+  EXPECT_NE(zoom_in_prompt, ready);
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  EXPECT_EQ(status_bar(), ready);
   quit_from_menu();
   EXPECT_EQ(journal_commands(scratch.path()),
             (std::vector<std::string>{"mode delete wire", "mode measure", "repaint", "quit -c"}))

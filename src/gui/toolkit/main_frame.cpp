@@ -382,10 +382,10 @@ bool ZORWMainFrame::toolButtonRectangle(int32_t id, int* x, int* y, int* w, int*
 }
 
 void ZORWMainFrame::promptFor(int32_t id) {
-  if (id == prompted_tool_) return;
-  prompted_tool_ = id;
-  // Over a tool the status line shows what it runs; off the tools, the
-  // idle prompt again.
+  if (id == prompted_id_) return;
+  prompted_id_ = id;
+  // Over a menu entry or a tool the status line shows what it runs; off
+  // them, the idle prompt again.
   status_text_[0] = id ? messageString(id).value_or("Ready") : "Ready";
   if (!status_) return;
   paintStatusBar();
@@ -627,12 +627,16 @@ void ZORWMainFrame::onMotion(int x, int y) {
   const int row = pulldownRowAt(x, y);
   if (row == hot_row_) return;
   hot_row_ = row;
+  // The entry under the pointer says in the status line what it runs.
+  const native_menu::entry* e = row >= 0 ? &open_menu_->entries[static_cast<size_t>(row)] : nullptr;
+  promptFor(e && e->kind == native_menu::item ? e->id : 0);
   paintPulldown();
   window_->present_at(*pulldown_, pulldown_x_, pulldown_y_);
 }
 
 void ZORWMainFrame::closePulldown() {
   const bool was_open = pulldown_ != nullptr || open_menu_;
+  if (was_open) promptFor(0);
   pulldown_.reset();
   open_title_ = -1;
   open_menu_ = nullptr;

@@ -135,7 +135,8 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   void paintToolBar();
   // The tool under the point, 0 for none.
   int32_t toolAt(int x, int y) const;
-  // The status prompt of the tool under the pointer.
+  // The status prompt of the menu entry or tool under the pointer, the
+  // idle prompt for none (0).
   void promptFor(int32_t id);
   // The scroll bars, painted from the window shown; a press on one (true
   // when it was on one), and the thumb's drag.
@@ -160,8 +161,9 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   std::unique_ptr<platform::canvas> tools_;
   int tools_x_ = 0, tools_y_ = kMenuBarHeight;
   int canvas_x_ = 0, canvas_y_ = kMenuBarHeight;
-  // The tool pressed and not yet released, and the one the prompt is for.
-  int32_t pressed_tool_ = 0, prompted_tool_ = 0;
+  // The tool pressed and not yet released, and the entry or tool the
+  // prompt is for.
+  int32_t pressed_tool_ = 0, prompted_id_ = 0;
   struct tool_box {
     int32_t id;
     int x, y, w, h;
