@@ -20,6 +20,7 @@
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/managers.h"
+#include "gui/toolkit/tab.h"
 #include "gui/toolkit/tool_bar.h"
 #include "platform/profile.h"
 #include "runtime/config_sources.h"
@@ -762,6 +763,72 @@ TEST(ToolBar, TheProfileKeepsTheSideItDocksOn) {
   EXPECT_FALSE(bar.floating);
   bar.saveState();
   EXPECT_EQ(profile_get_string("tb_side", "Location", ""), "40,70");
+}
+
+// A tab's pages: the first shows and its name is the variable's; a command
+// setting the variable shows the page it names, and a page chosen on the
+// tab sets the variable.  A page the variable named before is the one
+// shown.  The tab is as large as its largest page below its labels.
+TEST(TabWidget, ThePageShownFollowsTheVariable) {
+  const bool watching = variable_watches_enabled;
+  variable_watches_enabled = true;
+  const char* const kPages = R"((form "T" (widgets (tab (ID tw_page)
+      (child (tab_label "First") (ID tw_one) (widgets (label "a")))
+      (child (tab_label "Second") (ID tw_two) (widgets (column (widgets (label "b") (label "c")))))))))";
+  register_builtin_definition("tw_pages", kPages);
+  gui_form* form = open_form("tw_pages", 0);
+  ASSERT_NE(form, nullptr);
+  auto* tab = dynamic_cast<ZORWTab*>(form->root->getChildren().front());
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EQ(tab->pageCount(), 2);
+  EXPECT_EQ(tab->label(1), "Second");
+  EXPECT_EQ(tab->currentIndex(), 0);
+  EXPECT_EQ(published_var("tw_page"), "tw_one");
+  gui_set_variable("tw_page", "tw_two", nullptr, 2);
+  EXPECT_EQ(tab->currentIndex(), 1);
+  EXPECT_TRUE(tab->page(1)->mapped && !tab->page(0)->mapped);
+  tab->selectPage("TW_ONE");
+  EXPECT_EQ(tab->currentIndex(), 0);
+  EXPECT_EQ(published_var("tw_page"), "tw_one");
+  tab->selectPage("tw_none");
+  EXPECT_EQ(tab->currentIndex(), 0);
+  tab->computePreferredSize(1);
+  const int tallest = std::max(tab->page(0)->preferredHeight, tab->page(1)->preferredHeight);
+  EXPECT_EQ(tab->preferredHeight, tallest + ZORWTab::kHeader + 2 * ZORWTab::kBorder + tab->topMargin + tab->bottomMargin);
+  unregister_form("tw_pages");
+  gui_set_variable("tw_page", "tw_two", nullptr, 2);
+  form = open_form("tw_pages", 0);
+  ASSERT_NE(form, nullptr);
+  tab = dynamic_cast<ZORWTab*>(form->root->getChildren().front());
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->currentIndex(), 1);
+  EXPECT_EQ(published_var("tw_page"), "tw_two");
+  unregister_form("tw_pages");
+  variable_watches_enabled = watching;
+}
+
+TEST(TabWidget, ATabNeedsLabelledPagesAndItsNameFirst) {
+  struct bad_case {
+    const char* name;
+    const char* tab;
+    const char* says;
+  };
+  const bad_case cases[] = {
+      {"tw_empty", "(tab (ID tw_x))", "Widget tab missing required child"},
+      {"tw_unlabelled", "(tab (child (ID p) (widgets (label \"a\"))))", "Widget child missing required tab_label"},
+      {"tw_late_id", "(tab (child (tab_label \"A\") (widgets (label \"a\"))) (ID tw_x))",
+       "Bad specification for widget tab"},
+      {"tw_stray", "(tab (page (tab_label \"A\")))", "Unrecognized token page while parsing tab"},
+  };
+  for (const bad_case& c : cases) {
+    register_builtin_definition(c.name, tool_bar_cases::kept(std::string("(form \"x\" (widgets ") + c.tab + "))"));
+    capture_stderr();
+    capture_stdout();
+    EXPECT_EQ(open_form(c.name, 0), nullptr) << c.name;
+    captured_stdout();
+    EXPECT_NE(captured_stderr().find(c.says), std::string::npos) << c.name;
+    EXPECT_FALSE(gui_form_exists(c.name)) << c.name;
+  }
 }
 
 // The main-window form: "(form", any name and "(" begin it; of its entries

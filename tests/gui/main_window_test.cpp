@@ -609,6 +609,34 @@ TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "zoom in", "quit -c"}));
 }
 
+// A tab of two pages: the first shows; a click on the second's label
+// turns the page, and a command setting the tab's variable turns it back.
+// Turning pages runs no command.
+TEST_F(main_window, ATabShowsThePageWhoseLabelWasClicked) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to click the label";
+  std::ofstream(scratch / "pages.cfg") << R"((form "Pages"
+    (widgets (tab (ID pg_page)
+      (child (tab_label "Wires") (ID pg_wires) (widgets
+        (checkbox (item (ID pg_snap) (label "Snap to the grid") (init on)))))
+      (child (tab_label "Vias") (ID pg_vias) (widgets
+        (textfield (ID pg_via) (command "echo $$"))))))))
+)";
+  std::ofstream(scratch / "show.do") << "popup_form pages\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Pages")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> first = run.x.settled(run.shown, &width, &height);
+  expect_picture(first, width, height, "tab_first_page.png");
+  // The second label stands right of the first ("Wires" and a margin).
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, 70, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> second = run.x.settled(run.shown, &width, &height);
+  expect_picture(second, width, height, "tab_second_page.png");
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
+}
+
 // The view toggle of the first layer's row in the layer panel, in the
 // panel window's pixels.
 constexpr int kFirstLayerView[2] = {318, 32};

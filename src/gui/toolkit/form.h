@@ -23,6 +23,7 @@ enum zorw_field_kind : unsigned {
   FIELD_MENU_CHOICE = 6,
   FIELD_OPTION = 7,
   FIELD_BUTTON = 8,
+  FIELD_TAB = 11,
   FIELD_TEXT = 12,
   FIELD_TEXT_AREA = 13,
   FIELD_TOGGLE = 14,
