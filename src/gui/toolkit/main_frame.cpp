@@ -839,7 +839,7 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       }
       if (chosen.kind != native_menu::item || !chosen.enabled) break;
       closePulldown();
-      onMenuCommand(chosen.id);
+      onCommand(chosen.id);
       presentCanvas();
       break;
     }
@@ -851,7 +851,9 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       if (pressed_tool_ != 0 && e.button == 1) {
         const int32_t tool = pressed_tool_;
         pressed_tool_ = 0;
-        if (toolAt(e.x, e.y) == tool) onToolCommand(tool);
+        // Routed by its id's range, as the platform routes it: a tool past
+        // the range runs nothing.
+        if (toolAt(e.x, e.y) == tool) onCommand(tool);
         paint();
         break;
       }
