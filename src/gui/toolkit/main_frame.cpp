@@ -367,20 +367,6 @@ int32_t ZORWMainFrame::toolAt(int x, int y) const {
   return 0;
 }
 
-void ZORWMainFrame::toolBarRectangle(int* x, int* y, int* w, int* h) const {
-  *x = tools_x_, *y = tools_y_;
-  *w = tools_ ? tools_->width() : 0, *h = tools_ ? tools_->height() : 0;
-}
-
-bool ZORWMainFrame::toolButtonRectangle(int32_t id, int* x, int* y, int* w, int* h) const {
-  for (const tool_box& b : tool_boxes_)
-    if (b.id == id) {
-      *x = b.x, *y = b.y, *w = b.w, *h = b.h;
-      return true;
-    }
-  return false;
-}
-
 void ZORWMainFrame::promptFor(int32_t id) {
   if (id == prompted_id_) return;
   prompted_id_ = id;

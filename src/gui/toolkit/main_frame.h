@@ -90,12 +90,6 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // template of its field, unexpanded; none for another id or without a
   // field.
   std::optional<std::string> messageString(int32_t id) const;
-  // The tool bar's rectangle in the window, and a tool button's (false
-  // when the bar has no button of that id).
-  void toolBarRectangle(int* x, int* y, int* w, int* h) const;
-  bool toolButtonRectangle(int32_t id, int* x, int* y, int* w, int* h) const;
-  // The status bar's message pane.
-  const std::string& statusText() const { return status_text_[0]; }
   // A popup menu opened at a point of the canvas (its pixels); a choice or
   // a click beside it closes it.
   void popupMenu(ZORWMenuEx* menu, int x, int y);
