@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <list>
 #include <cstring>
 #include <map>
@@ -18,12 +19,16 @@
 #include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/form.h"
+#include "gui/toolkit/managers.h"
+#include "gui/toolkit/tab.h"
 #include "gui/toolkit/tool_bar.h"
+#include "platform/profile.h"
 #include "runtime/config_sources.h"
 #include "runtime/shell_state.h"
 #include "runtime/strings.h"
 #include "runtime/work_files.h"
 #include "runtime/variables.h"
+#include "support/temp_folder.h"
 #include "support/variables.h"
 
 namespace {
@@ -701,6 +706,194 @@ TEST(ToolBar, CommandIdsWrapBelowTheFrameworksRange) {
   bar.buildButtons();
   EXPECT_EQ(bar.imageWidth(), -1);
   EXPECT_EQ(bar.buttonIds(), (std::vector<int32_t>{0, 0, 0}));
+}
+
+// The profile of a test: its own folder, the last one's name put back.
+struct own_profile {
+  const temp_folder folder{"kv_profile_"};
+  std::string saved_home;
+  own_profile() {
+    if (const char* home = std::getenv("XDG_CONFIG_HOME")) saved_home = home;
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+  }
+  ~own_profile() {
+    if (saved_home.empty()) unsetenv("XDG_CONFIG_HOME");
+    else setenv("XDG_CONFIG_HOME", saved_home.c_str(), 1);
+  }
+};
+
+// The side a tool bar docks on is read from the profile section of its
+// name, compared exactly (any other text is the top), and written back as
+// the word it was read from; a bar that never floated keeps no place.
+TEST(ToolBar, TheProfileKeepsTheSideItDocksOn) {
+  const own_profile profile;
+  struct side_case {
+    const char* saved;  // nullptr: nothing saved
+    int32_t alignment;
+    const char* written;
+  };
+  const side_case cases[] = {
+      {nullptr, ZORWToolBar::ALIGN_TOP, "top"},       {"bottom", ZORWToolBar::ALIGN_BOTTOM, "bottom"},
+      {"left", ZORWToolBar::ALIGN_LEFT, "left"},      {"right", ZORWToolBar::ALIGN_RIGHT, "right"},
+      {"Left", ZORWToolBar::ALIGN_TOP, "top"},        {"middle", ZORWToolBar::ALIGN_TOP, "top"},
+  };
+  for (const side_case& c : cases) {
+    ZORWToolBar bar("tb_side", "Tools", nullptr);
+    profile_delete_key("tb_side", "WhereToDock");
+    profile_write_string("tb_side", "Location", "5,6");
+    profile_write_string("tb_side", "Float", "0");
+    if (c.saved) profile_write_string("tb_side", "WhereToDock", c.saved);
+    int changes = 0;
+    bar.changed = [&] { ++changes; };
+    bar.restoreState();
+    EXPECT_EQ(bar.alignment, c.alignment) << (c.saved ? c.saved : "nothing");
+    EXPECT_EQ(bar.vertical(), c.alignment == ZORWToolBar::ALIGN_LEFT || c.alignment == ZORWToolBar::ALIGN_RIGHT);
+    EXPECT_EQ(changes, 1);
+    bar.saveState();
+    EXPECT_EQ(profile_get_string("tb_side", "WhereToDock", ""), c.written);
+    EXPECT_EQ(profile_get_string("tb_side", "Location", "none"), "none");
+    EXPECT_EQ(profile_get_string("tb_side", "Float", "none"), "none");
+  }
+  // A place it floated at is kept for the next run.
+  ZORWToolBar bar("tb_side", "Tools", nullptr);
+  profile_write_string("tb_side", "WhereToFloat", " 40 , 70 ");
+  bar.restoreState();
+  EXPECT_EQ(bar.floatX, 40);
+  EXPECT_EQ(bar.floatY, 70);
+  EXPECT_FALSE(bar.floating);
+  bar.saveState();
+  EXPECT_EQ(profile_get_string("tb_side", "Location", ""), "40,70");
+}
+
+// A tab's pages: the first shows and its name is the variable's; a command
+// setting the variable shows the page it names, and a page chosen on the
+// tab sets the variable.  A page the variable named before is the one
+// shown.  The tab is as large as its largest page below its labels.
+TEST(TabWidget, ThePageShownFollowsTheVariable) {
+  const bool watching = variable_watches_enabled;
+  variable_watches_enabled = true;
+  const char* const kPages = R"((form "T" (widgets (tab (ID tw_page)
+      (child (tab_label "First") (ID tw_one) (widgets (label "a")))
+      (child (tab_label "Second") (ID tw_two) (widgets (column (widgets (label "b") (label "c")))))))))";
+  register_builtin_definition("tw_pages", kPages);
+  gui_form* form = open_form("tw_pages", 0);
+  ASSERT_NE(form, nullptr);
+  auto* tab = dynamic_cast<ZORWTab*>(form->root->getChildren().front());
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EQ(tab->pageCount(), 2);
+  EXPECT_EQ(tab->label(1), "Second");
+  EXPECT_EQ(tab->currentIndex(), 0);
+  EXPECT_EQ(published_var("tw_page"), "tw_one");
+  gui_set_variable("tw_page", "tw_two", nullptr, 2);
+  EXPECT_EQ(tab->currentIndex(), 1);
+  EXPECT_TRUE(tab->page(1)->mapped && !tab->page(0)->mapped);
+  tab->selectPage("TW_ONE");
+  EXPECT_EQ(tab->currentIndex(), 0);
+  EXPECT_EQ(published_var("tw_page"), "tw_one");
+  tab->selectPage("tw_none");
+  EXPECT_EQ(tab->currentIndex(), 0);
+  tab->computePreferredSize(1);
+  const int tallest = std::max(tab->page(0)->preferredHeight, tab->page(1)->preferredHeight);
+  EXPECT_EQ(tab->preferredHeight, tallest + ZORWTab::kHeader + 2 * ZORWTab::kBorder + tab->topMargin + tab->bottomMargin);
+  unregister_form("tw_pages");
+  gui_set_variable("tw_page", "tw_two", nullptr, 2);
+  form = open_form("tw_pages", 0);
+  ASSERT_NE(form, nullptr);
+  tab = dynamic_cast<ZORWTab*>(form->root->getChildren().front());
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->currentIndex(), 1);
+  EXPECT_EQ(published_var("tw_page"), "tw_two");
+  unregister_form("tw_pages");
+  variable_watches_enabled = watching;
+}
+
+TEST(TabWidget, ATabNeedsLabelledPagesAndItsNameFirst) {
+  struct bad_case {
+    const char* name;
+    const char* tab;
+    const char* says;
+  };
+  const bad_case cases[] = {
+      {"tw_empty", "(tab (ID tw_x))", "Widget tab missing required child"},
+      {"tw_unlabelled", "(tab (child (ID p) (widgets (label \"a\"))))", "Widget child missing required tab_label"},
+      {"tw_late_id", "(tab (child (tab_label \"A\") (widgets (label \"a\"))) (ID tw_x))",
+       "Bad specification for widget tab"},
+      {"tw_stray", "(tab (page (tab_label \"A\")))", "Unrecognized token page while parsing tab"},
+  };
+  for (const bad_case& c : cases) {
+    register_builtin_definition(c.name, tool_bar_cases::kept(std::string("(form \"x\" (widgets ") + c.tab + "))"));
+    capture_stderr();
+    capture_stdout();
+    EXPECT_EQ(open_form(c.name, 0), nullptr) << c.name;
+    captured_stdout();
+    EXPECT_NE(captured_stderr().find(c.says), std::string::npos) << c.name;
+    EXPECT_FALSE(gui_form_exists(c.name)) << c.name;
+  }
+}
+
+// The main-window form: "(form", any name and "(" begin it; of its entries
+// help is attached to the frame, attr and resize are passed over, and the
+// widgets are read into the frame with their fields in the form's record.
+TEST_F(FormActions, MainWindowFormReadsItsWidgetsIntoTheFrameAfterTheHeader) {
+  struct header_case {
+    const char* text;
+    int result;
+    const char* says;  // on standard error, nullptr for nothing
+  };
+  const header_case cases[] = {
+      {"(frm main_window (widgets (label \"x\")))", 1, "Main window file must start with (form main_window"},
+      {"(form anything widgets (label \"x\"))", 1, "Main window file must start with (form main_window"},
+      {"(form main_window (attr)", 1, nullptr},
+      {"(form main_window (help (tag mw_topic)) (attr a) (resize) (stray word)\n"
+       "  (widgets (toolbar (ID mw_tools) (widgets\n"
+       "    (pushbutton (ID mw_a) (pixmap pencil) (radio_group mw_mode) (command \"mode a\"))\n"
+       "    (pushbutton (ID mw_b) (pixmap measure) (radio_group mw_mode) (command \"mode b\"))))))",
+       0, nullptr},
+  };
+  const std::string source = main_window_source_name();
+  const char* before = builtin_definition(source.c_str());
+  const std::string kept_text = before ? before : "";
+  const bool watching = variable_watches_enabled;
+  variable_watches_enabled = true;
+  for (const header_case& c : cases) {
+    register_builtin_definition(source.c_str(), c.text);
+    // The widgets go before the record whose fields they call back.
+    std::unique_ptr<gui_form> form;
+    ZORWSingleChildManager frame("frame", nullptr);
+    capture_stderr();
+    capture_stdout();
+    EXPECT_EQ(read_main_window_form(&frame, form), c.result) << c.text;
+    captured_stdout();
+    const std::string said = captured_stderr();
+    if (c.says) EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    else EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(gui_form_exists(source.c_str()));
+    if (c.result != 0) continue;
+    EXPECT_EQ(frame.helpTag.value_or(""), "mw_topic");
+    auto* bar = dynamic_cast<ZORWToolBar*>(frame.child());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->name(), "mw_tools");
+    ASSERT_EQ(bar->buttonIds().size(), 2u);
+    // The radio group chose its first tool; a command that names the other
+    // one checks it instead.
+    const int32_t a = bar->buttonIds()[0], b = bar->buttonIds()[1];
+    EXPECT_EQ(bar->shownCheck(a), 1);
+    EXPECT_EQ(bar->shownCheck(b), 0);
+    gui_set_variable("mw_mode", "mw_b", nullptr, 2);
+    EXPECT_EQ(bar->shownCheck(a), 0);
+    EXPECT_EQ(bar->shownCheck(b), 1);
+    EXPECT_EQ(form->fields.size(), 2u);
+    // A tool pressed runs its command; the record stays for the next.
+    for (int press = 0; press < 2; ++press) bar->itemById(a)->runCallbacks(ZORW_ACTIVATED);
+    EXPECT_EQ(form_actions::ran, (std::vector<std::string>{"mode a", "mode a"}));
+    EXPECT_EQ(bar->shownCheck(a), 1);
+    form_actions::ran.clear();
+    // As the frame does: no watch reaches a field once its widget goes.
+    for (ZORWFormField* f : form->fields) f->detach();
+  }
+  variable_watches_enabled = watching;
+  register_builtin_definition(source.c_str(), kept_text.empty() ? nullptr : tool_bar_cases::kept(kept_text));
 }
 
 namespace {

@@ -247,11 +247,16 @@ struct main_window : ::testing::Test {
 // titles from the left, the rows of a pull-down below the bar.
 constexpr int kFileTitle[2] = {20, 11}, kViewTitle[2] = {70, 11};
 constexpr int kMenuBar = 22;
+// The tool bar below the menu bar: pictures of 16 pixels in buttons 6
+// higher, with a margin of 2 above and below.
+constexpr int kToolBar = 26;
+constexpr int kCanvasTop = kMenuBar + kToolBar;
 // The scroll bars' breadth, on the canvas's right and below it.
 constexpr int kScrollBar = 16;
-// The canvas's centre in a window of that size.
+// The canvas's centre in a window of that size (the command line and the
+// status bar are as high as the menu bar).
 int canvas_centre_x(int width) { return (width - kScrollBar) / 2; }
-int canvas_centre_y(int height) { return kMenuBar + (height - 3 * kMenuBar - kScrollBar) / 2; }
+int canvas_centre_y(int height) { return kCanvasTop + (height - kCanvasTop - 2 * kMenuBar - kScrollBar) / 2; }
 int row_centre(int rows_above, int separators_above) { return kMenuBar + 2 + 20 * rows_above + 8 * separators_above + 10; }
 
 // The picture compared with the expected one of that name (written anew
@@ -604,6 +609,34 @@ TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "zoom in", "quit -c"}));
 }
 
+// A tab of two pages: the first shows; a click on the second's label
+// turns the page, and a command setting the tab's variable turns it back.
+// Turning pages runs no command.
+TEST_F(main_window, ATabShowsThePageWhoseLabelWasClicked) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to click the label";
+  std::ofstream(scratch / "pages.cfg") << R"((form "Pages"
+    (widgets (tab (ID pg_page)
+      (child (tab_label "Wires") (ID pg_wires) (widgets
+        (checkbox (item (ID pg_snap) (label "Snap to the grid") (init on)))))
+      (child (tab_label "Vias") (ID pg_vias) (widgets
+        (textfield (ID pg_via) (command "echo $$"))))))))
+)";
+  std::ofstream(scratch / "show.do") << "popup_form pages\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Pages")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> first = run.x.settled(run.shown, &width, &height);
+  expect_picture(first, width, height, "tab_first_page.png");
+  // The second label stands right of the first ("Wires" and a margin).
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, 70, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> second = run.x.settled(run.shown, &width, &height);
+  expect_picture(second, width, height, "tab_second_page.png");
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
+}
+
 // The view toggle of the first layer's row in the layer panel, in the
 // panel window's pixels.
 constexpr int kFirstLayerView[2] = {318, 32};
@@ -847,6 +880,89 @@ TEST_F(keys_file_run, TheKeysFileBindsAndASingleLetterBindingTakesTheLetters) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "zoom out", "quit -c"}));
 }
 
+// The tool bar docked below the menu bar, in window pixels: buttons of
+// 23 by 22 from the gripper on (8 pixels), a gap of 8 between the views
+// and the modes; the row through their middles.
+constexpr int kToolRow = kMenuBar + 2 + 11;
+constexpr int kRepaintTool = 8 + 23 + 11, kDeleteWireTool = 8 + 2 * 23 + 8 + 2 * 23 + 11;
+
+struct tool_bar_run : typed_run {
+  // The rows of the window from the top, the number of rows.
+  std::vector<uint32_t> rows(int top, int count) {
+    int fw = 0, fh = 0;
+    const std::vector<uint32_t> all = x->grab(w, &fw, &fh);
+    if (top < 0) top += fh;
+    return {all.begin() + static_cast<std::ptrdiff_t>(top) * fw,
+            all.begin() + static_cast<std::ptrdiff_t>(top + count) * fw};
+  }
+  std::vector<uint32_t> tool_bar() { return rows(kMenuBar, kToolBar); }
+  std::vector<uint32_t> status_bar() { return rows(-kMenuBar, kMenuBar); }
+};
+
+// The tool bar's modes show the mode the drawing window is in: a tool
+// pressed runs its command line and shows checked, a mode chosen on the
+// command line checks its own tool again; a view tool runs at once.  The
+// status line shows a tool's or a menu entry's command line while the
+// pointer is over it.
+// The side the bar docks on is kept in the profile.
+TEST_F(tool_bar_run, TheModeToolsShowTheModeWhereverItWasChosen) {
+  const std::vector<uint32_t> measuring = tool_bar(), ready = status_bar();
+  expect_picture(measuring, width, kToolBar, "tool_bar_measure.png");
+  choose(w, kDeleteWireTool, kToolRow);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> deleting = tool_bar();
+  EXPECT_NE(deleting, measuring);
+  expect_picture(deleting, width, kToolBar, "tool_bar_delete_wire.png");
+  expect_picture(status_bar(), width, kMenuBar, "status_tool_prompt.png");
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  EXPECT_EQ(status_bar(), ready);
+  enter("mode measure");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(tool_bar(), measuring);
+  choose(w, kRepaintTool, kToolRow);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // A menu entry under the pointer says so too, until its menu closes.
+  choose(w, kViewTitle[0], kViewTitle[1]);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), std::to_string(kViewTitle[0] + 10),
+                           std::to_string(row_centre(1, 0))}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> zoom_in_prompt = status_bar();
+  EXPECT_NE(zoom_in_prompt, ready);
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  EXPECT_EQ(status_bar(), ready);
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()),
+            (std::vector<std::string>{"mode delete wire", "mode measure", "repaint", "quit -c"}))
+      << read_text(scratch / "output.txt");
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("[main_tools]"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToDock=top"), std::string::npos) << profile;
+}
+
+// Saved on the left, the tool bar stands down the window's left side,
+// beside the canvas, and its tools act there; the side stays saved.
+struct left_tool_bar_run : window_run {
+  left_tool_bar_run() {
+    fs::create_directories(scratch / "kestrove");
+    std::ofstream(scratch / "kestrove" / "KESTROVE-15.0.ini") << "[main_tools]\nWhereToDock=left\n";
+  }
+};
+
+TEST_F(left_tool_bar_run, TheToolBarDocksOnTheSideTheProfileSaved) {
+  expect_picture(shown, width, height, "main_window_tools_left.png");
+  // Down the bar: the gripper, two views, the gap, then the measure and
+  // the edit tools.
+  choose(w, 2 + 11, kMenuBar + 8 + 3 * 22 + 8 + 11);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode edit", "quit -c"}))
+      << read_text(scratch / "output.txt");
+  EXPECT_NE(read_text(scratch / "kestrove" / "KESTROVE-15.0.ini").find("WhereToDock=left"), std::string::npos);
+}
+
 // The middle button: a click zooms in at the pointer, a short stroke up
 // goes back to the view before; both are zoom lines of the journal, and
 // the journal run again shows the same picture.
@@ -943,13 +1059,13 @@ struct delete_wire_click_run : typed_run {
     std::ofstream(scratch / "edit.do") << "write wire original.w\nzoom coord 700 500 900 700\nmode delete wire\n";
   }
   std::vector<std::string> arguments() const override {
-    return {"-geom", "816x682+0+0", "edit_board.dsn", "-do", "edit.do"};
+    return {"-geom", "816x708+0+0", "edit_board.dsn", "-do", "edit.do"};
   }
 };
 
 TEST_F(delete_wire_click_run, AClickDeletesTheWireUnderItAndReplaysWithoutAMouse) {
-  ASSERT_EQ(height, 682);
-  // The canvas lies between the menu bar and the scroll bar above the
+  ASSERT_EQ(height, 708);
+  // The canvas lies between the tool bar and the scroll bar above the
   // command line.
   choose(w, canvas_centre_x(width), canvas_centre_y(height));
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -1034,7 +1150,7 @@ struct slide_click_run : typed_run {
     std::ofstream(scratch / "edit.do") << "write wire original.w\nzoom coord 700 500 900 700\nmode slide\n";
   }
   std::vector<std::string> arguments() const override {
-    return {"-geom", "816x682+0+0", "edit_board.dsn", "-do", "edit.do"};
+    return {"-geom", "816x708+0+0", "edit_board.dsn", "-do", "edit.do"};
   }
 };
 
@@ -1094,7 +1210,7 @@ struct route_click_run : typed_run {
     std::ofstream(scratch / "route.do") << "write wire original.w\ngrid wire 25\nmode edit\nzoom coord 530 490 550 510\n";
   }
   std::vector<std::string> arguments() const override {
-    return {"-geom", "816x682+0+0", "route_board.dsn", "-do", "route.do"};
+    return {"-geom", "816x708+0+0", "route_board.dsn", "-do", "route.do"};
   }
 };
 
@@ -1107,7 +1223,7 @@ std::string wires_body(const fs::path& file) {
 }
 
 TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
-  ASSERT_EQ(height, 682);
+  ASSERT_EQ(height, 708);
   const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
   auto click_centre = [&] {
     choose(w, cx, cy);
@@ -1172,13 +1288,14 @@ TEST(UnreachableDisplay, LeavesTheRunInBatch) {
 // On a bare server (no window manager), the program's canvas shows the
 // board at "zoom all" as the drawing writes it onto an off-screen canvas of
 // the same size (the expected picture of the view's own test, 800 x 600
-// pixels): the window's screenshot, cut to the canvas between the menu bar
+// pixels): the window's screenshot, cut to the canvas between the tool bar
 // and the scroll bars, equals that picture within the tolerance.
 TEST_F(main_window, TheCanvasShowsTheBoardAsThePictureDrawnAtZoomAll) {
   constexpr int kCanvasWidth = 800, kCanvasHeight = 600;
-  // The menu bar, the horizontal scroll bar, the command line and the
-  // status bar; the vertical scroll bar beside the canvas.
-  const int window_height = kCanvasHeight + 3 * kMenuBar + kScrollBar, window_width = kCanvasWidth + kScrollBar;
+  // The menu bar, the tool bar, the horizontal scroll bar, the command
+  // line and the status bar; the vertical scroll bar beside the canvas.
+  const int window_height = kCanvasHeight + 3 * kMenuBar + kToolBar + kScrollBar,
+            window_width = kCanvasWidth + kScrollBar;
   running_program program(server.display, scratch.path(),
                           {"-geom", std::to_string(window_width) + "x" + std::to_string(window_height) + "+0+0", "board.dsn"});
   display_connection x(server.display);
@@ -1191,7 +1308,7 @@ TEST_F(main_window, TheCanvasShowsTheBoardAsThePictureDrawnAtZoomAll) {
   ASSERT_EQ(height, window_height);
   const auto row = [&](int y) { return shot.begin() + static_cast<std::ptrdiff_t>(y) * width; };
   std::vector<uint32_t> canvas;
-  for (int y = kMenuBar; y < kMenuBar + kCanvasHeight; ++y) canvas.insert(canvas.end(), row(y), row(y) + kCanvasWidth);
+  for (int y = kCanvasTop; y < kCanvasTop + kCanvasHeight; ++y) canvas.insert(canvas.end(), row(y), row(y) + kCanvasWidth);
 
   const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / "spi_shift_register.png";
   int ew = 0, eh = 0;

@@ -48,9 +48,10 @@ long long modification_time(const char* path) {
   return static_cast<long long>(st.st_mtime);
 }
 
-// Frees the form now, or leaves that to the action running on it.
+// Frees the form now, or leaves that to the action running on it; the main
+// window's record lives as long as the frame, which frees it.
 void destroy_when_down(gui_form* form) {
-  if (form->busy == 0 && !(form->state & FORM_UP)) delete form;
+  if (form->busy == 0 && !(form->state & (FORM_UP | FORM_MAIN_WINDOW))) delete form;
 }
 
 // Reads the form for a form command; a name that names no form is said so.

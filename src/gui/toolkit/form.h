@@ -23,6 +23,7 @@ enum zorw_field_kind : unsigned {
   FIELD_MENU_CHOICE = 6,
   FIELD_OPTION = 7,
   FIELD_BUTTON = 8,
+  FIELD_TAB = 11,
   FIELD_TEXT = 12,
   FIELD_TEXT_AREA = 13,
   FIELD_TOGGLE = 14,
@@ -246,6 +247,10 @@ bool gui_form_exists(const char* name);
 // without a message, when there is no such form.  mode: 0 an ordinary
 // popup, 1 a modeless one, -1 one waited for.
 gui_form* open_form(const char* name, int mode, bool* found = nullptr);
+// Reads the main-window form (the source the runtime names for it) into
+// the frame; its record, which holds the fields, is handed to kept.  0 on
+// success, 1 after an error; without the source the run ends (code 6).
+int read_main_window_form(ZORWManager* frame, std::unique_ptr<gui_form>& kept);
 
 // The change function of value fields: the widget's new text becomes the
 // field's value (a numeric field keeps only what a number may hold) and its

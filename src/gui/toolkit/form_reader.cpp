@@ -15,11 +15,13 @@
 #include "gui/toolkit/form_syntax.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/text_metrics.h"
+#include "gui/toolkit/tab.h"
 #include "gui/toolkit/tool_bar.h"
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
+#include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
@@ -63,6 +65,7 @@ struct reader {
   bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool tool_bar(ZORWManager* parent);
+  bool tab(ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context);
   // The tool bar whose items are being read, which gives them their ids.
   ZORWToolBar* tool_bar_ = nullptr;
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
@@ -494,6 +497,67 @@ bool reader::tool_bar(ZORWManager* parent) {
     }
   }
   bar->buildButtons();
+  return true;
+}
+
+// "(tab [(ID n)] (child (tab_label t) [(ID p)] (widgets ...)) ...)": pages
+// of widgets under their labels; the tab's variable names the page shown.
+bool reader::tab(ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context) {
+  zorw_field_spec spec;
+  spec.id = "tab";
+  ZORWTab* tabs = nullptr;
+  ZORWTabField* field = nullptr;
+  // What the variable held before the first page claimed it.
+  std::optional<std::string> held;
+  for (token key;;) {
+    const attr_step step = next_attribute("tab", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    if (key.is("ID")) {
+      // The field is named before its pages are made.
+      if (tabs) return syntax_fail("badWidgetSpec", "tab");
+      if (!read_value(spec.id, "tab")) return false;
+      continue;
+    }
+    if (!key.is("child")) return report_unrecognized_token(key.text.c_str(), "tab"), false;
+    std::optional<std::string> label;
+    std::string page_name;
+    bool read = false;
+    for (token entry;;) {
+      const attr_step at = next_attribute("child", entry);
+      if (at == ATTR_ERROR) return false;
+      if (at == ATTR_END) break;
+      if (entry.is("tab_label")) {
+        std::string text;
+        if (!read_value(text, "child")) return false;
+        label = expand_command_template(text.c_str(), "").value_or(text);
+      } else if (entry.is("ID")) {
+        if (!read_value(page_name, "child")) return false;
+      } else if (entry.is("widgets")) {
+        if (!label) return syntax_fail("widgetMissingPart", "child", "tab_label");
+        if (!tabs) {
+          if (form) {
+            field = new ZORWTabField(form, &spec);
+            held = field->value;
+            bind(field);
+          }
+          tabs = new ZORWTab(parent, field);
+          add_to_layout(layout, tabs, true);
+        }
+        ZORWRow* page = tabs->addPage(page_name.c_str(), label->c_str());
+        ZORWLayoutRecord own;
+        own.reset(false);
+        if (!widget_list(page, &own, context)) return false;
+        read = true;
+      } else {
+        return report_unrecognized_token(entry.text.c_str(), "child"), false;
+      }
+    }
+    if (!read) return syntax_fail("widgetMissingPart", "child", "widgets");
+  }
+  if (!tabs) return syntax_fail("widgetMissingPart", "tab", "child");
+  // A page the variable already named is the one shown.
+  if (held && !held->empty()) tabs->selectPage(held->c_str());
   return true;
 }
 
@@ -1189,7 +1253,7 @@ bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
   return true;
 }
 
-bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned) {
+bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context) {
   forget_attributes();
   const bool in_tool_bar = tool_bar_ || (form && (form->actionFlags & ACTION_TOOL_BAR));
   if (kind.is("column") || kind.is("row")) return row_column(kind.is("column"), parent, layout);
@@ -1212,10 +1276,11 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("scale")) return scale(parent, layout);
     if (kind.is("file") || kind.is("native_file")) return file(parent, layout);
     if (kind.is("layers")) return layers(parent, layout);
+    if (kind.is("tab")) return tab(parent, layout, context);
   }
   static const char* const kKnown[] = {"pixmap",  "controlbar",
                                        "objects", "rgb_definition", "gtileview",
-                                       "tab",     "table",      "command",
+                                       "table",      "command",
                                        "control", "board",      "menubar", "list"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;
@@ -1497,6 +1562,54 @@ gui_form* read_form_header(const char* name, int mode) {
 }  // namespace
 
 void set_layers_widget_builder(layers_widget_builder builder) { layers_builder = builder; }
+
+int read_main_window_form(ZORWManager* frame, std::unique_ptr<gui_form>& kept) {
+  const char* source = main_window_source_name();
+  if (open_config_source(source) != 0) {
+    emit_message("cantFindMainWindow", source);
+    throw ZORTerminationReason(6);
+  }
+  // The main window's record is nobody's popup: it is not registered, has
+  // no action area and its shell is the frame.
+  kept = std::make_unique<gui_form>();
+  gui_form* form = kept.get();
+  form->name = source;
+  form->state |= FORM_MAIN_WINDOW;
+  reader r{form, 0};
+  token open, kind, name, first;
+  next(open);
+  next(kind);
+  // The name is read and not compared.
+  next(name);
+  next(first);
+  if (!open.open() || !kind.is("form") || !first.open()) {
+    emit_message("badMainWindowHeader");
+    close_config_source();
+    return 1;
+  }
+  for (token t; next(t);) {
+    if (t.is("widgets")) {
+      const bool ok = r.widget_list(frame, nullptr, 0);
+      close_config_source();
+      if (ok) resolve_grayout_targets(form);
+      return ok ? 0 : 1;
+    }
+    if (t.is("help")) {
+      std::optional<std::string> tag, file;
+      if (!r.help(&tag, &file)) break;
+      if (tag) frame->helpTag = tag;
+    } else if (t.is("attr")) {
+      token ignored;
+      if (!next(ignored) || !next(ignored)) break;
+    } else if (t.is("resize")) {
+      token ignored;
+      if (!next(ignored)) break;
+    }
+    // Any other token is passed over.
+  }
+  close_config_source();
+  return 1;
+}
 
 gui_form* open_form(const char* name, int mode, bool* found) {
   const bool opened = name && open_config_source(name) == 0;

@@ -9,6 +9,7 @@
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/main_frame.h"
+#include "gui/toolkit/tab.h"
 #include "gui/toolkit/text_metrics.h"
 #include "gui/toolkit/toolkit_start.h"
 #include "platform/canvas.h"
@@ -60,6 +61,13 @@ class form_window {
     ZORWidgetObject* widget;
   };
   std::vector<click_place> clicks_;
+  // The labels of tabs: a click shows the page.
+  struct tab_place {
+    int x, y, w, h;
+    ZORWTab* tab;
+    int page;
+  };
+  std::vector<tab_place> tab_labels_;
   ZORWidgetObject* at(int px, int py) const;
   // Whether this window still belongs to its form (what a click ran may
   // have taken the form away).
@@ -258,6 +266,30 @@ void form_window::draw(ZORWidgetObject* widget, int ox, int oy) {
     if (live) clicks_.push_back({x, y, w, h, t});
     return;
   }
+  if (auto* t = dynamic_cast<ZORWTab*>(widget)) {
+    // The labels in a row along the top, the one shown standing higher
+    // and open into the border round the page below.
+    const int current = t->currentIndex(), header = ZORWTab::kHeader;
+    edge(c, x, y + header, w, h - header, false);
+    int lx = x;
+    for (int i = 0; i < t->pageCount(); ++i) {
+      const int lw = ZORWTab::labelWidth(t->label(i));
+      const bool shown = i == current;
+      const int top = y + (shown ? 0 : 2);
+      set_colour(c, kFace);
+      c.rect(lx, top, lw, y + header - top + (shown ? 1 : 0), true);
+      set_colour(c, kHighlight);
+      c.line(lx, top, lx + lw - 1, top);
+      c.line(lx, top, lx, y + header - 1);
+      set_colour(c, kShadow);
+      c.line(lx + lw - 1, top + 1, lx + lw - 1, y + header - 1);
+      centred_text(c, lx, top, lw, y + header - top, t->label(i), live ? kText : kDisabledText);
+      if (live) tab_labels_.push_back({lx, top, lw, y + header - top, t, i});
+      lx += lw;
+    }
+    if (current >= 0) draw(t->page(current), ox + f->x, oy + f->y);
+    return;
+  }
   for (ZORWidgetObject* child : widget->getChildren()) draw(child, ox + f->x, oy + f->y);
 }
 
@@ -281,6 +313,7 @@ void form_window::paint() {
   buttons_.clear();
   fields_.clear();
   clicks_.clear();
+  tab_labels_.clear();
   draw(form_->root, 0, 0);
   window_->present(*picture_);
 }
@@ -327,6 +360,12 @@ void form_window::handle(const platform::window_event& e) {
         break;
       }
       if (e.button != 1 && e.button != 3) break;
+      for (const tab_place& p : tab_labels_) {
+        if (e.button != 1 || e.x < p.x || e.x >= p.x + p.w || e.y < p.y || e.y >= p.y + p.h) continue;
+        p.tab->selectPage(p.tab->page(p.page)->name().c_str());
+        if (current()) paint();
+        return;
+      }
       if (ZORWidgetObject* hit = at(e.x, e.y)) {
         // A choice steps to its next entry (the right button: back);
         // anything else reacts as to a click.

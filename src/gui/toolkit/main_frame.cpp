@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "database/design.h"
 #include "gui/draw/view_redraw.h"
@@ -13,9 +14,13 @@
 #include "gui/shell/command_line.h"
 #include "gui/shell/key_bindings.h"
 #include "gui/shell/zoom_gesture.h"
+#include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/control_paint.h"
+#include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
+#include "gui/toolkit/tool_bar.h"
 #include "platform/canvas.h"
+#include "platform/profile.h"
 #include "platform/x11_window.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
@@ -94,11 +99,21 @@ std::unique_ptr<ZORWMainFrame> ZORWMainFrame::open(const std::string& display, c
 
 // What watches a GUI variable shows it in a window, so watches run only
 // while there are windows.
-ZORWMainFrame::ZORWMainFrame() : ZORWidgetObject("main_frame"), menubar_(ZORWMenuEx::menu_bar, nullptr) {
+ZORWMainFrame::ZORWMainFrame()
+    : ZORWSingleChildManager("main_frame", nullptr), menubar_(ZORWMenuEx::menu_bar, nullptr) {
   variable_watches_enabled = true;
 }
 
 ZORWMainFrame::~ZORWMainFrame() {
+  // No watch may reach a field of the main-window form once its widgets
+  // go, and the fields go after the widgets, whose destroyed callbacks
+  // may read them.
+  if (main_form_)
+    for (ZORWFormField* f : main_form_->fields) f->detach();
+  tool_bar_ = nullptr;
+  delete child_;
+  child_ = nullptr;
+  main_form_.reset();
   variable_watches_enabled = false;
   // The view must not keep drawing on a canvas that goes with the frame.
   if (view_canvas() == view_.get()) attach_view_canvas(nullptr);
@@ -115,12 +130,87 @@ void ZORWMainFrame::rectangle(int* left, int* top, int* right, int* bottom) cons
 }
 int ZORWMainFrame::connection() const { return window_->connection(); }
 
-void ZORWMainFrame::relayout() {
+void ZORWMainFrame::setMainForm(std::unique_ptr<gui_form> form) { main_form_ = std::move(form); }
+
+namespace {
+void realize_tree(ZORWidgetObject* widget) {
+  widget->realize();
+  for (ZORWidgetObject* child : widget->getChildren()) realize_tree(child);
+}
+}  // namespace
+
+void ZORWMainFrame::realizeChildren() {
+  if (child_) realize_tree(child_);
+}
+
+void ZORWMainFrame::hostToolBar(ZORWToolBar* bar) {
+  tool_bar_ = bar;
+  // A check state that changes while the bar is shown shows at once.
+  bar->changed = [this] {
+    if (!tools_ || tool_bar_ == nullptr) return;
+    paintToolBar();
+    window_->present_at(*tools_, tools_x_, tools_y_);
+  };
+}
+
+void ZORWMainFrame::saveLayout(bool geometry_from_profile) {
+  if (layout_done_ && tool_bar_) tool_bar_->saveState();
+  if (!geometry_from_profile) return;
+  // For the next run, in the format the profile keeps.
+  int left = 0, top = 0, right = 0, bottom = 0;
+  rectangle(&left, &top, &right, &bottom);
+  char text[64];
+  std::snprintf(text, sizeof text, "%d,%d %d,%d", left, top, right, bottom);
+  profile_write_string("MainWindow", "geometry", text);
+}
+
+int ZORWMainFrame::toolBarBreadth() const {
+  if (!tool_bar_ || tool_bar_->buttonIds().empty()) return 0;
+  // The buttons are the picture and a border of 7 by 6 pixels.
+  return 2 * kToolBarMargin + (tool_bar_->vertical() ? std::max(tool_bar_->imageWidth(), 0) + 7
+                                                     : std::max(tool_bar_->imageHeight(), 0) + 6);
+}
+
+void ZORWMainFrame::relayout(int) {
+  if (!layout_done_) {
+    // The first layout puts the tool bar where the profile keeps it.
+    if (tool_bar_) tool_bar_->restoreState();
+    layout_done_ = true;
+  }
   const int w = std::max(window_->width(), 1), h = window_->height();
-  const int canvas_h = std::max(h - kMenuBarHeight - kStatusBarHeight - kCommandLineHeight - kScrollBarSize, 1);
-  const int canvas_w = std::max(w - kScrollBarSize, 1);
+  const int foot = h - kStatusBarHeight - kCommandLineHeight;
+  const int bar = toolBarBreadth();
+  canvas_x_ = 0, canvas_y_ = kMenuBarHeight;
+  int room_w = w, room_h = foot - kMenuBarHeight;
+  tools_.reset();
+  if (bar > 0) {
+    switch (tool_bar_->alignment) {
+      case ZORWToolBar::ALIGN_LEFT:
+        tools_x_ = 0, tools_y_ = kMenuBarHeight;
+        tools_ = platform::make_image_canvas(bar, std::max(room_h, 1));
+        canvas_x_ = bar, room_w -= bar;
+        break;
+      case ZORWToolBar::ALIGN_RIGHT:
+        tools_x_ = w - bar, tools_y_ = kMenuBarHeight;
+        tools_ = platform::make_image_canvas(bar, std::max(room_h, 1));
+        room_w -= bar;
+        break;
+      case ZORWToolBar::ALIGN_BOTTOM:
+        tools_x_ = 0, tools_y_ = foot - bar;
+        tools_ = platform::make_image_canvas(w, bar);
+        room_h -= bar;
+        break;
+      default:
+        tools_x_ = 0, tools_y_ = kMenuBarHeight;
+        tools_ = platform::make_image_canvas(w, bar);
+        canvas_y_ += bar, room_h -= bar;
+        break;
+    }
+  }
+  const int canvas_h = std::max(room_h - kScrollBarSize, 1);
+  const int canvas_w = std::max(room_w - kScrollBarSize, 1);
   bar_ = platform::make_image_canvas(w, kMenuBarHeight);
-  hscroll_ = platform::make_image_canvas(w, kScrollBarSize);
+  hscroll_ = platform::make_image_canvas(std::max(room_w, 1), kScrollBarSize);
   vscroll_ = platform::make_image_canvas(kScrollBarSize, canvas_h);
   command_ = platform::make_image_canvas(w, kCommandLineHeight);
   status_ = platform::make_image_canvas(w, kStatusBarHeight);
@@ -200,6 +290,98 @@ void ZORWMainFrame::paintStatusBar() {
   }
 }
 
+namespace {
+// A picture of the strip, from its column sx, drawn where its pixels are
+// not transparent.
+void draw_strip_picture(platform::canvas& c, const gui_bitmap& strip, int sx, int w, int x, int y) {
+  platform::pen p;
+  bool pen_set = false;
+  for (int row = 0; row < strip.height; ++row)
+    for (int col = 0; col < w && sx + col < strip.width; ++col) {
+      const uint32_t px = strip.pixels[static_cast<size_t>(row) * strip.width + sx + col];
+      if ((px >> 24) == 0) continue;
+      if (!pen_set || p.rgb != (px & 0xffffff)) {
+        p.rgb = px & 0xffffff;
+        c.set_pen(p);
+        pen_set = true;
+      }
+      c.point(x + col, y + row);
+    }
+}
+}  // namespace
+
+void ZORWMainFrame::paintToolBar() {
+  tool_boxes_.clear();
+  if (!tools_ || !tool_bar_) return;
+  platform::canvas& c = *tools_;
+  const int w = c.width(), h = c.height();
+  c.clear(kFace);
+  const bool vertical = tool_bar_->vertical();
+  // The bar's border: light along its top and left, shadow at its foot.
+  set_colour(c, kHighlight);
+  c.line(0, 0, w - 1, 0);
+  c.line(0, 0, 0, h - 1);
+  set_colour(c, kShadow);
+  c.line(0, h - 1, w - 1, h - 1);
+  c.line(w - 1, 0, w - 1, h - 1);
+  // The gripper: a raised ridge across the bar's start.
+  if (vertical) edge(c, 3, 3, w - 6, 3, false);
+  else edge(c, 3, 3, 3, h - 6, false);
+  const int iw = std::max(tool_bar_->imageWidth(), 0), ih = std::max(tool_bar_->imageHeight(), 0);
+  const int bw = iw + 7, bh = ih + 6;
+  int along = kGripper;
+  int picture = 0;
+  for (int32_t id : tool_bar_->buttonIds()) {
+    const int x = vertical ? kToolBarMargin : along, y = vertical ? along : kToolBarMargin;
+    if (id == 0) {
+      // A gap with a groove across its middle.
+      const int mid = along + kToolGap / 2 - 1;
+      set_colour(c, kShadow);
+      if (vertical) c.line(3, mid, w - 4, mid);
+      else c.line(mid, 3, mid, h - 4);
+      set_colour(c, kHighlight);
+      if (vertical) c.line(3, mid + 1, w - 4, mid + 1);
+      else c.line(mid + 1, 3, mid + 1, h - 4);
+      along += kToolGap;
+      continue;
+    }
+    const bool checked = tool_bar_->shownCheck(id) != 0, pressed = id == pressed_tool_;
+    if (checked) {
+      // Checked: sunken on a lighter face.
+      set_colour(c, 0xEEECE8);
+      c.rect(x, y, bw, bh, true);
+    }
+    if (checked || pressed) edge(c, x, y, bw, bh, true);
+    const int shift = checked || pressed ? 1 : 0;
+    if (const gui_bitmap* strip = tool_bar_->strip())
+      draw_strip_picture(c, *strip, picture * iw, iw, x + 3 + shift, y + 3 + shift);
+    tool_boxes_.push_back({id, tools_x_ + x, tools_y_ + y, bw, bh});
+    ++picture;
+    along += vertical ? bh : bw;
+  }
+}
+
+int32_t ZORWMainFrame::toolAt(int x, int y) const {
+  for (const tool_box& b : tool_boxes_)
+    if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return b.id;
+  return 0;
+}
+
+void ZORWMainFrame::promptFor(int32_t id) {
+  if (id == prompted_id_) return;
+  prompted_id_ = id;
+  // Over a menu entry or a tool the status line shows what it runs; off
+  // them, the idle prompt again.
+  status_text_[0] = id ? messageString(id).value_or("Ready") : "Ready";
+  if (!status_) return;
+  paintStatusBar();
+  window_->present_at(*status_, 0, window_->height() - kStatusBarHeight);
+}
+
+bool ZORWMainFrame::onCanvas(int x, int y) const {
+  return x >= canvas_x_ && x < canvas_x_ + canvasWidth() && y >= canvas_y_ && y < canvas_y_ + canvasHeight();
+}
+
 int ZORWMainFrame::canvasHeight() const { return view_ ? view_->height() : 0; }
 int ZORWMainFrame::canvasWidth() const { return view_ ? view_->width() : 0; }
 
@@ -246,15 +428,15 @@ void ZORWMainFrame::paintScrollBars() {
 int64_t ZORWMainFrame::scrollPositionAt(bool vertical, int x, int y) const {
   const scroll_bar_span s = view_scroll_span(vertical);
   const int length = std::max(vertical ? canvasHeight() : canvasWidth(), 1);
-  const int along = vertical ? y - kMenuBarHeight : x;
+  const int along = vertical ? y - canvas_y_ : x - canvas_x_;
   return s.lo + static_cast<int64_t>(static_cast<double>(along) / length * static_cast<double>(s.hi - s.lo));
 }
 
 bool ZORWMainFrame::onScrollBarPress(const platform::window_event& e) {
   if (!view_ || e.button != 1) return false;
-  const int top = kMenuBarHeight, ch = canvasHeight(), cw = canvasWidth();
-  const bool on_vertical = e.x >= cw && e.x < cw + kScrollBarSize && e.y >= top && e.y < top + ch;
-  const bool on_horizontal = e.y >= top + ch && e.y < top + ch + kScrollBarSize && e.x < cw;
+  const int top = canvas_y_, left = canvas_x_, ch = canvasHeight(), cw = canvasWidth();
+  const bool on_vertical = e.x >= left + cw && e.x < left + cw + kScrollBarSize && e.y >= top && e.y < top + ch;
+  const bool on_horizontal = e.y >= top + ch && e.y < top + ch + kScrollBarSize && e.x >= left && e.x < left + cw;
   if (!on_vertical && !on_horizontal) return false;
   // Nothing to scroll before a design is shown.
   if (design_bounds.xhi <= design_bounds.xlo) return true;
@@ -311,10 +493,12 @@ void ZORWMainFrame::paint() {
   paintStatusBar();
   paintCommandLine();
   paintScrollBars();
+  paintToolBar();
   window_->present_at(*bar_, 0, 0);
-  window_->present_at(*view_, 0, kMenuBarHeight);
-  window_->present_at(*vscroll_, canvasWidth(), kMenuBarHeight);
-  window_->present_at(*hscroll_, 0, kMenuBarHeight + canvasHeight());
+  if (tools_) window_->present_at(*tools_, tools_x_, tools_y_);
+  window_->present_at(*view_, canvas_x_, canvas_y_);
+  window_->present_at(*vscroll_, canvas_x_ + canvasWidth(), canvas_y_);
+  window_->present_at(*hscroll_, canvas_x_, canvas_y_ + canvasHeight());
   window_->present_at(*command_, 0, window_->height() - kStatusBarHeight - kCommandLineHeight);
   window_->present_at(*status_, 0, window_->height() - kStatusBarHeight);
   if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, pulldown_y_);
@@ -322,11 +506,11 @@ void ZORWMainFrame::paint() {
 
 void ZORWMainFrame::presentCanvas() {
   if (!view_) return;
-  window_->present_at(*view_, 0, kMenuBarHeight);
+  window_->present_at(*view_, canvas_x_, canvas_y_);
   // The thumbs follow the window shown.
   paintScrollBars();
-  window_->present_at(*vscroll_, canvasWidth(), kMenuBarHeight);
-  window_->present_at(*hscroll_, 0, kMenuBarHeight + canvasHeight());
+  window_->present_at(*vscroll_, canvas_x_ + canvasWidth(), canvas_y_);
+  window_->present_at(*hscroll_, canvas_x_, canvas_y_ + canvasHeight());
   if (pulldown_) window_->present_at(*pulldown_, pulldown_x_, pulldown_y_);
 }
 
@@ -348,7 +532,7 @@ void ZORWMainFrame::popupMenu(ZORWMenuEx* menu, int x, int y) {
   menu->appendToMenu(0);
   if (!menu->nativeMenu()) return;
   // Kept inside the window, as far as it fits.
-  showMenu(menu->nativeMenu(), x, y + kMenuBarHeight, true);
+  showMenu(menu->nativeMenu(), x + canvas_x_, y + canvas_y_, true);
 }
 
 void ZORWMainFrame::showMenu(native_menu* menu, int x, int y, bool keep_inside) {
@@ -429,12 +613,16 @@ void ZORWMainFrame::onMotion(int x, int y) {
   const int row = pulldownRowAt(x, y);
   if (row == hot_row_) return;
   hot_row_ = row;
+  // The entry under the pointer says in the status line what it runs.
+  const native_menu::entry* e = row >= 0 ? &open_menu_->entries[static_cast<size_t>(row)] : nullptr;
+  promptFor(e && e->kind == native_menu::item ? e->id : 0);
   paintPulldown();
   window_->present_at(*pulldown_, pulldown_x_, pulldown_y_);
 }
 
 void ZORWMainFrame::closePulldown() {
   const bool was_open = pulldown_ != nullptr || open_menu_;
+  if (was_open) promptFor(0);
   pulldown_.reset();
   open_title_ = -1;
   open_menu_ = nullptr;
@@ -453,6 +641,31 @@ int ZORWMainFrame::pulldownRowAt(int x, int y) const {
 int ZORWMainFrame::onMenuCommand(int32_t id) {
   ZORWMenuWidget* entry = menu_entry_by_id(id);
   return entry ? entry->activate() : 0;
+}
+
+namespace {
+constexpr int32_t kFirstMenuId = 36864, kLastMenuId = 38364, kLastToolId = 38563;
+}
+
+int ZORWMainFrame::onToolCommand(int32_t id) {
+  ZORWToolItem* item = tool_bar_ ? tool_bar_->itemById(id) : nullptr;
+  return item ? item->runCallbacks(ZORW_ACTIVATED) : 0;
+}
+
+int ZORWMainFrame::onCommand(int32_t id) {
+  if (id >= kFirstMenuId && id <= kLastMenuId) return onMenuCommand(id);
+  if (id > kLastMenuId && id <= kLastToolId) return onToolCommand(id);
+  return 0;
+}
+
+std::optional<std::string> ZORWMainFrame::messageString(int32_t id) const {
+  const ZORWidgetObject* owner = nullptr;
+  if (id >= kFirstMenuId && id < kLastMenuId) owner = menu_entry_by_id(id);
+  else if (id >= kLastMenuId && id <= kLastToolId && tool_bar_) owner = tool_bar_->itemById(id);
+  // Menu entries and tools are bound to value fields alone.
+  const auto* field = owner ? static_cast<const ZORWFormField*>(owner->bindingRecord()) : nullptr;
+  if (!field || !field->command) return std::nullopt;
+  return field->command;
 }
 
 void ZORWMainFrame::onClose() { run_command("quit -c"); }
@@ -476,7 +689,7 @@ bool ZORWMainFrame::nextCanvasPointer(int* kind, int* x, int* y, int* button, in
       }
       if (e.kind != platform::window_event::motion && e.kind != platform::window_event::release) continue;
       *kind = e.kind == platform::window_event::motion ? canvas_event::motion : canvas_event::release;
-      *x = e.x, *y = e.y - kMenuBarHeight, *button = e.button;
+      *x = e.x - canvas_x_, *y = e.y - canvas_y_, *button = e.button;
       return true;
     }
     long long left = -1;
@@ -490,7 +703,7 @@ bool ZORWMainFrame::nextCanvasPointer(int* kind, int* x, int* y, int* button, in
 }
 
 void ZORWMainFrame::onCanvasMouse(const platform::window_event& e) {
-  const int x = e.x, y = e.y - kMenuBarHeight;
+  const int x = e.x - canvas_x_, y = e.y - canvas_y_;
   const auto time = static_cast<uint32_t>(e.time);
   if (e.kind == platform::window_event::motion) {
     gui_canvas_event(canvas_event::motion, x, y, 0, time, e.modifiers, 0);
@@ -567,13 +780,22 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       presentCanvas();
       break;
     case platform::window_event::press: {
-      const bool on_canvas = e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight() && e.x < canvasWidth();
+      const bool on_canvas = onCanvas(e.x, e.y);
       if (!open_menu_ && onScrollBarPress(e)) break;
       if (!open_menu_ && on_canvas) {
         onCanvasMouse(e);
         break;
       }
-      if (!open_menu_ && e.y >= kMenuBarHeight + canvasHeight() + kScrollBarSize &&
+      if (!open_menu_ && e.button == 1) {
+        // A tool acts when the button is let go over it.
+        if (const int32_t tool = toolAt(e.x, e.y)) {
+          pressed_tool_ = tool;
+          paintToolBar();
+          window_->present_at(*tools_, tools_x_, tools_y_);
+          break;
+        }
+      }
+      if (!open_menu_ && e.y >= window_->height() - kStatusBarHeight - kCommandLineHeight &&
           e.y < window_->height() - kStatusBarHeight) {
         focus_command_line();
         paint();
@@ -603,7 +825,7 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       }
       if (chosen.kind != native_menu::item || !chosen.enabled) break;
       closePulldown();
-      onMenuCommand(chosen.id);
+      onCommand(chosen.id);
       presentCanvas();
       break;
     }
@@ -612,13 +834,24 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
         onScrollBarDrag(e);
         break;
       }
-      if (!open_menu_ && (left_down_ || (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight())))
-        onCanvasMouse(e);
+      if (pressed_tool_ != 0 && e.button == 1) {
+        const int32_t tool = pressed_tool_;
+        pressed_tool_ = 0;
+        // Routed by its id's range, as the platform routes it: a tool past
+        // the range runs nothing.
+        if (toolAt(e.x, e.y) == tool) onCommand(tool);
+        paint();
+        break;
+      }
+      if (!open_menu_ && (left_down_ || onCanvas(e.x, e.y))) onCanvasMouse(e);
       break;
     case platform::window_event::motion:
       if (scroll_drag_ != 0) onScrollBarDrag(e);
       else if (open_menu_) onMotion(e.x, e.y);
-      else if (e.y >= kMenuBarHeight && e.y < kMenuBarHeight + canvasHeight() && e.x < canvasWidth()) onCanvasMouse(e);
+      else {
+        promptFor(toolAt(e.x, e.y));
+        if (onCanvas(e.x, e.y)) onCanvasMouse(e);
+      }
       break;
     case platform::window_event::key_press:
       if (open_menu_) {

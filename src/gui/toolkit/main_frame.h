@@ -1,17 +1,24 @@
 // The main frame: the program's one top-level window, holding the menu bar
-// at its top, the status bar at its foot and the drawing canvas between,
-// on which the design view draws.  Menu choices come back to the frame as
-// command ids and go to the entries that own them, so that every choice
-// ends as a command line; the close box runs "quit -c".
+// at its top, the tool bar docked on a side, the status bar at its foot and
+// the drawing canvas between, on which the design view draws.  Menu choices
+// and tool presses come back to the frame as command ids and go to the
+// entries and tools that own them, so that every choice ends as a command
+// line; the close box runs "quit -c".  The widgets the main-window form
+// reads are the frame's one child.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gui/toolkit/managers.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "gui/toolkit/widget.h"
+
+struct gui_form;
+class ZORWToolBar;
 
 namespace platform {
 class canvas;
@@ -19,7 +26,7 @@ class x11_window;
 struct window_event;
 }  // namespace platform
 
-class ZORWMainFrame : public ZORWidgetObject {
+class ZORWMainFrame : public ZORWSingleChildManager {
  public:
   // The frame on the display (the DISPLAY variable when empty), shown, of
   // the size (its own when 0); none, with the reason in *error, when the
@@ -28,6 +35,23 @@ class ZORWMainFrame : public ZORWidgetObject {
                                              std::string* error, int width = 0, int height = 0);
   ~ZORWMainFrame() override;
   const char* className() const override { return "ZORWMainFrame"; }
+  int isShell() const override { return 1; }
+  int* controlIdCounter() override { return &controlIds_; }
+
+  // The main-window form's record (its fields), kept while the frame
+  // lives.
+  void setMainForm(std::unique_ptr<gui_form> form);
+  // Realizes the widgets the main-window form read: the tool bar among
+  // them takes the frame's tool bar.
+  void realizeChildren();
+  // The tool-bar widget the frame's tool bar shows, none before one is
+  // realized.
+  void hostToolBar(ZORWToolBar* bar);
+  ZORWToolBar* toolBar() const { return tool_bar_; }
+  // Before the frame goes: the tool bar's side (once the layout was done)
+  // and the window's rectangle are kept in the profile; the rectangle
+  // only when the profile gave it.
+  void saveLayout(bool geometry_from_profile);
 
   // The menu bar widget that the menu definitions are read into.
   ZORWMenuEx* menubar() { return &menubar_; }
@@ -41,8 +65,8 @@ class ZORWMainFrame : public ZORWidgetObject {
   platform::canvas* drawingCanvas() { return view_.get(); }
 
   // Lays the bars and the canvas out for the window's size and paints
-  // them all.
-  void relayout();
+  // them all; the first time the tool bar docks where the profile says.
+  void relayout(int recompute = 1) override;
   // The loaded design, whole, on the canvas.
   void showDesign();
   void paint();
@@ -58,6 +82,14 @@ class ZORWMainFrame : public ZORWidgetObject {
 
   // What the platform delivers: a chosen menu entry and the close box.
   int onMenuCommand(int32_t id);
+  // A pressed tool: its activated callbacks run.
+  int onToolCommand(int32_t id);
+  // A command id of either range; 38364 lies in both and is a menu's.
+  int onCommand(int32_t id);
+  // The status line's prompt for a menu entry or a tool: the command
+  // template of its field, unexpanded; none for another id or without a
+  // field.
+  std::optional<std::string> messageString(int32_t id) const;
   // A popup menu opened at a point of the canvas (its pixels); a choice or
   // a click beside it closes it.
   void popupMenu(ZORWMenuEx* menu, int x, int y);
@@ -73,6 +105,9 @@ class ZORWMainFrame : public ZORWidgetObject {
   // The scroll bars' breadth: the vertical bar on the canvas's right, the
   // horizontal one below it.
   static constexpr int kScrollBarSize = 16;
+  // The tool bar's margin round its buttons, its gripper's room and the
+  // gap a separator leaves.
+  static constexpr int kToolBarMargin = 2, kGripper = 8, kToolGap = 8;
 
  private:
   ZORWMainFrame();
@@ -85,6 +120,18 @@ class ZORWMainFrame : public ZORWidgetObject {
   void onCanvasMouse(const platform::window_event& e);
   int canvasHeight() const;
   int canvasWidth() const;
+  // The canvas's top left corner in the window.
+  int canvasLeft() const { return canvas_x_; }
+  int canvasTop() const { return canvas_y_; }
+  bool onCanvas(int x, int y) const;
+  // The tool bar's breadth across its length (0 without buttons).
+  int toolBarBreadth() const;
+  void paintToolBar();
+  // The tool under the point, 0 for none.
+  int32_t toolAt(int x, int y) const;
+  // The status prompt of the menu entry or tool under the pointer, the
+  // idle prompt for none (0).
+  void promptFor(int32_t id);
   // The scroll bars, painted from the window shown; a press on one (true
   // when it was on one), and the thumb's drag.
   void paintScrollBars();
@@ -101,6 +148,21 @@ class ZORWMainFrame : public ZORWidgetObject {
   int pulldownRowAt(int x, int y) const;
 
   std::unique_ptr<platform::x11_window> window_;
+  std::unique_ptr<gui_form> main_form_;
+  ZORWToolBar* tool_bar_ = nullptr;
+  int controlIds_ = 100;
+  bool layout_done_ = false;
+  std::unique_ptr<platform::canvas> tools_;
+  int tools_x_ = 0, tools_y_ = kMenuBarHeight;
+  int canvas_x_ = 0, canvas_y_ = kMenuBarHeight;
+  // The tool pressed and not yet released, and the entry or tool the
+  // prompt is for.
+  int32_t pressed_tool_ = 0, prompted_id_ = 0;
+  struct tool_box {
+    int32_t id;
+    int x, y, w, h;
+  };
+  std::vector<tool_box> tool_boxes_;
   ZORWMenuEx menubar_;
   std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_, command_, hscroll_, vscroll_;
   // The bar whose thumb is held (0 none, 1 horizontal, 2 vertical), and

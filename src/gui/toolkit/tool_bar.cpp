@@ -1,6 +1,13 @@
 #include "gui/toolkit/tool_bar.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gui/toolkit/main_frame.h"
+#include "gui/toolkit/toolkit_start.h"
+#include "platform/profile.h"
 
 ZORWToolButton::ZORWToolButton(const char* name, ZORWManager* parent, const gui_pixmap* bitmap)
     : ZORWToolItem(name, parent), bitmap_(bitmap) {
@@ -35,6 +42,11 @@ void ZORWToolBar::geometryRequest(int) {
   if (strip_) buildButtons();
 }
 
+void ZORWToolBar::realize() {
+  if (ZORWMainFrame* frame = get_main_frame()) frame->hostToolBar(this);
+  buildButtons();
+}
+
 void ZORWToolBar::registerToolItem(ZORWToolItem* item) {
   // Command ids are 16 bits wide and the low ones belong to the menus.
   toolIdCounter_ = toolIdCounter_ >= 57342 ? 100 : toolIdCounter_ + 1;
@@ -61,6 +73,7 @@ int ZORWToolBar::setButtonState(ZORWToolButton* button, uint16_t state) {
   button->checkState = state;
   if (std::find(buttonIds_.begin(), buttonIds_.end(), button->commandId) != buttonIds_.end()) {
     shown_[button->commandId] = state;
+    if (changed) changed();
     return 1;
   }
   if (std::find(pending_.begin(), pending_.end(), button) == pending_.end()) pending_.push_back(button);
@@ -95,7 +108,12 @@ void ZORWToolBar::buildButtons() {
     for (int y = 0; y < std::min(b.height, h); ++y)
       for (int x = 0; x < std::min(b.width, w); ++x) {
         uint32_t p = b.pixels[static_cast<size_t>(y) * b.width + x];
-        if (item->monochrome && (p >> 24)) p = 0xff000000u;
+        // A picture of one bit a pixel: its dark pixels are drawn black,
+        // the rest is the button face.
+        if (item->monochrome && (p >> 24)) {
+          const uint32_t grey = (((p >> 16) & 0xff) * 299 + ((p >> 8) & 0xff) * 587 + (p & 0xff) * 114) / 1000;
+          p = grey < 128 ? 0xff000000u : 0u;
+        }
         strip->pixels[static_cast<size_t>(y) * strip->width + at + x] = p;
       }
     at += b.width;
@@ -110,4 +128,46 @@ void ZORWToolBar::buildButtons() {
     shown_[(*it)->commandId] = (*it)->checkState;
     it = pending_.erase(it);
   }
+  if (changed) changed();
+}
+
+void ZORWToolBar::saveState() const {
+  const char* section = name().c_str();
+  if (floating) {
+    profile_write_string(section, "Float", "1");
+  } else {
+    profile_delete_key(section, "Float");
+    if (floatX >= 0 && floatY >= 0) {
+      char at[32];
+      std::snprintf(at, sizeof at, "%d,%d", floatX, floatY);
+      profile_write_string(section, "Location", at);
+    } else {
+      profile_delete_key(section, "Location");
+    }
+  }
+  const char* side = alignment == ALIGN_TOP     ? "top"
+                     : alignment == ALIGN_RIGHT ? "right"
+                     : alignment == ALIGN_LEFT  ? "left"
+                                                : "bottom";
+  profile_write_string(section, "WhereToDock", side);
+}
+
+void ZORWToolBar::restoreState() {
+  const char* section = name().c_str();
+  const bool float_asked = profile_get_int(section, "Float", 0) != 0;
+  const std::string where = profile_get_string(section, "WhereToFloat", "");
+  const size_t comma = where.find(',');
+  if (comma != std::string::npos) {
+    floatX = std::atoi(where.substr(0, comma).c_str());
+    floatY = std::atoi(where.substr(comma + 1).c_str());
+  }
+  // Compared exactly: any other text, "Top" and "Left" among them, docks
+  // at the top.
+  const std::string side = profile_get_string(section, "WhereToDock", "top");
+  alignment = side == "bottom" ? ALIGN_BOTTOM : side == "left" ? ALIGN_LEFT : side == "right" ? ALIGN_RIGHT : ALIGN_TOP;
+  // Stand-in until floating frames exist (control bar dragging and
+  // floating): a bar saved floating docks on the side it was docked on.
+  (void)float_asked;
+  floating = false;
+  if (changed) changed();
 }

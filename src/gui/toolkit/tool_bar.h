@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,9 @@ class ZORWToolBar : public ZORWManager {
   std::vector<ZORWidgetObject*> getChildren() const override;
   int* controlIdCounter() override { return &toolIdCounter_; }
   void geometryRequest(int force) override;
+  // The main frame's tool bar takes this bar as the one it shows, with its
+  // caption, and the buttons are built.
+  void realize() override;
 
   // Gives the item the next command id, and the bar its image size when
   // the item is the first with a picture.
@@ -82,6 +86,25 @@ class ZORWToolBar : public ZORWManager {
   // Where the bar asks to be: side bits 0-1 (left, top, right, bottom),
   // 4 horizontal, 8 vertical, 16 docked.
   int32_t placement = 0;
+
+  // The side the bar is docked on, as the frame's dock bars name it:
+  // 0x1000 left, 0x2000 top, 0x4000 right, 0x8000 bottom.
+  enum : int32_t { ALIGN_LEFT = 0x1000, ALIGN_TOP = 0x2000, ALIGN_RIGHT = 0x4000, ALIGN_BOTTOM = 0x8000 };
+  int32_t alignment = ALIGN_TOP;
+  bool vertical() const { return alignment == ALIGN_LEFT || alignment == ALIGN_RIGHT; }
+  // Where the bar was last floated (-1 when it never was), and whether it
+  // floats now.
+  int32_t floatX = -1, floatY = -1;
+  bool floating = false;
+  // The profile section of the bar's name: whether it floats, where it
+  // floated and the side it docks on.
+  void saveState() const;
+  // Docks the bar where the profile saved it (the top when nothing is
+  // saved).
+  void restoreState();
+  // Called when a shown button's check state or the button list changes,
+  // so that whatever shows the bar paints it again.
+  std::function<void()> changed;
 
  private:
   void collect(const ZORWidgetObject* widget);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gui/shell/app_state.h"
+#include "gui/toolkit/form.h"
 #include "gui/toolkit/form_window.h"
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/menu.h"
@@ -93,6 +94,21 @@ constexpr const char* kSaveQuitForm = R"((form "Quit"
     (pushbutton (label "Cancel") (use_as_cancel))))
   (widgets (label "The design has changes that are not saved."))))";
 
+// The main window of a run without a "main_window.cfg": the tool bar,
+// whose views act at once and whose modes show which one the drawing
+// window is in (the variable "tool_mode" names it).
+constexpr const char* kMainWindow = R"((form main_window
+  (widgets
+    (toolbar (ID main_tools) (caption "Tools") (dock top (save))
+      (widgets
+        (pushbutton (pixmap viewall) (command "zoom all"))
+        (pushbutton (pixmap repaint) (command "repaint"))
+        (separator 1)
+        (pushbutton (ID measure) (pixmap measure) (radio_group tool_mode) (command "mode measure"))
+        (pushbutton (ID edit) (pixmap pencil) (radio_group tool_mode) (command "mode edit"))
+        (pushbutton (ID delWire) (pixmap no_pencil) (radio_group tool_mode) (command "mode delete wire"))))))
+)";
+
 void register_own_definition(const char* name, const char* text) {
   if (!builtin_definition(name)) register_builtin_definition(name, text);
 }
@@ -138,8 +154,13 @@ bool init_toolkit(const std::string& title, const frame_geometry& where) {
   register_own_definition("quit", kQuitForm);
   register_own_definition("save_quit", kSaveQuitForm);
   register_own_definition("menus", popup_menus_text());
+  register_own_definition(main_window_source_name(), kMainWindow);
   read_menubar_source(frame()->menubar());
   read_menus_config();
+  std::unique_ptr<gui_form> form;
+  read_main_window_form(frame().get(), form);
+  frame()->setMainForm(std::move(form));
+  frame()->realizeChildren();
   frame()->relayout();
   return true;
 }
@@ -153,14 +174,7 @@ ZORWMainFrame* get_main_frame() { return frame().get(); }
 void toolkit_shutdown() {
   if (!frame()) return;
   close_all_form_windows();
-  if (placed.kind == 0) {
-    // For the next run, in the format the profile keeps.
-    int left = 0, top = 0, right = 0, bottom = 0;
-    frame()->rectangle(&left, &top, &right, &bottom);
-    char text[64];
-    std::snprintf(text, sizeof text, "%d,%d %d,%d", left, top, right, bottom);
-    profile_write_string("MainWindow", "geometry", text);
-  }
+  frame()->saveLayout(placed.kind == 0);
   frame().reset();
   forget_popup_menus();
   platform::release_drawing_caches();
