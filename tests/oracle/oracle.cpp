@@ -444,6 +444,8 @@ struct rule {
   // The gaps a via keeps from its own net's SMD pads and from its own net's
   // vias, where the rule gives them (-1: not given).
   double smd_via_same_net = -1, via_via_same_net = -1;
+  // The wire width the rule gives (-1: not given).
+  double width = -1;
   // Whether vias may stand in SMD pads: -1 not said, else the bits below.
   int via_at_smd = -1;
   rule() { cell.fill(-1); }
@@ -497,8 +499,9 @@ void read_rule(const node& r, double unit, rule& out) {
     if (!item.list || item.items.size() < 2) continue;
     const std::string k = key(item);
     if (k == "via_at_smd") out.via_at_smd = read_via_at_smd(item);
-    if (k.rfind("clear", 0) != 0) continue;
     double v = 0;
+    if (k == "width" && number(item.items[1], v)) out.width = v * unit;
+    if (k.rfind("clear", 0) != 0) continue;
     if (!number(item.items[1], v)) continue;
     v *= unit;
     bool typed = false;
@@ -625,6 +628,10 @@ struct board {
   // A chip design: every pin is a surface pad, whatever layers it has, and
   // a via meeting a pad of its own net is a junction of the two.
   bool chip = false;
+  // A chip design's yardstick while its library is read: a hundred master
+  // units (a hundred times the resolution's count of steps), in micrometres.
+  // A round pad that wide or wider is held as the rectangles that cover it.
+  double chip_pseudo_inch = 0;
   std::vector<std::string> layers;
   std::map<std::string, int> layer_index;  // lower-case names
   std::map<std::string, pad> padstacks;
@@ -844,6 +851,58 @@ bool read_keepout(const node& c, double unit, board& b, keepout_def& out) {
   return !out.shapes.empty();
 }
 
+// The step between the covering rectangles of a round pad on a layer: the
+// layer's wire width and wire gap, else the design's, else the fallback.
+double cover_step(const board& b, int layer, double fallback) {
+  const auto step_of = [](const rule& r) { return r.width > 0 && r.at(k_wire, k_wire) > 0 ? r.width + r.at(k_wire, k_wire) : -1.0; };
+  if (layer >= 0 && layer < static_cast<int>(b.layer_rules.size()) && step_of(b.layer_rules[layer]) > 0)
+    return step_of(b.layer_rules[layer]);
+  return step_of(b.pcb) > 0 ? step_of(b.pcb) : fallback;
+}
+
+// A round pad of a chip design at least the yardstick wide, as the program
+// holds it: a stack of centred rectangles, the first the full width wide and
+// about a step high, each next one higher and narrower, the last the full
+// width high. Each rectangle's corner reaches past the circle, so copper
+// clear of the circle may still be too near the pad. Worked in resolution
+// steps with the program's truncations.
+std::vector<shape> chip_circle_cover(const board& b, const shape& circle) {
+  const double g = b.grid;
+  const point* c = std::get_if<point>(&circle.c);
+  if (!b.chip || g <= 0 || !c || b.chip_pseudo_inch <= 0) return {circle};
+  const auto steps = [g](double v) { return static_cast<int64_t>(std::llround(v / g)); };
+  const int64_t diameter = steps(2 * circle.radius);
+  if (diameter < steps(b.chip_pseudo_inch)) return {circle};
+  const int64_t x = steps(c->x()), y = steps(c->y());
+  const double r = static_cast<double>(diameter >> 1);
+  // A shape on every layer ("signal") has no first layer to take a rule from.
+  const double fallback = b.chip_pseudo_inch / 20;
+  int64_t step = steps(circle.layer >= 0 ? cover_step(b, circle.layer, fallback) : fallback);
+  step = std::min(step, diameter / 2);
+  if (r <= 0 || step <= 0) return {circle};
+  const double s = static_cast<double>(step);
+  const double a = std::min(std::asin(std::min(s / r, 1.0)), 0.39269908169872414);
+  double t = std::asin(std::min(static_cast<double>(step / 2) / r, 1.0));
+  double w = r;
+  const double half_pi = std::acos(0.0);
+  std::vector<shape> out;
+  while (t < half_pi) {
+    double sh, wn;
+    if (t + a < half_pi) sh = r * std::sin(t), wn = r * std::cos(t);
+    else sh = r, wn = w;
+    const double x0 = static_cast<double>(static_cast<int64_t>(x - w)) * g, x1 = static_cast<double>(static_cast<int64_t>(x + w)) * g;
+    const double y0 = static_cast<double>(static_cast<int64_t>(y - sh)) * g, y1 = static_cast<double>(static_cast<int64_t>(y + sh)) * g;
+    polygon p;
+    p.outer() = {point(x0, y0), point(x0, y1), point(x1, y1), point(x1, y0), point(x0, y0)};
+    bg::correct(p);
+    out.push_back({p, 0, circle.layer});
+    w = wn;
+    t += a;
+    if (a <= 0) break;
+  }
+  return out;
+}
+
 void read_padstack(const node& p, double unit, board& b, std::map<std::string, pad>& into) {
   if (p.items.size() < 2) return;
   pad ps;
@@ -851,7 +910,12 @@ void read_padstack(const node& p, double unit, board& b, std::map<std::string, p
   for (const node& c : p.items)
     if (key(c) == "shape")
       for (const node& d : c.items)
-        if (d.list) read_shape(d, u, b, ps.shapes);
+        if (d.list) {
+          std::vector<shape> read;
+          read_shape(d, u, b, read);
+          for (const shape& s : read)
+            for (const shape& piece : chip_circle_cover(b, s)) ps.shapes.push_back(piece);
+        }
   into[p.items[1].text] = std::move(ps);
 }
 
@@ -2078,6 +2142,11 @@ findings judge_texts(const std::string& design, const std::string& session) {
   // half a step, so the gaps it keeps may stand a step from the written ones.
   b.tolerance = resolution_step(d);
   b.grid = b.tolerance;
+  for (const node& c : d.items) {
+    double count = 0;
+    if (key(c) == "resolution" && c.items.size() >= 3 && number(c.items[2], count) && count > 0)
+      b.chip_pseudo_inch = b.chip ? 100 * count * b.grid : 0;
+  }
   // The sections in the order they depend on each other.
   for (const char* section : {"structure", "library", "placement", "network"})
     for (const node& c : d.items) {

@@ -777,6 +777,35 @@ TEST(OracleConflicts, OnAChipDesignASlantingPathEndsSquareToo) {
   }
 }
 
+// A chip design holds a round pad a hundred master units wide or wider as
+// the program does: a stack of centred rectangles covering the circle, each
+// corner reaching past it. U's round pad, 1000 across, with width 200 and
+// clearance 200, is three rectangles at steps of 400; the last is 693.8 wide
+// and 1000 high, its corner (346.9, 500) 108.6 outside the circle. B's via
+// (radius 300) at (603, 870) stands 150 from that corner and 258.6 from the
+// circle; at (700, 1000) it is clear of both; at (0, 950) it is 150 from
+// the circle's top, which the stack keeps, too near either way.
+TEST(OracleConflicts, OnAChipDesignARoundPadIsTheRectanglesThatCoverIt) {
+  struct row {
+    const char* what;
+    const char* via;
+    long conflicts_pcb, conflicts_ic;
+  } rows[] = {
+      {"beside the stack's corner, clear of the circle", "603 870", 0, 1},
+      {"clear of both", "700 1000", 0, 0},
+      {"above the pad, too near", "0 950", 1, 1},
+  };
+  for (const row& r : rows) {
+    const std::string via = std::string("(via via600 ") + r.via + " (net B))\n";
+    const std::string pcb =
+        board("(width 200) (clearance 200)", "", "(component one (place U 0 0 front 0))", "(net A (pins U-1)) (net B (pins))", via);
+    std::string ic = pcb;
+    ic.replace(1, 3, "ic");
+    EXPECT_EQ(judged(pcb).conflicts, r.conflicts_pcb) << r.what;
+    EXPECT_EQ(judged(ic).conflicts, r.conflicts_ic) << r.what << " on a chip design";
+  }
+}
+
 TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
   // Two pads 100 apart in one footprint, each on its own net, and a via of
   // net X touching a wire of net X.

@@ -7,6 +7,7 @@
 
 #include "route/global/channel_tracks.h"
 #include "runtime/output.h"
+#include "runtime/run_flags.h"
 
 void rotate_quarter(int32_t* x, int32_t* y) {
   const int32_t x0 = *x;
@@ -132,7 +133,8 @@ crnet* channel_add_crnet(channel_typ* c, cr_path* path, bool pin_optimisation) {
   int32_t width = 0, spacing = 0;
   cr_node* last = nullptr;
   if (!path_measures(path, &zlo, &zhi, &width, &spacing, &last)) return nullptr;
-  if (path->first == last && path->first->partition && !path->first->lost_marker)
+  // A trace line: a one-node run at a partition pin is the trace's news, not the user's.
+  if (trace_output_on && path->first == last && path->first->partition && !path->first->lost_marker)
     out_printf("## lost track in net %s\n", path->net_name);
   crnet* n = crnet_create(c);
   crnet_init(n, c, path, path->first, last, width, spacing, zlo, zhi, c->vertical(), pin_optimisation ? 0 : c->grid_pitch);

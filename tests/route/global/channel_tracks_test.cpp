@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/routing/wire_grid.h"
+#include "runtime/run_flags.h"
 #include "route/global/channel_records.h"
 #include "route/global/channel_tracks.h"
 #include "database/rule_record.h"
@@ -164,14 +165,21 @@ TEST_F(channel_fixture, AnEndFlagSaysTheLayersMeetInOneLayer) {
   EXPECT_FALSE(crnet_end_on_partition_pin(n, 1, false));
 }
 
-TEST_F(channel_fixture, ALostPartitionTrackIsReported) {
-  cr_node lone = node(100, 500, 1);
-  lone.partition = true;
-  cr_path* p = paths.make({lone});
-  p->net_name = "CLK";
-  output_capture capture;
-  EXPECT_TRUE(channel_add_crnet(&c, p));
-  EXPECT_EQ(capture.out(), "## lost track in net CLK\n");
+// The lost run is trace news: the line comes only with the trace switch on,
+// and the run is taken on either way.
+TEST_F(channel_fixture, ALostPartitionTrackIsReportedUnderTheTraceSwitch) {
+  const bool saved = trace_output_on;
+  for (const auto& [trace, expected] : {std::pair{true, "## lost track in net CLK\n"}, std::pair{false, ""}}) {
+    cr_node lone = node(100, 500, 1);
+    lone.partition = true;
+    cr_path* p = paths.make({lone});
+    p->net_name = "CLK";
+    trace_output_on = trace;
+    output_capture capture;
+    EXPECT_TRUE(channel_add_crnet(&c, p)) << "trace " << trace;
+    EXPECT_EQ(capture.out(), expected) << "trace " << trace;
+  }
+  trace_output_on = saved;
 }
 
 struct split_case {
