@@ -31,11 +31,21 @@ build/test/build.ninja: | deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 
-test: deps build/test/build.ninja build/plain/build.ninja
+test: deps build/alone/build.ninja build/test/build.ninja build/plain/build.ninja
+	cmake --build build/alone -j $(JOBS) --target kestrove
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 	cmake --build build/plain -j $(JOBS) --target $(PLAIN_TARGETS)
 	cd build/plain && ctest --output-on-failure -j $(JOBS) -R '$(PLAIN_TESTS)'
+
+# The program compiled file by file, as make run and make bench compile it.
+# The other two builds compile in unity batches, where a file that misses an
+# include still compiles because an earlier file of its batch brought the
+# header in; here each file must compile alone, and the program link.  -O0
+# without debug information, as only that is asked of this build.
+build/alone/build.ninja: | deps
+	cmake -S . -B build/alone $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
+	  -DKV_TESTS=OFF -DKV_UNITY=OFF
 
 # The build without sanitizers, as make run and make bench build the
 # program: the heap checker delays the reuse of freed memory, which hides a

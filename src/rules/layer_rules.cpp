@@ -130,7 +130,11 @@ void check_layer_width_rules() {
   const rule_typ& pcb = design_default_rule();
   for (int i = 0; i <= n; ++i) {
     layer_typ& st = layer_rules_of(i);
-    if (!st.working_rule) st.working_rule = rule_typ::allocate();
+    // The board's working rule may still be the PCB rule itself (a rule
+    // lookup before the layers' rules were built takes it so): it gets a
+    // record of its own here, or the lines below would clear the PCB
+    // rule's own test-point record, which the design then loses.
+    if (!st.working_rule || st.working_rule == &pcb) st.working_rule = rule_typ::allocate();
     rule_typ::copy(st.working_rule, &pcb);
     const layer_typ* l = i >= 1 ? layer_record(i) : nullptr;
     if (l && !(l->flags & layer_flags::kFlag1)) st.working_rule->max_stagger = -1;

@@ -816,6 +816,44 @@ TEST_F(lang_context, BlocksSharingAddressesAreRefusedAndTheSymbolsStayWhole) {
   EXPECT_EQ(show(ilEval(ilList3(ilIntern("list"), ilMakeInt(1), ilMakeInt(2)))), "(1 2)");
 }
 
+// A function object a file marks as native code (its flag 0x40): what is
+// loaded is a code vector of the function's own, so the function runs its
+// instructions and the collector frees the vector; the mark would have the
+// call jump through the word before the vector, and the vector leak (the
+// shuffled suite's fuzzing found that leak).
+TEST_F(lang_context, AFileCannotMarkAFunctionAsNativeCode) {
+  std::string file = save_build(dir, "cxNat");
+  ASSERT_FALSE(file.empty());
+  std::vector<char> b = bytes_of(file);
+  const uint32_t blocks = word_at(b, 80);
+  size_t at = word_at(b, 32);
+  int marked = 0;
+  for (uint32_t i = 0; i < blocks; ++i) {
+    uint16_t size, type, used;
+    std::memcpy(&size, &b[at], 2);
+    std::memcpy(&type, &b[at + 2], 2);
+    std::memcpy(&used, &b[at + 4], 2);
+    at += 24;
+    for (size_t c = at; type == IL_FUNOBJ && c < at + used; c += size)
+      if (b[c] != IL_FREE && (b[c + 1] & il::kFunKindMask) != il::kClosureKind) b[c + 2] |= 0x40, ++marked;
+    at += used;
+  }
+  ASSERT_GT(marked, 0);
+  write_bytes(file, b);
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  ilValue fn = ilGetFunction(ilFindSymbol("cxNatFn"));
+  ASSERT_TRUE(ilIsCellOf(fn, IL_FUNOBJ));
+  auto* f = reinterpret_cast<il::FunObjCell*>(fn);
+  EXPECT_EQ(f->flags & 0x40, 0);
+  ASSERT_EQ(f->length, 4);
+  EXPECT_EQ(ilVWord(f->code[0]), 0xFFFE0000u | (V_BranchBackward << 1) | 1);
+  EXPECT_EQ(show(f->code[2]), "\"in code\"");
+  // The words of the code are the collector's to keep: they outlive a
+  // collection, and the vector goes with its function at the end.
+  ilGC();
+  EXPECT_EQ(show(f->code[2]), "\"in code\"");
+}
+
 TEST_F(lang_context, CorruptedFilesNeverCrashTheLoader) {
   std::string good = save_build(dir, "cxFuzz");
   ASSERT_FALSE(good.empty());

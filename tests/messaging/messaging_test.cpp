@@ -57,6 +57,14 @@ const char* const kPeerProgram[] = {
     "peerService = _mpsExport(\"T\" \"calc\" \"1.0\" '(add stall listLength tally more size) nil nil nil)",
 };
 
+// The session every case of this program speaks in.  The messaging reads
+// its session once, when a process first starts it, and several suites
+// here start it (the wire cases, the values of the build without the
+// interpreter, the peers); so the session is in the environment before any
+// case runs, whichever of them a shuffled run starts first.
+const char kSession[] = "kv_mps_test";
+const bool session_in_environment = [] { return ::setenv("QVD_MPS_SESSION", kSession, 1) == 0; }();
+
 void start_language(const char* name) {
   static bool started = false;
   if (started) return;
@@ -253,7 +261,7 @@ class messaging_peers : public ::testing::Test {
     net_close(probe);
     port_text = std::to_string(port);
     ::setenv("QVD_NAME_SERVER_PORT", port_text.c_str(), 1);
-    ::setenv("QVD_MPS_SESSION", "kv_mps_test", 1);
+    ASSERT_TRUE(session_in_environment);
     name_server = spawn({KV_NAME_SERVER, "-port", port_text}, {}, (*folder / "names.log").string());
     for (int i = 0; i < 50 && !smanPing(nullptr); ++i) ::usleep(100000);
     peer_log = (*folder / "peer.log").string();

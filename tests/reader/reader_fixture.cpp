@@ -15,6 +15,7 @@
 #include "support/design_text.h"
 #include "reader/parser_section.h"
 #include "database/rules.h"
+#include "database/testpoint_rules.h"
 #include "runtime/termination.h"
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
@@ -49,6 +50,8 @@ void ReaderTest::TearDown() {
   reset_units();
   reset_startup_settings();
   reset_parser_settings();
+  // The PCB rule owns its test-point record; its other fields are values.
+  free_testpoint_rule(static_cast<testpoint_rule_typ*>(design_default_rule().testpoint_rule));
   design_default_rule() = rule_typ();
 }
 

@@ -9,6 +9,9 @@
 #include "rules_board.h"
 #include "database/net.h"
 #include "database/rule_record.h"
+#include "route/optimize/testpoints.h"
+#include "rules/compiled_rules.h"
+#include "rules/layer_rules.h"
 
 namespace {
 
@@ -30,6 +33,28 @@ TEST_F(NetRuleOwnership, CoupledSegmentListsOfNetRulesAreTheNetsOwn) {
   ASSERT_NE(first->own_rule->layer_rules, nullptr) << out;
   EXPECT_NE(first->own_rule->parallel_segments, second->own_rule->parallel_segments)
       << "equal lists are still two lists";
+}
+
+// The PCB rule owns its test-point record.  A wire's rule lookup while the
+// board has no working rule makes the PCB rule the board's working rule;
+// building the layers' rules then must leave the PCB rule its record (they
+// cleared it in place: the design lost its test-point rule, and
+// LeakSanitizer saw the record left behind).
+TEST_F(NetRuleOwnership, BuildingTheLayerRulesLeavesThePcbRuleItsTestpointRecord) {
+  std::string out;
+  ASSERT_EQ(load(rules_board("(rule (width 10) (clearance 6))", ""), &out), -1) << out;
+  rule_typ& pcb = design_default_rule();
+  activate_testpoint_insert(false);
+  const void* record = pcb.testpoint_rule;
+  ASSERT_NE(record, nullptr);
+  // What a wire's rule lookup leaves when the board has no working rule
+  // yet (after the layers' states were reset, before they are built).
+  reset_layer_rule_states();
+  pcb_layer_values().working_rule = &pcb;
+  check_layer_width_rules();
+  EXPECT_EQ(pcb.testpoint_rule, record);
+  EXPECT_NE(pcb_layer_values().working_rule, &pcb);
+  EXPECT_EQ(pcb_layer_values().working_rule->testpoint_rule, nullptr) << "the board's copy owns no record";
 }
 
 TEST(NetRuleRelease, AFreedNetTakesItsCoupledSegmentListsAlong) {

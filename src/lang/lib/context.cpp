@@ -1045,7 +1045,13 @@ struct Materialiser {
         }
         case IL_FUNOBJ: {
           auto* f = reinterpret_cast<FunObjCell*>(c);
-          f->kind_shape = r.file[off + 1], f->flags = r.file[off + 2], f->optional = r.file[off + 3];
+          // The native-code mark (0x40) is never taken from the file: the
+          // code read here is a vector of the function's own, which the
+          // collector must scan and free, and which runs as instructions;
+          // marked, the function would run whatever word lies before the
+          // vector as a native function, and its code would never be freed.
+          f->kind_shape = r.file[off + 1], f->flags = uint8_t(r.file[off + 2] & ~0x40);
+          f->optional = r.file[off + 3];
           f->required = r.u16(off + 4);
           if ((f->kind_shape & kFunKindMask) == kClosureKind) {
             f->source = relocate(r.u32(off + 8));
