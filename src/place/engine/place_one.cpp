@@ -9,7 +9,6 @@
 #include "place/engine/engine_conn.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
-#include "place/engine/image_sites.h"
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
@@ -75,9 +74,14 @@ void try_window_cell(place_typ* c, int side, int rotation, int32_t r, int32_t k)
   if (e.connected == 1 && e.best_cost < 5.0) e.tested_count = 101;
 }
 
-// Stand-in until the stepped grid scan exists: the
+// Stand-in until the stepped grid scan exists, and the compaction and the
+// group passes that draw components together over the image sites: the
 // cells of the window not tried yet in this rotation are candidates, taken
-// in rings around the target, until more than 100 were evaluated.
+// in rings around the target, until more than 100 were evaluated.  The
+// sites are laid, but the search does not walk them: on the open-hardware
+// boards of the placement table a search on the sites alone left a
+// component off RGBMatrix and lengthened the nets (within 1.3x of the
+// designer's 9 -> 7 boards of 12, mean ratio 1.066 -> 1.268).
 void walk_window(place_typ* c, int side, int rotation, int32_t tr, int32_t tc, std::vector<char>& tried) {
   plc_engine_state& e = E();
   const plc_grid& g = e.grid;
@@ -96,56 +100,6 @@ void walk_window(place_typ* c, int side, int rotation, int32_t tr, int32_t tc, s
         try_window_cell(c, side, rotation, r, k);
         if (e.tested_count > 100) return;
       }
-}
-
-// The image's sites inside the window not tried yet in this rotation are
-// candidates (the row test only for a connected component).
-void walk_sites(place_typ* c, int side, int rotation, int32_t tr, int32_t tc, std::vector<char>& tried) {
-  plc_engine_state& e = E();
-  const plc_grid& g = e.grid;
-  for (const im_grid_typ* s = plc_site_list(plc_side_image(c, side), rotation); s; s = s->next) {
-    if (s->row < 1 || s->column < 1 || s->row > g.grid_rows || s->column > g.grid_cols) continue;
-    if (std::abs(s->column - tc) > e.win_cols) continue;
-    if (e.connected == 1 && std::abs(s->row - tr) > e.win_rows) continue;
-    char& mark = tried[static_cast<size_t>(s->row) * (g.grid_cols + 1) + s->column];
-    if (mark) continue;
-    mark = 1;
-    ++e.sites_tried;
-    try_window_cell(c, side, rotation, s->row, s->column);
-    if (e.tested_count > 100) return;
-  }
-}
-
-// The component's cell area is at most three main cells.
-bool near_main_size(place_typ* c) {
-  const plc_engine_state& e = E();
-  return double(e.place_rows) * e.place_cols <= 3.0 * e.main_cell_w_int * e.main_cell_h_int;
-}
-
-// Small components, and large ones of few pins or of about the main cell's
-// size while the board is not spread further, are placed on the image's
-// sites.
-bool sites_apply(place_typ* c, int side, int rotation) {
-  const plc_engine_state& e = E();
-  if (!plc_site_list(plc_side_image(c, side), rotation)) return false;
-  if (!large(c) || (e.ic_mode && e.grid.row_mode == 1)) return true;
-  return e.spread_more == 0 && (plc_image(plc_side_image(c, side)).pin_count <= 29 || near_main_size(c));
-}
-
-// A large component that found a site near its target is not searched
-// cell by cell; one that found none in the whole window, or one too big
-// for the sites, is.  Without sites the window is always searched.
-bool skip_cell_walk(place_typ* c, int side, int rotation, bool sites) {
-  const plc_engine_state& e = E();
-  if (!sites) return false;
-  if (!large(c)) return true;
-  const bool found = e.found_count > 0;
-  const bool spread = e.spread_more == 1;
-  return (e.best_cost <= 1.1 * e.target_cost || e.tested_count > 14 || e.scan_count > 0 || !spread) &&
-         plc_image(plc_side_image(c, side)).pin_count < 30 && near_main_size(c) &&
-         ((e.best_rotation == rotation && e.best_side == side) || e.tested_count > 14 || e.scan_count > 0 ||
-          !spread) &&
-         (found || e.full_window_count == 0) && (e.sites_tried < 6 || !found);
 }
 
 // Stand-in until the target choice's first-free-cell sweep exists: the
@@ -234,13 +188,7 @@ void plc_search_one_side(place_typ* c) {
                                  (e.tested_count == 0 || ((!found || e.win_step < 3) && e.win_step < 5) ||
                                   e.room_test_on || e.zone_grid_on) &&
                                  (e.connected || large(c) || e.win_step <= 2 || e.tested_count == 0);
-        if (step_wanted) {
-          const bool sites = sites_apply(c, side, rotation);
-          if (sites) {
-            walk_sites(c, side, rotation, tr, tc, tried);
-          }
-          if (!skip_cell_walk(c, side, rotation, sites)) walk_window(c, side, rotation, tr, tc, tried);
-        }
+        if (step_wanted) walk_window(c, side, rotation, tr, tc, tried);
         process_pending_events();
         if (plc_stop_requested()) return;
       }
