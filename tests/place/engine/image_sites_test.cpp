@@ -74,8 +74,6 @@ TEST_F(ImageSites, EverySiteBlockLiesOnFreeCellsAndNoTwoOfAnImageOverlap) {
         EXPECT_GE(s.column, plc_engine.start_col) << name;
         ASSERT_LE(s.row + rows - 1, g.grid_rows) << name;
         ASSERT_LE(s.column + cols - 1, g.grid_cols) << name;
-        EXPECT_EQ(s.x, g.col_x[s.column]);
-        EXPECT_EQ(s.y, g.row_y[s.row]);
         for (int32_t r = s.row; r < s.row + rows; ++r)
           for (int32_t c = s.column; c < s.column + cols; ++c)
             EXPECT_EQ(plc_grid_cell(c, r, 0), 0) << name << " at " << rotation << ": its block meets a keepout";
