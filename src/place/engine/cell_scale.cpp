@@ -168,9 +168,9 @@ void plc_fit_cell_scale(int* done, int pass_kind) {
     const double placed_th = placed > 0 ? e.placed_th_area : 0.0;
     const double placed_smd = placed > 0 ? e.placed_smd_area : 0.0;
     const double util_cells = plc_utilization(0, e.area_scale, false, nullptr, false).area;
-    // Stand-in until the component sizing sends components to the second
-    // side: none goes there.
-    const double second = 0.0, second_th = 0.0;
+    // The components the sizing leaves out of the statistics (the
+    // discretes) go to the second side: their area needs no slot here.
+    const double second = e.excluded_area, second_th = e.excluded_th_area;
     e.slots_demand = static_cast<int>((util_cells - placed) / a);
     const int s2 = static_cast<int>(second / A);
     e.slots_through_hole = static_cast<int>((e.th_area_total - placed_th - second_th) / (2 * A));

@@ -16,6 +16,7 @@
 #include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/halo_sizing.h"
+#include "place/engine/image_sites.h"
 #include "place/engine/improve.h"
 #include "place/engine/overlap.h"
 #include "place/engine/init_order.h"
@@ -220,6 +221,7 @@ void plc_initplace_run() {
   const int32_t width = e.plc_extent.xhi - e.plc_extent.xlo, height = e.plc_extent.yhi - e.plc_extent.ylo;
   if (width <= 0 || height <= 0) return;
   int32_t smallest = INT32_MAX;
+  plc_free_all_image_sites();
   e.image_data.clear();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     const plc_image_data& image = plc_image(plc_side_image(c, 0));
@@ -256,6 +258,10 @@ void plc_initplace_run() {
   // The spreading pass: the area scale and the slot lattice of the main
   // cell for the room the halos leave.
   plc_fit_cell_scale(&fitted, 2);
+  if (stop_check()) return;
+  // Every image in use gets its raster of sites on the lattice the
+  // spreading pass laid out.
+  plc_build_image_sites(fitted);
 }
 
 void plc_interchange_rounds(int n) {

@@ -74,9 +74,14 @@ void try_window_cell(place_typ* c, int side, int rotation, int32_t r, int32_t k)
   if (e.connected == 1 && e.best_cost < 5.0) e.tested_count = 101;
 }
 
-// Stand-in until image site lists and the stepped grid scan exist: the
+// Stand-in until the stepped grid scan exists, and the compaction and the
+// group passes that draw components together over the image sites: the
 // cells of the window not tried yet in this rotation are candidates, taken
-// in rings around the target, until more than 100 were evaluated.
+// in rings around the target, until more than 100 were evaluated.  The
+// sites are laid, but the search does not walk them: on the open-hardware
+// boards of the placement table a search on the sites alone left a
+// component off RGBMatrix and lengthened the nets (within 1.3x of the
+// designer's 9 -> 7 boards of 12, mean ratio 1.066 -> 1.268).
 void walk_window(place_typ* c, int side, int rotation, int32_t tr, int32_t tc, std::vector<char>& tried) {
   plc_engine_state& e = E();
   const plc_grid& g = e.grid;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "database/library.h"
+#include "database/placement/place_data.h"
 #include "engine_fixture.h"
 #include "place/engine/area_estimate.h"
 #include "place/engine/area_stats.h"
@@ -168,6 +169,35 @@ TEST_F(SpreadingFit, ALatticeCutByAKeepoutLowersTheTargetStepByStep) {
   expect_lattice();
   EXPECT_GE(e.slots_fitted, e.slots_needed - 0.05 * e.slots_needed);
   EXPECT_EQ(after, placed) << "the grid holds nothing of the trials";
+}
+
+// The discretes the sizing leaves out of the statistics go to the second
+// side: the slots of the main cell (CHIP) are counted for the rest.  Marked
+// discretes here: both chips and both resistors, 36 cells of surface-mount
+// area; the headers (through-hole) stay.
+TEST_F(SpreadingFit, TheDiscretesGoToTheSecondSideAndTakeNoSlotsOfTheMainCell) {
+  struct row {
+    int sides;
+    bool discretes;
+    int needed, total;
+  };
+  for (const row& r : {row{1, false, 3, 5}, row{1, true, 2, 3}, row{2, false, 3, 3}, row{2, true, 1, 3}}) {
+    set_placed(false);
+    plc_engine.side_count = r.sides;
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      if (std::string(c->pimage->name) == "HDR") continue;
+      if (!c->electrical) c->electrical = new_place_elec();
+      c->electrical->type = r.discretes ? elec_type::kDiscrete : 0;
+    }
+    int done = 0;
+    plc_fit_cell_scale(&done, 0);
+    const plc_engine_state& e = plc_engine;
+    const char* what = r.discretes ? "discretes" : "no discretes";
+    EXPECT_EQ(e.excluded_area, r.discretes ? 36.0 : 1.0) << r.sides << " sides, " << what;
+    EXPECT_EQ(e.slots_needed, r.needed) << r.sides << " sides, " << what;
+    EXPECT_EQ(e.slots_total, r.total) << r.sides << " sides, " << what;
+    EXPECT_EQ(e.slots_through_hole, 0) << "the headers are less than two main cells";
+  }
 }
 
 // The area the six parts claim in whole cells: CHIP 4 by 3 and RES 3 by 2
