@@ -756,7 +756,11 @@ int assign_component_pins(PinAssignment& design, PinAssignment& block, place_typ
     if (assign_sides(design, block, t) != 0) return 1;
     if (filter) {
       if (++counter % 1000 == 0) emit_message("pinOptProcCount", std::to_string(counter).c_str());
-      if (PinAssignment* image_rule = image_pin_assignment(c->pimage)) image_rule->set_mask &= ~kImageAssigned;
+      // The image takes this run's places at the write-back again.
+      if (PinAssignment* image_rule = image_pin_assignment(c->pimage)) {
+        image_rule->set_mask &= ~kImageAssigned;
+        image_rule->written_back = false;
+      }
     }
   }
   return 0;
