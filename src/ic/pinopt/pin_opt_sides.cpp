@@ -768,6 +768,15 @@ int assign_component_pins(PinAssignment& design, PinAssignment& block, place_typ
 
 }  // namespace
 
+int pinopt_prepare_pin(PinAssignment& design, PinAssignment& block, term_typ* lead) {
+  int before = 0;
+  for (term_typ* t = lead->component() ? lead->component()->pins : nullptr; t; t = t->next_in_list) ++before;
+  if (assign_sides(design, block, lead) != 0) return -1;
+  int after = 0;
+  for (term_typ* t = lead->component() ? lead->component()->pins : nullptr; t; t = t->next_in_list) ++after;
+  return after - before;
+}
+
 int assign_pin_sides(PinAssignment& design) {
   pin_opt_options& o = current_pin_opt_options();
   // Stand-in until the io ports keep whether "assign_io_port" placed them:
