@@ -4,8 +4,8 @@
 # pins again.  U4's Z (net N2, B's net) lies over B and its W (net N7, F's
 # net) over F: copper of a pin's own net may touch it, so neither is
 # reported; its Y (net N6) at 580 keeps 10 from B and E.  U5's W (no net)
-# at 590 touches E and its Z (net N3) at 610 overlaps it: E alone is
-# reported, once.  The cells' own pins hold their places and are not
+# at 590 and its Z (net N3) at 610 touch E from below and above: E alone
+# is reported, once.  The cells' own pins hold their places and are not
 # reported.
 define (image BLK (pin_assignment (macro_type soft)))
 pin_optimization (mode fast)
