@@ -807,8 +807,9 @@ bool report_spacing(const term_typ* t, const edge_object* neighbour, std::unorde
 }
 
 // The pins and obstacles in a band as wide as the layer's wire width along
-// the outline edge, in order along the side.  The block's own keep-outs are
-// left out, as the position search leaves them out.
+// the outline edge, in order along the side.  (Stand-in until the keep-outs
+// of a soft block are cut where its pins will go: the block's own keep-outs
+// are left out, as the position search leaves them out.)
 std::vector<edge_object> edge_objects(const place_typ* c, const box_typ& band, int layer, int side) {
   std::vector<edge_object> list;
   std::unordered_set<const shape_typ*> own;
