@@ -10,6 +10,7 @@
 #include "database/session/switches.h"
 #include "database/term.h"
 #include "database/zones/design_zoning.h"
+#include "ic/pinopt/pin_opt_feedthrough.h"
 #include "ic/pinopt/pin_opt_groute.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "ic/pinopt/pin_opt_rounds.h"
@@ -144,9 +145,16 @@ void pinopt_preprocess_phase() {
       o.aborted = true;
       return;
     }
+    // A net that crosses a block allowing feedthroughs gets a pin in it.
+    bool feedthroughs = (o.design_assignment->feedthrough_sides & 15) != 0;
+    for (place_typ* c = place_typ::firstPlace(); c && !feedthroughs; c = c->next)
+      if (const PinAssignment* a = component_pin_assignment(c); a && a->macro_type == kSoftMacro)
+        feedthroughs = (a->feedthrough_sides & 15) != 0;
+    if (feedthroughs) pinopt_insert_feedthroughs(*o.design_assignment);
     // Stand-in until the nets are refreshed after pins were taken out of
-    // them and feedthroughs are inserted: a net that lost a copy of a pin
-    // keeps its connections as they are, and no block gains feedthroughs.
+    // them or added as copies and feedthroughs: such a net keeps its
+    // connections as they are, and a feedthrough's copies are joined to the
+    // net by the fixed join of its copies and the net's rebuilt connections.
     o.nets_changed = false;
     if (o.groute_count > 0)
       for (net_typ* n = net_typ::firstNet(); n; n = n->next) widen_net_guides(n);

@@ -140,6 +140,7 @@ void pin_opt_options::reset() {
   margin = penalty = static_cast<int32_t>(20 * resolution);
   search_edge_offset = static_cast<int32_t>(5 * resolution);
   padstack_counter = 0;
+  feedthrough_nets.clear();
   for (padstack_typ* p = first_padstack(); p; p = p->next) ++padstack_counter;
   // The caches keep what they measured; a design with more layers than
   // when they were made gets unmeasured entries for the new ones.

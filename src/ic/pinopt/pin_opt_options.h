@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 struct PinAssignment;
@@ -54,6 +55,8 @@ struct pin_opt_options : pin_opt_values {
   int32_t gtile_size_db = 0;
   bool feedthrough_in_use = false;
   void* guide_builder = nullptr;
+  // The nets that gained feedthrough pins in this run, for the net refresh.
+  std::unordered_set<const struct net_typ*> feedthrough_nets;
 
   pin_opt_options();
   ~pin_opt_options();

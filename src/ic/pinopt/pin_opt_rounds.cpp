@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -691,15 +692,23 @@ int image_side(const place_typ* c, int side) {
 
 void pinopt_write_back_images() {
   constexpr uint32_t kStates = pin_state::kPlaced | pin_state::kSinglePin | pin_state::kUnconnected | pin_state::kFailed;
+  // The image pins written in this pass: the first component of an image
+  // writes its pins; a later one writes only the image pins that no earlier
+  // one did, such as the copies its own side assignment added to the image
+  // (left with empty pads, every later component built from the image
+  // would get them without shapes).
+  std::unordered_set<const term_typ*> written;
+  std::unordered_set<PinAssignment*> done;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     PinAssignment* block = soft_block(c);
     PinAssignment* image_rule = c->pimage ? image_pin_assignment(c->pimage) : nullptr;
-    if (!block || !image_rule || image_rule->written_back) continue;
+    if (!block || !image_rule || (image_rule->written_back && !done.count(image_rule))) continue;
     for (term_typ* t = c->pins; t; t = t->next_in_list) {
       PinOptPin* r = term_pin_opt(t);
       term_typ* ip = t->imagePin();
       PinOptPin* ir = ip ? term_pin_opt(ip) : nullptr;
       if (!r || !ir || (r->set_mask & kExcluded) || !r->isOptimised(block->skip_supply)) continue;
+      if (!written.insert(ip).second) continue;
       const bool in_scope = passes_round_filter(t);
       ir->set_mask &= ~kStates;
       if (!dirty(t) && t->shape) {
@@ -729,14 +738,148 @@ void pinopt_write_back_images() {
       }
     }
     image_rule->written_back = true;
+    done.insert(image_rule);
   }
 }
+
+std::vector<edge_spacing_finding> pinopt_edge_spacing_findings(const std::vector<edge_spacing_item>& items,
+                                                               int32_t start, int32_t end, int32_t corner,
+                                                               int32_t pin_offset,
+                                                               const std::function<int32_t(size_t, size_t)>& pin_gap) {
+  std::vector<edge_spacing_finding> found;
+  auto pair = [&](int a, int b) {
+    if (a >= 0 && items[static_cast<size_t>(a)].pin) found.push_back({static_cast<size_t>(a), b});
+    if (b >= 0 && items[static_cast<size_t>(b)].pin) found.push_back({static_cast<size_t>(b), a});
+  };
+  int64_t cursor = start;
+  int previous = -1;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const edge_spacing_item& ob = items[i];
+    int64_t required = corner;
+    if (previous >= 0) {
+      const edge_spacing_item& p = items[static_cast<size_t>(previous)];
+      required = p.pin && ob.pin ? pin_gap(static_cast<size_t>(previous), i) : p.pin || ob.pin ? pin_offset : 0;
+    }
+    if (ob.low - cursor < required) pair(previous, static_cast<int>(i));
+    // An object inside the one before it leaves the walk where it was.
+    if (previous < 0 || ob.high >= cursor) cursor = ob.high, previous = static_cast<int>(i);
+  }
+  if (previous >= 0 && items[static_cast<size_t>(previous)].pin && items[static_cast<size_t>(previous)].on_side &&
+      end - cursor < corner)
+    found.push_back({static_cast<size_t>(previous), -1});
+  return found;
+}
+
+namespace {
+
+// One object along a block edge in the spacing check: its extent along
+// the side and, for a pin, its terminal.
+struct edge_object {
+  const shape_typ* shape;
+  int32_t low, high;
+  const term_typ* term;
+};
+
+// A pin too close to its neighbour on the edge (none: the edge's end) is
+// reported when it is a floating pin the rounds placed, in scope, and the
+// neighbour is of another net: copper of its own net may touch it.
+// Reports each pin once per check; true when it reported.
+bool report_spacing(const term_typ* t, const edge_object* neighbour, std::unordered_set<const term_typ*>& reported) {
+  const pin_opt_options& o = current_pin_opt_options();
+  const PinOptPin* r = term_pin_opt(t);
+  if (o.iterations != 0 || !r || !r->constraint || !r->constraint->floating || !(r->set_mask & kPlaced) || dirty(t) ||
+      (r->set_mask & kExcluded) || !passes_round_filter(t))
+    return false;
+  const PinAssignment* block = soft_block(t->component());
+  if (!r->isOptimised(block ? block->skip_supply : true)) return false;
+  const net_typ* own = t->net();
+  const net_typ* other = nullptr;
+  if (neighbour) {
+    const shape_typ* s = neighbour->shape;
+    other = neighbour->term ? neighbour->term->net() : s->canHaveNet() ? s->getNet() : nullptr;
+    if (other && other == own) return false;
+  }
+  if (!reported.insert(t).second) return false;
+  out_printf("## <<ERROR>>: Pin Optimization: Incorrect pin spacing for pin '%s' in component '%s' at (%g, %g).\n",
+             pin_name_of(t->pname), pin_name_of(t->component() ? t->component()->pname : nullptr), to_user_units(t->x),
+             to_user_units(t->y));
+  return true;
+}
+
+// The pins and obstacles in a band as wide as the layer's wire width along
+// the outline edge, in order along the side.  (Stand-in until the keep-outs
+// of a soft block are cut where its pins will go: the block's own keep-outs
+// are left out, as the position search leaves them out.)
+std::vector<edge_object> edge_objects(const place_typ* c, const box_typ& band, int layer, int side) {
+  std::vector<edge_object> list;
+  std::unordered_set<const shape_typ*> own;
+  for (const term_typ* k = c->keepouts; k; k = k->next_in_list)
+    for (const shape_typ* s = k->shape; s; s = s->next) own.insert(s);
+  ZoneSearch* z = zone_search_box(band.xlo, band.ylo, band.xhi, band.yhi, layer, 0, 0);
+  if (!z) return list;
+  std::unordered_set<const shape_typ*> seen;
+  while (shape_typ* s = zone_search_next(z)) {
+    if (own.count(s) || s->isDeleted() || !seen.insert(s).second) continue;
+    const int kind = s->objKind();
+    if (kind == OBJ_WIRE) {
+      if (s->isPath() && s->xpt == s->xsize && s->ypt == s->ysize) continue;
+    } else if (kind != OBJ_TERM && kind != 5 && kind != OBJ_KEEPOUT && kind != OBJ_WIRE_KEEPOUT) {
+      continue;
+    }
+    if ((kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) && s->isPath() && s->diameter <= 0) continue;
+    if (s->xhi < band.xlo || s->xlo > band.xhi || s->yhi < band.ylo || s->ylo > band.yhi) continue;
+    const term_typ* t = kind == OBJ_TERM ? s->term() : nullptr;
+    list.push_back({s, side <= 2 ? s->xlo : s->ylo, side <= 2 ? s->xhi : s->yhi, t});
+  }
+  z->release();
+  std::stable_sort(list.begin(), list.end(), [](const edge_object& a, const edge_object& b) { return a.low < b.low; });
+  return list;
+}
+
+// The spacing along one outline edge on one layer: from the edge's start
+// the block's corner distance, between two pins their pin spacing, between
+// a pin and another object the layer's pin offset.  The number of pins
+// reported.
+int check_edge_spacing(PinAssignment& block, const place_typ* c, const box_typ& edge, int layer, int side,
+                       std::unordered_set<const term_typ*>& reported) {
+  const int32_t ww = std::max(layer_route(layer).min_width, 0);
+  const int32_t line = side == 1 ? edge.yhi : side == 2 ? edge.ylo : side == 3 ? edge.xhi : edge.xlo;
+  box_typ band;
+  if (side <= 2) band.set(edge.xlo, line - ww / 2, edge.xhi, line + (ww - ww / 2));
+  else band.set(line - ww / 2, edge.ylo, line + (ww - ww / 2), edge.yhi);
+  const int32_t start = side <= 2 ? band.xlo : band.ylo, end = side <= 2 ? band.xhi : band.yhi;
+  const int32_t corner = block.pinPitch(side, layer, true, false, false);
+  const pin_layer_rule rule = pin_opt_layer_rule(layer);
+  const std::vector<edge_object> objects = edge_objects(c, band, layer, side);
+  std::vector<edge_spacing_item> items;
+  for (const edge_object& ob : objects) {
+    bool on_side = false;
+    if (ob.term) {
+      const PinOptPin* r = term_pin_opt(ob.term);
+      on_side = (r && r->placed_side ? r->placed_side : shape_side(block, *ob.shape)) == side;
+    }
+    items.push_back({ob.low, ob.high, ob.term != nullptr, on_side});
+  }
+  auto pin_gap = [&](size_t a, size_t b) {
+    const int32_t g = shape_pin_spacing(objects[a].shape, objects[b].shape, side, layer, block.snap_on_grid);
+    return g > 0 ? g : rule.default_clearance;
+  };
+  int count = 0;
+  for (const edge_spacing_finding& f : pinopt_edge_spacing_findings(items, start, end, corner, rule.pin_offset, pin_gap))
+    if (report_spacing(objects[f.pin].term, f.neighbour >= 0 ? &objects[static_cast<size_t>(f.neighbour)] : nullptr,
+                       reported))
+      ++count;
+  return count;
+}
+
+}  // namespace
 
 int pinopt_check_results() {
   pin_opt_options& o = current_pin_opt_options();
   emit_message("pinOptStartCheck");
   int errors = 0;
   bool skipped_free = false;
+  std::unordered_set<const term_typ*> reported;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if ((o.scope & 1) && !c->isSelected()) continue;
     PinAssignment* block = soft_block(c);
@@ -804,6 +947,14 @@ int pinopt_check_results() {
         }
       }
     }
+    // The spacing along every outline edge on every signal layer.
+    if (!block->pin_inside_block)
+      for (int side = 1; side < kSideCount; ++side)
+        if (const std::vector<box_typ>* edges = block->sideEdges(side))
+          for (const box_typ& e : *edges)
+            for (int layer = 1; layer <= design_layer_count; ++layer)
+              if (const layer_typ* l = layer_record(layer); l && (l->kind_flags & layer_kind_bits::kSignal))
+                errors += check_edge_spacing(*block, c, e, layer, side, reported);
   }
   if (o.iterations < 1) o.post_kind = 0;
   else o.post_kind = errors > 0 ? 6 : skipped_free ? 5 : 0;

@@ -3,7 +3,10 @@
 // after the rounds, the write-back into the images and the result check.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 struct PinAssignment;
 struct PinOptPin;
@@ -40,3 +43,24 @@ bool pinopt_wired_to_fixed(const PinOptPin& pin);
 // The pin's one wired neighbour, itself wired to nothing else, becomes its
 // partner; false when there is none.
 bool pinopt_find_partner(PinOptPin& pin);
+
+// The spacing walk along one block edge: the objects in order along the
+// side (pins and other objects, a pin marked when its own side is this
+// one).  From the edge's start the corner distance is kept, between two
+// pins pin_gap of the two, between a pin and another object pin_offset,
+// between two other objects nothing; a last pin on this side keeps the
+// corner distance from the edge's end.  Each finding names a pin and the
+// neighbour it is too close to (-1: the edge's end).
+struct edge_spacing_item {
+  int32_t low, high;
+  bool pin;
+  bool on_side;
+};
+struct edge_spacing_finding {
+  size_t pin;
+  int neighbour;
+};
+std::vector<edge_spacing_finding> pinopt_edge_spacing_findings(const std::vector<edge_spacing_item>& items,
+                                                               int32_t start, int32_t end, int32_t corner,
+                                                               int32_t pin_offset,
+                                                               const std::function<int32_t(size_t, size_t)>& pin_gap);

@@ -756,13 +756,26 @@ int assign_component_pins(PinAssignment& design, PinAssignment& block, place_typ
     if (assign_sides(design, block, t) != 0) return 1;
     if (filter) {
       if (++counter % 1000 == 0) emit_message("pinOptProcCount", std::to_string(counter).c_str());
-      if (PinAssignment* image_rule = image_pin_assignment(c->pimage)) image_rule->set_mask &= ~kImageAssigned;
+      // The image takes this run's places at the write-back again.
+      if (PinAssignment* image_rule = image_pin_assignment(c->pimage)) {
+        image_rule->set_mask &= ~kImageAssigned;
+        image_rule->written_back = false;
+      }
     }
   }
   return 0;
 }
 
 }  // namespace
+
+int pinopt_prepare_pin(PinAssignment& design, PinAssignment& block, term_typ* lead) {
+  int before = 0;
+  for (term_typ* t = lead->component() ? lead->component()->pins : nullptr; t; t = t->next_in_list) ++before;
+  if (assign_sides(design, block, lead) != 0) return -1;
+  int after = 0;
+  for (term_typ* t = lead->component() ? lead->component()->pins : nullptr; t; t = t->next_in_list) ++after;
+  return after - before;
+}
 
 int assign_pin_sides(PinAssignment& design) {
   pin_opt_options& o = current_pin_opt_options();

@@ -17,6 +17,12 @@ struct wire_typ;
 // that none does, which turns the run's mode to input).
 int assign_pin_sides(PinAssignment& design);
 
+// The side assignment of one logical pin led by the terminal (a pin added
+// after the blocks were set up, such as a feedthrough): its copies, sides,
+// windows and spots; the number of physical pins it added, -1 after a
+// reported error.
+int pinopt_prepare_pin(PinAssignment& design, PinAssignment& block, term_typ* lead);
+
 // The scope test of the rounds: a block pin (or io pin while io pins are
 // assigned) on a net that is not skipped, selected as the run's scope asks.
 bool passes_round_filter(const term_typ* t);
