@@ -109,10 +109,10 @@ struct obstacle {
   int32_t low, high, spacing;
 };
 
+// Stand-in until the keep-outs of a soft block are cut where its pins will
+// go: the block's own keep-outs are passed over.
 // What lies in the spot's band on its layer, in order along the side: the
-// wires, terminals and keep-outs of the route zones.  The pin's own shapes
-// are passed over, and so are (Stand-in until the keep-outs of a soft block
-// are cut where its pins will go) the block's own keep-outs.
+// wires, terminals and keep-outs of the route zones, less the pin's own shapes.
 std::vector<obstacle> side_obstacles(const PinOptPin& pin, const PinOptSpot& spot, bool snap) {
   std::vector<obstacle> list;
   const term_typ* self = pin.terminal;
@@ -806,10 +806,11 @@ bool report_spacing(const term_typ* t, const edge_object* neighbour, std::unorde
   return true;
 }
 
+// Stand-in until the keep-outs of a soft block are cut where its pins will
+// go: the block's own keep-outs are left out, as the position search leaves
+// them out.
 // The pins and obstacles in a band as wide as the layer's wire width along
-// the outline edge, in order along the side.  (Stand-in until the keep-outs
-// of a soft block are cut where its pins will go: the block's own keep-outs
-// are left out, as the position search leaves them out.)
+// the outline edge, in order along the side.
 std::vector<edge_object> edge_objects(const place_typ* c, const box_typ& band, int layer, int side) {
   std::vector<edge_object> list;
   std::unordered_set<const shape_typ*> own;
