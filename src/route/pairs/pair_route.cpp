@@ -243,26 +243,6 @@ net_typ* fresh_placeholder(const net_typ* first_member) {
   return &n;
 }
 
-// The layer widths the maze reads, raised to the fat width for the search.
-struct fat_layer_widths {
-  std::vector<layer_route_fields> saved;
-  void raise(int32_t width) {
-    for (int z = 0; z <= design_layer_count; ++z) {
-      layer_route_fields& r = layer_route(z);
-      saved.push_back(r);
-      const int32_t grow = width - r.wire_width;
-      if (grow <= 0) continue;
-      r.wire_width = width;
-      r.half_width = (width + 1) / 2 - 1;
-      if (r.pitch > 0) r.pitch += grow;
-    }
-  }
-  void restore() {
-    for (size_t z = 0; z < saved.size(); ++z) layer_route(static_cast<int>(z)) = saved[z];
-    saved.clear();
-  }
-};
-
 // The fat wiring from the fat terminal on: its corners in order with the
 // layer of the segment that leaves each, and its necks.
 std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, const term_typ* end,
@@ -813,8 +793,10 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     wire_typ* fat = add_wire(fat_from, fat_to, pm.fat_width, c->layer, ph, nullptr, nullptr, true);
     set_rules_for_wire(fat);
     drop_blocked_escape_shapes(ph, fat);
-    fat_layer_widths widths;
-    widths.raise(pm.fat_width);
+    // The layers take the fat width and the grid offsets that put the
+    // members on grid lines while the fat wire is searched.
+    wire_typ* const members[2] = {c, p};
+    dp_set_pair_layer_widths(members, 2);
     // The fat wire's window also holds the connection's, which covers the
     // wiring a rip-up set aside; the connection gets its own back after.
     const int32_t kept_window[4] = {maze.xmin, maze.ymin, maze.xmax, maze.ymax};
@@ -857,7 +839,7 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       }
     }
     discard_new_wiring(fat, ok ? out.new_wiring : nullptr, fat_from, fat_to);
-    widths.restore();
+    dp_restore_pair_layer_widths();
     if (fat->shape) delete_shape_chain(fat->shape, true);
     fat->shape = nullptr;
     delete_wire(fat, true);
