@@ -99,14 +99,7 @@ pair_layers& layers_of_pair() {
   return p;
 }
 const std::vector<dp_layer_offset> no_offsets;
-
-// Whether the layer's wire grid on the axis is its own (not the design's
-// grid it falls back to).
-bool own_axis(int layer, bool x_axis) {
-  const layer_typ* l = layer > 0 ? layer_record(layer) : nullptr;
-  const grid_info_typ* g = find_grid(l ? (std::string("wire-") + l->name).c_str() : "wire");
-  return g && (x_axis ? g->x_step : g->y_step) >= 0;
-}
+bool own_axis(int layer, bool x_axis);
 
 }  // namespace
 
@@ -195,12 +188,24 @@ namespace {
 
 struct saved_grid {
   int32_t x_step, y_step, x_offset, y_offset;
+  // An axis the layer took from the design's grid takes it from there
+  // again when the grids come back.
+  bool x_borrowed = false, y_borrowed = false;
 };
 std::vector<saved_grid>* saved_grids = nullptr;
 
+// Whether the layer's wire grid on the axis is its own (not the design's
+// grid it falls back to).
+bool own_axis(int layer, bool x_axis) {
+  const layer_typ* l = layer > 0 ? layer_record(layer) : nullptr;
+  const grid_info_typ* g = find_grid(l ? (std::string("wire-") + l->name).c_str() : "wire");
+  return g && (x_axis ? g->x_step : g->y_step) >= 0;
+}
+
+
 void set_grid(int layer, const saved_grid& g) {
-  set_layer_wire_grid(std::max(g.x_step, 0), layer, grid_axis::kX, g.x_offset);
-  set_layer_wire_grid(std::max(g.y_step, 0), layer, grid_axis::kY, g.y_offset);
+  set_layer_wire_grid(g.x_borrowed ? -1 : std::max(g.x_step, 0), layer, grid_axis::kX, g.x_borrowed ? 0 : g.x_offset);
+  set_layer_wire_grid(g.y_borrowed ? -1 : std::max(g.y_step, 0), layer, grid_axis::kY, g.y_borrowed ? 0 : g.y_offset);
 }
 
 }  // namespace
@@ -213,6 +218,8 @@ void dp_save_layer_grids() {
   for (int z = 0; z <= design_layer_count; ++z) {
     saved_grid g{};
     get_layer_wire_grid(z, &g.x_step, &g.y_step, &g.x_offset, &g.y_offset);
+    g.x_borrowed = z > 0 && !own_axis(z, true);
+    g.y_borrowed = z > 0 && !own_axis(z, false);
     saved_grids->push_back(g);
     set_grid(z, saved_grid{0, 0, 0, 0});
   }

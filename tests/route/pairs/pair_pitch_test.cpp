@@ -184,7 +184,16 @@ TEST_F(PairPitch, GridsSetAsideAndBack) {
   EXPECT_EQ(xs, 25);
   EXPECT_EQ(xo, 5);
   EXPECT_FALSE(dp_layer_grids_saved());
-  set_layer_wire_grid(0, kTop, grid_axis::kX, 0);
+  set_layer_wire_grid(-1, kTop, grid_axis::kX, 0);
+  // A layer that takes the design's grid takes it from there again.
+  set_layer_wire_grid(25, 0, grid_axis::kX, 5);
+  dp_save_layer_grids();
+  dp_restore_layer_grids();
+  set_layer_wire_grid(40, 0, grid_axis::kX, 10);
+  get_layer_wire_grid(kTop, &xs, &ys, &xo, &yo);
+  EXPECT_EQ(xs, 40);
+  EXPECT_EQ(xo, 10);
+  set_layer_wire_grid(0, 0, grid_axis::kX, 0);
 }
 
 }  // namespace
