@@ -98,19 +98,12 @@ pair_layers& layers_of_pair() {
   static pair_layers p;
   return p;
 }
-const std::vector<dp_layer_offset> no_offsets;
 bool own_axis(int layer, bool x_axis);
 
 }  // namespace
 
 bool dp_pair_offsets_applied() { return layers_of_pair().offsets_on; }
 
-bool dp_pair_layer_widths_set() { return layers_of_pair().active; }
-
-const std::vector<dp_layer_offset>& dp_pair_offsets() {
-  const pair_layers& p = layers_of_pair();
-  return p.active ? p.offsets : no_offsets;
-}
 
 int32_t dp_set_pair_layer_widths(wire_typ* const* wires, int n) {
   if (!wires || n <= 0 || !wires[0]) return 0;
@@ -201,7 +194,6 @@ bool own_axis(int layer, bool x_axis) {
   const grid_info_typ* g = find_grid(l ? (std::string("wire-") + l->name).c_str() : "wire");
   return g && (x_axis ? g->x_step : g->y_step) >= 0;
 }
-
 
 void set_grid(int layer, const saved_grid& g) {
   set_layer_wire_grid(g.x_borrowed ? -1 : std::max(g.x_step, 0), layer, grid_axis::kX, g.x_borrowed ? 0 : g.x_offset);

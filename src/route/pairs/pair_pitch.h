@@ -42,7 +42,6 @@ int32_t dp_pair_pitch_of_members(int32_t* gap, wire_typ* const* wires, int n, in
 // without a set does nothing.
 int32_t dp_set_pair_layer_widths(wire_typ* const* wires, int n);
 void dp_restore_pair_layer_widths();
-bool dp_pair_layer_widths_set();
 // Puts the offsets of the set on the layers' wire grids (apply) or takes
 // them off again; an axis that had no grid of the layer's own before the
 // offset was put on falls back to the design's grid again.  Nothing without
@@ -60,8 +59,6 @@ struct dp_pair_offsets_off {
   dp_pair_offsets_off(const dp_pair_offsets_off&) = delete;
   dp_pair_offsets_off& operator=(const dp_pair_offsets_off&) = delete;
 };
-// The half-grid offsets of the set (x, y per layer), empty without one.
-const std::vector<dp_layer_offset>& dp_pair_offsets();
 
 // Sets every layer's wire grid aside (steps and offsets 0) once, and puts
 // them back.
