@@ -1033,6 +1033,14 @@ void show_shapes(shape_typ* head, bool shown) {
   }
 }
 
+struct snap_switch_scope {
+  bool saved = dp_snap_to_grid_on;
+  explicit snap_switch_scope(const wire_typ* connection) { dp_init_snap_to_grid(connection); }
+  ~snap_switch_scope() { dp_snap_to_grid_on = saved; }
+  snap_switch_scope(const snap_switch_scope&) = delete;
+  snap_switch_scope& operator=(const snap_switch_scope&) = delete;
+};
+
 void put_back_held_wiring() {
   for (size_t i = 0; i < held.old_wires.size(); ++i) {
     held.old_wires[i]->setType(held.old_states[i]);
@@ -1047,6 +1055,9 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   using namespace dp_fat;
   *keep_old = false;
   if (!c || c->shape || c->fixed() || !c->net() || held.active) return nullptr;
+  // The pair's geometry snaps as the connection's setting says; what the
+  // switch held before (another subsystem's connection) comes back after.
+  const snap_switch_scope snap(c);
   laid_member partner;
   if (!ripped) {
     wire_typ* p = dp_partner_connection(c);
