@@ -199,8 +199,15 @@ int pair_escape_cost(const term_typ* fat, const box_typ& box, int32_t x, int32_t
     return stored;
   }
   // The members are judged against what stands around them, their own
-  // pins included.
-  const bool was_hidden = show_fat_members(fat, true);
+  // pins included, on the grids they are drawn on.
+  struct members_shown {
+    const term_typ* fat;
+    bool was_hidden;
+    ~members_shown() {
+      if (was_hidden) show_fat_members(fat, false);
+    }
+  } shown{fat, show_fat_members(fat, true)};
+  const dp_pair_offsets_off grids_as_drawn;
   shape_typ* stub = make_escape_stub(x, y, layer, direction);
   const int32_t width = stub->diameter;
   box_typ b = escape_box(box, width, direction, layer);
@@ -217,7 +224,6 @@ int pair_escape_cost(const term_typ* fat, const box_typ& box, int32_t x, int32_t
     p = channel_polarity(fat, b, stub, x, y, layer, direction, true, cost);
   }
   delete_shape_chain(stub, false);
-  if (was_hidden) show_fat_members(fat, false);
   return p;
 }
 
@@ -264,9 +270,12 @@ int pair_arrival_cost(const probe_typ* probe, const term_typ* fat, const shape_t
     if (pair_escape_cost(fat, b, ax, ay, layer, direction, &found) != dp_polarity_none()) cost = found;
   } else {
     const bool was_hidden = show_fat_members(fat, true);
-    dp_polarity_trial t = evaluate_polarity(a, fat, stub, true, 0, 0, true);
-    if (t.length <= 0) t = evaluate_polarity(a, fat, stub, true, 12, 0, true);
-    if (t.length > 0) cost = polarity_cost(static_cast<int>(fat_members(fat)->pins.size()), t.segments, t.crossings);
+    {
+      const dp_pair_offsets_off grids_as_drawn;
+      dp_polarity_trial t = evaluate_polarity(a, fat, stub, true, 0, 0, true);
+      if (t.length <= 0) t = evaluate_polarity(a, fat, stub, true, 12, 0, true);
+      if (t.length > 0) cost = polarity_cost(static_cast<int>(fat_members(fat)->pins.size()), t.segments, t.crossings);
+    }
     if (was_hidden) show_fat_members(fat, false);
   }
   delete_shape_chain(stub, false);

@@ -1,6 +1,8 @@
 #include "route/pairs/pair_pitch.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cstdlib>
 
 #include "checks/pair_rule_table.h"
@@ -78,6 +80,99 @@ int32_t dp_pair_pitch(int32_t* gap_out, wire_typ* const* wires, int n, int layer
   return static_cast<int32_t>(width);
 }
 
+// -- layer widths and grid offsets of a fat search ----------------------------------------
+
+namespace {
+
+struct pair_layers {
+  bool active = false;
+  bool offsets_on = false;
+  std::vector<layer_route_fields> saved;
+  std::vector<dp_layer_offset> offsets;
+  // Per layer and axis (x, y): the grid the offset went on was not the
+  // layer's own, so taking the offset off gives the axis back to the
+  // design's grid.
+  std::vector<std::array<bool, 2>> borrowed;
+};
+pair_layers& layers_of_pair() {
+  static pair_layers p;
+  return p;
+}
+bool own_axis(int layer, bool x_axis);
+
+}  // namespace
+
+bool dp_pair_offsets_applied() { return layers_of_pair().offsets_on; }
+
+
+int32_t dp_set_pair_layer_widths(wire_typ* const* wires, int n) {
+  if (!wires || n <= 0 || !wires[0]) return 0;
+  dp_restore_pair_layer_widths();
+  pair_layers& p = layers_of_pair();
+  const size_t count = static_cast<size_t>(design_layer_count) + 1;
+  p.active = true;
+  p.offsets.assign(count, dp_layer_offset{});
+  p.borrowed.assign(count, {false, false});
+  p.saved.clear();
+  for (int z = 0; z <= design_layer_count; ++z) p.saved.push_back(layer_route(z));
+  std::vector<int32_t> steps(count, 0);
+  int32_t largest = 0, largest_gap = 0, first = -1, first_gap = 0;
+  const auto raise = [](int z, int32_t width) {
+    layer_route_fields& r = layer_route(z);
+    const int32_t grow = width - r.wire_width;
+    if (grow <= 0) return;
+    r.wire_width = width;
+    r.half_width = (width + 1) / 2 - 1;
+    if (r.pitch > 0) r.pitch += grow;
+  };
+  for (int z = 1; z <= design_layer_count; ++z) {
+    int32_t gap = 0;
+    const int32_t w = dp_pair_pitch(&gap, wires, n, z, &p.offsets, &steps);
+    raise(z, w);
+    largest = std::max(largest, w), largest_gap = std::max(largest_gap, gap);
+    if (z == wires[0]->layer) first = w, first_gap = gap;
+  }
+  // Layer 0 holds what a layer without its own values takes.
+  raise(0, largest);
+  dp_apply_pair_offsets(true);
+  if (first >= 0) largest = first, largest_gap = first_gap;
+  return std::max(largest / 2, largest_gap);
+}
+
+void dp_restore_pair_layer_widths() {
+  pair_layers& p = layers_of_pair();
+  if (!p.active) return;
+  dp_apply_pair_offsets(false);
+  for (size_t z = 0; z < p.saved.size(); ++z) layer_route(static_cast<int>(z)) = p.saved[z];
+  p = pair_layers{};
+}
+
+void dp_apply_pair_offsets(bool apply) {
+  pair_layers& p = layers_of_pair();
+  if (!p.active || p.offsets_on == apply) return;
+  p.offsets_on = apply;
+  for (size_t z = 0; z < p.offsets.size(); ++z) {
+    const int layer = static_cast<int>(z);
+    const int32_t by[2] = {p.offsets[z].x, p.offsets[z].y};
+    for (int a = 0; a < 2; ++a) {
+      if (by[a] == 0) continue;
+      int32_t xs = -1, ys = -1, xo = 0, yo = 0;
+      get_layer_wire_grid(layer, &xs, &ys, &xo, &yo);
+      const bool x_axis = a == 0;
+      const int axis = x_axis ? grid_axis::kX : grid_axis::kY;
+      const int32_t step = x_axis ? xs : ys, offset = x_axis ? xo : yo;
+      if (apply) {
+        p.borrowed[z][static_cast<size_t>(a)] = !own_axis(layer, x_axis);
+        set_layer_wire_grid(std::max(step, 0), layer, axis, offset + by[a]);
+      } else if (p.borrowed[z][static_cast<size_t>(a)]) {
+        set_layer_wire_grid(-1, layer, axis, 0);
+      } else {
+        set_layer_wire_grid(std::max(step, 0), layer, axis, offset - by[a]);
+      }
+    }
+  }
+}
+
 void install_pair_pitch_hooks() { set_pair_distance_hook(dp_pair_pitch_of_members); }
 
 // -- grids set aside ------------------------------------------------------------------------
@@ -86,12 +181,23 @@ namespace {
 
 struct saved_grid {
   int32_t x_step, y_step, x_offset, y_offset;
+  // An axis the layer took from the design's grid takes it from there
+  // again when the grids come back.
+  bool x_borrowed = false, y_borrowed = false;
 };
 std::vector<saved_grid>* saved_grids = nullptr;
 
+// Whether the layer's wire grid on the axis is its own (not the design's
+// grid it falls back to).
+bool own_axis(int layer, bool x_axis) {
+  const layer_typ* l = layer > 0 ? layer_record(layer) : nullptr;
+  const grid_info_typ* g = find_grid(l ? (std::string("wire-") + l->name).c_str() : "wire");
+  return g && (x_axis ? g->x_step : g->y_step) >= 0;
+}
+
 void set_grid(int layer, const saved_grid& g) {
-  set_layer_wire_grid(std::max(g.x_step, 0), layer, grid_axis::kX, g.x_offset);
-  set_layer_wire_grid(std::max(g.y_step, 0), layer, grid_axis::kY, g.y_offset);
+  set_layer_wire_grid(g.x_borrowed ? -1 : std::max(g.x_step, 0), layer, grid_axis::kX, g.x_borrowed ? 0 : g.x_offset);
+  set_layer_wire_grid(g.y_borrowed ? -1 : std::max(g.y_step, 0), layer, grid_axis::kY, g.y_borrowed ? 0 : g.y_offset);
 }
 
 }  // namespace
@@ -104,6 +210,8 @@ void dp_save_layer_grids() {
   for (int z = 0; z <= design_layer_count; ++z) {
     saved_grid g{};
     get_layer_wire_grid(z, &g.x_step, &g.y_step, &g.x_offset, &g.y_offset);
+    g.x_borrowed = z > 0 && !own_axis(z, true);
+    g.y_borrowed = z > 0 && !own_axis(z, false);
     saved_grids->push_back(g);
     set_grid(z, saved_grid{0, 0, 0, 0});
   }

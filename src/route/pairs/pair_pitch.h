@@ -32,6 +32,34 @@ int32_t dp_pair_pitch(int32_t* gap, wire_typ* const* wires, int n, int layer, st
 // The same without offsets or steps: the pair distance the shape queries ask.
 int32_t dp_pair_pitch_of_members(int32_t* gap, wire_typ* const* wires, int n, int layer);
 
+// The layer widths of a fat search: every layer's wire width raised to the
+// pair's fat width on it (its pitch grown as much) and the half-grid
+// offsets the members ask of the layers put on their wire grids, so that
+// member centre lines a whole number of grid steps apart land on grid lines
+// either side of a fat centre line between them.  Answers the larger of
+// half the fat width and the gap (of the first member's layer when it has
+// one).  The restore gives every layer back what the set took; a restore
+// without a set does nothing.
+int32_t dp_set_pair_layer_widths(wire_typ* const* wires, int n);
+void dp_restore_pair_layer_widths();
+// Puts the offsets of the set on the layers' wire grids (apply) or takes
+// them off again; an axis that had no grid of the layer's own before the
+// offset was put on falls back to the design's grid again.  Nothing without
+// a set, or when the offsets already stand as asked.
+void dp_apply_pair_offsets(bool apply);
+bool dp_pair_offsets_applied();
+// Takes the offsets off for its lifetime (members are judged on the grids
+// they are drawn on) and puts back what it took.
+struct dp_pair_offsets_off {
+  bool was_on = dp_pair_offsets_applied();
+  dp_pair_offsets_off() { dp_apply_pair_offsets(false); }
+  ~dp_pair_offsets_off() {
+    if (was_on) dp_apply_pair_offsets(true);
+  }
+  dp_pair_offsets_off(const dp_pair_offsets_off&) = delete;
+  dp_pair_offsets_off& operator=(const dp_pair_offsets_off&) = delete;
+};
+
 // Sets every layer's wire grid aside (steps and offsets 0) once, and puts
 // them back.
 void dp_save_layer_grids();

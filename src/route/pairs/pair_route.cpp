@@ -243,26 +243,6 @@ net_typ* fresh_placeholder(const net_typ* first_member) {
   return &n;
 }
 
-// The layer widths the maze reads, raised to the fat width for the search.
-struct fat_layer_widths {
-  std::vector<layer_route_fields> saved;
-  void raise(int32_t width) {
-    for (int z = 0; z <= design_layer_count; ++z) {
-      layer_route_fields& r = layer_route(z);
-      saved.push_back(r);
-      const int32_t grow = width - r.wire_width;
-      if (grow <= 0) continue;
-      r.wire_width = width;
-      r.half_width = (width + 1) / 2 - 1;
-      if (r.pitch > 0) r.pitch += grow;
-    }
-  }
-  void restore() {
-    for (size_t z = 0; z < saved.size(); ++z) layer_route(static_cast<int>(z)) = saved[z];
-    saved.clear();
-  }
-};
-
 // The fat wiring from the fat terminal on: its corners in order with the
 // layer of the segment that leaves each, and its necks.
 std::vector<dp_path_point> fat_path(wire_typ* chain, const term_typ* start, const term_typ* end,
@@ -715,6 +695,119 @@ struct pair_routing_scope {
   pair_routing_scope& operator=(const pair_routing_scope&) = delete;
 };
 
+// The fat attempt under way, from the fat wire's search to its split.
+struct pair_attempt {
+  bool active = false;
+  wire_typ* c = nullptr;
+  wire_typ* p = nullptr;
+  term_typ* pf = nullptr;
+  term_typ* pt = nullptr;
+  pair_measure pm;
+  pair_ends ends = pair_ends::kSquare;
+  wire_typ* fat = nullptr;
+  term_typ* fat_from = nullptr;
+  term_typ* fat_to = nullptr;
+  // Where the fat wire leaves each fat end, and the middles of the pins.
+  int32_t fat_x[2] = {0, 0}, fat_y[2] = {0, 0};
+  int32_t mid_from_x = 0, mid_from_y = 0, mid_to_x = 0, mid_to_y = 0;
+  int32_t kept_window[4] = {0, 0, 0, 0};
+  laid_member* laid_partner = nullptr;
+} attempt;
+
+// Lays both members along the fat path: false (nothing left behind) when
+// they cannot follow it.
+bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path, const net_typ* right_net) {
+  wire_typ* const c = at.c;
+  wire_typ* const p = at.p;
+  std::vector<dp_path_point> sides[2];
+  if (!dp_split_path(path, at.pm.pitch / 2, sides)) return false;
+  // The members keep their sides all along.  Between fat pins that stand
+  // for their members the chain's polarities chose them; at other ends the
+  // connection's side is that of its pin looking from its pins out to the
+  // fat wire, and looking from the fat wire in to the far pins its far pin
+  // must be on the same side, or the members would cross.
+  const auto left_of = [](int64_t ux, int64_t uy, int64_t px, int64_t py) { return ux * py - uy * px > 0; };
+  const bool left_at_start = left_of(int64_t{at.fat_x[0]} - at.mid_from_x, int64_t{at.fat_y[0]} - at.mid_from_y,
+                                     int64_t{c->from->x} - at.mid_from_x, int64_t{c->from->y} - at.mid_from_y);
+  const bool left_at_end = left_of(int64_t{at.mid_to_x} - at.fat_x[1], int64_t{at.mid_to_y} - at.fat_y[1],
+                                   int64_t{c->to->x} - at.mid_to_x, int64_t{c->to->y} - at.mid_to_y);
+  int mine = left_at_start ? 0 : 1;
+  if (right_net) mine = right_net == c->net() ? 1 : 0;
+  else if (left_at_start != left_at_end) return false;
+  wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
+  const term_typ* const end_pins[2] = {mine == 0 ? c->to : at.pt, mine == 0 ? at.pt : c->to};
+  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins)) return false;
+
+  laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}};
+  laid_member b{p, at.pf, at.pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}};
+  if (!lay_member(a, sides[mine]) || !lay_member(b, sides[1 - mine])) {
+    take_back(b);
+    take_back(a);
+    return false;
+  }
+  for (wire_typ* w : b.wires) w->run_link = nullptr;
+  *at.laid_partner = std::move(b);
+  return true;
+}
+
+}  // namespace dp_fat
+
+bool dp_simplify_pairs(wire_typ* routed) {
+  using namespace dp_fat;
+  if (!attempt.active) return false;
+  pair_attempt at = attempt;
+  attempt = pair_attempt{};
+  wire_typ* const c = at.c;
+  std::vector<dp_path_point> path;
+  // The member on the right of the fat path's start, when the chain's
+  // polarities chose it.
+  const net_typ* right_net = nullptr;
+  if (routed) {
+    // Where the fat wire passes over the halves of pins too close for the
+    // whole pair, it narrows to a neck between them.
+    const std::vector<dp_neck_centre> necks = dp_neck_down_wires(routed);
+    path = fat_path(routed, at.fat_from, at.fat_to, necks, c);
+    if (path.size() >= 2) {
+      end_on_escape_rect(&path.front(), path[1], at.fat_from);
+      end_on_escape_rect(&path.back(), path[path.size() - 2], at.fat_to);
+    }
+    if (at.ends == pair_ends::kProbes && path.size() >= 2) {
+      // The fat wire leaves a fat pin where its first segment heads.
+      at.fat_x[0] = path[1].x, at.fat_y[0] = path[1].y;
+      at.fat_x[1] = path[path.size() - 2].x, at.fat_y[1] = path[path.size() - 2].y;
+      // The members take the order their fat pins can best lay them out
+      // in along the chain's ends.
+      dp_chain_polarities chain;
+      if (assign_chain_polarities(path, at.fat_from, at.fat_to, at.pm.fat_width, &chain) == 0)
+        right_net = polarity_first_net(c, chain.start);
+    }
+  }
+  // The placeholder's wiring and ends go, and the layers and the search
+  // are the connection's again.
+  discard_new_wiring(at.fat, routed, at.fat_from, at.fat_to);
+  dp_restore_pair_layer_widths();
+  if (at.fat->shape) delete_shape_chain(at.fat->shape, true);
+  at.fat->shape = nullptr;
+  delete_wire(at.fat, true);
+  set_rules_for_wire(c);
+  maze.xmin = at.kept_window[0], maze.ymin = at.kept_window[1], maze.xmax = at.kept_window[2],
+  maze.ymax = at.kept_window[3];
+  set_attempt_via_costs(c->from, c->to);
+  remove_fat_pin(at.fat_from);
+  remove_fat_pin(at.fat_to);
+  forget_pair_bytes();
+  fresh_placeholder(c->net());
+  if (path.size() < 2) return false;
+  // Member centre lines that do not snap are laid off the wire grids.
+  const bool off_grid = !dp_snap_to_grid_on;
+  if (off_grid) dp_save_layer_grids();
+  const bool split = split_into_members(at, path, right_net);
+  if (off_grid) dp_restore_layer_grids();
+  return split;
+}
+
+namespace dp_fat {
+
 wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, bool staggered,
                           pair_ends ends, const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
   const bool stretch = ends == pair_ends::kStretch;
@@ -797,109 +890,59 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     drop_overlapping_escape_shapes(fat_from, fat_to);
     drop_overlapping_escape_shapes(fat_to, fat_from);
   }
+  if (!fat_from || !fat_to) {
+    remove_fat_pin(fat_from);
+    remove_fat_pin(fat_to);
+    forget_pair_bytes();
+    fresh_placeholder(c->net());
+    return nullptr;
+  }
   // Only the plain fat pins are searched in the maze's pair mode: the
   // stretched pads and the escape channels already lead the fat wire to
   // where the members can follow it (measured: in the pair mode the fat
   // wire left the escape rectangles beside stretched pads).
   const bool pair_mode = ends == pair_ends::kProbes;
-  std::vector<dp_path_point> path;
-  // The member on the right of the fat path's start, when the chain's
-  // polarities chose it.
-  const net_typ* right_net = nullptr;
-  if (fat_from && fat_to) {
-    // The ends are two islands of the placeholder net.
-    fat_from->subnet = 1;
-    fat_to->subnet = 2;
-    wire_typ* fat = add_wire(fat_from, fat_to, pm.fat_width, c->layer, ph, nullptr, nullptr, true);
-    set_rules_for_wire(fat);
-    drop_blocked_escape_shapes(ph, fat);
-    fat_layer_widths widths;
-    widths.raise(pm.fat_width);
-    // The fat wire's window also holds the connection's, which covers the
-    // wiring a rip-up set aside; the connection gets its own back after.
-    const int32_t kept_window[4] = {maze.xmin, maze.ymin, maze.xmax, maze.ymax};
-    set_maze_window_from_run_wire(fat, nullptr);
-    maze.xmin = std::min(maze.xmin, kept_window[0]), maze.ymin = std::min(maze.ymin, kept_window[1]);
-    maze.xmax = std::max(maze.xmax, kept_window[2]), maze.ymax = std::max(maze.ymax, kept_window[3]);
-    set_attempt_via_costs(fat_from, fat_to);
-    // From plain fat pins the fat wire is searched in the maze's pair
-    // mode; from the other ends as any connection is, at the fat width.
-    attempt_outcome out;
-    bool ok = false;
-    {
-      // The fat pins cover their members' pins, which the fat wire leaves
-      // from: the search sees only the fat pins.
-      const pair_routing_scope pair_routing(pair_mode);
-      show_fat_members(fat_from, false);
-      show_fat_members(fat_to, false);
-      ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
-      show_fat_members(fat_from, true);
-      show_fat_members(fat_to, true);
-    }
-    if (ok) {
-      // Where the fat wire passes over the halves of pins too close for the
-      // whole pair, it narrows to a neck between them.
-      const std::vector<dp_neck_centre> necks = dp_neck_down_wires(out.new_wiring);
-      path = fat_path(out.new_wiring, fat_from, fat_to, necks, c);
-      if (path.size() >= 2) {
-        end_on_escape_rect(&path.front(), path[1], fat_from);
-        end_on_escape_rect(&path.back(), path[path.size() - 2], fat_to);
-      }
-      if (ends == pair_ends::kProbes && path.size() >= 2) {
-        // The fat wire leaves a fat pin where its first segment heads.
-        fat_x[0] = path[1].x, fat_y[0] = path[1].y;
-        fat_x[1] = path[path.size() - 2].x, fat_y[1] = path[path.size() - 2].y;
-        // The members take the order their fat pins can best lay them out
-        // in along the chain's ends.
-        dp_chain_polarities chain;
-        if (assign_chain_polarities(path, fat_from, fat_to, pm.fat_width, &chain) == 0)
-          right_net = polarity_first_net(c, chain.start);
-      }
-    }
-    discard_new_wiring(fat, ok ? out.new_wiring : nullptr, fat_from, fat_to);
-    widths.restore();
-    if (fat->shape) delete_shape_chain(fat->shape, true);
-    fat->shape = nullptr;
-    delete_wire(fat, true);
-    set_rules_for_wire(c);
-    maze.xmin = kept_window[0], maze.ymin = kept_window[1], maze.xmax = kept_window[2], maze.ymax = kept_window[3];
-    set_attempt_via_costs(c->from, c->to);
+  // The ends are two islands of the placeholder net.
+  fat_from->subnet = 1;
+  fat_to->subnet = 2;
+  wire_typ* fat = add_wire(fat_from, fat_to, pm.fat_width, c->layer, ph, nullptr, nullptr, true);
+  set_rules_for_wire(fat);
+  drop_blocked_escape_shapes(ph, fat);
+  // The layers take the fat width and the grid offsets that put the
+  // members on grid lines while the fat wire is searched.
+  wire_typ* const members[2] = {c, p};
+  dp_set_pair_layer_widths(members, 2);
+  // The fat wire's window also holds the connection's, which covers the
+  // wiring a rip-up set aside; the connection gets its own back after.
+  pair_attempt& at = attempt;
+  at = pair_attempt{};
+  at.active = true;
+  at.c = c, at.p = p, at.pf = pf, at.pt = pt, at.pm = pm, at.ends = ends;
+  at.fat = fat, at.fat_from = fat_from, at.fat_to = fat_to;
+  at.fat_x[0] = fat_x[0], at.fat_x[1] = fat_x[1], at.fat_y[0] = fat_y[0], at.fat_y[1] = fat_y[1];
+  at.mid_from_x = mid_from_x, at.mid_from_y = mid_from_y, at.mid_to_x = mid_to_x, at.mid_to_y = mid_to_y;
+  at.kept_window[0] = maze.xmin, at.kept_window[1] = maze.ymin, at.kept_window[2] = maze.xmax,
+  at.kept_window[3] = maze.ymax;
+  at.laid_partner = laid_partner;
+  set_maze_window_from_run_wire(fat, nullptr);
+  maze.xmin = std::min(maze.xmin, at.kept_window[0]), maze.ymin = std::min(maze.ymin, at.kept_window[1]);
+  maze.xmax = std::max(maze.xmax, at.kept_window[2]), maze.ymax = std::max(maze.ymax, at.kept_window[3]);
+  set_attempt_via_costs(fat_from, fat_to);
+  // From plain fat pins the fat wire is searched in the maze's pair
+  // mode; from the other ends as any connection is, at the fat width.
+  attempt_outcome out;
+  bool ok = false;
+  {
+    // The fat pins cover their members' pins, which the fat wire leaves
+    // from: the search sees only the fat pins.
+    const pair_routing_scope pair_routing(pair_mode);
+    show_fat_members(fat_from, false);
+    show_fat_members(fat_to, false);
+    ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
+    show_fat_members(fat_from, true);
+    show_fat_members(fat_to, true);
   }
-  remove_fat_pin(fat_from);
-  remove_fat_pin(fat_to);
-  forget_pair_bytes();
-  fresh_placeholder(c->net());
-  if (path.size() < 2) return nullptr;
-
-  std::vector<dp_path_point> sides[2];
-  if (!dp_split_path(path, pm.pitch / 2, sides)) return nullptr;
-  // The members keep their sides all along.  Between fat pins that stand
-  // for their members the chain's polarities chose them; at other ends the
-  // connection's side is that of its pin looking from its pins out to the
-  // fat wire, and looking from the fat wire in to the far pins its far pin
-  // must be on the same side, or the members would cross.
-  const auto left_of = [](int64_t ux, int64_t uy, int64_t px, int64_t py) { return ux * py - uy * px > 0; };
-  const bool left_at_start = left_of(int64_t{fat_x[0]} - mid_from_x, int64_t{fat_y[0]} - mid_from_y,
-                                     int64_t{c->from->x} - mid_from_x, int64_t{c->from->y} - mid_from_y);
-  const bool left_at_end = left_of(int64_t{mid_to_x} - fat_x[1], int64_t{mid_to_y} - fat_y[1],
-                                   int64_t{c->to->x} - mid_to_x, int64_t{c->to->y} - mid_to_y);
-  int mine = left_at_start ? 0 : 1;
-  if (right_net) mine = right_net == c->net() ? 1 : 0;
-  else if (left_at_start != left_at_end) return nullptr;
-  wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
-  const term_typ* const end_pins[2] = {mine == 0 ? c->to : pt, mine == 0 ? pt : c->to};
-  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins)) return nullptr;
-
-  laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}};
-  laid_member b{p, pf, pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}};
-  if (!lay_member(a, sides[mine]) || !lay_member(b, sides[1 - mine])) {
-    take_back(b);
-    take_back(a);
-    return nullptr;
-  }
-  for (wire_typ* w : b.wires) w->run_link = nullptr;
-  *laid_partner = std::move(b);
-  return c;
+  return dp_simplify_pairs(ok ? out.new_wiring : nullptr) ? c : nullptr;
 }
 
 // A member with an earlier path tries the escape channel it gives first;
@@ -990,6 +1033,14 @@ void show_shapes(shape_typ* head, bool shown) {
   }
 }
 
+struct snap_switch_scope {
+  bool saved = dp_snap_to_grid_on;
+  explicit snap_switch_scope(const wire_typ* connection) { dp_init_snap_to_grid(connection); }
+  ~snap_switch_scope() { dp_snap_to_grid_on = saved; }
+  snap_switch_scope(const snap_switch_scope&) = delete;
+  snap_switch_scope& operator=(const snap_switch_scope&) = delete;
+};
+
 void put_back_held_wiring() {
   for (size_t i = 0; i < held.old_wires.size(); ++i) {
     held.old_wires[i]->setType(held.old_states[i]);
@@ -1004,6 +1055,9 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   using namespace dp_fat;
   *keep_old = false;
   if (!c || c->shape || c->fixed() || !c->net() || held.active) return nullptr;
+  // The pair's geometry snaps as the connection's setting says; what the
+  // switch held before (another subsystem's connection) comes back after.
+  const snap_switch_scope snap(c);
   laid_member partner;
   if (!ripped) {
     wire_typ* p = dp_partner_connection(c);

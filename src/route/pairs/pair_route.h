@@ -45,6 +45,12 @@ bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std:
 // set aside until dp_end_pair_attempt.  keep_old tells that the pair had
 // wiring to keep: routed alone, the member would leave its partner.
 wire_typ* dp_route_pair(wire_typ* connection, bool ripped, bool no_rejection, bool last_pass, bool* keep_old);
+// Ends the fat attempt that the pair route started, after the fat wire's
+// search: the routed fat wiring (none when the search found no way) is
+// split into the members' wiring; the placeholder's wiring and fat ends go
+// and the layers get their widths and grids back.  True when both members
+// were laid; nothing without an attempt under way.
+bool dp_simplify_pairs(wire_typ* routed);
 // Ends the attempt: with the new wiring kept the partner's old wiring goes,
 // else the partner's new wiring goes and its old wiring is back.
 void dp_end_pair_attempt(bool kept);

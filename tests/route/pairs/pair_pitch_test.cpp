@@ -86,6 +86,57 @@ TEST_F(PairPitch, MembersSideBySide) {
   }
 }
 
+// While a fat wire is searched every layer is as wide as the pair there and
+// its grid moves by half a step where the members' middle falls between
+// grid lines; afterwards the layer has what it had, a grid it took from the
+// design's included: it follows the design's grid again.
+TEST_F(PairPitch, AFatSearchTakesTheLayerWidthsAndGridOffsetsAndGivesThemBack) {
+  struct row {
+    const char* what;
+    bool own_grid;
+  } rows[] = {{"the layer's own grid", true}, {"the design's grid", false}};
+  rules("15", "8");  // fat width 380, centres 230 apart: half of it, 115, is off a grid of 50
+  dp_snap_to_grid_on = false;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    set_layer_wire_grid(50, r.own_grid ? kTop : 0, grid_axis::kX, 1);
+    const layer_route_fields before = layer_route(kTop);
+    ASSERT_LT(before.wire_width, 380);
+    const auto x_offset = [] {
+      int32_t xs = 0, ys = 0, xo = 0, yo = 0;
+      get_layer_wire_grid(kTop, &xs, &ys, &xo, &yo);
+      EXPECT_EQ(xs, 50);
+      return xo;
+    };
+    dp_restore_pair_layer_widths();
+    EXPECT_EQ(x_offset(), 1) << "a restore without a set does nothing";
+    EXPECT_EQ(dp_set_pair_layer_widths(members, 2), 190) << "half the fat width, above the gap of 80";
+    EXPECT_EQ(layer_route(kTop).wire_width, 380);
+    EXPECT_EQ(layer_route(kTop).half_width, 189);
+    EXPECT_EQ(x_offset(), 26);
+    {
+      const dp_pair_offsets_off as_drawn;
+      EXPECT_EQ(x_offset(), 1) << "members are judged on the grid they are drawn on";
+    }
+    EXPECT_EQ(x_offset(), 26);
+    dp_restore_pair_layer_widths();
+    EXPECT_EQ(layer_route(kTop).wire_width, before.wire_width);
+    EXPECT_EQ(layer_route(kTop).pitch, before.pitch);
+    EXPECT_EQ(x_offset(), 1);
+    if (!r.own_grid) {
+      set_layer_wire_grid(50, 0, grid_axis::kX, 4);
+      EXPECT_EQ(x_offset(), 4) << "the layer follows the design's grid again";
+    }
+    {
+      const dp_pair_offsets_off nothing_set;
+      EXPECT_FALSE(dp_pair_offsets_applied());
+    }
+    EXPECT_FALSE(dp_pair_offsets_applied()) << "nothing to put back without a set";
+    set_layer_wire_grid(-1, kTop, grid_axis::kX, 0);
+    set_layer_wire_grid(0, 0, grid_axis::kX, 0);
+  }
+}
+
 TEST_F(PairPitch, GapFallsBackToTheMembersClearance) {
   pair_rule_table::instance().reset();
   EXPECT_EQ(dp_pair_gap(members, 2, kTop), 80);
@@ -133,7 +184,16 @@ TEST_F(PairPitch, GridsSetAsideAndBack) {
   EXPECT_EQ(xs, 25);
   EXPECT_EQ(xo, 5);
   EXPECT_FALSE(dp_layer_grids_saved());
-  set_layer_wire_grid(0, kTop, grid_axis::kX, 0);
+  set_layer_wire_grid(-1, kTop, grid_axis::kX, 0);
+  // A layer that takes the design's grid takes it from there again.
+  set_layer_wire_grid(25, 0, grid_axis::kX, 5);
+  dp_save_layer_grids();
+  dp_restore_layer_grids();
+  set_layer_wire_grid(40, 0, grid_axis::kX, 10);
+  get_layer_wire_grid(kTop, &xs, &ys, &xo, &yo);
+  EXPECT_EQ(xs, 40);
+  EXPECT_EQ(xo, 10);
+  set_layer_wire_grid(0, 0, grid_axis::kX, 0);
 }
 
 }  // namespace
