@@ -66,6 +66,20 @@ int plow_test(probe_typ*, wave_item*) { return 1; }
 
 bool same_orientation(const probe_typ* c, int shape_dir) { return dir_class(c->dir()) == dir_class(shape_dir); }
 
+// Whether the probe grew from a junction point the wire ends at.  A turned
+// pin's radial stub ends at such a point, and the search starts there: met
+// as a staircase of squares, the stub's own copper covers the point, and
+// stopped at the near edge of its first square the end grew no probe at
+// all (a row of stubs left every pin of the row unrouted).  The copper is
+// the search's own net, so the probe passes over it.
+bool grows_from_wire_end(const probe_typ* c, const shape_typ* s) {
+  const shape_typ* seed = seed_shape_of(c);
+  if (!seed || seed->objKind() != OBJ_TERM || !seed->p_object || !s->p_object) return false;
+  const term_typ* t = seed->term();
+  const auto* w = static_cast<const wire_typ*>(s->p_object);
+  return t && t->node() == XYZ && (w->from == t || w->to == t);
+}
+
 void goal_hit(wave_item* it, probe_typ* c, bool strip_goal) {
   if (strip_goal) return;
   int cost = 0, hit = 0;
@@ -107,6 +121,7 @@ int wire_encounter(wave_item* it, probe_typ* c, bool diagonal, bool strip_goal) 
   }
   const int d = s->dir();
   if (d > DIR_W && d < DIR_ARC_UR) {
+    if (grows_from_wire_end(c, s)) return 0;
     if (track_router_entry(c, it)) return 0;
     stop_at_near_edge(c, it, diagonal);
     return 0;

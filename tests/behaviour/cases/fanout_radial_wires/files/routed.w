@@ -2,13 +2,13 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net A 
- (wire (path TOP 60  17000 10000 17000 10954 10954 10954)
+ (wire (path TOP 60  17000 10000 10954 10000 10954 10954)
     (net A ))
  (wire (path TOP 60  10530 10530 10954 10954)
     (net A )
     (type protect))
 # Net B 
- (wire (path TOP 60  3000 10000 9894 10000 9894 9894)
+ (wire (path TOP 60  3000 10000 3000 9894 9894 9894)
     (net B ))
  (wire (path TOP 60  9470 9470 9894 9894)
     (net B )

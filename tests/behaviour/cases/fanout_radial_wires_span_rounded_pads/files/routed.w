@@ -8,7 +8,7 @@
     (net A )
     (type protect))
 # Net B 
- (wire (path BOTTOM 60  10106 10106 3000 10106 3000 10000)
+ (wire (path BOTTOM 60  3000 10000 3000 10106 10106 10106)
     (net B ))
  (wire (path BOTTOM 60  10530 10530 10106 10106)
     (net B )
