@@ -285,8 +285,11 @@ int pick_guide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_
 // under it in the view's pick order starts the route, else a connection
 // whose line runs through the box.
 int pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
-  shape_typ* hit = irt_pick_object(x1, y1, x2, y2, irt_pick_bits::kRouteMask, true);
-  if (!hit) return pick_guide(x1, y1, x2, y2, x, y);
+  const std::vector<shape_typ*> picked = irt_pick_objects(x1, y1, x2, y2, irt_pick_bits::kRouteMask, true);
+  if (picked.empty()) return pick_guide(x1, y1, x2, y2, x, y);
+  // Stand-in until routing several wires as a bus by clicks: a box over
+  // more than one net routes the first of them alone.
+  shape_typ* hit = picked.front();
   if (hit->objKind() == OBJ_WIRE) return pick_wire_at(x, y, hit);
   if (hit->objKind() != OBJ_TERM) return 1;
   term_typ* t = hit->term();
