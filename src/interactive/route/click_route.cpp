@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/variables.h"
+#include "runtime/work_files.h"
 #include "undo/irt_state_undo.h"
 #include "undo/command_brackets.h"
 #include "undo/edit_cleanup.h"
@@ -558,6 +560,17 @@ int edit_pick_command(const char*) {
   return 0;
 }
 
+// "edit_pick_preview x y": what a pick at the pointer would take, shown by
+// the cursor; the point goes to the coordinate display.  Records nothing.
+int edit_pick_preview_command(const char*) {
+  int32_t x = 0, y = 0;
+  if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
+  declare_undo_neutral();
+  run_command_quiet((std::string("update_coord ") + format_dbu(x) + " " + format_dbu(y)).c_str());
+  irt_update_pick_cursor(x, y, x, y);
+  return 0;
+}
+
 int edit_irt_pt_command(const char*) {
   int32_t x = 0, y = 0;
   if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
@@ -795,6 +808,7 @@ namespace {
 
 void register_click_route_commands() {
   irt_set_handler("edit_pick", edit_pick_command);
+  irt_set_handler("edit_pick_preview", edit_pick_preview_command);
   irt_set_handler("edit_irt_pt", edit_irt_pt_command);
   irt_set_handler("edit_finish", edit_finish_command);
   irt_set_handler("edit_abort", edit_abort_command);

@@ -1,6 +1,8 @@
 #include "interactive/route/pick_object.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "interactive/route/shape_point.h"
+#include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 
@@ -61,6 +64,13 @@ std::vector<shape_typ*> shapes_in_box(int32_t x1, int32_t y1, int32_t x2, int32_
   return picked;
 }
 
+// Stand-in until irt_ok_to_remove_fill_pins: no fill pins are made, so
+// there is nothing to confirm before a pick.
+bool fill_pins_may_go(bool confirm) {
+  (void)confirm;
+  return true;
+}
+
 const net_typ* owner_net(const shape_typ* s) {
   if (s->objKind() == OBJ_WIRE) return s->wire()->net();
   if (s->objKind() == OBJ_TERM) return s->term()->net();
@@ -72,9 +82,7 @@ bool covers(const shape_typ* s, int layer) { return layer >= s->zlo && layer <= 
 }  // namespace
 
 shape_typ* irt_pick_object(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask, bool confirm_fill_pins) {
-  // Stand-in until irt_ok_to_remove_fill_pins: no fill pins are made, so
-  // there is nothing to confirm before a pick.
-  (void)confirm_fill_pins;
+  if (!fill_pins_may_go(confirm_fill_pins)) return {};
   std::vector<shape_typ*> end_caps;
   const std::vector<shape_typ*> picked = shapes_in_box(x1, y1, x2, y2, mask, &end_caps);
   if (!picked.empty()) return picked.front();
@@ -84,9 +92,7 @@ shape_typ* irt_pick_object(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint3
 std::vector<shape_typ*> irt_pick_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask,
                                          bool confirm_fill_pins) {
   const int current_layer = irt_globals().z1;
-  // Stand-in until irt_ok_to_remove_fill_pins: no fill pins are made, so
-  // there is nothing to confirm before a pick.
-  (void)confirm_fill_pins;
+  if (!fill_pins_may_go(confirm_fill_pins)) return {};
   std::vector<shape_typ*> end_caps;
   const std::vector<shape_typ*> found = shapes_in_box(x1, y1, x2, y2, mask, &end_caps);
   std::vector<shape_typ*> kept;
@@ -117,4 +123,19 @@ std::vector<shape_typ*> irt_pick_objects(int32_t x1, int32_t y1, int32_t x2, int
   }
   std::erase_if(kept, [layer](const shape_typ* s) { return !covers(s, layer); });
   return kept;
+}
+
+void irt_update_pick_cursor(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const double pixel = runner::view_units_per_pixel();
+  const double reach = 7 * pixel;
+  int cursor = 0;
+  if (std::abs(static_cast<double>(x2) - x1) > reach || std::abs(static_cast<double>(y2) - y1) > reach) {
+    cursor = 7;
+  } else {
+    const int32_t cx = x1 + (x2 - x1) / 2, cy = y1 + (y2 - y1) / 2;
+    const auto half = static_cast<int32_t>(std::lround(reach / 2));
+    if (irt_pick_object(cx - half, cy - half, cx + half, cy + half, irt_pick_bits::kRouteMask, false)) cursor = 7;
+    else if (irt_globals().allow_floating_net) cursor = 7;
+  }
+  set_canvas_cursor(cursor);
 }

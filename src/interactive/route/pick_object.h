@@ -27,3 +27,9 @@ shape_typ* irt_pick_object(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint3
 // reaches it, else the one most shapes start on.
 std::vector<shape_typ*> irt_pick_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask,
                                          bool confirm_fill_pins);
+
+// The canvas cursor for what a pick of the box would take: the pick
+// cursor (7) for a box wider or taller than 7 pixels, for a route object
+// within a square of 7 pixels round its centre, or, with nothing there,
+// when a route may start from a point without a net; else the plain one (0).
+void irt_update_pick_cursor(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
