@@ -276,7 +276,9 @@ int pick_guide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_
       term_typ* near_end = nullptr;
       term_typ* far_end = nullptr;
       irt_nearer_wire_end(w, x, y, &near_end, &far_end);
-      if (start_at_terminal(near_end, w, near_end->shape)) return 1;
+      // A connection that may not be routed (its net fixed) has said so
+      // and changed nothing: the next one under the box may be.
+      if (start_at_terminal(near_end, w, near_end->shape)) continue;
       irt_set_guide_was_picked(true);
       return 0;
     }
