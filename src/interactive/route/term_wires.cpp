@@ -39,15 +39,3 @@ wire_typ* irt_first_usable_wire(term_typ* t, bool prefer) {
   }
   return first;
 }
-
-wire_typ* irt_first_free_wire(term_typ* t) {
-  if (!t) return nullptr;
-  wire_typ* any = nullptr;
-  for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
-    auto* w = static_cast<wire_typ*>(l->item);
-    if (!live(w)) continue;
-    if (free_wire(w)) return w;
-    if (!any) any = w;
-  }
-  return any;
-}

@@ -15,6 +15,3 @@ void irt_nearer_wire_end(const wire_typ* wire, int32_t x, int32_t y, term_typ** 
 // terminal) one that carries a rule of its guide comes first.  Rebuilds the
 // terminal's links when they are stale.
 wire_typ* irt_first_usable_wire(term_typ* term, bool prefer);
-// The first attached wire that is neither protected nor fixed, else the
-// first attached wire at all; null without one.
-wire_typ* irt_first_free_wire(term_typ* term);
