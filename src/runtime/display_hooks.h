@@ -70,6 +70,8 @@ struct display_hooks_table {
   void (*set_layer_view_toggle)(layer_typ* layer, bool on) = nullptr;
   bool (*layer_visible)(const layer_typ* layer) = nullptr;
   bool (*layer_enabled)(const layer_typ* layer) = nullptr;
+  // The drawing canvas's cursor (gui/shell/canvas_events.h).
+  void (*set_canvas_cursor)(int index) = nullptr;
   // The pick order of the view (gui/draw/pick_order.h).
   struct link_typ* (*pick_shape_in_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, uint32_t filter) = nullptr;
   // The report window (gui/shell/report_window.h).
@@ -249,6 +251,10 @@ inline void set_layer_enable_toggle(layer_typ* layer, bool on) {
 }
 inline void set_layer_view_toggle(layer_typ* layer, bool on) {
   if (display_hooks.set_layer_view_toggle) display_hooks.set_layer_view_toggle(layer, on);
+}
+// The cursor of the drawing canvas by its number in the cursor table.
+inline void set_canvas_cursor(int index) {
+  if (display_hooks.set_canvas_cursor) display_hooks.set_canvas_cursor(index);
 }
 // Whether the layer is shown (every layer is, without a panel).
 inline bool layer_visible(const layer_typ* layer) {

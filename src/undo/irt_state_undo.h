@@ -65,7 +65,11 @@ void irt_set_state_ptr(irt_edit_state* state, int32_t position, bool set_rules);
 // -- options of interactive routing ----------------------------------------------------
 
 // The active layer pair (z1 the routing layer, z2 the layer a via goes to).
+// With exactly one signal layer on view, the view moves to the new routing
+// layer; otherwise the routing layer is shown beside the others.
 void irt_set_current_layer(int z1, int z2, bool quiet);
+// The only signal layer on view; 0 when none or several are.
+int irt_single_visible_layer();
 // The net's interactive highlight; always records.
 void irt_set_hl_net(net_typ* net, bool on, bool redraw);
 void irt_set_snap_angle(int angle);  // always records

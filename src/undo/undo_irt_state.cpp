@@ -309,16 +309,37 @@ void irt_set_state_ptr(irt_edit_state* state, int32_t position, bool set_rules) 
 
 // -- options ----------------------------------------------------------------------------------
 
+int irt_single_visible_layer() {
+  int only = 0;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    if (!layer_visible(layer_record(z))) continue;
+    if (only) return 0;
+    only = z;
+  }
+  return only;
+}
+
 void irt_set_current_layer(int z1, int z2, bool quiet) {
+  layer_typ* const to = layer_record(z1);
   if (G().z1 == z1 && G().z2 == z2) {
-    set_layer_view_toggle(layer_record(z1), true);
+    if (layer_visible(to)) return;
+    set_layer_view_toggle(to, true);
+    if (!quiet) repaint_view(2);
     return;
   }
+  // With one layer on view the view follows the routing layer; with more,
+  // the routing layer is only added to them.
+  int only = irt_single_visible_layer();
+  bool switched = false;
+  if (only == z1) only = 0;
+  else if (only && !layer_visible(to)) set_layer_view_toggle(layer_record(only), false), switched = true;
+  set_layer_view_toggle(to, true);
   if (auto* r = undo_reserve<rec_layers>(UT_UnStateSetZ1Z2, 8)) r->z1 = G().z1, r->z2 = G().z2;
   G().z1 = static_cast<uint8_t>(z1), G().z2 = static_cast<uint8_t>(z2);
-  set_layer_view_toggle(layer_record(z1), true);
   irt_refresh(IRT_REFRESH_LAYER_PAIR);
-  if (!quiet) repaint_view(2);
+  if (quiet) return;
+  if (switched) repaint_whole_view();
+  else repaint_view(2);
 }
 
 void irt_set_hl_net(net_typ* net, bool on, bool redraw) {

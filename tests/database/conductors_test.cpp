@@ -395,13 +395,13 @@ TEST_F(conductors, NewConductorOnANetAndCopperOfAnother) {
     net_typ* bn = b.net(("B" + std::to_string(y)).c_str());
     term_typ* pa = pin(a, 0, y);
     pin(bn, 1000, y);
-    set_irt_checking(r.checking);
+    irt_set_checking_quiet(r.checking);
     term_typ* m = rect(a, -5, y - 5, 1005, y + 5);
     EXPECT_EQ(assign_new_conductor(m), r.result);
     EXPECT_EQ(m->pnet, a);
     EXPECT_EQ(wires_between(m, pa), r.joined);
   }
-  set_irt_checking(false);
+  irt_set_checking_quiet(false);
 }
 
 TEST_F(conductors, ConductorOnTheMiddleOfARoutedWire) {

@@ -1243,8 +1243,9 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
   const std::string said = read_text(scratch / "output.txt");
   const std::vector<std::string> journal = journal_commands(scratch.path());
   std::vector<std::string> edits;
+  // The pick mode's motion previews are journalled too; they change nothing.
   for (const std::string& line : journal)
-    if (line.rfind("edit_", 0) == 0) edits.push_back(line);
+    if (line.rfind("edit_", 0) == 0 && line.rfind("edit_pick_preview ", 0) != 0) edits.push_back(line);
   ASSERT_EQ(edits.size(), 4u) << said;
   EXPECT_EQ(edits[0].rfind("edit_pick ", 0), 0u);
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(edits[i].rfind("edit_irt_pt ", 0), 0u) << edits[i];

@@ -1,11 +1,14 @@
 #include "database/interactive/irt_state.h"
 
 #include <array>
+#include <string>
 
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "runtime/messages.h"
 #include "runtime/variables.h"
 
 irt_edit_state* irt_state_p = nullptr;
@@ -26,7 +29,7 @@ void (*gui_refresh_hook)() = nullptr;
 
 const char* on_off(bool on) { return on ? "on" : "off"; }
 
-// What the GUI shows of the mouse-pick state.
+// What the GUI shows of the mouse-pick state and of the chain.
 void publish_pick_state() {
   const irt_edit_state* s = globals.mouse_pick;
   const net_typ* net = s && s->current_term ? s->current_term->net() : nullptr;
@@ -35,11 +38,27 @@ void publish_pick_state() {
   if (s && s->current_term && s->pick_term == s->current_term && s->current_term->isMetalPinOrSmd()) pick = "pin";
   if (s && s->pick_shape && !s->draw_wire && s->pick_shape->objKind() == OBJ_WIRE) pick = "wire";
   gui_set_variable("edit_pick_type", pick, nullptr, 2);
-  gui_set_variable("edit_width_override", on_off(s && s->edit_width >= 0), nullptr, 2);
-  bool guide = false;
-  for (const irt_edit_state* e = globals.edit_state; e; e = e->next)
-    if (e->wire_status == 1 && e->guide_wire) guide = true;
+  // The width is overridden when one was chosen that the layer does not
+  // give by default.
+  const layer_typ* layer = s ? layer_record(s->layer ? s->layer : globals.z1) : nullptr;
+  const bool override_width = s && layer && s->edit_width != -1 && s->edit_width != layer->current_width;
+  gui_set_variable("edit_width_override", on_off(override_width), nullptr, 2);
+  bool guide = false, dropped = false, active = false;
+  for (const irt_edit_state* e = globals.edit_state; e; e = e->next) {
+    if (!e->current_term) continue;
+    if (e->wire_status == 1) {
+      active = true;
+      const net_typ* n = e->current_term->net();
+      if (e->guide_wire && n && !net_typ::isSpecialNet(n)) guide = true;
+    }
+    if (e->wire_status == 4) dropped = true;
+  }
   gui_set_variable("irt_guide_avail", on_off(guide), nullptr, 2);
+  gui_set_variable("irt_bus_wires_dropped", on_off(dropped), nullptr, 2);
+  if (globals.dropped_wires)
+    emit_message("busWiresDropped", std::to_string(globals.dropped_wires).c_str(),
+                 globals.dropped_wires > 1 ? "s" : "");
+  gui_set_variable("irt_routing_bus", on_off(active && globals.num_bus_wires > 1), nullptr, 2);
   gui_set_variable("irt_multiple_wires_picked", on_off(globals.num_bus_wires > 1), nullptr, 2);
 }
 

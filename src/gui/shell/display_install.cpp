@@ -4,6 +4,7 @@
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/app_modes.h"
+#include "gui/shell/canvas_events.h"
 #include "gui/shell/gui_state.h"
 #include "gui/shell/layer_panel.h"
 #include "gui/shell/listvar.h"
@@ -61,6 +62,7 @@ void install_display_hooks() {
   h.set_layer_view_toggle = gui_display::set_layer_view_toggle;
   h.layer_visible = gui_display::layer_visible;
   h.layer_enabled = layer_enabled;
+  h.set_canvas_cursor = gui_set_cursor;
   h.pick_shape_in_box = pick_shape_in_box;
   h.show_report_window = gui_display::show_report_window;
   register_via_site_list();

@@ -22,7 +22,11 @@ bool irt_additive_ok(const term_typ* term) {
 }
 
 bool irt_checking() { return checking_on; }
-void set_irt_checking(bool on) { checking_on = on; }
+void irt_set_checking_quiet(bool on) { checking_on = on; }
+void irt_set_checking(bool on) {
+  irt_set_checking_quiet(on);
+  gui_set_variable("iroute_checking", on ? "on" : "off", nullptr, 2);
+}
 
 int edit_checking(const char* word) {
   if (!word) {
@@ -31,7 +35,7 @@ int edit_checking(const char* word) {
   }
   // Only "on" keeps checking: a user who types anything else (even "yes")
   // gets edits that are not checked, as the word has always read it.
-  set_irt_checking(strcasecmp(word, "on") == 0);
+  irt_set_checking(strcasecmp(word, "on") == 0);
   return 0;
 }
 

@@ -9,7 +9,11 @@ struct term_typ;
 bool irt_additive_ok(const term_typ* term);
 // The interactive rule-checking option (on until set off).
 bool irt_checking();
-void set_irt_checking(bool on);
+// Sets it and shows it in the GUI variable "iroute_checking".
+void irt_set_checking(bool on);
+// Sets it without touching the GUI (a run that switches checking for a
+// while and back).
+void irt_set_checking_quiet(bool on);
 // "edit_checking WORD": "on" turns checking on and any other word turns it
 // off; a missing word is a syntax error and changes nothing.
 int edit_checking(const char* word);

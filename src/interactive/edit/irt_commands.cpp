@@ -90,6 +90,7 @@ const irt_word kFamily[] = {
     {"edit_irt_pt"},
     {"edit_move"},
     {"edit_pick"},
+    {"edit_pick_preview", 0, kFeedback},
     {"edit_mirror_copy"},
     {"edit_pick_move"},
     {"edit_repair_net"},
@@ -300,7 +301,7 @@ bool edit_mode_on = false;
 mouse_behavior pick_behaviour() {
   mouse_behavior m;
   m.entries[0] = word_entry(5, "ghost_rect_init");
-  m.entries[1] = word_entry(5, "update_coord");
+  m.entries[1] = call_entry(1, irt_pick_motion);
   m.entries[2] = word_entry(3, "ghost_rect_move");
   m.entries[3] = call_entry(1, irt_pick_release);
   return m;

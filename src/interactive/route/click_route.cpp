@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -34,6 +35,8 @@
 #include "interactive/route/pick_object.h"
 #include "interactive/route/irt_command.h"
 #include "interactive/route/shape_point.h"
+#include "interactive/route/term_wires.h"
+#include "runtime/command_hooks.h"
 #include "reader/command_words.h"
 #include "interactive/edit/irt_commands.h"
 #include "runtime/command_registry.h"
@@ -41,6 +44,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/variables.h"
+#include "runtime/work_files.h"
 #include "undo/irt_state_undo.h"
 #include "undo/command_brackets.h"
 #include "undo/edit_cleanup.h"
@@ -66,15 +70,6 @@ term_typ* terminal_at(int32_t x, int32_t y, int layer, const net_typ* only, shap
           if (hit) *hit = s;
           return t;
         }
-  }
-  return nullptr;
-}
-
-// The first connection still open at the terminal.
-wire_typ* open_connection_at(term_typ* t) {
-  for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
-    auto* w = static_cast<wire_typ*>(l->item);
-    if (w && w->isOpenConnection()) return w;
   }
   return nullptr;
 }
@@ -230,33 +225,86 @@ int pick_wire_at(int32_t x, int32_t y, shape_typ* hit) {
   if (!t || !t->pnet) return 1;
   // The piece under the point is the wire's own, or the split's far part.
   if (rest && hit->wire() != w) hit = rest->shape;
-  start_state(t, w, open_connection_at(t), hit);
+  start_state(t, w, irt_first_usable_wire(t, t->component() != nullptr), hit);
   irt_choose_shape_layers(hit);
   irt_set_state_layer(irt_globals().z1);
   return 0;
 }
 
-// The pick of the box (x1 y1 x2 y2) with its centre (x, y): the object
-// under it in the view's pick order starts the route.
-int pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
-  shape_typ* hit = irt_pick_object(x1, y1, x2, y2, irt_pick_bits::kRouteMask, true);
-  if (!hit) return 1;
-  if (hit->objKind() == OBJ_WIRE) return pick_wire_at(x, y, hit);
-  if (hit->objKind() != OBJ_TERM) return 1;
-  term_typ* t = hit->term();
-  if (!t->pnet) return 1;
+// A route from the terminal along the connection: the connection is
+// turned to start there, and the layers are those the terminal offers.
+int start_at_terminal(term_typ* t, wire_typ* guide, shape_typ* hit) {
   if (!irt_term_routable(t)) return 1;
-  wire_typ* guide = open_connection_at(t);
-  if (!guide) {
-    emit_message("noWireOnTerm");
-    return 1;
-  }
   end_route();
   if (guide->termFrom() != t) irtu_WireInvert(guide);
   start_state(t, guide, guide, hit);
   irt_choose_pick_layers(t);
   irt_set_state_layer(irt_globals().z1);
   return 0;
+}
+
+// Whether the straight line from (x1, y1) to (x2, y2) runs through the box.
+bool line_crosses_box(double x1, double y1, double x2, double y2, int32_t xlo, int32_t ylo, int32_t xhi,
+                      int32_t yhi) {
+  double t0 = 0, t1 = 1;
+  const double dx = x2 - x1, dy = y2 - y1;
+  auto clip = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    return t0 <= t1;
+  };
+  return clip(-dx, x1 - xlo) && clip(dx, xhi - x1) && clip(-dy, y1 - ylo) && clip(dy, yhi - y1);
+}
+
+// A pick on a connection's line: the route starts at its end nearer to
+// the box centre.  A box that is a point takes the lines within three
+// pixels of it.
+int pick_guide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
+  int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2), ylo = std::min(y1, y2), yhi = std::max(y1, y2);
+  if (xlo == xhi && ylo == yhi) {
+    const auto near = static_cast<int32_t>(std::max(1.0, 3 * runner::view_units_per_pixel()));
+    xlo -= near, ylo -= near, xhi += near, yhi += near;
+  }
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->isUnrouted() || w->fixed()) continue;
+      const term_typ* a = w->termFrom();
+      const term_typ* b = w->termTo();
+      if (!a || !b || a == b || !line_crosses_box(a->x, a->y, b->x, b->y, xlo, ylo, xhi, yhi)) continue;
+      term_typ* near_end = nullptr;
+      term_typ* far_end = nullptr;
+      irt_nearer_wire_end(w, x, y, &near_end, &far_end);
+      // A connection that may not be routed (its net fixed) has said so
+      // and changed nothing: the next one under the box may be.
+      if (start_at_terminal(near_end, w, near_end->shape)) continue;
+      irt_set_guide_was_picked(true);
+      return 0;
+    }
+  return 1;
+}
+
+// The pick of the box (x1 y1 x2 y2) with its centre (x, y): the object
+// under it in the view's pick order starts the route, else a connection
+// whose line runs through the box.
+int pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
+  const std::vector<shape_typ*> picked = irt_pick_objects(x1, y1, x2, y2, irt_pick_bits::kRouteMask, true);
+  if (picked.empty()) return pick_guide(x1, y1, x2, y2, x, y);
+  // Stand-in until routing several wires as a bus by clicks: a box over
+  // more than one net routes the first of them alone.
+  shape_typ* hit = picked.front();
+  if (hit->objKind() == OBJ_WIRE) return pick_wire_at(x, y, hit);
+  if (hit->objKind() != OBJ_TERM) return 1;
+  term_typ* t = hit->term();
+  if (!t->pnet) return 1;
+  if (!irt_term_routable(t)) return 1;
+  wire_typ* guide = irt_first_usable_wire(t, t->component() != nullptr);
+  if (!guide) {
+    emit_message("noWireOnTerm");
+    return 1;
+  }
+  return start_at_terminal(t, guide, hit);
 }
 
 // The route's last piece and the one before meet at a bare point: they
@@ -514,6 +562,17 @@ int edit_pick_command(const char*) {
   return 0;
 }
 
+// "edit_pick_preview x y": what a pick at the pointer would take, shown by
+// the cursor; the point goes to the coordinate display.  Records nothing.
+int edit_pick_preview_command(const char*) {
+  int32_t x = 0, y = 0;
+  if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
+  declare_undo_neutral();
+  run_command_quiet((std::string("update_coord ") + format_dbu(x) + " " + format_dbu(y)).c_str());
+  irt_update_pick_cursor(x, y, x, y);
+  return 0;
+}
+
 int edit_irt_pt_command(const char*) {
   int32_t x = 0, y = 0;
   if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
@@ -751,6 +810,7 @@ namespace {
 
 void register_click_route_commands() {
   irt_set_handler("edit_pick", edit_pick_command);
+  irt_set_handler("edit_pick_preview", edit_pick_preview_command);
   irt_set_handler("edit_irt_pt", edit_irt_pt_command);
   irt_set_handler("edit_finish", edit_finish_command);
   irt_set_handler("edit_abort", edit_abort_command);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct shape_typ;
 
@@ -19,3 +20,16 @@ constexpr uint32_t kRouteMask = 526;
 // wire piece, though a piece whose end cap alone holds the whole box waits
 // behind everything else; null when nothing qualifies.
 shape_typ* irt_pick_object(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask, bool confirm_fill_pins);
+// The shapes to pick in the box, one per net, all on one layer: of a
+// net's shapes the first in pick order, or a later one that reaches the
+// routing layer (z1) when the first does not; shapes whose end cap alone holds
+// the box come last.  The layer kept is the routing layer when any shape
+// reaches it, else the one most shapes start on.
+std::vector<shape_typ*> irt_pick_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask,
+                                         bool confirm_fill_pins);
+
+// The canvas cursor for what a pick of the box would take: the pick
+// cursor (7) for a box wider or taller than 7 pixels, for a route object
+// within a square of 7 pixels round its centre, or, with nothing there,
+// when a route may start from a point without a net; else the plain one (0).
+void irt_update_pick_cursor(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

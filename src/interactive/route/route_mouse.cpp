@@ -33,6 +33,8 @@ int irt_pick_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return do_command_box("edit_pick", lx, ly, hx, hy, nullptr);
 }
 
+int irt_pick_motion(int32_t x, int32_t y) { return run_command_quiet(route_mouse_line("edit_pick_preview", x, y).c_str()); }
+
 int irt_route_click(int32_t, int32_t, int32_t x, int32_t y) {
   irt_snap_cursor(&x, &y, route_mouse_near());
   return run_command(route_mouse_line("edit_irt_pt", x, y).c_str());

@@ -10,6 +10,8 @@
 // Release of the pick box: "edit_pick" with the box, or its centre when
 // the box is a click.
 int irt_pick_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Motion in pick mode: "edit_pick_preview" at the pointer.
+int irt_pick_motion(int32_t x, int32_t y);
 // Release in route mode: "edit_irt_pt" at the snapped point.
 int irt_route_click(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Motion in route mode: the rubber band from the current point.

@@ -1,0 +1,41 @@
+#include "interactive/route/term_wires.h"
+
+#include "database/guide.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "runtime/links.h"
+
+namespace {
+
+bool free_wire(const wire_typ* w) { return !w->fixed() && !(w->attributes & wire_attr::kFix); }
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+}  // namespace
+
+void irt_nearer_wire_end(const wire_typ* w, int32_t x, int32_t y, term_typ** near_term, term_typ** far_term) {
+  term_typ* a = w->termFrom();
+  term_typ* b = w->termTo();
+  auto d2 = [x, y](const term_typ* t) {
+    if (!t) return -1.0;
+    const double dx = static_cast<double>(t->x) - x, dy = static_cast<double>(t->y) - y;
+    return dx * dx + dy * dy;
+  };
+  // A missing end is never the nearer one.
+  const bool swap = b && (!a || d2(b) < d2(a));
+  *near_term = swap ? b : a;
+  *far_term = swap ? a : b;
+}
+
+wire_typ* irt_first_usable_wire(term_typ* t, bool prefer) {
+  if (!t) return nullptr;
+  wire_typ* first = nullptr;
+  for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!live(w) || !free_wire(w) || !w->isUnrouted()) continue;
+    if (!prefer) return w;
+    if (w->guide && w->guide->flags) return w;
+    if (!first) first = w;
+  }
+  return first;
+}

@@ -1,0 +1,17 @@
+// Which wire of a terminal a route by clicks takes up, and which end of a
+// connection a pick on it starts from.
+#pragma once
+
+#include <cstdint>
+
+struct term_typ;
+struct wire_typ;
+
+// Of the wire's two terminals, the one nearer to (x, y) and the other; on
+// a tie the from-terminal is the near one.
+void irt_nearer_wire_end(const wire_typ* wire, int32_t x, int32_t y, term_typ** near_term, term_typ** far_term);
+// The first connection still to route at the terminal (an attached wire
+// without copper, neither protected nor fixed); with prefer (a component's
+// terminal) one that carries a rule of its guide comes first.  Rebuilds the
+// terminal's links when they are stale.
+wire_typ* irt_first_usable_wire(term_typ* term, bool prefer);
