@@ -179,34 +179,28 @@ void ZORWMainFrame::relayout(int) {
   }
   const int w = std::max(window_->width(), 1), h = window_->height();
   const int foot = h - kStatusBarHeight - kCommandLineHeight;
+  // The tool bar docks in the frame's slots on its side; the docked bars
+  // take their breadth off the room between the menu bar and the command
+  // line, in their order, and the canvas has what is left.
   const int bar = toolBarBreadth();
-  canvas_x_ = 0, canvas_y_ = kMenuBarHeight;
-  int room_w = w, room_h = foot - kMenuBarHeight;
   tools_.reset();
   if (bar > 0) {
-    switch (tool_bar_->alignment) {
-      case ZORWToolBar::ALIGN_LEFT:
-        tools_x_ = 0, tools_y_ = kMenuBarHeight;
-        tools_ = platform::make_image_canvas(bar, std::max(room_h, 1));
-        canvas_x_ = bar, room_w -= bar;
-        break;
-      case ZORWToolBar::ALIGN_RIGHT:
-        tools_x_ = w - bar, tools_y_ = kMenuBarHeight;
-        tools_ = platform::make_image_canvas(bar, std::max(room_h, 1));
-        room_w -= bar;
-        break;
-      case ZORWToolBar::ALIGN_BOTTOM:
-        tools_x_ = 0, tools_y_ = foot - bar;
-        tools_ = platform::make_image_canvas(w, bar);
-        room_h -= bar;
-        break;
-      default:
-        tools_x_ = 0, tools_y_ = kMenuBarHeight;
-        tools_ = platform::make_image_canvas(w, bar);
-        canvas_y_ += bar, room_h -= bar;
-        break;
-    }
+    tools_dock_.preferred_width = tools_dock_.preferred_height = bar;
+    const int side = dock::side_of_alignment(tool_bar_->alignment);
+    if (tools_dock_.alignment != tool_bar_->alignment || !tools_dock_.in_frame)
+      docks_.dock_on_side(&tools_dock_, side < 0 ? dock::top : side);
+    tools_dock_.hidden = false;
+  } else {
+    tools_dock_.hidden = true;
   }
+  const dock::rectangle room = docks_.layout({0, kMenuBarHeight, w, foot});
+  if (bar > 0) {
+    const dock::rectangle& at = tools_dock_.placed;
+    tools_x_ = at.left, tools_y_ = at.top;
+    tools_ = platform::make_image_canvas(std::max(at.width(), 1), std::max(at.height(), 1));
+  }
+  canvas_x_ = room.left, canvas_y_ = room.top;
+  const int room_w = room.width(), room_h = room.height();
   const int canvas_h = std::max(room_h - kScrollBarSize, 1);
   const int canvas_w = std::max(room_w - kScrollBarSize, 1);
   bar_ = platform::make_image_canvas(w, kMenuBarHeight);

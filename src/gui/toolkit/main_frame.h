@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/toolkit/dock_slots.h"
 #include "gui/toolkit/managers.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "gui/toolkit/widget.h"
@@ -152,6 +153,10 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   ZORWToolBar* tool_bar_ = nullptr;
   int controlIds_ = 100;
   bool layout_done_ = false;
+  // The bars docked along the frame's sides, and the tool bar's place
+  // among them.
+  dock::site docks_;
+  dock::bar tools_dock_;
   std::unique_ptr<platform::canvas> tools_;
   int tools_x_ = 0, tools_y_ = kMenuBarHeight;
   int canvas_x_ = 0, canvas_y_ = kMenuBarHeight;
