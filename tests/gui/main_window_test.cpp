@@ -108,14 +108,20 @@ struct running_program {
   }
 };
 
+// The program's state letter (S asleep, R running, Z ended and not yet
+// waited for), or 0 when it is gone.
+char process_state(const std::string& proc) {
+  const std::string stat = read_text(proc + "/stat");
+  const size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
+}
+
 // The program waits for its next event: asleep in poll, as its event loop
 // is once it has handled and drawn everything it was sent.  A look is the
 // program's state and how often it has gone to sleep so far.
 bool asleep_in_poll(pid_t pid, long* sleeps) {
   const std::string proc = "/proc/" + std::to_string(pid);
-  const std::string stat = read_text(proc + "/stat");
-  const size_t name_end = stat.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= stat.size() || stat[name_end + 2] != 'S') return false;
+  if (process_state(proc) != 'S') return false;
   std::istringstream call(read_text(proc + "/syscall"));
   long number = -1;
   // Where the call cannot be read, asleep is what can be told.
@@ -145,7 +151,8 @@ void wait_until_quiet(pid_t pid) {
     const bool asleep = asleep_in_poll(pid, &before);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (asleep && asleep_in_poll(pid, &after) && before == after) return;
-    if (kill(pid, 0) != 0) return;
+    const char state = process_state("/proc/" + std::to_string(pid));
+    if (state == 0 || state == 'Z' || state == 'X') return;
   }
 }
 
@@ -1019,6 +1026,41 @@ TEST_F(left_tool_bar_run, TheToolBarDocksOnTheSideTheProfileSaved) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode edit", "quit -c"}))
       << read_text(scratch / "output.txt");
   EXPECT_NE(read_text(scratch / "kestrove" / "KESTROVE-15.0.ini").find("WhereToDock=left"), std::string::npos);
+}
+
+// Saved floating, the tool bar stands as a row in a frame of its own at
+// the place it floated at (below the main window, which fills the screen
+// but for a strip), and the canvas has the room below the menu bar; its
+// tools act from there, and the bar stays saved floating there.
+struct floating_tool_bar_run : window_run {
+  floating_tool_bar_run() {
+    fs::create_directories(scratch / "kestrove");
+    std::ofstream(scratch / "kestrove" / "KESTROVE-15.0.ini")
+        << "[main_tools]\nFloat=1\nWhereToFloat=100,735\nWhereToDock=left\n";
+  }
+};
+
+TEST_F(floating_tool_bar_run, TheToolBarFloatsWhereTheProfileSaved) {
+  expect_picture(shown, width, height, "main_window_tools_floating.png");
+  const Window tools = x->wait_for("Tools", *program);
+  ASSERT_NE(tools, 0u) << read_text(scratch / "output.txt");
+  int tw = 0, th = 0;
+  const std::vector<uint32_t> bar = x->settled(tools, &tw, &th);
+  EXPECT_EQ(x->rectangle(tools), "100,735 " + std::to_string(100 + tw) + "," + std::to_string(735 + th));
+  expect_picture(bar, tw, th, "floating_tool_bar.png");
+  // The row's tools stand as they do docked at the top.
+  choose(tools, kDeleteWireTool, kToolRow - kMenuBar);
+  x->quiet();
+  EXPECT_NE(x->grab(tools, &tw, &th), bar);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode delete wire", "quit -c"}))
+      << read_text(scratch / "output.txt");
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("Float=1"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToFloat=100,735"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToDock=left"), std::string::npos) << profile;
 }
 
 // The middle button: a click zooms in at the pointer, a short stroke up
