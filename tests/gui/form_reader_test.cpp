@@ -763,6 +763,26 @@ TEST(ToolBar, TheProfileKeepsTheSideItDocksOn) {
   EXPECT_FALSE(bar.floating);
   bar.saveState();
   EXPECT_EQ(profile_get_string("tb_side", "Location", ""), "40,70");
+  // Saved floating, the bar floats as a row and keeps its side to dock on;
+  // docked again and saved, the next run docks it.
+  profile_write_string("tb_side", "Float", "1");
+  profile_write_string("tb_side", "WhereToDock", "left");
+  ZORWToolBar floats("tb_side", "Tools", nullptr);
+  floats.restoreState();
+  EXPECT_TRUE(floats.floating);
+  EXPECT_FALSE(floats.vertical());
+  EXPECT_EQ(floats.alignment, ZORWToolBar::ALIGN_LEFT);
+  floats.floatX = 300, floats.floatY = 20;
+  floats.saveState();
+  EXPECT_EQ(profile_get_string("tb_side", "Float", ""), "1");
+  EXPECT_EQ(profile_get_string("tb_side", "WhereToFloat", ""), "300,20");
+  floats.floating = false;
+  floats.saveState();
+  ZORWToolBar docked("tb_side", "Tools", nullptr);
+  docked.restoreState();
+  EXPECT_FALSE(docked.floating);
+  EXPECT_TRUE(docked.vertical());
+  EXPECT_EQ(profile_get_string("tb_side", "Location", ""), "300,20");
 }
 
 // A tab's pages: the first shows and its name is the variable's; a command

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,10 +108,63 @@ struct running_program {
   }
 };
 
+// The program's state letter (S asleep, R running, Z ended and not yet
+// waited for), or 0 when it is gone.
+char process_state(const std::string& proc) {
+  const std::string stat = read_text(proc + "/stat");
+  const size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
+}
+
+// The program waits for its next event: asleep in poll, as its event loop
+// is once it has handled and drawn everything it was sent.  A look is the
+// program's state and how often it has gone to sleep so far.
+bool asleep_in_poll(pid_t pid, long* sleeps) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  if (process_state(proc) != 'S') return false;
+  std::istringstream call(read_text(proc + "/syscall"));
+  long number = -1;
+  // Where the call cannot be read, asleep is what can be told.
+  if (call >> number) {
+    bool polling = false;
+#ifdef SYS_poll
+    polling = polling || number == SYS_poll;
+#endif
+#ifdef SYS_ppoll
+    polling = polling || number == SYS_ppoll;
+#endif
+    if (!polling) return false;
+  }
+  std::istringstream status(read_text(proc + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) *sleeps = std::atol(line.c_str() + 24);
+  return true;
+}
+
+// Until the program has been waiting for input through a tenth of a
+// second without waking: what it was sent has been handled and what it
+// drew has reached the server.  A program that ended is quiet.
+void wait_until_quiet(pid_t pid) {
+  if (pid <= 0) return;
+  for (int i = 0; i < kPatienceSeconds * 10; ++i) {
+    long before = -1, after = -2;
+    const bool asleep = asleep_in_poll(pid, &before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (asleep && asleep_in_poll(pid, &after) && before == after) return;
+    const char state = process_state("/proc/" + std::to_string(pid));
+    if (state == 0 || state == 'Z' || state == 'X') return;
+  }
+}
+
 // The test's own connection to the server, to find, look at and ask to
 // close the program's window.
 struct display_connection {
   Display* d = nullptr;
+  // The program whose windows are looked at: a picture is taken once it
+  // waits for input (none taken while it is still loading or drawing).
+  pid_t watched = -1;
+  void watch(pid_t pid) { watched = pid; }
+  void quiet() const { wait_until_quiet(watched); }
   explicit display_connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
   ~display_connection() {
     if (d) XCloseDisplay(d);
@@ -152,11 +206,14 @@ struct display_connection {
     XDestroyImage(img);
     return out;
   }
-  // What the picture settles to: the same in two looks a second apart.
+  // What the picture settles to: the same in two looks a second apart,
+  // each taken while the program waits for input.
   std::vector<uint32_t> settled(Window w, int* width, int* height) const {
+    quiet();
     std::vector<uint32_t> last = grab(w, width, height);
     for (int i = 0; i < kPatienceSeconds; ++i) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
+      quiet();
       std::vector<uint32_t> now = grab(w, width, height);
       if (now == last) return now;
       last = std::move(now);
@@ -314,6 +371,7 @@ struct window_run : main_window {
     ASSERT_GT(program->pid, 0);
     x = std::make_unique<display_connection>(server.display);
     ASSERT_TRUE(x->d);
+    x->watch(program->pid);
     w = x->wait_for("kestrove V", *program);
     ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
     shown = x->settled(w, &width, &height);
@@ -515,6 +573,7 @@ TEST_F(main_window, TheWindowTakesItsPlaceFromTheProfileOrFromTheSwitch) {
     running_program program(server.display, scratch.path(), c.args);
     display_connection x(server.display);
     ASSERT_TRUE(x.d);
+    x.watch(program.pid);
     const Window w = x.wait_for("kestrove V", program);
     ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
     int width = 0, height = 0;
@@ -541,6 +600,7 @@ TEST_F(main_window, AFormsOkButtonRunsItsCommand) {
   running_program program(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
   display_connection x(server.display);
   ASSERT_TRUE(x.d);
+  x.watch(program.pid);
   const Window main = x.wait_for("kestrove V", program);
   const Window form = x.wait_for("Probe", program);
   ASSERT_NE(form, 0u) << read_text(scratch / "output.txt");
@@ -566,7 +626,9 @@ struct with_window {
   display_connection x;
   Window main = 0, shown = 0;
   with_window(const std::string& display, const fs::path& folder, const std::vector<std::string>& args)
-      : program(display, folder, args), x(display) {}
+      : program(display, folder, args), x(display) {
+    x.watch(program.pid);
+  }
   bool wait(const char* title) {
     main = x.wait_for("kestrove V", program);
     shown = x.wait_for(title, program);
@@ -600,7 +662,7 @@ TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
   expect_picture(shown, width, height, "choose_form.png");
   for (const int* at : {kChooseTwo, kChoosePicture, kChooseTitled}) {
     ASSERT_TRUE(click(xdotool, server.display, run.shown, at[0], at[1]));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    run.x.quiet();
   }
   shown = run.x.settled(run.shown, &width, &height);
   expect_picture(shown, width, height, "choose_form_clicked.png");
@@ -629,7 +691,7 @@ TEST_F(main_window, ATabShowsThePageWhoseLabelWasClicked) {
   expect_picture(first, width, height, "tab_first_page.png");
   // The second label stands right of the first ("Wires" and a margin).
   ASSERT_TRUE(click(xdotool, server.display, run.shown, 70, 10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  run.x.quiet();
   const std::vector<uint32_t> second = run.x.settled(run.shown, &width, &height);
   expect_picture(second, width, height, "tab_second_page.png");
   run.quit(xdotool, server.display);
@@ -752,6 +814,7 @@ struct typed_run : window_run {
   // The field's pixels, from its left.
   std::vector<uint32_t> field() {
     int fw = 0, fh = 0;
+    x->quiet();
     const std::vector<uint32_t> all = x->grab(w, &fw, &fh);
     std::vector<uint32_t> out;
     for (int py = fh - kFieldTop; py < fh - kFieldTop + kFieldHeight; ++py)
@@ -767,7 +830,7 @@ struct typed_run : window_run {
   }
   void press(const char* name) {
     ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", std::to_string(w), name}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x->quiet();
   }
   void quit_from_menu() {
     choose(w, kFileTitle[0], kFileTitle[1]);
@@ -785,6 +848,7 @@ struct typed_run : window_run {
     }
     running_program replaying(server.display, again.path(), {"board.dsn", "-do", "replay.do"});
     display_connection y(server.display);
+    y.watch(replaying.pid);
     const Window rw = y.wait_for("kestrove V", replaying);
     ASSERT_NE(rw, 0u) << read_text(again / "output.txt");
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -890,6 +954,7 @@ struct tool_bar_run : typed_run {
   // The rows of the window from the top, the number of rows.
   std::vector<uint32_t> rows(int top, int count) {
     int fw = 0, fh = 0;
+    x->quiet();
     const std::vector<uint32_t> all = x->grab(w, &fw, &fh);
     if (top < 0) top += fh;
     return {all.begin() + static_cast<std::ptrdiff_t>(top) * fw,
@@ -909,7 +974,7 @@ TEST_F(tool_bar_run, TheModeToolsShowTheModeWhereverItWasChosen) {
   const std::vector<uint32_t> measuring = tool_bar(), ready = status_bar();
   expect_picture(measuring, width, kToolBar, "tool_bar_measure.png");
   choose(w, kDeleteWireTool, kToolRow);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  x->quiet();
   const std::vector<uint32_t> deleting = tool_bar();
   EXPECT_NE(deleting, measuring);
   expect_picture(deleting, width, kToolBar, "tool_bar_delete_wire.png");
@@ -917,16 +982,16 @@ TEST_F(tool_bar_run, TheModeToolsShowTheModeWhereverItWasChosen) {
   choose(w, width / 2, height - kCommandLineFromFoot);
   EXPECT_EQ(status_bar(), ready);
   enter("mode measure");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  x->quiet();
   EXPECT_EQ(tool_bar(), measuring);
   choose(w, kRepaintTool, kToolRow);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  x->quiet();
   // A menu entry under the pointer says so too, until its menu closes.
   choose(w, kViewTitle[0], kViewTitle[1]);
   ASSERT_TRUE(run_xdotool(xdotool, server.display,
                           {"mousemove", "--window", std::to_string(w), std::to_string(kViewTitle[0] + 10),
                            std::to_string(row_centre(1, 0))}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  x->quiet();
   const std::vector<uint32_t> zoom_in_prompt = status_bar();
   EXPECT_NE(zoom_in_prompt, ready);
   choose(w, width / 2, height - kCommandLineFromFoot);
@@ -954,13 +1019,48 @@ TEST_F(left_tool_bar_run, TheToolBarDocksOnTheSideTheProfileSaved) {
   // Down the bar: the gripper, two views, the gap, then the measure and
   // the edit tools.
   choose(w, 2 + 11, kMenuBar + 8 + 3 * 22 + 8 + 11);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  x->quiet();
   choose(w, kFileTitle[0], kFileTitle[1]);
   choose(w, kFileTitle[0] + 10, row_centre(1, 1));
   ends_well();
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode edit", "quit -c"}))
       << read_text(scratch / "output.txt");
   EXPECT_NE(read_text(scratch / "kestrove" / "KESTROVE-15.0.ini").find("WhereToDock=left"), std::string::npos);
+}
+
+// Saved floating, the tool bar stands as a row in a frame of its own at
+// the place it floated at (below the main window, which fills the screen
+// but for a strip), and the canvas has the room below the menu bar; its
+// tools act from there, and the bar stays saved floating there.
+struct floating_tool_bar_run : window_run {
+  floating_tool_bar_run() {
+    fs::create_directories(scratch / "kestrove");
+    std::ofstream(scratch / "kestrove" / "KESTROVE-15.0.ini")
+        << "[main_tools]\nFloat=1\nWhereToFloat=100,735\nWhereToDock=left\n";
+  }
+};
+
+TEST_F(floating_tool_bar_run, TheToolBarFloatsWhereTheProfileSaved) {
+  expect_picture(shown, width, height, "main_window_tools_floating.png");
+  const Window tools = x->wait_for("Tools", *program);
+  ASSERT_NE(tools, 0u) << read_text(scratch / "output.txt");
+  int tw = 0, th = 0;
+  const std::vector<uint32_t> bar = x->settled(tools, &tw, &th);
+  EXPECT_EQ(x->rectangle(tools), "100,735 " + std::to_string(100 + tw) + "," + std::to_string(735 + th));
+  expect_picture(bar, tw, th, "floating_tool_bar.png");
+  // The row's tools stand as they do docked at the top.
+  choose(tools, kDeleteWireTool, kToolRow - kMenuBar);
+  x->quiet();
+  EXPECT_NE(x->grab(tools, &tw, &th), bar);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode delete wire", "quit -c"}))
+      << read_text(scratch / "output.txt");
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("Float=1"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToFloat=100,735"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToDock=left"), std::string::npos) << profile;
 }
 
 // The middle button: a click zooms in at the pointer, a short stroke up
@@ -1301,6 +1401,7 @@ TEST_F(main_window, TheCanvasShowsTheBoardAsThePictureDrawnAtZoomAll) {
                           {"-geom", std::to_string(window_width) + "x" + std::to_string(window_height) + "+0+0", "board.dsn"});
   display_connection x(server.display);
   ASSERT_TRUE(x.d);
+  x.watch(program.pid);
   const Window w = x.wait_for("kestrove V", program);
   ASSERT_NE(w, 0u) << read_text(scratch / "output.txt");
   int width = 0, height = 0;

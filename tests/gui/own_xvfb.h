@@ -1,8 +1,11 @@
-// An X server of a test's own (Xvfb) on a display number nobody uses,
-// stopped by its pid when the test ends; no display when Xvfb is missing.
+// An X server of a test's own (Xvfb), stopped by its pid when the test
+// ends; no display when Xvfb is missing or does not start.  The server
+// picks a display number nobody holds and names it once it takes
+// connections, so tests and servers started side by side never share one.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,7 +14,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/run_program.h"
@@ -24,35 +26,39 @@ struct own_xvfb {
   own_xvfb() {
     const std::filesystem::path xvfb = find_on_path("Xvfb");
     if (xvfb.empty()) return;
-    for (int n = 197; n < 260 && display.empty(); ++n) {
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(lock) || std::filesystem::exists(sock)) continue;
-      const std::string d = ":" + std::to_string(n);
-      std::vector<std::string> words = {xvfb.string(), d, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-      std::vector<char*> argv;
-      for (std::string& w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      pid_t child = -1;
-      const int rc = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-      posix_spawn_file_actions_destroy(&actions);
-      if (rc != 0) return;
-      // The server is up when its socket is there.
-      int status = 0;
-      bool ended = false;
-      for (int wait = 0; wait < 200 && !std::filesystem::exists(sock) && !ended; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ended = waitpid(child, &status, WNOHANG) == child;
-      }
-      if (ended) continue;  // lost the number to another server
-      pid = child;
-      if (std::filesystem::exists(sock)) display = d;
+    int said[2];
+    if (pipe2(said, O_CLOEXEC) != 0) return;
+    // The server writes the number it took on descriptor 3, the pipe.
+    std::vector<std::string> words = {xvfb.string(), "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, said[1], 3);
+    pid_t child = -1;
+    const int rc = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(said[1]);
+    if (rc != 0) {
+      close(said[0]);
       return;
     }
+    pid = child;
+    // A loaded machine may take its time to start a server.
+    std::string number;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < give_up) {
+      pollfd p{said[0], POLLIN, 0};
+      if (poll(&p, 1, 1000) <= 0) continue;
+      char c = 0;
+      if (read(said[0], &c, 1) != 1 || c == '\n') break;  // ended, or the number is whole
+      number += c;
+    }
+    close(said[0]);
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) display = ":" + number;
   }
   ~own_xvfb() {
     if (pid <= 0) return;

@@ -149,12 +149,16 @@ void ZORWMainFrame::hostToolBar(ZORWToolBar* bar) {
   bar->changed = [this] {
     if (!tools_ || tool_bar_ == nullptr) return;
     paintToolBar();
-    window_->present_at(*tools_, tools_x_, tools_y_);
+    presentTools();
   };
 }
 
 void ZORWMainFrame::saveLayout(bool geometry_from_profile) {
-  if (layout_done_ && tool_bar_) tool_bar_->saveState();
+  if (layout_done_ && tool_bar_) {
+    // A floating bar is saved at its frame's place.
+    if (float_window_) float_window_->position_on_screen(&tool_bar_->floatX, &tool_bar_->floatY);
+    tool_bar_->saveState();
+  }
   if (!geometry_from_profile) return;
   // For the next run, in the format the profile keeps.
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -179,34 +183,30 @@ void ZORWMainFrame::relayout(int) {
   }
   const int w = std::max(window_->width(), 1), h = window_->height();
   const int foot = h - kStatusBarHeight - kCommandLineHeight;
+  // The tool bar docks in the frame's slots on its side; the docked bars
+  // take their breadth off the room between the menu bar and the command
+  // line, in their order, and the canvas has what is left.
   const int bar = toolBarBreadth();
-  canvas_x_ = 0, canvas_y_ = kMenuBarHeight;
-  int room_w = w, room_h = foot - kMenuBarHeight;
   tools_.reset();
-  if (bar > 0) {
-    switch (tool_bar_->alignment) {
-      case ZORWToolBar::ALIGN_LEFT:
-        tools_x_ = 0, tools_y_ = kMenuBarHeight;
-        tools_ = platform::make_image_canvas(bar, std::max(room_h, 1));
-        canvas_x_ = bar, room_w -= bar;
-        break;
-      case ZORWToolBar::ALIGN_RIGHT:
-        tools_x_ = w - bar, tools_y_ = kMenuBarHeight;
-        tools_ = platform::make_image_canvas(bar, std::max(room_h, 1));
-        room_w -= bar;
-        break;
-      case ZORWToolBar::ALIGN_BOTTOM:
-        tools_x_ = 0, tools_y_ = foot - bar;
-        tools_ = platform::make_image_canvas(w, bar);
-        room_h -= bar;
-        break;
-      default:
-        tools_x_ = 0, tools_y_ = kMenuBarHeight;
-        tools_ = platform::make_image_canvas(w, bar);
-        canvas_y_ += bar, room_h -= bar;
-        break;
-    }
+  const bool floats = bar > 0 && tool_bar_->floating && floatToolBar(bar);
+  if (!floats) float_window_.reset();
+  if (bar > 0 && !floats) {
+    tools_dock_.preferred_width = tools_dock_.preferred_height = bar;
+    const int side = dock::side_of_alignment(tool_bar_->alignment);
+    if (tools_dock_.alignment != tool_bar_->alignment || !tools_dock_.in_frame)
+      docks_.dock_on_side(&tools_dock_, side < 0 ? dock::top : side);
+    tools_dock_.hidden = false;
+  } else {
+    tools_dock_.hidden = true;
   }
+  const dock::rectangle room = docks_.layout({0, kMenuBarHeight, w, foot});
+  if (bar > 0 && !floats) {
+    const dock::rectangle& at = tools_dock_.placed;
+    tools_x_ = at.left, tools_y_ = at.top;
+    tools_ = platform::make_image_canvas(std::max(at.width(), 1), std::max(at.height(), 1));
+  }
+  canvas_x_ = room.left, canvas_y_ = room.top;
+  const int room_w = room.width(), room_h = room.height();
   const int canvas_h = std::max(room_h - kScrollBarSize, 1);
   const int canvas_w = std::max(room_w - kScrollBarSize, 1);
   bar_ = platform::make_image_canvas(w, kMenuBarHeight);
@@ -361,6 +361,63 @@ void ZORWMainFrame::paintToolBar() {
   }
 }
 
+void ZORWMainFrame::presentTools() {
+  if (!tools_) return;
+  if (float_window_) float_window_->present(*tools_);
+  else window_->present_at(*tools_, tools_x_, tools_y_);
+}
+
+bool ZORWMainFrame::floatToolBar(int breadth) {
+  // As long as the gripper, the buttons and the gaps, and a margin.
+  const int bw = std::max(tool_bar_->imageWidth(), 0) + 7;
+  int length = kGripper + kToolBarMargin;
+  for (int32_t id : tool_bar_->buttonIds()) length += id == 0 ? kToolGap : bw;
+  if (!float_window_) {
+    std::string error;
+    const std::string& caption = tool_bar_->caption();
+    float_window_ = platform::x11_window::open(window_->display_name(), length, breadth,
+                                               caption.empty() ? tool_bar_->name() : caption, &error, true);
+    if (!float_window_) return false;
+    float_window_->move_to(std::max(tool_bar_->floatX, 0), std::max(tool_bar_->floatY, 0));
+  }
+  tools_ = platform::make_image_canvas(length, breadth);
+  tools_x_ = tools_y_ = 0;
+  return true;
+}
+
+void ZORWMainFrame::handleFloating(const platform::window_event& e) {
+  switch (e.kind) {
+    case platform::window_event::expose:
+      paintToolBar();
+      presentTools();
+      break;
+    case platform::window_event::press:
+      if (e.button != 1) break;
+      closePulldown();
+      if (const int32_t tool = toolAt(e.x, e.y)) {
+        pressed_tool_ = tool;
+        paintToolBar();
+        presentTools();
+      }
+      break;
+    case platform::window_event::release:
+      if (pressed_tool_ != 0 && e.button == 1) {
+        const int32_t tool = pressed_tool_;
+        pressed_tool_ = 0;
+        if (toolAt(e.x, e.y) == tool) onCommand(tool);
+        paint();
+      }
+      break;
+    case platform::window_event::motion:
+      promptFor(toolAt(e.x, e.y));
+      break;
+    default:
+      // The frame's close box leaves the bar floating: docking it again is
+      // the user's drag.
+      break;
+  }
+}
+
 int32_t ZORWMainFrame::toolAt(int x, int y) const {
   for (const tool_box& b : tool_boxes_)
     if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return b.id;
@@ -495,7 +552,7 @@ void ZORWMainFrame::paint() {
   paintScrollBars();
   paintToolBar();
   window_->present_at(*bar_, 0, 0);
-  if (tools_) window_->present_at(*tools_, tools_x_, tools_y_);
+  presentTools();
   window_->present_at(*view_, canvas_x_, canvas_y_);
   window_->present_at(*vscroll_, canvas_x_ + canvasWidth(), canvas_y_);
   window_->present_at(*hscroll_, canvas_x_, canvas_y_ + canvasHeight());
@@ -756,10 +813,16 @@ void ZORWMainFrame::onKey(const platform::window_event& e) {
   paint();
 }
 
-bool ZORWMainFrame::pending() const { return window_->pending(); }
+bool ZORWMainFrame::pending() const { return window_->pending() || (float_window_ && float_window_->pending()); }
+
+int ZORWMainFrame::floatingConnection() const { return float_window_ ? float_window_->connection() : -1; }
 
 bool ZORWMainFrame::pumpOne(bool wait) {
   platform::window_event e;
+  if (float_window_ && float_window_->next_event(&e, false)) {
+    handleFloating(e);
+    return true;
+  }
   if (!window_->next_event(&e, wait)) return false;
   handle(e);
   return true;
@@ -788,10 +851,10 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       }
       if (!open_menu_ && e.button == 1) {
         // A tool acts when the button is let go over it.
-        if (const int32_t tool = toolAt(e.x, e.y)) {
+        if (const int32_t tool = toolInWindowAt(e.x, e.y)) {
           pressed_tool_ = tool;
           paintToolBar();
-          window_->present_at(*tools_, tools_x_, tools_y_);
+          presentTools();
           break;
         }
       }
@@ -839,7 +902,7 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
         pressed_tool_ = 0;
         // Routed by its id's range, as the platform routes it: a tool past
         // the range runs nothing.
-        if (toolAt(e.x, e.y) == tool) onCommand(tool);
+        if (toolInWindowAt(e.x, e.y) == tool) onCommand(tool);
         paint();
         break;
       }
@@ -849,7 +912,7 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       if (scroll_drag_ != 0) onScrollBarDrag(e);
       else if (open_menu_) onMotion(e.x, e.y);
       else {
-        promptFor(toolAt(e.x, e.y));
+        promptFor(toolInWindowAt(e.x, e.y));
         if (onCanvas(e.x, e.y)) onCanvasMouse(e);
       }
       break;

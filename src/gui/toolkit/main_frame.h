@@ -1,6 +1,7 @@
 // The main frame: the program's one top-level window, holding the menu bar
-// at its top, the tool bar docked on a side, the status bar at its foot and
-// the drawing canvas between, on which the design view draws.  Menu choices
+// at its top, the tool bar docked on a side (or floating in a frame of its
+// own), the status bar at its foot and the drawing canvas between, on
+// which the design view draws.  Menu choices
 // and tool presses come back to the frame as command ids and go to the
 // entries and tools that own them, so that every choice ends as a command
 // line; the close box runs "quit -c".  The widgets the main-window form
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/toolkit/dock_slots.h"
 #include "gui/toolkit/managers.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "gui/toolkit/widget.h"
@@ -59,8 +61,10 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   void moveTo(int x, int y);
   // The frame's rectangle on the screen.
   void rectangle(int* left, int* top, int* right, int* bottom) const;
-  // The connection to the display, to wait on.
+  // The connection to the display, to wait on; that of the tool bar's
+  // floating frame, -1 while the bar is docked.
   int connection() const;
+  int floatingConnection() const;
   // The canvas the design view draws on.
   platform::canvas* drawingCanvas() { return view_.get(); }
 
@@ -127,8 +131,18 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // The tool bar's breadth across its length (0 without buttons).
   int toolBarBreadth() const;
   void paintToolBar();
-  // The tool under the point, 0 for none.
+  // The tool bar shown where it is: docked in the window, or filling its
+  // floating frame.
+  void presentTools();
+  // The frame a floating tool bar stands in, at the place it floated at
+  // last, as long as the bar; false when it cannot be made.
+  bool floatToolBar(int breadth);
+  // An event of the floating frame: its tools act as they do docked.
+  void handleFloating(const platform::window_event& e);
+  // The tool under the point, 0 for none; in the main window no tool is
+  // under any point while the bar floats.
   int32_t toolAt(int x, int y) const;
+  int32_t toolInWindowAt(int x, int y) const { return float_window_ ? 0 : toolAt(x, y); }
   // The status prompt of the menu entry or tool under the pointer, the
   // idle prompt for none (0).
   void promptFor(int32_t id);
@@ -152,6 +166,11 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   ZORWToolBar* tool_bar_ = nullptr;
   int controlIds_ = 100;
   bool layout_done_ = false;
+  // The bars docked along the frame's sides, and the tool bar's place
+  // among them.
+  dock::site docks_;
+  dock::bar tools_dock_;
+  std::unique_ptr<platform::x11_window> float_window_;
   std::unique_ptr<platform::canvas> tools_;
   int tools_x_ = 0, tools_y_ = kMenuBarHeight;
   int canvas_x_ = 0, canvas_y_ = kMenuBarHeight;

@@ -135,6 +135,11 @@ void ZORWToolBar::saveState() const {
   const char* section = name().c_str();
   if (floating) {
     profile_write_string(section, "Float", "1");
+    if (floatX >= 0 && floatY >= 0) {
+      char at[32];
+      std::snprintf(at, sizeof at, "%d,%d", floatX, floatY);
+      profile_write_string(section, "WhereToFloat", at);
+    }
   } else {
     profile_delete_key(section, "Float");
     if (floatX >= 0 && floatY >= 0) {
@@ -165,9 +170,7 @@ void ZORWToolBar::restoreState() {
   // at the top.
   const std::string side = profile_get_string(section, "WhereToDock", "top");
   alignment = side == "bottom" ? ALIGN_BOTTOM : side == "left" ? ALIGN_LEFT : side == "right" ? ALIGN_RIGHT : ALIGN_TOP;
-  // Stand-in until floating frames exist (control bar dragging and
-  // floating): a bar saved floating docks on the side it was docked on.
-  (void)float_asked;
-  floating = false;
+  // A floating bar keeps the side it docked on, to dock there again.
+  floating = float_asked;
   if (changed) changed();
 }

@@ -91,7 +91,8 @@ class ZORWToolBar : public ZORWManager {
   // 0x1000 left, 0x2000 top, 0x4000 right, 0x8000 bottom.
   enum : int32_t { ALIGN_LEFT = 0x1000, ALIGN_TOP = 0x2000, ALIGN_RIGHT = 0x4000, ALIGN_BOTTOM = 0x8000 };
   int32_t alignment = ALIGN_TOP;
-  bool vertical() const { return alignment == ALIGN_LEFT || alignment == ALIGN_RIGHT; }
+  // A floating bar stands as a row.
+  bool vertical() const { return !floating && (alignment == ALIGN_LEFT || alignment == ALIGN_RIGHT); }
   // Where the bar was last floated (-1 when it never was), and whether it
   // floats now.
   int32_t floatX = -1, floatY = -1;
@@ -100,7 +101,7 @@ class ZORWToolBar : public ZORWManager {
   // floated and the side it docks on.
   void saveState() const;
   // Docks the bar where the profile saved it (the top when nothing is
-  // saved).
+  // saved), or floats it when it was saved floating.
   void restoreState();
   // Called when a shown button's check state or the button list changes,
   // so that whatever shows the bar paints it again.
