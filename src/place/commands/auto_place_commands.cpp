@@ -78,7 +78,7 @@ enum pref_kind { kSmd = 0, kPin = 1 };
 enum pref_category { kGeneral = 0, kSmallAll, kCapacitorPrefs, kDiscretePrefs, kResistorPrefs, kCategoryCount };
 
 // The records the last commands left, by category and image kind.
-plc_place_pref g_pref_records[kCategoryCount][2];
+plc_place_pref plc_initplace_prefs[kCategoryCount][2];
 
 // The values one command collects while its options are read.
 struct pref_parse {
@@ -276,7 +276,7 @@ int plc_initplace_word(const char* word) {
   // The preferences become the engine's: the large components' side mode
   // and side preference, and whether small parts follow their partners'
   // side.  A change of the side mode makes the next run set up again.
-  plc_place_pref(&records)[2] = g_pref_records[kGeneral];
+  plc_place_pref(&records)[2] = plc_initplace_prefs[kGeneral];
   records[kSmd] = prefs.work[kSmd];
   records[kPin] = prefs.work[kPin];
   // Stand-in until the overlaps between the two sides are removed after a
