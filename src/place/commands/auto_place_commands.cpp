@@ -19,6 +19,7 @@
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_rules.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -277,6 +278,9 @@ int plc_initplace_word(const char* word) {
   // and side preference, and whether small parts follow their partners'
   // side.  A change of the side mode makes the next run set up again.
   plc_place_pref(&records)[2] = plc_initplace_prefs[kGeneral];
+  // The spacing sizes the engine's model: a new one, or one the previous
+  // command asked for and this one does not, makes the run set up again.
+  if (prefs.work[kPin].spacing > 0 || records[kPin].spacing > 0) e.setup_state = 0;
   records[kSmd] = prefs.work[kSmd];
   records[kPin] = prefs.work[kPin];
   // Stand-in until the overlaps between the two sides are removed after a
@@ -296,7 +300,10 @@ int plc_initplace_word(const char* word) {
   // Clusters that "form_cluster" formed are placed now, and the request is
   // done.
   const int task = e.cluster_type == 6 ? 7 : e.cluster_type == 3 && e.comp_scope == 9 ? 8 : e.cluster_type == 9 ? 9 : 1;
+  // The preferred spacing holds for this command's run only.
+  plc_set_preferred_spacing(records[kPin].spacing, records[kSmd].spacing);
   const int result = plc_run_engine_task("initplace", task);
+  plc_set_preferred_spacing(0, 0);
   if (task != 1) e.cluster_type = 0;
   return result;
 }
