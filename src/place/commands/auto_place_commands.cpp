@@ -86,7 +86,7 @@ struct pref_parse {
   plc_place_pref work[2];
   int side_preference = 2;  // 0 front preferred, 1 back preferred, 2 none
   int same_side_small = 0;
-  bool spacing_given = false, side_given = false;
+  bool spacing_given = false, side_given = false, orient_given = false;
   int last_side = 2;  // the side of the previous prefer_side, for a word it does not know
 };
 
@@ -212,6 +212,7 @@ int read_initplace_options(char* token, bool have_token, pref_parse& p, const ch
     int result = 0;
     if (word_prefix(token, "prefer_orient", 10)) {
       result = read_prefer_orient(token, p);
+      p.orient_given = true;
       if (result) report_unrecognized_token(token, word);
     } else if (word_prefix(token, "prefer_same_side_for_small", 11)) {
       const int on = read_switch(token);
@@ -236,6 +237,15 @@ int read_initplace_options(char* token, bool have_token, pref_parse& p, const ch
     if (result) return result;
   }
   return 0;
+}
+
+// The rotations of the large components from the two kinds' front and
+// back rotations: their union, or 0 degrees alone when an axis rule is
+// among them (the axis rules have no reader in the engine).
+int rotation_summary_of(const plc_place_pref work[2]) {
+  int all = 0;
+  for (int k = kSmd; k <= kPin; ++k) all |= work[k].front_rotations | work[k].back_rotations;
+  return all & (kHorizontal | kVertical) ? 1 : all & 15;
 }
 
 // The side mode of the large components from the two kinds' sides.
@@ -300,9 +310,15 @@ int plc_initplace_word(const char* word) {
   // Clusters that "form_cluster" formed are placed now, and the request is
   // done.
   const int task = e.cluster_type == 6 ? 7 : e.cluster_type == 3 && e.comp_scope == 9 ? 8 : e.cluster_type == 9 ? 9 : 1;
-  // The preferred spacing holds for this command's run only.
+  // The preferred spacing holds for this command's run only, and so do the
+  // preferred rotations: a later initplace without them turns the large
+  // components as setupplace allows (as with the side, a plain initplace
+  // leaves setupplace's settings).
   plc_set_preferred_spacing(records[kPin].spacing, records[kSmd].spacing);
+  const int orient_mask = e.large_orient_mask;
+  if (prefs.orient_given) e.large_orient_mask = rotation_summary_of(prefs.work);
   const int result = plc_run_engine_task("initplace", task);
+  e.large_orient_mask = orient_mask;
   plc_set_preferred_spacing(0, 0);
   if (task != 1) e.cluster_type = 0;
   return result;
