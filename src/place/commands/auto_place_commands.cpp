@@ -6,6 +6,7 @@
 // connections.  Each runs as one undoable command; the engine's trial moves
 // are not recorded, so every component in scope records where it stood
 // before the engine starts, and undo gives that back.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,11 +20,15 @@
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_grid_checks.h"
+#include "place/model/place_model.h"
 #include "place/model/place_rules.h"
+#include "place/model/placement_grid.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
+#include "runtime/units.h"
 #include "undo/undoable_scope.h"
 
 bool plc_any_selected() {
@@ -89,6 +94,10 @@ struct pref_parse {
   bool spacing_given = false, side_given = false, orient_given = false;
   int last_side = 2;  // the side of the previous prefer_side, for a word it does not know
 };
+
+// What the options' readers give for a preferred grid the grid checks
+// refused: the command ends quietly.
+constexpr int kGridRefused = -3;
 
 // "(" "image_type" smd|pin ")" after its "(": the kind, or -1.
 int read_image_type(char* token) {
@@ -187,6 +196,18 @@ int read_prefer_grid(char* token, pref_parse& p, const char* word) {
   while (read_token(&code, token) == 0 && !is_close(token)) {
     if (!is_open(token) || (kind = read_image_type(token)) < 0) return report_unrecognized_token(token, word), 1;
   }
+  // The grid-size checks refuse a grid too large for the board, or one
+  // that leaves fewer than three steps across it: the command ends there.
+  if (grid > 0) {
+    count_sizable_components();
+    if (check_plc_grid_large(grid, 1) != 0) return kGridRefused;
+    if (check_plc_grid_cells(grid) != 0) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%8.4f", to_user_units(grid));
+      emit_message("gridTooBig", text);
+      return kGridRefused;
+    }
+  }
   for_kinds(kind, [&](int k) { p.work[k].grid = grid < 0 ? 0 : grid; });
   return 0;
 }
@@ -248,6 +269,21 @@ int rotation_summary_of(const plc_place_pref work[2]) {
   return all & (kHorizontal | kVertical) ? 1 : all & 15;
 }
 
+// Puts each kind's preferred grid (from work) into the placement grid where
+// it fits; records still hold the previous command's preferences.
+void apply_preferred_grids(const plc_place_pref records[2], const plc_place_pref work[2], plc_engine_state& e) {
+  plc_place_grid_setting& g = plc_place_grid();
+  for (int k = kSmd; k <= kPin; ++k) {
+    const int32_t preferred = work[k].grid;
+    if ((preferred > 0) != (records[k].grid > 0) || (preferred > 0 && preferred != records[k].grid)) e.setup_state = 0;
+    if (preferred <= 0) continue;
+    plc_grid_axis* axes = k == kSmd ? g.smd : g.pin;
+    const int32_t divisor = k == kPin && g.pin[0].pitch <= 0 ? g.smd[0].pitch : axes[0].pitch;
+    if (divisor > 0 && preferred % divisor != 0) continue;
+    axes[0].pitch = axes[1].pitch = preferred;
+  }
+}
+
 // The side mode of the large components from the two kinds' sides.
 int side_mode_of(const plc_place_pref work[2]) {
   if (work[kSmd].side == 0) return work[kPin].side != 0 ? 2 : 0;
@@ -275,7 +311,7 @@ int plc_initplace_word(const char* word) {
   pref_parse prefs;
   prefs.work[kPin].side = 0;
   const int parsed = read_initplace_options(token, have_token, prefs, word);
-  if (parsed) return plc_pass_over_statement(), parsed;
+  if (parsed) return plc_pass_over_statement(), parsed == kGridRefused ? 0 : parsed;
   const int remaining = plc_count_unplaced();
   if (counted && count > remaining) {
     out_printf("# There are only %d components to be placed\n", remaining);
@@ -291,6 +327,12 @@ int plc_initplace_word(const char* word) {
   // The spacing sizes the engine's model: a new one, or one the previous
   // command asked for and this one does not, makes the run set up again.
   if (prefs.work[kPin].spacing > 0 || records[kPin].spacing > 0) e.setup_state = 0;
+  // A preferred grid is the placement grid of its image kind for this run
+  // when the kind's grid is unset or divides it (through-pin images with no
+  // grid of their own: the surface-mount grid); a preference other than the
+  // previous command's makes the run set up again.
+  const plc_place_grid_setting grids = plc_place_grid();
+  apply_preferred_grids(records, prefs.work, e);
   records[kSmd] = prefs.work[kSmd];
   records[kPin] = prefs.work[kPin];
   // Stand-in until the overlaps between the two sides are removed after a
@@ -320,6 +362,7 @@ int plc_initplace_word(const char* word) {
   const int result = plc_run_engine_task("initplace", task);
   e.large_orient_mask = orient_mask;
   plc_set_preferred_spacing(0, 0);
+  plc_place_grid() = grids;
   if (task != 1) e.cluster_type = 0;
   return result;
 }
