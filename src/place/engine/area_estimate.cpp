@@ -58,6 +58,8 @@ bool plc_image_counts_for_area(const image_typ* image, bool ic) {
 
 plc_image_area& plc_image_area_of(const image_typ* image) { return image_areas()[image]; }
 
+void plc_forget_image_areas() { image_areas().clear(); }
+
 void plc_image_grid_size(const image_typ* image) {
   if (!image) return;
   plc_image_area& a = plc_image_area_of(image);

@@ -24,6 +24,9 @@ struct plc_image_area {
 bool plc_image_counts_for_area(const image_typ* image, bool ic);
 // The image's area record, made on first use.
 plc_image_area& plc_image_area_of(const image_typ* image);
+// Forgets every image's area record: an image of a design loaded later may
+// take the address of one that is gone.
+void plc_forget_image_areas();
 // Sizes the image in cells over the current grid and counts its instances.
 void plc_image_grid_size(const image_typ* image);
 

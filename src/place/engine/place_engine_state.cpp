@@ -10,6 +10,7 @@
 #include "database/placement/place_data.h"
 #include "database/rotate.h"
 #include "database/term.h"
+#include "place/engine/area_estimate.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/place_cost.h"
 #include "place/model/placement_grid.h"
@@ -24,6 +25,7 @@ void plc_engine_reset() {
   // cost with the components of a design that may be gone.
   plc_conn.clear();
   plc_cost = plc_cost_state{};
+  plc_forget_image_areas();
 }
 
 place_pcb_auto_typ* plc_auto(place_typ* c) {

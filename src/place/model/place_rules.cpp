@@ -1539,8 +1539,20 @@ int32_t plc_clear_of_shapes(const shape_typ* a, const shape_typ* b, int layer) {
   return plc_clear_between(first, second, side);
 }
 
+namespace {
+
+// By mounting (0 through-pin, 1 surface-mount); see plc_set_preferred_spacing.
+int32_t g_preferred_spacing[2] = {0, 0};
+
+}  // namespace
+
+void plc_set_preferred_spacing(int32_t through_pin, int32_t surface_mount) {
+  g_preferred_spacing[0] = std::max<int32_t>(0, through_pin);
+  g_preferred_spacing[1] = std::max<int32_t>(0, surface_mount);
+}
+
 int32_t plc_largest_spacing() {
-  int32_t largest = 0;
+  int32_t largest = std::max(g_preferred_spacing[0], g_preferred_spacing[1]);
   for (const std::unique_ptr<place_rule_typ>& r : the_rule_state().records)
     for (const auto& row : r->spacing)
       for (const int32_t v : row) largest = std::max(largest, v);
@@ -1616,6 +1628,9 @@ int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object&
     take_given(clr, family_step);
     take_given(clr, spacing_cell(plc_image_pair_rules(bases[0], bases[1]), side, ka, kb));
   }
+  // A preferred spacing of the command running now outweighs every rule.
+  for (int k = 0; k < 2; ++k)
+    if (images[k]) clr = std::max(clr, g_preferred_spacing[mounting_of(base_image(images[k]))]);
   return clr;
 }
 

@@ -194,6 +194,11 @@ int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object&
 int32_t plc_clear_of_shapes(const shape_typ* a, const shape_typ* b, int layer);
 // No lookup of plc_clear_between gives more than this (a bound for searches).
 int32_t plc_largest_spacing();
+// The prefer_spacing of the initial-placement command that runs now, by
+// mounting of a component's root image (through-pin, surface-mount): while
+// it is set, plc_clear_between gives at least it for every pair in which
+// such a component takes part.  0 none; the command clears both when done.
+void plc_set_preferred_spacing(int32_t through_pin, int32_t surface_mount);
 
 // The image class a component's rules take (kClassLarge or kClassSmall),
 // and its extra class (capacitor, discrete, resistor; -1 for none), by its

@@ -583,3 +583,45 @@ TEST(PlaceRecheck, ARuleChangeIsCheckedOnTheComponentsItsTargetReaches) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spacing an initial placement prefers holds for the components whose
+// mounting it names, over any rule, while it is set; set back to 0 the
+// rules decide again.
+TEST(PlaceSpacing, APreferredSpacingHoldsForTheMountingItNamesWhileSet) {
+  struct preferred_case {
+    const char* what;
+    const char* board_rule;
+    int32_t through_pin, surface_mount;                              // mil
+    int32_t chip_header, chip_resistor, header_resistor, chip_keepout;  // mil
+  };
+  const preferred_case cases[] = {
+      {"none", "", 0, 0, 0, 0, 0, 0},
+      {"surface-mount: every pair with the chip or the resistor", "", 0, 40, 40, 40, 40, 40},
+      {"through-pin: the header's pairs only", "", 40, 0, 40, 0, 40, 0},
+      {"a larger rule stays", "(place_rule (spacing 50))", 0, 40, 50, 50, 50, 50},
+      {"a rule of 0 does not bar it", "(place_rule (spacing 0))", 0, 40, 40, 40, 40, 40},
+      {"each mounting its own", "", 60, 30, 60, 30, 60, 30},
+  };
+  for (const preferred_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded_board board(rule_texts{c.board_rule});
+    const place_typ* chip = find_component("U1");
+    const place_typ* header = find_component("J1");
+    const place_typ* resistor = find_component("R1");
+    ASSERT_TRUE(chip && header && resistor);
+    const int32_t before = plc_clear_between({chip, false}, {resistor, false}, 0);
+    plc_set_preferred_spacing(c.through_pin * kDbu, c.surface_mount * kDbu);
+    EXPECT_EQ(plc_clear_between({chip, false}, {header, false}, 0), c.chip_header * kDbu);
+    EXPECT_EQ(plc_clear_between({header, false}, {chip, false}, 1), c.chip_header * kDbu) << "the back, either order";
+    EXPECT_EQ(plc_clear_between({chip, false}, {resistor, false}, 0), c.chip_resistor * kDbu);
+    EXPECT_EQ(plc_clear_between({header, false}, {resistor, false}, 0), c.header_resistor * kDbu);
+    EXPECT_EQ(plc_clear_between({chip, false}, {nullptr, true}, 0), c.chip_keepout * kDbu);
+    EXPECT_GE(plc_largest_spacing(), std::max(c.through_pin, c.surface_mount) * kDbu) << "a bound for the searches";
+    plc_set_preferred_spacing(0, 0);
+    EXPECT_EQ(plc_clear_between({chip, false}, {resistor, false}, 0), before) << "cleared";
+  }
+}
+
+}  // namespace
