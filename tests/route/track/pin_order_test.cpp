@@ -27,6 +27,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
+#include "route/cleanup/net_islands.h"
 #include "route/control/routing_params.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
@@ -38,6 +39,7 @@
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -374,6 +376,51 @@ TEST_F(RegionPartition, ARuleRegionCutsTheRunsThroughItAtItsBorders) {
   const std::vector<std::pair<int32_t, int32_t>> want{{2048, 3072}, {8000, 3072}, {12000, 3072}, {20480, 3072}};
   EXPECT_EQ(edge_pin_points(a), want);
   EXPECT_EQ(live_connections(a), 5);
+}
+
+// The rows board with one wire of A from a point beside its left pad to
+// its right pad: the point lies outside the pad, but the wire's copper
+// (10 wide) overlaps the pad's left edge where it leaves the point, so the
+// pad and the wire are one piece of copper and a bridge stands for it.
+class CopperOnlyJoin : public PinOrder {
+ protected:
+  std::string design() const override {
+    std::string d = kRows;
+    const std::string at = "    (net D (pins U1-4 U2-4))\n  )\n";
+    d.insert(d.find(at) + at.size(),
+             "  (wiring (wire (path L1 10 181 550 181 700 2200 700 2200 550) (net A)))\n");
+    return d;
+  }
+};
+
+// The completion's repair takes the stub from a point that holds one wire
+// up to the pad it leads to.  Where that stub was the only copper reaching
+// a pad, the bridge the pass made for the copper before the repair joined
+// the pad to the net while no wire written reached it: the count said
+// every connection made.  The repair makes the bridges afresh from what
+// it leaves, and the pad's connection is open again.
+TEST_F(CopperOnlyJoin, APadTheRepairLeavesWithoutCopperIsCountedOpen) {
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  // The read ties the wire's end to the pad its copper meets; the track
+  // router's sweep leaves it on a point of its own, with the pad's
+  // connection still to settle.
+  wire_typ* stub = only_connection(a);
+  ASSERT_NE(stub, nullptr);
+  term_typ* left = stub->from->x < stub->to->x ? stub->from : stub->to;
+  term_typ* right = stub->otherEnd(left);
+  term_typ* point = create_pseudo_term(1810, 5500, 1, a, false);
+  ASSERT_NE(point, nullptr);
+  stub->setTerms(point, right, true);
+  ASSERT_NE(irtu_create_wire(left, right, nullptr, true, 0), nullptr);
+  settle_covered_connections(true);
+  ASSERT_EQ(count_unrouted(), 3) << "A's pads are joined by the wire's copper only";
+  repair_after_completion();
+  int shaped = 0;
+  for (const wire_typ* w = a->first_wire; w; w = w->next_in_net) shaped += w->state() != WIRE_DELETED && w->shape;
+  EXPECT_EQ(shaped, 0) << "the stub from the point went";
+  EXPECT_EQ(count_unrouted(), 4);
+  EXPECT_TRUE(has_unrouted_connection(a));
 }
 
 // The chain a partitioning walks: a gpath stored backwards is turned
