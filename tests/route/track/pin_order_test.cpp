@@ -378,47 +378,41 @@ TEST_F(RegionPartition, ARuleRegionCutsTheRunsThroughItAtItsBorders) {
   EXPECT_EQ(live_connections(a), 5);
 }
 
-// The rows board with one wire of A from a point beside its left pad to
-// its right pad: the point lies outside the pad, but the wire's copper
-// (10 wide) overlaps the pad's left edge where it leaves the point, so the
-// pad and the wire are one piece of copper and a bridge stands for it.
-class CopperOnlyJoin : public PinOrder {
- protected:
-  std::string design() const override {
-    std::string d = kRows;
-    const std::string at = "    (net D (pins U1-4 U2-4))\n  )\n";
-    d.insert(d.find(at) + at.size(),
-             "  (wiring (wire (path L1 10 181 550 181 700 2200 700 2200 550) (net A)))\n");
-    return d;
-  }
-};
-
-// The completion's repair takes the stub from a point that holds one wire
-// up to the pad it leads to.  Where that stub was the only copper reaching
-// a pad, the bridge the pass made for the copper before the repair joined
-// the pad to the net while no wire written reached it: the count said
-// every connection made.  The repair makes the bridges afresh from what
-// it leaves, and the pad's connection is open again.
-TEST_F(CopperOnlyJoin, APadTheRepairLeavesWithoutCopperIsCountedOpen) {
+// On the rows board the track router's sweep leaves a wire of A (10
+// wide) from a point of its own west of A's left pad (x 1810, 40 off the
+// pad, below it) up past the pad, along the top and down to the right
+// pad, with the left pad's connection still open.  The wire's copper
+// overlaps the left pad's west edge while its centre line passes it by:
+// the pads are one piece of copper only through that overlap, and the
+// pass settles the open connection with a bridge.  The completion's
+// repair then takes the stub from the point, which holds one wire, up to
+// the right pad.  The left pad, which no wire written reaches now, is open
+// again: the bridge made before the repair kept it counted joined.
+TEST_F(PinOrder, APadTheRepairLeavesWithoutCopperIsCountedOpenAgain) {
   net_typ* a = net_named("A");
   ASSERT_NE(a, nullptr);
-  // The read ties the wire's end to the pad its copper meets; the track
-  // router's sweep leaves it on a point of its own, with the pad's
-  // connection still to settle.
-  wire_typ* stub = only_connection(a);
-  ASSERT_NE(stub, nullptr);
-  term_typ* left = stub->from->x < stub->to->x ? stub->from : stub->to;
-  term_typ* right = stub->otherEnd(left);
-  term_typ* point = create_pseudo_term(1810, 5500, 1, a, false);
+  wire_typ* open = only_connection(a);
+  ASSERT_NE(open, nullptr);
+  term_typ* left = open->from->x < open->to->x ? open->from : open->to;
+  term_typ* right = open->otherEnd(left);
+  term_typ* point = create_pseudo_term(1810, 5000, 1, a, true);
   ASSERT_NE(point, nullptr);
-  stub->setTerms(point, right, true);
-  ASSERT_NE(irtu_create_wire(left, right, nullptr, true, 0), nullptr);
+  wire_typ* stub = irtu_create_wire(point, right, nullptr, true, 0);
+  ASSERT_NE(stub, nullptr);
+  stub->width = 100;
+  shape_typ* up = create_path_shape(stub, OBJ_WIRE, 1810, 5000, 1810, 7000, 100, DIR_N, 1);
+  shape_typ* along = create_path_shape(stub, OBJ_WIRE, 1810, 7000, 22000, 7000, 100, DIR_E, 1);
+  shape_typ* down = create_path_shape(stub, OBJ_WIRE, 22000, 7000, 22000, 5500, 100, DIR_S, 1);
+  up->next = along;
+  along->next = down;
+  stub->shape = up;
+  for (shape_typ* s = up; s; s = s->next) zone_add_shape(s);
   settle_covered_connections(true);
-  ASSERT_EQ(count_unrouted(), 3) << "A's pads are joined by the wire's copper only";
+  ASSERT_EQ(count_unrouted(), 3) << "B, C and D open: A's pads are one piece of copper";
   repair_after_completion();
   int shaped = 0;
   for (const wire_typ* w = a->first_wire; w; w = w->next_in_net) shaped += w->state() != WIRE_DELETED && w->shape;
-  EXPECT_EQ(shaped, 0) << "the stub from the point went";
+  EXPECT_EQ(shaped, 0) << "the stub went";
   EXPECT_EQ(count_unrouted(), 4);
   EXPECT_TRUE(has_unrouted_connection(a));
 }
