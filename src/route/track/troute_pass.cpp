@@ -11,6 +11,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/rebuild.h"
+#include "database/routing/islands.h"
 #include "database/routing/net_merge.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
@@ -19,6 +20,7 @@
 #include "route/bus_power/bus_pass.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/net_continuity.h"
+#include "route/cleanup/net_islands.h"
 #include "route/cleanup/via_usage.h"
 #include "route/control/length_limits.h"
 #include "route/control/pass_drivers.h"
@@ -278,6 +280,15 @@ void repair_after_completion() {
     }
   join_wires_through_corners();
   after_pass_repair();
+  // The pass's bridges stood for the copper before the repair, which may
+  // take away the only wire that reached a pad (a stub from a point that
+  // holds one wire goes up to the pad it leads to, though its copper met
+  // another pad on the way): left standing, such a bridge counts the pad
+  // joined while no wire written reaches it.  They are made again from the
+  // copper as it is, a net the repair split owes its connections again,
+  // and those its copper covers are settled.
+  settle_covered_connections(true);
+  if (reopen_split_nets() > 0) settle_covered_connections(true);
 }
 
 int rejoin_unwired_track_points() {

@@ -27,6 +27,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "reader/global_wiring.h"
+#include "route/cleanup/net_islands.h"
 #include "route/control/routing_params.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
@@ -38,6 +39,7 @@
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -374,6 +376,45 @@ TEST_F(RegionPartition, ARuleRegionCutsTheRunsThroughItAtItsBorders) {
   const std::vector<std::pair<int32_t, int32_t>> want{{2048, 3072}, {8000, 3072}, {12000, 3072}, {20480, 3072}};
   EXPECT_EQ(edge_pin_points(a), want);
   EXPECT_EQ(live_connections(a), 5);
+}
+
+// On the rows board the track router's sweep leaves a wire of A (10
+// wide) from a point of its own west of A's left pad (x 1810, 40 off the
+// pad, below it) up past the pad, along the top and down to the right
+// pad, with the left pad's connection still open.  The wire's copper
+// overlaps the left pad's west edge while its centre line passes it by:
+// the pads are one piece of copper only through that overlap, and the
+// pass settles the open connection with a bridge.  The completion's
+// repair then takes the stub from the point, which holds one wire, up to
+// the right pad.  The left pad, which no wire written reaches now, is open
+// again: the bridge made before the repair kept it counted joined.
+TEST_F(PinOrder, APadTheRepairLeavesWithoutCopperIsCountedOpenAgain) {
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  wire_typ* open = only_connection(a);
+  ASSERT_NE(open, nullptr);
+  term_typ* left = open->from->x < open->to->x ? open->from : open->to;
+  term_typ* right = open->otherEnd(left);
+  term_typ* point = create_pseudo_term(1810, 5000, 1, a, true);
+  ASSERT_NE(point, nullptr);
+  wire_typ* stub = irtu_create_wire(point, right, nullptr, true, 0);
+  ASSERT_NE(stub, nullptr);
+  stub->width = 100;
+  shape_typ* up = create_path_shape(stub, OBJ_WIRE, 1810, 5000, 1810, 7000, 100, DIR_N, 1);
+  shape_typ* along = create_path_shape(stub, OBJ_WIRE, 1810, 7000, 22000, 7000, 100, DIR_E, 1);
+  shape_typ* down = create_path_shape(stub, OBJ_WIRE, 22000, 7000, 22000, 5500, 100, DIR_S, 1);
+  up->next = along;
+  along->next = down;
+  stub->shape = up;
+  for (shape_typ* s = up; s; s = s->next) zone_add_shape(s);
+  settle_covered_connections(true);
+  ASSERT_EQ(count_unrouted(), 3) << "B, C and D open: A's pads are one piece of copper";
+  repair_after_completion();
+  int shaped = 0;
+  for (const wire_typ* w = a->first_wire; w; w = w->next_in_net) shaped += w->state() != WIRE_DELETED && w->shape;
+  EXPECT_EQ(shaped, 0) << "the stub went";
+  EXPECT_EQ(count_unrouted(), 4);
+  EXPECT_TRUE(has_unrouted_connection(a));
 }
 
 // The chain a partitioning walks: a gpath stored backwards is turned
