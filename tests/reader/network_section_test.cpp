@@ -7,6 +7,7 @@
 #include "database/component.h"
 #include "database/guide.h"
 #include "database/net.h"
+#include "database/reader_state.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -65,6 +66,22 @@ TEST_F(NetworkSection, PinsMarksAndStates) {
   EXPECT_NE(out.find("fromto in net C."), std::string::npos) << out;
   EXPECT_TRUE(a->flags2 & net_flags::kDesignNet);
   EXPECT_TRUE(u1_1->flags2 & term_flags2::kDesignPin);
+}
+
+// A net's pin references go through the component lookup's pin check: a
+// pin written with leading zeros is the pin without them, and a pin another
+// net named first stays there and counts towards the read's total of such
+// pins.
+TEST_F(NetworkSection, PinReferencesGoThroughTheComponentLookup) {
+  std::string out;
+  ASSERT_EQ(load(design("(net A (pins U1-001 U2-1)) (net B (pins U1-1 U3-02))"), &out), -1) << out;
+  EXPECT_EQ(pins_of("A"), 2) << out;
+  EXPECT_EQ(find_component_pin(find_component("U1"), "1")->net(), find_net("A"));
+  EXPECT_EQ(pins_of("B"), 1) << out;
+  EXPECT_EQ(find_component_pin(find_component("U3"), "2")->net(), find_net("B"));
+  EXPECT_EQ(pins_in_two_nets, 1);
+  EXPECT_NE(out.find("Component U1, Image D, Pin 1 belongs to net A."), std::string::npos) << out;
+  EXPECT_EQ(out.find("is missing in Image"), std::string::npos) << out;
 }
 
 TEST_F(NetworkSection, AnotherNetStatementClearsTheFixedState) {
