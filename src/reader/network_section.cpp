@@ -173,9 +173,17 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
       result = read_circuit_descriptor(st.scratch, circuit_context::kNet, net);
       st.rule_read = st.circuit_read = true;
     } else if (word_is(k, "rule") && dp_is_pair_rule_text(current_line_text())) {
+      const method_rule_object_scope object_scope(8);
+      const pair_entry_rule_scope ordinary([&] { return st.scratch; });
       result = pair_rule_translator::instance().net_rule(name);
+      if (ordinary.read()) {
+        st.rule_read = true;
+        rule_kind_marks.design |= rule_kind_bits::kNet;
+      }
     } else if (word_is(k, "layer_rule") && dp_is_pair_rule_text(current_line_text())) {
+      const pair_entry_rule_scope ordinary([&] { return st.scratch; });
       result = pair_rule_translator::instance().net_layer_rule(name);
+      if (ordinary.read()) st.rule_read = rule_marks.net_layer_rules = true;
     } else if (word_is(k, "rule")) {
       bool reorder_given = false;
       const method_rule_object_scope object_scope(8);
