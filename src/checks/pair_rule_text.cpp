@@ -232,14 +232,15 @@ bool skip_item() {
   }
 }
 
+// The section reader's taker of ordinary words, while it has one.
+pair_entry_item_reader ordinary_item_reader = nullptr;
+
 // Reads every keyword pair of one entry, after the `before` tokens that open
 // it: an entry may hold several, as an ordinary rule entry does, and each
 // one becomes a text of its own between `head` and `tail`; then the `after`
 // tokens that close the entry.  A word that is no pair-rule word is said to
 // be skipped rather than lost in silence, unless the section's reader takes
 // it back.  0 when read.
-pair_entry_item_reader ordinary_item_reader = nullptr;
-
 int read_keyword_pairs(const std::string& head, const char* tail, int before, int after,
                        const char* layer = nullptr) {
   if (!skip_tokens(before)) return 1;
