@@ -14,7 +14,6 @@
 
 namespace {
 
-int pins_on_other_nets = 0;
 int missing_pins = 0;
 
 const char* image_name(const place_typ* c) {
@@ -52,8 +51,10 @@ term_typ* resolve_net_pin(const char* pin_name, place_typ* component, term_typ**
     if (pin->net() == net) return nullptr;
     ++reader_error_count;
     if (place_typ* c = pin->component()) {
-      ++pins_on_other_nets;
-      emit_message(pins_on_other_nets <= 5 ? "twoNetsPin" : "twoNetsPinNoPop", c->pname ? c->pname : "",
+      // The design's count of pins named by two nets (reported as a total
+      // after the read) is the one the popups are limited by.
+      ++pins_in_two_nets;
+      emit_message(pins_in_two_nets <= 5 ? "twoNetsPin" : "twoNetsPinNoPop", c->pname ? c->pname : "",
                    image_name(c), pin_name ? pin_name : "", pin->net()->name ? pin->net()->name : "",
                    net->name ? net->name : "");
     }
@@ -76,4 +77,4 @@ void count_net_terminals() {
     for (const term_typ* t = n->first_term; t; t = t->pterm) ++reader_term_count;
 }
 
-void reset_pin_lookup_counts() { pins_on_other_nets = missing_pins = 0; }
+void reset_pin_lookup_counts() { pins_in_two_nets = missing_pins = 0; }

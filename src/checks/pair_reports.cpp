@@ -110,12 +110,11 @@ void print_found_rule(FILE* f, const pair_rule* r, bool* section_open, const cha
 
 // A section of one kind of named holder: its own rules, then (in a second
 // section) its rules per layer, the object's head once before its first
-// layer rule.  The object-wide kinds other than nets stop short of the
-// last layer.
+// layer rule.  Every layer is listed: a rule on the last layer acts on the
+// wires there like any other (the pair query keys it by its index).
 template <typename Holder>
 void print_holder_sections(FILE* f, Holder first, const char* word, const char* title, const char* layer_title,
-                           named_pair_rule* (*find)(const char*), named_pair_rule* (*find_layer)(const char*, int),
-                           int layer_limit) {
+                           named_pair_rule* (*find)(const char*), named_pair_rule* (*find_layer)(const char*, int)) {
   bool open = false;
   for (Holder h = first; h; h = h->next) {
     if (!h->name) continue;
@@ -125,7 +124,7 @@ void print_holder_sections(FILE* f, Holder first, const char* word, const char* 
   for (Holder h = first; h; h = h->next) {
     if (!h->name) continue;
     bool named = false;
-    for (int i = 0; i < layer_limit; ++i)
+    for (int i = 0; i < design_layer_count; ++i)
       print_found_rule(f, find_layer(h->name, i), &open, layer_title, [&] {
         if (!named) out_fprintf(f, "\n   === %s %s\n", word, h->name);
         named = true;
@@ -136,7 +135,7 @@ void print_holder_sections(FILE* f, Holder first, const char* word, const char* 
 
 // The from-to rules, looked up by the texts of each from-to's two ends and
 // its net's name; the from-to's heads stand again before every layer rule.
-void print_fromto_sections(FILE* f, int layer_limit) {
+void print_fromto_sections(FILE* f) {
   bool open = false;
   const auto heads = [&](const net_typ* n, const std::string& from, const std::string& to) {
     out_fprintf(f, "\n   === Net %s\n", n->name);
@@ -152,7 +151,7 @@ void print_fromto_sections(FILE* f, int layer_limit) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (guide_typ* g = n->name ? n->first_guides : nullptr; g; g = g->next) {
       const std::string from = describe_object_text(g->from), to = describe_object_text(g->to);
-      for (int i = 0; i < layer_limit; ++i)
+      for (int i = 0; i < design_layer_count; ++i)
         print_found_rule(f, dp_find_fromto_layer_rule(from.c_str(), to.c_str(), n->name, i), &open,
                          "\n*** Fromto Layer Rules *****************\n", [&] {
                            heads(n, from, to);
@@ -174,21 +173,18 @@ void pair_rules_body(FILE* f, void*) {
         print_pair_rule(f, pair_rule_values(*r));
       }
   }
-  const int all_layers = design_layer_count;
-  const int but_last = design_layer_count - 1;
   print_holder_sections(f, first_class(), "Class", "\n*** Class Rules ********************************\n",
                         "\n*** Class Layer Rules **************************\n", dp_find_class_rule,
-                        dp_find_class_layer_rule, but_last);
+                        dp_find_class_layer_rule);
   print_holder_sections(f, first_group_set(), "GroupSet", "\n*** GroupSet Rules *****************************\n",
                         "\n*** GroupSet Layer Rules ***********************\n", dp_find_group_set_rule,
-                        dp_find_group_set_layer_rule, but_last);
+                        dp_find_group_set_layer_rule);
   print_holder_sections(f, net_typ::firstNet(), "Net", "\n*** Net Rules **********************************\n",
                         "\n*** Net Layer Rules ****************************\n", dp_find_pair_rule,
-                        dp_find_pair_rule_by_key, all_layers);
+                        dp_find_pair_rule_by_key);
   print_holder_sections(f, first_group(), "Group", "\n*** Group Rules ************************\n",
-                        "\n*** Group Layer Rules ******************\n", dp_find_group_rule, dp_find_group_layer_rule,
-                        but_last);
-  print_fromto_sections(f, but_last);
+                        "\n*** Group Layer Rules ******************\n", dp_find_group_rule, dp_find_group_layer_rule);
+  print_fromto_sections(f);
 }
 
 // -- bundles and pairs -----------------------------------------------------------------------------

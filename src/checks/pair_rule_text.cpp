@@ -232,18 +232,25 @@ bool skip_item() {
   }
 }
 
+// The section reader's taker of ordinary words, while it has one.
+pair_entry_item_reader ordinary_item_reader = nullptr;
+
 // Reads every keyword pair of one entry, after the `before` tokens that open
 // it: an entry may hold several, as an ordinary rule entry does, and each
 // one becomes a text of its own between `head` and `tail`; then the `after`
 // tokens that close the entry.  A word that is no pair-rule word is said to
-// be skipped rather than lost in silence.  0 when read.
-int read_keyword_pairs(const std::string& head, const char* tail, int before, int after) {
+// be skipped rather than lost in silence, unless the section's reader takes
+// it back.  0 when read.
+int read_keyword_pairs(const std::string& head, const char* tail, int before, int after,
+                       const char* layer = nullptr) {
   if (!skip_tokens(before)) return 1;
   for (;;) {
     std::string keyword, value, close;
     if (!next_token(&keyword)) return 1;
     if (keyword == "(" || keyword == ")") return report_unrecognized_token(keyword.c_str(), "rule");
-    if (!is_pair_keyword(keyword)) {
+    if (!is_pair_keyword(keyword) && ordinary_item_reader) {
+      if (ordinary_item_reader(keyword.c_str(), layer) != 0) return 1;
+    } else if (!is_pair_keyword(keyword)) {
       emit_message("entryNotRead", "rule", keyword.c_str());
       if (!skip_item()) return 1;
     } else {
@@ -264,6 +271,12 @@ int read_keyword_pairs(const std::string& head, const char* tail, int before, in
 
 }  // namespace
 
+pair_entry_item_reader set_pair_entry_item_reader(pair_entry_item_reader reader) {
+  const pair_entry_item_reader before = ordinary_item_reader;
+  ordinary_item_reader = reader;
+  return before;
+}
+
 pair_rule_translator& pair_rule_translator::instance() {
   static auto* t = new pair_rule_translator;
   return *t;
@@ -271,12 +284,13 @@ pair_rule_translator& pair_rule_translator::instance() {
 
 int pair_rule_translator::finish_rule(std::string text) { return read_keyword_pairs(text + " (", ")", 1, 2); }
 
-int pair_rule_translator::finish_layer_rule(std::string text) {
-  return read_keyword_pairs(text + " (rule (", "))))", 3, 3);
+int pair_rule_translator::finish_layer_rule(std::string text, const std::string& layer) {
+  return read_keyword_pairs(text + " (rule (", "))))", 3, 3, layer.c_str());
 }
 
-int pair_rule_translator::finish_fromto(std::string text, int before, int after, const char* closing) {
-  return read_keyword_pairs(text, closing, before, after);
+int pair_rule_translator::finish_fromto(std::string text, int before, int after, const char* closing,
+                                        const char* layer) {
+  return read_keyword_pairs(text, closing, before, after, layer);
 }
 
 int pair_rule_translator::pcb_rule() { return finish_rule("rule pcb "); }
@@ -290,30 +304,29 @@ int pair_rule_translator::group_set_rule(const char* name) {
 
 namespace {
 
-int layer_rule_text(const char* kind, const char* name, std::string* text) {
-  std::string layer;
-  if (!next_token(&layer)) return 1;
-  *text = std::string("define (") + kind + " " + name + " (layer_rule " + layer;
+int layer_rule_text(const char* kind, const char* name, std::string* text, std::string* layer) {
+  if (!next_token(layer)) return 1;
+  *text = std::string("define (") + kind + " " + name + " (layer_rule " + *layer;
   return 0;
 }
 
 }  // namespace
 
 int pair_rule_translator::net_layer_rule(const char* net) {
-  std::string text;
-  return layer_rule_text("net", net, &text) ? 1 : finish_layer_rule(text);
+  std::string text, layer;
+  return layer_rule_text("net", net, &text, &layer) ? 1 : finish_layer_rule(text, layer);
 }
 int pair_rule_translator::class_layer_rule(const char* name) {
-  std::string text;
-  return layer_rule_text("class", name, &text) ? 1 : finish_layer_rule(text);
+  std::string text, layer;
+  return layer_rule_text("class", name, &text, &layer) ? 1 : finish_layer_rule(text, layer);
 }
 int pair_rule_translator::group_layer_rule(const char* name) {
-  std::string text;
-  return layer_rule_text("group", name, &text) ? 1 : finish_layer_rule(text);
+  std::string text, layer;
+  return layer_rule_text("group", name, &text, &layer) ? 1 : finish_layer_rule(text, layer);
 }
 int pair_rule_translator::group_set_layer_rule(const char* name) {
-  std::string text;
-  return layer_rule_text("group_set", name, &text) ? 1 : finish_layer_rule(text);
+  std::string text, layer;
+  return layer_rule_text("group_set", name, &text, &layer) ? 1 : finish_layer_rule(text, layer);
 }
 
 int pair_rule_translator::fromto_rule(const char* net, const char* from, const char* to) {
@@ -327,5 +340,5 @@ int pair_rule_translator::fromto_layer_rule(const char* net, const char* from, c
   if (!next_token(&layer)) return 1;
   return finish_fromto(std::string("define (net ") + net + " (fromto " + from + " " + to + " (layer_rule " + layer +
                            " (rule (",
-                       3, 3, ")))))");
+                       3, 3, ")))))", layer.c_str());
 }

@@ -33,6 +33,16 @@ class pair_rule_text {
   int open_ = 0;
 };
 
+// Reads an ordinary rule word met inside a pair-rule entry, its keyword
+// read: the rest of its item with the item's ")", into the rule of the
+// section being read; on the named layer for a layer_rule entry (null for a
+// rule entry).  0 when read.  The design reader registers it while it reads
+// a section whose rule it can take; without one such a word is skipped with
+// a warning.
+using pair_entry_item_reader = int (*)(const char* keyword, const char* layer);
+// Registers the reader (null: none); the one registered before.
+pair_entry_item_reader set_pair_entry_item_reader(pair_entry_item_reader reader);
+
 // The rule entries of the design file's sections, handed over after the
 // reader has read "(rule" or "(layer_rule": each reads the rest of the
 // entry, writes the equivalent pair-rule text and runs it.  0 when read.
@@ -54,6 +64,6 @@ class pair_rule_translator {
 
  private:
   int finish_rule(std::string text);
-  int finish_layer_rule(std::string text);
-  int finish_fromto(std::string text, int before, int after, const char* closing);
+  int finish_layer_rule(std::string text, const std::string& layer);
+  int finish_fromto(std::string text, int before, int after, const char* closing, const char* layer = nullptr);
 };

@@ -192,8 +192,22 @@ struct class_reader {
       circuit_read = true;
       return read_circuit_into(rule(), holder_context_class);
     }
-    if (word_is(kw, "rule") && dp_is_pair_rule_text(current_line_text())) return pair_rule_translator::instance().class_rule(cls->name);
-    if (word_is(kw, "layer_rule") && dp_is_pair_rule_text(current_line_text())) return pair_rule_translator::instance().class_layer_rule(cls->name);
+    if (word_is(kw, "rule") && dp_is_pair_rule_text(current_line_text())) {
+      const method_rule_object_scope object_scope(16);
+      const pair_entry_rule_scope ordinary([&] { return rule(); });
+      if (pair_rule_translator::instance().class_rule(cls->name) != 0) return 1;
+      if (ordinary.read()) {
+        hs_rule_prune(rule());
+        normalise_segment_lists(rule());
+      }
+      return 0;
+    }
+    if (word_is(kw, "layer_rule") && dp_is_pair_rule_text(current_line_text())) {
+      const pair_entry_rule_scope ordinary([&] { return rule(); });
+      if (pair_rule_translator::instance().class_layer_rule(cls->name) != 0) return 1;
+      if (ordinary.read()) note_layer_rules_present(layer_rule_level_class);
+      return 0;
+    }
     if (word_is(kw, "rule")) {
       const method_rule_object_scope object_scope(16);
       if (read_rule_descriptor(rule(), nullptr) != 0) return 1;

@@ -226,9 +226,13 @@ int read_fromto(fromto_descriptor* d, const char* net_name_text) {
       result = read_circuit_descriptor(scratch, circuit_context::kFromTo, nullptr);
       rule_read = true;
     } else if (word_is(token, "rule") && dp_is_pair_rule_text(current_line_text())) {
+      const pair_entry_rule_scope ordinary([&] { return scratch; });
       result = pair_rule_translator::instance().fromto_rule(net_name_text, d->from.text.c_str(), d->to.text.c_str());
+      rule_read = rule_read || ordinary.read();
     } else if (word_is(token, "layer_rule") && dp_is_pair_rule_text(current_line_text())) {
+      const pair_entry_rule_scope ordinary([&] { return scratch; });
       result = pair_rule_translator::instance().fromto_layer_rule(net_name_text, d->from.text.c_str(), d->to.text.c_str());
+      if (ordinary.read()) rule_marks.fromto_layer_rules = rule_read = true;
     } else if (word_is(token, "rule")) {
       bool reorder_given = false;
       result = read_rule_descriptor(scratch, &reorder_given);

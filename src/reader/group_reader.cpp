@@ -150,8 +150,20 @@ struct group_reader {
       invalidate_rule_cache();
       return 0;
     }
-    if (word_is(kw, "rule") && dp_is_pair_rule_text(current_line_text())) return pair_rule_translator::instance().group_rule(group->name);
-    if (word_is(kw, "layer_rule") && dp_is_pair_rule_text(current_line_text())) return pair_rule_translator::instance().group_layer_rule(group->name);
+    if (word_is(kw, "rule") && dp_is_pair_rule_text(current_line_text())) {
+      const method_rule_object_scope object_scope(2);
+      const method_rule_context_scope context(group, nullptr, last_fromto);
+      const pair_entry_rule_scope ordinary([&] { return rule(); });
+      if (pair_rule_translator::instance().group_rule(group->name) != 0) return 1;
+      if (ordinary.read()) hs_rule_prune(rule());
+      return 0;
+    }
+    if (word_is(kw, "layer_rule") && dp_is_pair_rule_text(current_line_text())) {
+      const pair_entry_rule_scope ordinary([&] { return rule(); });
+      if (pair_rule_translator::instance().group_layer_rule(group->name) != 0) return 1;
+      if (ordinary.read()) note_layer_rules_present(layer_rule_level_group);
+      return 0;
+    }
     if (word_is(kw, "rule")) {
       const method_rule_object_scope object_scope(2);
       const method_rule_context_scope context(group, nullptr, last_fromto);
@@ -356,9 +368,15 @@ int read_group_set(group_set_typ** out) {
     if (word_is(token, "circuit")) {
       result = read_circuit_into(rule(), holder_context_group_set);
     } else if (word_is(token, "rule") && dp_is_pair_rule_text(current_line_text())) {
+      const method_rule_object_scope object_scope(4);
+      const method_rule_context_scope context(last_group, set, nullptr);
+      const pair_entry_rule_scope ordinary([&] { return rule(); });
       result = pair_rule_translator::instance().group_set_rule(set->name);
+      if (result == 0 && ordinary.read()) hs_rule_prune(rule());
     } else if (word_is(token, "layer_rule") && dp_is_pair_rule_text(current_line_text())) {
+      const pair_entry_rule_scope ordinary([&] { return rule(); });
       result = pair_rule_translator::instance().group_set_layer_rule(set->name);
+      if (result == 0 && ordinary.read()) note_layer_rules_present(layer_rule_level_group);
     } else if (word_is(token, "rule")) {
       const method_rule_object_scope object_scope(4);
       const method_rule_context_scope context(last_group, set, nullptr);

@@ -2,6 +2,7 @@
 #include "database/made_up_net_names.h"
 
 #include "database/placement_hook_table.h"
+#include "checks/component_lookup.h"
 #include "checks/pair_rule_text.h"
 #include "checks/pair_rule_table.h"
 #include "reader/method_rule_reader.h"
@@ -42,11 +43,9 @@
 
 namespace {
 
-constexpr int kPinNotDefinedReports = 99;
 constexpr int kSignalNetPinLimit = 99;
 
 struct network_reader_state {
-  int missing_pins = 0;
   int nesting = 0;
   // Nets of type protect: their wires, read after the network, are
   // protected when the design has been read.
@@ -174,9 +173,17 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
       result = read_circuit_descriptor(st.scratch, circuit_context::kNet, net);
       st.rule_read = st.circuit_read = true;
     } else if (word_is(k, "rule") && dp_is_pair_rule_text(current_line_text())) {
+      const method_rule_object_scope object_scope(8);
+      const pair_entry_rule_scope ordinary([&] { return st.scratch; });
       result = pair_rule_translator::instance().net_rule(name);
+      if (ordinary.read()) {
+        st.rule_read = true;
+        rule_kind_marks.design |= rule_kind_bits::kNet;
+      }
     } else if (word_is(k, "layer_rule") && dp_is_pair_rule_text(current_line_text())) {
+      const pair_entry_rule_scope ordinary([&] { return st.scratch; });
       result = pair_rule_translator::instance().net_layer_rule(name);
+      if (ordinary.read()) st.rule_read = rule_marks.net_layer_rules = true;
     } else if (word_is(k, "rule")) {
       bool reorder_given = false;
       const method_rule_object_scope object_scope(8);
@@ -551,9 +558,10 @@ int resolve_pin_ref(const char* text, bool define_or_change, term_typ** pin_out,
   }
   std::string comp, pin_name;
   place_typ* c = nullptr;
-  term_typ* pin = find_referenced_pin(text, &comp, &pin_name, &c);
+  // The split that names a pin, else the one at the last dash.
+  find_referenced_pin(text, &comp, &pin_name, &c);
   if (!c) {
-    emit_message("compNotFound", comp.c_str());
+    find_comp_or_warn(comp.c_str());
     return is_ic_mode() ? 0 : 1;
   }
   *comp_out = c;
@@ -565,26 +573,18 @@ int resolve_pin_ref(const char* text, bool define_or_change, term_typ** pin_out,
       }
     return 0;
   }
-  if (!pin) {
-    if (the_network_reader_state().missing_pins++ < kPinNotDefinedReports)
-      emit_message("pinNotDefine", net ? net_name(net) : "", comp.c_str(), pin_name.c_str(),
-                   c->pimage && c->pimage->name ? c->pimage->name : "");
-    return 1;
-  }
-  *pin_out = pin;
+  // The pin check of the component lookup reports a missing pin or one on
+  // another net; such a pin stays with the net that named it first.
+  term_typ* found = nullptr;
+  net_typ* found_net = nullptr;
+  term_typ* addable = resolve_net_pin(pin_name.c_str(), c, &found, net, &found_net);
+  if (!found) return 1;
+  *pin_out = found;
   if (!net) {
-    if (pin->net()) set_current_net(pin->net());
+    if (found_net) set_current_net(found_net);
     return 0;
   }
-  if (pin->net() == net) return 0;
-  if (pin->net()) {
-    // The pin stays with the net that named it first.
-    ++pins_in_two_nets;
-    emit_message("twoNetsPin", comp.c_str(), c->pimage && c->pimage->name ? c->pimage->name : "", pin_name.c_str(),
-                 net_name(pin->net()), net_name(net));
-    return 0;
-  }
-  net->addTerm(pin);
+  if (addable) net->addTerm(addable);
   return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "rules/high_speed_props.h"
 #include "reader/method_rule_reader.h"
 #include "database/rules.h"
+#include "checks/pair_rule_text.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
@@ -716,4 +717,64 @@ int read_rule_descriptor(rule_typ* rule, bool* reorder_given) {
     return 0;
   }
   return report_expected_parens(ended ? "" : r.token, "rule");
+}
+
+namespace {
+
+pair_entry_rule_scope* entry_scope = nullptr;
+
+// The holder's rule on a layer, made when it has none yet.
+rule_typ* rule_on_layer(rule_typ* holder, int layer) {
+  layer_rule_cell* cell = holder->layer_rules;
+  while (cell && cell->layer != layer) cell = cell->next;
+  if (!cell) {
+    cell = new layer_rule_cell;
+    cell->layer = layer;
+    cell->rule = clone_rule(nullptr);
+    cell->next = holder->layer_rules;
+    holder->layer_rules = cell;
+  }
+  return cell->rule;
+}
+
+}  // namespace
+
+pair_entry_rule_scope::pair_entry_rule_scope(std::function<rule_typ*()> rule, layer_typ* layer)
+    : rule_(std::move(rule)), layer_(layer), outer_(entry_scope) {
+  entry_scope = this;
+  reader_before_ = set_pair_entry_item_reader(&pair_entry_rule_scope::read_item);
+}
+
+pair_entry_rule_scope::~pair_entry_rule_scope() {
+  entry_scope = outer_;
+  set_pair_entry_item_reader(reader_before_);
+}
+
+int pair_entry_rule_scope::read_item(const char* keyword, const char* layer_name) {
+  pair_entry_rule_scope* s = entry_scope;
+  rule_typ* target = s && s->rule_ ? s->rule_() : nullptr;
+  if (!target) return report_unrecognized_token(keyword, "rule");
+  if (layer_name && *layer_name) {
+    // The checks of a layer_rule entry read by the descriptor reader.
+    layer_typ* layer = find_design_layer(layer_name);
+    if (!layer) {
+      emit_message("layerNotFound", layer_name);
+      return 1;
+    }
+    if (layer->index <= 0 || !(layer->kind_flags & (layer_kind_bits::kSignal | layer_kind_bits::kMixed))) {
+      emit_message("noLayerRules", layer_name);
+      return skip_sexpr() == 0 ? 0 : 1;
+    }
+    target = rule_on_layer(target, layer->index);
+  }
+  layer_typ* const outer_layer = rule_layer;
+  rule_layer = s->layer_;
+  bool reorder_given = false;
+  rule_reader r{target, &reorder_given, {}};
+  const int result = r.item(keyword);
+  rule_layer = outer_layer;
+  hs_prop_prune(target);
+  invalidate_rule_cache();
+  s->read_ = true;
+  return result;
 }

@@ -60,8 +60,13 @@ structure_state& state() {
 
 // A (rule ...) of the structure or of a layer into the rule.
 int read_structure_rule(rule_typ* rule, layer_typ* layer) {
-  if (dp_is_pair_rule_text(current_line_text()))
-    return layer ? pair_rule_translator::instance().layer_rule(layer->name) : pair_rule_translator::instance().pcb_rule();
+  if (dp_is_pair_rule_text(current_line_text())) {
+    const pair_entry_rule_scope ordinary([&] { return rule; }, layer);
+    const int result =
+        layer ? pair_rule_translator::instance().layer_rule(layer->name) : pair_rule_translator::instance().pcb_rule();
+    if (ordinary.read()) rule_kind_marks.design |= rule_kind_bits::kLayerAndPcb;
+    return result;
+  }
   set_rule_reader_layer(layer);
   bool reorder_given = false;
   rule_kind_marks.design |= rule_kind_bits::kLayerAndPcb;

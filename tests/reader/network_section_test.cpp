@@ -7,6 +7,10 @@
 #include "database/component.h"
 #include "database/guide.h"
 #include "database/net.h"
+#include "database/rules.h"
+#include "database/rule_holders.h"
+#include "database/library.h"
+#include "database/reader_state.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -65,6 +69,22 @@ TEST_F(NetworkSection, PinsMarksAndStates) {
   EXPECT_NE(out.find("fromto in net C."), std::string::npos) << out;
   EXPECT_TRUE(a->flags2 & net_flags::kDesignNet);
   EXPECT_TRUE(u1_1->flags2 & term_flags2::kDesignPin);
+}
+
+// A net's pin references go through the component lookup's pin check: a
+// pin written with leading zeros is the pin without them, and a pin another
+// net named first stays there and counts towards the read's total of such
+// pins.
+TEST_F(NetworkSection, PinReferencesGoThroughTheComponentLookup) {
+  std::string out;
+  ASSERT_EQ(load(design("(net A (pins U1-001 U2-1)) (net B (pins U1-1 U3-02))"), &out), -1) << out;
+  EXPECT_EQ(pins_of("A"), 2) << out;
+  EXPECT_EQ(find_component_pin(find_component("U1"), "1")->net(), find_net("A"));
+  EXPECT_EQ(pins_of("B"), 1) << out;
+  EXPECT_EQ(find_component_pin(find_component("U3"), "2")->net(), find_net("B"));
+  EXPECT_EQ(pins_in_two_nets, 1);
+  EXPECT_NE(out.find("Component U1, Image D, Pin 1 belongs to net A."), std::string::npos) << out;
+  EXPECT_EQ(out.find("is missing in Image"), std::string::npos) << out;
 }
 
 TEST_F(NetworkSection, AnotherNetStatementClearsTheFixedState) {
@@ -261,6 +281,38 @@ TEST_F(NetworkSection, EveryPairWordOfARuleEntryIsRead) {
   EXPECT_EQ(out.find("Unrecognized"), std::string::npos) << out;
   ASSERT_NE(find_net("PZ"), nullptr);
   EXPECT_EQ(pins_of("PZ"), 2);
+}
+
+// A line that names a pair-rule word hands its whole entry to the pair-rule
+// reader; the ordinary words of that entry come back to the rule reader and
+// land in the rule of the net, its layer, its from-to or its class.
+TEST_F(NetworkSection, OrdinaryWordsOfAPairRuleEntryAreOrdinaryRules) {
+  std::string out;
+  ASSERT_EQ(load(design("(net PA (pins U1-1 U2-1) (rule (diffpair_line_width 5) (width 12))"
+                        " (layer_rule L1 (rule (neck_down_gap 7) (width 9))))"
+                        "(net PB (pins U1-2 U2-2) (fromto U1-2 U2-2 (rule (min_line_spacing 4) (width 6))))"
+                        "(class PC PA PB (rule (edge_primary_gap 24) (width 14)))"),
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(out.find("skipped"), std::string::npos) << out;
+  const net_typ* pa = find_net("PA");
+  ASSERT_NE(pa->own_rule, nullptr) << out;
+  EXPECT_EQ(pa->own_rule->width, 12);
+  const layer_rule_cell* on_l1 = pa->own_rule->layer_rules;
+  ASSERT_NE(on_l1, nullptr) << out;
+  EXPECT_EQ(on_l1->rule->width, 9);
+  const guide_typ* fromto = find_net("PB")->first_guides;
+  ASSERT_NE(fromto, nullptr);
+  ASSERT_NE(fromto->own_rule ? fromto->own_rule : fromto->fromto_rule, nullptr) << out;
+  EXPECT_EQ((fromto->own_rule ? fromto->own_rule : fromto->fromto_rule)->width, 6);
+  const net_class_typ* pc = find_class("PC");
+  ASSERT_NE(pc, nullptr);
+  ASSERT_NE(pc->rule, nullptr);
+  EXPECT_EQ(pc->rule->width, 14);
+  // The pair words are read as before.
+  EXPECT_EQ(dp_find_pair_rule("PA")->get(pair_param::kLineWidth), 5);
+  EXPECT_EQ(dp_find_class_rule("PC")->get(pair_param::kGap), 24);
 }
 
 }  // namespace
