@@ -109,6 +109,16 @@ struct obstacle {
   int32_t low, high, spacing;
 };
 
+// What a pin keeps its spacing from: wire pieces of some length, terminals,
+// vias and keep-outs with an extent.
+bool stands_beside_pins(const shape_typ* s) {
+  const int kind = s->objKind();
+  if (kind == OBJ_WIRE) return !(s->isPath() && s->xpt == s->xsize && s->ypt == s->ysize);
+  if (kind == OBJ_TERM || kind == 5) return true;
+  if (kind != OBJ_KEEPOUT && kind != OBJ_WIRE_KEEPOUT) return false;
+  return !(s->isPath() && s->diameter <= 0);
+}
+
 // Stand-in until the keep-outs of a soft block are cut where its pins will
 // go: the block's own keep-outs are passed over.
 // What lies in the spot's band on its layer, in order along the side: the
@@ -130,13 +140,8 @@ std::vector<obstacle> side_obstacles(const PinOptPin& pin, const PinOptSpot& spo
   if (!z) return list;
   while (shape_typ* s = zone_search_next(z)) {
     if (skipped.count(s) || s->isDeleted()) continue;
+    if (!stands_beside_pins(s)) continue;
     const int kind = s->objKind();
-    if (kind == OBJ_WIRE) {
-      if (s->isPath() && s->xpt == s->xsize && s->ypt == s->ysize) continue;
-    } else if (kind != OBJ_TERM && kind != 5 && kind != OBJ_KEEPOUT && kind != OBJ_WIRE_KEEPOUT) {
-      continue;
-    }
-    if ((kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) && s->isPath() && s->diameter <= 0) continue;
     const int32_t sp = std::max(pinopt_spacing_to_shape(pin, side, spot.layer, s, snap), 0);
     const bool across_hit = side <= 2 ? s->ylo < b.yhi + sp && s->yhi > b.ylo - sp
                                       : s->xlo < b.xhi + sp && s->xhi > b.xlo - sp;
@@ -821,13 +826,8 @@ std::vector<edge_object> edge_objects(const place_typ* c, const box_typ& band, i
   std::unordered_set<const shape_typ*> seen;
   while (shape_typ* s = zone_search_next(z)) {
     if (own.count(s) || s->isDeleted() || !seen.insert(s).second) continue;
+    if (!stands_beside_pins(s)) continue;
     const int kind = s->objKind();
-    if (kind == OBJ_WIRE) {
-      if (s->isPath() && s->xpt == s->xsize && s->ypt == s->ysize) continue;
-    } else if (kind != OBJ_TERM && kind != 5 && kind != OBJ_KEEPOUT && kind != OBJ_WIRE_KEEPOUT) {
-      continue;
-    }
-    if ((kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) && s->isPath() && s->diameter <= 0) continue;
     if (s->xhi < band.xlo || s->xlo > band.xhi || s->yhi < band.ylo || s->ylo > band.yhi) continue;
     const term_typ* t = kind == OBJ_TERM ? s->term() : nullptr;
     list.push_back({s, side <= 2 ? s->xlo : s->ylo, side <= 2 ? s->xhi : s->yhi, t});

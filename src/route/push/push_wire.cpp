@@ -1108,6 +1108,31 @@ int make_box_detour_path(const push_node& parent, push_node& child, shape_typ* h
   return fit_round_fixed(child);
 }
 
+// The child takes the stretch of its wire that the outline replaces, as
+// long as the new path stays on the board and leaves no other copper of its
+// net cut off from the stretch; the outline is used up.
+int child_along_outline(push_node& child, wire_typ* w, int layer, shape_typ* outline,
+                        const std::vector<shape_typ*>& shapes) {
+  if (!outline) return -1;
+  substitute_path sub;
+  const bool made = get_substitute_path(outline, shapes, 0, shapes.size() - 1, false, false, &sub);
+  delete_shape_chain(outline, false);
+  if (!made) return -1;
+  for (const bend_point& p : sub.points)
+    if (!inside_board(p)) return -1;
+  child.wire = w;
+  child.layer = layer;
+  child.first = shapes[sub.first];
+  child.last = shapes[sub.last];
+  child.path = sub.points;
+  child.walk = sub.walk;
+  std::vector<bend_point> old_stretch{sub.walk.front()};
+  for (size_t i = sub.first; i < sub.last; ++i) old_stretch.push_back({shapes[i]->xsize, shapes[i]->ysize});
+  old_stretch.push_back(sub.walk.back());
+  if (own_net_joins_stretch(w, old_stretch, (shapes.front()->diameter + 1) / 2, layer)) return -1;
+  return fit_round_fixed(child);
+}
+
 // The child's new path along the parent's: the wire takes in a copy of the
 // parent's new stretch offset to the push side by the spacing the two wires
 // keep, joined back to the parent's old line at its ends.  Where the
@@ -1149,24 +1174,7 @@ int make_offset_path(const push_node& parent, push_node& child, shape_typ* hit) 
   // its ends, so only a wire crossing the copy twice takes it in.
   offset_wire_chain(child.dir, chain, spacing, hit->diameter, &outline, nullptr, parent.kind == 6, nullptr);
   delete_shape_chain(chain, false);
-  if (!outline) return -1;
-  substitute_path sub;
-  const bool made = get_substitute_path(outline, shapes, 0, shapes.size() - 1, false, false, &sub);
-  delete_shape_chain(outline, false);
-  if (!made) return -1;
-  for (const bend_point& p : sub.points)
-    if (!inside_board(p)) return -1;
-  child.wire = w;
-  child.layer = layer;
-  child.first = shapes[sub.first];
-  child.last = shapes[sub.last];
-  child.path = sub.points;
-  child.walk = sub.walk;
-  std::vector<bend_point> old_stretch{sub.walk.front()};
-  for (size_t i = sub.first; i < sub.last; ++i) old_stretch.push_back({shapes[i]->xsize, shapes[i]->ysize});
-  old_stretch.push_back(sub.walk.back());
-  if (own_net_joins_stretch(w, old_stretch, (shapes.front()->diameter + 1) / 2, layer)) return -1;
-  return fit_round_fixed(child);
+  return child_along_outline(child, w, layer, outline, shapes);
 }
 
 // With jogs at 45 degrees, the copies that a wire pushed straight by a
@@ -1219,24 +1227,7 @@ int make_jog_path(const push_node& parent, push_node& child, shape_typ* hit,
     delete_shape_chain(outline, false);
     outline = spliced;
   }
-  if (!outline) return -1;
-  substitute_path sub;
-  const bool made = get_substitute_path(outline, shapes, 0, shapes.size() - 1, false, false, &sub);
-  delete_shape_chain(outline, false);
-  if (!made) return -1;
-  for (const bend_point& p : sub.points)
-    if (!inside_board(p)) return -1;
-  child.wire = w;
-  child.layer = layer;
-  child.first = shapes[sub.first];
-  child.last = shapes[sub.last];
-  child.path = sub.points;
-  child.walk = sub.walk;
-  std::vector<bend_point> old_stretch{sub.walk.front()};
-  for (size_t i = sub.first; i < sub.last; ++i) old_stretch.push_back({shapes[i]->xsize, shapes[i]->ysize});
-  old_stretch.push_back(sub.walk.back());
-  if (own_net_joins_stretch(w, old_stretch, (shapes.front()->diameter + 1) / 2, layer)) return -1;
-  return fit_round_fixed(child);
+  return child_along_outline(child, w, layer, outline, shapes);
 }
 
 // The child's new path: pushed by a wire, along that wire's new stretch;
