@@ -719,7 +719,9 @@ TEST_F(lang_compiler, CompiledSchemeFormsEvaluate) {
 // Debug code (debugMode on) gives every form the same value, also while
 // the hooks are active and its points are run.
 TEST_F(lang_compiler, DebugCodeEvaluatesAsPlainCode) {
-  ilValue protect_all = ilStatus("writeProtectAll");
+  // debugMode sets writeProtectAll: both go back to what the case found,
+  // debugMode first.
+  const ilValue protect_all = ilStatus("writeProtectAll"), debug_mode = ilStatus("debugMode");
   iliSetStatus("debugMode", ilSymT());
   EXPECT_TRUE(iliDefaultCompContext()->debug);
   value_of("(breakpt cpNeverCalled)");
@@ -727,8 +729,9 @@ TEST_F(lang_compiler, DebugCodeEvaluatesAsPlainCode) {
   for (const Case& c : kSchemeForms) EXPECT_EQ(value_of(c.form, ilModeScheme), c.words) << c.form << " (debug code)";
   value_of("(unbreakpt)");
   iliSetStatus("debugMode", ilNil);
-  iliSetStatus("writeProtectAll", protect_all);
   EXPECT_FALSE(iliDefaultCompContext()->debug);
+  iliSetStatus("debugMode", debug_mode);
+  iliSetStatus("writeProtectAll", protect_all);
 }
 
 // Native code assigns a variable of an environment the program captured:

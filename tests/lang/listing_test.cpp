@@ -386,7 +386,18 @@ ilValue plain_fn(const char* owner) {
 
 ilValue call1(const char* fn, ilValue arg) { return ilCallBuiltin(S(fn), 1, &arg); }
 
+// A status switch as a case found it, set again when the case ends however
+// it ends: the cases of this program share one interpreter, in any order.
+// Keep debugMode after writeProtectAll, which it sets: it goes back first.
+struct kept_switch {
+  const char* name;
+  ilValue found;
+  explicit kept_switch(const char* n) : name(n), found(ilStatus(n)) {}
+  ~kept_switch() { iliSetStatus(name, found); }
+};
+
 TEST_F(lang_listing, WriteProtectionGuardsRedefinition) {
+  kept_switch protect_all("writeProtectAll");
   ilValue f = S("guarded_fn");
   iliCheckedDefine(f, plain_fn("guarded_fn"), ilNil, 0);
   EXPECT_EQ(call1("getFnWriteProtect", f), ilNil);
@@ -396,14 +407,30 @@ TEST_F(lang_listing, WriteProtectionGuardsRedefinition) {
   ilValue held = ilGetFunction(f);
   EXPECT_EQ(call1("setFnWriteProtect", f), ilNil);
   EXPECT_EQ(ilGetFunction(f), held);
-  // Without enforcement the redefinition goes through with its note.
-  capture_stdout();
-  iliCheckedDefine(f, plain_fn("guarded_fn"), ilNil, 0);
-  EXPECT_EQ(captured_stdout(), "function guarded_fn redefined\n");
-  iliSetEnforceProtect(true);
-  EXPECT_EQ(error_of([&] { return iliCheckedDefine(f, plain_fn("x"), ilNil, 0); }),
-            "*Error* def: function is write protected and cannot be redefined");
-  iliSetEnforceProtect(false);
+  // The switch's value is what a definition meets, def and putd alike:
+  // with writeProtectAll off the redefinition goes through (def with its
+  // note), with it on both are refused and the function stays.
+  for (bool enforced : {false, true}) {
+    iliSetStatus("writeProtectAll", enforced ? ilSymT() : ilNil);
+    ASSERT_EQ(iliGetEnforceProtect(), enforced);
+    ilValue before = ilGetFunction(f);
+    capture_stdout();
+    std::string def_error = error_of([&] { return iliCheckedDefine(f, plain_fn("guarded_fn"), ilNil, 0); });
+    std::string def_said = captured_stdout();
+    ilValue put_args[2] = {f, plain_fn("guarded_fn")};
+    std::string putd_error = error_of([&] { return ilCallBuiltin(S("putd"), 2, put_args); });
+    if (enforced) {
+      EXPECT_EQ(def_error, "*Error* def: function is write protected and cannot be redefined");
+      EXPECT_EQ(putd_error, "*Error* putd: function is write protected and cannot be redefined");
+      EXPECT_EQ(ilGetFunction(f), before);
+    } else {
+      EXPECT_EQ(def_error.rfind("no error", 0), 0u) << def_error;
+      EXPECT_EQ(def_said, "function guarded_fn redefined\n");
+      EXPECT_EQ(putd_error.rfind("no error", 0), 0u) << putd_error;
+      EXPECT_EQ(ilGetFunction(f), put_args[1]);
+    }
+    EXPECT_EQ(call1("getFnWriteProtect", f), ilSymT()) << "enforced " << enforced;
+  }
   // A protected built-in cannot be replaced, whatever the switches say.
   EXPECT_EQ(call1("setFnWriteProtect", S("car")), ilNil);
   EXPECT_EQ(error_of([&] { return iliCheckedDefine(S("car"), plain_fn("car"), ilNil, 0); }),
@@ -501,7 +528,7 @@ TEST_F(lang_listing, DebugCodeReadsBackAsThePlainCode) {
       "(defun ldTwo (l) (when (cdr l) (setq l (cdr l))) (cond ((null l) 0) ((cdr l) (length l))))",
       "(defun ldThree (n) (prog (k) (setq k 0) loop (when (lessp k n) (setq k (add1 k)) (go loop)) (return k)))",
   };
-  ilValue protect_all = ilStatus("writeProtectAll");
+  kept_switch protect_all("writeProtectAll"), debug_mode("debugMode");
   for (const char* text : definitions) {
     std::string name(text + 7, std::strchr(text + 7, ' '));
     std::string shown[2];
@@ -525,7 +552,6 @@ TEST_F(lang_listing, DebugCodeReadsBackAsThePlainCode) {
     }
     EXPECT_EQ(shown[1], shown[0]) << name;
   }
-  iliSetStatus("writeProtectAll", protect_all);
 }
 
 // _ilComp lists the code the compiler makes of a form, word by word, for
@@ -539,15 +565,15 @@ TEST_F(lang_listing, CompListsTheCodeOfAForm) {
   std::string expected = "Code generated for form '" + show(form) + "':\n\n";
   ilValue words = iliCompileForm(form, 0);
   for (int64_t i = 0; i < ilArraySize(words); ++i) iliVcodeListValue(ilArrayElements(words)[i], int(i), expected);
-  ilValue protect_all = ilStatus("writeProtectAll");
-  for (bool debug : {false, true}) {
-    iliSetStatus("debugMode", debug ? ilSymT() : ilNil);
-    capture_stdout();
-    EXPECT_EQ(ilCallBuiltin(S("_ilComp"), 1, args), ilSymT());
-    EXPECT_EQ(captured_stdout(), expected) << (debug ? "in debug mode" : "");
+  {
+    kept_switch protect_all("writeProtectAll"), debug_mode("debugMode");
+    for (bool debug : {false, true}) {
+      iliSetStatus("debugMode", debug ? ilSymT() : ilNil);
+      capture_stdout();
+      EXPECT_EQ(ilCallBuiltin(S("_ilComp"), 1, args), ilSymT());
+      EXPECT_EQ(captured_stdout(), expected) << (debug ? "in debug mode" : "");
+    }
   }
-  iliSetStatus("debugMode", ilNil);
-  iliSetStatus("writeProtectAll", protect_all);
   EXPECT_EQ(error_of([&] {
               ilValue empty = ilNil;
               return ilCallBuiltin(S("_ilComp"), 1, &empty);

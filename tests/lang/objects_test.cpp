@@ -25,6 +25,7 @@
 #include "lang/lib/files.h"
 #include "lang/lib/objects.h"
 #include "lang/lib/printer.h"
+#include "lang/lib/protect.h"
 #include "lang/lib/system.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
@@ -624,6 +625,8 @@ TEST_F(lang_objects, StatusSwitchesDefaultsAndSettings) {
       {"autoReload", "nil"}, {"keepSrcInfo", "nil"}, {"optimizeTailCall", "nil"}, {"hiddenGC", "t"},
       {"inCxtBuild", "nil"}};
   for (const auto& [name, value] : defaults) EXPECT_EQ(show(callv("status", {sym(name)})), value) << name;
+  EXPECT_FALSE(iliGetProtectNew());
+  EXPECT_TRUE(iliGetEnforceProtect());
 
   // Every settable switch reads back what was set, then its default again.
   for (const auto& [name, value] : defaults) {
@@ -632,6 +635,9 @@ TEST_F(lang_objects, StatusSwitchesDefaultsAndSettings) {
     bool on = std::strcmp(value, "t") == 0;
     EXPECT_EQ(callv("sstatus", {sym(name), on ? ilNil : ilSymT()}), on ? ilNil : ilSymT());
     EXPECT_EQ(show(callv("status", {sym(name)})), on ? "nil" : "t") << name;
+    // The two protection switches are what the definition checks do.
+    if (n == "writeProtect") EXPECT_EQ(iliGetProtectNew(), !on);
+    if (n == "writeProtectAll") EXPECT_EQ(iliGetEnforceProtect(), !on);
     callv("sstatus", {sym(name), on ? ilSymT() : ilNil});
     // Switches that move others: restore the whole default set.
     callv("sstatus", {sym("lazyComp"), ilSymT()});

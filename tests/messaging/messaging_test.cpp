@@ -142,6 +142,15 @@ TEST(messaging_buffers, the_pool_reuses_its_buffers_and_overflows_outside) {
   mpssFreeBuffer(again);
 }
 
+// A peer serves until the suite stops it, however long a loaded machine
+// makes the suite, and goes by itself when the suite is gone without
+// stopping it.
+[[noreturn]] void serve_while_the_suite_runs() {
+  const pid_t suite = ::getppid();
+  while (::getppid() == suite) emProcessEvents(1);
+  std::_Exit(0);
+}
+
 // Started with KV_MPS_PEER set, this case is the peer: it exports the
 // service and serves it until it is stopped.
 TEST(messaging_peer_child, run) {
@@ -158,8 +167,7 @@ TEST(messaging_peer_child, run) {
     }
   std::printf("peer ready: %s\n", ilPrintToString(eval("peerService")).c_str());
   std::fflush(stdout);
-  for (int i = 0; i < 120; ++i) emProcessEvents(1);
-  std::_Exit(0);
+  serve_while_the_suite_runs();
 }
 
 // Started with KV_MPSC_PEER set, this case is a peer of the build without
@@ -208,8 +216,7 @@ TEST(messaging_client_peer_child, run) {
   mpsHandle* e = mpsExport("C", "calc", "1.0", functions, nullptr, nullptr);
   std::printf("client peer %s\n", e ? "ready" : "refused");
   std::fflush(stdout);
-  for (int i = 0; i < 120; ++i) emProcessEvents(1);
-  std::_Exit(0);
+  serve_while_the_suite_runs();
 }
 
 std::string self_path() {
@@ -250,6 +257,19 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// Waits until the child's log holds the text, or the child has ended, or
+// a minute has gone: a loaded machine starts a sanitized peer slowly.
+void wait_for_log(const std::string& log, const char* text, pid_t child) {
+  auto start = std::chrono::steady_clock::now();
+  while (read_file(log).find(text) == std::string::npos && seconds_since(start) < 60) {
+    // Asked without reaping it: the suite's tear-down still waits for it.
+    siginfo_t ended{};
+    if (child <= 0 || ::waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+      return;
+    ::usleep(100000);
+  }
+}
+
 class messaging_peers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -263,12 +283,12 @@ class messaging_peers : public ::testing::Test {
     ::setenv("QVD_NAME_SERVER_PORT", port_text.c_str(), 1);
     ASSERT_TRUE(session_in_environment);
     name_server = spawn({KV_NAME_SERVER, "-port", port_text}, {}, (*folder / "names.log").string());
-    for (int i = 0; i < 50 && !smanPing(nullptr); ++i) ::usleep(100000);
+    for (auto start = std::chrono::steady_clock::now(); !smanPing(nullptr) && seconds_since(start) < 60;)
+      ::usleep(100000);
     peer_log = (*folder / "peer.log").string();
     peer = spawn({self_path(), "--gtest_filter=messaging_peer_child.run"}, {"KV_MPS_PEER=1"}, peer_log);
     start_language("kv_test_messaging");
-    for (int i = 0; i < 100 && read_file(peer_log).find("peer ready: mpsE_") == std::string::npos; ++i)
-      ::usleep(100000);
+    wait_for_log(peer_log, "peer ready: mpsE_", peer);
     service = mpssImport("T", "calc", "1.0", nullptr, nullptr, false);
     ilAddProtect(&service, __FILE__, __LINE__);
     // The peer of the build without the interpreter keeps its debug log in
@@ -278,8 +298,7 @@ class messaging_peers : public ::testing::Test {
                         {"KV_MPSC_PEER=1", "QVD_DEBUG_MPS=1", "QVD_TMP_DIR=" + folder->path().string()},
                         client_peer_log);
     client_debug_log = (*folder / ("qvd_mpsc_" + std::to_string(client_peer) + ".log")).string();
-    for (int i = 0; i < 100 && read_file(client_peer_log).find("client peer ") == std::string::npos; ++i)
-      ::usleep(100000);
+    wait_for_log(client_peer_log, "client peer ", client_peer);
     client_service = mpssImport("C", "calc", "1.0", nullptr, nullptr, false);
     ilAddProtect(&client_service, __FILE__, __LINE__);
   }
@@ -527,7 +546,12 @@ TEST_F(messaging_peers, non_blocking_calls_of_the_build_without_the_interpreter_
   mpsValue args = mpsList2(mpsMakeInt(2), mpsMakeInt(3));
   mpsCall_A(h, "add", args, client_answer, 10, &sum);
   mpsFreeDeep(args);
-  mpsNextEventT(h, 10);
+  // One event is one read, not this answer: a slow peer may have answered
+  // the hand-shake twice (the import repeats it after two seconds without
+  // a reply), and the late reply comes first.  So read until the answer
+  // is in, within the call's own time-out.
+  auto asked = std::chrono::steady_clock::now();
+  while (sum.seen.empty() && seconds_since(asked) < 10) mpsNextEventT(h, 1);
   EXPECT_EQ(std::vector<std::string>{" 5"}, sum.seen);
   mpsValue one = mpsList1(mpsMakeInt(1));
   mpsCall_A(h, "stall", one, client_answer, 2, &stalled);
@@ -747,7 +771,7 @@ TEST_F(messaging_peers, the_blackboard_keeps_values_in_the_message_server) {
   pid_t server = spawn({self_path(), "--gtest_filter=messaging_bb_child.run"},
                        {"KV_MPSC_BB=1", "QVD_MPS_SESSION=" + session}, log);
   ASSERT_GT(server, 0);
-  for (int i = 0; i < 100 && read_file(log).find("message server ") == std::string::npos; ++i) ::usleep(100000);
+  wait_for_log(log, "message server ", server);
   ASSERT_NE(std::string::npos, read_file(log).find("message server ready")) << read_file(log);
   mpsHandle* probe = mpsImport("qvdMsgServer", "BB", "v1.0", session.c_str(), nullptr);
   ASSERT_NE(nullptr, probe);
@@ -820,8 +844,7 @@ TEST_F(messaging_peers, a_blocking_get_waits_until_the_server_calls_back) {
   pid_t server = spawn({self_path(), "--gtest_filter=messaging_bb_child.run"},
                        {"KV_MPSC_BB=1", "QVD_MPS_SESSION=" + session}, server_log);
   ASSERT_GT(server, 0);
-  for (int i = 0; i < 100 && read_file(server_log).find("message server ") == std::string::npos; ++i)
-    ::usleep(100000);
+  wait_for_log(server_log, "message server ", server);
   ASSERT_NE(std::string::npos, read_file(server_log).find("message server ready")) << read_file(server_log);
   ASSERT_TRUE(mpsConnectBB(nullptr, nullptr));
   mpsHandle* probe = mpsImport("qvdMsgServer", "BB", "v1.0", session.c_str(), nullptr);
@@ -1026,9 +1049,15 @@ TEST_F(messaging_peers, non_blocking_calls_answer_through_their_callback_once) {
   EXPECT_EQ(ilSymT(), eval("_mpsRemoteCall(calc 'stall '(7) 'answered 1 'second)"));
   // Nothing is recorded for a call that wants no answer.
   EXPECT_EQ(ilSymT(), eval("_mpsRemoteCall(calc 'add '(1 1) '_MPS_NoRES)"));
+  // Eight seconds take in the stalled call's late answer, which must reach
+  // no one; a loaded machine may need longer for the two that count.  They
+  // come in either order: a slow peer answers add after stall's second.
   auto start = std::chrono::steady_clock::now();
-  while (seconds_since(start) < 8) emProcessEvents(1);
-  EXPECT_EQ("((MPS_TIMEOUT second) (5 first))", ilPrintToString(eval("answers")));
+  while (seconds_since(start) < 8 || (ilGetInt(eval("length(answers)")) < 2 && seconds_since(start) < 30))
+    emProcessEvents(1);
+  EXPECT_EQ(2, ilGetInt(eval("length(answers)"))) << ilPrintToString(eval("answers"));
+  EXPECT_NE(ilNil, eval("member('(5 first) answers)")) << ilPrintToString(eval("answers"));
+  EXPECT_NE(ilNil, eval("member('(MPS_TIMEOUT second) answers)")) << ilPrintToString(eval("answers"));
 }
 
 TEST_F(messaging_peers, a_handle_shows_its_service_and_keeps_its_properties) {
@@ -1142,7 +1171,11 @@ TEST_F(messaging_peers, an_interest_in_a_service_fires_once_when_it_is_exported)
   for (int round = 0; round < 2; ++round) {
     // The second export of the same service finds the interest gone.
     EXPECT_EQ(ilSymT(), call("more", ilNil, 20));
-    for (int i = 0; i < 30; ++i) {
+    // The first notice is waited for; the second round waits out three
+    // seconds in which a second notice would come.
+    auto start = std::chrono::steady_clock::now();
+    while (seconds_since(start) < (round == 0 ? 30 : 3) &&
+           (round == 1 || ilPrintToString(eval("noticed")) != expected)) {
       emProcessEvents(0);
       ::usleep(100000);
     }

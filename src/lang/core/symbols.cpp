@@ -10,6 +10,7 @@
 #include "lang/core/eval.h"
 #include "lang/core/listing.h"
 #include "lang/lib/context.h"
+#include "lang/lib/protect.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -243,7 +244,8 @@ ilValue ilPutd(ilValue s, ilValue f) {
   if (!ilOwnerCodeActive() && (c->fn_flags & 1)) {
     if (ilIsCellOf(c->function, IL_BINARY))
       ilErrorWithValue("putd", "given function is internal and can not be redefined", s);
-    // The writeProtectAll switch is off until the status switches exist.
+    if (iliGetEnforceProtect())
+      ilErrorWithValue("putd", "function is write protected and cannot be redefined", s);
   }
   if (f == ilNil) {
     c->fn_flags &= ~2;

@@ -167,9 +167,11 @@ bool ilMakeCapContext(const char* name, const char* cxt_dir, const char* src_dir
   } else {
     say(std::string("     Context file ") + name + ".cxt uptodate\n");
   }
+  // debugMode sets writeProtectAll too: it goes back first, so that the
+  // protection the build found is the one left.
+  iliSetStatus("debugMode", debug);
   iliSetStatus("writeProtect", protect);
   iliSetStatus("writeProtectAll", protect_all);
-  iliSetStatus("debugMode", debug);
   ilCallInitProcs(name, false);
   ilSetValue(stacktrace, saved_stacktrace);
   iliSetBuildDirectory(nullptr);

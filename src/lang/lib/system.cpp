@@ -120,11 +120,10 @@ void set_flag(int id, bool on) {
 }
 
 void init_switches() {
+  // Each switch also sets what it governs, so that what status answers is
+  // what the definition checks do: writeProtectAll starts on and enforced,
+  // writeProtect starts off.
   for (int i = 0; i < S_COUNT; ++i) set_flag(i, kSwitches[i].initial);
-  // The definition checks start with protection neither given to new
-  // definitions nor enforced; only sstatus turns them on.
-  iliSetProtectNew(false);
-  iliSetEnforceProtect(false);
   stacktrace_frames = 0;
   if (std::getenv("QVD_DEBUG_CONTEXTS")) iliSetStatus("debugContext", ilSymT());
 }
