@@ -582,13 +582,12 @@ ilValue rule_size(ilValue args) {
   if (amount == 0) vcMessageKey("vcSizeOfZero", fn);
   else t.amount = int32_t(std::lround(amount * scale));
   // "edges" sizes each boundary edge on its own.  "raw" sizes each figure
-  // without merging the layer first, which is what a layer's figures give
-  // anyway: they neither overlap nor touch along an edge, so the sized
-  // figures unite into the sized layer.
+  // as drawn on its own: shrunk, figures that abut or overlap come apart.
   for (ilValue rest = ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
     ilValue word = ilCar(rest);
     if (symbol_named(word, "edges")) t.edges = true;
-    else if (!symbol_named(word, "raw")) vcMessageKey("vcIllegalKeyword", ilPrintToString(word).c_str(), fn);
+    else if (symbol_named(word, "raw")) t.raw = true;
+    else vcMessageKey("vcIllegalKeyword", ilPrintToString(word).c_str(), fn);
   }
   t.output = new_derived_layer(fn);
   current.program->tasks.push_back(t);
@@ -727,6 +726,57 @@ ilValue rule_stamp(ilValue args) {
   p.tasks.push_back(t);
   leave_call();
   return make_layer_object(t.output);
+}
+
+// offGrid(layer grid [raw] [size] [label]): a marker, a square of the size
+// (one user unit unless given), on every vertex of the layer off the grid;
+// raw takes the vertices of the figures as drawn.  A statement of its own.
+ilValue rule_off_grid(ilValue args) {
+  const char* fn = "offGrid()";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\" or \"abgenRules\"");
+    return ilNil;
+  }
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    verify::vcEndStatement("offGrid()");
+    return ilNil;
+  }
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::off_grid;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("offGrid", args);
+  if (verify::vcCallDepth == 1) t.text = task_text(call);
+  layer_argument(ilCar(args), fn, t.first);
+  double grid = 0, size = 1.0;
+  if (ilCdr(args) == ilNil) vcMessageKey("vcRequiresNumber", fn, "");
+  else if (!vcGetNumber(ilCar(ilCdr(args)), fn, grid, nullptr)) grid = 0;
+  bool labelled = false;
+  for (ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (symbol_named(form, "raw")) {
+      t.raw = true;
+    } else if (ilIsSymbol(form)) {
+      vcMessageKey("vcUnknownInputFound", ilGetPName(form), fn);
+    } else if (ilIsNumber(form)) {
+      size = ilGetNumber(form);
+    } else if (ilIsString(form)) {
+      t.label = ilGetString(form);
+      labelled = true;
+    } else {
+      vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+    }
+  }
+  // Halves away from zero, as the engine rounds every amount.
+  t.amount = internal_amount(grid);
+  t.marker_size = internal_amount(size);
+  if (!labelled) t.label = call;
+  t.user_label = labelled;
+  current.program->tasks.push_back(t);
+  leave_call();
+  end_statement("offGrid", args);
+  return ilSymT();
 }
 
 // buildRoute(graphicsLayer connectLayer) belongs to the abstract rules
@@ -1240,7 +1290,7 @@ void register_rule_functions() {
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
-      {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route},
+      {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
