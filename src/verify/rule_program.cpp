@@ -330,6 +330,9 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::call:
         if (t.call) t.call();
         break;
+      case task_kind::vertex_count:
+        s.made[size_t(t.output)] = select_by_vertex_count(s.group(t.first), t.limit, t.keep);
+        break;
       case task_kind::off_grid: {
         const program_layer* on = t.first.empty() ? nullptr : &program.layers[size_t(t.first[0])];
         const std::string layer_name = on && on->technology ? on->name : std::string();

@@ -38,9 +38,11 @@ struct program_layer {
 // stamp: the first layer's figures on the nets of the second's figures they
 // overlap, marked where one overlaps figures of two nets (geomStamp);
 // off_grid: a marker on every vertex of the layers that lies off the grid
-// (offGrid).
+// (offGrid); vertex_count: the figures chosen by their count of vertices
+// (geomGetVertex, its limit in limit, keep).
 enum class task_kind {
-  combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid
+  combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
+  vertex_count
 };
 
 struct task {

@@ -532,6 +532,32 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"the figures with holes", "drc(geomGetHoled(geomOr(frame m1)) area > 0)", 1, ""},
       {"the rectangles", "drc(geomGetRectangle(geomOr(frame m1)) area > 0)", 2, ""},
       {"the figures that are not rectangles", "drc(geomGetPolygon(geomOr(frame m1)) area > 0)", 1, ""},
+      // m1 is two rectangles, the frame one figure of 4 + 4 vertices, slant
+      // a right triangle of 45 degrees and a flat one of slopes 3 in 5.
+      {"figures of four vertices", "drc(geomGetVertex(m1 keep == 4) area > 0)", 2, ""},
+      {"figures of four vertices ignored", "drc(geomGetVertex(m1 ignore == 4) area > 0)", 0, ""},
+      {"a frame's vertices count its hole's", "drc(geomGetVertex(frame keep == 8) area > 0)", 1, ""},
+      {"fewer than four: the triangles", "drc(geomGetVertex(geomOr(slant m1) keep < 4) area > 0)", 2, ""},
+      {"a count that is not whole", "drc(geomGetVertex(m1 keep == 4.5) area > 0)", 0,
+       "Note: the count specified in geomGetVertex()is not an integer."},
+      {"a vertex limit that is no count", "drc(geomGetVertex(m1 width < 4) area > 0)", -1,
+       "error:  The limit can be either keep or ignore in this geomGetVertex() command."},
+      {"a vertex selection without its limit", "drc(geomGetVertex(m1) area > 0)", -1,
+       "error:  The limit can be either keep or ignore in this geomGetVertex() command."},
+      {"a vertex selection's extra input", "drc(geomGetVertex(m1 keep == 4 m2) area > 0)", 2,
+       "warn:   Unexpected input (m2) found in geomGetVertex() is ignored."},
+      {"a vertex selection keeps its layer's nets",
+       connect + "drcAntenna(geomGetVertex(a keep == 4) gate(a) antenna(a))", 2, ""},
+      {"figures with an edge off 45 degrees", "drc(geomGetNon45(slant fig) area > 0)", 1, ""},
+      {"figures with an edge off 90 degrees", "drc(geomGetNon90(slant fig) area > 0)", 2, ""},
+      {"rectangles have no edge off 90 degrees", "drc(geomGetNon90(geomOr(m1 frame) fig) area > 0)", 0, ""},
+      {"the figures stand for the edges off 45 degrees", "drc(geomGetNon45(slant) area > 0)", 1, ""},
+      {"an unknown word off 45 degrees", "drc(geomGetNon45(slant wide) area > 0)", -1,
+       "error:  Illegal keyword wide found in geomGetNon45()."},
+      {"a number off 90 degrees", "drc(geomGetNon90(slant 3) area > 0)", -1,
+       "error:  Unknown input 3 found in geomGetNon90()."},
+      {"an angle selection keeps its layer's nets",
+       connect + "drcAntenna(geomGetNon90(geomOr(a) fig) gate(a) antenna(a))", -1, "error:  Layer T?"},
       {"a second layer of a shape selection is ignored", "drc(geomGetPolygon(m1 m2) area > 0)", 0,
        "warn:   Unexpected input (m2) found in geomGetPolygon() is ignored."},
       {"holes of nothing", "drc(geomHoles() area > 0)", -1, "error:  Require input for geomHoles()."},
@@ -593,6 +619,7 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
   };
   cell.layers["tub"] = {rect(-100, -100, 1100, 350)};
   cell.layers["abut"] = {rect(5000, 0, 6000, 400), rect(6000, 0, 7000, 400)};
+  cell.layers["slant"] = {{{8000, 0}, {9000, 0}, {9000, 1000}}, {{10000, 0}, {11000, 0}, {10500, 300}}};
   cell.layers["bridge"] = {rect(900, 100, 1500, 200)};
   cell.layers["frame"] = {rect(3000, 0, 4000, 200), rect(3000, 800, 4000, 1000), rect(3000, 0, 3200, 1000),
                           rect(3800, 0, 4000, 1000)};

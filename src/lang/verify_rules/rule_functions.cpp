@@ -425,6 +425,66 @@ ilValue rule_get_holed(ilValue args) { return shape_rule(args, "geomGetHoled()",
 ilValue rule_get_rectangle(ilValue args) { return shape_rule(args, "geomGetRectangle()", verify::task_kind::shape, verify::shape_op::rectangles); }
 ilValue rule_get_polygon(ilValue args) { return shape_rule(args, "geomGetPolygon()", verify::task_kind::shape, verify::shape_op::polygons); }
 
+// geomGetNon45(layer [fig]), geomGetNon90(layer [fig]): the figures with an
+// edge at no multiple of 45 (90) degrees; the figures keep their layer's
+// nets.  Stand-in until edge layers: without fig the edges themselves are
+// asked for, and the figures that hold them stand for them.
+ilValue off_angle_rule(ilValue args, const char* fn, verify::shape_op op) {
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::shape;
+  t.statement = verify::vcStatementCounter;
+  t.shape = op;
+  const std::string name(fn, std::strlen(fn) - 2);
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
+  layer_argument(ilCar(args), fn, t.first);
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (!ilIsSymbol(form)) vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+    else if (!symbol_named(form, "fig")) vcMessageKey("vcIllegalKeyword", ilGetPName(form), fn);
+  }
+  t.output = new_derived_layer(fn);
+  if (!t.first.empty())
+    current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
+  current.program->tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+ilValue rule_get_non45(ilValue args) { return off_angle_rule(args, "geomGetNon45()", verify::shape_op::non45); }
+ilValue rule_get_non90(ilValue args) { return off_angle_rule(args, "geomGetNon90()", verify::shape_op::non90); }
+
+// geomGetVertex(layer keep|ignore range): the figures whose count of
+// vertices lies in the range (keep) or outside it (ignore); they keep their
+// layer's nets.
+ilValue rule_get_vertex(ilValue args) {
+  const char* fn = "geomGetVertex()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::vertex_count;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomGetVertex", args));
+  layer_argument(ilCar(args), fn, t.first);
+  std::string word;
+  verify::range limit;
+  ilValue limit_form = ilCdr(args) == ilNil ? ilNil : ilCar(ilCdr(args));
+  if (!ilIsListWord(limit_form) || !parse_range(limit_form, limit, word)) word.clear();
+  if (word != "keep" && word != "ignore") {
+    vcMessageKey("vcLimitKeepOrIgnore", "this geomGetVertex()");
+  } else {
+    const double count = limit.has_lower ? limit.lower : limit.upper;
+    if (count != std::floor(count)) vcMessageKey("vcCountNotWhole", fn);
+    t.has_limit = true, t.keep = word == "keep", t.limit = limit;
+  }
+  if (ilCdr(args) != ilNil && ilCdr(ilCdr(args)) != ilNil)
+    vcMessageKey("vcUnexpectedInput", ilPrintToString(ilCdr(ilCdr(args))).c_str(), fn);
+  t.output = new_derived_layer(fn);
+  if (!t.first.empty())
+    current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
+  current.program->tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
 // The relation operators: the first layer's figures chosen by how they lie
 // against the second's.  geomInside reads one option (sameNet, diffNet or
 // exclusive), geomOutside and geomAvoiding only exclusive; the other nine
@@ -1291,6 +1351,7 @@ void register_rule_functions() {
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
       {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
+      {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
