@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "geometry/boolean/sla.h"
 #include "verify/layer_algebra.h"
 
 namespace verify {
@@ -296,3 +297,14 @@ void laGrow(const std::vector<sizeOperation>& request, const std::vector<sla_rin
 }
 
 }  // namespace verify
+
+// The polygon core's sizing entry sizes through this engine.
+void install_polygon_sizing_hooks() {
+  sla_grow_hook = [](const std::vector<std::vector<sla_point>>& input, int32_t amount,
+                     std::vector<std::vector<sla_point>>& output) {
+    verify::layer sized;
+    verify::laGrow({{amount, false, false, &sized}}, input);
+    output = std::move(sized.figures);
+    return true;
+  };
+}
