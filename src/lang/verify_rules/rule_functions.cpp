@@ -427,8 +427,9 @@ ilValue rule_get_polygon(ilValue args) { return shape_rule(args, "geomGetPolygon
 
 // geomGetNon45(layer [fig]), geomGetNon90(layer [fig]): the figures with an
 // edge at no multiple of 45 (90) degrees; the figures keep their layer's
-// nets.  Stand-in until edge layers: without fig the edges themselves are
-// asked for, and the figures that hold them stand for them.
+// nets.
+// Stand-in until edge layers: without fig the edges themselves are asked
+// for, and the figures that hold them stand for them.
 ilValue off_angle_rule(ilValue args, const char* fn, verify::shape_op op) {
   if (!open_rule_call(args, fn)) return ilNil;
   verify::task t;
