@@ -119,6 +119,37 @@ struct run_state {
     }
     return layer_index;
   }
+  // The technology layer a layer is made from: its own, or its task's
+  // first input's, back to the cell's.
+  std::string technology_root(int layer_index) {
+    for (int guard = 0; guard <= int(program.tasks.size()); ++guard) {
+      const program_layer& l = program.layers[size_t(layer_index)];
+      if (l.technology) return l.name;
+      const task* maker = nullptr;
+      for (const task& t : program.tasks)
+        if (t.output == layer_index) maker = &t;
+      if (!maker || maker->first.empty()) return {};
+      layer_index = maker->first[0];
+    }
+    return {};
+  }
+  // The nets that carry one of the names: those of the conductor figures
+  // that a pin of the net overlaps on the technology layer they are made
+  // from.
+  std::vector<int> nets_named(const std::vector<std::string>& names) {
+    if (!nets_made) make_nets();
+    std::vector<int> out;
+    for (const host_pin& pin : host.pins()) {
+      if (std::find(names.begin(), names.end(), pin.net) == names.end()) continue;
+      for (size_t i = 0; i < conductors.size(); ++i) {
+        if (technology_root(conductors[i]) != pin.layer) continue;
+        const std::vector<sla_ring>& figures = get(conductors[i]).figures;
+        for (size_t f = 0; f < figures.size(); ++f)
+          if (figures_overlap(pin.figure, figures[f])) out.push_back(find(base[i] + int(f)));
+      }
+    }
+    return out;
+  }
   // Each figure's net: that of the figure of its conductor that it lies on,
   // or for a cut of the figures it joins (-1 when it lies on none or the
   // layer is neither).
@@ -330,6 +361,15 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::call:
         if (t.call) t.call();
         break;
+      case task_kind::net_select: {
+        layer a = s.group(t.first), out;
+        const std::vector<int> nets = s.nets_of(t.first, a), named = s.nets_named(t.net_names);
+        for (size_t i = 0; i < a.figures.size(); ++i)
+          if (nets[i] >= 0 && std::find(named.begin(), named.end(), nets[i]) != named.end())
+            out.figures.push_back(std::move(a.figures[i]));
+        s.made[size_t(t.output)] = std::move(out);
+        break;
+      }
       case task_kind::vertex_count:
         s.made[size_t(t.output)] = select_by_vertex_count(s.group(t.first), t.limit, t.keep);
         break;

@@ -39,10 +39,11 @@ struct program_layer {
 // overlap, marked where one overlaps figures of two nets (geomStamp);
 // off_grid: a marker on every vertex of the layers that lies off the grid
 // (offGrid); vertex_count: the figures chosen by their count of vertices
-// (geomGetVertex, its limit in limit, keep).
+// (geomGetVertex, its limit in limit, keep); net_select: the figures on
+// the nets named (geomGetNet).
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count
+  vertex_count, net_select
 };
 
 struct task {
@@ -79,6 +80,8 @@ struct task {
   std::vector<std::pair<int, double>> antennas;
   area_mode gate_mode = area_mode::sum, antenna_mode = area_mode::sum;
   bool has_limit = false, keep = true;
+  // net_select: the names of the nets chosen.
+  std::vector<std::string> net_names;
   // call: what the run calls.
   std::function<void()> call;
 };

@@ -558,6 +558,18 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
        "error:  Unknown input 3 found in geomGetNon90()."},
       {"an angle selection keeps its layer's nets",
        connect + "drcAntenna(geomGetNon90(geomOr(a) fig) gate(a) antenna(a))", -1, "error:  Layer T?"},
+      // A pin of VDD lies on m1's bar, of GND on its square, one of GND on
+      // m2, which is no conductor.
+      {"the figures of a named net", connect + "drc(geomGetNet(a \"VDD\") 29 < area < 31)", 1, ""},
+      {"the figures of two named nets", connect + "drc(geomGetNet(a \"VDD\" \"GND\") area > 0)", 2, ""},
+      {"a name that no pin carries", connect + "drc(geomGetNet(a \"X\") area > 0)", 0, ""},
+      {"a cut on the net it joins", connect + "drc(geomGetNet(c \"GND\") area > 0)", 1, ""},
+      {"a named net keeps its nets", connect + "drcAntenna(geomGetNet(a \"VDD\" \"GND\") gate(a) antenna(a))", 2, ""},
+      {"a net of a layer without nets", connect + "drc(geomGetNet(m1 \"VDD\") area > 0)", -1,
+       "error:  Layer 'm1' must be connected."},
+      {"a net without a name", connect + "drc(geomGetNet(a) area > 0)", -1, "error:  Require text string in geomGetNet()."},
+      {"a net name that is no text", connect + "drc(geomGetNet(a 3) area > 0)", -1,
+       "error:  Expecting text string in the geomGetNet() command; instead of 3."},
       {"a second layer of a shape selection is ignored", "drc(geomGetPolygon(m1 m2) area > 0)", 0,
        "warn:   Unexpected input (m2) found in geomGetPolygon() is ignored."},
       {"holes of nothing", "drc(geomHoles() area > 0)", -1, "error:  Require input for geomHoles()."},
@@ -618,6 +630,8 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
        "warn:   Unknown input (wide) found in geomStamp() is ignored."},
   };
   cell.layers["tub"] = {rect(-100, -100, 1100, 350)};
+  cell.cell_pins = {{"VDD", "m1", rect(0, 0, 100, 100)}, {"GND", "m1", rect(2000, 500, 2100, 600)},
+                    {"GND", "m2", rect(0, 600, 100, 700)}};
   cell.layers["abut"] = {rect(5000, 0, 6000, 400), rect(6000, 0, 7000, 400)};
   cell.layers["slant"] = {{{8000, 0}, {9000, 0}, {9000, 1000}}, {{10000, 0}, {11000, 0}, {10500, 300}}};
   cell.layers["bridge"] = {rect(900, 100, 1500, 200)};

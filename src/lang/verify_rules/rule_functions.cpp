@@ -454,6 +454,45 @@ ilValue off_angle_rule(ilValue args, const char* fn, verify::shape_op op) {
 ilValue rule_get_non45(ilValue args) { return off_angle_rule(args, "geomGetNon45()", verify::shape_op::non45); }
 ilValue rule_get_non90(ilValue args) { return off_angle_rule(args, "geomGetNon90()", verify::shape_op::non90); }
 
+// geomGetNet(layer name ...): the figures of a connected layer on the nets
+// of those names; the names are evaluated, and must give texts.
+ilValue rule_get_net(ilValue args) {
+  const char* fn = "geomGetNet()";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\" or \"abgenRules\"");
+    return ilNil;
+  }
+  enter_call();
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    return ilNil;
+  }
+  verify::task t;
+  t.kind = verify::task_kind::net_select;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomGetNet", args));
+  layer_argument(ilCar(args), fn, t.first);
+  verify::rule_program& p = *current.program;
+  for (int l : t.first)
+    if (!p.layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", p.layers[size_t(l)].name.c_str());
+  if (ilCdr(args) == ilNil) vcMessageKey("vcRequireTextString", fn);
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue value = ilNil;
+    if (ilErrSet([&] { return ilEval(ilCar(rest)); }, true, &value)) value = ilCar(value);
+    else value = ilNil, verify::vcHighestSeverity = 3;
+    if (!ilIsString(value)) {
+      vcMessageKey("vcExpectingTextString", fn, ilPrintToString(ilCar(rest)).c_str());
+      break;
+    }
+    t.net_names.push_back(ilGetString(value));
+  }
+  t.output = new_derived_layer(fn);
+  if (!t.first.empty()) p.layers[size_t(t.output)].connected = p.layers[size_t(t.first[0])].connected;
+  p.tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
 // geomGetVertex(layer keep|ignore range): the figures whose count of
 // vertices lies in the range (keep) or outside it (ignore); they keep their
 // layer's nets.
@@ -1353,6 +1392,7 @@ void register_rule_functions() {
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
       {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
       {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
+      {"geomGetNet", rule_get_net},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},

@@ -13,6 +13,7 @@
 # pad with its tab and the halo.
 # Off a micron's grid: the corners of pins A and C, the via's M2 pad as
 # drawn, and in M2's union two more where the wire meets the pad.
+# Net N1 by its pins' names: the pads of B and C, not the unjoined wire.
 drevo_cmd load("cell.rul")
 write session checked.ses
 drevo_cmd load("bad.rul")
@@ -26,4 +27,6 @@ drevo_cmd load("sizes.rul")
 write session sized.ses
 drevo_cmd load("grid.rul")
 write session grid.ses
+drevo_cmd load("nets.rul")
+write session nets.ses
 quit
