@@ -1,6 +1,7 @@
 #include "verify/layer_algebra.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 namespace verify {
@@ -235,6 +236,16 @@ layer shapes(const layer& in, shape_op op) {
     if (enclosed.empty()) return op == shape_op::holes ? layer{} : in;
     enclosed = merge(enclosed.figures);
     return combine(enclosed, in, op == shape_op::holes ? combine_op::and_not : combine_op::or_);
+  }
+  if (op == shape_op::non45 || op == shape_op::non90) {
+    std::vector<bool> off(in.figures.size(), false);
+    for (const edge& e : boundary_edges(in)) {
+      const int64_t dx = std::abs(int64_t(e.q.x) - e.p.x), dy = std::abs(int64_t(e.q.y) - e.p.y);
+      if (dx != 0 && dy != 0 && (op == shape_op::non90 || dx != dy)) off[size_t(e.figure)] = true;
+    }
+    for (size_t i = 0; i < in.figures.size(); ++i)
+      if (off[i]) out.figures.push_back(in.figures[i]);
+    return out;
   }
   for (const sla_ring& f : in.figures) {
     const bool keep = op == shape_op::holed        ? !figure_holes(f).empty()

@@ -66,10 +66,11 @@ layer size_within(const layer& in, const layer& tub, int32_t amount, int sides);
 layer background(const box& cell, int32_t amount, bool halo);
 
 // The shape operators: the regions the figures enclose that the layer does
-// not cover (holes), the layer with those regions filled (no_holes), and
-// the figures that have holes, are rectangles, or are not (polygons).  A
-// figure's holes are those of its own boundary.
-enum class shape_op { holes, no_holes, holed, rectangles, polygons };
+// not cover (holes), the layer with those regions filled (no_holes), the
+// figures that have holes, are rectangles, or are not (polygons), and those
+// with a boundary edge at no multiple of 45 degrees (non45) or of 90
+// (non90).  A figure's holes are those of its own boundary.
+enum class shape_op { holes, no_holes, holed, rectangles, polygons, non45, non90 };
 layer shapes(const layer& in, shape_op op);
 // What of the box the layer does not cover (geomNot).
 layer complement(const layer& in, const box& within);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "geometry/boolean/sla.h"
 #include "verify/layer_algebra.h"
 
 namespace verify {
@@ -273,17 +274,18 @@ void laGrow(const std::vector<sizeOperation>& request, const std::vector<sla_rin
   if (request.empty()) return;
   // One preparation serves every operation: the input merged, unless the
   // first operation sizes its figures one by one.
-  const bool each_first = request.front().each_figure && !request.front().edges;
+  const bool each_first = request.front().each_figure;
   std::optional<layer> merged;
   if (!each_first) merged = merge(input);
   for (const sizeOperation& op : request) {
     if (!op.output) continue;
-    if (op.each_figure && !op.edges) {
-      // Each figure sized alone: the sized figures of different input
-      // figures may overlap.
+    if (op.each_figure) {
+      // Each figure sized alone, by its edges when asked: the sized figures
+      // of different input figures may overlap.
       layer out;
       for (const sla_ring& f : input) {
-        const layer one = size(merge({f}), op.amount);
+        const layer alone = merge({f});
+        const layer one = op.edges ? size_edges(alone, op.amount) : size(alone, op.amount);
         out.figures.insert(out.figures.end(), one.figures.begin(), one.figures.end());
       }
       *op.output = std::move(out);
@@ -295,3 +297,14 @@ void laGrow(const std::vector<sizeOperation>& request, const std::vector<sla_rin
 }
 
 }  // namespace verify
+
+// The polygon core's sizing entry sizes through this engine.
+void install_polygon_sizing_hooks() {
+  sla_grow_hook = [](const std::vector<std::vector<sla_point>>& input, int32_t amount,
+                     std::vector<std::vector<sla_point>>& output) {
+    verify::layer sized;
+    verify::laGrow({{amount, false, false, &sized}}, input);
+    output = std::move(sized.figures);
+    return true;
+  };
+}

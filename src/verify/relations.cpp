@@ -163,4 +163,15 @@ layer select_related(const layer& a, const layer& b, const relation_rule& rule) 
   return out;
 }
 
+layer select_by_vertex_count(const layer& in, const range& limit, bool keep) {
+  // Each straight stretch of boundary is one edge, so a closed boundary has
+  // as many vertices as edges.
+  std::vector<int> count(in.figures.size(), 0);
+  for (const edge& e : boundary_edges(in)) ++count[size_t(e.figure)];
+  layer out;
+  for (size_t i = 0; i < in.figures.size(); ++i)
+    if (range_holds(limit, count[i], 1, false) == keep) out.figures.push_back(in.figures[i]);
+  return out;
+}
+
 }  // namespace verify

@@ -56,4 +56,8 @@ bool figures_touch(const sla_ring& a, const sla_ring& b);
 // (butting); bit 2: one with them on the same side (coincident).
 int shared_boundary(const sla_ring& a, const sla_ring& b);
 
+// The figures whose boundary (with its holes') has a count of vertices in
+// the range (keep) or outside it (ignore): geomGetVertex.
+layer select_by_vertex_count(const layer& in, const range& limit, bool keep);
+
 }  // namespace verify

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 
 #include "runtime/messages.h"
@@ -40,6 +41,17 @@ struct run_state {
       all.insert(all.end(), l.figures.begin(), l.figures.end());
     }
     return merge(all);
+  }
+  // The figures of the layers as drawn: a technology layer's as the host
+  // gives them, which may overlap and abut; a derived layer's are its own.
+  std::vector<sla_ring> drawn(const std::vector<int>& indexes) {
+    std::vector<sla_ring> all;
+    for (int i : indexes) {
+      const program_layer& l = program.layers[size_t(i)];
+      const std::vector<sla_ring> figures = l.technology ? host.layer_figures(l.name) : get(i).figures;
+      all.insert(all.end(), figures.begin(), figures.end());
+    }
+    return all;
   }
 
   // The nets of the connectivity: the figures of the via statements'
@@ -106,6 +118,37 @@ struct run_state {
       layer_index = from[0];
     }
     return layer_index;
+  }
+  // The technology layer a layer is made from: its own, or its task's
+  // first input's, back to the cell's.
+  std::string technology_root(int layer_index) {
+    for (int guard = 0; guard <= int(program.tasks.size()); ++guard) {
+      const program_layer& l = program.layers[size_t(layer_index)];
+      if (l.technology) return l.name;
+      const task* maker = nullptr;
+      for (const task& t : program.tasks)
+        if (t.output == layer_index) maker = &t;
+      if (!maker || maker->first.empty()) return {};
+      layer_index = maker->first[0];
+    }
+    return {};
+  }
+  // The nets that carry one of the names: those of the conductor figures
+  // that a pin of the net overlaps on the technology layer they are made
+  // from.
+  std::vector<int> nets_named(const std::vector<std::string>& names) {
+    if (!nets_made) make_nets();
+    std::vector<int> out;
+    for (const host_pin& pin : host.pins()) {
+      if (std::find(names.begin(), names.end(), pin.net) == names.end()) continue;
+      for (size_t i = 0; i < conductors.size(); ++i) {
+        if (technology_root(conductors[i]) != pin.layer) continue;
+        const std::vector<sla_ring>& figures = get(conductors[i]).figures;
+        for (size_t f = 0; f < figures.size(); ++f)
+          if (figures_overlap(pin.figure, figures[f])) out.push_back(find(base[i] + int(f)));
+      }
+    }
+    return out;
   }
   // Each figure's net: that of the figure of its conductor that it lies on,
   // or for a cut of the figures it joins (-1 when it lies on none or the
@@ -190,6 +233,29 @@ box cell_box(run_state& s) {
   return bounds_of(all);
 }
 
+// A square of the task's marker size round every vertex that lies off its
+// grid, each vertex once: of the figures as drawn when raw, else of the
+// layers' union, where a corner that another figure covers is no vertex.
+// A grid of 0 puts no vertex off it.
+std::vector<box> off_grid_markers(run_state& s, const task& t) {
+  const int64_t grid = std::abs(int64_t(t.amount));
+  if (grid == 0) return {};
+  std::vector<sla_point> points;
+  if (t.raw) {
+    for (const sla_ring& f : s.drawn(t.first)) points.insert(points.end(), f.begin(), f.end());
+  } else {
+    for (const edge& e : boundary_edges(s.group(t.first))) points.push_back(e.p);
+  }
+  auto off = [&](int32_t v) { return int64_t(v) % grid != 0; };
+  std::vector<box> out;
+  const int32_t low = t.marker_size / 2, high = t.marker_size - low;
+  for (const sla_point& p : points)
+    if (off(p.x) || off(p.y)) out.push_back({p.x - low, p.y - low, p.x + high, p.y + high});
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 }  // namespace
 
 int run_rule_program(const rule_program& program, rule_host& host) {
@@ -220,14 +286,21 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         }
         std::vector<layer> outputs(together.size());
         std::vector<sizeOperation> request;
+        bool raw = false;
         for (size_t k = 0; k < together.size(); ++k) {
           const task& u = program.tasks[together[k]];
-          request.push_back({u.amount, u.edges, false, &outputs[k]});
+          request.push_back({u.amount, u.edges, u.raw, &outputs[k]});
+          raw = raw || u.raw;
         }
-        laGrow(request, s.group(t.first).figures);
+        // A raw sizing takes the figures as drawn; the others merge them
+        // first, which the merged layer already is.
+        laGrow(request, raw ? s.drawn(t.first) : s.group(t.first).figures);
         for (size_t k = 0; k < together.size(); ++k) {
           sized[together[k]] = true;
-          s.made[size_t(program.tasks[together[k]].output)] = std::move(outputs[k]);
+          // Figures sized one by one may overlap; a layer of the program
+          // holds their union.
+          const task& u = program.tasks[together[k]];
+          s.made[size_t(u.output)] = u.raw ? merge(outputs[k].figures) : std::move(outputs[k]);
         }
         break;
       }
@@ -288,6 +361,26 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::call:
         if (t.call) t.call();
         break;
+      case task_kind::net_select: {
+        layer a = s.group(t.first), out;
+        const std::vector<int> nets = s.nets_of(t.first, a), named = s.nets_named(t.net_names);
+        for (size_t i = 0; i < a.figures.size(); ++i)
+          if (nets[i] >= 0 && std::find(named.begin(), named.end(), nets[i]) != named.end())
+            out.figures.push_back(std::move(a.figures[i]));
+        s.made[size_t(t.output)] = std::move(out);
+        break;
+      }
+      case task_kind::vertex_count:
+        s.made[size_t(t.output)] = select_by_vertex_count(s.group(t.first), t.limit, t.keep);
+        break;
+      case task_kind::off_grid: {
+        const program_layer* on = t.first.empty() ? nullptr : &program.layers[size_t(t.first[0])];
+        const std::string layer_name = on && on->technology ? on->name : std::string();
+        const std::vector<box> found = off_grid_markers(s, t);
+        for (const box& at : found) host.add_marker(at, layer_name, t.label);
+        markers += int(found.size());
+        break;
+      }
       case task_kind::antenna:
       case task_kind::check: {
         std::vector<box> found;

@@ -36,8 +36,15 @@ struct program_layer {
 // at its ends (geomStretch); tub: the first layer grown within the second
 // (geomSizeInTub); background: the cell's box grown, or its halo (geomBkgnd);
 // stamp: the first layer's figures on the nets of the second's figures they
-// overlap, marked where one overlaps figures of two nets (geomStamp).
-enum class task_kind { combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp };
+// overlap, marked where one overlaps figures of two nets (geomStamp);
+// off_grid: a marker on every vertex of the layers that lies off the grid
+// (offGrid); vertex_count: the figures chosen by their count of vertices
+// (geomGetVertex, its limit in limit, keep); net_select: the figures on
+// the nets named (geomGetNet).
+enum class task_kind {
+  combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
+  vertex_count, net_select
+};
 
 struct task {
   task_kind kind = task_kind::check;
@@ -52,6 +59,11 @@ struct task {
   relation_rule relate;
   int32_t amount = 0;
   bool edges = false;  // size: each boundary edge on its own
+  // size: each figure as drawn on its own, the input not merged first;
+  // off_grid: the vertices of the figures as drawn, not of their union.
+  bool raw = false;
+  // off_grid: the grid (in amount) and the side of each marker's square.
+  int32_t marker_size = 0;
   bool halo = false;   // background: only the band round the cell
   int sides = 8;       // tub: the sides of the pen that grows the layer
   bool mark = false;   // stamp: a marker on each figure of two nets
@@ -68,6 +80,8 @@ struct task {
   std::vector<std::pair<int, double>> antennas;
   area_mode gate_mode = area_mode::sum, antenna_mode = area_mode::sum;
   bool has_limit = false, keep = true;
+  // net_select: the names of the nets chosen.
+  std::vector<std::string> net_names;
   // call: what the run calls.
   std::function<void()> call;
 };

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "check_oracle.h"
+#include "geometry/boolean/sla.h"
 #include "verify/layer_algebra.h"
+
+void install_polygon_sizing_hooks();
 
 namespace {
 
@@ -234,6 +237,69 @@ TEST(LayerAlgebra, OneSizingRequestServesSeveralOperations) {
   ASSERT_EQ(each.figures.size(), 2u);
   EXPECT_EQ(static_cast<long long>(area2(each)), 2 * 2 * 14 * 14);
   EXPECT_TRUE(combine(verify::merge(each.figures), grown, combine_op::xor_).empty());
+}
+
+// The polygon core's sizing entry: polygons read through its callback,
+// sized by the engine, handed back as the union's polygons.
+struct polygon_feed {
+  std::vector<sla_ring> in, out;
+  size_t next = 0;
+  int fail_at = -1;  // the read that refuses, or none
+};
+bool feed_read(void* c, int* layer, int* count, const sla_point** v) {
+  auto* f = static_cast<polygon_feed*>(c);
+  if (int(f->next) == f->fail_at) return false;
+  *layer = 0;
+  *count = f->next < f->in.size() ? int(f->in[f->next].size()) : 0;
+  if (*count) *v = f->in[f->next++].data();
+  return true;
+}
+bool feed_write(void* c, int count, const sla_point* v) {
+  static_cast<polygon_feed*>(c)->out.emplace_back(v, v + count);
+  return true;
+}
+
+TEST(LayerAlgebra, ThePolygonCoreSizesThroughTheEngine) {
+  polygon_feed none{{rect(0, 0, 10, 10)}};
+  const sla_grow_fn before = sla_grow_hook;
+  sla_grow_hook = nullptr;
+  EXPECT_FALSE(slaGrowPolygons(feed_read, &none, feed_write, &none, 100, 2));
+  EXPECT_TRUE(none.out.empty());
+  install_polygon_sizing_hooks();
+  struct row {
+    std::string what;
+    std::vector<sla_ring> in;
+    int32_t amount;
+    std::vector<box> out;  // the bounds of the polygons handed back, sorted
+  };
+  const row rows[] = {
+      {"a 10 x 10 square grown by 2 is 14 x 14", {rect(0, 0, 10, 10)}, 2, {{-2, -2, 12, 12}}},
+      {"shrunk by half its smaller side a bar vanishes", {rect(0, 0, 4, 10)}, -2, {}},
+      {"two overlapping squares grow as their union", {rect(0, 0, 10, 10), rect(5, 5, 15, 15)}, 1, {{-1, -1, 16, 16}}},
+      {"squares 3 apart grown by 1 stay two", {rect(0, 0, 10, 10), rect(13, 0, 23, 10)}, 1,
+       {{-1, -1, 11, 11}, {12, -1, 24, 11}}},
+      {"squares 3 apart grown by 2 join", {rect(0, 0, 10, 10), rect(13, 0, 23, 10)}, 2, {{-2, -2, 25, 12}}},
+      {"a clockwise square grows all the same", {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}}, 2, {{-2, -2, 12, 12}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    polygon_feed f{r.in};
+    EXPECT_TRUE(slaGrowPolygons(feed_read, &f, feed_write, &f, 100, r.amount));
+    std::vector<box> got;
+    for (const sla_ring& p : f.out) got.push_back(verify::bounds(p));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, r.out);
+    // What it hands back is the engine's own sizing of the layer.
+    layer sized;
+    verify::laGrow({{r.amount, false, false, &sized}}, r.in);
+    EXPECT_TRUE(combine(verify::merge(f.out), sized, combine_op::xor_).empty());
+  }
+  // A refused read stops it before anything is handed out.
+  polygon_feed refused{{rect(0, 0, 10, 10), rect(20, 0, 30, 10)}};
+  refused.fail_at = 1;
+  EXPECT_FALSE(slaGrowPolygons(feed_read, &refused, feed_write, &refused, 100, 1));
+  EXPECT_TRUE(refused.out.empty());
+  sla_grow_hook = before;
 }
 
 // What a pen makes of a union of rectangles, reckoned on its own: each

@@ -240,6 +240,13 @@ TEST_F(RulesFiles, RuleFunctionsOutsideABlockOnlyWarn) {
   const std::string said = cap.err().append(cap.out());
   EXPECT_NE(said.find("drc() - This can only be used inside the 'drcExtractRules' or 'abgenRules' command."),
             std::string::npos);
+  // The off-grid check names both blocks quoted.
+  std::string loose = rules("loose_grid.rul", "offGrid(m1 1)\n");
+  output_capture cap_grid;
+  EXPECT_NE(verify_rules::compile_rules_file(loose, cell), nullptr);
+  EXPECT_NE(cap_grid.err().append(cap_grid.out()).find(
+                "offGrid() - This can only be used inside the \"drcExtractRules\" or \"abgenRules\" command."),
+            std::string::npos);
   // The abstract rules' route asks for their block even inside this one.
   EXPECT_NE(said.find("buildRoute() - This can only be used inside the 'abgenRules' command."), std::string::npos) << said;
 }
@@ -497,6 +504,18 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
        "error:  Illegal keyword wide found in geomSize()."},
       {"a size's raw keyword", "drc(geomSize(m1 1 raw) area > 0)", 2, ""},
       {"a size with no amount", "drc(geomSize(m1) area > 0)", -1, "error:  Require input for geomSize()."},
+      // abut is two bars of 10 x 4 drawn side by side: as a layer one of
+      // 20 x 4, shrunk by 1 one of 18 x 2; shrunk figure by figure two of
+      // 8 x 2.  Grown, raw or not, both are the one of 22 x 6.
+      {"abutting figures shrunk as a whole", "drc(geomSize(abut -1) 35 < area < 37)", 1, ""},
+      {"abutting figures shrunk as drawn come apart", "drc(geomSize(abut -1 raw) 15 < area < 17)", 2, ""},
+      {"abutting figures grown as drawn join again", "drc(geomSize(abut 1 raw) 131 < area < 133)", 1, ""},
+      // Edge by edge the merged bar has four bands; as drawn, the abutting
+      // edges' bands of 1 x 4 join the long sides' into one of 20+20+8.
+      {"the edges of the union", "drc(geomSize(abut 1 edges) area > 0)", 4, ""},
+      {"the edges of the figures as drawn", "drc(geomSize(abut 1 edges raw) area > 0)", 3, ""},
+      {"the joined bands of the figures as drawn", "drc(geomSize(abut 1 edges raw) 47 < area < 49)", 1, ""},
+      {"a derived layer as drawn is its union", "drc(geomSize(geomOr(abut) -1 raw) 35 < area < 37)", 1, ""},
       {"a technology layer named by a string", "drc(\"m1\" width < 4)", 1, ""},
       {"an intersection keeps its first layer's nets",
        connect + "drcAntenna(geomAnd(a m1) gate(a) antenna(a))", 2, ""},
@@ -513,6 +532,44 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"the figures with holes", "drc(geomGetHoled(geomOr(frame m1)) area > 0)", 1, ""},
       {"the rectangles", "drc(geomGetRectangle(geomOr(frame m1)) area > 0)", 2, ""},
       {"the figures that are not rectangles", "drc(geomGetPolygon(geomOr(frame m1)) area > 0)", 1, ""},
+      // m1 is two rectangles, the frame one figure of 4 + 4 vertices, slant
+      // a right triangle of 45 degrees and a flat one of slopes 3 in 5.
+      {"figures of four vertices", "drc(geomGetVertex(m1 keep == 4) area > 0)", 2, ""},
+      {"figures of four vertices ignored", "drc(geomGetVertex(m1 ignore == 4) area > 0)", 0, ""},
+      {"a frame's vertices count its hole's", "drc(geomGetVertex(frame keep == 8) area > 0)", 1, ""},
+      {"fewer than four: the triangles", "drc(geomGetVertex(geomOr(slant m1) keep < 4) area > 0)", 2, ""},
+      {"a count that is not whole", "drc(geomGetVertex(m1 keep == 4.5) area > 0)", 0,
+       "Note: the count specified in geomGetVertex()is not an integer."},
+      {"a vertex limit that is no count", "drc(geomGetVertex(m1 width < 4) area > 0)", -1,
+       "error:  The limit can be either keep or ignore in this geomGetVertex() command."},
+      {"a vertex selection without its limit", "drc(geomGetVertex(m1) area > 0)", -1,
+       "error:  The limit can be either keep or ignore in this geomGetVertex() command."},
+      {"a vertex selection's extra input", "drc(geomGetVertex(m1 keep == 4 m2) area > 0)", 2,
+       "warn:   Unexpected input (m2) found in geomGetVertex() is ignored."},
+      {"a vertex selection keeps its layer's nets",
+       connect + "drcAntenna(geomGetVertex(a keep == 4) gate(a) antenna(a))", 2, ""},
+      {"figures with an edge off 45 degrees", "drc(geomGetNon45(slant fig) area > 0)", 1, ""},
+      {"figures with an edge off 90 degrees", "drc(geomGetNon90(slant fig) area > 0)", 2, ""},
+      {"rectangles have no edge off 90 degrees", "drc(geomGetNon90(geomOr(m1 frame) fig) area > 0)", 0, ""},
+      {"the figures stand for the edges off 45 degrees", "drc(geomGetNon45(slant) area > 0)", 1, ""},
+      {"an unknown word off 45 degrees", "drc(geomGetNon45(slant wide) area > 0)", -1,
+       "error:  Illegal keyword wide found in geomGetNon45()."},
+      {"a number off 90 degrees", "drc(geomGetNon90(slant 3) area > 0)", -1,
+       "error:  Unknown input 3 found in geomGetNon90()."},
+      {"an angle selection keeps its layer's nets",
+       connect + "drcAntenna(geomGetNon90(geomOr(a) fig) gate(a) antenna(a))", -1, "error:  Layer T?"},
+      // A pin of VDD lies on m1's bar, of GND on its square, one of GND on
+      // m2, which is no conductor.
+      {"the figures of a named net", connect + "drc(geomGetNet(a \"VDD\") 29 < area < 31)", 1, ""},
+      {"the figures of two named nets", connect + "drc(geomGetNet(a \"VDD\" \"GND\") area > 0)", 2, ""},
+      {"a name that no pin carries", connect + "drc(geomGetNet(a \"X\") area > 0)", 0, ""},
+      {"a cut on the net it joins", connect + "drc(geomGetNet(c \"GND\") area > 0)", 1, ""},
+      {"a named net keeps its nets", connect + "drcAntenna(geomGetNet(a \"VDD\" \"GND\") gate(a) antenna(a))", 2, ""},
+      {"a net of a layer without nets", connect + "drc(geomGetNet(m1 \"VDD\") area > 0)", -1,
+       "error:  Layer 'm1' must be connected."},
+      {"a net without a name", connect + "drc(geomGetNet(a) area > 0)", -1, "error:  Require text string in geomGetNet()."},
+      {"a net name that is no text", connect + "drc(geomGetNet(a 3) area > 0)", -1,
+       "error:  Expecting text string in the geomGetNet() command; instead of 3."},
       {"a second layer of a shape selection is ignored", "drc(geomGetPolygon(m1 m2) area > 0)", 0,
        "warn:   Unexpected input (m2) found in geomGetPolygon() is ignored."},
       {"holes of nothing", "drc(geomHoles() area > 0)", -1, "error:  Require input for geomHoles()."},
@@ -573,6 +630,10 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
        "warn:   Unknown input (wide) found in geomStamp() is ignored."},
   };
   cell.layers["tub"] = {rect(-100, -100, 1100, 350)};
+  cell.cell_pins = {{"VDD", "m1", rect(0, 0, 100, 100)}, {"GND", "m1", rect(2000, 500, 2100, 600)},
+                    {"GND", "m2", rect(0, 600, 100, 700)}};
+  cell.layers["abut"] = {rect(5000, 0, 6000, 400), rect(6000, 0, 7000, 400)};
+  cell.layers["slant"] = {{{8000, 0}, {9000, 0}, {9000, 1000}}, {{10000, 0}, {11000, 0}, {10500, 300}}};
   cell.layers["bridge"] = {rect(900, 100, 1500, 200)};
   cell.layers["frame"] = {rect(3000, 0, 4000, 200), rect(3000, 800, 4000, 1000), rect(3000, 0, 3200, 1000),
                           rect(3800, 0, 4000, 1000)};
@@ -598,6 +659,77 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
     }
     if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
   }
+}
+
+TEST_F(RulesFiles, VerticesOffTheirGrid) {
+  // In hundredths: m1 is a bar of 10 x 3 and a square of 10 x 10 at x 14;
+  // lap a square of 10 with a square of 5 drawn inside it and a bar of
+  // 3 x 10 over its right side, from 9.5 to 12.5.
+  cell.layers["lap"] = {rect(0, 2000, 1000, 3000), rect(250, 2250, 750, 2750), rect(950, 2000, 1250, 3000)};
+  struct row {
+    std::string what, body;
+    int markers;  // -1: the rules do not compile
+    int32_t grid = 0, size = 0;  // the task's, in hundredths (0: not looked at)
+    std::string said = "";
+  };
+  const row rows[] = {
+      {"every corner of m1 on a grid of 1", "offGrid(m1 1)", 0, 100, 100},
+      {"the bar's upper corners off a grid of 2", "offGrid(m1 2)", 2, 200, 100},
+      {"a negative grid measures as its size", "offGrid(m1 -2)", 2, -200, 100},
+      {"a grid of 0 finds nothing", "offGrid(m1 0)", 0, 0, 100},
+      {"a grid is rounded half away from zero", "offGrid(m1 -0.025)", 5, -3, 100},
+      {"the union's corners: the bar's outer two", "offGrid(lap 1)", 2},
+      {"as drawn, the hidden square's and the bar's four each", "offGrid(lap 1 raw)", 8},
+      {"a size of its own", "offGrid(m1 2 0.5)", 2, 200, 50},
+      {"a group's members", "offGrid(geomCat(m1 lap) 1)", 2},
+      {"without a grid", "offGrid(m1)", -1, 0, 0, "error:  offGrid() requires number."},
+      {"a grid that is no number", "offGrid(m1 \"x\")", -1, 0, 0, "error:  offGrid() requires number."},
+      {"an unknown word", "offGrid(m1 1 wide)", -1, 0, 0, "error:  Unknown input wide found in offGrid()."},
+      {"a list among the options", "offGrid(m1 1 (1 2))", -1, 0, 0, "error:  Unknown input (1 2) found in offGrid()."},
+      {"without inputs", "offGrid()", -1, 0, 0, "error:  Require input for offGrid().\n     1. offGrid()"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string path = rules("grid.rul", "drcExtractRules(\n  " + r.body + "\n)\n");
+    struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800 + long(&r - rows), 0}};
+    utimensat(AT_FDCWD, path.c_str(), later, 0);
+    cell.markers.clear();
+    std::string out;
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(path, cell);
+      out = cap.out();
+    }
+    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+    if (r.markers < 0) {
+      EXPECT_EQ(program, nullptr);
+      continue;
+    }
+    ASSERT_NE(program, nullptr) << out;
+    ASSERT_EQ(program->tasks.size(), 1u);
+    if (r.size) {
+      EXPECT_EQ(program->tasks[0].amount, r.grid);
+      EXPECT_EQ(program->tasks[0].marker_size, r.size);
+    }
+    EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
+    EXPECT_EQ(cell.markers.size(), size_t(r.markers));
+  }
+  // The markers: squares of the size on the vertices, the label the rules'
+  // own or else the call.
+  const std::string path = rules("grid_marks.rul", "drcExtractRules(\n  offGrid(m1 2 0.5 \"top\") offGrid(m1 2)\n)\n");
+  cell.markers.clear();
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr) << cap.out();
+  EXPECT_EQ(verify::run_rule_program(*program, cell), 4);
+  const std::vector<std::pair<verify::box, std::string>> expected = {
+      {{-25, 275, 25, 325}, "top"},
+      {{975, 275, 1025, 325}, "top"},
+      {{-50, 250, 50, 350}, "offGrid(m1 2)"},
+      {{950, 250, 1050, 350}, "offGrid(m1 2)"},
+  };
+  EXPECT_EQ(cell.markers, expected);
 }
 
 TEST_F(RulesFiles, AUnionOfAUnionAndALayerIsOneUnion) {

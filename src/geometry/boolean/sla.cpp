@@ -299,6 +299,44 @@ bool slaBooleanPolygons(sla_input_fn in, void* context, sla_output_fn out, void*
 bool slaMergePolygons(sla_input_fn in, void* context, sla_output_fn out, void* user, int maxVert) {
   return run_boolean(in, context, out, user, maxVert, SLA_OR, true);
 }
+
+sla_grow_fn sla_grow_hook = nullptr;
+
+bool slaGrowPolygons(sla_input_fn in, void* context, sla_output_fn out, void* user, int maxVert, int32_t amount) {
+  if (!sla_grow_hook) return false;
+  if (maxVert < 1) {
+    kwWarn("Illegal maxVert argument should be positive -- %d\n", maxVert);
+    kwFlushWarning();
+    return false;
+  }
+  // The caller's vertices last only until its next call: copied.
+  std::vector<std::vector<sla_point>> input, grown;
+  for (;;) {
+    int layer = 0, count = 0;
+    const sla_point* v = nullptr;
+    if (!in(context, &layer, &count, &v)) return false;
+    if (count <= 0) break;
+    input.emplace_back(v, v + count);
+  }
+  if (!sla_grow_hook(input, amount, grown)) return false;
+  struct reader {
+    const std::vector<std::vector<sla_point>>* rings;
+    size_t next = 0;
+  } r{&grown};
+  auto read = [](void* c, int* layer, int* count, const sla_point** v) {
+    auto* rd = static_cast<reader*>(c);
+    *layer = 0;
+    if (rd->next >= rd->rings->size()) {
+      *count = 0;
+      return true;
+    }
+    const std::vector<sla_point>& ring = (*rd->rings)[rd->next++];
+    *count = int(ring.size());
+    *v = ring.data();
+    return true;
+  };
+  return run_boolean(read, &r, out, user, maxVert, SLA_OR, true);
+}
 bool slaAndPolygons(sla_input_fn in, void* context, sla_output_fn out, void* user, int maxVert) {
   return slaBooleanPolygons(in, context, out, user, maxVert, SLA_AND);
 }

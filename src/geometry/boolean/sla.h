@@ -28,6 +28,18 @@ bool slaAndNotPolygons(sla_input_fn in, void* context, sla_output_fn out, void* 
 bool slaXorPolygons(sla_input_fn in, void* context, sla_output_fn out, void* user, int maxVert);
 bool slaBooleanPolygons(sla_input_fn in, void* context, sla_output_fn out, void* user, int maxVert, int op);
 
+// The sizing of the verification engine, which registers it: the input
+// rings (in any winding, overlapping) united and grown (amount > 0) or
+// shrunk by the amount, in the rings' own units; false when it failed.
+using sla_grow_fn = bool (*)(const std::vector<std::vector<sla_point>>& input, int32_t amount,
+                             std::vector<std::vector<sla_point>>& output);
+extern sla_grow_fn sla_grow_hook;
+// Every input polygon grown or shrunk by the amount (database units), then
+// the union of the result handed out as polygons of at most maxVert
+// vertices.  False, with nothing handed out, when no sizing is registered
+// or the input or the sizing failed.
+bool slaGrowPolygons(sla_input_fn in, void* context, sla_output_fn out, void* user, int maxVert, int32_t amount);
+
 // Writes polygons into an edge layer.
 struct sla_writer {
   eman_layer* layer = nullptr;

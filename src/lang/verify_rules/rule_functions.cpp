@@ -425,6 +425,106 @@ ilValue rule_get_holed(ilValue args) { return shape_rule(args, "geomGetHoled()",
 ilValue rule_get_rectangle(ilValue args) { return shape_rule(args, "geomGetRectangle()", verify::task_kind::shape, verify::shape_op::rectangles); }
 ilValue rule_get_polygon(ilValue args) { return shape_rule(args, "geomGetPolygon()", verify::task_kind::shape, verify::shape_op::polygons); }
 
+// geomGetNon45(layer [fig]), geomGetNon90(layer [fig]): the figures with an
+// edge at no multiple of 45 (90) degrees; the figures keep their layer's
+// nets.
+// Stand-in until edge layers: without fig the edges themselves are asked
+// for, and the figures that hold them stand for them.
+ilValue off_angle_rule(ilValue args, const char* fn, verify::shape_op op) {
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::shape;
+  t.statement = verify::vcStatementCounter;
+  t.shape = op;
+  const std::string name(fn, std::strlen(fn) - 2);
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
+  layer_argument(ilCar(args), fn, t.first);
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (!ilIsSymbol(form)) vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+    else if (!symbol_named(form, "fig")) vcMessageKey("vcIllegalKeyword", ilGetPName(form), fn);
+  }
+  t.output = new_derived_layer(fn);
+  if (!t.first.empty())
+    current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
+  current.program->tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+ilValue rule_get_non45(ilValue args) { return off_angle_rule(args, "geomGetNon45()", verify::shape_op::non45); }
+ilValue rule_get_non90(ilValue args) { return off_angle_rule(args, "geomGetNon90()", verify::shape_op::non90); }
+
+// geomGetNet(layer name ...): the figures of a connected layer on the nets
+// of those names; the names are evaluated, and must give texts.
+ilValue rule_get_net(ilValue args) {
+  const char* fn = "geomGetNet()";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\" or \"abgenRules\"");
+    return ilNil;
+  }
+  enter_call();
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    return ilNil;
+  }
+  verify::task t;
+  t.kind = verify::task_kind::net_select;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomGetNet", args));
+  layer_argument(ilCar(args), fn, t.first);
+  verify::rule_program& p = *current.program;
+  for (int l : t.first)
+    if (!p.layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", p.layers[size_t(l)].name.c_str());
+  if (ilCdr(args) == ilNil) vcMessageKey("vcRequireTextString", fn);
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue value = ilNil;
+    if (ilErrSet([&] { return ilEval(ilCar(rest)); }, true, &value)) value = ilCar(value);
+    else value = ilNil, verify::vcHighestSeverity = 3;
+    if (!ilIsString(value)) {
+      vcMessageKey("vcExpectingTextString", fn, ilPrintToString(ilCar(rest)).c_str());
+      break;
+    }
+    t.net_names.push_back(ilGetString(value));
+  }
+  t.output = new_derived_layer(fn);
+  if (!t.first.empty()) p.layers[size_t(t.output)].connected = p.layers[size_t(t.first[0])].connected;
+  p.tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
+// geomGetVertex(layer keep|ignore range): the figures whose count of
+// vertices lies in the range (keep) or outside it (ignore); they keep their
+// layer's nets.
+ilValue rule_get_vertex(ilValue args) {
+  const char* fn = "geomGetVertex()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::vertex_count;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomGetVertex", args));
+  layer_argument(ilCar(args), fn, t.first);
+  std::string word;
+  verify::range limit;
+  ilValue limit_form = ilCdr(args) == ilNil ? ilNil : ilCar(ilCdr(args));
+  if (!ilIsListWord(limit_form) || !parse_range(limit_form, limit, word)) word.clear();
+  if (word != "keep" && word != "ignore") {
+    vcMessageKey("vcLimitKeepOrIgnore", "this geomGetVertex()");
+  } else {
+    const double count = limit.has_lower ? limit.lower : limit.upper;
+    if (count != std::floor(count)) vcMessageKey("vcCountNotWhole", fn);
+    t.has_limit = true, t.keep = word == "keep", t.limit = limit;
+  }
+  if (ilCdr(args) != ilNil && ilCdr(ilCdr(args)) != ilNil)
+    vcMessageKey("vcUnexpectedInput", ilPrintToString(ilCdr(ilCdr(args))).c_str(), fn);
+  t.output = new_derived_layer(fn);
+  if (!t.first.empty())
+    current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
+  current.program->tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
 // The relation operators: the first layer's figures chosen by how they lie
 // against the second's.  geomInside reads one option (sameNet, diffNet or
 // exclusive), geomOutside and geomAvoiding only exclusive; the other nine
@@ -582,13 +682,12 @@ ilValue rule_size(ilValue args) {
   if (amount == 0) vcMessageKey("vcSizeOfZero", fn);
   else t.amount = int32_t(std::lround(amount * scale));
   // "edges" sizes each boundary edge on its own.  "raw" sizes each figure
-  // without merging the layer first, which is what a layer's figures give
-  // anyway: they neither overlap nor touch along an edge, so the sized
-  // figures unite into the sized layer.
+  // as drawn on its own: shrunk, figures that abut or overlap come apart.
   for (ilValue rest = ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
     ilValue word = ilCar(rest);
     if (symbol_named(word, "edges")) t.edges = true;
-    else if (!symbol_named(word, "raw")) vcMessageKey("vcIllegalKeyword", ilPrintToString(word).c_str(), fn);
+    else if (symbol_named(word, "raw")) t.raw = true;
+    else vcMessageKey("vcIllegalKeyword", ilPrintToString(word).c_str(), fn);
   }
   t.output = new_derived_layer(fn);
   current.program->tasks.push_back(t);
@@ -727,6 +826,57 @@ ilValue rule_stamp(ilValue args) {
   p.tasks.push_back(t);
   leave_call();
   return make_layer_object(t.output);
+}
+
+// offGrid(layer grid [raw] [size] [label]): a marker, a square of the size
+// (one user unit unless given), on every vertex of the layer off the grid;
+// raw takes the vertices of the figures as drawn.  A statement of its own.
+ilValue rule_off_grid(ilValue args) {
+  const char* fn = "offGrid()";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\" or \"abgenRules\"");
+    return ilNil;
+  }
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    verify::vcEndStatement("offGrid()");
+    return ilNil;
+  }
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::off_grid;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("offGrid", args);
+  if (verify::vcCallDepth == 1) t.text = task_text(call);
+  layer_argument(ilCar(args), fn, t.first);
+  double grid = 0, size = 1.0;
+  if (ilCdr(args) == ilNil) vcMessageKey("vcRequiresNumber", fn, "");
+  else if (!vcGetNumber(ilCar(ilCdr(args)), fn, grid, nullptr)) grid = 0;
+  bool labelled = false;
+  for (ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (symbol_named(form, "raw")) {
+      t.raw = true;
+    } else if (ilIsSymbol(form)) {
+      vcMessageKey("vcUnknownInputFound", ilGetPName(form), fn);
+    } else if (ilIsNumber(form)) {
+      size = ilGetNumber(form);
+    } else if (ilIsString(form)) {
+      t.label = ilGetString(form);
+      labelled = true;
+    } else {
+      vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+    }
+  }
+  // Halves away from zero, as the engine rounds every amount.
+  t.amount = internal_amount(grid);
+  t.marker_size = internal_amount(size);
+  if (!labelled) t.label = call;
+  t.user_label = labelled;
+  current.program->tasks.push_back(t);
+  leave_call();
+  end_statement("offGrid", args);
+  return ilSymT();
 }
 
 // buildRoute(graphicsLayer connectLayer) belongs to the abstract rules
@@ -1240,7 +1390,9 @@ void register_rule_functions() {
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
-      {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route},
+      {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
+      {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
+      {"geomGetNet", rule_get_net},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},

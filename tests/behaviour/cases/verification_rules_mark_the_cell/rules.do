@@ -11,6 +11,9 @@
 # Sized by edges, stretched, grown within M2 and as a halo round the cell,
 # the rules find the joined bars between B and C, both wide pins, the via's
 # pad with its tab and the halo.
+# Off a micron's grid: the corners of pins A and C, the via's M2 pad as
+# drawn, and in M2's union two more where the wire meets the pad.
+# Net N1 by its pins' names: the pads of B and C, not the unjoined wire.
 drevo_cmd load("cell.rul")
 write session checked.ses
 drevo_cmd load("bad.rul")
@@ -22,4 +25,8 @@ drevo_cmd load("shapes.rul")
 drevo_cmd load("relations.rul")
 drevo_cmd load("sizes.rul")
 write session sized.ses
+drevo_cmd load("grid.rul")
+write session grid.ses
+drevo_cmd load("nets.rul")
+write session nets.ses
 quit
