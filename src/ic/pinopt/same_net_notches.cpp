@@ -58,6 +58,12 @@ bool notch_box_meets(const shape_typ* s, int32_t xlo, int32_t ylo, int32_t xhi, 
   return s->xlo <= xhi && xlo <= s->xhi && s->ylo <= yhi && ylo <= s->yhi;
 }
 
+// Covering takes copper inside the gap: a shape that only abuts it (the
+// fill of the next gap along) leaves it open.
+bool notch_box_overlaps(const shape_typ* s, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  return s->xlo < xhi && xlo < s->xhi && s->ylo < yhi && ylo < s->yhi;
+}
+
 // The gap between a and b: across x when their y ranges overlap by more than
 // nothing, across y when their x ranges do; diagonal neighbours have none.
 bool make_notch_gap(const shape_typ* a, const shape_typ* b, notch_gap_box* box) {
@@ -139,7 +145,7 @@ bool notch_on_layer_of(shape_typ* a, shape_typ* b, int layer, int32_t spacing, s
       if (notch_run.depth == 0 && notch_box_meets(s, sxlo, sylo, sxhi, syhi) &&
           std::find(neighbours->begin(), neighbours->end(), s) == neighbours->end())
         neighbours->push_back(s);
-      if (notch_box_meets(s, box.xlo, box.ylo, box.xhi, box.yhi) &&
+      if (notch_box_overlaps(s, box.xlo, box.ylo, box.xhi, box.yhi) &&
           std::find(covering.begin(), covering.end(), s) == covering.end())
         covering.push_back(s);
     }
@@ -149,7 +155,7 @@ bool notch_on_layer_of(shape_typ* a, shape_typ* b, int layer, int32_t spacing, s
   notch_gap_box work = box;
   int partial = 0;
   for (const shape_typ* s : covering) {
-    if (!notch_box_meets(s, box.xlo, box.ylo, box.xhi, box.yhi)) continue;
+    if (!notch_box_overlaps(s, work.xlo, work.ylo, work.xhi, work.yhi)) continue;
     if (s->xlo <= box.xlo && s->ylo <= box.ylo && s->xhi >= box.xhi && s->yhi >= box.yhi) return false;
     ++partial;
     if (s->shapeKind() != RECTANGLE && s->shapeKind() != PATH) continue;
