@@ -221,7 +221,10 @@ bool notch_test_pair(shape_typ* a, shape_typ* b, int32_t spacing) {
   return found;
 }
 
-void install_same_net_notch_hooks() { notch_cover_hook = notch_test_pair; }
+void install_same_net_notch_hooks() {
+  notch_cover_hook = notch_test_pair;
+  fill_pin_removal_hook = remove_fill_pins;
+}
 
 notch_scan_counts notch_scan(int fill_mode) {
   notch_run = notch_scan_state{};

@@ -5,12 +5,17 @@
 #include <utility>
 
 #include "database/shapes/shape_queries.h"
+#include "database/net.h"
 #include "database/term.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "ic/pinopt/same_net_notches.h"
 #include "interactive/route/shape_point.h"
 #include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
 #include "runtime/links.h"
+#include "runtime/strings.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -30,10 +35,17 @@ bool box_in_end_cap(const shape_typ* s, int32_t xlo, int32_t ylo, int32_t xhi, i
 
 }  // namespace
 
+int irt_ok_to_remove_fill_pins() {
+  if (!is_ic_mode() || fill_pin_count == 0) return 0;
+  if (confirm_message("okToRemoveFillPins", format_int(fill_pin_count)) != 0) return 1;
+  remove_fill_pins(3);
+  return 0;
+}
+
 shape_typ* irt_pick_object(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask, bool confirm_fill_pins) {
-  // Stand-in until irt_ok_to_remove_fill_pins: no fill pins are made, so
-  // there is nothing to confirm before a pick.
-  (void)confirm_fill_pins;
+  // An edit picked out of a fill would be lost with it at the next removal
+  // of fill pins: they go first, or nothing is picked.
+  if (confirm_fill_pins && irt_ok_to_remove_fill_pins() != 0) return nullptr;
   const int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2), ylo = std::min(y1, y2), yhi = std::max(y1, y2);
   // A design just read keeps its wiring out of the index until the first
   // check or route, and the pick searches the index.
