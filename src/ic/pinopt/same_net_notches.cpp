@@ -100,7 +100,7 @@ bool notch_on_layer_of(shape_typ* a, shape_typ* b, int layer, int32_t spacing, s
 // come within the spacing of the new rectangle without touching it are
 // tested with it and filled in turn.
 void fill_notch_gap(net_typ* net, const notch_gap_box& box, int layer, int32_t spacing,
-                const std::vector<shape_typ*>& neighbours) {
+                    const std::vector<shape_typ*>& neighbours) {
   const int32_t cx = box.xlo + (box.xhi - box.xlo) / 2, cy = box.ylo + (box.yhi - box.ylo) / 2;
   if (!net->fill_pin) {
     term_typ* pin = irtu_CreateFillPin(net, 0);
@@ -192,7 +192,8 @@ bool notch_on_layer_of(shape_typ* a, shape_typ* b, int layer, int32_t spacing, s
   // without fill leaves every notch, one with fill fills it.
   if (notch_run.fill_mode == 2) {
     fill_notch_gap(net, work, layer, spacing, *neighbours);
-  } else if (notch_run.fill_mode == 1 && partial > 1 && trace_output_on && notch_run.multiple_cover_lines++ < kNotchMaxDebugLines) {
+  } else if (notch_run.fill_mode == 1 && partial > 1 && trace_output_on &&
+             notch_run.multiple_cover_lines++ < kNotchMaxDebugLines) {
     out_printf("## notch partially covered by multiple shapes not filled.\n");
   }
   return true;

@@ -14,7 +14,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
-#include "runtime/strings.h"
+#include "runtime/output.h"
 #include "selection/selection.h"
 
 namespace {
