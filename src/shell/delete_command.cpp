@@ -9,6 +9,7 @@
 #include "database/routing/bond_wires.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
+#include "ic/pinopt/same_net_notches.h"
 #include "database/figures/fences.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
@@ -286,6 +287,11 @@ int delete_what(const char* command) {
     return 0;
   }
   if (word_prefix(what, "conflicts", 3)) return delete_conflicts();
+  if (word_prefix(what, "fill_pin", 4))
+    return undoable_wiring_delete("delete fill_pin", [] {
+      remove_fill_pins(1);
+      return pausable_delete();
+    });
   if (word_prefix(what, "antenna", 3))
     return undoable_wiring_delete("delete antenna", [] {
       remove_antennae();

@@ -21,6 +21,7 @@ void install_gcell_view_hooks();
 void install_placement_model_hooks();
 void install_antenna_check_hooks();
 void install_polygon_sizing_hooks();
+void install_same_net_notch_hooks();
 void install_pin_opt_phase_hooks();
 void install_push_debug_hooks();
 void install_pin_placement_hooks();
@@ -110,6 +111,7 @@ void install_floor_hooks() {
   install_placement_model_hooks();
   install_antenna_check_hooks();
   install_polygon_sizing_hooks();
+  install_same_net_notch_hooks();
   install_pin_opt_phase_hooks();
   install_push_debug_hooks();
   // The push reads the jog option that editing keeps.

@@ -72,6 +72,7 @@
 #include "route/fanout/end_caps.h"
 #include "ic/devplace/rail_ports.h"
 #include "ic/pinopt/pin_opt_command.h"
+#include "ic/pinopt/same_net_notches.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/wire_grid.h"
@@ -686,10 +687,18 @@ int word_remove_notches(const char*) {
   if (read_word(token) != 0 || word_prefix(token, "fill", 2)) route_words.notch_fill_mode = 2;
   else if (word_prefix(token, "no_fill", 2)) route_words.notch_fill_mode = 1;
   else route_words.notch_fill_mode = 0;
-  // The word only sets how a later notch removal fills; without a line
-  // saying so a typed "remove_notches" reads as a removal that found none.
-  if (route_words.notch_fill_mode == 0) emit_message("notchFillModeNeither", token);
-  else emit_message("notchFillModeSet", route_words.notch_fill_mode == 2 ? "fill" : "no_fill");
+  const int mode = route_words.notch_fill_mode;
+  // The fills are terminals, which a recorded wiring change does not keep:
+  // the command is undone record by record.
+  begin_undoable_route("remove_notches");
+  const notch_scan_counts found = remove_same_net_notches(mode);
+  end_undoable_route();
+  // The removal's own reports are debugging lines: without a line of its
+  // own a typed word that found or closed nothing reads as one that failed.
+  if (found.notches == 0) emit_message("notchesNoneFound");
+  else if (mode == 2) emit_message("notchesFilled", format_int(found.notches), format_int(found.filled));
+  else if (mode == 1) emit_message("notchesLeftWithoutFill", format_int(found.notches));
+  else emit_message("notchesCountedOnly", token, format_int(found.notches));
   return 0;
 }
 

@@ -440,9 +440,9 @@ TEST_F(RouterWords, IcSettingWordsSayWhatTheyDid) {
     const char* message;
   };
   const said cases[] = {
-      {"remove_notches", "remove_notches", 2, "remove_notches sets the notch fill mode to fill for"},
-      {"remove_notches", "remove_notches no", 1, "remove_notches sets the notch fill mode to no_fill for"},
-      {"remove_notches", "remove_notches wobble", 0, "wobble is neither fill nor no_fill"},
+      {"remove_notches", "remove_notches", 2, "remove_notches found no same-net notch"},
+      {"remove_notches", "remove_notches no", 1, "remove_notches found no same-net notch"},
+      {"remove_notches", "remove_notches wobble", 0, "remove_notches found no same-net notch"},
       {"test_add_power", "test_add_power", -1, "0 power port(s) made along the rails"},
       {"test_delete_power", "test_delete_power", -1, "The power ports made along the rails were removed."},
   };

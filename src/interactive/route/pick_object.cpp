@@ -14,10 +14,14 @@
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "ic/pinopt/same_net_notches.h"
 #include "interactive/route/shape_point.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
 #include "runtime/links.h"
+#include "runtime/output.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -36,6 +40,13 @@ bool box_in_end_cap(const shape_typ* s, int32_t xlo, int32_t ylo, int32_t xhi, i
 }
 
 }  // namespace
+
+int irt_ok_to_remove_fill_pins() {
+  if (!is_ic_mode() || fill_pin_count == 0) return 0;
+  if (confirm_message("okToRemoveFillPins", format_int(fill_pin_count)) != 0) return 1;
+  remove_fill_pins(3);
+  return 0;
+}
 
 namespace {
 
@@ -64,12 +75,9 @@ std::vector<shape_typ*> shapes_in_box(int32_t x1, int32_t y1, int32_t x2, int32_
   return picked;
 }
 
-// Stand-in until irt_ok_to_remove_fill_pins: no fill pins are made, so
-// there is nothing to confirm before a pick.
-bool fill_pins_may_go(bool confirm) {
-  (void)confirm;
-  return true;
-}
+// An edit picked out of a fill would be lost with it at the next removal
+// of fill pins: they go first, or nothing is picked.
+bool fill_pins_may_go(bool confirm) { return !confirm || irt_ok_to_remove_fill_pins() == 0; }
 
 const net_typ* owner_net(const shape_typ* s) {
   if (s->objKind() == OBJ_WIRE) return s->wire()->net();

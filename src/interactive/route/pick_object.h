@@ -19,6 +19,9 @@ constexpr uint32_t kRouteMask = 526;
 // through (a pseudo point only when the mask names them), else the first
 // wire piece, though a piece whose end cap alone holds the whole box waits
 // behind everything else; null when nothing qualifies.
+// In a chip with fill pins: asks to remove them and does on yes (0); 1 when
+// the user declined.  0 without fill pins.
+int irt_ok_to_remove_fill_pins();
 shape_typ* irt_pick_object(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask, bool confirm_fill_pins);
 // The shapes to pick in the box, one per net, all on one layer: of a
 // net's shapes the first in pick order, or a later one that reaches the

@@ -69,6 +69,7 @@
 #include "runtime/shell_commands.h"
 #include "runtime/variables.h"
 #include "selection/selection.h"
+#include "database/ic/notch_rules.h"
 
 routing_params route_params;
 bool route_passes_running = false;
@@ -662,6 +663,16 @@ void run_pass(int kind) {
   repaint_view(1);
 }
 
+// In a chip the fill rectangles of an earlier notch removal are copper of
+// their nets where routing may want to pass: they go first, when the user
+// agrees, and the removal that follows routing makes them again.
+bool fill_pins_cleared_for_routing() {
+  if (!is_ic_mode() || fill_pin_count == 0 || !fill_pin_removal_hook) return true;
+  if (confirm_message("okToRemoveFillPins", format_int(fill_pin_count)) != 0) return false;
+  fill_pin_removal_hook(1);
+  return true;
+}
+
 int run_command_kind(int kind) {
   update_total_pass();
   bool changes_wiring = false;
@@ -672,6 +683,8 @@ int run_command_kind(int kind) {
     if (zero_routing_rule()) {
       emit_message("zeroClearRule", design_kind_word ? design_kind_word : "PCB");
       refused = true;
+    } else if (!fill_pins_cleared_for_routing()) {
+      // Declined: the fills stay and nothing is routed.
     } else {
       prepare_route_kind(kind);
       changes_wiring = true;
