@@ -369,7 +369,7 @@ int get_contact(net_typ* net) {
   return merged;
 }
 
-int attach_short(net_typ* net, int islands) {
+int attach_short(net_typ* net, int islands, bool settling) {
   bool shaped = false;
   for (const wire_typ* w = net->first_wire; w && !shaped; w = w->next_in_net) shaped = islands_live(w) && w->shape;
   if (!shaped) return islands;
@@ -418,6 +418,27 @@ int attach_short(net_typ* net, int islands) {
         wire_typ* w = o->wire();
         if (!w || !islands_live(w) || w->net() != net || !w->from || !w->to || w->isUnrouted()) continue;
         if (islands_of_net.same(w->from, r) || w->shieldKind() == ShieldLoop) continue;
+        // After a pass, a junction point at the wire's end whose copper
+        // lies on r's is r's: the sweep stopped the wire short of the pad.
+        // Bridged instead, the point would hold one wire and the repair
+        // would take the wire away with the pad it really joins.  A read
+        // leaves the point where the file puts it, so that the wiring
+        // written reads back the same.
+        term_typ* joint = nullptr;
+        for (term_typ* e : {w->from, w->to}) {
+          if (!settling || joint || e == r || e->node() != XYZ || e->isVirtualMember()) continue;
+          for (const shape_typ* p = r->shape; p && !joint; p = p->next)
+            if (e->zlo >= p->zlo && e->zlo <= p->zhi && disc_on_shape(p, e->x, e->y, w->width / 2)) joint = e;
+        }
+        if (joint) {
+          term_typ* far = w->from == joint ? w->to : w->from;
+          islands_of_net.forget(joint);
+          move_point_onto(joint, r, wires_at(joint));
+          std::replace(terms.begin() + static_cast<std::ptrdiff_t>(at) + 1, terms.end(), joint, static_cast<term_typ*>(nullptr));
+          ++joins;
+          if (islands_of_net.unite(r, far)) --islands;
+          continue;
+        }
         // A bridge is no new junction: nothing is left unreached.
         term_typ* end = bridge_to_end(w);
         if (end && islands_of_net.unite(r, end)) --islands;
@@ -548,7 +569,7 @@ int settle_covered_connections(bool poured_nets) {
           w->to->pnet == n && islands_of_net.unite(w->from, w->to))
         --islands;
     if (islands > 1) islands = bridge_terms(n, islands);
-    if (islands > 1) islands = attach_short(n, islands);
+    if (islands > 1) islands = attach_short(n, islands, true);
     if (islands > 1) bridge_touching_wires(n, islands);
     std::vector<wire_typ*> done;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)

@@ -26,7 +26,11 @@ int get_contact(net_typ* net);
 // Wires of the net whose copper runs over a terminal of another island
 // are joined to it: a lone junction point at their end on its copper moves
 // onto the terminal, else the wire is split there.  The islands left.
-int attach_short(net_typ* net, int islands);
+// Settling after a pass, a junction point at the end of a wire whose
+// copper only covers the terminal moves onto it too where the point's own
+// copper lies on the terminal's; otherwise, and always on a read, such a
+// wire is bridged to the terminal.
+int attach_short(net_typ* net, int islands, bool settling = false);
 // Routed wires of the net whose copper touches on a layer they share, in
 // different islands, are bridged end to end.  The islands left.
 int bridge_touching_wires(net_typ* net, int islands);

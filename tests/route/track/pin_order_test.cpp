@@ -417,6 +417,45 @@ TEST_F(PinOrder, APadTheRepairLeavesWithoutCopperIsCountedOpenAgain) {
   EXPECT_TRUE(has_unrouted_connection(a));
 }
 
+// The sweep's wire from a point of its own stops short of the pad it
+// joins: a 200-wide wire of A from a point 50 off the left pad's west
+// edge (x 1800, level with the pad) up, along the top and down to the
+// right pad.  Its centre line misses the left pad, but the point's own
+// copper lies on it: settling after the pass takes the point onto the
+// pad, so the wire the repair finds joins the two pads and stays, and A
+// is routed.  Bridged instead, the point held one wire and the repair
+// took the wire away.
+TEST_F(PinOrder, APointWhoseCopperLiesOnThePadIsThePadsAfterThePass) {
+  net_typ* a = net_named("A");
+  ASSERT_NE(a, nullptr);
+  wire_typ* open = only_connection(a);
+  ASSERT_NE(open, nullptr);
+  term_typ* left = open->from->x < open->to->x ? open->from : open->to;
+  term_typ* right = open->otherEnd(left);
+  term_typ* point = create_pseudo_term(1800, 5500, 1, a, true);
+  ASSERT_NE(point, nullptr);
+  wire_typ* stub = irtu_create_wire(point, right, nullptr, true, 0);
+  ASSERT_NE(stub, nullptr);
+  stub->width = 200;
+  shape_typ* up = create_path_shape(stub, OBJ_WIRE, 1800, 5500, 1800, 7000, 200, DIR_N, 1);
+  shape_typ* along = create_path_shape(stub, OBJ_WIRE, 1800, 7000, 22000, 7000, 200, DIR_E, 1);
+  shape_typ* down = create_path_shape(stub, OBJ_WIRE, 22000, 7000, 22000, 5500, 200, DIR_S, 1);
+  up->next = along;
+  along->next = down;
+  stub->shape = up;
+  for (shape_typ* s = up; s; s = s->next) zone_add_shape(s);
+  settle_covered_connections(true);
+  ASSERT_EQ(count_unrouted(), 3) << "B, C and D open";
+  EXPECT_TRUE((stub->from == left && stub->to == right) || (stub->from == right && stub->to == left))
+      << "the wire ends on both pads";
+  repair_after_completion();
+  int shaped = 0;
+  for (const wire_typ* w = a->first_wire; w; w = w->next_in_net) shaped += w->state() != WIRE_DELETED && w->shape;
+  EXPECT_EQ(shaped, 1) << "the wire stays";
+  EXPECT_EQ(count_unrouted(), 3);
+  EXPECT_FALSE(has_unrouted_connection(a));
+}
+
 // The chain a partitioning walks: a gpath stored backwards is turned
 // round (error code 1), and corridor rectangles meeting at an L become a
 // copy of two centre-line paths that meet at the corner point.
