@@ -168,6 +168,17 @@ int new_derived_layer(const char* fn) {
   return index;
 }
 
+// The task joins the program with a new layer for its output, on the nets of
+// its first layer when `keeps_nets`; the call it came from ends.
+ilValue add_rule_task(verify::task& t, const char* fn, bool keeps_nets) {
+  verify::rule_program& p = *current.program;
+  t.output = new_derived_layer(fn);
+  if (keeps_nets && !t.first.empty()) p.layers[size_t(t.output)].connected = p.layers[size_t(t.first[0])].connected;
+  p.tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
 // vcSetqLT: assigning a layer object to a variable names the layer after
 // it and ends the statement; the error layer of the check just made asks
 // for the check's result as a layer instead of markers.
@@ -444,12 +455,7 @@ ilValue off_angle_rule(ilValue args, const char* fn, verify::shape_op op) {
     if (!ilIsSymbol(form)) vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
     else if (!symbol_named(form, "fig")) vcMessageKey("vcIllegalKeyword", ilGetPName(form), fn);
   }
-  t.output = new_derived_layer(fn);
-  if (!t.first.empty())
-    current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
-  current.program->tasks.push_back(t);
-  leave_call();
-  return make_layer_object(t.output);
+  return add_rule_task(t, fn, true);
 }
 ilValue rule_get_non45(ilValue args) { return off_angle_rule(args, "geomGetNon45()", verify::shape_op::non45); }
 ilValue rule_get_non90(ilValue args) { return off_angle_rule(args, "geomGetNon90()", verify::shape_op::non90); }
@@ -486,11 +492,7 @@ ilValue rule_get_net(ilValue args) {
     }
     t.net_names.push_back(ilGetString(value));
   }
-  t.output = new_derived_layer(fn);
-  if (!t.first.empty()) p.layers[size_t(t.output)].connected = p.layers[size_t(t.first[0])].connected;
-  p.tasks.push_back(t);
-  leave_call();
-  return make_layer_object(t.output);
+  return add_rule_task(t, fn, true);
 }
 
 // geomGetVertex(layer keep|ignore range): the figures whose count of
@@ -517,12 +519,7 @@ ilValue rule_get_vertex(ilValue args) {
   }
   if (ilCdr(args) != ilNil && ilCdr(ilCdr(args)) != ilNil)
     vcMessageKey("vcUnexpectedInput", ilPrintToString(ilCdr(ilCdr(args))).c_str(), fn);
-  t.output = new_derived_layer(fn);
-  if (!t.first.empty())
-    current.program->layers[size_t(t.output)].connected = current.program->layers[size_t(t.first[0])].connected;
-  current.program->tasks.push_back(t);
-  leave_call();
-  return make_layer_object(t.output);
+  return add_rule_task(t, fn, true);
 }
 
 // The relation operators: the first layer's figures chosen by how they lie
@@ -598,11 +595,7 @@ ilValue relation_rule_call(ilValue args, const char* fn, verify::relation rel, r
     for (const std::vector<int>* inputs : {&t.first, &t.second})
       for (int l : *inputs)
         if (!p.layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", p.layers[size_t(l)].name.c_str());
-  t.output = new_derived_layer(fn);
-  if (!t.first.empty()) p.layers[size_t(t.output)].connected = p.layers[size_t(t.first[0])].connected;
-  p.tasks.push_back(t);
-  leave_call();
-  return make_layer_object(t.output);
+  return add_rule_task(t, fn, true);
 }
 #define KV_RELATION_RULE(fn_name, text, rel, kind) \
   ilValue fn_name(ilValue args) { return relation_rule_call(args, text, verify::relation::rel, relation_options::kind); }
@@ -653,10 +646,7 @@ ilValue rule_empty(ilValue args) {
   t.kind = verify::task_kind::empty;
   t.statement = verify::vcStatementCounter;
   if (verify::vcCallDepth == 1) t.text = "geomEmpty()";
-  t.output = new_derived_layer(fn);
-  current.program->tasks.push_back(t);
-  leave_call();
-  return make_layer_object(t.output);
+  return add_rule_task(t, fn, false);
 }
 
 // geomSize(layer amount): grows, or shrinks when the amount is negative.
@@ -689,10 +679,7 @@ ilValue rule_size(ilValue args) {
     else if (symbol_named(word, "raw")) t.raw = true;
     else vcMessageKey("vcIllegalKeyword", ilPrintToString(word).c_str(), fn);
   }
-  t.output = new_derived_layer(fn);
-  current.program->tasks.push_back(t);
-  leave_call();
-  return make_layer_object(t.output);
+  return add_rule_task(t, fn, false);
 }
 
 // The amount of a sizing rule in internal units.
@@ -716,10 +703,7 @@ ilValue rule_stretch(ilValue args) {
   else if (vcGetNumber(ilCar(ilCdr(args)), fn, amount, nullptr)) t.amount = internal_amount(amount);
   if (ilCdr(args) != ilNil && ilCdr(ilCdr(args)) != ilNil)
     vcMessageKey("vcUnexpectedInput", ilPrintToString(ilCdr(ilCdr(args))).c_str(), fn);
-  t.output = new_derived_layer(fn);
-  current.program->tasks.push_back(t);
-  leave_call();
-  return make_layer_object(t.output);
+  return add_rule_task(t, fn, false);
 }
 
 // geomSizeInTub(layer tub amount [sides]): the layer grown by a pen of so
@@ -755,10 +739,7 @@ ilValue rule_size_in_tub(ilValue args) {
     }
     if (ilCdr(rest) != ilNil) vcMessageKey("vcExtraInputIgnored", ilPrintToString(ilCdr(rest)).c_str(), fn);
   }
-  t.output = new_derived_layer(fn);
-  current.program->tasks.push_back(t);
-  leave_call();
-  return make_layer_object(t.output);
+  return add_rule_task(t, fn, false);
 }
 
 // geomBkgnd([halo] [size]): the cell's box grown by the size, or with the
