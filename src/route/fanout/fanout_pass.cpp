@@ -34,6 +34,7 @@
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "database/shapes/shape_chains.h"
+#include "database/shapes/shape_report.h"
 #include "geometry/shape.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
@@ -1376,6 +1377,24 @@ int fanout_pin(term_typ* pin, int check_existing) {
 
 namespace {
 
+// The trace of a power pin's escape, which the user follows by the log
+// level: the pin shown when it succeeds, and when it fails also while
+// "inspect_fail" still counts down.
+void trace_power_escape(const term_typ* pin, bool escaped) {
+  if (escaped) {
+    if (log_level > 2) {
+      print_term_kind(pin, "powervia success");
+      out_printf("\n");
+    }
+    return;
+  }
+  const int inspect = get_ctrl_value("inspect_fail");
+  if (inspect <= 0 && log_level <= 2) return;
+  print_term_kind(pin, "powervia fails");
+  out_printf("\n");
+  if (inspect > 0) set_ctrl_value("inspect_fail", inspect - 1);
+}
+
 int fanout_pin_once(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
   // An automatic fanout leaves the pins that may start a net's chain to the
@@ -1394,9 +1413,12 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
   const bool fed_power = pin_net->isPower() && !is_unused_pins_net(pin_net) && !power_net_without_plane(pin_net);
   // A power pad wired only to other pads (a device's pad escaped onto its
   // capacitor's) reaches no plane yet: it is escaped as if unwired.
-  const bool unsupplied = fed_power && pin_is_fanned(pin) && !copper_attached_to(pin).source;
+  bool unsupplied = fed_power && pin_is_fanned(pin) && !copper_attached_to(pin).source;
   if (fed_power && !pin_stub_of(pin) && pin_is_fanned(pin) && !unsupplied) {
     if (!check_existing || !rip_power_escape(pin, true)) return 1;
+    // What the rip-up left of the pad's wiring (a wire to another pad) may
+    // no longer reach the plane.
+    unsupplied = pin_is_fanned(pin) && !copper_attached_to(pin).source;
   } else if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) {
     // An escape that is no longer good enough is made again.
     rip_pin_escape(pin, 0);
@@ -1486,6 +1508,8 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     return -1;
   }
   ++counts.attempts;
+  const bool power_escape = net->isPower();
+  if (power_escape && log_level > 2) out_printf("powervia attempt (%d %d)\n", pin->x, pin->y);
   const int32_t width = layer_wire_width(pin->zlo);
   const place_typ* component = pin->component();
   {
@@ -1510,11 +1534,13 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     fanout_rule = saved;
     if (shared) {
       ++counts.successes;
+      if (power_escape) trace_power_escape(pin, true);
       return 1;
     }
   }
   if (pad_only) {
     ++counts.failures;
+    if (power_escape) trace_power_escape(pin, false);
     if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
       irtu_delete_wire(made_stub, nullptr, true, true, 0);
     return 0;
@@ -1588,9 +1614,11 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
   }
   if (escaped) {
     ++counts.successes;
+    if (power_escape) trace_power_escape(pin, true);
     return 1;
   }
   ++counts.failures;
+  if (power_escape) trace_power_escape(pin, false);
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
     irtu_delete_wire(made_stub, nullptr, true, true, 0);
   return 0;
