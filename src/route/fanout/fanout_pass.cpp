@@ -22,6 +22,7 @@
 #include "database/placement/place_data.h"
 #include "database/rule_record.h"
 #include "database/power.h"
+#include "database/routing/probe.h"
 #include "database/routing/router_state.h"
 #include "database/routing/stub_wire.h"
 #include "database/routing/wire_grid.h"
