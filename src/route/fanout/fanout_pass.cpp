@@ -666,6 +666,11 @@ std::vector<term_typ*> pair_members(const term_typ* pin) {
 
 bool fan_pair_on() { return get_ctrl_value("fan_pair") != 0; }
 
+// The exit masks of a pad that leaves only sideways (right, left, or by a
+// via) or only upright (top, bottom, or by a via).
+constexpr int kSideways = side_exit::kRight | side_exit::kLeft | side_exit::kUp | side_exit::kDown;
+constexpr int kUpright = side_exit::kTop | side_exit::kBottom | side_exit::kUp | side_exit::kDown;
+
 // How a paired pin's escape keeps with its pair: the point it heads for,
 // whether that point lies at its members' vias, the box its via is pushed
 // into (priced only where the box is active) and the window the search
@@ -694,8 +699,6 @@ site pair_escape_target(const term_typ* pin, const wire_typ* connection) {
   if (pin->shape) pin->bbox(&xlo, &ylo, &xhi, &yhi);
   const int64_t dx = static_cast<int64_t>(far->x) - pin->x, dy = static_cast<int64_t>(far->y) - pin->y;
   const int mask = exit_direction_mask(pin);
-  constexpr int kSideways = side_exit::kRight | side_exit::kLeft | side_exit::kUp | side_exit::kDown;
-  constexpr int kUpright = side_exit::kTop | side_exit::kBottom | side_exit::kUp | side_exit::kDown;
   const bool along_x = mask == kSideways ? true : mask == kUpright ? false : std::llabs(dx) >= std::llabs(dy);
   auto toward = [in_pad](int32_t centre, int64_t d, int32_t lo, int32_t hi) {
     if (d == 0) return centre;
@@ -763,8 +766,6 @@ bool pair_super_target(const term_typ* pin, pair_aim* aim) {
   const int64_t near = spacing > 0 ? 10 * static_cast<int64_t>(spacing) : pseudo_inch / 4;
   const int32_t c = pin_to_pin_clearance(pin);
   const int mask = exit_direction_mask(pin);
-  constexpr int kSideways = side_exit::kRight | side_exit::kLeft | side_exit::kUp | side_exit::kDown;
-  constexpr int kUpright = side_exit::kTop | side_exit::kBottom | side_exit::kUp | side_exit::kDown;
   const box_typ own = term_box(pin);
   const std::vector<term_typ*> members = pair_members(pin);
   int64_t sx = 0, sy = 0;
