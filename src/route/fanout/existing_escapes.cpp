@@ -554,6 +554,151 @@ bool fed_or_anchored(term_typ* pad) {
 
 }  // namespace
 
+wire_typ* add_pad_stub(term_typ* pad) {
+  if (!pad || !pad->isPinOrSmd() || !pad->net()) return nullptr;
+  if (wire_typ* w = pin_stub_wire(pad)) return w;
+  return add_wire(pad, pad, 0, 0, pad->net(), nullptr, nullptr, true);
+}
+
+term_typ* restore_pad_stub(term_typ* term) {
+  if (!term) return nullptr;
+  std::vector<term_typ*> queue{term};
+  std::set<const term_typ*> seen{term};
+  for (size_t i = 0; i < queue.size(); ++i) {
+    term_typ* t = queue[i];
+    if (t->node() == SMD && !pin_stub_wire(t)) {
+      add_pad_stub(t);
+      return t;
+    }
+    for (link_typ* l = t->plinks; l; l = l->next) {
+      wire_typ* w = wire_of(l);
+      if (!live(w) || w->from == w->to || !ends_at(w, t)) continue;
+      auto* other = const_cast<term_typ*>(far_end(w, t));
+      if (other && seen.insert(other).second) queue.push_back(other);
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+// A terminal the plane feeds its net through: one that reaches a plane
+// layer of the net or carries the plane's mark.  A pad is none: it reaches
+// the plane only through its escape.
+bool supplies_net(term_typ* t) { return t->node() != SMD && (term_power_source(t) || power_term_on_plane(t)); }
+
+// The supplies the copper holds on the start's side of a wire whose other
+// end is beyond: live wires walked five deep, the far end never entered.
+int supplies_on_side(term_typ* start, const term_typ* beyond) {
+  std::vector<std::pair<term_typ*, int>> queue{{start, 0}};
+  std::set<const term_typ*> seen{beyond, start};
+  int found = 0;
+  for (size_t i = 0; i < queue.size(); ++i) {
+    auto [t, depth] = queue[i];
+    if (supplies_net(t)) ++found;
+    if (depth >= 5) continue;
+    for (link_typ* l = t->plinks; l; l = l->next) {
+      wire_typ* w = wire_of(l);
+      if (!live(w) || w->from == w->to || !ends_at(w, t)) continue;
+      auto* other = const_cast<term_typ*>(far_end(w, t));
+      if (other && seen.insert(other).second) queue.emplace_back(other, depth + 1);
+    }
+  }
+  return found;
+}
+
+// The wire's copper goes and so does its fanout mark: it is an open
+// connection again, on the layer it was routed on.
+void unroute_escape_wire(wire_typ* w) {
+  const int layer = w->layer;
+  const int32_t width = w->width;
+  if (w->shape) irtu_remove_wire_shapes(w, nullptr);
+  if (w->layer != layer) irtu_ChangeWireLayer(w, layer, width);
+  detach_wire(w, 0);
+  irtu_WireSetType(w, static_cast<uint16_t>(w->attributes & ~wire_attr::kFanout));
+}
+
+}  // namespace
+
+void remove_dangling_escape(term_typ* term, bool make_stubs) {
+  // Each step takes one link off a via or junction point that the escape
+  // left behind and goes on at its far end; a chain of such points ends at
+  // a pad, a supply or a terminal still carrying wiring.
+  for (int steps = 0; term && steps < 64; ++steps) {
+    if (term->fixed() || term->node() == METAL || term->node() == PIN || term->node() == SMD) return;
+    if (!is_fanout_via(term)) return;
+    net_typ* net = term->net();
+    int weight = 0;
+    wire_typ* only = nullptr;
+    for (link_typ* l = term->plinks; l; l = l->next) {
+      wire_typ* w = wire_of(l);
+      if (!live(w) || !ends_at(w, term) || w->from == w->to) continue;
+      weight += 1 + (is_routable_connection(w) ? 0 : 1) + (routed(w) ? 0 : 1);
+      only = w;
+    }
+    if (weight == 0) {
+      set_fanout_via(term, false);
+      irtu_delete_terminal(term, 0);
+      if (net) net->rebuildTermLinks();
+      return;
+    }
+    if (weight >= 2) {
+      // Pads the via's wiring still joins keep their escapes; one of them is
+      // held by a zero-length wire again only when nothing of it reaches a
+      // supply.
+      if (supplies_on_side(term, nullptr) == 0) restore_pad_stub(term);
+      return;
+    }
+    // One routed routable wire is all the terminal holds.  A supply stays
+    // for the wiring still to come to it.
+    if (term->isVia() && (supplies_net(term) || (net && is_unused_pins_net(net)))) return;
+    term_typ* next = const_cast<term_typ*>(far_end(only, term));
+    record_wire_words(only);
+    irtu_delete_wire(only, nullptr, true, true, 0);
+    set_fanout_via(term, false);
+    irtu_delete_terminal(term, 0);
+    if (net) net->rebuildTermLinks();
+    if (!next || next == term) return;
+    if (next->node() == SMD) {
+      if (make_stubs) add_pad_stub(next);
+      return;
+    }
+    if (make_stubs) restore_pad_stub(next);
+    term = next;
+  }
+}
+
+bool rip_power_fanout(term_typ* pin, wire_typ* wire, bool check) {
+  if (!pin || !wire || !live(wire) || !fanout_wire(wire) || wire->state() != WIRE_FRESH || !ends_at(wire, pin)) return false;
+  if (wire->from == wire->to || !escape_wire_bad(pin, wire, check)) return false;
+  net_typ* net = pin->net();
+  term_typ* other = const_cast<term_typ*>(far_end(wire, pin));
+  const int here = supplies_on_side(pin, other), there = supplies_on_side(other, pin);
+  if (here > 0 && there > 0) {
+    // Either side reaches a supply without it: the wire only closes a loop
+    // through the plane.  It goes whole: left as an open connection it
+    // would be routed again between two ends the plane joins already.
+    record_wire_words(wire);
+    irtu_delete_wire(wire, nullptr, true, true, 0);
+    if (net) net->rebuildTermLinks();
+    remove_dangling_escape(other, false);
+    return true;
+  }
+  if (here > 0) return false;
+  if (there == 0 && !(net && is_unused_pins_net(net))) {
+    if (cost_trace_on) out_printf("## rip_power_fanout encountered redundant wire.\n");
+    return false;
+  }
+  // The pad holds its net by the wire again, as before it was escaped; what
+  // the escape left beyond its far end goes where nothing else needs it.
+  unroute_escape_wire(wire);
+  if (wire->from == pin) irtu_WireSetTermto(wire, pin, true, true);
+  else irtu_WireSetTermfrom(wire, pin, true, true);
+  if (net) net->rebuildTermLinks();
+  remove_dangling_escape(other, false);
+  return true;
+}
+
 wire_typ* rip_power_escape(term_typ* pin, bool check) {
   net_typ* net = pin ? pin->net() : nullptr;
   if (!net) return nullptr;
@@ -592,5 +737,18 @@ wire_typ* rip_power_escape(term_typ* pin, bool check) {
       if (!deleted.count(t) && t->node() == SMD && !fed_or_anchored(t)) add_wire(t, t, 0, 0, net, nullptr, nullptr, true);
     net->rebuildTermLinks();
   }
-  return pin_stub_wire(pin);
+  if (wire_typ* stub = pin_stub_wire(pin)) return stub;
+  // The pin kept its escape: a wire of it that the plane no longer needs
+  // (or that only closes a loop) is taken back instead, so that the pin is
+  // escaped again from it.
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (!in_play(w) || !is_routable_connection(w) || !ends_at(w, pin)) continue;
+    if (rip_power_fanout(pin, w, check)) {
+      net->rebuildTermLinks();
+      // A wire that only closed a loop is gone: the pin keeps its supply.
+      return pin_stub_wire(pin);
+    }
+  }
+  return nullptr;
 }

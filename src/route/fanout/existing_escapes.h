@@ -86,3 +86,21 @@ bool rip_pin_escape(term_typ* pin, int mode);
 // without a supply gets its zero-length wire back.  The pin's zero-length
 // wire, from which a new escape starts; none when the pin keeps its escape.
 wire_typ* rip_power_escape(term_typ* pin, bool check);
+// Takes back one routed fanout wire of a power pin that a check finds bad:
+// when the pin's side of it reaches no supply and the far side does (or
+// the pin is an unused one) the wire becomes the pin's zero-length wire
+// again and what its far end leaves dangling goes; when both sides reach
+// one the wire only closes a loop and goes.  True when it was taken back.
+bool rip_power_fanout(term_typ* pin, wire_typ* wire, bool check);
+// Cleans up after an escape taken back at the terminal (a fanout via or
+// junction point): one left without wiring goes; one held by a single
+// wire, neither a supply nor on the unused-pins net, goes with it and the
+// walk goes on at the wire's far end (make_stubs: a pad reached there, and
+// the pads beyond, are held by zero-length wires again).
+void remove_dangling_escape(term_typ* term, bool make_stubs);
+// The zero-length wire that holds the pad on its net (the one it has, else
+// a new one).
+wire_typ* add_pad_stub(term_typ* pad);
+// Walking the live wiring from the terminal, the first surface-mount pad
+// without a zero-length wire gets one; that pad, or none.
+term_typ* restore_pad_stub(term_typ* term);

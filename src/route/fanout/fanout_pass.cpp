@@ -22,6 +22,7 @@
 #include "database/placement/place_data.h"
 #include "database/rule_record.h"
 #include "database/power.h"
+#include "database/routing/probe.h"
 #include "database/routing/router_state.h"
 #include "database/routing/stub_wire.h"
 #include "database/routing/wire_grid.h"
@@ -34,6 +35,7 @@
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "database/shapes/shape_chains.h"
+#include "database/shapes/shape_report.h"
 #include "geometry/shape.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
@@ -664,28 +666,219 @@ std::vector<term_typ*> pair_members(const term_typ* pin) {
 
 bool fan_pair_on() { return get_ctrl_value("fan_pair") != 0; }
 
-// Where a paired pin's via goes: beside the vias its members already
-// have, so that the pair leaves the component together.  A member's via
-// counts only while it sits near its member (within ten pair spacings) and
-// not on it.  False when no member has such a via.
-bool pair_via_target(const term_typ* pin, site* target) {
-  if (!fan_pair_on()) return false;
+// The exit masks of a pad that leaves only sideways (right, left, or by a
+// via) or only upright (top, bottom, or by a via).
+constexpr int kSideways = side_exit::kRight | side_exit::kLeft | side_exit::kUp | side_exit::kDown;
+constexpr int kUpright = side_exit::kTop | side_exit::kBottom | side_exit::kUp | side_exit::kDown;
+
+// How a paired pin's escape keeps with its pair: the point it heads for,
+// whether that point lies at its members' vias, the box its via is pushed
+// into (priced only where the box is active) and the window the search
+// keeps to.
+struct pair_aim {
+  site target{};
+  site midpoint{};         // the members' vias' midpoint, when they have vias
+  bool moved = false;      // the target is the midpoint of the members' vias
+  bool together = false;   // the members' vias lie near their pins: the pair keeps together
+  bool box_set = false;
+  box_typ box;
+  int32_t window = 0;      // the search window: the pin's box grown by this (0: the rule's)
+};
+
+// The point a paired pin's escape heads for before its members have vias:
+// on its pad's edge towards the far end of its connection (half-way there
+// when a via may stand in the pad), along the axis its exits allow, or
+// where the far end lies farther.
+site pair_escape_target(const term_typ* pin, const wire_typ* connection) {
+  site t{pin->x, pin->y};
+  if (is_ic_mode() || !connection) return t;
+  const term_typ* far = connection->from == pin ? connection->to : connection->from;
+  if (!far || far == pin) return t;
+  const bool in_pad = layer_rule_value_for_net(pin->zlo, pin->net()) != 0;
+  int32_t xlo = pin->x, ylo = pin->y, xhi = pin->x, yhi = pin->y;
+  if (pin->shape) pin->bbox(&xlo, &ylo, &xhi, &yhi);
+  const int64_t dx = static_cast<int64_t>(far->x) - pin->x, dy = static_cast<int64_t>(far->y) - pin->y;
+  const int mask = exit_direction_mask(pin);
+  const bool along_x = mask == kSideways ? true : mask == kUpright ? false : std::llabs(dx) >= std::llabs(dy);
+  auto toward = [in_pad](int32_t centre, int64_t d, int32_t lo, int32_t hi) {
+    if (d == 0) return centre;
+    const int32_t edge = d > 0 ? hi : lo;
+    return in_pad ? static_cast<int32_t>((static_cast<int64_t>(centre) + edge) / 2) : edge;
+  };
+  if (along_x) t.x = toward(pin->x, dx, xlo, xhi);
+  else t.y = toward(pin->y, dy, ylo, yhi);
+  return t;
+}
+
+namespace {
+
+box_typ term_box(const term_typ* t) {
+  box_typ b(t->x, t->y, t->x, t->y);
+  if (t->shape) t->bbox(&b.xlo, &b.ylo, &b.xhi, &b.yhi);
+  return b;
+}
+
+box_typ box_union(const box_typ& a, const box_typ& b) {
+  return box_typ(std::min(a.xlo, b.xlo), std::min(a.ylo, b.ylo), std::max(a.xhi, b.xhi), std::max(a.yhi, b.yhi));
+}
+
+int32_t clamp_dbu(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); }
+
+// The clearance two pads of the pin's layer keep.
+int32_t pin_to_pin_clearance(const term_typ* pin) {
+  const layer_typ* l = layer_record(pin->zlo);
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  return r ? std::max<int32_t>(0, r->clearance[RULE_PIN][RULE_PIN]) : 0;
+}
+
+// Whether a keep-out (of vias, wires or both) lies on the layer within the
+// box.
+bool keep_out_within(const box_typ& b, int layer) {
+  ZoneSearch* z = zone_search_box(b.xlo, b.ylo, b.xhi, b.yhi, layer, 0, OBJ_KEEPOUT);
+  bool found = false;
+  if (z) {
+    for (shape_typ* s = zone_search_next(z); s && !found; s = zone_search_next(z)) {
+      const int kind = s->objKind();
+      found = (kind == OBJ_KEEPOUT || kind == OBJ_VIA_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) && s->xlo <= b.xhi &&
+              b.xlo <= s->xhi && s->ylo <= b.yhi && b.ylo <= s->yhi;
+    }
+    z->release();
+  }
+  return found;
+}
+
+}  // namespace
+
+// Where a paired pin's via goes once its members have vias: at their
+// midpoint, and the via box round the pin and them.  A member's via keeps
+// the pair together only while it sits near its member (within ten pair
+// spacings) and not on it; with "fan_pair" the box is then pulled towards
+// it and the search keeps within a quarter inch of the pin.  Before any
+// member has a via, with "fan_pair" the target steps off a keep-out that
+// would shut the member beside it out and the box spans the pin's row or
+// column.  True when the target moved to the members' vias.
+bool pair_super_target(const term_typ* pin, pair_aim* aim) {
+  aim->moved = false;
+  const bool fan_pair = fan_pair_on();
   const dp_group_typ* group = dp_net_group(pin->net());
   const int32_t gap = group && group->default_gap > 0 ? group->default_gap : 0;
   const int32_t spacing = layer_wire_width(pin->zlo) + gap;
   const int64_t near = spacing > 0 ? 10 * static_cast<int64_t>(spacing) : pseudo_inch / 4;
+  const int32_t c = pin_to_pin_clearance(pin);
+  const int mask = exit_direction_mask(pin);
+  const box_typ own = term_box(pin);
+  const std::vector<term_typ*> members = pair_members(pin);
   int64_t sx = 0, sy = 0;
   int n = 0;
-  for (term_typ* m : pair_members(pin)) {
+  for (term_typ* m : members) {
     const term_typ* v = find_fanout_via(m, false);
-    if (!v || v == m) continue;
+    if (!v || v == m || !v->isVia()) continue;
+    const box_typ vb = term_box(v);
+    if (n == 0) {
+      aim->box = box_union(own, vb);
+    } else {
+      const int64_t gx = (static_cast<int64_t>(vb.xhi) - vb.xlo) / 2 + c + 1;
+      const int64_t gy = (static_cast<int64_t>(vb.yhi) - vb.ylo) / 2 + c + 1;
+      aim->box = box_union(aim->box, box_typ(clamp_dbu(vb.xlo - gx), clamp_dbu(vb.ylo - gy), clamp_dbu(vb.xhi + gx),
+                                             clamp_dbu(vb.yhi + gy)));
+    }
+    aim->box_set = true;
+    sx += v->x, sy += v->y, ++n;
     const int64_t d = std::llabs(static_cast<int64_t>(v->x) - m->x) + std::llabs(static_cast<int64_t>(v->y) - m->y);
     if (d == 0 || d > near) continue;
-    sx += v->x, sy += v->y, ++n;
+    aim->together = true;
+    if (!fan_pair) continue;
+    // The box reaches from a tenth of an inch on the pin's side of it to a
+    // twentieth beyond the member's via, across the pin's exits.
+    auto pull = [](int32_t* lo, int32_t* hi, int32_t pin_at, int32_t via_at) {
+      if (via_at >= pin_at) {
+        *lo = clamp_dbu(static_cast<int64_t>(pin_at) - pseudo_inch / 10);
+        *hi = clamp_dbu(static_cast<int64_t>(via_at) + pseudo_inch / 20);
+      } else {
+        *lo = clamp_dbu(static_cast<int64_t>(via_at) - pseudo_inch / 20);
+        *hi = clamp_dbu(static_cast<int64_t>(pin_at) + pseudo_inch / 10);
+      }
+    };
+    if (mask == kSideways) pull(&aim->box.ylo, &aim->box.yhi, pin->y, v->y);
+    else if (mask == kUpright) pull(&aim->box.xlo, &aim->box.xhi, pin->x, v->x);
+    aim->window = pseudo_inch / 4;
   }
-  if (n == 0) return false;
-  target->x = static_cast<int32_t>(sx / n), target->y = static_cast<int32_t>(sy / n);
-  return true;
+  if (n > 0) {
+    aim->target = aim->midpoint = site{static_cast<int32_t>(sx / n), static_cast<int32_t>(sy / n)};
+    if (fan_pair && aim->together && dp_net_group_named(pin->net())) {
+      // A named group's vias line up as its pins do: across the pin's
+      // exits, or on a pad open every way, on the axis along which the
+      // nearest member lies off the pin, at the pin's own coordinate (the
+      // other, the one of the smaller offset, stays the vias').
+      if (mask == side_exit::kAll) {
+        const term_typ* nearest = nullptr;
+        int64_t best = INT64_MAX;
+        for (const term_typ* m : members) {
+          const int64_t d = std::llabs(static_cast<int64_t>(m->x) - pin->x) + std::llabs(static_cast<int64_t>(m->y) - pin->y);
+          if (d < best) nearest = m, best = d;
+        }
+        if (nearest) {
+          if (std::llabs(static_cast<int64_t>(nearest->x) - pin->x) >= std::llabs(static_cast<int64_t>(nearest->y) - pin->y))
+            aim->target.x = pin->x;
+          else
+            aim->target.y = pin->y;
+        }
+      } else if (mask == kSideways) {
+        aim->target.y = pin->y;
+      } else if (mask == kUpright) {
+        aim->target.x = pin->x;
+      }
+    }
+    aim->moved = true;
+    return true;
+  }
+  if (!fan_pair) return false;
+  aim->together = true;
+  // A keep-out at the target beside a member in the pin's row or column
+  // would shut that member's via out: the target goes to the pad's other
+  // edge.
+  const term_typ* beside = nullptr;
+  int64_t best = INT64_MAX;
+  for (const term_typ* m : members) {
+    if (m->x != pin->x && m->y != pin->y) continue;
+    const int64_t d = std::llabs(static_cast<int64_t>(m->x) - pin->x) + std::llabs(static_cast<int64_t>(m->y) - pin->y);
+    if (d < best) beside = m, best = d;
+  }
+  const int32_t room = static_cast<int32_t>(pseudo_inch / 20);
+  if (beside && keep_out_within(box_typ(clamp_dbu(static_cast<int64_t>(aim->target.x) - room),
+                                        clamp_dbu(static_cast<int64_t>(aim->target.y) - room),
+                                        clamp_dbu(static_cast<int64_t>(aim->target.x) + room),
+                                        clamp_dbu(static_cast<int64_t>(aim->target.y) + room)),
+                                pin->zlo)) {
+    if (aim->target.x != pin->x) aim->target.x = aim->target.x > pin->x ? own.xlo : own.xhi;
+    if (aim->target.y != pin->y) aim->target.y = aim->target.y > pin->y ? own.ylo : own.yhi;
+  }
+  // The box is the pin's row (exits sideways) or column (exits up and
+  // down), a tenth of an inch either side of the pad, on via grid lines.
+  const design_box area = signal_boundary_box();
+  const padstack_typ* via_stack = nullptr;
+  const int other_side = pin->zlo == 1 ? design_layer_count : 1;
+  term_typ* via = select_via_for_layers(std::min<int>(pin->zlo, other_side), std::max<int>(pin->zlo, other_side));
+  if (via) via_stack = via->p_pads;
+  const int32_t tenth = static_cast<int32_t>(pseudo_inch / 10);
+  if (mask == kSideways) {
+    aim->box = box_typ(area.xlo, snap_y_to_via_grid(clamp_dbu(static_cast<int64_t>(own.ylo) - tenth), via_stack, snap_mode::kDown),
+                       area.xhi, snap_y_to_via_grid(clamp_dbu(static_cast<int64_t>(own.yhi) + tenth), via_stack, snap_mode::kUp));
+    aim->box_set = true;
+  } else if (mask == kUpright) {
+    aim->box = box_typ(snap_x_to_via_grid(clamp_dbu(static_cast<int64_t>(own.xlo) - tenth), via_stack, snap_mode::kDown), area.ylo,
+                       snap_x_to_via_grid(clamp_dbu(static_cast<int64_t>(own.xhi) + tenth), via_stack, snap_mode::kUp), area.yhi);
+    aim->box_set = true;
+  }
+  // A named group's pin heads a via's width away from itself across its
+  // narrower side, where the member's via will stand beside its own.
+  if (dp_net_group_named(pin->net()) && via) {
+    const int32_t size = via_size_of(via);
+    const bool narrow_x = static_cast<int64_t>(own.xhi) - own.xlo < static_cast<int64_t>(own.yhi) - own.ylo;
+    if (narrow_x) aim->target.x = clamp_dbu(static_cast<int64_t>(aim->target.x) + (aim->target.x >= pin->x ? size : -size));
+    else aim->target.y = clamp_dbu(static_cast<int64_t>(aim->target.y) + (aim->target.y >= pin->y ? size : -size));
+  }
+  return false;
 }
 
 // The sites nearest the pair's target first; ties keep their order.
@@ -1266,7 +1459,7 @@ bool automatic_fanout() { return (fanout_rule.pin_types & (fanout_pins::kPaired 
 namespace {
 
 bool searched_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach,
-                     const std::vector<term_typ*>& share_targets, const site* aim);
+                     const std::vector<term_typ*>& share_targets, const pair_aim* pair);
 
 // Whether "fanout_bga_mode" names one of the four diagonal quadrants.
 bool bga_quadrant_asked() {
@@ -1376,6 +1569,24 @@ int fanout_pin(term_typ* pin, int check_existing) {
 
 namespace {
 
+// The trace of a power pin's escape, which the user follows by the log
+// level: the pin shown when it succeeds, and when it fails also while
+// "inspect_fail" still counts down.
+void trace_power_escape(const term_typ* pin, bool escaped) {
+  if (escaped) {
+    if (log_level > 2) {
+      print_term_kind(pin, "powervia success");
+      out_printf("\n");
+    }
+    return;
+  }
+  const int inspect = get_ctrl_value("inspect_fail");
+  if (inspect <= 0 && log_level <= 2) return;
+  print_term_kind(pin, "powervia fails");
+  out_printf("\n");
+  if (inspect > 0) set_ctrl_value("inspect_fail", inspect - 1);
+}
+
 int fanout_pin_once(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
   // An automatic fanout leaves the pins that may start a net's chain to the
@@ -1394,9 +1605,12 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
   const bool fed_power = pin_net->isPower() && !is_unused_pins_net(pin_net) && !power_net_without_plane(pin_net);
   // A power pad wired only to other pads (a device's pad escaped onto its
   // capacitor's) reaches no plane yet: it is escaped as if unwired.
-  const bool unsupplied = fed_power && pin_is_fanned(pin) && !copper_attached_to(pin).source;
+  bool unsupplied = fed_power && pin_is_fanned(pin) && !copper_attached_to(pin).source;
   if (fed_power && !pin_stub_of(pin) && pin_is_fanned(pin) && !unsupplied) {
     if (!check_existing || !rip_power_escape(pin, true)) return 1;
+    // What the rip-up left of the pad's wiring (a wire to another pad) may
+    // no longer reach the plane.
+    unsupplied = pin_is_fanned(pin) && !copper_attached_to(pin).source;
   } else if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) {
     // An escape that is no longer good enough is made again.
     rip_pin_escape(pin, 0);
@@ -1486,6 +1700,8 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     return -1;
   }
   ++counts.attempts;
+  const bool power_escape = net->isPower();
+  if (power_escape && log_level > 2) out_printf("powervia attempt (%d %d)\n", pin->x, pin->y);
   const int32_t width = layer_wire_width(pin->zlo);
   const place_typ* component = pin->component();
   {
@@ -1510,11 +1726,13 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     fanout_rule = saved;
     if (shared) {
       ++counts.successes;
+      if (power_escape) trace_power_escape(pin, true);
       return 1;
     }
   }
   if (pad_only) {
     ++counts.failures;
+    if (power_escape) trace_power_escape(pin, false);
     if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
       irtu_delete_wire(made_stub, nullptr, true, true, 0);
     return 0;
@@ -1524,13 +1742,29 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
   // A ball whose neighbours do not stand evenly round it takes the
   // escape of an ordinary pad.
   const bool ball = it != arrays.end() && is_simple_pad(pin) && array_spacing_ok(it->second, pin, &half);
-  site pair_target{};
-  const bool paired = pair_via_target(pin, &pair_target);
+  // A pin of a pair heads for its members' vias, or with "fan_pair" before
+  // they have any for its pad's edge towards its connection's far end.
+  pair_aim pair_plan;
+  bool paired = false;
+  const pair_aim* pair_search = nullptr;
+  if (fan_pair_on() && !pair_members(pin).empty()) {
+    pair_plan.target = pair_escape_target(pin, connection);
+    const site before = pair_plan.target;
+    paired = pair_super_target(pin, &pair_plan);
+    if (paired && cost_trace_on)
+      out_printf("## moved super target from (%d,%d) to (%d,%d)\n", before.x, before.y, pair_plan.target.x,
+                 pair_plan.target.y);
+    pair_search = &pair_plan;
+  }
+  // Straight and array sites go nearest the members' vias first, while
+  // those lie near their pins.
+  const site pair_target = pair_plan.midpoint;
+  const bool pair_sites = paired && pair_plan.together;
   bool escaped = false;
   if (ball && (fanout_rule.direction == 2 || fanout_rule.location == 2)) {
     escaped = array_window_escape(pin, connection, via, low, high, it->second, half);
   } else if (ball) {
-    escaped = array_escape(pin, connection, via, low, high, it->second, half, width, paired ? &pair_target : nullptr);
+    escaped = array_escape(pin, connection, via, low, high, it->second, half, width, pair_sites ? &pair_target : nullptr);
   } else if (bga_quadrant_asked()) {
     // Every escape aims at the quadrant the setting names: a straight
     // escape along the pad's row or column never lies in it, so the search
@@ -1550,13 +1784,13 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     // via sizes the straight sites go out to, the search did worse (every
     // board searched: conflicts 203 -> 222).
     const bool searched = !net->isPower() && !is_unused_pins_net(net) && fanout_bends_escapes();
-    if (searched) escaped = searched_escape(pin, connection, low, high, 0, {}, paired ? &pair_target : nullptr);
+    if (searched) escaped = searched_escape(pin, connection, low, high, 0, {}, pair_search);
     const term_typ* far = connection->from == pin ? connection->to : connection->from;
     const bool aimed = get_ctrl_value("fanout_force_direction") != 0 && far && far != pin;
     const site aim{aimed ? far->x : pin->x, aimed ? far->y : pin->y};
     std::vector<site> sites =
         pad_sites(pin, component, escape_exit_mask(pin, order), via_size_of(via), width, aimed ? &aim : nullptr);
-    if (paired) sort_towards(&sites, pair_target);
+    if (pair_sites) sort_towards(&sites, pair_target);
     for (const site& s : sites) {
       if (escaped) break;
       if (!site_in_location(component, s)) continue;
@@ -1588,9 +1822,11 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
   }
   if (escaped) {
     ++counts.successes;
+    if (power_escape) trace_power_escape(pin, true);
     return 1;
   }
   ++counts.failures;
+  if (power_escape) trace_power_escape(pin, false);
   if (made_stub && made_stub->state() != WIRE_DELETED && !made_stub->shape)
     irtu_delete_wire(made_stub, nullptr, true, true, 0);
   return 0;
@@ -1613,7 +1849,7 @@ namespace {
 // ending where the rule's location lets it, heading for the point aimed at
 // (none: the pin's own, or the far end the rule's forced direction names).
 bool searched_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach,
-                     const std::vector<term_typ*>& share_targets, const site* aim) {
+                     const std::vector<term_typ*>& share_targets, const pair_aim* pair) {
   const place_typ* component = pin->component();
   if (!component) return false;
   // The escape must leave by a side the pad may use and end where the
@@ -1626,7 +1862,18 @@ bool searched_escape(term_typ* pin, wire_typ* connection, int low, int high, int
   shaping.rule_keep_outs = true;
   shaping.reach = reach;
   aim_escape(pin, connection, &shaping);
-  if (aim) shaping.target_x = aim->x, shaping.target_y = aim->y;
+  if (pair) {
+    shaping.target_x = pair->target.x, shaping.target_y = pair->target.y;
+    shaping.window = pair->window;
+    // Headed for the members' vias, the via is drawn to them by the target
+    // alone; on a chip the box round them pulls it too.
+    shaping.free_move_away = pair->moved;
+    if (pair->moved && pair->box_set && is_ic_mode()) {
+      shaping.via_box = true;
+      shaping.box = pair->box;
+      shaping.box_fixed_cost = 10;
+    }
+  }
   shaping.pass_costs = true;
   shaping.share_targets = share_targets;
   shaping.no_new_via = !share_targets.empty();

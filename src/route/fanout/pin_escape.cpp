@@ -396,6 +396,14 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   std::optional<microvia_pad_layers> pad_layers;
   if (in_pad) pad_layers.emplace(pin);
   set_escape_window(pin, shaping.reach, in_pad);
+  if (shaping.window > 0 && !in_pad) {
+    int32_t xlo = pin->x, ylo = pin->y, xhi = pin->x, yhi = pin->y;
+    if (pin->shape) pin->bbox(&xlo, &ylo, &xhi, &yhi);
+    const int64_t w = shaping.window;
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    maze.xmin = std::max(maze.xmin, clamp(xlo - w)), maze.ymin = std::max(maze.ymin, clamp(ylo - w));
+    maze.xmax = std::min(maze.xmax, clamp(xhi + w)), maze.ymax = std::min(maze.ymax, clamp(yhi + w));
+  }
   if (shaping.rule_keep_outs) apply_direction_rules(pin, pin->component());
   if ((shaping.exit_mask & side_exit::kAll) != side_exit::kAll) apply_side_exit_walls(pin, shaping.exit_mask);
   const int target = pin->zlo == low ? high : low;
@@ -405,7 +413,14 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   breakout.target_x = shaping.aimed ? shaping.target_x : pin->x;
   breakout.target_y = shaping.aimed ? shaping.target_y : pin->y;
   breakout.via_box_active = false;
-  aim_at_bga_quadrant(pin, get_ctrl_value("fanout_bga_mode"));
+  if (shaping.free_move_away) route_costs.move_away = 0;
+  if (!aim_at_bga_quadrant(pin, get_ctrl_value("fanout_bga_mode")) && shaping.via_box) {
+    breakout.box_xlo = shaping.box.xlo, breakout.box_ylo = shaping.box.ylo;
+    breakout.box_xhi = shaping.box.xhi, breakout.box_yhi = shaping.box.yhi;
+    breakout.via_box_active = true;
+    breakout.fixed_cost = shaping.box_fixed_cost;
+    breakout.per_unit_cost = 2 * route_costs.extra_away;
+  }
 
   bool ran = false;
   if (net->isPower()) {

@@ -43,6 +43,15 @@ struct escape_shaping {
   // search places no via and ends only on one of them.
   std::vector<term_typ*> share_targets;
   bool no_new_via = false;
+  // The window: the pin's box grown by this (0: as far as the rule lets).
+  int32_t window = 0;
+  // Moving away from the target costs nothing: the target alone pulls.
+  bool free_move_away = false;
+  // A box the via is pushed into: a via outside it pays, per side, the
+  // fixed cost and twice the cost of moving away per unit beyond it.
+  bool via_box = false;
+  box_typ box;
+  int32_t box_fixed_cost = 0;
 };
 
 // Set while a fanout pass of the pass driver runs: the searches of its

@@ -1,0 +1,26 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mm 1000)
+# Net P 
+ (wire (path TOP 100  19676 10000 19000 10000)
+    (net P )
+    (attr fanout))
+ (wire (path TOP 100  19676 30000 19000 30000)
+    (net P )
+    (attr fanout))
+   (via via45 19676 10000 (net P )
+    (attr fanout))
+   (via via45 19676 30000 (net P )
+    (attr fanout))
+# Net N 
+ (wire (path TOP 100  20276 10000 21000 10000)
+    (net N )
+    (attr fanout))
+ (wire (path TOP 100  20276 30000 21000 30000)
+    (net N )
+    (attr fanout))
+   (via via45 20276 10000 (net N )
+    (attr fanout))
+   (via via45 20276 30000 (net N )
+    (attr fanout))
+)
