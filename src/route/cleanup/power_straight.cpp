@@ -381,6 +381,10 @@ term_typ* simple_fanout_via(wire_typ* w, term_typ* pin, const shape_typ* pin_sha
   return v;
 }
 
+term_typ* proute_pin_fanout(wire_typ* w, const shape_typ* pin_shape, const shape_typ* target) {
+  return w ? simple_fanout_via(w, w->termFrom(), pin_shape, target) : nullptr;
+}
+
 int insert_wire_on_layers(wire_typ* w, const shape_typ* pin_shape, int low, int high, const shape_typ* stripe,
                           const shape_typ* target, int32_t width, int side, bool square_array) {
   if (!w || !pin_shape || !stripe || !target || width <= 0) return 0;
@@ -396,7 +400,7 @@ int insert_wire_on_layers(wire_typ* w, const shape_typ* pin_shape, int low, int 
   // stripe: the layers that via reaches.
   term_typ* pin = w->termFrom();
   const bool was_selected = w->isSelected(), was_fixed = w->fixed();
-  term_typ* via = simple_fanout_via(w, pin, pin_shape, stripe);
+  term_typ* via = proute_pin_fanout(w, pin_shape, stripe);
   if (!via) return 0;
   for (int layer = first; layer <= last; ++layer) {
     if (straight_spans(pin_shape, layer) || layer < via->zlo || layer > via->zhi || !straight_layer_is_signal(layer))

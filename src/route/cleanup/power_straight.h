@@ -84,6 +84,9 @@ term_typ* fanout_via(wire_typ* wire, const shape_typ* pin_shape, const term_typ*
 // ordinary layer towards the target, made the wire's first terminal (and
 // its guide's), the wire fixed: the via, or none.
 term_typ* simple_fanout_via(wire_typ* wire, term_typ* pin, const shape_typ* pin_shape, const shape_typ* target);
+// The power router's pin-fanout step: the wire's first terminal, a pin,
+// reaches more layers by a via at its shape towards the target.
+term_typ* proute_pin_fanout(wire_typ* wire, const shape_typ* pin_shape, const shape_typ* target);
 
 // The segment from the target (a shape of the pin) to the stripe on the
 // first layer from low to high that the pin reaches and that takes it,
