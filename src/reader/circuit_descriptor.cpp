@@ -90,7 +90,9 @@ void free_array_uses(link_typ* list) {
   free_links(list);
 }
 
-int read_use_array(rule_typ* rule) {
+}  // namespace
+
+static int read_use_array(rule_typ* rule) {
   std::string name;
   int code;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("use_via");
@@ -152,6 +154,8 @@ int read_use_via(rule_typ* rule) {
   rule_marks.use_via = true;
   return 0;
 }
+
+namespace {
 
 int read_use_layer(rule_typ* rule) {
   free_links(rule->use_layer);

@@ -24,6 +24,10 @@ int read_circuit_descriptor(rule_typ* rule, int context, net_typ* owner);
 // goes to the target's layer rules.  A layer that takes no wires skips the
 // element with success.
 int read_layer_rule(rule_typ* target);
+// After "use_via" up to its ")": the vias (and, in "(use_array ...)", the
+// via arrays) the rule allows, in place of its old lists.  0, or 1 after
+// the report (viaNotFound for an unknown via).
+int read_use_via(rule_typ* rule);
 // Overlays the source onto the target against the blank rule; with
 // merge_lists the coupled-segment lists are merged (copied when copy is
 // set) and the source's "off" marks purge the target's entries.  Returns

@@ -14,6 +14,7 @@
 #include "database/links.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "reader/circuit_descriptor.h"
 #include "reader/coupled_length_items.h"
 #include "reader/inter_layer_records.h"
 #include "database/keywords.h"
@@ -549,6 +550,7 @@ int rule_reader::item(const char* kw) {
     return 0;
   }
   if (word_prefix(kw, "via_at_smd", 6) || word_prefix(kw, "via_on_pin", 6)) return via_at_smd_item();
+  if (word_is(kw, "use_via")) return read_use_via(rule);
   if (word_prefix(kw, "stack_via_depth", 10)) {
     int v;
     if (read_int_or_report(&v, kw) != 0) return 1;

@@ -133,6 +133,7 @@ TEST_F(RuleDescriptors, FailuresKeepWhatWasRead) {
       {"rule (width 6) (track_id x))", "Expected integer, saw x while parsing track_id"},
       {"rule (width 6) (stagger_array horizontal))", "Unrecognized token horizontal while parsing stagger_array"},
       {"rule (width 6) (max_stub 7 8))", "Expected token ), saw 8 while parsing max_stub"},
+      {"rule (width 6) (use_via nosuch))", "Unrecognized via nosuch"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

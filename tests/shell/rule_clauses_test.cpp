@@ -166,8 +166,9 @@ TEST_F(RuleClauses, ABadClauseChangesNothingAndSaysWhy) {
     const char* message;
   };
   const row rows[] = {
+      // A via the design does not have.
+      {"rule pcb (use_via V)", "Unrecognized via V"},
       // Clauses of the circuit command and of class statements, not of a rule.
-      {"rule pcb (use_via V)", "Unrecognized token use_via while parsing rule"},
       {"rule net A (use_layerset LS)", "Unrecognized token use_layerset while parsing rule"},
       {"rule net A (shield on (type coax) (use_net C))", "Unrecognized token shield while parsing rule"},
       {"rule class K (layer_rule L1 (rule (width 5)))", "Unrecognized token layer_rule while parsing rule"},

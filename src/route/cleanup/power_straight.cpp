@@ -9,14 +9,23 @@
 #include "database/routing/net_wiring.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/outline_sides.h"
 #include "route/cleanup/power_via_stacks.h"
+#include "route/fanout/existing_escapes.h"
 #include "route/fanout/via_table.h"
+#include "route/optimize/via_array_fit.h"
+#include "route/bus_power/proute_settings.h"
+#include "database/routing/via_arrays.h"
+#include "database/rules.h"
+#include "database/rule_record.h"
+#include "route/cleanup/dangling.h"
 #include "rules/routing_controls.h"
 #include "rules/via_grid.h"
 #include "runtime/display_hooks.h"
+#include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -307,18 +316,108 @@ bool insert_wire_with_vias(wire_typ* w, int32_t width, int layer, const shape_ty
   return true;
 }
 
+term_typ* fanout_via(wire_typ* w, const shape_typ* pin_shape, const term_typ* pin, int low, int high, bool set_rules) {
+  static bool told_start = false, told_array = false;
+  if (!w || !pin_shape || w->termFrom() != pin) {
+    if (trace_output_on && !told_start) {
+      told_start = true;
+      out_printf("##insert via for fanout: termfrom is not pin\n");
+    }
+    return nullptr;
+  }
+  const int32_t width = std::min(pin_shape->xhi - pin_shape->xlo, pin_shape->yhi - pin_shape->ylo);
+  if (set_rules) set_rules_for_wire(w);
+  term_typ* via = select_via_for_layers(low, high);
+  padstack_typ* base = via && via->p_pads ? via_array_template_of(via->p_pads) : nullptr;
+  if (base) {
+    // The array is sized by the pin alone: the wire's own array choices
+    // (made for the far end of its run) stay out of it.
+    rule_typ* own = w->own_rule;
+    link_typ* kept = own ? own->use_array : nullptr;
+    if (own) own->use_array = nullptr;
+    via_array_request ask;
+    ask.dir1 = ask.dir2 = 2;
+    ask.layer1 = low, ask.layer2 = high;
+    ask.width1 = ask.width2 = width;
+    if (power_route_active) proute_via_array_setting(&ask.rows, &ask.columns);
+    via = get_via_array(base, w, ask);
+    if (own) own->use_array = kept;
+  }
+  if (!via && trace_output_on && !told_array) {
+    told_array = true;
+    out_printf("## Trying to insert via in proute: can't find via type for via array\n");
+  }
+  return via;
+}
+
+term_typ* simple_fanout_via(wire_typ* w, term_typ* pin, const shape_typ* pin_shape, const shape_typ* target) {
+  static bool told = false;
+  if (!w || !pin || w->termFrom() != pin) {
+    if (trace_output_on && !told) {
+      told = true;
+      out_printf("## simple fanout internal error: start term is not termfrom of wire\n");
+    }
+    return nullptr;
+  }
+  if (!(pin->isPinOrSmd() || pin->isVia()) || !pin->component() || !pin_shape || !target) return nullptr;
+  // From the pin's layer to the next ordinary layer towards the target; a
+  // target on the pin's own layers needs no via to reach.
+  int lo = 0, hi = 0;
+  if (target->zlo > pin_shape->zhi) lo = pin_shape->zhi, hi = straight_next_ordinary(lo, 1);
+  else if (target->zhi < pin_shape->zlo) hi = pin_shape->zlo, lo = straight_next_ordinary(hi, -1);
+  if (!lo || !hi || lo == hi) return nullptr;
+  term_typ* via = fanout_via(w, pin_shape, pin, lo, hi, false);
+  if (!via) return nullptr;
+  const auto x = static_cast<int32_t>(straight_mid(pin_shape->xlo, pin_shape->xhi));
+  const auto y = static_cast<int32_t>(straight_mid(pin_shape->ylo, pin_shape->yhi));
+  term_typ* v = make_via_for_term(pin, x, y, lo, hi, via, true);
+  if (!v) return nullptr;
+  w->setSelectedMark(false);
+  w->setProtectedMark(true);
+  set_fanout_via(v, true);
+  v->setFixedFlag(true);
+  w->setTermFrom(v, true);
+  if (guide_typ* g = w->guide) set_guide_ends(g, g->from == pin ? v : g->from, g->to == pin ? v : g->to);
+  return v;
+}
+
+term_typ* proute_pin_fanout(wire_typ* w, const shape_typ* pin_shape, const shape_typ* target) {
+  return w ? simple_fanout_via(w, w->termFrom(), pin_shape, target) : nullptr;
+}
+
 int insert_wire_on_layers(wire_typ* w, const shape_typ* pin_shape, int low, int high, const shape_typ* stripe,
                           const shape_typ* target, int32_t width, int side, bool square_array) {
   if (!w || !pin_shape || !stripe || !target || width <= 0) return 0;
   const box_typ pin_box(target->xlo, target->ylo, target->xhi, target->yhi);
   box_typ run;
   if (path_box_toward(pin_box, &run, side, stripe) == 0) return 0;
-  // Stand-in until the power router's pin fanout can give the wire a via
-  // at the pin: only the layers the pin itself reaches are tried.
-  for (int layer = std::max(low, 1); layer <= high && layer <= design_layer_count; ++layer) {
+  const int first = std::max(low, 1), last = std::min(high, design_layer_count);
+  for (int layer = first; layer <= last; ++layer) {
     if (!straight_spans(pin_shape, layer) || !straight_layer_is_signal(layer)) continue;
     if (insert_wire_with_vias(w, width, layer, target, stripe, side, true, square_array)) return 1;
   }
+  // The layers the pin does not reach, from a via at the pin towards the
+  // stripe: the layers that via reaches.
+  term_typ* pin = w->termFrom();
+  const bool was_selected = w->isSelected(), was_fixed = w->fixed();
+  term_typ* via = proute_pin_fanout(w, pin_shape, stripe);
+  if (!via) return 0;
+  for (int layer = first; layer <= last; ++layer) {
+    if (straight_spans(pin_shape, layer) || layer < via->zlo || layer > via->zhi || !straight_layer_is_signal(layer))
+      continue;
+    if (insert_wire_with_vias(w, width, layer, target, stripe, side, true, square_array)) return 1;
+  }
+  // No layer took the run: the via goes again and the wire starts at the
+  // pin as before, so what is left to the router is what was asked.
+  w->setTermFrom(pin, true);
+  if (guide_typ* g = w->guide) set_guide_ends(g, g->from == via ? pin : g->from, g->to == via ? pin : g->to);
+  w->setProtectedMark(was_fixed);
+  w->setSelectedMark(was_selected);
+  via->setFixedFlag(false);
+  std::vector<wire_typ*> joins;
+  for (link_typ* l = via->plinks; l; l = l->next)
+    if (auto* j = static_cast<wire_typ*>(l->item); j && j != w) joins.push_back(j);
+  for (wire_typ* j : joins) remove_wire_and_orphans_undoable(j);
   return 0;
 }
 

@@ -74,9 +74,25 @@ int attach_inserted_shape(wire_typ* wire, shape_typ* shape, const stack_via_requ
 bool insert_wire_with_vias(wire_typ* wire, int32_t width, int layer, const shape_typ* pin_shape,
                            const shape_typ* stripe, int side, bool with_vias, bool square_array);
 
+// The via (or, for an array-capable via, the array sized by the smaller
+// side of the pin shape) from low to high for a fanout of the wire's first
+// terminal, the pin; none when the pin does not start the wire or no via
+// or array fits.
+term_typ* fanout_via(wire_typ* wire, const shape_typ* pin_shape, const term_typ* pin, int low, int high,
+                     bool set_rules);
+// A via at the centre of the pin shape from its layer to the next
+// ordinary layer towards the target, made the wire's first terminal (and
+// its guide's), the wire fixed: the via, or none.
+term_typ* simple_fanout_via(wire_typ* wire, term_typ* pin, const shape_typ* pin_shape, const shape_typ* target);
+// The power router's pin-fanout step: the wire's first terminal, a pin,
+// reaches more layers by a via at its shape towards the target.
+term_typ* proute_pin_fanout(wire_typ* wire, const shape_typ* pin_shape, const shape_typ* target);
+
 // The segment from the target (a shape of the pin) to the stripe on the
 // first layer from low to high that the pin reaches and that takes it,
-// with a via stack to the stripe's layers; 1 when one was inserted.
+// with a via stack to the stripe's layers; failing those, from a via at
+// the pin (simple_fanout_via) on a layer that via reaches.  1 when one was
+// inserted.
 int insert_wire_on_layers(wire_typ* wire, const shape_typ* pin_shape, int low, int high, const shape_typ* stripe,
                           const shape_typ* target, int32_t width, int side, bool square_array);
 

@@ -401,7 +401,13 @@ void prepare_route_kind(int kind) {
   read_attempt_settings();
   // The layer-pair via table is built (and shown) before the first attempt
   // can ask it for a via.
-  if (is_route_kind(kind)) make_via_table_report(true);
+  if (is_route_kind(kind)) {
+    make_via_table_report(true);
+    // The report shows every routing via; a board rule naming the vias to
+    // use narrows the table to them before the first attempt, as a wire
+    // with no rules of its own asks nothing of it.
+    if (pcb_design_rule && pcb_design_rule->use_via) set_via_usage(via_usage_kind::kRouting, nullptr);
+  }
   grow_pair_rule_table();
   // Diagonal fanout lines between pins need to know which pin pairs leave
   // room for them; orthogonal routing never asks.
