@@ -118,7 +118,7 @@ void scan_window(place_typ* c, const image_typ* image, int side, int rotation, i
 // more than 100 were evaluated.  The sites are laid, but the search does not
 // walk them: on the open-hardware boards of the placement table walking the
 // sites where the ring walk stands (the stepped scan beside it for large
-// components) left a part off nrf52832_coin and lengthened the nets
+// components) left a component off nrf52832_coin and lengthened the nets
 // (legal 12 -> 11, within 1.3x of the designer's 9 -> 7 boards of 12, mean
 // ratio 1.055 -> 1.209); the ring walk only where the sites would be walked,
 // 12 -> 10 legal.
