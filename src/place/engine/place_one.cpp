@@ -81,10 +81,11 @@ void try_window_cell(place_typ* c, int side, int rotation, int32_t r, int32_t k)
   if (e.connected == 1 && e.best_cost < 5.0) e.tested_count = 101;
 }
 
-// Only large components are scanned: not one of fewer than 30 pins and a
-// footprint of at most three main cells once its walk has found a place
-// (or before the window has covered the grid) and, unless the search
-// spreads, at any time.
+// The scan is for large components.  One of fewer than 30 pins and at most
+// three main cells is left to the walk once the walk has found it a place
+// at this rotation and side, or while the window has not yet covered the
+// grid; unless the search spreads while the walk, in 14 legal cells or
+// fewer, found none within a tenth of the target's cost.
 bool scan_skipped(place_typ* c, const image_typ* image, int side, int rotation) {
   const plc_engine_state& e = E();
   if (!large(c)) return true;
