@@ -194,8 +194,10 @@ void improvement_tail() {
 // leave channels for the wires and vias between parts.  Stand-in until the
 // image site lists place components on the slots the spreading pass lays
 // out (without them the improvement phase's halos, as wide as its goal
-// asks, only push the parts apart: a fifth more wire on the bench boards):
-// one reset, the goal and one driver run stand for the improvement phase.
+// asks, only push the parts apart: with the stepped scan, legal 12 -> 11,
+// within 1.3x 9 -> 6 boards, mean ratio 1.055 -> 1.285 on the bench
+// boards): one reset, the goal and one driver run stand for the
+// improvement phase.
 void size_image_halos() {
   plc_engine_state& e = E();
   plc_reset_halos(1, 1, 1, nullptr, false);

@@ -55,6 +55,8 @@ struct place_pcb_auto_typ {
   int32_t in_line = 0;
   // The one component a nudge run moves ("nudge").
   int32_t nudge_target = 0;
+  // Its pins on nets weighted for length.
+  int32_t length_pin_count = 0;
 };
 
 // What the engine knows of an image: the footprint offsets from the origin
@@ -255,6 +257,14 @@ struct plc_engine_state {
   int deferred_count = 0;
   int discrete_pass = 0;
   int spread_more = 0;
+  // The stepped scan: the nets weighted for length, the engine rooms whose
+  // group list is not empty (while positive rooms do not confine the last
+  // passes), whether the closing fine search runs, and the engine's state
+  // (3 with run state 'B' shrinks the passes).
+  int length_net_count = 0;
+  int room_relax = 0;
+  int final_fine_search = 0;
+  int engine_state = 0;
 
   // -- improvement set-up and loop (the halo phases) --
   int improve_kind = 0;  // 0 the initial phase, 1 the improvement phase

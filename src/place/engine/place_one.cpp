@@ -12,6 +12,7 @@
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/engine/stepped_scan.h"
 #include "place/model/place_rules.h"
 #include "runtime/event_hooks.h"
 
@@ -22,6 +23,12 @@ constexpr double kHuge = 2147483647.0;
 plc_engine_state& E() { return plc_engine; }
 
 bool large(const place_typ* c) { return !plc_is_small(c); }
+
+// More than three main cells.
+bool big_footprint(const image_typ* image) {
+  return double(plc_cells_wide(image)) * plc_cells_high(image) >
+         3.0 * E().main_cell_w_int * E().main_cell_h_int;
+}
 
 bool side_excluded_by_mark(int mark, int side) { return side == 0 ? (mark & 1) != 0 : (mark & 2) != 0; }
 
@@ -74,14 +81,48 @@ void try_window_cell(place_typ* c, int side, int rotation, int32_t r, int32_t k)
   if (e.connected == 1 && e.best_cost < 5.0) e.tested_count = 101;
 }
 
-// Stand-in until the stepped grid scan exists, and the compaction and the
-// group passes that draw components together over the image sites: the
-// cells of the window not tried yet in this rotation are candidates, taken
-// in rings around the target, until more than 100 were evaluated.  The
-// sites are laid, but the search does not walk them: on the open-hardware
-// boards of the placement table a search on the sites alone left a
-// component off RGBMatrix and lengthened the nets (within 1.3x of the
-// designer's 9 -> 7 boards of 12, mean ratio 1.066 -> 1.268).
+// The scan is for large components.  One of fewer than 30 pins and at most
+// three main cells is left to the walk once the walk has found it a place
+// at this rotation and side, or while the window has not yet covered the
+// grid; unless the search spreads while the walk, in 14 legal cells or
+// fewer, found none within a tenth of the target's cost.
+bool scan_skipped(place_typ* c, const image_typ* image, int side, int rotation) {
+  const plc_engine_state& e = E();
+  if (!large(c)) return true;
+  const bool found = e.found_count > 0;
+  const bool settled = e.best_cost <= 1.1 * e.target_cost || e.tested_count > 14 || e.scan_count > 0 ||
+                       e.spread_more != 1;
+  const bool plain = plc_image(image).pin_count < 30 && !big_footprint(image);
+  const bool this_try = (found && e.best_rotation == rotation && e.best_side == side) || e.tested_count > 14 ||
+                        e.scan_count > 0 || e.spread_more != 1;
+  return settled && plain && this_try && (found || e.full_window_count == 0) && (e.sites_tried < 6 || !found);
+}
+
+void scan_window(place_typ* c, const image_typ* image, int side, int rotation, int32_t tr, int32_t tc) {
+  plc_engine_state& e = E();
+  plc_scan_result out;
+  double cost = e.best_cost;
+  plc_scan_grid(c, tr, tc, rotation, plc_cells_wide(image), plc_cells_high(image), side, 10, pricing::kCost, nullptr,
+                &cost, &out);
+  ++e.scan_count;
+  e.tested_count += out.legal;
+  if (out.improvements == 0 || cost >= e.best_cost) return;
+  e.best_cost = cost, e.best_row = out.row, e.best_col = out.col, e.best_rotation = out.rotation;
+  e.best_side = out.side;
+  ++e.found_count;
+  e.improve_count += out.improvements;
+}
+
+// Stand-in until the compaction and the group passes draw components
+// together over the image sites: the cells of the window not tried yet in
+// this rotation are candidates, taken in rings around the target, until
+// more than 100 were evaluated.  The sites are laid, but the search does not
+// walk them: on the open-hardware boards of the placement table walking the
+// sites where the ring walk stands (the stepped scan beside it for large
+// components) left a component off nrf52832_coin and lengthened the nets
+// (legal 12 -> 11, within 1.3x of the designer's 9 -> 7 boards of 12, mean
+// ratio 1.055 -> 1.209); the ring walk only where the sites would be walked,
+// 12 -> 10 legal.
 void walk_window(place_typ* c, int side, int rotation, int32_t tr, int32_t tc, std::vector<char>& tried) {
   plc_engine_state& e = E();
   const plc_grid& g = e.grid;
@@ -100,6 +141,14 @@ void walk_window(place_typ* c, int side, int rotation, int32_t tr, int32_t tc, s
         try_window_cell(c, side, rotation, r, k);
         if (e.tested_count > 100) return;
       }
+}
+
+// One window step: the cells around the target, then, for a large
+// component whose walk has not settled it, the stepped scan of the grid.
+void search_step(place_typ* c, int side, int rotation, int32_t tr, int32_t tc, std::vector<char>& tried) {
+  const image_typ* image = plc_side_image(c, side);
+  walk_window(c, side, rotation, tr, tc, tried);
+  if (!scan_skipped(c, image, side, rotation)) scan_window(c, image, side, rotation, tr, tc);
 }
 
 // Stand-in until the target choice's first-free-cell sweep exists: the
@@ -188,7 +237,7 @@ void plc_search_one_side(place_typ* c) {
                                  (e.tested_count == 0 || ((!found || e.win_step < 3) && e.win_step < 5) ||
                                   e.room_test_on || e.zone_grid_on) &&
                                  (e.connected || large(c) || e.win_step <= 2 || e.tested_count == 0);
-        if (step_wanted) walk_window(c, side, rotation, tr, tc, tried);
+        if (step_wanted) search_step(c, side, rotation, tr, tc, tried);
         process_pending_events();
         if (plc_stop_requested()) return;
       }
