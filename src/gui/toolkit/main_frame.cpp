@@ -15,10 +15,14 @@
 #include "gui/shell/key_bindings.h"
 #include "gui/shell/zoom_gesture.h"
 #include "gui/toolkit/bitmaps.h"
+#include "gui/toolkit/control_bar.h"
 #include "gui/toolkit/control_paint.h"
 #include "gui/toolkit/form.h"
+#include "gui/toolkit/leaves.h"
 #include "gui/toolkit/menu.h"
+#include "gui/toolkit/text_metrics.h"
 #include "gui/toolkit/tool_bar.h"
+#include "gui/toolkit/widget_paint.h"
 #include "platform/canvas.h"
 #include "platform/profile.h"
 #include "platform/x11_window.h"
@@ -113,6 +117,9 @@ ZORWMainFrame::~ZORWMainFrame() {
   tool_bar_ = nullptr;
   delete child_;
   child_ = nullptr;
+  output_bar_ = nullptr;
+  output_text_ = nullptr;
+  control_bars_.clear();
   main_form_.reset();
   variable_watches_enabled = false;
   // The view must not keep drawing on a canvas that goes with the frame.
@@ -154,6 +161,8 @@ void ZORWMainFrame::hostToolBar(ZORWToolBar* bar) {
 }
 
 void ZORWMainFrame::saveLayout(bool geometry_from_profile) {
+  if (layout_done_)
+    for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_) bar->saveState();
   if (layout_done_ && tool_bar_) {
     // A floating bar is saved at its frame's place.
     if (float_window_) float_window_->position_on_screen(&tool_bar_->floatX, &tool_bar_->floatY);
@@ -168,6 +177,198 @@ void ZORWMainFrame::saveLayout(bool geometry_from_profile) {
   profile_write_string("MainWindow", "geometry", text);
 }
 
+namespace {
+// The height of a text window that shows n lines: the lines and its
+// sunken frame.
+int text_height_for_lines(int n) { return n * toolkit_metrics().lineHeight() + 2 * toolkit_metrics().edge(); }
+}  // namespace
+
+ZORWControlBar* ZORWMainFrame::adoptControlBar(std::unique_ptr<ZORWControlBar> bar) {
+  if (!bar) return nullptr;
+  ZORWControlBar* kept = bar.get();
+  // A bar whose size changes has the window laid out again.
+  kept->layoutChanged = [this] {
+    if (layout_done_) relayout(0);
+  };
+  control_bars_.push_back(std::move(bar));
+  return kept;
+}
+
+void ZORWMainFrame::dockControlBar(ZORWControlBar* bar, int code) {
+  if (!bar) return;
+  const int orientation = (code & 12) == 0 ? 12 : code & 12;
+  bar->orientation = orientation;
+  bar->dockStyle = (orientation & 4 ? 0xA000 : 0) | (orientation & 8 ? 0x5000 : 0);
+  bar_placement place;
+  place.placement = code & 48;
+  place.orientation = orientation;
+  place.dock_style = bar->dockStyle;
+  place.side = code & 3;
+  place.float_x = place.float_y = 0;
+  if (place.placement == 0) bar->restoreState(place);
+  // The saved orientation and dock style do not change the bar: the code
+  // gave them.
+  placeControlBar(bar, place.placement, place.orientation, place.dock_style, place.side, place.float_x, place.float_y);
+}
+
+void ZORWMainFrame::placeControlBar(ZORWControlBar* bar, int placement, int, int, int side, int x, int y) {
+  if (!bar) return;
+  if (placement == 32) {
+    // Stand-in until control bars float in frames of their own
+    // (ZORWControlBoat): a bar asked to float docks on its side, and the
+    // place it was to float at is kept for then.
+    bar->dock.alignment = dock::alignment_of(side);
+    bar->floatX = x, bar->floatY = y;
+  }
+  if (!docks_.dock_on_side(&bar->dock, side & 3)) return;
+  bar->computePreferredSize(1);
+  bar->setPosition(0, 0, 0);
+  if (layout_done_) relayout(0);
+}
+
+ZORWTextWindow* ZORWMainFrame::createOutputWindow() {
+  if (output_text_) return output_text_;
+  auto bar = std::make_unique<ZORWControlBar>("ZORStdout", "Output", true);
+  auto* text = new ZORWTextWindow("output", bar.get(), 1, 5);
+  // As many whole lines as two thirds of the drawing room hold, with the
+  // text window's frame and the bar's margins.
+  const int line = std::max(toolkit_metrics().lineHeight(), 1);
+  const int room = window_->height() - kMenuBarHeight - kStatusBarHeight - kCommandLineHeight;
+  bar->dock.docked_height = std::max(text_height_for_lines(std::max(room * 2 / 3, 0) / line) + 15, 7);
+  output_bar_ = adoptControlBar(std::move(bar));
+  output_text_ = text;
+  dockControlBar(output_bar_, 19);
+  return output_text_;
+}
+
+void ZORWMainFrame::appendOutput(const char* text) {
+  if (!output_text_ || !text) return;
+  output_text_->append(text);
+  // The end of the text stays in view, as it does where text is typed.
+  output_text_->scrollTo(output_text_->lineCount());
+  if (!bar_) return;
+  paintControlBars();
+  presentControlBars();
+}
+
+ZORWControlBar* ZORWMainFrame::controlBarAt(int x, int y) const {
+  for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_) {
+    const dock::rectangle& r = bar->dock.placed;
+    if (bar->docked() && x >= r.left && x < r.right && y >= r.top && y < r.bottom) return bar.get();
+  }
+  return nullptr;
+}
+
+void ZORWMainFrame::paintControlBars() {
+  bar_painters_.resize(bar_pictures_.size());
+  for (size_t i = 0; i < control_bars_.size() && i < bar_pictures_.size(); ++i) {
+    if (!bar_pictures_[i]) continue;
+    const ZORWControlBar& bar = *control_bars_[i];
+    platform::canvas& c = *bar_pictures_[i];
+    const int w = c.width(), h = c.height();
+    const int side = dock::side_of_alignment(bar.alignment());
+    const bool across = side == dock::left || side == dock::right;
+    c.clear(kFace);
+    // The outer edge, etched, on the first bar of a side and on a bar that
+    // follows another.
+    if (bar.dock.edge_border) {
+      set_colour(c, kShadow);
+      if (side == dock::top) c.line(0, 0, w - 1, 0);
+      else if (side == dock::bottom) c.line(0, h - 2, w - 1, h - 2);
+      else if (side == dock::left) c.line(0, 0, 0, h - 1);
+      else c.line(w - 2, 0, w - 2, h - 1);
+      set_colour(c, kHighlight);
+      if (side == dock::top) c.line(0, 1, w - 1, 1);
+      else if (side == dock::bottom) c.line(0, h - 1, w - 1, h - 1);
+      else if (side == dock::left) c.line(1, 0, 1, h - 1);
+      else c.line(w - 1, 0, w - 1, h - 1);
+    }
+    // The gripper: a raised ridge across the bar's start, inside the
+    // margins of its edges.
+    if (across) edge(c, bar.leftMargin, 2, std::max(w - bar.leftMargin - bar.rightMargin, 1), 3, false);
+    else edge(c, 2, bar.topMargin - 1, 3, std::max(h - bar.topMargin - bar.bottomMargin + 2, 1), false);
+    // A resizable bar's sizing line along its inner edge, facing the view,
+    // and the edge the pointer takes to size the bar.
+    control_bars_[i]->sizingEdge = {};
+    if (bar.isResizable()) {
+      dock::rectangle& e = control_bars_[i]->sizingEdge;
+      if (side == dock::left) e = {w - 4, 0, w, h};
+      else if (side == dock::top) e = {0, h - 4, w, h};
+      else if (side == dock::right) e = {0, 0, 3, h};
+      else e = {0, 0, w, 3};
+      e = {e.left - 1, e.top - 1, e.right + 1, e.bottom + 1};
+      if (side == dock::top || side == dock::left) {
+        set_colour(c, kHighlight);
+        if (side == dock::top) c.line(0, h - 4, w - 1, h - 4);
+        else c.line(w - 4, 0, w - 4, h - 1);
+      } else {
+        set_colour(c, kShadow);
+        if (side == dock::bottom) c.line(0, 3, w - 1, 3);
+        else c.line(3, 0, 3, h - 1);
+        set_colour(c, kDarkShadow);
+        if (side == dock::bottom) c.line(0, 4, w - 1, 4);
+        else c.line(4, 0, 4, h - 1);
+      }
+    }
+    // The panel, drawn as a form's widgets are, its places kept for the
+    // presses on it.
+    bar_painters_[i].paint(c, bar.child(), 0, 0);
+  }
+}
+
+bool ZORWMainFrame::beginSizing(const platform::window_event& e) {
+  ZORWControlBar* bar = e.button == 1 ? controlBarAt(e.x, e.y) : nullptr;
+  if (!bar || !bar->isResizable()) return false;
+  const dock::rectangle& at = bar->dock.placed;
+  const dock::rectangle& edge = bar->sizingEdge;
+  const int bx = e.x - at.left, by = e.y - at.top;
+  if (bx < edge.left || bx >= edge.right || by < edge.top || by >= edge.bottom) return false;
+  sizing_bar_ = bar;
+  sizing_x_ = e.x, sizing_y_ = e.y;
+  // The ghost is the edge as painted, within the bar.
+  sizing_ghost_ = {at.left + std::max(edge.left, 0), at.top + std::max(edge.top, 0),
+                   at.left + std::min(edge.right, at.width()), at.top + std::min(edge.bottom, at.height())};
+  moveSizingGhost(e.x, e.y);
+  return true;
+}
+
+void ZORWMainFrame::moveSizingGhost(int x, int y) {
+  if (!sizing_bar_) return;
+  paint();
+  // Across the edge only: sideways for a bar on the left or right,
+  // up and down for one at the top or bottom.
+  const int side = dock::side_of_alignment(sizing_bar_->alignment());
+  const bool across = side == dock::left || side == dock::right;
+  const int dx = across ? x - sizing_x_ : 0, dy = across ? 0 : y - sizing_y_;
+  const int gw = std::max(sizing_ghost_.width(), 1), gh = std::max(sizing_ghost_.height(), 1);
+  auto ghost = platform::make_image_canvas(gw, gh);
+  ghost->clear(kDarkShadow);
+  window_->present_at(*ghost, sizing_ghost_.left + dx, sizing_ghost_.top + dy);
+}
+
+void ZORWMainFrame::endSizing(int x, int y) {
+  ZORWControlBar* bar = sizing_bar_;
+  sizing_bar_ = nullptr;
+  if (!bar) return;
+  // The bar grows by the pointer's way towards the view, and never under 7.
+  const int dx = x - sizing_x_, dy = y - sizing_y_;
+  const dock::rectangle& at = bar->dock.placed;
+  switch (dock::side_of_alignment(bar->alignment())) {
+    case dock::left: bar->dock.docked_width = std::max(at.width() + dx, 7); break;
+    case dock::right: bar->dock.docked_width = std::max(at.width() - dx, 7); break;
+    case dock::top: bar->dock.docked_height = std::max(at.height() + dy, 7); break;
+    case dock::bottom: bar->dock.docked_height = std::max(at.height() - dy, 7); break;
+    default: break;
+  }
+  relayout(0);
+}
+
+void ZORWMainFrame::presentControlBars() {
+  for (size_t i = 0; i < control_bars_.size() && i < bar_pictures_.size(); ++i)
+    if (bar_pictures_[i])
+      window_->present_at(*bar_pictures_[i], control_bars_[i]->dock.placed.left, control_bars_[i]->dock.placed.top);
+}
+
 int ZORWMainFrame::toolBarBreadth() const {
   if (!tool_bar_ || tool_bar_->buttonIds().empty()) return 0;
   // The buttons are the picture and a border of 7 by 6 pixels.
@@ -176,11 +377,13 @@ int ZORWMainFrame::toolBarBreadth() const {
 }
 
 void ZORWMainFrame::relayout(int) {
-  if (!layout_done_) {
-    // The first layout puts the tool bar where the profile keeps it.
-    if (tool_bar_) tool_bar_->restoreState();
-    layout_done_ = true;
-  }
+  // The first layout puts the tool bar where the profile keeps it, and
+  // then the output bar (after the tool bar, which stands in the side's own
+  // dock bar before every control bar), five lines high and a third of the
+  // window wide across a side, where its state was saved (docked at the
+  // bottom by default).
+  const bool first_layout = !layout_done_;
+  if (first_layout && tool_bar_) tool_bar_->restoreState();
   const int w = std::max(window_->width(), 1), h = window_->height();
   const int foot = h - kStatusBarHeight - kCommandLineHeight;
   // The tool bar docks in the frame's slots on its side; the docked bars
@@ -199,12 +402,42 @@ void ZORWMainFrame::relayout(int) {
   } else {
     tools_dock_.hidden = true;
   }
+  bool show_output_end = false;
+  if (first_layout) {
+    if (output_bar_) {
+      output_bar_->dock.docked_height = std::max(text_height_for_lines(5) + 6, 7);
+      output_bar_->dock.docked_width = std::max(window_->width() / 3, 7);
+      bar_placement place;
+      place.placement = 16, place.orientation = 0, place.dock_style = 0xF000, place.side = dock::bottom;
+      place.float_x = place.float_y = 0;
+      output_bar_->restoreState(place);
+      placeControlBar(output_bar_, place.placement, place.orientation, place.dock_style, place.side, place.float_x,
+                      place.float_y);
+      show_output_end = true;
+    }
+    layout_done_ = true;
+  }
+  for (const std::unique_ptr<ZORWControlBar>& b : control_bars_) {
+    b->computePreferredSize(1);
+    b->dock.hidden = !b->managed;
+  }
   const dock::rectangle room = docks_.layout({0, kMenuBarHeight, w, foot});
   if (bar > 0 && !floats) {
     const dock::rectangle& at = tools_dock_.placed;
     tools_x_ = at.left, tools_y_ = at.top;
     tools_ = platform::make_image_canvas(std::max(at.width(), 1), std::max(at.height(), 1));
   }
+  // Each docked control bar takes the size the layout gave it (which it
+  // keeps as its extent across its side) and a picture of that size.
+  bar_pictures_.clear();
+  for (const std::unique_ptr<ZORWControlBar>& b : control_bars_) {
+    const dock::rectangle& at = b->dock.placed;
+    const bool shown = b->docked() && !b->dock.hidden && at.width() > 0 && at.height() > 0;
+    if (shown) b->setSize(at.width(), at.height(), 0);
+    bar_pictures_.push_back(shown ? platform::make_image_canvas(at.width(), at.height()) : nullptr);
+  }
+  // The output shows its last lines.
+  if (show_output_end && output_text_) output_text_->scrollTo(output_text_->lineCount());
   canvas_x_ = room.left, canvas_y_ = room.top;
   const int room_w = room.width(), room_h = room.height();
   const int canvas_h = std::max(room_h - kScrollBarSize, 1);
@@ -551,8 +784,10 @@ void ZORWMainFrame::paint() {
   paintCommandLine();
   paintScrollBars();
   paintToolBar();
+  paintControlBars();
   window_->present_at(*bar_, 0, 0);
   presentTools();
+  presentControlBars();
   window_->present_at(*view_, canvas_x_, canvas_y_);
   window_->present_at(*vscroll_, canvas_x_ + canvasWidth(), canvas_y_);
   window_->present_at(*hscroll_, canvas_x_, canvas_y_ + canvasHeight());
@@ -844,6 +1079,21 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       break;
     case platform::window_event::press: {
       const bool on_canvas = onCanvas(e.x, e.y);
+      if (!open_menu_ && beginSizing(e)) break;
+      // A press on a control bar's panel reaches the widget under it (the
+      // wheel over the output window scrolls its text).
+      if (ZORWControlBar* bar = open_menu_ ? nullptr : controlBarAt(e.x, e.y)) {
+        const size_t i = static_cast<size_t>(
+            std::find_if(control_bars_.begin(), control_bars_.end(), [&](const auto& b) { return b.get() == bar; }) -
+            control_bars_.begin());
+        const dock::rectangle at = bar->dock.placed;
+        if (i < bar_painters_.size() && bar_painters_[i].press(e.x - at.left, e.y - at.top, e.button) != widget_painter::nothing) {
+          paintControlBars();
+          presentControlBars();
+          presentCanvas();
+        }
+        break;
+      }
       if (!open_menu_ && onScrollBarPress(e)) break;
       if (!open_menu_ && on_canvas) {
         onCanvasMouse(e);
@@ -893,6 +1143,10 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       break;
     }
     case platform::window_event::release:
+      if (sizing_bar_ && e.button == 1) {
+        endSizing(e.x, e.y);
+        break;
+      }
       if (scroll_drag_ != 0 && e.button == 1) {
         onScrollBarDrag(e);
         break;
@@ -909,7 +1163,8 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       if (!open_menu_ && (left_down_ || onCanvas(e.x, e.y))) onCanvasMouse(e);
       break;
     case platform::window_event::motion:
-      if (scroll_drag_ != 0) onScrollBarDrag(e);
+      if (sizing_bar_) moveSizingGhost(e.x, e.y);
+      else if (scroll_drag_ != 0) onScrollBarDrag(e);
       else if (open_menu_) onMotion(e.x, e.y);
       else {
         promptFor(toolInWindowAt(e.x, e.y));

@@ -18,8 +18,11 @@
 #include "gui/toolkit/managers.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "gui/toolkit/widget.h"
+#include "gui/toolkit/widget_paint.h"
 
 struct gui_form;
+class ZORWControlBar;
+class ZORWTextWindow;
 class ZORWToolBar;
 
 namespace platform {
@@ -50,10 +53,27 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // realized.
   void hostToolBar(ZORWToolBar* bar);
   ZORWToolBar* toolBar() const { return tool_bar_; }
-  // Before the frame goes: the tool bar's side (once the layout was done)
-  // and the window's rectangle are kept in the profile; the rectangle
-  // only when the profile gave it.
+  // Before the frame goes: the states of the control bars and the tool
+  // bar's side (once the layout was done) and the window's rectangle are
+  // kept in the profile; the rectangle only when the profile gave it.
   void saveLayout(bool geometry_from_profile);
+
+  // The frame keeps the bar from now on; none when none is given.
+  ZORWControlBar* adoptControlBar(std::unique_ptr<ZORWControlBar> bar);
+  const std::vector<std::unique_ptr<ZORWControlBar>>& controlBars() const { return control_bars_; }
+  // Docks the bar by its placement code: bits 0-1 the side (left, top,
+  // right, bottom), 2-3 the orientation (4 top or bottom, 8 left or right,
+  // 0 or 12 any), 4-5 the placement (0 where the profile saved it, 16 or
+  // 48 docked, 32 floating).
+  void dockControlBar(ZORWControlBar* bar, int code);
+  // Docks the bar on the side, or floats it at (x, y) with placement 32.
+  void placeControlBar(ZORWControlBar* bar, int placement, int orientation, int dock_style, int side, int x, int y);
+  // The output window: the text window in the bar "ZORStdout", made once
+  // and docked at the bottom; none before.
+  ZORWTextWindow* createOutputWindow();
+  ZORWTextWindow* outputText() const { return output_text_; }
+  // Text the program printed, shown at the end of the output window.
+  void appendOutput(const char* text);
 
   // The menu bar widget that the menu definitions are read into.
   ZORWMenuEx* menubar() { return &menubar_; }
@@ -131,6 +151,18 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // The tool bar's breadth across its length (0 without buttons).
   int toolBarBreadth() const;
   void paintToolBar();
+  // The control bars docked in the window: their faces, grippers and
+  // sizing edges, and their panels.
+  void paintControlBars();
+  void presentControlBars();
+  // The docked control bar under the point, none for none.
+  ZORWControlBar* controlBarAt(int x, int y) const;
+  // Dragging a resizable bar's sizing edge: a press on the edge begins it
+  // (true when the press was on one), the ghost of the edge follows the
+  // pointer across it, and the release gives the bar its new extent.
+  bool beginSizing(const platform::window_event& e);
+  void moveSizingGhost(int x, int y);
+  void endSizing(int x, int y);
   // The tool bar shown where it is: docked in the window, or filling its
   // floating frame.
   void presentTools();
@@ -170,6 +202,17 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // among them.
   dock::site docks_;
   dock::bar tools_dock_;
+  std::vector<std::unique_ptr<ZORWControlBar>> control_bars_;
+  // Each docked bar's picture, made by the last layout.
+  std::vector<std::unique_ptr<platform::canvas>> bar_pictures_;
+  std::vector<widget_painter> bar_painters_;
+  // The bar whose sizing edge is held, where the press was, and the edge's
+  // ghost (window pixels).
+  ZORWControlBar* sizing_bar_ = nullptr;
+  int sizing_x_ = 0, sizing_y_ = 0;
+  dock::rectangle sizing_ghost_;
+  ZORWControlBar* output_bar_ = nullptr;
+  ZORWTextWindow* output_text_ = nullptr;
   std::unique_ptr<platform::x11_window> float_window_;
   std::unique_ptr<platform::canvas> tools_;
   int tools_x_ = 0, tools_y_ = kMenuBarHeight;

@@ -16,6 +16,7 @@
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/menu.h"
 #include "gui/toolkit/menu_widgets.h"
+#include "gui/toolkit/output_window.h"
 #include "platform/canvas.h"
 #include "platform/profile.h"
 #include "runtime/config_sources.h"
@@ -161,6 +162,7 @@ bool init_toolkit(const std::string& title, const frame_geometry& where) {
   read_main_window_form(frame().get(), form);
   frame()->setMainForm(std::move(form));
   frame()->realizeChildren();
+  create_output_window();
   frame()->relayout();
   return true;
 }
