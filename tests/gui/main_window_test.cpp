@@ -1120,6 +1120,55 @@ TEST_F(window_run, DraggingTheOutputBarsEdgeSizesIt) {
   EXPECT_NE(profile.find("DockedExtents=320,7"), std::string::npos) << profile;
 }
 
+// Saved floating, the output bar stands in a frame of its own, captioned
+// "Output", at the place and of the size saved (below the main window),
+// and the canvas reaches down to the command line; a double click on the
+// frame's caption docks the bar again at the foot, as it stands by
+// default, and so it is saved.
+struct floating_output_run : window_run {
+  floating_output_run() {
+    fs::create_directories(scratch / "kestrove");
+    std::ofstream(scratch / "kestrove" / "KESTROVE-15.0.ini")
+        << "[ZORStdout]\nVer=5\nFloat=1\nOrientation=any\nWhereToFloat=100,735\nWhereToDock=bottom\n"
+           "FloatSize=500,100\n";
+  }
+};
+
+TEST_F(floating_output_run, TheOutputBarFloatsWhereItWasSavedAndDocksAgainOnADoubleClick) {
+  expect_picture(shown, width, height, "main_window_output_floating.png");
+  const Window output = x->wait_for("Output", *program);
+  ASSERT_NE(output, 0u) << read_text(scratch / "output.txt");
+  int ow = 0, oh = 0;
+  const std::vector<uint32_t> floating = x->settled(output, &ow, &oh);
+  EXPECT_EQ(x->rectangle(output), "100,735 600,835");
+  expect_picture(floating, ow, oh, "floating_output.png");
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(output), "60", "8", "click", "--repeat", "2",
+                           "--delay", "80", "1"}));
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Output"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("Output"), 0u);
+  // The foot of the window, from the output bar down, is as it stands by
+  // default (the canvas above keeps the part of the board it showed).
+  const std::vector<uint32_t> docked = x->settled(w, &width, &height);
+  int ew = 0, eh = 0;
+  std::vector<uint32_t> standing;
+  ASSERT_TRUE(platform::read_png_pixels((fs::path(KV_GUI_EXPECTED_DIR) / "main_window.png").string(), &ew, &eh, &standing));
+  ASSERT_EQ(ew, width);
+  ASSERT_EQ(eh, height);
+  const size_t foot = static_cast<size_t>(height - 2 * kMenuBar - kOutputBar) * width;
+  EXPECT_LE(differing_share(std::vector<uint32_t>(docked.begin() + foot, docked.end()),
+                            std::vector<uint32_t>(standing.begin() + foot, standing.end())),
+            kTolerance);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("Float=0"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToDock=bottom"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("FloatSize=500,100"), std::string::npos) << profile;
+}
+
 // Saved floating, the tool bar stands as a row in a frame of its own at
 // the place it floated at (below the main window, which fills the screen
 // but for a strip), and the canvas has the room below the menu bar; its

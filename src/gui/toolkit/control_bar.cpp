@@ -5,6 +5,7 @@
 
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/toolkit_start.h"
+#include "platform/x11_window.h"
 
 ZORWControlBar::ZORWControlBar(const char* name, const char* caption, bool resizable)
     : ZORWSingleChildManager(name, nullptr), caption_(caption ? caption : "") {
@@ -12,9 +13,69 @@ ZORWControlBar::ZORWControlBar(const char* name, const char* caption, bool resiz
   takeMargins();
 }
 
+ZORWControlBar::~ZORWControlBar() { boat.reset(); }
+
 void ZORWControlBar::takeMargins() {
+  if (floats) {
+    topMargin = bottomMargin = leftMargin = rightMargin = 0;
+    return;
+  }
   topMargin = dock.margin_top, bottomMargin = dock.margin_bottom;
   leftMargin = dock.margin_left, rightMargin = dock.margin_right;
+}
+
+int ZORWControlBar::floatAt(const dock::rectangle& at, const std::string& display) {
+  if (boat) return 0;
+  floats = true;
+  takeMargins();
+  // The frame's size is not the bar's docked extent.
+  trackExtents = false;
+  boat = std::make_unique<ZORWControlBoat>(this, display, at);
+  if (!boat->frame()) {
+    boat.reset();
+    floats = false;
+    trackExtents = true;
+    takeMargins();
+    return 0;
+  }
+  floatX = at.left, floatY = at.top;
+  floatWidth = at.width(), floatHeight = at.height();
+  boat->setSize(at.width(), at.height(), 0);
+  trackExtents = true;
+  return 1;
+}
+
+void ZORWControlBar::landBoat() {
+  boat.reset();
+  floats = false;
+  takeMargins();
+}
+
+ZORWControlBoat::ZORWControlBoat(ZORWControlBar* bar, const std::string& display, const dock::rectangle& at)
+    : ZORWSingleChildManager((bar->name() + "_Boat").c_str(), nullptr) {
+  child_ = bar;
+  x = at.left, y = at.top;
+  std::string error;
+  window_ = platform::x11_window::open(display, std::max(at.width(), 1), std::max(at.height(), 1), bar->caption(),
+                                       &error, true);
+  if (window_) window_->move_to(at.left, at.top);
+  bar->setPosition(0, 0, 1);
+}
+
+// The bar is not the boat's to delete.
+ZORWControlBoat::~ZORWControlBoat() { child_ = nullptr; }
+
+void ZORWControlBoat::computePreferredSize(int recursive) {
+  preferredWidth = 0, preferredHeight = kCaption;
+  if (!childManaged()) return;
+  if (recursive) child_->computePreferredSize(1);
+  preferredWidth += child_->preferredWidth;
+  preferredHeight += child_->preferredHeight;
+}
+
+void ZORWControlBoat::setSize(int w, int h, int no_apply) {
+  width = w, height = h;
+  if (childManaged()) child_->setSize(w, std::max(h - kCaption, 0), no_apply);
 }
 
 void ZORWControlBar::relayout(int recompute) {
@@ -59,6 +120,11 @@ void ZORWControlBar::setPosition(int nx, int ny, int no_apply) {
 }
 
 void ZORWControlBar::geometryRequest(int) {
+  // A floating bar fills its frame, whose size only the user changes.
+  if (boat) {
+    boat->setSize(boat->width, boat->height, 0);
+    return;
+  }
   if (!docked()) {
     ZORWSingleChildManager::geometryRequest(0);
     return;

@@ -8,16 +8,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gui/toolkit/control_bar_state.h"
 #include "gui/toolkit/dock_slots.h"
 #include "gui/toolkit/managers.h"
 
+namespace platform {
+class x11_window;
+}
+class ZORWControlBoat;
+
 class ZORWControlBar : public ZORWSingleChildManager {
  public:
   // A shell: it has no parent widget, the main frame keeps it.
   ZORWControlBar(const char* name, const char* caption, bool resizable);
+  ~ZORWControlBar() override;
   const char* className() const override { return "ZORWControlBar"; }
   int isShell() const override { return 1; }
   int* controlIdCounter() override { return &controlIds_; }
@@ -54,8 +61,15 @@ class ZORWControlBar : public ZORWSingleChildManager {
   int32_t orientation = 12;
   int32_t dockStyle = 0;
   bool trackExtents = true;
-  // Standing in a frame of its own.
+  // Standing in a frame of its own: the frame, none while docked.
   bool floats = false;
+  std::unique_ptr<ZORWControlBoat> boat;
+  // Makes the frame of its own at the rectangle (screen pixels, its
+  // caption included) on the display, the bar's margins gone; 0 when the
+  // bar floats already or the frame cannot be made.
+  int floatAt(const dock::rectangle& at, const std::string& display);
+  // The frame goes; the bar is to be docked again.
+  void landBoat();
   int floatWidth = 0, floatHeight = 0;
   int floatX = -1, floatY = -1;
   // Where a resizable docked bar's sizing edge was last painted, in the
@@ -71,6 +85,26 @@ class ZORWControlBar : public ZORWSingleChildManager {
   bool inSetSize_ = false, geometrySeen_ = false;
   int controlIds_ = 100;
   std::string caption_;
+};
+
+// The small frame a floating control bar stands in: a caption strip with
+// the bar's caption over the bar.  The bar is its one child, which it does
+// not own.
+class ZORWControlBoat : public ZORWSingleChildManager {
+ public:
+  ZORWControlBoat(ZORWControlBar* bar, const std::string& display, const dock::rectangle& at);
+  ~ZORWControlBoat() override;
+  const char* className() const override { return "ZORWControlBoat"; }
+  // None when the frame could not be made.
+  platform::x11_window* frame() const { return window_.get(); }
+  // The caption and the bar's preferred size.
+  void computePreferredSize(int recursive) override;
+  // The bar fills what the caption leaves.
+  void setSize(int w, int h, int no_apply) override;
+  static constexpr int kCaption = 16;
+
+ private:
+  std::unique_ptr<platform::x11_window> window_;
 };
 
 // The toolkit's services: a control bar the main frame keeps (none without

@@ -162,7 +162,11 @@ void ZORWMainFrame::hostToolBar(ZORWToolBar* bar) {
 
 void ZORWMainFrame::saveLayout(bool geometry_from_profile) {
   if (layout_done_)
-    for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_) bar->saveState();
+    for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_) {
+      // A floating bar is saved at its frame's place.
+      if (bar->boat && bar->boat->frame()) bar->boat->frame()->position_on_screen(&bar->floatX, &bar->floatY);
+      bar->saveState();
+    }
   if (layout_done_ && tool_bar_) {
     // A floating bar is saved at its frame's place.
     if (float_window_) float_window_->position_on_screen(&tool_bar_->floatX, &tool_bar_->floatY);
@@ -214,16 +218,102 @@ void ZORWMainFrame::dockControlBar(ZORWControlBar* bar, int code) {
 void ZORWMainFrame::placeControlBar(ZORWControlBar* bar, int placement, int, int, int side, int x, int y) {
   if (!bar) return;
   if (placement == 32) {
-    // Stand-in until control bars float in frames of their own
-    // (ZORWControlBoat): a bar asked to float docks on its side, and the
-    // place it was to float at is kept for then.
+    // Floating, the bar keeps the side it is to dock on again.
     bar->dock.alignment = dock::alignment_of(side);
-    bar->floatX = x, bar->floatY = y;
+    if (floatControlBar(bar, x, y)) return;
   }
   if (!docks_.dock_on_side(&bar->dock, side & 3)) return;
   bar->computePreferredSize(1);
   bar->setPosition(0, 0, 0);
   if (layout_done_) relayout(0);
+}
+
+bool ZORWMainFrame::floatControlBar(ZORWControlBar* bar, int x, int y) {
+  // Its float size, or, when it never had one, its preferred size below
+  // the caption.
+  bar->computePreferredSize(1);
+  int w = bar->floatWidth, h = bar->floatHeight;
+  if (w <= 0 || h <= 0) {
+    bar->floats = true;
+    bar->computePreferredSize(1);
+    bar->floats = false;
+    w = std::max(bar->preferredWidth, 16), h = bar->preferredHeight + ZORWControlBoat::kCaption;
+  }
+  const bool was_docked = bar->dock.in_frame;
+  if (!bar->floatAt({x, y, x + w, y + h}, window_->display_name())) return false;
+  // It keeps its slot to come back to.
+  if (was_docked || bar->dock.in_frame) docks_.take_out(&bar->dock);
+  paintBoat(bar);
+  if (layout_done_) relayout(0);
+  return true;
+}
+
+bool ZORWMainFrame::landControlBar(ZORWControlBar* bar) {
+  if (!bar || !bar->boat) return false;
+  bar->landBoat();
+  const int side = dock::side_of_alignment(bar->alignment());
+  // Back to its slot when it had one, else on the side it docked at last
+  // (the bottom when it never docked).
+  const bool docked = dock::side_of_slot(bar->dock.id) >= 0 ? docks_.dock_at_slot(&bar->dock, bar->dock.id)
+                                                            : docks_.dock_on_side(&bar->dock, side < 0 ? dock::bottom : side);
+  if (docked) {
+    bar->computePreferredSize(1);
+    bar->setPosition(0, 0, 0);
+  }
+  relayout(0);
+  return docked;
+}
+
+void ZORWMainFrame::paintBoat(ZORWControlBar* bar) {
+  platform::x11_window* frame = bar->boat ? bar->boat->frame() : nullptr;
+  if (!frame) return;
+  const auto at = std::find_if(control_bars_.begin(), control_bars_.end(), [&](const auto& b) { return b.get() == bar; });
+  const size_t i = static_cast<size_t>(at - control_bars_.begin());
+  if (bar_painters_.size() < control_bars_.size()) bar_painters_.resize(control_bars_.size());
+  auto c = platform::make_image_canvas(frame->width(), frame->height());
+  c->clear(kFace);
+  // The caption strip, with the bar's caption.
+  set_colour(*c, kChosen);
+  c->rect(0, 0, c->width(), ZORWControlBoat::kCaption, true);
+  set_colour(*c, kChosenText);
+  c->set_clip(0, 0, c->width(), ZORWControlBoat::kCaption);
+  c->text(3, 1, bar->caption());
+  c->clear_clip();
+  bar_painters_[i].paint(*c, bar->child(), 0, ZORWControlBoat::kCaption);
+  frame->present(*c);
+}
+
+void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event& e) {
+  switch (e.kind) {
+    case platform::window_event::expose:
+      paintBoat(bar);
+      break;
+    case platform::window_event::resized:
+      // The frame's size is the bar's float size from now on.
+      bar->floatWidth = e.width, bar->floatHeight = e.height;
+      bar->boat->setSize(e.width, e.height, 0);
+      paintBoat(bar);
+      break;
+    case platform::window_event::press: {
+      if (e.y < ZORWControlBoat::kCaption) {
+        if (e.button != 1) break;
+        // A double click on the caption docks the bar again.
+        const bool twice = last_boat_press_ != 0 && e.time - last_boat_press_ < kDoubleClickMs;
+        last_boat_press_ = twice ? 0 : e.time;
+        if (twice) landControlBar(bar);
+        break;
+      }
+      const auto at = std::find_if(control_bars_.begin(), control_bars_.end(), [&](const auto& b) { return b.get() == bar; });
+      const size_t i = static_cast<size_t>(at - control_bars_.begin());
+      if (i < bar_painters_.size() && bar_painters_[i].press(e.x, e.y, e.button) != widget_painter::nothing) {
+        paintBoat(bar);
+        presentCanvas();
+      }
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 ZORWTextWindow* ZORWMainFrame::createOutputWindow() {
@@ -247,6 +337,10 @@ void ZORWMainFrame::appendOutput(const char* text) {
   // The end of the text stays in view, as it does where text is typed.
   output_text_->scrollTo(output_text_->lineCount());
   if (!bar_) return;
+  if (output_bar_->boat) {
+    paintBoat(output_bar_);
+    return;
+  }
   paintControlBars();
   presentControlBars();
 }
@@ -1048,9 +1142,19 @@ void ZORWMainFrame::onKey(const platform::window_event& e) {
   paint();
 }
 
-bool ZORWMainFrame::pending() const { return window_->pending() || (float_window_ && float_window_->pending()); }
+bool ZORWMainFrame::pending() const {
+  for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_)
+    if (bar->boat && bar->boat->frame() && bar->boat->frame()->pending()) return true;
+  return window_->pending() || (float_window_ && float_window_->pending());
+}
 
-int ZORWMainFrame::floatingConnection() const { return float_window_ ? float_window_->connection() : -1; }
+std::vector<int> ZORWMainFrame::floatingConnections() const {
+  std::vector<int> out;
+  if (float_window_) out.push_back(float_window_->connection());
+  for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_)
+    if (bar->boat && bar->boat->frame()) out.push_back(bar->boat->frame()->connection());
+  return out;
+}
 
 bool ZORWMainFrame::pumpOne(bool wait) {
   platform::window_event e;
@@ -1058,6 +1162,11 @@ bool ZORWMainFrame::pumpOne(bool wait) {
     handleFloating(e);
     return true;
   }
+  for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_)
+    if (bar->boat && bar->boat->frame() && bar->boat->frame()->next_event(&e, false)) {
+      handleBoat(bar.get(), e);
+      return true;
+    }
   if (!window_->next_event(&e, wait)) return false;
   handle(e);
   return true;
@@ -1091,7 +1200,20 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
           paintControlBars();
           presentControlBars();
           presentCanvas();
+          break;
         }
+        // A double click on the bar's background floats it: where it
+        // floated last, or where it stands.
+        if (e.button != 1) break;
+        const bool twice = last_bar_press_ != 0 && e.time - last_bar_press_ < kDoubleClickMs;
+        last_bar_press_ = twice ? 0 : e.time;
+        if (!twice) break;
+        int fx = bar->floatX, fy = bar->floatY;
+        if (fx == -1 && fy == -1) {
+          window_->position_on_screen(&fx, &fy);
+          fx += at.left, fy += at.top;
+        }
+        floatControlBar(bar, fx, fy);
         break;
       }
       if (!open_menu_ && onScrollBarPress(e)) break;

@@ -84,7 +84,9 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // The connection to the display, to wait on; that of the tool bar's
   // floating frame, -1 while the bar is docked.
   int connection() const;
-  int floatingConnection() const;
+  // Those of the frames of their own that the tool bar and the control
+  // bars float in.
+  std::vector<int> floatingConnections() const;
   // The canvas the design view draws on.
   platform::canvas* drawingCanvas() { return view_.get(); }
 
@@ -163,6 +165,14 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   bool beginSizing(const platform::window_event& e);
   void moveSizingGhost(int x, int y);
   void endSizing(int x, int y);
+  // The bar floats in a frame of its own at the screen point (its float
+  // size, else its preferred size); false when the frame cannot be made.
+  bool floatControlBar(ZORWControlBar* bar, int x, int y);
+  // The floating bar docks again: in its slot when it has one, else on its
+  // side; false when that side is full.
+  bool landControlBar(ZORWControlBar* bar);
+  void paintBoat(ZORWControlBar* bar);
+  void handleBoat(ZORWControlBar* bar, const platform::window_event& e);
   // The tool bar shown where it is: docked in the window, or filling its
   // floating frame.
   void presentTools();
@@ -243,6 +253,7 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   int hot_row_ = -1;
   std::vector<int> row_tops_;  // one more than the rows: the bottom
   unsigned long last_left_press_ = 0;  // for a double click
+  unsigned long last_bar_press_ = 0, last_boat_press_ = 0;
   bool left_down_ = false;
   long long last_beep_ms_ = -1000000;
 };

@@ -191,7 +191,7 @@ void gui_pump_one_message() {
   while (frame()) {
     if (frame()->pumpOne(false) || pump_form_windows()) return;
     std::vector<pollfd> waiting{{frame()->connection(), POLLIN, 0}};
-    if (const int fd = frame()->floatingConnection(); fd >= 0) waiting.push_back({fd, POLLIN, 0});
+    for (int fd : frame()->floatingConnections()) waiting.push_back({fd, POLLIN, 0});
     for (int fd : form_window_connections()) waiting.push_back({fd, POLLIN, 0});
     ::poll(waiting.data(), waiting.size(), -1);
   }
