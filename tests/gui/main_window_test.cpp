@@ -1120,6 +1120,38 @@ TEST_F(window_run, DraggingTheOutputBarsEdgeSizesIt) {
   EXPECT_NE(profile.find("DockedExtents=320,7"), std::string::npos) << profile;
 }
 
+// Dragged by its background to the window's left edge, the output bar
+// snaps to that side and docks there, a third of the window wide; dragged
+// again with Control held, it floats in a frame of its own where it was
+// let go.  Where it stands is saved.
+TEST_F(window_run, DraggingTheOutputBarDocksItOnTheSideItWasDroppedAtOrFloatsIt) {
+  const int top = height - 2 * kMenuBar - kOutputBar;
+  const std::string window = std::to_string(w);
+  // The press on the bar's margin left of the text, a move beyond the
+  // threshold, and the release near the left edge.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", window, "4", std::to_string(top + 45), "mousedown", "1", "mousemove",
+                           "--window", window, "30", "400", "mousemove", "--window", window, "5", "300", "mouseup", "1"}));
+  x->quiet();
+  const std::vector<uint32_t> left = x->settled(w, &width, &height);
+  expect_picture(left, width, height, "main_window_output_left.png");
+  // Now on the left, below the tool bar: held by its top margin.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", window, "150", std::to_string(kCanvasTop + 6), "keydown", "ctrl",
+                           "mousedown", "1", "mousemove", "--window", window, "300", "300", "mousemove", "--window",
+                           window, "400", "350", "mouseup", "1", "keyup", "ctrl"}));
+  const Window output = x->wait_for("Output", *program);
+  EXPECT_NE(output, 0u) << read_text(scratch / "output.txt");
+  EXPECT_GT(differing_share(x->settled(w, &width, &height), left), 0.01);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("Float=1"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToDock=left"), std::string::npos) << profile;
+}
+
 // Saved floating, the output bar stands in a frame of its own, captioned
 // "Output", at the place and of the size saved (below the main window),
 // and the canvas reaches down to the command line; a double click on the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "database/design.h"
 #include "gui/draw/view_redraw.h"
@@ -288,6 +289,19 @@ void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event
     case platform::window_event::expose:
       paintBoat(bar);
       break;
+    case platform::window_event::motion:
+    case platform::window_event::release: {
+      if (drag_.bar != bar) break;
+      int bx = 0, by = 0;
+      bar->boat->frame()->position_on_screen(&bx, &by);
+      if (e.kind == platform::window_event::motion) {
+        updateBarDrag(e.x + bx, e.y + by, (e.modifiers & 2u) != 0);
+        showDragOutline();
+      } else if (e.button == 1) {
+        endBarDrag(e.x + bx, e.y + by, (e.modifiers & 2u) != 0);
+      }
+      break;
+    }
     case platform::window_event::resized:
       // The frame's size is the bar's float size from now on.
       bar->floatWidth = e.width, bar->floatHeight = e.height;
@@ -300,7 +314,14 @@ void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event
         // A double click on the caption docks the bar again.
         const bool twice = last_boat_press_ != 0 && e.time - last_boat_press_ < kDoubleClickMs;
         last_boat_press_ = twice ? 0 : e.time;
-        if (twice) landControlBar(bar);
+        if (twice) {
+          drag_ = bar_drag{};
+          landControlBar(bar);
+          break;
+        }
+        int sx = e.x, sy = e.y, bx = 0, by = 0;
+        bar->boat->frame()->position_on_screen(&bx, &by);
+        beginBarDrag(bar, sx + bx, sy + by);
         break;
       }
       const auto at = std::find_if(control_bars_.begin(), control_bars_.end(), [&](const auto& b) { return b.get() == bar; });
@@ -457,6 +478,205 @@ void ZORWMainFrame::endSizing(int x, int y) {
   relayout(0);
 }
 
+namespace {
+bool meets(const dock::rectangle& a, const dock::rectangle& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool holds(const dock::rectangle& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+long long overlap_area(const dock::rectangle& a, const dock::rectangle& b) {
+  const long long w = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const long long h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+dock::rectangle moved_to(const dock::rectangle& r, int x, int y) { return {x, y, x + r.width(), y + r.height()}; }
+}  // namespace
+
+void ZORWMainFrame::toScreen(int* x, int* y) const {
+  int wx = 0, wy = 0;
+  window_->position_on_screen(&wx, &wy);
+  *x += wx, *y += wy;
+}
+
+void ZORWMainFrame::beginBarDrag(ZORWControlBar* bar, int x, int y) {
+  bar_drag d;
+  d.bar = bar;
+  d.press_x = x, d.press_y = y;
+  // The client area grown by 10, the view's room shrunk by 10.
+  int cl = 0, ct = kMenuBarHeight;
+  toScreen(&cl, &ct);
+  const dock::rectangle client{cl, ct, cl + window_->width(), ct + window_->height() - kMenuBarHeight};
+  int vl = view_room_.left, vt = view_room_.top;
+  toScreen(&vl, &vt);
+  const dock::rectangle view{vl, vt, vl + view_room_.width(), vt + view_room_.height()};
+  d.outer = {client.left - 10, client.top - 10, client.right + 10, client.bottom + 10};
+  d.inner = {view.left + 10, view.top + 10, view.right - 10, view.bottom - 10};
+  // No drag where the view has no room inside the client area.
+  if (d.inner.width() <= 0 || d.inner.height() <= 0 || !meets(view, client) ||
+      (view.width() >= client.width() && view.height() >= client.height()))
+    return;
+  const dock::rectangle &C = d.outer, &V = d.inner;
+  d.zones[dock::left] = {C.left, V.top, V.left, V.bottom};
+  d.zones[dock::top] = {C.left, C.top, C.right, V.top};
+  d.zones[dock::right] = {V.right, V.top, C.right, V.bottom};
+  d.zones[dock::bottom] = {C.left, V.bottom, C.right, C.bottom};
+  d.outline_floats = !bar->docked();
+  if (bar->boat && bar->boat->frame()) {
+    int bx = 0, by = 0;
+    bar->boat->frame()->position_on_screen(&bx, &by);
+    d.outline = {bx, by, bx + bar->boat->frame()->width(), by + bar->boat->frame()->height()};
+    d.other_w = bar->dock.docked_width ? bar->dock.docked_width : bar->preferredWidth;
+    d.other_h = bar->dock.docked_height ? bar->dock.docked_height : bar->preferredHeight;
+  } else {
+    int bx = bar->dock.placed.left, by = bar->dock.placed.top;
+    toScreen(&bx, &by);
+    d.outline = {bx, by, bx + bar->dock.placed.width(), by + bar->dock.placed.height()};
+    d.other_w = bar->floatWidth, d.other_h = bar->floatHeight;
+    if (d.other_w == 0 && d.other_h == 0)
+      d.other_w = bar->preferredWidth, d.other_h = bar->preferredHeight + ZORWControlBoat::kCaption;
+  }
+  d.grab_x = x - d.outline.left, d.grab_y = y - d.outline.top;
+  d.float_grab_x = d.grab_x, d.float_grab_y = d.grab_y;
+  drag_ = d;
+  updateBarDrag(x, y, false);
+}
+
+void ZORWMainFrame::updateBarDrag(int x, int y, bool control) {
+  bar_drag& d = drag_;
+  if (!d.bar) return;
+  constexpr int kThreshold = 4;
+  if (!d.started && (std::abs(x - d.press_x) > kThreshold || std::abs(y - d.press_y) > kThreshold)) d.started = true;
+  d.outline = moved_to(d.outline, x - d.grab_x, y - d.grab_y);
+  int won = -1;
+  dock::rectangle best;
+  const bool in_ring = meets(d.outline, d.outer) && !(d.outline.left >= d.inner.left && d.outline.right <= d.inner.right &&
+                                                     d.outline.top >= d.inner.top && d.outline.bottom <= d.inner.bottom);
+  if (!control && in_ring) {
+    long long best_area = 0;
+    const int orientation = d.bar->orientation;
+    for (int k = 0; k < 4; ++k) {
+      const bool across = k == dock::left || k == dock::right;
+      if (orientation == 4 && across) continue;
+      if (orientation == 8 && !across) continue;
+      const dock::rectangle& z = d.zones[k];
+      dock::rectangle candidate;
+      if (across) {
+        const int w = d.bar->dock.docked_width ? d.bar->dock.docked_width : d.bar->preferredWidth + 12;
+        candidate = {d.outline.left, z.top - 10, d.outline.left + w, z.bottom + 10};
+      } else {
+        const int h = d.bar->dock.docked_height ? d.bar->dock.docked_height : d.bar->preferredHeight + 12;
+        candidate = {z.left + 10, d.outline.top, z.right - 10, d.outline.top + h};
+      }
+      if (!holds(candidate, x, y) || !meets(candidate, z)) continue;
+      const long long area = overlap_area(candidate, z);
+      if (area > best_area) best_area = area, won = k, best = candidate;
+    }
+  }
+  if (won >= 0) {
+    d.chosen = won;
+    if (d.outline_floats) {
+      d.other_w = d.outline.width(), d.other_h = d.outline.height();
+      d.float_grab_x = d.grab_x, d.float_grab_y = d.grab_y;
+      d.outline_floats = false;
+    }
+    d.outline = best;
+    d.grab_x = x - best.left, d.grab_y = y - best.top;
+  } else if (!d.outline_floats) {
+    d.outline_floats = true;
+    int left = d.outline.left, top = d.outline.top;
+    if (d.chosen >= 0) {
+      left = x - d.float_grab_x, top = y - d.float_grab_y;
+      d.grab_x = d.float_grab_x, d.grab_y = d.float_grab_y;
+      d.chosen = -1;
+    }
+    const int w = d.outline.width(), h = d.outline.height();
+    d.outline = {left, top, left + d.other_w, top + d.other_h};
+    d.other_w = w, d.other_h = h;
+  }
+}
+
+void ZORWMainFrame::showDragOutline() {
+  paint();
+  if (!drag_.bar || !drag_.started) return;
+  // The outline's border, where it lies over the main window: 3 pixels
+  // while it floats, 1 while it snaps.
+  int wx = 0, wy = 0;
+  toScreen(&wx, &wy);
+  const dock::rectangle r = moved_to(drag_.outline, drag_.outline.left - wx, drag_.outline.top - wy);
+  const int t = drag_.outline_floats ? 3 : 1;
+  const dock::rectangle strips[4] = {{r.left, r.top, r.right, r.top + t},
+                                     {r.left, r.bottom - t, r.right, r.bottom},
+                                     {r.left, r.top, r.left + t, r.bottom},
+                                     {r.right - t, r.top, r.right, r.bottom}};
+  for (const dock::rectangle& strip : strips) {
+    const dock::rectangle shown{std::max(strip.left, 0), std::max(strip.top, 0), std::min(strip.right, window_->width()),
+                                std::min(strip.bottom, window_->height())};
+    if (shown.width() <= 0 || shown.height() <= 0) continue;
+    auto c = platform::make_image_canvas(shown.width(), shown.height());
+    c->clear(kDarkShadow);
+    window_->present_at(*c, shown.left, shown.top);
+  }
+}
+
+void ZORWMainFrame::endBarDrag(int x, int y, bool control) {
+  updateBarDrag(x, y, control);
+  bar_drag d = drag_;
+  drag_ = bar_drag{};
+  if (!d.bar || !d.started) {
+    paint();
+    return;
+  }
+  ZORWControlBar* bar = d.bar;
+  bool moved = false;
+  if (d.outline_floats) {
+    if (bar->boat && bar->boat->frame()) {
+      bar->boat->frame()->move_to(d.outline.left, d.outline.top);
+      bar->floatX = d.outline.left, bar->floatY = d.outline.top;
+    } else {
+      bar->floatWidth = d.outline.width(), bar->floatHeight = d.outline.height();
+      moved = floatControlBar(bar, d.outline.left, d.outline.top);
+    }
+  } else if (d.chosen >= 0) {
+    const int k = d.chosen;
+    // The middle of the outline's edge on that side decides the slot.
+    int px = k == dock::left ? d.outline.left : k == dock::right ? d.outline.right - 1 : (d.outline.left + d.outline.right) / 2;
+    int py = k == dock::top ? d.outline.top : k == dock::bottom ? d.outline.bottom - 1 : (d.outline.top + d.outline.bottom) / 2;
+    int wx = 0, wy = 0;
+    toScreen(&wx, &wy);
+    px -= wx, py -= wy;
+    int slot = dock::first_slot_id(k);
+    bool drop = true;
+    if (px >= 0 && px < window_->width() && py >= 0 && py < window_->height()) {
+      if (ZORWControlBar* under = controlBarAt(px, py)) {
+        if (under == bar) {
+          drop = false;
+        } else {
+          const dock::rectangle& b = under->dock.placed;
+          const bool outer_half = k == dock::left ? px < (b.left + b.right) / 2
+                                  : k == dock::top ? py < (b.top + b.bottom) / 2
+                                  : k == dock::right ? px >= (b.left + b.right) / 2
+                                                     : py >= (b.top + b.bottom) / 2;
+          slot = under->dock.id;
+          if (!outer_half) {
+            // There is no slot after a side's last.
+            if (slot - dock::first_slot_id(dock::side_of_slot(slot)) >= 7) drop = false;
+            else ++slot;
+          }
+        }
+      }
+    }
+    if (drop) {
+      if (bar->boat) bar->landBoat();
+      moved = docks_.dock_at_slot(&bar->dock, slot);
+      if (moved) {
+        bar->computePreferredSize(1);
+        bar->setPosition(0, 0, 0);
+      }
+    }
+  }
+  if (moved) relayout(0);
+  else paint();
+}
+
 void ZORWMainFrame::presentControlBars() {
   for (size_t i = 0; i < control_bars_.size() && i < bar_pictures_.size(); ++i)
     if (bar_pictures_[i])
@@ -516,6 +736,7 @@ void ZORWMainFrame::relayout(int) {
     b->dock.hidden = !b->managed;
   }
   const dock::rectangle room = docks_.layout({0, kMenuBarHeight, w, foot});
+  view_room_ = room;
   if (bar > 0 && !floats) {
     const dock::rectangle& at = tools_dock_.placed;
     tools_x_ = at.left, tools_y_ = at.top;
@@ -1202,12 +1423,17 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
           presentCanvas();
           break;
         }
-        // A double click on the bar's background floats it: where it
-        // floated last, or where it stands.
+        // A press on the bar's background begins its drag; a double click
+        // there floats it: where it floated last, or where it stands.
         if (e.button != 1) break;
         const bool twice = last_bar_press_ != 0 && e.time - last_bar_press_ < kDoubleClickMs;
         last_bar_press_ = twice ? 0 : e.time;
-        if (!twice) break;
+        if (!twice) {
+          int sx = e.x, sy = e.y;
+          toScreen(&sx, &sy);
+          beginBarDrag(bar, sx, sy);
+          break;
+        }
         int fx = bar->floatX, fy = bar->floatY;
         if (fx == -1 && fy == -1) {
           window_->position_on_screen(&fx, &fy);
@@ -1269,6 +1495,12 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
         endSizing(e.x, e.y);
         break;
       }
+      if (drag_.bar && e.button == 1) {
+        int sx = e.x, sy = e.y;
+        toScreen(&sx, &sy);
+        endBarDrag(sx, sy, (e.modifiers & 2u) != 0);
+        break;
+      }
       if (scroll_drag_ != 0 && e.button == 1) {
         onScrollBarDrag(e);
         break;
@@ -1285,7 +1517,14 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       if (!open_menu_ && (left_down_ || onCanvas(e.x, e.y))) onCanvasMouse(e);
       break;
     case platform::window_event::motion:
-      if (sizing_bar_) moveSizingGhost(e.x, e.y);
+      if (sizing_bar_) {
+        moveSizingGhost(e.x, e.y);
+      } else if (drag_.bar) {
+        int sx = e.x, sy = e.y;
+        toScreen(&sx, &sy);
+        updateBarDrag(sx, sy, (e.modifiers & 2u) != 0);
+        showDragOutline();
+      }
       else if (scroll_drag_ != 0) onScrollBarDrag(e);
       else if (open_menu_) onMotion(e.x, e.y);
       else {
@@ -1294,6 +1533,12 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       }
       break;
     case platform::window_event::key_press:
+      if (drag_.bar && e.key == "Escape") {
+        // The drag ends with the bar where it was.
+        drag_ = bar_drag{};
+        paint();
+        break;
+      }
       if (open_menu_) {
         if (e.key == "Escape") closePulldown();
         break;

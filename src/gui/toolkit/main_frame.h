@@ -172,6 +172,16 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // side; false when that side is full.
   bool landControlBar(ZORWControlBar* bar);
   void paintBoat(ZORWControlBar* bar);
+  // Dragging a bar by its background (or its frame's caption): an outline
+  // follows the pointer, snaps to an edge of the window near one (unless
+  // Control is held) and floats elsewhere; the release docks the bar in
+  // the slot the drop chooses, or floats it there.  Screen pixels.
+  void beginBarDrag(ZORWControlBar* bar, int x, int y);
+  void updateBarDrag(int x, int y, bool control);
+  void endBarDrag(int x, int y, bool control);
+  void showDragOutline();
+  // Screen pixels of a point of the main window.
+  void toScreen(int* x, int* y) const;
   void handleBoat(ZORWControlBar* bar, const platform::window_event& e);
   // The tool bar shown where it is: docked in the window, or filling its
   // floating frame.
@@ -221,6 +231,20 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   ZORWControlBar* sizing_bar_ = nullptr;
   int sizing_x_ = 0, sizing_y_ = 0;
   dock::rectangle sizing_ghost_;
+  struct bar_drag {
+    ZORWControlBar* bar = nullptr;
+    int press_x = 0, press_y = 0;
+    bool started = false, outline_floats = false;
+    int grab_x = 0, grab_y = 0, float_grab_x = 0, float_grab_y = 0;
+    int other_w = 0, other_h = 0;
+    dock::rectangle outline;
+    int chosen = -1;
+    // One zone per side code, and the ring between the window's client
+    // area grown by 10 and the view's room shrunk by 10.
+    dock::rectangle zones[4], outer, inner;
+  } drag_;
+  // The room the last layout left for the view (window pixels).
+  dock::rectangle view_room_;
   ZORWControlBar* output_bar_ = nullptr;
   ZORWTextWindow* output_text_ = nullptr;
   std::unique_ptr<platform::x11_window> float_window_;
