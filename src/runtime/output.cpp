@@ -66,7 +66,8 @@ int out_vfprintf(FILE* stream, const char* format, va_list args) {
       windowed += *c;
     }
     console::output_window_append(windowed.c_str());
-    return n;
+    // The console stream keeps the text too: it is the run's log, which
+    // outlasts the window.
   }
   // The two console streams often end in one place (a terminal, or a file
   // with both redirected): what waits in the other one goes out first, so

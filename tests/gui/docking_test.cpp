@@ -1,15 +1,20 @@
 // The main frame's docking scheme without a display: which slot a bar
 // takes, how the bars of a side move when one is dropped among them or
-// leaves, the margins a side gives, and how docked bars share the room.
+// leaves, the margins a side gives, and how docked bars share the room; a
+// control bar's panel inside those margins and the extent it keeps; the
+// output window's lines as text arrives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gui/toolkit/control_bar.h"
 #include "gui/toolkit/control_bar_state.h"
+#include "gui/toolkit/leaves.h"
 #include "gui/toolkit/dock_slots.h"
 #include "platform/profile.h"
 #include "support/temp_folder.h"
@@ -152,6 +157,17 @@ TEST(DockSlots, DockedBarsShareTheRoomInTheirOrder) {
   output.docked_height = 1000;
   EXPECT_EQ(site.layout({0, 22, 640, 436}).height(), 0);
   EXPECT_EQ(output.placed.height(), 388);
+  // A top bar docked after a left one still spans the whole width, the
+  // left bar standing below it.
+  dock::site later;
+  dock::bar later_tools, later_side;
+  later_tools.preferred_height = 26, later_side.preferred_width = 30;
+  ASSERT_TRUE(later.dock_on_side(&later_side, dock::left));
+  ASSERT_TRUE(later.dock_on_side(&later_tools, dock::top));
+  later.layout({0, 22, 640, 436});
+  EXPECT_EQ(later.bars(), (std::vector<dock::bar*>{&later_tools, &later_side}));
+  EXPECT_EQ(later_tools.placed.width(), 640);
+  EXPECT_EQ(later_side.placed.top, 48);
 }
 
 // The profile the test writes is its own.
@@ -238,6 +254,71 @@ TEST(ControlBarState, WhatIsSavedReadsBack) {
   EXPECT_EQ(profile_get_string("Output", "WhereToDock", ""), "left");
   EXPECT_EQ(profile_get_string("Output", "FloatSize", "none"), "none");
   EXPECT_EQ(profile_get_string("Output", "Orientation", ""), "any");
+}
+
+// Docked, a control bar's panel stands inside the margins of its side (the
+// sizing edge's 10 on a resizable bar's inner side), and the size the frame
+// gives the bar is kept as its extent across that side, never under 7; a
+// bar that is not docked, or whose extents are not tracked, keeps none.
+TEST(ControlBar, ThePanelStandsInsideTheSidesMarginsAndTheSizeIsKeptAsTheExtent) {
+  const struct {
+    const char* name;
+    int side;  // -1: never docked
+    bool resizable, tracked;
+    int w, h;
+    int panel_x, panel_y, panel_w, panel_h;
+    int docked_w, docked_h;
+  } cases[] = {
+      {"bottom_resizable", dock::bottom, true, true, 300, 90, 9, 10, 288, 75, 0, 90},
+      {"left_resizable", dock::left, true, true, 120, 400, 3, 11, 107, 384, 120, 0},
+      {"top_thin", dock::top, false, true, 300, 4, 9, 5, 288, 0, 0, 7},
+      {"right_untracked", dock::right, false, false, 50, 200, 3, 11, 44, 184, 0, 0},
+      {"never_docked", -1, true, true, 300, 90, 3, 3, 294, 84, 0, 0},
+  };
+  for (const auto& c : cases) {
+    dock::site site;
+    ZORWControlBar bar("bar", "Bar", c.resizable);
+    auto* panel = new ZORWTextWindow("text", &bar, 10, 5);
+    if (c.side >= 0) ASSERT_TRUE(site.dock_on_side(&bar.dock, c.side)) << c.name;
+    bar.trackExtents = c.tracked;
+    bar.computePreferredSize(1);
+    EXPECT_EQ(bar.preferredWidth, panel->preferredWidth + bar.leftMargin + bar.rightMargin) << c.name;
+    EXPECT_EQ(bar.preferredHeight, panel->preferredHeight + bar.topMargin + bar.bottomMargin) << c.name;
+    bar.setSize(c.w, c.h, 0);
+    EXPECT_EQ(panel->x, c.panel_x) << c.name;
+    EXPECT_EQ(panel->y, c.panel_y) << c.name;
+    EXPECT_EQ(panel->width, c.panel_w) << c.name;
+    EXPECT_EQ(panel->height, c.panel_h) << c.name;
+    EXPECT_EQ(bar.dock.docked_width, c.docked_w) << c.name;
+    EXPECT_EQ(bar.dock.docked_height, c.docked_h) << c.name;
+  }
+}
+
+// Text arriving in pieces, as the program prints it, gives the window the
+// same lines as the whole text set at once, however the pieces split the
+// line ends; the window scrolled to its end shows the last lines.
+TEST(OutputText, TextAppendedInPiecesHasTheLinesOfTheWholeText) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"one\r\n", "two\r\n", "three\r\n"},
+      {"a", "b\n", "\n", "c"},
+      {"", "\n\n", "x\ny", "\n"},
+      {"first line\nsec", "ond\nthird\n", "fourth\nfifth\nsixth\n"},
+  };
+  for (const std::vector<std::string>& pieces : cases) {
+    ZORWTextWindow pieced("pieced", nullptr, 10, 4), whole("whole", nullptr, 10, 4);
+    std::string all;
+    for (const std::string& p : pieces) {
+      pieced.append(p);
+      all += p;
+    }
+    whole.setValue(all.c_str());
+    EXPECT_EQ(pieced.text(), all);
+    EXPECT_EQ(pieced.lineStarts(), whole.lineStarts()) << all;
+    pieced.computePreferredSize(0);
+    pieced.setSize(pieced.preferredWidth, pieced.preferredHeight, 1);
+    pieced.scrollTo(pieced.lineCount());
+    EXPECT_EQ(pieced.topLine(), std::max(pieced.lineCount() - pieced.visibleLines(), 0)) << all;
+  }
 }
 
 }  // namespace

@@ -310,10 +310,17 @@ constexpr int kToolBar = 26;
 constexpr int kCanvasTop = kMenuBar + kToolBar;
 // The scroll bars' breadth, on the canvas's right and below it.
 constexpr int kScrollBar = 16;
+// The output bar docked above the command line: five lines of 16 pixels in
+// their sunken frame of 2, and 6.
+constexpr int kOutputBar = 5 * 16 + 4 + 6;
+// The first button of a control bar docked on the left, below the tool bar.
+constexpr int kControlBarButton[2] = {12, kCanvasTop + 11 + 8};
 // The canvas's centre in a window of that size (the command line and the
 // status bar are as high as the menu bar).
 int canvas_centre_x(int width) { return (width - kScrollBar) / 2; }
-int canvas_centre_y(int height) { return kCanvasTop + (height - kCanvasTop - 2 * kMenuBar - kScrollBar) / 2; }
+int canvas_centre_y(int height) {
+  return kCanvasTop + (height - kCanvasTop - 2 * kMenuBar - kOutputBar - kScrollBar) / 2;
+}
 int row_centre(int rows_above, int separators_above) { return kMenuBar + 2 + 20 * rows_above + 8 * separators_above + 10; }
 
 // The picture compared with the expected one of that name (written anew
@@ -1028,6 +1035,172 @@ TEST_F(left_tool_bar_run, TheToolBarDocksOnTheSideTheProfileSaved) {
   EXPECT_NE(read_text(scratch / "kestrove" / "KESTROVE-15.0.ini").find("WhereToDock=left"), std::string::npos);
 }
 
+// A main window whose form holds a control bar docked on the left: the bar
+// stands below the tool bar, beside the canvas and above the output bar,
+// its buttons run their commands, and at the end every bar's state is
+// saved in the section of its name.
+struct control_bar_run : window_run {
+  control_bar_run() {
+    std::ofstream(scratch / "main_window.cfg") << R"((form main_window
+  (widgets
+    (toolbar (ID main_tools) (caption "Tools") (dock top (save))
+      (widgets (pushbutton (pixmap viewall) (command "zoom all"))))
+    (controlbar (ID view_bar) (caption "Views") (dock left)
+      (widgets (column (widgets
+        (pushbutton (label "In") (command "zoom in"))
+        (pushbutton (label "Out") (command "zoom out"))))))))
+)";
+  }
+};
+
+TEST_F(control_bar_run, TheFormsControlBarDocksOnItsSideAndItsButtonsAct) {
+  expect_picture(shown, width, height, "main_window_control_bar.png");
+  // The first button, inside the left side's margins below the tool bar.
+  choose(w, kControlBarButton[0], kControlBarButton[1]);
+  x->quiet();
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "quit -c"}))
+      << read_text(scratch / "output.txt");
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  for (const char* section : {"[view_bar]", "[ZORStdout]"}) {
+    const size_t at = profile.find(section);
+    ASSERT_NE(at, std::string::npos) << section << "\n" << profile;
+    const std::string rest = profile.substr(at, profile.find("\n[", at + 1) - at);
+    EXPECT_NE(rest.find("Ver=5"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("Float=0"), std::string::npos) << rest;
+    EXPECT_NE(rest.find(section[1] == 'v' ? "WhereToDock=left" : "WhereToDock=bottom"), std::string::npos) << rest;
+  }
+  // The output bar, resizable, keeps its height across the foot.
+  EXPECT_NE(profile.find("DockedExtents=320," + std::to_string(kOutputBar)), std::string::npos) << profile;
+}
+
+// Saved docked at the top with a height of its own, the output bar stands
+// below the tool bar, that high.
+struct output_top_run : window_run {
+  output_top_run() {
+    fs::create_directories(scratch / "kestrove");
+    std::ofstream(scratch / "kestrove" / "KESTROVE-15.0.ini")
+        << "[ZORStdout]\nVer=5\nFloat=0\nOrientation=any\nWhereToDock=top\nDockedExtents=300,58\n";
+  }
+};
+
+TEST_F(output_top_run, TheOutputBarDocksWhereItsStateWasSaved) {
+  expect_picture(shown, width, height, "main_window_output_top.png");
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("WhereToDock=top"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("DockedExtents=300,58"), std::string::npos) << profile;
+}
+
+// The output bar's sizing edge, dragged up, makes the bar that much higher
+// and the canvas lower; dragged far down, it leaves the bar 7 high.  The
+// height is saved with the bar.
+TEST_F(window_run, DraggingTheOutputBarsEdgeSizesIt) {
+  const int top = height - 2 * kMenuBar - kOutputBar;
+  const auto drag = [&](int from_y, int to_y) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                            {"mousemove", "--window", std::to_string(w), "400", std::to_string(from_y), "mousedown", "1",
+                             "mousemove", "--window", std::to_string(w), "400", std::to_string(to_y), "mouseup", "1"}));
+    x->quiet();
+  };
+  drag(top + 1, top + 1 - 40);
+  const std::vector<uint32_t> sized = x->settled(w, &width, &height);
+  expect_picture(sized, width, height, "main_window_output_sized.png");
+  drag(top - 40 + 1, height - 2 * kMenuBar - 2);
+  EXPECT_GT(differing_share(x->settled(w, &width, &height), sized), 0.01);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("DockedExtents=320,7"), std::string::npos) << profile;
+}
+
+// Dragged by its background to the window's left edge, the output bar
+// snaps to that side and docks there, a third of the window wide; dragged
+// again with Control held, it floats in a frame of its own where it was
+// let go.  Where it stands is saved.
+TEST_F(window_run, DraggingTheOutputBarDocksItOnTheSideItWasDroppedAtOrFloatsIt) {
+  const int top = height - 2 * kMenuBar - kOutputBar;
+  const std::string window = std::to_string(w);
+  // The press on the bar's margin left of the text, a move beyond the
+  // threshold, and the release near the left edge.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", window, "4", std::to_string(top + 45), "mousedown", "1", "mousemove",
+                           "--window", window, "30", "400", "mousemove", "--window", window, "5", "300", "mouseup", "1"}));
+  x->quiet();
+  const std::vector<uint32_t> left = x->settled(w, &width, &height);
+  expect_picture(left, width, height, "main_window_output_left.png");
+  // Now on the left, below the tool bar: held by its top margin.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", window, "150", std::to_string(kCanvasTop + 6), "keydown", "ctrl",
+                           "mousedown", "1", "mousemove", "--window", window, "300", "300", "mousemove", "--window",
+                           window, "400", "350", "mouseup", "1", "keyup", "ctrl"}));
+  const Window output = x->wait_for("Output", *program);
+  EXPECT_NE(output, 0u) << read_text(scratch / "output.txt");
+  EXPECT_GT(differing_share(x->settled(w, &width, &height), left), 0.01);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("Float=1"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToDock=left"), std::string::npos) << profile;
+}
+
+// Saved floating, the output bar stands in a frame of its own, captioned
+// "Output", at the place and of the size saved (below the main window),
+// and the canvas reaches down to the command line; a double click on the
+// frame's caption docks the bar again at the foot, as it stands by
+// default, and so it is saved.
+struct floating_output_run : window_run {
+  floating_output_run() {
+    fs::create_directories(scratch / "kestrove");
+    std::ofstream(scratch / "kestrove" / "KESTROVE-15.0.ini")
+        << "[ZORStdout]\nVer=5\nFloat=1\nOrientation=any\nWhereToFloat=100,735\nWhereToDock=bottom\n"
+           "FloatSize=500,100\n";
+  }
+};
+
+TEST_F(floating_output_run, TheOutputBarFloatsWhereItWasSavedAndDocksAgainOnADoubleClick) {
+  expect_picture(shown, width, height, "main_window_output_floating.png");
+  const Window output = x->wait_for("Output", *program);
+  ASSERT_NE(output, 0u) << read_text(scratch / "output.txt");
+  int ow = 0, oh = 0;
+  const std::vector<uint32_t> floating = x->settled(output, &ow, &oh);
+  EXPECT_EQ(x->rectangle(output), "100,735 600,835");
+  expect_picture(floating, ow, oh, "floating_output.png");
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(output), "60", "8", "click", "--repeat", "2",
+                           "--delay", "80", "1"}));
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Output"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("Output"), 0u);
+  // The foot of the window, from the output bar down, is as it stands by
+  // default (the canvas above keeps the part of the board it showed).
+  const std::vector<uint32_t> docked = x->settled(w, &width, &height);
+  int ew = 0, eh = 0;
+  std::vector<uint32_t> standing;
+  ASSERT_TRUE(platform::read_png_pixels((fs::path(KV_GUI_EXPECTED_DIR) / "main_window.png").string(), &ew, &eh, &standing));
+  ASSERT_EQ(ew, width);
+  ASSERT_EQ(eh, height);
+  const size_t foot = static_cast<size_t>(height - 2 * kMenuBar - kOutputBar) * width;
+  EXPECT_LE(differing_share(std::vector<uint32_t>(docked.begin() + foot, docked.end()),
+                            std::vector<uint32_t>(standing.begin() + foot, standing.end())),
+            kTolerance);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("Float=0"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToDock=bottom"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("FloatSize=500,100"), std::string::npos) << profile;
+}
+
 // Saved floating, the tool bar stands as a row in a frame of its own at
 // the place it floated at (below the main window, which fills the screen
 // but for a strip), and the canvas has the room below the menu bar; its
@@ -1120,7 +1293,7 @@ TEST_F(typed_run, AControlShiftMiddleDragPansAsItsReplayShows) {
 // vertical bar below its thumb pages the view down; each ends in one zoom
 // line of the journal, and the journal run again shows the same picture.
 TEST_F(typed_run, TheScrollBarsMoveTheViewAsTheirReplayShows) {
-  const int bar_y = height - 2 * kMenuBar - kScrollBar / 2, bar_x = width - kScrollBar / 2;
+  const int bar_y = height - 2 * kMenuBar - kOutputBar - kScrollBar / 2, bar_x = width - kScrollBar / 2;
   const int cx = canvas_centre_x(width);
   choose(w, width / 2, height - kCommandLineFromFoot);
   enter("zoom in 4");
@@ -1135,7 +1308,7 @@ TEST_F(typed_run, TheScrollBarsMoveTheViewAsTheirReplayShows) {
   const std::vector<uint32_t> dragged = x->settled(w, &width, &height);
   EXPECT_GT(differing_share(dragged, zoomed), 0.01);
   // Below the thumb, at the bar's foot.
-  choose(w, bar_x, height - 2 * kMenuBar - kScrollBar - 4);
+  choose(w, bar_x, height - 2 * kMenuBar - kOutputBar - kScrollBar - 4);
   const std::vector<uint32_t> paged = x->settled(w, &width, &height);
   EXPECT_GT(differing_share(paged, dragged), 0.01);
   quit_from_menu();
@@ -1393,9 +1566,10 @@ TEST(UnreachableDisplay, LeavesTheRunInBatch) {
 // and the scroll bars, equals that picture within the tolerance.
 TEST_F(main_window, TheCanvasShowsTheBoardAsThePictureDrawnAtZoomAll) {
   constexpr int kCanvasWidth = 800, kCanvasHeight = 600;
-  // The menu bar, the tool bar, the horizontal scroll bar, the command
-  // line and the status bar; the vertical scroll bar beside the canvas.
-  const int window_height = kCanvasHeight + 3 * kMenuBar + kToolBar + kScrollBar,
+  // The menu bar, the tool bar, the horizontal scroll bar, the output bar,
+  // the command line and the status bar; the vertical scroll bar beside
+  // the canvas.
+  const int window_height = kCanvasHeight + 3 * kMenuBar + kToolBar + kScrollBar + kOutputBar,
             window_width = kCanvasWidth + kScrollBar;
   running_program program(server.display, scratch.path(),
                           {"-geom", std::to_string(window_width) + "x" + std::to_string(window_height) + "+0+0", "board.dsn"});

@@ -28,8 +28,10 @@ struct own_xvfb {
     if (xvfb.empty()) return;
     int said[2];
     if (pipe2(said, O_CLOEXEC) != 0) return;
-    // The server writes the number it took on descriptor 3, the pipe.
-    std::vector<std::string> words = {xvfb.string(), "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    // The server writes the number it took on descriptor 3, the pipe.  The
+    // screen holds a main window whose canvas is 800 x 600 with every bar
+    // round it.
+    std::vector<std::string> words = {xvfb.string(), "-displayfd", "3", "-screen", "0", "1024x864x24", "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

@@ -89,7 +89,8 @@ void site::place_at_slot(bar* b, int id) {
   // side's first bar; the first of a side goes after the last bar of the
   // sides before it in slot order (top, bottom, left, right), a bottom bar
   // with none before it first of all, next to the status bar and the
-  // command line, which are laid out before any bar.  So the list stays in
+  // command line, which are laid out before any bar; the first top bar
+  // goes before every other, wherever it docks from.  So the list stays in
   // slot order side by side.
   bar* after = nullptr;
   bar* before = nullptr;
@@ -115,6 +116,9 @@ void site::place_at_slot(bar* b, int id) {
           if (bar* found = holder(k); found && found != b) after = found;
         if (after && edge < 0) edge = 0;
         if (!after && s == bottom) to_front = true;
+      } else {
+        // The top's dock bar stands first of all the bars.
+        to_front = true;
       }
     }
   }

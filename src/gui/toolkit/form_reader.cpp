@@ -11,6 +11,7 @@
 #include "gui/shell/key_bindings.h"
 #include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/command_template.h"
+#include "gui/toolkit/control_bar.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/form_syntax.h"
 #include "gui/toolkit/leaves.h"
@@ -65,6 +66,8 @@ struct reader {
   bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool tool_bar(ZORWManager* parent);
+  bool control_bar();
+  bool placement_attr(const token& key, int32_t& placement);
   bool tab(ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context);
   // The tool bar whose items are being read, which gives them their ids.
   ZORWToolBar* tool_bar_ = nullptr;
@@ -439,6 +442,82 @@ bool reader::pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout) {
 // "(toolbar (ID n) (caption c) (orient horizontal|vertical) (dock side
 // [(save)]) (widgets ...))": a bar of tools; its children are read with only
 // the kinds a tool bar can hold.
+// "orient" and "dock" of a tool bar or a control bar: the placement code's
+// orientation bits (4 horizontal, 8 vertical), its side (bits 0-1) and the
+// placement 16 (docked), which "(save)" clears so that the profile decides.
+bool reader::placement_attr(const token& key, int32_t& placement) {
+  if (key.is("orient")) {
+    token word;
+    if (!next(word)) return report_unexpected_eof("orient"), false;
+    const bool horizontal = strncasecmp(word.text.c_str(), "horiz", 5) == 0;
+    if (!horizontal && strncasecmp(word.text.c_str(), "vert", 4) != 0)
+      return emit_message("failedToGetToken", "horiz | vert", word.text.c_str(), "orient"), false;
+    placement = (placement & ~12) | (horizontal ? 4 : 8);
+    return expect_close("orient");
+  }
+  token side;
+  if (!next(side)) return report_unexpected_eof("dock"), false;
+  static const char* const kSides[] = {"left", "top", "right", "bottom"};
+  int code = -1;
+  for (int i = 0; i < 4; ++i)
+    if (side.is(kSides[i])) code = i;
+  if (code < 0) return emit_message("failedToGetToken", "top | bottom | left | right", side.text.c_str(), "dock"), false;
+  placement = (placement & ~3) | code | 16;
+  token t;
+  if (!next(t)) return report_unexpected_eof("dock"), false;
+  if (t.open()) {
+    token save;
+    if (!next(save) || !save.is("save")) return report_unrecognized_token(save.text.c_str(), "dock"), false;
+    // The place the profile saved decides where the bar stands.
+    placement &= ~48;
+    if (!expect_close("dock") || !next(t)) return false;
+  }
+  if (!t.close()) return report_expected_parens(t.text.c_str(), "dock"), false;
+  return true;
+}
+
+// "(controlbar (ID n) [(resize)] [(caption t)] [(orient o)] [(dock s)]
+// (widgets w))": a bar of the main frame holding one panel, docked by its
+// placement code once read.  Only the main window holds control bars: the
+// bar outlives any popup form, and its panel's fields are those of the
+// main window's record, which lives as long as the frame.
+bool reader::control_bar() {
+  if (!form || !(form->state & FORM_MAIN_WINDOW)) {
+    emit_message("cantCreateWidget", "controlbar", form ? form->name.c_str() : "");
+    return false;
+  }
+  ZORWControlBar* bar = create_control_bar("controlbar", "Toolbar", false);
+  if (!bar) {
+    emit_message("cantCreateWidget", "controlbar", form->name.c_str());
+    return false;
+  }
+  int32_t placement = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute("controlbar", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    std::string value;
+    if (key.is("ID") || key.is("attr")) {
+      if (!read_value(value, "controlbar")) return false;
+      bar->setName(value.c_str());
+    } else if (key.is("resize")) {
+      if (!expect_close("controlbar")) return false;
+      bar->dock.resizable = true;
+    } else if (key.is("caption")) {
+      if (!read_value(value, "controlbar")) return false;
+      bar->setCaption(value.c_str());
+    } else if (key.is("orient") || key.is("dock")) {
+      if (!placement_attr(key, placement)) return false;
+    } else if (key.is("widgets")) {
+      if (!widget_list(bar, nullptr, ONE_CHILD)) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "controlbar"), false;
+    }
+  }
+  dock_control_bar(bar, placement);
+  return true;
+}
+
 bool reader::tool_bar(ZORWManager* parent) {
   auto* bar = new ZORWToolBar("toolbar", "Toolbar", parent);
   bar->managed = 1;
@@ -455,34 +534,8 @@ bool reader::tool_bar(ZORWManager* parent) {
     } else if (key.is("caption")) {
       if (!read_value(value, "toolbar")) return false;
       bar->setCaption(value.c_str());
-    } else if (key.is("orient")) {
-      token word;
-      if (!next(word)) return report_unexpected_eof("orient"), false;
-      const bool horizontal = strncasecmp(word.text.c_str(), "horiz", 5) == 0;
-      if (!horizontal && strncasecmp(word.text.c_str(), "vert", 4) != 0)
-        return emit_message("failedToGetToken", "horiz | vert", word.text.c_str(), "orient"), false;
-      bar->placement = (bar->placement & ~12) | (horizontal ? 4 : 8);
-      if (!expect_close("orient")) return false;
-    } else if (key.is("dock")) {
-      token side;
-      if (!next(side)) return report_unexpected_eof("dock"), false;
-      static const char* const kSides[] = {"left", "top", "right", "bottom"};
-      int code = -1;
-      for (int i = 0; i < 4; ++i)
-        if (side.is(kSides[i])) code = i;
-      if (code < 0)
-        return emit_message("failedToGetToken", "top | bottom | left | right", side.text.c_str(), "dock"), false;
-      bar->placement = (bar->placement & ~3) | code | 16;
-      token t;
-      if (!next(t)) return report_unexpected_eof("dock"), false;
-      if (t.open()) {
-        token save;
-        if (!next(save) || !save.is("save")) return report_unrecognized_token(save.text.c_str(), "dock"), false;
-        // The place the profile saved decides where the bar stands.
-        bar->placement &= ~48;
-        if (!expect_close("dock") || !next(t)) return false;
-      }
-      if (!t.close()) return report_expected_parens(t.text.c_str(), "dock"), false;
+    } else if (key.is("orient") || key.is("dock")) {
+      if (!placement_attr(key, bar->placement)) return false;
     } else if (key.is("widgets")) {
       const int flags = form ? form->actionFlags : 0;
       ZORWToolBar* outer = tool_bar_;
@@ -1264,6 +1317,7 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
   if (kind.is("switch_panel")) return switch_panel(parent, layout);
   if (kind.is("separator")) return separator(parent);
   if (kind.is("toolbar")) return tool_bar(parent);
+  if (kind.is("controlbar")) return control_bar();
   if (!in_tool_bar) {
     if (kind.is("matrix")) return matrix(parent, layout);
     if (kind.is("frame") || kind.is("center") || kind.is("scroll"))
@@ -1278,13 +1332,13 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("layers")) return layers(parent, layout);
     if (kind.is("tab")) return tab(parent, layout, context);
   }
-  static const char* const kKnown[] = {"pixmap",  "controlbar",
+  static const char* const kKnown[] = {"pixmap",
                                        "objects", "rgb_definition", "gtileview",
                                        "table",      "command",
                                        "control", "board",      "menubar", "list"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;
-    if (in_tool_bar && !kind.is("pixmap") && !kind.is("controlbar")) break;
+    if (in_tool_bar && !kind.is("pixmap")) break;
     // Stand-in until these kinds are built: the form cannot be shown and
     // says which widget it could not make.
     emit_message("cantCreateWidget", k, form ? form->name.c_str() : "");

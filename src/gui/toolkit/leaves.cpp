@@ -156,8 +156,12 @@ void ZORWTextWindow::setValue(const char* text) {
 }
 
 void ZORWTextWindow::append(const std::string& more) {
+  // Only the new text is looked at: the output window takes every line
+  // the program prints.
+  const size_t from = text_.empty() ? 0 : text_.size() - 1;
   text_ += more;
-  findLines();
+  for (size_t i = from; i < text_.size(); ++i)
+    if (text_[i] == '\n' && i + 1 < text_.size()) starts_.push_back(i + 1);
 }
 
 void ZORWTextWindow::scrollTo(int line) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "database/design.h"
 #include "gui/draw/view_redraw.h"
@@ -15,10 +16,14 @@
 #include "gui/shell/key_bindings.h"
 #include "gui/shell/zoom_gesture.h"
 #include "gui/toolkit/bitmaps.h"
+#include "gui/toolkit/control_bar.h"
 #include "gui/toolkit/control_paint.h"
 #include "gui/toolkit/form.h"
+#include "gui/toolkit/leaves.h"
 #include "gui/toolkit/menu.h"
+#include "gui/toolkit/text_metrics.h"
 #include "gui/toolkit/tool_bar.h"
+#include "gui/toolkit/widget_paint.h"
 #include "platform/canvas.h"
 #include "platform/profile.h"
 #include "platform/x11_window.h"
@@ -113,6 +118,9 @@ ZORWMainFrame::~ZORWMainFrame() {
   tool_bar_ = nullptr;
   delete child_;
   child_ = nullptr;
+  output_bar_ = nullptr;
+  output_text_ = nullptr;
+  control_bars_.clear();
   main_form_.reset();
   variable_watches_enabled = false;
   // The view must not keep drawing on a canvas that goes with the frame.
@@ -154,6 +162,12 @@ void ZORWMainFrame::hostToolBar(ZORWToolBar* bar) {
 }
 
 void ZORWMainFrame::saveLayout(bool geometry_from_profile) {
+  if (layout_done_)
+    for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_) {
+      // A floating bar is saved at its frame's place.
+      if (bar->boat && bar->boat->frame()) bar->boat->frame()->position_on_screen(&bar->floatX, &bar->floatY);
+      bar->saveState();
+    }
   if (layout_done_ && tool_bar_) {
     // A floating bar is saved at its frame's place.
     if (float_window_) float_window_->position_on_screen(&tool_bar_->floatX, &tool_bar_->floatY);
@@ -168,6 +182,507 @@ void ZORWMainFrame::saveLayout(bool geometry_from_profile) {
   profile_write_string("MainWindow", "geometry", text);
 }
 
+namespace {
+// The height of a text window that shows n lines: the lines and its
+// sunken frame.
+int text_height_for_lines(int n) { return n * toolkit_metrics().lineHeight() + 2 * toolkit_metrics().edge(); }
+}  // namespace
+
+ZORWControlBar* ZORWMainFrame::adoptControlBar(std::unique_ptr<ZORWControlBar> bar) {
+  if (!bar) return nullptr;
+  ZORWControlBar* kept = bar.get();
+  // A bar whose size changes has the window laid out again.
+  kept->layoutChanged = [this] {
+    if (layout_done_) relayout(0);
+  };
+  control_bars_.push_back(std::move(bar));
+  return kept;
+}
+
+void ZORWMainFrame::dockControlBar(ZORWControlBar* bar, int code) {
+  if (!bar) return;
+  const int orientation = (code & 12) == 0 ? 12 : code & 12;
+  bar->orientation = orientation;
+  bar->dockStyle = (orientation & 4 ? 0xA000 : 0) | (orientation & 8 ? 0x5000 : 0);
+  bar_placement place;
+  place.placement = code & 48;
+  place.orientation = orientation;
+  place.dock_style = bar->dockStyle;
+  place.side = code & 3;
+  place.float_x = place.float_y = 0;
+  if (place.placement == 0) bar->restoreState(place);
+  // The saved orientation and dock style do not change the bar: the code
+  // gave them.
+  placeControlBar(bar, place.placement, place.orientation, place.dock_style, place.side, place.float_x, place.float_y);
+}
+
+void ZORWMainFrame::placeControlBar(ZORWControlBar* bar, int placement, int, int, int side, int x, int y) {
+  if (!bar) return;
+  if (placement == 32) {
+    // Floating, the bar keeps the side it is to dock on again.
+    bar->dock.alignment = dock::alignment_of(side);
+    if (floatControlBar(bar, x, y)) return;
+  }
+  if (!docks_.dock_on_side(&bar->dock, side & 3)) return;
+  bar->computePreferredSize(1);
+  bar->setPosition(0, 0, 0);
+  if (layout_done_) relayout(0);
+}
+
+bool ZORWMainFrame::floatControlBar(ZORWControlBar* bar, int x, int y) {
+  // Its float size, or, when it never had one, its preferred size below
+  // the caption.
+  bar->computePreferredSize(1);
+  int w = bar->floatWidth, h = bar->floatHeight;
+  if (w <= 0 || h <= 0) {
+    bar->floats = true;
+    bar->computePreferredSize(1);
+    bar->floats = false;
+    w = std::max(bar->preferredWidth, 16), h = bar->preferredHeight + ZORWControlBoat::kCaption;
+  }
+  const bool was_docked = bar->dock.in_frame;
+  if (!bar->floatAt({x, y, x + w, y + h}, window_->display_name())) return false;
+  // It keeps its slot to come back to.
+  if (was_docked || bar->dock.in_frame) docks_.take_out(&bar->dock);
+  paintBoat(bar);
+  if (layout_done_) relayout(0);
+  return true;
+}
+
+bool ZORWMainFrame::landControlBar(ZORWControlBar* bar) {
+  if (!bar || !bar->boat) return false;
+  bar->landBoat();
+  const int side = dock::side_of_alignment(bar->alignment());
+  // Back to its slot when it had one, else on the side it docked at last
+  // (the bottom when it never docked).
+  const bool docked = dock::side_of_slot(bar->dock.id) >= 0 ? docks_.dock_at_slot(&bar->dock, bar->dock.id)
+                                                            : docks_.dock_on_side(&bar->dock, side < 0 ? dock::bottom : side);
+  if (docked) {
+    bar->computePreferredSize(1);
+    bar->setPosition(0, 0, 0);
+  }
+  relayout(0);
+  return docked;
+}
+
+void ZORWMainFrame::paintBoat(ZORWControlBar* bar) {
+  platform::x11_window* frame = bar->boat ? bar->boat->frame() : nullptr;
+  if (!frame) return;
+  const auto at = std::find_if(control_bars_.begin(), control_bars_.end(), [&](const auto& b) { return b.get() == bar; });
+  const size_t i = static_cast<size_t>(at - control_bars_.begin());
+  if (bar_painters_.size() < control_bars_.size()) bar_painters_.resize(control_bars_.size());
+  auto c = platform::make_image_canvas(frame->width(), frame->height());
+  c->clear(kFace);
+  // The caption strip, with the bar's caption.
+  set_colour(*c, kChosen);
+  c->rect(0, 0, c->width(), ZORWControlBoat::kCaption, true);
+  set_colour(*c, kChosenText);
+  c->set_clip(0, 0, c->width(), ZORWControlBoat::kCaption);
+  c->text(3, 1, bar->caption());
+  c->clear_clip();
+  bar_painters_[i].paint(*c, bar->child(), 0, ZORWControlBoat::kCaption);
+  frame->present(*c);
+}
+
+void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event& e) {
+  switch (e.kind) {
+    case platform::window_event::expose:
+      paintBoat(bar);
+      break;
+    case platform::window_event::motion:
+    case platform::window_event::release: {
+      if (drag_.bar != bar) break;
+      int bx = 0, by = 0;
+      bar->boat->frame()->position_on_screen(&bx, &by);
+      if (e.kind == platform::window_event::motion) {
+        updateBarDrag(e.x + bx, e.y + by, (e.modifiers & 2u) != 0);
+        showDragOutline();
+      } else if (e.button == 1) {
+        endBarDrag(e.x + bx, e.y + by, (e.modifiers & 2u) != 0);
+      }
+      break;
+    }
+    case platform::window_event::resized:
+      // The frame's size is the bar's float size from now on.
+      bar->floatWidth = e.width, bar->floatHeight = e.height;
+      bar->boat->setSize(e.width, e.height, 0);
+      paintBoat(bar);
+      break;
+    case platform::window_event::press: {
+      if (e.y < ZORWControlBoat::kCaption) {
+        if (e.button != 1) break;
+        // A double click on the caption docks the bar again.
+        const bool twice = last_boat_press_ != 0 && e.time - last_boat_press_ < kDoubleClickMs;
+        last_boat_press_ = twice ? 0 : e.time;
+        if (twice) {
+          drag_ = bar_drag{};
+          landControlBar(bar);
+          break;
+        }
+        int sx = e.x, sy = e.y, bx = 0, by = 0;
+        bar->boat->frame()->position_on_screen(&bx, &by);
+        beginBarDrag(bar, sx + bx, sy + by);
+        break;
+      }
+      const auto at = std::find_if(control_bars_.begin(), control_bars_.end(), [&](const auto& b) { return b.get() == bar; });
+      const size_t i = static_cast<size_t>(at - control_bars_.begin());
+      if (i < bar_painters_.size() && bar_painters_[i].press(e.x, e.y, e.button) != widget_painter::nothing) {
+        paintBoat(bar);
+        presentCanvas();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+ZORWTextWindow* ZORWMainFrame::createOutputWindow() {
+  if (output_text_) return output_text_;
+  auto bar = std::make_unique<ZORWControlBar>("ZORStdout", "Output", true);
+  auto* text = new ZORWTextWindow("output", bar.get(), 1, 5);
+  // As many whole lines as two thirds of the drawing room hold, with the
+  // text window's frame and the bar's margins.
+  const int line = std::max(toolkit_metrics().lineHeight(), 1);
+  const int room = window_->height() - kMenuBarHeight - kStatusBarHeight - kCommandLineHeight;
+  bar->dock.docked_height = std::max(text_height_for_lines(std::max(room * 2 / 3, 0) / line) + 15, 7);
+  output_bar_ = adoptControlBar(std::move(bar));
+  output_text_ = text;
+  dockControlBar(output_bar_, 19);
+  return output_text_;
+}
+
+void ZORWMainFrame::appendOutput(const char* text) {
+  if (!output_text_ || !text) return;
+  output_text_->append(text);
+  // The end of the text stays in view, as it does where text is typed.
+  output_text_->scrollTo(output_text_->lineCount());
+  if (!bar_) return;
+  if (output_bar_->boat) {
+    paintBoat(output_bar_);
+    return;
+  }
+  paintControlBars();
+  presentControlBars();
+}
+
+ZORWControlBar* ZORWMainFrame::controlBarAt(int x, int y) const {
+  for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_) {
+    const dock::rectangle& r = bar->dock.placed;
+    if (bar->docked() && x >= r.left && x < r.right && y >= r.top && y < r.bottom) return bar.get();
+  }
+  return nullptr;
+}
+
+void ZORWMainFrame::paintControlBars() {
+  bar_painters_.resize(bar_pictures_.size());
+  for (size_t i = 0; i < control_bars_.size() && i < bar_pictures_.size(); ++i) {
+    if (!bar_pictures_[i]) continue;
+    const ZORWControlBar& bar = *control_bars_[i];
+    platform::canvas& c = *bar_pictures_[i];
+    const int w = c.width(), h = c.height();
+    const int side = dock::side_of_alignment(bar.alignment());
+    const bool across = side == dock::left || side == dock::right;
+    c.clear(kFace);
+    // The outer edge, etched, on the first bar of a side and on a bar that
+    // follows another.
+    if (bar.dock.edge_border) {
+      set_colour(c, kShadow);
+      if (side == dock::top) c.line(0, 0, w - 1, 0);
+      else if (side == dock::bottom) c.line(0, h - 2, w - 1, h - 2);
+      else if (side == dock::left) c.line(0, 0, 0, h - 1);
+      else c.line(w - 2, 0, w - 2, h - 1);
+      set_colour(c, kHighlight);
+      if (side == dock::top) c.line(0, 1, w - 1, 1);
+      else if (side == dock::bottom) c.line(0, h - 1, w - 1, h - 1);
+      else if (side == dock::left) c.line(1, 0, 1, h - 1);
+      else c.line(w - 1, 0, w - 1, h - 1);
+    }
+    // The gripper: a raised ridge across the bar's start, inside the
+    // margins of its edges.
+    if (across) edge(c, bar.leftMargin, 2, std::max(w - bar.leftMargin - bar.rightMargin, 1), 3, false);
+    else edge(c, 2, bar.topMargin - 1, 3, std::max(h - bar.topMargin - bar.bottomMargin + 2, 1), false);
+    // A resizable bar's sizing line along its inner edge, facing the view,
+    // and the edge the pointer takes to size the bar.
+    control_bars_[i]->sizingEdge = {};
+    if (bar.isResizable()) {
+      dock::rectangle& e = control_bars_[i]->sizingEdge;
+      if (side == dock::left) e = {w - 4, 0, w, h};
+      else if (side == dock::top) e = {0, h - 4, w, h};
+      else if (side == dock::right) e = {0, 0, 3, h};
+      else e = {0, 0, w, 3};
+      e = {e.left - 1, e.top - 1, e.right + 1, e.bottom + 1};
+      if (side == dock::top || side == dock::left) {
+        set_colour(c, kHighlight);
+        if (side == dock::top) c.line(0, h - 4, w - 1, h - 4);
+        else c.line(w - 4, 0, w - 4, h - 1);
+      } else {
+        set_colour(c, kShadow);
+        if (side == dock::bottom) c.line(0, 3, w - 1, 3);
+        else c.line(3, 0, 3, h - 1);
+        set_colour(c, kDarkShadow);
+        if (side == dock::bottom) c.line(0, 4, w - 1, 4);
+        else c.line(4, 0, 4, h - 1);
+      }
+    }
+    // The panel, drawn as a form's widgets are, its places kept for the
+    // presses on it.
+    bar_painters_[i].paint(c, bar.child(), 0, 0);
+  }
+}
+
+bool ZORWMainFrame::beginSizing(const platform::window_event& e) {
+  ZORWControlBar* bar = e.button == 1 ? controlBarAt(e.x, e.y) : nullptr;
+  if (!bar || !bar->isResizable()) return false;
+  const dock::rectangle& at = bar->dock.placed;
+  const dock::rectangle& edge = bar->sizingEdge;
+  const int bx = e.x - at.left, by = e.y - at.top;
+  if (bx < edge.left || bx >= edge.right || by < edge.top || by >= edge.bottom) return false;
+  sizing_bar_ = bar;
+  sizing_x_ = e.x, sizing_y_ = e.y;
+  // The ghost is the edge as painted, within the bar.
+  sizing_ghost_ = {at.left + std::max(edge.left, 0), at.top + std::max(edge.top, 0),
+                   at.left + std::min(edge.right, at.width()), at.top + std::min(edge.bottom, at.height())};
+  moveSizingGhost(e.x, e.y);
+  return true;
+}
+
+void ZORWMainFrame::moveSizingGhost(int x, int y) {
+  if (!sizing_bar_) return;
+  paint();
+  // Across the edge only: sideways for a bar on the left or right,
+  // up and down for one at the top or bottom.
+  const int side = dock::side_of_alignment(sizing_bar_->alignment());
+  const bool across = side == dock::left || side == dock::right;
+  const int dx = across ? x - sizing_x_ : 0, dy = across ? 0 : y - sizing_y_;
+  const int gw = std::max(sizing_ghost_.width(), 1), gh = std::max(sizing_ghost_.height(), 1);
+  auto ghost = platform::make_image_canvas(gw, gh);
+  ghost->clear(kDarkShadow);
+  window_->present_at(*ghost, sizing_ghost_.left + dx, sizing_ghost_.top + dy);
+}
+
+void ZORWMainFrame::endSizing(int x, int y) {
+  ZORWControlBar* bar = sizing_bar_;
+  sizing_bar_ = nullptr;
+  if (!bar) return;
+  // The bar grows by the pointer's way towards the view, and never under 7.
+  const int dx = x - sizing_x_, dy = y - sizing_y_;
+  const dock::rectangle& at = bar->dock.placed;
+  switch (dock::side_of_alignment(bar->alignment())) {
+    case dock::left: bar->dock.docked_width = std::max(at.width() + dx, 7); break;
+    case dock::right: bar->dock.docked_width = std::max(at.width() - dx, 7); break;
+    case dock::top: bar->dock.docked_height = std::max(at.height() + dy, 7); break;
+    case dock::bottom: bar->dock.docked_height = std::max(at.height() - dy, 7); break;
+    default: break;
+  }
+  relayout(0);
+}
+
+namespace {
+bool meets(const dock::rectangle& a, const dock::rectangle& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool holds(const dock::rectangle& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+long long overlap_area(const dock::rectangle& a, const dock::rectangle& b) {
+  const long long w = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const long long h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+dock::rectangle moved_to(const dock::rectangle& r, int x, int y) { return {x, y, x + r.width(), y + r.height()}; }
+}  // namespace
+
+void ZORWMainFrame::toScreen(int* x, int* y) const {
+  int wx = 0, wy = 0;
+  window_->position_on_screen(&wx, &wy);
+  *x += wx, *y += wy;
+}
+
+void ZORWMainFrame::beginBarDrag(ZORWControlBar* bar, int x, int y) {
+  bar_drag d;
+  d.bar = bar;
+  d.press_x = x, d.press_y = y;
+  // The client area grown by 10, the view's room shrunk by 10.
+  int cl = 0, ct = kMenuBarHeight;
+  toScreen(&cl, &ct);
+  const dock::rectangle client{cl, ct, cl + window_->width(), ct + window_->height() - kMenuBarHeight};
+  int vl = view_room_.left, vt = view_room_.top;
+  toScreen(&vl, &vt);
+  const dock::rectangle view{vl, vt, vl + view_room_.width(), vt + view_room_.height()};
+  d.outer = {client.left - 10, client.top - 10, client.right + 10, client.bottom + 10};
+  d.inner = {view.left + 10, view.top + 10, view.right - 10, view.bottom - 10};
+  // No drag where the view has no room inside the client area.
+  if (d.inner.width() <= 0 || d.inner.height() <= 0 || !meets(view, client) ||
+      (view.width() >= client.width() && view.height() >= client.height()))
+    return;
+  const dock::rectangle &C = d.outer, &V = d.inner;
+  d.zones[dock::left] = {C.left, V.top, V.left, V.bottom};
+  d.zones[dock::top] = {C.left, C.top, C.right, V.top};
+  d.zones[dock::right] = {V.right, V.top, C.right, V.bottom};
+  d.zones[dock::bottom] = {C.left, V.bottom, C.right, C.bottom};
+  d.outline_floats = !bar->docked();
+  if (bar->boat && bar->boat->frame()) {
+    int bx = 0, by = 0;
+    bar->boat->frame()->position_on_screen(&bx, &by);
+    d.outline = {bx, by, bx + bar->boat->frame()->width(), by + bar->boat->frame()->height()};
+    d.other_w = bar->dock.docked_width ? bar->dock.docked_width : bar->preferredWidth;
+    d.other_h = bar->dock.docked_height ? bar->dock.docked_height : bar->preferredHeight;
+  } else {
+    int bx = bar->dock.placed.left, by = bar->dock.placed.top;
+    toScreen(&bx, &by);
+    d.outline = {bx, by, bx + bar->dock.placed.width(), by + bar->dock.placed.height()};
+    d.other_w = bar->floatWidth, d.other_h = bar->floatHeight;
+    if (d.other_w == 0 && d.other_h == 0)
+      d.other_w = bar->preferredWidth, d.other_h = bar->preferredHeight + ZORWControlBoat::kCaption;
+  }
+  d.grab_x = x - d.outline.left, d.grab_y = y - d.outline.top;
+  d.float_grab_x = d.grab_x, d.float_grab_y = d.grab_y;
+  drag_ = d;
+  updateBarDrag(x, y, false);
+}
+
+void ZORWMainFrame::updateBarDrag(int x, int y, bool control) {
+  bar_drag& d = drag_;
+  if (!d.bar) return;
+  constexpr int kThreshold = 4;
+  if (!d.started && (std::abs(x - d.press_x) > kThreshold || std::abs(y - d.press_y) > kThreshold)) d.started = true;
+  d.outline = moved_to(d.outline, x - d.grab_x, y - d.grab_y);
+  int won = -1;
+  dock::rectangle best;
+  const bool in_ring = meets(d.outline, d.outer) && !(d.outline.left >= d.inner.left && d.outline.right <= d.inner.right &&
+                                                     d.outline.top >= d.inner.top && d.outline.bottom <= d.inner.bottom);
+  if (!control && in_ring) {
+    long long best_area = 0;
+    const int orientation = d.bar->orientation;
+    for (int k = 0; k < 4; ++k) {
+      const bool across = k == dock::left || k == dock::right;
+      if (orientation == 4 && across) continue;
+      if (orientation == 8 && !across) continue;
+      const dock::rectangle& z = d.zones[k];
+      dock::rectangle candidate;
+      if (across) {
+        const int w = d.bar->dock.docked_width ? d.bar->dock.docked_width : d.bar->preferredWidth + 12;
+        candidate = {d.outline.left, z.top - 10, d.outline.left + w, z.bottom + 10};
+      } else {
+        const int h = d.bar->dock.docked_height ? d.bar->dock.docked_height : d.bar->preferredHeight + 12;
+        candidate = {z.left + 10, d.outline.top, z.right - 10, d.outline.top + h};
+      }
+      if (!holds(candidate, x, y) || !meets(candidate, z)) continue;
+      const long long area = overlap_area(candidate, z);
+      if (area > best_area) best_area = area, won = k, best = candidate;
+    }
+  }
+  if (won >= 0) {
+    d.chosen = won;
+    if (d.outline_floats) {
+      d.other_w = d.outline.width(), d.other_h = d.outline.height();
+      d.float_grab_x = d.grab_x, d.float_grab_y = d.grab_y;
+      d.outline_floats = false;
+    }
+    d.outline = best;
+    d.grab_x = x - best.left, d.grab_y = y - best.top;
+  } else if (!d.outline_floats) {
+    d.outline_floats = true;
+    int left = d.outline.left, top = d.outline.top;
+    if (d.chosen >= 0) {
+      left = x - d.float_grab_x, top = y - d.float_grab_y;
+      d.grab_x = d.float_grab_x, d.grab_y = d.float_grab_y;
+      d.chosen = -1;
+    }
+    const int w = d.outline.width(), h = d.outline.height();
+    d.outline = {left, top, left + d.other_w, top + d.other_h};
+    d.other_w = w, d.other_h = h;
+  }
+}
+
+void ZORWMainFrame::showDragOutline() {
+  paint();
+  if (!drag_.bar || !drag_.started) return;
+  // The outline's border, where it lies over the main window: 3 pixels
+  // while it floats, 1 while it snaps.
+  int wx = 0, wy = 0;
+  toScreen(&wx, &wy);
+  const dock::rectangle r = moved_to(drag_.outline, drag_.outline.left - wx, drag_.outline.top - wy);
+  const int t = drag_.outline_floats ? 3 : 1;
+  const dock::rectangle strips[4] = {{r.left, r.top, r.right, r.top + t},
+                                     {r.left, r.bottom - t, r.right, r.bottom},
+                                     {r.left, r.top, r.left + t, r.bottom},
+                                     {r.right - t, r.top, r.right, r.bottom}};
+  for (const dock::rectangle& strip : strips) {
+    const dock::rectangle shown{std::max(strip.left, 0), std::max(strip.top, 0), std::min(strip.right, window_->width()),
+                                std::min(strip.bottom, window_->height())};
+    if (shown.width() <= 0 || shown.height() <= 0) continue;
+    auto c = platform::make_image_canvas(shown.width(), shown.height());
+    c->clear(kDarkShadow);
+    window_->present_at(*c, shown.left, shown.top);
+  }
+}
+
+void ZORWMainFrame::endBarDrag(int x, int y, bool control) {
+  updateBarDrag(x, y, control);
+  bar_drag d = drag_;
+  drag_ = bar_drag{};
+  if (!d.bar || !d.started) {
+    paint();
+    return;
+  }
+  ZORWControlBar* bar = d.bar;
+  bool moved = false;
+  if (d.outline_floats) {
+    if (bar->boat && bar->boat->frame()) {
+      bar->boat->frame()->move_to(d.outline.left, d.outline.top);
+      bar->floatX = d.outline.left, bar->floatY = d.outline.top;
+    } else {
+      bar->floatWidth = d.outline.width(), bar->floatHeight = d.outline.height();
+      moved = floatControlBar(bar, d.outline.left, d.outline.top);
+    }
+  } else if (d.chosen >= 0) {
+    const int k = d.chosen;
+    // The middle of the outline's edge on that side decides the slot.
+    int px = k == dock::left ? d.outline.left : k == dock::right ? d.outline.right - 1 : (d.outline.left + d.outline.right) / 2;
+    int py = k == dock::top ? d.outline.top : k == dock::bottom ? d.outline.bottom - 1 : (d.outline.top + d.outline.bottom) / 2;
+    int wx = 0, wy = 0;
+    toScreen(&wx, &wy);
+    px -= wx, py -= wy;
+    int slot = dock::first_slot_id(k);
+    bool drop = true;
+    if (px >= 0 && px < window_->width() && py >= 0 && py < window_->height()) {
+      if (ZORWControlBar* under = controlBarAt(px, py)) {
+        if (under == bar) {
+          drop = false;
+        } else {
+          const dock::rectangle& b = under->dock.placed;
+          const bool outer_half = k == dock::left ? px < (b.left + b.right) / 2
+                                  : k == dock::top ? py < (b.top + b.bottom) / 2
+                                  : k == dock::right ? px >= (b.left + b.right) / 2
+                                                     : py >= (b.top + b.bottom) / 2;
+          slot = under->dock.id;
+          if (!outer_half) {
+            // There is no slot after a side's last.
+            if (slot - dock::first_slot_id(dock::side_of_slot(slot)) >= 7) drop = false;
+            else ++slot;
+          }
+        }
+      }
+    }
+    if (drop) {
+      if (bar->boat) bar->landBoat();
+      moved = docks_.dock_at_slot(&bar->dock, slot);
+      if (moved) {
+        bar->computePreferredSize(1);
+        bar->setPosition(0, 0, 0);
+      }
+    }
+  }
+  if (moved) relayout(0);
+  else paint();
+}
+
+void ZORWMainFrame::presentControlBars() {
+  for (size_t i = 0; i < control_bars_.size() && i < bar_pictures_.size(); ++i)
+    if (bar_pictures_[i])
+      window_->present_at(*bar_pictures_[i], control_bars_[i]->dock.placed.left, control_bars_[i]->dock.placed.top);
+}
+
 int ZORWMainFrame::toolBarBreadth() const {
   if (!tool_bar_ || tool_bar_->buttonIds().empty()) return 0;
   // The buttons are the picture and a border of 7 by 6 pixels.
@@ -176,11 +691,13 @@ int ZORWMainFrame::toolBarBreadth() const {
 }
 
 void ZORWMainFrame::relayout(int) {
-  if (!layout_done_) {
-    // The first layout puts the tool bar where the profile keeps it.
-    if (tool_bar_) tool_bar_->restoreState();
-    layout_done_ = true;
-  }
+  // The first layout puts the tool bar where the profile keeps it, and
+  // then the output bar (after the tool bar, which stands in the side's own
+  // dock bar before every control bar), five lines high and a third of the
+  // window wide across a side, where its state was saved (docked at the
+  // bottom by default).
+  const bool first_layout = !layout_done_;
+  if (first_layout && tool_bar_) tool_bar_->restoreState();
   const int w = std::max(window_->width(), 1), h = window_->height();
   const int foot = h - kStatusBarHeight - kCommandLineHeight;
   // The tool bar docks in the frame's slots on its side; the docked bars
@@ -199,12 +716,43 @@ void ZORWMainFrame::relayout(int) {
   } else {
     tools_dock_.hidden = true;
   }
+  bool show_output_end = false;
+  if (first_layout) {
+    if (output_bar_) {
+      output_bar_->dock.docked_height = std::max(text_height_for_lines(5) + 6, 7);
+      output_bar_->dock.docked_width = std::max(window_->width() / 3, 7);
+      bar_placement place;
+      place.placement = 16, place.orientation = 0, place.dock_style = 0xF000, place.side = dock::bottom;
+      place.float_x = place.float_y = 0;
+      output_bar_->restoreState(place);
+      placeControlBar(output_bar_, place.placement, place.orientation, place.dock_style, place.side, place.float_x,
+                      place.float_y);
+      show_output_end = true;
+    }
+    layout_done_ = true;
+  }
+  for (const std::unique_ptr<ZORWControlBar>& b : control_bars_) {
+    b->computePreferredSize(1);
+    b->dock.hidden = !b->managed;
+  }
   const dock::rectangle room = docks_.layout({0, kMenuBarHeight, w, foot});
+  view_room_ = room;
   if (bar > 0 && !floats) {
     const dock::rectangle& at = tools_dock_.placed;
     tools_x_ = at.left, tools_y_ = at.top;
     tools_ = platform::make_image_canvas(std::max(at.width(), 1), std::max(at.height(), 1));
   }
+  // Each docked control bar takes the size the layout gave it (which it
+  // keeps as its extent across its side) and a picture of that size.
+  bar_pictures_.clear();
+  for (const std::unique_ptr<ZORWControlBar>& b : control_bars_) {
+    const dock::rectangle& at = b->dock.placed;
+    const bool shown = b->docked() && !b->dock.hidden && at.width() > 0 && at.height() > 0;
+    if (shown) b->setSize(at.width(), at.height(), 0);
+    bar_pictures_.push_back(shown ? platform::make_image_canvas(at.width(), at.height()) : nullptr);
+  }
+  // The output shows its last lines.
+  if (show_output_end && output_text_) output_text_->scrollTo(output_text_->lineCount());
   canvas_x_ = room.left, canvas_y_ = room.top;
   const int room_w = room.width(), room_h = room.height();
   const int canvas_h = std::max(room_h - kScrollBarSize, 1);
@@ -551,8 +1099,10 @@ void ZORWMainFrame::paint() {
   paintCommandLine();
   paintScrollBars();
   paintToolBar();
+  paintControlBars();
   window_->present_at(*bar_, 0, 0);
   presentTools();
+  presentControlBars();
   window_->present_at(*view_, canvas_x_, canvas_y_);
   window_->present_at(*vscroll_, canvas_x_ + canvasWidth(), canvas_y_);
   window_->present_at(*hscroll_, canvas_x_, canvas_y_ + canvasHeight());
@@ -813,9 +1363,19 @@ void ZORWMainFrame::onKey(const platform::window_event& e) {
   paint();
 }
 
-bool ZORWMainFrame::pending() const { return window_->pending() || (float_window_ && float_window_->pending()); }
+bool ZORWMainFrame::pending() const {
+  for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_)
+    if (bar->boat && bar->boat->frame() && bar->boat->frame()->pending()) return true;
+  return window_->pending() || (float_window_ && float_window_->pending());
+}
 
-int ZORWMainFrame::floatingConnection() const { return float_window_ ? float_window_->connection() : -1; }
+std::vector<int> ZORWMainFrame::floatingConnections() const {
+  std::vector<int> out;
+  if (float_window_) out.push_back(float_window_->connection());
+  for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_)
+    if (bar->boat && bar->boat->frame()) out.push_back(bar->boat->frame()->connection());
+  return out;
+}
 
 bool ZORWMainFrame::pumpOne(bool wait) {
   platform::window_event e;
@@ -823,6 +1383,11 @@ bool ZORWMainFrame::pumpOne(bool wait) {
     handleFloating(e);
     return true;
   }
+  for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_)
+    if (bar->boat && bar->boat->frame() && bar->boat->frame()->next_event(&e, false)) {
+      handleBoat(bar.get(), e);
+      return true;
+    }
   if (!window_->next_event(&e, wait)) return false;
   handle(e);
   return true;
@@ -844,6 +1409,39 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       break;
     case platform::window_event::press: {
       const bool on_canvas = onCanvas(e.x, e.y);
+      if (!open_menu_ && beginSizing(e)) break;
+      // A press on a control bar's panel reaches the widget under it (the
+      // wheel over the output window scrolls its text).
+      if (ZORWControlBar* bar = open_menu_ ? nullptr : controlBarAt(e.x, e.y)) {
+        const size_t i = static_cast<size_t>(
+            std::find_if(control_bars_.begin(), control_bars_.end(), [&](const auto& b) { return b.get() == bar; }) -
+            control_bars_.begin());
+        const dock::rectangle at = bar->dock.placed;
+        if (i < bar_painters_.size() && bar_painters_[i].press(e.x - at.left, e.y - at.top, e.button) != widget_painter::nothing) {
+          paintControlBars();
+          presentControlBars();
+          presentCanvas();
+          break;
+        }
+        // A press on the bar's background begins its drag; a double click
+        // there floats it: where it floated last, or where it stands.
+        if (e.button != 1) break;
+        const bool twice = last_bar_press_ != 0 && e.time - last_bar_press_ < kDoubleClickMs;
+        last_bar_press_ = twice ? 0 : e.time;
+        if (!twice) {
+          int sx = e.x, sy = e.y;
+          toScreen(&sx, &sy);
+          beginBarDrag(bar, sx, sy);
+          break;
+        }
+        int fx = bar->floatX, fy = bar->floatY;
+        if (fx == -1 && fy == -1) {
+          window_->position_on_screen(&fx, &fy);
+          fx += at.left, fy += at.top;
+        }
+        floatControlBar(bar, fx, fy);
+        break;
+      }
       if (!open_menu_ && onScrollBarPress(e)) break;
       if (!open_menu_ && on_canvas) {
         onCanvasMouse(e);
@@ -893,6 +1491,16 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       break;
     }
     case platform::window_event::release:
+      if (sizing_bar_ && e.button == 1) {
+        endSizing(e.x, e.y);
+        break;
+      }
+      if (drag_.bar && e.button == 1) {
+        int sx = e.x, sy = e.y;
+        toScreen(&sx, &sy);
+        endBarDrag(sx, sy, (e.modifiers & 2u) != 0);
+        break;
+      }
       if (scroll_drag_ != 0 && e.button == 1) {
         onScrollBarDrag(e);
         break;
@@ -909,7 +1517,15 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       if (!open_menu_ && (left_down_ || onCanvas(e.x, e.y))) onCanvasMouse(e);
       break;
     case platform::window_event::motion:
-      if (scroll_drag_ != 0) onScrollBarDrag(e);
+      if (sizing_bar_) {
+        moveSizingGhost(e.x, e.y);
+      } else if (drag_.bar) {
+        int sx = e.x, sy = e.y;
+        toScreen(&sx, &sy);
+        updateBarDrag(sx, sy, (e.modifiers & 2u) != 0);
+        showDragOutline();
+      }
+      else if (scroll_drag_ != 0) onScrollBarDrag(e);
       else if (open_menu_) onMotion(e.x, e.y);
       else {
         promptFor(toolInWindowAt(e.x, e.y));
@@ -917,6 +1533,12 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       }
       break;
     case platform::window_event::key_press:
+      if (drag_.bar && e.key == "Escape") {
+        // The drag ends with the bar where it was.
+        drag_ = bar_drag{};
+        paint();
+        break;
+      }
       if (open_menu_) {
         if (e.key == "Escape") closePulldown();
         break;

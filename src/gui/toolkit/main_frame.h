@@ -18,8 +18,11 @@
 #include "gui/toolkit/managers.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "gui/toolkit/widget.h"
+#include "gui/toolkit/widget_paint.h"
 
 struct gui_form;
+class ZORWControlBar;
+class ZORWTextWindow;
 class ZORWToolBar;
 
 namespace platform {
@@ -50,10 +53,27 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // realized.
   void hostToolBar(ZORWToolBar* bar);
   ZORWToolBar* toolBar() const { return tool_bar_; }
-  // Before the frame goes: the tool bar's side (once the layout was done)
-  // and the window's rectangle are kept in the profile; the rectangle
-  // only when the profile gave it.
+  // Before the frame goes: the states of the control bars and the tool
+  // bar's side (once the layout was done) and the window's rectangle are
+  // kept in the profile; the rectangle only when the profile gave it.
   void saveLayout(bool geometry_from_profile);
+
+  // The frame keeps the bar from now on; none when none is given.
+  ZORWControlBar* adoptControlBar(std::unique_ptr<ZORWControlBar> bar);
+  const std::vector<std::unique_ptr<ZORWControlBar>>& controlBars() const { return control_bars_; }
+  // Docks the bar by its placement code: bits 0-1 the side (left, top,
+  // right, bottom), 2-3 the orientation (4 top or bottom, 8 left or right,
+  // 0 or 12 any), 4-5 the placement (0 where the profile saved it, 16 or
+  // 48 docked, 32 floating).
+  void dockControlBar(ZORWControlBar* bar, int code);
+  // Docks the bar on the side, or floats it at (x, y) with placement 32.
+  void placeControlBar(ZORWControlBar* bar, int placement, int orientation, int dock_style, int side, int x, int y);
+  // The output window: the text window in the bar "ZORStdout", made once
+  // and docked at the bottom; none before.
+  ZORWTextWindow* createOutputWindow();
+  ZORWTextWindow* outputText() const { return output_text_; }
+  // Text the program printed, shown at the end of the output window.
+  void appendOutput(const char* text);
 
   // The menu bar widget that the menu definitions are read into.
   ZORWMenuEx* menubar() { return &menubar_; }
@@ -64,7 +84,9 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // The connection to the display, to wait on; that of the tool bar's
   // floating frame, -1 while the bar is docked.
   int connection() const;
-  int floatingConnection() const;
+  // Those of the frames of their own that the tool bar and the control
+  // bars float in.
+  std::vector<int> floatingConnections() const;
   // The canvas the design view draws on.
   platform::canvas* drawingCanvas() { return view_.get(); }
 
@@ -131,6 +153,36 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // The tool bar's breadth across its length (0 without buttons).
   int toolBarBreadth() const;
   void paintToolBar();
+  // The control bars docked in the window: their faces, grippers and
+  // sizing edges, and their panels.
+  void paintControlBars();
+  void presentControlBars();
+  // The docked control bar under the point, none for none.
+  ZORWControlBar* controlBarAt(int x, int y) const;
+  // Dragging a resizable bar's sizing edge: a press on the edge begins it
+  // (true when the press was on one), the ghost of the edge follows the
+  // pointer across it, and the release gives the bar its new extent.
+  bool beginSizing(const platform::window_event& e);
+  void moveSizingGhost(int x, int y);
+  void endSizing(int x, int y);
+  // The bar floats in a frame of its own at the screen point (its float
+  // size, else its preferred size); false when the frame cannot be made.
+  bool floatControlBar(ZORWControlBar* bar, int x, int y);
+  // The floating bar docks again: in its slot when it has one, else on its
+  // side; false when that side is full.
+  bool landControlBar(ZORWControlBar* bar);
+  void paintBoat(ZORWControlBar* bar);
+  // Dragging a bar by its background (or its frame's caption): an outline
+  // follows the pointer, snaps to an edge of the window near one (unless
+  // Control is held) and floats elsewhere; the release docks the bar in
+  // the slot the drop chooses, or floats it there.  Screen pixels.
+  void beginBarDrag(ZORWControlBar* bar, int x, int y);
+  void updateBarDrag(int x, int y, bool control);
+  void endBarDrag(int x, int y, bool control);
+  void showDragOutline();
+  // Screen pixels of a point of the main window.
+  void toScreen(int* x, int* y) const;
+  void handleBoat(ZORWControlBar* bar, const platform::window_event& e);
   // The tool bar shown where it is: docked in the window, or filling its
   // floating frame.
   void presentTools();
@@ -170,6 +222,31 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // among them.
   dock::site docks_;
   dock::bar tools_dock_;
+  std::vector<std::unique_ptr<ZORWControlBar>> control_bars_;
+  // Each docked bar's picture, made by the last layout.
+  std::vector<std::unique_ptr<platform::canvas>> bar_pictures_;
+  std::vector<widget_painter> bar_painters_;
+  // The bar whose sizing edge is held, where the press was, and the edge's
+  // ghost (window pixels).
+  ZORWControlBar* sizing_bar_ = nullptr;
+  int sizing_x_ = 0, sizing_y_ = 0;
+  dock::rectangle sizing_ghost_;
+  struct bar_drag {
+    ZORWControlBar* bar = nullptr;
+    int press_x = 0, press_y = 0;
+    bool started = false, outline_floats = false;
+    int grab_x = 0, grab_y = 0, float_grab_x = 0, float_grab_y = 0;
+    int other_w = 0, other_h = 0;
+    dock::rectangle outline;
+    int chosen = -1;
+    // One zone per side code, and the ring between the window's client
+    // area grown by 10 and the view's room shrunk by 10.
+    dock::rectangle zones[4], outer, inner;
+  } drag_;
+  // The room the last layout left for the view (window pixels).
+  dock::rectangle view_room_;
+  ZORWControlBar* output_bar_ = nullptr;
+  ZORWTextWindow* output_text_ = nullptr;
   std::unique_ptr<platform::x11_window> float_window_;
   std::unique_ptr<platform::canvas> tools_;
   int tools_x_ = 0, tools_y_ = kMenuBarHeight;
@@ -200,6 +277,7 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   int hot_row_ = -1;
   std::vector<int> row_tops_;  // one more than the rows: the bottom
   unsigned long last_left_press_ = 0;  // for a double click
+  unsigned long last_bar_press_ = 0, last_boat_press_ = 0;
   bool left_down_ = false;
   long long last_beep_ms_ = -1000000;
 };

@@ -16,6 +16,7 @@
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/menu.h"
 #include "gui/toolkit/menu_widgets.h"
+#include "gui/toolkit/output_window.h"
 #include "platform/canvas.h"
 #include "platform/profile.h"
 #include "runtime/config_sources.h"
@@ -161,6 +162,7 @@ bool init_toolkit(const std::string& title, const frame_geometry& where) {
   read_main_window_form(frame().get(), form);
   frame()->setMainForm(std::move(form));
   frame()->realizeChildren();
+  create_output_window();
   frame()->relayout();
   return true;
 }
@@ -189,7 +191,7 @@ void gui_pump_one_message() {
   while (frame()) {
     if (frame()->pumpOne(false) || pump_form_windows()) return;
     std::vector<pollfd> waiting{{frame()->connection(), POLLIN, 0}};
-    if (const int fd = frame()->floatingConnection(); fd >= 0) waiting.push_back({fd, POLLIN, 0});
+    for (int fd : frame()->floatingConnections()) waiting.push_back({fd, POLLIN, 0});
     for (int fd : form_window_connections()) waiting.push_back({fd, POLLIN, 0});
     ::poll(waiting.data(), waiting.size(), -1);
   }

@@ -1,0 +1,272 @@
+#include "gui/toolkit/widget_paint.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui/toolkit/bitmaps.h"
+#include "gui/toolkit/control_paint.h"
+#include "gui/toolkit/form.h"
+#include "gui/toolkit/leaves.h"
+#include "gui/toolkit/tab.h"
+#include "gui/toolkit/text_metrics.h"
+#include "platform/canvas.h"
+
+using namespace control_paint;
+
+void draw_text_window(platform::canvas& c, const ZORWTextWindow& t, int x, int y, int w, int h) {
+  set_colour(c, kField);
+  c.rect(x, y, w, h, true);
+  edge(c, x, y, w, h, true);
+  c.set_clip(x + 2, y + 2, std::max(w - 4, 1), std::max(h - 4, 1));
+  const int line = std::max(toolkit_metrics().lineHeight(), 1);
+  const std::string& text = t.text();
+  const std::vector<size_t>& starts = t.lineStarts();
+  const int last = std::min(t.lineCount(), t.topLine() + t.visibleLines());
+  for (int k = t.topLine(); k < last; ++k) {
+    const size_t b = starts[static_cast<size_t>(k)];
+    size_t e = k + 1 < t.lineCount() ? starts[static_cast<size_t>(k) + 1] : text.size();
+    while (e > b && (text[e - 1] == '\n' || text[e - 1] == '\r')) --e;
+    const int ty = y + 2 + (k - t.topLine()) * line;
+    const std::string row = text.substr(b, e - b);
+    // The selected part of the line on the chosen colour.
+    const size_t s0 = std::clamp(t.selectionStart(), b, e), s1 = std::clamp(t.selectionEnd(), b, e);
+    if (s1 > s0) {
+      int before = 0, chosen = 0, th = 0;
+      c.text_size(row.substr(0, s0 - b), &before, &th);
+      c.text_size(row.substr(s0 - b, s1 - s0), &chosen, &th);
+      set_colour(c, kChosen);
+      c.rect(x + 3 + before, ty, chosen, line, true);
+    }
+    set_colour(c, kText);
+    c.text(x + 3, ty, row);
+    if (s1 > s0) {
+      int before = 0, th = 0;
+      c.text_size(row.substr(0, s0 - b), &before, &th);
+      set_colour(c, kChosenText);
+      c.text(x + 3 + before, ty, row.substr(s0 - b, s1 - s0));
+    }
+  }
+  c.clear_clip();
+}
+
+void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
+  ZORWFormObject* f = widget->asWidget();
+  if (!f || !f->managed) return;
+  platform::canvas& c = *canvas_;
+  const int x = ox + f->x + f->leftMargin, y = oy + f->y + f->topMargin;
+  const int w = f->width - f->leftMargin - f->rightMargin, h = f->height - f->topMargin - f->bottomMargin;
+  if (auto* area = dynamic_cast<ZORWActionArea*>(widget)) {
+    for (int i = 0; i < area->count(); ++i) {
+      ZORWPushButton* b = area->button(i);
+      const int bx = ox + f->x + b->x + b->leftMargin, by = oy + f->y + b->y + b->topMargin;
+      const int bw = b->width - b->leftMargin - b->rightMargin, bh = b->height - b->topMargin - b->bottomMargin;
+      edge(c, bx, by, bw, bh, false);
+      centred_text(c, bx, by, bw, bh, b->getLabel() ? b->getLabel() : "");
+      buttons.push_back({bx, by, bw, bh, b, area, i});
+    }
+    return;
+  }
+  // An insensitive widget is drawn greyed, or as it is, and takes no input.
+  const bool live = f->isSensitive() != 0;
+  if (auto* b = dynamic_cast<ZORWPixmapButton*>(widget)) {
+    edge(c, x, y, w, h, b->pressed());
+    if (b->pixmap()) {
+      const int pw = b->pixmap()->width(), ph = b->pixmap()->height();
+      const int shift = b->pressed() ? 1 : 0;
+      draw_pixmap(c, *b->pixmap(), x + (w - pw) / 2 + shift, y + (h - ph) / 2 + shift,
+                  live ? std::nullopt : std::optional<uint32_t>(kDisabledText));
+    }
+    if (live) buttons.push_back({x, y, w, h, b, nullptr, 0});
+    return;
+  }
+  if (auto* b = dynamic_cast<ZORWPushButton*>(widget)) {
+    edge(c, x, y, w, h, b->pressed());
+    centred_text(c, x, y, w, h, b->getLabel() ? b->getLabel() : "", live ? kText : kDisabledText);
+    if (live) buttons.push_back({x, y, w, h, b, nullptr, 0});
+    return;
+  }
+  if (dynamic_cast<ZORWSeparator*>(widget)) {
+    set_colour(c, kShadow);
+    c.line(x, y + h / 2, x + w - 1, y + h / 2);
+    set_colour(c, kHighlight);
+    c.line(x, y + h / 2 + 1, x + w - 1, y + h / 2 + 1);
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWTextField*>(widget)) {
+    set_colour(c, live ? kField : kFace);
+    c.rect(x, y, w, h, true);
+    edge(c, x, y, w, h, true);
+    set_colour(c, live ? kText : kDisabledText);
+    c.set_clip(x + 1, y + 1, std::max(w - 2, 1), std::max(h - 2, 1));
+    c.text(x + 3, y + 2, t->getValue());
+    if (!live) {
+      if (focus == t) focus = nullptr;
+      c.clear_clip();
+      return;
+    }
+    if (!focus) focus = t;
+    if (focus == t) {
+      // The caret after the text.
+      int tw = 0, th = 0;
+      c.text_size(t->getValue(), &tw, &th);
+      c.line(x + 3 + tw, y + 2, x + 3 + tw, y + h - 3);
+    }
+    c.clear_clip();
+    fields.push_back({x, y, w, h, t});
+    return;
+  }
+  if (auto* l = dynamic_cast<ZORWLabel*>(widget)) {
+    if (l->faceColour) {
+      set_colour(c, *l->faceColour);
+      c.rect(x, y, w, h, true);
+    }
+    if (l->textColour) {
+      // A coloured label reads from the left, as a list does.
+      int tw = 0, th = 0;
+      c.text_size(l->getValue(), &tw, &th);
+      set_colour(c, *l->textColour);
+      c.text(x + 2, y + (h - th) / 2, l->getValue());
+    } else {
+      centred_text(c, x, y, w, h, l->getValue());
+    }
+    if (live) clicks.push_back({x, y, w, h, l});
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWColourToggle*>(widget)) {
+    const int side = std::min(w, h);
+    const int sx = x + (w - side) / 2, sy = y + (h - side) / 2;
+    set_colour(c, t->rgb);
+    c.rect(sx + 1, sy + 1, side - 2, side - 2, t->checked());
+    edge(c, sx, sy, side, side, !t->checked());
+    if (live) clicks.push_back({x, y, w, h, t});
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWToggleButton*>(widget)) {
+    // A box ticked while on, then the label.
+    const int side = std::min(h, 13);
+    const int by = y + (h - side) / 2;
+    set_colour(c, kField);
+    c.rect(x, by, side, side, true);
+    edge(c, x, by, side, side, true);
+    if (t->checked()) {
+      set_colour(c, kText);
+      c.line(x + 3, by + side / 2, x + side / 2, by + side - 4);
+      c.line(x + side / 2, by + side - 4, x + side - 3, by + 3);
+    }
+    if (t->getLabel()) {
+      int tw = 0, th = 0;
+      c.text_size(t->getLabel(), &tw, &th);
+      set_colour(c, kText);
+      c.text(x + side + 4, y + (h - th) / 2, t->getLabel());
+    }
+    if (live) clicks.push_back({x, y, w, h, t});
+    return;
+  }
+  if (auto* o = dynamic_cast<ZORWOption*>(widget)) {
+    edge(c, x, y, w, h, false);
+    const std::string shown = o->selected() >= 0 ? o->entryLabel(o->selected()) : std::string();
+    int tw = 0, th = 0;
+    c.text_size(shown, &tw, &th);
+    set_colour(c, kText);
+    c.text(x + 4, y + (h - th) / 2, shown);
+    // The mark of a choice: a small triangle at the right.
+    const int mx = x + w - 10, my = y + h / 2 - 2;
+    const int xs[3] = {mx, mx + 6, mx + 3}, ys[3] = {my, my, my + 4};
+    c.polygon(xs, ys, 3, true);
+    if (live) clicks.push_back({x, y, w, h, o});
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWTextWindow*>(widget)) {
+    draw_text_window(c, *t, x, y, w, h);
+    if (live) clicks.push_back({x, y, w, h, t});
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWTab*>(widget)) {
+    // The labels in a row along the top, the one shown standing higher
+    // and open into the border round the page below.
+    const int current = t->currentIndex(), header = ZORWTab::kHeader;
+    edge(c, x, y + header, w, h - header, false);
+    int lx = x;
+    for (int i = 0; i < t->pageCount(); ++i) {
+      const int lw = ZORWTab::labelWidth(t->label(i));
+      const bool shown = i == current;
+      const int top = y + (shown ? 0 : 2);
+      set_colour(c, kFace);
+      c.rect(lx, top, lw, y + header - top + (shown ? 1 : 0), true);
+      set_colour(c, kHighlight);
+      c.line(lx, top, lx + lw - 1, top);
+      c.line(lx, top, lx, y + header - 1);
+      set_colour(c, kShadow);
+      c.line(lx + lw - 1, top + 1, lx + lw - 1, y + header - 1);
+      centred_text(c, lx, top, lw, y + header - top, t->label(i), live ? kText : kDisabledText);
+      if (live) tab_labels.push_back({lx, top, lw, y + header - top, t, i});
+      lx += lw;
+    }
+    if (current >= 0) draw(t->page(current), ox + f->x, oy + f->y);
+    return;
+  }
+  for (ZORWidgetObject* child : widget->getChildren()) draw(child, ox + f->x, oy + f->y);
+}
+
+
+ZORWidgetObject* widget_painter::at(int px, int py) const {
+  for (size_t i = clicks.size(); i-- > 0;) {
+    const click_place& p = clicks[i];
+    if (px >= p.x && px < p.x + p.w && py >= p.y && py < p.y + p.h) return p.widget;
+  }
+  return nullptr;
+}
+
+
+
+void widget_painter::paint(platform::canvas& c, ZORWidgetObject* root, int ox, int oy) {
+  canvas_ = &c;
+  buttons.clear();
+  fields.clear();
+  clicks.clear();
+  tab_labels.clear();
+  if (root) draw(root, ox, oy);
+  canvas_ = nullptr;
+}
+
+widget_painter::press_result widget_painter::press(int x, int y, int button) {
+  if (button == 4 || button == 5) {
+    if (auto* text = dynamic_cast<ZORWTextWindow*>(at(x, y))) {
+      text->scrollBy(button == 4 ? -3 : 3);
+      return repaint;
+    }
+    return nothing;
+  }
+  if (button != 1 && button != 3) return nothing;
+  for (const tab_place& p : tab_labels) {
+    if (button != 1 || x < p.x || x >= p.x + p.w || y < p.y || y >= p.y + p.h) continue;
+    p.tab->selectPage(p.tab->page(p.page)->name().c_str());
+    return repaint_if_current;
+  }
+  if (ZORWidgetObject* hit = at(x, y)) {
+    // A choice steps to its next entry (the right button: back); anything
+    // else reacts as to a click.
+    if (auto* o = dynamic_cast<ZORWOption*>(hit)) {
+      if (o->count() > 0) o->choose((o->selected() + (button == 3 ? o->count() - 1 : 1)) % o->count());
+    } else if (button == 1) {
+      hit->handleCommand(0, nullptr);
+    }
+    return repaint_if_current;
+  }
+  if (button != 1) return nothing;
+  for (const field_place& f : fields)
+    if (x >= f.x && x < f.x + f.w && y >= f.y && y < f.y + f.h) {
+      focus = f.field;
+      return repaint;
+    }
+  for (const button_place& b : buttons) {
+    if (x < b.x || x >= b.x + b.w || y < b.y || y >= b.y + b.h) continue;
+    // What the button runs may take the form, and the painter's window,
+    // away: nothing of the places is read afterwards.
+    if (b.area) b.area->dispatchCommand(static_cast<uint32_t>(90 + b.index), nullptr);
+    else b.button->handleCommand(0, nullptr);
+    return ran_button;
+  }
+  return nothing;
+}

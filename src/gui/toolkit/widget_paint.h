@@ -1,0 +1,70 @@
+// Widgets the toolkit draws wherever they stand: in a form's window and in
+// the main frame's bars alike.
+#pragma once
+
+#include <vector>
+
+class ZORWActionArea;
+class ZORWPushButton;
+class ZORWTab;
+class ZORWTextField;
+class ZORWTextWindow;
+class ZORWidgetObject;
+namespace platform {
+class canvas;
+}
+
+// The text window in the rectangle (inside its margins): a sunken white
+// field with the lines from its top line on, the selection on the chosen
+// colour.
+void draw_text_window(platform::canvas& c, const ZORWTextWindow& t, int x, int y, int w, int h);
+
+// Draws a widget tree as laid out, and remembers where its buttons, fields,
+// tab labels and the other widgets a click reaches were drawn, so that a
+// press finds what it fell on.
+class widget_painter {
+ public:
+  // The tree with its origin at (ox, oy); the places of the last paint
+  // are forgotten.
+  void paint(platform::canvas& c, ZORWidgetObject* root, int ox, int oy);
+  enum press_result { nothing, repaint, repaint_if_current, ran_button };
+  // A press of the button at the point: the wheel scrolls a text window, a
+  // tab label turns the page, a choice steps on (the right button back), a
+  // field takes the focus, a button or any other widget acts as clicked.
+  press_result press(int x, int y, int button);
+  // The widget a click at the point reaches (the innermost), or none.
+  ZORWidgetObject* at(int x, int y) const;
+
+  // The field that takes what is typed: the one clicked last, else the
+  // first drawn.
+  ZORWTextField* focus = nullptr;
+
+ private:
+  void draw(ZORWidgetObject* w, int ox, int oy);
+  platform::canvas* canvas_ = nullptr;
+  struct button_place {
+    int x, y, w, h;
+    ZORWPushButton* button;
+    ZORWActionArea* area;  // the area that binds it, or none
+    int index;
+  };
+  std::vector<button_place> buttons;
+  struct field_place {
+    int x, y, w, h;
+    ZORWTextField* field;
+  };
+  std::vector<field_place> fields;
+  // The other widgets a click reaches (toggles, choices, labels, text
+  // windows), the innermost last.
+  struct click_place {
+    int x, y, w, h;
+    ZORWidgetObject* widget;
+  };
+  std::vector<click_place> clicks;
+  struct tab_place {
+    int x, y, w, h;
+    ZORWTab* tab;
+    int page;
+  };
+  std::vector<tab_place> tab_labels;
+};
