@@ -524,9 +524,12 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
     end_line(f, source);
     printed = true;
   }
-  report_method_rules_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
+  // In a rules file the limits must be rules the file sets again, not notes.
+  if (rule_command_form) write_method_rule_clauses(f, &r, &ref, &printed);
+  else report_method_rules_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
   length_if_changed(f, "min_accordion_gap", r.accordion_gap, ref.accordion_gap, source, &printed);
-  report_hs_props_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
+  if (rule_command_form) write_hs_prop_clauses(f, &r, &ref, &printed);
+  else report_hs_props_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
   length_if_changed(f, "effective_via_length", r.effective_via_length, ref.effective_via_length, source, &printed);
   factor_if_changed(f, "length_factor", r.length_factor, ref.length_factor, source, &printed);
   if (std::fabs(r.time_length_factor - ref.time_length_factor) > 1e-13 && r.time_length_factor > 1e-13) {
