@@ -2,6 +2,6 @@
 # back, so the report lists what the design gave, and the file written
 # again is the same.
 do lengths.rul
-report rules back.rpt (net group group_set)
+report rules back.rpt (net group group_set fromto)
 write rules again.rul
 quit
