@@ -1,6 +1,9 @@
 #include "checks/rule_listing.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -614,9 +617,41 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
 }
 
 void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed,
-                       const rule_typ* base) {
+                       const rule_typ* base, const char* define_head) {
   if (!rule || !rule->layer_rules) return;
   if (!base) base = &default_rule();
+  if (rule_command_form) {
+    for (int j = 1; j <= design_layer_count; ++j) {
+      rule_typ* working = rule_typ::clone(base);
+      merge_object_layer_rule(working, rule->layer_rules, j);
+      char* text = nullptr;
+      size_t size = 0;
+      FILE* m = ::open_memstream(&text, &size);
+      if (m) {
+        print_rule_differences(m, working, base, printed, "", with_crosstalk);
+        std::fclose(m);
+      }
+      rule_typ::destroy(working);
+      if (!text) continue;
+      // The clause lines joined into one.
+      std::string clauses;
+      std::istringstream in(std::string(text, size));
+      std::free(text);
+      for (std::string line; std::getline(in, line);) {
+        const size_t a = line.find_first_not_of(" \t");
+        if (a == std::string::npos || line[a] != '(') continue;
+        std::string t = line.substr(a);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\\' || t.back() == '\r')) t.pop_back();
+        clauses += " " + t;
+      }
+      if (clauses.empty()) continue;
+      if (define_head)
+        out_fprintf(f, "define (%s (layer_rule %s (rule%s)))\n", define_head, report_layer_name(j), clauses.c_str());
+      else
+        out_fprintf(f, "# %s %s:%s\n", source_word, report_layer_name(j), clauses.c_str());
+    }
+    return;
+  }
   for (int j = 1; j <= design_layer_count; ++j) {
     rule_typ* working = rule_typ::clone(base);
     merge_object_layer_rule(working, rule->layer_rules, j);

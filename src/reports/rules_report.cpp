@@ -226,7 +226,8 @@ void print_net_rules_section(FILE* f) {
     out_fprintf(f, rule_command_form ? "rule net %s \\\n" : "\n    Net %s:\n", net_name(net));
     bool printed = false;
     print_rule_differences(f, net->own_rule, &default_rule(), &printed, "", true);
-    print_layer_parts(f, net->own_rule, "net_layer", false, &printed);
+    const std::string head = std::string("net ") + net_name(net);
+    print_layer_parts(f, net->own_rule, "net_layer", false, &printed, nullptr, head.c_str());
   }
   if (!any && !rule_command_form) out_fprintf(f, "\n    No Net Rules Currently Defined\n");
 }
