@@ -1,6 +1,9 @@
 #include "checks/rule_listing.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -524,9 +527,12 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
     end_line(f, source);
     printed = true;
   }
-  report_method_rules_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
+  // In a rules file the limits must be rules the file sets again, not notes.
+  if (rule_command_form) write_method_rule_clauses(f, &r, &ref, &printed);
+  else report_method_rules_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
   length_if_changed(f, "min_accordion_gap", r.accordion_gap, ref.accordion_gap, source, &printed);
-  report_hs_props_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
+  if (rule_command_form) write_hs_prop_clauses(f, &r, &ref, &printed);
+  else report_hs_props_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
   length_if_changed(f, "effective_via_length", r.effective_via_length, ref.effective_via_length, source, &printed);
   factor_if_changed(f, "length_factor", r.length_factor, ref.length_factor, source, &printed);
   if (std::fabs(r.time_length_factor - ref.time_length_factor) > 1e-13 && r.time_length_factor > 1e-13) {
@@ -611,9 +617,41 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
 }
 
 void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed,
-                       const rule_typ* base) {
+                       const rule_typ* base, const char* define_head) {
   if (!rule || !rule->layer_rules) return;
   if (!base) base = &default_rule();
+  if (rule_command_form) {
+    for (int j = 1; j <= design_layer_count; ++j) {
+      rule_typ* working = rule_typ::clone(base);
+      merge_object_layer_rule(working, rule->layer_rules, j);
+      char* text = nullptr;
+      size_t size = 0;
+      FILE* m = ::open_memstream(&text, &size);
+      if (m) {
+        print_rule_differences(m, working, base, printed, "", with_crosstalk);
+        std::fclose(m);
+      }
+      rule_typ::destroy(working);
+      if (!text) continue;
+      // The clause lines joined into one.
+      std::string clauses;
+      std::istringstream in(std::string(text, size));
+      std::free(text);
+      for (std::string line; std::getline(in, line);) {
+        const size_t a = line.find_first_not_of(" \t");
+        if (a == std::string::npos || line[a] != '(') continue;
+        std::string t = line.substr(a);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\\' || t.back() == '\r')) t.pop_back();
+        clauses += " " + t;
+      }
+      if (clauses.empty()) continue;
+      if (define_head)
+        out_fprintf(f, "define (%s (layer_rule %s (rule%s)))\n", define_head, report_layer_name(j), clauses.c_str());
+      else
+        out_fprintf(f, "# %s %s:%s\n", source_word, report_layer_name(j), clauses.c_str());
+    }
+    return;
+  }
   for (int j = 1; j <= design_layer_count; ++j) {
     rule_typ* working = rule_typ::clone(base);
     merge_object_layer_rule(working, rule->layer_rules, j);

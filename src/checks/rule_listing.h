@@ -34,6 +34,9 @@ std::string format_clearance_cell(int32_t value);
 void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* record);
 // Prints, against the base rule (none: the blank rule), the rule made of
 // the base rule and the per-layer parts of the rule for each layer, with
-// the source word and the layer's name ("class_layer TOP").
+// the source word and the layer's name ("class_layer TOP").  In command
+// form a layer's part is no clause of the holder's rule command (it would
+// set the holder's whole rule): with a definition head ("net A") it is
+// written as the definition of that layer rule, else as a note.
 void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed,
-                       const rule_typ* base = nullptr);
+                       const rule_typ* base = nullptr, const char* define_head = nullptr);

@@ -51,10 +51,10 @@ bool circuit_scope(const std::string& head) {
 // and notes for the reader.  Run as a do file, only the commands may
 // remain: each "rule" line with the clause lines after it becomes one
 // command continued line by line (notes among its clauses follow it), and
-// every other line a comment.  A rule head with no clause sets nothing and
-// is left as a comment too (the rule command refuses it), and the circuit
-// items listed under it become a circuit command of the same object, so
-// that they are set again as well.
+// every other line a comment (a definition line stays a command).  A rule
+// head with no clause sets nothing and is left as a comment too (the rule
+// command refuses it), and the circuit items listed under it become a
+// circuit command of the same object, so that they are set again as well.
 std::string as_do_file(const std::string& report) {
   std::vector<std::string> lines;
   std::istringstream in(report);
@@ -80,7 +80,11 @@ std::string as_do_file(const std::string& report) {
   for (const std::string& line : lines) {
     std::string t = trimmed(line);
     if (!t.empty() && t.back() == '\\') t = trimmed(t.substr(0, t.size() - 1));
-    if (t.rfind("rule ", 0) == 0) {
+    if (t.rfind("define (", 0) == 0) {
+      // A definition (a from-to's rule) is a command on one line.
+      flush();
+      out += t + "\n";
+    } else if (t.rfind("rule ", 0) == 0) {
       flush();
       if (t.back() == ':') t.pop_back();
       command.push_back(t);

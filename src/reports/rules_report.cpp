@@ -1,6 +1,10 @@
 #include "reports/rules_report.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "reports/class_reports.h"
 #include "reports/region_reports.h"
@@ -12,6 +16,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
+#include "database/component.h"
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
@@ -221,7 +226,8 @@ void print_net_rules_section(FILE* f) {
     out_fprintf(f, rule_command_form ? "rule net %s \\\n" : "\n    Net %s:\n", net_name(net));
     bool printed = false;
     print_rule_differences(f, net->own_rule, &default_rule(), &printed, "", true);
-    print_layer_parts(f, net->own_rule, "net_layer", false, &printed);
+    const std::string head = std::string("net ") + net_name(net);
+    print_layer_parts(f, net->own_rule, "net_layer", false, &printed, nullptr, head.c_str());
   }
   if (!any && !rule_command_form) out_fprintf(f, "\n    No Net Rules Currently Defined\n");
 }
@@ -235,6 +241,72 @@ void print_fromto_rules_section(FILE* f) {
 
 }  // namespace
 
+namespace {
+
+// The clause lines a rule printer writes in command form, joined into one
+// line; the other lines it writes are kept as notes.
+template <typename Print>
+std::string joined_clauses(Print print, std::vector<std::string>* notes) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* m = ::open_memstream(&text, &size);
+  if (!m) return "";
+  print(m);
+  std::fclose(m);
+  std::istringstream in(std::string(text, size));
+  std::free(text);
+  std::string joined;
+  for (std::string line; std::getline(in, line);) {
+    size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos) continue;
+    size_t b = line.find_last_not_of(" \t\r");
+    std::string t = line.substr(a, b - a + 1);
+    if (!t.empty() && t.back() == '\\') {
+      t.pop_back();
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+    }
+    if (t.empty()) continue;
+    if (t[0] == '(') joined += " " + t;
+    else if (notes) notes->push_back(t);
+  }
+  return joined;
+}
+
+std::string pin_reference(const term_typ* t) {
+  if (!t || !t->component() || !t->name()) return "";
+  return std::string(t->component()->name()) + "-" + t->name();
+}
+
+// A from-to's rule in a rules file: the rule command has no from-to
+// target, so the rule goes back through the definition of the net's
+// from-to, as the design file gives it, with its per-layer parts.
+bool write_fromto_rule_command(FILE* f, const net_typ* net, const guide_typ* g, bool soft) {
+  const std::string a = pin_reference(g->from), b = pin_reference(g->to);
+  if (a.empty() || b.empty() || soft) return false;
+  std::vector<std::string> notes;
+  bool printed = false;
+  const std::string body = joined_clauses(
+      [&](FILE* m) { print_rule_differences(m, g->own_rule, &default_rule(), &printed, "", true); }, &notes);
+  std::string layers;
+  if (g->own_rule->layer_rules)
+    for (int j = 1; j <= design_layer_count; ++j) {
+      rule_typ* working = rule_typ::clone(&default_rule());
+      merge_object_layer_rule(working, g->own_rule->layer_rules, j);
+      bool layer_printed = false;
+      const std::string clauses = joined_clauses(
+          [&](FILE* m) { print_rule_differences(m, working, &default_rule(), &layer_printed, "", true); }, &notes);
+      rule_typ::destroy(working);
+      if (!clauses.empty()) layers += std::string(" (layer_rule ") + report_layer_name(j) + " (rule" + clauses + "))";
+    }
+  if (body.empty() && layers.empty()) return true;
+  out_fprintf(f, "define (net %s (fromto %s %s%s%s))\n", net_name(net), a.c_str(), b.c_str(),
+              body.empty() ? "" : (" (rule" + body + ")").c_str(), layers.c_str());
+  for (const std::string& n : notes) out_fprintf(f, "# %s\n", n.c_str());
+  return true;
+}
+
+}  // namespace
+
 int print_net_fromto_rules(const net_typ* net, FILE* f, bool with_heading) {
   const char* indent = with_heading ? "\n        " : "";
   int count = 0;
@@ -244,6 +316,10 @@ int print_net_fromto_rules(const net_typ* net, FILE* f, bool with_heading) {
   for (int soft = 0; soft < 2; ++soft) {
     for (const guide_typ* g = soft ? net->second_guides : net->first_guides; g; g = g->next) {
       if (!(g->flags & guide_flags::kFromTo) || !g->own_rule) continue;
+      if (rule_command_form && write_fromto_rule_command(f, net, g, soft)) {
+        ++count;
+        continue;
+      }
       if (with_heading && !headed) out_fprintf(f, "\n      Net %s FromTos:\n", net_name(net));
       headed = true;
       out_fprintf(f, "%s From ", indent);

@@ -1,7 +1,9 @@
 #include "rules/high_speed_props.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "database/design.h"
@@ -506,5 +508,37 @@ void report_hs_props_of_rule(FILE* f, const rule_typ* rule, const rule_typ* refe
       std::snprintf(name, sizeof name, "min_%s", hs_prop_name(key));
       print_value(name, key, kind, v2);
     }
+  }
+}
+
+void write_hs_prop_clauses(FILE* f, const rule_typ* rule, const rule_typ* reference, bool* printed) {
+  auto value = [](int32_t v, int unit) {
+    char text[64];
+    if (unit == -2) std::snprintf(text, sizeof text, "%.6f", convert_value_units(v, unit));
+    else std::snprintf(text, sizeof text, "%.10g", convert_value_units(v, unit));
+    return std::string(text);
+  };
+  for (int key = 0; key < kHsPropCount; ++key) {
+    const int kind = hs_prop_value_kind(key);
+    if (kind == 0) continue;
+    int32_t v, v2, rv, rv2;
+    hs_prop_find(rule, key, &v, &v2);
+    hs_prop_find(reference, key, &rv, &rv2);
+    if (v == kHsUnset || (v == rv && (kind != kHsKindPair || v2 == rv2))) continue;
+    const int unit = hs_prop_unit(key);
+    std::string clause = std::string("(") + hs_prop_name(key);
+    if (unit == -3) {
+      clause += v > 0 ? " on" : v == 0 ? " off" : " default";
+    } else if (kind == kHsKindPatterns) {
+      if (v & hs_pattern_bits::kMeander) clause += " meander";
+      if (v & hs_pattern_bits::kTrombone) clause += " trombone";
+      if (v & hs_pattern_bits::kAccordion) clause += " accordion";
+      if (v & hs_pattern_bits::kSawtooth) clause += " sawtooth";
+    } else {
+      clause += " " + value(v, unit);
+      if (kind == kHsKindPair && v2 != kHsUnset) clause += " " + value(v2, unit);
+    }
+    std::fprintf(f, "%s) \\\n", clause.c_str());
+    if (printed) *printed = true;
   }
 }

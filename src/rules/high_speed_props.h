@@ -103,3 +103,7 @@ void report_hs_props(FILE* file, const rule_typ* effective, const rule_typ* net_
                      const rule_typ* blank_rule);
 void report_hs_props_of_rule(FILE* file, const rule_typ* rule, const rule_typ* reference, const char* suffix,
                              bool* printed);
+// The same properties as clauses of the rule command (one line each, ending
+// " \\"), in the units the design reader takes them in, for a rules file
+// that sets them again when it runs.
+void write_hs_prop_clauses(FILE* file, const rule_typ* rule, const rule_typ* reference, bool* printed);

@@ -2,15 +2,18 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "database/component.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
@@ -568,5 +571,148 @@ void report_method_rules_of_rule(FILE* f, const rule_typ* rule, const rule_typ* 
         continue;
       }
       if (printed) *printed = true;
+    }
+}
+
+namespace {
+
+// A value as the method reader takes it back: a length in user units, an
+// electrical value in its quantity's unit, "-2" for no bound.
+std::string clause_value(int32_t v, int unit) {
+  if (v == kHsUnbounded) return "-2";
+  char text[64];
+  if (unit == -2) std::snprintf(text, sizeof text, "%.6f", convert_value_units(v, unit));
+  else std::snprintf(text, sizeof text, "%.10g", convert_value_units(v, unit));
+  return text;
+}
+
+// A tolerance as the reader takes it: a length one in whole database units.
+std::string clause_tolerance(int32_t v, int unit) {
+  if (unit == -2) return std::to_string(v);
+  return clause_value(v, unit);
+}
+
+std::string clause_ratio(double r) {
+  if (r >= 2147483647.0 || r == -2.0) return "-2";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", r);
+  return text;
+}
+
+// A from-to end by the component-pin reference the reader looks it up by;
+// empty for an end no reference names.
+std::string pin_reference(const term_typ* t) {
+  if (!t || !t->component() || !t->name()) return "";
+  return std::string(t->component()->name()) + "-" + t->name();
+}
+
+// The options of one member's entry.
+std::string member_options(const relative_entry* e, int unit) {
+  std::string text;
+  if (!e) return text;
+  if (!hs_value_unset(e->delta)) text += " (delta " + clause_value(e->delta, unit) + ")";
+  if (!hs_value_unset(e->tolerance)) text += " (tolerance " + clause_tolerance(e->tolerance, unit) + ")";
+  else if (ratio_given(e->ratio_tolerance)) text += " (ratio_tolerance " + clause_ratio(e->ratio_tolerance) + ")";
+  return text;
+}
+
+// The relative clause of the group or group set being reported: every
+// member the rule names, with its values; a member whose ends no pin
+// reference names cannot be read back, so it goes as a note.
+void write_relative_clause(FILE* f, const char* name, int method) {
+  const int unit = method_unit(method);
+  std::string clause = std::string("(") + name + " on";
+  std::vector<std::string> notes;
+  if (reported_group) {
+    for (const link_typ* l = reported_group->members; l; l = l->next) {
+      auto* m = static_cast<const group_member_typ*>(l->item);
+      if (!m || !m->fromto) continue;
+      const relative_entry* e = relative_of_fromto(reported_group, m->fromto, false);
+      if (!e || !e->in_rule) continue;
+      const std::string a = pin_reference(m->fromto->from), b = pin_reference(m->fromto->to);
+      if (a.empty() || b.empty()) {
+        char* label = format_guide_label(m->fromto);
+        notes.push_back(std::string("# relative member ") + (label ? label : "") + " is named by no pin reference");
+        free_string(label);
+        continue;
+      }
+      clause += " (fromto " + a + " " + b + ")" + member_options(e, unit);
+    }
+  } else if (reported_set) {
+    for (const link_typ* l = reported_set->groups; l; l = l->next) {
+      auto* g = static_cast<const fromto_group_typ*>(l->item);
+      const relative_entry* e = g ? relative_of_group(reported_set, g, false) : nullptr;
+      if (!e || !e->in_rule || !g->name) continue;
+      clause += std::string(" (group ") + g->name + ")" + member_options(e, unit);
+    }
+  } else {
+    return;
+  }
+  std::fprintf(f, "%s) \\\n", clause.c_str());
+  for (const std::string& n : notes) std::fprintf(f, "%s\n", n.c_str());
+}
+
+}  // namespace
+
+void write_method_rule_clauses(FILE* f, const rule_typ* rule, const rule_typ* reference, bool* printed) {
+  for (int m = 0; m < kMethodCount; ++m)
+    for (int s = 0; s < kMethodSlotCount; ++s) {
+      method_limits l;
+      if (!hs_rule_find(rule, m, s, &l)) continue;
+      method_limits r;
+      if (reference && hs_rule_find(reference, m, s, &r) && r.max == l.max && r.min == l.min &&
+          r.max_ratio == l.max_ratio && r.min_ratio == l.min_ratio)
+        continue;
+      char name[80];
+      lower_name(m, s, name);
+      const int unit = method_unit(m);
+      bool wrote = false;
+      switch (method_slot_value_kind(m, s)) {
+        case 1:
+        case 2:
+          // Each bound as its own clause: the reader keeps the other one.
+          if (l.max != kHsUnset) {
+            std::fprintf(f, "(max_%s %s) \\\n", name, clause_value(l.max, unit).c_str());
+            wrote = true;
+          } else if (ratio_given(l.max_ratio)) {
+            std::fprintf(f, "(max_%s %s (type ratio)) \\\n", name, clause_ratio(l.max_ratio).c_str());
+            wrote = true;
+          }
+          if (l.min != kHsUnset) {
+            // A minimum beyond every count is written as the count it is.
+            std::fprintf(f, "(min_%s %s) \\\n", name,
+                         clause_value(l.min == kHsUnbounded ? kHsUnbounded - 1 : l.min, unit).c_str());
+            wrote = true;
+          } else if (ratio_given(l.min_ratio)) {
+            std::fprintf(f, "(min_%s %s (type ratio)) \\\n", name, clause_ratio(l.min_ratio).c_str());
+            wrote = true;
+          }
+          break;
+        case 3:
+          if (!hs_value_unset(l.max)) {
+            std::fprintf(f, "(%s %s) \\\n", name, clause_value(l.max, unit).c_str());
+            wrote = true;
+          }
+          break;
+        case 4:
+        case 5:
+          if (!hs_value_unset(l.max)) {
+            std::fprintf(f, "(%s on (tolerance %s)) \\\n", name, clause_tolerance(l.max, unit).c_str());
+            wrote = true;
+          } else if (ratio_given(l.max_ratio)) {
+            std::fprintf(f, "(%s on (ratio_tolerance %s)) \\\n", name, clause_ratio(l.max_ratio).c_str());
+            wrote = true;
+          }
+          break;
+        case 6:
+          if (!hs_value_unset(l.max)) {
+            write_relative_clause(f, name, m);
+            wrote = reported_group || reported_set;
+          }
+          break;
+        default:
+          break;
+      }
+      if (wrote && printed) *printed = true;
     }
 }

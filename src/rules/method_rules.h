@@ -99,3 +99,8 @@ void report_method_rules(FILE* f, const rule_typ* effective, const rule_typ* net
 // limit), each line ending with " suffix" when the suffix is not empty.
 void report_method_rules_of_rule(FILE* f, const rule_typ* rule, const rule_typ* reference, const char* suffix,
                                  bool* printed);
+// The same limits as clauses of the rule command, one line each ending
+// " \\", in the units its reader takes them in, so that a rules file run as
+// a do file stores them again; a relative rule carries the members' table
+// of the group or group set being reported.
+void write_method_rule_clauses(FILE* f, const rule_typ* rule, const rule_typ* reference, bool* printed);

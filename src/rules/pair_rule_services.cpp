@@ -49,13 +49,6 @@ pair_length_limits::pair_length_limits() {
   for (int m = 0; m < 8; ++m) fromto_max[m] = fromto_min[m] = net_max[m] = net_min[m] = kHsUnset;
 }
 
-// Stand-in until router control keeps the current length limits of the
-// connection per method: none is set.
-const pair_length_limits& router_pair_length_limits() {
-  static const pair_length_limits none;
-  return none;
-}
-
 namespace {
 // One level (the net with slot 4, or the from-to with slot 0).
 struct limit_level {
@@ -97,7 +90,9 @@ void transfer_level(const limit_level& level, int method, int32_t max, int32_t m
   hs_rule_store(*level.rule, method, level.slot, probe, 3);
   level.rebuild(level.object);
   const constraint_typ* total = find_object_rule(level.chain(level.object), method, kTotalConstraint);
-  const int64_t t = total && total->sets ? constraint_set_value(total->sets, false, false) : 0;
+  // The total counts an unrouted wire by its estimate, as its own value
+  // does, so that only the rest of the net moves the window.
+  const int64_t t = total && total->sets ? constraint_set_value(total->sets, false, true) : 0;
   const int64_t v = m->wire_value_or_estimate(wire);
   method_limits moved;
   if (!hs_value_unset(max)) moved.max = static_cast<int32_t>(max + t - v);
@@ -120,8 +115,6 @@ void transfer_pair_length_limits(wire_typ* wire, const pair_length_limits& limit
                      limits.fromto_max[method], limits.fromto_min[method], wire, limits.wire_length);
   }
 }
-
-void transfer_pair_length_limits(wire_typ* wire) { transfer_pair_length_limits(wire, router_pair_length_limits()); }
 
 void drop_net_constraints(net_typ* net) {
   if (!net) return;

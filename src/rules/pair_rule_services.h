@@ -28,15 +28,13 @@ struct pair_length_limits {
   int32_t wire_length = 0;
   pair_length_limits();
 };
-// The router's current limits.
-const pair_length_limits& router_pair_length_limits();
 
 // Moves the limits onto the wire's net rule (slot 4) and from-to rule (slot
 // 0) as method rules, corrected for the part of the value the wire itself
 // does not carry, for every method that can value a wire; a level without
-// limits loses its rule.  The one-argument form takes the router's limits.
+// limits loses its rule.  The router, which keeps the limits of the
+// connection it routes, hands them in.
 void transfer_pair_length_limits(wire_typ* wire, const pair_length_limits& limits);
-void transfer_pair_length_limits(wire_typ* wire);
 // Forgets every constraint made for the net and for its from-tos.
 void drop_net_constraints(net_typ* net);
 

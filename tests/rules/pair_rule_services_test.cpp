@@ -129,16 +129,22 @@ TEST_F(PairServices, TheRoutersWindowMovesOntoTheNetRuleAndConstraintsCanBeDropp
   limits.net_min[METHOD_LENGTH] = 1000;
   // The window 1000..1200 narrows by 50; the rule then holds it moved by
   // the net's total less the wire's own length of 1000.
+  net_typ* s = b.net("s");
   struct transfer_case {
     net_typ* net;
     int32_t max, min;
+    bool routed;
   } cases[] = {
-      {r, 1150, 1050},  // a lone wire is the whole total
-      {p, 650, 550},    // a paired wire counts half in its net's total
+      {r, 1150, 1050, true},  // a lone wire is the whole total
+      {p, 650, 550, true},    // a paired wire counts half in its net's total
+      // Unrouted, the wire counts by its estimate in the total as in its
+      // own value (counted in one and not the other, the window moved down
+      // by the wire's whole length, below the wire itself).
+      {s, 1150, 1050, false},
   };
   for (const transfer_case& c : cases) {
     SCOPED_TRACE(c.net->name);
-    wire_typ* w = wire(c.net, XYZ, XYZ, {{0, 0}, {1000, 0}});
+    wire_typ* w = wire(c.net, XYZ, XYZ, {{0, 0}, {1000, 0}}, c.routed);
     transfer_pair_length_limits(w, limits);
     method_limits on_net;
     ASSERT_TRUE(c.net->own_rule);

@@ -473,6 +473,17 @@ void set_up_length_attempt(wire_typ* connection, const length_attempt& window, b
                      window.min_slack, had_conflicts);
 }
 
+void take_back_length_attempt(wire_typ* connection, const length_attempt& window, bool deadlock, int pass_mode,
+                              bool had_conflicts) {
+  if (!route_attempt.design_length_rules || !connection) return;
+  int32_t max_length = kLengthUnset, min_length = kLengthUnset;
+  get_wire_length_limits(connection, &max_length, &min_length, false, true);
+  route_attempt.length_check_flag = length_value_set(max_length) || length_value_set(min_length);
+  route_control.min_length_bit = length_value_set(min_length) && min_length > 0;
+  route_control.min_length = route_control.min_length_bit ? min_length : 0;
+  set_up_length_attempt(connection, window, deadlock, pass_mode, had_conflicts);
+}
+
 void end_length_attempt() {
   connection_lengths.too_long_mode = false;
   connection_lengths.route_longer = false;

@@ -35,6 +35,10 @@ length_attempt begin_length_attempt(wire_typ* connection, bool deadlock, int pas
 length_attempt limit_length_attempt(wire_typ* connection);
 void set_up_length_attempt(wire_typ* connection, const length_attempt& window, bool deadlock, int pass_mode,
                            bool had_conflicts);
+// The connection's limits and set-up made again, after another wire's
+// search (a pair's fat wire) took the attempt's length state over.
+void take_back_length_attempt(wire_typ* connection, const length_attempt& window, bool deadlock, int pass_mode,
+                              bool had_conflicts);
 void end_length_attempt();
 // The connection is longer than its maximum (the window of the attempt).
 bool connection_over_maximum();

@@ -847,6 +847,10 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
                                : nullptr;
     if (pair) out.new_wiring = pair;
     const bool keep_pair = !pair && pair_wired && route_attempt.phase == kPhaseClean;
+    // A fat wire that found no way leaves the connection, routed alone, its
+    // own length set-up back.
+    if (dp_took_length_set_up() && !pair && !keep_pair)
+      take_back_length_attempt(a.connection, length_window, attempt_config.deadlock_level > 0, mode, old_conflicts);
     const bool ok = pair || keep_pair || wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
                                            p.no_rejection >= 0, p.last_pass, &out);
     put_back_victims(&deadlock);

@@ -14,6 +14,7 @@
 #include "database/rules.h"
 #include "database/routing/pair_rules.h"
 #include "database/routing/router_state.h"
+#include "database/route_control.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -22,6 +23,8 @@
 #include "geometry/point_lists.h"
 #include "geometry/shape.h"
 #include "route/control/attack_levels.h"
+#include "route/control/length_limits.h"
+#include "route/control/length_routing.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
@@ -32,6 +35,9 @@
 #include "route/pairs/member_terminals.h"
 #include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
+#include "database/rule_record.h"
+#include "rules/constraint_methods.h"
+#include "rules/pair_rule_services.h"
 
 namespace dp_fat {
 
@@ -714,6 +720,73 @@ struct pair_attempt {
   laid_member* laid_partner = nullptr;
 } attempt;
 
+// The length rules the fat wire is searched under while it stands for the
+// members: a rule of the placeholder's own (the member's rule it shares
+// otherwise stays untouched) and the constraints built from it.
+struct pair_length_hold {
+  bool active = false;
+  rule_typ* shared_rule = nullptr;
+} length_hold;
+// A fat wire took the attempt's length set-up since the router last asked.
+bool length_set_up_taken = false;
+
+int32_t looser_max(int32_t a, int32_t b) {
+  if (!length_value_set(a)) return b;
+  if (!length_value_set(b)) return a;
+  return std::max(a, b);
+}
+int32_t looser_min(int32_t a, int32_t b) {
+  if (!length_value_set(a)) return b;
+  if (!length_value_set(b)) return a;
+  return std::min(a, b);
+}
+
+// The fat wire is routed for both members at once, so it takes the length
+// window both can live with: the window of each member that has one (the
+// looser bound where both have), as the placeholder's rule; the attempt's
+// length set-up is then made for the fat wire.
+void hold_fat_wire_to_member_lengths(wire_typ* c, wire_typ* p, wire_typ* fat) {
+  if (!route_attempt.design_length_rules || !fat || !fat->net()) return;
+  // Each member's window as the length it may have itself: the rooms of
+  // its sets count a member as half of its pair, the fat wire stands for
+  // a whole member.
+  int32_t longest[2], shortest[2];
+  int32_t own_length[2];
+  bool any = false;
+  wire_typ* const members[2] = {c, p};
+  for (int i = 0; i < 2; ++i) {
+    any = get_wire_length_limits(members[i], &longest[i], &shortest[i], false, true) != length_limit_code::kNone || any;
+    own_length[i] = connection_lengths.current_length;
+  }
+  if (!any) return;
+  pair_length_limits limits;
+  limits.net_max[METHOD_LENGTH] = looser_max(longest[0], longest[1]);
+  limits.net_min[METHOD_LENGTH] = looser_min(shortest[0], shortest[1]);
+  limits.wire_length = std::max(own_length[0], own_length[1]);
+  net_typ* const ph = fat->net();
+  length_hold.active = true;
+  length_hold.shared_rule = ph->own_rule;
+  ph->own_rule = ph->own_rule ? rule_typ::clone(ph->own_rule) : nullptr;
+  transfer_pair_length_limits(fat, limits);
+  int32_t fat_longest, fat_shortest, max_slack, min_slack;
+  get_wire_length_limits(fat, &fat_longest, &fat_shortest, false, true);
+  get_wire_length_window(fat, &max_slack, &min_slack, true);
+  route_attempt.length_check_flag = length_value_set(fat_longest) || length_value_set(fat_shortest);
+  route_control.min_length_bit = length_value_set(fat_shortest) && fat_shortest > 0;
+  route_control.min_length = route_control.min_length_bit ? fat_shortest : 0;
+  length_route_setup(fat, false, 0, route_attempt.attack_level, max_slack, min_slack, false);
+  length_set_up_taken = true;
+}
+
+// The placeholder's constraints and rule go before its wiring does.
+void release_fat_wire_lengths() {
+  if (!length_hold.active) return;
+  drop_net_constraints(&placeholder_record);
+  if (placeholder_record.own_rule != length_hold.shared_rule) rule_typ::destroy(placeholder_record.own_rule);
+  placeholder_record.own_rule = length_hold.shared_rule;
+  length_hold = pair_length_hold{};
+}
+
 // Lays both members along the fat path: false (nothing left behind) when
 // they cannot follow it.
 bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path, const net_typ* right_net) {
@@ -758,6 +831,7 @@ bool dp_simplify_pairs(wire_typ* routed) {
   pair_attempt at = attempt;
   attempt = pair_attempt{};
   wire_typ* const c = at.c;
+  release_fat_wire_lengths();
   std::vector<dp_path_point> path;
   // The member on the right of the fat path's start, when the chain's
   // polarities chose it.
@@ -907,6 +981,7 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   fat_to->subnet = 2;
   wire_typ* fat = add_wire(fat_from, fat_to, pm.fat_width, c->layer, ph, nullptr, nullptr, true);
   set_rules_for_wire(fat);
+  hold_fat_wire_to_member_lengths(c, p, fat);
   drop_blocked_escape_shapes(ph, fat);
   // The layers take the fat width and the grid offsets that put the
   // members on grid lines while the fat wire is searched.
@@ -1098,6 +1173,12 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   held.partner = std::move(partner);
   held.active = true;
   return laid;
+}
+
+bool dp_took_length_set_up() {
+  const bool taken = dp_fat::length_set_up_taken;
+  dp_fat::length_set_up_taken = false;
+  return taken;
 }
 
 void dp_end_pair_attempt(bool kept) {

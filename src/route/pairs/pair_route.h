@@ -51,6 +51,10 @@ wire_typ* dp_route_pair(wire_typ* connection, bool ripped, bool no_rejection, bo
 // and the layers get their widths and grids back.  True when both members
 // were laid; nothing without an attempt under way.
 bool dp_simplify_pairs(wire_typ* routed);
+// Whether the last pair attempt searched its fat wire under the members'
+// length windows (the attempt's length state is then the fat wire's);
+// asking clears it.
+bool dp_took_length_set_up();
 // Ends the attempt: with the new wiring kept the partner's old wiring goes,
 // else the partner's new wiring goes and its old wiring is back.
 void dp_end_pair_attempt(bool kept);
