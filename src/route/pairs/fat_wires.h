@@ -8,6 +8,7 @@
 // search, before the fat wire is split.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
