@@ -341,7 +341,7 @@ struct shape {
   // reader holding places on the grid holds them: its corners fall between
   // the grid's steps, and such a reader draws each on the nearest step.
   bool turned_held = false;
-  // Such a box or polygon pad: the program measures a wire or via against
+  // Such a box, polygon, round or round-ended oblong pad: the program measures a wire or via against
   // its outline where its corners are, between the steps, as the user's
   // editor does, so that pair is measured as drawn.
   bool held_exactly = false;
@@ -1226,9 +1226,10 @@ void place_pins(board& b) {
       // the gaps it keeps are those of the numbers the reader holds (the
       // part's place, the pin's place and the pad's shape each rounded to
       // the grid), turned, not numbers finer than the design's resolution.
-      // A box or polygon pad is measured so exactly, as the user's editor
-      // measures it; a round or oblong one's centre the program draws on
-      // the nearest step, so half a step is allowed there.
+      // A box, polygon, round or oblong (round-ended) pad is measured so
+      // exactly, as the user's editor measures it: the program keeps such a
+      // pad's corners, centre or axis ends between the steps.  An arc, a
+      // square-ended oblong and a chip design's pads keep half a step.
       const bool turned = b.grid > 0 && !right_angled(comp.degrees + pd.degrees);
       const auto held = [&](double v) { return turned ? on_step(v, b.grid) : v; };
       const transform in_image{held(pd.x), held(pd.y), pd.degrees, false};
@@ -1238,7 +1239,9 @@ void place_pins(board& b) {
         if (turned) {
           s = held_on_grid(s, b.grid);
           s.turned_held = true;
-          s.held_exactly = std::holds_alternative<polygon>(s.c);
+          s.held_exactly = std::holds_alternative<polygon>(s.c) ||
+                           (!b.chip && !s.square &&
+                            (std::holds_alternative<point>(s.c) || std::holds_alternative<segment>(s.c)));
         }
         s.c = moved(moved(s.c, in_image), on_board);
         // A part on the back side has its layers turned over.
