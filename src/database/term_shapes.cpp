@@ -566,7 +566,14 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
       outlines.push_back(turned_box_outline(tmpl, pieces, r, mirror, rest));
       widen_outline_slack(outlines.back(), pieces, bx, by);
     }
-    if (!in_outline && pieces && pieces->zlo != 0 && turned_round(tmpl, pieces, r, mirror)) {
+    // A round or oblong pad likewise.  Stand-in until the router keeps
+    // clear of a turned part's copper where it is: a keepout the part
+    // carries (shapes given, no padstack) keeps its round piece, drawn on
+    // the nearest unit, as the router holds it.  Measured where it is,
+    // every wire the router laid at the clearance from a turned keepout
+    // circle stood a fraction of a unit too near, and the check found
+    // conflicts no pass could mend.
+    if (padstack && !in_outline && pieces && pieces->zlo != 0 && turned_round(tmpl, pieces, r, mirror)) {
       outlines.push_back(turned_round_outline(tmpl, pieces, bx, by, r, mirror, rest));
       widen_outline_slack(outlines.back(), pieces, bx, by);
     }
