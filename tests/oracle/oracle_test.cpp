@@ -659,6 +659,20 @@ TEST(OracleConflicts, RoundAndOblongPadsOfATurnedPartAreMeasuredWhereTheirCopper
                                     "(net A (pins U-1)) (net B (pins))", wire("Top", "B", "-1500 " + y + " 1500 " + y)));
     EXPECT_EQ(f.conflicts, r.conflicts) << r.shape << " wire at y=" << y;
   }
+  // A keepout circle the part carries in the round pad's place is measured
+  // as the program draws it, its centre on the nearest step (y = 212.1),
+  // with half a step allowed: at Y = 712.1 the wire stands 200 from there.
+  const struct {
+    const char* y;
+    long conflicts;
+  } keepout_rows[] = {{"712.1", 0}, {"712", 1}, {"-287.9", 0}, {"-287.8", 1}};
+  for (const auto& r : keepout_rows) {
+    const std::string y = r.y;
+    const findings f = judged(board("(width 200) (clearance 200)", "  (image lead (keepout \"\" (circle Top 400 0 300)))\n",
+                                    "(component lead (place U 0 0 front 45))", "(net B (pins))",
+                                    wire("Top", "B", "-1500 " + y + " 1500 " + y)));
+    EXPECT_EQ(f.conflicts, r.conflicts) << "keepout, wire at y=" << y;
+  }
 }
 
 TEST(OracleConflicts, AWireAnOddNumberOfStepsWideIsMeasuredToItsTrueHalf) {
