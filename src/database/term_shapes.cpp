@@ -224,6 +224,16 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
   return -1;
 }
 
+bool turned_round_pad_piece(const shape_typ* piece, int layer) {
+  if (!piece || piece->objKind() != OBJ_TERM || !piece->p_object) return false;
+  if (piece->shapeKind() != CIRCLE && piece->shapeKind() != PATH) return false;
+  const term_typ* t = piece->term();
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (!list) return false;
+  const int i = outline_holding(piece, layer, *list, t);
+  return i >= 0 && (*list)[static_cast<size_t>(i)].kind != 0;
+}
+
 namespace {
 
 using outline_point = std::pair<double, double>;

@@ -2,11 +2,10 @@
 # pad around the part.  A lead covers only a diagonal band of its box; the
 # rest of the box lies beside the lead, where its neighbours are.  Every
 # wire must end on its lead's copper and reach it without passing a
-# neighbouring lead too close.  The router keeps to the leads as it draws
-# them, their axis ends on the nearest unit; the check measures the copper
-# where it is, between the units, and finds N3's wire 0.04 inside the
-# clearance from the true end of N2's lead, where it stands exactly at the
-# clearance from the drawn one: one conflict, as the user's editor finds.
+# neighbouring lead too close.  The check measures each lead where its
+# copper is, its axis ends between the units; the router draws them on the
+# nearest unit and keeps a unit farther from them for it: the routed board
+# has no conflict.
 route 10
 check
 quit
