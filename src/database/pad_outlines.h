@@ -42,10 +42,10 @@ void forget_term_outlines(const term_typ* t);
 // piece (the piece stands inside its corners and rim, and is of the
 // outline's kind: a box piece for a polygon), or -1.
 int outline_holding(const shape_typ* piece, int layer, const std::vector<term_outline>& list, const term_typ* t);
-// Whether the piece is the round or oblong piece of a pad turned off the
-// axes, drawn about a centre (or axis ends) on the nearest unit while its
-// copper lies up to half a unit off on each axis.
-bool turned_round_pad_piece(const shape_typ* piece, int layer);
+// Whether the piece is the round or oblong piece of a pad (or keepout) of
+// a part turned off the axes, drawn about a centre (or axis ends) on the
+// nearest unit while its copper lies up to half a unit off on each axis.
+bool turned_round_piece(const shape_typ* piece, int layer);
 // The box that holds the part of its outline a pad piece stands for, when
 // the piece is one of those cut inside an outline with bare edges (a pad
 // turned off the axes, a polygon pad): the outline as far as it stands

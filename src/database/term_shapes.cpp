@@ -224,7 +224,7 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
   return -1;
 }
 
-bool turned_round_pad_piece(const shape_typ* piece, int layer) {
+bool turned_round_piece(const shape_typ* piece, int layer) {
   if (!piece || piece->objKind() != OBJ_TERM || !piece->p_object) return false;
   if (piece->shapeKind() != CIRCLE && piece->shapeKind() != PATH) return false;
   const term_typ* t = piece->term();
@@ -576,14 +576,10 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
       outlines.push_back(turned_box_outline(tmpl, pieces, r, mirror, rest));
       widen_outline_slack(outlines.back(), pieces, bx, by);
     }
-    // A round or oblong pad likewise.  Stand-in until the router keeps
-    // clear of a turned part's copper where it is: a keepout the part
-    // carries (shapes given, no padstack) keeps its round piece, drawn on
-    // the nearest unit, as the router holds it.  Measured where it is,
-    // every wire the router laid at the clearance from a turned keepout
-    // circle stood a fraction of a unit too near, and the check found
-    // conflicts no pass could mend.
-    if (padstack && !in_outline && pieces && pieces->zlo != 0 && turned_round(tmpl, pieces, r, mirror)) {
+    // A round or oblong pad, or a keepout the part carries, likewise: its
+    // piece is drawn about a centre on the nearest unit, its copper is
+    // between the units.
+    if (!in_outline && pieces && pieces->zlo != 0 && turned_round(tmpl, pieces, r, mirror)) {
       outlines.push_back(turned_round_outline(tmpl, pieces, bx, by, r, mirror, rest));
       widen_outline_slack(outlines.back(), pieces, bx, by);
     }

@@ -345,6 +345,8 @@ struct shape {
   // its outline where its corners are, between the steps, as the user's
   // editor does, so that pair is measured as drawn.
   bool held_exactly = false;
+  // Given as a box ("rect"), not as a polygon.
+  bool box = false;
 };
 
 double core_distance(const core& a, const core& b) {
@@ -748,6 +750,7 @@ bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& 
     p.outer() = {point(x0, y0), point(x0, y1), point(x1, y1), point(x1, y0), point(x0, y0)};
     bg::correct(p);
     out.push_back({p, 0, layer});
+    out.back().box = true;
     return true;
   }
   if (k.rfind("circ", 0) == 0 && !v.empty()) {
@@ -1428,6 +1431,11 @@ void place_keepouts(board& b) {
         if (turned) {
           s = held_on_grid(s, b.grid);
           s.turned_held = true;
+          // A box, round or round-ended keepout the program measures where
+          // it is, as the part's pads (place_pins); a polygon keepout, whose
+          // pieces the program cuts on whole units, keeps half a step.
+          s.held_exactly = !b.chip && (s.box || (!s.square && (std::holds_alternative<point>(s.c) ||
+                                                               std::holds_alternative<segment>(s.c))));
         }
         s.c = moved(s.c, on_board);
         if (comp.back && s.layer >= 0) s.layer = last - s.layer;

@@ -632,6 +632,28 @@ TEST(OracleConflicts, ABoxPadOfATurnedPartIsMeasuredWhereItsCornersAre) {
                                     "(net A (pins U-1)) (net B (pins))", wire("Top", "B", "-1500 " + y + " 1500 " + y)));
     EXPECT_EQ(f.conflicts, r.conflicts) << "wire at y=" << y;
   }
+  // A keepout box the part carries in the lead's place is measured so too;
+  // the same keepout given as a polygon, whose pieces the program cuts on
+  // whole units, keeps half a step: at -865.8 it is clear, at -865.7
+  // (199.873) it is not.
+  struct keepout_row {
+    const char* shape;
+    const char* y;
+    long conflicts;
+  } keepout_rows[] = {
+      {"(rect Top -150 -650.2 150 650.2)", "-865.9", 0},
+      {"(rect Top -150 -650.2 150 650.2)", "-865.8", 1},
+      {"(rect Top -150 -650.2 150 650.2)", "865.8", 1},
+      {"(polygon Top 0 -150 -650.2 150 -650.2 150 650.2 -150 650.2 -150 -650.2)", "-865.8", 0},
+      {"(polygon Top 0 -150 -650.2 150 -650.2 150 650.2 -150 650.2 -150 -650.2)", "-865.7", 1},
+  };
+  for (const keepout_row& r : keepout_rows) {
+    const std::string y = r.y;
+    const findings f = judged(board("(width 200) (clearance 200)", std::string("  (image lead (keepout \"\" ") + r.shape + "))\n",
+                                    "(component lead (place U 0 0 front 45))", "(net B (pins))",
+                                    wire("Top", "B", "-1500 " + y + " 1500 " + y)));
+    EXPECT_EQ(f.conflicts, r.conflicts) << "keepout " << r.shape << ", wire at y=" << y;
+  }
 }
 
 TEST(OracleConflicts, RoundAndOblongPadsOfATurnedPartAreMeasuredWhereTheirCopperIs) {
@@ -660,12 +682,12 @@ TEST(OracleConflicts, RoundAndOblongPadsOfATurnedPartAreMeasuredWhereTheirCopper
     EXPECT_EQ(f.conflicts, r.conflicts) << r.shape << " wire at y=" << y;
   }
   // A keepout circle the part carries in the round pad's place is measured
-  // as the program draws it, its centre on the nearest step (y = 212.1),
-  // with half a step allowed: at Y = 712.1 the wire stands 200 from there.
+  // so too (the program draws its centre on the nearest step, y = 212.1,
+  // and keeps the router a step farther from it).
   const struct {
     const char* y;
     long conflicts;
-  } keepout_rows[] = {{"712.1", 0}, {"712", 1}, {"-287.9", 0}, {"-287.8", 1}};
+  } keepout_rows[] = {{"712.2", 0}, {"712.1", 1}, {"-287.9", 0}, {"-287.8", 1}};
   for (const auto& r : keepout_rows) {
     const std::string y = r.y;
     const findings f = judged(board("(width 200) (clearance 200)", "  (image lead (keepout \"\" (circle Top 400 0 300)))\n",
