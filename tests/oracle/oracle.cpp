@@ -341,9 +341,10 @@ struct shape {
   // reader holding places on the grid holds them: its corners fall between
   // the grid's steps, and such a reader draws each on the nearest step.
   bool turned_held = false;
-  // Such a box, polygon, round or round-ended oblong pad: the program measures a wire or via against
-  // its outline where its corners are, between the steps, as the user's
-  // editor does, so that pair is measured as drawn.
+  // Such a box, polygon, round or round-ended oblong pad, or a box, round
+  // or round-ended keepout: the program measures a wire or via against its
+  // outline where its corners (centre, axis ends) are, between the steps,
+  // as the user's editor does, so that pair is measured as drawn.
   bool held_exactly = false;
   // Given as a box ("rect"), not as a polygon.
   bool box = false;
