@@ -162,11 +162,23 @@ bool measured_against_exact_outline(shape_typ* other, const term_outline& o, ter
   return hit;
 }
 
+// Whether the pair is measured against the outline's exact copper.  A chip
+// design's pairs may be judged by their diffusion layers, which the exact
+// measure does not weigh: they keep the outline's pieces.
+bool exact_outline_measure(const shape_typ* other, const term_outline& o) {
+  return !is_ic_mode() && measured_exactly(other) && !o.exact.empty() && o.exact.size() == o.corners.size();
+}
+
+// Whether a round or oblong pad's outline stands in for its piece: it has
+// no corners to cut pieces from, so where it is not measured exactly the
+// piece decides.
+bool round_outline_measured(const shape_typ* other, const term_outline& o) {
+  return o.kind == 0 || exact_outline_measure(other, o);
+}
+
 bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ* t, int layer) {
-  // A chip design's pairs may be judged by their diffusion layers, which
-  // the exact measure does not weigh: they keep the outline's pieces.
-  if (!is_ic_mode() && measured_exactly(other) && !o.exact.empty() && o.exact.size() == o.corners.size())
-    return measured_against_exact_outline(other, o, t, layer);
+  if (exact_outline_measure(other, o)) return measured_against_exact_outline(other, o, t, layer);
+  if (o.kind) return false;
   shape_typ* border = nullptr;
   shape_typ** tail = &border;
   const size_t n = o.corners.size();
@@ -215,17 +227,30 @@ bool outlines_measured() { return check_state.wires_whole_at_pads; }
 // A conflict found so comes back with the pad piece that led to it.
 int outline_verdict(shape_typ* a, shape_typ* b, int layer, walk_counts& n, const shape_typ** held_piece) {
   if (!outlines_measured()) return -1;
+  // The pad piece held by an outline, and the wire or via measured against
+  // it: either way round.
+  const auto held = [layer](shape_typ* piece, shape_typ* other, int* index) -> term_typ* {
+    if (piece->objKind() != OBJ_TERM || !piece->p_object) return nullptr;
+    term_typ* t = piece->term();
+    if (!t) return nullptr;
+    const bool via = other->objKind() == OBJ_TERM && other->p_object && other->term() && other->term()->node() == VIA;
+    if ((other->objKind() != OBJ_WIRE && !via) || (via && other->term() == t)) return nullptr;
+    const std::vector<term_outline>* list = term_outlines(t);
+    if (!list) return nullptr;
+    *index = outline_holding(piece, layer, *list, t);
+    if (*index < 0 || !round_outline_measured(other, (*list)[static_cast<size_t>(*index)])) return nullptr;
+    return t;
+  };
   shape_typ* piece = a;
   shape_typ* other = b;
-  if (!(piece->objKind() == OBJ_TERM && piece->shapeKind() == RECTANGLE)) std::swap(piece, other);
-  if (!(piece->objKind() == OBJ_TERM && piece->shapeKind() == RECTANGLE)) return -1;
-  term_typ* t = piece->term();
-  const bool via = other->objKind() == OBJ_TERM && other->term() && other->term()->node() == VIA;
-  if (!t || (other->objKind() != OBJ_WIRE && !via) || (via && other->term() == t)) return -1;
+  int index = -1;
+  term_typ* t = held(piece, other, &index);
+  if (!t) {
+    std::swap(piece, other);
+    t = held(piece, other, &index);
+  }
+  if (!t) return -1;
   const std::vector<term_outline>* list = term_outlines(t);
-  if (!list) return -1;
-  const int index = outline_holding(piece, layer, *list, t);
-  if (index < 0) return -1;
   if (!n.outlines_measured.insert({other, t, static_cast<size_t>(index), layer}).second) return 0;
   if (!measured_against_outline(other, (*list)[static_cast<size_t>(index)], t, layer)) return 0;
   *held_piece = piece;
@@ -258,7 +283,8 @@ bool via_too_near_pad_outline(shape_typ* s) {
     std::vector<shape_typ*> candidates;
     ZoneSearch* z = zone_search_around_box(s, halo, layer, 0, 0);
     while (shape_typ* c = zone_search_next(z))
-      if (c->objKind() == OBJ_TERM && c->shapeKind() == RECTANGLE && c->p_object && c->term() != via)
+      if (c->objKind() == OBJ_TERM && c->p_object && c->term() != via &&
+          (c->shapeKind() == RECTANGLE || c->shapeKind() == CIRCLE || c->shapeKind() == PATH))
         candidates.push_back(c);
     z->release();
     std::set<std::pair<const term_typ*, int>> measured;
@@ -267,7 +293,9 @@ bool via_too_near_pad_outline(shape_typ* s) {
       const std::vector<term_outline>* list = term_outlines(t);
       if (!list) continue;
       const int index = outline_holding(c, layer, *list, t);
-      if (index < 0 || !measured.insert({t, index}).second) continue;
+      if (index < 0 || !round_outline_measured(s, (*list)[static_cast<size_t>(index)]) ||
+          !measured.insert({t, index}).second)
+        continue;
       if (measured_against_outline(s, (*list)[static_cast<size_t>(index)], t, layer)) return true;
     }
   }

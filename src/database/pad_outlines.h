@@ -27,14 +27,25 @@ struct term_outline {
   // How far its pieces reach past the box of its corners and rim: covering
   // pieces of a pad turned off the axes may.
   int32_t slack = 0;
+  // 0 for a polygon; CIRCLE or PATH for a round or oblong pad of a part
+  // turned off the axes, whose piece is drawn about a centre (or axis ends)
+  // on the nearest unit: `exact` then holds the centre, or the axis's two
+  // ends, where the copper has them, `corners` the piece's points, and
+  // `width` the pad's width.
+  int kind = 0;
 };
 
 // Null when the terminal has no such pad.
 const std::vector<term_outline>* term_outlines(const term_typ* t);
 void forget_term_outlines(const term_typ* t);
 // The index of the terminal's outline on the layer that holds the pad
-// piece (the piece stands inside its corners and rim), or -1.
+// piece (the piece stands inside its corners and rim, and is of the
+// outline's kind: a box piece for a polygon), or -1.
 int outline_holding(const shape_typ* piece, int layer, const std::vector<term_outline>& list, const term_typ* t);
+// Whether the piece is the round or oblong piece of a pad (or keepout) of
+// a part turned off the axes, drawn about a centre (or axis ends) on the
+// nearest unit while its copper lies up to half a unit off on each axis.
+bool turned_round_piece(const shape_typ* piece, int layer);
 // The box that holds the part of its outline a pad piece stands for, when
 // the piece is one of those cut inside an outline with bare edges (a pad
 // turned off the axes, a polygon pad): the outline as far as it stands

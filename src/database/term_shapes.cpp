@@ -82,6 +82,12 @@ void widen_outline_slack(term_outline& o, const shape_typ* pieces, int32_t x, in
 // corner (with its rim) is measured to the nearest piece the outline
 // holds, and the largest such reach widens the search.
 void widen_outline_gap(const term_outline& o, const shape_typ* pieces, int32_t x, int32_t y) {
+  // A round or oblong pad's copper stands within a unit of its piece on
+  // each axis (its centre rounded to the nearest one).
+  if (o.kind) {
+    largest_outline_gap = std::max<int32_t>(largest_outline_gap, 2);
+    return;
+  }
   const auto [lx, ly, hx, hy] = corners_box(o, x, y);
   const int32_t rim = o.width / 2;
   int64_t reach = 0;
@@ -141,6 +147,37 @@ term_outline turned_box_outline(const shape_typ* tmpl, const shape_typ* pieces, 
   return out;
 }
 
+// A round or oblong template placed turned off the axes: its piece's
+// centre, or axis ends, stand on the nearest unit, the copper between the
+// units; the outline holds both.  An arc or a square-ended path keeps its
+// piece.
+bool turned_round(const shape_typ* tmpl, const shape_typ* piece, double r, int mirror) {
+  if (near_zero(r) && mirror == 0) return false;
+  if (multiple_of_90(r) || piece->next || piece->shapeKind() != tmpl->shapeKind()) return false;
+  if (tmpl->shapeKind() == CIRCLE) return true;
+  if (tmpl->shapeKind() != PATH || piece->squareAperture() || piece->squareMode()) return false;
+  const int d = piece->dir();
+  return !(d >= DIR_ARC_UR && d <= DIR_ARC_UL);
+}
+
+term_outline turned_round_outline(const shape_typ* tmpl, const shape_typ* piece, int32_t x, int32_t y, double r,
+                                  int mirror, const outline_rest& rest) {
+  term_outline out;
+  out.zlo = piece->zlo;
+  out.zhi = piece->zhi;
+  out.kind = tmpl->shapeKind();
+  out.width = tmpl->diameter;
+  const auto add = [&](int32_t cx, int32_t cy, int32_t px, int32_t py) {
+    double tx = 0, ty = 0;
+    turned_offset(cx, cy, &tx, &ty, r, mirror);
+    out.exact.emplace_back(rest.x + tx, rest.y + ty);
+    out.corners.emplace_back(px - x, py - y);
+  };
+  add(tmpl->xpt, tmpl->ypt, piece->xpt, piece->ypt);
+  if (out.kind == PATH) add(tmpl->xsize, tmpl->ysize, piece->xsize, piece->ysize);
+  return out;
+}
+
 // The corners of a box rotated about (x, y), as offsets from (x, y) given
 // relative to the pin origin.
 void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int mirror, int32_t cx[4], int32_t cy[4]) {
@@ -179,11 +216,22 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
     const term_outline& o = list[i];
     if (layer < o.zlo || layer > o.zhi) continue;
     const auto [lx, ly, hx, hy] = corners_box(o, t->x, t->y);
+    if (o.kind ? piece->shapeKind() != o.kind : piece->shapeKind() != RECTANGLE) continue;
     const int64_t rim = o.width / 2 + o.slack;
     if (piece->xlo >= lx - rim && piece->xhi <= hx + rim && piece->ylo >= ly - rim && piece->yhi <= hy + rim)
       return static_cast<int>(i);
   }
   return -1;
+}
+
+bool turned_round_piece(const shape_typ* piece, int layer) {
+  if (!piece || piece->objKind() != OBJ_TERM || !piece->p_object) return false;
+  if (piece->shapeKind() != CIRCLE && piece->shapeKind() != PATH) return false;
+  const term_typ* t = piece->term();
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (!list) return false;
+  const int i = outline_holding(piece, layer, *list, t);
+  return i >= 0 && (*list)[static_cast<size_t>(i)].kind != 0;
 }
 
 namespace {
@@ -526,6 +574,13 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     // outline, for the check and the wire ends read to measure against.
     if (!in_outline && pieces && pieces->zlo != 0 && pieces->shapeKind() != PATH && turned_box(tmpl, r, mirror)) {
       outlines.push_back(turned_box_outline(tmpl, pieces, r, mirror, rest));
+      widen_outline_slack(outlines.back(), pieces, bx, by);
+    }
+    // A round or oblong pad, or a keepout the part carries, likewise: its
+    // piece is drawn about a centre on the nearest unit, its copper is
+    // between the units.
+    if (!in_outline && pieces && pieces->zlo != 0 && turned_round(tmpl, pieces, r, mirror)) {
+      outlines.push_back(turned_round_outline(tmpl, pieces, bx, by, r, mirror, rest));
       widen_outline_slack(outlines.back(), pieces, bx, by);
     }
     for (shape_typ* p = pieces; p; p = p->next) {

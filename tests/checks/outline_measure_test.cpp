@@ -78,4 +78,41 @@ TEST(TurnedPadOutline, EachShapeIsMeasuredToTheCornersBetweenTheUnits) {
   }
 }
 
+TEST(TurnedPadOutline, RoundAndOblongPadsAreMeasuredFromTheirCentreOrAxis) {
+  // A round pad 400 wide with its centre at (212.132, 212.132), between the
+  // units, and an oblong one 400 wide whose axis runs from (-212.132,
+  // -212.132) to that point: the outline holds the centre or the axis ends,
+  // its rim is half the width.
+  const double e = 212.13203435596427;
+  outline_in_measure round_pad;
+  round_pad.corners = {{e, e}};
+  round_pad.rim = 200;
+  outline_in_measure oblong_pad;
+  oblong_pad.corners = {{-e, -e}, {e, e}};
+  oblong_pad.rim = 200;
+  struct measured_row {
+    const char* what;
+    const outline_in_measure* pad;
+    row shape;
+  } rows[] = {
+      {"a wire 200.868 above the round pad", &round_pad, {"", round_path, -1000, 713, 1000, 713, 0, false}},
+      {"a wire 199.868 above the round pad", &round_pad, {"", round_path, -1000, 712, 1000, 712, 0, true}},
+      {"a via 200.868 from the round pad", &round_pad, {"", circle, 212, 913, 600, 0, 0, false}},
+      {"a via 199.868 from the round pad", &round_pad, {"", circle, 212, 912, 600, 0, 0, true}},
+      {"a box 200.868 beside the round pad", &round_pad, {"", box, 613, 100, 900, 300, 0, false}},
+      {"a box 199.868 beside the round pad", &round_pad, {"", box, 612, 100, 900, 300, 0, true}},
+      {"a wire 200.868 above the oblong pad's upper end", &oblong_pad, {"", round_path, -1000, 713, 1000, 713, 0, false}},
+      {"a wire 199.868 above its upper end", &oblong_pad, {"", round_path, -1000, 712, 1000, 712, 0, true}},
+      {"a wire 200.868 below its lower end", &oblong_pad, {"", round_path, -1000, -713, 1000, -713, 0, false}},
+      // Beside the axis, on x - y = k: k / sqrt 2 - 300 from the copper.
+      {"a slanting wire 200.63 beside the axis", &oblong_pad, {"", round_path, 54, -654, 654, -54, 0, false}},
+      {"a slanting wire 199.92 beside the axis", &oblong_pad, {"", round_path, 54, -653, 654, -53, 0, true}},
+  };
+  for (const measured_row& r : rows) {
+    shape_typ s;
+    make(s, r.shape);
+    EXPECT_EQ(nearer_than_clearance(&s, *r.pad, 200), r.shape.near) << r.what;
+  }
+}
+
 }  // namespace

@@ -341,10 +341,13 @@ struct shape {
   // reader holding places on the grid holds them: its corners fall between
   // the grid's steps, and such a reader draws each on the nearest step.
   bool turned_held = false;
-  // Such a box or polygon pad: the program measures a wire or via against
-  // its outline where its corners are, between the steps, as the user's
-  // editor does, so that pair is measured as drawn.
+  // Such a box, polygon, round or round-ended oblong pad, or a box, round
+  // or round-ended keepout: the program measures a wire or via against its
+  // outline where its corners (centre, axis ends) are, between the steps,
+  // as the user's editor does, so that pair is measured as drawn.
   bool held_exactly = false;
+  // Given as a box ("rect"), not as a polygon.
+  bool box = false;
 };
 
 double core_distance(const core& a, const core& b) {
@@ -748,6 +751,7 @@ bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& 
     p.outer() = {point(x0, y0), point(x0, y1), point(x1, y1), point(x1, y0), point(x0, y0)};
     bg::correct(p);
     out.push_back({p, 0, layer});
+    out.back().box = true;
     return true;
   }
   if (k.rfind("circ", 0) == 0 && !v.empty()) {
@@ -1226,9 +1230,10 @@ void place_pins(board& b) {
       // the gaps it keeps are those of the numbers the reader holds (the
       // part's place, the pin's place and the pad's shape each rounded to
       // the grid), turned, not numbers finer than the design's resolution.
-      // A box or polygon pad is measured so exactly, as the user's editor
-      // measures it; a round or oblong one's centre the program draws on
-      // the nearest step, so half a step is allowed there.
+      // A box, polygon, round or oblong (round-ended) pad is measured so
+      // exactly, as the user's editor measures it: the program keeps such a
+      // pad's corners, centre or axis ends between the steps.  An arc, a
+      // square-ended oblong and a chip design's pads keep half a step.
       const bool turned = b.grid > 0 && !right_angled(comp.degrees + pd.degrees);
       const auto held = [&](double v) { return turned ? on_step(v, b.grid) : v; };
       const transform in_image{held(pd.x), held(pd.y), pd.degrees, false};
@@ -1238,7 +1243,9 @@ void place_pins(board& b) {
         if (turned) {
           s = held_on_grid(s, b.grid);
           s.turned_held = true;
-          s.held_exactly = std::holds_alternative<polygon>(s.c);
+          s.held_exactly = std::holds_alternative<polygon>(s.c) ||
+                           (!b.chip && !s.square &&
+                            (std::holds_alternative<point>(s.c) || std::holds_alternative<segment>(s.c)));
         }
         s.c = moved(moved(s.c, in_image), on_board);
         // A part on the back side has its layers turned over.
@@ -1425,6 +1432,11 @@ void place_keepouts(board& b) {
         if (turned) {
           s = held_on_grid(s, b.grid);
           s.turned_held = true;
+          // A box, round or round-ended keepout the program measures where
+          // it is, as the part's pads (place_pins); a polygon keepout, whose
+          // pieces the program cuts on whole units, keeps half a step.
+          s.held_exactly = !b.chip && (s.box || (!s.square && (std::holds_alternative<point>(s.c) ||
+                                                               std::holds_alternative<segment>(s.c))));
         }
         s.c = moved(s.c, on_board);
         if (comp.back && s.layer >= 0) s.layer = last - s.layer;

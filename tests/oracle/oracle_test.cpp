@@ -618,8 +618,7 @@ TEST(OracleConflicts, ABoxPadOfATurnedPartIsMeasuredWhereItsCornersAre) {
   // the user's editor measures the copper there.  A wire of B (edge 100
   // from its centre line) runs along x at y = Y; 200 is asked.  At Y =
   // -865.8 the gap is 199.973: less than half a step short, and short all
-  // the same.  A round pad's centre the program draws on the nearest step
-  // keeps half a step of grace (check_keepouts_and_round_pads_of_turned_parts).
+  // the same.
   const std::string library =
       "  (image lead (pin long 1 0 0))\n"
       "  (padstack long (shape (rect Top -150 -650.2 150 650.2)))\n";
@@ -632,6 +631,69 @@ TEST(OracleConflicts, ABoxPadOfATurnedPartIsMeasuredWhereItsCornersAre) {
     const findings f = judged(board("(width 200) (clearance 200)", library, "(component lead (place U 0 0 front 45))",
                                     "(net A (pins U-1)) (net B (pins))", wire("Top", "B", "-1500 " + y + " 1500 " + y)));
     EXPECT_EQ(f.conflicts, r.conflicts) << "wire at y=" << y;
+  }
+  // A keepout box the part carries in the lead's place is measured so too;
+  // the same keepout given as a polygon, whose pieces the program cuts on
+  // whole units, keeps half a step: at -865.8 it is clear, at -865.7
+  // (199.873) it is not.
+  struct keepout_row {
+    const char* shape;
+    const char* y;
+    long conflicts;
+  } keepout_rows[] = {
+      {"(rect Top -150 -650.2 150 650.2)", "-865.9", 0},
+      {"(rect Top -150 -650.2 150 650.2)", "-865.8", 1},
+      {"(rect Top -150 -650.2 150 650.2)", "865.8", 1},
+      {"(polygon Top 0 -150 -650.2 150 -650.2 150 650.2 -150 650.2 -150 -650.2)", "-865.8", 0},
+      {"(polygon Top 0 -150 -650.2 150 -650.2 150 650.2 -150 650.2 -150 -650.2)", "-865.7", 1},
+  };
+  for (const keepout_row& r : keepout_rows) {
+    const std::string y = r.y;
+    const findings f = judged(board("(width 200) (clearance 200)", std::string("  (image lead (keepout \"\" ") + r.shape + "))\n",
+                                    "(component lead (place U 0 0 front 45))", "(net B (pins))",
+                                    wire("Top", "B", "-1500 " + y + " 1500 " + y)));
+    EXPECT_EQ(f.conflicts, r.conflicts) << "keepout " << r.shape << ", wire at y=" << y;
+  }
+}
+
+TEST(OracleConflicts, RoundAndOblongPadsOfATurnedPartAreMeasuredWhereTheirCopperIs) {
+  // Each pad of a part turned 45 degrees has its centre, or the upper end
+  // of its axis, at (212.132, 212.132), between the steps, and is 400 wide.
+  // A wire of B (edge 100 from its centre line) runs along x at y = Y; 200
+  // is asked.  At Y = 712.1 the gap is 199.968, less than half a step short
+  // and short all the same; at 712.2 it is 200.068.  Below, the oblong
+  // pad's lower end stands as far off the axes.
+  struct row {
+    const char* shape;
+    const char* pin;
+    const char* y;
+    long conflicts;
+  } rows[] = {
+      {"(circle Top 400)", "0 300", "712.2", 0},     {"(circle Top 400)", "0 300", "712.1", 1},
+      {"(circle Top 400)", "0 300", "-287.9", 0},    {"(circle Top 400)", "0 300", "-287.8", 1},
+      {"(path Top 400 -300 0 300 0)", "0 0", "712.2", 0},  {"(path Top 400 -300 0 300 0)", "0 0", "712.1", 1},
+      {"(path Top 400 -300 0 300 0)", "0 0", "-712.2", 0}, {"(path Top 400 -300 0 300 0)", "0 0", "-712.1", 1},
+  };
+  for (const row& r : rows) {
+    const std::string y = r.y;
+    const std::string library = std::string("  (image lead (pin pad 1 ") + r.pin + "))\n  (padstack pad (shape " + r.shape + "))\n";
+    const findings f = judged(board("(width 200) (clearance 200)", library, "(component lead (place U 0 0 front 45))",
+                                    "(net A (pins U-1)) (net B (pins))", wire("Top", "B", "-1500 " + y + " 1500 " + y)));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.shape << " wire at y=" << y;
+  }
+  // A keepout circle the part carries in the round pad's place is measured
+  // so too (the program draws its centre on the nearest step, y = 212.1,
+  // and keeps the router a step farther from it).
+  const struct {
+    const char* y;
+    long conflicts;
+  } keepout_rows[] = {{"712.2", 0}, {"712.1", 1}, {"-287.9", 0}, {"-287.8", 1}};
+  for (const auto& r : keepout_rows) {
+    const std::string y = r.y;
+    const findings f = judged(board("(width 200) (clearance 200)", "  (image lead (keepout \"\" (circle Top 400 0 300)))\n",
+                                    "(component lead (place U 0 0 front 45))", "(net B (pins))",
+                                    wire("Top", "B", "-1500 " + y + " 1500 " + y)));
+    EXPECT_EQ(f.conflicts, r.conflicts) << "keepout, wire at y=" << y;
   }
 }
 

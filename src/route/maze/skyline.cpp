@@ -11,6 +11,7 @@
 #include "database/jumper.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -37,6 +38,7 @@
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/assertions.h"
+#include "runtime/layout_mode.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -454,6 +456,12 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   int32_t clearance = wire ? maze_conductor_clearance(RULE_WIRE, s, net, layer, RULE_WIRE, false)
                            : maze_conductor_clearance(RULE_WIRE, s, net, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN,
                                                       t && t->node() == SMD);
+  // The check measures a turned part's round or oblong pad or keepout
+  // where its copper is, up to a unit off the piece drawn on the nearest
+  // one: kept a unit farther, a wire laid at the clearance from the piece
+  // keeps it from the copper too.  Not on a chip, whose check keeps to the
+  // pieces.
+  if (!wire && !own && clearance > 0 && !is_ic_mode() && turned_round_piece(s, layer)) clearance = clamp_add(clearance, 1);
   int32_t halo = clearance + skyline_half_width(layer);
   // A clean-up search keeps clear of its own net's wiring; but every way
   // out of a shield loop's end starts beside the loop, so only the loop's
