@@ -75,11 +75,19 @@ void reset_edit_objects(int mode) {
   ie_set_mirror(s.mirror_default);
   irtu_SetDBPoint(&sets().ref_point, 0, 0);
   const bool had_polygons = !sets().polygons.empty();
+  // Copies wait on their originals until they are dropped; a copy never
+  // dropped goes again, so that no copper is left that the user did not put.
+  std::vector<term_typ*> undropped;
+  if (s.dup_poly_pending) undropped = members<term_typ>(sets().polygons);
   empty_set(&sets().components);
   empty_set(&sets().polygons);
   empty_set(&sets().terminals);
   empty_set(&sets().wires);
   if (had_polygons) ie_set_dup_poly_pending(false);
+  if (!undropped.empty()) {
+    const recorded_breakups breakups;
+    for (term_typ* t : undropped) delete_term_polygons(t);
+  }
   ie_set_mode(mode);
 }
 
