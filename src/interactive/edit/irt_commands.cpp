@@ -148,6 +148,7 @@ const irt_word kFamily[] = {
     {"edit_rotate_increment_by"},
     {"edit_mirror_increment_by"},
     {"edit_copy_net_assignment"},
+    {"edit_verifynets"},
 };
 
 std::string lower_word(const char* word) {
