@@ -33,6 +33,15 @@ std::vector<net_typ*> nets_named(const char* name) {
   return out;
 }
 
+std::vector<net_typ*> special_nets_named(const char* name) {
+  std::vector<net_typ*> out;
+  if (!name || !*name) return out;
+  for (void* item :
+       take(match_names(name, reinterpret_cast<name_record*>(first_special_net()), names_case_sensitive, nullptr)))
+    out.push_back(static_cast<net_typ*>(item));
+  return out;
+}
+
 std::vector<group_typ*> groups_named(const char* name) {
   std::vector<group_typ*> out;
   if (!name || !*name) return out;

@@ -15,6 +15,8 @@ bool name_has_wildcard(const char* name);
 // The nets the name stands for under the design's case rule: every match
 // of a pattern, else the one net of that name; empty when none.
 std::vector<net_typ*> nets_named(const char* name);
+// The special nets the name or pattern stands for, under the same rule.
+std::vector<net_typ*> special_nets_named(const char* name);
 // The groups the name stands for (exact case).
 std::vector<group_typ*> groups_named(const char* name);
 // The nets with the selected mark, in net order.

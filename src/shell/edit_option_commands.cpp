@@ -4,13 +4,18 @@
 // Each is an undoable setting of its own.  "edit_lock_direction",
 // "edit_enable_slide", "edit_allow_jog", "edit_viasearch" and
 // "edit_pick_copy_mode": the options of moving objects, sliding, pushing,
-// via search and picking routes to copy.
+// via search and picking routes to copy.  "edit_verifynets": the check of
+// the nets' bookkeeping, which the engineering view reports.
 #include <strings.h>
 
+#include "database/net.h"
+#include "database/verify_nets.h"
 #include "reader/command_words.h"
+#include "reader/name_matching.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/irt_commands.h"
 #include "runtime/messages.h"
+#include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
 #include "shell/command_table.h"
 #include "undo/edit_state_undo.h"
@@ -131,6 +136,26 @@ int edit_rotate_word(const char*) { return rotate_angle(0); }
 int edit_rotate_default_word(const char*) { return rotate_angle(1); }
 int edit_rotate_increment_word(const char*) { return rotate_angle(2); }
 
+// [net names or patterns]: names are sought among the nets, then among the
+// special nets; a name found nowhere is said and the rest go on.  With no
+// name every net is checked, in the engineering view only.
+int edit_verifynets_word(const char*) {
+  declare_undo_neutral();
+  char token[kTokenBuffer];
+  int code = 0;
+  bool named = false;
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
+    named = true;
+    std::vector<net_typ*> nets = nets_named(token);
+    if (nets.empty()) nets = special_nets_named(token);
+    if (nets.empty()) emit_message("netNotFound", token);
+    for (net_typ* n : nets) irt_verify_net(n);
+  }
+  if (!named && view_engr)
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) irt_verify_net(n);
+  return 0;
+}
+
 void register_edit_option_commands() {
   const struct {
     const char* word;
@@ -149,6 +174,7 @@ void register_edit_option_commands() {
       {"edit_allow_jog", edit_allow_jog_word},
       {"edit_viasearch", edit_viasearch_word},
       {"edit_pick_copy_mode", edit_pick_copy_mode_word},
+      {"edit_verifynets", edit_verifynets_word},
   };
   for (const auto& w : words)
     irt_set_handler(w.word, w.handler);

@@ -69,6 +69,17 @@ bool change_polygons(const std::vector<shape_typ*>& picked, bool use_net, bool q
   if (terms.empty()) return true;
   net_typ* net = use_net ? target_net : nullptr;
   const int layer = change_target_layer();
+  // An undo gives the polygons back to their nets: the nets' connections
+  // through them are made again then.
+  if (net) {
+    irtu_BuildSuperOnUndo(net);
+    std::vector<net_typ*> others;
+    for (term_typ* t : terms)
+      if (t->pnet && t->pnet != net && !net_typ::isSpecialNet(t->pnet) &&
+          std::find(others.begin(), others.end(), t->pnet) == others.end())
+        others.push_back(t->pnet);
+    for (net_typ* n : others) irtu_BuildSuperOnUndo(n);
+  }
   for (term_typ* t : terms) {
     if (t->fixed()) continue;
     if (layer > 0 && (t->zlo != layer || t->zhi != layer)) {

@@ -148,6 +148,7 @@ const irt_word kFamily[] = {
     {"edit_rotate_increment_by"},
     {"edit_mirror_increment_by"},
     {"edit_copy_net_assignment"},
+    {"edit_verifynets"},
 };
 
 std::string lower_word(const char* word) {
@@ -346,11 +347,11 @@ int slide_press(int32_t x, int32_t y) {
 }
 
 int slide_motion(int32_t x, int32_t y) {
-  snap_to_grid(&x, &y);
   if (objects_dropping()) {
-    lock_drop_point(&x, &y);
+    snap_drop_point(&x, &y);
     return run_command_quiet(point_text("ghost_edit_objects_drop", x, y).c_str());
   }
+  snap_to_grid(&x, &y);
   if (slide_dragging()) return run_command_quiet(point_text("ghost_move", x, y).c_str());
   return run_command_quiet(point_text("update_coord", x, y).c_str());
 }
@@ -362,8 +363,7 @@ int slide_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (objects_dropping()) {
-    snap_to_grid(&x1, &y1);
-    lock_drop_point(&x1, &y1);
+    snap_drop_point(&x1, &y1);
     return run_command(point_text("edit_objects_drop", x1, y1).c_str());
   }
   if (slide_dragging()) {

@@ -20,6 +20,7 @@
 #include "interactive/edit/wire_ends.h"
 #include "place/commands/undo_place.h"
 #include "place/model/place_checks.h"
+#include "runtime/command_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -74,11 +75,19 @@ void reset_edit_objects(int mode) {
   ie_set_mirror(s.mirror_default);
   irtu_SetDBPoint(&sets().ref_point, 0, 0);
   const bool had_polygons = !sets().polygons.empty();
+  // Copies wait on their originals until they are dropped; a copy never
+  // dropped goes again, so that no copper is left that the user did not put.
+  std::vector<term_typ*> undropped;
+  if (s.dup_poly_pending) undropped = members<term_typ>(sets().polygons);
   empty_set(&sets().components);
   empty_set(&sets().polygons);
   empty_set(&sets().terminals);
   empty_set(&sets().wires);
   if (had_polygons) ie_set_dup_poly_pending(false);
+  if (!undropped.empty()) {
+    const recorded_breakups breakups;
+    for (term_typ* t : undropped) delete_term_polygons(t);
+  }
   ie_set_mode(mode);
 }
 
@@ -524,6 +533,47 @@ void lock_drop_point(int32_t* x, int32_t* y) {
     }
     default: return;
   }
+}
+
+void snap_drop_point(int32_t* x, int32_t* y) {
+  object_edit_sets& o = sets();
+  lock_drop_point(x, y);
+  if (ie_state().lock_direction != 0 && (*x != o.ref_point.x || *y != o.ref_point.y))
+    o.last_drop = db_point{*x, *y};
+  if (!irt_checking()) {
+    runner::snap_point_to_layer_pitch(x, y, 0, -1, 0);
+    o.last_drop = db_point{*x, *y};
+    return;
+  }
+  // The cursor may lie where the group cannot go: the point steps back in
+  // fifths towards the last place it could, so that the group follows the
+  // cursor as closely as the rules let it.  Each trial is taken back.
+  declare_undo_neutral();
+  const int32_t cx = *x, cy = *y;
+  const db_point last = o.last_drop;
+  bool tried = false;
+  db_point previous{0, 0};
+  for (int i = 0; i < 5; ++i) {
+    const long double f = i / 5.0L;
+    int32_t tx = static_cast<int32_t>(std::trunc(f * (static_cast<long double>(last.x) - cx) + cx));
+    int32_t ty = static_cast<int32_t>(std::trunc(f * (static_cast<long double>(last.y) - cy) + cy));
+    runner::snap_point_to_layer_pitch(&tx, &ty, 0, -1, 0);
+    if (tried && tx == previous.x && ty == previous.y) continue;
+    tried = true;
+    previous = db_point{tx, ty};
+    const int saved_mode = undo_graphics_mode;
+    ZORUndoCheckpointRecord* cp = create_checkpoint();
+    undo_graphics_mode = 0;
+    const bool accepted = transform_objects(drop_transform(tx, ty), false);
+    restore_checkpoint(cp);
+    undo_graphics_mode = saved_mode;
+    if (accepted) {
+      *x = tx, *y = ty;
+      o.last_drop = previous;
+      return;
+    }
+  }
+  *x = last.x, *y = last.y;
 }
 
 int edit_objects_drop(int32_t x, int32_t y) {

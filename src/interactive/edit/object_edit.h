@@ -51,3 +51,7 @@ void set_copy_net_assignment(bool on);
 // it (the point relative to the reference point kept vertical, horizontal,
 // orthogonal or at 45 degrees).
 void lock_drop_point(int32_t* x, int32_t* y);
+// Where the mouse puts a drop: the locked point on the layer pitch; with
+// interactive checking on, the nearest of the points stepping back towards
+// the last drop point at which the group may lie (that last point when none).
+void snap_drop_point(int32_t* x, int32_t* y);
