@@ -1,0 +1,17 @@
+# SIG1 closed by clicks, then picked again at its first pad: no connection
+# is left there, and the route branches off the pad after the wire already
+# on it (before, the pick said no wires were attached).  Undo takes the
+# branch back click by click to the closed route.
+edit_pick 540 500
+edit_irt_pt 800 500
+edit_irt_pt 800 775
+edit_irt_pt 1150 775
+write wire closed.w
+edit_pick 540 500
+edit_irt_pt 540 300
+edit_irt_pt 700 300
+write wire branch.w
+undo
+undo
+undo
+write wire undone.w
