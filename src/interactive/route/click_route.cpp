@@ -566,7 +566,12 @@ int edit_pick_command(const char*) {
   const int32_t cx = half(x2 + 1) + half(x1), cy = half(y2 + 1) + half(y1);
   irt_globals().last_x = x1, irt_globals().last_y = y1;
   // A refusal has said why and changed nothing; the command itself ran.
-  irt_run_command("edit_pick", [&] { return pick(x1, y1, x2, y2, cx, cy); });
+  irt_run_command("edit_pick", [&] {
+    const int r = pick(x1, y1, x2, y2, cx, cy);
+    // The picked route may keep the layer pair: the layer shown is set anyway.
+    if (r == 0) irt_update_width_display();
+    return r;
+  });
   return 0;
 }
 
