@@ -15,3 +15,11 @@ undo
 undo
 undo
 write wire undone.w
+# From the pad at the other end: the wire there is turned to start at the
+# picked pad while the branch is drawn; undo turns it back.
+edit_pick 1150 775
+edit_irt_pt 1150 950
+write wire far_branch.w
+undo
+undo
+write wire far_undone.w
