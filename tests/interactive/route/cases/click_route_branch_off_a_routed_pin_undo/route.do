@@ -23,3 +23,10 @@ write wire far_branch.w
 undo
 undo
 write wire far_undone.w
+# An aborted branch takes away only what it drew, not the wire it
+# branched off.
+edit_pick 540 500
+edit_irt_pt 540 300
+edit_irt_pt 700 300
+edit_abort
+write wire aborted.w
