@@ -74,6 +74,8 @@ struct display_hooks_table {
   void (*set_canvas_cursor)(int index) = nullptr;
   // The pick order of the view (gui/draw/pick_order.h).
   struct link_typ* (*pick_shape_in_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, uint32_t filter) = nullptr;
+  // The pencil layer's variables (gui/draw/pencil_layer.h).
+  void (*set_pencil_layer_var)(int layer) = nullptr;
   // The report window (gui/shell/report_window.h).
   void (*show_report_window)(const char* path, const char* title, const char* key, bool raise) = nullptr;
 };
@@ -269,6 +271,10 @@ inline bool layer_enabled_for_routing(const layer_typ* layer) {
 // view: the caller then searches the design itself).
 inline struct link_typ* pick_shapes_in_view_order(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, uint32_t filter) {
   return display_hooks.pick_shape_in_box ? display_hooks.pick_shape_in_box(xlo, ylo, xhi, yhi, filter) : nullptr;
+}
+// Publishes the layer new wiring goes on (nothing without the gui).
+inline void set_pencil_layer_var(int layer) {
+  if (display_hooks.set_pencil_layer_var) display_hooks.set_pencil_layer_var(layer);
 }
 // Shows a report file in the report window (nothing without one).
 inline void show_report_window(const char* path, const char* title, const char* key, bool raise) {

@@ -68,6 +68,9 @@ void irt_set_state_ptr(irt_edit_state* state, int32_t position, bool set_rules);
 // With exactly one signal layer on view, the view moves to the new routing
 // layer; otherwise the routing layer is shown beside the others.
 void irt_set_current_layer(int z1, int z2, bool quiet);
+// Shows the routing layer z1 as the one new wiring goes on (the pencil
+// layer's variables).
+void irt_update_width_display();
 // The only signal layer on view; 0 when none or several are.
 int irt_single_visible_layer();
 // The net's interactive highlight; always records.

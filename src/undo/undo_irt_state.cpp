@@ -336,11 +336,16 @@ void irt_set_current_layer(int z1, int z2, bool quiet) {
   set_layer_view_toggle(to, true);
   if (auto* r = undo_reserve<rec_layers>(UT_UnStateSetZ1Z2, 8)) r->z1 = G().z1, r->z2 = G().z2;
   G().z1 = static_cast<uint8_t>(z1), G().z2 = static_cast<uint8_t>(z2);
+  irt_update_width_display();
   irt_refresh(IRT_REFRESH_LAYER_PAIR);
   if (quiet) return;
   if (switched) repaint_whole_view();
   else repaint_view(2);
 }
+
+// Stand-in until the active-layer panel's drag attributes carry a width:
+// only the layer is shown, not the width a new wire there takes.
+void irt_update_width_display() { set_pencil_layer_var(G().z1); }
 
 void irt_set_hl_net(net_typ* net, bool on, bool redraw) {
   if (!net) return;

@@ -1,5 +1,6 @@
 // The gui answers the display requests of the floors below it.
 #include "gui/draw/gcell_view_draw.h"
+#include "gui/draw/pencil_layer.h"
 #include "gui/draw/pick_order.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
@@ -64,6 +65,7 @@ void install_display_hooks() {
   h.layer_enabled = layer_enabled;
   h.set_canvas_cursor = gui_set_cursor;
   h.pick_shape_in_box = pick_shape_in_box;
+  h.set_pencil_layer_var = gui_display::set_pencil_layer_var;
   h.show_report_window = gui_display::show_report_window;
   register_via_site_list();
   register_report_list();

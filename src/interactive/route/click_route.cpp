@@ -231,13 +231,15 @@ int pick_wire_at(int32_t x, int32_t y, shape_typ* hit) {
   return 0;
 }
 
-// A route from the terminal along the connection: the connection is
-// turned to start there, and the layers are those the terminal offers.
-int start_at_terminal(term_typ* t, wire_typ* guide, shape_typ* hit) {
+// A route from the terminal that takes up the pick wire (the connection,
+// or a wire the route copies): the wire is turned to start there, and the
+// layers are those the terminal offers.  A template wire of the net that
+// does not end at the terminal is left as it lies.
+int start_at_terminal(term_typ* t, wire_typ* pick_wire, wire_typ* guide, shape_typ* hit) {
   if (!irt_term_routable(t)) return 1;
   end_route();
-  if (guide->termFrom() != t) irtu_WireInvert(guide);
-  start_state(t, guide, guide, hit);
+  if (pick_wire->termFrom() != t && pick_wire->termTo() == t) irtu_WireInvert(pick_wire);
+  start_state(t, pick_wire, guide, hit);
   irt_choose_pick_layers(t);
   irt_set_state_layer(irt_globals().z1);
   return 0;
@@ -278,7 +280,7 @@ int pick_guide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_
       irt_nearer_wire_end(w, x, y, &near_end, &far_end);
       // A connection that may not be routed (its net fixed) has said so
       // and changed nothing: the next one under the box may be.
-      if (start_at_terminal(near_end, w, near_end->shape)) continue;
+      if (start_at_terminal(near_end, w, w, near_end->shape)) continue;
       irt_set_guide_was_picked(true);
       return 0;
     }
@@ -299,12 +301,18 @@ int pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
   term_typ* t = hit->term();
   if (!t->pnet) return 1;
   if (!irt_term_routable(t)) return 1;
+  // The connection left at the terminal; with none, the route branches off
+  // the terminal after a wire already there, or on a power net after the
+  // net's wiring.
   wire_typ* guide = irt_first_usable_wire(t, t->component() != nullptr);
-  if (!guide) {
+  wire_typ* pick_wire = guide;
+  if (!pick_wire) pick_wire = irt_first_free_wire(t);
+  if (!pick_wire) pick_wire = irt_power_net_template(t->pnet);
+  if (!pick_wire) {
     emit_message("noWireOnTerm");
     return 1;
   }
-  return start_at_terminal(t, guide, hit);
+  return start_at_terminal(t, pick_wire, guide, hit);
 }
 
 // The route's last piece and the one before meet at a bare point: they
@@ -558,7 +566,12 @@ int edit_pick_command(const char*) {
   const int32_t cx = half(x2 + 1) + half(x1), cy = half(y2 + 1) + half(y1);
   irt_globals().last_x = x1, irt_globals().last_y = y1;
   // A refusal has said why and changed nothing; the command itself ran.
-  irt_run_command("edit_pick", [&] { return pick(x1, y1, x2, y2, cx, cy); });
+  irt_run_command("edit_pick", [&] {
+    const int r = pick(x1, y1, x2, y2, cx, cy);
+    // The picked route may keep the layer pair: the layer shown is set anyway.
+    if (r == 0) irt_update_width_display();
+    return r;
+  });
   return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "interactive/route/term_wires.h"
 
 #include "database/guide.h"
+#include "database/net.h"
+#include "database/net_stats.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "runtime/links.h"
@@ -38,4 +40,23 @@ wire_typ* irt_first_usable_wire(term_typ* t, bool prefer) {
     if (!first) first = w;
   }
   return first;
+}
+
+wire_typ* irt_first_free_wire(term_typ* t) {
+  if (!t) return nullptr;
+  wire_typ* any = nullptr;
+  for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!live(w)) continue;
+    if (free_wire(w)) return w;
+    if (!any) any = w;
+  }
+  return any;
+}
+
+wire_typ* irt_power_net_template(const net_typ* net) {
+  if (!is_power_net(net)) return nullptr;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w)) return w;
+  return nullptr;
 }

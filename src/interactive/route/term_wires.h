@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct net_typ;
 struct term_typ;
 struct wire_typ;
 
@@ -15,3 +16,11 @@ void irt_nearer_wire_end(const wire_typ* wire, int32_t x, int32_t y, term_typ** 
 // terminal) one that carries a rule of its guide comes first.  Rebuilds the
 // terminal's links when they are stale.
 wire_typ* irt_first_usable_wire(term_typ* term, bool prefer);
+// The wire a route from the terminal takes its width and rules from when
+// no connection is left there: the first attached wire neither fixed nor
+// protected, else the first attached wire at all, else null.
+wire_typ* irt_first_free_wire(term_typ* term);
+// A power net's pins often join through its plane and have no wire of their
+// own: the net's first live wire serves as the template; null on any
+// other net or a net without wires.
+wire_typ* irt_power_net_template(const net_typ* net);

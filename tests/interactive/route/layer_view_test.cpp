@@ -1,6 +1,7 @@
 // The view and the routing layer: with one signal layer on view the view
 // moves along when the routing layer changes; with more on view the new
-// routing layer is only shown beside them; undo gives the pair back.
+// routing layer is only shown beside them; the pencil layer is the new
+// routing layer; undo gives the pair back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 
 namespace {
 
+std::vector<int> pencil_layers;  // each layer the GUI was told of, in order
+
 struct LayerView : ::testing::Test {
   std::array<layer_typ, 3> layers{};
   std::array<layer_typ*, 4> saved_slots{};
@@ -32,6 +35,8 @@ struct LayerView : ::testing::Test {
     display_hooks.set_layer_view_toggle = [](layer_typ* l, bool on) {
       if (l) l->visible = on ? 1 : 0;
     };
+    pencil_layers.clear();
+    display_hooks.set_pencil_layer_var = [](int z) { pencil_layers.push_back(z); };
     init_undo_record_types();
     clear_undo_history();
     reset_irt_state();
@@ -81,7 +86,11 @@ TEST_F(LayerView, TheViewFollowsTheRoutingLayerOnlyWhenOneLayerIsOnView) {
   for (const switch_case& c : cases) {
     reset_irt_state();
     show(c.on);
+    pencil_layers.clear();
     irt_set_current_layer(c.z1, c.z2, true);
+    // The same pair tells the GUI nothing new.
+    const bool same = c.z1 == 1 && c.z2 == 2;
+    EXPECT_EQ(pencil_layers, same ? std::vector<int>{} : std::vector<int>{c.z1}) << "to " << c.z1;
     std::vector<int> want = c.want;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(shown(), want) << "to " << c.z1;
@@ -98,8 +107,10 @@ TEST_F(LayerView, UndoGivesTheLayerPairBack) {
   ASSERT_EQ(undo_last_command(), 0);
   EXPECT_EQ(irt_globals().z1, 1);
   EXPECT_EQ(irt_globals().z2, 2);
-  // The pair went back through the same setter: the view followed it.
+  // The pair went back through the same setter: the view and the pencil
+  // layer followed it.
   EXPECT_EQ(shown(), std::vector<int>{1});
+  EXPECT_EQ(pencil_layers, (std::vector<int>{3, 1}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # A pick box takes the first object under it in the view's order.  SIG1
 # routed by hand and the maze search; a box inside the wire's round start
-# over R1-2 takes the pad, not the wire (the pad's connection is made, so
-# there is nothing to route from it).  A box across the first run tees a
+# over R1-2 takes the pad, not the wire (the pad's connection is made: a
+# route would branch off the pad after its wire, and the next pick lets
+# it go with nothing drawn).  A box across the first run tees a
 # route off it at a new junction; undoing the point and the pick gives
 # the wiring before back.
 edit_pick 540 500

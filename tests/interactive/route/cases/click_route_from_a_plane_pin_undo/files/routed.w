@@ -1,0 +1,9 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net GND 
+ (wire (path TOP 200  11000 11000 12000 11000)
+    (net GND ))
+ (wire (path TOP 100  13000 7000 13000 14000 15000 14000)
+    (net GND ))
+)
