@@ -154,6 +154,17 @@ void plc_clear_lists() {
   l.sequence.clear();
 }
 
+namespace {
+
+// The free pads on the image's bond sites are made again where the part
+// now stands; a bonded one stays with its wire.
+void place_component_site_bonds(place_typ* c) {
+  release_component_site_bonds(c);
+  if (c->pimage && c->pimage->bond_sites) create_component_bonds(c->pimage, c, c->x, c->y, c->rotation * 0.01);
+}
+
+}  // namespace
+
 void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) {
   if (!c) return;
   // Pin building tells placement of the pins: zoning them need not again.
@@ -168,6 +179,7 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   zone_component_shapes(c, false, true);
   place_component_conductors(c);
   place_component_keepouts(c);
+  place_component_site_bonds(c);
   c->flag_byte |= place_flags::kChanged;
   (void)flag;
 }
@@ -283,6 +295,7 @@ void plc_change_image(place_typ* c, image_typ* image) {
   zone_component_shapes(c, false, true);
   place_component_conductors(c);
   place_component_keepouts(c);
+  place_component_site_bonds(c);
   c->flag_byte |= place_flags::kChanged;
 }
 
