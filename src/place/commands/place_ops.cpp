@@ -270,6 +270,14 @@ void plc_discard_component(place_typ* c) {
     t = next;
   }
   c->keepouts = nullptr;
+  // Its free bond pads belong to it alone; a bonded one is its net's pin.
+  const std::vector<term_typ*> pads = c->bond_pads;
+  for (term_typ* pad : pads) {
+    if (pad->net()) continue;
+    c->bond_pads.erase(std::remove(c->bond_pads.begin(), c->bond_pads.end(), pad), c->bond_pads.end());
+    release_owned_shape(pad, true);
+    pad->destroy();
+  }
   free_component(&c, false);
 }
 
