@@ -11,6 +11,12 @@
 #include "database/design.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/placement/angles.h"
+#include "database/rotate.h"
+#include "database/routing/bond_wires.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "runtime/messages.h"
 #include "database/term.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
@@ -242,6 +248,54 @@ void place_component_keepouts(place_typ* c) {
       for (shape_typ* s = t->shape; s; s = s->next)
         if (!s->zoned()) zone_add_shape(s);
   }
+}
+
+std::vector<term_typ*> create_component_bonds(image_typ* image, place_typ* c, int32_t x, int32_t y, double rotation) {
+  std::vector<term_typ*> made;
+  if (!image || !c) return made;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  // The sites stand newest first on the image; each pad goes first in the
+  // new list, so that the pads come in the order the sites were read.
+  for (const term_typ* site = image->bond_sites; site; site = site->next_in_list) {
+    padstack_typ* padstack = site->p_pads;
+    if (!padstack || padstack->zlo == 0) {
+      emit_message("ignoreOnePin", c->name() ? c->name() : "", "bond");
+      continue;
+    }
+    int32_t bx, by;
+    rotate_offset(x, y, site->x, site->y, &bx, &by, rotation, mirror);
+    // Counted among the points beyond the boundary, not reported.
+    check_in_bounds(bx, by, nullptr);
+    // A pad still bonded there is this site's: a second one would stand on it.
+    if (std::any_of(c->bond_pads.begin(), c->bond_pads.end(),
+                    [&](const term_typ* p) { return p->x == bx && p->y == by && p->net(); }))
+      continue;
+    term_typ* pad = new_bond_pad(c, padstack, bx, by, normalize_angle(site->rotation() + rotation, 360.0),
+                                 c->side != 0, mirror);
+    if (!pad) continue;
+    // Its shapes stand turned on the board; the pad keeps the site's own
+    // turn, which a bond record gives relative to the component.
+    pad->setRotation(site->rotation());
+    pad->flags2 |= bond_bits::kBondSite;
+    made.insert(made.begin(), pad);
+  }
+  return made;
+}
+
+void release_component_site_bonds(place_typ* c) {
+  if (!c) return;
+  // The release hook takes a destroyed pad off the list: walked on a copy.
+  const std::vector<term_typ*> pads = c->bond_pads;
+  std::vector<term_typ*> kept;
+  for (term_typ* pad : pads) {
+    if (!(pad->flags2 & bond_bits::kBondSite) || pad->net()) {
+      kept.push_back(pad);
+      continue;
+    }
+    release_owned_shape(pad, true);
+    pad->destroy();
+  }
+  c->bond_pads = kept;
 }
 
 void finish_design_load() {

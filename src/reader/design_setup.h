@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct image_typ;
 struct place_typ;
@@ -24,3 +25,13 @@ void build_component_keepouts(place_typ* component);
 // The keepout terminals built from the image take its keepouts again where
 // the component now stands, turned, mirrored and on its side.
 void place_component_keepouts(place_typ* component);
+// The bond pads the component takes from its image's bond sites where it
+// stands at (x, y) turned by rotation degrees, on its side and mirrored as
+// it is: free pads pushed on its bond-pad list, and returned.  A site whose
+// padstack lies on no layer is left out with "ignoreOnePin", and one where
+// a bonded pad of the component stands keeps that pad.
+std::vector<term_typ*> create_component_bonds(image_typ* image, place_typ* component, int32_t x, int32_t y,
+                                              double rotation);
+// The free pads the component took from its image's sites go; the bonded
+// ones stay with their wires.
+void release_component_site_bonds(place_typ* component);

@@ -57,14 +57,15 @@ term_typ* bond_wire_pin(const wire_typ* wire) {
   return pad ? wire->otherEnd(pad) : nullptr;
 }
 
-term_typ* new_bond_pad(place_typ* component, padstack_typ* padstack, int32_t x, int32_t y, double rotation) {
+term_typ* new_bond_pad(place_typ* component, padstack_typ* padstack, int32_t x, int32_t y, double rotation,
+                       bool flip, int mirror) {
   if (!component || !padstack) return nullptr;
   // The record of a via: it keeps a component without being one of the
   // component's pins.
   term_typ* pad = make_terminal(VIA);
   if (!pad) return nullptr;
   pad->init(x, y, padstack->zlo, padstack->zhi, rotation);
-  pad->buildShapes(x, y, rotation, padstack, false, 0, nullptr, false);
+  pad->buildShapes(x, y, rotation, padstack, flip, mirror, nullptr, false);
   pad->setComponent(component);
   pad->flags2 |= bond_bits::kBondPad;
   for (shape_typ* s = pad->shape; s; s = s->next) s->setOwner(pad, OBJ_TERM);
@@ -137,7 +138,7 @@ int delete_all_wirebonds() {
       for (wire_typ* w = net->first_wire; w && !bond; w = w->next_in_net)
         if (w->state() != WIRE_DELETED && bond_wire_pad(w) == pad) bond = w;
       if (!bond) continue;
-      remove_bond_wire(bond, true);
+      remove_bond_wire(bond, !(pad->flags2 & bond_bits::kBondSite));
       ++count;
     }
   }

@@ -154,6 +154,17 @@ void plc_clear_lists() {
   l.sequence.clear();
 }
 
+namespace {
+
+// The free pads on the image's bond sites are made again where the part
+// now stands; a bonded one stays with its wire.
+void place_component_site_bonds(place_typ* c) {
+  release_component_site_bonds(c);
+  if (c->pimage && c->pimage->bond_sites) create_component_bonds(c->pimage, c, c->x, c->y, c->rotation * 0.01);
+}
+
+}  // namespace
+
 void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) {
   if (!c) return;
   // Pin building tells placement of the pins: zoning them need not again.
@@ -168,6 +179,7 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   zone_component_shapes(c, false, true);
   place_component_conductors(c);
   place_component_keepouts(c);
+  place_component_site_bonds(c);
   c->flag_byte |= place_flags::kChanged;
   (void)flag;
 }
@@ -258,6 +270,14 @@ void plc_discard_component(place_typ* c) {
     t = next;
   }
   c->keepouts = nullptr;
+  // Its free bond pads belong to it alone; a bonded one is its net's pin.
+  const std::vector<term_typ*> pads = c->bond_pads;
+  for (term_typ* pad : pads) {
+    if (pad->net()) continue;
+    c->bond_pads.erase(std::remove(c->bond_pads.begin(), c->bond_pads.end(), pad), c->bond_pads.end());
+    release_owned_shape(pad, true);
+    pad->destroy();
+  }
   free_component(&c, false);
 }
 
@@ -283,6 +303,7 @@ void plc_change_image(place_typ* c, image_typ* image) {
   zone_component_shapes(c, false, true);
   place_component_conductors(c);
   place_component_keepouts(c);
+  place_component_site_bonds(c);
   c->flag_byte |= place_flags::kChanged;
 }
 
