@@ -550,6 +550,18 @@ void report_method_rules(FILE* f, const rule_typ* effective, const rule_typ* net
     }
 }
 
+namespace {
+
+// Whether the reference rule holds the same limits in the slot: those are
+// the reference's to list or write, not repeated for each rule below it.
+bool reference_holds(const rule_typ* reference, int method, int slot, const method_limits& l) {
+  method_limits r;
+  return reference && hs_rule_find(reference, method, slot, &r) && r.max == l.max && r.min == l.min &&
+         r.max_ratio == l.max_ratio && r.min_ratio == l.min_ratio;
+}
+
+}  // namespace
+
 void report_method_rules_of_rule(FILE* f, const rule_typ* rule, const rule_typ* reference, const char* suffix,
                                  bool* printed) {
   // A limit the reference already holds is the reference's to list: a
@@ -559,10 +571,7 @@ void report_method_rules_of_rule(FILE* f, const rule_typ* rule, const rule_typ* 
     for (int s = 0; s < kMethodSlotCount; ++s) {
       method_limits l;
       if (!hs_rule_find(rule, m, s, &l)) continue;
-      method_limits r;
-      if (reference && hs_rule_find(reference, m, s, &r) && r.max == l.max && r.min == l.min &&
-          r.max_ratio == l.max_ratio && r.min_ratio == l.min_ratio)
-        continue;
+      if (reference_holds(reference, m, s, l)) continue;
       if (!hs_value_unset(l.max) || !hs_value_unset(l.min)) {
         report_method_rule_value(f, m, s, "       ", l.max, l.min, false, end.c_str());
       } else if (ratio_given(l.max_ratio) || ratio_given(l.min_ratio)) {
@@ -659,10 +668,7 @@ void write_method_rule_clauses(FILE* f, const rule_typ* rule, const rule_typ* re
     for (int s = 0; s < kMethodSlotCount; ++s) {
       method_limits l;
       if (!hs_rule_find(rule, m, s, &l)) continue;
-      method_limits r;
-      if (reference && hs_rule_find(reference, m, s, &r) && r.max == l.max && r.min == l.min &&
-          r.max_ratio == l.max_ratio && r.min_ratio == l.min_ratio)
-        continue;
+      if (reference_holds(reference, m, s, l)) continue;
       char name[80];
       lower_name(m, s, name);
       const int unit = method_unit(m);

@@ -533,15 +533,18 @@ bool rip_pin_escape(term_typ* pin, int mode) {
 
 namespace {
 
-// Whether the copper of the pad reaches, within five wires, a terminal that
-// takes the plane's supply, or a pad still held by its zero-length wire.
-bool fed_or_anchored(term_typ* pad) {
-  std::vector<std::pair<term_typ*, int>> queue{{pad, 0}};
-  std::set<const term_typ*> seen{pad};
+// Walks the live wiring out from the start, breadth first, each terminal
+// once, up to `max_depth` wires away (-1: no limit), never entering
+// `beyond`; stops at the first terminal `visit` answers true for and gives it.
+template <typename Visit>
+term_typ* walk_wiring(term_typ* start, const term_typ* beyond, int max_depth, Visit visit) {
+  std::vector<std::pair<term_typ*, int>> queue{{start, 0}};
+  std::set<const term_typ*> seen{start};
+  if (beyond) seen.insert(beyond);
   for (size_t i = 0; i < queue.size(); ++i) {
     auto [t, depth] = queue[i];
-    if (power_term_on_plane(t) || (t->node() == SMD && pin_stub_wire(t))) return true;
-    if (depth >= 5) continue;
+    if (visit(t)) return t;
+    if (max_depth >= 0 && depth >= max_depth) continue;
     for (link_typ* l = t->plinks; l; l = l->next) {
       wire_typ* w = wire_of(l);
       if (!live(w) || w->from == w->to || !ends_at(w, t)) continue;
@@ -549,7 +552,15 @@ bool fed_or_anchored(term_typ* pad) {
       if (other && seen.insert(other).second) queue.emplace_back(other, depth + 1);
     }
   }
-  return false;
+  return nullptr;
+}
+
+// Whether the copper of the pad reaches, within five wires, a terminal that
+// takes the plane's supply, or a pad still held by its zero-length wire.
+bool fed_or_anchored(term_typ* pad) {
+  return walk_wiring(pad, nullptr, 5, [](term_typ* t) {
+           return power_term_on_plane(t) || (t->node() == SMD && pin_stub_wire(t));
+         }) != nullptr;
 }
 
 }  // namespace
@@ -562,22 +573,9 @@ wire_typ* add_pad_stub(term_typ* pad) {
 
 term_typ* restore_pad_stub(term_typ* term) {
   if (!term) return nullptr;
-  std::vector<term_typ*> queue{term};
-  std::set<const term_typ*> seen{term};
-  for (size_t i = 0; i < queue.size(); ++i) {
-    term_typ* t = queue[i];
-    if (t->node() == SMD && !pin_stub_wire(t)) {
-      add_pad_stub(t);
-      return t;
-    }
-    for (link_typ* l = t->plinks; l; l = l->next) {
-      wire_typ* w = wire_of(l);
-      if (!live(w) || w->from == w->to || !ends_at(w, t)) continue;
-      auto* other = const_cast<term_typ*>(far_end(w, t));
-      if (other && seen.insert(other).second) queue.push_back(other);
-    }
-  }
-  return nullptr;
+  term_typ* pad = walk_wiring(term, nullptr, -1, [](term_typ* t) { return t->node() == SMD && !pin_stub_wire(t); });
+  if (pad) add_pad_stub(pad);
+  return pad;
 }
 
 namespace {
@@ -590,20 +588,11 @@ bool supplies_net(term_typ* t) { return t->node() != SMD && (term_power_source(t
 // The supplies the copper holds on the start's side of a wire whose other
 // end is beyond: live wires walked five deep, the far end never entered.
 int supplies_on_side(term_typ* start, const term_typ* beyond) {
-  std::vector<std::pair<term_typ*, int>> queue{{start, 0}};
-  std::set<const term_typ*> seen{beyond, start};
   int found = 0;
-  for (size_t i = 0; i < queue.size(); ++i) {
-    auto [t, depth] = queue[i];
+  walk_wiring(start, beyond, 5, [&found](term_typ* t) {
     if (supplies_net(t)) ++found;
-    if (depth >= 5) continue;
-    for (link_typ* l = t->plinks; l; l = l->next) {
-      wire_typ* w = wire_of(l);
-      if (!live(w) || w->from == w->to || !ends_at(w, t)) continue;
-      auto* other = const_cast<term_typ*>(far_end(w, t));
-      if (other && seen.insert(other).second) queue.emplace_back(other, depth + 1);
-    }
-  }
+    return false;
+  });
   return found;
 }
 
