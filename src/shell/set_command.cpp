@@ -832,8 +832,8 @@ const std::vector<set_option>& options() {
   return *table;
 }
 
-// A word that is the whole name of an option is that option; only otherwise do the options' matching rules pick one,
-// in table order.
+// A word that is the whole name of an option is that option; only otherwise
+// do the options' matching rules pick one, in table order.
 const set_option* find_set_option(const char* word) {
   for (const set_option& o : options())
     if (word_is(word, o.name)) return &o;
