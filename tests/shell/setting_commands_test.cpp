@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -164,10 +165,11 @@ TEST_F(SettingCommands, ValuesTakenAndRefused) {
 // unknown word gets; the word's case does not matter, its value readers are
 // those of every control option.
 TEST_F(SettingCommands, NamedSettingsAreStoredWithoutTheUnknownWarning) {
+  constexpr int kKept = INT_MIN;  // a bad value stores nothing
   const struct {
     const char* line;
     const char* control;
-    int stored;           // the control afterwards (-1: unset)
+    int stored;           // the control afterwards, or kKept
     const char* message;  // the whole report
   } rows[] = {
       {"set fan_pair 0", "fan_pair", 0, ""},
@@ -176,16 +178,17 @@ TEST_F(SettingCommands, NamedSettingsAreStoredWithoutTheUnknownWarning) {
       {"set INSPECT_FAIL off", "inspect_fail", 0, ""},
       {"set draw_true_shape 2", "draw_true_shape", 2, ""},
       {"set gr_pcb_multi_layer_attack 99", "gr_pcb_multi_layer_attack", 99, ""},
-      {"set seedvia maybe", "seedvia", -1,
+      {"set seedvia maybe", "seedvia", kKept,
        "# <<WARNING:>> Unknown argument: maybe ; Use 'on' 'off' or integer\n"},
       {"set no_such_setting 4", "no_such_setting", 4,
        "# <<WARNING:>> Unknown set option <no_such_setting>\n"},
   };
   for (const auto& r : rows) {
+    const int before = get_ctrl_value(r.control);
     std::string messages;
     EXPECT_EQ(run(r.line, &messages), 0) << r.line;
     EXPECT_EQ(messages, r.message) << r.line;
-    EXPECT_EQ(get_ctrl_value(r.control), r.stored) << r.line;
+    EXPECT_EQ(get_ctrl_value(r.control), r.stored == kKept ? before : r.stored) << r.line;
   }
 }
 
