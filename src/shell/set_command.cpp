@@ -623,6 +623,7 @@ const std::vector<set_option>& options() {
     const auto E = match::exact;
     const auto L = match::lead;
     const auto A = match::abbrev;
+    const auto named = [](const char* name) { return set_option{name, match::exact, 0, act_control}; };
     auto* t = new std::vector<set_option>{
         {"work_origin", E, 0, act_placement},
         {"place_grid", E, 0, act_placement},
@@ -784,36 +785,58 @@ const std::vector<set_option>& options() {
         {"average_pair_length", E, 0, act_on_off_number},
         {"pattern_stacking", E, 0, act_on_off_number},
         {"cutting_to_comp_outline", L, 10, act_flag, &s.cutting_to_comp_outline},
+        // The settings the passes read by name: each word is taken whole and
+        // stored as its control, the way an unknown word is but without the
+        // warning, which told the user a setting that acts did nothing.  A
+        // name that begins with another option's leading letters ("pipelines",
+        // the "inspect_" switches) is still its own setting, since a whole
+        // name is tried before any matching rule.
+        named("a_d_m_g"), named("adaptive_bias_cost"), named("allow_multiple_length_constraints"),
+        named("always_attempt"), named("always_diag"), named("attack_level"), named("auto_remove"),
+        named("auto_report_length"), named("balloon"), named("big_space"), named("connect_array"),
+        named("converge_bias_cost"), named("cost_dat"), named("cost_details"), named("critic"),
+        named("critic_always"), named("crossing_allowed"), named("deadlock"), named("debug_tp"),
+        named("debug_type"), named("decompose_all"), named("depth_first"), named("diag_lines"),
+        named("diagonal_pair"), named("digitized"), named("discrete_side_exit_cost"), named("do_short_cut"),
+        named("draw_true_shape"), named("eco_no_delete"), named("eco_verbose"), named("enlarge_term"),
+        named("escape_limit"), named("exit_pad_side"), named("fan_bga_new"), named("fan_bga_off_center"),
+        named("fan_extension"), named("fan_pair"), named("fan_power_order"), named("fanout_area_delete"),
+        named("fanout_bga_mode"), named("fanout_force_direction"), named("fanout_force_dp_together"),
+        named("fanout_penalties"), named("fanout_reroute_all"), named("fanout_retry"), named("fanout_share"),
+        named("fanout_shover"), named("fanout_slew_costs"), named("fanout_super_rip"), named("fanout_untangle"),
+        named("fanstub_ignore"), named("fence"), named("fence_keepout"), named("flow_around"),
+        named("follow_troute"), named("force_converge_passes"), named("force_max_amp"),
+        named("global_inspect_tracks"), named("global_view"), named("gpath_fence"), named("gr_pcb_fence"),
+        named("gr_pcb_forget_gpath_attack"), named("gr_pcb_icrossing"), named("gr_pcb_ivia"), named("gr_pcb_iway"),
+        named("gr_pcb_multi_layer_attack"), named("gr_pcb_thru_via"), named("groute_convergence"), named("gzinc"),
+        named("ic_amplify"), named("ignore_upper_limit"), named("inspect_attempt"), named("inspect_cost"),
+        named("inspect_direction_error"), named("inspect_draw"), named("inspect_fail"),
+        named("inspect_net_structure"), named("inspect_off_grid"), named("inspect_pass"), named("inspect_probe"),
+        named("inspect_shoving"), named("inspect_wire"), named("irdrop_fill"), named("layer_pairs"),
+        named("length_control"), named("length_miter"), named("ls_ignored_pass"),
+        named("match_tolerance_adjustment"), named("maze"), named("min_amp_multiplier"), named("min_shield"),
+        named("miter_elongate"), named("nearby"), named("neighbor_track"), named("new_man"), named("no_cross_mode"),
+        named("no_fanout_radial"), named("no_rejection"), named("noise_table"), named("off_via_grid"),
+        named("originNotCover"), named("pipelines"), named("plow"), named("polypt_table"), named("print_trim"),
+        named("push_by_select"), named("push_tp"), named("reform_conflicts"), named("reform_maze"),
+        named("reform_pass"), named("remove_fanout_attr"), named("report_failure"), named("reserve_guides"),
+        named("seed_far_via"), named("seedvia"), named("sharing"), named("shield_trim"), named("show_all_noise"),
+        named("show_connection_array"), named("show_costing"), named("show_net_mode"), named("size_incr"),
+        named("skip_redundant_check"), named("smd_guides"), named("sorting"), named("special_rule_priorities"),
+        named("stretch_run"), named("stretching"), named("test_pushvia"), named("topo_route"), named("tp_radius"),
+        named("trunk"), named("turbo_size"), named("uncross"), named("use_cwc"), named("use_far_via"),
+        named("use_gwc"), named("use_new_envelope"), named("wheelspin"), named("widening"), named("z_pattern"),
     };
     return t;
   }();
   return *table;
 }
 
-// Named settings the routing passes read that no option of the table
-// carries.  Each begins with the leading letters of a table option
-// ("pipelines" with those of "pipeline", the inspection switches with those
-// of "inspect"), which would take the word and leave the setting unreachable.
-bool routing_setting_word(const char* word) {
-  static const char* const names[] = {
-      "pipelines",       "neighbor_track",        "reserve_guides",  "smd_guides",
-      "inspect_attempt", "inspect_cost",          "inspect_direction_error",
-      "inspect_draw",    "inspect_fail",          "inspect_net_structure",
-      "inspect_off_grid", "inspect_pass",         "inspect_probe",   "inspect_shoving",
-      "inspect_wire",
-  };
-  for (const char* name : names)
-    if (word_is(word, name)) return true;
-  return false;
-}
-
-// A word that is the whole name of an option or of a named setting is that
-// option or setting; only otherwise do the options' matching rules pick one,
-// in table order.
+// A word that is the whole name of an option is that option; only otherwise
+// do the options' matching rules pick one, in table order.
 const set_option* find_set_option(const char* word) {
   for (const set_option& o : options())
     if (word_is(word, o.name)) return &o;
-  if (routing_setting_word(word)) return nullptr;
   for (const set_option& o : options())
     if (option_matches(o, word)) return &o;
   return nullptr;

@@ -3,6 +3,12 @@
 // (compared through the printout and the records).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "database/check_settings.h"
@@ -89,12 +95,16 @@ TEST_F(SettingCommands, OptionWordsSelectByTheirMatchingRule) {
       // another option's leading letters would take it.
       {"pipeline", "pipeline"},
       {"pipelinex", "pipeline"},
-      {"pipelines", nullptr},
-      {"PIPELINES", nullptr},
+      {"pipelines", "pipelines"},
+      {"PIPELINES", "pipelines"},
       {"inspect", "inspect"},
       {"inspector", "inspect"},
-      {"inspect_wire", nullptr},
-      {"inspect_attempt", nullptr},
+      {"inspect_wire", "inspect_wire"},
+      {"inspect_attempt", "inspect_attempt"},
+      // Named settings match whole only.
+      {"fan_pair", "fan_pair"},
+      {"fan_pai", nullptr},
+      {"fan_pairs", nullptr},
   };
   for (const row& r : rows) {
     const char* got = set_option_name(r.word);
@@ -131,8 +141,8 @@ TEST_F(SettingCommands, ValuesTakenAndRefused) {
       {"set crosstalk_report_layers (layer L9)", 1, "Unrecognized layer L9"},
       {"set use_gtile", 0, "Command use_gtile is obsolete."},
       {"set tandem_depth x", 1, ""},
-      {"set pipelines 7", 0, "Unknown set option <pipelines>"},
-      {"set inspect_wire 12", 0, "Unknown set option <inspect_wire>"},
+      {"set pipelines 7", 0, ""},
+      {"set inspect_wire 12", 0, ""},
   };
   for (const row& r : rows) {
     std::string messages;
@@ -149,6 +159,69 @@ TEST_F(SettingCommands, ValuesTakenAndRefused) {
   EXPECT_EQ(get_ctrl_value("pipelines"), 7);
   EXPECT_EQ(get_ctrl_value("inspect_wire"), 12);
   EXPECT_EQ(settings.pipeline, saved_pipeline) << "set pipelines is not set pipeline";
+}
+
+// A setting the passes read by name is stored without the warning an
+// unknown word gets; the word's case does not matter, its value readers are
+// those of every control option.
+TEST_F(SettingCommands, NamedSettingsAreStoredWithoutTheUnknownWarning) {
+  constexpr int kKept = INT_MIN;  // a bad value stores nothing
+  const struct {
+    const char* line;
+    const char* control;
+    int stored;           // the control afterwards, or kKept
+    const char* message;  // the whole report
+  } rows[] = {
+      {"set fan_pair 0", "fan_pair", 0, ""},
+      {"set fan_pair on", "fan_pair", 1, ""},
+      {"set inspect_fail 3", "inspect_fail", 3, ""},
+      {"set INSPECT_FAIL off", "inspect_fail", 0, ""},
+      {"set draw_true_shape 2", "draw_true_shape", 2, ""},
+      {"set gr_pcb_multi_layer_attack 99", "gr_pcb_multi_layer_attack", 99, ""},
+      {"set seedvia maybe", "seedvia", kKept,
+       "# <<WARNING:>> Unknown argument: maybe ; Use 'on' 'off' or integer\n"},
+      {"set no_such_setting 4", "no_such_setting", 4,
+       "# <<WARNING:>> Unknown set option <no_such_setting>\n"},
+  };
+  for (const auto& r : rows) {
+    const int before = get_ctrl_value(r.control);
+    std::string messages;
+    EXPECT_EQ(run(r.line, &messages), 0) << r.line;
+    EXPECT_EQ(messages, r.message) << r.line;
+    EXPECT_EQ(get_ctrl_value(r.control), r.stored == kKept ? before : r.stored) << r.line;
+  }
+}
+
+// Every name the program reads a control by is a word of the set command,
+// so no setting that acts is answered "Unknown set option".
+TEST(SetOptionWords, EveryControlTheProgramReadsIsASetOption) {
+  namespace fs = std::filesystem;
+  // The reader and the helpers that pass their literal name on to it.
+  const char* const readers[] = {"get_ctrl_value(\"", "ctrl_or(\"",          "setting_or(\"",
+                                 "allocate(\"",       "debug_switch_on(\"", "debug_control_set(\""};
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(KV_SOURCE_DIR) / "src")) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (const char* reader : readers) {
+      const std::string call = reader;
+      for (size_t p = s.find(call); p != std::string::npos; p = s.find(call, p + 1)) {
+        if (p > 0 && (std::isalnum(static_cast<unsigned char>(s[p - 1])) || s[p - 1] == '_')) continue;
+        const size_t b = p + call.size();
+        const size_t e = s.find('"', b);
+        if (e != std::string::npos && e > b) names.insert(s.substr(b, e - b));
+      }
+    }
+  }
+  EXPECT_GT(names.size(), 100u) << "the scan found the readers";
+  for (const std::string& name : names) {
+    const char* option = set_option_name(name.c_str());
+    EXPECT_TRUE(option && name == option) << name << " selects " << (option ? option : "no option");
+  }
 }
 
 // The control options that other parts of the program act on reach them:
