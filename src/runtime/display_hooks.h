@@ -76,6 +76,8 @@ struct display_hooks_table {
   struct link_typ* (*pick_shape_in_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, uint32_t filter) = nullptr;
   // The report window (gui/shell/report_window.h).
   void (*show_report_window)(const char* path, const char* title, const char* key, bool raise) = nullptr;
+  // The canvas events (gui/shell/canvas_events.h).
+  void (*replay_device_event)(int code, int32_t x, int32_t y, int button, unsigned modifiers, int key) = nullptr;
 };
 
 extern display_hooks_table display_hooks;
@@ -273,4 +275,9 @@ inline struct link_typ* pick_shapes_in_view_order(int32_t xlo, int32_t ylo, int3
 // Shows a report file in the report window (nothing without one).
 inline void show_report_window(const char* path, const char* title, const char* key, bool raise) {
   if (display_hooks.show_report_window) display_hooks.show_report_window(path, title, key, raise);
+}
+// A recorded device event at a design point, handed to the drawing's mouse
+// handling as if the user had made it there (nothing without the gui).
+inline void replay_device_event(int code, int32_t x, int32_t y, int button, unsigned modifiers, int key) {
+  if (display_hooks.replay_device_event) display_hooks.replay_device_event(code, x, y, button, modifiers, key);
 }

@@ -264,6 +264,36 @@ TEST_F(Canvas, ThePressMotionAndReleaseReachTheBehaviourInDesignUnits) {
   EXPECT_GT(ry, wy);
 }
 
+std::vector<canvas_event> events_seen;
+int note_press_event(int32_t x, int32_t y, const canvas_event& e) {
+  note_press(x, y);
+  events_seen.push_back(e);
+  return 0;
+}
+
+// A recorded event at a design point is the press of the pixel that point
+// lies in, as the canvas's select action gives it (one click, the
+// modifiers kept); without a canvas the design point is taken as it is.
+TEST_F(Canvas, AReplayedEventIsThePressOfThePixelThePointLiesIn) {
+  events_seen.clear();
+  install(function_entry(2, reinterpret_cast<void*>(note_press_event)), {},
+          function_entry(1, reinterpret_cast<void*>(note_release)));
+  // Four design units a pixel: (102, 297) lies in pixel (25, 25), whose
+  // centre is (102, 298).
+  view_zoom_base(0, 0, 400, 400);
+  replay_canvas_event(canvas_event::press, 102, 297, 1, 5, 0);
+  replay_canvas_event(canvas_event::release, 102, 297, 1, 0, 0);
+  attach_view_canvas(nullptr);
+  replay_canvas_event(canvas_event::press, 7, 9, 1, 0, 0);
+  replay_canvas_event(canvas_event::release, 8, 9, 1, 0, 0);
+  EXPECT_EQ(handler_calls, (std::vector<std::string>{"press 102 298", "release 102 298 102 298", "press 7 9",
+                                                     "release 7 9 8 9"}));
+  ASSERT_EQ(events_seen.size(), 2u);
+  EXPECT_EQ(events_seen[0].modifiers, 5u);
+  EXPECT_EQ(events_seen[0].clicks, 1);
+  EXPECT_EQ(events_seen[1].modifiers, 0u);
+}
+
 TEST_F(Canvas, AnEmptySpaceEntryIsTheDefaultSpaceFunction) {
   install({}, {}, {});
   canvas_event space;
