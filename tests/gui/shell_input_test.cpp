@@ -39,7 +39,13 @@ key_event key(const char* sym, const char* text = "", unsigned modifiers = 0) { 
 // A run with a window, whose commands are only noted.
 struct Shell : testing::Test {
   int graphics_before = graphics_level;
+  // A case starts without bindings, whatever an earlier case of another
+  // suite bound (the key commands' registration binds the built-in keys).
+  static void remove_every_key_binding() {
+    while (first_key_binding()) remove_key_binding(first_key_binding()->key);
+  }
   void SetUp() override {
+    remove_every_key_binding();
     shell_ran.clear();
     set_command_executor(note_shell_line);
     graphics_level = 1;
@@ -50,7 +56,7 @@ struct Shell : testing::Test {
   void TearDown() override {
     set_command_executor(nullptr);
     graphics_level = graphics_before;
-    while (first_key_binding()) remove_key_binding(first_key_binding()->key);
+    remove_every_key_binding();
   }
 };
 
