@@ -78,6 +78,8 @@ struct display_hooks_table {
   void (*set_pencil_layer_var)(int layer) = nullptr;
   // The report window (gui/shell/report_window.h).
   void (*show_report_window)(const char* path, const char* title, const char* key, bool raise) = nullptr;
+  // The canvas events (gui/shell/canvas_events.h).
+  void (*replay_device_event)(int code, int32_t x, int32_t y, int button, unsigned modifiers, int key) = nullptr;
 };
 
 extern display_hooks_table display_hooks;
@@ -279,4 +281,9 @@ inline void set_pencil_layer_var(int layer) {
 // Shows a report file in the report window (nothing without one).
 inline void show_report_window(const char* path, const char* title, const char* key, bool raise) {
   if (display_hooks.show_report_window) display_hooks.show_report_window(path, title, key, raise);
+}
+// A recorded device event at a design point, handed to the drawing's mouse
+// handling as if the user had made it there (nothing without the gui).
+inline void replay_device_event(int code, int32_t x, int32_t y, int button, unsigned modifiers, int key) {
+  if (display_hooks.replay_device_event) display_hooks.replay_device_event(code, x, y, button, modifiers, key);
 }

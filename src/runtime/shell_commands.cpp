@@ -543,8 +543,8 @@ void read_stopwatch() {
   if (read_int(&event_code) || read_dimension(&x) || read_dimension(&y) || read_int(&button) || read_int(&f1) ||
       read_int(&f2) || read_int(&f3) || read_int(&key))
     return 1;
-  // Replayed device events reach the design view; without one they are read
-  // and dropped.
+  const unsigned modifiers = unsigned(f1 & 1) | unsigned(f2 & 1) << 1 | unsigned(f3 & 1) << 2;
+  replay_device_event(event_code, x, y, button, modifiers, key);
   return 0;
 }
 

@@ -111,8 +111,12 @@ bool starts_with_nocase(const char* s, const char* prefix) {
   return std::strlen(s) >= n && strings_compare_nocase(std::string(s, n).c_str(), prefix) == 0;
 }
 
+// A replayed device event, like a simulated click, journals the command its
+// handler runs; journalled itself too, a replay of the journal would run
+// that command twice.
 bool journal_skips(const std::string& word) {
-  static const char* const kSkip[] = {"setup_form", "popup", "popup_form", "popdown_form", "setexprq", "edit_click"};
+  static const char* const kSkip[] = {"setup_form", "popup",      "popup_form", "popdown_form",
+                                      "setexprq",   "edit_click", "demo_event"};
   for (const char* k : kSkip)
     if (word == k) return true;
   if (word.rfind("edit_cursor", 0) == 0) return true;

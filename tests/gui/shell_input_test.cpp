@@ -39,7 +39,13 @@ key_event key(const char* sym, const char* text = "", unsigned modifiers = 0) { 
 // A run with a window, whose commands are only noted.
 struct Shell : testing::Test {
   int graphics_before = graphics_level;
+  // A case starts without bindings, whatever an earlier case of another
+  // suite bound (the key commands' registration binds the built-in keys).
+  static void remove_every_key_binding() {
+    while (first_key_binding()) remove_key_binding(first_key_binding()->key);
+  }
   void SetUp() override {
+    remove_every_key_binding();
     shell_ran.clear();
     set_command_executor(note_shell_line);
     graphics_level = 1;
@@ -50,7 +56,7 @@ struct Shell : testing::Test {
   void TearDown() override {
     set_command_executor(nullptr);
     graphics_level = graphics_before;
-    while (first_key_binding()) remove_key_binding(first_key_binding()->key);
+    remove_every_key_binding();
   }
 };
 
@@ -262,6 +268,36 @@ TEST_F(Canvas, ThePressMotionAndReleaseReachTheBehaviourInDesignUnits) {
                           std::to_string(ry));
   // Design y grows upwards.
   EXPECT_GT(ry, wy);
+}
+
+std::vector<canvas_event> events_seen;
+int note_press_event(int32_t x, int32_t y, const canvas_event& e) {
+  note_press(x, y);
+  events_seen.push_back(e);
+  return 0;
+}
+
+// A recorded event at a design point is the press of the pixel that point
+// lies in, as the canvas's select action gives it (one click, the
+// modifiers kept); without a canvas the design point is taken as it is.
+TEST_F(Canvas, AReplayedEventIsThePressOfThePixelThePointLiesIn) {
+  events_seen.clear();
+  install(function_entry(2, reinterpret_cast<void*>(note_press_event)), {},
+          function_entry(1, reinterpret_cast<void*>(note_release)));
+  // Four design units a pixel: (102, 297) lies in pixel (25, 25), whose
+  // centre is (102, 298).
+  view_zoom_base(0, 0, 400, 400);
+  replay_canvas_event(canvas_event::press, 102, 297, 1, 5, 0);
+  replay_canvas_event(canvas_event::release, 102, 297, 1, 0, 0);
+  attach_view_canvas(nullptr);
+  replay_canvas_event(canvas_event::press, 7, 9, 1, 0, 0);
+  replay_canvas_event(canvas_event::release, 8, 9, 1, 0, 0);
+  EXPECT_EQ(handler_calls, (std::vector<std::string>{"press 102 298", "release 102 298 102 298", "press 7 9",
+                                                     "release 7 9 8 9"}));
+  ASSERT_EQ(events_seen.size(), 2u);
+  EXPECT_EQ(events_seen[0].modifiers, 5u);
+  EXPECT_EQ(events_seen[0].clicks, 1);
+  EXPECT_EQ(events_seen[1].modifiers, 0u);
 }
 
 TEST_F(Canvas, AnEmptySpaceEntryIsTheDefaultSpaceFunction) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ bool restore_counter(ilValue obj, long count, const ilValue* pairs) {
 
 void mark_counter(ilValue obj) { ilMark(reinterpret_cast<counter*>(obj)->label); }
 
+std::vector<char> saved_before_any_case(const std::string& p);
+
 class lang_context : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -74,13 +77,19 @@ class lang_context : public ::testing::Test {
     m->slot[IL_M_RESTORE] = reinterpret_cast<ilMethod>(restore_counter);
     m->slot[IL_M_MARK] = reinterpret_cast<ilMethod>(mark_counter);
     counter_type = ilRegisterType("cxCounter", sizeof(counter), m);
+    fuzz_original = saved_before_any_case("cxFuzz");
   }
   void SetUp() override {
     dir = make_temp_folder("kvcxt").string();
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string dir;
+  // The file the fuzzing damages.  A build carries the symbols the process
+  // has made so far, so one saved in a case would differ with the cases a
+  // shuffled run put before it; saved here, every run damages the same bytes.
+  static std::vector<char> fuzz_original;
 };
+std::vector<char> lang_context::fuzz_original;
 
 std::string show(ilValue v) { return ilPrintToString(v); }
 
@@ -184,15 +193,29 @@ void build_values(const std::string& p) {
 
 
 // Saves the values of build_values under the prefix into a file.
+// The build saves into the folder under a name of its own: the path is a
+// string of the build, and the file's bytes would otherwise change with the
+// length of $TMPDIR and the folder's random letters.
 std::string save_build(const std::string& dir, const std::string& p) {
   std::string file = dir + "/" + p + ".cxt";
   bool ok = in_child([&] {
+    if (::chdir(dir.c_str()) != 0) ilError("save_build", "cannot enter the folder");
     call_s("setContext", p);
     build_values(p);
     // A list made before the build cannot be carried: it reads as nil.
-    call_s("saveContext", file);
+    call_s("saveContext", p + ".cxt");
   });
   return ok ? file : "";
+}
+
+// The bytes of a build saved as the first thing the process does; empty
+// when the build failed.
+std::vector<char> saved_before_any_case(const std::string& p) {
+  const fs::path dir = make_temp_folder("kvcxt");
+  std::string file = save_build(dir.string(), p);
+  std::vector<char> bytes = file.empty() ? std::vector<char>() : bytes_of(file);
+  fs::remove_all(dir);
+  return bytes;
 }
 
 TEST_F(lang_context, EveryValueKindReadsBackTheSame) {
@@ -647,6 +670,95 @@ TEST_F(lang_context, DamagedFilesAreRefusedWithTheirMessages) {
   EXPECT_EQ(show(value_of("cxDmgBoxed")), show(ilMakeInt(int64_t(1) << 30)));
 }
 
+// Where the cells of a saved file lie: the file offset of each cell by its
+// saved address, and the offset of a symbol's cell by its name.
+struct saved_cells {
+  std::map<uint32_t, size_t> at;
+  std::map<std::string, size_t> symbol;
+  explicit saved_cells(const std::vector<char>& b) {
+    const uint32_t blocks = word_at(b, 80);
+    size_t next = word_at(b, 32);
+    for (uint32_t i = 0; i < blocks; ++i) {
+      uint16_t size, used;
+      std::memcpy(&size, &b[next], 2);
+      std::memcpy(&used, &b[next + 4], 2);
+      const uint32_t address = word_at(b, 84 + 4 * size_t(i));
+      for (size_t k = 0; k * size < used; ++k) at[address + 24 + uint32_t(k * size)] = next + 24 + k * size;
+      next += 24 + used;
+    }
+    const size_t strings = next, base = word_at(b, 68);
+    for (const auto& [address, off] : at)
+      if (b[off] == IL_SYMBOL) symbol[&b[strings + word_at(b, off + 4) - base]] = off;
+  }
+  // The file offset of the cell a list word names.
+  size_t cell(const std::vector<char>&, uint32_t word) const { return at.at(word & ~3u); }
+};
+
+// The lists the loader and the interpreter walk to their end (a symbol's
+// property list, the structure definitions) must be whole, and a word
+// tagged as a list must name a list: a file damaged there is refused, as
+// taking it would have every later putprop on the symbol fail (and every
+// context build with it, which marks every symbol), a walk hang in a ring,
+// or a list read a number's bytes as its car and cdr.
+TEST_F(lang_context, BrokenListsAndListWordsRefuseTheFile) {
+  std::string good = save_build(dir, "cxPl");
+  ASSERT_FALSE(good.empty());
+  const std::vector<char> original = bytes_of(good);
+  const saved_cells cells(original);
+  ASSERT_TRUE(cells.symbol.count("cxPlTarget") && cells.symbol.count("_defstructMaster"));
+  const size_t target = cells.symbol.at("cxPlTarget");
+  // The saved property list (size 2.5 color "red"): its cells in order.
+  std::vector<size_t> props;
+  for (uint32_t w = word_at(original, target + 8); w; w = word_at(original, props.back() + 8))
+    props.push_back(cells.cell(original, w));
+  ASSERT_EQ(props.size(), 4u);
+  const uint32_t first_prop = word_at(original, target + 8);
+  const size_t structures = cells.cell(original, word_at(original, cells.symbol.at("_defstructMaster") + 12));
+  auto value_word = [&](const char* name) { return cells.symbol.at(name) + 12; };
+  const std::vector<damage> cases = {
+      {"a property list of odd length", [&](auto& b) { set_word(b, props[2] + 8, 0); }, ""},
+      {"a property list in a ring", [&](auto& b) { set_word(b, props[3] + 8, first_prop); }, ""},
+      {"a number for a property list", [&](auto& b) { set_word(b, target + 8, 0x0F); }, ""},
+      {"the structure definitions in a ring",
+       [&](auto& b) { set_word(b, structures + 8, word_at(b, value_word("_defstructMaster"))); }, ""},
+      {"a list word naming a number",
+       [&](auto& b) { set_word(b, value_word("cxPlBoxed"), word_at(b, value_word("cxPlBoxed")) | 2); }, ""},
+      {"a cell word naming a list",
+       [&](auto& b) { set_word(b, value_word("cxPlShared"), word_at(b, value_word("cxPlShared")) & ~3u); }, ""},
+  };
+  std::string bad = dir + "/cxPlBad.cxt";
+  int row = 0;
+  for (const damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    std::vector<char> bytes = original;
+    d.change(bytes);
+    // A name of its own, so that a file taken is not the reason the next
+    // one is refused.
+    const std::string name = "cxPlBad" + std::to_string(++row);
+    std::memset(&bytes[0], 0, 12);
+    std::memcpy(&bytes[0], name.data(), name.size());
+    write_bytes(bad, bytes);
+    std::string e = trapped([&] { return call_s("loadContext", bad); });
+    EXPECT_EQ(e, "*Error* loadContext:  corrupt context file " + bad);
+    EXPECT_EQ(show(call_s("isContextLoaded", name)), "nil");
+    // Walked a step at a time: a ring taken would hang a putprop.
+    ilValue target_now = ilFindSymbol("cxPlTarget");
+    long length = 0;
+    ilValue p = target_now ? ilmGetPlist(target_now) : ilNil;
+    for (; ilIsListWord(p) && length <= 8; p = ilCdr(p)) ++length;
+    EXPECT_TRUE(p == ilNil && length % 2 == 0) << length;
+  }
+  // Nothing of the refused files was taken: every symbol takes a property
+  // again (a build marks them all), and the intact file loads.
+  if (HasFailure()) return;
+  EXPECT_FALSE(save_build(dir, "cxPlAfter").empty());
+  EXPECT_EQ(show(call_s("loadContext", good)), "t");
+  ilValue loaded = ilFindSymbol("cxPlTarget");
+  EXPECT_EQ(show(ilGetProp(loaded, ilIntern("color"))), "\"red\"");
+  ilPutProp(loaded, ilMakeInt(3), ilIntern("weight"));
+  EXPECT_EQ(show(ilGetProp(loaded, ilIntern("size"))), "2.5");
+}
+
 TEST_F(lang_context, ContextNamesComeFromThePath) {
   const std::pair<const char*, const char*> cases[] = {
       {"/a/b/core.cxt", "core"},
@@ -855,9 +967,8 @@ TEST_F(lang_context, AFileCannotMarkAFunctionAsNativeCode) {
 }
 
 TEST_F(lang_context, CorruptedFilesNeverCrashTheLoader) {
-  std::string good = save_build(dir, "cxFuzz");
-  ASSERT_FALSE(good.empty());
-  const std::vector<char> original = bytes_of(good);
+  ASSERT_FALSE(fuzz_original.empty());
+  const std::vector<char>& original = fuzz_original;
   std::string bad = dir + "/fuzz.cxt";
   uint32_t state = 12345;
   auto next = [&] { return state = state * 1103515245u + 12345u; };

@@ -669,6 +669,7 @@ TEST_F(messaging_peers, shut_down_withdraws_the_exports_of_the_build_without_the
 // template and the callback it came with: a value put that equals the
 // template is told to that callback, over the connection the interest came
 // by, until the interest's id is withdrawn; "interests" counts those left.
+// It serves until the case that started it stops it.
 std::vector<mpsc::mpsValue> bb_store;
 int bb_exit_timeout = 5, bb_registrations = 0, bb_exits = 0;
 struct bb_interest {
@@ -751,9 +752,20 @@ TEST(messaging_bb_child, run) {
   mpsHandle* e = mpsExport("qvdMsgServer", "BB", "v1.0", functions, nullptr, nullptr);
   std::printf("message server %s\n", e ? "ready" : "refused");
   std::fflush(stdout);
-  for (int i = 0; i < 120; ++i) emProcessEvents(1);
-  std::_Exit(0);
+  serve_while_the_suite_runs();
 }
+
+// The message server a case starts is stopped when the case ends, however
+// it ends: a failed check that leaves the case early leaves no server
+// serving the session to the cases after it.
+struct stopped_with_the_case {
+  pid_t pid;
+  ~stopped_with_the_case() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
 
 // The blackboard of the build without the interpreter against a message
 // server of the session: what is put is got back as a copy of its own and
@@ -771,6 +783,7 @@ TEST_F(messaging_peers, the_blackboard_keeps_values_in_the_message_server) {
   pid_t server = spawn({self_path(), "--gtest_filter=messaging_bb_child.run"},
                        {"KV_MPSC_BB=1", "QVD_MPS_SESSION=" + session}, log);
   ASSERT_GT(server, 0);
+  stopped_with_the_case stop{server};
   wait_for_log(log, "message server ", server);
   ASSERT_NE(std::string::npos, read_file(log).find("message server ready")) << read_file(log);
   mpsHandle* probe = mpsImport("qvdMsgServer", "BB", "v1.0", session.c_str(), nullptr);
@@ -808,8 +821,6 @@ TEST_F(messaging_peers, the_blackboard_keeps_values_in_the_message_server) {
   EXPECT_TRUE(mpsConnectBB(nullptr, nullptr));
   EXPECT_FALSE(mpsFlushMsgs());
   EXPECT_TRUE(mpsClose(probe));
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
 }
 
 // Started with KV_MPSC_BB_PUT set: another client of the session's
@@ -844,6 +855,7 @@ TEST_F(messaging_peers, a_blocking_get_waits_until_the_server_calls_back) {
   pid_t server = spawn({self_path(), "--gtest_filter=messaging_bb_child.run"},
                        {"KV_MPSC_BB=1", "QVD_MPS_SESSION=" + session}, server_log);
   ASSERT_GT(server, 0);
+  stopped_with_the_case stop{server};
   wait_for_log(server_log, "message server ", server);
   ASSERT_NE(std::string::npos, read_file(server_log).find("message server ready")) << read_file(server_log);
   ASSERT_TRUE(mpsConnectBB(nullptr, nullptr));
@@ -870,8 +882,6 @@ TEST_F(messaging_peers, a_blocking_get_waits_until_the_server_calls_back) {
   EXPECT_EQ(0, mpsIntValue(left));
   mpsFreeDeep(left);
   EXPECT_TRUE(mpsClose(probe));
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
 }
 
 // An export of the build without the interpreter announced on one more

@@ -110,6 +110,16 @@ void gui_canvas_event(int type, int32_t x, int32_t y, int button, uint32_t time,
   gui_event_handler(e);
 }
 
+void dispatch_canvas_event(int type, int32_t px, int32_t py, int button, uint32_t time, unsigned modifiers, int) {
+  gui_canvas_event(type, px, py, button, time, modifiers, type == canvas_event::press ? 1 : 0);
+}
+
+void replay_canvas_event(int type, int32_t x, int32_t y, int button, unsigned modifiers, int key) {
+  int px = x, py = y;
+  if (view_scale() > 0) world_to_pixel(x, y, &px, &py);
+  dispatch_canvas_event(type, px, py, button, 0, modifiers, key);
+}
+
 void gui_event_handler(canvas_event e) {
   const mouse_behavior installed = gui_current_mouse_behavior();
   const callback_entry* entry = installed.entries;

@@ -43,6 +43,13 @@ void reset_mouse_behavior();
 
 // The canvas's entry: dropped for a mode past the last, else dispatched.
 void gui_canvas_event(int type, int32_t x, int32_t y, int button, uint32_t time, unsigned modifiers, int clicks);
+// A device event in canvas pixels handed on as if the user had made it: a
+// press comes as the canvas's select action gives it (one click).  The key
+// code travels with key events, which the dispatcher passes over.
+void dispatch_canvas_event(int type, int32_t px, int32_t py, int button, uint32_t time, unsigned modifiers, int key);
+// The same at a design point, which becomes the view's pixel first (a view
+// without a canvas takes design points for its pixels).
+void replay_canvas_event(int type, int32_t x, int32_t y, int button, unsigned modifiers, int key);
 void gui_event_handler(canvas_event e);
 // The space key over the drawing window (or into an empty command line).
 void gui_space_action(const canvas_event& e);

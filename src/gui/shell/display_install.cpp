@@ -67,6 +67,7 @@ void install_display_hooks() {
   h.pick_shape_in_box = pick_shape_in_box;
   h.set_pencil_layer_var = gui_display::set_pencil_layer_var;
   h.show_report_window = gui_display::show_report_window;
+  h.replay_device_event = replay_canvas_event;
   register_via_site_list();
   register_report_list();
   install_layer_panel();

@@ -866,7 +866,11 @@ struct Materialiser {
     if (w & 1) return ilValue(intptr_t(int32_t(w)));
     if (w == l.unbound) return sym.unbound;
     auto it = l.cells.find(w & ~3u);
-    return it == l.cells.end() ? 0 : it->second + (w & 3);
+    if (it == l.cells.end()) return 0;
+    // A list word and the cell it names agree: a damaged tag would have a
+    // list read the bytes of a number or a string as its car and cdr.
+    if (((w & 3) == 2) != (ilCellType(it->second) == IL_LIST)) throw LoadError{corrupt};
+    return it->second + (w & 3);
   }
   // The text of a string-block address; n < 0 asks for a NUL-ended name.
   const char* text(uint32_t a, long n) {
@@ -1094,6 +1098,38 @@ struct Materialiser {
       ilRemProp(name, sym.alias);
       if (symbol_cell(name)->function != ilNil) continue;
       ilEval(ilList3(alias, name, target));
+    }
+  }
+
+  // The length of a list of loaded cells, or -1 when it does not end in nil.
+  // Every cell of the list is one of the load, so a walk longer than the
+  // cells made runs in a ring.
+  long proper_length(ilValue v) const {
+    long n = 0;
+    for (; ilIsListWord(v); v = cdr_of(v))
+      if (size_t(++n) > l.cells.size()) return -1;
+    return v == ilNil ? n : -1;
+  }
+
+  // The lists a symbol brings that the interpreter walks to their end as
+  // pairs or entries: its property list (with the alias list among them),
+  // the structure definitions and the object-system instructions.  A file
+  // whose damage broke one (an odd property list, a ring) is refused
+  // before any symbol takes it: an odd list taken would make every later
+  // putprop on that symbol fail, and with it every context build, as
+  // setContext marks every symbol; a ring would hang the walk.
+  void check_symbol_lists() {
+    ilValue instructions = ilIntern("_oopInstrList");
+    for (const SymbolRecord& s : symbols) {
+      const char* what = nullptr;
+      long props = proper_length(relocate(r.u32(s.off + 8)));
+      if (props < 0 || props % 2) what = "property list";
+      bool walked_value = (s.special && s.symbol == sym.defstructMaster) || s.symbol == instructions;
+      uint32_t saved_value = r.u32(s.off + 12);
+      if (walked_value && saved_value != l.unbound && proper_length(relocate(saved_value)) < 0) what = "value";
+      if (!what) continue;
+      ilWarn("loadContext", "the %s of %s is not a proper list\n", what, text(r.u32(s.off + 4), -1));
+      bad();
     }
   }
 
@@ -1490,6 +1526,7 @@ ilValue iliLoadContextFile(const char* path) {
       m.make_symbols();
       m.make_user_objects();
       m.fill_cells();
+      m.check_symbol_lists();
       m.merge_symbols();
       m.restore_aliases();
       if (m.loaded_defstructs) {
