@@ -13,6 +13,7 @@
 #include "place/engine/halo_sizing.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_one.h"
+#include "place/engine/place_grid.h"
 #include "runtime/event_hooks.h"
 
 namespace {
@@ -56,9 +57,14 @@ void room_compact_trials(place_typ* c, int axis, int32_t target, int32_t used) {
   const int32_t own = axis == compact_axis::kColumns ? col : row;
   const int32_t step = target > own ? -1 : 1;
   plc_remove_footprint(c, row, col, rotation, side);
+  // A through-hole part keeps to the usable lines the user's placement
+  // grid gives.  Stand-in until the IC site lists exist: no image has one,
+  // so the snap applies in site-list mode too.
+  const bool snap = plc_image(plc_side_image(c, side)).mount_kind == 0 && e.grid.usable_line_mode[0] == 1;
   for (int32_t k = 0, line = target; k < used && line != own; ++k, line += step) {
-    const int32_t r = axis == compact_axis::kColumns ? row : line;
-    const int32_t kc = axis == compact_axis::kColumns ? line : col;
+    int32_t r = axis == compact_axis::kColumns ? row : line;
+    int32_t kc = axis == compact_axis::kColumns ? line : col;
+    if (snap) plc_snap_cell_to_usable_lines(c, r, kc, &r, &kc);
     if (plc_try_line(c, r, kc, rotation, side)) return;
   }
   plc_place_comp(c, 1, x, y, rotation, side, e.redraw_mode);
@@ -194,6 +200,10 @@ void plc_compact_component(place_typ* c, int axis, int kind, int marking, int ca
     lo = std::min(lo, cap), hi = std::min(hi, cap);
   }
   if (lo <= threshold && hi <= threshold) {
+    // Only the marking walk settles it: settled on every move as well, a
+    // part the band walk left in place was not moved by a later band, and
+    // the bench boards' retries left a mounting hole without a place
+    // (RGBMatrix X2 off the board).
     if (marking) a->mark = 2;
     return;
   }

@@ -1,7 +1,8 @@
 // The tidying moves on a board of like components, 100 mil square, on the
 // engine's grid of 20 mil cells: the alignment onto the row the neighbours
 // share, the marking of components already in line, and the slide up
-// against the nearest neighbour after a commit; the overlap removal.
+// against the nearest neighbour after a commit; the overlap removal; the
+// compaction of one component between its neighbours.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -19,6 +20,7 @@
 #include "place/engine/overlap.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/engine/room_making.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
@@ -296,6 +298,69 @@ TEST_F(Tidy, AScanListsEachComponentOnceWithTheGapsBetweenThem) {
   plc_grid_free_run(21, 1, 0, 7, 21, 10, &found, &empty);
   EXPECT_EQ(found, 0);
   EXPECT_EQ(empty, INT_MAX);
+}
+
+TEST_F(Tidy, ACompactionAtTheFirstRetryLeavesAComponentBetweenNearNeighbours) {
+  // B2 (columns 25 to 29) has one free column either side.  At the first
+  // retry the room making leaves such a component where it stands, and its
+  // marking walk settles it so that no later band moves it; the packing of
+  // a window uses the runs in full and takes the free column.
+  struct trial {
+    const char* what;
+    int marking, caller;
+    int32_t col_after;
+    bool settled;
+  };
+  const trial trials[] = {{"the marking walk", 1, 0, 25, true},
+                          {"a band's move", 0, 0, 25, false},
+                          {"a window's packing move", 0, 1, 24, false}};
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    stand("B2", 520, 400);
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
+    enter_placed();
+    place_typ* b2 = find_component("B2");
+    ASSERT_EQ(col_of("B2"), 25);
+    plc_auto(b2)->mark = 0;
+    plc_engine.retry_count = 1;
+    plc_engine.main_cell_w_int = plc_engine.main_cell_h_int = 5;
+    plc_compact_component(b2, compact_axis::kColumns, 1, t.marking, t.caller);
+    EXPECT_EQ(col_of("B2"), t.col_after);
+    EXPECT_EQ(plc_auto(b2)->mark == 2, t.settled);
+  }
+}
+
+TEST_F(Tidy, ACompactedThroughHolePartKeepsToTheUsableLines) {
+  // Every third column is a usable line (1, 4, ..., 43, 46, 49); W1 stands
+  // on column 43 with free columns to its right, and a run of four takes it
+  // to column 47, between two lines.
+  plc_grid& g = plc_engine.grid;
+  g.usable_line_mode[0] = 1;
+  for (int32_t k = 1; k <= g.grid_cols; ++k) g.usable_col_x[k] = (k - 1) % 3 == 0 ? g.col_x[k] : NOT_USABLE;
+  for (int32_t r = 1; r <= g.grid_rows; ++r) g.usable_row_y[r] = g.row_y[r];
+  place_typ* w1 = find_component("W1");
+  plc_image_data& image = plc_image(plc_side_image(w1, 0));
+  struct trial {
+    const char* what;
+    int mount_kind;
+    int32_t col_after;
+  };
+  const trial trials[] = {{"a through-hole part goes to the nearest usable line", 0, 46},
+                          {"a surface-mount part takes the run", 1, 47}};
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    image.mount_kind = t.mount_kind;
+    stand("W1", 880, 400);
+    plc_grid_clear_components(g.grid_rows, g.grid_cols);
+    enter_placed();
+    ASSERT_EQ(col_of("W1"), 43);
+    plc_engine.retry_count = 1;
+    plc_engine.main_cell_w_int = plc_engine.main_cell_h_int = 2;
+    plc_compact_component(w1, compact_axis::kColumns, 2, 0, 1);
+    EXPECT_EQ(col_of("W1"), t.col_after);
+    EXPECT_EQ(row_of("W1"), 19);
+    EXPECT_EQ(plc_grid_cell(t.col_after, 19, 0), plc_auto(w1)->serial) << "the footprint where the part stands";
+  }
 }
 
 }  // namespace
