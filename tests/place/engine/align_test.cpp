@@ -363,4 +363,88 @@ TEST_F(Tidy, ACompactedThroughHolePartKeepsToTheUsableLines) {
   }
 }
 
+TEST_F(Tidy, AWindowsOccupantsPackTowardsTheNearerEdgeUnlessBeyondThePickedZone) {
+  // Window rows and columns 10 to 29; runs left, right, down, up.
+  plc_window win;
+  win.r0 = win.c0 = 10, win.r1 = win.c1 = 29;
+  struct trial {
+    const char* what;
+    int32_t at;  // row and column of a 3 by 3 occupant
+    int32_t runs[4];
+    int32_t zone_lo, zone_next;  // first line of the picked zone and of the one after it
+    int dir;
+  };
+  const trial trials[] = {
+      {"nearer the high edge, room that way", 25, {4, 4, 4, 4}, 0, INT32_MAX, 1},
+      {"nearer the high edge, no room that way", 25, {4, 0, 4, 0}, 0, INT32_MAX, -1},
+      {"nearer the low edge", 11, {4, 4, 4, 4}, 0, INT32_MAX, -1},
+      {"nearer the low edge, the next zone starts at it", 11, {4, 4, 4, 4}, 0, 11, 1},
+      {"nearer the high edge, the picked zone starts on its line", 25, {4, 4, 4, 4}, 25, INT32_MAX, -1},
+      {"no room either way", 20, {0, 0, 0, 0}, 0, INT32_MAX, 0},
+  };
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    win.zone_r0 = win.zone_c0 = t.zone_lo, win.zone_r1 = win.zone_c1 = t.zone_next;
+    const plc_pack_dirs d = plc_pack_target(t.runs, t.at, t.at, 3, 3, win);
+    EXPECT_EQ(d.rows, t.dir);
+    EXPECT_EQ(d.cols, t.dir);
+  }
+}
+
+TEST_F(Tidy, AWindowsMovableOccupantsAreOrderedFromItsEdgesThenTheRestAsScanned) {
+  // Window rows 15 to 30, columns 15 to 50: B1 and W1 stand near its side
+  // edges, B3 in its middle.
+  enter_placed();
+  plc_engine.small_pass = plc_is_small(b4) ? 1 : 0;
+  plc_window win;
+  win.r0 = 15, win.r1 = 30, win.c0 = 15, win.c1 = 50;
+  struct trial {
+    const char* what;
+    const char* settled;
+    std::vector<std::string> order;
+  };
+  const trial trials[] = {{"all movable", nullptr, {"B1", "W1", "B2", "B4", "B3"}},
+                          {"B2 settled", "B2", {"B1", "W1", "B4", "B3", "B2"}}};
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    for (const char* name : {"B1", "B2", "B3", "B4", "W1"}) plc_auto(find_component(name))->mark = 0;
+    if (t.settled) plc_auto(find_component(t.settled))->mark = 2;
+    int found = 0, empty = 0;
+    plc_grid_free_run(win.r0, win.c0, 0, scan_dir::kRowsUp, win.r1, win.c1, &found, &empty);
+    ASSERT_EQ(found, 5);
+    std::vector<std::string> names;
+    for (place_typ* p : plc_order_window_occupants(win, found)) names.push_back(p->name());
+    EXPECT_EQ(names, t.order);
+  }
+}
+
+TEST_F(Tidy, AWindowIsPackedTowardsItsEdgesBeforeTheComponentIsPlaced) {
+  // Window rows 15 to 30, columns 15 to 50, over the row of parts on rows
+  // 19 and 20: each goes down, and sideways to its nearer edge, as far as
+  // runs of ten lines take it; D1 is then placed.
+  park("D1");
+  enter_placed();
+  plc_engine.small_pass = plc_is_small(b4) ? 1 : 0;
+  plc_engine.main_cell_w_int = plc_engine.main_cell_h_int = 5;
+  plc_engine.retry_count = 2;
+  plc_engine.side_count = 1;
+  place_typ* d1 = find_component("D1");
+  int placed = 0;
+  plc_place_in_window(d1, 0, 0, &placed, 50, 15, 30, 15, 1, 1);
+  EXPECT_EQ(placed, 1);
+  EXPECT_TRUE(plc_is_placed(d1));
+  // Packed in the order B1, W1, B2, B4, B3, each one the full ten lines
+  // down (B4 from row 20) and ten towards its edge: B1 and B2 left, the
+  // others right, B4 into the room W1 left.
+  struct spot {
+    const char* name;
+    int32_t row, col;
+  };
+  const spot spots[] = {{"B1", 9, 9}, {"W1", 9, 53}, {"B2", 9, 15}, {"B4", 10, 47}, {"B3", 9, 41}};
+  for (const spot& s : spots) {
+    EXPECT_EQ(row_of(s.name), s.row) << s.name;
+    EXPECT_EQ(col_of(s.name), s.col) << s.name;
+  }
+}
+
 }  // namespace
