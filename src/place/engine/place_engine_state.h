@@ -220,6 +220,9 @@ struct plc_engine_state {
   int zone_side_lock = 0;
   int zone_phase = 0;
   int zone_grid_built = 0;
+  // The first grid row of each zone row and the first grid column of each
+  // zone column, by zone number from 1; the zone grid's set-up lays them.
+  std::vector<int32_t> zone_row_cell, zone_col_cell;
   int enter_zones = 0;
   int small_pass = 0;
   int super_cluster_mode = 0;

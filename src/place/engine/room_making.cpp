@@ -1,6 +1,7 @@
 #include "place/engine/room_making.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "place/engine/grid_scans.h"
 #include "place/engine/halo_sizing.h"
 #include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
 #include "place/engine/place_one.h"
 #include "runtime/event_hooks.h"
 
@@ -56,9 +58,14 @@ void room_compact_trials(place_typ* c, int axis, int32_t target, int32_t used) {
   const int32_t own = axis == compact_axis::kColumns ? col : row;
   const int32_t step = target > own ? -1 : 1;
   plc_remove_footprint(c, row, col, rotation, side);
+  // A through-hole part keeps to the usable lines the user's placement
+  // grid gives.  Stand-in until the IC site lists exist: no image has one,
+  // so the snap applies in site-list mode too.
+  const bool snap = plc_image(plc_side_image(c, side)).mount_kind == 0 && e.grid.usable_line_mode[0] == 1;
   for (int32_t k = 0, line = target; k < used && line != own; ++k, line += step) {
-    const int32_t r = axis == compact_axis::kColumns ? row : line;
-    const int32_t kc = axis == compact_axis::kColumns ? line : col;
+    int32_t r = axis == compact_axis::kColumns ? row : line;
+    int32_t kc = axis == compact_axis::kColumns ? line : col;
+    if (snap) plc_snap_cell_to_usable_lines(c, r, kc, &r, &kc);
     if (plc_try_line(c, r, kc, rotation, side)) return;
   }
   plc_place_comp(c, 1, x, y, rotation, side, e.redraw_mode);
@@ -194,6 +201,10 @@ void plc_compact_component(place_typ* c, int axis, int kind, int marking, int ca
     lo = std::min(lo, cap), hi = std::min(hi, cap);
   }
   if (lo <= threshold && hi <= threshold) {
+    // Only the marking walk settles it: settled on every move as well, a
+    // part the band walk left in place was not moved by a later band, and
+    // the bench boards' retries left a mounting hole without a place
+    // (RGBMatrix X2 off the board).
     if (marking) a->mark = 2;
     return;
   }
@@ -215,9 +226,129 @@ void plc_compact_component(place_typ* c, int axis, int kind, int marking, int ca
   if (target != at) room_compact_trials(c, axis, target, std::abs(target - at));
 }
 
+plc_pack_dirs plc_pack_target(const int32_t runs[4], int32_t r, int32_t c, int32_t h, int32_t w,
+                              const plc_window& win) {
+  const int32_t L = runs[0], R = runs[1], D = runs[2], U = runs[3];
+  plc_pack_dirs d;
+  {
+    const int32_t a = std::max(r - win.r0, 0), b = std::max(win.r1 - r - h + 1, 0);
+    if (a >= b && U > 0) d.rows = win.zone_r0 >= r ? -1 : 1;
+    else if (b >= a && D > 0) d.rows = r >= win.zone_r1 ? 1 : -1;
+    else if (U == 0 && D > 0) d.rows = -1;
+    else if (U > 0 && D == 0) d.rows = 1;
+  }
+  {
+    const int32_t a = std::max(c - win.c0, 0), b = std::max(win.c1 - c - w + 1, 0);
+    if (a >= b && R > 0) d.cols = win.zone_c0 >= c ? -1 : 1;
+    else if (b >= a && L > 0) d.cols = c >= win.zone_c1 ? 1 : -1;
+    else if (R == 0 && L > 0) d.cols = -1;
+    else if (R > 0 && L == 0) d.cols = 1;
+  }
+  return d;
+}
+
+std::vector<place_typ*> plc_order_window_occupants(const plc_window& win, int found) {
+  const plc_engine_state& e = room_engine();
+  std::vector<place_typ*> scanned;
+  for (int i = 1; i <= found && static_cast<size_t>(i) < e.occupants.size(); ++i)
+    scanned.push_back(plc_comp_by_index(e.occupants[static_cast<size_t>(i)]));
+  const int32_t rm = (win.r0 + win.r1) / 2, cm = (win.c0 + win.c1) / 2;
+  auto score = [&](place_typ* p) {
+    const place_pcb_auto_typ* a = plc_auto(p);
+    int32_t w, h;
+    plc_rotated_cells(p, p->side, plc_rotation_degrees(p), &w, &h);
+    const int32_t r = a->grid_row, c = a->grid_col;
+    const int32_t dr = std::min(std::max(r - win.r0, 0), std::max(win.r1 - h - r + 1, 0));
+    const int32_t dc = std::min(std::max(c - win.c0, 0), std::max(win.c1 - w - c + 1, 0));
+    const int32_t q = std::max(std::abs(rm - (r + h / 2)) + 2 * std::abs(rm - r) + std::abs(cm - (c + w / 2)) +
+                                   2 * std::abs(cm - c),
+                               1);
+    return dr + dc + 3 * std::min(dr, dc) + 60000 / q;
+  };
+  std::vector<place_typ*> order;
+  std::vector<char> taken(scanned.size(), 0);
+  for (;;) {
+    size_t best = scanned.size();
+    int32_t best_score = 0;
+    for (size_t i = 0; i < scanned.size(); ++i) {
+      if (taken[i] || !scanned[i] || !room_movable(scanned[i])) continue;
+      const int32_t v = score(scanned[i]);
+      if (best == scanned.size() || v < best_score) best = i, best_score = v;
+    }
+    if (best == scanned.size()) break;
+    taken[best] = 1;
+    order.push_back(scanned[best]);
+  }
+  for (size_t i = 0; i < scanned.size(); ++i)
+    if (!taken[i] && scanned[i]) order.push_back(scanned[i]);
+  return order;
+}
+
+namespace {
+
+// False when a stop ended it.
+bool room_pack_window(const std::vector<place_typ*>& order, const plc_window& win) {
+  plc_engine_state& e = room_engine();
+  for (place_typ* p : order) {
+    if (!room_movable(p)) continue;
+    e.flip_code = p->flip_byte;
+    if (room_stopped()) return false;
+    const place_pcb_auto_typ* a = plc_auto(p);
+    const int rotation = plc_rotation_degrees(p);
+    int32_t runs[4], w, h;
+    plc_measure_free_runs(p, a->grid_row, a->grid_col, rotation, p->side, 2, 2, 2 * e.main_cell_w_int,
+                          2 * e.main_cell_h_int, runs);
+    plc_rotated_cells(p, p->side, rotation, &w, &h);
+    const plc_pack_dirs d = plc_pack_target(runs, a->grid_row, a->grid_col, h, w, win);
+    if (d.rows) plc_compact_component(p, compact_axis::kRows, d.rows > 0 ? 3 : 4, 0, 1);
+    if (d.cols) plc_compact_component(p, compact_axis::kColumns, d.cols > 0 ? 2 : 1, 0, 1);
+  }
+  return true;
+}
+
+// A zone line the zone grid has not laid: none for the first, past every
+// line for the next, so that no occupant counts as beyond the zone.
+int32_t zone_line(const std::vector<int32_t>& lines, int32_t zone, int32_t none) {
+  return zone >= 1 && static_cast<size_t>(zone) < lines.size() ? lines[static_cast<size_t>(zone)] : none;
+}
+
+}  // namespace
+
+void plc_place_in_window(place_typ* c, int /*rotation*/, int side, int* placed, int32_t col_hi, int32_t col_lo,
+                         int32_t row_hi, int32_t row_lo, int32_t zone_col, int32_t zone_row) {
+  plc_engine_state& e = room_engine();
+  *placed = 0;
+  plc_window win;
+  win.r0 = row_lo, win.r1 = row_hi, win.c0 = col_lo, win.c1 = col_hi;
+  win.zone_r0 = zone_line(e.zone_row_cell, zone_row, 0);
+  win.zone_r1 = zone_line(e.zone_row_cell, zone_row + 1, INT32_MAX);
+  win.zone_c0 = zone_line(e.zone_col_cell, zone_col, 0);
+  win.zone_c1 = zone_line(e.zone_col_cell, zone_col + 1, INT32_MAX);
+  const int flip = e.flip_code;
+  const int32_t x = c->x, y = c->y;
+  const int at_rotation = plc_rotation_degrees(c), at_side = c->side;
+  const bool surface = plc_image(plc_side_image(c, side)).mount_kind == 1;
+  const int rounds = (surface && e.side_count == 2) || e.retry_count == 1 ? 2 : 1;
+  for (int round = 0; round < rounds; ++round) {
+    const int on = round == 0 ? side : 1 - side;
+    int found = 0, empty = 0;
+    plc_grid_free_run(row_lo, col_lo, on, scan_dir::kRowsUp, row_hi, col_hi, &found, &empty);
+    if (!room_pack_window(plc_order_window_occupants(win, found), win)) return;
+    e.flip_code = flip;
+    plc_place_one(c);
+    if (plc_is_placed(c)) {
+      *placed = 1;
+      return;
+    }
+    if (room_stopped()) return;
+  }
+  plc_place_comp(c, 0, x, y, at_rotation, at_side, e.redraw_mode);
+}
+
 void plc_make_room(place_typ* c, int rotation, int side, int32_t col, int32_t row, int* placed) {
-  // Stand-in until the zone grid exists: its window placement, which comes
-  // first at the first retry, is not tried; the bands alone make the room.
+  // Stand-in until the zone grid exists and picks a window of zones for
+  // the window placement, which comes first at the first retry: the bands
+  // alone make the room.
   (void)rotation, (void)side, (void)col, (void)row;
   plc_engine_state& e = room_engine();
   *placed = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct place_typ;
 
@@ -24,6 +25,32 @@ void plc_measure_free_runs(place_typ* component, int32_t row, int32_t col, int r
 // middle.  With marking set it only marks a component hemmed in on both
 // sides as settled; caller set uses the runs in full.
 void plc_compact_component(place_typ* component, int axis, int kind, int marking, int caller);
+
+// Directions a window's packing moves an occupant: +1 up (right), -1 down
+// (left), 0 undecided.
+struct plc_pack_dirs {
+  int rows = 0, cols = 0;
+};
+// The window, rows r0 .. r1 and columns c0 .. c1, and the picked zone's
+// first row and column and those of the zone row and column after it.
+struct plc_window {
+  int32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  int32_t zone_r0 = 0, zone_r1 = 0, zone_c0 = 0, zone_c1 = 0;
+};
+// Towards the nearer window edge, and away from the picked zone for an
+// occupant beyond its boundary; runs as plc_measure_free_runs gives them.
+plc_pack_dirs plc_pack_target(const int32_t runs[4], int32_t row, int32_t col, int32_t height, int32_t width,
+                              const plc_window& window);
+// The found occupants of the last grid scan in packing order: the movable ones
+// nearest the window's edges and farthest from its middle first, then the
+// others in scan order.
+std::vector<place_typ*> plc_order_window_occupants(const plc_window& window, int found);
+// Packs the window's occupants towards its edges and places the component
+// on the side, then on the other where a surface-mount part may take both
+// sides or at the first retry; placed is 1 when it got placed, else it
+// stands where it stood.  The window and zone are grid lines.
+void plc_place_in_window(place_typ* component, int rotation, int side, int* placed, int32_t col_hi, int32_t col_lo,
+                         int32_t row_hi, int32_t row_lo, int32_t zone_col, int32_t zone_row);
 
 // Compacts the grid band by band and tries the component after the bands;
 // placed is 1 when it got placed.

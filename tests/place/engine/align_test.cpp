@@ -1,7 +1,8 @@
 // The tidying moves on a board of like components, 100 mil square, on the
 // engine's grid of 20 mil cells: the alignment onto the row the neighbours
 // share, the marking of components already in line, and the slide up
-// against the nearest neighbour after a commit; the overlap removal.
+// against the nearest neighbour after a commit; the overlap removal; the
+// compaction of one component between its neighbours.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -19,6 +20,7 @@
 #include "place/engine/overlap.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/engine/room_making.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
@@ -296,6 +298,153 @@ TEST_F(Tidy, AScanListsEachComponentOnceWithTheGapsBetweenThem) {
   plc_grid_free_run(21, 1, 0, 7, 21, 10, &found, &empty);
   EXPECT_EQ(found, 0);
   EXPECT_EQ(empty, INT_MAX);
+}
+
+TEST_F(Tidy, ACompactionAtTheFirstRetryLeavesAComponentBetweenNearNeighbours) {
+  // B2 (columns 25 to 29) has one free column either side.  At the first
+  // retry the room making leaves such a component where it stands, and its
+  // marking walk settles it so that no later band moves it; the packing of
+  // a window uses the runs in full and takes the free column.
+  struct trial {
+    const char* what;
+    int marking, caller;
+    int32_t col_after;
+    bool settled;
+  };
+  const trial trials[] = {{"the marking walk", 1, 0, 25, true},
+                          {"a band's move", 0, 0, 25, false},
+                          {"a window's packing move", 0, 1, 24, false}};
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    stand("B2", 520, 400);
+    plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);
+    enter_placed();
+    place_typ* b2 = find_component("B2");
+    ASSERT_EQ(col_of("B2"), 25);
+    plc_auto(b2)->mark = 0;
+    plc_engine.retry_count = 1;
+    plc_engine.main_cell_w_int = plc_engine.main_cell_h_int = 5;
+    plc_compact_component(b2, compact_axis::kColumns, 1, t.marking, t.caller);
+    EXPECT_EQ(col_of("B2"), t.col_after);
+    EXPECT_EQ(plc_auto(b2)->mark == 2, t.settled);
+  }
+}
+
+TEST_F(Tidy, ACompactedThroughHolePartKeepsToTheUsableLines) {
+  // Every third column is a usable line (1, 4, ..., 43, 46, 49); W1 stands
+  // on column 43 with free columns to its right, and a run of four takes it
+  // to column 47, between two lines.
+  plc_grid& g = plc_engine.grid;
+  g.usable_line_mode[0] = 1;
+  for (int32_t k = 1; k <= g.grid_cols; ++k) g.usable_col_x[k] = (k - 1) % 3 == 0 ? g.col_x[k] : NOT_USABLE;
+  for (int32_t r = 1; r <= g.grid_rows; ++r) g.usable_row_y[r] = g.row_y[r];
+  place_typ* w1 = find_component("W1");
+  plc_image_data& image = plc_image(plc_side_image(w1, 0));
+  struct trial {
+    const char* what;
+    int mount_kind;
+    int32_t col_after;
+  };
+  const trial trials[] = {{"a through-hole part goes to the nearest usable line", 0, 46},
+                          {"a surface-mount part takes the run", 1, 47}};
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    image.mount_kind = t.mount_kind;
+    stand("W1", 880, 400);
+    plc_grid_clear_components(g.grid_rows, g.grid_cols);
+    enter_placed();
+    ASSERT_EQ(col_of("W1"), 43);
+    plc_engine.retry_count = 1;
+    plc_engine.main_cell_w_int = plc_engine.main_cell_h_int = 2;
+    plc_compact_component(w1, compact_axis::kColumns, 2, 0, 1);
+    EXPECT_EQ(col_of("W1"), t.col_after);
+    EXPECT_EQ(row_of("W1"), 19);
+    EXPECT_EQ(plc_grid_cell(t.col_after, 19, 0), plc_auto(w1)->serial) << "the footprint where the part stands";
+  }
+}
+
+TEST_F(Tidy, AWindowsOccupantsPackTowardsTheNearerEdgeUnlessBeyondThePickedZone) {
+  // Window rows and columns 10 to 29; runs left, right, down, up.
+  plc_window win;
+  win.r0 = win.c0 = 10, win.r1 = win.c1 = 29;
+  struct trial {
+    const char* what;
+    int32_t at;  // row and column of a 3 by 3 occupant
+    int32_t runs[4];
+    int32_t zone_lo, zone_next;  // first line of the picked zone and of the one after it
+    int dir;
+  };
+  const trial trials[] = {
+      {"nearer the high edge, room that way", 25, {4, 4, 4, 4}, 0, INT32_MAX, 1},
+      {"nearer the high edge, no room that way", 25, {4, 0, 4, 0}, 0, INT32_MAX, -1},
+      {"nearer the low edge", 11, {4, 4, 4, 4}, 0, INT32_MAX, -1},
+      {"nearer the low edge, the next zone starts at it", 11, {4, 4, 4, 4}, 0, 11, 1},
+      {"nearer the high edge, the picked zone starts on its line", 25, {4, 4, 4, 4}, 25, INT32_MAX, -1},
+      {"no room either way", 20, {0, 0, 0, 0}, 0, INT32_MAX, 0},
+  };
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    win.zone_r0 = win.zone_c0 = t.zone_lo, win.zone_r1 = win.zone_c1 = t.zone_next;
+    const plc_pack_dirs d = plc_pack_target(t.runs, t.at, t.at, 3, 3, win);
+    EXPECT_EQ(d.rows, t.dir);
+    EXPECT_EQ(d.cols, t.dir);
+  }
+}
+
+TEST_F(Tidy, AWindowsMovableOccupantsAreOrderedFromItsEdgesThenTheRestAsScanned) {
+  // Window rows 15 to 30, columns 15 to 50: B1 and W1 stand near its side
+  // edges, B3 in its middle.
+  enter_placed();
+  plc_engine.small_pass = plc_is_small(b4) ? 1 : 0;
+  plc_window win;
+  win.r0 = 15, win.r1 = 30, win.c0 = 15, win.c1 = 50;
+  struct trial {
+    const char* what;
+    const char* settled;
+    std::vector<std::string> order;
+  };
+  const trial trials[] = {{"all movable", nullptr, {"B1", "W1", "B2", "B4", "B3"}},
+                          {"B2 settled", "B2", {"B1", "W1", "B4", "B3", "B2"}}};
+  for (const trial& t : trials) {
+    SCOPED_TRACE(t.what);
+    for (const char* name : {"B1", "B2", "B3", "B4", "W1"}) plc_auto(find_component(name))->mark = 0;
+    if (t.settled) plc_auto(find_component(t.settled))->mark = 2;
+    int found = 0, empty = 0;
+    plc_grid_free_run(win.r0, win.c0, 0, scan_dir::kRowsUp, win.r1, win.c1, &found, &empty);
+    ASSERT_EQ(found, 5);
+    std::vector<std::string> names;
+    for (place_typ* p : plc_order_window_occupants(win, found)) names.push_back(p->name());
+    EXPECT_EQ(names, t.order);
+  }
+}
+
+TEST_F(Tidy, AWindowIsPackedTowardsItsEdgesBeforeTheComponentIsPlaced) {
+  // Window rows 15 to 30, columns 15 to 50, over the row of parts on rows
+  // 19 and 20: each goes down, and sideways to its nearer edge, as far as
+  // runs of ten lines take it; D1 is then placed.
+  park("D1");
+  enter_placed();
+  plc_engine.small_pass = plc_is_small(b4) ? 1 : 0;
+  plc_engine.main_cell_w_int = plc_engine.main_cell_h_int = 5;
+  plc_engine.retry_count = 2;
+  plc_engine.side_count = 1;
+  place_typ* d1 = find_component("D1");
+  int placed = 0;
+  plc_place_in_window(d1, 0, 0, &placed, 50, 15, 30, 15, 1, 1);
+  EXPECT_EQ(placed, 1);
+  EXPECT_TRUE(plc_is_placed(d1));
+  // Packed in the order B1, W1, B2, B4, B3, each one the full ten lines
+  // down (B4 from row 20) and ten towards its edge: B1 and B2 left, the
+  // others right, B4 into the room W1 left.
+  struct spot {
+    const char* name;
+    int32_t row, col;
+  };
+  const spot spots[] = {{"B1", 9, 9}, {"W1", 9, 53}, {"B2", 9, 15}, {"B4", 10, 47}, {"B3", 9, 41}};
+  for (const spot& s : spots) {
+    EXPECT_EQ(row_of(s.name), s.row) << s.name;
+    EXPECT_EQ(col_of(s.name), s.col) << s.name;
+  }
 }
 
 }  // namespace
