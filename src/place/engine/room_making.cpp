@@ -59,8 +59,9 @@ void room_compact_trials(place_typ* c, int axis, int32_t target, int32_t used) {
   const int32_t step = target > own ? -1 : 1;
   plc_remove_footprint(c, row, col, rotation, side);
   // A through-hole part keeps to the usable lines the user's placement
-  // grid gives.  Stand-in until the IC site lists exist: no image has one,
-  // so the snap applies in site-list mode too.
+  // grid gives.
+  // Stand-in until the IC site lists exist: no image has one, so the snap
+  // applies in site-list mode too.
   const bool snap = plc_image(plc_side_image(c, side)).mount_kind == 0 && e.grid.usable_line_mode[0] == 1;
   for (int32_t k = 0, line = target; k < used && line != own; ++k, line += step) {
     int32_t r = axis == compact_axis::kColumns ? row : line;
