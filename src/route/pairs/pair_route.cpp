@@ -19,6 +19,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "database/zones/zone.h"
 #include "geometry/point_lists.h"
 #include "geometry/shape.h"
@@ -462,6 +463,14 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
       c->setTerms(at, next, true);
       c->layer = static_cast<uint8_t>(layer);
       c->width = width;
+      // A ripped connection's replacement is on no net list until its
+      // wiring is laid: listed now, as the drawing lists it, it is one of
+      // the net's wires for everything that walks them (the guides that let
+      // go of their wires, the checks, the written wiring).  Put back, the
+      // rip-up takes it off the list again.
+      bool listed = false;
+      for (const wire_typ* w = net ? net->first_wire : nullptr; w && !listed; w = w->next_in_net) listed = w == c;
+      if (net && !listed) net->addWire(c);
     } else {
       w = add_wire(at, next, width, layer, net, nullptr, nullptr, true);
     }
@@ -1185,7 +1194,16 @@ void dp_end_pair_attempt(bool kept) {
   using namespace dp_fat;
   if (!held.active) return;
   if (kept) {
-    for (wire_typ* w : held.old_wires) delete_wire(w, true);
+    // The partner's old wires are the pass's connections too (its work list
+    // and the ordering list still name them, ahead of or behind this
+    // attempt): they go as the rip-up's wires go, marked deleted with their
+    // copper freed, so that every list passes over them until the command
+    // purges the deleted records.  Their ends let go of them first, so no
+    // pin or via keeps a link to wiring that went.
+    for (wire_typ* w : held.old_wires) {
+      w->setTerms(nullptr, nullptr, true);
+      mark_wire_deleted(w, 2);
+    }
     for (term_typ* v : held.old_vias) remove_drawn_terminal(v);
   } else {
     wire_typ* const p = held.partner.connection;
