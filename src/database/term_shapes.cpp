@@ -500,6 +500,18 @@ shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_ty
     s->setXYpt(cx, cy);
     const int32_t half = circle_box_reach(tmpl->diameter);
     s->set(cx - half, cy - half, cx + half, cy + half);
+  } else if (kind == POLYGON && !multiple_of_90(r)) {
+    // An edge of a polygon (a keepout the part carries): its ends on the
+    // nearest unit, as a path's.  Cut as a box of its ends with each corner
+    // truncated toward the part's origin, the edge stood up to a unit off
+    // the copper the check and the user's editor measure.
+    const auto [x1, y1] = placed_point(tmpl->xpt, tmpl->ypt, x, y, r, mirror, rest);
+    const auto [x2, y2] = placed_point(tmpl->xsize, tmpl->ysize, x, y, r, mirror, rest);
+    s->setShapeKind(PATH);
+    s->setBothPoints(x1, y1, x2, y2);
+    s->setDirFromPoints();
+    s->updateBox();
+    return s;
   } else if (!multiple_of_90(r)) {
     int32_t cx[4], cy[4];
     rotated_corners(tmpl, x, y, r, mirror, cx, cy);

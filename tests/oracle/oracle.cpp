@@ -1433,12 +1433,16 @@ void place_keepouts(board& b) {
           s = held_on_grid(s, b.grid);
           s.turned_held = true;
           // A box, round or round-ended keepout the program measures where
-          // it is, as the part's pads (place_pins); a polygon keepout, whose
-          // pieces the program cuts on whole units, keeps half a step.
-          s.held_exactly = !b.chip && (s.box || (!s.square && (std::holds_alternative<point>(s.c) ||
-                                                               std::holds_alternative<segment>(s.c))));
+          // it is, as the part's pads (place_pins); a polygon keepout it
+          // draws with each corner on the nearest step, and measures so.
+          s.held_exactly = !b.chip && (s.box || std::holds_alternative<polygon>(s.c) ||
+                                       (!s.square && (std::holds_alternative<point>(s.c) ||
+                                                      std::holds_alternative<segment>(s.c))));
         }
         s.c = moved(s.c, on_board);
+        if (turned && !b.chip && !s.box)
+          if (polygon* q = std::get_if<polygon>(&s.c))
+            for (point& c : q->outer()) c = point(on_step(c.x(), b.grid), on_step(c.y(), b.grid));
         if (comp.back && s.layer >= 0) s.layer = last - s.layer;
         b.add_shape(id, s);
       }

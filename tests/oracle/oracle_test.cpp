@@ -633,9 +633,12 @@ TEST(OracleConflicts, ABoxPadOfATurnedPartIsMeasuredWhereItsCornersAre) {
     EXPECT_EQ(f.conflicts, r.conflicts) << "wire at y=" << y;
   }
   // A keepout box the part carries in the lead's place is measured so too;
-  // the same keepout given as a polygon, whose pieces the program cuts on
-  // whole units, keeps half a step: at -865.8 it is clear, at -865.7
-  // (199.873) it is not.
+  // the same keepout given as a polygon the program draws with its corners
+  // on the nearest unit, and is measured as drawn: at -865.8 it is clear,
+  // at -865.7 (199.873) it is not.  A wire ending below its lowest corner
+  // (353.695, -565.827), drawn at (353.7, -565.8), stands 200.038 from it;
+  // from the corner cut toward the origin, (353.6, -565.8), it stood
+  // 199.983.  The wire one step nearer the opposite corner stands 199.954.
   struct keepout_row {
     const char* shape;
     const char* y;
@@ -653,6 +656,17 @@ TEST(OracleConflicts, ABoxPadOfATurnedPartIsMeasuredWhereItsCornersAre) {
                                     "(component lead (place U 0 0 front 45))", "(net B (pins))",
                                     wire("Top", "B", "-1500 " + y + " 1500 " + y)));
     EXPECT_EQ(f.conflicts, r.conflicts) << "keepout " << r.shape << ", wire at y=" << y;
+  }
+  const struct {
+    const char* points;
+    long conflicts;
+  } corner_rows[] = {{"190.7 -817.7 -309.3 -817.7", 0}, {"-190.7 817.6 309.3 817.6", 1}};
+  for (const auto& r : corner_rows) {
+    const findings f = judged(board("(width 200) (clearance 200)",
+                                    "  (image lead (keepout \"\" (polygon Top 0 -150 -650.2 150 -650.2 150 650.2 "
+                                    "-150 650.2 -150 -650.2)))\n",
+                                    "(component lead (place U 0 0 front 45))", "(net B (pins))", wire("Top", "B", r.points)));
+    EXPECT_EQ(f.conflicts, r.conflicts) << "polygon keepout, wire " << r.points;
   }
 }
 
