@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "platform/net_socket.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "suite_child.h"
 
 extern char** environ;
 
@@ -141,9 +141,7 @@ class help_command : public ::testing::Test {
     net_close(probe);
     port_text = std::to_string(port);
     ::setenv("QVD_NAME_SERVER_PORT", port_text.c_str(), 1);
-    std::string program = KV_NAME_SERVER, port_switch = "-port";
-    char* argv[] = {program.data(), port_switch.data(), port_text.data(), nullptr};
-    if (::posix_spawn(&name_server, argv[0], nullptr, nullptr, argv, environ) != 0) name_server = -1;
+    name_server = spawn_with_suite({KV_NAME_SERVER, "-port", port_text}, {}, "");
     for (int i = 0; i < 50 && !smanPing(nullptr); ++i) ::usleep(100000);
   }
   void TearDown() override {

@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <set>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -36,6 +35,7 @@
 #include "platform/net_socket.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
+#include "suite_child.h"
 
 extern char** environ;
 
@@ -227,23 +227,7 @@ std::string self_path() {
 
 pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& extra_env,
             const std::string& output, int input = -1, const std::string& folder = "") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> env_text = extra_env;
-  for (char** e = environ; *e; ++e) env_text.push_back(*e);
-  std::vector<char*> envp, args;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  return spawn_with_suite(std::move(argv), extra_env, output, input, folder);
 }
 
 std::string read_file(const std::string& path) {
@@ -268,6 +252,69 @@ void wait_for_log(const std::string& log, const char* text, pid_t child) {
       return;
     ::usleep(100000);
   }
+}
+
+// Started with KV_MPS_STARTER set to a port: starts a name server there as
+// every case here starts its children, says its process id once it
+// answers, and waits to be killed.
+TEST(messaging_starter_child, run) {
+  const char* port = std::getenv("KV_MPS_STARTER");
+  if (!port) GTEST_SKIP();
+  const std::string log = std::string(std::getenv("KV_MPS_STARTER_LOG"));
+  pid_t server = spawn({KV_NAME_SERVER, "-port", port}, {}, log);
+  if (server <= 0) std::_Exit(3);
+  for (auto start = std::chrono::steady_clock::now(); seconds_since(start) < 60; ::usleep(100000)) {
+    int s = net_connect_loopback(uint16_t(std::atoi(port)));
+    if (s < 0) continue;
+    net_close(s);
+    std::printf("name server %d\n", int(server));
+    std::fflush(stdout);
+    break;
+  }
+  ::sleep(120);
+  std::_Exit(4);
+}
+
+// Ended or a zombie waiting for whoever inherited it.
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// A test program killed outright takes its name server with it: none is
+// left on the port to answer the next run with services that are gone.
+TEST(messaging_children, a_killed_starter_takes_its_name_server_with_it) {
+  temp_folder here("kv_mps_starter_");
+  uint16_t port = 0;
+  net_close(net_listen_loopback(0, 1, &port));
+  const std::string log = (here / "starter.log").string();
+  pid_t starter = spawn({self_path(), "--gtest_filter=messaging_starter_child.run"},
+                        {"KV_MPS_STARTER=" + std::to_string(port),
+                         "KV_MPS_STARTER_LOG=" + (here / "names.log").string()},
+                        log);
+  ASSERT_GT(starter, 0);
+  wait_for_log(log, "name server ", starter);
+  const std::string text = read_file(log);
+  const size_t at = text.find("name server ");
+  const pid_t server = at == std::string::npos ? -1 : pid_t(std::atoi(text.c_str() + at + 12));
+  ::kill(starter, SIGKILL);
+  ::waitpid(starter, nullptr, 0);
+  ASSERT_GT(server, 0) << text;
+  bool gone = false, answers = true;
+  for (auto start = std::chrono::steady_clock::now(); seconds_since(start) < 5 && !(gone && !answers);
+       ::usleep(100000)) {
+    gone = process_gone(server);
+    int s = net_connect_loopback(port);
+    answers = s >= 0;
+    if (answers) net_close(s);
+  }
+  // The case stops what it started when the watch failed.
+  if (!gone) ::kill(server, SIGTERM);
+  EXPECT_TRUE(gone);
+  EXPECT_FALSE(answers);
 }
 
 class messaging_peers : public ::testing::Test {
