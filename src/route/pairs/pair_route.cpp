@@ -922,6 +922,15 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   int32_t fat_x[2] = {0, 0}, fat_y[2] = {0, 0};
   term_typ* fat_from = nullptr;
   term_typ* fat_to = nullptr;
+  // A fat wire that cannot start leaves nothing behind: its pins, the
+  // pair's saved bytes and the placeholder's wiring all go.
+  auto give_up = [&]() -> wire_typ* {
+    remove_fat_pin(fat_from);
+    remove_fat_pin(fat_to);
+    forget_pair_bytes();
+    fresh_placeholder(c->net());
+    return nullptr;
+  };
   if (stretch) {
     const std::vector<dp_layer_pair_values> values = pair_layer_values(c, p);
     if (end_may_stretch(c->from, pf))
@@ -929,9 +938,7 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     if (end_may_stretch(c->to, pt))
       fat_to = make_stretched_fat_pin(ph, c->to, pt, values, mid_from_x, mid_from_y, &fat_x[1], &fat_y[1]);
     if (!fat_from && !fat_to) {
-      forget_pair_bytes();
-      fresh_placeholder(c->net());
-      return nullptr;
+      return give_up();
     }
   }
   if (earlier) {
@@ -940,9 +947,7 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     fat_from = make_channel_fat_pin(ph, c, p, c->from, pf, *earlier, &fat_x[0], &fat_y[0]);
     fat_to = make_channel_fat_pin(ph, c, p, c->to, pt, *earlier, &fat_x[1], &fat_y[1]);
     if (!fat_from && !fat_to) {
-      forget_pair_bytes();
-      fresh_placeholder(c->net());
-      return nullptr;
+      return give_up();
     }
   }
   if (ends == pair_ends::kProbes) {
@@ -950,11 +955,7 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     fat_from = make_probed_fat_pin(ph, c->from, pf, c, p);
     fat_to = fat_from ? make_probed_fat_pin(ph, c->to, pt, c, p) : nullptr;
     if (!fat_from || !fat_to) {
-      remove_fat_pin(fat_from);
-      remove_fat_pin(fat_to);
-      forget_pair_bytes();
-      fresh_placeholder(c->net());
-      return nullptr;
+      return give_up();
     }
     polarity_from_alignment(fat_from);
     polarity_from_alignment(fat_to);
@@ -974,11 +975,7 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     drop_overlapping_escape_shapes(fat_to, fat_from);
   }
   if (!fat_from || !fat_to) {
-    remove_fat_pin(fat_from);
-    remove_fat_pin(fat_to);
-    forget_pair_bytes();
-    fresh_placeholder(c->net());
-    return nullptr;
+    return give_up();
   }
   // Only the plain fat pins are searched in the maze's pair mode: the
   // stretched pads and the escape channels already lead the fat wire to
