@@ -30,8 +30,11 @@ struct own_xvfb {
     if (pipe2(said, O_CLOEXEC) != 0) return;
     // The server writes the number it took on descriptor 3, the pipe.  The
     // screen holds a main window whose canvas is 800 x 600 with every bar
-    // round it.
-    std::vector<std::string> words = {xvfb.string(), "-displayfd", "3", "-screen", "0", "1024x864x24", "-nolisten", "tcp"};
+    // round it.  Without -noreset the server starts over each time its last
+    // client leaves, and a connection opened meanwhile is refused: a test
+    // that runs the program twice then fails now and then at its second
+    // XOpenDisplay (one opening in ten, opened straight after a close).
+    std::vector<std::string> words = {xvfb.string(), "-displayfd", "3", "-screen", "0", "1024x864x24", "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
