@@ -2128,19 +2128,12 @@ int push_wire(shape_typ* pusher, shape_typ* existing, int kind, int flag) {
       result = push_tree(pusher, existing, kind);
       break;
     case 4: {
-      // With jogs at 45 degrees a pusher path's push is a tree, whose new
-      // paths run beside the path's slanted line.
-      if (jog_mode_two()) {
-        shape_typ* next = pusher->next;
-        pusher->next = nullptr;
-        result = push_tree(pusher, existing, kind);
-        pusher->next = next;
-        if (result == 0 && existing && object_has_conflict(existing)) result = -1;
-        break;
-      }
+      // A pusher path's push is a tree: the wires it meets bend round it
+      // (beside its slanted line with jogs at 45 degrees), and the wires
+      // those meet in turn.
       shape_typ* next = pusher->next;
       pusher->next = nullptr;
-      result = push_out_of(pusher);
+      result = push_tree(pusher, existing, kind);
       pusher->next = next;
       // A kind 4 push succeeds only when nothing of another owner is left
       // in conflict with the existing shape.

@@ -1701,6 +1701,25 @@ TEST_F(push_test, a_wire_pushed_straight_by_a_slanted_path_runs_beside_it_with_j
   g.command_active = saved_active;
 }
 
+// With jogs off N1's path 500,500 to 600,500 pushing north is a push tree
+// too: N2 at y = 510 bends over the path's box grown by the clearance and
+// both half widths (482..618 x 482..518), and N3 at y = 530, which that
+// bend comes within 2 of, goes round N2's new stretch 18 further out (x
+// 464 and 636, y 536), clear of N2 by the clearance.  Moving N2 alone out
+// of the box would leave N3 in conflict.
+TEST_F(push_test, a_pusher_path_pushes_the_wire_its_first_push_bends_into_with_jogs_off) {
+  const push_option_hooks saved = push_option_hook_table;
+  push_option_hook_table.allow_jog = [] { return 1; };
+  load("(net N1) (net N2) (net N3)", wire_path("N1", "500 500 600 500") + wire_path("N2", "200 510 1200 510") +
+                                         wire_path("N3", "200 530 1200 530"));
+  EXPECT_EQ(push_around_path(first_wire("N1")->shape), 0);
+  EXPECT_EQ(wiring_of("N1"), "500,500>600,500");
+  EXPECT_EQ(wiring_of("N2"), "200,510>482,510 482,510>482,518 482,518>618,518 618,518>618,510 618,510>1200,510");
+  EXPECT_EQ(wiring_of("N3"), "200,530>464,530 464,530>464,536 464,536>636,536 636,536>636,530 636,530>1200,530");
+  EXPECT_EQ(conflicts(), 0);
+  push_option_hook_table = saved;
+}
+
 TEST_F(push_test, pass_bends_a_diagonal_wire_round_a_pad) {
   load("(net N1)", wire_path("N1", "400 250 900 750"), "(component SPLIT (place U1 700 530 front 0))");
   ASSERT_GE(conflicts(), 1);
