@@ -29,6 +29,7 @@
 #include "place/engine/room_making.h"
 #include "place/engine/rotation.h"
 #include "place/engine/util_goal.h"
+#include "place/engine/zone_grid.h"
 #include "place/model/place_history.h"
 #include "place/model/place_model.h"
 #include "place/model/place_properties.h"
@@ -135,6 +136,7 @@ void improvement_preparation() {
 }
 
 void zone_restart() {
+  if (E().zone_grid_built) plc_zone_free();
   E().zone_grid_built = 0;
   E().zone_phase = 3;
 }
@@ -414,6 +416,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       e.side_count = 1;
     }
     e.zone_phase = 0;
+    if (e.zone_grid_built) plc_zone_free();
     e.zone_grid_built = 0;
     if (e.ic_mode && e.expansion == 0) e.simple_halo = 1;
     if (mode == 4 || mode == 5 || mode == 6 || mode == 7 || mode == 8 || mode == 9 || mode == 12 || mode == 15 ||
@@ -434,7 +437,12 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     }
     plc_conn_grid_setup();
     e.refine_saved = e.refine_on;
-    // Stand-in until the zone grid exists: it is never built.
+    if (stop_check()) return;
+    // The zone grid over the placement grid, sized with the blockage
+    // feedback of a re-sizing.
+    e.zone_phase = 2;
+    plc_zone_grid_setup();
+    e.zone_grid_built = 1;
   }
   if (stop_check()) return;
   e.aspect_weight_x = e.aspect_weight_y = 1.0;
@@ -521,15 +529,19 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     // "form_cluster" over the nets it names: the components of each power
     // net (or each signal net) become one placement group.  The next
     // initplace places the power groups (mode 9); the signal nets' groups
-    // wait for the cluster placement.  Stand-in until the net set-up, the
-    // cluster sizing and the zone grid exist: the groups keep the order
-    // they were numbered in, and nothing is sized or staged.
+    // wait for the cluster placement.
+    // Stand-in until the net set-up and the cluster sizing exist: the
+    // groups keep the order they were numbered in, and nothing is sized or
+    // staged.
     e.room_test_on = mode == 6 ? 1 : 0;
     if (mode == 6) plc_number_power_groups(e.cluster_nets);
     else plc_number_net_groups(e.cluster_nets);
     e.room_test_on = 0;
     if (stop_check()) return;
     zone_restart();
+    plc_zone_grid_setup();
+    e.zone_grid_built = 1;
+    e.enter_zones = 1;
     e.zone_phase = 0;
     e.zone_side_lock = 1;
     reenter_components();

@@ -99,9 +99,8 @@ void clear_net_groups() {
   for (size_t k = 1; k < group_engine().comp_records.size(); ++k) group_engine().comp_records[k].net_group = 0;
 }
 
-// The order in which the groups are placed.  Stand-in until the net set-up
-// orders the groups by the nets they share: they are placed in the order
-// they were numbered.
+// Stand-in until the net set-up orders the groups by the nets they share:
+// the groups are placed in the order they were numbered.
 void order_groups() {
   int32_t next = 0;
   for (pgroup& g : plc_pgroups.list) g.order_index = ++next;

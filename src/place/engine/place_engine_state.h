@@ -227,6 +227,7 @@ struct plc_engine_state {
   // The first grid row of each zone row and the first grid column of each
   // zone column, by zone number from 1; the zone grid's set-up lays them.
   std::vector<int32_t> zone_row_cell, zone_col_cell;
+  int32_t zone_rows = 0, zone_cols = 0;
   int enter_zones = 0;
   int small_pass = 0;
   int super_cluster_mode = 0;
