@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "place/engine/connectivity.h"
+#include "place/engine/pgroups.h"
 
 plc_cluster_state plc_clusters;
 plc_cluster_call_table plc_cluster_calls;
@@ -48,10 +49,12 @@ int members_of(int cluster) {
 
 // Members of placement groups that exist already keep their numbers.
 void apply_existing_clusters() {
-  for (const auto& [id, members] : plc_clusters.pgroups)
-    for (int m : members) {
+  for (const pgroup& g : plc_pgroups.list)
+    for (place_typ* member : g.members) {
+      const int m = plc_comp_index(member);
+      if (m < 0) continue;
       plc_comp_rec& c = comp_at(m);
-      if (c.cluster_index == 0) c.cluster_index = id;
+      if (c.cluster_index == 0) c.cluster_index = g.id;
       c.mark = 1;
     }
 }
@@ -74,8 +77,14 @@ bool stop_requested() { return plc_cluster_calls.stop_requested && plc_cluster_c
 }  // namespace
 
 void plc_pgroup_add(int comp, int id) {
-  std::vector<int>& members = plc_clusters.pgroups[id];
-  if (std::find(members.begin(), members.end(), comp) == members.end()) members.push_back(comp);
+  place_typ* place = comp_at(comp).place;
+  if (place) {
+    plc_pgroup_add(place, id);
+  } else if (!plc_find_pgroup(id)) {
+    plc_pgroups.list.push_back(pgroup{});
+    plc_pgroups.list.back().id = id;
+    plc_pgroups.pgroup_count = std::max(plc_pgroups.pgroup_count, id);
+  }
   comp_at(comp).cluster_index = id;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 struct plc_cluster_state {
@@ -17,9 +16,6 @@ struct plc_cluster_state {
   int seed_limit = 0;
   int cluster_net_mode = 0;  // 1: only nets of more than 5 pins count
   bool ic_accept = false;
-  // Stand-in until the placement model keeps placement groups: the members
-  // of each group by id, filled by plc_pgroup_add.
-  std::map<int, std::vector<int>> pgroups;
 };
 extern plc_cluster_state plc_clusters;
 
@@ -36,6 +32,8 @@ struct plc_cluster_call_table {
 };
 extern plc_cluster_call_table plc_cluster_calls;
 
+// Puts the component (by its index in the connectivity model) into the
+// placement group with that id.
 void plc_pgroup_add(int comp, int id);
 void plc_find_cluster_partners();
 void plc_form_clusters();

@@ -19,6 +19,7 @@
 #include "place/engine/image_sites.h"
 #include "place/engine/improve.h"
 #include "place/engine/overlap.h"
+#include "place/engine/pgroups.h"
 #include "place/engine/init_order.h"
 #include "place/engine/interchange.h"
 #include "place/engine/place_commit.h"
@@ -28,6 +29,7 @@
 #include "place/engine/room_making.h"
 #include "place/engine/rotation.h"
 #include "place/engine/util_goal.h"
+#include "place/engine/zone_grid.h"
 #include "place/model/place_history.h"
 #include "place/model/place_model.h"
 #include "place/model/place_properties.h"
@@ -134,6 +136,7 @@ void improvement_preparation() {
 }
 
 void zone_restart() {
+  if (E().zone_grid_built) plc_zone_free();
   E().zone_grid_built = 0;
   E().zone_phase = 3;
 }
@@ -264,6 +267,10 @@ void plc_initplace_run() {
   // Every image in use gets its raster of sites on the lattice the
   // spreading pass laid out.
   plc_build_image_sites(fitted);
+  if (stop_check()) return;
+  // The members of the design's clusters are numbered into placement
+  // groups.
+  plc_form_cluster_pgroups();
 }
 
 void plc_interchange_rounds(int n) {
@@ -393,6 +400,9 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     e.setup_state = 1;
     e.last_placed_row = e.last_placed_col = 2;
     plc_reset_auto_nets();
+    // The connectivity model is new: the members of the placement groups
+    // carry their numbers there again.
+    plc_pgroups_sync();
     if (e.decap_front == 1) e.prefer_same_side_small = 1;
     if (e.prefer_same_side_small == 1) e.decap_front = 1;
     e.size_growth = get_ctrl_value("size_incr") > 0 || e.prefer_same_side_small || e.decap_front ? 1 : 0;
@@ -406,11 +416,16 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       e.side_count = 1;
     }
     e.zone_phase = 0;
+    if (e.zone_grid_built) plc_zone_free();
     e.zone_grid_built = 0;
     if (e.ic_mode && e.expansion == 0) e.simple_halo = 1;
     if (mode == 4 || mode == 5 || mode == 6 || mode == 7 || mode == 8 || mode == 9 || mode == 12 || mode == 15 ||
         mode == 20)
       e.simple_halo = 1;
+    // While rooms hold members the halo refinement does not run, and the
+    // rooms do not confine the last passes of the searches.
+    e.room_relax = plc_count_group_rooms();
+    if (e.room_relax > 0) e.simple_halo = 1;
     plc_initplace_run();
     if (mode == 15) {
       e.setup_state = 0;
@@ -422,7 +437,12 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     }
     plc_conn_grid_setup();
     e.refine_saved = e.refine_on;
-    // Stand-in until the zone grid exists: it is never built.
+    if (stop_check()) return;
+    // The zone grid over the placement grid, sized with the blockage
+    // feedback of a re-sizing.
+    e.zone_phase = 2;
+    plc_zone_grid_setup();
+    e.zone_grid_built = 1;
   }
   if (stop_check()) return;
   e.aspect_weight_x = e.aspect_weight_y = 1.0;
@@ -505,9 +525,46 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     if (mode == 4 || mode == 5 || mode == 12) zone_restart();
     return;
   }
-  if (mode == 9 || mode == 6 || mode == 20 || mode == 50) {
-    // Stand-in until power groups, net groups and the discrete placement
-    // exist: these runs place nothing.
+  if (mode == 6 || mode == 20) {
+    // "form_cluster" over the nets it names: the components of each power
+    // net (or each signal net) become one placement group.  The next
+    // initplace places the power groups (mode 9); the signal nets' groups
+    // wait for the cluster placement.
+    // Stand-in until the net set-up and the cluster sizing exist: the
+    // groups keep the order they were numbered in, and nothing is sized or
+    // staged.
+    e.room_test_on = mode == 6 ? 1 : 0;
+    if (mode == 6) plc_number_power_groups(e.cluster_nets);
+    else plc_number_net_groups(e.cluster_nets);
+    e.room_test_on = 0;
+    if (stop_check()) return;
+    zone_restart();
+    plc_zone_grid_setup();
+    e.zone_grid_built = 1;
+    e.enter_zones = 1;
+    e.zone_phase = 0;
+    e.zone_side_lock = 1;
+    reenter_components();
+    e.zone_side_lock = 0;
+    return;
+  }
+  if (mode == 9) {
+    // Stand-in until the zone grid gives each group its window: the rooms
+    // are not tested (with no room window every candidate would be
+    // refused).
+    e.zone_side_lock = 0;
+    e.zone_entry_copy = 1;
+    e.zone_phase = 0;
+    e.refine_on = 1;
+    e.super_cluster_mode = 0;
+    e.zone_grid_on = 1;
+    plc_place_power_groups();
+    e.zone_grid_on = 0;
+    return;
+  }
+  if (mode == 50) {
+    // Stand-in until the discrete placement exists: this run places
+    // nothing.
     return;
   }
   if (!e.constructive_enabled) return;

@@ -12,6 +12,7 @@
 #include "database/term.h"
 #include "place/engine/area_estimate.h"
 #include "place/engine/connectivity.h"
+#include "place/engine/pgroups.h"
 #include "place/engine/place_cost.h"
 #include "place/model/placement_grid.h"
 #include "geometry/shape.h"
@@ -26,6 +27,7 @@ void plc_engine_reset() {
   plc_conn.clear();
   plc_cost = plc_cost_state{};
   plc_forget_image_areas();
+  plc_pgroups_clear();
 }
 
 place_pcb_auto_typ* plc_auto(place_typ* c) {

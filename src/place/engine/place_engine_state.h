@@ -43,7 +43,11 @@ struct place_pcb_auto_typ {
   int32_t weight = 0;
   int32_t is_discrete = 0;
   int32_t group = 0;
-  int32_t place_group = 0;
+  int32_t place_group = 0;  // the placement group, 0 none
+  // The net group "form_cluster" numbered the component into (0 none), and
+  // the mark of the group numbering.
+  int32_t net_group = 0;
+  int32_t grouped = 0;
   uint32_t flags = 0;
   double cost = 0.0;
   int32_t check_result = 0;  // of the last placement check at a commit
@@ -223,6 +227,7 @@ struct plc_engine_state {
   // The first grid row of each zone row and the first grid column of each
   // zone column, by zone number from 1; the zone grid's set-up lays them.
   std::vector<int32_t> zone_row_cell, zone_col_cell;
+  int32_t zone_rows = 0, zone_cols = 0;
   int enter_zones = 0;
   int small_pass = 0;
   int super_cluster_mode = 0;

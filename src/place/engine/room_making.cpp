@@ -347,9 +347,13 @@ void plc_place_in_window(place_typ* c, int /*rotation*/, int side, int* placed, 
 }
 
 void plc_make_room(place_typ* c, int rotation, int side, int32_t col, int32_t row, int* placed) {
-  // Stand-in until the zone grid exists and picks a window of zones for
-  // the window placement, which comes first at the first retry: the bands
-  // alone make the room.
+  // Stand-in until the zone grid keeps its fill as components enter and
+  // leave it: the window placement around the least-filled zone
+  // (plc_zone_pick_window), which would come first at the first retry, is
+  // not run.  With it, over a fill counted from the grid at each pick, two
+  // bench boards were left with a component off the board (legal 12 -> 10,
+  // within 1.3x 9 -> 7, mean ratio 1.055 -> 1.116): the bands alone make
+  // the room.
   (void)rotation, (void)side, (void)col, (void)row;
   plc_engine_state& e = room_engine();
   *placed = 0;

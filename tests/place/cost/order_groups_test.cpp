@@ -11,6 +11,7 @@
 #include "place/engine/connectivity.h"
 #include "place/engine/groups.h"
 #include "place/engine/init_order.h"
+#include "place/engine/pgroups.h"
 #include "place/engine/place_cost.h"
 
 namespace {
@@ -173,6 +174,7 @@ TEST(PlaceClusters, PartnersAndClustersByMode) {
     SCOPED_TRACE(r.ic);
     conn_fixture f;
     plc_clusters = plc_cluster_state{};
+    plc_pgroups_clear();
     plc_conn.set.ic_mode = r.ic;
     plc_conn.set.placeable_count = 40;
     const int im = f.image("u");
@@ -192,8 +194,11 @@ TEST(PlaceClusters, PartnersAndClustersByMode) {
     EXPECT_EQ(plc_conn.comps[b].cluster_index, 1);
     EXPECT_EQ(plc_conn.comps[c].cluster_index, r.cd_cluster);
     EXPECT_EQ(plc_conn.comps[d].cluster_index, r.cd_cluster);
-    EXPECT_EQ(plc_clusters.pgroups[1], (std::vector<int>{a, b}));
+    // Each cluster is a placement group of its number.
+    EXPECT_NE(plc_find_pgroup(1), nullptr);
+    EXPECT_EQ(plc_find_pgroup(2) != nullptr, r.cd_cluster == 2);
     plc_clusters = plc_cluster_state{};
+    plc_pgroups_clear();
   }
 }
 

@@ -3,6 +3,7 @@
 // components and the side settings bound what a run does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -170,7 +171,12 @@ TEST_F(EngineRun, InterchangeRoundsStopWhenTheTotalCostRepeats) {
       EXPECT_EQ(h.kind, 4);
       EXPECT_EQ(h.subkind, 1) << "large components";
     }
-    EXPECT_DOUBLE_EQ(plc_engine.interchange_step, 20.0 * 0.1 * (1 << r.rounds));
+    // The step starts at 20, or at the zones' span in grid lines when the
+    // zone grid is coarser; a tenth of it doubles each round.
+    const plc_engine_state& e = plc_engine;
+    ASSERT_GT(e.zone_rows, 0);
+    const double start = std::max({20.0, double(e.grid.grid_rows / e.zone_rows), double(e.grid.grid_cols / e.zone_cols)});
+    EXPECT_DOUBLE_EQ(e.interchange_step, start * 0.1 * (1 << r.rounds));
   }
 }
 

@@ -1,0 +1,419 @@
+#include "place/engine/pgroups.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "database/component.h"
+#include "database/net.h"
+#include "place/engine/connectivity.h"
+#include "place/engine/engine_conn.h"
+#include "place/engine/init_order.h"
+#include "place/engine/place_commit.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/room_making.h"
+#include "place/model/floor_plan_model.h"
+
+plc_pgroup_state plc_pgroups;
+
+namespace {
+
+plc_engine_state& group_engine() { return plc_engine; }
+
+bool group_stop() { return plc_stop_requested(); }
+
+// Every component's group number lives in its engine record, which the
+// commit and the room making read, and in the connectivity model, which
+// the constructive choice reads.
+void stamp(place_typ* c, int32_t id) {
+  if (place_pcb_auto_typ* r = plc_auto(c)) r->place_group = id;
+  const int i = plc_comp_index(c);
+  if (i >= 0) plc_conn.comps[static_cast<size_t>(i)].cluster_index = id;
+}
+
+bool in_design(const place_typ* c) { return c && plc_engine.serial_of.count(c) != 0; }
+
+// Takes the component out of the group it is a member of.
+void leave_group(place_typ* c) {
+  for (pgroup& g : plc_pgroups.list) std::erase(g.members, c);
+}
+
+void clear_grouped() {
+  for (size_t k = 1; k < group_engine().comp_records.size(); ++k) group_engine().comp_records[k].grouped = 0;
+}
+
+// Puts every member of the cluster that is not grouped yet into the group
+// with that id.  A member that an earlier cluster's group holds stays
+// there: a component belongs to the first of its clusters numbered.  The
+// id goes back when no member joined.
+void group_cluster_members(const macro_typ& cluster, int32_t id) {
+  for (const macro_element& e : cluster.elements) {
+    if (e.kind != 1 || !in_design(e.component)) continue;
+    place_pcb_auto_typ* m = plc_auto(e.component);
+    if (!m || m->grouped || plc_pgroup_of(e.component) != 0) continue;
+    m->grouped = 1;
+    plc_pgroup_add(e.component, id);
+    plc_pgroup_check(id);
+  }
+  pgroup* g = plc_find_pgroup(id);
+  if (!g) {
+    if (plc_pgroups.pgroup_count == id) --plc_pgroups.pgroup_count;
+    return;
+  }
+  if (g->cluster.empty()) g->cluster = cluster.name;
+  g->flags |= plc_pgroup_flags::kClusterGroup;
+}
+
+// The nets of the cluster command's list as the connectivity model keeps
+// them, in the command's order.
+std::vector<int> model_nets(const std::vector<net_typ*>& nets, bool power) {
+  std::vector<int> out;
+  for (net_typ* n : nets) {
+    if (!n || n->isPower() != power) continue;
+    for (size_t k = 0; k < plc_conn.nets.size(); ++k)
+      if (plc_conn.nets[k].net == n) out.push_back(static_cast<int>(k));
+  }
+  return out;
+}
+
+place_typ* pin_component(int pin) {
+  const int ci = plc_conn.pins[static_cast<size_t>(pin)].comp;
+  return ci >= 0 ? plc_conn.comps[static_cast<size_t>(ci)].place : nullptr;
+}
+
+bool passes_selection(const place_typ* c) { return group_engine().selected_only != 1 || c->isSelected(); }
+
+// The components of a net that may still join one of its groups: not
+// fixed, selected under a selection, and in no net group yet.
+int count_open_members(int net) {
+  int n = 0;
+  for (int p : plc_conn.nets[static_cast<size_t>(net)].pins) {
+    place_typ* c = pin_component(p);
+    if (!c || c->fixed() || !passes_selection(c)) continue;
+    const place_pcb_auto_typ* r = plc_auto(c);
+    if (r && r->net_group <= 0) ++n;
+  }
+  return n;
+}
+
+void clear_net_groups() {
+  for (size_t k = 1; k < group_engine().comp_records.size(); ++k) group_engine().comp_records[k].net_group = 0;
+}
+
+// Stand-in until the net set-up orders the groups by the nets they share:
+// the groups are placed in the order they were numbered.
+void order_groups() {
+  int32_t next = 0;
+  for (pgroup& g : plc_pgroups.list) g.order_index = ++next;
+}
+
+pgroup* group_by_order(int32_t index) {
+  for (pgroup& g : plc_pgroups.list)
+    if (g.order_index == index) return &g;
+  return plc_pgroups.list.empty() ? nullptr : &plc_pgroups.list.back();
+}
+
+bool is_discrete(const place_typ* c) {
+  const int i = plc_comp_index(c);
+  return i >= 0 && plc_conn.comps[static_cast<size_t>(i)].discrete == 1;
+}
+
+place_typ* order_component(int i) {
+  return i >= 0 && static_cast<size_t>(i) < plc_conn.comps.size() ? plc_conn.comps[static_cast<size_t>(i)].place
+                                                                    : nullptr;
+}
+
+void set_group_mode(bool on, int32_t id) {
+  group_engine().group_mode = on ? 1 : 0;
+  group_engine().current_place_group = on ? id : 0;
+  plc_order.group_mode = on;
+  plc_order.current_place_group = on ? id : 0;
+}
+
+}  // namespace
+
+void plc_pgroups_clear() { plc_pgroups = plc_pgroup_state{}; }
+
+pgroup* plc_find_pgroup(int32_t id) {
+  for (pgroup& g : plc_pgroups.list)
+    if (g.id == id) return &g;
+  return nullptr;
+}
+
+void plc_pgroup_add(place_typ* c, int32_t id) {
+  if (!c) return;
+  pgroup* g = plc_find_pgroup(id);
+  if (!g) {
+    plc_pgroups.list.push_back(pgroup{});
+    g = &plc_pgroups.list.back();
+    g->id = id;
+  }
+  if (std::find(g->members.begin(), g->members.end(), c) == g->members.end()) {
+    leave_group(c);
+    g = plc_find_pgroup(id);
+    g->members.push_back(c);
+  }
+  stamp(c, id);
+  plc_pgroups.pgroup_count = std::max(plc_pgroups.pgroup_count, id);
+}
+
+int plc_pgroup_check(int32_t id) {
+  pgroup* g = plc_find_pgroup(id);
+  if (!g) return 0;
+  g->nets.clear();
+  for (place_typ* c : g->members) {
+    const int i = plc_comp_index(c);
+    if (i < 0) continue;
+    for (int ni : plc_conn.comps[static_cast<size_t>(i)].nets) {
+      net_typ* n = plc_conn.nets[static_cast<size_t>(ni)].net;
+      if (n && std::find(g->nets.begin(), g->nets.end(), n) == g->nets.end()) g->nets.push_back(n);
+    }
+  }
+  return 1;
+}
+
+void plc_pgroup_free(int32_t id) {
+  auto it = std::find_if(plc_pgroups.list.begin(), plc_pgroups.list.end(),
+                         [id](const pgroup& g) { return g.id == id; });
+  if (it == plc_pgroups.list.end()) return;
+  for (place_typ* c : it->members)
+    if (in_design(c)) stamp(c, 0);
+  it = plc_pgroups.list.erase(it);
+  for (; it != plc_pgroups.list.end(); ++it) {
+    --it->id;
+    for (place_typ* c : it->members)
+      if (in_design(c)) stamp(c, it->id);
+  }
+  if (plc_pgroups.pgroup_count > 0) --plc_pgroups.pgroup_count;
+}
+
+int32_t plc_pgroup_of(const place_typ* c) {
+  for (const pgroup& g : plc_pgroups.list)
+    if (std::find(g.members.begin(), g.members.end(), c) != g.members.end()) return g.id;
+  return 0;
+}
+
+void plc_pgroups_sync() {
+  for (pgroup& g : plc_pgroups.list) {
+    std::erase_if(g.members, [](const place_typ* c) { return !in_design(c); });
+    for (place_typ* c : g.members) stamp(c, g.id);
+  }
+}
+
+void plc_form_cluster_pgroups() {
+  plc_engine_state& e = group_engine();
+  // The clusters' groups of an earlier initial placement are numbered anew.
+  for (size_t k = plc_pgroups.list.size(); k-- > 0;)
+    if (plc_pgroups.list[k].flags & plc_pgroup_flags::kClusterGroup) plc_pgroup_free(plc_pgroups.list[k].id);
+  // A component that keeps its place in a super cluster brings the whole
+  // super cluster into one group, before any floor-plan cluster takes its
+  // members: a component of both belongs to the first.
+  clear_grouped();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    place_pcb_auto_typ* r = plc_auto(c);
+    const place_fp_typ* fp = component_fp_if_any(c);
+    if (!r || r->grouped || !fp || fp->super_cluster.empty()) continue;
+    const macro_typ* cluster = find_cluster(fp->super_cluster.c_str());
+    if (!cluster) continue;
+    group_cluster_members(*cluster, ++plc_pgroups.pgroup_count);
+    if (group_stop()) return;
+  }
+  clear_grouped();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    place_pcb_auto_typ* r = plc_auto(c);
+    const place_fp_typ* fp = component_fp_if_any(c);
+    if (!r || r->grouped || !fp || fp->floor_plan_clusters.empty() || plc_pgroup_of(c) != 0) continue;
+    const macro_typ* cluster = find_cluster(fp->floor_plan_clusters.front().c_str());
+    if (!cluster) continue;
+    group_cluster_members(*cluster, ++plc_pgroups.pgroup_count);
+    if (group_stop()) return;
+  }
+  // Rooms take groups of their own by their order values, which no room
+  // carries yet: the groups of rooms start after the clusters' groups.
+  plc_pgroups.room_pgroup_count = plc_pgroups.pgroup_count;
+  if (plc_pgroups.pgroup_count > 0 && e.mode_code != 15) {
+    plc_pgroups.grouped_run = 1;
+    order_groups();
+  }
+}
+
+int plc_count_group_rooms() {
+  int n = 0;
+  for (const room_typ& room : floor_plan().rooms)
+    if (!room.components.lists[kIncludeSoft].empty() || !room.components.lists[kIncludeHard].empty()) ++n;
+  return n;
+}
+
+void plc_number_power_groups(const std::vector<net_typ*>& nets) {
+  int32_t id = plc_pgroups.pgroup_count;
+  clear_net_groups();
+  for (int ni : model_nets(nets, true)) {
+    const bool takes_id = count_open_members(ni) > 0;
+    if (takes_id) ++id;
+    for (int p : plc_conn.nets[static_cast<size_t>(ni)].pins) {
+      place_typ* c = pin_component(p);
+      if (!c || c->fixed() || !passes_selection(c)) continue;
+      place_pcb_auto_typ* r = plc_auto(c);
+      if (!r || plc_pgroup_of(c) != 0 || r->net_group > 0) continue;
+      r->net_group = id;
+      plc_pgroup_add(c, id);
+      plc_pgroup_check(id);
+    }
+    if (takes_id) {
+      // A power net whose components are all in other groups already still
+      // has its cluster, without members.
+      if (!plc_find_pgroup(id)) {
+        plc_pgroups.list.push_back(pgroup{});
+        plc_pgroups.list.back().id = id;
+      }
+      pgroup* g = plc_find_pgroup(id);
+      char name[32];
+      std::snprintf(name, sizeof name, "power%d", static_cast<int>(id));
+      g->cluster = name;
+      g->flags |= plc_pgroup_flags::kPowerGroup;
+    }
+  }
+  plc_pgroups.pgroup_count = plc_pgroups.power_group_count = id;
+  order_groups();
+}
+
+void plc_number_net_groups(const std::vector<net_typ*>& nets) {
+  int32_t id = plc_pgroups.pgroup_count;
+  if (id == 0) clear_net_groups();
+  for (int ni : model_nets(nets, false)) {
+    if (count_open_members(ni) > 0) ++id;
+    for (int p : plc_conn.nets[static_cast<size_t>(ni)].pins) {
+      place_typ* c = pin_component(p);
+      if (!c || c->fixed() || !passes_selection(c)) continue;
+      place_pcb_auto_typ* r = plc_auto(c);
+      if (!r || r->net_group > 0) continue;
+      r->net_group = id;
+      plc_pgroup_add(c, id);
+      plc_pgroup_check(id);
+    }
+  }
+  plc_pgroups.pgroup_count = plc_pgroups.power_group_count = id;
+  order_groups();
+}
+
+namespace {
+
+// The placement entries a group pass uses.
+enum class group_entry { kPlain, kForced };
+
+void place_by(group_entry entry, place_typ* c) {
+  // Stand-in until the forced entry of the one-component placement exists:
+  // both go through the plain entry.
+  (void)entry;
+  plc_place_component_plain(c);
+}
+
+struct member_tally {
+  bool counting = false;  // count the tries that left a component unplaced
+  int unplaced = 0;
+};
+
+// One try, with its count and its mark of tries (the low byte of the engine
+// flags, wrapping within the byte), which rooms with members do not raise.
+void place_counted(group_entry entry, place_typ* c, member_tally& tally, bool raise_tries) {
+  place_by(entry, c);
+  if (!tally.counting) return;
+  if (!plc_is_placed(c)) ++tally.unplaced;
+  if (raise_tries && group_engine().room_relax <= 0)
+    if (place_pcb_auto_typ* r = plc_auto(c)) r->flags = (r->flags & ~0xFFu) | ((r->flags + 1) & 0xFFu);
+}
+
+void prepare_order_calls() {
+  plc_order_reset();
+  plc_order_calls.place_component = [](int i) { plc_place_component_plain(order_component(i)); };
+  plc_order_calls.stop_requested = [] { return plc_stop_requested(); };
+  plc_conn_copy_settings();
+}
+
+// The constructive step for one member of the group being placed: the next
+// component of the order when something is committed already, else (or
+// when the order found nothing) a seed pair of the group.  false on a stop.
+bool place_group_step(group_entry entry, member_tally& tally) {
+  plc_engine_state& e = group_engine();
+  plc_order.seed_first = plc_order.seed_second = -1;
+  if (e.commit_count > 0) {
+    plc_initial_place_sequence();
+    if (group_stop()) return false;
+    if (place_typ* first = order_component(plc_order.seed_first)) {
+      // The forced entry leaves discretes to their own passes.
+      if (entry == group_entry::kForced && is_discrete(first)) return true;
+      place_counted(entry, first, tally, true);
+      if (group_stop()) return false;
+    }
+  }
+  if (e.commit_count != 0 && plc_order.seed_first >= 0) return true;
+  plc_choose_seed_pair();
+  if (group_stop()) return false;
+  place_typ* first = order_component(plc_order.seed_first);
+  place_typ* second = order_component(plc_order.seed_second);
+  if (entry == group_entry::kForced && ((first && is_discrete(first)) || (second && is_discrete(second)))) return true;
+  for (place_typ* c : {first, second}) {
+    if (!c) continue;
+    place_counted(entry, c, tally, !is_discrete(c));
+    if (group_stop()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void plc_place_power_groups() {
+  prepare_order_calls();
+  member_tally tally;
+  const size_t groups = plc_pgroups.list.size();
+  plc_pgroups_sync();
+  for (size_t i = 1; i <= groups; ++i) {
+    pgroup* g = group_by_order(static_cast<int32_t>(i));
+    if (!g) break;
+    set_group_mode(true, g->id);
+    // A copy: the walk must not depend on what a placement does to the
+    // group's records.
+    const std::vector<place_typ*> members = g->members;
+    for (place_typ* member : members) {
+      if (!in_design(member) || is_discrete(member)) continue;
+      if (!place_group_step(group_entry::kPlain, tally)) return;
+    }
+  }
+  set_group_mode(false, 0);
+}
+
+int plc_place_pgroup(place_typ* component, pgroup* group) {
+  plc_engine_state& e = group_engine();
+  member_tally tally;
+  tally.counting = true;
+  const int saved_entry_copy = e.zone_entry_copy, saved_overfull = e.overfull_stage;
+  const int saved_grid_on = e.zone_grid_on, saved_side_lock = e.zone_side_lock;
+  e.overfull_stage = -1;
+  e.zone_grid_on = 1;
+  e.zone_side_lock = 1;
+  prepare_order_calls();
+  plc_pgroups_sync();
+  const int32_t id = group ? group->id : component ? plc_pgroup_of(component) : 0;
+  set_group_mode(true, id);
+  if (!group && component) place_by(group_entry::kForced, component);
+  if (group_stop()) return tally.unplaced;
+  pgroup* g = plc_find_pgroup(id);
+  if (!g && !plc_pgroups.list.empty()) g = &plc_pgroups.list.back();
+  if (g) {
+    set_group_mode(true, g->id);
+    plc_raise_large_weights();
+    // Stand-in until the type-value table of rooms with members, the
+    // attached discretes and the pass placement of autodiscrete exist: one
+    // sweep of the constructive step over the members, outside autodiscrete.
+    if (e.mode_code != 50) {
+      const std::vector<place_typ*> members = g->members;
+      for (place_typ* member : members) {
+        if (!in_design(member) || is_discrete(member)) continue;
+        if (!place_group_step(group_entry::kForced, tally)) return tally.unplaced;
+      }
+    }
+  }
+  e.zone_entry_copy = saved_entry_copy, e.overfull_stage = saved_overfull;
+  e.zone_grid_on = saved_grid_on, e.zone_side_lock = saved_side_lock;
+  set_group_mode(false, 0);
+  return tally.unplaced;
+}

@@ -1,0 +1,231 @@
+#include "place/engine/zone_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
+#include "place/engine/room_making.h"
+
+plc_zone_grid_state plc_zone_grid;
+
+namespace {
+
+plc_engine_state& zone_engine() { return plc_engine; }
+
+// The zone's grid rows (columns): from its first line to the line before
+// the next zone's first, through the grid's last for the last zone.
+void zone_span(const std::vector<int32_t>& first, int32_t zone, int32_t zones, int32_t lines, int32_t* lo,
+               int32_t* hi) {
+  *lo = first[static_cast<size_t>(zone)];
+  *hi = zone == zones ? lines : first[static_cast<size_t>(zone) + 1] - 1;
+}
+
+// Boundaries in database units, and each zone's capacity in cells.
+void coord_bounds(int32_t rows, int32_t cols) {
+  plc_engine_state& e = zone_engine();
+  plc_zone_grid_state& z = plc_zone_grid;
+  const int32_t ylo = e.plc_extent.ylo, yhi = e.plc_extent.yhi, xlo = e.plc_extent.xlo, xhi = e.plc_extent.xhi;
+  const int32_t step_y = std::abs(yhi - ylo) / rows, step_x = std::abs(xhi - xlo) / cols;
+  z.zone_row_y.assign(static_cast<size_t>(rows) + 3, 0);
+  z.zone_col_x.assign(static_cast<size_t>(cols) + 3, 0);
+  for (int32_t i = 0; i <= rows; ++i) z.zone_row_y[static_cast<size_t>(i)] = ylo + i * step_y;
+  z.zone_row_y[static_cast<size_t>(rows)] = yhi;
+  for (int32_t i = 0; i <= cols; ++i) z.zone_col_x[static_cast<size_t>(i)] = xlo + i * step_x;
+  z.zone_col_x[static_cast<size_t>(cols)] = xhi;
+  const double px = std::max<int32_t>(1, e.grid.cell_pitch_x), py = std::max<int32_t>(1, e.grid.cell_pitch_y);
+  const double scale = e.zone_area_scale > 0 ? e.zone_area_scale : 1.0;
+  for (int side = 0; side < 2; ++side)
+    for (int32_t r = 1; r <= rows; ++r)
+      for (int32_t c = 1; c <= cols; ++c) {
+        double h = std::abs(z.zone_row_y[static_cast<size_t>(r)] - z.zone_row_y[static_cast<size_t>(r) - 1]);
+        double w = std::abs(z.zone_col_x[static_cast<size_t>(c)] - z.zone_col_x[static_cast<size_t>(c) - 1]);
+        if (r != rows) h -= py;
+        if (c != cols) w -= px;
+        z.zones[side][static_cast<size_t>(r)][static_cast<size_t>(c)].capacity = (w / px) * (h / py) / scale;
+      }
+}
+
+// The first grid line of each zone: the lines shared out evenly, the first
+// zones one line more until the remainder is used up.
+void cell_bounds_along(std::vector<int32_t>& first, int32_t zones, int32_t lines) {
+  first.assign(static_cast<size_t>(zones) + 3, 0);
+  const int32_t c = lines / zones, q = lines % zones;
+  first[1] = 1;
+  for (int32_t i = 2; i <= zones; ++i)
+    first[static_cast<size_t>(i)] = first[static_cast<size_t>(i) - 1] + c + (i <= q ? 1 : 0);
+  // The entry after the last zone is the grid's last line.
+  first[static_cast<size_t>(zones) + 1] = lines;
+}
+
+// Position weights rising towards the middle of the grid and falling
+// beyond it.
+void centre_weights(int32_t rows, int32_t cols) {
+  plc_engine_state& e = zone_engine();
+  const double sr = e.zone_weight_1, sc = e.zone_weight_2;
+  const double hr = sr * std::max(rows, 2), hc = sc * std::max(cols, 2);
+  double er = -sr;
+  bool falling_r = false;
+  for (int32_t r = 1; r <= rows; ++r) {
+    er += falling_r ? -sr : sr;
+    if (er >= hr / 2) falling_r = true;
+    double ec = -sc;
+    bool falling_c = false;
+    for (int32_t c = 1; c <= cols; ++c) {
+      ec += falling_c ? -sc : sc;
+      if (ec >= hc / 2) falling_c = true;
+      for (int side = 0; side < 2; ++side)
+        plc_zone_grid.zones[side][static_cast<size_t>(r)][static_cast<size_t>(c)].position_weight = er + ec;
+    }
+  }
+}
+
+double fill_of(const plc_zone& z) { return std::max(z.used, 0.0) * 100.0 / z.capacity; }
+
+}  // namespace
+
+void plc_zone_free() {
+  plc_zone_grid = plc_zone_grid_state{};
+  plc_engine.zone_rows = plc_engine.zone_cols = 0;
+  plc_engine.zone_row_cell.clear();
+  plc_engine.zone_col_cell.clear();
+}
+
+void plc_zone_grid_setup() {
+  plc_engine_state& e = zone_engine();
+  plc_zone_free();
+  const int32_t R = e.grid.grid_rows, K = e.grid.grid_cols;
+  if (R < 1 || K < 1) return;
+  const int N = e.placeable_count;
+  int phase = e.zone_phase;
+  double f = e.main_cell_w_int + 2.0 * e.halo_step_int, g = e.main_cell_h_int + 2.0;
+  if (phase != 3) {
+    const double s = std::sqrt(std::max(e.pct_scale, 0.0));
+    f = (e.main_cell_w_int + e.halo_step_int) * s;
+    g = (e.main_cell_h_int + e.halo_step_int) * s;
+  }
+  if (e.ic_mode) f = std::max(1, e.main_cell_w_int), g = std::max(1, e.main_cell_h_int);
+  f = std::max(f, 1.0), g = std::max(g, 1.0);
+  const int blocked_zones = static_cast<int>(e.keepout_cells / (g * f));
+  const int target = N + blocked_zones;
+  int32_t rows = static_cast<int32_t>(R / g), cols = static_cast<int32_t>(K / f);
+  if (phase != 3) {
+    rows += static_cast<int32_t>(-0.15 * rows);
+    cols += static_cast<int32_t>(-0.15 * cols);
+  }
+  if (e.slot_estimate < N) e.slot_estimate = N;
+  if (phase == 3) {
+    phase = 1;
+    e.slot_estimate = std::min(e.slot_estimate, rows * cols);
+  }
+  if (rows > N) rows = N;
+  if (phase == 2 || phase == 1 || e.constructive_enabled != 1)
+    for (int i = 1; i <= 20 && rows * cols < target; ++i) {
+      if (cols < K) ++cols;
+      if (rows * cols >= target || cols >= K) break;
+      ++rows;
+    }
+  rows = std::max(rows, 2), cols = std::max(cols, 2);
+  if (phase == 1 && e.mode_code == 1) rows = cols = 4;
+  // A grid of fewer lines than zones would leave zones without a cell.
+  rows = std::min(rows, R), cols = std::min(cols, K);
+  e.zone_phase = phase;
+  e.zone_rows = rows, e.zone_cols = cols;
+  plc_zone_grid_state& z = plc_zone_grid;
+  for (auto& side : z.zones) side.assign(static_cast<size_t>(rows) + 1, std::vector<plc_zone>(static_cast<size_t>(cols) + 1));
+  z.allocated = true;
+  coord_bounds(rows, cols);
+  cell_bounds_along(e.zone_row_cell, rows, R);
+  cell_bounds_along(e.zone_col_cell, cols, K);
+  e.interchange_step = std::max({e.interchange_step, double(R / rows), double(K / cols)});
+  plc_zone_count_used();
+  centre_weights(rows, cols);
+}
+
+void plc_zone_window(int32_t index, int32_t* low, int32_t* high, int32_t count, int32_t w) {
+  *low = index - w;
+  *high = index + w;
+  if (*low <= 0) *low = 1, *high = 3 * w - 1;
+  if (*high > count) {
+    *low -= *high - count;
+    *high = count;
+  }
+  *low = std::max(1, std::min(*low, count));
+}
+
+void plc_zone_count_used() {
+  plc_engine_state& e = zone_engine();
+  if (!plc_zone_grid.allocated) return;
+  for (int side = 0; side < 2; ++side)
+    for (int32_t r = 1; r <= e.zone_rows; ++r) {
+      int32_t r0, r1;
+      zone_span(e.zone_row_cell, r, e.zone_rows, e.grid.grid_rows, &r0, &r1);
+      for (int32_t c = 1; c <= e.zone_cols; ++c) {
+        int32_t c0, c1;
+        zone_span(e.zone_col_cell, c, e.zone_cols, e.grid.grid_cols, &c0, &c1);
+        int n = 0;
+        for (int32_t row = r0; row <= r1; ++row)
+          for (int32_t col = c0; col <= c1; ++col) {
+            const int32_t v = plc_grid_cell(col, row, side);
+            if ((v > 0 && v != CELL_OUTSIDE) || v == CELL_BLOCKED) ++n;
+          }
+        plc_zone_grid.zones[side][static_cast<size_t>(r)][static_cast<size_t>(c)].used = n;
+      }
+    }
+}
+
+void plc_zone_pick_by_fill(int32_t* col, int32_t* row, int* side, int visit_limit, int half_width) {
+  const plc_engine_state& e = zone_engine();
+  *col = *row = 1;
+  *side = 0;
+  if (!plc_zone_grid.allocated) return;
+  double lowest = std::numeric_limits<double>::infinity(), best_sum = lowest;
+  const int sides = e.side_count == 2 ? 2 : 1;
+  for (int s = 0; s < sides; ++s)
+    for (int32_t r = 1; r <= e.zone_rows; ++r)
+      for (int32_t c = 1; c <= e.zone_cols; ++c) {
+        const plc_zone& z = plc_zone_grid.zones[s][static_cast<size_t>(r)][static_cast<size_t>(c)];
+        if (z.visits > visit_limit || z.capacity <= 0) continue;
+        const double fill = fill_of(z);
+        if (fill > lowest) continue;
+        lowest = fill;
+        int32_t r0, r1, c0, c1;
+        plc_zone_window(r, &r0, &r1, e.zone_rows, half_width);
+        plc_zone_window(c, &c0, &c1, e.zone_cols, half_width);
+        double sum = 0.0;
+        for (int32_t wr = r0; wr <= r1; ++wr)
+          for (int32_t wc = c0; wc <= c1; ++wc) {
+            const plc_zone& q = plc_zone_grid.zones[s][static_cast<size_t>(wr)][static_cast<size_t>(wc)];
+            if (q.capacity > 0) sum += fill_of(q);
+          }
+        if (sum < best_sum) {
+          best_sum = sum;
+          *col = c, *row = r, *side = s;
+        }
+      }
+}
+
+void plc_zone_pick_window(place_typ* component, int rotation, int side, int* placed) {
+  plc_engine_state& e = zone_engine();
+  *placed = 0;
+  if (!plc_zone_grid.allocated) return;
+  for (int s = 0; s < (e.ic_mode ? 1 : 2); ++s)
+    for (auto& zone_row : plc_zone_grid.zones[s])
+      for (plc_zone& z : zone_row) z.visits = 0;
+  // The fill is read from the grid as it stands.
+  plc_zone_count_used();
+  int32_t col = 1, row = 1;
+  int picked_side = 0;
+  plc_zone_pick_by_fill(&col, &row, &picked_side, 0, 2);
+  ++plc_zone_grid.zones[picked_side][static_cast<size_t>(row)][static_cast<size_t>(col)].visits;
+  int32_t c0, c1, r0, r1;
+  plc_zone_window(col, &c0, &c1, e.zone_cols, 2);
+  plc_zone_window(row, &r0, &r1, e.zone_rows, 2);
+  const int32_t col_hi = std::min(e.grid.grid_cols, e.zone_col_cell[static_cast<size_t>(c1)]);
+  const int32_t col_lo = std::max(e.zone_col_cell[static_cast<size_t>(c0)], 1);
+  const int32_t row_hi = std::min(e.grid.grid_rows, e.zone_row_cell[static_cast<size_t>(r1)]);
+  const int32_t row_lo = std::max(e.zone_row_cell[static_cast<size_t>(r0)], 1);
+  plc_place_in_window(component, rotation, side, placed, col_hi, col_lo, row_hi, row_lo, col, row);
+}
