@@ -777,9 +777,16 @@ int edit_allow_floating_net_command(const char*) {
 }  // namespace
 
 int edit_finish_command(const char*) {
-  if (!state() || !irt_state_p->guide_wire) {
+  // With no route there is nothing to finish, which is no failure; a route
+  // whose net has no connection left to it cannot be finished.  Neither is
+  // a bad command: the do file goes on.
+  if (!state()) {
     if (trace_output_on) out_printf("## no pick\n");
-    return 1;
+    return 0;
+  }
+  if (!irt_state_p->guide_wire) {
+    emit_message("cannotFinish");
+    return 0;
   }
   const int result = irt_run_command("edit_finish", [] {
     wire_typ* guide = irt_state_p->guide_wire;

@@ -35,3 +35,11 @@ write wire redone.w
 check
 report status after.rpt
 sh grep Unconnections after.rpt
+# SIG1 is joined: a pick at R1-2 finds no connection to take over, and
+# edit_finish says it cannot finish; with no route it has nothing to do.
+# Neither stops the do file (before, both were bad commands).
+edit_pick 540 500
+edit_finish
+edit_abort
+edit_finish
+write wire joined.w
