@@ -386,6 +386,13 @@ void irtu_DetachShield(wire_typ* inner, wire_typ* loop);
 // Detaches the wire from every wire of its shield list, one recorded pair
 // at a time, the inner wire of each pair first.
 void irtu_detach_shields_from_wire(wire_typ* wire);
+// Ends the wire at a terminal and continues it from there as a new wire,
+// to the wire's old to-terminal, over the rest shapes (a chain already
+// taken off the wire): a copy of the wire with its kind, protection and
+// shield partners.  Without a terminal a bare point is made at the end of
+// the shape (no shape: the start of the rest) on that shape's layer.  All
+// undoable; the new wire, or none.
+wire_typ* irt_split_wire_at_shape(shape_typ* shape, shape_typ* rest, wire_typ* wire, term_typ* term);
 void irtu_ShiftShieldPointers(wire_typ* from, wire_typ* to);
 void irtu_SelectWire(wire_typ* wire, bool update);
 void irtu_UnselectWire(wire_typ* wire, bool update);

@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "database/routing/wire_end_index.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
@@ -115,6 +116,30 @@ wire_typ* irtu_full_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, in
 
 wire_typ* irtu_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, bool maintain, uint32_t id) {
   return irtu_full_create_wire(from, to, tmpl, -1, maintain, maintain, id);
+}
+
+wire_typ* irt_split_wire_at_shape(shape_typ* shape, shape_typ* rest, wire_typ* wire, term_typ* term) {
+  if (!wire || (!shape && !rest)) return nullptr;
+  if (!term) {
+    const shape_typ* at = shape ? shape : rest;
+    const int32_t x = shape ? shape->xsize : rest->xpt, y = shape ? shape->ysize : rest->ypt;
+    term = create_pseudo_term(x, y, at->zlo, wire->net(), false);
+    if (!term) return nullptr;
+  }
+  wire_typ* piece = irtu_create_wire(term, wire->termTo(), wire, true, 0);
+  if (!piece) return nullptr;
+  irtu_WireSetTermto(wire, term, true, true);
+  if (rest) irtu_set_wire_first_shape(piece, rest);
+  // The piece is shielded as the wire was: a loop's inner wires run inside
+  // it too, and an inner wire's piece lies inside the same loops.
+  std::vector<wire_typ*> partners;
+  for (link_typ* l = wire->shield_list; l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item)) partners.push_back(w);
+  for (wire_typ* w : partners) {
+    if (w->shieldKind() == InnerWire) irtu_AttachShield(w, piece);
+    else if (wire->shieldKind() == InnerWire) irtu_AttachShield(piece, w);
+  }
+  return piece;
 }
 
 void irtu_detach_shields_from_wire(wire_typ* w) {

@@ -36,6 +36,7 @@
 #include "interactive/route/irt_command.h"
 #include "interactive/route/shape_point.h"
 #include "interactive/route/term_wires.h"
+#include "interactive/route/wire_paths.h"
 #include "runtime/command_hooks.h"
 #include "reader/command_words.h"
 #include "interactive/edit/irt_commands.h"
@@ -225,9 +226,11 @@ int pick_wire_at(int32_t x, int32_t y, shape_typ* hit) {
   if (!t || !t->pnet) return 1;
   // The piece under the point is the wire's own, or the split's far part.
   if (rest && hit->wire() != w) hit = rest->shape;
-  start_state(t, w, irt_first_usable_wire(t, t->component() != nullptr), hit);
+  wire_typ* guide = irt_first_usable_wire(t, t->component() != nullptr);
+  start_state(t, w, guide, hit);
   irt_choose_shape_layers(hit);
   irt_set_state_layer(irt_globals().z1);
+  if (!guide) try_rerouting();
   return 0;
 }
 
@@ -242,6 +245,9 @@ int start_at_terminal(term_typ* t, wire_typ* pick_wire, wire_typ* guide, shape_t
   start_state(t, pick_wire, guide, hit);
   irt_choose_pick_layers(t);
   irt_set_state_layer(irt_globals().z1);
+  // With no connection left at the terminal, the one still open nearest to
+  // it may be taken over from here.
+  if (!guide) try_rerouting();
   return 0;
 }
 
@@ -771,9 +777,16 @@ int edit_allow_floating_net_command(const char*) {
 }  // namespace
 
 int edit_finish_command(const char*) {
-  if (!state() || !irt_state_p->guide_wire) {
+  // With no route there is nothing to finish, which is no failure; a route
+  // whose net has no connection left to it cannot be finished.  Neither is
+  // a bad command: the do file goes on.
+  if (!state()) {
     if (trace_output_on) out_printf("## no pick\n");
-    return 1;
+    return 0;
+  }
+  if (!irt_state_p->guide_wire) {
+    emit_message("cannotFinish");
+    return 0;
   }
   const int result = irt_run_command("edit_finish", [] {
     wire_typ* guide = irt_state_p->guide_wire;

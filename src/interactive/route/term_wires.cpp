@@ -9,11 +9,11 @@
 
 namespace {
 
-bool free_wire(const wire_typ* w) { return !w->fixed() && !(w->attributes & wire_attr::kFix); }
-
 bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 }  // namespace
+
+bool irt_wire_kept(const wire_typ* w) { return w->fixed() || (w->attributes & wire_attr::kFix) != 0; }
 
 void irt_nearer_wire_end(const wire_typ* w, int32_t x, int32_t y, term_typ** near_term, term_typ** far_term) {
   term_typ* a = w->termFrom();
@@ -34,7 +34,7 @@ wire_typ* irt_first_usable_wire(term_typ* t, bool prefer) {
   wire_typ* first = nullptr;
   for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!live(w) || !free_wire(w) || !w->isUnrouted()) continue;
+    if (!live(w) || irt_wire_kept(w) || !w->isUnrouted()) continue;
     if (!prefer) return w;
     if (w->guide && w->guide->flags) return w;
     if (!first) first = w;
@@ -48,7 +48,7 @@ wire_typ* irt_first_free_wire(term_typ* t) {
   for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!live(w)) continue;
-    if (free_wire(w)) return w;
+    if (!irt_wire_kept(w)) return w;
     if (!any) any = w;
   }
   return any;

@@ -8,6 +8,8 @@ struct net_typ;
 struct term_typ;
 struct wire_typ;
 
+// A wire no route by clicks may take up or take away: protected, or fixed.
+bool irt_wire_kept(const wire_typ* wire);
 // Of the wire's two terminals, the one nearer to (x, y) and the other; on
 // a tie the from-terminal is the near one.
 void irt_nearer_wire_end(const wire_typ* wire, int32_t x, int32_t y, term_typ** near_term, term_typ** far_term);

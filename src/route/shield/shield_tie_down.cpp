@@ -394,20 +394,14 @@ wire_typ* split_wire_at(shape_typ* s, term_typ* t, int32_t x, int32_t y) {
     if (!rest_first) return nullptr;
     irtu_link_shapes(rest_first, tail);
   }
-  wire_typ* rest = irtu_create_wire(t, wire->termTo(), wire, true, 0);
+  wire_typ* rest = irt_split_wire_at_shape(s, rest_first, wire, t);
   if (!rest) return nullptr;
-  irtu_WireSetTermto(wire, t, true, true);
-  irtu_set_wire_first_shape(rest, rest_first);
   if (!at_joint) {
     rest_first->extendTowards(nullptr, false, false);
     rest_first->refresh();
     irtu_ZoneAddShape(rest_first);
     if (tail) tail->extendTowards(rest_first, false, tail->zoned());
   }
-  std::vector<wire_typ*> inner;
-  for (link_typ* l = wire->shield_list; l; l = l->next)
-    if (auto* w = static_cast<wire_typ*>(l->item); w && w->shieldKind() == InnerWire) inner.push_back(w);
-  for (wire_typ* w : inner) irtu_AttachShield(w, rest);
   return rest;
 }
 

@@ -1,0 +1,12 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net SIG1 
+ (wire (path TOP 100  5400 5000 8000 5000 8000 7750
+     10970 7750)
+    (net SIG1 ))
+ (wire (path TOP 100  11500 8250 10970 8250 10970 7750)
+    (net SIG1 ))
+ (wire (path TOP 100  10970 7750 11500 7750)
+    (net SIG1 ))
+)

@@ -1,0 +1,125 @@
+// The run of wires a route by clicks takes away between two terminals: the
+// path is cut at every terminal that is no free junction (a pin, a point a
+// third wire reaches) and at protected wires; of the runs the one with an
+// open connection wins, the longest of those; a bare point's routed stub
+// hands the search on to its far end.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "interactive/route/wire_paths.h"
+#include "support/pin_board.h"
+
+namespace {
+
+struct RemovableRun : ::testing::Test, pin_board {
+  net_typ* n = b.net("n");
+  term_typ* point(int32_t x, int32_t y) { return design_builder::point(n, XYZ, x, y); }
+};
+
+struct run_case {
+  const char* name;
+  // Builds the wiring; gives the two terminals searched between and the
+  // wires the run must hold, in path order.
+  std::function<void(RemovableRun&, term_typ**, term_typ**, std::vector<wire_typ*>*)> build;
+  bool normalise;
+  int status;
+};
+
+TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
+  const run_case cases[] = {
+      {"a guide beyond a routed pin-to-pin wire",
+       [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
+         term_typ* p = f.pin_at(f.n, 0, 0);
+         term_typ* q = f.pin_at(f.n, 5000, 0);
+         term_typ* r = f.pin_at(f.n, 5000, 100);
+         f.routed(f.n, p, q);
+         *want = {f.b.connection(f.n, q, r)};
+         *a = p, *c = r;
+       },
+       false, kRemoveAllowed},
+      {"a routed wire and a guide through a bare point are one run",
+       [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
+         term_typ* p = f.pin_at(f.n, 0, 0);
+         term_typ* x = f.point(1000, 0);
+         term_typ* r = f.pin_at(f.n, 3000, 0);
+         *want = {f.routed(f.n, p, x), f.b.connection(f.n, x, r)};
+         *a = p, *c = r;
+       },
+       false, kRemoveAllowed},
+      {"a point a third wire reaches cuts the path: the longer guide goes",
+       [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
+         term_typ* p = f.pin_at(f.n, 0, 0);
+         term_typ* x = f.point(1000, 0);
+         term_typ* r = f.pin_at(f.n, 4000, 0);
+         term_typ* s = f.pin_at(f.n, 1000, 2000);
+         f.b.connection(f.n, p, x);
+         wire_typ* far = f.b.connection(f.n, x, r);
+         f.b.connection(f.n, x, s);
+         *want = {far};
+         *a = p, *c = r;
+       },
+       false, kRemoveAllowed},
+      {"a protected wire is never taken",
+       [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
+         term_typ* p = f.pin_at(f.n, 0, 0);
+         term_typ* r = f.pin_at(f.n, 2000, 0);
+         f.routed(f.n, p, r)->setProtectedMark(true);
+         want->clear();
+         *a = p, *c = r;
+       },
+       false, kRemoveProtWire},
+      {"from a bare point the search starts at the far end of its routed stub",
+       [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
+         term_typ* p = f.pin_at(f.n, 0, 0);
+         term_typ* x = f.point(1000, 0);
+         term_typ* y = f.point(1000, 1000);
+         term_typ* r = f.pin_at(f.n, 3000, 1000);
+         f.routed(f.n, x, y);
+         f.routed(f.n, y, p);
+         // The stub's far end is the pin: the guide from it is the run,
+         // the stub itself is copper and no part of the search.
+         *want = {f.b.connection(f.n, p, r)};
+         *a = x, *c = r;
+       },
+       true, kRemoveAllowed},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.clear();
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("n");
+    term_typ* from = nullptr;
+    term_typ* to = nullptr;
+    std::vector<wire_typ*> want;
+    c.build(*this, &from, &to, &want);
+    const irt_removable_run run = irt_find_removable_path(from, to, nullptr, c.normalise, nullptr);
+    EXPECT_EQ(run.wires, want);
+    EXPECT_EQ(run.status, c.status);
+  }
+}
+
+TEST_F(RemovableRun, ARoutedStubEndsWhereItBranchesOrMeetsAPin) {
+  term_typ* p = pin_at(n, 0, 0);
+  term_typ* x = point(1000, 0);
+  term_typ* y = point(2000, 0);
+  term_typ* z = point(2000, 1000);
+  routed(n, p, x);
+  routed(n, x, y);
+  n->rebuildTermLinks();
+  EXPECT_EQ(routed_stub_far_end(y), p);  // through the point x to the pin
+  EXPECT_EQ(routed_stub_far_end(p), p);  // a pin is its own end
+  routed(n, y, z);
+  n->rebuildTermLinks();
+  EXPECT_EQ(routed_stub_far_end(y), y);  // two routed wires: no single chain
+  EXPECT_EQ(routed_stub_far_end(z), p);
+}
+
+}  // namespace
