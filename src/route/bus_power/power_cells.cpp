@@ -39,6 +39,7 @@
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "selection/protection.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -189,17 +190,18 @@ void repoint_start(wire_typ* w, term_typ* from, term_typ* to) {
 
 // The step before a second try from a pin on one layer: a via on the pin
 // towards the trunk when the pin reaches no layer of it, so that the second
-// try starts on more layers.
-void pin_exit_fallback(term_typ* pin, const shape_typ* trunk, const shape_typ* pin_shape) {
+// try starts on more layers; true when a via was made.
+bool pin_exit_fallback(term_typ* pin, const shape_typ* trunk, const shape_typ* pin_shape) {
   wire_typ* w = proute_current_wire;
-  if (!w || w->termFrom() != pin || w->shape) return;
+  if (!w || w->termFrom() != pin || w->shape) return false;
   if (simple_fanout_via(w, pin, pin_shape, trunk)) {
     ++proute_counters.vias;
-    return;
+    return true;
   }
   // Stand-in until the maze fanout of a power pin under a temporary
   // exit_direction is offered: without a via the second try starts at the
   // pin itself.
+  return false;
 }
 
 struct pin_attempt {
@@ -260,9 +262,18 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
     give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
   }
   if (!second_try && tp->zlo == tp->zhi) {
-    pin_exit_fallback(tp, a, s);
+    const bool via_made = pin_exit_fallback(tp, a, s);
     const int again = pin_trunk_attempt(at, s, d, a, true);
     if (again == 2 || again == 3) return again;
+    // A via that did not help would stand in the way of the pin's other
+    // sides: the connection goes back to the pin, along its own corridor.
+    if (via_made && live(w) && w->termFrom() != at->pin) {
+      reattach_pin_vias(at->pin, 1);
+      if (w->termFrom() == at->pin) {
+        --proute_counters.vias;
+        if (width > 0) give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
+      }
+    }
     mark_for_routing(w);
   }
   return 1;
@@ -420,18 +431,19 @@ void reattach_pin_vias(term_typ* pin, int mode) {
       // the pin again.
       if (others.size() != 1 || others[0]->shape) continue;
       wire_typ* w = others[0];
-      if (w->termFrom() == v) repoint_start(w, v, pin);
-      else if (w->termTo() == v) {
-        w->setTermTo(pin, true);
-        if (guide_typ* g = w->guide) set_guide_ends(g, g->from == v ? pin : g->from, g->to == v ? pin : g->to);
-      } else {
-        continue;
-      }
+      if (w->termFrom() == v) irtu_WireSetTermfrom(w, pin, true, true);
+      else if (w->termTo() == v) irtu_WireSetTermto(w, pin, true, true);
+      else continue;
+      if (guide_typ* g = w->guide) set_guide_ends(g, g->from == v ? pin : g->from, g->to == v ? pin : g->to);
     } else if (!others.empty()) {
       continue;
     }
-    remove_wire_and_orphans(stub, 2);
+    irtu_delete_wire(stub, nullptr, true, true, 0);
+    // The fanout fixed the via so that routing keeps it; it goes here.
+    v->setFixedFlag(false);
+    irtu_delete_terminal(v, 0);
   }
+  pin->rebuildLinks();
 }
 
 namespace {
