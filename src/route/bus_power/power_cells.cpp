@@ -13,12 +13,14 @@
 #include "checks/violation_display.h"
 #include "database/component.h"
 #include "database/design.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/routing/bus_links.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/bus_power/power_cells.h"
@@ -32,9 +34,12 @@
 #include "route/cleanup/power_gpaths.h"
 #include "route/cleanup/power_straight.h"
 #include "route/cleanup/power_via_stacks.h"
+#include "route/fanout/existing_escapes.h"
+#include "route/fanout/pin_arrays.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "selection/protection.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -121,60 +126,327 @@ void give_pin_trunk_corridor(wire_typ* w, const shape_typ* pin_shape, const shap
   add_pin_trunk_gpath(w, corridor, along_x, width, low, high, pin_shape, trunk);
 }
 
-// Joins one pin to the nearest trunk around it; 0 nothing made, 1 left to
-// the router, 2 shaped, 3 already joined.
-int connect_pin(term_typ* pin) {
-  shape_typ* s = pin->shape;
-  while (s && !on_signal_layers(s)) s = s->next;
-  if (!s) return 0;
-  struct slot {
-    shape_typ* trunk;
-    int32_t distance;
-    int side;
-  };
-  std::vector<slot> slots;
-  for (int side : {trunk_side::kWest, trunk_side::kEast, trunk_side::kSouth, trunk_side::kNorth}) {
-    int32_t d = 0;
-    if (shape_typ* t = pin_any_side_trunk(pin, side, s, &d)) slots.push_back({t, d, side});
-  }
-  // A trunk on a side the pin leaves its component by comes before the
-  // rest, which follow nearest first.
-  int32_t boundary = 0;
-  const int exits = pin->component() ? pin_escape_side(pin, pin->component(), s, &boundary) : 0;
-  std::stable_sort(slots.begin(), slots.end(), [exits](const slot& a, const slot& b) {
-    const bool ea = (a.side & exits) != 0, eb = (b.side & exits) != 0;
-    if (ea != eb) return ea;
-    return a.distance < b.distance;
-  });
-  for (const slot& c : slots) {
-    const bool ew = c.side == trunk_side::kWest || c.side == trunk_side::kEast;
-    int32_t x = static_cast<int32_t>(ew ? cx(c.trunk) : cx(s));
-    int32_t y = static_cast<int32_t>(ew ? cy(s) : cy(c.trunk));
-    x = std::clamp(x, c.trunk->xlo, c.trunk->xhi);
-    y = std::clamp(y, c.trunk->ylo, c.trunk->yhi);
-    bool joined = false;
-    if (!connect_to_trunk(c.trunk, pin, x, y, c.side, &joined)) continue;
-    if (joined) return 3;
-    if (!proute_current_wire) return 1;
-    int32_t width = proute.route_width > 0 ? proute.route_width : layer_plain_width(c.trunk->zlo);
-    const int vias_before = net_via_count(pin->pnet);
-    if (width > 0 && pin_trunk_to_stripe(proute_current_wire, pin, c.trunk, s, &width, c.side, false,
-                                         proute_use_square_array())) {
-      proute_counters.vias += std::max(0, net_via_count(pin->pnet) - vias_before);
-      proute_count_success();
-      return 2;
-    }
-    if (try_straight_wire(proute_current_wire, 0)) return 2;
-    // Left to the router, at the trunk's width, along a corridor from the
-    // pin to the point on the trunk.
-    if (width > 0) {
-      width = set_power_wire_width(proute_current_wire, width);
-      give_pin_trunk_corridor(proute_current_wire, s, c.trunk, x, y, ew, width);
-    }
-    return 1;
-  }
-  return 0;
+// The sides a pin may exit from (trunk_side bits), from the six exit bits
+// its `exit_direction` gives (bit 0 top, 1 bottom, 2 right, 3 left).  The
+// pad-grid narrowing of discrete parts' fanout is no rule for a block's
+// power pin.  A pin with all six has recorded no restriction: it may leave
+// by every side, or a pin whose own side faces no trunk would stay unjoined
+// with a trunk beside it.
+int pin_exit_side_bits(const term_typ* pin) {
+  const int six = designer_exit_mask(pin) & 63;
+  int sides = 0;
+  if (six & 1) sides |= trunk_side::kNorth;
+  if (six & 2) sides |= trunk_side::kSouth;
+  if (six & 4) sides |= trunk_side::kEast;
+  if (six & 8) sides |= trunk_side::kWest;
+  return sides;
 }
+
+// The layers of an attempt: the start layer the wire leaves the start
+// terminal on, and the range it may use to reach the trunk.
+struct attempt_layers {
+  int start = 0, low = 0, high = 0;
+};
+
+attempt_layers pin_trunk_attempt_layers(const term_typ* tp, const shape_typ* trunk, bool second_try) {
+  attempt_layers l;
+  if (trunk->zlo > tp->zhi) {
+    l.start = tp->zhi, l.low = tp->zhi, l.high = trunk->zlo;
+  } else if (trunk->zhi < tp->zlo) {
+    l.start = tp->zlo, l.low = trunk->zhi, l.high = tp->zlo;
+  } else if (!second_try) {
+    l.start = l.low = l.high = trunk->zlo;
+  } else {
+    // The start's layer nearer to the trunk's bottom layer, the top one when
+    // both are as near.
+    l.start = std::abs(tp->zhi - trunk->zlo) <= std::abs(tp->zlo - trunk->zlo) ? tp->zhi : tp->zlo;
+    l.low = std::min<int>(l.start, trunk->zlo), l.high = std::max<int>(l.start, trunk->zlo);
+  }
+  return l;
+}
+
+// A via stacked on the pin by its fanout (joined to it by a wire without
+// length): the one standing at the shape's centre, else the first.
+term_typ* pin_stacked_via(term_typ* pin, const shape_typ* s) {
+  term_typ* first = nullptr;
+  pin->rebuildLinks();
+  for (const link_typ* l = pin->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || !live(w) || !wire_is_degenerate(w)) continue;
+    term_typ* v = w->termFrom() == pin ? w->termTo() : w->termFrom();
+    if (!v || !v->isVia() || !is_fanout_via(v)) continue;
+    if (v->x == cx(s) && v->y == cy(s)) return v;
+    if (!first) first = v;
+  }
+  return first;
+}
+
+// The wire's start (and its guide's end) moves from one terminal to another.
+void repoint_start(wire_typ* w, term_typ* from, term_typ* to) {
+  if (w->termFrom() != from) return;
+  w->setTermFrom(to, true);
+  if (guide_typ* g = w->guide) set_guide_ends(g, g->from == from ? to : g->from, g->to == from ? to : g->to);
+}
+
+// The step before a second try from a pin on one layer: a via on the pin
+// towards the trunk when the pin reaches no layer of it, so that the second
+// try starts on more layers; true when a via was made.
+bool pin_exit_fallback(term_typ* pin, const shape_typ* trunk, const shape_typ* pin_shape) {
+  wire_typ* w = proute_current_wire;
+  if (!w || w->termFrom() != pin || w->shape) return false;
+  if (simple_fanout_via(w, pin, pin_shape, trunk)) {
+    ++proute_counters.vias;
+    return true;
+  }
+  // Stand-in until the maze fanout of a power pin under a temporary
+  // exit_direction is offered: without a via the second try starts at the
+  // pin itself.
+  return false;
+}
+
+struct pin_attempt {
+  term_typ* pin;
+  place_typ* component;
+  std::vector<const wire_typ*> before;  // live wires at the pin before connect_pin
+  std::vector<wire_typ*> made;          // connections made, in the order made
+};
+
+// One try at joining the pin shape to trunk a along side d; 0 failed, 1 left
+// to the router, 2 shaped, 3 already joined.
+int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool second_try) {
+  term_typ* tp = at->pin;
+  if (second_try) {
+    if (term_typ* v = pin_stacked_via(at->pin, s)) {
+      tp = v;
+      if (proute_current_wire && live(proute_current_wire)) repoint_start(proute_current_wire, at->pin, v);
+    }
+  }
+  if (terminal_reaches_shape(tp, nullptr, a)) {
+    if (second_try && proute_current_wire) proute_current_wire->setSelectedMark(false);
+    return 3;
+  }
+  const attempt_layers layers = pin_trunk_attempt_layers(tp, a, second_try);
+  const shape_typ* start_shape = tp == at->pin ? s : tp->shape;
+  int32_t x = 0, y = 0;
+  const shape_typ* entry = nullptr;
+  if (!start_shape || !trunk_entry_point(tp, a, start_shape, layers.start, d, &x, &y, &entry)) return 0;
+  const bool ew = d == trunk_side::kWest || d == trunk_side::kEast;
+  if (!second_try) {
+    bool joined = false;
+    if (!connect_to_trunk(a, tp, x, y, d, &joined)) return 0;
+    if (joined) return 3;
+    if (!proute_current_wire) return 0;
+    if (std::find(at->made.begin(), at->made.end(), proute_current_wire) == at->made.end())
+      at->made.push_back(proute_current_wire);
+  }
+  wire_typ* w = proute_current_wire;
+  if (!w || !live(w)) return 0;
+  int32_t width = proute.route_width > 0 ? proute.route_width : layer_plain_width(a->zlo);
+  const int vias_before = net_via_count(at->pin->pnet);
+  if (width > 0 && make_pin_trunk_wire(w, tp, a, entry, &width, d, layers.start, second_try, proute_use_square_array())) {
+    proute_counters.vias += std::max(0, net_via_count(at->pin->pnet) - vias_before);
+    proute_count_success();
+    drop_wire_gpath(w);
+    w->setSelectedMark(false);
+    return 2;
+  }
+  if (try_straight_wire(w, 0)) {
+    drop_wire_gpath(w);
+    return 2;
+  }
+  // Left to the router, at the trunk's width, along a corridor from the
+  // start to the point on the trunk.
+  mark_for_routing(w);
+  if (width > 0) {
+    width = set_power_wire_width(w, width);
+    give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
+  }
+  if (!second_try && tp->zlo == tp->zhi) {
+    const bool via_made = pin_exit_fallback(tp, a, s);
+    const int again = pin_trunk_attempt(at, s, d, a, true);
+    if (again == 2 || again == 3) return again;
+    // A via that did not help would stand in the way of the pin's other
+    // sides: the connection goes back to the pin, along its own corridor.
+    if (via_made && live(w) && w->termFrom() != at->pin) {
+      reattach_pin_vias(at->pin, 1);
+      if (w->termFrom() == at->pin) {
+        --proute_counters.vias;
+        if (width > 0) give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
+      }
+    }
+    mark_for_routing(w);
+  }
+  return 1;
+}
+
+// Takes away a connection the pin no longer needs: it was made here, its
+// guide goes with it, and a via stacked on the pin that served it alone.
+void delete_slot_wire(pin_attempt* at, wire_typ* w) {
+  if (!w || !live(w)) return;
+  if (std::find(at->before.begin(), at->before.end(), w) != at->before.end()) return;
+  w->setSelectedMark(false);
+  drop_wire_gpath(w);
+  guide_typ* g = w->guide;
+  net_typ* net = w->net();
+  remove_wire_and_orphans(w, 2);
+  if (g && net && !g->path && (g->from == at->pin || g->to == at->pin || (g->from && g->from->isVia()) ||
+                               (g->to && g->to->isVia())))
+    guide_detach_and_free(g, net);
+  reattach_pin_vias(at->pin, 0);
+}
+
+struct pin_slot {
+  shape_typ* trunk = nullptr;
+  int32_t value = INT32_MAX;
+  int side = 0;
+};
+
+// Sorts the slots by value, ties keeping the earlier side.
+void sort_slots(pin_slot* slots) {
+  std::stable_sort(slots, slots + 4, [](const pin_slot& a, const pin_slot& b) { return a.value < b.value; });
+}
+
+constexpr int kSides[4] = {trunk_side::kWest, trunk_side::kEast, trunk_side::kSouth, trunk_side::kNorth};
+
+// Joins one pin to a trunk, leaving it by the sides it may exit from; 0
+// nothing made, 1 left to the router, 2 shaped, 3 already joined.
+int connect_pin(term_typ* pin) {
+  place_typ* c = pin->component();
+  pin_attempt at{pin, c, {}, {}};
+  pin->rebuildLinks();
+  for (const link_typ* l = pin->wireLinks(); l; l = l->next)
+    if (const auto* w = static_cast<const wire_typ*>(l->item); w && live(w)) at.before.push_back(w);
+  const int exits = pin_exit_side_bits(pin);
+  const uint32_t flags = proute.proute_search_flags;
+  const bool preferred_only = flags & proute_search::kPreferredSideOnly;
+  int result = 0;
+  wire_typ* joined = nullptr;
+  bool first_shape = true, joined_from_first = true, failed = false;
+  for (shape_typ* s = pin->shape; s && result != 2 && result != 3; s = s->next) {
+    if (!on_signal_layers(s)) continue;
+    int32_t given = 0;
+    bool has_boundary = false;
+    const int sides = pin_shape_exit_sides(pin, c, s, &given, &has_boundary);
+    for (int d : kSides) {
+      if (!(sides & d)) continue;
+      int32_t b = given;
+      if (!has_boundary && !component_side_boundary(c, d, &b)) pin_side_boundary(s, d, &b);
+      pin_slot slots[4];
+      int used = 0;
+      auto take = [&](int r) {
+        if (r == 0) failed = true;
+        if (r == 1 && result == 0) result = 1;
+        if (r == 2 || r == 3) {
+          result = r;
+          joined = r == 2 ? proute_current_wire : nullptr;
+          joined_from_first = first_shape;
+        }
+        return r == 2 || r == 3;
+      };
+      bool done = false;
+      // Stage 1: the sides the pin may exit from, the trunk beyond the
+      // pin's own boundary first, then nearest first.
+      if (!preferred_only) {
+        for (int i = 0; i < 4; ++i) {
+          const int side = kSides[i];
+          slots[i].side = side;
+          if (!(exits & side)) continue;
+          int32_t from = 0, distance = 0;
+          if (side == d) from = b;
+          else if (!component_side_boundary(c, side, &from)) pin_side_boundary(s, side, &from);
+          if (shape_typ* t = pin_side_trunk(pin, side, from, s, &distance)) {
+            slots[i].trunk = t;
+            slots[i].value = side == d ? -1 : distance;
+          }
+        }
+        sort_slots(slots);
+        for (; used < 4 && slots[used].trunk && !done; ++used)
+          done = take(pin_trunk_attempt(&at, s, slots[used].side, slots[used].trunk, false));
+      }
+      if (done) break;
+      if (flags & proute_search::kPinExitDirsOnly) continue;
+      // Stage 2: the shape's own side when stage 1 did not search it.
+      if (!(exits & d) || preferred_only) {
+        int32_t distance = 0;
+        if (shape_typ* t = pin_side_trunk(pin, d, b, s, &distance))
+          if (take(pin_trunk_attempt(&at, s, d, t, false))) break;
+      }
+      // Stage 3: any trunk on a side the pin may exit from, beyond the slots
+      // stage 1 tried.
+      if (flags == 0 || preferred_only) continue;
+      pin_slot any[4];
+      for (int i = 0; i < 4; ++i) {
+        const int side = kSides[i];
+        any[i].side = side;
+        if (!(exits & side)) continue;
+        const pin_slot* kept = nullptr;
+        for (const pin_slot& f : slots)
+          if (f.side == side && f.trunk && f.value == -1) kept = &f;
+        if (kept) {
+          any[i].trunk = kept->trunk, any[i].value = -1;
+          continue;
+        }
+        int32_t distance = 0;
+        if (shape_typ* t = pin_any_side_trunk(pin, side, s, &distance)) any[i].trunk = t, any[i].value = distance;
+      }
+      sort_slots(any);
+      for (int i = used; i < 4 && any[i].trunk && !done; ++i)
+        done = take(pin_trunk_attempt(&at, s, any[i].side, any[i].trunk, true));
+      if (done) break;
+    }
+    first_shape = false;
+  }
+  // One connection serves the pin: the one shaped or joined, else the first
+  // left to the router; the others made on the way go.
+  wire_typ* keep = joined;
+  if (result == 1)
+    for (wire_typ* w : at.made)
+      if (live(w)) {
+        keep = w;
+        break;
+      }
+  for (wire_typ* w : at.made)
+    if (w != keep) delete_slot_wire(&at, w);
+  if ((result == 2 || result == 3) && !joined_from_first && !failed) reattach_pin_vias(pin, 1);
+  return result;
+}
+
+}  // namespace
+
+void reattach_pin_vias(term_typ* pin, int mode) {
+  if (!pin) return;
+  std::vector<wire_typ*> stubs;
+  pin->rebuildLinks();
+  for (const link_typ* l = pin->wireLinks(); l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); w && live(w) && wire_is_degenerate(w)) stubs.push_back(w);
+  for (wire_typ* stub : stubs) {
+    term_typ* v = stub->termFrom() == pin ? stub->termTo() : stub->termFrom();
+    if (!v || !v->isVia() || !is_fanout_via(v)) continue;
+    v->rebuildLinks();
+    std::vector<wire_typ*> others;
+    for (const link_typ* l = v->wireLinks(); l; l = l->next)
+      if (auto* w = static_cast<wire_typ*>(l->item); w && w != stub && live(w)) others.push_back(w);
+    if (mode == 1) {
+      // The via carried one connection that was never shaped: it starts at
+      // the pin again.
+      if (others.size() != 1 || others[0]->shape) continue;
+      wire_typ* w = others[0];
+      if (w->termFrom() == v) irtu_WireSetTermfrom(w, pin, true, true);
+      else if (w->termTo() == v) irtu_WireSetTermto(w, pin, true, true);
+      else continue;
+      if (guide_typ* g = w->guide) set_guide_ends(g, g->from == v ? pin : g->from, g->to == v ? pin : g->to);
+    } else if (!others.empty()) {
+      continue;
+    }
+    irtu_delete_wire(stub, nullptr, true, true, 0);
+    // The fanout fixed the via so that routing keeps it; it goes here.
+    v->setFixedFlag(false);
+    irtu_delete_terminal(v, 0);
+  }
+  pin->rebuildLinks();
+}
+
+namespace {
 
 // -- cell_row -------------------------------------------------------------------------------
 

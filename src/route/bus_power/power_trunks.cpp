@@ -247,6 +247,32 @@ std::vector<shape_typ*> trunks_in_box(const std::vector<shape_typ*>& list, int32
   return out;
 }
 
+namespace {
+
+void trunk_distance(const shape_typ* p, const shape_typ* t, int d, int32_t* distance) {
+  if (!t || !distance) return;
+  const bool ew = d == trunk_side::kWest || d == trunk_side::kEast;
+  const int64_t c = ew ? centre_x(p) : centre_y(p);
+  const int64_t r = ew ? t->xpt : t->ypt;
+  *distance = static_cast<int32_t>(c > r ? c - r : r - c);
+}
+
+}  // namespace
+
+shape_typ* pin_side_trunk(term_typ* pin, int d, int32_t b, const shape_typ* p, int32_t* distance) {
+  const design_box db = signal_boundary_box();
+  int32_t x1 = p->xlo, y1 = p->ylo, x2 = p->xhi, y2 = p->yhi;
+  if (d == trunk_side::kWest) x1 = db.xlo, x2 = b;
+  else if (d == trunk_side::kEast) x1 = b, x2 = db.xhi;
+  else if (d == trunk_side::kSouth) y1 = db.ylo, y2 = b;
+  else if (d == trunk_side::kNorth) y1 = b, y2 = db.yhi;
+  else return nullptr;
+  const bool ew = d == trunk_side::kWest || d == trunk_side::kEast;
+  shape_typ* t = find_trunk(pin, ew ? trunk_lists.vertical : trunk_lists.horizontal, x1, y1, x2, y2, d, true, nullptr);
+  trunk_distance(p, t, d, distance);
+  return t;
+}
+
 shape_typ* pin_any_side_trunk(term_typ* pin, int d, const shape_typ* p, int32_t* distance) {
   const design_box b = signal_boundary_box();
   int32_t x1 = p->xlo, y1 = p->ylo, x2 = p->xhi, y2 = p->yhi;
@@ -257,11 +283,7 @@ shape_typ* pin_any_side_trunk(term_typ* pin, int d, const shape_typ* p, int32_t*
   const bool ew = d == trunk_side::kWest || d == trunk_side::kEast;
   shape_typ* t =
       find_trunk_layered(pin, ew ? trunk_lists.vertical : trunk_lists.horizontal, x1, y1, x2, y2, d, false, nullptr);
-  if (t && distance) {
-    const int64_t c = ew ? centre_x(p) : centre_y(p);
-    const int64_t r = ew ? t->xpt : t->ypt;
-    *distance = static_cast<int32_t>(c > r ? c - r : r - c);
-  }
+  trunk_distance(p, t, d, distance);
   return t;
 }
 

@@ -48,6 +48,11 @@ shape_typ* find_trunk_layered(term_typ* owner, const std::vector<shape_typ*>& li
 // The trunks whose boxes meet the box (inclusive).
 std::vector<shape_typ*> trunks_in_box(const std::vector<shape_typ*>& list, int32_t xlo, int32_t ylo, int32_t xhi,
                                       int32_t yhi);
+// The trunk beyond the boundary b (an x for west and east, a y for south
+// and north) in direction d up to the design edge, across the pin shape's
+// span, whose corridor from the boundary is free; the distance from the pin
+// shape's centre to the trunk's reference point.
+shape_typ* pin_side_trunk(term_typ* pin, int d, int32_t b, const shape_typ* pin_shape, int32_t* distance);
 // The trunk beyond the pin shape in direction d up to the design edge; the
 // distance from the pin shape's centre to the trunk's reference point.
 shape_typ* pin_any_side_trunk(term_typ* pin, int d, const shape_typ* pin_shape, int32_t* distance);

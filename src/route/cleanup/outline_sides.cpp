@@ -248,6 +248,32 @@ int outline_side_coordinate(const place_typ* component, int side, int32_t* coord
   return box_side_coordinate(component_side_box(component), side, coordinate);
 }
 
+int pin_shape_exit_sides(const term_typ* pin, const place_typ* component, const shape_typ* pin_shape,
+                         int32_t* boundary, bool* has_boundary) {
+  int32_t at = 0;
+  const int sides = pin_escape_side(pin, component, pin_shape, &at);
+  // A union of sides has no one edge to start from: each side then starts
+  // at the component's edge.
+  const bool single = sides != 0 && (sides & (sides - 1)) == 0;
+  if (has_boundary) *has_boundary = single;
+  if (boundary) *boundary = single ? at : 0;
+  return sides;
+}
+
+int component_side_boundary(const place_typ* component, int side, int32_t* coordinate) {
+  if (!component) return 0;
+  int32_t at = INT32_MIN;
+  if (!outline_side_coordinate(component, side, &at)) return 0;
+  if (at == INT32_MIN) return box_side_coordinate(component_side_box(component), side, coordinate);
+  if (coordinate) *coordinate = at;
+  return 1;
+}
+
+int pin_side_boundary(const shape_typ* shape, int side, int32_t* coordinate) {
+  if (!shape) return 0;
+  return box_side_coordinate(box_typ(shape->xlo, shape->ylo, shape->xhi, shape->yhi), side, coordinate);
+}
+
 namespace {
 
 bool open_ranges_overlap(int64_t alo, int64_t ahi, int64_t blo, int64_t bhi) { return alo < bhi && blo < ahi; }

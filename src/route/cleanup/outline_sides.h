@@ -61,6 +61,18 @@ box_typ component_side_box(const place_typ* component);
 // as another component lies in the box.
 int32_t nearest_component_edge(const place_typ* own, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int side);
 
+// The sides (escape_side bits) by which a wire may reach the pin shape from
+// outside its component, and the coordinate of that side when it is one
+// side only (*has_boundary false for a union of sides).
+int pin_shape_exit_sides(const term_typ* pin, const place_typ* component, const shape_typ* pin_shape,
+                         int32_t* boundary, bool* has_boundary);
+// The coordinate of the component's side (escape_side bit): its outline's
+// edge, or for an outline that is no rectangle the edge of the box its sides
+// are measured against.  0 for no single side.
+int component_side_boundary(const place_typ* component, int side, int32_t* coordinate);
+// The coordinate of the shape's box on the side; 0 for no single side.
+int pin_side_boundary(const shape_typ* shape, int side, int32_t* coordinate);
+
 // The exit sides of a pin as other routing reads them: six bits (0 north,
 // 1 south, 2 east, 3 west, 4 up, 5 down; 63 leaves every side open), worked
 // out on first use and kept with the pin until its pad, place or exit rules

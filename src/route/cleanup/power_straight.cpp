@@ -456,3 +456,45 @@ int pin_trunk_to_stripe(wire_typ* w, const term_typ* pin, const shape_typ* strip
   *width = on_layer;
   return 1;
 }
+
+int make_pin_trunk_wire(wire_typ* w, const term_typ* start, const shape_typ* trunk, const shape_typ* start_shape,
+                        int32_t* width, int side, int layer, bool second_try, bool square_array) {
+  if (!w || !start || !trunk || !start_shape || !width) return 0;
+  // The trunk's own layer is pin_trunk_to_stripe's first choice; another
+  // start layer is tried before its neighbouring layers.
+  if (layer > 0 && straight_spans(start_shape, layer) && !straight_spans(trunk, layer) &&
+      straight_layer_is_signal(layer)) {
+    int32_t on_layer = *width;
+    if (second_try) on_layer = std::max(on_layer, layer_record(layer)->current_width);
+    if (insert_trunk_wire(w, on_layer, layer, start_shape, trunk, side, true, square_array)) {
+      *width = on_layer;
+      return 1;
+    }
+  }
+  return pin_trunk_to_stripe(w, start, trunk, start_shape, width, side, second_try, square_array);
+}
+
+int trunk_entry_point(const term_typ* start, const shape_typ* trunk, const shape_typ* start_shape, int layer, int side,
+                      int32_t* x, int32_t* y, const shape_typ** entry_shape) {
+  using namespace escape_side;
+  if (!start || !trunk || !start_shape) return 0;
+  const shape_typ* from = start_shape;
+  if (layer > 0 && !straight_spans(from, layer))
+    for (const shape_typ* s = start->shape; s; s = s->next)
+      if (straight_spans(s, layer)) {
+        from = s;
+        break;
+      }
+  const int64_t fx = (int64_t{from->xlo} + from->xhi) / 2, fy = (int64_t{from->ylo} + from->yhi) / 2;
+  const int64_t tx = (int64_t{trunk->xlo} + trunk->xhi) / 2, ty = (int64_t{trunk->ylo} + trunk->yhi) / 2;
+  const bool along_x = side == kLeft || side == kRight;
+  if (!along_x && side != kBottom && side != kTop) return 0;
+  if ((side == kLeft && tx > fx) || (side == kRight && tx < fx) || (side == kBottom && ty > fy) ||
+      (side == kTop && ty < fy))
+    return 0;
+  const int64_t px = along_x ? tx : fx, py = along_x ? fy : ty;
+  if (x) *x = static_cast<int32_t>(std::clamp<int64_t>(px, trunk->xlo, trunk->xhi));
+  if (y) *y = static_cast<int32_t>(std::clamp<int64_t>(py, trunk->ylo, trunk->yhi));
+  if (entry_shape) *entry_shape = from;
+  return 1;
+}

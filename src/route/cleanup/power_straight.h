@@ -102,3 +102,18 @@ int insert_wire_on_layers(wire_typ* wire, const shape_typ* pin_shape, int low, i
 // the layer's wire width with use_layer_width).  1 when the wire was shaped.
 int pin_trunk_to_stripe(wire_typ* wire, const term_typ* pin, const shape_typ* stripe, const shape_typ* pin_shape,
                         int32_t* width, int side, bool use_layer_width, bool square_array);
+
+// Shapes the connection from its start (a pin, or a via standing on it) to
+// the trunk along the side: first on the start layer the caller chose, when
+// the start reaches it, with a via at the trunk; then as pin_trunk_to_stripe.
+// A second try raises the width to the layer's wire width.  1 when shaped.
+int make_pin_trunk_wire(wire_typ* wire, const term_typ* start, const shape_typ* trunk, const shape_typ* start_shape,
+                        int32_t* width, int side, int layer, bool second_try, bool square_array);
+
+// Where the start's connection meets the trunk along the side: the trunk's
+// centre line across the run, the start shape's centre along it, kept on the
+// trunk; *entry_shape is the start's shape that reaches the layer (the given
+// one when none does).  0 when the trunk does not lie on that side of the
+// start shape.
+int trunk_entry_point(const term_typ* start, const shape_typ* trunk, const shape_typ* start_shape, int layer, int side,
+                      int32_t* x, int32_t* y, const shape_typ** entry_shape);

@@ -180,6 +180,12 @@ TEST_F(outline_part_test, APinLeavesByTheNearestSideOfItsPartAndTiesAreJoined) {
     int32_t at = -1;
     EXPECT_EQ(pin_escape_side(t, part, t->shape, &at), r.sides);
     EXPECT_EQ(at, r.coordinate);
+    // The power router's reading: a boundary for one side only.
+    int32_t boundary = -1;
+    bool has_boundary = true;
+    EXPECT_EQ(pin_shape_exit_sides(t, part, t->shape, &boundary, &has_boundary), r.sides);
+    EXPECT_EQ(has_boundary, r.coordinate != 0);
+    EXPECT_EQ(boundary, r.coordinate);
   }
   // Another pin's shape is no shape of this pin.
   int32_t at = -1;
@@ -223,6 +229,26 @@ TEST_F(outline_part_test, AnOutlineThatIsNoBoxSendsThePinOutAcrossItsNearestStra
   int32_t side = -5;
   EXPECT_EQ(outline_side_coordinate(part, escape_side::kRight, &side), 1);
   EXPECT_EQ(side, -5);
+  // The side boundary of such a part is its box's edge; a pad's is its own.
+  const struct {
+    int side;
+    int32_t part_edge, pad_edge;
+  } edges[] = {{escape_side::kLeft, 780, 990},
+               {escape_side::kRight, 1220, 1010},
+               {escape_side::kBottom, 880, 1050},
+               {escape_side::kTop, 1120, 1070}};
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.side);
+    int32_t at = 0;
+    EXPECT_EQ(component_side_boundary(part, e.side, &at), 1);
+    EXPECT_EQ(at, e.part_edge);
+    EXPECT_EQ(pin_side_boundary(pin("3")->shape, e.side, &at), 1);
+    EXPECT_EQ(at, e.pad_edge);
+  }
+  int32_t at = -7;
+  EXPECT_EQ(component_side_boundary(part, escape_side::kLeft | escape_side::kTop, &at), 0);
+  EXPECT_EQ(pin_side_boundary(pin("3")->shape, 0, &at), 0);
+  EXPECT_EQ(at, -7);
   part->shapes = nullptr;
 }
 

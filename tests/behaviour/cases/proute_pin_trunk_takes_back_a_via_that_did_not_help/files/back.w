@@ -1,0 +1,27 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net VDD 
+ (wire (path M2 400  1200 1000 1200 3000)
+    (net VDD )
+    (type protect))
+ (wire (path M1 400  1000 6000 3200 6000)
+    (net VDD )
+    (type protect))
+ (wire (path M2 400  1200 3000 1200 6000)
+    (net VDD )
+    (type protect))
+ (wire (path M1 400  3200 6000 9000 6000)
+    (net VDD )
+    (type protect))
+ (wire (path M1 100  3200 3000 3200 6000)
+    (net VDD )
+    (type protect))
+# Net SIG 
+ (wire (path M1 100  2200 5000 2200 1000)
+    (net SIG )
+    (type protect))
+ (wire (path M2 100  1800 2960 1800 3040)
+    (net SIG )
+    (type protect))
+)
