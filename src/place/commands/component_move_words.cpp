@@ -13,6 +13,7 @@
 
 #include "database/component.h"
 #include "database/keywords.h"
+#include "geometry/box.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
@@ -151,6 +152,32 @@ bool move_together(const std::vector<move_target>& targets) {
   return true;
 }
 
+// While components are worked by their centre, a part turned, flipped or
+// mirrored turns about the centre of its body rather than its origin: the
+// target moves by where the centre stands now less where the new pose
+// would put it.  A member of a super cluster on a chip keeps its origin.
+void about_the_centre(move_target* t) {
+  place_typ* c = t->component;
+  if (!(plc_settings.setting_flags & plc_setting_flag::kWorkOriginCentre)) return;
+  if (t->rotation == c->rotation * 0.01 && t->side == c->side && t->mirror == c->mirror) return;
+  const place_fp_typ* fp = component_fp_if_any(c);
+  if (is_ic_mode() && fp && !fp->super_cluster.empty()) return;
+  box_typ now(c->x, c->y, c->x, c->y), turned = now;
+  if (!plc_component_body_box(c, now)) return;
+  const int32_t x = c->x, y = c->y;
+  const double rotation = c->rotation * 0.01;
+  const int side = c->side, mirror = c->mirror;
+  // Measured in the new pose where the part stands, unrecorded, then put
+  // back.
+  plc_place(c, x, y, t->rotation, t->side, t->mirror, 0);
+  const bool measured = plc_component_body_box(c, turned);
+  plc_place(c, x, y, rotation, side, mirror, 0);
+  if (!measured) return;
+  const auto centre = [](int32_t lo, int32_t hi) { return lo + (hi - lo) / 2; };
+  t->x += centre(now.xlo, now.xhi) - centre(turned.xlo, turned.xhi);
+  t->y += centre(now.ylo, now.yhi) - centre(turned.ylo, turned.yhi);
+}
+
 // Each component turned by the angle or put on the side (2 the other one)
 // where it stands.
 void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
@@ -160,6 +187,7 @@ void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
     if (rotation >= 360.0) rotation -= 360.0;
     const int to_side = side == 2 ? !c->side : side < 0 ? c->side : side;
     targets.push_back({c, c->x, c->y, rotation, to_side, c->mirror});
+    about_the_centre(&targets.back());
   }
   if (move_together(targets)) plc_after_move();
 }
@@ -222,6 +250,7 @@ int plc_relocate_word(const char*) {
     double rotation = std::fmod(c->rotation * 0.01 + turn, 360.0);
     if (rotation < 0) rotation += 360.0;
     targets.push_back({c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side, mirror_after(c->mirror, mirror)});
+    about_the_centre(&targets.back());
   }
   if (move_together(targets)) plc_after_move();
   return 0;
