@@ -68,8 +68,13 @@ bool read_mirror_group(int* mirror) {
 }
 
 // A component's mirror code after a mirror operation: 1 to 3 flip those
-// axes, 4 turns mirroring off, 8 clears the code, others keep it.
-int mirror_after(int code, int operation) {
+// axes, 4 turns mirroring off, 8 clears the code, others keep it.  On a
+// chip the operation names the cell's own axes, so a cell standing at a
+// quarter turn flips the other axis of the layout.
+int mirror_after(const place_typ* c, int operation) {
+  const int code = c->mirror;
+  if (is_ic_mode() && (operation == 1 || operation == 2) && (c->rotation == 9000 || c->rotation == 27000))
+    operation ^= 3;
   if (operation >= 1 && operation <= 3) return code ^ operation;
   if (operation == 4) return 4;
   if (operation == 8) return 0;
@@ -249,7 +254,7 @@ int plc_relocate_word(const char*) {
   for (place_typ* c : set) {
     double rotation = std::fmod(c->rotation * 0.01 + turn, 360.0);
     if (rotation < 0) rotation += 360.0;
-    targets.push_back({c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side, mirror_after(c->mirror, mirror)});
+    targets.push_back({c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side, mirror_after(c, mirror)});
     about_the_centre(&targets.back());
   }
   if (move_together(targets)) plc_after_move();
