@@ -13,10 +13,12 @@
 
 #include "database/component.h"
 #include "database/keywords.h"
+#include "geometry/box.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_checks.h"
 #include "reader/placement_section.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -25,6 +27,11 @@
 #include "runtime/token_reader.h"
 
 namespace {
+
+// The check options: a placement that breaks a rule is refused, and the
+// check reports what it found.
+constexpr int kRejectOption = 0x10;
+constexpr int kReportOption = 0x4;
 
 // "top" or "front" is the front, "bottom" or "back" the back; any other
 // token is a number, below 2 the front.  False for a token that is neither.
@@ -61,8 +68,13 @@ bool read_mirror_group(int* mirror) {
 }
 
 // A component's mirror code after a mirror operation: 1 to 3 flip those
-// axes, 4 turns mirroring off, 8 clears the code, others keep it.
-int mirror_after(int code, int operation) {
+// axes, 4 turns mirroring off, 8 clears the code, others keep it.  On a
+// chip the operation names the cell's own axes, so a cell standing at a
+// quarter turn flips the other axis of the layout.
+int mirror_after(const place_typ* c, int operation) {
+  const int code = c->mirror;
+  if (is_ic_mode() && (operation == 1 || operation == 2) && (c->rotation == 9000 || c->rotation == 27000))
+    operation ^= 3;
   if (operation >= 1 && operation <= 3) return code ^ operation;
   if (operation == 4) return 4;
   if (operation == 8) return 0;
@@ -101,17 +113,88 @@ bool read_named(char* token, place_typ** named) {
   return !*named || read_token(&code, token) == 0;
 }
 
-// Stand-in until moving several components checks every target and takes
-// back the whole move when one is refused: each component is turned or
-// flipped where it stands without a placement check.
+// Where one component of a move goes.
+struct move_target {
+  place_typ* component = nullptr;
+  int32_t x = 0, y = 0;
+  double rotation = 0.0;
+  int side = 0, mirror = 0;
+  bool mark_placed = false;
+};
+
+// Moves the components together: all of them go to their targets, and,
+// while the check refuses placements that break a rule, each is checked
+// there with the others already at theirs.  One refused keeps every one
+// where it stood (its violations reported while the check reports); false
+// then, and for an empty move.
+bool move_together(const std::vector<move_target>& targets) {
+  if (targets.empty()) return false;
+  std::vector<move_target> from;
+  from.reserve(targets.size());
+  for (const move_target& t : targets) {
+    place_typ* c = t.component;
+    from.push_back({c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, false});
+  }
+  // The trial places are not recorded: the components go back before the
+  // recorded move, so that undo finds each where it stood.
+  for (const move_target& t : targets) plc_place(t.component, t.x, t.y, t.rotation, t.side, t.mirror, 0);
+  const place_typ* refused = nullptr;
+  uint16_t violations = 0;
+  if (plc_engine.check_mask & kRejectOption)
+    for (const move_target& t : targets)
+      if ((violations = plc_check_component(t.component) & plc_violation_bits::kErrors) != 0) {
+        refused = t.component;
+        break;
+      }
+  for (auto it = from.rbegin(); it != from.rend(); ++it)
+    plc_place(it->component, it->x, it->y, it->rotation, it->side, it->mirror, 0);
+  if (refused) {
+    if (plc_engine.check_mask & kReportOption) plc_print_comp_violations(refused, violations);
+    return false;
+  }
+  for (const move_target& t : targets)
+    plc_undoable_place_comp(t.component, t.x, t.y, t.rotation, t.side, t.mirror);
+  return true;
+}
+
+// While components are worked by their centre, a part turned, flipped or
+// mirrored turns about the centre of its body rather than its origin: the
+// target moves by where the centre stands now less where the new pose
+// would put it.  A member of a super cluster on a chip keeps its origin.
+void about_the_centre(move_target* t) {
+  place_typ* c = t->component;
+  if (!(plc_settings.setting_flags & plc_setting_flag::kWorkOriginCentre)) return;
+  if (t->rotation == c->rotation * 0.01 && t->side == c->side && t->mirror == c->mirror) return;
+  const place_fp_typ* fp = component_fp_if_any(c);
+  if (is_ic_mode() && fp && !fp->super_cluster.empty()) return;
+  box_typ now(c->x, c->y, c->x, c->y), turned = now;
+  if (!plc_component_body_box(c, now)) return;
+  const int32_t x = c->x, y = c->y;
+  const double rotation = c->rotation * 0.01;
+  const int side = c->side, mirror = c->mirror;
+  // Measured in the new pose where the part stands, unrecorded, then put
+  // back.
+  plc_place(c, x, y, t->rotation, t->side, t->mirror, 0);
+  const bool measured = plc_component_body_box(c, turned);
+  plc_place(c, x, y, rotation, side, mirror, 0);
+  if (!measured) return;
+  const auto centre = [](int32_t lo, int32_t hi) { return lo + (hi - lo) / 2; };
+  t->x += centre(now.xlo, now.xhi) - centre(turned.xlo, turned.xhi);
+  t->y += centre(now.ylo, now.yhi) - centre(turned.ylo, turned.yhi);
+}
+
+// Each component turned by the angle or put on the side (2 the other one)
+// where it stands.
 void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
+  std::vector<move_target> targets;
   for (place_typ* c : set) {
     double rotation = c->rotation * 0.01 + turn;
     if (rotation >= 360.0) rotation -= 360.0;
     const int to_side = side == 2 ? !c->side : side < 0 ? c->side : side;
-    plc_undoable_place_comp(c, c->x, c->y, rotation, to_side, c->mirror);
+    targets.push_back({c, c->x, c->y, rotation, to_side, c->mirror});
+    about_the_centre(&targets.back());
   }
-  if (!set.empty()) plc_after_move();
+  if (move_together(targets)) plc_after_move();
 }
 
 }  // namespace
@@ -167,29 +250,39 @@ int plc_relocate_word(const char*) {
     emit_message("selectionRequired", "relocate");
     return 0;
   }
+  std::vector<move_target> targets;
   for (place_typ* c : set) {
     double rotation = std::fmod(c->rotation * 0.01 + turn, 360.0);
     if (rotation < 0) rotation += 360.0;
-    plc_undoable_place_comp(c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side,
-                            mirror_after(c->mirror, mirror));
+    targets.push_back({c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side, mirror_after(c, mirror)});
+    about_the_centre(&targets.back());
   }
-  plc_after_move();
+  if (move_together(targets)) plc_after_move();
   return 0;
 }
 
 namespace {
 
-// Places every member of a super cluster so that the cluster stands at
-// the pose: each member at the pose carried through its relative
-// placement.  Members without one stay where they are.
-void place_super_cluster(const macro_typ& cluster, int32_t x, int32_t y, double rotation, int side, int mirror) {
+// Where every member of a super cluster goes for the cluster to stand at
+// the pose: the pose carried through the member's relative placement.
+// Members without one stay where they are.
+void super_member_targets(const macro_typ& cluster, int32_t x, int32_t y, double rotation, int side, int mirror,
+                          std::vector<move_target>* targets) {
   for (place_typ* c : plc_cluster_members(cluster)) {
     const place_fp_typ* fp = component_fp_if_any(c);
     if (!fp || !fp->has_relative) continue;
     const member_pose to = plc_super_member_placement(fp->relative, x, y, rotation, side, mirror);
-    plc_undoable_place_comp(c, to.x, to.y, to.rotation, to.side, to.mirror);
-    plc_set_placed(c, true);
+    targets->push_back({c, to.x, to.y, to.rotation, to.side, to.mirror, true});
   }
+}
+
+// The members go as one: all of them, placed, or none.
+bool place_super_cluster(const macro_typ& cluster, int32_t x, int32_t y, double rotation, int side, int mirror) {
+  std::vector<move_target> targets;
+  super_member_targets(cluster, x, y, rotation, side, mirror, &targets);
+  if (!move_together(targets)) return false;
+  for (const move_target& t : targets) plc_set_placed(t.component, true);
+  return true;
 }
 
 }  // namespace
@@ -215,8 +308,7 @@ int plc_place_word(const char*) {
       emit_message("CompLocked", super->name.c_str());
       return 0;
     }
-    place_super_cluster(*super, x, y, rotation, side, mirror);
-    plc_after_move();
+    if (place_super_cluster(*super, x, y, rotation, side, mirror)) plc_after_move();
     return 0;
   }
   // Without a mirror the component keeps the one it has.
@@ -299,9 +391,10 @@ std::vector<trade_party> selected_parties() {
   return set;
 }
 
-void move_party(const trade_party& p, const cluster_pose& to, double rotation) {
-  if (p.super) place_super_cluster(*p.super, to.x, to.y, rotation, to.side, to.mirror);
-  else plc_undoable_place_comp(p.component, to.x, to.y, rotation, to.side, to.mirror);
+// Where the party's components go for it to stand at the pose.
+void party_targets(const trade_party& p, const cluster_pose& to, double rotation, std::vector<move_target>* targets) {
+  if (p.super) super_member_targets(*p.super, to.x, to.y, rotation, to.side, to.mirror, targets);
+  else targets->push_back({p.component, to.x, to.y, rotation, to.side, to.mirror});
 }
 
 }  // namespace
@@ -330,9 +423,13 @@ int plc_trade_word(const char*) {
   }
   const cluster_pose a = pose_of(pair[0]), b = pose_of(pair[1]);
   // Stand-in until images carry their orientation class: the two keep their
-  // own rotations and nothing is checked at the targets.
-  move_party(pair[0], b, a.rotation);
-  move_party(pair[1], a, b.rotation);
+  // own rotations.
+  std::vector<move_target> targets;
+  party_targets(pair[0], b, a.rotation, &targets);
+  party_targets(pair[1], a, b.rotation, &targets);
+  if (!move_together(targets)) return 0;
+  for (const move_target& t : targets)
+    if (t.mark_placed) plc_set_placed(t.component, true);
   plc_after_move();
   return 0;
 }

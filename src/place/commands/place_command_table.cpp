@@ -69,7 +69,7 @@ constexpr word_row kWords[] = {
     {"skip_io_frame", "skip_io", I, G, 0, plc_skip_io_frame_word, false},
     {"cut_keepout", "cut_keepout", I, G, 2, nullptr, false},
     {"associate", "associ", P, G, 2, plc_associate_word, false},
-    {"apply_small_comp_pattern", "apply_small_comp", P, L, 6, nullptr, false},
+    {"apply_small_comp_pattern", "apply_small_comp", P, L, 6, plc_apply_small_comp_pattern_word, false},
     {"assign_small_comp_pattern", "assign_small_comp", P, L, 6, plc_assign_small_comp_pattern_word, false},
     {"autodiscrete", "autodisc", P, L, 6, nullptr, false},
     {"autorotate", "autorota", P, L, 6, plc_autorotate_word, false},

@@ -42,6 +42,11 @@ int plc_assign_pattern();
 // both take it.
 int plc_assign_pattern_recorded();
 int plc_assign_small_comp_pattern_word(const char* word);
+// "apply_small_comp_pattern" sel | (component name ...): round each large
+// component named, unplaced components equal to the pattern's small ones
+// are placed as the pattern has them round its large one, turned with the
+// large component and mirrored to the other side with it; one undo step.
+int plc_apply_small_comp_pattern_word(const char* word);
 // A component that leaves the design takes the pattern with it when it is
 // one of its members.
 void plc_drop_pattern_of_component(const place_typ* component);

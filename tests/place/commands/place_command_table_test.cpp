@@ -75,6 +75,9 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"image_pin_propert", kNone, 0},
       {"assign_small_comp", kPlacement, CMD_RECORDED | CMD_NOT_RULE | CMD_ABBREVIATION},
       {"assign_small_com", kNone, 0},
+      {"apply_small_comp", kPlacement, CMD_RECORDED | CMD_NOT_RULE | CMD_ABBREVIATION},
+      {"apply_small_comp_pattern", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
+      {"apply_small_com", kNone, 0},
       // A word of cells only is unknown on a board.
       {"skip_io_frame", kNone, 0},
       // A word whose behaviour is not built stays out of the table.
