@@ -5,11 +5,12 @@
 #include "database/net_stats.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "route/cleanup/wiring_predicates.h"
 #include "runtime/links.h"
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+using cleanup::live;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/route/term_wires.h"
+#include "route/cleanup/wiring_predicates.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -39,7 +40,7 @@ irt_removable_run::~irt_removable_run() { free_wire_list(path); }
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+using cleanup::live;
 
 // The live wires linked to the terminal.
 std::vector<wire_typ*> wires_at(term_typ* t) {
