@@ -586,6 +586,141 @@ bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std:
   return true;
 }
 
+const box_typ* dp_clip_terminal::on(int layer) const {
+  const size_t z = static_cast<size_t>(layer);
+  return layer >= 0 && z < boxes.size() && z < has.size() && has[z] ? &boxes[z] : nullptr;
+}
+
+dp_clip_terminal dp_clip_terminal_of(const term_typ* t) {
+  dp_clip_terminal c;
+  if (!t) return c;
+  c.x = t->x, c.y = t->y;
+  c.boxes.assign(static_cast<size_t>(design_layer_count) + 1, box_typ{});
+  c.has.assign(static_cast<size_t>(design_layer_count) + 1, false);
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    for (int z = std::max<int>(s->zlo, 1); z <= std::min<int>(s->zhi, design_layer_count); ++z) {
+      const size_t u = static_cast<size_t>(z);
+      box_typ& b = c.boxes[u];
+      if (!c.has[u]) b = {s->xlo, s->ylo, s->xhi, s->yhi};
+      else b = {std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi)};
+      c.has[u] = true;
+    }
+  return c;
+}
+
+std::vector<dp_path_point> dp_reverse_path(const std::vector<dp_path_point>& path) {
+  std::vector<dp_path_point> r(path.rbegin(), path.rend());
+  // Point i of the reversed path starts the segment that was segment
+  // n-2-i, which the old point i+1 started.
+  const size_t n = path.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const dp_path_point& seg = path[n - 2 - i];
+    dp_path_point& p = r[i];
+    p.layer = seg.layer, p.neck = seg.neck, p.neck_line = seg.neck_line, p.neck_offset = seg.neck_offset,
+    p.neck_width = seg.neck_width;
+  }
+  if (n >= 2) {
+    r.back().layer = r[n - 2].layer;
+    r.back().neck = 0;
+  }
+  return r;
+}
+
+namespace {
+
+box_typ grown(const box_typ& b, int32_t d) { return {b.xlo - d, b.ylo - d, b.xhi + d, b.yhi + d}; }
+bool inside_box(const box_typ& b, int32_t x, int32_t y) { return x >= b.xlo && x <= b.xhi && y >= b.ylo && y <= b.yhi; }
+
+// Ends segment a-b where it enters the box; false when it does not run
+// in from outside along an axis (a diagonal or a start inside).
+bool end_at_box(const dp_path_point& a, dp_path_point* b, const box_typ& box) {
+  if (inside_box(box, a.x, a.y)) return false;
+  if (a.y == b->y) {
+    if (a.y < box.ylo || a.y > box.yhi) return false;
+    b->x = a.x < b->x ? std::min(b->x, box.xlo) : std::max(b->x, box.xhi);
+    return true;
+  }
+  if (a.x == b->x) {
+    if (a.x < box.xlo || a.x > box.xhi) return false;
+    b->y = a.y < b->y ? std::min(b->y, box.ylo) : std::max(b->y, box.yhi);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool dp_clip_path_at_terminal(std::vector<dp_path_point>* path, const dp_clip_terminal& t, int32_t width,
+                              int32_t grow, int32_t margin) {
+  std::vector<dp_path_point> p = *path;
+  const int32_t half = (width + 1) / 2;
+  size_t k = p.size();
+  for (size_t i = 0; i + 1 < p.size() && k == p.size(); ++i) {
+    const box_typ* b = t.on(p[i].layer);
+    if (!b) continue;
+    const box_typ clip = grown(*b, grow);
+    const box_typ seg{std::min(p[i].x, p[i + 1].x) - half, std::min(p[i].y, p[i + 1].y) - half,
+                      std::max(p[i].x, p[i + 1].x) + half, std::max(p[i].y, p[i + 1].y) + half};
+    if (seg.xlo <= clip.xhi && clip.xlo <= seg.xhi && seg.ylo <= clip.yhi && clip.ylo <= seg.yhi) k = i;
+  }
+  if (k == p.size()) return false;
+  p.resize(k + 2);
+  const box_typ& box = *t.on(p[k].layer);
+  const box_typ keep = grown(box, grow + margin);
+  if (inside_box(keep, p[k].x, p[k].y)) {
+    // Wholly inside: the segment goes.
+    p.pop_back();
+  } else {
+    end_at_box(p[k], &p[k + 1], keep);
+  }
+  if (p.size() < 2) return false;
+  size_t n = p.size();
+  const auto run = [](const dp_path_point& a, const dp_path_point& b) {
+    return std::max(std::llabs(int64_t{b.x} - a.x), std::llabs(int64_t{b.y} - a.y));
+  };
+  if (n >= 3 && run(p[n - 2], p[n - 1]) < width / 2 && p[n - 3].neck == p[n - 2].neck) {
+    p.pop_back();
+    --n;
+    if (const box_typ* b = t.on(p[n - 2].layer)) end_at_box(p[n - 2], &p[n - 1], *b);
+  }
+  if (n >= 3) {
+    const dp_path_point& a = p[n - 2];
+    const dp_path_point& e = p[n - 1];
+    const int dir = point_pair_direction(a.x, a.y, e.x, e.y);
+    bool beyond = true;
+    switch (dir) {
+      case DIR_NE: beyond = t.x >= e.x && t.y >= e.y; break;
+      case DIR_SW: beyond = t.x <= e.x && t.y <= e.y; break;
+      case DIR_SE: beyond = t.x >= e.x && t.y <= e.y; break;
+      case DIR_NW: beyond = t.x <= e.x && t.y >= e.y; break;
+      default: break;
+    }
+    if (!beyond) p.pop_back();
+  }
+  if (p.size() < 2) return false;
+  for (size_t i = 0; i + 1 < p.size(); ++i)
+    if (p[i].x == p[i + 1].x && p[i].y == p[i + 1].y) return false;
+  p.back().layer = p[p.size() - 2].layer;
+  p.back().neck = 0;
+  *path = std::move(p);
+  return true;
+}
+
+void dp_trim_fat_wire_ends(std::vector<dp_path_point>* path, const dp_clip_terminal& from, bool from_pin_like,
+                           const dp_clip_terminal& to, int32_t width, int32_t margin) {
+  const auto clip_start = [&] {
+    std::vector<dp_path_point> r = dp_reverse_path(*path);
+    if (dp_clip_path_at_terminal(&r, from, width, 0, margin)) *path = dp_reverse_path(r);
+  };
+  if (from_pin_like) {
+    clip_start();
+    dp_clip_path_at_terminal(path, to, width, 0, margin);
+  } else {
+    dp_clip_path_at_terminal(path, to, width, 0, margin);
+    clip_start();
+  }
+}
+
 wire_typ* dp_partner_connection(const wire_typ* connection) {
   using namespace dp_fat;
   net_typ* partner = partner_net(connection);
