@@ -1068,10 +1068,13 @@ int tee_branch_layer(int trunk) {
 
 // Where a fat wire teed into the pair's own wiring, each member's wiring
 // is cut at the point where the member's centre line out of the tee
-// crosses it, with a member via there that the member starts from; the
-// member's centre line leaves the tee on another layer when it would
-// cross its partner's wiring on this one.  False (nothing changed) when a
-// member has no crossing or no via fits.
+// crosses it, and the member starts there: from a junction point where
+// it runs on along the wiring's layer clear of its partner's wiring; from
+// a member via where it would cross that wiring, passing under it on the
+// nearest other layer and coming back up through a second via beyond it
+// (its whole first run on the other layer when there is no room before
+// it turns); from a member via where the fat wire left on another layer.
+// False (nothing changed) when a member has no crossing or no via fits.
 bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], wire_typ* const by_side[2],
                    member_cut cuts[2]) {
   const bool start = at.tee_side == 0;
@@ -1100,16 +1103,69 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
     }
     if (!best) return false;
     const int trunk = best->zlo;
-    const int first = start ? pts[0].layer : pts[pts.size() - 2].layer;
-    const int branch = first == trunk ? tee_branch_layer(trunk) : first;
-    if (!branch) return false;
-    if (branch != first) {
-      // The whole first run of the centre line moves to the branch layer.
-      if (start) {
-        for (size_t i = 0; i + 1 < pts.size() && pts[i].layer == first; ++i) pts[i].layer = branch;
-        if (pts.size() == 2 || pts.back().layer == first) pts.back().layer = pts[pts.size() - 2].layer;
+    const size_t n = pts.size();
+    const int first = start ? pts[0].layer : pts[n - 2].layer;
+    int branch = first;
+    if (first == trunk) {
+      // Out of the tee on the wiring's layer the member crosses its
+      // partner's wiring there, or runs clear of it.
+      const shape_typ* crossed = nullptr;
+      int64_t crossing = 0;
+      for (const shape_typ* s : at.tee_shapes[1 - member]) {
+        if (s->isDeleted() || s->zlo > trunk || s->zhi < trunk) continue;
+        const bool s_vertical = s->xpt == s->xsize && s->ypt != s->ysize;
+        const bool s_horizontal = s->ypt == s->ysize && s->xpt != s->xsize;
+        if ((horizontal && !s_vertical) || (vertical && !s_horizontal)) continue;
+        const int32_t x = horizontal ? s->xpt : a.x, y = horizontal ? a.y : s->ypt;
+        const bool on_s = x >= std::min(s->xpt, s->xsize) && x <= std::max(s->xpt, s->xsize) &&
+                          y >= std::min(s->ypt, s->ysize) && y <= std::max(s->ypt, s->ysize);
+        const bool on_member = x >= std::min(jx, b.x) && x <= std::max(jx, b.x) && y >= std::min(jy, b.y) &&
+                               y <= std::max(jy, b.y);
+        const int64_t d = std::llabs(int64_t{x} - jx) + std::llabs(int64_t{y} - jy);
+        if (on_s && on_member && (!crossed || d < crossing)) crossed = s, crossing = d;
+      }
+      if (!crossed) {
+        // A junction point on the wiring, and on along its layer.
+        term_typ* point = create_pseudo_term(jx, jy, trunk, by_side[k]->net(), false);
+        if (!point) return false;
+        if (!cut_member_wire(best, jx, jy, point, &cuts[k])) {
+          remove_drawn_terminal(point);
+          return false;
+        }
+        continue;
+      }
+      // Under the partner's wiring on the nearest other layer, and back up
+      // beyond it, clear of it, where the member's run goes on.
+      branch = tee_branch_layer(trunk);
+      const term_typ* via_type = branch ? select_via_for_layers(std::min(trunk, branch), std::max(trunk, branch)) : nullptr;
+      if (!via_type) return false;
+      int32_t via_half = 0;
+      for (const shape_typ* s = via_type->shape; s; s = s->next)
+        via_half = std::max({via_half, (s->xhi - s->xlo + 1) / 2, (s->yhi - s->ylo + 1) / 2});
+      const int64_t hop = crossing + (crossed->diameter + 1) / 2 + layer_route(trunk).clearance + via_half;
+      const int64_t run = std::llabs(int64_t{b.x} - jx) + std::llabs(int64_t{b.y} - jy);
+      if (hop + via_half >= run) {
+        // No room to come back up before the run turns: the whole run
+        // goes on the other layer.
+        if (start) {
+          for (size_t i = 0; i + 1 < n && pts[i].layer == first; ++i) pts[i].layer = branch;
+        } else {
+          for (size_t i = n - 1; i-- > 0 && pts[i].layer == first;) pts[i].layer = branch;
+        }
       } else {
-        for (size_t i = pts.size() - 1; i-- > 0 && pts[i].layer == first;) pts[i].layer = branch;
+        const int sx = b.x > jx ? 1 : b.x < jx ? -1 : 0, sy = b.y > jy ? 1 : b.y < jy ? -1 : 0;
+        dp_path_point up = start ? pts[0] : pts[n - 2];
+        up.x = static_cast<int32_t>(jx + sx * hop), up.y = static_cast<int32_t>(jy + sy * hop);
+        up.neck = 0;
+        if (start) {
+          up.layer = trunk;
+          pts[0].layer = branch;
+          pts[0].neck = 0;
+          pts.insert(pts.begin() + 1, up);
+        } else {
+          up.layer = branch;
+          pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(n - 1), up);
+        }
       }
     }
     term_typ* via = draw_clear_via(by_side[k]->net(), jx, jy, std::min(trunk, branch), std::max(trunk, branch));
