@@ -346,3 +346,25 @@ void dp_remove_fat_wires(dp_neighbour_fat_wiring* made) {
   made->ends.clear();
   dp_unmark_covered_shapes(&made->covered);
 }
+
+void dp_remove_placeholder_wiring(net_typ* placeholder, const std::vector<const void*>& kept,
+                                  const std::vector<dp_neighbour_fat_wiring*>& made) {
+  const auto is_kept = [&](const void* o) { return std::find(kept.begin(), kept.end(), o) != kept.end(); };
+  std::vector<wire_typ*> wires;
+  for (wire_typ* w = placeholder ? placeholder->first_wire : nullptr; w; w = w->next_in_net)
+    if (!is_kept(w) && w->state() != WIRE_DELETED) wires.push_back(w);
+  for (wire_typ* w : wires) {
+    if (w->shape) delete_shape_chain(w->shape, true);
+    w->shape = nullptr;
+    delete_wire(w, true);
+  }
+  std::vector<term_typ*> ends;
+  for (term_typ* t = placeholder ? placeholder->first_term : nullptr; t; t = t->pterm)
+    if (!is_kept(t)) ends.push_back(t);
+  for (term_typ* t : ends) remove_end(t);
+  for (dp_neighbour_fat_wiring* m : made) {
+    m->wires.clear();
+    m->ends.clear();
+    dp_unmark_covered_shapes(&m->covered);
+  }
+}

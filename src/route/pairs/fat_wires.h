@@ -77,3 +77,9 @@ int dp_make_fat_wires(net_typ* placeholder, const std::vector<term_typ*>& pins, 
 void dp_unmark_covered_shapes(std::vector<shape_typ*>* covered);
 // Removes the fat wires and their ends and gives the covered shapes back.
 void dp_remove_fat_wires(dp_neighbour_fat_wiring* made);
+// Removes every wire and end of the placeholder net but the kept ones, and
+// gives the covered shapes of each made wiring back.  A search that teed
+// into the fat wiring split its wires and put a junction on it, so what
+// goes is taken from the net rather than from the lists that were made.
+void dp_remove_placeholder_wiring(net_typ* placeholder, const std::vector<const void*>& kept,
+                                  const std::vector<dp_neighbour_fat_wiring*>& made);

@@ -33,6 +33,7 @@
 #include "route/fanout/via_table.h"
 #include "route/pairs/fat_escapes.h"
 #include "route/pairs/fat_polarity.h"
+#include "route/pairs/fat_wires.h"
 #include "route/pairs/member_terminals.h"
 #include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
@@ -585,6 +586,141 @@ bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std:
   return true;
 }
 
+const box_typ* dp_clip_terminal::on(int layer) const {
+  const size_t z = static_cast<size_t>(layer);
+  return layer >= 0 && z < boxes.size() && z < has.size() && has[z] ? &boxes[z] : nullptr;
+}
+
+dp_clip_terminal dp_clip_terminal_of(const term_typ* t) {
+  dp_clip_terminal c;
+  if (!t) return c;
+  c.x = t->x, c.y = t->y;
+  c.boxes.assign(static_cast<size_t>(design_layer_count) + 1, box_typ{});
+  c.has.assign(static_cast<size_t>(design_layer_count) + 1, false);
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    for (int z = std::max<int>(s->zlo, 1); z <= std::min<int>(s->zhi, design_layer_count); ++z) {
+      const size_t u = static_cast<size_t>(z);
+      box_typ& b = c.boxes[u];
+      if (!c.has[u]) b = {s->xlo, s->ylo, s->xhi, s->yhi};
+      else b = {std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi)};
+      c.has[u] = true;
+    }
+  return c;
+}
+
+std::vector<dp_path_point> dp_reverse_path(const std::vector<dp_path_point>& path) {
+  std::vector<dp_path_point> r(path.rbegin(), path.rend());
+  // Point i of the reversed path starts the segment that was segment
+  // n-2-i, which the old point i+1 started.
+  const size_t n = path.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const dp_path_point& seg = path[n - 2 - i];
+    dp_path_point& p = r[i];
+    p.layer = seg.layer, p.neck = seg.neck, p.neck_line = seg.neck_line, p.neck_offset = seg.neck_offset,
+    p.neck_width = seg.neck_width;
+  }
+  if (n >= 2) {
+    r.back().layer = r[n - 2].layer;
+    r.back().neck = 0;
+  }
+  return r;
+}
+
+namespace {
+
+box_typ grown(const box_typ& b, int32_t d) { return {b.xlo - d, b.ylo - d, b.xhi + d, b.yhi + d}; }
+bool inside_box(const box_typ& b, int32_t x, int32_t y) { return x >= b.xlo && x <= b.xhi && y >= b.ylo && y <= b.yhi; }
+
+// Ends segment a-b where it enters the box; false when it does not run
+// in from outside along an axis (a diagonal or a start inside).
+bool end_at_box(const dp_path_point& a, dp_path_point* b, const box_typ& box) {
+  if (inside_box(box, a.x, a.y)) return false;
+  if (a.y == b->y) {
+    if (a.y < box.ylo || a.y > box.yhi) return false;
+    b->x = a.x < b->x ? std::min(b->x, box.xlo) : std::max(b->x, box.xhi);
+    return true;
+  }
+  if (a.x == b->x) {
+    if (a.x < box.xlo || a.x > box.xhi) return false;
+    b->y = a.y < b->y ? std::min(b->y, box.ylo) : std::max(b->y, box.yhi);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool dp_clip_path_at_terminal(std::vector<dp_path_point>* path, const dp_clip_terminal& t, int32_t width,
+                              int32_t grow, int32_t margin) {
+  std::vector<dp_path_point> p = *path;
+  const int32_t half = (width + 1) / 2;
+  size_t k = p.size();
+  for (size_t i = 0; i + 1 < p.size() && k == p.size(); ++i) {
+    const box_typ* b = t.on(p[i].layer);
+    if (!b) continue;
+    const box_typ clip = grown(*b, grow);
+    const box_typ seg{std::min(p[i].x, p[i + 1].x) - half, std::min(p[i].y, p[i + 1].y) - half,
+                      std::max(p[i].x, p[i + 1].x) + half, std::max(p[i].y, p[i + 1].y) + half};
+    if (seg.xlo <= clip.xhi && clip.xlo <= seg.xhi && seg.ylo <= clip.yhi && clip.ylo <= seg.yhi) k = i;
+  }
+  if (k == p.size()) return false;
+  p.resize(k + 2);
+  const box_typ& box = *t.on(p[k].layer);
+  const box_typ keep = grown(box, grow + margin);
+  if (inside_box(keep, p[k].x, p[k].y)) {
+    // Wholly inside: the segment goes.
+    p.pop_back();
+  } else {
+    end_at_box(p[k], &p[k + 1], keep);
+  }
+  if (p.size() < 2) return false;
+  size_t n = p.size();
+  const auto run = [](const dp_path_point& a, const dp_path_point& b) {
+    return std::max(std::llabs(int64_t{b.x} - a.x), std::llabs(int64_t{b.y} - a.y));
+  };
+  if (n >= 3 && run(p[n - 2], p[n - 1]) < width / 2 && p[n - 3].neck == p[n - 2].neck) {
+    p.pop_back();
+    --n;
+    if (const box_typ* b = t.on(p[n - 2].layer)) end_at_box(p[n - 2], &p[n - 1], *b);
+  }
+  if (n >= 3) {
+    const dp_path_point& a = p[n - 2];
+    const dp_path_point& e = p[n - 1];
+    const int dir = point_pair_direction(a.x, a.y, e.x, e.y);
+    bool beyond = true;
+    switch (dir) {
+      case DIR_NE: beyond = t.x >= e.x && t.y >= e.y; break;
+      case DIR_SW: beyond = t.x <= e.x && t.y <= e.y; break;
+      case DIR_SE: beyond = t.x >= e.x && t.y <= e.y; break;
+      case DIR_NW: beyond = t.x <= e.x && t.y >= e.y; break;
+      default: break;
+    }
+    if (!beyond) p.pop_back();
+  }
+  if (p.size() < 2) return false;
+  for (size_t i = 0; i + 1 < p.size(); ++i)
+    if (p[i].x == p[i + 1].x && p[i].y == p[i + 1].y) return false;
+  p.back().layer = p[p.size() - 2].layer;
+  p.back().neck = 0;
+  *path = std::move(p);
+  return true;
+}
+
+void dp_trim_fat_wire_ends(std::vector<dp_path_point>* path, const dp_clip_terminal& from, bool from_pin_like,
+                           const dp_clip_terminal& to, int32_t width, int32_t margin) {
+  const auto clip_start = [&] {
+    std::vector<dp_path_point> r = dp_reverse_path(*path);
+    if (dp_clip_path_at_terminal(&r, from, width, 0, margin)) *path = dp_reverse_path(r);
+  };
+  if (from_pin_like) {
+    clip_start();
+    dp_clip_path_at_terminal(path, to, width, 0, margin);
+  } else {
+    dp_clip_path_at_terminal(path, to, width, 0, margin);
+    clip_start();
+  }
+}
+
 wire_typ* dp_partner_connection(const wire_typ* connection) {
   using namespace dp_fat;
   net_typ* partner = partner_net(connection);
@@ -727,7 +863,36 @@ struct pair_attempt {
   int32_t mid_from_x = 0, mid_from_y = 0, mid_to_x = 0, mid_to_y = 0;
   int32_t kept_window[4] = {0, 0, 0, 0};
   laid_member* laid_partner = nullptr;
+  // The fat wiring over the pair's own wiring at either end.
+  dp_neighbour_fat_wiring neighbours[2];
+  // Where the routed fat wire teed into that fat wiring: the end it took
+  // the place of (0 the start, 1 the end, -1 none) and, for each member
+  // (the connection's net first), its shapes under the fat wiring there.
+  int tee_side = -1;
+  std::vector<shape_typ*> tee_shapes[2];
+  // A ripped member's pair: its new wiring may still be given up after the
+  // split, so it takes no tee (the cut wiring would stay cut).
+  bool ripped = false;
 } attempt;
+
+// The pair route under way is a ripped member's.
+bool routing_ripped = false;
+
+// The terminals at the two ends of a chain of wires: those that only one
+// wire of the chain meets.
+std::vector<term_typ*> chain_ends(wire_typ* chain) {
+  std::vector<std::pair<term_typ*, int>> seen;
+  for (wire_typ* w = chain; w; w = w->run_link)
+    for (term_typ* t : {w->from, w->to}) {
+      auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == t; });
+      if (it == seen.end()) seen.emplace_back(t, 1);
+      else ++it->second;
+    }
+  std::vector<term_typ*> ends;
+  for (const auto& [t, n] : seen)
+    if (t && n == 1) ends.push_back(t);
+  return ends;
+}
 
 // The length rules the fat wire is searched under while it stands for the
 // members: a rule of the placeholder's own (the member's rule it shares
@@ -796,6 +961,223 @@ void release_fat_wire_lengths() {
   length_hold = pair_length_hold{};
 }
 
+// A member wire cut at a junction via where a fat wire teed into the pair's
+// wiring, with what it takes to join it again.
+struct member_cut {
+  wire_typ* wire = nullptr;
+  wire_typ* rest = nullptr;
+  shape_typ* at = nullptr;
+  // The copy of `at` from the junction on, when the junction lies inside it.
+  shape_typ* copy = nullptr;
+  int32_t end_x = 0, end_y = 0;
+  term_typ* old_to = nullptr;
+  term_typ* via = nullptr;
+};
+
+void show_shapes(shape_typ* head, bool shown) {
+  for (shape_typ* s = head; s; s = s->next) {
+    if (shown && !s->zoned()) zone_add_shape(s);
+    if (!shown && s->zoned()) unzone_shape(s);
+  }
+}
+
+// Cuts the wire of shape `s` at (x, y) on its centre line, the via
+// becoming the end of the first part and the start of the rest; false
+// (nothing changed) when the point does not split the wire in two.
+bool cut_member_wire(shape_typ* s, int32_t x, int32_t y, term_typ* via, member_cut* cut) {
+  wire_typ* w = s->wire();
+  if (!w || !w->from || !w->to) return false;
+  shape_typ* before = nullptr;
+  for (shape_typ* t = w->shape; t && t != s; t = t->next) before = t;
+  const bool at_start = s->xpt == x && s->ypt == y, at_end = s->xsize == x && s->ysize == y;
+  shape_typ* last = s;  // the first part's last shape
+  shape_typ* rest = nullptr;
+  cut->copy = nullptr;
+  if (at_end) {
+    rest = s->next;
+  } else if (at_start) {
+    last = before;
+    rest = s;
+  } else {
+    cut->copy = create_path_shape(nullptr, OBJ_WIRE, x, y, s->xsize, s->ysize, s->diameter, s->dir(), s->zlo);
+    cut->copy->setTwoBitField(s->twoBitField());
+    rest = cut->copy;
+  }
+  if (!last || !rest) {
+    if (cut->copy) delete_shape_chain(cut->copy, false);
+    cut->copy = nullptr;
+    return false;
+  }
+  show_shapes(w->shape, false);
+  cut->wire = w;
+  cut->at = last;
+  cut->end_x = last->xsize, cut->end_y = last->ysize;
+  cut->old_to = w->to;
+  cut->via = via;
+  if (cut->copy) {
+    cut->copy->next = s->next;
+    s->setXYsize(x, y);
+    s->updateBox();
+  }
+  last->next = nullptr;
+  term_typ* const old_to = w->to;
+  w->setTerms(w->from, via, true);
+  cut->rest = add_wire(via, old_to, w->width, w->layer, w->net(), nullptr, nullptr, true);
+  cut->rest->setType(w->state());
+  cut->rest->shape = rest;
+  for (shape_typ* t = rest; t; t = t->next) t->setOwner(cut->rest, OBJ_WIRE);
+  show_shapes(w->shape, true);
+  show_shapes(rest, true);
+  return true;
+}
+
+// Joins a cut member wire again and takes its via away.
+void join_member_wire(member_cut* cut) {
+  if (!cut->wire) return;
+  wire_typ* const w = cut->wire;
+  show_shapes(w->shape, false);
+  show_shapes(cut->rest->shape, false);
+  shape_typ* rest = cut->rest->shape;
+  if (cut->copy) {
+    cut->at->setXYsize(cut->end_x, cut->end_y);
+    cut->at->updateBox();
+    rest = cut->copy->next;
+    cut->copy->next = nullptr;
+    delete_shape_chain(cut->copy, false);
+  }
+  cut->at->next = rest;
+  for (shape_typ* t = rest; t; t = t->next) t->setOwner(w, OBJ_WIRE);
+  cut->rest->shape = nullptr;
+  delete_wire(cut->rest, true);
+  w->setTerms(w->from, cut->old_to, true);
+  show_shapes(w->shape, true);
+  if (cut->via) remove_drawn_terminal(cut->via);
+  *cut = member_cut{};
+}
+
+// The layer the members leave a tee on when the fat wire left the pair's
+// wiring on that wiring's layer: there one member would cross the other's
+// wiring, so both take the nearest other layer a via reaches.
+int tee_branch_layer(int trunk) {
+  for (int d = 1; d < design_layer_count; ++d)
+    for (int z : {trunk + d, trunk - d})
+      if (z >= 1 && z <= design_layer_count && select_via_for_layers(std::min(z, trunk), std::max(z, trunk)))
+        return z;
+  return 0;
+}
+
+// Where a fat wire teed into the pair's own wiring, each member's wiring
+// is cut at the point where the member's centre line out of the tee
+// crosses it, and the member starts there: from a junction point where
+// it runs on along the wiring's layer clear of its partner's wiring; from
+// a member via where it would cross that wiring, passing under it on the
+// nearest other layer and coming back up through a second via beyond it
+// (its whole first run on the other layer when there is no room before
+// it turns); from a member via where the fat wire left on another layer.
+// False (nothing changed) when a member has no crossing or no via fits.
+bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], wire_typ* const by_side[2],
+                   member_cut cuts[2]) {
+  const bool start = at.tee_side == 0;
+  for (int k = 0; k < 2; ++k) {
+    std::vector<dp_path_point>& pts = sides[k];
+    if (pts.size() < 2) return false;
+    const dp_path_point& a = start ? pts[0] : pts.back();
+    const dp_path_point& b = start ? pts[1] : pts[pts.size() - 2];
+    const bool horizontal = a.y == b.y && a.x != b.x, vertical = a.x == b.x && a.y != b.y;
+    if (horizontal == vertical) return false;
+    const int member = by_side[k]->net() == at.c->net() ? 0 : 1;
+    shape_typ* best = nullptr;
+    int32_t jx = 0, jy = 0;
+    int64_t best_d = std::numeric_limits<int64_t>::max();
+    for (shape_typ* s : at.tee_shapes[member]) {
+      if (s->isDeleted() || !s->wire()) continue;
+      const bool s_vertical = s->xpt == s->xsize && s->ypt != s->ysize;
+      const bool s_horizontal = s->ypt == s->ysize && s->xpt != s->xsize;
+      if ((horizontal && !s_vertical) || (vertical && !s_horizontal)) continue;
+      const int32_t x = horizontal ? s->xpt : a.x, y = horizontal ? a.y : s->ypt;
+      if (x < std::min(s->xpt, s->xsize) || x > std::max(s->xpt, s->xsize) || y < std::min(s->ypt, s->ysize) ||
+          y > std::max(s->ypt, s->ysize))
+        continue;
+      const int64_t d = dist2(x, y, a.x, a.y);
+      if (d < best_d) best_d = d, best = s, jx = x, jy = y;
+    }
+    if (!best) return false;
+    const int trunk = best->zlo;
+    const size_t n = pts.size();
+    const int first = start ? pts[0].layer : pts[n - 2].layer;
+    int branch = first;
+    if (first == trunk) {
+      // Out of the tee on the wiring's layer the member crosses its
+      // partner's wiring there, or runs clear of it.
+      const shape_typ* crossed = nullptr;
+      int64_t crossing = 0;
+      for (const shape_typ* s : at.tee_shapes[1 - member]) {
+        if (s->isDeleted() || s->zlo > trunk || s->zhi < trunk) continue;
+        const bool s_vertical = s->xpt == s->xsize && s->ypt != s->ysize;
+        const bool s_horizontal = s->ypt == s->ysize && s->xpt != s->xsize;
+        if ((horizontal && !s_vertical) || (vertical && !s_horizontal)) continue;
+        const int32_t x = horizontal ? s->xpt : a.x, y = horizontal ? a.y : s->ypt;
+        const bool on_s = x >= std::min(s->xpt, s->xsize) && x <= std::max(s->xpt, s->xsize) &&
+                          y >= std::min(s->ypt, s->ysize) && y <= std::max(s->ypt, s->ysize);
+        const bool on_member = x >= std::min(jx, b.x) && x <= std::max(jx, b.x) && y >= std::min(jy, b.y) &&
+                               y <= std::max(jy, b.y);
+        const int64_t d = std::llabs(int64_t{x} - jx) + std::llabs(int64_t{y} - jy);
+        if (on_s && on_member && (!crossed || d < crossing)) crossed = s, crossing = d;
+      }
+      if (!crossed) {
+        // A junction point on the wiring, and on along its layer.
+        term_typ* point = create_pseudo_term(jx, jy, trunk, by_side[k]->net(), false);
+        if (!point) return false;
+        if (!cut_member_wire(best, jx, jy, point, &cuts[k])) {
+          remove_drawn_terminal(point);
+          return false;
+        }
+        continue;
+      }
+      // Under the partner's wiring on the nearest other layer, and back up
+      // beyond it, clear of it, where the member's run goes on.
+      branch = tee_branch_layer(trunk);
+      const term_typ* via_type = branch ? select_via_for_layers(std::min(trunk, branch), std::max(trunk, branch)) : nullptr;
+      if (!via_type) return false;
+      int32_t via_half = 0;
+      for (const shape_typ* s = via_type->shape; s; s = s->next)
+        via_half = std::max({via_half, (s->xhi - s->xlo + 1) / 2, (s->yhi - s->ylo + 1) / 2});
+      const int64_t hop = crossing + (crossed->diameter + 1) / 2 + layer_route(trunk).clearance + via_half;
+      const int64_t run = std::llabs(int64_t{b.x} - jx) + std::llabs(int64_t{b.y} - jy);
+      if (hop + via_half >= run) {
+        // No room to come back up before the run turns: the whole run
+        // goes on the other layer.
+        if (start) {
+          for (size_t i = 0; i + 1 < n && pts[i].layer == first; ++i) pts[i].layer = branch;
+        } else {
+          for (size_t i = n - 1; i-- > 0 && pts[i].layer == first;) pts[i].layer = branch;
+        }
+      } else {
+        const int sx = b.x > jx ? 1 : b.x < jx ? -1 : 0, sy = b.y > jy ? 1 : b.y < jy ? -1 : 0;
+        dp_path_point up = start ? pts[0] : pts[n - 2];
+        up.x = static_cast<int32_t>(jx + sx * hop), up.y = static_cast<int32_t>(jy + sy * hop);
+        up.neck = 0;
+        if (start) {
+          up.layer = trunk;
+          pts[0].layer = branch;
+          pts[0].neck = 0;
+          pts.insert(pts.begin() + 1, up);
+        } else {
+          up.layer = branch;
+          pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(n - 1), up);
+        }
+      }
+    }
+    term_typ* via = draw_clear_via(by_side[k]->net(), jx, jy, std::min(trunk, branch), std::max(trunk, branch));
+    if (!via) return false;
+    if (!cut_member_wire(best, jx, jy, via, &cuts[k])) {
+      remove_drawn_terminal(via);
+      return false;
+    }
+  }
+  return true;
+}
+
 // Lays both members along the fat path: false (nothing left behind) when
 // they cannot follow it.
 bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path, const net_typ* right_net) {
@@ -813,18 +1195,31 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path
                                      int64_t{c->from->x} - at.mid_from_x, int64_t{c->from->y} - at.mid_from_y);
   const bool left_at_end = left_of(int64_t{at.mid_to_x} - at.fat_x[1], int64_t{at.mid_to_y} - at.fat_y[1],
                                    int64_t{c->to->x} - at.mid_to_x, int64_t{c->to->y} - at.mid_to_y);
-  int mine = left_at_start ? 0 : 1;
+  // At a tee only the pins at the other end tell the sides.
+  int mine = (at.tee_side == 0 ? left_at_end : left_at_start) ? 0 : 1;
   if (right_net) mine = right_net == c->net() ? 1 : 0;
-  else if (left_at_start != left_at_end) return false;
+  else if (at.tee_side < 0 && left_at_start != left_at_end) return false;
   wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
   const term_typ* const end_pins[2] = {mine == 0 ? c->to : at.pt, mine == 0 ? at.pt : c->to};
   if (!space_vias_at_fat_vias(path, sides, by_side, end_pins)) return false;
+  member_cut cuts[2];
+  const auto join_cuts = [&] {
+    for (member_cut& cut : cuts) join_member_wire(&cut);
+  };
+  if (at.tee_side >= 0 && !make_tee_vias(at, sides, by_side, cuts)) {
+    join_cuts();
+    return false;
+  }
 
   laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}};
   laid_member b{p, at.pf, at.pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}};
+  // A member that starts or ends at a tee starts or ends at its via there.
+  if (at.tee_side == 0) a.start = cuts[mine].via, b.start = cuts[1 - mine].via;
+  if (at.tee_side == 1) a.end = cuts[mine].via, b.end = cuts[1 - mine].via;
   if (!lay_member(a, sides[mine]) || !lay_member(b, sides[1 - mine])) {
     take_back(b);
     take_back(a);
+    join_cuts();
     return false;
   }
   for (wire_typ* w : b.wires) w->run_link = nullptr;
@@ -849,12 +1244,35 @@ bool dp_simplify_pairs(wire_typ* routed) {
     // Where the fat wire passes over the halves of pins too close for the
     // whole pair, it narrows to a neck between them.
     const std::vector<dp_neck_centre> necks = dp_neck_down_wires(routed);
-    path = fat_path(routed, at.fat_from, at.fat_to, necks, c);
-    if (path.size() >= 2) {
-      end_on_escape_rect(&path.front(), path[1], at.fat_from);
-      end_on_escape_rect(&path.back(), path[path.size() - 2], at.fat_to);
+    // A chain that does not reach one of its fat pins teed into the fat
+    // wiring over the pair's wiring at that end: it starts or ends at the
+    // junction there.
+    term_typ* start = at.fat_from;
+    term_typ* end = at.fat_to;
+    const std::vector<term_typ*> ends = chain_ends(routed);
+    const auto has = [&](const term_typ* t) { return std::find(ends.begin(), ends.end(), t) != ends.end(); };
+    if (ends.size() == 2 && !at.ripped) {
+      if (!has(start) && has(end)) at.tee_side = 0, start = ends[0] == end ? ends[1] : ends[0];
+      else if (has(start) && !has(end)) at.tee_side = 1, end = ends[0] == start ? ends[1] : ends[0];
     }
-    if (at.ends == pair_ends::kProbes && path.size() >= 2) {
+    if (at.tee_side >= 0) {
+      // The members' shapes under the fat wiring near the junction.
+      const term_typ* tee = at.tee_side == 0 ? start : end;
+      const int64_t reach = 2 * int64_t{at.pm.fat_width};
+      for (shape_typ* s : at.neighbours[at.tee_side].covered) {
+        const net_typ* net = s->wire() ? s->wire()->net() : nullptr;
+        if (net != c->net() && net != at.p->net()) continue;
+        if (tee->x < s->xlo - reach || tee->x > s->xhi + reach || tee->y < s->ylo - reach || tee->y > s->yhi + reach)
+          continue;
+        at.tee_shapes[net == c->net() ? 0 : 1].push_back(s);
+      }
+    }
+    path = fat_path(routed, start, end, necks, c);
+    if (path.size() >= 2) {
+      if (at.tee_side != 0) end_on_escape_rect(&path.front(), path[1], at.fat_from);
+      if (at.tee_side != 1) end_on_escape_rect(&path.back(), path[path.size() - 2], at.fat_to);
+    }
+    if (at.ends == pair_ends::kProbes && path.size() >= 2 && at.tee_side < 0) {
       // The fat wire leaves a fat pin where its first segment heads.
       at.fat_x[0] = path[1].x, at.fat_y[0] = path[1].y;
       at.fat_x[1] = path[path.size() - 2].x, at.fat_y[1] = path[path.size() - 2].y;
@@ -868,6 +1286,8 @@ bool dp_simplify_pairs(wire_typ* routed) {
   // The placeholder's wiring and ends go, and the layers and the search
   // are the connection's again.
   discard_new_wiring(at.fat, routed, at.fat_from, at.fat_to);
+  dp_remove_placeholder_wiring(&placeholder_record, {at.fat, at.fat_from, at.fat_to},
+                               {&at.neighbours[0], &at.neighbours[1]});
   dp_restore_pair_layer_widths();
   if (at.fat->shape) delete_shape_chain(at.fat->shape, true);
   at.fat->shape = nullptr;
@@ -1005,10 +1425,20 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   at.kept_window[0] = maze.xmin, at.kept_window[1] = maze.ymin, at.kept_window[2] = maze.xmax,
   at.kept_window[3] = maze.ymax;
   at.laid_partner = laid_partner;
+  at.ripped = routing_ripped;
   set_maze_window_from_run_wire(fat, nullptr);
   maze.xmin = std::min(maze.xmin, at.kept_window[0]), maze.ymin = std::min(maze.ymin, at.kept_window[1]);
   maze.xmax = std::max(maze.xmax, at.kept_window[2]), maze.ymax = std::max(maze.ymax, at.kept_window[3]);
   set_attempt_via_costs(fat_from, fat_to);
+  // The pair's wiring that already leaves the pins of either end is fat
+  // wiring of the placeholder for the search, on the side of its end.
+  {
+    const std::vector<net_typ*> nets = {c->net(), p->net()};
+    dp_make_fat_wires(ph, {c->from, pf}, nets, &at.neighbours[0], fat_from);
+    dp_make_fat_wires(ph, {c->to, pt}, nets, &at.neighbours[1], fat_to);
+    for (int e = 0; e < 2; ++e)
+      for (term_typ* t : at.neighbours[e].ends) t->subnet = e + 1;
+  }
   // From plain fat pins the fat wire is searched in the maze's pair
   // mode; from the other ends as any connection is, at the fat width.
   attempt_outcome out;
@@ -1107,12 +1537,6 @@ bool partner_string(net_typ* net, term_typ* start, term_typ* end, std::vector<wi
   return at == end && !wires->empty();
 }
 
-void show_shapes(shape_typ* head, bool shown) {
-  for (shape_typ* s = head; s; s = s->next) {
-    if (shown && !s->zoned()) zone_add_shape(s);
-    if (!shown && s->zoned()) unzone_shape(s);
-  }
-}
 
 struct snap_switch_scope {
   bool saved = dp_snap_to_grid_on;
@@ -1169,7 +1593,9 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   *keep_old = true;
   // The partner's wiring set aside is the members' earlier path.
   const std::vector<dp_path_segment> earlier = path_segments_from(wires, start);
+  routing_ripped = true;
   wire_typ* const laid = route_pair_with(c, p, no_rejection, last_pass, &earlier, &partner);
+  routing_ripped = false;
   if (!laid) {
     delete_wire(p, true);
     put_back_held_wiring();

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/box.h"
+
+struct term_typ;
 struct wire_typ;
 
 // One corner of a path and the layer of the segment that leaves it.
@@ -31,6 +34,34 @@ struct dp_path_point {
 // (nothing written) when the path has no segment, or a side would lose a
 // segment (a turn too tight for the distance, a doubling back).
 bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std::vector<dp_path_point> out[2]);
+
+// A fat terminal as the trimming of a fat path's ends sees it: its point
+// and the box of its copper on each layer (index = layer; none where the
+// layer's entry is missing or `has` is false).
+struct dp_clip_terminal {
+  int32_t x = 0, y = 0;
+  std::vector<box_typ> boxes;
+  std::vector<bool> has;
+  const box_typ* on(int layer) const;
+};
+dp_clip_terminal dp_clip_terminal_of(const term_typ* t);
+// The same path run the other way: each segment keeps its layer and neck.
+std::vector<dp_path_point> dp_reverse_path(const std::vector<dp_path_point>& path);
+// Cuts the fat path, which runs toward the terminal, at the first segment
+// that comes within `grow` of the terminal's copper on its layer (the
+// segment counted with its half width): what follows goes, and the segment
+// ends where it enters the terminal's box grown by grow + margin (a
+// segment wholly inside goes).  A last segment then shorter than the half
+// width goes too where the one before has the same neck, and that one ends
+// at the terminal's box; a last diagonal stays only when it heads for the
+// terminal's point.  False (the path untouched) when nothing comes near
+// the terminal or fewer than two corners would be left.
+bool dp_clip_path_at_terminal(std::vector<dp_path_point>* path, const dp_clip_terminal& t, int32_t width,
+                              int32_t grow, int32_t margin);
+// Trims both ends of a routed fat path at its fat terminals, the end at a
+// pin-like terminal first (its clip may not take what the other end keeps).
+void dp_trim_fat_wire_ends(std::vector<dp_path_point>* path, const dp_clip_terminal& from, bool from_pin_like,
+                           const dp_clip_terminal& to, int32_t width, int32_t margin);
 
 // Routes the connection's pair as one fat wire and splits it: both the
 // connection and its partner's corresponding connection (between the

@@ -138,6 +138,9 @@ TEST(FatWires, AParallelShapeIsSoughtPastAtMostFourOthers) {
 
 #include "database/wire.h"
 #include "route/pairs/column_pair_board.h"
+#include "database/net.h"
+#include "database/term_create.h"
+#include "database/zones/zone.h"
 
 namespace {
 
@@ -211,6 +214,40 @@ TEST_F(fat_wiring_test, ThePairsWiringAtAFatEndIsCoveredByFatWiringWhileTheSearc
     if (n) EXPECT_TRUE(n->shape->zoned());
     take_back_laid();
   }
+}
+
+// The search that tees into the fat wiring splits a fat wire at a junction
+// of the placeholder net: the half and the junction were never on the
+// made lists, yet they go with the rest of the placeholder's wiring.
+TEST_F(fat_wiring_test, FatWiringSplitByATeeGoesWholeWithThePlaceholdersWiring) {
+  wire_typ* p = lay(p1, "P1", 1);
+  wire_typ* n = lay(n1, "N1", 1);
+  dp_neighbour_fat_wiring made;
+  ASSERT_EQ(dp_make_fat_wires(&placeholder, {p1, n1}, {p1->net(), n1->net()}, &made), 1);
+  wire_typ* fat = made.wires[0];
+  shape_typ* s = fat->shape;
+  const int32_t mid = (s->xpt + s->xsize) / 2;
+  term_typ* tee = new_terminal_template(XYZ, mid, s->ypt, 1, 1, 0.0);
+  ASSERT_NE(tee, nullptr);
+  placeholder.addTerm(tee);
+  term_typ* far = fat->to;
+  wire_typ* half = add_wire(tee, far, s->diameter, 1, &placeholder, nullptr, nullptr, true);
+  half->shape = create_path_shape(half, OBJ_WIRE, mid, s->ypt, s->xsize, s->ysize, s->diameter, 0, 1);
+  half->shape->next = nullptr;
+  zone_add_shape(half->shape);
+  unzone_shape(s);
+  s->setXYsize(mid, s->ypt);
+  s->updateBox();
+  zone_add_shape(s);
+  fat->setTerms(fat->from, tee, true);
+
+  dp_remove_placeholder_wiring(&placeholder, {}, {&made});
+  EXPECT_TRUE(made.wires.empty() && made.ends.empty() && made.covered.empty());
+  for (wire_typ* w = placeholder.first_wire; w; w = w->next_in_net)
+    EXPECT_EQ(w->state(), WIRE_DELETED) << "a piece of the fat wiring is left on the placeholder net";
+  EXPECT_EQ(placeholder.first_term, nullptr) << "an end or the junction is left on the placeholder net";
+  EXPECT_TRUE(p->shape->zoned()) << "the member shapes are back in the search";
+  EXPECT_TRUE(n->shape->zoned());
 }
 
 }  // namespace

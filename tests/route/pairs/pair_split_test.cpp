@@ -103,3 +103,82 @@ TEST(PairSplit, EachMemberTakesItsSideOfANeck) {
 }
 
 }  // namespace
+
+namespace {
+
+// A terminal with copper on layer 1 only: the box 90..110 x -10..10.
+dp_clip_terminal pad_at_100() {
+  dp_clip_terminal t;
+  t.x = 100, t.y = 0;
+  t.boxes.assign(3, box_typ{});
+  t.has.assign(3, false);
+  t.boxes[1] = {90, -10, 110, 10};
+  t.has[1] = true;
+  return t;
+}
+
+struct clip_case {
+  const char* name;
+  corners path;
+  bool clipped;
+  corners want;
+};
+
+// Fat width 10, margin 4: a segment counts from 5 short of the pad, and
+// the path ends 4 short of it.
+TEST(PairSplit, AFatPathEndsWhereItFirstComesToItsTerminal) {
+  const std::vector<clip_case> cases = {
+      {"straight in: ends a margin short of the pad", {{0, 0, 1}, {100, 0, 1}}, true, {{0, 0, 1}, {86, 0, 1}}},
+      // What the path did past its first touch goes: it came by the pad's
+      // side and went round to enter from the far side.
+      {"round the pad", {{100, -100, 1}, {100, -12, 1}, {200, -12, 1}, {200, 0, 1}, {100, 0, 1}}, true,
+       {{100, -100, 1}, {100, -14, 1}}},
+      // A stub left shorter than half the fat width goes; the segment
+      // before it passes beside the pad, so it keeps its end.
+      {"a short last stub", {{0, 18, 1}, {100, 18, 1}, {100, 0, 1}}, true, {{0, 18, 1}, {100, 18, 1}}},
+      // Copper on another layer is no end for the segment on this one.
+      {"on a layer without copper", {{0, 0, 2}, {100, 0, 2}}, false, {{0, 0, 2}, {100, 0, 2}}},
+      {"never near", {{0, 100, 1}, {50, 100, 1}}, false, {{0, 100, 1}, {50, 100, 1}}},
+      // A path that starts within the margin would be left no segment.
+      {"wholly inside", {{95, 0, 1}, {100, 0, 1}}, false, {{95, 0, 1}, {100, 0, 1}}},
+  };
+  const dp_clip_terminal t = pad_at_100();
+  for (const clip_case& c : cases) {
+    corners p = c.path;
+    EXPECT_EQ(dp_clip_path_at_terminal(&p, t, 10, 0, 4), c.clipped) << c.name;
+    ASSERT_EQ(p.size(), c.want.size()) << c.name;
+    for (size_t i = 0; i < p.size(); ++i) {
+      EXPECT_EQ(p[i].x, c.want[i].x) << c.name << " corner " << i;
+      EXPECT_EQ(p[i].y, c.want[i].y) << c.name << " corner " << i;
+      EXPECT_EQ(p[i].layer, c.want[i].layer) << c.name << " corner " << i;
+    }
+  }
+}
+
+// Both ends trimmed; the reversal keeps each segment's layer and neck.
+TEST(PairSplit, TrimmingBothEndsKeepsEachSegmentsLayerAndNeck) {
+  dp_clip_terminal from = pad_at_100();
+  from.x = -100;
+  from.boxes[1] = {-110, -10, -90, 10};
+  const dp_clip_terminal to = pad_at_100();
+  corners p = {{-100, 0, 1}, {0, 0, 2}, {100, 0, 2}};
+  p[1].neck = 1, p[1].neck_line = 3;
+  // The far end is on layer 2, where the pad has no copper: only the start
+  // is trimmed.
+  dp_trim_fat_wire_ends(&p, from, true, to, 10, 4);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].x, -86);
+  EXPECT_EQ(p[0].layer, 1);
+  EXPECT_EQ(p[1].layer, 2);
+  EXPECT_EQ(p[1].neck, 1);
+  EXPECT_EQ(p[1].neck_line, 3);
+  EXPECT_EQ(p[2].x, 100);
+  const corners back = dp_reverse_path(dp_reverse_path(p));
+  for (size_t i = 0; i < p.size(); ++i) {
+    EXPECT_EQ(back[i].x, p[i].x);
+    EXPECT_EQ(back[i].layer, p[i].layer);
+    EXPECT_EQ(back[i].neck, p[i].neck);
+  }
+}
+
+}  // namespace
