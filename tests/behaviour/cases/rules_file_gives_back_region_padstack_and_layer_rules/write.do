@@ -1,0 +1,11 @@
+# The rules file keeps as commands the rules that were notes before, gone
+# when the file was run: the region's and the padstack's rules (rule
+# commands), the per-layer parts of a class, a group, a group set and a
+# class pair (their definitions), a soft from-to's rule (its definition,
+# with its type) and the class pair's rule (a rule command).  The route
+# shows them acting: the wires crossing the region take its width.
+report rules given.rpt (class group group_set fromto class_class padstack region)
+write rules rules.rul
+route 5
+write session given.ses
+quit
