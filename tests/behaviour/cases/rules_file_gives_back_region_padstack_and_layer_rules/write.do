@@ -3,7 +3,8 @@
 # commands), the per-layer parts of a class, a group, a group set and a
 # class pair (their definitions), a soft from-to's rule (its definition,
 # with its type) and the class pair's rule (a rule command).  The route
-# shows them acting: the wires crossing the region take its width.
+# shows them acting: the wire crossing the region takes its width there
+# and its class's width outside it.
 report rules given.rpt (class group group_set fromto class_class padstack region)
 write rules rules.rul
 route 5
