@@ -71,6 +71,14 @@ void text_line(FILE* f, const char* name, const std::string& text, const char* s
   *printed = true;
 }
 
+// A value the rule body takes back as "(name value)": the clause in the
+// command form, else the listing's line.
+void value_line(FILE* f, const char* name, const std::string& text, const char* source, bool* printed) {
+  if (!rule_command_form) return text_line(f, name, text, source, printed);
+  out_fprintf(f, "(%s %s) \\\n", name, text.c_str());
+  *printed = true;
+}
+
 // "      name = " before a word value.
 void word_head(FILE* f, const char* name) { out_fprintf(f, "%s %25s = ", kPrefix, name); }
 
@@ -81,7 +89,7 @@ void length_if_changed(FILE* f, const char* name, int32_t value, int32_t referen
 }
 
 void count_if_changed(FILE* f, const char* name, int value, int reference, const char* source, bool* printed) {
-  if (value >= 0 && value != reference) text_line(f, name, std::to_string(value), source, printed);
+  if (value >= 0 && value != reference) value_line(f, name, std::to_string(value), source, printed);
 }
 
 std::string fixed4(double v) {
@@ -92,7 +100,7 @@ std::string fixed4(double v) {
 
 void factor_if_changed(FILE* f, const char* name, double value, double reference, const char* source,
                        bool* printed) {
-  if (std::fabs(value - reference) > 1e-13 && value > 1e-13) text_line(f, name, fixed4(value), source, printed);
+  if (std::fabs(value - reference) > 1e-13 && value > 1e-13) value_line(f, name, fixed4(value), source, printed);
 }
 
 const char* layer_name_of(const void* item) {
@@ -568,7 +576,7 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
                     &printed);
   length_if_changed(f, "add_diag_clear", r.add_diag_clear, ref.add_diag_clear, source, &printed);
   print_lists(f, r, ref, source, &printed);
-  if (r.track_id > 0) text_line(f, "track_id", std::to_string(r.track_id), source, &printed);
+  if (r.track_id > 0) value_line(f, "track_id", std::to_string(r.track_id), source, &printed);
   if (r.rule_flags & rule_flag_bits::kTaperGiven) {
     out_fprintf(f, "%s %25s = %s; %s = %s", kPrefix, "Pin Width Taper UP",
                 (r.rule_flags & rule_flag_bits::kTaperUp) ? "on" : "off", "DOWN",
