@@ -3,9 +3,9 @@
 # commands), the per-layer parts of a class, a group, a group set and a
 # class pair (their definitions), a soft from-to's rule (its definition,
 # with its type), the class pair's rule (a rule command) and a net's
-# limits, factor and track number (clauses of its rule command).  The route
-# shows them acting: the wire crossing the region takes its width there
-# and its class's width outside it.
+# limits, factor, track number and switches (clauses of its rule
+# command).  The route shows them acting: the wire crossing the region
+# takes its width there and its class's width outside it.
 report rules given.rpt (net class group group_set fromto class_class padstack region)
 write rules rules.rul
 route 5
