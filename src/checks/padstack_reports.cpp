@@ -259,7 +259,9 @@ void print_padstack_rules_section(FILE* f) {
   }
   for (const padstack_typ* p = first_padstack(); p; p = p->next) {
     if (!p->rule) continue;
-    out_fprintf(f, "\n    Padstack %s:\n", p->name ? p->name : "");
+    // In command form the rule command that sets it again.
+    if (rule_command_form) out_fprintf(f, "rule padstack %s \\\n", p->name ? p->name : "");
+    else out_fprintf(f, "\n    Padstack %s:\n", p->name ? p->name : "");
     bool printed = false;
     print_rule_differences(f, p->rule, &default_rule(), &printed, "", false);
     print_layer_parts(f, p->rule, "padstack_layer", true, &printed);

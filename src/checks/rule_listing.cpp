@@ -71,6 +71,14 @@ void text_line(FILE* f, const char* name, const std::string& text, const char* s
   *printed = true;
 }
 
+// A value the rule body takes back as "(name value)": the clause in the
+// command form, else the listing's line.
+void value_line(FILE* f, const char* name, const std::string& text, const char* source, bool* printed) {
+  if (!rule_command_form) return text_line(f, name, text, source, printed);
+  out_fprintf(f, "(%s %s) \\\n", name, text.c_str());
+  *printed = true;
+}
+
 // "      name = " before a word value.
 void word_head(FILE* f, const char* name) { out_fprintf(f, "%s %25s = ", kPrefix, name); }
 
@@ -81,7 +89,7 @@ void length_if_changed(FILE* f, const char* name, int32_t value, int32_t referen
 }
 
 void count_if_changed(FILE* f, const char* name, int value, int reference, const char* source, bool* printed) {
-  if (value >= 0 && value != reference) text_line(f, name, std::to_string(value), source, printed);
+  if (value >= 0 && value != reference) value_line(f, name, std::to_string(value), source, printed);
 }
 
 std::string fixed4(double v) {
@@ -92,7 +100,7 @@ std::string fixed4(double v) {
 
 void factor_if_changed(FILE* f, const char* name, double value, double reference, const char* source,
                        bool* printed) {
-  if (std::fabs(value - reference) > 1e-13 && value > 1e-13) text_line(f, name, fixed4(value), source, printed);
+  if (std::fabs(value - reference) > 1e-13 && value > 1e-13) value_line(f, name, fixed4(value), source, printed);
 }
 
 const char* layer_name_of(const void* item) {
@@ -120,7 +128,15 @@ void print_reorder(FILE* f, const rule_typ& r, const rule_typ& ref, const char* 
   if (r.reorder == 0) return;
   const bool differs = r.reorder != ref.reorder || (r.reorder == 2 && r.daisy_type != ref.daisy_type);
   if (!differs) return;
-  if (!rule_command_form) word_head(f, "reorder");
+  if (rule_command_form) {
+    // The clause the rule body takes back.
+    static const char* const types[] = {"", " (type balanced)", " (type mid_driven)"};
+    if (r.reorder == 1) out_fprintf(f, "(reorder starburst) \\\n");
+    else if (r.reorder == 2) out_fprintf(f, "(reorder daisy%s) \\\n", r.daisy_type <= 2 ? types[r.daisy_type] : "");
+    *printed = true;
+    return;
+  }
+  word_head(f, "reorder");
   if (r.reorder == 1) {
     out_fprintf(f, "STARBURST");
   } else if (r.reorder == 2) {
@@ -507,13 +523,18 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   length_if_changed(f, "antipad_gap", r.antipad_gap, ref.antipad_gap, source, &printed);
   length_if_changed(f, "drill_gap", r.drill_gap, ref.drill_gap, source, &printed);
   print_reorder(f, r, ref, source, &printed);
-  if (r.tjunction && r.tjunction != ref.tjunction) {
+  if (r.tjunction && r.tjunction != ref.tjunction && rule_command_form) {
+    value_line(f, "tjunction", r.tjunction == 1 ? "on" : "off", source, &printed);
+  } else if (r.tjunction && r.tjunction != ref.tjunction) {
     word_head(f, "tjunction");
     out_fprintf(f, "%s", r.tjunction == 1 ? "ON" : "OFF");
     end_line(f, source);
     printed = true;
   }
-  if (r.junction_type && r.junction_type != ref.junction_type) {
+  if (r.junction_type && r.junction_type != ref.junction_type && rule_command_form) {
+    static const char* const words[] = {"", "all", "term_only", "supply_only"};
+    if (r.junction_type <= 3) value_line(f, "junction_type", words[r.junction_type], source, &printed);
+  } else if (r.junction_type && r.junction_type != ref.junction_type) {
     static const char* const kinds[] = {"", "ALL", "TERM_ONLY", "SUPPLY_ONLY"};
     word_head(f, "junction_type");
     out_fprintf(f, "%s", r.junction_type <= 3 ? kinds[r.junction_type] : "");
@@ -568,7 +589,7 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
                     &printed);
   length_if_changed(f, "add_diag_clear", r.add_diag_clear, ref.add_diag_clear, source, &printed);
   print_lists(f, r, ref, source, &printed);
-  if (r.track_id > 0) text_line(f, "track_id", std::to_string(r.track_id), source, &printed);
+  if (r.track_id > 0) value_line(f, "track_id", std::to_string(r.track_id), source, &printed);
   if (r.rule_flags & rule_flag_bits::kTaperGiven) {
     out_fprintf(f, "%s %25s = %s; %s = %s", kPrefix, "Pin Width Taper UP",
                 (r.rule_flags & rule_flag_bits::kTaperUp) ? "on" : "off", "DOWN",
@@ -587,7 +608,11 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
     printed = true;
   }
   print_via_array_extension(f, r, ref, source, &printed);
-  if (const uint32_t stack = (r.rule_flags & rule_flag_bits::kStackViaMask) >> rule_flag_bits::kStackViaShift) {
+  const uint32_t stack_mode = (r.rule_flags & rule_flag_bits::kStackViaMask) >> rule_flag_bits::kStackViaShift;
+  if (stack_mode && stack_mode <= 4 && rule_command_form) {
+    static const char* const words[] = {"", "off", "exact", "any_overlap", "any_overlap (stack_cut)"};
+    value_line(f, "stack_via", words[stack_mode], source, &printed);
+  } else if (const uint32_t stack = stack_mode) {
     static const char* const modes[] = {"", "off", "exact", "any_overlap", "any_overlap with stack_cut option"};
     out_fprintf(f, "%s %25s = %s", kPrefix, "Stack Via", stack <= 4 ? modes[stack] : "");
     end_line(f, source);
@@ -595,7 +620,9 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   }
   if (ic && r.min_mask_edge_length != ref.min_mask_edge_length && r.min_mask_edge_length > 0)
     length_line(f, "Min Mask Edge Length", r.min_mask_edge_length, source, &printed);
-  if (r.redundant_wiring) {
+  if (r.redundant_wiring && rule_command_form) {
+    value_line(f, "allow_redundant_wiring", r.redundant_wiring == 2 ? "on" : "off", source, &printed);
+  } else if (r.redundant_wiring) {
     out_fprintf(f, "%s %25s = %s", kPrefix, "Redundant Wiring", r.redundant_wiring == 2 ? "on" : "off");
     end_line(f, source);
     printed = true;

@@ -16,14 +16,40 @@ std::string trimmed(const std::string& line) {
   return line.substr(a, b - a + 1);
 }
 
+// The shield line "shield = PARALLEL, use_net = G1[, use_net = G2]" (or
+// "shield = OFF") as the circuit item; empty when it names no shield net,
+// which the circuit command would refuse.
+std::string shield_clause(const std::string& line) {
+  std::string text = line;
+  for (char& c : text)
+    if (c == ',') c = ' ';
+  std::istringstream in(text);
+  std::string name, equals, kind;
+  if (!(in >> name >> equals >> kind) || name != "shield" || equals != "=") return "";
+  if (kind == "OFF") return "(shield off)";
+  std::string type;
+  if (kind == "PARALLEL") type = "parallel";
+  else if (kind == "TANDEM") type = "tandem";
+  else if (kind == "COAX") type = "coax";
+  else return "";
+  std::string nets;
+  for (std::string word, eq, net; in >> word >> eq >> net;) {
+    if (word != "use_net" || eq != "=") return "";
+    nets += " " + net;
+  }
+  if (nets.empty()) return "";
+  return "(shield on (type " + type + ") (use_net" + nets + "))";
+}
+
 // A report line "name = value" of a circuit item that the rule command does
 // not take but the circuit command does; empty when the line is no such item.
 std::string circuit_clause(const std::string& line) {
+  if (line.rfind("shield ", 0) == 0) return shield_clause(line);
   // The vias a net or class may use are a list; the others one value.
   static const struct {
     const char* name;
     bool list;
-  } kItems[] = {{"priority", false}, {"timing_severity", false}, {"use_via", true}};
+  } kItems[] = {{"priority", false}, {"timing_severity", false}, {"use_via", true}, {"use_layer", true}};
   for (const auto& item : kItems) {
     const std::string name = item.name;
     if (line.compare(0, name.size(), name) != 0) continue;

@@ -102,11 +102,13 @@ void write_group_sets(FILE* f, void*) {
                    });
 }
 
-// A rule and its per-layer parts against the blank rule.
-void print_holder_rule(FILE* f, const rule_typ* rule, const char* layer_word) {
+// A rule and its per-layer parts against the blank rule.  The holder's
+// definition ("class A") takes the per-layer parts back in a rules file:
+// the rule command has no per-layer form.
+void print_holder_rule(FILE* f, const rule_typ* rule, const char* layer_word, const std::string& definition) {
   bool printed = false;
   print_rule_differences(f, rule, &default_rule(), &printed, "", true);
-  print_layer_parts(f, rule, layer_word, true, &printed);
+  print_layer_parts(f, rule, layer_word, true, &printed, nullptr, definition.c_str());
 }
 
 // The rules of the groups or group sets: the note that none is defined
@@ -131,7 +133,7 @@ void print_holder_rules_section(FILE* f, const char* kind, const char* kinds, co
     // A relative rule lists the members of the group or group set shown.
     if constexpr (std::is_same_v<T, group_typ>) set_reported_relative_holders(h, nullptr);
     else set_reported_relative_holders(nullptr, h);
-    print_holder_rule(f, h->rule, layer_word);
+    print_holder_rule(f, h->rule, layer_word, std::string(command_word) + " " + h->name);
     set_reported_relative_holders(nullptr, nullptr);
   }
 }
@@ -246,14 +248,22 @@ void print_class_class_rules(FILE* f, bool region_pairs) {
     const std::string a = class_display_name(i), b = class_display_name(j);
     if (region) out_fprintf(f, "\n Region %s:  Class %s to Class %s:\n", region, a.c_str(), b.c_str());
     else out_fprintf(f, "\n Class %s to Class %s:\n", a.c_str(), b.c_str());
-    if (rule == read_pair_rule(j, i)) out_fprintf(f, "         Same as Class %s to Class %s\n", b.c_str(), a.c_str());
+    const bool shared = rule == read_pair_rule(j, i);
+    if (shared) out_fprintf(f, "         Same as Class %s to Class %s\n", b.c_str(), a.c_str());
+    // In command form a pair both orders share is the rule command that
+    // sets it again, its per-layer parts the pair's definition.  A
+    // directional pair has no such command: given for one order, the
+    // command merges into both records once they differ.
+    const bool command = rule_command_form && shared && !region;
+    if (command) out_fprintf(f, "rule class_class %s %s \\\n", a.c_str(), b.c_str());
     bool printed = false;
     print_rule_differences(f, rule, &default_rule(), &printed, "", true);
     if (rule->inter_layer) {
       out_fprintf(f, "\n        Inter Layer Rules :\n");
       for (const inter_layer_typ* il = rule->inter_layer; il; il = il->next) print_inter_layer_rule(f, "         ", il);
     }
-    print_layer_parts(f, rule, "class_class_layer", true, &printed);
+    const std::string definition = "class_class (classes " + a + " " + b + ")";
+    print_layer_parts(f, rule, "class_class_layer", true, &printed, nullptr, command ? definition.c_str() : nullptr);
   });
 }
 
@@ -277,7 +287,7 @@ void print_class_rules_section(FILE* f) {
     if (!class_listed(c)) continue;
     if (c->rule) {
       out_fprintf(f, rule_command_form ? "rule class %s \\\n" : "\n    Class %s:\n", c->name);
-      print_holder_rule(f, c->rule, "class_layer");
+      print_holder_rule(f, c->rule, "class_layer", std::string("class ") + c->name);
     }
     if (c->topology) print_class_topology(f, c);
   }

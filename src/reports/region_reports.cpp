@@ -225,7 +225,9 @@ void print_region_rules_section(FILE* f) {
   for (const rule_region* r = rule_region_list; r; r = r->next) {
     if (!r->rule) continue;
     const char* name = r->name ? r->name : "";
-    if (r->net) out_fprintf(f, "\n    Net Region %s (net %s):\n", name, net_name(r->net));
+    // In command form the rule command that sets it again.
+    if (rule_command_form) out_fprintf(f, "rule region %s \\\n", name);
+    else if (r->net) out_fprintf(f, "\n    Net Region %s (net %s):\n", name, net_name(r->net));
     else if (r->cls) out_fprintf(f, "\n    Class Region %s (class %s):\n", name, r->cls->name ? r->cls->name : "");
     else if (!r->class_to_class) out_fprintf(f, "\n    Region %s:\n", name);
     bool printed = false;

@@ -279,10 +279,11 @@ std::string pin_reference(const term_typ* t) {
 
 // A from-to's rule in a rules file: the rule command has no from-to
 // target, so the rule goes back through the definition of the net's
-// from-to, as the design file gives it, with its per-layer parts.
+// from-to, as the design file gives it (a soft one with its type), with
+// its per-layer parts.
 bool write_fromto_rule_command(FILE* f, const net_typ* net, const guide_typ* g, bool soft) {
   const std::string a = pin_reference(g->from), b = pin_reference(g->to);
-  if (a.empty() || b.empty() || soft) return false;
+  if (a.empty() || b.empty()) return false;
   std::vector<std::string> notes;
   bool printed = false;
   const std::string body = joined_clauses(
@@ -299,8 +300,8 @@ bool write_fromto_rule_command(FILE* f, const net_typ* net, const guide_typ* g, 
       if (!clauses.empty()) layers += std::string(" (layer_rule ") + report_layer_name(j) + " (rule" + clauses + "))";
     }
   if (body.empty() && layers.empty()) return true;
-  out_fprintf(f, "define (net %s (fromto %s %s%s%s))\n", net_name(net), a.c_str(), b.c_str(),
-              body.empty() ? "" : (" (rule" + body + ")").c_str(), layers.c_str());
+  out_fprintf(f, "define (net %s (fromto %s %s%s%s%s))\n", net_name(net), a.c_str(), b.c_str(),
+              soft ? " (type soft)" : "", body.empty() ? "" : (" (rule" + body + ")").c_str(), layers.c_str());
   for (const std::string& n : notes) out_fprintf(f, "# %s\n", n.c_str());
   return true;
 }

@@ -535,7 +535,11 @@ void apply_region_widths(wire_typ* wire, std::vector<wire_typ*>* made) {
     if (!first) continue;
     const int32_t mx = static_cast<int32_t>((static_cast<int64_t>(first->xpt) + first->xsize) / 2);
     const int32_t my = static_cast<int32_t>((static_cast<int64_t>(first->ypt) + first->ysize) / 2);
-    const int32_t width = region_layer_rule_at(mx, my, w->layer, false, w->net())->width;
+    // Only a region that gives a width changes the piece: elsewhere the
+    // wire keeps the width its own rules gave it (the layer's rule would
+    // take a net's or a class's width away).
+    const rule_typ* region = combined_region_rule_at(mx, my, w->layer, w->net(), false);
+    const int32_t width = region ? region->width : -1;
     if (width <= 0 || width == w->width) continue;
     const bool zoned = first->zoned();
     w->width = width;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../reader/reader_fixture.h"
 #include "rules_board.h"
@@ -245,6 +246,64 @@ TEST_F(ShieldRules, TheSearchRoutesAShieldedConnectionAsOneUntilItsRoomIsGivenBa
     EXPECT_FALSE(route_attempt.shield_attempt) << "after the attempt";
     EXPECT_FALSE(shield_routing.active) << "after the attempt";
   }
+}
+
+// A tandem (or coax) shield runs on the layers beside its wire: while the
+// connection is routed, the pair of neighbouring layers keeps the other
+// layer's clearance plus the overhang clear of wires, and the search
+// margins reach that far; the release gives back the board's own
+// inter-layer rules and margins.  L1 keeps 1, L2 keeps 7 and is 12 wide;
+// the board is 10 wide, so T's overhang is 10 on L1 and 12 on L2.
+TEST_F(ShieldRules, ATandemShieldKeepsItsRoomOnTheNeighbouringLayerWhileItIsRouted) {
+  ASSERT_TRUE(load_board("G1"));
+  ASSERT_NE(pcb_design_rule, nullptr);
+  const auto pair_wire_clearance = [](int type) -> int32_t {
+    for (const inter_layer_typ* r = pcb_design_rule->inter_layer; r; r = r->next)
+      if (r->first_layer == 1 && r->last_layer == 2) return r->clearance[RULE_WIRE][type];
+    return -1;
+  };
+  const auto margins = [] {
+    std::vector<int32_t> m;
+    for (int layer = 0; layer <= 2; ++layer) {
+      const layer_typ& st = layer_rules_of(layer);
+      m.insert(m.end(), {st.largest_wire_clearance, st.largest_via_clearance, st.saved_wire_clearance});
+    }
+    return m;
+  };
+  set_rules_for_wire(connection_of("O"));
+  const inter_layer_typ* own_list = pcb_design_rule->inter_layer;
+  const std::vector<int32_t> before = margins();
+  for (int layer = 1; layer <= 2; ++layer)
+    ASSERT_LT(layer_rules_of(layer).largest_wire_clearance, 17) << "the board's own margins must not hide the room";
+  const struct {
+    const char* net;
+    int code;
+    int32_t room;  // -1: no inter-layer room
+  } cases[] = {
+      {"T", 1, 7 + 10},  // L1 beside L2: L2's clearance and L1's overhang, the larger side
+      {"B", 1, 7 + 10},  // coax shields on the neighbouring layers too
+      {"A", 1, -1},      // parallel: its room is on its own layer
+      {"T", 2, -1},      // a class-pair shield net reserves nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.net) + " code " + std::to_string(c.code));
+    wire_typ* w = connection_of(c.net);
+    ASSERT_NE(w, nullptr);
+    reserve_shield_room(w, c.code);
+    EXPECT_EQ(pair_wire_clearance(RULE_WIRE), c.room);
+    EXPECT_EQ(pair_wire_clearance(RULE_VIA), c.room);
+    if (c.room > 0)
+      for (int layer = 0; layer <= 2; ++layer) {
+        EXPECT_GE(layer_rules_of(layer).largest_wire_clearance, c.room) << "layer " << layer;
+        EXPECT_GE(layer_rules_of(layer).largest_via_clearance, c.room) << "layer " << layer;
+      }
+    release_shield_room(w, c.code);
+    EXPECT_EQ(pcb_design_rule->inter_layer, own_list);
+    EXPECT_EQ(margins(), before);
+  }
+  // The overhang a layer's rule lacked stays filled in.
+  ASSERT_NE(layer_own_rule(2), nullptr);
+  EXPECT_EQ(layer_own_rule(2)->tandem_shield_overhang, 12);
 }
 
 // A stub made without a width is routed at the shield width of the wire
