@@ -441,3 +441,27 @@ int plc_trade_word(const char*) {
   plc_after_move();
   return 0;
 }
+
+void plc_bring_super_to_anchor(const macro_typ& cluster) {
+  const place_typ* base = macro_base_component(cluster);
+  if (!base) return;
+  const cluster_pose at = pose_of({nullptr, &cluster});
+  std::vector<move_target> all, moving;
+  super_member_targets(cluster, at.x, at.y, at.rotation, at.side, at.mirror, &all);
+  for (const move_target& t : all) {
+    const place_typ* c = t.component;
+    const bool there = c->x == t.x && c->y == t.y && c->side == t.side && c->mirror == t.mirror &&
+                       std::lround(t.rotation * 100.0) % 36000 == c->rotation;
+    if (!there && !plc_component_locked(c)) moving.push_back(t);
+  }
+  // The cluster's shape is the one its definition gives: the members go
+  // there whatever the check would say, and the check runs afterwards.
+  const int saved = plc_engine.check_mask;
+  plc_engine.check_mask &= ~kRejectOption;
+  const bool moved = move_together(moving);
+  plc_engine.check_mask = saved;
+  if (!moved) return;
+  const bool placed = plc_is_placed(base);
+  for (const move_target& t : moving) plc_set_placed(t.component, placed);
+  plc_after_move();
+}
