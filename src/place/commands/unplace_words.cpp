@@ -31,6 +31,7 @@
 #include "runtime/token_reader.h"
 #include "selection/protection.h"
 #include "selection/selection.h"
+#include "undo/undo.h"
 #include "undo/undoable_scope.h"
 
 namespace {
@@ -117,6 +118,12 @@ void delete_component_wiring(const std::vector<place_typ*>& which) {
       }
       if (marked && t->pnet && std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
     }
+  // Undo gives back the wires in their nets' order and exactly the
+  // connections the nets had.
+  std::vector<uint32_t> ids;
+  for (net_typ* n : nets) ids.push_back(ptr_to_undo_id(n));
+  record_net_wire_order(ids);
+  const recorded_breakups breakups;
   for (net_typ* n : nets) n->flags &= ~net_flags::kDeleteProcessed;
   for (net_typ* n : nets) delete_net_wiring(n, 3);
   for (net_typ* n : nets)
