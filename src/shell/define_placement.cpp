@@ -1,13 +1,16 @@
 #include "shell/define_placement.h"
 
 #include <string>
+#include <vector>
 
 #include "gui/shell/listvar.h"
 #include "database/design.h"
 #include "place/commands/component_definition.h"
+#include "place/commands/place_ops.h"
 #include "place/commands/small_comp_pattern.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_checks.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "reader/command_words.h"
@@ -37,11 +40,27 @@ int define_room() {
   return result;
 }
 
+// The members of the super clusters named (all of them without a name)
+// go where their anchor puts them, and the placement is checked again.
+void bring_supers_to_anchors(const std::string* only) {
+  std::vector<std::string> names;
+  for (const macro_typ& m : floor_plan().clusters)
+    if (!only || m.name == *only) names.push_back(m.name);
+  bool any = false;
+  for (const std::string& n : names)
+    if (const macro_typ* m = plc_find_super_cluster(n.c_str())) {
+      plc_bring_super_to_anchor(*m);
+      any = true;
+    }
+  if (any) plc_recheck_place_rules();
+}
+
 int define_macro() {
   const int result = define_cluster(true);
-  // Stand-in until the placement engine places super clusters and checks
-  // the members against the place rules: the cluster is only recorded.
-  if (result == 0) refresh_cluster_lists(last_defined_cluster().c_str());
+  if (result == 0) {
+    bring_supers_to_anchors(&last_defined_cluster());
+    refresh_cluster_lists(last_defined_cluster().c_str());
+  }
   return result;
 }
 
@@ -103,5 +122,9 @@ int forget_placement_kind(const char* kind) {
 
 int read_floor_plan_command(const char* path) {
   undoable_command command("read floor_plan");
-  return command.finish(recorded([path] { return plc_read_floor_plan_file(path); }));
+  return command.finish(recorded([path] {
+    const int result = plc_read_floor_plan_file(path);
+    if (result == 0) bring_supers_to_anchors(nullptr);
+    return result;
+  }));
 }

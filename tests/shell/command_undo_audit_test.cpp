@@ -460,7 +460,9 @@ TEST_F(CommandUndoAudit, UnplacingAligningPushingAndSuperClusters) {
       {"align U1", effect::kUnseen, {"select component R2"}},
       {"unplace"},
       {"unplace all"},
-      {"unplace", effect::kChanges, {"select component R2"}},
+      // R1's wires go with it; R2's fixed wire keeps it on the board.
+      {"unplace", effect::kChanges, {"select component R1"}},
+      {"unplace", effect::kUnseen, {"select component R2"}},
       {"unplace selected", effect::kUnseen},
       {"unplace stack"},
       {"unplace component R*"},

@@ -129,6 +129,13 @@ struct move_target {
 // then, and for an empty move.
 bool move_together(const std::vector<move_target>& targets) {
   if (targets.empty()) return false;
+  // Without the refusal there is nothing to try: the move is recorded
+  // straight away (a trial would build each component twice more).
+  if (!(plc_engine.check_mask & kRejectOption)) {
+    for (const move_target& t : targets)
+      plc_undoable_place_comp(t.component, t.x, t.y, t.rotation, t.side, t.mirror);
+    return true;
+  }
   std::vector<move_target> from;
   from.reserve(targets.size());
   for (const move_target& t : targets) {
@@ -140,12 +147,11 @@ bool move_together(const std::vector<move_target>& targets) {
   for (const move_target& t : targets) plc_place(t.component, t.x, t.y, t.rotation, t.side, t.mirror, 0);
   const place_typ* refused = nullptr;
   uint16_t violations = 0;
-  if (plc_engine.check_mask & kRejectOption)
-    for (const move_target& t : targets)
-      if ((violations = plc_check_component(t.component) & plc_violation_bits::kErrors) != 0) {
-        refused = t.component;
-        break;
-      }
+  for (const move_target& t : targets)
+    if ((violations = plc_check_component(t.component) & plc_violation_bits::kErrors) != 0) {
+      refused = t.component;
+      break;
+    }
   for (auto it = from.rbegin(); it != from.rend(); ++it)
     plc_place(it->component, it->x, it->y, it->rotation, it->side, it->mirror, 0);
   if (refused) {
@@ -317,7 +323,9 @@ int plc_place_word(const char*) {
     emit_message("CompLocked", c->name());
     return 0;
   }
-  plc_undoable_place_comp(c, x, y, rotation, side, mirror);
+  // One component goes through the same check as a move of several: a
+  // spot that breaks a rule is refused and the component stays.
+  if (!move_together({{c, x, y, rotation, side, mirror, true}})) return 0;
   plc_set_placed(c, true);
   plc_after_move();
   return 0;
@@ -432,4 +440,28 @@ int plc_trade_word(const char*) {
     if (t.mark_placed) plc_set_placed(t.component, true);
   plc_after_move();
   return 0;
+}
+
+void plc_bring_super_to_anchor(const macro_typ& cluster) {
+  const place_typ* base = macro_base_component(cluster);
+  if (!base) return;
+  const cluster_pose at = pose_of({nullptr, &cluster});
+  std::vector<move_target> all, moving;
+  super_member_targets(cluster, at.x, at.y, at.rotation, at.side, at.mirror, &all);
+  for (const move_target& t : all) {
+    const place_typ* c = t.component;
+    const bool there = c->x == t.x && c->y == t.y && c->side == t.side && c->mirror == t.mirror &&
+                       std::lround(t.rotation * 100.0) % 36000 == c->rotation;
+    if (!there && !plc_component_locked(c)) moving.push_back(t);
+  }
+  // The cluster's shape is the one its definition gives: the members go
+  // there whatever the check would say, and the check runs afterwards.
+  const int saved = plc_engine.check_mask;
+  plc_engine.check_mask &= ~kRejectOption;
+  const bool moved = move_together(moving);
+  plc_engine.check_mask = saved;
+  if (!moved) return;
+  const bool placed = plc_is_placed(base);
+  for (const move_target& t : moving) plc_set_placed(t.component, placed);
+  plc_after_move();
 }

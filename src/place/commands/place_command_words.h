@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+struct place_typ;
 
 // Reads the words of the command that its handler leaves, up to the end of
 // its statement: the next command of the line ("a; b") stays.
@@ -21,6 +24,10 @@ bool plc_any_selected();
 // Whether some component of the design is of the category (an elec_type
 // bit).
 bool plc_design_has_category(uint8_t category);
+// Before the components go off the board: when one of them carries
+// wiring, asks whether to delete it first.  True when wired components are
+// to stay (no; or yes, for those whose wiring was protected).
+bool plc_ask_unplace_wired(const std::vector<place_typ*>& which);
 // The engine's part type bits of a category word of an interchange run (or
 // a rotation run), "all" included; 0 for another word.  A category the
 // design lacks is reported and still taken.

@@ -52,6 +52,9 @@ struct macro_typ;
 std::vector<place_typ*> plc_cluster_members(const macro_typ& cluster);
 // The super cluster of the name; none for another kind of cluster.
 const macro_typ* plc_find_super_cluster(const char* name);
+// Every member of the super cluster (locked ones aside) to where the
+// cluster's pose, taken from its base component, puts it.
+void plc_bring_super_to_anchor(const macro_typ& cluster);
 // Whether the component stays where it is: locked in position (by the
 // design, a placement file or the lock command) or protected.
 bool plc_component_locked(const place_typ* component);

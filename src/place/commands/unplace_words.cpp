@@ -3,6 +3,7 @@
 // to the parking area beside it, or stacks them at one point below and left
 // of the board.  Locked components stay where they are, except that a stack
 // gathers them too.  The whole command is one undo step.
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -11,6 +12,9 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/keywords.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
 #include "database/placement/place_data.h"
 #include "geometry/box.h"
 #include "place/commands/place_command_words.h"
@@ -25,6 +29,9 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "selection/protection.h"
+#include "selection/selection.h"
+#include "undo/undo.h"
 #include "undo/undoable_scope.h"
 
 namespace {
@@ -72,11 +79,76 @@ bool some_selected_unlocked_on_board() {
   return false;
 }
 
+// Copper on one of the component's pins: a wire with shapes, not a mere
+// connection.
+bool carries_wiring(const place_typ* c) {
+  for (term_typ* t = c->pins; t; t = t->next_in_list)
+    for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      if (w && w->state() != WIRE_DELETED && !w->isUnrouted()) return true;
+    }
+  return false;
+}
+
+bool any_carries_wiring(const std::vector<place_typ*>& which) {
+  for (const place_typ* c : which)
+    if (carries_wiring(c)) return true;
+  return false;
+}
+
+bool marks_for_deletion(wire_typ* w, void*) {
+  if (w->state() != WIRE_DELETED && !w->isUnrouted() && !w->fixed()) set_wire_delete_mark(w, true);
+  return false;
+}
+
+// Deletes the wiring that leaves the components' pins: each wire on a pin
+// and those that go on from it through plain points, protected wires
+// left.  The nets' own deletion takes the debris and makes the
+// connections again.
+void delete_component_wiring(const std::vector<place_typ*>& which) {
+  std::vector<net_typ*> nets;
+  for (place_typ* c : which)
+    for (term_typ* t = c->pins; t; t = t->next_in_list) {
+      bool marked = false;
+      for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+        auto* w = static_cast<wire_typ*>(l->item);
+        if (!w || w->state() == WIRE_DELETED || w->isUnrouted() || w->fixed()) continue;
+        apply_along_run(w, marks_for_deletion, nullptr, true);
+        marked = true;
+      }
+      if (marked && t->pnet && std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
+    }
+  // Undo gives back the wires in their nets' order and exactly the
+  // connections the nets had.
+  std::vector<uint32_t> ids;
+  for (net_typ* n : nets) ids.push_back(ptr_to_undo_id(n));
+  record_net_wire_order(ids);
+  const recorded_breakups breakups;
+  for (net_typ* n : nets) n->flags &= ~net_flags::kDeleteProcessed;
+  for (net_typ* n : nets) delete_net_wiring(n, 3);
+  for (net_typ* n : nets)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) set_wire_delete_mark(w, false);
+}
+
+}  // namespace
+
+bool plc_ask_unplace_wired(const std::vector<place_typ*>& which) {
+  if (!any_carries_wiring(which)) return false;
+  if (confirm_message("okToDelAllWiresUnplaceAllComp") != 0) return true;
+  delete_component_wiring(which);
+  return true;
+}
+
+namespace {
+
 class unplacer {
  public:
-  // Parks the component, once, unless it is locked.
+  // After a no to the wiring question the wired components stay.
+  explicit unplacer(bool keep_wired) : keep_wired_(keep_wired) {}
+
+  // Parks the component, once, unless it is locked or keeps its wiring.
   void park(place_typ* c) {
-    if (plc_component_locked(c) || !done_.insert(c).second) return;
+    if (plc_component_locked(c) || (keep_wired_ && carries_wiring(c)) || !done_.insert(c).second) return;
     record_plc_place_comp(c, true);
     plc_park_component(c);
     plc_set_placed(c, false);
@@ -119,16 +191,17 @@ class unplacer {
   // Every component on the board, and every locked one, goes to the front
   // at one point an eighth of the way from the board's lower left corner
   // toward the design boundary's, keeping its rotation and mirror.
-  static void stack() {
+  void stack() const {
     const design_box board = pcb_boundary_box();
     const int32_t x = board.xlo + (design_bounds.xlo - board.xlo) / 8;
     const int32_t y = board.ylo + (design_bounds.ylo - board.ylo) / 8;
     for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-      if (plc_component_locked(c) || overlaps_board(c))
+      if ((plc_component_locked(c) || overlaps_board(c)) && !(keep_wired_ && carries_wiring(c)))
         plc_undoable_place_comp(c, x, y, c->rotation * 0.01, 0, c->mirror);
   }
 
  private:
+  bool keep_wired_ = false;
   std::set<place_typ*> done_;
 };
 
@@ -165,6 +238,26 @@ constexpr unplace_category_word kUnplaceCategories[] = {
     {"discrete", 5, kDiscretes, elec_type::kDiscrete, "noDiscrete"},
     {"small", 4, kSmall, elec_type::kSmall, "noSmall"},
 };
+
+// The components the kind would take off the board (or stack), which the
+// wiring question is about.
+std::vector<place_typ*> unplace_candidates(int kind, const unplace_category_word* category,
+                                           const std::vector<place_typ*>& named) {
+  if (kind == kNamed) return named;
+  std::vector<place_typ*> which;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    const bool locked = plc_component_locked(c), on_board = overlaps_board(c);
+    bool taken = false;
+    if (kind == kStack) taken = locked || on_board;
+    else if (locked || !on_board) taken = false;
+    else if (category) taken = !unplace_in_super(c) && unplace_has_category(c, category->category);
+    else if (kind == kSelected) taken = c->isSelected();
+    else if (kind == kClusters) taken = unplace_in_any_cluster(c);
+    else taken = true;
+    if (taken) which.push_back(c);
+  }
+  return which;
+}
 
 }  // namespace
 
@@ -207,14 +300,11 @@ int unplace_command(const char* word) {
   if (kind != kNamed) plc_pass_over_statement();
   if (category && !plc_design_has_category(category->category)) emit_message(category->none);
 
-  // Stand-in until a component's wires can be deleted with it: the question
-  // whether to delete the wires of wired components first is not asked,
-  // and their wires stay where they were.
-  unplacer u;
+  unplacer u(plc_ask_unplace_wired(unplace_candidates(kind, category, named)));
   if (kind == kNamed) {
     for (place_typ* c : named) u.park(c);
   } else if (kind == kStack) {
-    unplacer::stack();
+    u.stack();
   } else if (category) {
     u.park_category(category->category);
   } else {

@@ -388,8 +388,7 @@ int plc_read_floor_plan_file(const char* path) {
   }
   if (result != 0) show_token_error_context(true);
   pop_work_file();
-  // Stand-in until the placement engine brings super clusters to their
-  // anchors and checks the placement: the floor plan is only recorded.
+  // The command brings the super clusters to their anchors afterwards.
   if (result == 0) {
     gui_update_listvar("macro");
     gui_update_listvar("room");
