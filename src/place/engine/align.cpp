@@ -10,6 +10,7 @@
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/engine/zone_grid.h"
 #include "runtime/event_hooks.h"
 
 namespace {
@@ -138,6 +139,7 @@ void plc_enter_footprint(place_typ* c, int32_t row, int32_t col, int rotation, i
   int status = GRID_OK;
   plc_grid_block_op(c, plc_auto(c)->serial, image, row, col, rotation, plc_cells_wide(image), plc_cells_high(image),
                     side, block_op::kEnter, &status, grid_parts::kAll);
+  plc_zone_return(c);
 }
 
 void plc_remove_footprint(place_typ* c, int32_t row, int32_t col, int rotation, int side) {
@@ -145,6 +147,7 @@ void plc_remove_footprint(place_typ* c, int32_t row, int32_t col, int rotation, 
   int status = GRID_OK;
   plc_grid_footprint(c, plc_auto(c)->serial, row, col, rotation, plc_cells_wide(image), plc_cells_high(image), side,
                      &status, grid_op::kRemove, c->x, c->y, grid_parts::kAll);
+  plc_zone_leave(c);
   // A standing component also holds the cells its body reaches beside its
   // footprint, at most one around it.
   plc_grid& g = plc_engine.grid;

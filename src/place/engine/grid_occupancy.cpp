@@ -11,6 +11,7 @@
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/engine/zone_grid.h"
 #include "runtime/event_hooks.h"
 
 namespace {
@@ -357,6 +358,8 @@ void plc_try_cell_range(int32_t row_lo, int32_t row_hi, int32_t col_lo, int32_t 
 void plc_enter_fixed_components(place_typ** last) {
   const plc_extent_box& e = plc_engine.plc_extent;
   place_typ* handled = nullptr;
+  // The components enter the zones afresh as they enter the grid.
+  plc_zone_clear_usage();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     place_pcb_auto_typ* record = plc_auto(c);
     if (!record) continue;
@@ -389,6 +392,8 @@ void plc_enter_fixed_components(place_typ** last) {
     plc_commit_to_cell(c, row, col, c->side, rotation, plc_cells_wide(plc_side_image(c, c->side)),
                        plc_cells_high(plc_side_image(c, c->side)), &placed, 2);
     plc_engine.apply_to_design = saved_apply;
+    if (plc_engine.zone_phase == 1 && plc_engine.enter_zones == 1)
+      plc_zone_enter(c, rotation, c->side, c->x - record->offset_x, c->y - record->offset_y);
     hold_body_reach(c, record->serial, body_xlo, body_ylo, body_xhi, body_yhi);
     process_pending_events();
     if (plc_stop_requested()) break;

@@ -12,6 +12,7 @@
 #include "place/engine/place_engine_state.h"
 #include "place/engine/room_making.h"
 #include "place/model/floor_plan_model.h"
+#include "runtime/event_hooks.h"
 
 plc_pgroup_state plc_pgroups;
 
@@ -99,11 +100,188 @@ void clear_net_groups() {
   for (size_t k = 1; k < group_engine().comp_records.size(); ++k) group_engine().comp_records[k].net_group = 0;
 }
 
-// Stand-in until the net set-up orders the groups by the nets they share:
-// the groups are placed in the order they were numbered.
-void order_groups() {
-  int32_t next = 0;
-  for (pgroup& g : plc_pgroups.list) g.order_index = ++next;
+// The scoring sums of one group while the order is chosen.
+struct group_score {
+  std::vector<int> nets;  // the members' nets in the connectivity model
+  int32_t last_serial = 0;
+  int touching = 0, one_left = 0;
+  double weight = 0.0;
+};
+
+// The group number of a counted pin's component, 0 none.
+int32_t pin_group(int pin) {
+  const int c = plc_conn.pins[static_cast<size_t>(pin)].comp;
+  return c >= 0 ? plc_pgroup_of(plc_conn.comps[static_cast<size_t>(c)].place) : 0;
+}
+
+// The connections each net already has inside groups: a net's pins in one
+// group are joined by the group's own placement.
+std::vector<int> group_links_of_nets() {
+  std::vector<int> links(plc_conn.nets.size(), 0);
+  for (size_t n = 0; n < plc_conn.nets.size(); ++n) {
+    const std::vector<int>& pins = plc_conn.nets[n].pins;
+    const int p = static_cast<int>(pins.size());
+    if (p <= 1) {
+      ++links[n];
+      continue;
+    }
+    std::vector<int32_t> slot(static_cast<size_t>(p), 0);
+    std::vector<int32_t> distinct;
+    for (int i = 0; i < p; ++i) {
+      const int32_t g = pin_group(pins[static_cast<size_t>(i)]);
+      if (g == 0) continue;
+      for (int j = i + 1; j < p; ++j) {
+        if (pin_group(pins[static_cast<size_t>(j)]) != g) continue;
+        for (int k : {i, j}) slot[static_cast<size_t>(k)] = g;
+        if (std::find(distinct.begin(), distinct.end(), g) == distinct.end()) distinct.push_back(g);
+        ++links[n];
+        break;
+      }
+    }
+    const int empty = static_cast<int>(std::count(slot.begin(), slot.end(), 0));
+    if (!distinct.empty()) links[n] = p - empty - static_cast<int>(distinct.size()) + 1;
+  }
+  return links;
+}
+
+// Counts the members of a newly ordered group on their nets.
+void plc_count_group_placed(const pgroup& g) {
+  for (place_typ* c : g.members) {
+    const int i = plc_comp_index(c);
+    if (i >= 0) plc_count_placed_on_nets(false, i);
+  }
+}
+
+// The best pair of groups by the nets they share (mode 0), or the best
+// unordered group against the ordered ones (mode 1, the ordered one second).
+bool plc_best_group_pair(std::vector<group_score>& score, const std::vector<int>& links, int mode, size_t* first,
+                     size_t* second) {
+  const std::vector<pgroup>& list = plc_pgroups.list;
+  std::vector<char> marked(plc_conn.nets.size(), 0);
+  double best = -2147483647.0;
+  bool any = false;
+  for (size_t a = 0; a < list.size(); ++a) {
+    if (mode == 1 && list[a].order_index != 0) continue;
+    int shared = 0, nearly = 0;
+    double w = 0.0;
+    auto clear = [&] {
+      shared = nearly = 0, w = 0.0;
+      std::fill(marked.begin(), marked.end(), 0);
+    };
+    if (mode == 1) clear();
+    for (size_t b = 0; b < list.size(); ++b) {
+      if (b == a || (mode == 1 && list[b].order_index == 0)) continue;
+      if (mode == 0) clear();
+      for (int n : score[a].nets) {
+        const plc_net_rec& net = plc_conn.nets[static_cast<size_t>(n)];
+        const int p = static_cast<int>(net.pins.size());
+        if (marked[static_cast<size_t>(n)] || p <= 1) continue;
+        if (std::find(score[b].nets.begin(), score[b].nets.end(), n) == score[b].nets.end()) continue;
+        ++shared;
+        marked[static_cast<size_t>(n)] = 1;
+        if (p - links[static_cast<size_t>(n)] < 2) ++nearly;
+        w += net.weight + 1.0 / (p - 1);
+      }
+      const double e = std::max<size_t>(1, mode == 1 ? score[a].nets.size()
+                                                     : std::max(score[a].nets.size(), score[b].nets.size()));
+      const double s = std::max(shared, 1);
+      const double v = (2.0 * nearly + w / s + s / e + w) * 0.5;
+      if (v > best) best = v, *first = a, *second = b, any = true;
+    }
+  }
+  if (any) return true;
+  // Nothing to compare: the first unordered groups.
+  size_t found = 0;
+  for (size_t i = 0; i < list.size() && found < 2; ++i)
+    if (list[i].order_index == 0) (found++ == 0 ? *first : *second) = i;
+  return found > 0;
+}
+
+// The best unordered group by the nets that still need connections.
+bool plc_next_group_by_nets(std::vector<group_score>& score, const std::vector<int>& links, int32_t* serial,
+                        size_t* group) {
+  const std::vector<pgroup>& list = plc_pgroups.list;
+  const int32_t start = *serial;
+  const int limit = plc_engine.net_size_limit_large;
+  for (size_t n = 0; n < plc_conn.nets.size(); ++n) {
+    const plc_net_rec& net = plc_conn.nets[n];
+    const int p = static_cast<int>(net.pins.size()), l = links[n];
+    if (p > limit || l <= 0 || p <= l || p <= 1) continue;
+    const int32_t visit = ++*serial;
+    const int left = p - l == 1 ? 1 : 0;
+    for (int pin : net.pins) {
+      const int32_t id = pin_group(pin);
+      if (id == 0) continue;
+      for (size_t g = 0; g < list.size(); ++g) {
+        if (list[g].id != id || list[g].order_index != 0 || score[g].last_serial == visit) continue;
+        group_score& q = score[g];
+        if (q.last_serial <= start) q.touching = q.one_left = 0, q.weight = 0.0;
+        q.last_serial = visit;
+        ++q.touching;
+        q.weight += 1.0 / (p - 1) + plc_net_weight(static_cast<int>(n), 0);
+        q.one_left += left;
+      }
+    }
+  }
+  bool found = false;
+  double best = 0.0;
+  int best_touching = 0;
+  for (size_t g = 0; g < list.size(); ++g) {
+    const group_score& q = score[g];
+    if (list[g].order_index != 0 || q.last_serial <= start || q.touching == 0) continue;
+    const double n = q.touching, N = std::max<double>(1.0, double(q.nets.size()));
+    const double v = q.weight + n / N + 2.0 * q.one_left + q.weight / n;
+    if (!found || v > best || (v == best && q.touching > best_touching)) {
+      found = true, best = v, best_touching = q.touching, *group = g;
+    }
+  }
+  return found;
+}
+
+// The order the groups are placed in: the pair sharing the most first,
+// then each time the group best tied to those already ordered, so that
+// strongly connected groups land near one another.
+void plc_net_order_setup() {
+  std::vector<pgroup>& list = plc_pgroups.list;
+  plc_count_placed_on_nets(true, -1);
+  for (size_t i = 0; i < plc_conn.comps.size(); ++i)
+    if (plc_conn.comps[i].placed) plc_count_placed_on_nets(false, static_cast<int>(i));
+  const std::vector<int> links = group_links_of_nets();
+  std::vector<group_score> score(list.size());
+  for (size_t g = 0; g < list.size(); ++g) {
+    list[g].order_index = list.size() == 1 ? 1 : 0;
+    for (place_typ* c : list[g].members) {
+      const int i = plc_comp_index(c);
+      if (i < 0) continue;
+      for (int n : plc_conn.comps[static_cast<size_t>(i)].nets)
+        if (std::find(score[g].nets.begin(), score[g].nets.end(), n) == score[g].nets.end()) score[g].nets.push_back(n);
+    }
+  }
+  if (list.size() < 2) return;
+  int32_t next = 0, serial = 0;
+  bool by_nets = false;
+  for (size_t step = 0; step < 2 * list.size() && next < static_cast<int32_t>(list.size()); ++step) {
+    size_t a = 0, b = 0;
+    if (next == 0 || !by_nets) {
+      if (!plc_best_group_pair(score, links, next == 0 ? 0 : 1, &a, &b)) break;
+      if (next == 0) {
+        list[a].order_index = ++next;
+        plc_count_group_placed(list[a]);
+        if (b != a && list[b].order_index == 0) list[b].order_index = ++next, plc_count_group_placed(list[b]);
+      } else {
+        list[a].order_index = ++next;
+        plc_count_group_placed(list[a]);
+      }
+      by_nets = true;
+    } else if (plc_next_group_by_nets(score, links, &serial, &a)) {
+      list[a].order_index = ++next;
+      plc_count_group_placed(list[a]);
+    } else {
+      by_nets = false;
+    }
+    process_pending_events();
+    if (group_stop()) break;
+  }
 }
 
 pgroup* group_by_order(int32_t index) {
@@ -232,7 +410,7 @@ void plc_form_cluster_pgroups() {
   plc_pgroups.room_pgroup_count = plc_pgroups.pgroup_count;
   if (plc_pgroups.pgroup_count > 0 && e.mode_code != 15) {
     plc_pgroups.grouped_run = 1;
-    order_groups();
+    plc_net_order_setup();
   }
 }
 
@@ -273,7 +451,7 @@ void plc_number_power_groups(const std::vector<net_typ*>& nets) {
     }
   }
   plc_pgroups.pgroup_count = plc_pgroups.power_group_count = id;
-  order_groups();
+  plc_net_order_setup();
 }
 
 void plc_number_net_groups(const std::vector<net_typ*>& nets) {
@@ -292,7 +470,7 @@ void plc_number_net_groups(const std::vector<net_typ*>& nets) {
     }
   }
   plc_pgroups.pgroup_count = plc_pgroups.power_group_count = id;
-  order_groups();
+  plc_net_order_setup();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "place/engine/overlap.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/engine/zone_grid.h"
 #include "runtime/event_hooks.h"
 
 int plc_rotation_hundredths(double degrees) {
@@ -188,7 +189,7 @@ void plc_commit_to_cell(place_typ* c, int32_t row, int32_t col, int side, int ro
       e.area_sides += a;
       if (e.side_count == 1) e.area_all += a;
     }
-    // Stand-in until the zone grid exists: nothing enters a zone.
+    if (e.zone_phase == 0) plc_zone_enter(c, rotation, side, x - record->offset_x, y - record->offset_y);
   }
   // The crowding tests read the stage as it stands at each test.
   auto crowded = [&](double share, double limit, int stage) {
@@ -208,6 +209,11 @@ void plc_commit_to_cell(place_typ* c, int32_t row, int32_t col, int side, int ro
     int status = GRID_OK;
     plc_grid_block_op(c, record->serial, plc_side_image(c, side), row, col, rotation, width, height, side,
                       block_op::kEnter, &status, grid_parts::kAll);
+    if (e.zone_side_lock == 1) {
+      int32_t zone_col = 0, zone_row = 0;
+      plc_zone_find_by_cell(col, row, 0, &zone_col, &zone_row);
+      plc_zone_set_owner(c, side, zone_row, zone_col);
+    }
   }
   if (image.mount_kind == 1 && !record->is_discrete && e.pin_escape_on == 1) plc_mark_pin_escapes(c);
   if (e.comp_count > 0 && e.comp_count == e.newly_placed_count) e.abort = 1;

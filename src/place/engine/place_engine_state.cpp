@@ -14,6 +14,7 @@
 #include "place/engine/connectivity.h"
 #include "place/engine/pgroups.h"
 #include "place/engine/place_cost.h"
+#include "place/engine/zone_grid.h"
 #include "place/model/placement_grid.h"
 #include "geometry/shape.h"
 #include "runtime/event_hooks.h"
@@ -28,6 +29,8 @@ void plc_engine_reset() {
   plc_cost = plc_cost_state{};
   plc_forget_image_areas();
   plc_pgroups_clear();
+  // The zones list the components entered in them.
+  plc_zone_grid = plc_zone_grid_state{};
 }
 
 place_pcb_auto_typ* plc_auto(place_typ* c) {

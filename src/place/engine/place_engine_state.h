@@ -33,6 +33,11 @@ constexpr uint32_t kNoRefine = 0x20000;
 constexpr uint32_t kCounted = 0x80000;
 }  // namespace plc_auto_flags
 
+// One zone of the zone grid that a component is entered in.
+struct plc_zoneloc {
+  int32_t col = 0, row = 0, side = 0;
+};
+
 // The engine's record of one component.
 struct place_pcb_auto_typ {
   place_typ* component = nullptr;
@@ -61,6 +66,13 @@ struct place_pcb_auto_typ {
   int32_t nudge_target = 0;
   // Its pins on nets weighted for length.
   int32_t length_pin_count = 0;
+  // The zones the component is entered in, and the origin, rotation and
+  // side it was entered at: it leaves them as it came.
+  // zone_left: it left them since, and a move that fails puts it back.
+  std::vector<plc_zoneloc> zonelocs;
+  bool in_zones = false, zone_left = false;
+  int32_t zone_x = 0, zone_y = 0;
+  int zone_rotation = 0, zone_side = 0;
 };
 
 // What the engine knows of an image: the footprint offsets from the origin
@@ -157,6 +169,9 @@ struct plc_engine_state {
   double aspect_weight_x_saved = 1.0, aspect_weight_y_saved = 1.0;
   double side_weight_same = 50.0, side_weight_other = 50.0;
   double interchange_step = 20.0;
+  // The zone grid's entry cost of footprint area beyond the placement
+  // extent, per cell.
+  double zone_outside_weight = 100.0;
   double power_ref_1 = -2.0, power_ref_2 = -2.0;
   int improve_passes = 63;
   int check_mask = 0xFFFE;

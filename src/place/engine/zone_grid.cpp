@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "database/component.h"
+#include "place/engine/connectivity.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/room_making.h"
@@ -84,9 +86,125 @@ void centre_weights(int32_t rows, int32_t cols) {
 
 double fill_of(const plc_zone& z) { return std::max(z.used, 0.0) * 100.0 / z.capacity; }
 
+plc_zone& zone_at(int side, int32_t row, int32_t col) {
+  return plc_zone_grid.zones[side ? 1 : 0][static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+// The nets the component's pins are on, as the connectivity model counts
+// them.
+int component_net_count(const place_typ* c) {
+  const int i = plc_comp_index(c);
+  return i >= 0 ? plc_conn.comps[static_cast<size_t>(i)].net_count : 0;
+}
+
+bool counts_in_quotas(place_typ* c) {
+  const place_pcb_auto_typ* a = plc_auto(c);
+  return a && a->is_discrete != 1;
+}
+
+// The capacity of the zones of the sides in use.
+double capacity_sum() {
+  const plc_engine_state& e = zone_engine();
+  double sum = 0.0;
+  for (int side = 0; side < (e.side_count == 2 ? 2 : 1); ++side)
+    for (int32_t r = 1; r <= e.zone_rows; ++r)
+      for (int32_t c = 1; c <= e.zone_cols; ++c) sum += zone_at(side, r, c).capacity;
+  return sum;
+}
+
+// The share of the net counts each zone should hold.
+void total_weight() {
+  const plc_engine_state& e = zone_engine();
+  int32_t total = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!counts_in_quotas(c)) continue;
+    const int n = component_net_count(c);
+    total += n;
+    if (e.side_count == 2 && plc_image(plc_side_image(c, c->side)).mount_kind == 0) total += n;
+  }
+  plc_zone_grid.total_weight = total;
+}
+
+// The capacities scaled so that together they are about the components'
+// area: a zone's fill then says how its share of the components compares.
+void scale_areas() {
+  const plc_engine_state& e = zone_engine();
+  const double px = std::max<int32_t>(1, e.grid.cell_pitch_x), py = std::max<int32_t>(1, e.grid.cell_pitch_y);
+  double area = 0.0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!counts_in_quotas(c)) continue;
+    const plc_image_data& front = plc_image(plc_side_image(c, 0));
+    double a = (std::abs(front.xhi - front.xlo) / px) * (std::abs(front.yhi - front.ylo) / py);
+    if (e.side_count == 2 && plc_image(plc_side_image(c, c->side)).mount_kind == 0) a *= 2;
+    area += a;
+  }
+  const double sum = capacity_sum();
+  if (sum <= 0.0) return;
+  const double factor = area / sum + 0.025;
+  for (auto& side : plc_zone_grid.zones)
+    for (auto& zone_row : side)
+      for (plc_zone& z : zone_row) z.capacity *= factor;
+}
+
+void set_quotas() {
+  const plc_engine_state& e = zone_engine();
+  const double sum = capacity_sum();
+  for (int side = 0; side < 2; ++side)
+    for (int32_t r = 1; r <= e.zone_rows; ++r)
+      for (int32_t c = 1; c <= e.zone_cols; ++c) {
+        plc_zone& z = zone_at(side, r, c);
+        const double q = sum > 0.0 ? plc_zone_grid.total_weight * z.capacity / sum : 0.0;
+        z.quota = std::max<int32_t>(1, static_cast<int32_t>(q));
+      }
+}
+
+// The overlap of [lo, hi] with the zone's [zlo, zhi].
+int32_t overlap_of(int32_t lo, int32_t hi, int32_t zlo, int32_t zhi) {
+  return std::max(0, std::min(hi, zhi) - std::max(lo, zlo));
+}
+
+void update_overflows(plc_zone& z) {
+  if (z.capacity < z.used) z.overflow = z.used - z.capacity;
+  if (z.quota < z.weight) z.weight_overflow = z.weight - z.quota;
+}
+
+// The sides a footprint takes: its own, and the other as well for a
+// through-hole image.
+void link_comp(place_typ* c, int side, int32_t row, int32_t col, bool through) {
+  place_pcb_auto_typ* a = plc_auto(c);
+  for (int s = 0; s < 2; ++s) {
+    if (!through && s != side) continue;
+    zone_at(s, row, col).comps.push_back(c);
+    if (a) a->zonelocs.push_back({col, row, s});
+  }
+}
+
+void unlink_comp(place_typ* c, int side, int32_t row, int32_t col, bool through) {
+  place_pcb_auto_typ* a = plc_auto(c);
+  for (int s = 0; s < 2; ++s) {
+    if (!through && s != side) continue;
+    std::vector<place_typ*>& comps = zone_at(s, row, col).comps;
+    comps.erase(std::remove(comps.begin(), comps.end(), c), comps.end());
+    if (!a) continue;
+    auto& locs = a->zonelocs;
+    locs.erase(std::remove_if(locs.begin(), locs.end(),
+                              [&](const plc_zoneloc& l) { return l.col == col && l.row == row && l.side == s; }),
+               locs.end());
+  }
+}
+
+void forget_entries() {
+  for (size_t k = 1; k < zone_engine().comp_records.size(); ++k) {
+    place_pcb_auto_typ& a = zone_engine().comp_records[k];
+    a.zonelocs.clear();
+    a.in_zones = a.zone_left = false;
+  }
+}
+
 }  // namespace
 
 void plc_zone_free() {
+  forget_entries();
   plc_zone_grid = plc_zone_grid_state{};
   plc_engine.zone_rows = plc_engine.zone_cols = 0;
   plc_engine.zone_row_cell.clear();
@@ -140,8 +258,11 @@ void plc_zone_grid_setup() {
   cell_bounds_along(e.zone_row_cell, rows, R);
   cell_bounds_along(e.zone_col_cell, cols, K);
   e.interchange_step = std::max({e.interchange_step, double(R / rows), double(K / cols)});
-  plc_zone_count_used();
+  total_weight();
+  plc_zone_count_blocked();
   centre_weights(rows, cols);
+  scale_areas();
+  set_quotas();
 }
 
 void plc_zone_window(int32_t index, int32_t* low, int32_t* high, int32_t count, int32_t w) {
@@ -155,7 +276,7 @@ void plc_zone_window(int32_t index, int32_t* low, int32_t* high, int32_t count, 
   *low = std::max(1, std::min(*low, count));
 }
 
-void plc_zone_count_used() {
+void plc_zone_count_blocked() {
   plc_engine_state& e = zone_engine();
   if (!plc_zone_grid.allocated) return;
   for (int side = 0; side < 2; ++side)
@@ -167,13 +288,158 @@ void plc_zone_count_used() {
         zone_span(e.zone_col_cell, c, e.zone_cols, e.grid.grid_cols, &c0, &c1);
         int n = 0;
         for (int32_t row = r0; row <= r1; ++row)
-          for (int32_t col = c0; col <= c1; ++col) {
-            const int32_t v = plc_grid_cell(col, row, side);
-            if ((v > 0 && v != CELL_OUTSIDE) || v == CELL_BLOCKED) ++n;
-          }
-        plc_zone_grid.zones[side][static_cast<size_t>(r)][static_cast<size_t>(c)].used = n;
+          for (int32_t col = c0; col <= c1; ++col)
+            if (plc_grid_cell(col, row, side) == CELL_BLOCKED) ++n;
+        zone_at(side, r, c).used += n;
       }
     }
+}
+
+void plc_zone_clear_usage() {
+  if (!plc_zone_grid.allocated) return;
+  for (auto& side : plc_zone_grid.zones)
+    for (auto& zone_row : side)
+      for (plc_zone& z : zone_row) {
+        z.used = z.overflow = 0.0;
+        z.count = z.weight = z.weight_overflow = 0;
+        z.comps.clear();
+      }
+  forget_entries();
+  // The keepouts stay where they are.
+  plc_zone_count_blocked();
+}
+
+void plc_zone_find_by_cell(int32_t col, int32_t row, int mode, int32_t* zone_col, int32_t* zone_row) {
+  const plc_engine_state& e = zone_engine();
+  auto along = [mode](const std::vector<int32_t>& first, int32_t zones, int32_t v) {
+    if (zones < 1 || first.size() < static_cast<size_t>(zones) + 2) return 0;
+    int32_t found = 0;
+    if (mode == 0) {
+      for (int32_t z = 1; z <= zones - 1 && !found; ++z)
+        if (first[static_cast<size_t>(z)] <= v && v < first[static_cast<size_t>(z) + 1]) found = z;
+    } else {
+      for (int32_t z = 1; z <= zones && !found; ++z)
+        if (first[static_cast<size_t>(z)] < v && v <= first[static_cast<size_t>(z) + 1]) found = z + 1;
+    }
+    if (v <= first[1]) found = 1;
+    if (v >= first[static_cast<size_t>(zones)]) found = zones;
+    return std::min(found, zones);
+  };
+  *zone_row = along(e.zone_row_cell, e.zone_rows, row);
+  *zone_col = along(e.zone_col_cell, e.zone_cols, col);
+}
+
+void plc_zone_find_by_coord(int32_t x, int32_t y, int32_t* zone_col, int32_t* zone_row) {
+  const plc_engine_state& e = zone_engine();
+  auto along = [](const std::vector<int32_t>& bounds, int32_t zones, int32_t v) {
+    if (zones < 1 || bounds.size() < static_cast<size_t>(zones) + 1) return 0;
+    if (v <= bounds[0]) return 0;
+    if (v >= bounds[static_cast<size_t>(zones)]) return zones;
+    for (int32_t i = 0; i < zones; ++i)
+      if (bounds[static_cast<size_t>(i)] <= v && v < bounds[static_cast<size_t>(i) + 1]) return i;
+    return zones;
+  };
+  *zone_row = along(plc_zone_grid.zone_row_y, e.zone_rows, y);
+  *zone_col = along(plc_zone_grid.zone_col_x, e.zone_cols, x);
+}
+
+void plc_zone_enter_comp(place_typ* c, int rotation, int side, int32_t x, int32_t y, int mode, double* cost) {
+  plc_engine_state& e = zone_engine();
+  *cost = 0.0;
+  if (!plc_zone_grid.allocated || !c || (mode != 1 && mode != -1)) return;
+  side = side ? 1 : 0;
+  const int other = 1 - side;
+  int32_t row = 1, col = 1, xlo = x, ylo = y, xhi = x, yhi = y;
+  plc_origin_to_cell(c, &row, &col, rotation, side, x, y, &xlo, &ylo, &xhi, &yhi);
+  const double px = std::max<int32_t>(1, e.grid.cell_pitch_x), py = std::max<int32_t>(1, e.grid.cell_pitch_y);
+  double area = ((xhi - xlo) / px) * ((yhi - ylo) / py);
+  if (area <= 1e-9) area = 1.0;
+  double nets = component_net_count(c);
+  if (nets <= 0) nets = 1.0;
+  const bool through = plc_image(plc_side_image(c, side)).mount_kind == 0;
+  const std::vector<int32_t>&ry = plc_zone_grid.zone_row_y, &cx = plc_zone_grid.zone_col_x;
+  int32_t j0, i0, j1, i1;
+  plc_zone_find_by_coord(xlo, ylo, &j0, &i0);
+  plc_zone_find_by_coord(xhi, yhi, &j1, &i1);
+  for (int32_t i = i0; i <= i1 && i < e.zone_rows; ++i)
+    for (int32_t j = j0; j <= j1 && j < e.zone_cols; ++j) {
+      const int32_t oy = overlap_of(ylo, yhi, ry[static_cast<size_t>(i)], ry[static_cast<size_t>(i) + 1]);
+      const int32_t ox = overlap_of(xlo, xhi, cx[static_cast<size_t>(j)], cx[static_cast<size_t>(j) + 1]);
+      if (ox <= 0 || oy <= 0) continue;
+      const double a = (ox / px) * (oy / py);
+      const int32_t share = static_cast<int32_t>(a / area * nets + 0.4999);
+      const int32_t r = i + 1, k = j + 1;
+      plc_zone& z = zone_at(side, r, k);
+      plc_zone* o = through ? &zone_at(other, r, k) : nullptr;
+      if (mode == 1) {
+        for (plc_zone* q : {&z, o}) {
+          if (!q) continue;
+          q->used += a;
+          q->weight += share;
+        }
+        ++z.count;
+        link_comp(c, side, r, k, through);
+        *cost += z.position_weight + (o ? o->position_weight : 0.0);
+        update_overflows(z);
+        if (z.capacity < z.used && z.count > 1) *cost += z.overflow;
+        if (o) {
+          ++o->count;
+          update_overflows(*o);
+          if (o->capacity < o->used && o->count > 1) *cost += o->overflow;
+        }
+      } else {
+        for (plc_zone* q : {&z, o}) {
+          if (!q) continue;
+          q->overflow = 0.0;
+          q->weight_overflow = 0;
+          q->used -= a;
+          q->weight -= share;
+        }
+        if (o) --o->count;
+        --z.count;
+        unlink_comp(c, side, r, k, through);
+        update_overflows(z);
+        if (o) update_overflows(*o);
+      }
+    }
+  // Footprint area beyond the extent's top and right edges.
+  const int32_t top = ry.empty() ? yhi : ry[static_cast<size_t>(e.zone_rows)];
+  const int32_t right = cx.empty() ? xhi : cx[static_cast<size_t>(e.zone_cols)];
+  if (yhi > top) *cost += ((xhi - xlo) / px) * ((yhi - top) / py) * e.zone_outside_weight;
+  if (xhi > right) *cost += ((xhi - right) / px) * ((yhi - ylo) / py) * e.zone_outside_weight;
+}
+
+void plc_zone_enter(place_typ* c, int rotation, int side, int32_t x, int32_t y) {
+  place_pcb_auto_typ* a = plc_auto(c);
+  if (!plc_zone_grid.allocated || !a) return;
+  plc_zone_leave(c);
+  double cost = 0.0;
+  plc_zone_enter_comp(c, rotation, side, x, y, 1, &cost);
+  a->in_zones = true, a->zone_left = false;
+  a->zone_x = x, a->zone_y = y, a->zone_rotation = rotation, a->zone_side = side;
+}
+
+void plc_zone_leave(place_typ* c) {
+  place_pcb_auto_typ* a = plc_auto(c);
+  if (!plc_zone_grid.allocated || !a || !a->in_zones) return;
+  double cost = 0.0;
+  plc_zone_enter_comp(c, a->zone_rotation, a->zone_side, a->zone_x, a->zone_y, -1, &cost);
+  a->in_zones = false, a->zone_left = true;
+  a->zonelocs.clear();
+}
+
+void plc_zone_return(place_typ* c) {
+  place_pcb_auto_typ* a = plc_auto(c);
+  if (!plc_zone_grid.allocated || !a || !a->zone_left) return;
+  plc_zone_enter(c, a->zone_rotation, a->zone_side, a->zone_x, a->zone_y);
+}
+
+void plc_zone_set_owner(place_typ* c, int side, int32_t zone_row, int32_t zone_col) {
+  const plc_engine_state& e = zone_engine();
+  if (!plc_zone_grid.allocated || zone_row < 1 || zone_row > e.zone_rows || zone_col < 1 || zone_col > e.zone_cols)
+    return;
+  const place_pcb_auto_typ* a = plc_auto(c);
+  zone_at(side, zone_row, zone_col).owner_key = a ? a->serial : 0;
 }
 
 void plc_zone_pick_by_fill(int32_t* col, int32_t* row, int* side, int visit_limit, int half_width) {
@@ -214,8 +480,6 @@ void plc_zone_pick_window(place_typ* component, int rotation, int side, int* pla
   for (int s = 0; s < (e.ic_mode ? 1 : 2); ++s)
     for (auto& zone_row : plc_zone_grid.zones[s])
       for (plc_zone& z : zone_row) z.visits = 0;
-  // The fill is read from the grid as it stands.
-  plc_zone_count_used();
   int32_t col = 1, row = 1;
   int picked_side = 0;
   plc_zone_pick_by_fill(&col, &row, &picked_side, 0, 2);

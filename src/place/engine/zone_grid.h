@@ -1,7 +1,9 @@
 // The zone grid: a coarse grid of zones laid over the placement grid, the
 // same on each side.  A zone knows its capacity in grid cells and how much
-// of it is used; the window placement packs a window of zones around the
-// least-filled zone to make room there.
+// of it is used: components enter the zones their footprint overlaps as
+// they are committed and leave them before they move.  The window
+// placement packs a window of zones around the least-filled zone to make
+// room there.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +12,17 @@
 struct place_typ;
 
 struct plc_zone {
-  double capacity = 0.0;  // the zone's area in grid cells
-  double used = 0.0;      // cells of the zone that components or blockages take
+  std::vector<place_typ*> comps;  // the components entered, in entry order
+  double capacity = 0.0;  // the zone's area in grid cells, scaled to the components' area
+  double used = 0.0;      // cells of the zone that entered components or blockages take
+  double overflow = 0.0;  // used beyond capacity at the last update that found one
   double position_weight = 0.0;
+  int32_t count = 0;      // components entered
+  int32_t owner_key = 0;  // grid key of the component last committed in the zone
   int32_t visits = 0;     // how often the least-filled pick chose the zone
+  int32_t quota = 0;      // share of the components' net counts the zone should hold
+  int32_t weight = 0;     // net counts of the entered components, shared by covered area
+  int32_t weight_overflow = 0;
 };
 
 struct plc_zone_grid_state {
@@ -22,20 +31,47 @@ struct plc_zone_grid_state {
   // The lower boundary of each zone row and column in database units;
   // entry zone_rows (zone_cols) is the extent's upper edge.
   std::vector<int32_t> zone_row_y, zone_col_x;
+  int32_t total_weight = 0;  // the net counts the quotas share out
   bool allocated = false;
 };
 extern plc_zone_grid_state plc_zone_grid;
 
 // Sizes and builds the zone grid over the placement grid.
 void plc_zone_grid_setup();
-// Forgets the zone grid.
+// Forgets the zone grid; no component stays entered.
 void plc_zone_free();
 // low .. high: the zones within w of index, kept within 1 .. count.
 void plc_zone_window(int32_t index, int32_t* low, int32_t* high, int32_t count, int32_t w);
-// Stand-in until components enter and leave the zones as they are
-// committed and moved: the used cells of every zone are counted from the
-// grid planes when a pick asks.
-void plc_zone_count_used();
+
+// The zone (1-based) holding a grid cell: mode 0 gives a zone the cells
+// from its first line to the next zone's; mode 1 the cells after the
+// previous zone's first line up to its own.  Cells before the first zone
+// or past the last zone's first line are theirs.
+void plc_zone_find_by_cell(int32_t col, int32_t row, int mode, int32_t* zone_col, int32_t* zone_row);
+// The 0-based interval of the zone boundaries holding a point (zone row
+// i + 1); points beyond the extent give 0 or the zone count.
+void plc_zone_find_by_coord(int32_t x, int32_t y, int32_t* zone_col, int32_t* zone_row);
+
+// Adds the placement grid's blocked cells of each zone to its used cells.
+void plc_zone_count_blocked();
+// Nothing entered any more: used, overflow, counts and weights are 0 in
+// every zone, then the blocked cells count again.
+void plc_zone_clear_usage();
+// Mode +1 enters the component's footprint at the origin (x, y) into the
+// zones it overlaps, -1 takes it out; cost receives the zone cost of an
+// entry (the position weights, the overflows, area beyond the extent).
+void plc_zone_enter_comp(place_typ* component, int rotation, int side, int32_t x, int32_t y, int mode, double* cost);
+// Enters the component at the origin, after taking it out of wherever it
+// was entered before.
+void plc_zone_enter(place_typ* component, int rotation, int side, int32_t x, int32_t y);
+// Takes the component out of the zones it was entered in, at the origin it
+// was entered at; nothing when it is in none.
+void plc_zone_leave(place_typ* component);
+// A component whose move failed goes back into the zones it left.
+void plc_zone_return(place_typ* component);
+// The zone records the component as the last committed there.
+void plc_zone_set_owner(place_typ* component, int side, int32_t zone_row, int32_t zone_col);
+
 // The least-filled zone (side, column, row) whose window of zones within
 // the half width is the least filled, among zones visited at most
 // visit_limit times.

@@ -177,3 +177,30 @@ TEST_F(PlacementGroups, TheOneGroupPassPlacesOnlyTheGroupsMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The groups are placed pair first: the two that share the most nets,
+// then each time the one best tied to those ordered, not in the order the
+// clusters were numbered.
+TEST_F(PlacementGroups, TheGroupsSharingTheMostNetsArePlacedFirst) {
+  // U2 shares net B with U1; U1 and J1 share nets A and D.
+  run_command_line("define (cluster F1 (components U2))");
+  run_command_line("define (cluster F2 (components U1))");
+  run_command_line("define (cluster F3 (components J1))");
+  plc_form_cluster_pgroups();
+  ASSERT_EQ(plc_pgroups.list.size(), 3u);
+  auto order_of = [](const char* name) { return plc_find_pgroup(plc_pgroup_of(find_component(name)))->order_index; };
+  EXPECT_EQ(order_of("U1"), 1);
+  EXPECT_EQ(order_of("J1"), 2);
+  EXPECT_EQ(order_of("U2"), 3);
+}
+
+TEST_F(PlacementGroups, ALoneGroupIsFirstInTheOrder) {
+  run_command_line("define (cluster F1 (components U2 R2))");
+  plc_form_cluster_pgroups();
+  ASSERT_EQ(plc_pgroups.list.size(), 1u);
+  EXPECT_EQ(plc_pgroups.list.front().order_index, 1);
+}
+
+}  // namespace

@@ -10,11 +10,13 @@
 
 #include "database/component.h"
 #include "engine_fixture.h"
+#include "place/engine/align.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/zone_grid.h"
+#include "support/placement_judge.h"
 
 namespace {
 
@@ -63,7 +65,6 @@ TEST_F(ZoneGrid, TheZonesShareOutEveryGridLine) {
     EXPECT_GT(shortest, 0);
   }
   // An empty board: nothing but blockages is used.
-  plc_zone_count_used();
   double used = 0.0;
   for (int32_t r = 1; r <= e.zone_rows; ++r)
     for (int32_t c = 1; c <= e.zone_cols; ++c) used += plc_zone_grid.zones[0][static_cast<size_t>(r)][static_cast<size_t>(c)].used;
@@ -104,6 +105,158 @@ TEST_F(ZoneGrid, TheLeastFilledPickLooksAtTheWindowAroundAZone) {
   zones[7][7].used = 50.0;
   plc_zone_pick_by_fill(&col, &row, &side, 0, 2);
   EXPECT_EQ(std::make_pair(col, row), std::make_pair(3, 2));
+}
+
+// Sums a zone field over every zone of a side.
+template <typename F>
+double zone_sum(int side, F field) {
+  const plc_engine_state& e = plc_engine;
+  double sum = 0.0;
+  for (int32_t r = 1; r <= e.zone_rows; ++r)
+    for (int32_t c = 1; c <= e.zone_cols; ++c)
+      sum += field(plc_zone_grid.zones[side][static_cast<size_t>(r)][static_cast<size_t>(c)]);
+  return sum;
+}
+double used_on(int side) { return zone_sum(side, [](const plc_zone& z) { return z.used; }); }
+double count_on(int side) { return zone_sum(side, [](const plc_zone& z) { return double(z.count); }); }
+double listed_on(int side) { return zone_sum(side, [](const plc_zone& z) { return double(z.comps.size()); }); }
+
+// The footprint's area in cells at an origin, and its box.
+double footprint_cells(place_typ* c, int rotation, int side, int32_t x, int32_t y, int32_t box[4]) {
+  int32_t row = 1, col = 1;
+  plc_origin_to_cell(c, &row, &col, rotation, side, x, y, &box[0], &box[1], &box[2], &box[3]);
+  const plc_grid& g = plc_engine.grid;
+  return double(box[2] - box[0]) / g.cell_pitch_x * (double(box[3] - box[1]) / g.cell_pitch_y);
+}
+
+// The origin that puts the footprint's lower-left corner on (xlo, ylo).
+std::pair<int32_t, int32_t> origin_for_corner(place_typ* c, int side, int32_t xlo, int32_t ylo) {
+  int32_t box[4];
+  footprint_cells(c, 0, side, 0, 0, box);
+  return {xlo - box[0], ylo - box[1]};
+}
+
+TEST_F(ZoneGrid, AFootprintAcrossZoneLinesIsSharedOutAndLeavesAsItCame) {
+  struct row {
+    const char* name;
+    bool both_sides;
+  };
+  const plc_zone_grid_state& z = plc_zone_grid;
+  for (const row& r : {row{"J1", true}, row{"U1", false}}) {
+    place_typ* c = find_component(r.name);
+    ASSERT_NE(c, nullptr);
+    const double before[2] = {used_on(0), used_on(1)};
+    // The footprint's corner a little below and left of the crossing of
+    // the first zone lines: it overlaps four zones.
+    const auto [x, y] = origin_for_corner(c, 0, z.zone_col_x[1] - 50, z.zone_row_y[1] - 50);
+    int32_t box[4];
+    const double area = footprint_cells(c, 0, 0, x, y, box);
+    plc_zone_enter(c, 0, 0, x, y);
+    EXPECT_NEAR(used_on(0) - before[0], area, 1e-6) << r.name;
+    EXPECT_NEAR(used_on(1) - before[1], r.both_sides ? area : 0.0, 1e-6) << r.name;
+    EXPECT_EQ(count_on(0), 4) << r.name;
+    EXPECT_EQ(count_on(1), r.both_sides ? 4 : 0) << r.name;
+    EXPECT_EQ(listed_on(0) + listed_on(1), double(plc_auto(c)->zonelocs.size())) << r.name;
+    // Entering again at another origin first takes it out of the old zones.
+    plc_zone_enter(c, 0, 0, x + 3000, y);
+    EXPECT_NEAR(used_on(0) - before[0], area, 1e-6) << r.name;
+    plc_zone_leave(c);
+    EXPECT_NEAR(used_on(0), before[0], 1e-6) << r.name;
+    EXPECT_NEAR(used_on(1), before[1], 1e-6) << r.name;
+    EXPECT_EQ(count_on(0) + count_on(1), 0) << r.name;
+    EXPECT_EQ(listed_on(0) + listed_on(1), 0) << r.name;
+    EXPECT_TRUE(plc_auto(c)->zonelocs.empty()) << r.name;
+    // A second leave finds it in no zone and changes nothing.
+    plc_zone_leave(c);
+    EXPECT_NEAR(used_on(0), before[0], 1e-6) << r.name;
+  }
+}
+
+TEST_F(ZoneGrid, AreaBeyondTheExtentsTopCostsAHundredACell) {
+  // No position weight and room everywhere: the cost is the area beyond.
+  for (auto& side : plc_zone_grid.zones)
+    for (auto& zone_row : side)
+      for (plc_zone& z : zone_row) z.position_weight = 0.0, z.capacity = 1e9;
+  place_typ* c = find_component("U1");
+  const plc_grid& g = plc_engine.grid;
+  const int32_t top = plc_zone_grid.zone_row_y[static_cast<size_t>(plc_engine.zone_rows)];
+  int32_t box[4];
+  footprint_cells(c, 0, 0, 0, 0, box);
+  const int32_t height = box[3] - box[1];
+  const auto [x, y] = origin_for_corner(c, 0, plc_zone_grid.zone_col_x[1], top + 10 * g.cell_pitch_y - height);
+  footprint_cells(c, 0, 0, x, y, box);
+  const double width_cells = double(box[2] - box[0]) / g.cell_pitch_x;
+  for (int mode : {1, -1}) {
+    double cost = -1.0;
+    plc_zone_enter_comp(c, 0, 0, x, y, mode, &cost);
+    EXPECT_NEAR(cost, width_cells * 10 * 100.0, 1e-6) << "mode " << mode;
+  }
+}
+
+// Mode 0 gives a zone its cells from its first line; mode 1 hands a
+// zone's cells past its first line, up to the next first line, to the next
+// zone.  Cells beyond the lines fall in the first or last zone.
+TEST_F(ZoneGrid, ACellIsFoundInTheZoneItsLinesGive) {
+  const plc_engine_state& e = plc_engine;
+  const int32_t line = e.zone_row_cell[2], col_line = e.zone_col_cell[2];
+  struct row {
+    int32_t col, row;
+    int mode;
+    int32_t zone_col, zone_row;
+  };
+  for (const row& r : {row{1, 1, 0, 1, 1}, row{col_line, line, 0, 2, 2}, row{col_line - 1, line - 1, 0, 1, 1},
+                       row{col_line, line, 1, 2, 2}, row{2, 2, 1, 2, 2}, row{e.grid.grid_cols, e.grid.grid_rows, 0, e.zone_cols, e.zone_rows},
+                       row{0, 0, 1, 1, 1}}) {
+    int32_t zc = -1, zr = -1;
+    plc_zone_find_by_cell(r.col, r.row, r.mode, &zc, &zr);
+    EXPECT_EQ(std::make_pair(zc, zr), std::make_pair(r.zone_col, r.zone_row))
+        << "cell " << r.col << "," << r.row << " mode " << r.mode;
+  }
+}
+
+// An initial placement enters every component it commits, and a move the
+// room making takes back leaves the zones as they were.
+TEST(ZoneFill, FollowsTheCommitsOfAnInitialPlacement) {
+  engine_board_fixture board;
+  for (place_typ* c : all_components()) plc_park_component(c), plc_set_placed(c, false);
+  plc_engine.improve_passes = 0;
+  plc_engine.comp_scope = 9;
+  place_typ* result = nullptr;
+  ASSERT_EQ(test_main(0, 0, 1, 1, &result), 0);
+  ASSERT_TRUE(plc_zone_grid.allocated);
+  int blocked[2] = {0, 0};
+  for (int side = 0; side < 2; ++side)
+    plc_grid_count_value(CELL_BLOCKED, 1, plc_engine.grid.grid_cols, 1, plc_engine.grid.grid_rows, side,
+                         &blocked[side]);
+  double expected[2] = {double(blocked[0]), double(blocked[1])};
+  int entered = 0;
+  for (place_typ* c : all_components()) {
+    ASSERT_TRUE(plc_is_placed(c)) << c->name();
+    const place_pcb_auto_typ* a = plc_auto(c);
+    ASSERT_TRUE(a->in_zones) << c->name();
+    EXPECT_EQ(a->zone_x, c->x - a->offset_x) << c->name();
+    EXPECT_EQ(a->zone_y, c->y - a->offset_y) << c->name();
+    int32_t box[4];
+    const double area = footprint_cells(c, plc_rotation_degrees(c), c->side, a->zone_x, a->zone_y, box);
+    expected[c->side ? 1 : 0] += area;
+    if (plc_image(plc_side_image(c, c->side)).mount_kind == 0) expected[c->side ? 0 : 1] += area;
+    ++entered;
+  }
+  EXPECT_EQ(entered, 6);
+  EXPECT_NEAR(used_on(0), expected[0], 1e-6);
+  EXPECT_NEAR(used_on(1), expected[1], 1e-6);
+  // A footprint taken out of the grid for a move leaves the zones; put
+  // back where it stood, it enters them again.
+  place_typ* u1 = find_component("U1");
+  const place_pcb_auto_typ* a = plc_auto(u1);
+  const int rotation = plc_rotation_degrees(u1);
+  plc_remove_footprint(u1, a->grid_row, a->grid_col, rotation, u1->side);
+  EXPECT_FALSE(a->in_zones);
+  EXPECT_LT(used_on(u1->side), expected[u1->side ? 1 : 0] - 1e-6);
+  plc_enter_footprint(u1, a->grid_row, a->grid_col, rotation, u1->side);
+  EXPECT_TRUE(a->in_zones);
+  EXPECT_NEAR(used_on(0), expected[0], 1e-6);
+  EXPECT_NEAR(used_on(1), expected[1], 1e-6);
 }
 
 }  // namespace
