@@ -530,8 +530,8 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     // net (or each signal net) become one placement group.  The next
     // initplace places the power groups (mode 9); the signal nets' groups
     // wait for the cluster placement.
-    // The numbering orders the groups by the nets they share.  Stand-in
-    // until the cluster sizing exists: nothing is sized or staged.
+    // Stand-in until the cluster sizing exists: nothing is sized or staged.
+    // The numbering orders the groups by the nets they share.
     e.room_test_on = mode == 6 ? 1 : 0;
     if (mode == 6) plc_number_power_groups(e.cluster_nets);
     else plc_number_net_groups(e.cluster_nets);
