@@ -253,12 +253,19 @@ int push_off_turned_pad(const conflict_item& c) {
   shape_typ* piece = wire_shape == c.a ? c.b : c.a;
   if (wire_shape->objKind() != OBJ_WIRE || !wire_shape->isPath() || wire_shape->zlo != wire_shape->zhi) return -1;
   wire_typ* w = wire_shape->wire();
+  const term_typ* t = piece->objKind() == OBJ_TERM && piece->p_object ? piece->term() : nullptr;
   const int layer = wire_shape->zlo;
   constexpr double kFar = 1e15;
   const double everywhere[4] = {-kFar, -kFar, kFar, kFar};
   int64_t copper[4];
-  if (!w || !pad_copper_in_window(piece, layer, everywhere, copper)) return -1;
+  if (!w || !t || !pad_copper_in_window(piece, layer, everywhere, copper)) return -1;
   constexpr int kRounds = 4;
+  // The wire may meet other parts elsewhere: what it must clear is this
+  // part's leads.
+  const auto same_part = [&](const shape_typ* p) {
+    const term_typ* o = p->term();
+    return o == t || (o && t->component() && o->component() == t->component());
+  };
   const auto in_chain = [&](const shape_typ* seg) {
     for (const shape_typ* s = w->shape; s; s = s->next)
       if (s == seg) return true;
@@ -272,7 +279,7 @@ int push_off_turned_pad(const conflict_item& c) {
       for (shape_typ* s = w->shape; s; s = s->next) {
         if (s->objKind() != OBJ_WIRE || s->zlo != layer || s->zhi != layer) continue;
         if (shape_typ* p = too_near_outline_of_piece(s, piece, layer) ? piece : pad_piece_too_near(s))
-          near.emplace_back(s, p);
+          if (same_part(p)) near.emplace_back(s, p);
       }
       if (near.empty()) return round > 0;
       bool moved = false;
@@ -284,7 +291,9 @@ int push_off_turned_pad(const conflict_item& c) {
       }
       if (!moved) return false;
     }
-    return !wire_too_near_pad_outline(w);
+    for (shape_typ* s = w->shape; s; s = s->next)
+      if (shape_typ* p = pad_piece_too_near(s); p && same_part(p)) return false;
+    return true;
   });
   return cleared ? 1 : 0;
 }
