@@ -194,7 +194,7 @@ bool clear_terminal_conflict(term_typ* t, const conflict_item& c, int test_pushv
 // 1 when it moved, 0 when nothing did (no copper within its reach, or the
 // copper lies past its end: the segment beyond that end moves instead),
 // -1 when it cannot be pushed.
-int push_segment_off_copper(term_typ* t, shape_typ* seg, shape_typ* piece, int layer) {
+int push_segment_off_copper(term_typ* t, shape_typ* seg, shape_typ* piece, int layer, int test_pushvia) {
   const bool across_y = seg->ypt == seg->ysize && seg->xpt != seg->xsize;
   const bool across_x = seg->xpt == seg->xsize && seg->ypt != seg->ysize;
   if (!across_y && !across_x) return -1;
@@ -233,7 +233,7 @@ int push_segment_off_copper(term_typ* t, shape_typ* seg, shape_typ* piece, int l
   box.setLayers(layer, layer);
   level_push_context& ctx = level_push_state;
   ctx.pushing_net = t->net();
-  ctx.pushed_terminal = t;
+  ctx.pushed_terminal = test_pushvia > 0 ? nullptr : t;
   ctx.near_centre_given = true;
   ctx.near_centre_x = across_x ? unit(mid) : t->x;
   ctx.near_centre_y = across_y ? unit(mid) : t->y;
@@ -248,7 +248,7 @@ int push_segment_off_copper(term_typ* t, shape_typ* seg, shape_typ* piece, int l
 // segment too near that pad or a neighbouring one (the leads of a turned
 // part stand close).  -1 when the conflict is not a wire's at such a pad;
 // else whether the wire ended clear of every such pad.
-int push_off_turned_pad(const conflict_item& c) {
+int push_off_turned_pad(const conflict_item& c, int test_pushvia) {
   shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
   shape_typ* piece = wire_shape == c.a ? c.b : c.a;
   if (wire_shape->objKind() != OBJ_WIRE || !wire_shape->isPath() || wire_shape->zlo != wire_shape->zhi) return -1;
@@ -285,7 +285,7 @@ int push_off_turned_pad(const conflict_item& c) {
       bool moved = false;
       for (const auto& [s, p] : near) {
         if (!in_chain(s) || !s->zoned() || !p->term()) continue;
-        const int r = push_segment_off_copper(p->term(), s, p, layer);
+        const int r = push_segment_off_copper(p->term(), s, p, layer, test_pushvia);
         if (r < 0) return false;
         moved = moved || r > 0;
       }
@@ -640,7 +640,7 @@ int start_push(int report) {
       // A push that failed is rolled back, and the rollback makes the wire
       // shapes it had deleted again as new shapes: the conflict's own shapes
       // may be gone then, and the bend has nothing left to take.
-      if (push_off_turned_pad(item) > 0) ++c.cleared;
+      if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
       else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
