@@ -80,6 +80,13 @@ bool object_has_conflict(shape_typ* s);
 // outline of a pad whose pieces leave some of it bare (a pad turned off the
 // axes, one with slanted sides), as the check a user asks for measures it.
 bool via_too_near_pad_outline(shape_typ* s);
+// The same for the shapes of a wire.
+bool wire_too_near_pad_outline(wire_typ* w);
+// A piece of the pad whose outline a wire's shape comes too near, or null.
+shape_typ* pad_piece_too_near(shape_typ* s);
+// Whether the shape comes too near the exact outline that holds the pad
+// piece on the layer (false for a piece no such outline holds).
+bool too_near_outline_of_piece(shape_typ* s, const shape_typ* piece, int layer);
 // A wire or via the design fixed: its shapes carry the fixed mark the
 // searches pass over, though it is copper like any other.  The router also
 // marks shapes so while it hides them (a rip-up's victims, a stub); those

@@ -271,11 +271,12 @@ void report_pair(const shape_typ* s, const shape_typ* c, const shape_typ* held_p
 
 }  // namespace
 
-bool via_too_near_pad_outline(shape_typ* s) {
-  term_typ* via = s->objKind() == OBJ_TERM && s->p_object ? s->term() : nullptr;
-  if (!via || via->node() != VIA) return false;
-  // The same pairs weigh as in the router's own test of the via.
-  set_check_mode(false, 1, false, false);
+namespace {
+
+// A piece of a pad whose pieces leave some of its outline bare, when a
+// wire's or a via's shape comes too near that outline; `own` is the via
+// the shape is of.
+shape_typ* piece_of_outline_too_near(shape_typ* s, const term_typ* own) {
   const int32_t halo = conflict_search_box(s) + largest_outline_gap;
   const int first = std::max<int>(s->zlo, 1), last = std::min<int>(s->zhi, design_layer_count);
   for (int layer = first; layer <= last; ++layer) {
@@ -283,7 +284,7 @@ bool via_too_near_pad_outline(shape_typ* s) {
     std::vector<shape_typ*> candidates;
     ZoneSearch* z = zone_search_around_box(s, halo, layer, 0, 0);
     while (shape_typ* c = zone_search_next(z))
-      if (c->objKind() == OBJ_TERM && c->p_object && c->term() != via &&
+      if (c->objKind() == OBJ_TERM && c->p_object && c->term() != own &&
           (c->shapeKind() == RECTANGLE || c->shapeKind() == CIRCLE || c->shapeKind() == PATH))
         candidates.push_back(c);
     z->release();
@@ -296,9 +297,42 @@ bool via_too_near_pad_outline(shape_typ* s) {
       if (index < 0 || !round_outline_measured(s, (*list)[static_cast<size_t>(index)]) ||
           !measured.insert({t, index}).second)
         continue;
-      if (measured_against_outline(s, (*list)[static_cast<size_t>(index)], t, layer)) return true;
+      if (measured_against_outline(s, (*list)[static_cast<size_t>(index)], t, layer)) return c;
     }
   }
+  return nullptr;
+}
+
+}  // namespace
+
+bool via_too_near_pad_outline(shape_typ* s) {
+  term_typ* via = s->objKind() == OBJ_TERM && s->p_object ? s->term() : nullptr;
+  if (!via || via->node() != VIA) return false;
+  // The same pairs weigh as in the router's own test of the via.
+  set_check_mode(false, 1, false, false);
+  return piece_of_outline_too_near(s, via) != nullptr;
+}
+
+bool too_near_outline_of_piece(shape_typ* s, const shape_typ* piece, int layer) {
+  if (!piece || piece->objKind() != OBJ_TERM || !piece->p_object || !piece->term()) return false;
+  term_typ* t = piece->term();
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (!list) return false;
+  const int index = outline_holding(piece, layer, *list, t);
+  if (index < 0 || !round_outline_measured(s, (*list)[static_cast<size_t>(index)])) return false;
+  set_check_mode(false, 1, false, false);
+  return measured_against_outline(s, (*list)[static_cast<size_t>(index)], t, layer);
+}
+
+shape_typ* pad_piece_too_near(shape_typ* s) {
+  if (!s || s->objKind() != OBJ_WIRE) return nullptr;
+  set_check_mode(false, 1, false, false);
+  return piece_of_outline_too_near(s, nullptr);
+}
+
+bool wire_too_near_pad_outline(wire_typ* w) {
+  for (shape_typ* s = w ? w->shape : nullptr; s; s = s->next)
+    if (pad_piece_too_near(s)) return true;
   return false;
 }
 

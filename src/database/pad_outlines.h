@@ -55,6 +55,13 @@ bool turned_round_piece(const shape_typ* piece, int layer);
 // part and the piece along the slants, clipping the box to the pad's
 // slanted edges: low and high y - x, low and high x + y.
 bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4], int64_t* slants = nullptr);
+// The box of the copper a pad piece stands for that lies inside the window
+// (low x, low y, high x, high y), rounded outward to whole units, when the
+// piece is one of those cut inside an outline with bare edges (a pad turned
+// off the axes, a polygon pad): measured on the outline where the copper
+// has its corners.  False for other pieces, and when none of the copper
+// lies in the window.
+bool pad_copper_in_window(const shape_typ* piece, int layer, const double window[4], int64_t box[4]);
 // The pad a piece stands for, as the user's editor draws it: a new polygon
 // shape of the terminal, on the outline's layers, whose box holds the
 // outline's corners and rim; the caller deletes it (delete_shape).  Null

@@ -366,6 +366,25 @@ bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4], int64_
   return true;
 }
 
+bool pad_copper_in_window(const shape_typ* piece, int layer, const double window[4], int64_t box[4]) {
+  const term_outline* outline = outline_of_piece(piece, layer);
+  if (!outline || outline->kind != 0 || outline->width > 0 || outline->corners.size() < 3) return false;
+  const term_outline& o = *outline;
+  const term_typ* t = piece->term();
+  const bool exact = o.exact.size() == o.corners.size();
+  std::vector<outline_point> poly;
+  for (size_t i = 0; i < o.corners.size(); ++i)
+    poly.emplace_back(t->x + (exact ? o.exact[i].first : o.corners[i].first),
+                      t->y + (exact ? o.exact[i].second : o.corners[i].second));
+  const std::vector<outline_point> part = clip_outline_to_box(std::move(poly), window);
+  if (part.empty()) return false;
+  double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
+  for (const auto& [x, y] : part) lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
+  box[0] = static_cast<int64_t>(std::floor(lx)), box[1] = static_cast<int64_t>(std::floor(ly));
+  box[2] = static_cast<int64_t>(std::ceil(hx)), box[3] = static_cast<int64_t>(std::ceil(hy));
+  return true;
+}
+
 void reset_flag4_layer_counts() { cached_leading = cached_trailing = -1; }
 
 void count_flag4_layers(int* leading, int* trailing) {

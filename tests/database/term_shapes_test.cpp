@@ -210,6 +210,46 @@ TEST(TermShapes, TheBoxesOfATurnedPadsPiecesHoldItsWholeOutline) {
   }
 }
 
+// The push measures a turned pad by its copper near a wire: the box of the
+// part of the outline inside a window, rounded outward.  A 1500 x 250 lead
+// turned 45 degrees about (5000, 5000) has its corners at 5000 +- 441.94
+// and +- 618.72: the top corner (5441.94, 5618.72), its sides along
+// x + y = 11060.66 and y - x = 176.78, the left corner (4381.28, 4558.06)
+// with the lower side x + y = 8939.34.  Every piece of the lead answers
+// for the whole lead; a window that holds no copper, and a lead on the
+// axes, answer nothing.
+TEST(TermShapes, ATurnedPadsCopperInsideAWindowIsBoxedFromItsOutline) {
+  fine_lead_pad lead("fine_window");
+  term_typ* t = lead.t;
+  constexpr double kFar = 1e15;
+  struct row {
+    const char* what;
+    double window[4];
+    bool found;
+    int64_t box[4];
+  };
+  const row rows[] = {
+      {"the whole lead", {-kFar, -kFar, kFar, kFar}, true, {4381, 4381, 5619, 5619}},
+      {"above y 5500: the top corner", {-kFar, 5500, kFar, kFar}, true, {5323, 5500, 5561, 5619}},
+      {"left of x 4500: the left corner", {-kFar, -kFar, 4500, kFar}, true, {4381, 4439, 4500, 4677}},
+      {"right of x 5700: no copper", {5700, -kFar, kFar, kFar}, false, {}},
+      {"beside the top side, off the lead", {5550, 5550, kFar, kFar}, false, {}},
+  };
+  t->buildShapes(5000, 5000, 45.0, lead.fine, false, 0, nullptr, false);
+  for (const row& r : rows)
+    for (const shape_typ* p = t->shape; p; p = p->next) {
+      int64_t box[4] = {};
+      ASSERT_EQ(pad_copper_in_window(p, 1, r.window, box), r.found) << r.what;
+      if (!r.found) continue;
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(box[i], r.box[i]) << r.what << " side " << i;
+    }
+  release_owned_shape(t, false);
+  t->buildShapes(5000, 5000, 0.0, lead.fine, false, 0, nullptr, false);
+  int64_t box[4] = {};
+  EXPECT_FALSE(pad_copper_in_window(t->shape, 1, rows[0].window, box));
+  release_owned_shape(t, false);
+}
+
 // A report or a visit tells a conflict with a turned pad by the pad the
 // user's editor draws, whichever of its pieces led to it: every piece gives
 // the one box of the turned corners, owned by the pad and on its layer; no

@@ -9,6 +9,7 @@
 #include "runtime/controls.h"
 #include "database/check_settings.h"
 #include "database/design.h"
+#include "database/pad_outlines.h"
 #include "database/routing/bond_pass.h"
 #include "database/routing/bus_links.h"
 #include "database/figures/pin_pairs.h"
@@ -522,7 +523,12 @@ void run_pass(int kind) {
       // The word's limit is a length, while the level push bounds its
       // depth in levels: the push keeps its own default depth.
       route_attempt.default_margin = pseudo_inch / 20;
-      check_all_conflicts(-1);
+      // Where a pad's outline reaches past the pieces the router sees (a
+      // pad turned off the axes), the wires too near its copper are on the
+      // list of the user's check alone, and the push measures them against
+      // that copper: the pass pushes from that list.
+      if (largest_outline_gap > 0) check_all_conflicts_asked(-1);
+      else check_all_conflicts(-1);
       // Shoving only clears crossing and clearance conflicts; with none
       // there is nothing to move, and the word's silence would read as a
       // push that did nothing.  The message names those two kinds: a
@@ -534,7 +540,7 @@ void run_pass(int kind) {
         // nets beside it.  Conflicts only the user's check finds are not on
         // the list the pass pushes from, and "no conflict" would contradict
         // the total printed next.
-        check_all_conflicts_asked(-1);
+        if (largest_outline_gap == 0) check_all_conflicts_asked(-1);
         const long left = static_cast<long>(conflict_cross_total) + conflict_clear_total;
         if (left > 0) emit_message("shoveOnlyInsidePads", format_int(static_cast<int>(left)));
         else emit_message("shoveNoConflict");

@@ -181,10 +181,12 @@ int select_candidate(shape_typ* s, shape_typ* owner, int depth, const visited_se
   if (s->xpt == s->xsize && s->ypt == s->ysize) return 0;
   if (along_north_south(sd) == along_north_south(c.direction)) return 0;
   if (const term_typ* t = c.pushed_terminal) {
-    const bool near_side = c.direction == DIR_N   ? s->ypt < t->y
-                           : c.direction == DIR_S ? s->ypt > t->y
-                           : c.direction == DIR_E ? s->xpt < t->x
-                                                  : s->xpt > t->x;
+    const int32_t cx = c.near_centre_given ? c.near_centre_x : t->x;
+    const int32_t cy = c.near_centre_given ? c.near_centre_y : t->y;
+    const bool near_side = c.direction == DIR_N   ? s->ypt < cy
+                           : c.direction == DIR_S ? s->ypt > cy
+                           : c.direction == DIR_E ? s->xpt < cx
+                                                  : s->xpt > cx;
     if (near_side) return 0;
   }
   return 1;

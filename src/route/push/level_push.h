@@ -30,6 +30,11 @@ struct level_push_context {
   net_typ* pushing_net = nullptr;
   // With a pushed terminal only segments beyond its centre are pushed.
   const term_typ* pushed_terminal = nullptr;
+  // The centre the near side is measured from when it is not the pushed
+  // terminal's: a pad turned off the axes stands apart from its pin's
+  // centre along the wire it pushes.
+  bool near_centre_given = false;
+  int32_t near_centre_x = 0, near_centre_y = 0;
   bool whole_box = false;
   bool cleanup = false;
   bool random_flag = false;

@@ -9,6 +9,7 @@
 #include "checks/conflict_markers.h"
 #include "checks/wire_shapes.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/routing/push_state.h"
 #include "database/routing/router_state.h"
 #include "database/term.h"
@@ -56,10 +57,16 @@ bool holds_layer(const shape_typ* s, int z) { return s->zlo <= z && z <= s->zhi;
 
 // Whether the conflict's two shapes still conflict on a layer of its
 // marker: a push earlier in the pass may have cleared it with the one it
-// was made for.
+// was made for.  A pad whose pieces leave its corners bare is in conflict
+// with a wire its outline comes too near, as the check a user asks for
+// found it.
 bool still_in_conflict(const conflict_item& c) {
-  for (int z = c.zlo; z <= c.zhi; ++z)
-    if (holds_layer(c.a, z) && holds_layer(c.b, z) && wires_conflict(c.a, c.b, z, z)) return true;
+  for (int z = c.zlo; z <= c.zhi; ++z) {
+    if (!holds_layer(c.a, z) || !holds_layer(c.b, z)) continue;
+    if (wires_conflict(c.a, c.b, z, z)) return true;
+    if (c.a->objKind() == OBJ_WIRE && too_near_outline_of_piece(c.a, c.b, z)) return true;
+    if (c.b->objKind() == OBJ_WIRE && too_near_outline_of_piece(c.b, c.a, z)) return true;
+  }
   return false;
 }
 
@@ -176,6 +183,119 @@ bool clear_terminal_conflict(term_typ* t, const conflict_item& c, int test_pushv
     if (guarded([&] { return shift_via_for_conflict(t, &area, s) == 0; })) return true;
   }
   return false;
+}
+
+// A pad turned off the axes is held as slivers inside its outline, each
+// stopping short of the copper's corners: pushed from one sliver at a time
+// a wire lands short of the copper, the slivers beside the wire push it
+// different ways, and the pin's centre says little about which side of the
+// pad a wire lies on.  A straight segment is pushed once, from the pad's
+// copper within its reach, towards the side of that copper it lies on.
+// 1 when it moved, 0 when nothing did (no copper within its reach, or the
+// copper lies past its end: the segment beyond that end moves instead),
+// -1 when it cannot be pushed.
+int push_segment_off_copper(term_typ* t, shape_typ* seg, shape_typ* piece, int layer, int test_pushvia) {
+  const bool across_y = seg->ypt == seg->ysize && seg->xpt != seg->xsize;
+  const bool across_x = seg->xpt == seg->xsize && seg->ypt != seg->ysize;
+  if (!across_y && !across_x) return -1;
+  const double reach = static_cast<double>(objects_conflict(piece, seg, layer)) + seg->diameter / 2.0;
+  constexpr double kFar = 1e15;
+  const int along = across_y ? 0 : 1;
+  const double lo = std::min(across_y ? seg->xpt : seg->ypt, across_y ? seg->xsize : seg->ysize);
+  const double hi = std::max(across_y ? seg->xpt : seg->ypt, across_y ? seg->xsize : seg->ysize);
+  int64_t copper[4];
+  // The copper in the strip the wire's reach sweeps, across it: which side
+  // of it the segment lies on.
+  double strip[4] = {-kFar, -kFar, kFar, kFar};
+  strip[along] = lo - reach, strip[along + 2] = hi + reach;
+  if (!pad_copper_in_window(piece, layer, strip, copper)) return 0;
+  const int axis = 1 - along;
+  const int64_t line = across_y ? seg->ypt : seg->xpt;
+  const int64_t mid = (copper[axis] + copper[axis + 2]) / 2;
+  const bool up = 2 * line >= copper[axis] + copper[axis + 2];
+  const int direction = across_y ? (up ? DIR_N : DIR_S) : (up ? DIR_E : DIR_W);
+  // What of it the wire comes within reach of on its side.
+  if (up) strip[axis] = static_cast<double>(line) - reach;
+  else strip[axis + 2] = static_cast<double>(line) + reach;
+  int64_t near[4];
+  if (!pad_copper_in_window(piece, layer, strip, near)) return 0;
+  // The stretch the push moves: none when the copper lies past the end of
+  // the segment and its reach.
+  if (std::min<double>(hi, near[along + 2] + reach) <= std::max<double>(lo, near[along] - reach)) return 0;
+  const auto unit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX - 1)); };
+  shape_typ box;
+  box = *piece;
+  box.next = nullptr;
+  box.setZoned(false);
+  box.setShapeKind(RECTANGLE);
+  box.setDir(DIR_N);
+  box.set(unit(near[0]), unit(near[1]), unit(near[2]), unit(near[3]));
+  box.setLayers(layer, layer);
+  level_push_context& ctx = level_push_state;
+  ctx.pushing_net = t->net();
+  ctx.pushed_terminal = test_pushvia > 0 ? nullptr : t;
+  ctx.near_centre_given = true;
+  ctx.near_centre_x = across_x ? unit(mid) : t->x;
+  ctx.near_centre_y = across_y ? unit(mid) : t->y;
+  const int r = level_push_rectangle(&box, direction, nullptr);
+  ctx.pushed_terminal = nullptr;
+  ctx.near_centre_given = false;
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+// The conflict's wire pushed off the copper of a turned pad: its segments
+// too near it, each in its own direction, and again while a push leaves a
+// segment too near that pad or a neighbouring one (the leads of a turned
+// part stand close).  -1 when the conflict is not a wire's at such a pad;
+// else whether the wire ended clear of every such pad.
+int push_off_turned_pad(const conflict_item& c, int test_pushvia) {
+  shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
+  shape_typ* piece = wire_shape == c.a ? c.b : c.a;
+  if (wire_shape->objKind() != OBJ_WIRE || !wire_shape->isPath() || wire_shape->zlo != wire_shape->zhi) return -1;
+  wire_typ* w = wire_shape->wire();
+  const term_typ* t = piece->objKind() == OBJ_TERM && piece->p_object ? piece->term() : nullptr;
+  const int layer = wire_shape->zlo;
+  constexpr double kFar = 1e15;
+  const double everywhere[4] = {-kFar, -kFar, kFar, kFar};
+  int64_t copper[4];
+  if (!w || !t || !pad_copper_in_window(piece, layer, everywhere, copper)) return -1;
+  constexpr int kRounds = 4;
+  // The wire may meet other parts elsewhere: what it must clear is this
+  // part's leads.
+  const auto same_part = [&](const shape_typ* p) {
+    const term_typ* o = p->term();
+    return o == t || (o && t->component() && o->component() == t->component());
+  };
+  const auto in_chain = [&](const shape_typ* seg) {
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      if (s == seg) return true;
+    return false;
+  };
+  const bool cleared = guarded([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      if (w->state() == WIRE_DELETED) return false;
+      // Gathered first: a push replaces the segments it moves.
+      std::vector<std::pair<shape_typ*, shape_typ*>> near;
+      for (shape_typ* s = w->shape; s; s = s->next) {
+        if (s->objKind() != OBJ_WIRE || s->zlo != layer || s->zhi != layer) continue;
+        if (shape_typ* p = too_near_outline_of_piece(s, piece, layer) ? piece : pad_piece_too_near(s))
+          if (same_part(p)) near.emplace_back(s, p);
+      }
+      if (near.empty()) return round > 0;
+      bool moved = false;
+      for (const auto& [s, p] : near) {
+        if (!in_chain(s) || !s->zoned() || !p->term()) continue;
+        const int r = push_segment_off_copper(p->term(), s, p, layer, test_pushvia);
+        if (r < 0) return false;
+        moved = moved || r > 0;
+      }
+      if (!moved) return false;
+    }
+    for (shape_typ* s = w->shape; s; s = s->next)
+      if (shape_typ* p = pad_piece_too_near(s); p && same_part(p)) return false;
+    return true;
+  });
+  return cleared ? 1 : 0;
 }
 
 // How deep the pass's bends push the wires they meet: a bend that needs
@@ -520,7 +640,8 @@ int start_push(int report) {
       // A push that failed is rolled back, and the rollback makes the wire
       // shapes it had deleted again as new shapes: the conflict's own shapes
       // may be gone then, and the bend has nothing left to take.
-      if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
+      if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
+      else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
