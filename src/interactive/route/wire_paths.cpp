@@ -9,6 +9,7 @@
 #include "database/interactive/irt_state.h"
 #include "database/net.h"
 #include "database/path_list.h"
+#include "database/rule_record.h"
 #include "database/routing/net_wiring.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -39,13 +40,13 @@ irt_removable_run::~irt_removable_run() { free_wire_list(path); }
 
 namespace {
 
-bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+bool path_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
 // The live wires linked to the terminal.
 std::vector<wire_typ*> wires_at(term_typ* t) {
   std::vector<wire_typ*> out;
   for (link_typ* l = t->rebuildLinks(); l; l = l->next)
-    if (auto* w = static_cast<wire_typ*>(l->item); live(w)) out.push_back(w);
+    if (auto* w = static_cast<wire_typ*>(l->item); path_live(w)) out.push_back(w);
   return out;
 }
 
@@ -189,7 +190,19 @@ int irt_legal_remove(term_typ* a, term_typ* b, const std::vector<wire_typ*>& run
     }
     return kRemoveAllowed;
   }
+  // A route to a terminal inside the chain would tee into what stays of
+  // it: a net that joins at terminals only takes no tee at a bare point,
+  // and one with T-junctions off none at a point or via, unless the wire
+  // there says otherwise.
+  auto inside_chain = [&](const term_typ* t) { return t && t != e1 && t != e2; };
+  if (net_junction_kind(net) == 2)
+    for (const term_typ* t : {a, b})
+      if (inside_chain(t) && t->node() == XYZ) return kRemoveNoTJ;
   if ((a && wires_at(a).empty()) || (b && wires_at(b).empty())) return kRemoveNoWire;
+  if (net_tjunction_mode(net, false) == 2)
+    for (term_typ* t : {a, b})
+      if (inside_chain(t) && (t->node() == XYZ || t->node() == VIA) && wire_level_tjunction(wires_at(t).front()) <= 0)
+        return kRemoveNoTJ;
   return kRemoveAllowed;
 }
 
@@ -334,7 +347,7 @@ bool try_rerouting() {
   wire_typ* tmpl = s->template_wire;
   if (s->pick_term != s->current_term)
     for (link_typ* l = s->pick_term->rebuildLinks(); l; l = l->next)
-      if (auto* w = static_cast<wire_typ*>(l->item); live(w) && !irt_wire_kept(w) && w->otherEnd(s->pick_term) == s->current_term) {
+      if (auto* w = static_cast<wire_typ*>(l->item); path_live(w) && !irt_wire_kept(w) && w->otherEnd(s->pick_term) == s->current_term) {
         tmpl = w;
         break;
       }

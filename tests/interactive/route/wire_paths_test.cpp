@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/net.h"
+#include "database/rule_record.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "interactive/route/wire_paths.h"
@@ -120,6 +121,59 @@ TEST_F(RemovableRun, ARoutedStubEndsWhereItBranchesOrMeetsAPin) {
   n->rebuildTermLinks();
   EXPECT_EQ(routed_stub_far_end(y), y);  // two routed wires: no single chain
   EXPECT_EQ(routed_stub_far_end(z), p);
+}
+
+// A route to a terminal in the middle of the run tees into what stays of
+// it: the net's junction rules decide whether that may be, and a run whose
+// own ends are the two terminals tees into nothing.
+TEST_F(RemovableRun, ATeeIntoTheRunsMiddleFollowsTheNetsJunctionRules) {
+  struct tee_case {
+    const char* name;
+    int junction_kind, tjunction, wire_tjunction;
+    int middle_kind;   // XYZ or VIA: the terminal inside the chain
+    bool from_middle;  // else the run is asked for between its own ends
+    int status;
+  };
+  const tee_case cases[] = {
+      {"no junction rules: a tee at a bare point", 0, 0, 0, XYZ, true, kRemoveAllowed},
+      {"terminals only: no tee at a bare point", 2, 0, 0, XYZ, true, kRemoveNoTJ},
+      {"terminals only: a via takes a tee", 2, 0, 0, VIA, true, kRemoveAllowed},
+      {"T-junctions off: none at a bare point", 0, 2, 0, XYZ, true, kRemoveNoTJ},
+      {"T-junctions off: none at a via", 0, 2, 0, VIA, true, kRemoveNoTJ},
+      {"T-junctions on: a tee at a bare point", 0, 1, 0, XYZ, true, kRemoveAllowed},
+      {"T-junctions off for the net, the wire there says on", 0, 2, 1, XYZ, true, kRemoveAllowed},
+      {"the run's own ends: no tee whatever the rules", 2, 2, 0, XYZ, false, kRemoveAllowed},
+  };
+  for (const tee_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.clear();
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("n");
+    term_typ* p = pin_at(n, 0, 0);
+    term_typ* m = design_builder::point(n, c.middle_kind, 1000, 0);
+    term_typ* q = pin_at(n, 3000, 0);
+    wire_typ* stub = routed(n, p, m);
+    wire_typ* open = b.connection(n, m, q);
+    n->rebuildTermLinks();
+    n->own_rule = clone_rule(nullptr);
+    n->own_rule->junction_type = static_cast<uint8_t>(c.junction_kind);
+    n->own_rule->tjunction = static_cast<uint8_t>(c.tjunction);
+    std::vector<rule_typ*> wire_rules;
+    if (c.wire_tjunction)
+      for (wire_typ* w : {stub, open}) {
+        w->own_rule = clone_rule(nullptr);
+        w->own_rule->tjunction = static_cast<uint8_t>(c.wire_tjunction);
+        wire_rules.push_back(w->own_rule);
+      }
+    term_typ* from = c.from_middle ? m : p;
+    EXPECT_EQ(irt_legal_remove(from, q, {stub, open}, open), c.status);
+    for (wire_typ* w : {stub, open}) w->own_rule = nullptr;
+    for (rule_typ* r : wire_rules) destroy_rule(r);
+    destroy_rule(n->own_rule);
+    n->own_rule = nullptr;
+  }
 }
 
 }  // namespace
