@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "database/net.h"
+#include "database/routing/wire_grid.h"
 #include "database/rule_record.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
+#include "interactive/route/shape_point.h"
 #include "interactive/route/wire_paths.h"
 #include "support/pin_board.h"
 
@@ -174,6 +177,59 @@ TEST_F(RemovableRun, ATeeIntoTheRunsMiddleFollowsTheNetsJunctionRules) {
     destroy_rule(n->own_rule);
     n->own_rule = nullptr;
   }
+}
+
+// A wire is split only inside a segment, at the point's foot on it (on the
+// layer's wire grid when a layer is given); the part beyond runs from the
+// new junction to the wire's old end.
+TEST_F(RemovableRun, AWireIsSplitInsideASegmentAtThePointsFoot) {
+  struct split_case {
+    const char* name;
+    int32_t x, y;
+    int layer;
+    bool split;
+    int32_t at_x, at_y;
+  };
+  const split_case cases[] = {
+      {"off the line: at the foot", 1234, 90, 0, true, 1234, 50},
+      // The foot's x is 34 off the grid, its y 50: x goes onto the grid.
+      {"on a layer: the foot on its wire grid", 1234, 90, 1, true, 1200, 50},
+      {"at the wire's end: no split", 3000, 50, 0, false, 0, 0},
+      {"before its start: no split", -50, 50, 0, false, 0, 0},
+  };
+  for (const split_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.clear();
+    reset_grids();
+    ASSERT_EQ(set_layer_wire_grid(100, 0, grid_axis::kBoth, 0), 0);
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("n");
+    term_typ* p = pin_at(n, 0, 50);
+    term_typ* q = pin_at(n, 3000, 50);
+    wire_typ* w = routed(n, p, q);
+    wire_typ* rest = irt_split_wire_at_point(w->shape, c.x, c.y, c.layer);
+    ASSERT_EQ(rest != nullptr, c.split);
+    if (!rest) {
+      EXPECT_EQ(w->termTo(), q);
+      continue;
+    }
+    term_typ* junction = rest->termFrom();
+    EXPECT_EQ(junction->node(), XYZ);
+    EXPECT_EQ(junction->x, c.at_x);
+    EXPECT_EQ(junction->y, c.at_y);
+    EXPECT_EQ(w->termTo(), junction);
+    EXPECT_EQ(rest->termTo(), q);
+    EXPECT_EQ(w->shape->xsize, c.at_x);
+    EXPECT_EQ(w->shape->ysize, c.at_y);
+    EXPECT_EQ(rest->shape->xpt, c.at_x);
+    EXPECT_EQ(rest->shape->ypt, c.at_y);
+    EXPECT_EQ(rest->shape->xsize, 3000);
+  }
+  reset_grids();
+  // A pin's own shape is no wire to split.
+  EXPECT_EQ(irt_split_wire_at_point(pin_at(n, 500, 500)->shape, 500, 500, 0), nullptr);
 }
 
 }  // namespace
