@@ -788,6 +788,14 @@ int net_tjunction_mode(const net_typ* net, bool order_check) {
 int net_tjunction_setting(const net_typ* net) { return net_tjunction_mode(net, true); }
 int net_junction_kind(const net_typ* net) { return net_byte(net, &rule_typ::junction_type); }
 
+int wire_level_tjunction(const wire_typ* wire) {
+  if (!wire) return 0;
+  int v = 0;
+  for (const rule_typ* r : {static_cast<const rule_typ*>(wire->groupRule()), static_cast<const rule_typ*>(wire->own_rule)})
+    if (r && r->tjunction) v = r->tjunction;
+  return v;
+}
+
 int net_reorder_kind(const net_typ* net) {
   if (!net) return pcb().reorder;
   if (net->isPower()) return 0;

@@ -364,6 +364,9 @@ inline int32_t scaled(int32_t value) {
 int net_tjunction_mode(const net_typ* net, bool order_check);
 int net_tjunction_setting(const net_typ* net);
 int net_junction_kind(const net_typ* net);
+// The T-junction byte the wire's own levels give (its from-to's group rule,
+// then its own rule; the last non-zero), 0 when neither says.
+int wire_level_tjunction(const wire_typ* wire);
 int net_reorder_kind(const net_typ* net);
 int net_power_fanout_order(const net_typ* net);
 int32_t net_saturation_length(const net_typ* net);

@@ -112,6 +112,7 @@ const irt_word kFamily[] = {
     {"edit_use_wire_width"},
     {"edit_use_pin_wide"},
     {"edit_use_pin_narrow"},
+    {"edit_use_pin_width"},
     {"edit_use_default_width"},
     {"edit_use_width"},
     {"edit_gather_wires"},

@@ -595,9 +595,12 @@ int edit_pick_preview_command(const char*) {
 int edit_irt_pt_command(const char*) {
   int32_t x = 0, y = 0;
   if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
+  // A click with no route has nothing to extend: no failure, and the do
+  // file goes on.
   if (!state()) {
     if (trace_output_on) out_printf("## no pick\n");
-    return 1;
+    declare_undo_neutral();
+    return 0;
   }
   irt_globals().last_x = x, irt_globals().last_y = y;
   irt_run_command("edit_irt_pt", [&] { return route_point(x, y, nullptr); });
@@ -614,9 +617,11 @@ int edit_add_via_command(const char*) {
       return 1;
     }
   }
+  // With no route there is no point to drop the via at: nothing to do.
   if (!state()) {
     if (trace_output_on) out_printf("## no pick\n");
-    return 1;
+    declare_undo_neutral();
+    return 0;
   }
   irt_run_command("edit_add_via", [&] { return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad); });
   return 0;
@@ -782,9 +787,11 @@ int edit_finish_command(const char*) {
   // a bad command: the do file goes on.
   if (!state()) {
     if (trace_output_on) out_printf("## no pick\n");
+    declare_undo_neutral();
     return 0;
   }
   if (!irt_state_p->guide_wire) {
+    declare_undo_neutral();
     emit_message("cannotFinish");
     return 0;
   }

@@ -13,6 +13,7 @@
 #include "interactive/edit/irt_commands.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -132,6 +133,27 @@ int edit_use_pin_narrow_command(const char*) {
   return use_picked_width("edit_use_pin_narrow", picked_edge::pin_narrow);
 }
 int edit_use_default_width_command(const char*) { return use_default_width("edit_use_default_width"); }
+// The route takes the pad's own extent across the way it leaves the pad,
+// whichever way that is (a width of -2); a developer's tool.
+int edit_use_pin_width_command(const char*) {
+  if (!trace_output_on) {
+    out_printf("## edit_use_pin_width only available with engineering password\n");
+    return 1;
+  }
+  return width_command("edit_use_pin_width", [] {
+    int refused = 0;
+    irt_visit_active_states(false, [&](irt_edit_state* s) {
+      if (refused) return;
+      if (s->draw_wire || picked_width(s, picked_edge::pin_wide) <= 0) {
+        emit_message("pickPinWidthNotSet");
+        refused = 1;
+        return;
+      }
+      irt_set_edit_width(-2, 4);
+    });
+    return refused;
+  });
+}
 int edit_use_width_command(const char*) {
   int32_t w = 0;
   if (!read_command_coord(&w)) {
@@ -178,4 +200,5 @@ void install_edit_width_commands() {
   irt_set_handler("edit_use_default_width", edit_use_default_width_command);
   irt_set_handler("edit_use_pin_wide", edit_use_pin_wide_command);
   irt_set_handler("edit_use_pin_narrow", edit_use_pin_narrow_command);
+  irt_set_handler("edit_use_pin_width", edit_use_pin_width_command);
 }

@@ -18,6 +18,6 @@ int32_t irt_edit_width(int layer, int32_t x, int32_t y);
 bool irt_less_than_half_width(int32_t d);
 
 // "edit_use_wire_width", "edit_use_width w", "edit_use_default_width",
-// "edit_use_pin_wide", "edit_use_pin_narrow" into the command table (called
-// from the click-route command family).
+// "edit_use_pin_wide", "edit_use_pin_narrow", "edit_use_pin_width" into the
+// command table (called from the click-route command family).
 void install_edit_width_commands();

@@ -11,8 +11,15 @@ struct wire_typ;
 // Where the point, projected onto the path's centre line, lies: 0 inside
 // the path, 1 a degenerate path, 2 before its start, 3 at its start, 4 at
 // its end, 5 beyond its end.  The projection goes to (*px, *py); for codes
-// 2 and 3 it is the path's start, for 4 and 5 its end.
-int irt_point_on_path(const shape_typ* s, int32_t x, int32_t y, int32_t* px, int32_t* py);
+// 2 and 3 it is the path's start, for 4 and 5 its end.  With a layer the
+// projection is snapped onto that layer's wire grid for the path's width.
+int irt_point_on_path(const shape_typ* s, int32_t x, int32_t y, int32_t* px, int32_t* py, int layer = 0);
+
+// Splits the wire of the path shape at the point (on the layer's wire grid
+// with a layer) when it lies inside the path, not at an end (undoably):
+// the part beyond goes to a new wire from a new junction, which is
+// returned; null for any other point.
+wire_typ* irt_split_wire_at_point(shape_typ* s, int32_t x, int32_t y, int layer);
 
 // The terminal to route from at the point on the shape: a terminal's own
 // shape gives the terminal; on a wire's path the wire's end there, or the

@@ -9,6 +9,7 @@
 #include "database/interactive/irt_state.h"
 #include "database/net.h"
 #include "database/path_list.h"
+#include "database/rule_record.h"
 #include "database/routing/net_wiring.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -190,7 +191,19 @@ int irt_legal_remove(term_typ* a, term_typ* b, const std::vector<wire_typ*>& run
     }
     return kRemoveAllowed;
   }
+  // A route to a terminal inside the chain would tee into what stays of
+  // it: a net that joins at terminals only takes no tee at a bare point,
+  // and one with T-junctions off none at a point or via, unless the wire
+  // there says otherwise.
+  auto inside_chain = [&](const term_typ* t) { return t && t != e1 && t != e2; };
+  if (net_junction_kind(net) == 2)
+    for (const term_typ* t : {a, b})
+      if (inside_chain(t) && t->node() == XYZ) return kRemoveNoTJ;
   if ((a && wires_at(a).empty()) || (b && wires_at(b).empty())) return kRemoveNoWire;
+  if (net_tjunction_mode(net, false) == 2)
+    for (term_typ* t : {a, b})
+      if (inside_chain(t) && (t->node() == XYZ || t->node() == VIA) && wire_level_tjunction(wires_at(t).front()) <= 0)
+        return kRemoveNoTJ;
   return kRemoveAllowed;
 }
 

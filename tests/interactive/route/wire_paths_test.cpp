@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "database/net.h"
+#include "database/routing/wire_grid.h"
+#include "database/rule_record.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
+#include "interactive/route/shape_point.h"
 #include "interactive/route/wire_paths.h"
 #include "support/pin_board.h"
 
@@ -120,6 +124,112 @@ TEST_F(RemovableRun, ARoutedStubEndsWhereItBranchesOrMeetsAPin) {
   n->rebuildTermLinks();
   EXPECT_EQ(routed_stub_far_end(y), y);  // two routed wires: no single chain
   EXPECT_EQ(routed_stub_far_end(z), p);
+}
+
+// A route to a terminal in the middle of the run tees into what stays of
+// it: the net's junction rules decide whether that may be, and a run whose
+// own ends are the two terminals tees into nothing.
+TEST_F(RemovableRun, ATeeIntoTheRunsMiddleFollowsTheNetsJunctionRules) {
+  struct tee_case {
+    const char* name;
+    int junction_kind, tjunction, wire_tjunction;
+    int middle_kind;   // XYZ or VIA: the terminal inside the chain
+    bool from_middle;  // else the run is asked for between its own ends
+    int status;
+  };
+  const tee_case cases[] = {
+      {"no junction rules: a tee at a bare point", 0, 0, 0, XYZ, true, kRemoveAllowed},
+      {"terminals only: no tee at a bare point", 2, 0, 0, XYZ, true, kRemoveNoTJ},
+      {"terminals only: a via takes a tee", 2, 0, 0, VIA, true, kRemoveAllowed},
+      {"T-junctions off: none at a bare point", 0, 2, 0, XYZ, true, kRemoveNoTJ},
+      {"T-junctions off: none at a via", 0, 2, 0, VIA, true, kRemoveNoTJ},
+      {"T-junctions on: a tee at a bare point", 0, 1, 0, XYZ, true, kRemoveAllowed},
+      {"T-junctions off for the net, the wire there says on", 0, 2, 1, XYZ, true, kRemoveAllowed},
+      {"the run's own ends: no tee whatever the rules", 2, 2, 0, XYZ, false, kRemoveAllowed},
+  };
+  for (const tee_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.clear();
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("n");
+    term_typ* p = pin_at(n, 0, 0);
+    term_typ* m = design_builder::point(n, c.middle_kind, 1000, 0);
+    term_typ* q = pin_at(n, 3000, 0);
+    wire_typ* stub = routed(n, p, m);
+    wire_typ* open = b.connection(n, m, q);
+    n->rebuildTermLinks();
+    n->own_rule = clone_rule(nullptr);
+    n->own_rule->junction_type = static_cast<uint8_t>(c.junction_kind);
+    n->own_rule->tjunction = static_cast<uint8_t>(c.tjunction);
+    std::vector<rule_typ*> wire_rules;
+    if (c.wire_tjunction)
+      for (wire_typ* w : {stub, open}) {
+        w->own_rule = clone_rule(nullptr);
+        w->own_rule->tjunction = static_cast<uint8_t>(c.wire_tjunction);
+        wire_rules.push_back(w->own_rule);
+      }
+    term_typ* from = c.from_middle ? m : p;
+    EXPECT_EQ(irt_legal_remove(from, q, {stub, open}, open), c.status);
+    for (wire_typ* w : {stub, open}) w->own_rule = nullptr;
+    for (rule_typ* r : wire_rules) destroy_rule(r);
+    destroy_rule(n->own_rule);
+    n->own_rule = nullptr;
+  }
+}
+
+// A wire is split only inside a segment, at the point's foot on it (on the
+// layer's wire grid when a layer is given); the part beyond runs from the
+// new junction to the wire's old end.
+TEST_F(RemovableRun, AWireIsSplitInsideASegmentAtThePointsFoot) {
+  struct split_case {
+    const char* name;
+    int32_t x, y;
+    int layer;
+    bool split;
+    int32_t at_x, at_y;
+  };
+  const split_case cases[] = {
+      {"off the line: at the foot", 1234, 90, 0, true, 1234, 50},
+      // The foot's x is 34 off the grid, its y 50: x goes onto the grid.
+      {"on a layer: the foot on its wire grid", 1234, 90, 1, true, 1200, 50},
+      {"at the wire's end: no split", 3000, 50, 0, false, 0, 0},
+      {"before its start: no split", -50, 50, 0, false, 0, 0},
+  };
+  for (const split_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.clear();
+    reset_grids();
+    ASSERT_EQ(set_layer_wire_grid(100, 0, grid_axis::kBoth, 0), 0);
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("n");
+    term_typ* p = pin_at(n, 0, 50);
+    term_typ* q = pin_at(n, 3000, 50);
+    wire_typ* w = routed(n, p, q);
+    wire_typ* rest = irt_split_wire_at_point(w->shape, c.x, c.y, c.layer);
+    ASSERT_EQ(rest != nullptr, c.split);
+    if (!rest) {
+      EXPECT_EQ(w->termTo(), q);
+      continue;
+    }
+    term_typ* junction = rest->termFrom();
+    EXPECT_EQ(junction->node(), XYZ);
+    EXPECT_EQ(junction->x, c.at_x);
+    EXPECT_EQ(junction->y, c.at_y);
+    EXPECT_EQ(w->termTo(), junction);
+    EXPECT_EQ(rest->termTo(), q);
+    EXPECT_EQ(w->shape->xsize, c.at_x);
+    EXPECT_EQ(w->shape->ysize, c.at_y);
+    EXPECT_EQ(rest->shape->xpt, c.at_x);
+    EXPECT_EQ(rest->shape->ypt, c.at_y);
+    EXPECT_EQ(rest->shape->xsize, 3000);
+  }
+  reset_grids();
+  // A pin's own shape is no wire to split.
+  EXPECT_EQ(irt_split_wire_at_point(pin_at(n, 500, 500)->shape, 500, 500, 0), nullptr);
 }
 
 }  // namespace

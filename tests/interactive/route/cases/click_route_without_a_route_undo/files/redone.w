@@ -1,0 +1,7 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net SIG1 
+ (wire (path TOP 100  5400 5000 5400 7000)
+    (net SIG1 ))
+)
