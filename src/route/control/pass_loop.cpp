@@ -929,7 +929,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       const rule_typ* rule = a.connection->net() ? a.connection->net()->own_rule : nullptr;
       undo_attempt(a, mode, rule ? rule->priority : 0, out.result_code);
     }
-    dp_end_pair_attempt(ok && !worse && !taken_back);
+    // A refused push put the connection's old wiring back: its pair's
+    // partner goes back to its old wiring too.
+    dp_end_pair_attempt(ok && !worse && !taken_back && !push_refused);
     // Wiring that was not kept gives back the room held for its shields.
     if (!shield_kept) end_shielded_route(shielding, nullptr);
     // A far via whose first connection found no way joins nothing: the

@@ -1031,6 +1031,26 @@ bool cut_member_wire(shape_typ* s, int32_t x, int32_t y, term_typ* via, member_c
   return true;
 }
 
+// The cuts of the last split that teed into the pair's wiring, until the
+// pass keeps or gives up the attempt's wiring: given up, nothing but the
+// two halves meets a cut's via, and the member's wire is whole again.
+member_cut attempt_cuts[2];
+
+// Whether the cut still stands as it was made and its via (or junction
+// point) joins nothing but the two halves.
+bool cut_stands_alone(const member_cut& cut) {
+  wire_typ* const w = cut.wire;
+  wire_typ* const r = cut.rest;
+  if (!w || !r || !cut.via || w->state() == WIRE_DELETED || r->state() == WIRE_DELETED) return false;
+  if (w->to != cut.via || r->from != cut.via || !w->net()) return false;
+  const shape_typ* last = w->shape;
+  while (last && last->next) last = last->next;
+  if (last != cut.at) return false;
+  for (wire_typ* o = w->net()->first_wire; o; o = o->next_in_net)
+    if (o != w && o != r && o->state() != WIRE_DELETED && (o->from == cut.via || o->to == cut.via)) return false;
+  return true;
+}
+
 // Joins a cut member wire again and takes its via away.
 void join_member_wire(member_cut* cut) {
   if (!cut->wire) return;
@@ -1224,6 +1244,7 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path
   }
   for (wire_typ* w : b.wires) w->run_link = nullptr;
   *at.laid_partner = std::move(b);
+  attempt_cuts[0] = cuts[0], attempt_cuts[1] = cuts[1];
   return true;
 }
 
@@ -1613,8 +1634,24 @@ bool dp_took_length_set_up() {
   return taken;
 }
 
+namespace dp_fat {
+void end_held_pair(bool kept);
+}  // namespace dp_fat
+
 void dp_end_pair_attempt(bool kept) {
   using namespace dp_fat;
+  end_held_pair(kept);
+  // Wiring given up leaves the cuts its tee made in the pair's wiring: a
+  // cut that joins nothing else now goes, and so does its via.
+  for (member_cut& cut : attempt_cuts) {
+    if (!kept && cut_stands_alone(cut)) join_member_wire(&cut);
+    cut = member_cut{};
+  }
+}
+
+namespace dp_fat {
+
+void end_held_pair(bool kept) {
   if (!held.active) return;
   if (kept) {
     // The partner's old wires are the pass's connections too (its work list
@@ -1636,3 +1673,5 @@ void dp_end_pair_attempt(bool kept) {
   }
   held = held_pair{};
 }
+
+}  // namespace dp_fat

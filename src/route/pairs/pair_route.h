@@ -87,7 +87,9 @@ bool dp_simplify_pairs(wire_typ* routed);
 // asking clears it.
 bool dp_took_length_set_up();
 // Ends the attempt: with the new wiring kept the partner's old wiring goes,
-// else the partner's new wiring goes and its old wiring is back.
+// else the partner's new wiring goes and its old wiring is back, and a
+// member wire the attempt cut where it teed into the pair's wiring is
+// whole again once nothing but its two halves meets the cut.
 void dp_end_pair_attempt(bool kept);
 
 // The partner connection the pair route would take with the connection, or
