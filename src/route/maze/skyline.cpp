@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
-#include <vector>
 
 #include "checks/conflict_check.h"
 #include "rules/largest_clearance.h"
@@ -376,10 +374,10 @@ bool own_pad_core(const probe_typ* child, int layer, box_typ* core) {
 // neighbour is met at its copper alone; everywhere else it keeps its full
 // clearance.  Answers false when the pad's grown box misses the pin's box
 // and the pad is met as usual.
-bool add_outside_own_box(shape_typ* s, const box_typ& b, int32_t clearance, int32_t halo, int layer) {
+bool add_outside_own_pad(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
   box_typ core;
   if (!own_pad_core(maze.child_head, layer, &core)) return false;
-  const box_typ g{clamp_add(b.xlo, -halo), clamp_add(b.ylo, -halo), clamp_add(b.xhi, halo), clamp_add(b.yhi, halo)};
+  const box_typ g{clamp_add(s->xlo, -halo), clamp_add(s->ylo, -halo), clamp_add(s->xhi, halo), clamp_add(s->yhi, halo)};
   if (g.xhi < core.xlo || g.xlo > core.xhi || g.yhi < core.ylo || g.ylo > core.yhi) return false;
   auto add = [&](const box_typ& b, int32_t c, int32_t h) {
     if (b.xlo <= b.xhi && b.ylo <= b.yhi && !misses_region(b.xlo, b.ylo, b.xhi, b.yhi))
@@ -390,94 +388,10 @@ bool add_outside_own_box(shape_typ* s, const box_typ& b, int32_t clearance, int3
   add({g.xlo, clamp_add(core.yhi, 1), g.xhi, g.yhi}, clearance, halo);
   add({g.xlo, mid_lo, clamp_add(core.xlo, -1), mid_hi}, clearance, halo);
   add({clamp_add(core.xhi, 1), mid_lo, g.xhi, mid_hi}, clearance, halo);
-  const box_typ inside{std::max(b.xlo, core.xlo), std::max(b.ylo, core.ylo), std::min(b.xhi, core.xhi),
-                       std::min(b.yhi, core.yhi)};
+  const box_typ inside{std::max(s->xlo, core.xlo), std::max(s->ylo, core.ylo), std::min(s->xhi, core.xhi),
+                       std::min(s->yhi, core.yhi)};
   add(inside, 0, 0);
   return true;
-}
-
-bool add_outside_own_pad(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
-  return add_outside_own_box(s, *s, clearance, halo, layer);
-}
-
-// The outlines whose sides the scan under way has met, by terminal and
-// index: a pad of several pieces is met once.
-std::vector<std::pair<const term_typ*, int>> outlines_met;
-// Set while the scan looks past its box for pads whose outlines reach it:
-// of those only the sides are met.
-bool sides_only = false;
-
-// The outline with bare edges another net's pad piece was cut inside, when
-// the search meets it by its sides (not on a chip, whose check keeps to the
-// pieces); its index through `index`.
-const term_outline* met_outline(const shape_typ* s, int layer, int* index) {
-  if (is_ic_mode() || s->objKind() != OBJ_TERM || s->shapeKind() != RECTANGLE) return nullptr;
-  return bare_outline_of_piece(s, layer, index);
-}
-
-// How far the point stands from the nearest of the terminal's pieces on
-// the layer, along the farther axis.
-double off_pieces(const term_typ* t, int layer, double x, double y) {
-  double nearest = HUGE_VAL;
-  for (const shape_typ* p = t->shape; p; p = p->next) {
-    if (p->shapeKind() != RECTANGLE || layer < p->zlo || layer > p->zhi) continue;
-    const double dx = std::max({0.0, p->xlo - x, x - p->xhi}), dy = std::max({0.0, p->ylo - y, y - p->yhi});
-    nearest = std::min(nearest, std::max(dx, dy));
-  }
-  return nearest;
-}
-
-// The pieces of a pad with slanted sides (a box of a part turned off the
-// axes, a polygon pad) stand inside its outline in slabs about a wire
-// high; at the ends of the stack they leave a corner of the copper bare (at
-// the wide corner of a lead turned 30 degrees, more than half the
-// clearance).  The check measures that copper, so the search meets the
-// sides there too: from each corner that stands off the pieces, along
-// each of its sides as far as the side stays off them, as boxes short
-// enough that none stands off its side by more than an eighth of the halo,
-// each grown by the clearance as the pieces are.  Along the stack the
-// grown slabs already keep the clearance of the sides between them, and
-// the search keeps its way past them.  The corners are where the copper
-// has them, the boxes rounded outward.  Within the pin a first run leaves,
-// the sides are met at their copper alone, as the pieces are.
-void add_bare_outline(shape_typ* s, const term_outline& o, int index, int32_t clearance, int32_t halo,
-                      bool outside_own, int layer) {
-  const term_typ* t = s->term();
-  const std::pair<const term_typ*, int> key{t, index};
-  if (std::find(outlines_met.begin(), outlines_met.end(), key) != outlines_met.end()) return;
-  outlines_met.push_back(key);
-  const auto unit = [](double v) { return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN + 1.0, INT32_MAX - 1.0)); };
-  const double tolerance = std::max(halo / 8.0, 1.0);
-  // A point within a unit of a piece has its clearance kept by the piece.
-  const auto bare = [&](double x, double y) { return off_pieces(t, layer, x, y) > 1.0; };
-  const size_t n = o.exact.size();
-  for (size_t i = 0; i < n; ++i) {
-    const double ax = t->x + o.exact[i].first, ay = t->y + o.exact[i].second;
-    const double bx = t->x + o.exact[(i + 1) % n].first, by = t->y + o.exact[(i + 1) % n].second;
-    const double dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
-    // A box along the side of length L stands off it by L |sin 2a| / 2.
-    const double off = length > 0 ? std::fabs(dx * dy) / length : 0.0;
-    const int parts = static_cast<int>(std::clamp(std::ceil(off / tolerance), 1.0, 512.0));
-    const auto at = [&](int k) {
-      const double f = static_cast<double>(k) / parts;
-      return std::pair<double, double>{ax + f * dx, ay + f * dy};
-    };
-    // The boxes from the side's first corner while they start off the
-    // pieces, and from its last while they end off them.
-    int from = 0, to = parts;
-    while (from < parts && bare(at(from).first, at(from).second)) ++from;
-    if (from < parts)
-      while (to > from && bare(at(to).first, at(to).second)) --to;
-    for (int k = 0; k < parts; ++k) {
-      if (k >= from && k < to) continue;
-      const auto [x1, y1] = at(k);
-      const auto [x2, y2] = at(k + 1);
-      const box_typ b{unit(std::floor(std::min(x1, x2))), unit(std::floor(std::min(y1, y2))),
-                      unit(std::ceil(std::max(x1, x2))), unit(std::ceil(std::max(y1, y2)))};
-      if (outside_own && add_outside_own_box(s, b, clearance, halo, layer)) continue;
-      add_grown(s, b, clearance, halo, false);
-    }
-  }
 }
 
 // A movable wire of another net along the probe's axis next to the pin: on
@@ -549,18 +463,12 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   // pieces.
   if (!wire && !own && clearance > 0 && !is_ic_mode() && turned_round_piece(s, layer)) clearance = clamp_add(clearance, 1);
   int32_t halo = clearance + skyline_half_width(layer);
-  int outline_index = -1;
-  const term_outline* outline = !wire && !own && clearance > 0 ? met_outline(s, layer, &outline_index) : nullptr;
-  if (sides_only && !outline) return;
   // A clean-up search keeps clear of its own net's wiring; but every way
   // out of a shield loop's end starts beside the loop, so only the loop's
   // part beyond the end blocks the first run (else the stub that ties the
   // loop down could not leave at all, and each clean pass left it unrouted).
-  // The outline's sides may stand farther out than the piece.
   const int32_t reach =
-      own && (!skyline.own_net_blocks || (wire && child && leaves_loop_end(child, s->wire()))) ? 0
-      : outline ? clamp_add(halo, std::max(largest_outline_gap, 0))
-                : halo;
+      own && (!skyline.own_net_blocks || (wire && child && leaves_loop_end(child, s->wire()))) ? 0 : halo;
   if (parent && behind_probe_front(parent, s, reach)) return;
   if (child && child->bends == 0 && blocked_by_parent_terminal(child, s, reach)) return;
   bool passed = false;
@@ -570,15 +478,11 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     if (f == first_run::ignore) return;
     if (f == first_run::outside_own_pad) {
       halo = clearance + first_run_half_width(child, layer);
-      if (outline) add_bare_outline(s, *outline, outline_index, clearance, halo, true, layer);
-      if (sides_only || add_outside_own_pad(s, clearance, halo, layer)) return;
-      outline = nullptr;
+      if (add_outside_own_pad(s, clearance, halo, layer)) return;
     }
     passed = f == first_run::pass;
   }
   if ((own && !skyline.own_net_blocks) || passed) clearance = halo = 0;
-  if (outline && clearance > 0 && !shape_is_goal(s)) add_bare_outline(s, *outline, outline_index, clearance, halo, false, layer);
-  if (sides_only) return;
   box_typ centre_line;
   if (wire && first_run_wire(s, net, halo, &centre_line)) {
     if (centre_line.xlo > centre_line.xhi || centre_line.ylo > centre_line.yhi ||
@@ -831,7 +735,6 @@ void rtrsk_set_probe_side(probe_typ* p, int side, int32_t v) {
 }
 
 void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
-  outlines_met.clear();
   ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, layer, layer, 3, 0, false, route_zone_index());
   while (shape_typ* s = z->next()) {
     if (s->isDeleted()) continue;
@@ -887,19 +790,6 @@ void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t x
     }
   }
   z->release();
-  // A pad turned off the axes may have its outline's sides within the
-  // clearance of the box while its pieces lie farther out.
-  const int32_t gap = is_ic_mode() ? 0 : largest_outline_gap;
-  if (gap <= 0) return;
-  sides_only = true;
-  z = zone_search_begin(clamp_add(xlo, -gap), clamp_add(ylo, -gap), clamp_add(xhi, gap), clamp_add(yhi, gap), layer,
-                        layer, 3, 0, false, route_zone_index());
-  while (shape_typ* s = z->next())
-    if (!s->isDeleted() && s->objKind() == OBJ_TERM && s->p_object &&
-        (s->xhi < xlo || s->xlo > xhi || s->yhi < ylo || s->ylo > yhi))
-      scan_conductor(parent, s, layer);
-  z->release();
-  sides_only = false;
 }
 
 namespace {
