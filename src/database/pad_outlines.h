@@ -73,3 +73,7 @@ shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer);
 // checker widens its search by it, since a pad's corner may be near a shape
 // its pieces are not.
 extern int32_t largest_outline_gap;
+// A new design starts with no outline gap of its own: the last design's
+// would widen every search of this one (and its tiles' halos) for pads it
+// does not have.
+void reset_outline_gap();

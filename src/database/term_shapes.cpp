@@ -209,6 +209,8 @@ void forget_term_outlines(const term_typ* t) { outline_table().erase(t); }
 
 int32_t largest_outline_gap = 0;
 
+void reset_outline_gap() { largest_outline_gap = 0; }
+
 // A pad piece standing inside one of its terminal's exact outlines on the
 // layer: the outline's index, or -1.
 int outline_holding(const shape_typ* piece, int layer, const std::vector<term_outline>& list, const term_typ* t) {

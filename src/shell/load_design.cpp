@@ -25,6 +25,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/rebuild.h"
 #include "database/summary.h"
 #include "database/ic/device_rules.h"
@@ -102,6 +103,7 @@ void reset_design_lists() {
   route_grids.smart_wire_on = route_grids.smart_via_on = false;
   reset_layer_pitches();
   reset_grid_conflict_reports();
+  reset_outline_gap();
   reset_via_table();
   reset_global_router();
   forget_troute_state();
