@@ -449,5 +449,6 @@ int read_session_file(int* passes) {
   }
   const int result = read_session_sections(session_name);
   set_reading_design(false);
+  if (result == 0) count_net_terminals();
   return result;
 }

@@ -1139,6 +1139,7 @@ int read_wires_file(const char* path, int options, bool io_ports_only) {
   int nets, terminals;
   count_read_nets_and_terminals(&nets, &terminals);
   emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
+  count_net_terminals();
   close_sexpr_file();
   forget_wires_before_read();
   return failed;
