@@ -13,6 +13,8 @@
 #include "database/parasitics.h"
 #include "database/electrical_units.h"
 #include "checks/ic_rules.h"
+#include "checks/component_lookup.h"
+#include "database/net_stats.h"
 #include "reader/markers_reader.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -498,6 +500,10 @@ void finish_design_read(bool report) {
                  format_int(padstacks));
     emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
   }
+  // The reader's terminal count, and the total of the pins the network
+  // named on two nets (each was reported on its own as it was met).
+  count_net_terminals();
+  report_two_nets_total();
   placement_hooks::retype_all();
   if (!is_ic_mode() && startup.has_placement)
     read_placement_file(startup.placement_file.c_str(), 0);

@@ -471,7 +471,7 @@ std::string strip_reference_quotes(const std::string& text) {
   return out;
 }
 
-term_typ* referenced_pin_or_report(const char* reference, const char* net_slot, place_typ** owner_out) {
+term_typ* referenced_pin_or_report(const char* reference, place_typ** owner_out) {
   if (pin_reference_dash(reference) < 0) {
     emit_message("unlawRefDsgntr", reference);
     return nullptr;
@@ -480,14 +480,17 @@ term_typ* referenced_pin_or_report(const char* reference, const char* net_slot, 
   place_typ* owner = nullptr;
   term_typ* pin = find_referenced_pin(reference, &component, &pin_name, &owner);
   if (!owner) {
-    emit_message("compNotFound", component.c_str());
+    find_comp_or_warn(component.c_str());
     return nullptr;
   }
   if (owner_out) *owner_out = owner;
-  if (!pin)
-    emit_message("pinNotDefine", net_slot, component.c_str(), pin_name.c_str(),
-                 owner->pimage && owner->pimage->name ? owner->pimage->name : "");
-  return pin;
+  if (pin) return pin;
+  // The component lookup's pin check: a name written with leading zeros
+  // still finds its pin, and a missing pin is reported and counted as the
+  // net reader's are.  No net is being read, so any pin found will do.
+  term_typ* found = nullptr;
+  resolve_net_pin(pin_name.c_str(), owner, &found, nullptr, nullptr);
+  return found;
 }
 
 term_typ* find_referenced_pin(const char* text, std::string* component, std::string* pin, place_typ** found) {

@@ -35,9 +35,9 @@ std::string strip_reference_quotes(const std::string& text);
 term_typ* find_referenced_pin(const char* text, std::string* component, std::string* pin, place_typ** found);
 // The pin a "<component>-<pin>" reference names, or nullptr after the
 // reader's message for what is wrong with it: no "-", no such component, no
-// such pin (`net_slot` fills that message's net). The component through
-// owner when asked.
-term_typ* referenced_pin_or_report(const char* reference, const char* net_slot, place_typ** owner_out = nullptr);
+// such pin (the component lookup's reports, with no net). The component
+// through owner when asked.
+term_typ* referenced_pin_or_report(const char* reference, place_typ** owner_out = nullptr);
 // Resolves the reference: the pin and its component; with a list every
 // matching pin is collected; a found pin goes on the net, or, without a
 // net, its own net becomes the current net.  0, or 1 after the report.

@@ -1,4 +1,5 @@
 #include "reader/session_file.h"
+#include "checks/component_lookup.h"
 #include "reader/structure_section.h"
 
 #include <ctime>
@@ -139,7 +140,7 @@ int read_was_is_section() {
         read_token_text(&code, reference, TOKEN_STRIP_QUOTES) != 0)
       return report_unexpected_eof("was_is");
     if (is_close(old_name.c_str()) || is_close(reference.c_str())) return report_failed_to_get_token("pin", "was_is");
-    term_typ* pin = referenced_pin_or_report(reference.c_str(), "was_is");
+    term_typ* pin = referenced_pin_or_report(reference.c_str());
     if (!pin) return 1;
     if (placement_hooks::replay_was_is(old_name.c_str(), pin) != 0) return 1;
     if (expect_close("was_is") != 0) return 1;
@@ -448,5 +449,6 @@ int read_session_file(int* passes) {
   }
   const int result = read_session_sections(session_name);
   set_reading_design(false);
+  if (result == 0) count_net_terminals();
   return result;
 }

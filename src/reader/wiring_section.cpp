@@ -1,4 +1,5 @@
 #include "reader/wiring_section.h"
+#include "checks/component_lookup.h"
 #include "reader/keepouts.h"
 #include "database/wiring_marks.h"
 
@@ -945,7 +946,7 @@ int read_bond() {
   std::string reference, pad_name;
   if (read_token_text(&code, reference, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("bond");
   place_typ* component = nullptr;
-  term_typ* pin = referenced_pin_or_report(reference.c_str(), "", &component);
+  term_typ* pin = referenced_pin_or_report(reference.c_str(), &component);
   if (!pin) return 1;
   if (read_token_text(&code, pad_name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("bond");
   padstack_typ* padstack = find_padstack(pad_name.c_str());
@@ -1138,6 +1139,7 @@ int read_wires_file(const char* path, int options, bool io_ports_only) {
   int nets, terminals;
   count_read_nets_and_terminals(&nets, &terminals);
   emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
+  count_net_terminals();
   close_sexpr_file();
   forget_wires_before_read();
   return failed;

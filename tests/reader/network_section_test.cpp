@@ -15,7 +15,9 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "runtime/strings.h"
+#include "reader/network_section.h"
 #include "reader_fixture.h"
+#include "support/capture.h"
 #include "database/rule_record.h"
 
 namespace {
@@ -85,6 +87,50 @@ TEST_F(NetworkSection, PinReferencesGoThroughTheComponentLookup) {
   EXPECT_EQ(pins_in_two_nets, 1);
   EXPECT_NE(out.find("Component U1, Image D, Pin 1 belongs to net A."), std::string::npos) << out;
   EXPECT_EQ(out.find("is missing in Image"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 pins were defined in more than one net."), std::string::npos)
+      << "the read ends with the total of such pins\n" << out;
+}
+
+// The wiring, session and part readers name pins by "<component>-<pin>"
+// with no net being read: the same component lookup finds them and reports
+// what it cannot find, and a pin on a net is found all the same.
+TEST_F(NetworkSection, PinReferencesWithoutANetGoThroughTheComponentLookup) {
+  std::string out;
+  ASSERT_EQ(load(design("(net A (pins U1-1 U2-1))"), &out), -1) << out;
+  const struct {
+    const char* reference;
+    const char* pin;  // component-pin of the pin found, none when refused
+    const char* message;
+  } cases[] = {
+      {"U1-1", "U1-1", nullptr},
+      {"U1-001", "U1-1", nullptr},
+      {"U3-02", "U3-2", nullptr},
+      {"U3--", "U3--", nullptr},
+      {"U1", nullptr, "Illegal reference designator: U1; needs '-'"},
+      {"U9-1", nullptr, "Component U9 not found in component list."},
+      {"U1-9", nullptr, "Net Unknown Component U1 Pin 9 is missing in Image D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reference);
+    const int errors = reader_error_count;
+    place_typ* owner = nullptr;
+    std::string said;
+    term_typ* pin;
+    {
+      output_capture capture;
+      pin = referenced_pin_or_report(c.reference, &owner);
+      said = capture.out() + capture.err();
+    }
+    if (c.pin) {
+      ASSERT_NE(pin, nullptr) << said;
+      EXPECT_EQ(std::string(owner->pname) + "-" + pin->pname, c.pin);
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(reader_error_count, errors);
+    } else {
+      EXPECT_EQ(pin, nullptr);
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    }
+  }
 }
 
 TEST_F(NetworkSection, AnotherNetStatementClearsTheFixedState) {

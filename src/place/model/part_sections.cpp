@@ -328,7 +328,7 @@ int plc_read_pin_pair(pin_pair_request* request) {
             report_expected_parens(token.c_str(), "between");
             return fail();
           }
-          term_typ* pin = token == "(" || token == ")" ? nullptr : referenced_pin_or_report(token.c_str(), "");
+          term_typ* pin = token == "(" || token == ")" ? nullptr : referenced_pin_or_report(token.c_str());
           if (!pin || request->between.size() >= 2) return fail();
           request->between.push_back(pin);
         }
@@ -346,7 +346,7 @@ int plc_read_pin_pair(pin_pair_request* request) {
         return fail();
       }
     } else {
-      term_typ* pin = referenced_pin_or_report(token.c_str(), "");
+      term_typ* pin = referenced_pin_or_report(token.c_str());
       if (!pin || request->pins.size() >= 2) return fail();
       request->pins.push_back(pin);
     }
