@@ -222,8 +222,10 @@ bool eligible(const wire_typ* w) {
 }
 
 // The pad-exit box of a point gpath: a line just outside the pad's
-// clearance on the side the pad is left by.  Stand-in until the exit
-// sides of pin shapes are offered to the track router: no pad exit is cut.
+// clearance on the side the pad is left by.  Stand-in until the completion
+// wires a piece well whose edge pin sits at the global point beside its
+// pad (the only place such a line crosses a point gpath): cut there, the
+// chip designs' troute results came out worse.  No pad exit is cut.
 bool pad_exit_box(const wire_typ*, const gpath_typ*, int32_t[4]) { return false; }
 
 // The loop search: a depth-first walk over the net's terminals.
