@@ -14,6 +14,7 @@
 #include "database/keywords.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "undo/undo_ids.h"
 #include "database/wire.h"
 #include "database/placement/place_data.h"
 #include "geometry/box.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/wire_shapes.h"
 #include "database/routing/probe.h"
 #include "database/figures/fences.h"
 #include "database/layers.h"
@@ -607,6 +608,30 @@ void unroute_escape_wire(wire_typ* w) {
   irtu_WireSetType(w, static_cast<uint16_t>(w->attributes & ~wire_attr::kFanout));
 }
 
+// A junction point the rip-up left between two routed wires alike (width,
+// layer, fanout mark, neither fixed) only splits one wire in two: they
+// become one, straight runs through the point merged, and the point goes.
+void join_escape_halves(term_typ* term) {
+  wire_typ* pair[2] = {nullptr, nullptr};
+  int links = 0;
+  for (link_typ* l = term->plinks; l; l = l->next) {
+    wire_typ* w = wire_of(l);
+    if (!live(w) || !ends_at(w, term) || w->from == w->to) continue;
+    if (links < 2) pair[links] = w;
+    ++links;
+  }
+  wire_typ* a = pair[0];
+  wire_typ* b = pair[1];
+  if (links != 2 || a == b || !routed(a) || !routed(b)) return;
+  if (a->width != b->width || a->layer != b->layer || fanout_wire(a) != fanout_wire(b)) return;
+  auto fixed = [](const wire_typ* w) { return w->fixed() || (w->attributes & wire_attr::kFix) != 0; };
+  if (fixed(a) || fixed(b) || term->fixed()) return;
+  net_typ* net = term->net();
+  irtu_join_wires(term, a, b, true);
+  unspike_zoned_wires(a->shape);
+  if (net) net->rebuildTermLinks();
+}
+
 }  // namespace
 
 void remove_dangling_escape(term_typ* term, bool make_stubs) {
@@ -636,6 +661,7 @@ void remove_dangling_escape(term_typ* term, bool make_stubs) {
       // held by a zero-length wire again only when nothing of it reaches a
       // supply.
       if (supplies_on_side(term, nullptr) == 0) restore_pad_stub(term);
+      if (term->node() == XYZ) join_escape_halves(term);
       return;
     }
     // One routed routable wire is all the terminal holds.  A supply stays

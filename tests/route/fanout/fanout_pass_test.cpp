@@ -21,6 +21,7 @@
 #include "database/rules.h"
 #include "database/session/switches.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/units.h"
 #include "database/shapes/shape_chains.h"
 #include "database/wire.h"
@@ -1807,5 +1808,83 @@ TEST_F(fanout_pass_test, APowerPadItsOwnPourFeedsIsNoAttempt) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, r.escaped);
     EXPECT_EQ(w.vias.size(), r.escaped.size());
+  }
+}
+
+TEST_F(fanout_pass_test, APowerPadWalledInOnTwoLayersIsLoggedAsAFailedBreakout) {
+  // On two routing layers a power pad tries its straight sites only: no
+  // search runs, yet its failure is logged as a search's is, with no probe
+  // grown.  The walls round U-2 shut every side; its neighbours escape.
+  const std::string walls =
+      "    (keepout (rect TOP 950 1016 1050 1080))\n    (keepout (rect TOP 950 920 1050 984))\n"
+      "    (keepout (rect TOP 920 920 984 1080))\n    (keepout (rect TOP 1016 920 1080 1080))\n";
+  std::string board = pour_board("TOP", 100, 100, 400, 400);
+  board.replace(board.find("    (via via20)"), 0, walls);
+  const struct {
+    const char* what;
+    int level;
+    bool logged;
+  } rows[] = {{"the usual log", 1, false}, {"a verbose log", 2, true}};
+  const int kept_log_level = log_level;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(board);
+    fanout_options o;
+    o.pin_types = fanout_pins::kPower;
+    std::string out;
+    log_level = r.level;
+    const fanout_pass_result result = run(o, &out);
+    log_level = kept_log_level;
+    EXPECT_EQ(result.attempts, 3) << out;
+    EXPECT_EQ(result.failures, 1) << out;
+    EXPECT_EQ(out.find("breakout fails probes=0 (10000 10000)") != std::string::npos, r.logged) << out;
+    EXPECT_EQ(written(10).vias.size(), 2u);
+  }
+}
+
+TEST_F(fanout_pass_test, TakingBackAnEscapeJoinsTheTwoWiresItsJunctionPointSplit) {
+  // A fanout junction point between U-1 and U-2 holds two routed wires.
+  // Cleaning up beyond a ripped escape, two wires alike become one straight
+  // wire across the point; two that differ in width or in the fanout mark
+  // keep the point between them.
+  const struct {
+    const char* what;
+    int32_t second_width;
+    bool second_fanout;
+    bool joined;
+  } rows[] = {
+      {"two fanout wires alike", 60, true, true},
+      {"wider second wire", 80, true, false},
+      {"second wire not the fanout's", 60, false, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(pour_board("TOP", 100, 100, 400, 400));
+    term_typ* a = pin_named("U", "1");
+    term_typ* b = pin_named("U", "2");
+    ASSERT_TRUE(a && b);
+    net_typ* net = a->net();
+    term_typ* point = create_pseudo_term(9000, 10000, 1, net, false);
+    ASSERT_NE(point, nullptr);
+    set_fanout_via(point, true);
+    wire_typ* first = fresh->wire(net, a, point, 1, 60, {{8000, 10000}, {9000, 10000}});
+    wire_typ* second = fresh->wire(net, point, b, 1, r.second_width, {{9000, 10000}, {10000, 10000}});
+    first->attributes |= wire_attr::kFanout;
+    if (r.second_fanout) second->attributes |= wire_attr::kFanout;
+    zone_shape_chain(first->shape);
+    zone_shape_chain(second->shape);
+    net->rebuildTermLinks();
+    remove_dangling_escape(point, false);
+    const written_wiring w = written(10);
+    if (r.joined) {
+      ASSERT_EQ(w.points.size(), 1u);
+      const std::vector<std::pair<double, double>> straight = {{800, 1000}, {1000, 1000}};
+      std::vector<std::pair<double, double>> run = w.points[0];
+      if (run.front() > run.back()) std::reverse(run.begin(), run.end());
+      EXPECT_EQ(run, straight);
+    } else {
+      EXPECT_EQ(w.points.size(), 2u);
+    }
+    EXPECT_EQ(conflicts(), 0);
   }
 }
