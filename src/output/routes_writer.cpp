@@ -242,6 +242,11 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
       write_via_record(w, t, (flags & write_flags::kVirtualPins) != 0);
     }
   }
+  // The block names the net: its notch fills go without their own.
+  if (is_ic_mode() && n->fill_pin && !(flags & write_flags::kSelectedOnly) && !w.failed) {
+    open_block();
+    write_filler_records(w, n, false);
+  }
   if ((flags & write_flags::kVirtualPins) && !special) {
     bool any = false;
     for (const term_typ* t = n->first_term; t && !any; t = t->pterm)

@@ -33,6 +33,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/layout_mode.h"
 #include "runtime/product.h"
 #include "database/session/switches.h"
 
@@ -272,6 +273,26 @@ void write_conductor_records(file_writer& w, const term_typ* t) {
   }
 }
 
+}  // namespace
+
+// The notch fills of a chip net, one filler wire a shape, so that reading
+// them back makes the net's fill pin again.
+void write_filler_records(file_writer& w, const net_typ* net, bool with_net) {
+  const term_typ* pin = net->fill_pin;
+  if (!pin) return;
+  for (const shape_typ* s = pin->shape; s && !w.failed;) {
+    w.put("   (wire ");
+    const shape_typ* end = write_shape_descriptor(w, s, nullptr);
+    if (with_net) w.put("\n    (net %s)", design_name_text(net->name).c_str());
+    w.put(" (attr filler)");
+    write_type_attrs(w, terminal_wiring_word(pin));
+    w.put("\n   )\n");
+    s = end;
+  }
+}
+
+namespace {
+
 bool wire_is_written(const wire_typ* wire, int flags) {
   if (!wire->shape || wire->state() == WIRE_DELETED) return false;
   if (!passes_object_filter(flags, wire->isSelected(), wire->fixed())) return false;
@@ -347,8 +368,7 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
   // Stand-in until supply marks are kept on component pins: no supply_pin
   // record is written (the reader makes only the net a power net).
   if (virtual_pins) write_virtual_pins(w, net, flags, "   ");
-  // Stand-in until the fill pins of IC nets keep their filler shapes: no
-  // filler wire is written with include fill_pins.
+  if ((flags & write_flags::kFillPins) && is_ic_mode()) write_filler_records(w, net, true);
 }
 
 

@@ -48,6 +48,9 @@ void write_via_array_config(file_writer& w, const struct padstack_typ* pad);
 // One "(gwire ...)" with its gpaths and ends, each line after indent; a
 // global wire without gpaths writes nothing.
 void write_gwire(file_writer& w, const struct global_wire_record& g, const std::string& net_name, const char* indent);
+// The fill pin of a chip net as filler wires, with or without their net
+// clause; nothing for a net without one.
+void write_filler_records(file_writer& w, const struct net_typ* net, bool with_net);
 // The type and attribute clauses of a word ("\n    (type route)" ...).
 void write_type_attrs(file_writer& w, unsigned word);
 // The type of a wiring area: fix, route, protect or normal.

@@ -12,8 +12,10 @@
 #include <unordered_set>
 
 #include "database/design.h"
+#include "database/breakup.h"
 #include "database/interactive/polygon.h"
 #include "database/ic/antenna_list.h"
+#include "database/ic/notch_rules.h"
 #include "database/properties.h"
 #include "database/layers.h"
 #include "database/units.h"
@@ -39,6 +41,7 @@
 #include "reader/shape_descriptor.h"
 #include "runtime/memory_groups.h"
 #include "runtime/controls.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -315,9 +318,29 @@ void make_wire_terminal(read_wire_data& d, net_typ* net) {
   if (!net) {
     net = create_sp_net();
   }
+  // A chip net keeps all its notch fills on one fill pin: a later filler
+  // wire of the net adds its copper to that pin.
+  const bool fill = is_ic_mode() && (d.word & wiring_attr::kFiller);
+  // A fill is never fixed copper: the router takes the fill pin away
+  // before it routes, and a later removal fills again.
+  if (fill) d.word &= ~wiring_attr::kTypeBits;
+  if (fill && net->fill_pin) {
+    attach_shapes_to_term(net->fill_pin, d.shapes, net, OBJ_TERM);
+    return;
+  }
   term_typ* t = new_terminal(METAL, x, y, first->zlo, first->zhi, 0.0);
   attach_shapes_to_term(t, d.shapes, net, OBJ_TERM);
-  t->flags2 |= term_flags2::kWireTerm;
+  // The fill pin is no wiring area: only "include fill_pins" writes it,
+  // as filler wires.
+  if (fill) {
+    net->fill_pin = t;
+    ++fill_pin_count;
+    // It only closes notches of copper already joined: no connection ends
+    // on it.
+    t->flags2 |= breakup_term::kTreeExcluded;
+  } else {
+    t->flags2 |= term_flags2::kWireTerm;
+  }
   t->ttype = static_cast<uint16_t>((t->ttype & ~wiring_attr::kTypeBits) | (d.word & wiring_attr::kTypeBits));
   if (d.word & wiring_attr::kTypeBits) t->setFixedFlag(true);
   if (d.word & wiring_attr::kDiode) t->flags2 |= term_flags2::kDiode;
@@ -1004,6 +1027,8 @@ int read_wiring_body(int options, bool io_ports_only) {
   body_state& b = the_wiring_state().body;
   b = body_state{};
   set_current_net(nullptr);
+  // The fills a chip's wiring brings replace the ones the design had.
+  if (is_ic_mode() && fill_pin_removal_hook) fill_pin_removal_hook(1);
   char token[kTokenBuffer];
   bool unit_pushed = false;
   int failed = 0;

@@ -10,6 +10,7 @@
 #include "database/ic/notch_rules.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/check_kinds.h"
@@ -276,6 +277,38 @@ notch_scan_counts remove_same_net_notches(int mode) {
   return counts;
 }
 
+namespace {
+
+// A wire whose end lies on a fill is linked to the fill pin when the
+// design is read; before the pin goes, that end moves to a pseudo pin at
+// the wire's end point, so that no wire keeps the freed terminal.
+void hand_wire_ends_off(term_typ* pin, net_typ* net) {
+  std::vector<wire_typ*> wires;
+  for (link_typ* l = pin->rebuildLinks(); l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item)) wires.push_back(w);
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if ((w->termFrom() == pin || w->termTo() == pin) && std::find(wires.begin(), wires.end(), w) == wires.end())
+      wires.push_back(w);
+  for (wire_typ* w : wires) {
+    const shape_typ* first = w->shape;
+    const shape_typ* last = w->lastShape();
+    for (const bool from : {true, false}) {
+      if ((from ? w->termFrom() : w->termTo()) != pin) continue;
+      const shape_typ* s = from ? first : last;
+      const int32_t x = s ? (from ? s->xpt : s->xsize) : pin->x;
+      const int32_t y = s ? (from ? s->ypt : s->ysize) : pin->y;
+      const int layer = s ? s->zlo : pin->zlo;
+      bool created = false;
+      term_typ* end = get_pseudo_pin(x, y, layer, 2, net, &created, 0);
+      if (!end) continue;
+      if (from) w->setTermFrom(end, true);
+      else w->setTermTo(end, true);
+    }
+  }
+}
+
+}  // namespace
+
 int remove_fill_pins(int type) {
   if (type != 1 && fill_pin_count == 0) return 0;
   int removed = 0;
@@ -286,6 +319,7 @@ int remove_fill_pins(int type) {
     if (trace_output_on && pin->pterm) out_printf("## multiple p_fill terminals\n");
     if (type == 3)
       for (shape_typ* s = pin->shape; s; s = s->next) undraw_shape_in_mode(s);
+    hand_wire_ends_off(pin, net);
     irtu_DeleteFillPin(net, 0);
     ++removed;
   }

@@ -15,6 +15,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
+#include "interactive/route/pick_object.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/via_usage.h"
 #include "route/push/expel.h"
@@ -153,9 +154,14 @@ namespace {
 // The vias under a point (one) or in a box, in the order of their
 // positions, run through the operation inside one undoable command of the
 // word; after the first failure of a box only successes are reported.
-// False when there was no via.
+// False when there was no via; true, with nothing changed, when the user
+// kept a chip's fill pins, which the changed vias would leave stale.
 bool for_each_via_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* word,
                          int (*operation)(term_typ* via, bool report_failed, bool report_changed)) {
+  if (confirm_remove_fill_pins() != 0) {
+    declare_undo_neutral();
+    return true;
+  }
   const bool point = x1 == x2 && y1 == y2;
   std::vector<term_typ*> vias;
   for (shape_typ* s : pick_shapes(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), OBJ_TERM,

@@ -48,6 +48,8 @@ int irt_ok_to_remove_fill_pins() {
   return 0;
 }
 
+int confirm_remove_fill_pins() { return irt_ok_to_remove_fill_pins(); }
+
 namespace {
 
 // The shapes in the box in the view's pick order that the mask lets

@@ -22,6 +22,9 @@ constexpr uint32_t kRouteMask = 526;
 // In a chip with fill pins: asks to remove them and does on yes (0); 1 when
 // the user declined.  0 without fill pins.
 int irt_ok_to_remove_fill_pins();
+// The same question for the editing words that change copper in place:
+// 1 when the user kept the fill pins (the word then does nothing).
+int confirm_remove_fill_pins();
 shape_typ* irt_pick_object(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask, bool confirm_fill_pins);
 // The shapes to pick in the box, one per net, all on one layer: of a
 // net's shapes the first in pick order, or a later one that reaches the
