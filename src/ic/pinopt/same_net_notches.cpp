@@ -17,6 +17,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "runtime/layout_mode.h"
+#include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
