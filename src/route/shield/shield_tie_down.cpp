@@ -50,6 +50,16 @@ int orientation(const shape_typ* s) {
   return 0;
 }
 
+// A point exactly on a slanted segment's centre line between its ends.
+bool on_slanted_centre_line(const shape_typ* s, int32_t x, int32_t y) {
+  if (s->xpt == s->xsize || s->ypt == s->ysize) return false;
+  const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
+  const int64_t px = static_cast<int64_t>(x) - s->xpt, py = static_cast<int64_t>(y) - s->ypt;
+  if (px * dy != py * dx) return false;
+  return x >= std::min(s->xpt, s->xsize) && x <= std::max(s->xpt, s->xsize) && y >= std::min(s->ypt, s->ysize) &&
+         y <= std::max(s->ypt, s->ysize);
+}
+
 bool on_centre_line(const shape_typ* s, int32_t x, int32_t y) {
   switch (orientation(s)) {
     case 1: return y == s->ypt && x >= s->xmin() && x <= std::max(s->xpt, s->xsize);
@@ -372,7 +382,9 @@ wire_typ* wire_along_points(term_typ* a, term_typ* b, const std::vector<std::pai
 
 wire_typ* split_wire_at(shape_typ* s, term_typ* t, int32_t x, int32_t y) {
   wire_typ* wire = s->wire();
-  if (!wire || !on_centre_line(s, x, y)) return nullptr;
+  // A slanted segment is cut as well: a pick or a tie in the middle of a
+  // 45-degree run gets its junction there, as on a level one.
+  if (!wire || !(on_centre_line(s, x, y) || on_slanted_centre_line(s, x, y))) return nullptr;
   shape_typ* previous = nullptr;
   for (shape_typ* p = wire->shape; p && p != s; p = p->next) previous = p;
   if (x == s->xpt && y == s->ypt) {
