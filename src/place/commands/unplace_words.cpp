@@ -32,6 +32,7 @@
 #include "selection/protection.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 #include "undo/undoable_scope.h"
 
 namespace {
