@@ -125,13 +125,14 @@ void plc_eval_cell_rotations(place_typ* c, int32_t row, int32_t col, int rotatio
     if (!e.ic_mode && double(w) * h > 2.0 * e.main_cell_w_int * e.main_cell_h_int && (row <= 4 || col <= 4) &&
         e.zone_grid_on == 0)
       trial_cost *= 5;
-    // Stand-in until the zone grid and the grid region scans exist: no zone
-    // weight and no position penalty are added.
+    // Stand-in until the zone grid marks its blockage bands and the zones
+    // under fixed parts, and the grid region scans exist: initplace weights
+    // no zone under the trial and adds no position penalty.
     const double position = 0.0;
     const place_pcb_auto_typ* record = plc_auto(c);
     if (side == 1 && !record->is_discrete) trial_cost += 10.0;
     if (!e.ic_mode) {
-      trial_cost += penalty;
+      trial_cost += penalty + e.zone_site_weight;
       if ((e.large_side_pref & 1) && side == 0) trial_cost += e.front_penalty;
       if (e.large_side_pref == 0 && side == 1) trial_cost += e.back_penalty;
     }

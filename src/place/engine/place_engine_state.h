@@ -172,6 +172,8 @@ struct plc_engine_state {
   // The zone grid's entry cost of footprint area beyond the placement
   // extent, per cell.
   double zone_outside_weight = 100.0;
+  // A zone whose overflow exceeds this is no candidate of the site search.
+  double zone_overflow_limit = 2.0;
   double power_ref_1 = -2.0, power_ref_2 = -2.0;
   int improve_passes = 63;
   int check_mask = 0xFFFE;
@@ -236,6 +238,9 @@ struct plc_engine_state {
   int room_test_on = 0;
   int zone_entry_copy = 0;
   int zone_grid_on = 0;
+  // While the site search tries a zone: that zone's position weight x 1000,
+  // which the candidate evaluation adds to the cost; 0 otherwise.
+  double zone_site_weight = 0.0;
   int zone_side_lock = 0;
   int zone_phase = 0;
   int zone_grid_built = 0;

@@ -13,6 +13,7 @@
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/stepped_scan.h"
+#include "place/engine/zone_grid.h"
 #include "place/model/place_rules.h"
 #include "runtime/event_hooks.h"
 
@@ -143,10 +144,29 @@ void walk_window(place_typ* c, int side, int rotation, int32_t tr, int32_t tc, s
       }
 }
 
+// The first cells of the zones around the target, cheapest first.
+void zone_window(place_typ* c, const image_typ* image, int side, int rotation, int32_t tr, int32_t tc) {
+  plc_engine_state& e = E();
+  plc_best_candidate best;
+  plc_zone_search_site(c, rotation, side, 10, plc_cells_wide(image), plc_cells_high(image), &best, pricing::kCost,
+                       tr, tc);
+  if (!best.found || best.cost >= e.best_cost) return;
+  e.best_cost = best.cost, e.best_row = best.row, e.best_col = best.col, e.best_rotation = best.rotation;
+  e.best_side = side;
+  ++e.found_count;
+  ++e.improve_count;
+  e.best_offset_x = e.cand_offset_x, e.best_offset_y = e.cand_offset_y;
+}
+
 // One window step: the cells around the target, then, for a large
 // component whose walk has not settled it, the stepped scan of the grid.
+// Runs that keep no entry copies search the zones instead.
 void search_step(place_typ* c, int side, int rotation, int32_t tr, int32_t tc, std::vector<char>& tried) {
   const image_typ* image = plc_side_image(c, side);
+  if (E().zone_entry_copy == 0) {
+    zone_window(c, image, side, rotation, tr, tc);
+    return;
+  }
   walk_window(c, side, rotation, tr, tc, tried);
   if (!scan_skipped(c, image, side, rotation)) scan_window(c, image, side, rotation, tr, tc);
 }

@@ -347,15 +347,17 @@ void plc_place_in_window(place_typ* c, int /*rotation*/, int side, int* placed, 
 }
 
 void plc_make_room(place_typ* c, int rotation, int side, int32_t col, int32_t row, int* placed) {
-  // Stand-in until the one-side search spreads the components over the
-  // zones (the zone grid's site search): the window placement around the
-  // least-filled zone (plc_zone_pick_window), which would come first at the
-  // first retry, is not run.  Over the zones' kept fill it left two bench
-  // boards with a large part off the board (legal 12 -> 10, within 1.3x
-  // 9 -> 7, mean ratio 1.055 -> 1.116): the packing of an earlier part's
-  // window pushes the occupants out towards its edges (and a part already
-  // at an edge across the window), and the later large parts then find the
-  // free cells broken up.  The bands alone make the room.
+  // Stand-in until the cluster placement spreads the components over the
+  // zones (its runs are the ones that search the zone grid's sites): the
+  // window placement around the least-filled zone (plc_zone_pick_window),
+  // which would come first at the first retry, is not run.  Over the
+  // zones' kept fill, with the site search in place, it left two bench
+  // boards with a part off the board (legal 12 -> 10, within 1.3x 9 -> 7,
+  // mean ratio 1.055 -> 1.116: PixyWirelessShield's PIXY_1 and
+  // RGBMatrix's X1): the packing of an earlier part's window pushes the
+  // occupants out towards its edges (and a part already at an edge across
+  // the window), and the later large parts then find the free cells broken
+  // up.  The bands alone make the room.
   (void)rotation, (void)side, (void)col, (void)row;
   plc_engine_state& e = room_engine();
   *placed = 0;

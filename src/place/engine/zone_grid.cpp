@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "database/component.h"
+#include "place/engine/candidate_eval.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
@@ -471,6 +472,41 @@ void plc_zone_pick_by_fill(int32_t* col, int32_t* row, int* side, int visit_limi
           *col = c, *row = r, *side = s;
         }
       }
+}
+
+void plc_zone_search_site(place_typ* component, int rotation, int side, int cost_kind, int32_t width, int32_t height,
+                          plc_best_candidate* best, int eval_mode, double target_row, double target_col) {
+  plc_engine_state& e = zone_engine();
+  best->cost = 2147483647.0;
+  best->found = 0;
+  if (!plc_zone_grid.allocated || e.zone_rows < 1 || e.zone_cols < 1) return;
+  const plc_grid& g = e.grid;
+  const int s = side ? 1 : 0;
+  // The windows grow by the step number each time, so that a crowded
+  // neighbourhood soon gives way to the whole grid.
+  double row_window = std::trunc(6.0 * height), col_window = std::trunc(6.0 * width);
+  for (int step = 1; step <= 6; ++step) {
+    row_window *= step, col_window *= step;
+    const bool last = step == 6 || row_window >= g.grid_rows || col_window >= g.grid_cols;
+    if (last) row_window = g.grid_rows, col_window = g.grid_cols;
+    for (int32_t r = 1; r <= e.zone_rows; ++r) {
+      const int32_t first_row = e.zone_row_cell[static_cast<size_t>(r)];
+      if (std::abs(first_row - target_row) > row_window || first_row + height > g.grid_rows) continue;
+      for (int32_t k = 1; k <= e.zone_cols; ++k) {
+        const plc_zone& z = zone_at(s, r, k);
+        const int32_t first_col = e.zone_col_cell[static_cast<size_t>(k)];
+        if (z.overflow > e.zone_overflow_limit || z.mark > 0) continue;
+        if (std::abs(first_col - target_col) > col_window || first_col + width > g.grid_cols) continue;
+        e.zone_site_weight = e.zone_grid_on == 1 ? z.position_weight * 1000.0 : 0.0;
+        if (eval_mode != pricing::kDistance && eval_mode != pricing::kCost) continue;
+        int legal = 0;
+        plc_eval_cell(component, first_row, first_col, rotation, side, cost_kind, width, height, best, eval_mode,
+                      target_row, target_col, &legal);
+      }
+    }
+    if (best->found || last) break;
+  }
+  e.zone_site_weight = 0.0;
 }
 
 void plc_zone_pick_window(place_typ* component, int rotation, int side, int* placed) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct place_typ;
+struct plc_best_candidate;
 
 struct plc_zone {
   std::vector<place_typ*> comps;  // the components entered, in entry order
@@ -17,6 +18,7 @@ struct plc_zone {
   double used = 0.0;      // cells of the zone that entered components or blockages take
   double overflow = 0.0;  // used beyond capacity at the last update that found one
   double position_weight = 0.0;
+  double mark = 0.0;      // above 0: the site search passes the zone by
   int32_t count = 0;      // components entered
   int32_t owner_key = 0;  // grid key of the component last committed in the zone
   int32_t visits = 0;     // how often the least-filled pick chose the zone
@@ -76,6 +78,12 @@ void plc_zone_set_owner(place_typ* component, int side, int32_t zone_row, int32_
 // the half width is the least filled, among zones visited at most
 // visit_limit times.
 void plc_zone_pick_by_fill(int32_t* col, int32_t* row, int* side, int visit_limit, int half_width);
+// The cheapest legal cell among the first cells of the zones around the
+// target (row, column), over windows of zones growing up to the whole
+// grid; the search ends at the first window that holds one.  Evaluation
+// mode 1 prices with the engine's cost kind, 0 by distance from the target.
+void plc_zone_search_site(place_typ* component, int rotation, int side, int cost_kind, int32_t width, int32_t height,
+                          plc_best_candidate* best, int eval_mode, double target_row, double target_col);
 // Picks the least-filled zone and places the component in the window of
 // zones around it; placed is 1 when it got placed.
 void plc_zone_pick_window(place_typ* component, int rotation, int side, int* placed);

@@ -11,6 +11,8 @@
 #include "database/component.h"
 #include "engine_fixture.h"
 #include "place/engine/align.h"
+#include "place/engine/candidate_eval.h"
+#include "place/engine/grid_occupancy.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
@@ -212,6 +214,59 @@ TEST_F(ZoneGrid, ACellIsFoundInTheZoneItsLinesGive) {
     EXPECT_EQ(std::make_pair(zc, zr), std::make_pair(r.zone_col, r.zone_row))
         << "cell " << r.col << "," << r.row << " mode " << r.mode;
   }
+}
+
+// The site search prices the first cell of each zone near the target:
+// zones too full or marked are passed by, distance pricing takes the zone
+// line nearest the target, and a zone's position weight, while the search
+// tries it inside a room, is part of the engine's cost.
+TEST_F(ZoneGrid, TheSiteSearchTakesTheCheapestZoneCornerLeftOpen) {
+  plc_engine_state& e = plc_engine;
+  place_typ* c = find_component("U1");
+  ASSERT_NE(c, nullptr);
+  const image_typ* image = plc_side_image(c, 0);
+  const int32_t w = plc_cells_wide(image), h = plc_cells_high(image);
+  auto search = [&](int pricing_mode, double target_row, double target_col) {
+    plc_best_candidate best;
+    plc_zone_search_site(c, 0, 0, 10, w, h, &best, pricing_mode, target_row, target_col);
+    EXPECT_EQ(e.zone_site_weight, 0.0);
+    return best;
+  };
+  const double r2 = e.zone_row_cell[2], c2 = e.zone_col_cell[2];
+  plc_zone& second = plc_zone_grid.zones[0][2][2];
+  struct row {
+    const char* what;
+    double overflow, mark;
+    int32_t row, col;
+  };
+  // The target a few columns left of zone (2, 2)'s corner: zone (2, 1)'s
+  // corner comes next.
+  ASSERT_GT(c2 - e.zone_col_cell[1], 10);
+  for (const row& r : {row{"open", 0.0, 0.0, e.zone_row_cell[2], e.zone_col_cell[2]},
+                       row{"overflowing", 2.5, 0.0, e.zone_row_cell[2], e.zone_col_cell[1]},
+                       row{"just full", 2.0, 0.0, e.zone_row_cell[2], e.zone_col_cell[2]},
+                       row{"marked", 0.0, 1.0, e.zone_row_cell[2], e.zone_col_cell[1]}}) {
+    second.overflow = r.overflow, second.mark = r.mark;
+    const plc_best_candidate best = search(pricing::kDistance, r2, c2 - 5);
+    ASSERT_TRUE(best.found) << r.what;
+    EXPECT_EQ(std::make_pair(best.row, best.col), std::make_pair(r.row, r.col)) << r.what;
+  }
+  second.overflow = second.mark = 0.0;
+  // A room over the whole grid keeps the zone grid in play for every zone:
+  // the zone the cost pricing chose, weighted, loses to another.
+  plc_room_list() = {plc_room_cells{1, e.grid.grid_rows, 1, e.grid.grid_cols}};
+  e.zone_grid_on = 1;
+  const plc_best_candidate plain = search(pricing::kCost, r2, c2);
+  ASSERT_TRUE(plain.found);
+  int32_t zone_col = 0, zone_row = 0;
+  plc_zone_find_by_cell(plain.col, plain.row, 0, &zone_col, &zone_row);
+  plc_zone_grid.zones[0][static_cast<size_t>(zone_row)][static_cast<size_t>(zone_col)].position_weight = 50.0;
+  const plc_best_candidate weighted = search(pricing::kCost, r2, c2);
+  ASSERT_TRUE(weighted.found);
+  EXPECT_NE(std::make_pair(weighted.row, weighted.col), std::make_pair(plain.row, plain.col));
+  EXPECT_LT(weighted.cost, plain.cost + 50.0 * 1000.0);
+  plc_room_list().clear();
+  e.zone_grid_on = 0;
 }
 
 // An initial placement enters every component it commits, and a move the
