@@ -77,6 +77,15 @@ term_typ* terminal_at(int32_t x, int32_t y, int layer, const net_typ* only, shap
 
 irt_edit_state* state() { return irt_state_p && irt_state_p->current_term ? irt_state_p : nullptr; }
 
+// A click, a via or a finish with no route picked has nothing to act on:
+// no failure and no undo step, so a do file goes on past it.
+bool no_route_picked() {
+  if (state()) return false;
+  if (trace_output_on) out_printf("## no pick\n");
+  declare_undo_neutral();
+  return true;
+}
+
 shape_typ* last_shape(wire_typ* w) {
   shape_typ* s = w ? w->shape : nullptr;
   while (s && s->next) s = s->next;
@@ -595,13 +604,7 @@ int edit_pick_preview_command(const char*) {
 int edit_irt_pt_command(const char*) {
   int32_t x = 0, y = 0;
   if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
-  // A click with no route has nothing to extend: no failure, and the do
-  // file goes on.
-  if (!state()) {
-    if (trace_output_on) out_printf("## no pick\n");
-    declare_undo_neutral();
-    return 0;
-  }
+  if (no_route_picked()) return 0;
   irt_globals().last_x = x, irt_globals().last_y = y;
   irt_run_command("edit_irt_pt", [&] { return route_point(x, y, nullptr); });
   return 0;
@@ -617,12 +620,7 @@ int edit_add_via_command(const char*) {
       return 1;
     }
   }
-  // With no route there is no point to drop the via at: nothing to do.
-  if (!state()) {
-    if (trace_output_on) out_printf("## no pick\n");
-    declare_undo_neutral();
-    return 0;
-  }
+  if (no_route_picked()) return 0;
   irt_run_command("edit_add_via", [&] { return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad); });
   return 0;
 }
@@ -782,14 +780,9 @@ int edit_allow_floating_net_command(const char*) {
 }  // namespace
 
 int edit_finish_command(const char*) {
-  // With no route there is nothing to finish, which is no failure; a route
-  // whose net has no connection left to it cannot be finished.  Neither is
-  // a bad command: the do file goes on.
-  if (!state()) {
-    if (trace_output_on) out_printf("## no pick\n");
-    declare_undo_neutral();
-    return 0;
-  }
+  // A route whose net has no connection left to it cannot be finished; no
+  // bad command either: the do file goes on.
+  if (no_route_picked()) return 0;
   if (!irt_state_p->guide_wire) {
     declare_undo_neutral();
     emit_message("cannotFinish");
