@@ -72,6 +72,7 @@ frame_state& frame() {
 
 const char* const kDelimiters = "# ();";
 
+
 // Where the read failed: the token, or at the end of a file the line where
 // the file ended.
 void show_read_error_context(bool position) {
@@ -243,6 +244,10 @@ int read_nested_file(image_typ* design_image, bool* pushed_by_read, bool* unit_p
 
 // ---------------------------------------------------------------------------
 
+unsigned data_syntax_options() {
+  return KEEP_QUOTES | WORD_COMMENTS | (design_parser.space_in_quoted_tokens ? 0u : unsigned(SPLIT_QUOTED_BLANKS));
+}
+
 const char* design_technology() { return frame().technology.c_str(); }
 const char* design_file_path() { return frame().path.c_str(); }
 
@@ -273,15 +278,13 @@ int open_sexpr_file(const char* path, bool low_level) {
     }
     push_work_file(expanded.c_str(), f, -1, nullptr, kDelimiters);
   }
-  const unsigned options = KEEP_QUOTES | (design_parser.space_in_quoted_tokens ? 0u : unsigned(SPLIT_QUOTED_BLANKS));
-  set_command_syntax(options, design_parser.string_quote, '#', kDelimiters, nullptr);
+  set_command_syntax(data_syntax_options(), design_parser.string_quote, '#', kDelimiters, nullptr);
   return 0;
 }
 
 int open_sexpr_text(const char* name, const char* text) {
   if (push_work_file(name ? name : "", nullptr, -1, text ? text : "", kDelimiters) != 0) return 1;
-  const unsigned options = KEEP_QUOTES | (design_parser.space_in_quoted_tokens ? 0u : unsigned(SPLIT_QUOTED_BLANKS));
-  set_command_syntax(options, design_parser.string_quote, '#', kDelimiters, nullptr);
+  set_command_syntax(data_syntax_options(), design_parser.string_quote, '#', kDelimiters, nullptr);
   return 0;
 }
 
@@ -546,8 +549,7 @@ int read_base_design(const char* path) {
   }
   // read_design_file closes the base design when it is read.
   read_design_file(false, true);
-  const unsigned options = KEEP_QUOTES | (design_parser.space_in_quoted_tokens ? 0u : unsigned(SPLIT_QUOTED_BLANKS));
-  set_command_syntax(options, design_parser.string_quote, '#', kDelimiters, nullptr);
+  set_command_syntax(data_syntax_options(), design_parser.string_quote, '#', kDelimiters, nullptr);
   return 0;
 }
 

@@ -24,6 +24,9 @@ int refuse_ic_only_items(bool ic_only_items);
 // Pushes the file as the active input source with the design syntax; 0, or
 // 1 after the report.
 int open_sexpr_file(const char* path, bool low_level);
+// The syntax options of the design syntax (quotes kept, "#" at the start of
+// a word a comment, blanks in quotes as the parser settings say).
+unsigned data_syntax_options();
 // Reads the base design of a session in full (the session's file stays
 // the source afterwards); 0, or 1 after the report.
 int read_base_design(const char* path);

@@ -20,6 +20,7 @@
 #include "database/placement/place_data.h"
 #include "database/properties.h"
 #include "database/term.h"
+#include "reader/design_reader.h"
 #include "reader/parser_section.h"
 #include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
@@ -110,8 +111,7 @@ int read_nested_file(const placement_read_mode& mode) {
   const std::string path = mode.design ? design_relative_path(name) : expand_file_name(name);
   if (open_command_file(path.c_str()) != 0) return 1;
   if (mode.design) {
-    const unsigned options = KEEP_QUOTES | (design_parser.space_in_quoted_tokens ? 0u : unsigned(SPLIT_QUOTED_BLANKS));
-    set_command_syntax(options, design_parser.string_quote, '#', "# ();", nullptr);
+    set_command_syntax(data_syntax_options(), design_parser.string_quote, '#', "# ();", nullptr);
   }
   // The nested file holds placement items up to its end; a unit it states
   // stays with the outer body.

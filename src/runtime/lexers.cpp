@@ -311,6 +311,7 @@ void LineBasedLexer::split_line() {
       end_word();
       continue;
     }
+    if (c == comment && !in_word && (options & WORD_COMMENTS)) break;
     if (!keywords.empty()) {
       bool first_of_keyword = false;
       for (const std::string& k : keywords)

@@ -27,6 +27,10 @@ enum syntax_option : unsigned {
   SPLIT_QUOTED_BLANKS = 8,
   KEEP_QUOTES = 16,
   STRIP_COMMENTS = 32,
+  // A word that begins with the comment character, out of quotes, starts a
+  // comment to the end of the line (data files; a first-column line still
+  // goes to the preprocessor).
+  WORD_COMMENTS = 64,
 };
 
 // 0 and the next token with its code, or non-zero at the end of input.

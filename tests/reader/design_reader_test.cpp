@@ -17,6 +17,7 @@
 #include "database/reader_state.h"
 #include "reader_fixture.h"
 #include "runtime/hash_table.h"
+#include "database/session/switches.h"
 
 namespace {
 
@@ -145,6 +146,38 @@ TEST_F(DesignReader, ParserSettings) {
   EXPECT_EQ(same_name_joins()[0].nets, std::vector<std::string>{"N1"});
   EXPECT_EQ(load("(pcb t (parser (same_pin_name_in_net (x))))", &out), 5) << "an unknown form fails the read";
   EXPECT_EQ(load("(pcb t (parser (string_quote x)))", &out), 5);
+}
+
+// "#" starts a comment at the start of any word, through both ways of
+// reading a file; inside a word or inside quotes it is part of the name.
+TEST_F(DesignReader, AHashAtTheStartOfAWordBeginsAComment) {
+  const std::string plain = board_design(
+      "(component D (place U1 0 0 front 0) (place U2 500 0 front 0)) # a remark (with a bracket\n",
+      "(padstack p1 (shape (rect L1 -5 -5 5 5)))\n"
+      "      # an indented line (of text\n"
+      "  (image D (pin p1 1 0 0) (pin p1 2 100 0) (pin p1 3 200 0)(pin p1 4 300 0))",
+      "\n    (net \"#PWR01\" (pins U1-1 U2-1)) #(net LOST (pins U1-4 U2-4))\n"
+      "    (net N# (pins U1-2 U2-2))\n"
+      "    (net C (pins U1-3 U2-3))#)\n");
+  // A stream source takes the double quote as its quote character by itself
+  // (and would read the declaration's quote as the start of a string).
+  std::string declared = plain;
+  declared.insert(declared.find('\n') + 1, "  (parser (string_quote \")) # the quote character\n");
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "read through a descriptor" : "read by lines");
+    const bool saved = startup.turbo_lexer;
+    startup.turbo_lexer = stream;
+    design_builder fresh{0};
+    std::string out;
+    const int code = load(stream ? plain : declared, &out);
+    startup.turbo_lexer = saved;
+    ASSERT_EQ(code, -1) << out;
+    EXPECT_NE(find_net("#PWR01"), nullptr) << "a quoted name keeps its #";
+    EXPECT_NE(find_net("N#"), nullptr) << "a # inside a word";
+    EXPECT_NE(find_net("C"), nullptr);
+    EXPECT_EQ(find_net("LOST"), nullptr) << "commented out";
+    EXPECT_NE(out.find("Nets Processed 3, Net Terminals 6"), std::string::npos) << out;
+  }
 }
 
 TEST_F(DesignReader, NamesAreKeptWholeAtAnyLength) {
