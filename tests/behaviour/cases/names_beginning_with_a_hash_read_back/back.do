@@ -1,0 +1,2 @@
+report unconnections back.rpt
+quit
