@@ -67,6 +67,29 @@ TEST(LineTokens, SplittingAndClassification) {
   for (auto& c : cases) EXPECT_EQ(line_tokens(c.text, c.options), c.expected) << c.text;
 }
 
+// Data files: a word that begins with the comment character ends the line;
+// one inside a word or inside quotes is text.
+TEST(LineTokens, WordCommentsEndTheLineAtTheStartOfAWord) {
+  const unsigned data = KEEP_QUOTES | WORD_COMMENTS;
+  struct {
+    const char* text;
+    unsigned options;
+    tl expected;
+  } cases[] = {
+      {"(net A) # a note (with a bracket", data, {{"(", 1}, {"net", 1}, {"A", 1}, {")", 1}}},
+      {"   # an indented line", data, {}},
+      {"(pins A-1)#(pins B-1)", data, {{"(", 1}, {"pins", 1}, {"A-1", 1}, {")", 1}}},
+      {"(#x y)", data, {{"(", 1}}},
+      {"(net CS#1 \"#PWR01\")", data, {{"(", 1}, {"net", 1}, {"CS#1", 1}, {"\"#PWR01\"", 1}, {")", 1}}},
+      {"\"a #b\" c", data, {{"\"a #b\"", 1}, {"c", 1}}},
+      // A blank ends quoting here, so "#b" starts a word of its own.
+      {"\"a #b\" c", data | SPLIT_QUOTED_BLANKS, {{"\"a", 1}}},
+      // Commands keep "#" as text.
+      {"append # plain line", KEEP_QUOTES, {{"append", 1}, {"#", 1}, {"plain", 1}, {"line", 1}}},
+  };
+  for (auto& c : cases) EXPECT_EQ(line_tokens(c.text, c.options), c.expected) << c.text;
+}
+
 TEST(LineTokens, ExpressionKeywords) {
   const char* const keywords[] = {">=", "<=", "==", "!=", nullptr};
   EXPECT_EQ(line_tokens("a>=b", KEEP_QUOTES, keywords, '\'', "# ();><=!-+*/%|"),
