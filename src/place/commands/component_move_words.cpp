@@ -3,7 +3,8 @@
 // pose; "flip [NAME] SIDE" puts components on a side and "pivot [NAME]
 // ANGLE" turns them, each where it stands; without a name they move the
 // selected components that are not locked.  "relocate DX DY SIDE ROTATION
-// [(mirror M)]" moves the selected unlocked components by an offset; "trade
+// [(mirror M)]" moves the selected unlocked components, and the selected
+// IO ports, by an offset; "trade
 // [NAME [NAME]]" makes two components or super clusters change places.  The
 // command table makes each one undo step.
 #include <algorithm>
@@ -13,7 +14,10 @@
 
 #include "database/component.h"
 #include "database/keywords.h"
+#include "database/net.h"
+#include "database/term.h"
 #include "geometry/box.h"
+#include "interactive/edit/io_port_moves.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
@@ -25,6 +29,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -238,9 +243,47 @@ int plc_pivot_word(const char*) {
   return 0;
 }
 
+namespace {
+
+// The IO ports a relocation carries: every selected IO-port terminal with
+// shapes that is neither fixed nor locked in place, while IO ports are
+// picked with components.
+std::vector<term_typ*> selected_io_ports() {
+  std::vector<term_typ*> ports;
+  if (!plc_settings.io_port_active) return ports;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == METAL && (t->flags2 & term_flags2::kPort) && !(t->flags2 & term_flags2::kPortLocked) &&
+          !t->fixed() && t->isSelected() && t->shape)
+        ports.push_back(t);
+  return ports;
+}
+
+// IO ports alone: a plain translation, along the larger offset only while
+// moves keep to one axis.  The ports are judged where they land and go
+// back when they may not stay.
+void relocate_io_ports(const std::vector<term_typ*>& ports, int32_t dx, int32_t dy) {
+  if (plc_settings.setting_flags & plc_setting_flag::kMoveOrthogonal) {
+    if (std::abs(int64_t{dx}) < std::abs(int64_t{dy})) dx = 0;
+    else if (std::abs(int64_t{dy}) < std::abs(int64_t{dx})) dy = 0;
+  }
+  if (!dx && !dy) return;
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  if (!irt_move_io_ports(ports, dx, dy) || !irt_check_io_ports(ports)) {
+    restore_checkpoint(cp);
+    emit_message("noIOPortMove", "relocate");
+    return;
+  }
+  release_checkpoint(cp);
+  plc_after_move();
+}
+
+}  // namespace
+
 // "relocate DX DY SIDE ROTATION [(mirror M)]": every selected unlocked
-// component moves by the offset and turns by the angle about its origin; a
-// non-zero side puts it on its other side.
+// component moves by the offset and turns by the angle about its origin (a
+// non-zero side puts it on its other side); the selected IO ports move by
+// the offset with them.  Everything moves, or nothing does.
 int plc_relocate_word(const char*) {
   int dx = 0, dy = 0, toggle = 0, mirror = 0;
   double turn = 0.0;
@@ -250,10 +293,22 @@ int plc_relocate_word(const char*) {
     return 0;
   }
   const std::vector<place_typ*> set = selected_unlocked();
-  // Stand-in until IO ports and their wiring move by command: only
-  // components are relocated, and their wires stay where they are.
-  if (set.empty()) {
+  const std::vector<term_typ*> ports = selected_io_ports();
+  if (set.empty() && ports.empty()) {
     emit_message("selectionRequired", "relocate");
+    return 0;
+  }
+  if (set.empty()) {
+    relocate_io_ports(ports, dx, dy);
+    return 0;
+  }
+  // Stand-in until the interactive editing moves components with their
+  // wiring: with move_wires on, the wires at the moved pins stay where they
+  // are, as for any other move.
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  // A port that cannot be moved refuses the whole move without a word.
+  if (!ports.empty() && !irt_move_io_ports(ports, dx, dy)) {
+    restore_checkpoint(cp);
     return 0;
   }
   std::vector<move_target> targets;
@@ -263,7 +318,17 @@ int plc_relocate_word(const char*) {
     targets.push_back({c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side, mirror_after(c, mirror)});
     about_the_centre(&targets.back());
   }
-  if (move_together(targets)) plc_after_move();
+  if (!move_together(targets)) {
+    restore_checkpoint(cp);
+    return 0;
+  }
+  if (!ports.empty() && !irt_check_io_ports(ports)) {
+    restore_checkpoint(cp);
+    emit_message("noIOPortMove", "relocate");
+    return 0;
+  }
+  release_checkpoint(cp);
+  plc_after_move();
   return 0;
 }
 
