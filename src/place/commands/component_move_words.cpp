@@ -35,8 +35,8 @@ namespace {
 
 // The check options: a placement that breaks a rule is refused, and the
 // check reports what it found.
-constexpr int kRejectOption = 0x10;
-constexpr int kReportOption = 0x4;
+constexpr int kRejectOption = plc_check_option::kReject;
+constexpr int kReportOption = plc_check_option::kReport;
 
 // "top" or "front" is the front, "bottom" or "back" the back; any other
 // token is a number, below 2 the front.  False for a token that is neither.
@@ -118,20 +118,8 @@ bool read_named(char* token, place_typ** named) {
   return !*named || read_token(&code, token) == 0;
 }
 
-// Where one component of a move goes.
-struct move_target {
-  place_typ* component = nullptr;
-  int32_t x = 0, y = 0;
-  double rotation = 0.0;
-  int side = 0, mirror = 0;
-  bool mark_placed = false;
-};
+using move_target = plc_move_target;
 
-// Moves the components together: all of them go to their targets, and,
-// while the check refuses placements that break a rule, each is checked
-// there with the others already at theirs.  One refused keeps every one
-// where it stood (its violations reported while the check reports); false
-// then, and for an empty move.
 bool move_together(const std::vector<move_target>& targets) {
   if (targets.empty()) return false;
   // Without the refusal there is nothing to try: the move is recorded
@@ -209,6 +197,8 @@ void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
 }
 
 }  // namespace
+
+bool plc_move_together(const std::vector<plc_move_target>& targets) { return move_together(targets); }
 
 void plc_after_move() {
   plc_engine.setup_state = 0;
