@@ -460,11 +460,102 @@ void party_targets(const trade_party& p, const cluster_pose& to, double rotation
   else targets->push_back({p.component, to.x, to.y, rotation, to.side, to.mirror});
 }
 
+// The box around the party's bodies where they stand; false when none
+// has one.
+bool party_box(const trade_party& p, box_typ* box) {
+  const std::vector<place_typ*> members = p.super ? plc_cluster_members(*p.super) : std::vector<place_typ*>{p.component};
+  bool any = false;
+  for (const place_typ* c : members) {
+    box_typ b;
+    if (!c || !plc_component_body_box(c, b)) continue;
+    if (!any) *box = b;
+    box->xlo = std::min(box->xlo, b.xlo), box->ylo = std::min(box->ylo, b.ylo);
+    box->xhi = std::max(box->xhi, b.xhi), box->yhi = std::max(box->yhi, b.yhi);
+    any = true;
+  }
+  return any;
+}
+
+// Whether a component's pins lie in rows (1, wide) or in columns (2,
+// tall) where it stands: the pins whose shapes reach the lowest and the
+// highest pin y make the rows, those reaching the leftmost and rightmost
+// pin x the columns; the longer wins, and on a tie the body box decides by
+// more than 5 % of its length (0 for a square).
+int pin_row_class(const place_typ* c) {
+  const term_typ* first = c->pins;
+  int32_t xlo = 0, xhi = 0, ylo = 0, yhi = 0;
+  for (const term_typ* t = first; t; t = t->next_in_list) {
+    if (t == first) xlo = xhi = t->x, ylo = yhi = t->y;
+    xlo = std::min(xlo, t->x), xhi = std::max(xhi, t->x), ylo = std::min(ylo, t->y), yhi = std::max(yhi, t->y);
+  }
+  int left = 0, right = 0, bottom = 0, top = 0;
+  for (const term_typ* t = first; t; t = t->next_in_list) {
+    bool l = false, r = false, b = false, u = false;
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      l = l || (s->xlo <= xlo && xlo <= s->xhi), r = r || (s->xlo <= xhi && xhi <= s->xhi);
+      b = b || (s->ylo <= ylo && ylo <= s->yhi), u = u || (s->ylo <= yhi && yhi <= s->yhi);
+    }
+    left += l, right += r, bottom += b, top += u;
+  }
+  const int rows = std::max(bottom, top), columns = std::max(left, right);
+  if (columns < rows) return 1;
+  if (rows < columns) return 2;
+  box_typ box;
+  if (!plc_component_body_box(c, box)) return 0;
+  const double w = static_cast<double>(box.xhi) - box.xlo, h = static_cast<double>(box.yhi) - box.ylo;
+  if (w - h > 0.05 * w) return 1;
+  if (h - w > 0.05 * h) return 2;
+  return 0;
+}
+
+// The orientation class a trade compares: 1 lying wide, 2 standing tall,
+// as the party stands now; 0 for a square one or one turned by no whole
+// quarter turn.  A super cluster is judged by the box around its members.
+int orientation_class(const trade_party& p, const cluster_pose& pose) {
+  const double r = std::fmod(pose.rotation, 90.0);
+  if (std::fabs(r) > 1e-6 && std::fabs(r - 90.0) > 1e-6) return 0;
+  if (!p.super) return p.component ? pin_row_class(p.component) : 0;
+  box_typ box;
+  if (!party_box(p, &box)) return 0;
+  const int64_t w = int64_t{box.xhi} - box.xlo, h = int64_t{box.yhi} - box.ylo;
+  return w > h ? 1 : h > w ? 2 : 0;
+}
+
+// While components are worked by their centre, a party that differs from
+// the other in image, rotation, mirror or side goes where its body's
+// centre lands on the centre of the other's body: it is tried at its new
+// pose unrecorded, measured and put back.
+void centre_on(const trade_party& p, const box_typ& other, cluster_pose* to, double rotation) {
+  std::vector<move_target> trial;
+  party_targets(p, *to, rotation, &trial);
+  std::vector<move_target> from;
+  for (const move_target& t : trial) {
+    place_typ* c = t.component;
+    from.push_back({c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror});
+  }
+  for (const move_target& t : trial) plc_place(t.component, t.x, t.y, t.rotation, t.side, t.mirror, 0);
+  box_typ there;
+  const bool measured = party_box(p, &there);
+  for (auto it = from.rbegin(); it != from.rend(); ++it)
+    plc_place(it->component, it->x, it->y, it->rotation, it->side, it->mirror, 0);
+  if (!measured) return;
+  const auto centre = [](int32_t lo, int32_t hi) { return lo + (hi - lo) / 2; };
+  to->x += centre(other.xlo, other.xhi) - centre(there.xlo, there.xhi);
+  to->y += centre(other.ylo, other.yhi) - centre(there.ylo, there.yhi);
+}
+
+bool alike(const trade_party& a, const trade_party& b, const cluster_pose& pa, const cluster_pose& pb) {
+  if (a.super || b.super || !a.component || !b.component) return false;
+  return a.component->pimage == b.component->pimage && pa.rotation == pb.rotation && pa.mirror == pb.mirror &&
+         pa.side == pb.side;
+}
+
 }  // namespace
 
 // "trade [NAME [NAME]]": two named components or super clusters, or else
-// the two selected, change places, each taking the other's location, side
-// and mirror.
+// the two selected, change places, each taking the other's location (its
+// body's centre while parts are worked by their centre), side and mirror;
+// a wide and a tall one exchange their rotations too.
 int plc_trade_word(const char*) {
   char token[kTokenBuffer];
   int code = 0;
@@ -485,11 +576,22 @@ int plc_trade_word(const char*) {
     return 0;
   }
   const cluster_pose a = pose_of(pair[0]), b = pose_of(pair[1]);
-  // Stand-in until images carry their orientation class: the two keep their
-  // own rotations.
+  // A part lying wide and one standing tall exchange their rotations, so
+  // that each spot keeps the way its part lay; otherwise each keeps its own.
+  const int class_a = orientation_class(pair[0], a), class_b = orientation_class(pair[1], b);
+  const bool exchange = class_a && class_b && class_a != class_b;
+  const double rotation_a = exchange ? b.rotation : a.rotation, rotation_b = exchange ? a.rotation : b.rotation;
+  cluster_pose to_a = b, to_b = a;
+  box_typ box_a, box_b;
+  if ((plc_settings.setting_flags & plc_setting_flag::kWorkOriginCentre) &&
+      !alike(pair[0], pair[1], a, b) && party_box(pair[0], &box_a) &&
+      party_box(pair[1], &box_b)) {
+    centre_on(pair[0], box_b, &to_a, rotation_a);
+    centre_on(pair[1], box_a, &to_b, rotation_b);
+  }
   std::vector<move_target> targets;
-  party_targets(pair[0], b, a.rotation, &targets);
-  party_targets(pair[1], a, b.rotation, &targets);
+  party_targets(pair[0], to_a, rotation_a, &targets);
+  party_targets(pair[1], to_b, rotation_b, &targets);
   if (!move_together(targets)) return 0;
   for (const move_target& t : targets)
     if (t.mark_placed) plc_set_placed(t.component, true);
