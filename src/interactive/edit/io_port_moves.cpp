@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "checks/conflict_check.h"
+#include "database/design.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -40,6 +41,16 @@ bool meets_other_net(term_typ* t) {
   return target && target != t->pnet && !net_typ::isSpecialNet(target);
 }
 
+// Whether a shape of the port lies beyond the signal boundary (its edges
+// included in the board): a port is where the net leaves the design.
+bool off_boundary(const term_typ* t) {
+  const design_box b = signal_boundary_box();
+  if (b.xhi <= b.xlo || b.yhi <= b.ylo) return false;
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->xlo < b.xlo || s->ylo < b.ylo || s->xhi > b.xhi || s->yhi > b.yhi) return true;
+  return false;
+}
+
 }  // namespace
 
 bool irt_move_io_ports(const std::vector<term_typ*>& ports, int32_t dx, int32_t dy) {
@@ -57,7 +68,7 @@ bool irt_move_io_ports(const std::vector<term_typ*>& ports, int32_t dx, int32_t 
 
 bool irt_check_io_ports(const std::vector<term_typ*>& ports) {
   for (term_typ* t : ports) {
-    if (meets_other_net(t)) return false;
+    if (off_boundary(t) || meets_other_net(t)) return false;
     if (irt_checking() && list_has_conflict(t->shape, 0, 0)) return false;
   }
   return true;

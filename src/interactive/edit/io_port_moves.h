@@ -13,7 +13,7 @@ struct term_typ;
 // it is drawn as a polygon (whose outline record and windows would stay
 // behind), or the offset takes a shape past the coordinate range.
 bool irt_move_io_ports(const std::vector<term_typ*>& ports, int32_t dx, int32_t dy);
-// Whether the moved ports may stay: false when one meets copper of another
-// net, or, while interactive rule checking is on, when one of its shapes
+// Whether the moved ports may stay: false when one leaves the signal
+// boundary or meets copper of another net, or, while interactive rule checking is on, when one of its shapes
 // breaks a rule where it now stands.
 bool irt_check_io_ports(const std::vector<term_typ*>& ports);

@@ -18,8 +18,9 @@ redo
 write wire redone.w
 # No offset: nothing happens.
 relocate 0 0 0 0
-# p1 would land on U1's VCC pad.
+# p1 would land on U1's VCC pad; p2 would leave the board.
 relocate 305 -575 0 0
+relocate -50 0 0 0
 write wire refused.w
 select component R2
 relocate 100 0 0 0
