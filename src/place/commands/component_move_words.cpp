@@ -17,6 +17,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/box.h"
+#include "geometry/shape.h"
 #include "interactive/edit/io_port_moves.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
