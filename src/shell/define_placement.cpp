@@ -6,8 +6,10 @@
 #include "gui/shell/listvar.h"
 #include "database/design.h"
 #include "place/commands/component_definition.h"
+#include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/small_comp_pattern.h"
+#include "place/engine/place_engine_state.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_checks.h"
@@ -124,7 +126,13 @@ int read_floor_plan_command(const char* path) {
   undoable_command command("read floor_plan");
   return command.finish(recorded([path] {
     const int result = plc_read_floor_plan_file(path);
-    if (result == 0) bring_supers_to_anchors(nullptr);
+    if (result != 0) return result;
+    bring_supers_to_anchors(nullptr);
+    // The rooms and clusters read may change what any component breaks:
+    // the whole placement is checked again, and the engine builds its
+    // model afresh for its next run.
+    plc_check(false, (plc_engine.check_mask & plc_check_option::kReport) != 0);
+    plc_engine.setup_state = 0;
     return result;
   }));
 }

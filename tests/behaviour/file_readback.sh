@@ -114,8 +114,12 @@ while IFS='|' read -r kind start reads write; do
   if ! "$prog" -nograph $start -nodid -do "$kind.do" -quit > "$kind.out" 2>&1; then
     echo "$kind: the run that reads it back failed"; tail -10 "$kind.out"; fail=1; continue
   fi
-  if grep -q 'ERROR\|WARNING' "$kind.out"; then
-    echo "$kind: reading it back complained"; grep 'ERROR\|WARNING' "$kind.out" | head -10; fail=1
+  # A floor plan read checks the placement again: what the board's parts
+  # break there is the check's report, not a complaint of the reader.
+  complaints=$(grep 'ERROR\|WARNING' "$kind.out")
+  [ "$kind" = pln ] && complaints=$(echo "$complaints" | grep -v '^# <<[A-Z]*:>> Place: Component ')
+  if [ -n "$complaints" ]; then
+    echo "$kind: reading it back complained"; echo "$complaints" | head -10; fail=1
   fi
   [ -f "$second" ] || { echo "$kind: nothing was written again"; tail -10 "$kind.out"; fail=1; continue; }
   normalise "$first" > "$first.norm"

@@ -157,7 +157,7 @@ TEST_F(UndoPlace, EveryStepRoundTrips) {
          plc_undoable_delete_align_line(second, 0);
        }},
       {"settings", [&] {
-         plc_undoable_set_io_port_active(true);
+         plc_undoable_set_io_port_active(false);
          plc_undoable_set_snap(3);
          plc_undoable_set_move_wires(2);
          plc_undoable_set_pick_base(1);
@@ -229,7 +229,8 @@ TEST_F(UndoPlace, DumpLines) {
        "x=1, y=2, z=1 r=45.50 m=0\n"},
       {"snap", [&] { plc_undoable_set_snap(4); }, "snap=iplcAllAngle\n"},
       {"unknown wire mode", [&] { plc_undoable_set_move_wires(7); }, "move_wires=iplcNoWireMove\n"},
-      {"io port", [&] { plc_undoable_set_io_port_active(true); }, "io_port_active=off\n"},
+      // IO ports are picked with components until switched off.
+      {"io port", [&] { plc_undoable_set_io_port_active(false); }, "io_port_active=on\n"},
       {"relocate", [&] { plc_undoable_set_relocate_state(true, 3, 4); }, "relocate state: picked=false x=0 y=0\n"},
       {"frame", [&] { plc_cmd_frame_start(2); }, "Start Push\n"},
       {"dummy", [&] { plc_record_dummy_undo(); }, "dummy\n"},

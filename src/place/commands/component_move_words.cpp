@@ -3,7 +3,8 @@
 // pose; "flip [NAME] SIDE" puts components on a side and "pivot [NAME]
 // ANGLE" turns them, each where it stands; without a name they move the
 // selected components that are not locked.  "relocate DX DY SIDE ROTATION
-// [(mirror M)]" moves the selected unlocked components by an offset; "trade
+// [(mirror M)]" moves the selected unlocked components, and the selected
+// IO ports, by an offset; "trade
 // [NAME [NAME]]" makes two components or super clusters change places.  The
 // command table makes each one undo step.
 #include <algorithm>
@@ -13,7 +14,11 @@
 
 #include "database/component.h"
 #include "database/keywords.h"
+#include "database/net.h"
+#include "database/term.h"
 #include "geometry/box.h"
+#include "geometry/shape.h"
+#include "interactive/edit/io_port_moves.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
@@ -25,13 +30,14 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
 // The check options: a placement that breaks a rule is refused, and the
 // check reports what it found.
-constexpr int kRejectOption = 0x10;
-constexpr int kReportOption = 0x4;
+constexpr int kRejectOption = plc_check_option::kReject;
+constexpr int kReportOption = plc_check_option::kReport;
 
 // "top" or "front" is the front, "bottom" or "back" the back; any other
 // token is a number, below 2 the front.  False for a token that is neither.
@@ -113,20 +119,8 @@ bool read_named(char* token, place_typ** named) {
   return !*named || read_token(&code, token) == 0;
 }
 
-// Where one component of a move goes.
-struct move_target {
-  place_typ* component = nullptr;
-  int32_t x = 0, y = 0;
-  double rotation = 0.0;
-  int side = 0, mirror = 0;
-  bool mark_placed = false;
-};
+using move_target = plc_move_target;
 
-// Moves the components together: all of them go to their targets, and,
-// while the check refuses placements that break a rule, each is checked
-// there with the others already at theirs.  One refused keeps every one
-// where it stood (its violations reported while the check reports); false
-// then, and for an empty move.
 bool move_together(const std::vector<move_target>& targets) {
   if (targets.empty()) return false;
   // Without the refusal there is nothing to try: the move is recorded
@@ -205,6 +199,8 @@ void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
 
 }  // namespace
 
+bool plc_move_together(const std::vector<plc_move_target>& targets) { return move_together(targets); }
+
 void plc_after_move() {
   plc_engine.setup_state = 0;
   repaint_view(2);
@@ -238,9 +234,47 @@ int plc_pivot_word(const char*) {
   return 0;
 }
 
+namespace {
+
+// The IO ports a relocation carries: every selected IO-port terminal with
+// shapes that is neither fixed nor locked in place, while IO ports are
+// picked with components.
+std::vector<term_typ*> selected_io_ports() {
+  std::vector<term_typ*> ports;
+  if (!plc_settings.io_port_active) return ports;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == METAL && (t->flags2 & term_flags2::kPort) && !(t->flags2 & term_flags2::kPortLocked) &&
+          !t->fixed() && t->isSelected() && t->shape)
+        ports.push_back(t);
+  return ports;
+}
+
+// IO ports alone: a plain translation, along the larger offset only while
+// moves keep to one axis.  The ports are judged where they land and go
+// back when they may not stay.
+void relocate_io_ports(const std::vector<term_typ*>& ports, int32_t dx, int32_t dy) {
+  if (plc_settings.setting_flags & plc_setting_flag::kMoveOrthogonal) {
+    if (std::abs(int64_t{dx}) < std::abs(int64_t{dy})) dx = 0;
+    else if (std::abs(int64_t{dy}) < std::abs(int64_t{dx})) dy = 0;
+  }
+  if (!dx && !dy) return;
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  if (!irt_move_io_ports(ports, dx, dy) || !irt_check_io_ports(ports)) {
+    restore_checkpoint(cp);
+    emit_message("noIOPortMove", "relocate");
+    return;
+  }
+  release_checkpoint(cp);
+  plc_after_move();
+}
+
+}  // namespace
+
 // "relocate DX DY SIDE ROTATION [(mirror M)]": every selected unlocked
-// component moves by the offset and turns by the angle about its origin; a
-// non-zero side puts it on its other side.
+// component moves by the offset and turns by the angle about its origin (a
+// non-zero side puts it on its other side); the selected IO ports move by
+// the offset with them.  Everything moves, or nothing does.
 int plc_relocate_word(const char*) {
   int dx = 0, dy = 0, toggle = 0, mirror = 0;
   double turn = 0.0;
@@ -250,10 +284,22 @@ int plc_relocate_word(const char*) {
     return 0;
   }
   const std::vector<place_typ*> set = selected_unlocked();
-  // Stand-in until IO ports and their wiring move by command: only
-  // components are relocated, and their wires stay where they are.
-  if (set.empty()) {
+  const std::vector<term_typ*> ports = selected_io_ports();
+  if (set.empty() && ports.empty()) {
     emit_message("selectionRequired", "relocate");
+    return 0;
+  }
+  if (set.empty()) {
+    relocate_io_ports(ports, dx, dy);
+    return 0;
+  }
+  // Stand-in until the interactive editing moves components with their
+  // wiring: with move_wires on, the wires at the moved pins stay where they
+  // are, as for any other move.
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  // A port that cannot be moved refuses the whole move without a word.
+  if (!ports.empty() && !irt_move_io_ports(ports, dx, dy)) {
+    restore_checkpoint(cp);
     return 0;
   }
   std::vector<move_target> targets;
@@ -263,7 +309,17 @@ int plc_relocate_word(const char*) {
     targets.push_back({c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side, mirror_after(c, mirror)});
     about_the_centre(&targets.back());
   }
-  if (move_together(targets)) plc_after_move();
+  if (!move_together(targets)) {
+    restore_checkpoint(cp);
+    return 0;
+  }
+  if (!ports.empty() && !irt_check_io_ports(ports)) {
+    restore_checkpoint(cp);
+    emit_message("noIOPortMove", "relocate");
+    return 0;
+  }
+  release_checkpoint(cp);
+  plc_after_move();
   return 0;
 }
 
@@ -405,11 +461,102 @@ void party_targets(const trade_party& p, const cluster_pose& to, double rotation
   else targets->push_back({p.component, to.x, to.y, rotation, to.side, to.mirror});
 }
 
+// The box around the party's bodies where they stand; false when none
+// has one.
+bool party_box(const trade_party& p, box_typ* box) {
+  const std::vector<place_typ*> members = p.super ? plc_cluster_members(*p.super) : std::vector<place_typ*>{p.component};
+  bool any = false;
+  for (const place_typ* c : members) {
+    box_typ b;
+    if (!c || !plc_component_body_box(c, b)) continue;
+    if (!any) *box = b;
+    box->xlo = std::min(box->xlo, b.xlo), box->ylo = std::min(box->ylo, b.ylo);
+    box->xhi = std::max(box->xhi, b.xhi), box->yhi = std::max(box->yhi, b.yhi);
+    any = true;
+  }
+  return any;
+}
+
+// Whether a component's pins lie in rows (1, wide) or in columns (2,
+// tall) where it stands: the pins whose shapes reach the lowest and the
+// highest pin y make the rows, those reaching the leftmost and rightmost
+// pin x the columns; the longer wins, and on a tie the body box decides by
+// more than 5 % of its length (0 for a square).
+int pin_row_class(const place_typ* c) {
+  const term_typ* first = c->pins;
+  int32_t xlo = 0, xhi = 0, ylo = 0, yhi = 0;
+  for (const term_typ* t = first; t; t = t->next_in_list) {
+    if (t == first) xlo = xhi = t->x, ylo = yhi = t->y;
+    xlo = std::min(xlo, t->x), xhi = std::max(xhi, t->x), ylo = std::min(ylo, t->y), yhi = std::max(yhi, t->y);
+  }
+  int left = 0, right = 0, bottom = 0, top = 0;
+  for (const term_typ* t = first; t; t = t->next_in_list) {
+    bool l = false, r = false, b = false, u = false;
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      l = l || (s->xlo <= xlo && xlo <= s->xhi), r = r || (s->xlo <= xhi && xhi <= s->xhi);
+      b = b || (s->ylo <= ylo && ylo <= s->yhi), u = u || (s->ylo <= yhi && yhi <= s->yhi);
+    }
+    left += l, right += r, bottom += b, top += u;
+  }
+  const int rows = std::max(bottom, top), columns = std::max(left, right);
+  if (columns < rows) return 1;
+  if (rows < columns) return 2;
+  box_typ box;
+  if (!plc_component_body_box(c, box)) return 0;
+  const double w = static_cast<double>(box.xhi) - box.xlo, h = static_cast<double>(box.yhi) - box.ylo;
+  if (w - h > 0.05 * w) return 1;
+  if (h - w > 0.05 * h) return 2;
+  return 0;
+}
+
+// The orientation class a trade compares: 1 lying wide, 2 standing tall,
+// as the party stands now; 0 for a square one or one turned by no whole
+// quarter turn.  A super cluster is judged by the box around its members.
+int orientation_class(const trade_party& p, const cluster_pose& pose) {
+  const double r = std::fmod(pose.rotation, 90.0);
+  if (std::fabs(r) > 1e-6 && std::fabs(r - 90.0) > 1e-6) return 0;
+  if (!p.super) return p.component ? pin_row_class(p.component) : 0;
+  box_typ box;
+  if (!party_box(p, &box)) return 0;
+  const int64_t w = int64_t{box.xhi} - box.xlo, h = int64_t{box.yhi} - box.ylo;
+  return w > h ? 1 : h > w ? 2 : 0;
+}
+
+// While components are worked by their centre, a party that differs from
+// the other in image, rotation, mirror or side goes where its body's
+// centre lands on the centre of the other's body: it is tried at its new
+// pose unrecorded, measured and put back.
+void centre_on(const trade_party& p, const box_typ& other, cluster_pose* to, double rotation) {
+  std::vector<move_target> trial;
+  party_targets(p, *to, rotation, &trial);
+  std::vector<move_target> from;
+  for (const move_target& t : trial) {
+    place_typ* c = t.component;
+    from.push_back({c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror});
+  }
+  for (const move_target& t : trial) plc_place(t.component, t.x, t.y, t.rotation, t.side, t.mirror, 0);
+  box_typ there;
+  const bool measured = party_box(p, &there);
+  for (auto it = from.rbegin(); it != from.rend(); ++it)
+    plc_place(it->component, it->x, it->y, it->rotation, it->side, it->mirror, 0);
+  if (!measured) return;
+  const auto centre = [](int32_t lo, int32_t hi) { return lo + (hi - lo) / 2; };
+  to->x += centre(other.xlo, other.xhi) - centre(there.xlo, there.xhi);
+  to->y += centre(other.ylo, other.yhi) - centre(there.ylo, there.yhi);
+}
+
+bool alike(const trade_party& a, const trade_party& b, const cluster_pose& pa, const cluster_pose& pb) {
+  if (a.super || b.super || !a.component || !b.component) return false;
+  return a.component->pimage == b.component->pimage && pa.rotation == pb.rotation && pa.mirror == pb.mirror &&
+         pa.side == pb.side;
+}
+
 }  // namespace
 
 // "trade [NAME [NAME]]": two named components or super clusters, or else
-// the two selected, change places, each taking the other's location, side
-// and mirror.
+// the two selected, change places, each taking the other's location (its
+// body's centre while parts are worked by their centre), side and mirror;
+// a wide and a tall one exchange their rotations too.
 int plc_trade_word(const char*) {
   char token[kTokenBuffer];
   int code = 0;
@@ -430,11 +577,22 @@ int plc_trade_word(const char*) {
     return 0;
   }
   const cluster_pose a = pose_of(pair[0]), b = pose_of(pair[1]);
-  // Stand-in until images carry their orientation class: the two keep their
-  // own rotations.
+  // A part lying wide and one standing tall exchange their rotations, so
+  // that each spot keeps the way its part lay; otherwise each keeps its own.
+  const int class_a = orientation_class(pair[0], a), class_b = orientation_class(pair[1], b);
+  const bool exchange = class_a && class_b && class_a != class_b;
+  const double rotation_a = exchange ? b.rotation : a.rotation, rotation_b = exchange ? a.rotation : b.rotation;
+  cluster_pose to_a = b, to_b = a;
+  box_typ box_a, box_b;
+  if ((plc_settings.setting_flags & plc_setting_flag::kWorkOriginCentre) &&
+      !alike(pair[0], pair[1], a, b) && party_box(pair[0], &box_a) &&
+      party_box(pair[1], &box_b)) {
+    centre_on(pair[0], box_b, &to_a, rotation_a);
+    centre_on(pair[1], box_a, &to_b, rotation_b);
+  }
   std::vector<move_target> targets;
-  party_targets(pair[0], b, a.rotation, &targets);
-  party_targets(pair[1], a, b.rotation, &targets);
+  party_targets(pair[0], to_a, rotation_a, &targets);
+  party_targets(pair[1], to_b, rotation_b, &targets);
   if (!move_together(targets)) return 0;
   for (const move_target& t : targets)
     if (t.mark_placed) plc_set_placed(t.component, true);

@@ -15,6 +15,28 @@ void plc_pass_over_statement();
 // again from the components as they now stand, and the view is redrawn.
 void plc_after_move();
 
+// Bits of the placement check options: the check reports what it found,
+// and a placement that breaks a rule is refused.
+namespace plc_check_option {
+constexpr int kReport = 0x4;
+constexpr int kReject = 0x10;
+}  // namespace plc_check_option
+
+// Where one component of a move by command goes.
+struct plc_move_target {
+  place_typ* component = nullptr;
+  int32_t x = 0, y = 0;
+  double rotation = 0.0;
+  int side = 0, mirror = 0;
+  bool mark_placed = false;
+};
+// Moves the components together: all of them go to their targets, and,
+// while the check refuses placements that break a rule, each is checked
+// there with the others already at theirs.  One refused keeps every one
+// where it stood (its violations reported while the check reports); false
+// then, and for an empty move.
+bool plc_move_together(const std::vector<plc_move_target>& targets);
+
 // Runs one engine task as an undoable command of the name over the scope
 // the word set: the components the engine may move record where they stood
 // first, since its trial moves are not recorded.  evaluate_first: the

@@ -231,7 +231,8 @@ constexpr uint32_t kShowShapes = 0x1000;
 
 // The settings of interactive placement.
 struct plc_settings_typ {
-  bool io_port_active = false;
+  // Selected IO ports move with the selected components.
+  bool io_port_active = true;
   int snap = 0;        // 0, 1 all angle, 2 ortho, 3 diagonal, 4 x, 5 y
   int move_wires = 0;  // 0 none, 1 extend, 2 extend only, 3 reconnect
   int pick_base = 0;   // 0 work origin, 1 cursor
