@@ -63,6 +63,10 @@ std::vector<shape_typ*> pick_change_polygons(int32_t x1, int32_t y1, int32_t x2,
 bool change_polygons(const std::vector<shape_typ*>& picked, bool use_net, bool quiet) {
   int lo = 0, hi = 0;
   change_keepout_range(&lo, &hi);
+  // Stand-in until the database keeps a modified mark on the keepouts read
+  // with the design (MarkKeepoutModified) and the session writer writes the
+  // marked ones: a design keepout given other layers here is not marked, so
+  // a session saved afterwards does not carry the change.
   if (lo > 0 && hi > 0)
     for (shape_typ* s : picked)
       if (keepout_kind(s->objKind()) && (s->zlo != lo || s->zhi != hi)) set_shape_layers_rezone(s, lo, hi);

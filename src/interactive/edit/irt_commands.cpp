@@ -85,6 +85,7 @@ const irt_word kFamily[] = {
     {"edit_delete_marker"},
     {"edit_delete_keepout"},
     {"edit_delete_io_port"},
+    {"edit_delete_port"},
     {"edit_extend_pick_move"},
     {"edit_finish"},
     {"edit_irt_pt"},
@@ -394,6 +395,9 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 int slide_space(int32_t, int32_t) {
+  // Stand-in until the mouse entries carry the event's modifier bits: space
+  // with the first modifier would mirror the dropping group (in the IC mode
+  // or with no component picked); here space always turns it.
   if (objects_dropping()) return run_command("edit_rotate_increment_by default");
   emit_message(objects_picked() ? "plsEnterRefPt1st" : "nothingPickedYet");
   return 0;
