@@ -48,6 +48,7 @@ struct irt_word {
 // while paused and record nothing for undo; 2 for the topology words, whose
 // lines the GUI's command recorder takes too.
 constexpr int kRuler = 1;
+constexpr int kTopology = 2;
 
 // The words of the family that are built, in registration order (a
 // failing entry leaves the words after it out).  A word joins the table
@@ -151,6 +152,9 @@ const irt_word kFamily[] = {
     {"edit_mirror_increment_by"},
     {"edit_copy_net_assignment"},
     {"edit_verifynets"},
+    {"edit_pick_net_by_bundle", kTopology},
+    {"edit_pick_net_by_class", kTopology},
+    {"edit_pick_net_by_name", kTopology},
 };
 
 std::string lower_word(const char* word) {
