@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "selection/ports.h"
-#include "database/layers.h"
 #include "database/interactive/irt_state.h"
-#include "runtime/command_hooks.h"
+#include "database/layers.h"
 #include "database/markers.h"
 #include "database/net.h"
 #include "database/shapes/shape_queries.h"
@@ -22,11 +20,13 @@
 #include "reader/keepouts.h"
 #include "route/cleanup/io_ports.h"
 #include "route/shield/shield_finish.h"
+#include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/ports.h"
 #include "selection/protection.h"
 #include "undo/command_brackets.h"
 #include "undo/edit_cleanup.h"
