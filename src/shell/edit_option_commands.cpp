@@ -6,15 +6,25 @@
 // "edit_pick_copy_mode": the options of moving objects, sliding, pushing,
 // via search and picking routes to copy.  "edit_verifynets": the check of
 // the nets' bookkeeping, which the engineering view reports.
+// "edit_pick_net_by_name", "_by_class" and "_by_bundle": the nets that
+// topology editing works on.
 #include <strings.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "database/library.h"
 #include "database/net.h"
+#include "database/pair_access.h"
+#include "database/rule_holders.h"
 #include "database/verify_nets.h"
 #include "reader/command_words.h"
 #include "reader/name_matching.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/irt_commands.h"
+#include "runtime/links.h"
 #include "runtime/messages.h"
+#include "runtime/strings.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
 #include "shell/command_table.h"
@@ -156,6 +166,64 @@ int edit_verifynets_word(const char*) {
   return 0;
 }
 
+// The nets, classes or bundles named for topology editing, each once; a
+// name that stands for none is said and the rest go on.
+template <class T, class Find>
+std::vector<T*> named_for_topology(Find&& find) {
+  std::vector<T*> out;
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0)
+    for (T* item : find(token))
+      if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
+  return out;
+}
+
+std::vector<net_class_typ*> classes_named(const char* name) {
+  std::vector<net_class_typ*> out;
+  if (name_has_wildcard(name)) {
+    link_typ* found = match_names_wild(
+        name, first_class(), [](void* c) -> void* { return static_cast<net_class_typ*>(c)->next; },
+        [](void* c) { return static_cast<net_class_typ*>(c)->name; }, false, nullptr);
+    for (link_typ* l = found; l; l = l->next) out.push_back(static_cast<net_class_typ*>(l->item));
+    free_links(found);
+  } else if (net_class_typ* c = find_class(name)) {
+    out.push_back(c);
+  }
+  if (out.empty()) emit_message("unknownObjectType", "class", name);
+  return out;
+}
+
+// Stand-in until topology editing takes the nets picked by these words
+// (its pick by name, by class and by bundle): the names are checked and
+// reported as the words read them, and nothing is picked.
+template <class T>
+int hand_to_topology_editing(const std::vector<T*>&) {
+  declare_undo_neutral();
+  return 0;
+}
+
+int edit_pick_net_by_name_word(const char*) {
+  return hand_to_topology_editing(named_for_topology<net_typ>([](const char* name) {
+    std::vector<net_typ*> nets = nets_named(name);
+    if (nets.empty()) emit_message("netNotFound", name);
+    return nets;
+  }));
+}
+
+int edit_pick_net_by_class_word(const char*) {
+  return hand_to_topology_editing(named_for_topology<net_class_typ>(classes_named));
+}
+
+int edit_pick_net_by_bundle_word(const char*) {
+  return hand_to_topology_editing(named_for_topology<dp_group_typ>([](const char* name) {
+    std::vector<dp_group_typ*> found;
+    if (dp_group_typ* g = dp_find_group_by_name(name)) found.push_back(g);
+    else emit_message("bundleNotFound", name);
+    return found;
+  }));
+}
+
 void register_edit_option_commands() {
   const struct {
     const char* word;
@@ -175,6 +243,9 @@ void register_edit_option_commands() {
       {"edit_viasearch", edit_viasearch_word},
       {"edit_pick_copy_mode", edit_pick_copy_mode_word},
       {"edit_verifynets", edit_verifynets_word},
+      {"edit_pick_net_by_name", edit_pick_net_by_name_word},
+      {"edit_pick_net_by_class", edit_pick_net_by_class_word},
+      {"edit_pick_net_by_bundle", edit_pick_net_by_bundle_word},
   };
   for (const auto& w : words)
     irt_set_handler(w.word, w.handler);

@@ -11,6 +11,7 @@
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "interactive/edit/change_layer.h"
+#include "interactive/edit/conductors.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/object_edit.h"
@@ -62,6 +63,10 @@ std::vector<shape_typ*> pick_change_polygons(int32_t x1, int32_t y1, int32_t x2,
 bool change_polygons(const std::vector<shape_typ*>& picked, bool use_net, bool quiet) {
   int lo = 0, hi = 0;
   change_keepout_range(&lo, &hi);
+  // Stand-in until the database keeps a modified mark on the keepouts read
+  // with the design (MarkKeepoutModified) and the session writer writes the
+  // marked ones: a design keepout given other layers here is not marked, so
+  // a session saved afterwards does not carry the change.
   if (lo > 0 && hi > 0)
     for (shape_typ* s : picked)
       if (keepout_kind(s->objKind()) && (s->zlo != lo || s->zhi != hi)) set_shape_layers_rezone(s, lo, hi);
@@ -80,19 +85,31 @@ bool change_polygons(const std::vector<shape_typ*>& picked, bool use_net, bool q
         others.push_back(t->pnet);
     for (net_typ* n : others) irtu_BuildSuperOnUndo(n);
   }
+  std::vector<term_typ*> changed;
   for (term_typ* t : terms) {
     if (t->fixed()) continue;
+    changed.push_back(t);
     if (layer > 0 && (t->zlo != layer || t->zhi != layer)) {
       irtu_SetTermZBounds(t, layer, layer);
       for (shape_typ* s = t->shape; s; s = s->next) set_shape_layers_rezone(s, layer, layer);
     }
+  }
+  // The wiring of the polygons' old places and nets is cut loose first: a
+  // wire no longer on the copper ends on a pseudo pin of its own, and one of
+  // the net a polygon leaves stays with that net.
+  for (term_typ* t : changed) detach_conductor(t, net && t->pnet && t->pnet != net, false);
+  for (term_typ* t : changed)
     if (net && t->pnet && t->pnet != net) {
       net_typ* old = t->pnet;
       irtu_ChangeTermNet(t, net);
       build_super_now(old);
       if (!net_typ::isSpecialNet(old)) irt_verify_net(old);
     }
-  }
+  // Each polygon joins the copper of its net that it now lies on.  With
+  // checking off copper of other nets is passed over here and reported by
+  // the rule check below.
+  for (term_typ* t : changed)
+    if (assign_conductor(t, nullptr, !irt_checking(), false, false) != 1) return false;
   if (net) build_super_now(net);
   bool violation = false;
   for (term_typ* t : terms)
@@ -132,7 +149,11 @@ int edit_change_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // neutral command does, which keeps the undo history.
   declare_undo_neutral();
   ZORUndoCheckpointRecord* trial = create_checkpoint();
-  const bool fits = change_polygons(picked, true, true);
+  bool fits = false;
+  {
+    const quiet_conductor_checks quiet;
+    fits = change_polygons(picked, true, true);
+  }
   restore_checkpoint(trial);
   if (!fits) {
     emit_message("violationInChP");

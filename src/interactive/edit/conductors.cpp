@@ -31,7 +31,17 @@
 
 namespace {
 
-bool is_conductor(const term_typ* t) { return t && t->node() == METAL && (t->ttype & term_type::kConductor) != 0; }
+int quiet_depth = 0;
+
+void say(const char* key, const char* arg = nullptr) {
+  if (quiet_depth == 0) emit_message(key, arg);
+}
+
+// Copper held by a METAL terminal: a component's conductor or a wiring
+// polygon.
+bool is_conductor(const term_typ* t) {
+  return t && t->node() == METAL && ((t->ttype & term_type::kConductor) != 0 || t->isWiringPolygon());
+}
 
 bool is_unassigned(const net_typ* net) { return net_typ::isSpecialNet(net); }
 
@@ -161,7 +171,7 @@ bool join_pair(term_typ* a, term_typ* b) {
       irtu_delete_terminal(gone, 0);
       return true;
     }
-    case JOIN_KIND_REFUSE: emit_message("solveViaViaOverlap"); return false;
+    case JOIN_KIND_REFUSE: say("solveViaViaOverlap"); return false;
     case JOIN_KIND_NONE: return true;
   }
   return true;
@@ -201,7 +211,7 @@ int scan_overlaps(term_typ* term, net_typ** target, link_typ** found, bool own_n
       if (term->isVia() && other->isVia()) {
         free_links(hits);
         free_links(touched);
-        emit_message("seenViaViaOverlap");
+        say("seenViaViaOverlap");
         return OVERLAP_VIA_VIA;
       }
       if (other->pnet == own) {
@@ -251,7 +261,7 @@ int scan_overlaps(term_typ* term, net_typ** target, link_typ** found, bool own_n
       continue;
     if (w->isUnrouted()) continue;
     if (!cut_reported) {
-      emit_message("cutWire1st");
+      say("cutWire1st");
       cut_reported = true;
     }
     if (!own_net_only && w->net() != (*target ? *target : own)) two_nets = true;
@@ -290,7 +300,7 @@ bool join_overlapping_terminals(link_typ** lists, int count) {
         continue;
       }
       if (indirect_contact(list, b)) continue;
-      irt_show_overlap_reason(reason);
+      if (quiet_depth == 0) irt_show_overlap_reason(reason);
       return false;
     }
   }
@@ -371,7 +381,7 @@ bool connect_to_nearest(term_typ* term, net_typ* net) {
   if (!term || !net) return false;
   if (wired_to_net(term, net)) return true;
   if (net_junction_type(net) == REORDER_DAISY) {
-    emit_message("addPinTermToNetWithDaisy", net_name(net));
+    say("addPinTermToNetWithDaisy", net_name(net));
     return false;
   }
   term_typ* best = nullptr;
@@ -596,3 +606,6 @@ int assign_new_conductor(term_typ* term) {
   rebuild_super_connections(term->pnet);
   return 1;
 }
+
+quiet_conductor_checks::quiet_conductor_checks() { ++quiet_depth; }
+quiet_conductor_checks::~quiet_conductor_checks() { --quiet_depth; }

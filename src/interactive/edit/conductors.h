@@ -54,3 +54,12 @@ int resolve_special_net(net_typ* net);
 void resolve_all_special_nets();
 // Moves the conductors of one special net to another net; the emptied net goes.
 void merge_special_net(net_typ* from, net_typ* into);
+
+// While one lives, the operations above tell the user nothing: a trial that
+// is taken back and then made again speaks once, when it is made.
+struct quiet_conductor_checks {
+  quiet_conductor_checks();
+  ~quiet_conductor_checks();
+  quiet_conductor_checks(const quiet_conductor_checks&) = delete;
+  quiet_conductor_checks& operator=(const quiet_conductor_checks&) = delete;
+};

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "database/interactive/irt_state.h"
+#include "database/layers.h"
 #include "database/markers.h"
 #include "database/net.h"
 #include "database/shapes/shape_queries.h"
@@ -18,11 +20,13 @@
 #include "reader/keepouts.h"
 #include "route/cleanup/io_ports.h"
 #include "route/shield/shield_finish.h"
+#include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/ports.h"
 #include "selection/protection.h"
 #include "undo/command_brackets.h"
 #include "undo/edit_cleanup.h"
@@ -544,5 +548,42 @@ int cut_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
   finish_delete_command();
   report_cut(count);
+  return 0;
+}
+
+int delete_port_near(int32_t x, int32_t y) {
+  const double reach = 8 * runner::view_units_per_pixel();
+  const int active = irt_globals().z1;
+  auto visible = [](int z) {
+    const layer_typ* l = layer_record(z);
+    return l && l->visible;
+  };
+  port_typ* found = nullptr;
+  net_typ* owner = nullptr;
+  bool on_active = false;
+  net_iter it;
+  for (net_typ* n = it.first(true); n && !on_active; n = it.next())
+    for (port_typ* p = net_ports(n); p && !on_active; p = p->next) {
+      if (std::abs(static_cast<double>(p->x) - x) > reach || std::abs(static_cast<double>(p->y) - y) > reach) continue;
+      bool shown = false;
+      for (int z = p->zlo; z <= p->zhi && !shown; ++z) shown = visible(z);
+      if (!shown) continue;
+      found = p, owner = n;
+      on_active = p->zlo == p->zhi && p->zlo == active;
+    }
+  if (!found) {
+    report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  begin_undoable_command("edit_delete_port");
+  for (port_typ** pp = &owner->ports; *pp; pp = &(*pp)->next)
+    if (*pp == found) {
+      *pp = found->next;
+      break;
+    }
+  delete_port(found, owner, false);
+  finish_undoable_command();
+  repaint_view(2);
   return 0;
 }

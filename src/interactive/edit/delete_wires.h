@@ -56,3 +56,9 @@ int delete_keepouts_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The IO-port polygons under a point (the first only) or in a box go, as one
 // undoable command; none reports noIOPortPicked.  0 always.
 int delete_io_ports_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// The port nearest in pick reach (8 pixels each way) of a point, on a
+// visible layer: one on the active routing layer alone is taken before any
+// other, else the last one found.  It goes as one undoable command; a miss
+// is reported as one.  0 always.
+int delete_port_near(int32_t x, int32_t y);

@@ -48,6 +48,7 @@ struct irt_word {
 // while paused and record nothing for undo; 2 for the topology words, whose
 // lines the GUI's command recorder takes too.
 constexpr int kRuler = 1;
+constexpr int kTopology = 2;
 
 // The words of the family that are built, in registration order (a
 // failing entry leaves the words after it out).  A word joins the table
@@ -85,6 +86,7 @@ const irt_word kFamily[] = {
     {"edit_delete_marker"},
     {"edit_delete_keepout"},
     {"edit_delete_io_port"},
+    {"edit_delete_port"},
     {"edit_extend_pick_move"},
     {"edit_finish"},
     {"edit_irt_pt"},
@@ -150,6 +152,9 @@ const irt_word kFamily[] = {
     {"edit_mirror_increment_by"},
     {"edit_copy_net_assignment"},
     {"edit_verifynets"},
+    {"edit_pick_net_by_bundle", kTopology},
+    {"edit_pick_net_by_class", kTopology},
+    {"edit_pick_net_by_name", kTopology},
 };
 
 std::string lower_word(const char* word) {
@@ -394,6 +399,9 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 int slide_space(int32_t, int32_t) {
+  // Stand-in until the mouse entries carry the event's modifier bits: space
+  // with the first modifier would mirror the dropping group (in the IC mode
+  // or with no component picked); here space always turns it.
   if (objects_dropping()) return run_command("edit_rotate_increment_by default");
   emit_message(objects_picked() ? "plsEnterRefPt1st" : "nothingPickedYet");
   return 0;

@@ -16,6 +16,7 @@
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "interactive/edit/conductors.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/wire_ends.h"
 #include "place/commands/undo_place.h"
@@ -265,6 +266,24 @@ bool transform_objects(const transform& t, bool checked) {
   return true;
 }
 
+// Each dropped polygon joins the copper of its net it now lies on (one of a
+// net of its own joins whatever it lies on).  Copper of another net under
+// it, or a rule it breaks, refuses the drop while checking is on and is
+// reported (at most five times) while it is off.
+bool dropped_polygons_connect(bool quiet) {
+  int notices = 0;
+  for (term_typ* term : members<term_typ>(sets().polygons)) {
+    if (term->node() != METAL) continue;
+    net_typ* net = net_typ::isSpecialNet(term->pnet) ? nullptr : term->pnet;
+    const int joined = assign_conductor(term, net, false, false, false);
+    if (joined == 0) return false;
+    if (joined > 0 && !shapes_conflict(term->shape)) continue;
+    if (irt_checking()) return false;
+    if (!quiet && notices++ < 5) emit_message("violationDetected");
+  }
+  return true;
+}
+
 transform drop_transform(int32_t x, int32_t y) {
   const ie_state_typ& s = ie_state();
   transform t;
@@ -279,8 +298,10 @@ bool drop_objects(int32_t x, int32_t y) {
   const int saved_mode = undo_graphics_mode;
   undo_graphics_mode = 0;
   ZORUndoCheckpointRecord* cp = create_checkpoint();
-  bool ok = transform_objects(drop_transform(x, y), true);
-  if (ok) {
+  const bool ok = transform_objects(drop_transform(x, y), true) && dropped_polygons_connect(false);
+  if (!ok) {
+    restore_checkpoint(cp);
+  } else {
     object_edit_sets& o = sets();
     for (term_typ* term : members<term_typ>(o.terminals)) cleanup_term_after_edit(term, true, true, false);
     for (wire_typ* w : members<wire_typ>(o.wires))
@@ -297,11 +318,15 @@ bool drop_objects(int32_t x, int32_t y) {
       for (net_typ* net : nets) breakup_net(net, 1, false);
     }
     if (!o.polygons.empty() && ie_state().dup_poly_pending) ie_set_dup_poly_pending(false);
+    // Stand-in until interactive routing keeps its deferred polygon refill
+    // (the switch and the queue of polygons its polygon unit refills): no
+    // refill is ever deferred, so the dropped polygons are drawn at once
+    // when they leave the pick and nothing is queued.
     // Undone undrawn and made again drawn, so that the view shows the new
     // places at once.
     undo_to_checkpoint_and_restore(cp, 2);
+    release_checkpoint(cp);
   }
-  release_checkpoint(cp);
   undo_graphics_mode = saved_mode;
   return ok;
 }
@@ -591,7 +616,11 @@ int edit_objects_drop(int32_t x, int32_t y) {
   ZORUndoCheckpointRecord* trial = create_checkpoint();
   const int saved_mode = undo_graphics_mode;
   undo_graphics_mode = 0;
-  const bool fits = transform_objects(drop_transform(x, y), true);
+  bool fits = false;
+  {
+    const quiet_conductor_checks quiet;
+    fits = transform_objects(drop_transform(x, y), true) && dropped_polygons_connect(true);
+  }
   restore_checkpoint(trial);
   undo_graphics_mode = saved_mode;
   if (!fits) {

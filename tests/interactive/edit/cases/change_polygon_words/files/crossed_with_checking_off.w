@@ -10,7 +10,7 @@
     (type normal)
    )
 # Net SIG1 
- (wire (path TOP 100  5400 5000 7500 5000)
+ (wire (path TOP 100  7500 5000 5400 5000)
     (net SIG1 ))
    (wire (poly BOTTOM 0  10000 4000 11000 4000 11000 5000
      10000 5000 10000 4000)
