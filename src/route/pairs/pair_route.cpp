@@ -870,13 +870,7 @@ struct pair_attempt {
   // (the connection's net first), its shapes under the fat wiring there.
   int tee_side = -1;
   std::vector<shape_typ*> tee_shapes[2];
-  // A ripped member's pair: its new wiring may still be given up after the
-  // split, so it takes no tee (the cut wiring would stay cut).
-  bool ripped = false;
 } attempt;
-
-// The pair route under way is a ripped member's.
-bool routing_ripped = false;
 
 // The terminals at the two ends of a chain of wires: those that only one
 // wire of the chain meets.
@@ -1272,7 +1266,7 @@ bool dp_simplify_pairs(wire_typ* routed) {
     term_typ* end = at.fat_to;
     const std::vector<term_typ*> ends = chain_ends(routed);
     const auto has = [&](const term_typ* t) { return std::find(ends.begin(), ends.end(), t) != ends.end(); };
-    if (ends.size() == 2 && !at.ripped) {
+    if (ends.size() == 2) {
       if (!has(start) && has(end)) at.tee_side = 0, start = ends[0] == end ? ends[1] : ends[0];
       else if (has(start) && !has(end)) at.tee_side = 1, end = ends[0] == start ? ends[1] : ends[0];
     }
@@ -1281,8 +1275,12 @@ bool dp_simplify_pairs(wire_typ* routed) {
       const term_typ* tee = at.tee_side == 0 ? start : end;
       const int64_t reach = 2 * int64_t{at.pm.fat_width};
       for (shape_typ* s : at.neighbours[at.tee_side].covered) {
-        const net_typ* net = s->wire() ? s->wire()->net() : nullptr;
+        const wire_typ* w = s->wire();
+        const net_typ* net = w ? w->net() : nullptr;
         if (net != c->net() && net != at.p->net()) continue;
+        // A ripped member's old string and its partner's wiring held aside
+        // go once the new wiring stays: the tee cuts only wiring that stays.
+        if (w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED || s->isDeleted()) continue;
         if (tee->x < s->xlo - reach || tee->x > s->xhi + reach || tee->y < s->ylo - reach || tee->y > s->yhi + reach)
           continue;
         at.tee_shapes[net == c->net() ? 0 : 1].push_back(s);
@@ -1446,7 +1444,6 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   at.kept_window[0] = maze.xmin, at.kept_window[1] = maze.ymin, at.kept_window[2] = maze.xmax,
   at.kept_window[3] = maze.ymax;
   at.laid_partner = laid_partner;
-  at.ripped = routing_ripped;
   set_maze_window_from_run_wire(fat, nullptr);
   maze.xmin = std::min(maze.xmin, at.kept_window[0]), maze.ymin = std::min(maze.ymin, at.kept_window[1]);
   maze.xmax = std::max(maze.xmax, at.kept_window[2]), maze.ymax = std::max(maze.ymax, at.kept_window[3]);
@@ -1533,29 +1530,47 @@ term_typ* nearest_pin(net_typ* net, const term_typ* to) {
 }
 
 // The partner's wiring between the pins as one unbranched string through
-// vias; false when it is not one.
+// vias; false when there is none.  A pin may be a tee of the partner's
+// wiring (a star's middle pin holds the strings to both its neighbours):
+// of the strings leaving the start, the one that reaches the end is taken.
+// A via or point on the way is passed only where nothing else meets it, as
+// the string goes aside whole and its vias with it.
 bool partner_string(net_typ* net, term_typ* start, term_typ* end, std::vector<wire_typ*>* wires,
                     std::vector<term_typ*>* vias) {
-  term_typ* at = start;
-  for (int steps = 0; at != end && steps < 64; ++steps) {
-    wire_typ* next = nullptr;
-    int ways = 0;
-    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      if (w->state() == WIRE_DELETED || !w->shape || (w->from != at && w->to != at)) continue;
-      if (w->fixed() || std::find(wires->begin(), wires->end(), w) != wires->end()) continue;
-      ++ways;
-      next = w;
-    }
-    if (!next || ways != 1) return false;
-    wires->push_back(next);
-    at = next->to == at ? next->from : next->to;
-    if (at != end) {
+  const auto usable = [&](const wire_typ* w, const term_typ* at, const std::vector<wire_typ*>& taken) {
+    return w->state() != WIRE_DELETED && w->state() != WIRE_HIDDEN && w->shape && (w->from == at || w->to == at) &&
+           !w->fixed() && std::find(taken.begin(), taken.end(), w) == taken.end();
+  };
+  for (wire_typ* first = net->first_wire; first; first = first->next_in_net) {
+    if (!usable(first, start, {})) continue;
+    std::vector<wire_typ*> string{first};
+    std::vector<term_typ*> through;
+    term_typ* at = first->to == start ? first->from : first->to;
+    bool broken = false;
+    while (at != end && !broken && string.size() < 64) {
       // A neck's own wire hangs between two pseudo terminals.
-      if (!at->isVia() && at->node() != XYZ) return false;
-      vias->push_back(at);
+      if (!at->isVia() && at->node() != XYZ) {
+        broken = true;
+        break;
+      }
+      through.push_back(at);
+      wire_typ* next = nullptr;
+      int ways = 0;
+      for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+        if (usable(w, at, string)) ++ways, next = w;
+      if (!next || ways != 1) {
+        broken = true;
+        break;
+      }
+      string.push_back(next);
+      at = next->to == at ? next->from : next->to;
     }
+    if (broken || at != end) continue;
+    *wires = std::move(string);
+    *vias = std::move(through);
+    return true;
   }
-  return at == end && !wires->empty();
+  return false;
 }
 
 
@@ -1614,9 +1629,7 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   *keep_old = true;
   // The partner's wiring set aside is the members' earlier path.
   const std::vector<dp_path_segment> earlier = path_segments_from(wires, start);
-  routing_ripped = true;
   wire_typ* const laid = route_pair_with(c, p, no_rejection, last_pass, &earlier, &partner);
-  routing_ripped = false;
   if (!laid) {
     delete_wire(p, true);
     put_back_held_wiring();
