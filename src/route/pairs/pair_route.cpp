@@ -966,6 +966,13 @@ struct member_cut {
   int32_t end_x = 0, end_y = 0;
   term_typ* old_to = nullptr;
   term_typ* via = nullptr;
+  // A via that stands off the junction, clear of the partner's copper: both
+  // halves are cut back to where they come level with it and each reaches
+  // it through a stub of its own.
+  bool moved = false;
+  int32_t junction_x = 0, junction_y = 0;
+  shape_typ* stub_first = nullptr;
+  shape_typ* stub_rest = nullptr;
 };
 
 void show_shapes(shape_typ* head, bool shown) {
@@ -1025,6 +1032,77 @@ bool cut_member_wire(shape_typ* s, int32_t x, int32_t y, term_typ* via, member_c
   return true;
 }
 
+// Where the junction's via stands off the member's line: the half that
+// ends at the junction is cut back to where it comes level with the via
+// and takes a stub to it; the rest starts level with it from a stub of its
+// own.  False (the cut as it was) when a half's end shape does not run in
+// line with the junction, or a stub would run back over it.
+bool move_cut_to_via(member_cut* cut, int32_t vx, int32_t vy) {
+  shape_typ* last = cut->at;
+  shape_typ* first = cut->rest ? cut->rest->shape : nullptr;
+  if (!last || !first) return false;
+  const int32_t jx = last->xsize, jy = last->ysize;
+  if (first->xpt != jx || first->ypt != jy) return false;
+  if (vx == jx && vy == jy) return true;
+  const auto level = [&](const shape_typ* sh, int32_t* x, int32_t* y) {
+    // The point of the shape's line level with the via: along x for a
+    // horizontal shape, along y for a vertical one.
+    if (sh->ypt == sh->ysize && sh->xpt != sh->xsize) *x = vx, *y = sh->ypt;
+    else if (sh->xpt == sh->xsize && sh->ypt != sh->ysize) *x = sh->xpt, *y = vy;
+    else return false;
+    const bool inside = *x >= std::min(sh->xpt, sh->xsize) && *x <= std::max(sh->xpt, sh->xsize) &&
+                        *y >= std::min(sh->ypt, sh->ysize) && *y <= std::max(sh->ypt, sh->ysize);
+    return inside && (*x != sh->xpt || *y != sh->ypt) && (*x != sh->xsize || *y != sh->ysize);
+  };
+  int32_t ex = 0, ey = 0, sx = 0, sy = 0;
+  if (!level(last, &ex, &ey) || !level(first, &sx, &sy)) return false;
+  const int32_t width = last->diameter;
+  const int layer = last->zlo;
+  show_shapes(cut->wire->shape, false);
+  show_shapes(cut->rest->shape, false);
+  cut->moved = true;
+  cut->junction_x = jx, cut->junction_y = jy;
+  last->setXYsize(ex, ey);
+  last->updateBox();
+  first->setXYpt(sx, sy);
+  first->updateBox();
+  if (ex != vx || ey != vy) {
+    cut->stub_first = create_path_shape(cut->wire, OBJ_WIRE, ex, ey, vx, vy, width, 0, layer);
+    cut->stub_first->next = nullptr;
+    last->next = cut->stub_first;
+  }
+  if (sx != vx || sy != vy) {
+    cut->stub_rest = create_path_shape(cut->rest, OBJ_WIRE, vx, vy, sx, sy, width, 0, layer);
+    cut->stub_rest->next = first;
+    cut->rest->shape = cut->stub_rest;
+  }
+  show_shapes(cut->wire->shape, true);
+  show_shapes(cut->rest->shape, true);
+  return true;
+}
+
+// The stubs of a via standing off its junction go, and both halves meet at
+// the junction again.
+void take_back_cut_stubs(member_cut* cut) {
+  if (!cut->moved) return;
+  if (cut->stub_first) {
+    cut->at->next = nullptr;
+    delete_shape_chain(cut->stub_first, false);
+    cut->stub_first = nullptr;
+  }
+  if (cut->stub_rest) {
+    cut->rest->shape = cut->stub_rest->next;
+    cut->stub_rest->next = nullptr;
+    delete_shape_chain(cut->stub_rest, false);
+    cut->stub_rest = nullptr;
+  }
+  cut->at->setXYsize(cut->junction_x, cut->junction_y);
+  cut->at->updateBox();
+  cut->rest->shape->setXYpt(cut->junction_x, cut->junction_y);
+  cut->rest->shape->updateBox();
+  cut->moved = false;
+}
+
 // The cuts of the last split that teed into the pair's wiring, until the
 // pass keeps or gives up the attempt's wiring: given up, nothing but the
 // two halves meets a cut's via, and the member's wire is whole again.
@@ -1039,7 +1117,8 @@ bool cut_stands_alone(const member_cut& cut) {
   if (w->to != cut.via || r->from != cut.via || !w->net()) return false;
   const shape_typ* last = w->shape;
   while (last && last->next) last = last->next;
-  if (last != cut.at) return false;
+  if (last != (cut.stub_first ? cut.stub_first : cut.at)) return false;
+  if (cut.stub_rest && r->shape != cut.stub_rest) return false;
   for (wire_typ* o = w->net()->first_wire; o; o = o->next_in_net)
     if (o != w && o != r && o->state() != WIRE_DELETED && (o->from == cut.via || o->to == cut.via)) return false;
   return true;
@@ -1051,6 +1130,7 @@ void join_member_wire(member_cut* cut) {
   wire_typ* const w = cut->wire;
   show_shapes(w->shape, false);
   show_shapes(cut->rest->shape, false);
+  take_back_cut_stubs(cut);
   shape_typ* rest = cut->rest->shape;
   if (cut->copy) {
     cut->at->setXYsize(cut->end_x, cut->end_y);
@@ -1080,6 +1160,29 @@ int tee_branch_layer(int trunk) {
   return 0;
 }
 
+// A line of the partner's copper near a tee: an orthogonal centre line and
+// how far a via's centre must keep from it.
+struct partner_line {
+  int32_t x1, y1, x2, y2;
+  int32_t room;
+};
+
+// The point moved straight away from each partner line it stands closer
+// to than the line's room, across the line (a point beyond a line's end is
+// left to the line that turns there).
+void push_clear_of(int32_t* x, int32_t* y, const std::vector<partner_line>& lines) {
+  for (int round = 0; round < 2; ++round)
+    for (const partner_line& l : lines) {
+      if (l.y1 == l.y2 && l.x1 != l.x2 && *x >= std::min(l.x1, l.x2) && *x <= std::max(l.x1, l.x2)) {
+        const int64_t d = int64_t{*y} - l.y1;
+        if (d != 0 && std::llabs(d) < l.room) *y = static_cast<int32_t>(l.y1 + (d > 0 ? l.room : -l.room));
+      } else if (l.x1 == l.x2 && l.y1 != l.y2 && *y >= std::min(l.y1, l.y2) && *y <= std::max(l.y1, l.y2)) {
+        const int64_t d = int64_t{*x} - l.x1;
+        if (d != 0 && std::llabs(d) < l.room) *x = static_cast<int32_t>(l.x1 + (d > 0 ? l.room : -l.room));
+      }
+    }
+}
+
 // Where a fat wire teed into the pair's own wiring, each member's wiring
 // is cut at the point where the member's centre line out of the tee
 // crosses it, and the member starts there: from a junction point where
@@ -1099,6 +1202,7 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
     const dp_path_point& b = start ? pts[1] : pts[pts.size() - 2];
     const bool horizontal = a.y == b.y && a.x != b.x, vertical = a.x == b.x && a.y != b.y;
     if (horizontal == vertical) return false;
+    const int32_t member_line = horizontal ? a.y : a.x;
     const int member = by_side[k]->net() == at.c->net() ? 0 : 1;
     shape_typ* best = nullptr;
     int32_t jx = 0, jy = 0;
@@ -1120,6 +1224,7 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
     const size_t n = pts.size();
     const int first = start ? pts[0].layer : pts[n - 2].layer;
     int branch = first;
+    bool hopped = false;
     if (first == trunk) {
       // Out of the tee on the wiring's layer the member crosses its
       // partner's wiring there, or runs clear of it.
@@ -1167,6 +1272,7 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
           for (size_t i = n - 1; i-- > 0 && pts[i].layer == first;) pts[i].layer = branch;
         }
       } else {
+        hopped = true;
         const int sx = b.x > jx ? 1 : b.x < jx ? -1 : 0, sy = b.y > jy ? 1 : b.y < jy ? -1 : 0;
         dp_path_point up = start ? pts[0] : pts[n - 2];
         up.x = static_cast<int32_t>(jx + sx * hop), up.y = static_cast<int32_t>(jy + sy * hop);
@@ -1182,10 +1288,63 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
         }
       }
     }
-    term_typ* via = draw_clear_via(by_side[k]->net(), jx, jy, std::min(trunk, branch), std::max(trunk, branch));
+    const int lo = std::min(trunk, branch), hi = std::max(trunk, branch);
+    term_typ* via = draw_clear_via(by_side[k]->net(), jx, jy, lo, hi);
+    int32_t vx = jx, vy = jy;
+    if (!via && hopped) {
+      // The member vias do not fit at the members' pitch beside the
+      // partner's copper: both stand off the member's line, away from it,
+      // the member runs under its partner between them and comes back to
+      // its line beyond; its wiring meets the first through stubs.
+      std::vector<partner_line> lines;
+      const term_typ* via_type = select_via_for_layers(lo, hi);
+      int32_t via_half = 0;
+      for (const shape_typ* sh = via_type ? via_type->shape : nullptr; sh; sh = sh->next)
+        via_half = std::max({via_half, (sh->xhi - sh->xlo + 1) / 2, (sh->yhi - sh->ylo + 1) / 2});
+      const int32_t clearance = std::max(layer_route(lo).clearance, layer_route(hi).clearance);
+      for (const shape_typ* sh : at.tee_shapes[1 - member])
+        if (!sh->isDeleted() && sh->zlo <= hi && sh->zhi >= lo)
+          lines.push_back({sh->xpt, sh->ypt, sh->xsize, sh->ysize, via_half + (sh->diameter + 1) / 2 + clearance});
+      const std::vector<dp_path_point>& other = sides[1 - k];
+      for (size_t i = 0; i + 1 < other.size() && i < 2; ++i) {
+        const size_t u = start ? i : other.size() - 2 - i;
+        const int32_t half = (member_width(by_side[1 - k], other[u].layer) + 1) / 2;
+        lines.push_back({other[u].x, other[u].y, other[u + 1].x, other[u + 1].y, via_half + half + clearance});
+      }
+      push_clear_of(&vx, &vy, lines);
+      const size_t ui = start ? 1 : pts.size() - 2;
+      int32_t ux = pts[ui].x, uy = pts[ui].y;
+      push_clear_of(&ux, &uy, lines);
+      // The run between the vias keeps to one line, the one further out.
+      const int32_t line = member_line;
+      if (horizontal) {
+        const int32_t out = std::llabs(int64_t{vy} - line) >= std::llabs(int64_t{uy} - line) ? vy : uy;
+        vy = uy = out;
+      } else {
+        const int32_t out = std::llabs(int64_t{vx} - line) >= std::llabs(int64_t{ux} - line) ? vx : ux;
+        vx = ux = out;
+      }
+      if (vx != jx || vy != jy) via = draw_clear_via(by_side[k]->net(), vx, vy, lo, hi);
+      if (via) {
+        const size_t ai = start ? 0 : pts.size() - 1;
+        pts[ai].x = vx, pts[ai].y = vy;
+        pts[ui].x = ux, pts[ui].y = uy;
+        if ((horizontal ? uy : ux) != line) {
+          dp_path_point back = pts[ui];
+          back.layer = trunk;
+          if (horizontal) back.y = line;
+          else back.x = line;
+          pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(start ? ui + 1 : ui), back);
+        }
+      }
+    }
     if (!via) return false;
     if (!cut_member_wire(best, jx, jy, via, &cuts[k])) {
       remove_drawn_terminal(via);
+      return false;
+    }
+    if ((vx != jx || vy != jy) && !move_cut_to_via(&cuts[k], vx, vy)) {
+      join_member_wire(&cuts[k]);
       return false;
     }
   }
