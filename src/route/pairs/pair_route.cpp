@@ -40,6 +40,7 @@
 #include "database/rule_record.h"
 #include "rules/constraint_methods.h"
 #include "rules/pair_rule_services.h"
+#include "runtime/layout_mode.h"
 
 namespace dp_fat {
 
@@ -1353,7 +1354,9 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
 
 // Lays both members along the fat path: false (nothing left behind) when
 // they cannot follow it.
-bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path, const net_typ* right_net) {
+// A trial lays them and takes them back again.
+bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path, const net_typ* right_net,
+                        bool trial = false) {
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2];
@@ -1394,6 +1397,12 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path
     take_back(a);
     join_cuts();
     return false;
+  }
+  if (trial) {
+    take_back(b);
+    take_back(a);
+    join_cuts();
+    return true;
   }
   for (wire_typ* w : b.wires) w->run_link = nullptr;
   *at.laid_partner = std::move(b);
@@ -1461,6 +1470,11 @@ bool dp_simplify_pairs(wire_typ* routed) {
         right_net = polarity_first_net(c, chain.start);
     }
   }
+  // The fat path's ends as the fat terminals' copper cuts them (an end
+  // that tees in keeps its junction).
+  const dp_clip_terminal from_clip = at.tee_side == 0 ? dp_clip_terminal{} : dp_clip_terminal_of(at.fat_from);
+  const dp_clip_terminal to_clip = at.tee_side == 1 ? dp_clip_terminal{} : dp_clip_terminal_of(at.fat_to);
+  const bool from_pin_like = is_pin_like(at.fat_from);
   // The placeholder's wiring and ends go, and the layers and the search
   // are the connection's again.
   discard_new_wiring(at.fat, routed, at.fat_from, at.fat_to);
@@ -1482,7 +1496,34 @@ bool dp_simplify_pairs(wire_typ* routed) {
   // Member centre lines that do not snap are laid off the wire grids.
   const bool off_grid = !dp_snap_to_grid_on;
   if (off_grid) dp_save_layer_grids();
-  const bool split = split_into_members(at, path, right_net);
+  // Where the members follow the whole fat path, they are laid along it
+  // trimmed where it first comes to its fat terminals' copper, so that they
+  // leave their pins without the jogs of the path's last steps onto the fat
+  // terminals; where they cannot reach their pins from there, along the
+  // whole path.  A path the members cannot follow whole is no way, however
+  // it is trimmed (its last steps are what tells).
+  std::vector<dp_path_point> trimmed = path;
+  // Stretched pads and escape channels already end the path where the
+  // members are to leave it.
+  if (path.size() >= 2 && (at.ends == pair_ends::kProbes || at.ends == pair_ends::kSquare)) {
+    const int32_t margin = is_ic_mode() ? at.pm.fat_width / 2 : layer_route(path.front().layer).clearance;
+    dp_trim_fat_wire_ends(&trimmed, from_clip, from_pin_like, to_clip, at.pm.fat_width, margin);
+  }
+  // A trim that takes a change of layer off an end would leave the members'
+  // vias to the join at the pins: the path stays whole.
+  const auto layer_changes = [](const std::vector<dp_path_point>& v) {
+    int n = 0;
+    for (size_t i = 1; i + 1 < v.size(); ++i) n += v[i].layer != v[i - 1].layer;
+    return n;
+  };
+  if (layer_changes(trimmed) != layer_changes(path)) trimmed = path;
+  const bool differs = trimmed.size() != path.size() ||
+                       !std::equal(trimmed.begin(), trimmed.end(), path.begin(), [](const auto& u, const auto& v) {
+                         return u.x == v.x && u.y == v.y && u.layer == v.layer;
+                       });
+  const bool split = differs ? split_into_members(at, path, right_net, true) &&
+                                   (split_into_members(at, trimmed, right_net) || split_into_members(at, path, right_net))
+                             : split_into_members(at, path, right_net);
   if (off_grid) dp_restore_layer_grids();
   return split;
 }
