@@ -1045,18 +1045,29 @@ bool move_cut_to_via(member_cut* cut, int32_t vx, int32_t vy) {
   const int32_t jx = last->xsize, jy = last->ysize;
   if (first->xpt != jx || first->ypt != jy) return false;
   if (vx == jx && vy == jy) return true;
-  const auto level = [&](const shape_typ* sh, int32_t* x, int32_t* y) {
+  const auto level = [&](const shape_typ* sh, bool junction_at_end, int32_t* x, int32_t* y) {
     // The point of the shape's line level with the via: along x for a
-    // horizontal shape, along y for a vertical one.
+    // horizontal shape, along y for a vertical one.  It may lie short of
+    // the junction (the shape is cut back) or beyond it (drawn out, where
+    // the other half is cut back: a via beside a straight run), never at
+    // or past the shape's far end.
     if (sh->ypt == sh->ysize && sh->xpt != sh->xsize) *x = vx, *y = sh->ypt;
     else if (sh->xpt == sh->xsize && sh->ypt != sh->ysize) *x = sh->xpt, *y = vy;
     else return false;
-    const bool inside = *x >= std::min(sh->xpt, sh->xsize) && *x <= std::max(sh->xpt, sh->xsize) &&
-                        *y >= std::min(sh->ypt, sh->ysize) && *y <= std::max(sh->ypt, sh->ysize);
-    return inside && (*x != sh->xpt || *y != sh->ypt) && (*x != sh->xsize || *y != sh->ysize);
+    const int32_t fx = junction_at_end ? sh->xpt : sh->xsize, fy = junction_at_end ? sh->ypt : sh->ysize;
+    const int32_t nx = junction_at_end ? sh->xsize : sh->xpt, ny = junction_at_end ? sh->ysize : sh->ypt;
+    // Along the shape from its far end: the junction at 1, the point at t.
+    const int64_t run = std::llabs(int64_t{nx} - fx) + std::llabs(int64_t{ny} - fy);
+    const int64_t to_point = (int64_t{*x} - fx) * (nx > fx ? 1 : nx < fx ? -1 : 0) +
+                             (int64_t{*y} - fy) * (ny > fy ? 1 : ny < fy ? -1 : 0);
+    return run > 0 && to_point > 0;
   };
   int32_t ex = 0, ey = 0, sx = 0, sy = 0;
-  if (!level(last, &ex, &ey) || !level(first, &sx, &sy)) return false;
+  if (!level(last, true, &ex, &ey) || !level(first, false, &sx, &sy)) return false;
+  // Both halves meet the via from one point of the line, or from either
+  // side of the corner they turn.
+  const bool collinear = (last->ypt == last->ysize) == (first->ypt == first->ysize);
+  if (collinear && (ex != sx || ey != sy)) return false;
   const int32_t width = last->diameter;
   const int layer = last->zlo;
   show_shapes(cut->wire->shape, false);
@@ -1848,12 +1859,15 @@ bool dp_took_length_set_up() {
 }
 
 namespace dp_fat {
-void end_held_pair(bool kept);
+// What becomes of the partner's wiring that a ripped member's pair route set
+// aside: kind 1 (the new wiring stays) deletes it, kind 0 (the new wiring
+// goes) takes the partner's new wiring back and gives the old its place.
+void dp_restore_member_wires(int kind);
 }  // namespace dp_fat
 
 void dp_end_pair_attempt(bool kept) {
   using namespace dp_fat;
-  end_held_pair(kept);
+  dp_restore_member_wires(kept ? 1 : 0);
   // Wiring given up leaves the cuts its tee made in the pair's wiring: a
   // cut that joins nothing else now goes, and so does its via.
   for (member_cut& cut : attempt_cuts) {
@@ -1864,9 +1878,9 @@ void dp_end_pair_attempt(bool kept) {
 
 namespace dp_fat {
 
-void end_held_pair(bool kept) {
+void dp_restore_member_wires(int kind) {
   if (!held.active) return;
-  if (kept) {
+  if (kind == 1) {
     // The partner's old wires are the pass's connections too (its work list
     // and the ordering list still name them, ahead of or behind this
     // attempt): they go as the rip-up's wires go, marked deleted with their
