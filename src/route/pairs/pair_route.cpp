@@ -40,6 +40,7 @@
 #include "database/rule_record.h"
 #include "rules/constraint_methods.h"
 #include "rules/pair_rule_services.h"
+#include "runtime/layout_mode.h"
 
 namespace dp_fat {
 
@@ -870,13 +871,7 @@ struct pair_attempt {
   // (the connection's net first), its shapes under the fat wiring there.
   int tee_side = -1;
   std::vector<shape_typ*> tee_shapes[2];
-  // A ripped member's pair: its new wiring may still be given up after the
-  // split, so it takes no tee (the cut wiring would stay cut).
-  bool ripped = false;
 } attempt;
-
-// The pair route under way is a ripped member's.
-bool routing_ripped = false;
 
 // The terminals at the two ends of a chain of wires: those that only one
 // wire of the chain meets.
@@ -972,6 +967,13 @@ struct member_cut {
   int32_t end_x = 0, end_y = 0;
   term_typ* old_to = nullptr;
   term_typ* via = nullptr;
+  // A via that stands off the junction, clear of the partner's copper: both
+  // halves are cut back to where they come level with it and each reaches
+  // it through a stub of its own.
+  bool moved = false;
+  int32_t junction_x = 0, junction_y = 0;
+  shape_typ* stub_first = nullptr;
+  shape_typ* stub_rest = nullptr;
 };
 
 void show_shapes(shape_typ* head, bool shown) {
@@ -1031,6 +1033,88 @@ bool cut_member_wire(shape_typ* s, int32_t x, int32_t y, term_typ* via, member_c
   return true;
 }
 
+// Where the junction's via stands off the member's line: the half that
+// ends at the junction is cut back to where it comes level with the via
+// and takes a stub to it; the rest starts level with it from a stub of its
+// own.  False (the cut as it was) when a half's end shape does not run in
+// line with the junction, or a stub would run back over it.
+bool move_cut_to_via(member_cut* cut, int32_t vx, int32_t vy) {
+  shape_typ* last = cut->at;
+  shape_typ* first = cut->rest ? cut->rest->shape : nullptr;
+  if (!last || !first) return false;
+  const int32_t jx = last->xsize, jy = last->ysize;
+  if (first->xpt != jx || first->ypt != jy) return false;
+  if (vx == jx && vy == jy) return true;
+  const auto level = [&](const shape_typ* sh, bool junction_at_end, int32_t* x, int32_t* y) {
+    // The point of the shape's line level with the via: along x for a
+    // horizontal shape, along y for a vertical one.  It may lie short of
+    // the junction (the shape is cut back) or beyond it (drawn out, where
+    // the other half is cut back: a via beside a straight run), never at
+    // or past the shape's far end.
+    if (sh->ypt == sh->ysize && sh->xpt != sh->xsize) *x = vx, *y = sh->ypt;
+    else if (sh->xpt == sh->xsize && sh->ypt != sh->ysize) *x = sh->xpt, *y = vy;
+    else return false;
+    const int32_t fx = junction_at_end ? sh->xpt : sh->xsize, fy = junction_at_end ? sh->ypt : sh->ysize;
+    const int32_t nx = junction_at_end ? sh->xsize : sh->xpt, ny = junction_at_end ? sh->ysize : sh->ypt;
+    // Along the shape from its far end: the junction at 1, the point at t.
+    const int64_t run = std::llabs(int64_t{nx} - fx) + std::llabs(int64_t{ny} - fy);
+    const int64_t to_point = (int64_t{*x} - fx) * (nx > fx ? 1 : nx < fx ? -1 : 0) +
+                             (int64_t{*y} - fy) * (ny > fy ? 1 : ny < fy ? -1 : 0);
+    return run > 0 && to_point > 0;
+  };
+  int32_t ex = 0, ey = 0, sx = 0, sy = 0;
+  if (!level(last, true, &ex, &ey) || !level(first, false, &sx, &sy)) return false;
+  // Both halves meet the via from one point of the line, or from either
+  // side of the corner they turn.
+  const bool collinear = (last->ypt == last->ysize) == (first->ypt == first->ysize);
+  if (collinear && (ex != sx || ey != sy)) return false;
+  const int32_t width = last->diameter;
+  const int layer = last->zlo;
+  show_shapes(cut->wire->shape, false);
+  show_shapes(cut->rest->shape, false);
+  cut->moved = true;
+  cut->junction_x = jx, cut->junction_y = jy;
+  last->setXYsize(ex, ey);
+  last->updateBox();
+  first->setXYpt(sx, sy);
+  first->updateBox();
+  if (ex != vx || ey != vy) {
+    cut->stub_first = create_path_shape(cut->wire, OBJ_WIRE, ex, ey, vx, vy, width, 0, layer);
+    cut->stub_first->next = nullptr;
+    last->next = cut->stub_first;
+  }
+  if (sx != vx || sy != vy) {
+    cut->stub_rest = create_path_shape(cut->rest, OBJ_WIRE, vx, vy, sx, sy, width, 0, layer);
+    cut->stub_rest->next = first;
+    cut->rest->shape = cut->stub_rest;
+  }
+  show_shapes(cut->wire->shape, true);
+  show_shapes(cut->rest->shape, true);
+  return true;
+}
+
+// The stubs of a via standing off its junction go, and both halves meet at
+// the junction again.
+void take_back_cut_stubs(member_cut* cut) {
+  if (!cut->moved) return;
+  if (cut->stub_first) {
+    cut->at->next = nullptr;
+    delete_shape_chain(cut->stub_first, false);
+    cut->stub_first = nullptr;
+  }
+  if (cut->stub_rest) {
+    cut->rest->shape = cut->stub_rest->next;
+    cut->stub_rest->next = nullptr;
+    delete_shape_chain(cut->stub_rest, false);
+    cut->stub_rest = nullptr;
+  }
+  cut->at->setXYsize(cut->junction_x, cut->junction_y);
+  cut->at->updateBox();
+  cut->rest->shape->setXYpt(cut->junction_x, cut->junction_y);
+  cut->rest->shape->updateBox();
+  cut->moved = false;
+}
+
 // The cuts of the last split that teed into the pair's wiring, until the
 // pass keeps or gives up the attempt's wiring: given up, nothing but the
 // two halves meets a cut's via, and the member's wire is whole again.
@@ -1045,7 +1129,8 @@ bool cut_stands_alone(const member_cut& cut) {
   if (w->to != cut.via || r->from != cut.via || !w->net()) return false;
   const shape_typ* last = w->shape;
   while (last && last->next) last = last->next;
-  if (last != cut.at) return false;
+  if (last != (cut.stub_first ? cut.stub_first : cut.at)) return false;
+  if (cut.stub_rest && r->shape != cut.stub_rest) return false;
   for (wire_typ* o = w->net()->first_wire; o; o = o->next_in_net)
     if (o != w && o != r && o->state() != WIRE_DELETED && (o->from == cut.via || o->to == cut.via)) return false;
   return true;
@@ -1057,6 +1142,7 @@ void join_member_wire(member_cut* cut) {
   wire_typ* const w = cut->wire;
   show_shapes(w->shape, false);
   show_shapes(cut->rest->shape, false);
+  take_back_cut_stubs(cut);
   shape_typ* rest = cut->rest->shape;
   if (cut->copy) {
     cut->at->setXYsize(cut->end_x, cut->end_y);
@@ -1086,6 +1172,29 @@ int tee_branch_layer(int trunk) {
   return 0;
 }
 
+// A line of the partner's copper near a tee: an orthogonal centre line and
+// how far a via's centre must keep from it.
+struct partner_line {
+  int32_t x1, y1, x2, y2;
+  int32_t room;
+};
+
+// The point moved straight away from each partner line it stands closer
+// to than the line's room, across the line (a point beyond a line's end is
+// left to the line that turns there).
+void push_clear_of(int32_t* x, int32_t* y, const std::vector<partner_line>& lines) {
+  for (int round = 0; round < 2; ++round)
+    for (const partner_line& l : lines) {
+      if (l.y1 == l.y2 && l.x1 != l.x2 && *x >= std::min(l.x1, l.x2) && *x <= std::max(l.x1, l.x2)) {
+        const int64_t d = int64_t{*y} - l.y1;
+        if (d != 0 && std::llabs(d) < l.room) *y = static_cast<int32_t>(l.y1 + (d > 0 ? l.room : -l.room));
+      } else if (l.x1 == l.x2 && l.y1 != l.y2 && *y >= std::min(l.y1, l.y2) && *y <= std::max(l.y1, l.y2)) {
+        const int64_t d = int64_t{*x} - l.x1;
+        if (d != 0 && std::llabs(d) < l.room) *x = static_cast<int32_t>(l.x1 + (d > 0 ? l.room : -l.room));
+      }
+    }
+}
+
 // Where a fat wire teed into the pair's own wiring, each member's wiring
 // is cut at the point where the member's centre line out of the tee
 // crosses it, and the member starts there: from a junction point where
@@ -1105,6 +1214,7 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
     const dp_path_point& b = start ? pts[1] : pts[pts.size() - 2];
     const bool horizontal = a.y == b.y && a.x != b.x, vertical = a.x == b.x && a.y != b.y;
     if (horizontal == vertical) return false;
+    const int32_t member_line = horizontal ? a.y : a.x;
     const int member = by_side[k]->net() == at.c->net() ? 0 : 1;
     shape_typ* best = nullptr;
     int32_t jx = 0, jy = 0;
@@ -1126,6 +1236,7 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
     const size_t n = pts.size();
     const int first = start ? pts[0].layer : pts[n - 2].layer;
     int branch = first;
+    bool hopped = false;
     if (first == trunk) {
       // Out of the tee on the wiring's layer the member crosses its
       // partner's wiring there, or runs clear of it.
@@ -1173,6 +1284,7 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
           for (size_t i = n - 1; i-- > 0 && pts[i].layer == first;) pts[i].layer = branch;
         }
       } else {
+        hopped = true;
         const int sx = b.x > jx ? 1 : b.x < jx ? -1 : 0, sy = b.y > jy ? 1 : b.y < jy ? -1 : 0;
         dp_path_point up = start ? pts[0] : pts[n - 2];
         up.x = static_cast<int32_t>(jx + sx * hop), up.y = static_cast<int32_t>(jy + sy * hop);
@@ -1188,10 +1300,63 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
         }
       }
     }
-    term_typ* via = draw_clear_via(by_side[k]->net(), jx, jy, std::min(trunk, branch), std::max(trunk, branch));
+    const int lo = std::min(trunk, branch), hi = std::max(trunk, branch);
+    term_typ* via = draw_clear_via(by_side[k]->net(), jx, jy, lo, hi);
+    int32_t vx = jx, vy = jy;
+    if (!via && hopped) {
+      // The member vias do not fit at the members' pitch beside the
+      // partner's copper: both stand off the member's line, away from it,
+      // the member runs under its partner between them and comes back to
+      // its line beyond; its wiring meets the first through stubs.
+      std::vector<partner_line> lines;
+      const term_typ* via_type = select_via_for_layers(lo, hi);
+      int32_t via_half = 0;
+      for (const shape_typ* sh = via_type ? via_type->shape : nullptr; sh; sh = sh->next)
+        via_half = std::max({via_half, (sh->xhi - sh->xlo + 1) / 2, (sh->yhi - sh->ylo + 1) / 2});
+      const int32_t clearance = std::max(layer_route(lo).clearance, layer_route(hi).clearance);
+      for (const shape_typ* sh : at.tee_shapes[1 - member])
+        if (!sh->isDeleted() && sh->zlo <= hi && sh->zhi >= lo)
+          lines.push_back({sh->xpt, sh->ypt, sh->xsize, sh->ysize, via_half + (sh->diameter + 1) / 2 + clearance});
+      const std::vector<dp_path_point>& other = sides[1 - k];
+      for (size_t i = 0; i + 1 < other.size() && i < 2; ++i) {
+        const size_t u = start ? i : other.size() - 2 - i;
+        const int32_t half = (member_width(by_side[1 - k], other[u].layer) + 1) / 2;
+        lines.push_back({other[u].x, other[u].y, other[u + 1].x, other[u + 1].y, via_half + half + clearance});
+      }
+      push_clear_of(&vx, &vy, lines);
+      const size_t ui = start ? 1 : pts.size() - 2;
+      int32_t ux = pts[ui].x, uy = pts[ui].y;
+      push_clear_of(&ux, &uy, lines);
+      // The run between the vias keeps to one line, the one further out.
+      const int32_t line = member_line;
+      if (horizontal) {
+        const int32_t out = std::llabs(int64_t{vy} - line) >= std::llabs(int64_t{uy} - line) ? vy : uy;
+        vy = uy = out;
+      } else {
+        const int32_t out = std::llabs(int64_t{vx} - line) >= std::llabs(int64_t{ux} - line) ? vx : ux;
+        vx = ux = out;
+      }
+      if (vx != jx || vy != jy) via = draw_clear_via(by_side[k]->net(), vx, vy, lo, hi);
+      if (via) {
+        const size_t ai = start ? 0 : pts.size() - 1;
+        pts[ai].x = vx, pts[ai].y = vy;
+        pts[ui].x = ux, pts[ui].y = uy;
+        if ((horizontal ? uy : ux) != line) {
+          dp_path_point back = pts[ui];
+          back.layer = trunk;
+          if (horizontal) back.y = line;
+          else back.x = line;
+          pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(start ? ui + 1 : ui), back);
+        }
+      }
+    }
     if (!via) return false;
     if (!cut_member_wire(best, jx, jy, via, &cuts[k])) {
       remove_drawn_terminal(via);
+      return false;
+    }
+    if ((vx != jx || vy != jy) && !move_cut_to_via(&cuts[k], vx, vy)) {
+      join_member_wire(&cuts[k]);
       return false;
     }
   }
@@ -1200,7 +1365,9 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
 
 // Lays both members along the fat path: false (nothing left behind) when
 // they cannot follow it.
-bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path, const net_typ* right_net) {
+// A trial lays them and takes them back again.
+bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path, const net_typ* right_net,
+                        bool trial = false) {
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2];
@@ -1242,6 +1409,12 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path
     join_cuts();
     return false;
   }
+  if (trial) {
+    take_back(b);
+    take_back(a);
+    join_cuts();
+    return true;
+  }
   for (wire_typ* w : b.wires) w->run_link = nullptr;
   *at.laid_partner = std::move(b);
   attempt_cuts[0] = cuts[0], attempt_cuts[1] = cuts[1];
@@ -1272,7 +1445,7 @@ bool dp_simplify_pairs(wire_typ* routed) {
     term_typ* end = at.fat_to;
     const std::vector<term_typ*> ends = chain_ends(routed);
     const auto has = [&](const term_typ* t) { return std::find(ends.begin(), ends.end(), t) != ends.end(); };
-    if (ends.size() == 2 && !at.ripped) {
+    if (ends.size() == 2) {
       if (!has(start) && has(end)) at.tee_side = 0, start = ends[0] == end ? ends[1] : ends[0];
       else if (has(start) && !has(end)) at.tee_side = 1, end = ends[0] == start ? ends[1] : ends[0];
     }
@@ -1281,8 +1454,12 @@ bool dp_simplify_pairs(wire_typ* routed) {
       const term_typ* tee = at.tee_side == 0 ? start : end;
       const int64_t reach = 2 * int64_t{at.pm.fat_width};
       for (shape_typ* s : at.neighbours[at.tee_side].covered) {
-        const net_typ* net = s->wire() ? s->wire()->net() : nullptr;
+        const wire_typ* w = s->wire();
+        const net_typ* net = w ? w->net() : nullptr;
         if (net != c->net() && net != at.p->net()) continue;
+        // A ripped member's old string and its partner's wiring held aside
+        // go once the new wiring stays: the tee cuts only wiring that stays.
+        if (w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED || s->isDeleted()) continue;
         if (tee->x < s->xlo - reach || tee->x > s->xhi + reach || tee->y < s->ylo - reach || tee->y > s->yhi + reach)
           continue;
         at.tee_shapes[net == c->net() ? 0 : 1].push_back(s);
@@ -1304,6 +1481,11 @@ bool dp_simplify_pairs(wire_typ* routed) {
         right_net = polarity_first_net(c, chain.start);
     }
   }
+  // The fat path's ends as the fat terminals' copper cuts them (an end
+  // that tees in keeps its junction).
+  const dp_clip_terminal from_clip = at.tee_side == 0 ? dp_clip_terminal{} : dp_clip_terminal_of(at.fat_from);
+  const dp_clip_terminal to_clip = at.tee_side == 1 ? dp_clip_terminal{} : dp_clip_terminal_of(at.fat_to);
+  const bool from_pin_like = is_pin_like(at.fat_from);
   // The placeholder's wiring and ends go, and the layers and the search
   // are the connection's again.
   discard_new_wiring(at.fat, routed, at.fat_from, at.fat_to);
@@ -1325,7 +1507,34 @@ bool dp_simplify_pairs(wire_typ* routed) {
   // Member centre lines that do not snap are laid off the wire grids.
   const bool off_grid = !dp_snap_to_grid_on;
   if (off_grid) dp_save_layer_grids();
-  const bool split = split_into_members(at, path, right_net);
+  // Where the members follow the whole fat path, they are laid along it
+  // trimmed where it first comes to its fat terminals' copper, so that they
+  // leave their pins without the jogs of the path's last steps onto the fat
+  // terminals; where they cannot reach their pins from there, along the
+  // whole path.  A path the members cannot follow whole is no way, however
+  // it is trimmed (its last steps are what tells).
+  std::vector<dp_path_point> trimmed = path;
+  // Stretched pads and escape channels already end the path where the
+  // members are to leave it.
+  if (path.size() >= 2 && (at.ends == pair_ends::kProbes || at.ends == pair_ends::kSquare)) {
+    const int32_t margin = is_ic_mode() ? at.pm.fat_width / 2 : layer_route(path.front().layer).clearance;
+    dp_trim_fat_wire_ends(&trimmed, from_clip, from_pin_like, to_clip, at.pm.fat_width, margin);
+  }
+  // A trim that takes a change of layer off an end would leave the members'
+  // vias to the join at the pins: the path stays whole.
+  const auto layer_changes = [](const std::vector<dp_path_point>& v) {
+    int n = 0;
+    for (size_t i = 1; i + 1 < v.size(); ++i) n += v[i].layer != v[i - 1].layer;
+    return n;
+  };
+  if (layer_changes(trimmed) != layer_changes(path)) trimmed = path;
+  const bool differs = trimmed.size() != path.size() ||
+                       !std::equal(trimmed.begin(), trimmed.end(), path.begin(), [](const auto& u, const auto& v) {
+                         return u.x == v.x && u.y == v.y && u.layer == v.layer;
+                       });
+  const bool split = differs ? split_into_members(at, path, right_net, true) &&
+                                   (split_into_members(at, trimmed, right_net) || split_into_members(at, path, right_net))
+                             : split_into_members(at, path, right_net);
   if (off_grid) dp_restore_layer_grids();
   return split;
 }
@@ -1446,7 +1655,6 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   at.kept_window[0] = maze.xmin, at.kept_window[1] = maze.ymin, at.kept_window[2] = maze.xmax,
   at.kept_window[3] = maze.ymax;
   at.laid_partner = laid_partner;
-  at.ripped = routing_ripped;
   set_maze_window_from_run_wire(fat, nullptr);
   maze.xmin = std::min(maze.xmin, at.kept_window[0]), maze.ymin = std::min(maze.ymin, at.kept_window[1]);
   maze.xmax = std::max(maze.xmax, at.kept_window[2]), maze.ymax = std::max(maze.ymax, at.kept_window[3]);
@@ -1533,29 +1741,47 @@ term_typ* nearest_pin(net_typ* net, const term_typ* to) {
 }
 
 // The partner's wiring between the pins as one unbranched string through
-// vias; false when it is not one.
+// vias; false when there is none.  A pin may be a tee of the partner's
+// wiring (a star's middle pin holds the strings to both its neighbours):
+// of the strings leaving the start, the one that reaches the end is taken.
+// A via or point on the way is passed only where nothing else meets it, as
+// the string goes aside whole and its vias with it.
 bool partner_string(net_typ* net, term_typ* start, term_typ* end, std::vector<wire_typ*>* wires,
                     std::vector<term_typ*>* vias) {
-  term_typ* at = start;
-  for (int steps = 0; at != end && steps < 64; ++steps) {
-    wire_typ* next = nullptr;
-    int ways = 0;
-    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      if (w->state() == WIRE_DELETED || !w->shape || (w->from != at && w->to != at)) continue;
-      if (w->fixed() || std::find(wires->begin(), wires->end(), w) != wires->end()) continue;
-      ++ways;
-      next = w;
-    }
-    if (!next || ways != 1) return false;
-    wires->push_back(next);
-    at = next->to == at ? next->from : next->to;
-    if (at != end) {
+  const auto usable = [&](const wire_typ* w, const term_typ* at, const std::vector<wire_typ*>& taken) {
+    return w->state() != WIRE_DELETED && w->state() != WIRE_HIDDEN && w->shape && (w->from == at || w->to == at) &&
+           !w->fixed() && std::find(taken.begin(), taken.end(), w) == taken.end();
+  };
+  for (wire_typ* first = net->first_wire; first; first = first->next_in_net) {
+    if (!usable(first, start, {})) continue;
+    std::vector<wire_typ*> string{first};
+    std::vector<term_typ*> through;
+    term_typ* at = first->to == start ? first->from : first->to;
+    bool broken = false;
+    while (at != end && !broken && string.size() < 64) {
       // A neck's own wire hangs between two pseudo terminals.
-      if (!at->isVia() && at->node() != XYZ) return false;
-      vias->push_back(at);
+      if (!at->isVia() && at->node() != XYZ) {
+        broken = true;
+        break;
+      }
+      through.push_back(at);
+      wire_typ* next = nullptr;
+      int ways = 0;
+      for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+        if (usable(w, at, string)) ++ways, next = w;
+      if (!next || ways != 1) {
+        broken = true;
+        break;
+      }
+      string.push_back(next);
+      at = next->to == at ? next->from : next->to;
     }
+    if (broken || at != end) continue;
+    *wires = std::move(string);
+    *vias = std::move(through);
+    return true;
   }
-  return at == end && !wires->empty();
+  return false;
 }
 
 
@@ -1614,9 +1840,7 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   *keep_old = true;
   // The partner's wiring set aside is the members' earlier path.
   const std::vector<dp_path_segment> earlier = path_segments_from(wires, start);
-  routing_ripped = true;
   wire_typ* const laid = route_pair_with(c, p, no_rejection, last_pass, &earlier, &partner);
-  routing_ripped = false;
   if (!laid) {
     delete_wire(p, true);
     put_back_held_wiring();
@@ -1635,12 +1859,15 @@ bool dp_took_length_set_up() {
 }
 
 namespace dp_fat {
-void end_held_pair(bool kept);
+// What becomes of the partner's wiring that a ripped member's pair route set
+// aside: kind 1 (the new wiring stays) deletes it, kind 0 (the new wiring
+// goes) takes the partner's new wiring back and gives the old its place.
+void dp_restore_member_wires(int kind);
 }  // namespace dp_fat
 
 void dp_end_pair_attempt(bool kept) {
   using namespace dp_fat;
-  end_held_pair(kept);
+  dp_restore_member_wires(kept ? 1 : 0);
   // Wiring given up leaves the cuts its tee made in the pair's wiring: a
   // cut that joins nothing else now goes, and so does its via.
   for (member_cut& cut : attempt_cuts) {
@@ -1651,9 +1878,9 @@ void dp_end_pair_attempt(bool kept) {
 
 namespace dp_fat {
 
-void end_held_pair(bool kept) {
+void dp_restore_member_wires(int kind) {
   if (!held.active) return;
-  if (kept) {
+  if (kind == 1) {
     // The partner's old wires are the pass's connections too (its work list
     // and the ordering list still name them, ahead of or behind this
     // attempt): they go as the rip-up's wires go, marked deleted with their
