@@ -529,3 +529,13 @@ void plc_zone_pick_window(place_typ* component, int rotation, int side, int* pla
   const int32_t row_lo = std::max(e.zone_row_cell[static_cast<size_t>(r0)], 1);
   plc_place_in_window(component, rotation, side, placed, col_hi, col_lo, row_hi, row_lo, col, row);
 }
+
+void plc_zone_reset_marks(int kind) {
+  if (!plc_zone_grid.allocated || zone_engine().zone_grid_on != 1) return;
+  for (auto& side : plc_zone_grid.zones)
+    for (auto& zone_row : side)
+      for (plc_zone& z : zone_row) {
+        z.mark = 0.0;
+        if (kind == 0) z.position_weight = 0.0;
+      }
+}

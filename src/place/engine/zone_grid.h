@@ -87,3 +87,6 @@ void plc_zone_search_site(place_typ* component, int rotation, int side, int cost
 // Picks the least-filled zone and places the component in the window of
 // zones around it; placed is 1 when it got placed.
 void plc_zone_pick_window(place_typ* component, int rotation, int side, int* placed);
+// Before a group is placed, while the zone grid takes part: kind 0 clears
+// every zone's mark and position weight, any other kind the marks only.
+void plc_zone_reset_marks(int kind);
