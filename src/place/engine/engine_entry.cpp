@@ -654,6 +654,11 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   }
   if (!e.constructive_enabled) return;
   e.enter_zones = 1;
+  // The zones' position weights afresh for the constructive placement, with
+  // the steep steps of this one call.
+  e.zone_weight_1 = e.zone_weight_2 = 50.0;
+  plc_zone_set_fixed_weights(e.discrete_dominated);
+  e.zone_weight_1 = e.zone_weight_2 = 2.0;
   e.zone_phase = 0;
   e.zone_side_lock = 1;
   e.rotation_trials = 4;
