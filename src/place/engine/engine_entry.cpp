@@ -606,11 +606,6 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     default:
       break;
   }
-  if (scope == 11 || scope == 12) {
-    if (mode == 4 || mode == 5 || mode == 12) form_clusters_run(mode);
-    else if (mode == 7 || mode == 8) place_clusters_run(mode);
-    return;
-  }
   if (mode == 6 || mode == 20) {
     // "form_cluster" over the nets it names: the components of each power
     // net (or each signal net) become one placement group.  The next
@@ -650,6 +645,13 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   if (mode == 50) {
     // Stand-in until the discrete placement exists: this run places
     // nothing.
+    return;
+  }
+  // The cluster runs come after the net groups' numbering, which
+  // "form_cluster (type signal) (net ...)" asks for with its cluster kind.
+  if (scope == 11 || scope == 12) {
+    if (mode == 4 || mode == 5 || mode == 12) form_clusters_run(mode);
+    else if (mode == 7 || mode == 8) place_clusters_run(mode);
     return;
   }
   if (!e.constructive_enabled) return;
