@@ -140,14 +140,14 @@ void plc_eval_cell_rotations(place_typ* c, int32_t row, int32_t col, int rotatio
       site_weight = plc_zone_weight_under(side, c, trial_rotation, col, row, code);
     }
     const place_pcb_auto_typ* record = plc_auto(c);
-    // Standing over a like part on the other side leaves the other parts
-    // the room around both.
-    double position = 0.0;
-    if (!e.ic_mode && e.side_count == 2 && data.mount_kind == 1 && !record->is_discrete) {
-      int under = 0;
-      position = plc_position_penalty(c, side, trial_rotation, row, col, 1, &under);
-      trial_cost += position;
-    }
+    // Stand-in until the overlaps between the two sides are removed after a
+    // run: no position penalty is added.  The bonus for standing over a like
+    // part on the other side (plc_position_penalty) drew surface-mount parts
+    // over parts of the other side, which nothing moves apart yet: after
+    // setupplace (large (side both)) the overlaps of the placement table
+    // rose on 59pct_keyboard 17 -> 32, Hardware_Playground_E3 12 -> 20 and
+    // RGBMatrix 11 -> 21, and CANadapter's ratio 1.226 -> 1.484.
+    const double position = 0.0;
     if (side == 1 && !record->is_discrete) trial_cost += 10.0;
     if (!e.ic_mode) {
       trial_cost += penalty + site_weight;

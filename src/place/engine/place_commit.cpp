@@ -9,7 +9,6 @@
 #include "place/engine/engine_conn.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
-#include "place/engine/grid_scans.h"
 #include "place/engine/overlap.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
@@ -198,13 +197,6 @@ void plc_commit_to_cell(place_typ* c, int32_t row, int32_t col, int side, int ro
   };
   crowded(e.area_top / capacity, 0.3, 0);
   crowded(e.area_bottom / capacity, 0.3, 0);
-  // A surface-mount part over parts on the other side shares their area
-  // rather than adding to both sides'.
-  if (e.side_count == 2 && image.mount_kind == 1) {
-    int covered = 0;
-    plc_position_penalty(c, side, rotation, row, col, 0, &covered);
-    e.area_sides -= covered;
-  }
   crowded(e.area_sides / (2 * capacity), 0.3, 0);
   crowded(e.area_top / capacity, 0.6, 1);
   crowded(e.area_bottom / capacity, 0.6, 1);
