@@ -12,6 +12,8 @@
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/engine/grid_scans.h"
+#include "place/engine/zone_grid.h"
 #include "place/model/place_rules.h"
 
 std::vector<plc_room_cells>& plc_room_list() {
@@ -125,18 +127,33 @@ void plc_eval_cell_rotations(place_typ* c, int32_t row, int32_t col, int rotatio
     if (!e.ic_mode && double(w) * h > 2.0 * e.main_cell_w_int * e.main_cell_h_int && (row <= 4 || col <= 4) &&
         e.zone_grid_on == 0)
       trial_cost *= 5;
-    // Stand-in until the zone grid marks its blockage bands and the zones
-    // under fixed parts, and the grid region scans exist: initplace weights
-    // no zone under the trial and adds no position penalty.
-    const double position = 0.0;
+    // In initplace, on a board whose keepouts form bands or whose fixed
+    // surface-mount parts weighted the zones under them, the trial pays the
+    // weights of the zones it covers.  The weight counts for this trial
+    // only.
+    double site_weight = e.zone_site_weight;
+    const plc_zone_grid_state& zg = plc_zone_grid;
+    const bool many_pins = data.pin_count > (e.discrete_dominated == 1 ? 3 : 60);
+    if (!e.ic_mode && e.mode_code == 1 && (zg.banded_blockage == 1 || (zg.fixed_weighted_count > 0 && many_pins))) {
+      const bool keepouts = e.total_cells > 0 && e.keepout_cells / e.total_cells > 0.1;
+      const int code = (keepouts ? 1 : 0) + (zg.fixed_weighted_count > 0 && many_pins ? 2 : 0);
+      site_weight = plc_zone_weight_under(side, c, trial_rotation, col, row, code);
+    }
     const place_pcb_auto_typ* record = plc_auto(c);
+    // Stand-in until the overlaps between the two sides are removed after a
+    // run: no position penalty is added.  The bonus for standing over a like
+    // part on the other side (plc_position_penalty) drew surface-mount parts
+    // over parts of the other side, which nothing moves apart yet: after
+    // setupplace (large (side both)) the overlaps of the placement table
+    // rose on 59pct_keyboard 17 -> 32, Hardware_Playground_E3 12 -> 20 and
+    // RGBMatrix 11 -> 21, and CANadapter's ratio 1.226 -> 1.484.
+    const double position = 0.0;
     if (side == 1 && !record->is_discrete) trial_cost += 10.0;
     if (!e.ic_mode) {
-      trial_cost += penalty + e.zone_site_weight;
+      trial_cost += penalty + site_weight;
       if ((e.large_side_pref & 1) && side == 0) trial_cost += e.front_penalty;
       if (e.large_side_pref == 0 && side == 1) trial_cost += e.back_penalty;
     }
-    (void)data;
     if (trial_cost < *cost) {
       *cost = trial_cost;
       *best_rotation = trial_rotation;

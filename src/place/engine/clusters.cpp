@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "place/engine/connectivity.h"
 #include "place/engine/pgroups.h"
@@ -86,6 +87,57 @@ void plc_pgroup_add(int comp, int id) {
     plc_pgroups.pgroup_count = std::max(plc_pgroups.pgroup_count, id);
   }
   comp_at(comp).cluster_index = id;
+}
+
+int plc_best_cluster_for(int comp, int clusters, double threshold, bool ic_accept, bool skip_full,
+                         double* strength) {
+  (void)threshold;
+  *strength = 0.0;
+  if (comp < 0 || comp >= ncomps() || clusters <= 0) return 0;
+  const bool ic = plc_conn.set.ic_mode;
+  const plc_comp_rec& C = comp_at(comp);
+  const double N = C.net_count > 0 ? C.net_count : 1;
+  double best_score = -2147483647.0, best_sum = 0.0, factor = 0.9;
+  int best = 0, best_count = 0;
+  std::vector<char> visited(static_cast<size_t>(clusters) + 1, 0);
+  for (int t = 1; t <= 2 && !(best > 0 && best_count >= 1); ++t) {
+    factor = ic ? (ic_accept ? 0.5 : 1.1) : 0.9;
+    if (t == 1 && (plc_clusters.super_mode || !ic)) factor = 0.3;
+    std::fill(visited.begin(), visited.end(), 0);
+    for (int round = 0; round < clusters; ++round) {
+      // One scan of the component's nets gathers its ties to the first
+      // cluster not yet looked at.
+      int k = 0, count = 0, nearly = 0;
+      double sum = 0.0;
+      for (int ni : C.nets) {
+        const plc_net_rec& n = plc_conn.nets[static_cast<size_t>(ni)];
+        if (n.power) continue;
+        for (int p : n.pins) {
+          const int owner = pin_at(p).comp;
+          if (owner < 0 || owner == comp) continue;
+          const int q = comp_at(owner).cluster_index;
+          if (q <= 0 || q > clusters || visited[static_cast<size_t>(q)] || (k != 0 && q != k)) continue;
+          k = q;
+          ++count;
+          const int pins = static_cast<int>(n.pins.size());
+          if (pins > 1 && pins - n.placed_count <= 1) ++nearly;
+          if (pins >= 2) sum += 1.0 / (pins - 1) + n.weight;
+          break;
+        }
+      }
+      if (k == 0) break;
+      visited[static_cast<size_t>(k)] = 1;
+      if (plc_clusters.super_mode || ic || skip_full) {
+        const bool full = plc_cluster_full(k);
+        if (full && ((ic && t == 1) || plc_clusters.super_mode || skip_full)) continue;
+      }
+      const double score = (sum + count / N + sum / N + 2.0 * nearly) / 2.0;
+      if (score > best_score && count >= 1) best_score = score, best = k, best_count = count, best_sum = sum;
+    }
+  }
+  if (best == 0 || best_count < 1 || factor * C.affinity >= best_score) return 0;
+  *strength = best_sum;
+  return best;
 }
 
 void plc_find_cluster_partners() {

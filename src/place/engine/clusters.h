@@ -16,17 +16,26 @@ struct plc_cluster_state {
   int seed_limit = 0;
   int cluster_net_mode = 0;  // 1: only nets of more than 5 pins count
   bool ic_accept = false;
+  // The pair clusters of "form_cluster (type super)": a cluster that
+  // reached the size limit takes no one more.
+  bool super_mode = false;
 };
 extern plc_cluster_state plc_clusters;
 
+// The best of the first `clusters` clusters for the component: its number
+// when the component ties to it more strongly than to where it is now (0
+// none), and the strength of that tie.  IC acceptance takes a weaker tie in
+// IC mode; skip_full passes by clusters that reached the size limit.
+int plc_best_cluster_for(int comp, int clusters, double threshold, bool ic_accept, bool skip_full,
+                         double* strength);
+
 // What clustering asks of other parts of the engine.  Stand-in until the
-// cluster choice and the placement constraints exist: no cluster is found
-// for a component, and no component has a locked constraint.
+// placement constraints exist: no component has a locked constraint.
 struct plc_cluster_call_table {
   // The best of the first `clusters` clusters for the component at the
   // threshold: its number (0 none) and the strength of the tie.
   int (*best_cluster_for)(int comp, int clusters, double threshold, bool ic_accept, bool skip_full,
-                          double* strength) = nullptr;
+                          double* strength) = plc_best_cluster_for;
   bool (*locked_constraint)(int comp) = nullptr;
   bool (*stop_requested)() = nullptr;
 };

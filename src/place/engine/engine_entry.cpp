@@ -12,6 +12,7 @@
 #include "place/engine/align.h"
 #include "place/engine/candidate_eval.h"
 #include "place/engine/cell_scale.h"
+#include "place/engine/clusters.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
@@ -139,6 +140,92 @@ void zone_restart() {
   if (E().zone_grid_built) plc_zone_free();
   E().zone_grid_built = 0;
   E().zone_phase = 3;
+}
+
+// Every group formed since the last initial placement stands for the
+// cluster its run made: a connectivity cluster or a net's group takes part
+// in the cluster pass, a pair cluster of the super kind in the locked pass.
+void admit_formed_groups(uint32_t pass) {
+  for (pgroup& g : plc_pgroups.list)
+    if (!(g.flags & (plc_pgroup_flags::kClusterGroup | plc_pgroup_flags::kPowerGroup)))
+      g.flags = (g.flags & ~(plc_pgroup_flags::kGeneralPass | plc_pgroup_flags::kLockedPass)) | pass;
+}
+
+// "form_cluster" over the components in scope: each is paired with its
+// best-connected partner, then pairs (super) or connectivity clusters
+// (signal, or round a seed component) are grown and ordered for placement.
+void form_clusters_run(int mode) {
+  plc_engine_state& e = E();
+  zone_restart();
+  plc_zone_grid_setup();
+  e.zone_grid_built = 1;
+  e.enter_zones = 1;
+  e.zone_phase = 0;
+  e.zone_entry_copy = e.side_count == 2 ? 1 : 0;
+  e.super_cluster_mode = mode == 4 ? 1 : 0;
+  e.zone_grid_on = mode == 4 ? 0 : 1;
+  e.zone_side_lock = 1;
+  e.commit_count = 0;
+  plc_conn_copy_settings();
+  plc_clusters = plc_cluster_state{};
+  plc_clusters.super_mode = mode == 4;
+  plc_clusters.seed_mode = mode == 12;
+  if (mode == 12) {
+    plc_clusters.seed_component = plc_comp_index(e.cluster_seed);
+    plc_clusters.seed_limit = e.cluster_limit;
+  }
+  // Clusters continue the numbers of the groups there are.
+  plc_clusters.cluster_count = plc_pgroups.pgroup_count;
+  plc_find_cluster_partners();
+  if (stop_check()) return;
+  reenter_components();
+  if (mode == 4) plc_form_pair_clusters();
+  else plc_form_clusters();
+  if (stop_check()) return;
+  for (pgroup& g : plc_pgroups.list) plc_pgroup_check(g.id);
+  admit_formed_groups(mode == 4 ? plc_pgroup_flags::kLockedPass : plc_pgroup_flags::kGeneralPass);
+  plc_net_order_setup();
+  // Stand-in until the cluster sizing exists: nothing is sized or staged.
+  e.super_cluster_mode = 0;
+  e.zone_grid_on = 0;
+}
+
+// The clusters "form_cluster" formed, placed by the next "initplace": the
+// connectivity clusters through the cluster pass (mode 7), the super
+// kind's pair clusters through the locked pass (mode 8).
+void place_clusters_run(int mode) {
+  plc_engine_state& e = E();
+  if (stop_check()) return;
+  e.zone_phase = 0;
+  if (mode == 7) {
+    if (!e.zone_grid_built) {
+      plc_zone_grid_setup();
+      e.zone_grid_built = 1;
+    }
+    e.super_cluster_mode = 0;
+    e.zone_side_lock = 1;
+    e.zone_grid_on = 1;
+    // The grid is cleared and the placed components entered again: fixed
+    // components keep their cells.
+    reenter_components();
+    e.zone_entry_copy = e.side_count == 2 || e.ic_mode ? 1 : 0;
+    plc_place_clusters(0);
+    e.zone_entry_copy = 1;
+    e.zone_grid_on = 0;
+  } else {
+    reenter_components();
+    e.zone_side_lock = 1;
+    e.super_cluster_mode = 1;
+    e.zone_grid_on = 0;
+    e.zone_entry_copy = e.side_count == 2 ? 1 : 0;
+    plc_place_locked_clusters();
+    e.zone_entry_copy = 1;
+    e.super_cluster_mode = 0;
+  }
+  if (stop_check()) return;
+  plc_evaluate_total_cost();
+  e.zone_side_lock = 0;
+  e.rounds_to_run = 2;
 }
 
 }  // namespace
@@ -519,22 +606,16 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     default:
       break;
   }
-  if (scope == 11 || scope == 12) {
-    // Stand-in until clustering and cluster placement exist: cluster runs
-    // prepare the zone grid marks only.
-    if (mode == 4 || mode == 5 || mode == 12) zone_restart();
-    return;
-  }
   if (mode == 6 || mode == 20) {
     // "form_cluster" over the nets it names: the components of each power
     // net (or each signal net) become one placement group.  The next
-    // initplace places the power groups (mode 9); the signal nets' groups
-    // wait for the cluster placement.
+    // initplace places the power groups (mode 9) or the signal nets'
+    // groups (the cluster pass of mode 7).
     // Stand-in until the cluster sizing exists: nothing is sized or staged.
     // The numbering orders the groups by the nets they share.
     e.room_test_on = mode == 6 ? 1 : 0;
     if (mode == 6) plc_number_power_groups(e.cluster_nets);
-    else plc_number_net_groups(e.cluster_nets);
+    else plc_number_net_groups(e.cluster_nets), admit_formed_groups(plc_pgroup_flags::kGeneralPass);
     e.room_test_on = 0;
     if (stop_check()) return;
     zone_restart();
@@ -566,8 +647,20 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     // nothing.
     return;
   }
+  // The cluster runs come after the net groups' numbering, which
+  // "form_cluster (type signal) (net ...)" asks for with its cluster kind.
+  if (scope == 11 || scope == 12) {
+    if (mode == 4 || mode == 5 || mode == 12) form_clusters_run(mode);
+    else if (mode == 7 || mode == 8) place_clusters_run(mode);
+    return;
+  }
   if (!e.constructive_enabled) return;
   e.enter_zones = 1;
+  // The zones' position weights afresh for the constructive placement, with
+  // the steep steps of this one call.
+  e.zone_weight_1 = e.zone_weight_2 = 50.0;
+  plc_zone_set_fixed_weights(e.discrete_dominated);
+  e.zone_weight_1 = e.zone_weight_2 = 2.0;
   e.zone_phase = 0;
   e.zone_side_lock = 1;
   e.rotation_trials = 4;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "database/component.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
 
 namespace {
 
@@ -112,4 +114,49 @@ void plc_grid_free_run(int32_t row_lo, int32_t col_lo, int plane, int direction,
   if (direction == scan_dir::kRowsDown) row_lo = std::max(row_lo, 2);
   int blocked = 0;
   plc_grid_scan_dir(col_lo, col_hi, row_lo, row_hi, plane, direction, empty_lines, found, &blocked);
+}
+
+void plc_grid_probe_rect(int32_t col_lo, int32_t col_hi, int32_t row_lo, int32_t row_hi, int plane, int first_only,
+                         int* count, int32_t* last) {
+  *count = 0;
+  *last = 0;
+  for (int32_t k = col_lo; k <= col_hi; ++k)
+    for (int32_t r = row_lo; r <= row_hi; ++r) {
+      *last = plc_grid_cell(k, r, plane);
+      if (*last <= 0) continue;
+      ++*count;
+      if (first_only == 1) break;
+    }
+}
+
+int plc_position_penalty(place_typ* c, int side, int rotation, int32_t row, int32_t col, int mode, int* result) {
+  const plc_engine_state& e = plc_engine;
+  *result = 0;
+  const int b = (e.large_side_pref == 0 || (e.large_side_pref & 1)) ? 5 : 50;
+  const image_typ* image = plc_side_image(c, side);
+  int32_t w = plc_cells_wide(image), h = plc_cells_high(image);
+  if (rotation == 90 || rotation == 270) std::swap(w, h);
+  const int32_t col_hi = std::min(col + w - 1, e.grid.grid_cols), row_hi = std::min(row + h - 1, e.grid.grid_rows);
+  int count = 0;
+  int32_t last = 0;
+  plc_grid_probe_rect(col, col_hi, row, row_hi, side ? 0 : 1, mode, &count, &last);
+  if (mode == 0) {
+    *result = count;
+    return 0;
+  }
+  if (count <= 0) return 0;
+  const place_typ* q = plc_comp_by_index(last);
+  if (!q) return 0;
+  *result = q->rotation / 100;
+  const image_typ* other = plc_side_image(q, q->side);
+  int penalty = 0;
+  if (other == image) penalty = -150 * b;
+  const plc_image_data& od = plc_image(other);
+  if (od.mount_kind == 0) {
+    penalty = -10 * b;
+  } else if (od.mount_kind == 1 && other != image && std::abs(plc_cells_wide(other) - (col_hi - col + 1)) <= 3 &&
+             std::abs(plc_cells_high(other) - (row_hi - row + 1)) <= 3) {
+    penalty = -10 * b;
+  }
+  return penalty;
 }

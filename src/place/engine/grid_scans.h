@@ -31,3 +31,17 @@ void plc_grid_scan_dir(int32_t col_lo, int32_t col_hi, int32_t row_lo, int32_t r
 // A fresh list over the rectangle in the direction, one line per scan.
 void plc_grid_free_run(int32_t row_lo, int32_t col_lo, int plane, int direction, int32_t row_hi, int32_t col_hi,
                        int* found, int* empty_lines);
+
+// Counts the positive cells of the rectangle, with first_only each column
+// up to its first; last receives the last cell read (0 for an empty column
+// range).
+void plc_grid_probe_rect(int32_t col_lo, int32_t col_hi, int32_t row_lo, int32_t row_hi, int plane, int first_only,
+                         int* count, int32_t* last);
+// What lies on the other side under the component's image of the side with
+// its first cell at (row, column).  Mode 0: result is the count of taken
+// cells, no penalty.  Mode 1: result is the rotation of the part found
+// there, and the penalty (negative: a bonus) favours standing over another
+// instance of the same image, a through-hole part or a surface-mount part
+// of about the same size.
+int plc_position_penalty(place_typ* component, int side, int rotation, int32_t row, int32_t col, int mode,
+                         int* result);

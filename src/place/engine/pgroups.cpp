@@ -1,6 +1,7 @@
 #include "place/engine/pgroups.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "database/component.h"
@@ -11,6 +12,7 @@
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/room_making.h"
+#include "place/engine/zone_grid.h"
 #include "place/model/floor_plan_model.h"
 #include "runtime/event_hooks.h"
 
@@ -238,6 +240,8 @@ bool plc_next_group_by_nets(std::vector<group_score>& score, const std::vector<i
   return found;
 }
 
+}  // namespace
+
 // The order the groups are placed in: the pair sharing the most first,
 // then each time the group best tied to those already ordered, so that
 // strongly connected groups land near one another.
@@ -283,6 +287,8 @@ void plc_net_order_setup() {
     if (group_stop()) break;
   }
 }
+
+namespace {
 
 pgroup* group_by_order(int32_t index) {
   for (pgroup& g : plc_pgroups.list)
@@ -559,12 +565,63 @@ void plc_place_power_groups() {
   set_group_mode(false, 0);
 }
 
+namespace {
+
+// Stand-in until component types carry their type value: every member
+// counts 0, so while rooms hold members the sweeps of a group stay one.
+int32_t member_type_value(const place_typ*) { return 0; }
+
+// The tries of the group passes: the low byte of the engine flags.
+unsigned place_tries(place_typ* c) { return plc_auto(c)->flags & 0xFFu; }
+void raise_tries(place_typ* c) {
+  place_pcb_auto_typ* r = plc_auto(c);
+  r->flags = (r->flags & ~0xFFu) | ((r->flags + 1) & 0xFFu);
+}
+
+// While rooms hold members the group is swept once per distinct type value
+// of its unplaced members (each value raising the member's priority); the
+// sweeps of the first phase, and the values in the order met.
+int type_value_sweeps(const pgroup& g, std::vector<int32_t>& values) {
+  plc_engine_state& e = group_engine();
+  values.clear();
+  if (e.room_relax <= 0) return 1;
+  for (place_typ* c : g.members) {
+    if (!in_design(c) || plc_is_placed(c)) continue;
+    const int32_t v = member_type_value(c);
+    if (v <= 0) continue;
+    const int i = plc_comp_index(c);
+    if (i >= 0) plc_conn.comps[static_cast<size_t>(i)].priority += static_cast<int16_t>(v / 10000);
+    const int32_t n = static_cast<int32_t>(values.size()) + 1;
+    if (std::find(values.begin(), values.end(), v) == values.end() && n <= e.grid.grid_rows && n <= e.grid.grid_cols)
+      values.push_back(v);
+  }
+  return values.empty() ? 1 : static_cast<int>(values.size());
+}
+
+}  // namespace
+
+void plc_place_in_pass(place_typ* c) {
+  plc_engine_state& e = group_engine();
+  if (!c) return;
+  const int saved = e.discretes_now;
+  const bool discrete = is_discrete(c) || (plc_auto(c) && plc_auto(c)->is_discrete == 1);
+  if (e.zone_grid_on == 1) e.discretes_now = discrete ? 1 : 0;
+  else if (discrete && e.discretes_now == 0) return;
+  if (e.zone_phase == 0) {
+    const int i = plc_comp_index(c);
+    if (i >= 0 && std::find(plc_order.place_order.begin(), plc_order.place_order.end(), i) == plc_order.place_order.end())
+      plc_order.place_order.push_back(i);
+    plc_place_component_plain(c);
+  }
+  e.discretes_now = saved;
+}
+
 int plc_place_pgroup(place_typ* component, pgroup* group) {
   plc_engine_state& e = group_engine();
   member_tally tally;
   tally.counting = true;
   const int saved_entry_copy = e.zone_entry_copy, saved_overfull = e.overfull_stage;
-  const int saved_grid_on = e.zone_grid_on, saved_side_lock = e.zone_side_lock;
+  const int saved_grid_on = e.zone_grid_on, saved_side_lock = e.zone_side_lock, saved_discretes = e.discretes_now;
   e.overfull_stage = -1;
   e.zone_grid_on = 1;
   e.zone_side_lock = 1;
@@ -579,19 +636,143 @@ int plc_place_pgroup(place_typ* component, pgroup* group) {
   if (g) {
     set_group_mode(true, g->id);
     plc_raise_large_weights();
-    // Stand-in until the type-value table of rooms with members, the
-    // attached discretes and the pass placement of autodiscrete exist: one
-    // sweep of the constructive step over the members, outside autodiscrete.
-    if (e.mode_code != 50) {
-      const std::vector<place_typ*> members = g->members;
-      for (place_typ* member : members) {
-        if (!in_design(member) || is_discrete(member)) continue;
-        if (!place_group_step(group_entry::kForced, tally)) return tally.unplaced;
+    // A copy: the walk must not depend on what a placement does to the
+    // group's records.
+    const std::vector<place_typ*> members = g->members;
+    std::vector<int32_t> values;
+    int sweeps = type_value_sweeps(*g, values);
+    const int phases_run = e.ic_mode ? 1 : 3;
+    for (int phase = 1; phase <= phases_run; ++phase) {
+      if (phase > 1 && sweeps > 1) --sweeps;
+      std::vector<char> used(values.size(), 0);
+      for (int sweep = 1; sweep <= sweeps; ++sweep) {
+        int32_t threshold = INT32_MIN;
+        if (phase == 3 && sweeps > 1) {
+          // The largest value not yet used: this sweep treats the members
+          // of at least that value.
+          size_t pick = values.size();
+          for (size_t k = 0; k < values.size() && k < static_cast<size_t>(sweeps); ++k)
+            if (!used[k] && (pick == values.size() || values[k] > values[pick])) pick = k;
+          if (pick < values.size()) used[pick] = 1, threshold = values[pick];
+        }
+        if (phase == 1 && e.mode_code != 50) {
+          for (place_typ* member : members) {
+            if (!in_design(member) || is_discrete(member)) continue;
+            if (!place_group_step(group_entry::kForced, tally)) return tally.unplaced;
+          }
+        } else if (phase == 2 && e.mode_code == 50 && e.discrete_dominated == 1 && e.room_relax <= 0) {
+          // Stand-in until discretes are attached to the parts they serve:
+          // no discrete is placed beside its part by this phase.
+          break;
+        } else if (phase == 3 && e.mode_code == 50) {
+          for (place_typ* member : members) {
+            if (!in_design(member) || plc_is_placed(member)) continue;
+            if (member_type_value(member) < threshold) continue;
+            if (e.selected_only == 1 && !member->isSelected()) continue;
+            if (place_tries(member) > 1) continue;
+            plc_place_in_pass(member);
+            if (!plc_is_placed(member)) ++tally.unplaced;
+            if (e.room_relax <= 0) raise_tries(member);
+            process_pending_events();
+            if (group_stop()) return tally.unplaced;
+          }
+        }
       }
     }
   }
   e.zone_entry_copy = saved_entry_copy, e.overfull_stage = saved_overfull;
-  e.zone_grid_on = saved_grid_on, e.zone_side_lock = saved_side_lock;
+  e.zone_grid_on = saved_grid_on, e.zone_side_lock = saved_side_lock, e.discretes_now = saved_discretes;
   set_group_mode(false, 0);
   return tally.unplaced;
+}
+
+namespace {
+
+bool has_unplaced_member(const pgroup& g, bool selected) {
+  for (place_typ* c : g.members)
+    if (in_design(c) && !plc_is_placed(c) && !c->fixed() && (!selected || c->isSelected())) return true;
+  return false;
+}
+
+int placed_members(const pgroup& g) {
+  int n = 0;
+  for (place_typ* c : g.members)
+    if (in_design(c) && plc_is_placed(c)) ++n;
+  return n;
+}
+
+// Two sweeps over the placement order: the first takes the groups marked
+// for it (power-net groups), the second any; the last of several groups
+// holding an order index is taken.  place(group) places one.
+template <typename Place>
+void sweep_clusters(std::vector<char>& done, Place place) {
+  std::vector<pgroup>& list = plc_pgroups.list;
+  for (int sweep = 1; sweep <= 2; ++sweep)
+    for (size_t k = 1; k <= list.size(); ++k) {
+      if (group_stop()) return;
+      size_t take = list.size();
+      for (size_t i = 0; i < list.size(); ++i)
+        if (!done[i] && list[i].order_index == static_cast<int32_t>(k) &&
+            (sweep == 2 || (list[i].flags & plc_pgroup_flags::kPowerGroup)))
+          take = i;
+      if (take == list.size()) continue;
+      done[take] = 1;
+      place(list[take]);
+    }
+}
+
+}  // namespace
+
+int plc_place_clusters(int32_t n) {
+  plc_engine_state& e = group_engine();
+  int count = 0;
+  e.cluster_pass = 2;
+  plc_order.cluster_pass = true;
+  e.group_mode = 1;
+  plc_pgroups_sync();
+  std::vector<pgroup>& list = plc_pgroups.list;
+  std::vector<char> done(list.size(), 0);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const pgroup& g = list[i];
+    if (!(g.flags & plc_pgroup_flags::kGeneralPass)) {
+      done[i] = 1;
+      continue;
+    }
+    // With a cluster number only that cluster takes part (no member is
+    // confined by rooms in the engine yet).
+    if (n != 0 && e.room_relax <= 0 && g.id != n) done[i] = 1;
+  }
+  sweep_clusters(done, [&](pgroup& g) {
+    if (!has_unplaced_member(g, false) || (e.selected_only == 1 && !has_unplaced_member(g, true))) return;
+    e.current_place_group = g.id;
+    plc_zone_reset_marks(1);
+    const int before = placed_members(g);
+    plc_place_pgroup(nullptr, &g);
+    count += placed_members(g) - before;
+  });
+  e.group_mode = 0;
+  e.cluster_pass = 0;
+  plc_order.cluster_pass = false;
+  set_group_mode(false, 0);
+  return count;
+}
+
+void plc_place_locked_clusters() {
+  plc_engine_state& e = group_engine();
+  e.group_mode = 1;
+  plc_pgroups_sync();
+  std::vector<pgroup>& list = plc_pgroups.list;
+  std::vector<char> done(list.size(), 0);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!(list[i].flags & plc_pgroup_flags::kLockedPass)) done[i] = 1;
+  sweep_clusters(done, [&](pgroup& g) {
+    e.current_place_group = g.id;
+    // Stand-in until clusters are sized and keep their members' offsets:
+    // the members of a locked cluster are placed together by the group
+    // placement, each where its ties to the others ask, instead of as one
+    // block at its offsets.
+    if (has_unplaced_member(g, e.selected_only == 1)) plc_place_pgroup(nullptr, &g);
+  });
+  e.group_mode = 0;
+  set_group_mode(false, 0);
 }

@@ -25,11 +25,17 @@ struct pgroup {
   int32_t order_index = 0;  // 1-based place in the placement order, 0 unordered
   int16_t placed_mark = 0;
   uint8_t current_mark = 0;
-  uint32_t flags = 0;  // kPowerGroup
+  uint32_t flags = 0;  // plc_pgroup_flags
 };
 
 namespace plc_pgroup_flags {
 constexpr uint32_t kPowerGroup = 0x1;
+// The cluster the group stands for takes part in the general cluster pass
+// (a connectivity cluster or a net's group of "form_cluster"), or in the
+// pass of clusters whose members keep their places relative to each other
+// (the pair clusters of "form_cluster (type super)").
+constexpr uint32_t kGeneralPass = 0x2;
+constexpr uint32_t kLockedPass = 0x4;
 // Numbered from a cluster of the design at an initial placement.
 constexpr uint32_t kClusterGroup = 0x100;
 }  // namespace plc_pgroup_flags
@@ -71,9 +77,23 @@ int plc_count_group_rooms();
 // "form_cluster (net ...)" over the command's nets.
 void plc_number_power_groups(const std::vector<net_typ*>& nets);
 void plc_number_net_groups(const std::vector<net_typ*>& nets);
+// The order the groups are placed in: the pair of groups sharing the most
+// nets first, then each time the group best tied to those ordered.
+void plc_net_order_setup();
 // Places every group in order-index order, each through the constructive
 // steps restricted to its members.
 void plc_place_power_groups();
 // Places one group (the given one, or the group of the given component,
 // which is placed first); the tries that left a member unplaced.
 int plc_place_pgroup(place_typ* component, pgroup* group);
+// Places one component when the current pass admits it: with the zone
+// grid taking part any component, otherwise a discrete only while the pass
+// places discretes.
+void plc_place_in_pass(place_typ* component);
+// The cluster pass: the clusters admitted to it, one after another in
+// their placement order (with a cluster number only that cluster), each
+// through the group placement; the number of components placed.
+int plc_place_clusters(int32_t cluster_number);
+// The pass of clusters whose members keep their places relative to each
+// other.
+void plc_place_locked_clusters();

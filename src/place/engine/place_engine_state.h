@@ -392,6 +392,11 @@ struct plc_engine_state {
   double fit_util = 0.0;
   int placeable_count = 0;
   int group_mode = 0, current_place_group = 0;
+  // 2 while the cluster pass places the clusters one after another, 0
+  // otherwise.
+  int cluster_pass = 0;
+  // 1 while a pass may place discretes, 0 while it places the others only.
+  int discretes_now = 0;
   int main_cell_w_int = 1, main_cell_h_int = 1;
   // The last cell-scale fit: the main image and its cell, the reference
   // cell and the halo step it gives, the parameters of the first fit.

@@ -15,6 +15,7 @@
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/place_one.h"
+#include "place/engine/zone_grid.h"
 #include "runtime/event_hooks.h"
 
 namespace {
@@ -347,25 +348,26 @@ void plc_place_in_window(place_typ* c, int /*rotation*/, int side, int* placed, 
 }
 
 void plc_make_room(place_typ* c, int rotation, int side, int32_t col, int32_t row, int* placed) {
-  // Stand-in until the cluster placement spreads the components over the
-  // zones (its runs are the ones that search the zone grid's sites): the
-  // window placement around the least-filled zone (plc_zone_pick_window),
-  // which would come first at the first retry, is not run.  Over the
-  // zones' kept fill, with the site search in place, it left two bench
+  // Stand-in until the initial placement spreads the components over the
+  // zones as the cluster placement does: only runs that search the zone
+  // grid's sites (the cluster pass) pack the window around the
+  // least-filled zone (plc_zone_pick_window) at the first retry.  In the
+  // initial placement, over the zones' kept fill, it left two bench
   // boards with a part off the board (legal 12 -> 10, within 1.3x 9 -> 7,
   // mean ratio 1.055 -> 1.116: PixyWirelessShield's PIXY_1 and
   // RGBMatrix's X1): the packing of an earlier part's window pushes the
   // occupants out towards its edges (and a part already at an edge across
   // the window), and the later large parts then find the free cells broken
-  // up.  The bands alone make the room.
-  (void)rotation, (void)side, (void)col, (void)row;
+  // up.  There the bands alone make the room.
+  (void)col, (void)row;
   plc_engine_state& e = room_engine();
   *placed = 0;
   e.anchor_far_end = 1;
   const int saved_small_pass = e.small_pass;
   e.small_pass = 0;
   for (place_typ* p = place_typ::firstPlace(); p; p = p->next) plc_auto(p)->mark = 0;
-  room_make_bands(c, placed);
+  if (e.retry_count == 1 && e.zone_entry_copy == 0) plc_zone_pick_window(c, rotation, side, placed);
+  if (!*placed && !room_stopped()) room_make_bands(c, placed);
   e.small_pass = saved_small_pass;
   e.anchor_far_end = 0;
 }

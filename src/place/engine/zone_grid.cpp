@@ -10,6 +10,8 @@
 #include "place/engine/connectivity.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/engine/grid_scans.h"
+#include "place/engine/grid_occupancy.h"
 #include "place/engine/room_making.h"
 
 plc_zone_grid_state plc_zone_grid;
@@ -262,6 +264,7 @@ void plc_zone_grid_setup() {
   total_weight();
   plc_zone_count_blocked();
   centre_weights(rows, cols);
+  plc_zone_blockage_stats();
   scale_areas();
   set_quotas();
 }
@@ -528,4 +531,120 @@ void plc_zone_pick_window(place_typ* component, int rotation, int side, int* pla
   const int32_t row_hi = std::min(e.grid.grid_rows, e.zone_row_cell[static_cast<size_t>(r1)]);
   const int32_t row_lo = std::max(e.zone_row_cell[static_cast<size_t>(r0)], 1);
   plc_place_in_window(component, rotation, side, placed, col_hi, col_lo, row_hi, row_lo, col, row);
+}
+
+void plc_zone_reset_marks(int kind) {
+  if (!plc_zone_grid.allocated || zone_engine().zone_grid_on != 1) return;
+  for (auto& side : plc_zone_grid.zones)
+    for (auto& zone_row : side)
+      for (plc_zone& z : zone_row) {
+        z.mark = 0.0;
+        if (kind == 0) z.position_weight = 0.0;
+      }
+}
+
+void plc_zone_blockage_stats() {
+  plc_engine_state& e = zone_engine();
+  plc_zone_grid_state& zg = plc_zone_grid;
+  zg.row_blocked.assign(static_cast<size_t>(e.zone_rows) + 1, 0);
+  zg.banded_blockage = 0;
+  zg.zones_over_blockage = 0;
+  if (!zg.allocated) return;
+  const std::vector<int32_t>&rc = e.zone_row_cell, &cc = e.zone_col_cell;
+  for (int side = 0; side < 2; ++side)
+    for (int32_t r = 1; r <= e.zone_rows; ++r) {
+      // A zone's rows run from its first line to the line before the next
+      // zone's first (the last zone's last line is not counted).
+      const int32_t r0 = rc[static_cast<size_t>(r)], r1 = rc[static_cast<size_t>(r) + 1] - 1;
+      int32_t over = 0;
+      for (int32_t k = 1; k <= e.zone_cols; ++k) {
+        const int32_t c0 = cc[static_cast<size_t>(k)], c1 = cc[static_cast<size_t>(k) + 1] - 1;
+        int32_t v = 0;
+        for (int32_t row = r0; row <= r1; ++row)
+          for (int32_t col = c0; col <= c1; ++col)
+            if (plc_grid_cell(col, row, side) == CELL_BLOCKED) ++v;
+        const int32_t cells = std::max(1, (r1 - r0 + 1) * (c1 - c0 + 1));
+        plc_zone& z = zone_at(side, r, k);
+        z.blocked_pct = v * 100 / cells;
+        if (z.blocked_pct > kZoneBlockageThreshold) ++over;
+      }
+      zg.row_blocked[static_cast<size_t>(r)] = over;
+    }
+  for (int side = 0; side < (e.ic_mode ? 1 : 2); ++side) {
+    int32_t leads = 0, blocks = 0, afters = 0;
+    for (int32_t r = 1; r <= e.zone_rows; ++r) {
+      int32_t lead = 0, blocked = 0, after = 0;
+      for (int32_t k = 1; k <= e.zone_cols; ++k) {
+        const bool over = zone_at(side, r, k).blocked_pct > kZoneBlockageThreshold;
+        if (over) ++zg.zones_over_blockage, ++blocked;
+        else if (blocked == 0) ++lead;
+        else ++after;
+      }
+      if (lead > 0 && blocked > 0 && after > 0) leads += lead, blocks += blocked, afters += after;
+    }
+    if (leads > 4 && blocks > 4 && afters > 4) zg.banded_blockage = 1;
+  }
+}
+
+void plc_zone_set_fixed_weights(int with_fixed) {
+  plc_engine_state& e = zone_engine();
+  plc_zone_grid_state& zg = plc_zone_grid;
+  if (!zg.allocated) return;
+  for (auto& side : zg.zones)
+    for (auto& zone_row : side)
+      for (plc_zone& z : zone_row) z.position_weight = 0.0;
+  // A board crowded with keepouts keeps the parts off its first column.
+  if (e.total_cells > 0 && e.keepout_cells / e.total_cells > 0.1)
+    for (int side = 0; side < 2; ++side)
+      for (int32_t r = 1; r <= e.zone_rows; ++r)
+        zone_at(side, r, 1).position_weight = (e.zone_weight_2 + e.zone_weight_1) * 5000.0;
+  if (!with_fixed) return;
+  zg.fixed_weighted_count = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!plc_is_placed(c)) continue;
+    const image_typ* image = plc_side_image(c, c->side);
+    if (plc_image(image).mount_kind != 1) continue;
+    int rotation = static_cast<int>(c->rotation * 0.01);
+    if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) rotation = 0, c->rotation = 0;
+    const place_pcb_auto_typ* a = plc_auto(c);
+    int32_t row = 1, col = 1, xlo, ylo, xhi, yhi;
+    plc_origin_to_cell(c, &row, &col, rotation, c->side, c->x - (a ? a->offset_x : 0), c->y - (a ? a->offset_y : 0),
+                       &xlo, &ylo, &xhi, &yhi);
+    int32_t w = plc_cells_wide(image), h = plc_cells_high(image);
+    if (rotation == 90 || rotation == 270) std::swap(w, h);
+    int32_t zc0, zr0, zc1, zr1;
+    plc_zone_find_by_cell(col, row, 0, &zc0, &zr0);
+    plc_zone_find_by_cell(col + w, row + h, 0, &zc1, &zr1);
+    const int other = c->side ? 0 : 1;
+    for (int32_t r = std::max(zr0, 1); r <= zr1; ++r)
+      for (int32_t k = std::max(zc0, 1); k <= zc1; ++k) zone_at(other, r, k).position_weight += 2.0 * std::max(w, h);
+    ++zg.fixed_weighted_count;
+  }
+}
+
+double plc_zone_weight_under(int side, place_typ* c, int rotation, int32_t col, int32_t row, int mode) {
+  const plc_engine_state& e = zone_engine();
+  if (!plc_zone_grid.allocated || !c) return 0.0;
+  const image_typ* image = plc_side_image(c, side);
+  int32_t w = plc_cells_wide(image), h = plc_cells_high(image);
+  if (rotation == 90 || rotation == 270) std::swap(w, h);
+  if (col + w - 1 > e.grid.grid_cols || row + h - 1 > e.grid.grid_rows) return 0.0;
+  if (mode == 2) {
+    int empty = 0, found = 0, blocked = 0;
+    plc_grid_scan_rect(col, col + w - 1, row, row + h - 1, side ? 0 : 1, 0, &empty, &found, &blocked);
+    if (found == 0) return 0.0;
+    bool fixed_smd = false;
+    for (int k = 1; k <= found && static_cast<size_t>(k) < e.occupants.size(); ++k) {
+      const place_typ* q = plc_comp_by_index(e.occupants[static_cast<size_t>(k)]);
+      if (q && q->fixed() && plc_image(plc_side_image(q, q->side)).mount_kind == 1) fixed_smd = true;
+    }
+    if (!fixed_smd && e.discrete_dominated == 0) return 0.0;
+  }
+  int32_t zc0, zr0, zc1, zr1;
+  plc_zone_find_by_cell(col, row, 0, &zc0, &zr0);
+  plc_zone_find_by_cell(col + w - 1, row + h - 1, 0, &zc1, &zr1);
+  double sum = 0.0;
+  for (int32_t r = std::max(zr0, 1); r <= zr1; ++r)
+    for (int32_t k = std::max(zc0, 1); k <= zc1; ++k) sum += zone_at(side, r, k).position_weight;
+  return sum;
 }

@@ -25,6 +25,7 @@ struct plc_zone {
   int32_t quota = 0;      // share of the components' net counts the zone should hold
   int32_t weight = 0;     // net counts of the entered components, shared by covered area
   int32_t weight_overflow = 0;
+  int32_t blocked_pct = 0;  // share of the zone's cells a keepout blocks, percent
 };
 
 struct plc_zone_grid_state {
@@ -35,7 +36,18 @@ struct plc_zone_grid_state {
   std::vector<int32_t> zone_row_y, zone_col_x;
   int32_t total_weight = 0;  // the net counts the quotas share out
   bool allocated = false;
+  // Per zone row: the zones of the row blocked beyond the threshold.
+  std::vector<int32_t> row_blocked;
+  int32_t zones_over_blockage = 0;
+  // The blockage forms bands: on a side, several rows hold a run of
+  // blocked zones with free zones on both ends.
+  int banded_blockage = 0;
+  // Placed surface-mount components whose zones on the other side were
+  // weighted by plc_zone_set_fixed_weights.
+  int32_t fixed_weighted_count = 0;
 };
+// A zone counts as blocked above this share of blocked cells.
+constexpr double kZoneBlockageThreshold = 60.0;
 extern plc_zone_grid_state plc_zone_grid;
 
 // Sizes and builds the zone grid over the placement grid.
@@ -56,6 +68,19 @@ void plc_zone_find_by_coord(int32_t x, int32_t y, int32_t* zone_col, int32_t* zo
 
 // Adds the placement grid's blocked cells of each zone to its used cells.
 void plc_zone_count_blocked();
+// Each zone's blocked share, the blocked zones per row and whether the
+// blockage forms bands.
+void plc_zone_blockage_stats();
+// Position weights afresh: none, except a heavy weight on the first zone
+// column of a board whose keepouts take more than a tenth of its cells;
+// with_fixed also weights the zones on the other side under every placed
+// surface-mount component.
+void plc_zone_set_fixed_weights(int with_fixed);
+// The position weights of the zones under the component's footprint with
+// its first cell at (column, row) on the side; 0 when the footprint leaves
+// the grid.  Mode 2 counts them only over a fixed surface-mount component
+// on the other side (over any component while discretes dominate).
+double plc_zone_weight_under(int side, place_typ* component, int rotation, int32_t col, int32_t row, int mode);
 // Nothing entered any more: used, overflow, counts and weights are 0 in
 // every zone, then the blocked cells count again.
 void plc_zone_clear_usage();
@@ -87,3 +112,6 @@ void plc_zone_search_site(place_typ* component, int rotation, int side, int cost
 // Picks the least-filled zone and places the component in the window of
 // zones around it; placed is 1 when it got placed.
 void plc_zone_pick_window(place_typ* component, int rotation, int side, int* placed);
+// Before a group is placed, while the zone grid takes part: kind 0 clears
+// every zone's mark and position weight, any other kind the marks only.
+void plc_zone_reset_marks(int kind);

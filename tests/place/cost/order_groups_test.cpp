@@ -222,6 +222,53 @@ TEST(PlaceClusters, GroupIdsPairFirstAndSeedLimit) {
   plc_clusters = plc_cluster_state{};
 }
 
+// A component joins the cluster its nets reach only when the tie beats
+// where it is now: 0.3 of its present strength outside IC mode at the
+// first try.  C's one net to A scores (1 + 1 + 1) / 2 = 1.5.
+TEST(PlaceClusters, ABestClusterMustBeatThePresentTie) {
+  struct row {
+    double affinity;
+    bool reaches_cluster;
+    int found;
+  };
+  for (const row& r : {row{0.0, true, 1}, row{4.9, true, 1}, row{5.0, true, 0}, row{0.0, false, 0}}) {
+    SCOPED_TRACE(r.affinity);
+    conn_fixture f;
+    plc_clusters = plc_cluster_state{};
+    const int im = f.image("u");
+    const int a = f.comp("A", im, 0, 0, false), b = f.comp("B", im, 0, 0, false);
+    const int c = f.comp("C", im, 0, 0, false), d = f.comp("D", im, 0, 0, false);
+    f.net("ab", {{a}, {b}});
+    f.net("c", {{c}, {r.reaches_cluster ? a : d}});
+    plc_conn.comps[a].cluster_index = plc_conn.comps[b].cluster_index = 1;
+    plc_conn.comps[c].affinity = r.affinity;
+    double strength = -1.0;
+    EXPECT_EQ(plc_best_cluster_for(c, 1, 0.05, false, false, &strength), r.found);
+    EXPECT_DOUBLE_EQ(strength, r.found ? 1.0 : 0.0);
+  }
+  plc_clusters = plc_cluster_state{};
+}
+
+// A full cluster is passed by when the pass asks for it (the super kind's
+// pair clusters), so the component stays out rather than overfilling it.
+TEST(PlaceClusters, AFullClusterTakesNoOneMoreWhenAsked) {
+  conn_fixture f;
+  plc_clusters = plc_cluster_state{};
+  plc_conn.set.cluster_size_limit = 2;
+  const int im = f.image("u");
+  const int a = f.comp("A", im, 0, 0, false), b = f.comp("B", im, 0, 0, false);
+  const int c = f.comp("C", im, 0, 0, false);
+  f.net("ac", {{a}, {c}});
+  plc_conn.comps[a].cluster_index = plc_conn.comps[b].cluster_index = 1;
+  double strength = 0.0;
+  EXPECT_EQ(plc_best_cluster_for(c, 1, 0.05, false, false, &strength), 1);
+  EXPECT_EQ(plc_best_cluster_for(c, 1, 0.05, false, true, &strength), 0);
+  plc_clusters.super_mode = true;
+  EXPECT_EQ(plc_best_cluster_for(c, 1, 0.05, false, false, &strength), 0);
+  plc_clusters = plc_cluster_state{};
+  plc_conn.set.cluster_size_limit = 4;
+}
+
 TEST(PlaceGroups, SidePrioritiesOnlyOnCrowdedTwoSidedBoards) {
   struct row {
     int sides;

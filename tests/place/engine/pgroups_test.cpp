@@ -176,6 +176,25 @@ TEST_F(PlacementGroups, TheOneGroupPassPlacesOnlyTheGroupsMembers) {
   EXPECT_EQ(plc_engine.group_mode, 0) << "the group mode ends with the pass";
 }
 
+// The cluster pass places the groups admitted to it (those "form_cluster"
+// made), and with a cluster number only that cluster.
+TEST_F(PlacementGroups, TheClusterPassPlacesOnlyTheClustersAdmittedToIt) {
+  run_command_line("unplace all");
+  place_typ* none = nullptr;
+  test_main(0, 0, 1, 200, &none);
+  plc_number_net_groups({nets_named("B")[0]});  // U1 U2 R2
+  ASSERT_EQ(members(1), (std::vector<std::string>{"R2", "U1", "U2"}));
+  EXPECT_EQ(plc_place_clusters(0), 0);
+  EXPECT_TRUE(placed_components().empty()) << "a group no cluster run made is left to other passes";
+  plc_find_pgroup(1)->flags |= plc_pgroup_flags::kGeneralPass;
+  EXPECT_EQ(plc_place_clusters(2), 0);
+  EXPECT_TRUE(placed_components().empty()) << "another cluster's number leaves this one out";
+  EXPECT_EQ(plc_place_clusters(0), 2);
+  EXPECT_EQ(placed_components(), (std::vector<std::string>{"U1", "U2"}));
+  EXPECT_EQ(plc_engine.cluster_pass, 0);
+  EXPECT_EQ(plc_engine.group_mode, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -13,6 +13,7 @@
 #include "place/engine/align.h"
 #include "place/engine/candidate_eval.h"
 #include "place/engine/grid_occupancy.h"
+#include "place/engine/grid_scans.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
@@ -312,6 +313,119 @@ TEST(ZoneFill, FollowsTheCommitsOfAnInitialPlacement) {
   EXPECT_TRUE(a->in_zones);
   EXPECT_NEAR(used_on(0), expected[0], 1e-6);
   EXPECT_NEAR(used_on(1), expected[1], 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Six zone rows by four zone columns laid by hand over the 19 by 14 cells
+// of the small board's grid: zone rows from cells 1, 3, 5, 7, 9, 11, zone
+// columns from cells 1, 5, 9, 13.
+struct HandZones : ::testing::Test {
+  engine_board_fixture board;
+  void SetUp() override {
+    plc_number_components();
+    build_board_grid();
+    plc_engine_state& e = plc_engine;
+    ASSERT_EQ(e.grid.grid_cols, 19);
+    ASSERT_EQ(e.grid.grid_rows, 14);
+    plc_zone_free();
+    e.zone_rows = 6, e.zone_cols = 4;
+    e.zone_row_cell = {0, 1, 3, 5, 7, 9, 11, 14, 0};
+    e.zone_col_cell = {0, 1, 5, 9, 13, 19, 0};
+    for (auto& side : plc_zone_grid.zones) side.assign(7, std::vector<plc_zone>(5));
+    plc_zone_grid.allocated = true;
+  }
+  static plc_zone& zone(int side, int r, int c) {
+    return plc_zone_grid.zones[side][static_cast<size_t>(r)][static_cast<size_t>(c)];
+  }
+};
+
+// Keepouts form bands when, on a side, rows hold blocked zones with free
+// zones before and after them, more than four of each in all.
+TEST_F(HandZones, BlockedZonesBetweenFreeOnesInEnoughRowsAreBands) {
+  struct row {
+    const char* what;
+    int32_t zone_col, zone_rows;  // the zones blocked: one column over the first rows
+    int banded;
+  };
+  for (const row& r : {row{"second column, every row", 2, 6, 1}, row{"first column: nothing before it", 1, 6, 0},
+                       row{"four rows: four before, four blocked", 2, 4, 0}}) {
+    plc_grid_clear_components(14, 19);
+    plc_grid& g = plc_engine.grid;
+    for (auto& plane : g.cells)
+      for (std::vector<int32_t>& line : plane) std::fill(line.begin(), line.end(), 0);
+    const int32_t c0 = plc_engine.zone_col_cell[static_cast<size_t>(r.zone_col)];
+    const int32_t c1 = plc_engine.zone_col_cell[static_cast<size_t>(r.zone_col) + 1] - 1;
+    const int32_t r1 = plc_engine.zone_row_cell[static_cast<size_t>(r.zone_rows) + 1] - 1;
+    for (int32_t row_cell = 1; row_cell <= r1; ++row_cell)
+      for (int32_t col = c0; col <= c1; ++col) g.cells[0][static_cast<size_t>(row_cell)][static_cast<size_t>(col)] = CELL_BLOCKED;
+    plc_zone_blockage_stats();
+    EXPECT_EQ(plc_zone_grid.banded_blockage, r.banded) << r.what;
+    EXPECT_EQ(plc_zone_grid.zones_over_blockage, r.zone_rows) << r.what;
+    EXPECT_EQ(zone(0, 1, r.zone_col).blocked_pct, 100) << r.what;
+    EXPECT_EQ(zone(1, 1, r.zone_col).blocked_pct, 0) << r.what;
+    EXPECT_EQ(plc_zone_grid.row_blocked[1], 0) << "the last side counted gives the row's count";
+  }
+}
+
+TEST_F(HandZones, FixedWeightsWeighTheFirstColumnOfABoardFullOfKeepouts) {
+  plc_engine_state& e = plc_engine;
+  e.zone_weight_1 = e.zone_weight_2 = 50.0;
+  for (const double keepout_share : {0.05, 0.2}) {
+    zone(0, 3, 3).position_weight = 7.0;
+    e.total_cells = 100.0, e.keepout_cells = 100.0 * keepout_share;
+    plc_zone_set_fixed_weights(0);
+    EXPECT_EQ(zone(0, 3, 3).position_weight, 0.0);
+    EXPECT_EQ(zone(1, 2, 1).position_weight, keepout_share > 0.1 ? 500000.0 : 0.0);
+  }
+  e.zone_weight_1 = e.zone_weight_2 = 2.0;
+  e.keepout_cells = 0.0;
+}
+
+// The weight under a footprint sums the zones it covers; in mode 2 only
+// over a fixed surface-mount part on the other side.
+TEST_F(HandZones, TheWeightUnderAFootprintIsTheZonesItCovers) {
+  place_typ* u1 = find_component("U1");
+  ASSERT_NE(u1, nullptr);
+  const int32_t w = plc_cells_wide(plc_side_image(u1, 0)), h = plc_cells_high(plc_side_image(u1, 0));
+  ASSERT_GT(w, 1);
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 4; ++c) zone(0, r, c).position_weight = 10.0 * r + c;
+  // The hand-laid lines: two cells a zone row, four a zone column.
+  auto zone_row = [](int32_t cell) { return std::min<int32_t>(6, (cell - 1) / 2 + 1); };
+  auto zone_col = [](int32_t cell) { return std::min<int32_t>(4, (cell - 1) / 4 + 1); };
+  double expected = 0.0;
+  for (int32_t r = zone_row(3); r <= zone_row(3 + h - 1); ++r)
+    for (int32_t c = zone_col(4); c <= zone_col(4 + w - 1); ++c) expected += 10.0 * r + c;
+  EXPECT_EQ(plc_zone_weight_under(0, u1, 0, 4, 3, 0), expected);
+  EXPECT_GT(expected, 0.0);
+  EXPECT_EQ(plc_zone_weight_under(0, u1, 0, 19, 3, 0), 0.0) << "off the grid's last column";
+  EXPECT_EQ(plc_zone_weight_under(0, u1, 0, 4, 3, 2), 0.0) << "nothing fixed under it";
+}
+
+// A surface-mount part over another instance of its image on the other
+// side costs 150 steps less; a step is 5 while the front is preferred.
+TEST_F(HandZones, APartOverItsOwnImageOnTheOtherSideCostsLess) {
+  plc_engine_state& e = plc_engine;
+  place_typ* u1 = find_component("U1");
+  place_typ* u2 = find_component("U2");
+  e.large_side_pref = 0;
+  int under = -1;
+  EXPECT_EQ(plc_position_penalty(u1, 0, 0, 3, 4, 1, &under), 0);
+  // U2 stands under the whole footprint: the part found is the one of the
+  // last cell read.
+  plc_grid& g = e.grid;
+  const int32_t w = plc_cells_wide(plc_side_image(u1, 0)), h = plc_cells_high(plc_side_image(u1, 0));
+  for (int32_t r = 3; r <= 3 + h - 1; ++r)
+    for (int32_t c = 4; c <= 4 + w - 1; ++c) g.cells[1][static_cast<size_t>(r)][static_cast<size_t>(c)] = plc_auto(u2)->serial;
+  EXPECT_EQ(plc_position_penalty(u1, 0, 0, 3, 4, 1, &under), -750);
+  EXPECT_EQ(under, u2->rotation / 100);
+  EXPECT_EQ(plc_position_penalty(u1, 0, 0, 3, 4, 0, &under), 0);
+  EXPECT_GT(under, 0) << "mode 0 counts the taken cells";
+  e.large_side_pref = 2;
+  EXPECT_EQ(plc_position_penalty(u1, 0, 0, 3, 4, 1, &under), -7500);
 }
 
 }  // namespace
