@@ -289,15 +289,6 @@ const term_outline* outline_of_piece(const shape_typ* piece, int layer, int* ind
 
 }  // namespace
 
-const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int* index) {
-  int i = -1;
-  const term_outline* o = outline_of_piece(piece, layer, &i);
-  if (!o || !o->turned || o->kind != 0 || o->width > 0 || o->exact.size() < 2 || o->exact.size() != o->corners.size())
-    return nullptr;
-  if (index) *index = i;
-  return o;
-}
-
 shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer) {
   const term_outline* outline = outline_of_piece(piece, layer);
   if (!outline || outline->corners.empty()) return nullptr;
@@ -608,7 +599,6 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
           if (placed[i] < 0) {
             placed[i] = static_cast<int>(outlines.size());
             outlines.push_back(placed_outline(padstack->outlines[i], pieces, r, mirror, rest));
-            outlines.back().turned = !multiple_of_90(r);
           }
           widen_outline_slack(outlines[static_cast<size_t>(placed[i])], pieces, bx, by);
         }
@@ -617,7 +607,6 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     // outline, for the check and the wire ends read to measure against.
     if (!in_outline && pieces && pieces->zlo != 0 && pieces->shapeKind() != PATH && turned_box(tmpl, r, mirror)) {
       outlines.push_back(turned_box_outline(tmpl, pieces, r, mirror, rest));
-      outlines.back().turned = true;
       widen_outline_slack(outlines.back(), pieces, bx, by);
     }
     // A round or oblong pad, or a keepout the part carries, likewise: its
