@@ -3,6 +3,8 @@
 // component outlines grown by the clearance, wire ends trimmed away inside
 // the pads they join; and the IC diffusion tests of gates and contacts.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "database/check_settings.h"
 #include "checks/check_state.h"
@@ -12,6 +14,7 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/pad_outlines.h"
 #include "database/pour_copper.h"
 #include "database/rotate.h"
 #include "database/shapes/shape_clearance.h"
@@ -137,6 +140,9 @@ struct trimming_pads {
   box_typ boxes[kKept];
   int count = 0;
   bool apart = check_state.wires_whole_at_pads;
+  // Set when the copper a trim took away lies partly outside the turned
+  // pad that took it (see `trim_leaves_turned_copper`).
+  bool leaks = false;
   void add(const box_typ& b) {
     // Past the last slot the boxes are united: looser, never wrong about a
     // wire that lies inside its pads.
@@ -160,12 +166,79 @@ struct trimming_pads {
 // taken by their boxes on the wire's layers, the end by its round cap.
 bool removed_end_leaves_pads(const shape_typ& whole, const shape_typ& trimmed, const trimming_pads& pads) {
   if (whole.shapeKind() != PATH) return false;
+  if (pads.leaks) return true;
   const int32_t h = whole.diameter / 2;
   const bool gone = trimmed.isDeleted();
   const bool first_moved = gone || trimmed.xpt != whole.xpt || trimmed.ypt != whole.ypt;
   const bool second_moved = gone || trimmed.xsize != whole.xsize || trimmed.ysize != whole.ysize;
   return (first_moved && !pads.hold(whole.xpt, whole.ypt, h)) ||
          (second_moved && !pads.hold(whole.xsize, whole.ysize, h));
+}
+
+using outline_point = std::pair<double, double>;
+
+double segment_distance(const outline_point& p, const outline_point& a, const outline_point& b) {
+  const double dx = b.first - a.first, dy = b.second - a.second, l = dx * dx + dy * dy;
+  const double t = l > 0 ? std::clamp(((p.first - a.first) * dx + (p.second - a.second) * dy) / l, 0.0, 1.0) : 0.0;
+  return std::hypot(a.first + t * dx - p.first, a.second + t * dy - p.second);
+}
+
+bool segments_cross(const outline_point& a, const outline_point& b, const outline_point& c, const outline_point& d) {
+  const auto side = [](const outline_point& p, const outline_point& q, const outline_point& r) {
+    return (q.first - p.first) * (r.second - p.second) - (q.second - p.second) * (r.first - p.first);
+  };
+  const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+bool inside_polygon(const outline_point& p, const std::vector<outline_point>& poly) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const outline_point &a = poly[i], &b = poly[j];
+    if ((a.second > p.second) != (b.second > p.second) &&
+        p.first < (b.first - a.first) * (p.second - a.second) / (b.second - a.second) + a.first)
+      in = !in;
+  }
+  return in;
+}
+
+// Whether the stretch a-b of a wire of half width h lies on the copper of
+// one of the terminal's turned outlines on the layers: inside it, and at
+// least h from each of its sides.
+bool stretch_on_turned_copper(const term_typ* t, int zlo, int zhi, const outline_point& a, const outline_point& b,
+                              double h) {
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (!list) return true;
+  bool turned = false;
+  for (const term_outline& o : *list) {
+    if (!o.turned || o.kind != 0 || o.width > 0 || o.exact.size() < 3 || o.zhi < zlo || o.zlo > zhi) continue;
+    turned = true;
+    std::vector<outline_point> poly;
+    for (const auto& [ex, ey] : o.exact) poly.emplace_back(t->x + ex, t->y + ey);
+    if (!inside_polygon(a, poly) || !inside_polygon(b, poly)) continue;
+    bool clear = true;
+    for (size_t i = 0; i < poly.size() && clear; ++i) {
+      const outline_point &c = poly[i], &d = poly[(i + 1) % poly.size()];
+      clear = !segments_cross(a, b, c, d) && segment_distance(c, a, b) >= h && segment_distance(d, a, b) >= h &&
+              segment_distance(a, c, d) >= h && segment_distance(b, c, d) >= h;
+    }
+    if (clear) return true;
+  }
+  return !turned;
+}
+
+// Whether the trim took away wire copper that lies off the copper of a
+// turned pad of the terminal: the pad's box, which the trim cuts at, holds
+// far more than the pad, and the copper beside the pad within that box is
+// the wire's own, to be measured as the user's editor measures it.  Only
+// the check a user asks for measures it so (see `trimming_pads`).
+bool trim_leaves_turned_copper(const shape_typ& w, const term_typ* t, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (w.shapeKind() != PATH || is_ic_mode() || !term_outlines(t)) return false;
+  const double h = w.diameter / 2.0;
+  const outline_point p1{x1, y1}, p2{x2, y2};
+  if (w.isDeleted()) return !stretch_on_turned_copper(t, w.zlo, w.zhi, p1, p2, h);
+  if ((w.xpt != x1 || w.ypt != y1) && !stretch_on_turned_copper(t, w.zlo, w.zhi, p1, {w.xpt, w.ypt}, h)) return true;
+  return (w.xsize != x2 || w.ysize != y2) && !stretch_on_turned_copper(t, w.zlo, w.zhi, p2, {w.xsize, w.ysize}, h);
 }
 
 // Trims the wire shape by the terminal; the pads of a terminal that moved
@@ -175,6 +248,7 @@ void trim_noting_pads(shape_typ& w, const term_typ* t, trimming_pads& pads, Trim
   const int32_t x1 = w.xpt, y1 = w.ypt, x2 = w.xsize, y2 = w.ysize;
   trim(&w, t);
   if (!t || (!w.isDeleted() && w.xpt == x1 && w.ypt == y1 && w.xsize == x2 && w.ysize == y2)) return;
+  if (pads.apart && trim_leaves_turned_copper(w, t, x1, y1, x2, y2)) pads.leaks = true;
   box_typ b;
   term_layer_bbox(t, w.zlo, w.zhi, &b);
   if (b.xlo <= b.xhi) pads.add(b);

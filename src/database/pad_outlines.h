@@ -33,6 +33,9 @@ struct term_outline {
   // ends, where the copper has them, `corners` the piece's points, and
   // `width` the pad's width.
   int kind = 0;
+  // Placed turned off the axes: its slanted sides stand between the units,
+  // and its box holds far more than its copper.
+  bool turned = false;
 };
 
 // Null when the terminal has no such pad.

@@ -599,6 +599,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
           if (placed[i] < 0) {
             placed[i] = static_cast<int>(outlines.size());
             outlines.push_back(placed_outline(padstack->outlines[i], pieces, r, mirror, rest));
+            outlines.back().turned = !multiple_of_90(r);
           }
           widen_outline_slack(outlines[static_cast<size_t>(placed[i])], pieces, bx, by);
         }
@@ -607,6 +608,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     // outline, for the check and the wire ends read to measure against.
     if (!in_outline && pieces && pieces->zlo != 0 && pieces->shapeKind() != PATH && turned_box(tmpl, r, mirror)) {
       outlines.push_back(turned_box_outline(tmpl, pieces, r, mirror, rest));
+      outlines.back().turned = true;
       widen_outline_slack(outlines.back(), pieces, bx, by);
     }
     // A round or oblong pad, or a keepout the part carries, likewise: its
