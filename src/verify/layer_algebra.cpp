@@ -189,6 +189,8 @@ std::vector<edge> boundary_edges(const layer& l) {
   return out;
 }
 
+std::vector<edge> edges_of(const layer& l) { return l.edge_layer ? l.edges : boundary_edges(l); }
+
 namespace {
 
 // A figure's holes: the parts of the plane around it, within a frame one

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/boolean/sla_bridge.h"
@@ -18,9 +19,24 @@ struct box {
   friend auto operator<=>(const box&, const box&) = default;
 };
 
+// A boundary piece of a layer: the inside lies on its left.  Slits and the
+// seams of cut figures cancel out, and collinear pieces of one figure are
+// joined, so that each straight stretch of boundary is one edge.
+struct edge {
+  sla_point p, q;
+  int figure = 0;  // index into the layer's figures
+};
+
+// A layer of figures, or an edge layer: single boundary edges chosen from
+// a layer of figures, each keeping its inside on its left and the index of
+// the figure it came from (an edge layer holds no figures of its own).
 struct layer {
+  layer() = default;
+  layer(std::vector<sla_ring> f) : figures(std::move(f)) {}  // NOLINT: a layer of figures reads as its figures
   std::vector<sla_ring> figures;
-  bool empty() const { return figures.empty(); }
+  bool edge_layer = false;
+  std::vector<edge> edges;
+  bool empty() const { return figures.empty() && edges.empty(); }
 };
 
 enum class combine_op { and_, and_not, or_, xor_ };
@@ -79,14 +95,10 @@ layer complement(const layer& in, const box& within);
 __int128 twice_area(const sla_ring& ring);
 box bounds(const sla_ring& ring);
 
-// A boundary piece of a layer: the inside lies on its left.  Slits and the
-// seams of cut figures cancel out, and collinear pieces of one figure are
-// joined, so that each straight stretch of boundary is one edge.
-struct edge {
-  sla_point p, q;
-  int figure = 0;  // index into the layer's figures
-};
 std::vector<edge> boundary_edges(const layer& l);
+// The edges a check or a sizing measures: an edge layer's own, else the
+// boundary edges of the figures.
+std::vector<edge> edges_of(const layer& l);
 
 // The line an edge lies on: `c` names the line among its parallels (y, x,
 // y - x, y + x) and `t` runs along it so that parallel lines of one kind

@@ -10,6 +10,7 @@
 
 #include "verify/antenna.h"
 #include "verify/edge_checks.h"
+#include "verify/edge_select.h"
 #include "verify/layer_algebra.h"
 #include "verify/relations.h"
 
@@ -22,6 +23,7 @@ struct program_layer {
   bool technology = false;
   bool connected = false;  // named in a via statement of the connectivity
   bool generated = false;  // made by a task and not yet named by an assignment
+  bool edge_file = false;  // holds single edges, not figures
   // A group (geomCat) stands for its members: a rule function that takes
   // it as an input takes the members instead.
   std::vector<int> members;
@@ -40,11 +42,14 @@ struct program_layer {
 // off_grid: a marker on every vertex of the layers that lies off the grid
 // (offGrid); vertex_count: the figures chosen by their count of vertices
 // (geomGetVertex, its limit in limit, keep); net_select: the figures on
-// the nets named (geomGetNet).
+// the nets named (geomGetNet); edges: edges chosen by a measure or by
+// relations to other layers (geomGetLength, geomGetAngledEdge,
+// geomGetNon45, geomGetNon90, geomGetAdjacentEdge, geomGetEdge).
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select
+  vertex_count, net_select, edges
 };
+enum class edge_measure { length, angle, non45, non90, adjacent, related };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -82,6 +87,14 @@ struct task {
   bool has_limit = false, keep = true;
   // net_select: the names of the nets chosen.
   std::vector<std::string> net_names;
+  // edges: what chooses them (the length or angle in limit; adjacent: the
+  // second layer; related: a relation to each layer list), whether whole
+  // figures are asked for, runs of joined edges measured together, and the
+  // angle's mode (1 to 4).
+  edge_measure measure = edge_measure::length;
+  bool fig = false, contiguous = false;
+  int mode = 1;
+  std::vector<std::pair<edge_relation, std::vector<int>>> edge_rules;
   // call: what the run calls.
   std::function<void()> call;
 };

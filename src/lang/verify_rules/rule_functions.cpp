@@ -436,29 +436,164 @@ ilValue rule_get_holed(ilValue args) { return shape_rule(args, "geomGetHoled()",
 ilValue rule_get_rectangle(ilValue args) { return shape_rule(args, "geomGetRectangle()", verify::task_kind::shape, verify::shape_op::rectangles); }
 ilValue rule_get_polygon(ilValue args) { return shape_rule(args, "geomGetPolygon()", verify::task_kind::shape, verify::shape_op::polygons); }
 
-// geomGetNon45(layer [fig]), geomGetNon90(layer [fig]): the figures with an
-// edge at no multiple of 45 (90) degrees; the figures keep their layer's
-// nets.
-// Stand-in until edge layers: without fig the edges themselves are asked
-// for, and the figures that hold them stand for them.
-ilValue off_angle_rule(ilValue args, const char* fn, verify::shape_op op) {
-  if (!open_rule_call(args, fn)) return ilNil;
+// The edge operators make an edge layer of the edges they choose, or with
+// fig a layer of the figures that hold them; either keeps the first
+// layer's nets.  Whole figures cannot be asked of an edge layer.
+void refuse_fig_of_edges(const verify::task& t) {
+  if (!t.fig || t.first.empty()) return;
+  const verify::program_layer& l = current.program->layers[size_t(t.first[0])];
+  if (l.edge_file) vcMessageKey("vcEdgeFileFig", l.name.c_str());
+}
+ilValue add_edge_task(verify::task& t, const char* fn) {
+  ilValue made = add_rule_task(t, fn, true);
+  current.program->layers[size_t(t.output)].edge_file = !t.fig;
+  return made;
+}
+verify::task edge_task(ilValue args, const char* fn, verify::edge_measure measure) {
   verify::task t;
-  t.kind = verify::task_kind::shape;
+  t.kind = verify::task_kind::edges;
   t.statement = verify::vcStatementCounter;
-  t.shape = op;
+  t.measure = measure;
   const std::string name(fn, std::strlen(fn) - 2);
   if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
   layer_argument(ilCar(args), fn, t.first);
+  return t;
+}
+
+// geomGetNon45(layer [fig]), geomGetNon90(layer [fig]): the edges at no
+// multiple of 45 (90) degrees.
+ilValue off_angle_rule(ilValue args, const char* fn, verify::edge_measure measure) {
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t = edge_task(args, fn, measure);
   for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
     ilValue form = ilCar(rest);
     if (!ilIsSymbol(form)) vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
-    else if (!symbol_named(form, "fig")) vcMessageKey("vcIllegalKeyword", ilGetPName(form), fn);
+    else if (symbol_named(form, "fig")) t.fig = true;
+    else vcMessageKey("vcIllegalKeyword", ilGetPName(form), fn);
   }
-  return add_rule_task(t, fn, true);
+  refuse_fig_of_edges(t);
+  return add_edge_task(t, fn);
 }
-ilValue rule_get_non45(ilValue args) { return off_angle_rule(args, "geomGetNon45()", verify::shape_op::non45); }
-ilValue rule_get_non90(ilValue args) { return off_angle_rule(args, "geomGetNon90()", verify::shape_op::non90); }
+ilValue rule_get_non45(ilValue args) { return off_angle_rule(args, "geomGetNon45()", verify::edge_measure::non45); }
+ilValue rule_get_non90(ilValue args) { return off_angle_rule(args, "geomGetNon90()", verify::edge_measure::non90); }
+
+// The limit of an edge operator, its keyword and bounds as written.
+std::string edge_limit(ilValue args, verify::range& limit) {
+  std::string word;
+  ilValue form = ilCdr(args) == ilNil ? ilNil : ilCar(ilCdr(args));
+  if (!parse_range(form, limit, word)) word.clear();
+  return word;
+}
+
+// geomGetLength(layer limit [contiguous] [fig]): the edges whose length
+// lies in the limit; contiguous measures edges joined end to end together.
+ilValue rule_get_length(ilValue args) {
+  const char* fn = "geomGetLength()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t = edge_task(args, fn, verify::edge_measure::length);
+  if (edge_limit(args, t.limit) != "length") {
+    ilValue form = ilCdr(args) == ilNil ? ilNil : ilCar(ilCdr(args));
+    vcMessageKey("vcIllegalKeyword", ilPrintToString(form).c_str(), fn);
+  } else {
+    const double scale = current.host ? current.host->scale() : 1;
+    t.limit.lower *= scale, t.limit.upper *= scale;
+  }
+  for (ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (!ilIsSymbol(form)) vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+    else if (symbol_named(form, "contiguous")) t.contiguous = true;
+    else if (symbol_named(form, "fig")) t.fig = true;
+    else vcMessageKey("vcIllegalKeyword", ilGetPName(form), fn);
+  }
+  refuse_fig_of_edges(t);
+  return add_edge_task(t, fn);
+}
+
+// geomGetAngledEdge(layer limit [fig] [mode1 .. mode4]): the edges whose
+// angle lies in the limit (degrees), measured as the mode says.
+ilValue rule_get_angled_edge(ilValue args) {
+  const char* fn = "geomGetAngledEdge()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t = edge_task(args, fn, verify::edge_measure::angle);
+  const std::string word = edge_limit(args, t.limit);
+  if (word != "angle") vcMessageKey("vcKeywordNotLegalIn", word.empty() ? "???" : word.c_str(), "geomGetAngledEdge");
+  t.mode = 1;
+  for (ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (!ilIsSymbol(form)) {
+      vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+      continue;
+    }
+    const char* name = ilGetPName(form);
+    if (!std::strcmp(name, "fig")) t.fig = true;
+    else if (!std::strncmp(name, "mode", 4) && name[4] >= '1' && name[4] <= '4' && !name[5]) t.mode = name[4] - '0';
+    else vcMessageKey("vcIllegalKeyword", name, fn);
+  }
+  if (word == "angle") {
+    // Modes 2 and 3 measure signed angles, 1 and 4 folded ones.
+    const double least = t.mode == 2 || t.mode == 3 ? -90 : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", least);
+    auto outside = [&](double v) { return v < least || v > 90; };
+    if (t.limit.has_lower && outside(t.limit.lower)) vcMessageKey("vcIllegalModeRange", "lower", fn, text);
+    if (t.limit.has_upper && outside(t.limit.upper)) vcMessageKey("vcIllegalModeRange", "upper", fn, text);
+  }
+  refuse_fig_of_edges(t);
+  return add_edge_task(t, fn);
+}
+
+// geomGetAdjacentEdge(layer1 layer2): the edges of the first layer that
+// meet an edge of the second at an end.
+ilValue rule_get_adjacent_edge(ilValue args) {
+  const char* fn = "geomGetAdjacentEdge()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t = edge_task(args, fn, verify::edge_measure::adjacent);
+  if (ilCdr(args) == ilNil) vcMessageKey("vcRequireInput", fn);
+  else layer_argument(ilCar(ilCdr(args)), fn, t.second);
+  if (ilCdr(args) != ilNil && ilCdr(ilCdr(args)) != ilNil)
+    vcMessageKey("vcUnexpectedInput", ilPrintToString(ilCdr(ilCdr(args))).c_str(), fn);
+  return add_edge_task(t, fn);
+}
+
+// geomGetEdge(layer [relation layer] ...): the stretches of the layer's
+// edges that lie as every relation says against its layer (inside,
+// outside, over, not_over, butting, coincident, enclosing).  A statement
+// of the verification rules only.
+ilValue rule_get_edge(ilValue args) {
+  const char* fn = "geomGetEdge()";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
+    return ilNil;
+  }
+  enter_call();
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    return ilNil;
+  }
+  verify::task t = edge_task(args, fn, verify::edge_measure::related);
+  static const std::pair<const char*, verify::edge_relation> words[] = {
+      {"inside", verify::edge_relation::inside},         {"outside", verify::edge_relation::outside},
+      {"over", verify::edge_relation::over},             {"not_over", verify::edge_relation::not_over},
+      {"butting", verify::edge_relation::butting},       {"coincident", verify::edge_relation::coincident},
+      {"enclosing", verify::edge_relation::enclosing}};
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(ilCdr(rest))) {
+    ilValue word = ilCar(rest);
+    if (ilCdr(rest) == ilNil) {
+      vcMessageKey("vcRequireLayerFor", ilPrintToString(word).c_str(), fn);
+      break;
+    }
+    const verify::edge_relation* found = nullptr;
+    for (const auto& [text, rel] : words)
+      if (symbol_named(word, text)) found = &rel;
+    if (!found) {
+      vcMessageKey("vcUnknownFunctionKeyword", ilPrintToString(word).c_str(), fn);
+      continue;
+    }
+    std::vector<int> layers;
+    if (layer_argument(ilCar(ilCdr(rest)), fn, layers)) t.edge_rules.push_back({*found, layers});
+  }
+  return add_edge_task(t, fn);
+}
 
 // geomGetNet(layer name ...): the figures of a connected layer on the nets
 // of those names; the names are evaluated, and must give texts.
@@ -718,6 +853,10 @@ ilValue rule_size_in_tub(ilValue args) {
   layer_argument(ilCar(args), fn, t.first);
   ilValue rest = ilCdr(args);
   if (rest != ilNil) layer_argument(ilCar(rest), fn, t.second), rest = ilCdr(rest);
+  for (const std::vector<int>* inputs : {&t.first, &t.second})
+    for (int l : *inputs)
+      if (current.program->layers[size_t(l)].edge_file)
+        vcMessageKey("vcNotPolygonLayer", current.program->layers[size_t(l)].name.c_str(), fn);
   double amount = 0;
   if (rest == ilNil) {
     vcMessageKey("vcRequireInput", fn);
@@ -786,16 +925,20 @@ ilValue rule_stamp(ilValue args) {
   t.label = call;
   layer_argument(ilCar(args), fn, t.first);
   verify::rule_program& p = *current.program;
+  for (int l : t.first)
+    if (p.layers[size_t(l)].edge_file) vcMessageKey("vcEdgeLayerInput", fn, p.layers[size_t(l)].name.c_str());
   bool connected = false;
   if (ilCdr(args) == ilNil) {
     vcMessageKey("vcRequireInput", fn);
   } else if (layer_argument(ilCar(ilCdr(args)), fn, t.second)) {
     connected = true;
-    for (int l : t.second)
+    for (int l : t.second) {
       if (!p.layers[size_t(l)].connected) {
         vcMessageKey("vcNotConnected", p.layers[size_t(l)].name.c_str());
         connected = false;
       }
+      if (p.layers[size_t(l)].edge_file) vcMessageKey("vcEdgeLayerConnect", fn, p.layers[size_t(l)].name.c_str());
+    }
   }
   ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args));
   if (rest != ilNil) {
@@ -891,6 +1034,7 @@ ilValue rule_connect(ilValue args) {
   p.has_connectivity = true;
   auto derived = [&](int index) {
     if (p.layers[size_t(index)].technology) vcMessageKey("vcNotDerived", p.layers[size_t(index)].name.c_str());
+    else if (p.layers[size_t(index)].edge_file) vcMessageKey("vcConnectEdgeFile", p.layers[size_t(index)].name.c_str());
   };
   bool any = false;
   for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
@@ -1374,6 +1518,8 @@ void register_rule_functions() {
       {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
       {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
       {"geomGetNet", rule_get_net},
+      {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
+      {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
