@@ -108,11 +108,9 @@ struct prepared_layer {
   std::vector<edge> edges;
   std::vector<box64> edge_boxes;
   int64_t edge_reach = 0;
-  std::vector<size_t> figure_order;
-  std::vector<box> figure_boxes;
-  int64_t figure_reach = 0;
+  figure_index figures;
 
-  explicit prepared_layer(const layer& in) : l(&in), edges(edges_of(in)) {
+  explicit prepared_layer(const layer& in) : l(&in), edges(edges_of(in)), figures(in.figures) {
     std::sort(edges.begin(), edges.end(), [](const edge& a, const edge& b) {
       return std::min(a.p.x, a.q.x) < std::min(b.p.x, b.q.x);
     });
@@ -120,32 +118,24 @@ struct prepared_layer {
       edge_boxes.push_back(edge_box(e));
       edge_reach = std::max(edge_reach, edge_boxes.back().x2 - edge_boxes.back().x1);
     }
-    figure_order.resize(in.figures.size());
-    std::iota(figure_order.begin(), figure_order.end(), size_t(0));
-    for (const sla_ring& f : in.figures) figure_boxes.push_back(bounds(f));
-    std::sort(figure_order.begin(), figure_order.end(),
-              [&](size_t a, size_t b) { return figure_boxes[a].x1 < figure_boxes[b].x1; });
-    for (const box& b : figure_boxes) figure_reach = std::max<int64_t>(figure_reach, int64_t(b.x2) - b.x1);
   }
 
   // Whether the point lies inside one of the figures (off their boundary,
   // which the caller has ruled out).
   bool covers(long double x, long double y) const {
-    const int64_t from = int64_t(std::floor(x)) - figure_reach - 1;
-    auto it = std::lower_bound(figure_order.begin(), figure_order.end(), from,
-                               [&](size_t i, int64_t v) { return figure_boxes[i].x1 < v; });
-    for (; it != figure_order.end() && figure_boxes[*it].x1 <= x; ++it) {
-      const box& b = figure_boxes[*it];
-      if (x > b.x2 || y < b.y1 || y > b.y2) continue;
-      const sla_ring& r = l->figures[*it];
+    const box at{int32_t(std::floor(x)), int32_t(std::floor(y)), int32_t(std::ceil(x)), int32_t(std::ceil(y))};
+    bool found = false;
+    figures.near(at, false, [&](int i) {
+      if (found) return;
+      const sla_ring& r = l->figures[size_t(i)];
       bool in = false;
-      for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
-        const long double ax = r[j].x, ay = r[j].y, bx = r[i].x, by = r[i].y;
+      for (size_t k = 0, j = r.size() - 1; k < r.size(); j = k++) {
+        const long double ax = r[j].x, ay = r[j].y, bx = r[k].x, by = r[k].y;
         if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) in = !in;
       }
-      if (in) return true;
-    }
-    return false;
+      found = in;
+    });
+    return found;
   }
 };
 

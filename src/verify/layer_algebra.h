@@ -5,6 +5,7 @@
 // counter-clockwise, holes joined to their figure by slits.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -94,6 +95,32 @@ layer complement(const layer& in, const box& within);
 // Twice the signed area (counter-clockwise positive), exact.
 __int128 twice_area(const sla_ring& ring);
 box bounds(const sla_ring& ring);
+
+// The figures of a layer by their boxes, sorted by left side, so that the
+// figures near a box are found by a short scan instead of a pass over all.
+class figure_index {
+ public:
+  explicit figure_index(const std::vector<sla_ring>& figures);
+  const box& box_of(int figure) const { return boxes_[size_t(figure)]; }
+  // Visits every figure whose box shares area with the box (share_area),
+  // or whose closed box meets it (touching included), in no set order.
+  template <class F>
+  void near(const box& b, bool share_area, F&& visit) const {
+    auto it = std::lower_bound(order_.begin(), order_.end(), int64_t(b.x1) - widest_,
+                               [&](int i, int64_t x) { return boxes_[size_t(i)].x1 < x; });
+    for (; it != order_.end() && (share_area ? boxes_[size_t(*it)].x1 < b.x2 : boxes_[size_t(*it)].x1 <= b.x2); ++it) {
+      const box& c = boxes_[size_t(*it)];
+      const bool meets = share_area ? c.x1 < b.x2 && b.x1 < c.x2 && c.y1 < b.y2 && b.y1 < c.y2
+                                    : c.x1 <= b.x2 && b.x1 <= c.x2 && c.y1 <= b.y2 && b.y1 <= c.y2;
+      if (meets) visit(*it);
+    }
+  }
+
+ private:
+  std::vector<box> boxes_;
+  std::vector<int> order_;
+  int64_t widest_ = 0;
+};
 
 std::vector<edge> boundary_edges(const layer& l);
 // The edges a check or a sizing measures: an edge layer's own, else the

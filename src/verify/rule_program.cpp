@@ -81,7 +81,23 @@ struct run_state {
   // layers joined through the cut figures that overlap both; a net is the
   // least figure it holds, counted over the layers in order.
   std::vector<int> conductors, base, up;
+  // Each conductor's figures by their boxes: the cuts, pins and figures
+  // whose nets are asked find the conductor figures under them by it.
+  std::vector<figure_index> conductor_index;
   bool nets_made = false;
+  // The least figure of the conductor (by its place in the conductors)
+  // that shares area with the figure, or -1.
+  int first_under(size_t conductor, const sla_ring& figure) {
+    const std::vector<sla_ring>& figures = get(conductors[conductor]).figures;
+    int best = -1;
+    conductor_index[conductor].near(bounds(figure), true, [&](int f) {
+      if ((best < 0 || f < best) && figures_overlap(figure, figures[size_t(f)])) best = f;
+    });
+    return best;
+  }
+  size_t conductor_slot(int layer_index) const {
+    return size_t(std::find(conductors.begin(), conductors.end(), layer_index) - conductors.begin());
+  }
   int find(int x) {
     while (up[size_t(x)] != x) x = up[size_t(x)] = up[size_t(up[size_t(x)])];
     return x;
@@ -102,21 +118,23 @@ struct run_state {
         }
     up.resize(size_t(total));
     for (int i = 0; i < total; ++i) up[size_t(i)] = i;
+    for (int c : conductors) conductor_index.emplace_back(get(c).figures);
     for (const via_statement& v : program.vias) {
       for (const sla_ring& cut : get(v.cut).figures) {
         int first = -1;
         for (int l : v.layers) {
+          const size_t slot = conductor_slot(l);
           const std::vector<sla_ring>& figures = get(l).figures;
-          for (size_t f = 0; f < figures.size(); ++f) {
-            if (!figures_overlap(cut, figures[f])) continue;
-            const int node = find(conductor_base(l) + int(f));
+          conductor_index[slot].near(bounds(cut), true, [&](int f) {
+            if (!figures_overlap(cut, figures[size_t(f)])) return;
+            const int node = find(base[slot] + f);
             if (first < 0) {
               first = node;
             } else if (node != first) {
               up[size_t(std::max(node, first))] = std::min(node, first);
               first = std::min(node, first);
             }
-          }
+          });
         }
       }
     }
@@ -167,8 +185,9 @@ struct run_state {
       for (size_t i = 0; i < conductors.size(); ++i) {
         if (technology_root(conductors[i]) != pin.layer) continue;
         const std::vector<sla_ring>& figures = get(conductors[i]).figures;
-        for (size_t f = 0; f < figures.size(); ++f)
-          if (figures_overlap(pin.figure, figures[f])) out.push_back(find(base[i] + int(f)));
+        conductor_index[i].near(bounds(pin.figure), true, [&](int f) {
+          if (figures_overlap(pin.figure, figures[size_t(f)])) out.push_back(find(base[i] + f));
+        });
       }
     }
     return out;
@@ -189,11 +208,12 @@ struct run_state {
         if (v.cut == from) on.insert(on.end(), v.layers.begin(), v.layers.end());
     }
     for (int c : on) {
-      const int at = conductor_base(c);
-      const std::vector<sla_ring>& figures = get(c).figures;
-      for (size_t i = 0; i < l.figures.size(); ++i)
-        for (size_t f = 0; f < figures.size() && out[i] < 0; ++f)
-          if (figures_overlap(l.figures[i], figures[f])) out[i] = find(at + int(f));
+      const size_t slot = conductor_slot(c);
+      for (size_t i = 0; i < l.figures.size(); ++i) {
+        if (out[i] >= 0) continue;
+        const int f = first_under(slot, l.figures[i]);
+        if (f >= 0) out[i] = find(base[slot] + f);
+      }
     }
     return out;
   }
