@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,10 +125,29 @@ struct host_pin {
   sla_ring figure;
 };
 
+// A spacing property the technology stores: its type (2 integer, 3
+// floating point; any other is invalid and named by type_name) and value in
+// user units.
+struct technology_value {
+  int type = 2;
+  std::string type_name;
+  double value = 0;
+};
+
 // What a run sees of the cell under check and where its markers go.
 class rule_host {
  public:
   virtual ~rule_host() = default;
+  // The technology's layers without purpose, in its order, and the
+  // spacing properties it stores for one layer or for an ordered pair
+  // ("minSpacing", "minWidth", "minNotch"; "minSpacing", "minOverlap",
+  // "minEnclosure"); a host without them answers none.
+  virtual std::vector<std::string> technology_layers() const { return {}; }
+  virtual std::optional<technology_value> layer_property(const std::string&, const std::string&) const { return {}; }
+  virtual std::optional<technology_value> pair_property(const std::string&, const std::string&,
+                                                        const std::string&) const {
+    return {};
+  }
   // The cell's nets by name, and its pins' figures layer by layer; a host
   // without them answers none.
   virtual std::vector<std::string> nets() const { return {}; }

@@ -15,6 +15,7 @@
 #include "lang/core/reader.h"
 #include "lang/lib/protect.h"
 #include "lang/verify_rules/rules_compiler.h"
+#include "runtime/kw.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
 #include "verify/rule_program.h"
@@ -51,6 +52,11 @@ class RulesFiles : public ::testing::Test {
       return -2;
     }
     return verify::run_rule_program(*program, cell);
+  }
+  // A new compilation and no markers, between the rows of one test.
+  void forget_and_clear() {
+    verify_rules::forget_compiled_rules();
+    cell.markers.clear();
   }
   temp_folder folder;
   fake_cell cell;
@@ -726,6 +732,73 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
     }
     if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
   }
+}
+
+TEST_F(RulesFiles, TheTechnologysSpacingPropertiesBecomeChecks) {
+  // m1's bar (3 wide) lies 4 from its square; a cut sits flush with the
+  // square's edge.  A floating-point property is taken on a thousandth.
+  cell.properties[{"m1", "minSpacing"}] = {3, "", 4.50049};
+  cell.properties[{"m1", "minWidth"}] = {2, "", 4};
+  cell.properties[{"m1", "minNotch"}] = {7, "string", 1};
+  cell.properties[{"m2", "minWidth"}] = {2, "", 0};
+  cell.properties[{"m1 cut", "minEnclosure"}] = {2, "", 1};
+  const std::vector<std::pair<verify::box, std::string>> found = {
+      {{0, 0, 1000, 300}, "drc(\"m1\" width < 4)"},
+      {{1000, 0, 1400, 300}, "drc(\"m1\" sep < 4.5)"},
+      {{1400, 500, 1400, 600}, "drc(\"m1\" \"cut\" enc < 1)"},
+  };
+  struct row {
+    std::string what, body;
+    std::vector<std::string> said;
+  };
+  const row rows[] = {
+      {"one layer and a pair", "checkLayer(m1) checkLayer(m1 cut)",
+       {"Invalid spacing type \"string\"", "checkLayer() minNotch rule with layer m1 will be skipped."}},
+      // m2's width of 0 is no check; the pair of m1 and cut is checked once.
+      {"every layer but m2", "checkAllLayers(m2)",
+       {"checkAllLayers() minNotch rule with layer m1 will be skipped."}},
+      {"every layer", "checkAllLayers()",
+       {"Invalid spacing value 0", "checkAllLayers() minWidth rule with layer m2 will be skipped."}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    std::string said;
+    int markers = 0;
+    {
+      output_capture cap;
+      const verify::rule_program* program =
+          verify_rules::compile_rules_file(rules("tech.rul", "drcExtractRules(\n  " + r.body + "\n)\n"), cell);
+      kwFlushWarning();
+      said = cap.out() + cap.err();
+      markers = program ? verify::run_rule_program(*program, cell) : -2;
+    }
+    EXPECT_EQ(markers, 3);
+    std::vector<std::pair<verify::box, std::string>> got = cell.markers;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, found);
+    for (const std::string& line : r.said) EXPECT_NE(said.find(line), std::string::npos) << said;
+  }
+  // A layer without properties makes no check; a derived layer is no
+  // layer of the technology.
+  std::string said;
+  int none = -2;
+  const verify::rule_program* derived = nullptr;
+  {
+    output_capture cap;
+    const verify::rule_program* program =
+        verify_rules::compile_rules_file(rules("none.rul", "drcExtractRules(\n  checkLayer(cut)\n)\n"), cell);
+    none = program ? verify::run_rule_program(*program, cell) : -2;
+    derived = verify_rules::compile_rules_file(
+        rules("derived.rul", "drcExtractRules(\n  x = geomOr(m1)\n  checkLayer(x)\n)\n"), cell);
+    said = cap.out();
+  }
+  EXPECT_EQ(none, 0);
+  EXPECT_EQ(derived, nullptr);
+  for (const char* line : {"warn:   No layer property set for this checkLayer().", "     1. checkLayer(cut)",
+                           "error:  Layer 'x' found in checkLayer() is not a raw graphics layer.",
+                           "usage:  checkLayer(t_layer1 [t_layer2]) => t/nil"})
+    EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
 }
 
 TEST_F(RulesFiles, EdgesAndFiguresTogetherStopTheRun) {

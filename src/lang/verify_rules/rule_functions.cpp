@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "lang/core/cells.h"
@@ -1171,6 +1172,171 @@ ilValue rule_antenna(ilValue args) {
   return make_layer_object(kErrorLayer);
 }
 
+// ---- checkLayer, checkAllLayers: the technology's spacing properties --------
+
+// The value of a property, on a thousandth when it is a floating-point
+// one; none when the technology has none or it cannot be a check, which is
+// said (without failing the rules) with the check it skips.
+std::optional<double> spacing_property(const std::optional<verify::technology_value>& v, const char* fn,
+                                       const char* property, const std::string& layers, bool pair) {
+  if (!v) return {};
+  double value = v->value;
+  bool ok = true;
+  if (v->type == 3) {
+    const double thousandths = std::floor(std::fabs(value) * 1000 + 0.5);
+    value = std::copysign(thousandths, value) * 0.001;
+  } else if (v->type != 2) {
+    kwWarn("Invalid spacing type \"%s\"\n", v->type_name.c_str());
+    ok = false;
+  }
+  if (ok && !(value > 0)) {
+    kwWarn("Invalid spacing value %g\n", value);
+    ok = false;
+  }
+  if (ok) return value;
+  kwWarn("%s %s rule with %s %s will be skipped.\n", fn, property, pair ? "layers" : "layer", layers.c_str());
+  return {};
+}
+
+// One check the technology asks for, as if its drc statement had been
+// written: an exclusive upper bound of the value.
+void add_technology_check(int first, int second, verify::check_kind kind, const char* word, double value) {
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::check;
+  t.statement = verify::vcStatementCounter;
+  t.check = kind;
+  t.keyword = char(verify::vcSpacingKeywordCode(word));
+  t.first = {first};
+  if (second >= 0) t.second = {second};
+  const double scale = current.host ? current.host->scale() : 1;
+  t.limit.has_upper = true, t.limit.upper_inclusive = false, t.limit.upper = snapped(value * scale);
+  char text[600];
+  if (second >= 0)
+    std::snprintf(text, sizeof text, "drc(\"%s\" \"%s\" %s < %g)", p.layers[size_t(first)].name.c_str(),
+                  p.layers[size_t(second)].name.c_str(), word, value);
+  else
+    std::snprintf(text, sizeof text, "drc(\"%s\" %s < %g)", p.layers[size_t(first)].name.c_str(), word, value);
+  t.text = task_text(text);
+  t.label = text;
+  p.tasks.push_back(t);
+}
+
+// The checks of one layer (b < 0) or of an ordered pair; how many were made.
+int technology_checks(int a, int b, const char* fn) {
+  const verify::rule_program& p = *current.program;
+  const std::string& an = p.layers[size_t(a)].name;
+  int made = 0;
+  auto one = [&](const char* property, verify::check_kind kind, const char* word) {
+    if (std::optional<double> v = spacing_property(current.host->layer_property(an, property), fn, property, an, false))
+      add_technology_check(a, -1, kind, word, *v), ++made;
+  };
+  auto pair = [&](int x, int y, const char* property, verify::check_kind kind, const char* word) {
+    const std::string &xn = p.layers[size_t(x)].name, &yn = p.layers[size_t(y)].name;
+    if (std::optional<double> v =
+            spacing_property(current.host->pair_property(xn, yn, property), fn, property, xn + " and " + yn, true))
+      add_technology_check(x, y, kind, word, *v), ++made;
+  };
+  if (!current.host) return 0;
+  if (b < 0) {
+    one("minSpacing", verify::check_kind::sep, "sep");
+    one("minWidth", verify::check_kind::width, "width");
+    one("minNotch", verify::check_kind::notch, "notch");
+  } else {
+    pair(a, b, "minSpacing", verify::check_kind::sep, "sep");
+    pair(a, b, "minOverlap", verify::check_kind::ovlp, "ovlp");
+    pair(a, b, "minEnclosure", verify::check_kind::enc, "enc");
+    pair(b, a, "minEnclosure", verify::check_kind::enc, "enc");
+  }
+  return made;
+}
+
+// Ends a statement that printed a diagnostic with the function's usage.
+void end_with_usage(const std::string& call, const char* usage) {
+  const bool said = verify::vcCallDepth == -1;
+  verify::vcEndStatement(call.c_str());
+  if (said) kwPrint("%s", usage);
+}
+
+bool technology_layer_form(ilValue form, const char* fn, std::vector<int>& out) {
+  std::vector<int> found;
+  if (!layer_argument(form, fn, found)) return false;
+  for (int l : found)
+    if (!current.program->layers[size_t(l)].technology) {
+      vcMessageKey("vcNotRawGraphics", ilPrintToString(form).c_str(), fn);
+      return false;
+    }
+  out.insert(out.end(), found.begin(), found.end());
+  return true;
+}
+
+// checkLayer(layer [layer2]): the checks that the technology's spacing
+// properties of the layer, or of the pair, ask for.
+ilValue rule_check_layer(ilValue args) {
+  const char* fn = "checkLayer()";
+  static const char* const usage = "usage:  checkLayer(t_layer1 [t_layer2]) => t/nil\n";
+  if (!inside_block(fn)) return ilNil;
+  const std::string call = call_text("checkLayer", args);
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInputs", fn);
+    end_with_usage("checkLayer()", usage);
+    return ilNil;
+  }
+  std::vector<int> first;
+  if (!layer_argument(ilCar(args), fn, first)) {
+    verify::vcEndStatement(call.c_str());
+    return ilNil;
+  }
+  enter_call();
+  std::vector<int> second;
+  bool ok = true;
+  if (ilCdr(args) != ilNil) {
+    if (ilCdr(ilCdr(args)) != ilNil) vcMessageKey("vcExtraInput", ilPrintToString(ilCdr(ilCdr(args))).c_str());
+    ok = technology_layer_form(ilCar(ilCdr(args)), fn, second);
+  }
+  if (!current.program->layers[size_t(first[0])].technology) {
+    vcMessageKey("vcNotRawGraphics", ilPrintToString(ilCar(args)).c_str(), fn);
+    ok = false;
+  }
+  if (!ok) {
+    end_with_usage(call, usage);
+    return ilNil;
+  }
+  if (technology_checks(first[0], second.empty() ? -1 : second[0], fn) == 0) {
+    vcMessageKey("vcNoLayerProperty", fn);
+    verify::vcEndStatement(call.c_str());
+    return ilNil;
+  }
+  end_with_usage(call, usage);
+  return ilSymT();
+}
+
+// checkAllLayers([layer ...]): the checks of every technology layer but
+// those named, alone and in pairs.
+ilValue rule_check_all_layers(ilValue args) {
+  const char* fn = "checkAllLayers()";
+  static const char* const usage = "usage:  checkAllLayers([t_except_layer]...) => t/nil\n";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\" or \"abgenRules\"");
+    return ilNil;
+  }
+  enter_call();
+  std::vector<int> left_out;
+  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) technology_layer_form(ilCar(rest), fn, left_out);
+  std::vector<int> layers;
+  if (current.host)
+    for (const std::string& name : current.host->technology_layers()) {
+      if (layers.size() == 256) break;
+      const int index = current.program->layer_named(name, true);
+      if (std::find(left_out.begin(), left_out.end(), index) == left_out.end()) layers.push_back(index);
+    }
+  for (size_t i = layers.size(); i-- > 0;) technology_checks(layers[i], -1, fn);
+  for (size_t i = layers.size(); i-- > 1;)
+    for (size_t j = i; j-- > 0;) technology_checks(layers[i], layers[j], fn);
+  end_with_usage(call_text("checkAllLayers", args), usage);
+  return ilSymT();
+}
+
 // ---- feIf: conditional rule sections ------------------------------------
 
 // A condition compiles into nodes in postfix order: empty(layers) 142,
@@ -1520,6 +1686,7 @@ void register_rule_functions() {
       {"geomGetNet", rule_get_net},
       {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
       {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
+      {"checkLayer", rule_check_layer}, {"checkAllLayers", rule_check_all_layers},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
