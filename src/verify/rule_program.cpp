@@ -447,6 +447,22 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         markers += int(found.size());
         break;
       }
+      case task_kind::save: {
+        // Saved to the error layer: a marker per figure, or per edge.
+        const layer a = s.group(t.first);
+        const program_layer& on = program.layers[size_t(t.first.at(0))];
+        const std::string layer_name = on.technology ? on.name : std::string();
+        std::vector<box> found;
+        if (a.edge_layer || t.format == save_format::edges || t.format == save_format::all_edges) {
+          for (const edge& e : edges_of(a))
+            found.push_back({std::min(e.p.x, e.q.x), std::min(e.p.y, e.q.y), std::max(e.p.x, e.q.x), std::max(e.p.y, e.q.y)});
+        } else {
+          for (const sla_ring& f : a.figures) found.push_back(bounds(f));
+        }
+        for (const box& at : found) s.mark(at, layer_name, t.label);
+        markers += int(found.size());
+        break;
+      }
       case task_kind::edges: {
         const layer a = s.group(t.first);
         std::vector<edge> chosen;

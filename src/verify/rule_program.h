@@ -45,11 +45,15 @@ struct program_layer {
 // (geomGetVertex, its limit in limit, keep); net_select: the figures on
 // the nets named (geomGetNet); edges: edges chosen by a measure or by
 // relations to other layers (geomGetLength, geomGetAngledEdge,
-// geomGetNon45, geomGetNon90, geomGetAdjacentEdge, geomGetEdge).
+// geomGetNon45, geomGetNon90, geomGetAdjacentEdge, geomGetEdge); save: the
+// first layer written out (saveDerived), as markers of the cell.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select, edges
+  vertex_count, net_select, edges, save
 };
+// How saveDerived writes a layer: each figure, each edge (edges and
+// all_edges), or the figures as tiles.
+enum class save_format { figures, edges, all_edges, tile };
 enum class edge_measure { length, angle, non45, non90, adjacent, related };
 
 struct task {
@@ -96,6 +100,10 @@ struct task {
   bool fig = false, contiguous = false;
   int mode = 1;
   std::vector<std::pair<edge_relation, std::vector<int>>> edge_rules;
+  // save: the format and the representation word given (empty for the
+  // layout view, the only one a run writes).
+  save_format format = save_format::figures;
+  std::string representation;
   // call: what the run calls.
   std::function<void()> call;
 };
@@ -143,6 +151,8 @@ class rule_host {
   // ("minSpacing", "minWidth", "minNotch"; "minSpacing", "minOverlap",
   // "minEnclosure"); a host without them answers none.
   virtual std::vector<std::string> technology_layers() const { return {}; }
+  // The purposes of the technology's layers by name; none when it has none.
+  virtual std::vector<std::string> purposes() const { return {}; }
   virtual std::optional<technology_value> layer_property(const std::string&, const std::string&) const { return {}; }
   virtual std::optional<technology_value> pair_property(const std::string&, const std::string&,
                                                         const std::string&) const {

@@ -1004,6 +1004,118 @@ ilValue rule_off_grid(ilValue args) {
   return ilSymT();
 }
 
+// A purpose named in the rules, checked against the technology's.
+bool purpose_argument(ilValue form, const char* fn) {
+  if (!ilIsString(form)) {
+    vcMessageKey("vcPurposeRequired", fn);
+    return false;
+  }
+  const std::vector<std::string> known = current.host ? current.host->purposes() : std::vector<std::string>{};
+  if (std::find(known.begin(), known.end(), ilGetString(form)) != known.end()) return true;
+  vcMessageKey("vcUnknownPurpose", ilGetString(form), fn);
+  return false;
+}
+
+// saveDerived(layer [label] [format] [view] [(layer "purpose")]): the
+// layer written out; without an output pair to the error layer, so that
+// each of its figures (or edges) becomes a marker of the cell.  A
+// statement of its own.
+ilValue rule_save_derived(ilValue args) {
+  const char* fn = "saveDerived()";
+  if (!inside_block(fn)) return ilNil;
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    verify::vcEndStatement("saveDerived()");
+    return ilNil;
+  }
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::save;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("saveDerived", args);
+  t.text = task_text(call);
+  verify::rule_program& p = *current.program;
+  ilValue input = ilCar(args);
+  if (ilIsListWord(input) && ilIsString(ilCar(input))) {
+    // A layer of the technology with a purpose.
+    if (layer_argument(ilCar(input), fn, t.first) && ilCdr(input) != ilNil) purpose_argument(ilCar(ilCdr(input)), fn);
+  } else {
+    layer_argument(input, fn, t.first);
+  }
+  bool format_given = false, pair_given = false, labelled = false;
+  auto take_label = [&](const char* text) {
+    if (labelled) vcMessageKey("vcLabelGivenIn", fn);
+    else t.label = text, labelled = true;
+  };
+  static const std::pair<const char*, verify::save_format> formats[] = {{"figures", verify::save_format::figures},
+                                                                        {"edges", verify::save_format::edges},
+                                                                        {"all_edges", verify::save_format::all_edges},
+                                                                        {"tile", verify::save_format::tile}};
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (ilIsSymbol(form)) {
+      const char* name = ilGetPName(form);
+      const bool view = !std::strcmp(name, "lay_view") || !std::strcmp(name, "ext_view") ||
+                        !std::strcmp(name, "cell_view") || !std::strcmp(name, "abs_view");
+      if (view) {
+        if (!t.representation.empty()) vcMessageKey("vcOptionGiven", "Output rep", fn, name);
+        else if (std::strcmp(name, "lay_view")) t.representation = name;
+        continue;
+      }
+      const verify::save_format* format = nullptr;
+      for (const auto& [word, f] : formats)
+        if (!std::strcmp(name, word)) format = &f;
+      if (format) {
+        if (format_given) {
+          vcMessageKey("vcOptionGiven", "Save format", fn, name);
+          continue;
+        }
+        format_given = true;
+        t.format = *format;
+        if (*format == verify::save_format::tile)
+          for (int l : t.first)
+            if (p.layers[size_t(l)].edge_file) vcMessageKey("vcIllegalTile", p.layers[size_t(l)].name.c_str());
+        continue;
+      }
+    }
+    if (ilIsListWord(form)) {
+      if (pair_given) {
+        vcMessageKey("vcPairGiven", fn);
+        continue;
+      }
+      pair_given = true;
+      ilValue name = ilCar(form);
+      if (!ilIsString(name) || !current.host || !current.host->has_layer(ilGetString(name)))
+        vcMessageKey("vcNotRawGraphicsLayer", ilIsString(name) ? ilGetString(name) : ilPrintToString(name).c_str());
+      if (ilCdr(form) != ilNil) purpose_argument(ilCar(ilCdr(form)), fn);
+      else vcMessageKey("vcPurposeRequired", fn);
+      continue;
+    }
+    if (ilIsString(form)) {
+      take_label(ilGetString(form));
+      continue;
+    }
+    ilValue value = ilNil;
+    if (ilErrSet([&] { return ilEval(form); }, true, &value)) value = ilCar(value);
+    else value = ilNil, verify::vcHighestSeverity = 3;
+    if (ilIsString(value)) {
+      take_label(ilGetString(value));
+    } else if (ilUserObjectId(value) == layer_type && value != ilNil) {
+      const int i = layer_index(value);
+      const bool known = i != kErrorLayer && size_t(i) < p.layers.size() && !p.layers[size_t(i)].name.empty();
+      vcMessageKey("vcIllegalInputIn", known ? p.layers[size_t(i)].name.c_str() : "UNKNOWN_LAYER???", fn);
+    } else {
+      vcMessageKey("vcUnknownInputQuoted", ilPrintToString(form).c_str(), fn);
+    }
+  }
+  if (!labelled) t.label = call;
+  t.user_label = labelled;
+  if (!t.first.empty()) p.tasks.push_back(t);
+  leave_call();
+  end_statement("saveDerived", args);
+  return ilSymT();
+}
+
 // buildRoute(graphicsLayer connectLayer) belongs to the abstract rules
 // (abgenRules), which this program compiles none of: inside a verification
 // block as outside any, it only says where it belongs.
@@ -1687,6 +1799,7 @@ void register_rule_functions() {
       {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
       {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
       {"checkLayer", rule_check_layer}, {"checkAllLayers", rule_check_all_layers},
+      {"saveDerived", rule_save_derived},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
