@@ -427,6 +427,8 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::call:
         if (t.call) t.call();
         break;
+      case task_kind::checkpoint:
+        break;
       case task_kind::net_select: {
         layer a = s.group(t.first), out;
         const std::vector<int> nets = s.nets_of(t.first, a), named = s.nets_named(t.net_names);

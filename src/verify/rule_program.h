@@ -46,10 +46,12 @@ struct program_layer {
 // the nets named (geomGetNet); edges: edges chosen by a measure or by
 // relations to other layers (geomGetLength, geomGetAngledEdge,
 // geomGetNon45, geomGetNon90, geomGetAdjacentEdge, geomGetEdge); save: the
-// first layer written out (saveDerived), as markers of the cell.
+// first layer written out (saveDerived), as markers of the cell;
+// checkpoint: the directory of a checkpoint of the run (in label), which
+// the run keeps nothing in yet.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select, edges, save
+  vertex_count, net_select, edges, save, checkpoint
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.

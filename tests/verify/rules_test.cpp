@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -818,6 +819,43 @@ TEST_F(RulesFiles, TheTechnologysSpacingPropertiesBecomeChecks) {
                            "error:  Layer 'x' found in checkLayer() is not a raw graphics layer.",
                            "usage:  checkLayer(t_layer1 [t_layer2]) => t/nil"})
     EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
+TEST_F(RulesFiles, ACheckpointNamesADirectoryAndMakesIt) {
+  const std::string made = (folder / "made").string(), held = (folder / "held").string();
+  const std::string plain = folder.write("plain", "x").string();
+  setenv("KV_TEST_CHECKPOINT_HOME", held.c_str(), 1);
+  struct row {
+    std::string what, body;
+    bool compiles;
+    std::string said;
+  };
+  const row rows[] = {
+      {"a directory made", "checkPoint(\"" + made + "\")", true, ""},
+      {"a directory named by the environment", "checkPoint(\"KV_TEST_CHECKPOINT_HOME\")", true, ""},
+      {"a file is no directory", "checkPoint(\"" + plain + "\")", false, "error:  File \"" + plain + "\" not a directory."},
+      {"a number is no directory", "checkPoint(5)", false, "error:  checkPoint() requires string for driectory name."},
+      {"no directory", "checkPoint()", false, "error:  Require input for checkPoint()."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    std::string said;
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(rules("point.rul", "drcExtractRules(\n  " + r.body + "\n)\n"), cell);
+      said = cap.out();
+    }
+    EXPECT_EQ(program != nullptr, r.compiles) << said;
+    if (!r.said.empty()) {
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    }
+  }
+  unsetenv("KV_TEST_CHECKPOINT_HOME");
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_TRUE(std::filesystem::is_directory(held));
+  EXPECT_TRUE(std::filesystem::is_regular_file(plain));
 }
 
 TEST_F(RulesFiles, EdgesAndFiguresTogetherStopTheRun) {

@@ -3,10 +3,12 @@
 // diagnostic lines, appends a task and hands back a layer object that stands
 // for the task's output.  Nothing is measured until the program runs.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <deque>
@@ -1449,6 +1451,49 @@ ilValue rule_check_all_layers(ilValue args) {
   return ilSymT();
 }
 
+// ---- checkPoint ---------------------------------------------------------------
+
+// checkPoint(directory): names the directory of a checkpoint of the run,
+// or the environment variable that holds it; the directory is made when
+// missing and must be one the run can write.
+ilValue rule_check_point(ilValue args) {
+  const char* fn = "checkPoint()";
+  static const char* const usage = "usage:  checkPoint(t_directory) => t/nil\n";
+  if (!inside_block(fn)) return ilNil;
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    verify::vcEchoStatement("checkPoint()");
+    kwPrint("%s", usage);
+    verify::vcCallDepth = 0;
+    return ilNil;
+  }
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::checkpoint;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("checkPoint", args);
+  t.text = task_text(call);
+  ilValue value = ilNil;
+  if (ilErrSet([&] { return ilEval(ilCar(args)); }, true, &value)) value = ilCar(value);
+  else value = ilNil, verify::vcHighestSeverity = 3;
+  if (!ilIsString(value)) {
+    vcMessageKey("vcRequiresString", fn, " for driectory name");
+  } else {
+    const char* from_environment = std::getenv(ilGetString(value));
+    t.label = from_environment ? from_environment : ilGetString(value);
+    struct stat st {};
+    if (stat(t.label.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) vcMessageKey("vcNotADirectory", t.label.c_str());
+      else if (access(t.label.c_str(), W_OK) != 0) vcMessageKey("vcNotWritable", t.label.c_str());
+    } else if (mkdir(t.label.c_str(), 0777) != 0) {
+      vcMessageKey("vcCannotMakeDirectory", t.label.c_str());
+    }
+  }
+  current.program->tasks.push_back(t);
+  end_with_usage(call, usage);
+  return ilSymT();
+}
+
 // ---- feIf: conditional rule sections ------------------------------------
 
 // A condition compiles into nodes in postfix order: empty(layers) 142,
@@ -1799,7 +1844,7 @@ void register_rule_functions() {
       {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
       {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
       {"checkLayer", rule_check_layer}, {"checkAllLayers", rule_check_all_layers},
-      {"saveDerived", rule_save_derived},
+      {"saveDerived", rule_save_derived}, {"checkPoint", rule_check_point},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},
