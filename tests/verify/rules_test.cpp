@@ -21,6 +21,7 @@
 #include "support/temp_folder.h"
 #include "verify/rule_program.h"
 #include "verify/rule_switches.h"
+#include "verify/task_printer.h"
 
 namespace {
 
@@ -856,6 +857,58 @@ TEST_F(RulesFiles, ACheckpointNamesADirectoryAndMakesIt) {
   EXPECT_TRUE(std::filesystem::is_directory(made));
   EXPECT_TRUE(std::filesystem::is_directory(held));
   EXPECT_TRUE(std::filesystem::is_regular_file(plain));
+}
+
+TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
+  // Every statement assigned or a check of its own, so that the listing
+  // names each layer; read back, it makes the same markers and lists
+  // itself again.
+  cell.layers["slant"] = {{{10000, 0}, {11000, 0}, {10500, 300}}};
+  cell.layers["bridge"] = {rect(900, 100, 1500, 200)};
+  const std::string body =
+      "  wide = geomSize(m1 1)\n"
+      "  both = geomOr(wide m2)\n"
+      "  inner = geomAnd(cut m1)\n"
+      "  ends = geomGetLength(m1 length <= 3)\n"
+      "  grown = geomSize(ends 0.5 edges)\n"
+      "  slanted = geomGetAngledEdge(slant 30 < angle < 31 fig)\n"
+      "  over = geomGetEdge(bridge over m1 not_over inner)\n"
+      "  near = geomOverlap(m1 both keep >= 1)\n"
+      "  drc(both width < 14 \"narrow\")\n"
+      "  drc(m1 4 <= sep < 5)\n"
+      "  drc(m1 cut enc < 1)\n"
+      "  drc(grown 1 < area <= 5)\n"
+      "  drc(over width < 2)\n"
+      "  drc(near area > 0)\n"
+      "  saveDerived(slanted \"slant\")\n"
+      "  offGrid(m1 0.3 0.2 \"off\")\n";
+  auto listing_and_markers = [&](const std::string& name, const std::string& text, std::string& listing) {
+    forget_and_clear();
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(rules(name, text), cell);
+    }
+    EXPECT_NE(program, nullptr) << text;
+    if (!program) return std::vector<verify::box>{};
+    listing = verify::vcPrintTasks(*program, cell.units, 2);
+    verify::run_rule_program(*program, cell);
+    std::vector<verify::box> boxes;
+    for (const auto& [at, label] : cell.markers) boxes.push_back(at);
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+  };
+  std::string first, second;
+  const std::vector<verify::box> before = listing_and_markers("listed.rul", "drcExtractRules(\n" + body + ")\n", first);
+  EXPECT_NE(first.find("      wide = geomSize( \"m1\" 1 )\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("      drc( \"m1\" 4 <= sep < 5 ) /* 10 */\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("      slanted = geomGetAngledEdge( \"slant\" 30 < angle < 31 mode1 fig )\n"), std::string::npos)
+      << first;
+  EXPECT_NE(first.find("     offGrid( \"m1\" 0.3 0.2 \"off\" )\n"), std::string::npos) << first;
+  const std::vector<verify::box> after = listing_and_markers("relisted.rul", "drcExtractRules(\n" + first + ")\n", second);
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(second, first);
 }
 
 TEST_F(RulesFiles, EdgesAndFiguresTogetherStopTheRun) {
