@@ -36,28 +36,6 @@ struct union_find {
   }
 };
 
-// The figures of a layer with their boxes, sorted by left edge, so that the
-// figures a box may share area with are found by a short scan.
-struct box_index {
-  std::vector<box> boxes;
-  std::vector<int> order;
-  int32_t widest = 0;
-  explicit box_index(const layer& l) {
-    for (const sla_ring& f : l.figures) boxes.push_back(bounds(f));
-    order.resize(boxes.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return boxes[a].x1 < boxes[b].x1; });
-    for (const box& b : boxes) widest = std::max(widest, b.x2 - b.x1);
-  }
-  template <class F>
-  void near(const box& b, F&& visit) const {
-    int64_t from = int64_t(b.x1) - widest;
-    auto it = std::lower_bound(order.begin(), order.end(), from,
-                               [&](int i, int64_t x) { return boxes[i].x1 < x; });
-    for (; it != order.end() && boxes[*it].x1 < b.x2; ++it)
-      if (boxes_share_area(boxes[*it], b)) visit(*it);
-  }
-};
 
 }  // namespace
 
@@ -145,11 +123,11 @@ double combine_areas(const std::vector<double>& values, area_mode mode) {
 std::vector<antenna_marker> run_antenna(const antenna_rule& rule) {
   std::vector<int> base;
   int total = 0;
-  std::vector<box_index> index;
+  std::vector<figure_index> index;
   for (const layer* c : rule.conductors) {
     base.push_back(total);
     total += int(c->figures.size());
-    index.emplace_back(*c);
+    index.emplace_back(c->figures);
   }
   union_find nets(static_cast<size_t>(total));
   for (const antenna_rule::via& v : rule.vias) {
@@ -158,7 +136,7 @@ std::vector<antenna_marker> run_antenna(const antenna_rule& rule) {
       int joined = -1;
       for (int side : {v.lower, v.upper}) {
         const layer& c = *rule.conductors[size_t(side)];
-        index[size_t(side)].near(b, [&](int f) {
+        index[size_t(side)].near(b, true, [&](int f) {
           if (!overlap_within_boxes(cut, c.figures[size_t(f)])) return;
           int id = base[size_t(side)] + f;
           if (joined >= 0) nets.join(joined, id);
@@ -180,7 +158,7 @@ std::vector<antenna_marker> run_antenna(const antenna_rule& rule) {
       double area = double(twice_area(gate)) / 2;
       box gb = bounds(gate);
       std::vector<int> on;
-      index[size_t(rule.reference)].near(gb, [&](int f) {
+      index[size_t(rule.reference)].near(gb, true, [&](int f) {
         if (overlap_within_boxes(gate, ref.figures[size_t(f)])) on.push_back(nets.find(base[size_t(rule.reference)] + f));
       });
       std::sort(on.begin(), on.end());

@@ -67,6 +67,25 @@ box design_host::extent() const {
 
 bool design_host::has_layer(const std::string& name) const { return layer_number(name) != 0; }
 
+std::vector<std::string> design_host::technology_layers() const {
+  std::vector<std::string> out;
+  for (int n = 1; n <= design_layer_count; ++n)
+    if (const layer_typ* l = layer_record(n); l && l->name) out.push_back(l->name);
+  return out;
+}
+
+// Stand-in until the owner decides which of the design's rules stand for
+// the technology's spacing properties (its clearance and width for
+// minSpacing and minWidth, or properties of their own): the design answers
+// none, so checkLayer makes no check here.
+std::optional<technology_value> design_host::layer_property(const std::string&, const std::string&) const {
+  return {};
+}
+std::optional<technology_value> design_host::pair_property(const std::string&, const std::string&,
+                                                           const std::string&) const {
+  return {};
+}
+
 std::vector<sla_ring> design_host::layer_figures(const std::string& name) const {
   std::vector<sla_ring> out;
   const int layer = layer_number(name);

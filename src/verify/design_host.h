@@ -19,6 +19,11 @@ class design_host : public rule_host {
   double scale() const override;
   box extent() const override;
   bool has_layer(const std::string& name) const override;
+  // The design's layers in their order; the spacing properties of none.
+  std::vector<std::string> technology_layers() const override;
+  std::optional<technology_value> layer_property(const std::string& layer, const std::string& property) const override;
+  std::optional<technology_value> pair_property(const std::string& a, const std::string& b,
+                                                const std::string& property) const override;
   std::vector<sla_ring> layer_figures(const std::string& name) const override;
   std::vector<std::string> nets() const override;
   // Component pins only: vias are wiring.

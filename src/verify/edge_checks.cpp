@@ -94,7 +94,7 @@ struct checker {
 };
 
 std::vector<line_edge> lines_of(const layer& l) {
-  std::vector<edge> edges = boundary_edges(l);
+  std::vector<edge> edges = edges_of(l);
   std::vector<line_edge> lines;
   lines.reserve(edges.size());
   for (const edge& e : edges) {
@@ -123,7 +123,7 @@ double clockwise_turn(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
 }
 
 std::vector<corner> corners_of(const layer& l) {
-  std::vector<edge> edges = boundary_edges(l);
+  std::vector<edge> edges = edges_of(l);
   std::map<std::tuple<int, int32_t, int32_t>, std::vector<size_t>> leaving;
   for (size_t i = 0; i < edges.size(); ++i) leaving[{edges[i].figure, edges[i].p.x, edges[i].p.y}].push_back(i);
   std::vector<corner> out;
@@ -210,7 +210,7 @@ void corner_pairs(const range& r, const layer& first, const layer* second, int64
 void corner_edge_pairs(const range& r, const layer& corners_layer, const layer& edges_layer, bool two_layers,
                        bool corners_first, int64_t window, std::vector<marker>& out) {
   std::vector<corner> cs = corners_of(corners_layer);
-  for (const edge& e : boundary_edges(edges_layer)) {
+  for (const edge& e : edges_of(edges_layer)) {
     int64_t ux = int64_t(e.q.x) - e.p.x, uy = int64_t(e.q.y) - e.p.y;
     const int64_t g = std::gcd(ux < 0 ? -ux : ux, uy < 0 ? -uy : uy);
     if (g == 0) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <tuple>
 
 namespace verify {
@@ -187,6 +188,19 @@ std::vector<edge> boundary_edges(const layer& l) {
     i = j;
   }
   return out;
+}
+
+std::vector<edge> edges_of(const layer& l) { return l.edge_layer ? l.edges : boundary_edges(l); }
+
+figure_index::figure_index(const std::vector<sla_ring>& figures) {
+  boxes_.reserve(figures.size());
+  for (const sla_ring& f : figures) {
+    boxes_.push_back(bounds(f));
+    widest_ = std::max(widest_, int64_t(boxes_.back().x2) - boxes_.back().x1);
+  }
+  order_.resize(boxes_.size());
+  std::iota(order_.begin(), order_.end(), 0);
+  std::sort(order_.begin(), order_.end(), [&](int a, int b) { return boxes_[size_t(a)].x1 < boxes_[size_t(b)].x1; });
 }
 
 namespace {

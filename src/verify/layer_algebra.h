@@ -5,7 +5,9 @@
 // counter-clockwise, holes joined to their figure by slits.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/boolean/sla_bridge.h"
@@ -18,9 +20,24 @@ struct box {
   friend auto operator<=>(const box&, const box&) = default;
 };
 
+// A boundary piece of a layer: the inside lies on its left.  Slits and the
+// seams of cut figures cancel out, and collinear pieces of one figure are
+// joined, so that each straight stretch of boundary is one edge.
+struct edge {
+  sla_point p, q;
+  int figure = 0;  // index into the layer's figures
+};
+
+// A layer of figures, or an edge layer: single boundary edges chosen from
+// a layer of figures, each keeping its inside on its left and the index of
+// the figure it came from (an edge layer holds no figures of its own).
 struct layer {
+  layer() = default;
+  layer(std::vector<sla_ring> f) : figures(std::move(f)) {}  // NOLINT: a layer of figures reads as its figures
   std::vector<sla_ring> figures;
-  bool empty() const { return figures.empty(); }
+  bool edge_layer = false;
+  std::vector<edge> edges;
+  bool empty() const { return figures.empty() && edges.empty(); }
 };
 
 enum class combine_op { and_, and_not, or_, xor_ };
@@ -79,14 +96,36 @@ layer complement(const layer& in, const box& within);
 __int128 twice_area(const sla_ring& ring);
 box bounds(const sla_ring& ring);
 
-// A boundary piece of a layer: the inside lies on its left.  Slits and the
-// seams of cut figures cancel out, and collinear pieces of one figure are
-// joined, so that each straight stretch of boundary is one edge.
-struct edge {
-  sla_point p, q;
-  int figure = 0;  // index into the layer's figures
+// The figures of a layer by their boxes, sorted by left side, so that the
+// figures near a box are found by a short scan instead of a pass over all.
+class figure_index {
+ public:
+  explicit figure_index(const std::vector<sla_ring>& figures);
+  const box& box_of(int figure) const { return boxes_[size_t(figure)]; }
+  // Visits every figure whose box shares area with the box (share_area),
+  // or whose closed box meets it (touching included), in no set order.
+  template <class F>
+  void near(const box& b, bool share_area, F&& visit) const {
+    auto it = std::lower_bound(order_.begin(), order_.end(), int64_t(b.x1) - widest_,
+                               [&](int i, int64_t x) { return boxes_[size_t(i)].x1 < x; });
+    for (; it != order_.end() && (share_area ? boxes_[size_t(*it)].x1 < b.x2 : boxes_[size_t(*it)].x1 <= b.x2); ++it) {
+      const box& c = boxes_[size_t(*it)];
+      const bool meets = share_area ? c.x1 < b.x2 && b.x1 < c.x2 && c.y1 < b.y2 && b.y1 < c.y2
+                                    : c.x1 <= b.x2 && b.x1 <= c.x2 && c.y1 <= b.y2 && b.y1 <= c.y2;
+      if (meets) visit(*it);
+    }
+  }
+
+ private:
+  std::vector<box> boxes_;
+  std::vector<int> order_;
+  int64_t widest_ = 0;
 };
+
 std::vector<edge> boundary_edges(const layer& l);
+// The edges a check or a sizing measures: an edge layer's own, else the
+// boundary edges of the figures.
+std::vector<edge> edges_of(const layer& l);
 
 // The line an edge lies on: `c` names the line among its parallels (y, x,
 // y - x, y + x) and `t` runs along it so that parallel lines of one kind

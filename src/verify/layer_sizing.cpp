@@ -141,7 +141,7 @@ layer size_edges(const layer& in, int32_t amount) {
   // The inside lies on an edge's left: its outer side is on the right.
   const bool outward = amount > 0;
   std::vector<sla_ring> pieces;
-  for (const edge& e : boundary_edges(in)) {
+  for (const edge& e : edges_of(in)) {
     const vec d = unit(at(e.q) - at(e.p));
     const vec n = outward ? vec{d.y, -d.x} : vec{-d.y, d.x};
     sla_ring ring{e.p, e.q, rounded(at(e.q) + n * a), rounded(at(e.p) + n * a)};

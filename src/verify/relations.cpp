@@ -33,29 +33,13 @@ bool segments_meet(sla_point p, sla_point q, sla_point r, sla_point s) {
 }
 
 // The figures of the second layer that may bear on a figure of the first:
-// those whose closed boxes meet its box.
-struct near_figures {
-  std::vector<box> boxes;
-  std::vector<int> order;
-  int32_t widest = 0;
-  explicit near_figures(const layer& l) {
-    for (const sla_ring& f : l.figures) boxes.push_back(bounds(f));
-    order.resize(boxes.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return boxes[a].x1 < boxes[b].x1; });
-    for (const box& b : boxes) widest = std::max(widest, b.x2 - b.x1);
-  }
-  std::vector<int> around(const box& b) const {
-    std::vector<int> out;
-    const int64_t from = int64_t(b.x1) - widest;
-    auto it = std::lower_bound(order.begin(), order.end(), from,
-                               [&](int i, int64_t x) { return boxes[i].x1 < x; });
-    for (; it != order.end() && boxes[*it].x1 <= b.x2; ++it)
-      if (closed_boxes_meet(boxes[*it], b)) out.push_back(*it);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-};
+// those whose closed boxes meet its box, in their layer's order.
+std::vector<int> around(const figure_index& index, const box& b) {
+  std::vector<int> out;
+  index.near(b, false, [&](int i) { out.push_back(i); });
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 }  // namespace
 
@@ -89,11 +73,11 @@ int shared_boundary(const sla_ring& a, const sla_ring& b) {
 }
 
 layer select_related(const layer& a, const layer& b, const relation_rule& rule) {
-  const near_figures index(b);
+  const figure_index index(b.figures);
   layer out;
   for (size_t i = 0; i < a.figures.size(); ++i) {
     const sla_ring& f = a.figures[i];
-    std::vector<int> candidates = index.around(bounds(f));
+    std::vector<int> candidates = around(index, bounds(f));
     if (rule.nets != net_condition::none) {
       const int net = i < rule.nets_a.size() ? rule.nets_a[i] : -1;
       std::erase_if(candidates, [&](int j) {

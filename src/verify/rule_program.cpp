@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "runtime/kw.h"
 #include "runtime/messages.h"
 #include "verify/antenna.h"
 
@@ -20,9 +21,18 @@ int rule_program::layer_named(const std::string& name, bool technology) {
 namespace {
 
 struct run_state {
+  run_state(const rule_program& p, rule_host& h) : program(p), host(h), made(p.layers.size()) {}
   const rule_program& program;
   rule_host& host;
   std::vector<std::optional<layer>> made;
+  // A fault stops the run: nothing it found is written.
+  bool aborted = false;
+  struct pending_marker {
+    box at;
+    std::string layer, label;
+  };
+  std::vector<pending_marker> markers;
+  void mark(const box& at, const std::string& on, const std::string& label) { markers.push_back({at, on, label}); }
 
   const layer& get(int index) {
     std::optional<layer>& slot = made[size_t(index)];
@@ -33,14 +43,27 @@ struct run_state {
     }
     return *slot;
   }
+  // A list of layers as one: figures merged, or edge layers' edges
+  // together; a list that mixes the two cannot be measured.
   layer group(const std::vector<int>& indexes) {
     if (indexes.size() == 1) return get(indexes[0]);
     std::vector<sla_ring> all;
+    layer edges;
+    edges.edge_layer = true;
+    bool any_edges = false, any_figures = false;
     for (int i : indexes) {
       const layer& l = get(i);
+      if (l.empty()) continue;
+      (l.edge_layer ? any_edges : any_figures) = true;
       all.insert(all.end(), l.figures.begin(), l.figures.end());
+      edges.edges.insert(edges.edges.end(), l.edges.begin(), l.edges.end());
     }
-    return merge(all);
+    if (any_edges && any_figures) {
+      kwWarn("Requested drc layers are not of the same type\n");
+      aborted = true;
+      return {};
+    }
+    return any_edges ? edges : merge(all);
   }
   // The figures of the layers as drawn: a technology layer's as the host
   // gives them, which may overlap and abut; a derived layer's are its own.
@@ -58,7 +81,23 @@ struct run_state {
   // layers joined through the cut figures that overlap both; a net is the
   // least figure it holds, counted over the layers in order.
   std::vector<int> conductors, base, up;
+  // Each conductor's figures by their boxes: the cuts, pins and figures
+  // whose nets are asked find the conductor figures under them by it.
+  std::vector<figure_index> conductor_index;
   bool nets_made = false;
+  // The least figure of the conductor (by its place in the conductors)
+  // that shares area with the figure, or -1.
+  int first_under(size_t conductor, const sla_ring& figure) {
+    const std::vector<sla_ring>& figures = get(conductors[conductor]).figures;
+    int best = -1;
+    conductor_index[conductor].near(bounds(figure), true, [&](int f) {
+      if ((best < 0 || f < best) && figures_overlap(figure, figures[size_t(f)])) best = f;
+    });
+    return best;
+  }
+  size_t conductor_slot(int layer_index) const {
+    return size_t(std::find(conductors.begin(), conductors.end(), layer_index) - conductors.begin());
+  }
   int find(int x) {
     while (up[size_t(x)] != x) x = up[size_t(x)] = up[size_t(up[size_t(x)])];
     return x;
@@ -79,21 +118,23 @@ struct run_state {
         }
     up.resize(size_t(total));
     for (int i = 0; i < total; ++i) up[size_t(i)] = i;
+    for (int c : conductors) conductor_index.emplace_back(get(c).figures);
     for (const via_statement& v : program.vias) {
       for (const sla_ring& cut : get(v.cut).figures) {
         int first = -1;
         for (int l : v.layers) {
+          const size_t slot = conductor_slot(l);
           const std::vector<sla_ring>& figures = get(l).figures;
-          for (size_t f = 0; f < figures.size(); ++f) {
-            if (!figures_overlap(cut, figures[f])) continue;
-            const int node = find(conductor_base(l) + int(f));
+          conductor_index[slot].near(bounds(cut), true, [&](int f) {
+            if (!figures_overlap(cut, figures[size_t(f)])) return;
+            const int node = find(base[slot] + f);
             if (first < 0) {
               first = node;
             } else if (node != first) {
               up[size_t(std::max(node, first))] = std::min(node, first);
               first = std::min(node, first);
             }
-          }
+          });
         }
       }
     }
@@ -144,8 +185,9 @@ struct run_state {
       for (size_t i = 0; i < conductors.size(); ++i) {
         if (technology_root(conductors[i]) != pin.layer) continue;
         const std::vector<sla_ring>& figures = get(conductors[i]).figures;
-        for (size_t f = 0; f < figures.size(); ++f)
-          if (figures_overlap(pin.figure, figures[f])) out.push_back(find(base[i] + int(f)));
+        conductor_index[i].near(bounds(pin.figure), true, [&](int f) {
+          if (figures_overlap(pin.figure, figures[size_t(f)])) out.push_back(find(base[i] + f));
+        });
       }
     }
     return out;
@@ -166,11 +208,12 @@ struct run_state {
         if (v.cut == from) on.insert(on.end(), v.layers.begin(), v.layers.end());
     }
     for (int c : on) {
-      const int at = conductor_base(c);
-      const std::vector<sla_ring>& figures = get(c).figures;
-      for (size_t i = 0; i < l.figures.size(); ++i)
-        for (size_t f = 0; f < figures.size() && out[i] < 0; ++f)
-          if (figures_overlap(l.figures[i], figures[f])) out[i] = find(at + int(f));
+      const size_t slot = conductor_slot(c);
+      for (size_t i = 0; i < l.figures.size(); ++i) {
+        if (out[i] >= 0) continue;
+        const int f = first_under(slot, l.figures[i]);
+        if (f >= 0) out[i] = find(base[slot] + f);
+      }
     }
     return out;
   }
@@ -244,7 +287,7 @@ std::vector<box> off_grid_markers(run_state& s, const task& t) {
   if (t.raw) {
     for (const sla_ring& f : s.drawn(t.first)) points.insert(points.end(), f.begin(), f.end());
   } else {
-    for (const edge& e : boundary_edges(s.group(t.first))) points.push_back(e.p);
+    for (const edge& e : edges_of(s.group(t.first))) points.push_back(e.p);
   }
   auto off = [&](int32_t v) { return int64_t(v) % grid != 0; };
   std::vector<box> out;
@@ -263,7 +306,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
     emit_message("vcRulesCannotRun");
     return -1;
   }
-  run_state s{program, host, std::vector<std::optional<layer>>(program.layers.size()), {}, {}, {}};
+  run_state s(program, host);
   int markers = 0;
   // Sizings of one input run together, made by the first of them.
   std::vector<bool> sized(program.tasks.size(), false);
@@ -272,6 +315,16 @@ int run_rule_program(const rule_program& program, rule_host& host) {
     switch (t.kind) {
       case task_kind::combine: {
         layer a = s.group(t.first), b = s.group(t.second);
+        if (a.edge_layer || b.edge_layer) {
+          // Edges unite into one edge layer; no other Boolean takes them.
+          if (t.op == combine_op::or_ && b.empty()) {
+            s.made[size_t(t.output)] = std::move(a);
+            break;
+          }
+          kwWarn("Requested drc layers are not of the same type\n");
+          s.aborted = true;
+          break;
+        }
         s.made[size_t(t.output)] = combine(a, b, t.op);
         break;
       }
@@ -291,6 +344,19 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           const task& u = program.tasks[together[k]];
           request.push_back({u.amount, u.edges, u.raw, &outputs[k]});
           raw = raw || u.raw;
+        }
+        // An edge layer is sized edge by edge whatever the keywords: each
+        // edge becomes the band it sweeps.
+        bool edge_input = false;
+        for (int i : t.first) edge_input = edge_input || s.get(i).edge_layer;
+        if (edge_input) {
+          const layer input = s.group(t.first);
+          for (const sizeOperation& op : request) *op.output = size_edges(input, op.amount);
+          for (size_t k = 0; k < together.size(); ++k) {
+            sized[together[k]] = true;
+            s.made[size_t(program.tasks[together[k]].output)] = std::move(outputs[k]);
+          }
+          break;
         }
         // A raw sizing takes the figures as drawn; the others merge them
         // first, which the merged layer already is.
@@ -351,7 +417,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
                 net = nets[i];
               }
             if (!two) continue;
-            host.add_marker(bounds(f), on.technology ? on.name : std::string(), t.label);
+            s.mark(bounds(f), on.technology ? on.name : std::string(), t.label);
             ++markers;
           }
         }
@@ -360,6 +426,8 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       }
       case task_kind::call:
         if (t.call) t.call();
+        break;
+      case task_kind::checkpoint:
         break;
       case task_kind::net_select: {
         layer a = s.group(t.first), out;
@@ -377,8 +445,46 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         const program_layer* on = t.first.empty() ? nullptr : &program.layers[size_t(t.first[0])];
         const std::string layer_name = on && on->technology ? on->name : std::string();
         const std::vector<box> found = off_grid_markers(s, t);
-        for (const box& at : found) host.add_marker(at, layer_name, t.label);
+        for (const box& at : found) s.mark(at, layer_name, t.label);
         markers += int(found.size());
+        break;
+      }
+      case task_kind::save: {
+        // Saved to the error layer: a marker per figure, or per edge.
+        const layer a = s.group(t.first);
+        const program_layer& on = program.layers[size_t(t.first.at(0))];
+        const std::string layer_name = on.technology ? on.name : std::string();
+        std::vector<box> found;
+        if (a.edge_layer || t.format == save_format::edges || t.format == save_format::all_edges) {
+          for (const edge& e : edges_of(a))
+            found.push_back({std::min(e.p.x, e.q.x), std::min(e.p.y, e.q.y), std::max(e.p.x, e.q.x), std::max(e.p.y, e.q.y)});
+        } else {
+          for (const sla_ring& f : a.figures) found.push_back(bounds(f));
+        }
+        for (const box& at : found) s.mark(at, layer_name, t.label);
+        markers += int(found.size());
+        break;
+      }
+      case task_kind::edges: {
+        const layer a = s.group(t.first);
+        std::vector<edge> chosen;
+        switch (t.measure) {
+          case edge_measure::length: chosen = edges_by_length(a, t.limit, t.contiguous); break;
+          case edge_measure::angle: chosen = edges_by_angle(a, t.limit, t.mode); break;
+          case edge_measure::non45: chosen = edges_off_angle(a, false); break;
+          case edge_measure::non90: chosen = edges_off_angle(a, true); break;
+          case edge_measure::adjacent: chosen = edges_adjacent(a, s.group(t.second)); break;
+          case edge_measure::related: {
+            std::vector<layer> others;
+            others.reserve(t.edge_rules.size());
+            for (const auto& rule : t.edge_rules) others.push_back(s.group(rule.second));
+            std::vector<std::pair<edge_relation, const layer*>> rules;
+            for (size_t k = 0; k < others.size(); ++k) rules.push_back({t.edge_rules[k].first, &others[k]});
+            chosen = edges_related(a, rules);
+            break;
+          }
+        }
+        s.made[size_t(t.output)] = edge_selection(a, std::move(chosen), t.fig);
         break;
       }
       case task_kind::antenna:
@@ -400,12 +506,18 @@ int run_rule_program(const rule_program& program, rule_host& host) {
                                       ? nullptr
                                       : &program.layers[size_t(t.first[0])];
         const std::string layer_name = on && on->technology ? on->name : std::string();
-        for (const box& at : found) host.add_marker(at, layer_name, t.label);
+        for (const box& at : found) s.mark(at, layer_name, t.label);
         markers += int(found.size());
         break;
       }
     }
+    if (s.aborted) {
+      // The fault is said before whatever the caller prints next.
+      kwFlushWarning();
+      return -1;
+    }
   }
+  for (const run_state::pending_marker& m : s.markers) host.add_marker(m.at, m.layer, m.label);
   return markers;
 }
 

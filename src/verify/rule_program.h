@@ -4,12 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "verify/antenna.h"
 #include "verify/edge_checks.h"
+#include "verify/edge_select.h"
 #include "verify/layer_algebra.h"
 #include "verify/relations.h"
 
@@ -22,6 +24,7 @@ struct program_layer {
   bool technology = false;
   bool connected = false;  // named in a via statement of the connectivity
   bool generated = false;  // made by a task and not yet named by an assignment
+  bool edge_file = false;  // holds single edges, not figures
   // A group (geomCat) stands for its members: a rule function that takes
   // it as an input takes the members instead.
   std::vector<int> members;
@@ -40,11 +43,20 @@ struct program_layer {
 // off_grid: a marker on every vertex of the layers that lies off the grid
 // (offGrid); vertex_count: the figures chosen by their count of vertices
 // (geomGetVertex, its limit in limit, keep); net_select: the figures on
-// the nets named (geomGetNet).
+// the nets named (geomGetNet); edges: edges chosen by a measure or by
+// relations to other layers (geomGetLength, geomGetAngledEdge,
+// geomGetNon45, geomGetNon90, geomGetAdjacentEdge, geomGetEdge); save: the
+// first layer written out (saveDerived), as markers of the cell;
+// checkpoint: the directory of a checkpoint of the run (in label), which
+// the run keeps nothing in yet.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select
+  vertex_count, net_select, edges, save, checkpoint
 };
+// How saveDerived writes a layer: each figure, each edge (edges and
+// all_edges), or the figures as tiles.
+enum class save_format { figures, edges, all_edges, tile };
+enum class edge_measure { length, angle, non45, non90, adjacent, related };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -82,6 +94,18 @@ struct task {
   bool has_limit = false, keep = true;
   // net_select: the names of the nets chosen.
   std::vector<std::string> net_names;
+  // edges: what chooses them (the length or angle in limit; adjacent: the
+  // second layer; related: a relation to each layer list), whether whole
+  // figures are asked for, runs of joined edges measured together, and the
+  // angle's mode (1 to 4).
+  edge_measure measure = edge_measure::length;
+  bool fig = false, contiguous = false;
+  int mode = 1;
+  std::vector<std::pair<edge_relation, std::vector<int>>> edge_rules;
+  // save: the format and the representation word given (empty for the
+  // layout view, the only one a run writes).
+  save_format format = save_format::figures;
+  std::string representation;
   // call: what the run calls.
   std::function<void()> call;
 };
@@ -111,10 +135,31 @@ struct host_pin {
   sla_ring figure;
 };
 
+// A spacing property the technology stores: its type (2 integer, 3
+// floating point; any other is invalid and named by type_name) and value in
+// user units.
+struct technology_value {
+  int type = 2;
+  std::string type_name;
+  double value = 0;
+};
+
 // What a run sees of the cell under check and where its markers go.
 class rule_host {
  public:
   virtual ~rule_host() = default;
+  // The technology's layers without purpose, in its order, and the
+  // spacing properties it stores for one layer or for an ordered pair
+  // ("minSpacing", "minWidth", "minNotch"; "minSpacing", "minOverlap",
+  // "minEnclosure"); a host without them answers none.
+  virtual std::vector<std::string> technology_layers() const { return {}; }
+  // The purposes of the technology's layers by name; none when it has none.
+  virtual std::vector<std::string> purposes() const { return {}; }
+  virtual std::optional<technology_value> layer_property(const std::string&, const std::string&) const { return {}; }
+  virtual std::optional<technology_value> pair_property(const std::string&, const std::string&,
+                                                        const std::string&) const {
+    return {};
+  }
   // The cell's nets by name, and its pins' figures layer by layer; a host
   // without them answers none.
   virtual std::vector<std::string> nets() const { return {}; }

@@ -45,6 +45,22 @@ class fake_cell : public verify::rule_host {
   void add_marker(const verify::box& at, const std::string&, const std::string& label) override {
     markers.push_back({at, label});
   }
+  // The technology's properties: by layer (pair "a b") and property name.
+  std::map<std::pair<std::string, std::string>, verify::technology_value> properties;
+  std::vector<std::string> technology_layers() const override {
+    std::vector<std::string> out;
+    for (const auto& [name, figures] : layers) out.push_back(name);
+    return out;
+  }
+  std::optional<verify::technology_value> layer_property(const std::string& l, const std::string& p) const override {
+    auto it = properties.find({l, p});
+    if (it == properties.end()) return {};
+    return it->second;
+  }
+  std::optional<verify::technology_value> pair_property(const std::string& a, const std::string& b,
+                                                        const std::string& p) const override {
+    return layer_property(a + " " + b, p);
+  }
 };
 
 }  // namespace check_oracle

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -15,10 +16,12 @@
 #include "lang/core/reader.h"
 #include "lang/lib/protect.h"
 #include "lang/verify_rules/rules_compiler.h"
+#include "runtime/kw.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
 #include "verify/rule_program.h"
 #include "verify/rule_switches.h"
+#include "verify/task_printer.h"
 
 namespace {
 
@@ -51,6 +54,11 @@ class RulesFiles : public ::testing::Test {
       return -2;
     }
     return verify::run_rule_program(*program, cell);
+  }
+  // A new compilation and no markers, between the rows of one test.
+  void forget_and_clear() {
+    verify_rules::forget_compiled_rules();
+    cell.markers.clear();
   }
   temp_folder folder;
   fake_cell cell;
@@ -551,7 +559,90 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"figures with an edge off 45 degrees", "drc(geomGetNon45(slant fig) area > 0)", 1, ""},
       {"figures with an edge off 90 degrees", "drc(geomGetNon90(slant fig) area > 0)", 2, ""},
       {"rectangles have no edge off 90 degrees", "drc(geomGetNon90(geomOr(m1 frame) fig) area > 0)", 0, ""},
-      {"the figures stand for the edges off 45 degrees", "drc(geomGetNon45(slant) area > 0)", 1, ""},
+      // Without fig the edges themselves: an edge layer has no area; the
+      // flat triangle's two slopes shrunk inwards join near their apex.
+      {"edges off 45 degrees have no area", "drc(geomGetNon45(slant) area > 0)", 0, ""},
+      {"the edges off 45 degrees", "drc(geomSize(geomGetNon45(slant) -0.1) area > 0)", 1, ""},
+      {"the edges off 90 degrees", "drc(geomSize(geomGetNon90(slant) -0.1) area > 0)", 2, ""},
+      {"edge layers together", "drc(geomSize(geomOr(geomGetNon45(slant) geomGetNon45(slant)) -0.1) area > 0)", 1, ""},
+      {"figures of an edge layer", "drc(geomGetNon90(geomGetNon45(slant) fig) area > 0)", -1,
+       "is an edge file so that option fig may not be used."},
+      // m1's bar is 10 x 3, its square 10 x 10; the steep triangle's sides
+      // are 10, 10 and 10 times the root of 2, the flat one's 10 and twice
+      // 5.83.  Edges grown by 0.5 on their own: the bar's two short sides.
+      {"edges no longer than 3", "drc(geomSize(geomGetLength(m1 length <= 3) 0.5) area > 0)", 2, ""},
+      {"edges shorter than 3", "drc(geomSize(geomGetLength(m1 length < 3) 0.5) area > 0)", 0, ""},
+      {"the figures with an edge of 10", "drc(geomGetLength(m1 length == 10 fig) area > 0)", 2, ""},
+      {"the bar's perimeter", "drc(geomGetLength(m1 length == 26 contiguous fig) area > 0)", 1, ""},
+      {"no side is 26 long", "drc(geomGetLength(m1 length == 26 fig) area > 0)", 0, ""},
+      {"a diagonal just over its bound", "drc(geomGetLength(slant length > 14.14 fig) area > 0)", 1, ""},
+      {"a diagonal just under its bound", "drc(geomGetLength(slant length > 14.15 fig) area > 0)", 0, ""},
+      {"a perimeter with a diagonal", "drc(geomGetLength(slant 34.1421 < length < 34.1422 contiguous fig) area > 0)", 1, ""},
+      {"a length limit on another keyword", "drc(geomGetLength(m1 width < 3) area > 0)", -1,
+       "found in geomGetLength()."},
+      {"an unknown word of a length selection", "drc(geomGetLength(m1 length < 3 wide) area > 0)", -1,
+       "error:  Illegal keyword wide found in geomGetLength()."},
+      {"the figures of an edge layer by length", "drc(geomGetLength(geomGetNon45(slant) length < 7 fig) area > 0)", -1,
+       "is an edge file so that option fig may not be used."},
+      // Angles: the steep triangle's sides at 0, 90 and 45, the flat one's
+      // at 0 and about +-30.96.
+      {"an edge at 45 degrees", "drc(geomGetAngledEdge(slant angle == 45 fig) area > 0)", 1, ""},
+      {"edges near 31 degrees either way", "drc(geomGetAngledEdge(slant 30 < angle < 31 fig) area > 0)", 1, ""},
+      {"a falling edge by its sign", "drc(geomGetAngledEdge(slant -31 < angle < -30 mode2 fig) area > 0)", 1, ""},
+      {"upright edges against the y axis", "drc(geomGetAngledEdge(m1 angle == 0 mode3 fig) area > 0)", 2, ""},
+      {"level edges against the y axis", "drc(geomGetAngledEdge(slant angle == 90 mode4 fig) area > 0)", 2, ""},
+      {"a signed bound in a signed mode", "drc(geomGetAngledEdge(slant angle > -45 mode2 fig) area > 0)", 2, ""},
+      {"a signed bound in a folded mode", "drc(geomGetAngledEdge(slant angle > -45) area > 0)", -1,
+       "error:  Illegal lower range found in geomGetAngledEdge(); limits for this mode are 0.000000 and +90 degrees."},
+      {"an upper bound past 90", "drc(geomGetAngledEdge(slant angle < 100 mode3) area > 0)", -1,
+       "error:  Illegal upper range found in geomGetAngledEdge(); limits for this mode are -90.000000 and +90 degrees."},
+      {"an angle limit on length", "drc(geomGetAngledEdge(slant length < 3) area > 0)", -1,
+       "error:  The keyword 'length' is not legal in geomGetAngledEdge."},
+      {"an unknown mode", "drc(geomGetAngledEdge(slant angle < 3 mode5) area > 0)", -1,
+       "error:  Illegal keyword mode5 found in geomGetAngledEdge()."},
+      // The bar's long sides meet its short ones at their ends.
+      {"edges next to short ones",
+       "drc(geomSize(geomGetAdjacentEdge(m1 geomGetLength(m1 length <= 3)) 0.5) area > 0)", 2, ""},
+      {"an adjacency needs two layers", "drc(geomGetAdjacentEdge(m1) area > 0)", -1,
+       "error:  Require input for geomGetAdjacentEdge()."},
+      // The bridge (9 to 15 by 1 to 2) runs from the bar into the square;
+      // beside (10 to 14 by 0 to 1) fills the gap below it.  Pairs of the
+      // stretches chosen facing across their figure mark where they are.
+      {"a bridge's edges over m1", "drc(geomGetEdge(bridge over m1) width < 2)", 2, ""},
+      {"a bridge's edges off m1", "drc(geomGetEdge(bridge not_over m1) width < 2)", 1, ""},
+      {"m1's edges butting beside", "drc(geomGetEdge(m1 butting beside) sep < 5)", 1, ""},
+      {"beside's edges butting m1", "drc(geomGetEdge(beside butting m1) width < 5)", 1, ""},
+      {"edges along the bridge within it", "drc(geomGetEdge(geomAnd(m1 bridge) coincident bridge) width < 2)", 2, ""},
+      {"outside m1 is not butting it", "drc(geomGetEdge(beside outside m1) width < 5)", 1, ""},
+      {"off m1 takes butting too", "drc(geomGetEdge(beside not_over m1) width < 5)", 2, ""},
+      {"two relations at once", "drc(geomGetEdge(bridge over m1 not_over beside) width < 2)", 2, ""},
+      {"the edges of a figure enclosing m1", "drc(geomGetEdge(tub enclosing m1) width < 5)", 1, ""},
+      {"no figure of m2 encloses m1", "drc(geomGetEdge(m2 enclosing m1) width < 5)", 0, ""},
+      {"a relation without its layer", "drc(geomGetEdge(m1 over) width < 2)", -1,
+       "error:  Requires layer for over function in geomGetEdge()."},
+      {"an unknown relation of edges", "drc(geomGetEdge(m1 near m2) width < 2)", -1,
+       "error:  Unknown function keyword 'near' found in geomGetEdge()"},
+      // Saved to the error layer: a marker per figure of m1, or per edge.
+      {"a layer saved", "saveDerived(m1)", 2, ""},
+      {"a layer's edges saved", "saveDerived(m1 edges)", 8, ""},
+      {"an edge layer saved", "saveDerived(geomGetLength(m1 length <= 3) \"short\")", 2, ""},
+      {"a second format", "saveDerived(m1 figures edges)", 2,
+       "warn:   Save format has already been given for this saveDerived() command; edges ignored."},
+      {"a second view", "saveDerived(m1 ext_view cell_view)", 2,
+       "warn:   Output rep has already been given for this saveDerived() command; cell_view ignored."},
+      {"a second label", "saveDerived(m1 \"a\" \"b\")", 2,
+       "warn:   Label has already been given for this saveDerived() command."},
+      {"edges saved as tiles", "saveDerived(geomGetNon90(slant) tile)", -1, "error:  Illegal tile option; layer 'T?"},
+      {"a purpose the cell does not have", "saveDerived(m1 (\"m2\" \"drawing\"))", -1,
+       "error:  Unknown purpose \"drawing\" found in saveDerived()."},
+      {"a second output pair", "saveDerived(m1 (\"m2\" \"drawing\") (\"m2\" \"pin\"))", -1,
+       "error:  Output layer purpose pair has already been given for this saveDerived() command."},
+      {"an output pair off the technology", "saveDerived(m1 (\"m9\" \"drawing\"))", -1,
+       "error:  'm9' is not a raw graphics layer."},
+      {"a layer among the options", "x = geomOr(m2) saveDerived(m1 x)", -1, "error:  Illegal input x found in saveDerived()."},
+      {"nothing saved", "saveDerived()", -1, "error:  Require input for saveDerived()."},
+      {"an edge layer is no polygon layer", "drc(geomSizeInTub(geomGetNon90(slant) tub 1) area > 0)", -1,
+       "' found in geomSizeInTub() is not a polygon layer."},
       {"an unknown word off 45 degrees", "drc(geomGetNon45(slant wide) area > 0)", -1,
        "error:  Illegal keyword wide found in geomGetNon45()."},
       {"a number off 90 degrees", "drc(geomGetNon90(slant 3) area > 0)", -1,
@@ -626,6 +717,8 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"figures stamped from one net each are not", connect + "geomStamp(cut a error)", 0, ""},
       {"a stamped layer is on nets", connect + "drc(geomOverlap(geomStamp(cut a) a sameNet) area > 0)", 2, ""},
       {"a stamp from a layer without nets", connect + "geomStamp(cut m1)", -1, "error:  Layer m1 is not connected."},
+      {"a stamp of edges", connect + "geomStamp(geomGetNon90(slant) a)", -1,
+       "error:  geomStamp() input layer cannot be an edge layer: T?"},
       {"a stamp's unknown third input", connect + "geomStamp(cut a wide)", 0,
        "warn:   Unknown input (wide) found in geomStamp() is ignored."},
   };
@@ -635,6 +728,7 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
   cell.layers["abut"] = {rect(5000, 0, 6000, 400), rect(6000, 0, 7000, 400)};
   cell.layers["slant"] = {{{8000, 0}, {9000, 0}, {9000, 1000}}, {{10000, 0}, {11000, 0}, {10500, 300}}};
   cell.layers["bridge"] = {rect(900, 100, 1500, 200)};
+  cell.layers["beside"] = {rect(1000, 0, 1400, 100)};
   cell.layers["frame"] = {rect(3000, 0, 4000, 200), rect(3000, 800, 4000, 1000), rect(3000, 0, 3200, 1000),
                           rect(3800, 0, 4000, 1000)};
   for (const row& r : rows) {
@@ -659,6 +753,178 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
     }
     if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
   }
+}
+
+TEST_F(RulesFiles, TheTechnologysSpacingPropertiesBecomeChecks) {
+  // m1's bar (3 wide) lies 4 from its square; a cut sits flush with the
+  // square's edge.  A floating-point property is taken on a thousandth.
+  cell.properties[{"m1", "minSpacing"}] = {3, "", 4.50049};
+  cell.properties[{"m1", "minWidth"}] = {2, "", 4};
+  cell.properties[{"m1", "minNotch"}] = {7, "string", 1};
+  cell.properties[{"m2", "minWidth"}] = {2, "", 0};
+  cell.properties[{"m1 cut", "minEnclosure"}] = {2, "", 1};
+  const std::vector<std::pair<verify::box, std::string>> found = {
+      {{0, 0, 1000, 300}, "drc(\"m1\" width < 4)"},
+      {{1000, 0, 1400, 300}, "drc(\"m1\" sep < 4.5)"},
+      {{1400, 500, 1400, 600}, "drc(\"m1\" \"cut\" enc < 1)"},
+  };
+  struct row {
+    std::string what, body;
+    std::vector<std::string> said;
+  };
+  const row rows[] = {
+      {"one layer and a pair", "checkLayer(m1) checkLayer(m1 cut)",
+       {"Invalid spacing type \"string\"", "checkLayer() minNotch rule with layer m1 will be skipped."}},
+      // m2's width of 0 is no check; the pair of m1 and cut is checked once.
+      {"every layer but m2", "checkAllLayers(m2)",
+       {"checkAllLayers() minNotch rule with layer m1 will be skipped."}},
+      {"every layer", "checkAllLayers()",
+       {"Invalid spacing value 0", "checkAllLayers() minWidth rule with layer m2 will be skipped."}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    std::string said;
+    int markers = 0;
+    {
+      output_capture cap;
+      const verify::rule_program* program =
+          verify_rules::compile_rules_file(rules("tech.rul", "drcExtractRules(\n  " + r.body + "\n)\n"), cell);
+      kwFlushWarning();
+      said = cap.out() + cap.err();
+      markers = program ? verify::run_rule_program(*program, cell) : -2;
+    }
+    EXPECT_EQ(markers, 3);
+    std::vector<std::pair<verify::box, std::string>> got = cell.markers;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, found);
+    for (const std::string& line : r.said) EXPECT_NE(said.find(line), std::string::npos) << said;
+  }
+  // A layer without properties makes no check; a derived layer is no
+  // layer of the technology.
+  std::string said;
+  int none = -2;
+  const verify::rule_program* derived = nullptr;
+  {
+    output_capture cap;
+    const verify::rule_program* program =
+        verify_rules::compile_rules_file(rules("none.rul", "drcExtractRules(\n  checkLayer(cut)\n)\n"), cell);
+    none = program ? verify::run_rule_program(*program, cell) : -2;
+    derived = verify_rules::compile_rules_file(
+        rules("derived.rul", "drcExtractRules(\n  x = geomOr(m1)\n  checkLayer(x)\n)\n"), cell);
+    said = cap.out();
+  }
+  EXPECT_EQ(none, 0);
+  EXPECT_EQ(derived, nullptr);
+  for (const char* line : {"warn:   No layer property set for this checkLayer().", "     1. checkLayer(cut)",
+                           "error:  Layer 'x' found in checkLayer() is not a raw graphics layer.",
+                           "usage:  checkLayer(t_layer1 [t_layer2]) => t/nil"})
+    EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+}
+
+TEST_F(RulesFiles, ACheckpointNamesADirectoryAndMakesIt) {
+  const std::string made = (folder / "made").string(), held = (folder / "held").string();
+  const std::string plain = folder.write("plain", "x").string();
+  setenv("KV_TEST_CHECKPOINT_HOME", held.c_str(), 1);
+  struct row {
+    std::string what, body;
+    bool compiles;
+    std::string said;
+  };
+  const row rows[] = {
+      {"a directory made", "checkPoint(\"" + made + "\")", true, ""},
+      {"a directory named by the environment", "checkPoint(\"KV_TEST_CHECKPOINT_HOME\")", true, ""},
+      {"a file is no directory", "checkPoint(\"" + plain + "\")", false, "error:  File \"" + plain + "\" not a directory."},
+      {"a number is no directory", "checkPoint(5)", false, "error:  checkPoint() requires string for driectory name."},
+      {"no directory", "checkPoint()", false, "error:  Require input for checkPoint()."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    std::string said;
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(rules("point.rul", "drcExtractRules(\n  " + r.body + "\n)\n"), cell);
+      said = cap.out();
+    }
+    EXPECT_EQ(program != nullptr, r.compiles) << said;
+    if (!r.said.empty()) {
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    }
+  }
+  unsetenv("KV_TEST_CHECKPOINT_HOME");
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_TRUE(std::filesystem::is_directory(held));
+  EXPECT_TRUE(std::filesystem::is_regular_file(plain));
+}
+
+TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
+  // Every statement assigned or a check of its own, so that the listing
+  // names each layer; read back, it makes the same markers and lists
+  // itself again.
+  cell.layers["slant"] = {{{10000, 0}, {11000, 0}, {10500, 300}}};
+  cell.layers["bridge"] = {rect(900, 100, 1500, 200)};
+  const std::string body =
+      "  wide = geomSize(m1 1)\n"
+      "  both = geomOr(wide m2)\n"
+      "  inner = geomAnd(cut m1)\n"
+      "  ends = geomGetLength(m1 length <= 3)\n"
+      "  grown = geomSize(ends 0.5 edges)\n"
+      "  slanted = geomGetAngledEdge(slant 30 < angle < 31 fig)\n"
+      "  over = geomGetEdge(bridge over m1 not_over inner)\n"
+      "  near = geomOverlap(m1 both keep >= 1)\n"
+      "  drc(both width < 14 \"narrow\")\n"
+      "  drc(m1 4 <= sep < 5)\n"
+      "  drc(m1 cut enc < 1)\n"
+      "  drc(grown 1 < area <= 5)\n"
+      "  drc(over width < 2)\n"
+      "  drc(near area > 0)\n"
+      "  saveDerived(slanted \"slant\")\n"
+      "  offGrid(m1 0.3 0.2 \"off\")\n";
+  auto listing_and_markers = [&](const std::string& name, const std::string& text, std::string& listing) {
+    forget_and_clear();
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(rules(name, text), cell);
+    }
+    EXPECT_NE(program, nullptr) << text;
+    if (!program) return std::vector<verify::box>{};
+    listing = verify::vcPrintTasks(*program, cell.units, 2);
+    verify::run_rule_program(*program, cell);
+    std::vector<verify::box> boxes;
+    for (const auto& [at, label] : cell.markers) boxes.push_back(at);
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+  };
+  std::string first, second;
+  const std::vector<verify::box> before = listing_and_markers("listed.rul", "drcExtractRules(\n" + body + ")\n", first);
+  EXPECT_NE(first.find("      wide = geomSize( \"m1\" 1 )\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("      drc( \"m1\" 4 <= sep < 5 ) /* 10 */\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("      slanted = geomGetAngledEdge( \"slant\" 30 < angle < 31 mode1 fig )\n"), std::string::npos)
+      << first;
+  EXPECT_NE(first.find("     offGrid( \"m1\" 0.3 0.2 \"off\" )\n"), std::string::npos) << first;
+  const std::vector<verify::box> after = listing_and_markers("relisted.rul", "drcExtractRules(\n" + first + ")\n", second);
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(second, first);
+}
+
+TEST_F(RulesFiles, EdgesAndFiguresTogetherStopTheRun) {
+  // The first check would mark m1's narrow bar; the union of edges and
+  // figures that follows cannot be measured, so the run writes nothing.
+  cell.layers["slant"] = {{{8000, 0}, {9000, 0}, {9000, 1000}}};
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(
+      rules("mixed.rul",
+            "drcExtractRules(\n  drc(m1 width < 4)\n  drc(geomOr(geomGetNon90(slant) m1) area > 0)\n)\n"),
+      cell);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(verify::run_rule_program(*program, cell), -1);
+  EXPECT_TRUE(cell.markers.empty());
+  const std::string said = cap.out() + cap.err();
+  EXPECT_NE(said.find("Requested drc layers are not of the same type"), std::string::npos) << said;
 }
 
 TEST_F(RulesFiles, VerticesOffTheirGrid) {

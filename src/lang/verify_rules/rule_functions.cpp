@@ -3,15 +3,18 @@
 // diagnostic lines, appends a task and hands back a layer object that stands
 // for the task's output.  Nothing is measured until the program runs.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "lang/core/cells.h"
@@ -436,29 +439,164 @@ ilValue rule_get_holed(ilValue args) { return shape_rule(args, "geomGetHoled()",
 ilValue rule_get_rectangle(ilValue args) { return shape_rule(args, "geomGetRectangle()", verify::task_kind::shape, verify::shape_op::rectangles); }
 ilValue rule_get_polygon(ilValue args) { return shape_rule(args, "geomGetPolygon()", verify::task_kind::shape, verify::shape_op::polygons); }
 
-// geomGetNon45(layer [fig]), geomGetNon90(layer [fig]): the figures with an
-// edge at no multiple of 45 (90) degrees; the figures keep their layer's
-// nets.
-// Stand-in until edge layers: without fig the edges themselves are asked
-// for, and the figures that hold them stand for them.
-ilValue off_angle_rule(ilValue args, const char* fn, verify::shape_op op) {
-  if (!open_rule_call(args, fn)) return ilNil;
+// The edge operators make an edge layer of the edges they choose, or with
+// fig a layer of the figures that hold them; either keeps the first
+// layer's nets.  Whole figures cannot be asked of an edge layer.
+void refuse_fig_of_edges(const verify::task& t) {
+  if (!t.fig || t.first.empty()) return;
+  const verify::program_layer& l = current.program->layers[size_t(t.first[0])];
+  if (l.edge_file) vcMessageKey("vcEdgeFileFig", l.name.c_str());
+}
+ilValue add_edge_task(verify::task& t, const char* fn) {
+  ilValue made = add_rule_task(t, fn, true);
+  current.program->layers[size_t(t.output)].edge_file = !t.fig;
+  return made;
+}
+verify::task edge_task(ilValue args, const char* fn, verify::edge_measure measure) {
   verify::task t;
-  t.kind = verify::task_kind::shape;
+  t.kind = verify::task_kind::edges;
   t.statement = verify::vcStatementCounter;
-  t.shape = op;
+  t.measure = measure;
   const std::string name(fn, std::strlen(fn) - 2);
   if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
   layer_argument(ilCar(args), fn, t.first);
+  return t;
+}
+
+// geomGetNon45(layer [fig]), geomGetNon90(layer [fig]): the edges at no
+// multiple of 45 (90) degrees.
+ilValue off_angle_rule(ilValue args, const char* fn, verify::edge_measure measure) {
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t = edge_task(args, fn, measure);
   for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
     ilValue form = ilCar(rest);
     if (!ilIsSymbol(form)) vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
-    else if (!symbol_named(form, "fig")) vcMessageKey("vcIllegalKeyword", ilGetPName(form), fn);
+    else if (symbol_named(form, "fig")) t.fig = true;
+    else vcMessageKey("vcIllegalKeyword", ilGetPName(form), fn);
   }
-  return add_rule_task(t, fn, true);
+  refuse_fig_of_edges(t);
+  return add_edge_task(t, fn);
 }
-ilValue rule_get_non45(ilValue args) { return off_angle_rule(args, "geomGetNon45()", verify::shape_op::non45); }
-ilValue rule_get_non90(ilValue args) { return off_angle_rule(args, "geomGetNon90()", verify::shape_op::non90); }
+ilValue rule_get_non45(ilValue args) { return off_angle_rule(args, "geomGetNon45()", verify::edge_measure::non45); }
+ilValue rule_get_non90(ilValue args) { return off_angle_rule(args, "geomGetNon90()", verify::edge_measure::non90); }
+
+// The limit of an edge operator, its keyword and bounds as written.
+std::string edge_limit(ilValue args, verify::range& limit) {
+  std::string word;
+  ilValue form = ilCdr(args) == ilNil ? ilNil : ilCar(ilCdr(args));
+  if (!parse_range(form, limit, word)) word.clear();
+  return word;
+}
+
+// geomGetLength(layer limit [contiguous] [fig]): the edges whose length
+// lies in the limit; contiguous measures edges joined end to end together.
+ilValue rule_get_length(ilValue args) {
+  const char* fn = "geomGetLength()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t = edge_task(args, fn, verify::edge_measure::length);
+  if (edge_limit(args, t.limit) != "length") {
+    ilValue form = ilCdr(args) == ilNil ? ilNil : ilCar(ilCdr(args));
+    vcMessageKey("vcIllegalKeyword", ilPrintToString(form).c_str(), fn);
+  } else {
+    const double scale = current.host ? current.host->scale() : 1;
+    t.limit.lower *= scale, t.limit.upper *= scale;
+  }
+  for (ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (!ilIsSymbol(form)) vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+    else if (symbol_named(form, "contiguous")) t.contiguous = true;
+    else if (symbol_named(form, "fig")) t.fig = true;
+    else vcMessageKey("vcIllegalKeyword", ilGetPName(form), fn);
+  }
+  refuse_fig_of_edges(t);
+  return add_edge_task(t, fn);
+}
+
+// geomGetAngledEdge(layer limit [fig] [mode1 .. mode4]): the edges whose
+// angle lies in the limit (degrees), measured as the mode says.
+ilValue rule_get_angled_edge(ilValue args) {
+  const char* fn = "geomGetAngledEdge()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t = edge_task(args, fn, verify::edge_measure::angle);
+  const std::string word = edge_limit(args, t.limit);
+  if (word != "angle") vcMessageKey("vcKeywordNotLegalIn", word.empty() ? "???" : word.c_str(), "geomGetAngledEdge");
+  t.mode = 1;
+  for (ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (!ilIsSymbol(form)) {
+      vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+      continue;
+    }
+    const char* name = ilGetPName(form);
+    if (!std::strcmp(name, "fig")) t.fig = true;
+    else if (!std::strncmp(name, "mode", 4) && name[4] >= '1' && name[4] <= '4' && !name[5]) t.mode = name[4] - '0';
+    else vcMessageKey("vcIllegalKeyword", name, fn);
+  }
+  if (word == "angle") {
+    // Modes 2 and 3 measure signed angles, 1 and 4 folded ones.
+    const double least = t.mode == 2 || t.mode == 3 ? -90 : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", least);
+    auto outside = [&](double v) { return v < least || v > 90; };
+    if (t.limit.has_lower && outside(t.limit.lower)) vcMessageKey("vcIllegalModeRange", "lower", fn, text);
+    if (t.limit.has_upper && outside(t.limit.upper)) vcMessageKey("vcIllegalModeRange", "upper", fn, text);
+  }
+  refuse_fig_of_edges(t);
+  return add_edge_task(t, fn);
+}
+
+// geomGetAdjacentEdge(layer1 layer2): the edges of the first layer that
+// meet an edge of the second at an end.
+ilValue rule_get_adjacent_edge(ilValue args) {
+  const char* fn = "geomGetAdjacentEdge()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t = edge_task(args, fn, verify::edge_measure::adjacent);
+  if (ilCdr(args) == ilNil) vcMessageKey("vcRequireInput", fn);
+  else layer_argument(ilCar(ilCdr(args)), fn, t.second);
+  if (ilCdr(args) != ilNil && ilCdr(ilCdr(args)) != ilNil)
+    vcMessageKey("vcUnexpectedInput", ilPrintToString(ilCdr(ilCdr(args))).c_str(), fn);
+  return add_edge_task(t, fn);
+}
+
+// geomGetEdge(layer [relation layer] ...): the stretches of the layer's
+// edges that lie as every relation says against its layer (inside,
+// outside, over, not_over, butting, coincident, enclosing).  A statement
+// of the verification rules only.
+ilValue rule_get_edge(ilValue args) {
+  const char* fn = "geomGetEdge()";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
+    return ilNil;
+  }
+  enter_call();
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    return ilNil;
+  }
+  verify::task t = edge_task(args, fn, verify::edge_measure::related);
+  static const std::pair<const char*, verify::edge_relation> words[] = {
+      {"inside", verify::edge_relation::inside},         {"outside", verify::edge_relation::outside},
+      {"over", verify::edge_relation::over},             {"not_over", verify::edge_relation::not_over},
+      {"butting", verify::edge_relation::butting},       {"coincident", verify::edge_relation::coincident},
+      {"enclosing", verify::edge_relation::enclosing}};
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(ilCdr(rest))) {
+    ilValue word = ilCar(rest);
+    if (ilCdr(rest) == ilNil) {
+      vcMessageKey("vcRequireLayerFor", ilPrintToString(word).c_str(), fn);
+      break;
+    }
+    const verify::edge_relation* found = nullptr;
+    for (const auto& [text, rel] : words)
+      if (symbol_named(word, text)) found = &rel;
+    if (!found) {
+      vcMessageKey("vcUnknownFunctionKeyword", ilPrintToString(word).c_str(), fn);
+      continue;
+    }
+    std::vector<int> layers;
+    if (layer_argument(ilCar(ilCdr(rest)), fn, layers)) t.edge_rules.push_back({*found, layers});
+  }
+  return add_edge_task(t, fn);
+}
 
 // geomGetNet(layer name ...): the figures of a connected layer on the nets
 // of those names; the names are evaluated, and must give texts.
@@ -718,6 +856,10 @@ ilValue rule_size_in_tub(ilValue args) {
   layer_argument(ilCar(args), fn, t.first);
   ilValue rest = ilCdr(args);
   if (rest != ilNil) layer_argument(ilCar(rest), fn, t.second), rest = ilCdr(rest);
+  for (const std::vector<int>* inputs : {&t.first, &t.second})
+    for (int l : *inputs)
+      if (current.program->layers[size_t(l)].edge_file)
+        vcMessageKey("vcNotPolygonLayer", current.program->layers[size_t(l)].name.c_str(), fn);
   double amount = 0;
   if (rest == ilNil) {
     vcMessageKey("vcRequireInput", fn);
@@ -786,16 +928,20 @@ ilValue rule_stamp(ilValue args) {
   t.label = call;
   layer_argument(ilCar(args), fn, t.first);
   verify::rule_program& p = *current.program;
+  for (int l : t.first)
+    if (p.layers[size_t(l)].edge_file) vcMessageKey("vcEdgeLayerInput", fn, p.layers[size_t(l)].name.c_str());
   bool connected = false;
   if (ilCdr(args) == ilNil) {
     vcMessageKey("vcRequireInput", fn);
   } else if (layer_argument(ilCar(ilCdr(args)), fn, t.second)) {
     connected = true;
-    for (int l : t.second)
+    for (int l : t.second) {
       if (!p.layers[size_t(l)].connected) {
         vcMessageKey("vcNotConnected", p.layers[size_t(l)].name.c_str());
         connected = false;
       }
+      if (p.layers[size_t(l)].edge_file) vcMessageKey("vcEdgeLayerConnect", fn, p.layers[size_t(l)].name.c_str());
+    }
   }
   ilValue rest = ilCdr(args) == ilNil ? ilNil : ilCdr(ilCdr(args));
   if (rest != ilNil) {
@@ -860,6 +1006,118 @@ ilValue rule_off_grid(ilValue args) {
   return ilSymT();
 }
 
+// A purpose named in the rules, checked against the technology's.
+bool purpose_argument(ilValue form, const char* fn) {
+  if (!ilIsString(form)) {
+    vcMessageKey("vcPurposeRequired", fn);
+    return false;
+  }
+  const std::vector<std::string> known = current.host ? current.host->purposes() : std::vector<std::string>{};
+  if (std::find(known.begin(), known.end(), ilGetString(form)) != known.end()) return true;
+  vcMessageKey("vcUnknownPurpose", ilGetString(form), fn);
+  return false;
+}
+
+// saveDerived(layer [label] [format] [view] [(layer "purpose")]): the
+// layer written out; without an output pair to the error layer, so that
+// each of its figures (or edges) becomes a marker of the cell.  A
+// statement of its own.
+ilValue rule_save_derived(ilValue args) {
+  const char* fn = "saveDerived()";
+  if (!inside_block(fn)) return ilNil;
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    verify::vcEndStatement("saveDerived()");
+    return ilNil;
+  }
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::save;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("saveDerived", args);
+  t.text = task_text(call);
+  verify::rule_program& p = *current.program;
+  ilValue input = ilCar(args);
+  if (ilIsListWord(input) && ilIsString(ilCar(input))) {
+    // A layer of the technology with a purpose.
+    if (layer_argument(ilCar(input), fn, t.first) && ilCdr(input) != ilNil) purpose_argument(ilCar(ilCdr(input)), fn);
+  } else {
+    layer_argument(input, fn, t.first);
+  }
+  bool format_given = false, pair_given = false, labelled = false;
+  auto take_label = [&](const char* text) {
+    if (labelled) vcMessageKey("vcLabelGivenIn", fn);
+    else t.label = text, labelled = true;
+  };
+  static const std::pair<const char*, verify::save_format> formats[] = {{"figures", verify::save_format::figures},
+                                                                        {"edges", verify::save_format::edges},
+                                                                        {"all_edges", verify::save_format::all_edges},
+                                                                        {"tile", verify::save_format::tile}};
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (ilIsSymbol(form)) {
+      const char* name = ilGetPName(form);
+      const bool view = !std::strcmp(name, "lay_view") || !std::strcmp(name, "ext_view") ||
+                        !std::strcmp(name, "cell_view") || !std::strcmp(name, "abs_view");
+      if (view) {
+        if (!t.representation.empty()) vcMessageKey("vcOptionGiven", "Output rep", fn, name);
+        else if (std::strcmp(name, "lay_view")) t.representation = name;
+        continue;
+      }
+      const verify::save_format* format = nullptr;
+      for (const auto& [word, f] : formats)
+        if (!std::strcmp(name, word)) format = &f;
+      if (format) {
+        if (format_given) {
+          vcMessageKey("vcOptionGiven", "Save format", fn, name);
+          continue;
+        }
+        format_given = true;
+        t.format = *format;
+        if (*format == verify::save_format::tile)
+          for (int l : t.first)
+            if (p.layers[size_t(l)].edge_file) vcMessageKey("vcIllegalTile", p.layers[size_t(l)].name.c_str());
+        continue;
+      }
+    }
+    if (ilIsListWord(form)) {
+      if (pair_given) {
+        vcMessageKey("vcPairGiven", fn);
+        continue;
+      }
+      pair_given = true;
+      ilValue name = ilCar(form);
+      if (!ilIsString(name) || !current.host || !current.host->has_layer(ilGetString(name)))
+        vcMessageKey("vcNotRawGraphicsLayer", ilIsString(name) ? ilGetString(name) : ilPrintToString(name).c_str());
+      if (ilCdr(form) != ilNil) purpose_argument(ilCar(ilCdr(form)), fn);
+      else vcMessageKey("vcPurposeRequired", fn);
+      continue;
+    }
+    if (ilIsString(form)) {
+      take_label(ilGetString(form));
+      continue;
+    }
+    ilValue value = ilNil;
+    if (ilErrSet([&] { return ilEval(form); }, true, &value)) value = ilCar(value);
+    else value = ilNil, verify::vcHighestSeverity = 3;
+    if (ilIsString(value)) {
+      take_label(ilGetString(value));
+    } else if (ilUserObjectId(value) == layer_type && value != ilNil) {
+      const int i = layer_index(value);
+      const bool known = i != kErrorLayer && size_t(i) < p.layers.size() && !p.layers[size_t(i)].name.empty();
+      vcMessageKey("vcIllegalInputIn", known ? p.layers[size_t(i)].name.c_str() : "UNKNOWN_LAYER???", fn);
+    } else {
+      vcMessageKey("vcUnknownInputQuoted", ilPrintToString(form).c_str(), fn);
+    }
+  }
+  if (!labelled) t.label = call;
+  t.user_label = labelled;
+  if (!t.first.empty()) p.tasks.push_back(t);
+  leave_call();
+  end_statement("saveDerived", args);
+  return ilSymT();
+}
+
 // buildRoute(graphicsLayer connectLayer) belongs to the abstract rules
 // (abgenRules), which this program compiles none of: inside a verification
 // block as outside any, it only says where it belongs.
@@ -891,6 +1149,7 @@ ilValue rule_connect(ilValue args) {
   p.has_connectivity = true;
   auto derived = [&](int index) {
     if (p.layers[size_t(index)].technology) vcMessageKey("vcNotDerived", p.layers[size_t(index)].name.c_str());
+    else if (p.layers[size_t(index)].edge_file) vcMessageKey("vcConnectEdgeFile", p.layers[size_t(index)].name.c_str());
   };
   bool any = false;
   for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
@@ -1025,6 +1284,214 @@ ilValue rule_antenna(ilValue args) {
   end_statement("drcAntenna", args);
   p.tasks.push_back(t);
   return make_layer_object(kErrorLayer);
+}
+
+// ---- checkLayer, checkAllLayers: the technology's spacing properties --------
+
+// The value of a property, on a thousandth when it is a floating-point
+// one; none when the technology has none or it cannot be a check, which is
+// said (without failing the rules) with the check it skips.
+std::optional<double> spacing_property(const std::optional<verify::technology_value>& v, const char* fn,
+                                       const char* property, const std::string& layers, bool pair) {
+  if (!v) return {};
+  double value = v->value;
+  bool ok = true;
+  if (v->type == 3) {
+    const double thousandths = std::floor(std::fabs(value) * 1000 + 0.5);
+    value = std::copysign(thousandths, value) * 0.001;
+  } else if (v->type != 2) {
+    kwWarn("Invalid spacing type \"%s\"\n", v->type_name.c_str());
+    ok = false;
+  }
+  if (ok && !(value > 0)) {
+    kwWarn("Invalid spacing value %g\n", value);
+    ok = false;
+  }
+  if (ok) return value;
+  kwWarn("%s %s rule with %s %s will be skipped.\n", fn, property, pair ? "layers" : "layer", layers.c_str());
+  return {};
+}
+
+// One check the technology asks for, as if its drc statement had been
+// written: an exclusive upper bound of the value.
+void add_technology_check(int first, int second, verify::check_kind kind, const char* word, double value) {
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::check;
+  t.statement = verify::vcStatementCounter;
+  t.check = kind;
+  t.keyword = char(verify::vcSpacingKeywordCode(word));
+  t.first = {first};
+  if (second >= 0) t.second = {second};
+  const double scale = current.host ? current.host->scale() : 1;
+  t.limit.has_upper = true, t.limit.upper_inclusive = false, t.limit.upper = snapped(value * scale);
+  char text[600];
+  if (second >= 0)
+    std::snprintf(text, sizeof text, "drc(\"%s\" \"%s\" %s < %g)", p.layers[size_t(first)].name.c_str(),
+                  p.layers[size_t(second)].name.c_str(), word, value);
+  else
+    std::snprintf(text, sizeof text, "drc(\"%s\" %s < %g)", p.layers[size_t(first)].name.c_str(), word, value);
+  t.text = task_text(text);
+  t.label = text;
+  p.tasks.push_back(t);
+}
+
+// The checks of one layer (b < 0) or of an ordered pair; how many were made.
+int technology_checks(int a, int b, const char* fn) {
+  const verify::rule_program& p = *current.program;
+  const std::string& an = p.layers[size_t(a)].name;
+  int made = 0;
+  auto one = [&](const char* property, verify::check_kind kind, const char* word) {
+    if (std::optional<double> v = spacing_property(current.host->layer_property(an, property), fn, property, an, false))
+      add_technology_check(a, -1, kind, word, *v), ++made;
+  };
+  auto pair = [&](int x, int y, const char* property, verify::check_kind kind, const char* word) {
+    const std::string &xn = p.layers[size_t(x)].name, &yn = p.layers[size_t(y)].name;
+    if (std::optional<double> v =
+            spacing_property(current.host->pair_property(xn, yn, property), fn, property, xn + " and " + yn, true))
+      add_technology_check(x, y, kind, word, *v), ++made;
+  };
+  if (!current.host) return 0;
+  if (b < 0) {
+    one("minSpacing", verify::check_kind::sep, "sep");
+    one("minWidth", verify::check_kind::width, "width");
+    one("minNotch", verify::check_kind::notch, "notch");
+  } else {
+    pair(a, b, "minSpacing", verify::check_kind::sep, "sep");
+    pair(a, b, "minOverlap", verify::check_kind::ovlp, "ovlp");
+    pair(a, b, "minEnclosure", verify::check_kind::enc, "enc");
+    pair(b, a, "minEnclosure", verify::check_kind::enc, "enc");
+  }
+  return made;
+}
+
+// Ends a statement that printed a diagnostic with the function's usage.
+void end_with_usage(const std::string& call, const char* usage) {
+  const bool said = verify::vcCallDepth == -1;
+  verify::vcEndStatement(call.c_str());
+  if (said) kwPrint("%s", usage);
+}
+
+bool technology_layer_form(ilValue form, const char* fn, std::vector<int>& out) {
+  std::vector<int> found;
+  if (!layer_argument(form, fn, found)) return false;
+  for (int l : found)
+    if (!current.program->layers[size_t(l)].technology) {
+      vcMessageKey("vcNotRawGraphics", ilPrintToString(form).c_str(), fn);
+      return false;
+    }
+  out.insert(out.end(), found.begin(), found.end());
+  return true;
+}
+
+// checkLayer(layer [layer2]): the checks that the technology's spacing
+// properties of the layer, or of the pair, ask for.
+ilValue rule_check_layer(ilValue args) {
+  const char* fn = "checkLayer()";
+  static const char* const usage = "usage:  checkLayer(t_layer1 [t_layer2]) => t/nil\n";
+  if (!inside_block(fn)) return ilNil;
+  const std::string call = call_text("checkLayer", args);
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInputs", fn);
+    end_with_usage("checkLayer()", usage);
+    return ilNil;
+  }
+  std::vector<int> first;
+  if (!layer_argument(ilCar(args), fn, first)) {
+    verify::vcEndStatement(call.c_str());
+    return ilNil;
+  }
+  enter_call();
+  std::vector<int> second;
+  bool ok = true;
+  if (ilCdr(args) != ilNil) {
+    if (ilCdr(ilCdr(args)) != ilNil) vcMessageKey("vcExtraInput", ilPrintToString(ilCdr(ilCdr(args))).c_str());
+    ok = technology_layer_form(ilCar(ilCdr(args)), fn, second);
+  }
+  if (!current.program->layers[size_t(first[0])].technology) {
+    vcMessageKey("vcNotRawGraphics", ilPrintToString(ilCar(args)).c_str(), fn);
+    ok = false;
+  }
+  if (!ok) {
+    end_with_usage(call, usage);
+    return ilNil;
+  }
+  if (technology_checks(first[0], second.empty() ? -1 : second[0], fn) == 0) {
+    vcMessageKey("vcNoLayerProperty", fn);
+    verify::vcEndStatement(call.c_str());
+    return ilNil;
+  }
+  end_with_usage(call, usage);
+  return ilSymT();
+}
+
+// checkAllLayers([layer ...]): the checks of every technology layer but
+// those named, alone and in pairs.
+ilValue rule_check_all_layers(ilValue args) {
+  const char* fn = "checkAllLayers()";
+  static const char* const usage = "usage:  checkAllLayers([t_except_layer]...) => t/nil\n";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\" or \"abgenRules\"");
+    return ilNil;
+  }
+  enter_call();
+  std::vector<int> left_out;
+  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) technology_layer_form(ilCar(rest), fn, left_out);
+  std::vector<int> layers;
+  if (current.host)
+    for (const std::string& name : current.host->technology_layers()) {
+      if (layers.size() == 256) break;
+      const int index = current.program->layer_named(name, true);
+      if (std::find(left_out.begin(), left_out.end(), index) == left_out.end()) layers.push_back(index);
+    }
+  for (size_t i = layers.size(); i-- > 0;) technology_checks(layers[i], -1, fn);
+  for (size_t i = layers.size(); i-- > 1;)
+    for (size_t j = i; j-- > 0;) technology_checks(layers[i], layers[j], fn);
+  end_with_usage(call_text("checkAllLayers", args), usage);
+  return ilSymT();
+}
+
+// ---- checkPoint ---------------------------------------------------------------
+
+// checkPoint(directory): names the directory of a checkpoint of the run,
+// or the environment variable that holds it; the directory is made when
+// missing and must be one the run can write.
+ilValue rule_check_point(ilValue args) {
+  const char* fn = "checkPoint()";
+  static const char* const usage = "usage:  checkPoint(t_directory) => t/nil\n";
+  if (!inside_block(fn)) return ilNil;
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    verify::vcEchoStatement("checkPoint()");
+    kwPrint("%s", usage);
+    verify::vcCallDepth = 0;
+    return ilNil;
+  }
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::checkpoint;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("checkPoint", args);
+  t.text = task_text(call);
+  ilValue value = ilNil;
+  if (ilErrSet([&] { return ilEval(ilCar(args)); }, true, &value)) value = ilCar(value);
+  else value = ilNil, verify::vcHighestSeverity = 3;
+  if (!ilIsString(value)) {
+    vcMessageKey("vcRequiresString", fn, " for driectory name");
+  } else {
+    const char* from_environment = std::getenv(ilGetString(value));
+    t.label = from_environment ? from_environment : ilGetString(value);
+    struct stat st {};
+    if (stat(t.label.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) vcMessageKey("vcNotADirectory", t.label.c_str());
+      else if (access(t.label.c_str(), W_OK) != 0) vcMessageKey("vcNotWritable", t.label.c_str());
+    } else if (mkdir(t.label.c_str(), 0777) != 0) {
+      vcMessageKey("vcCannotMakeDirectory", t.label.c_str());
+    }
+  }
+  current.program->tasks.push_back(t);
+  end_with_usage(call, usage);
+  return ilSymT();
 }
 
 // ---- feIf: conditional rule sections ------------------------------------
@@ -1374,6 +1841,10 @@ void register_rule_functions() {
       {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
       {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
       {"geomGetNet", rule_get_net},
+      {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
+      {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
+      {"checkLayer", rule_check_layer}, {"checkAllLayers", rule_check_all_layers},
+      {"saveDerived", rule_save_derived}, {"checkPoint", rule_check_point},
       {"geomNot", rule_not},     {"geomHoles", rule_holes}, {"geomNoHoles", rule_no_holes}, {"geomGetHoled", rule_get_holed},
       {"geomGetRectangle", rule_get_rectangle}, {"geomGetPolygon", rule_get_polygon},
       {"geomInside", rule_inside},   {"geomOutside", rule_outside},   {"geomAvoiding", rule_avoiding},

@@ -14,6 +14,8 @@
 # Off a micron's grid: the corners of pins A and C, the via's M2 pad as
 # drawn, and in M2's union two more where the wire meets the pad.
 # Net N1 by its pins' names: the pads of B and C, not the unjoined wire.
+# Edges: pin A's short ends and the sides beside them, and M2's stretches
+# over the via's M1 pad.
 drevo_cmd load("cell.rul")
 write session checked.ses
 drevo_cmd load("bad.rul")
@@ -29,4 +31,6 @@ drevo_cmd load("grid.rul")
 write session grid.ses
 drevo_cmd load("nets.rul")
 write session nets.ses
+drevo_cmd load("edges.rul")
+write session edges.ses
 quit

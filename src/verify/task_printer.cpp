@@ -1,0 +1,204 @@
+#include "verify/task_printer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/kw.h"
+#include "verify/rule_diagnostics.h"
+
+namespace verify {
+
+namespace {
+
+std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* f, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, f);
+  std::vsnprintf(buffer, sizeof buffer, f, args);
+  va_end(args);
+  return buffer;
+}
+
+// An input list of an operator: wrapped in geomCat when it holds several.
+std::string input_list(const rule_program& p, const std::vector<int>& layers) {
+  if (layers.empty()) return {};
+  if (layers.size() == 1) return vcLayerListText(p, layers);
+  return "geomCat( " + vcLayerListText(p, layers) + ") ";
+}
+
+std::string assigned(const rule_program& p, int output) {
+  if (output < 0 || size_t(output) >= p.layers.size()) return "      ";
+  return "      " + p.layers[size_t(output)].name + " = ";
+}
+
+const char* relation_name(relation r) {
+  switch (r) {
+    case relation::inside: return "geomInside";
+    case relation::outside: return "geomOutside";
+    case relation::avoiding: return "geomAvoiding";
+    case relation::straddle: return "geomStraddle";
+    case relation::enclose: return "geomEnclose";
+    case relation::butting: return "geomButting";
+    case relation::coincident: return "geomCoincident";
+    case relation::overlap: return "geomOverlap";
+    case relation::butt_or_coin: return "geomButtOrCoin";
+    case relation::butt_or_over: return "geomButtOrOver";
+    case relation::butt_only: return "geomButtOnly";
+    case relation::coin_only: return "geomCoinOnly";
+  }
+  return "???";
+}
+
+const char* shape_name(shape_op op) {
+  switch (op) {
+    case shape_op::holes: return "geomHoles";
+    case shape_op::no_holes: return "geomNoHoles";
+    case shape_op::holed: return "geomGetHoled";
+    case shape_op::rectangles: return "geomGetRectangle";
+    case shape_op::polygons: return "geomGetPolygon";
+    case shape_op::non45: return "geomGetNon45";
+    case shape_op::non90: return "geomGetNon90";
+  }
+  return "???";
+}
+
+const char* edge_relation_word(edge_relation r) {
+  switch (r) {
+    case edge_relation::inside: return "inside ";
+    case edge_relation::outside: return "outside ";
+    case edge_relation::over: return "over ";
+    case edge_relation::not_over: return "not_over ";
+    case edge_relation::butting: return "butting ";
+    case edge_relation::coincident: return "coincident ";
+    case edge_relation::enclosing: return "enclosing ";
+  }
+  return "??? ";
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\" "; }
+
+}  // namespace
+
+std::string vcLayerListText(const rule_program& p, const std::vector<int>& layers) {
+  std::string out;
+  for (int i : layers) {
+    if (i < 0 || size_t(i) >= p.layers.size()) continue;
+    const program_layer& l = p.layers[size_t(i)];
+    out += l.technology ? quoted(l.name) : l.name + " ";
+  }
+  return out;
+}
+
+std::string vcPrintRange(const range& r, const char* keyword, double scale) {
+  const bool area = !std::strcmp(keyword, "area");
+  const bool plain = !std::strcmp(keyword, "ignore") || !std::strcmp(keyword, "keep") || !std::strcmp(keyword, "angle");
+  const double unit = area ? scale * scale : plain ? 1 : scale;
+  if (r.has_lower && r.has_upper && r.lower_inclusive && r.upper_inclusive && r.lower == r.upper)
+    return format("%s == %g ", keyword, r.lower / unit);
+  std::string out;
+  if (r.has_lower) out += format("%g %s ", r.lower / unit, r.lower_inclusive ? "<=" : "<");
+  out += format("%s ", keyword);
+  if (r.has_upper) out += format("%s %g ", r.upper_inclusive ? "<=" : "<", r.upper / unit);
+  return out;
+}
+
+std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
+  const std::string a = input_list(p, t.first), b = input_list(p, t.second);
+  std::string out = assigned(p, t.output);
+  switch (t.kind) {
+    case task_kind::combine: {
+      static const char* const names[] = {"geomAnd", "geomAndNot", "geomOr", "geomXor"};
+      out += std::string(names[int(t.op)]) + "( ";
+      // A union of one list names its layers bare.
+      if (t.op == combine_op::or_ && t.second.empty()) out += vcLayerListText(p, t.first);
+      else out += a + b;
+      return out + ")\n";
+    }
+    case task_kind::size:
+      out += "geomSize( " + a + format("%g ", t.amount / scale);
+      return out + (t.edges && t.raw ? "edges raw )\n" : t.raw ? "raw )\n" : t.edges ? "edges )\n" : ")\n");
+    case task_kind::stretch: return out + "geomStretch( " + a + format("%g )\n", t.amount / scale);
+    case task_kind::tub:
+      out += "geomSizeInTub( " + a + b;
+      return out + (t.sides == 8 ? format("%g )\n", t.amount / scale) : format("%g  %d )\n", t.amount / scale, t.sides));
+    case task_kind::background:
+      return out + "geomBkgnd( " + (t.halo ? "halo " : "") + format("%g )\n", t.amount / scale);
+    case task_kind::empty: return out + "geomEmpty( )\n";
+    case task_kind::shape: return out + shape_name(t.shape) + "( " + a + ")\n";
+    case task_kind::complement: return out + "geomNot( " + a + ")\n";
+    case task_kind::stamp: return out + "geomStamp( " + a + b + (t.mark ? "error " : "") + ")\n";
+    case task_kind::relation: {
+      out += std::string(relation_name(t.relate.rel)) + "( " + a + b;
+      if (t.relate.rel == relation::outside || t.relate.rel == relation::avoiding) return out + ")\n";
+      if (t.relate.nets == net_condition::same_net) out += "sameNet ";
+      if (t.relate.nets == net_condition::diff_net) out += "diffNet ";
+      if (t.relate.has_limit) out += vcPrintRange(t.relate.limit, t.relate.keep ? "keep" : "ignore", scale);
+      return out + ")\n";
+    }
+    case task_kind::vertex_count:
+      out += "geomGetVertex( " + a;
+      if (t.has_limit) out += vcPrintRange(t.limit, t.keep ? "keep" : "ignore", scale);
+      return out + ")\n";
+    case task_kind::edges: {
+      static const char* const names[] = {"geomGetLength", "geomGetAngledEdge", "geomGetNon45",
+                                          "geomGetNon90",  "geomGetAdjacentEdge", "geomGetEdge"};
+      out += std::string(names[int(t.measure)]) + "( " + a;
+      switch (t.measure) {
+        case edge_measure::length: out += vcPrintRange(t.limit, "length", scale); break;
+        case edge_measure::angle: out += vcPrintRange(t.limit, "angle", scale) + format("mode%d ", t.mode); break;
+        case edge_measure::adjacent: out += b; break;
+        case edge_measure::related:
+          for (const auto& [rel, layers] : t.edge_rules) out += edge_relation_word(rel) + input_list(p, layers);
+          break;
+        default: break;
+      }
+      if (t.contiguous) out += "contiguous ";
+      if (t.fig) out += "fig ";
+      return out + ")\n";
+    }
+    case task_kind::check: {
+      out += "drc( " + a + b;
+      const char* word = vcSpacingKeywordName(t.keyword);
+      out += t.limit.has_lower || t.limit.has_upper ? vcPrintRange(t.limit, word, scale) : std::string(word) + " ";
+      if (t.user_label) out += quoted(t.label);
+      return out + format(") /* %d */\n", t.statement);
+    }
+    case task_kind::off_grid: {
+      out = "     offGrid( " + (t.first.size() > 1 ? "geomCat( " + vcLayerListText(p, t.first) + ") " : a);
+      out += format("%g %g ", t.amount / scale, t.marker_size / scale);
+      if (t.raw) out += "raw ";
+      if (t.user_label) out += quoted(t.label);
+      return out + ")\n";
+    }
+    case task_kind::save: {
+      static const char* const formats[] = {"figures ", "edges ", "all_edges ", "tile "};
+      out = "      saveDerived( " + a;
+      if (!t.representation.empty()) out += t.representation + " ";
+      out += formats[int(t.format)];
+      if (t.user_label) out += quoted(t.label);
+      return out + format(") /* %d */\n", t.statement);
+    }
+    case task_kind::checkpoint: return "   checkpoint(\"" + t.label + "\")\n";
+    // The statements whose records hold more than their text: written as
+    // the rules gave them.
+    case task_kind::antenna:
+    case task_kind::call:
+    case task_kind::net_select: return "      " + t.text + "\n";
+  }
+  kwWarn("%s%d.   %s\n", "Invalid record type = ", int(t.kind), "Please inform Malvory of this system error");
+  return {};
+}
+
+std::string vcPrintTasks(const rule_program& p, double scale, int mode) {
+  std::string out;
+  for (size_t i = 0; i < p.tasks.size(); ++i) {
+    out += format(";# %d\n", int(i) + 1);
+    if (mode == 2) out += vcWriteTask(p, p.tasks[i], scale);
+    else kwWarn("Invalid print type %d in vcPrtOneTask\n", mode);
+  }
+  return out;
+}
+
+}  // namespace verify

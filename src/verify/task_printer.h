@@ -1,0 +1,25 @@
+// The task listing of a compiled rules file: each task written back as the
+// rule statement that would make it, so that a listing reads as rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "verify/rule_program.h"
+
+namespace verify {
+
+// A layer list as rule text: a derived layer by its name, a technology
+// layer by its name in double quotes, each followed by a blank.
+std::string vcLayerListText(const rule_program& program, const std::vector<int>& layers);
+// A range in rule syntax, its values divided by the keyword's unit (the
+// scale squared for area, 1 for ignore, keep and angle, else the scale).
+std::string vcPrintRange(const range& r, const char* keyword, double scale);
+// One task as rule text (several lines for none; each line ends in a
+// newline); amounts and bounds in user units at the scale given.
+std::string vcWriteTask(const rule_program& program, const task& t, double scale);
+// The listing: ";# n" and the task's rule text for every task (mode 2);
+// another mode is refused with a warning and lists only the numbers.
+std::string vcPrintTasks(const rule_program& program, double scale, int mode);
+
+}  // namespace verify
