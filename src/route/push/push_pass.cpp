@@ -2,12 +2,14 @@
 #include "route/push/push_pass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "checks/wire_shapes.h"
+#include "database/component.h"
 #include "database/net.h"
 #include "database/pad_outlines.h"
 #include "database/routing/push_state.h"
@@ -296,6 +298,123 @@ int push_off_turned_pad(const conflict_item& c, int test_pushvia) {
     return true;
   });
   return cleared ? 1 : 0;
+}
+
+// The long axis of the pad a wire ends on, when the pad is a part's lead
+// turned off the axes at 45 degrees: the lead's centre (on the nearest
+// unit), the unit step (sx, sy) along the axis outward, away from the
+// part's centre, and how many steps the copper reaches from the centre
+// that way.  False for other pads.
+bool turned_lead_axis(const term_typ* t, int layer, bend_point* centre, int* sx, int* sy, double* tip) {
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (!list || !t->component()) return false;
+  for (const term_outline& o : *list) {
+    if (layer < o.zlo || layer > o.zhi || o.kind != 0 || o.corners.size() < 3) continue;
+    const bool exact = o.exact.size() == o.corners.size();
+    std::vector<std::pair<double, double>> poly;
+    double cx = 0, cy = 0;
+    for (size_t i = 0; i < o.corners.size(); ++i) {
+      poly.emplace_back(t->x + (exact ? o.exact[i].first : o.corners[i].first),
+                        t->y + (exact ? o.exact[i].second : o.corners[i].second));
+      cx += poly.back().first, cy += poly.back().second;
+    }
+    cx /= static_cast<double>(poly.size()), cy /= static_cast<double>(poly.size());
+    // The longest side gives the lead's axis.
+    double ax = 0, ay = 0, longest = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const auto& a = poly[i];
+      const auto& b = poly[(i + 1) % poly.size()];
+      const double l = std::hypot(b.first - a.first, b.second - a.second);
+      if (l > longest) longest = l, ax = b.first - a.first, ay = b.second - a.second;
+    }
+    if (longest <= 0) continue;
+    // Only a slanted lead: a straight one the router enters along the axes.
+    if (std::abs(std::abs(ax) - std::abs(ay)) > 1e-3 * longest) return false;
+    const place_typ* part = t->component();
+    *centre = {static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))};
+    *sx = ax > 0 ? 1 : -1, *sy = ay > 0 ? 1 : -1;
+    if (*sx * (centre->x - static_cast<double>(part->x)) + *sy * (centre->y - static_cast<double>(part->y)) < 0)
+      *sx = -*sx, *sy = -*sy;
+    double reach = -HUGE_VAL;
+    for (const auto& [x, y] : poly) reach = std::max(reach, (*sx * (x - centre->x) + *sy * (y - centre->y)) / 2.0);
+    *tip = reach;
+    return reach > 0;
+  }
+  return false;
+}
+
+// A wire ending on a lead of a part turned off the axes, whose end runs
+// too near the next lead: the end leaves its own lead along the lead's
+// axis until it is past the next leads' copper and their clearance, then
+// joins the wire's old way at one of its next corners, straight and at 45
+// degrees.  Kept when the wire then ends clear of the lead it was too
+// near, with fewer conflicts than it had.
+bool enter_along_turned_lead(const conflict_item& c) {
+  shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
+  shape_typ* piece = wire_shape == c.a ? c.b : c.a;
+  if (wire_shape->objKind() != OBJ_WIRE || piece->objKind() != OBJ_TERM || !piece->p_object) return false;
+  wire_typ* w = wire_shape->wire();
+  const term_typ* near = piece->term();
+  if (!w || !near || !near->component() || !wire_movable(w) || wire_shape->zlo != wire_shape->zhi) return false;
+  const int layer = wire_shape->zlo;
+  if (bendable_shapes(w, layer).empty()) return false;
+  const int32_t width = wire_shape->diameter;
+  const double reach = objects_conflict(piece, wire_shape, layer) + (width + 1) / 2 + 10.0;
+  for (int end = 0; end < 2; ++end) {
+    const term_typ* own = end == 0 ? w->from : w->to;
+    if (!own || own == near || own->component() != near->component()) continue;
+    std::vector<bend_point> line = points_of(w);
+    if (line.size() < 2) continue;
+    if (end == 1) std::reverse(line.begin(), line.end());
+    int sx = 0, sy = 0;
+    double tip = 0;
+    bend_point centre;
+    if (!turned_lead_axis(own, layer, &centre, &sx, &sy, &tip)) continue;
+    // The end moves to the lead's centre line, and leaves along it until
+    // it is past the tip by the clearance and half the width, measured
+    // across the tips' line (a step along the axis goes sqrt 2 that way).
+    const int64_t steps = static_cast<int64_t>(std::ceil(tip + reach / std::sqrt(2.0)));
+    const bend_point e{static_cast<int32_t>(centre.x + sx * steps), static_cast<int32_t>(centre.y + sy * steps)};
+    if (!inside_board(e)) continue;
+    const int before = count_wire_conflicts(w);
+    for (size_t j = 1; j < line.size() && j <= 4; ++j) {
+      const bend_point q = line[j];
+      const int64_t dx = static_cast<int64_t>(q.x) - e.x, dy = static_cast<int64_t>(q.y) - e.y;
+      const int64_t m = std::min(std::llabs(dx), std::llabs(dy));
+      const int32_t mx = static_cast<int32_t>(dx > 0 ? m : -m), my = static_cast<int32_t>(dy > 0 ? m : -m);
+      // The slant first or the straight run first.
+      const bend_point middles[2] = {{e.x + mx, e.y + my}, {q.x - mx, q.y - my}};
+      for (const bend_point& mid : middles) {
+        std::vector<bend_point> path{centre, e};
+        if (!(mid == e) && !(mid == q)) path.push_back(mid);
+        path.push_back(q);
+        if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
+        std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+        if (shapes.size() + 1 != line.size()) return false;
+        ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+        if (end == 0) {
+          replace_stretch(w, shapes, 0, j - 1, path);
+        } else {
+          std::reverse(path.begin(), path.end());
+          replace_stretch(w, shapes, shapes.size() - j, shapes.size() - 1, path);
+        }
+        bool kept = w->state() != WIRE_DELETED && w->shape;
+        if (kept) {
+          level_push_journal_note(w);
+          tidy_pushed_wire(w);
+          kept = w->state() != WIRE_DELETED && w->shape && count_wire_conflicts(w) < before;
+          for (shape_typ* s = kept ? w->shape : nullptr; s && kept; s = s->next)
+            kept = !wires_conflict(s, piece, layer, layer) && !too_near_piece_outline(s, piece, layer);
+        }
+        if (kept) {
+          release_checkpoint(checkpoint);
+          return true;
+        }
+        restore_checkpoint(checkpoint);
+      }
+    }
+  }
+  return false;
 }
 
 // How deep the pass's bends push the wires they meet: a bend that needs
@@ -640,7 +759,8 @@ int start_push(int report) {
       // A push that failed is rolled back, and the rollback makes the wire
       // shapes it had deleted again as new shapes: the conflict's own shapes
       // may be gone then, and the bend has nothing left to take.
-      if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
+      if (guarded([&] { return enter_along_turned_lead(item); })) ++c.cleared;
+      else if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
       else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
