@@ -9,6 +9,7 @@
 #include "checks/conflict_check.h"
 #include "checks/wire_shapes.h"
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/pad_outlines.h"
 #include "database/term.h"
@@ -518,10 +519,31 @@ struct check_mode_kept {
 
 }  // namespace
 
-shape_typ* outline_piece_too_near(shape_typ* s) {
-  if (largest_outline_gap <= 0) return nullptr;
+// The push measures the conflicts of a wire with the objects of other
+// nets: the same-net rules of the check are not its business.
+struct other_nets_measure {
   check_mode_kept kept;
-  return pad_piece_too_near(s);
+  other_nets_measure() { set_check_mode(false, 0, false, false); }
+};
+
+shape_typ* outline_piece_too_near(shape_typ* s) {
+  if (largest_outline_gap <= 0 || !s || s->objKind() != OBJ_WIRE || !s->wire()) return nullptr;
+  check_mode_kept kept;
+  // Only the pads of other nets: a wire may enter its own pads anywhere.
+  const net_typ* net = s->wire()->net();
+  const int32_t halo = conflict_search_box(s) + largest_outline_gap;
+  for (int layer = std::max<int>(s->zlo, 1); layer <= std::min<int>(s->zhi, design_layer_count); ++layer) {
+    std::vector<shape_typ*> pieces;
+    ZoneSearch* z = zone_search_around_box(s, halo, layer, 0, 0);
+    while (shape_typ* c = zone_search_next(z))
+      if (c->objKind() == OBJ_TERM && c->p_object && c->term() && term_outlines(c->term()) &&
+          (!net || c->term()->net() != net))
+        pieces.push_back(c);
+    z->release();
+    for (shape_typ* c : pieces)
+      if (too_near_outline_of_piece(s, c, layer)) return c;
+  }
+  return nullptr;
 }
 
 bool too_near_piece_outline(shape_typ* s, const shape_typ* piece, int layer) {
@@ -532,6 +554,7 @@ bool too_near_piece_outline(shape_typ* s, const shape_typ* piece, int layer) {
 namespace {
 
 bool conflicts_with(wire_typ* w, shape_typ* obstacle) {
+  other_nets_measure measure;
   for (shape_typ* s = w->shape; s; s = s->next) {
     const int lo = std::max(s->zlo, obstacle->zlo), hi = std::min(s->zhi, obstacle->zhi);
     for (int l = lo; l <= hi; ++l)
@@ -618,6 +641,7 @@ int64_t walk_length(const box_typ& box, const box_crossing& c, bend_way way) {
 }
 
 int count_wire_conflicts(wire_typ* w) {
+  other_nets_measure measure;
   int count = 0;
   for (shape_typ* s = w->shape; s; s = s->next) {
     const int32_t halo = conflict_search_box(s);
@@ -651,6 +675,7 @@ struct partner {
   bool operator==(const partner& o) const { return owner == o.owner; }
 };
 std::vector<partner> conflict_partners(wire_typ* w) {
+  other_nets_measure measure;
   std::vector<partner> out;
   for (shape_typ* s = w->shape; s; s = s->next) {
     const int32_t halo = conflict_search_box(s);
@@ -673,7 +698,14 @@ std::vector<partner> conflict_partners(wire_typ* w) {
 
 }  // namespace
 
+std::vector<const void*> conflict_partner_owners(wire_typ* w) {
+  std::vector<const void*> out;
+  for (const partner& p : conflict_partners(w)) out.push_back(p.owner);
+  return out;
+}
+
 int conflicts_between(wire_typ* w, const void* other) {
+  other_nets_measure measure;
   int count = 0;
   for (shape_typ* s = w->shape; s; s = s->next) {
     const int32_t halo = conflict_search_box(s);
@@ -747,6 +779,14 @@ void stretch_pusher(shape_typ* out, const shape_typ* model, const std::vector<be
 }
 
 int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree* tree);
+
+// A bend trades no conflict for another: what the wire is in conflict with
+// afterwards it was in conflict with before.
+bool keeps_only_old_partners(wire_typ* w, const std::vector<partner>& old_partners) {
+  for (const partner& p : conflict_partners(w))
+    if (std::find(old_partners.begin(), old_partners.end(), p) == old_partners.end()) return false;
+  return true;
+}
 
 // The wires of other nets that the bent wire came too close to (partners
 // it had no conflict with before) pushed round its new stretch, each a
@@ -849,7 +889,8 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
       bool kept = w->state() != WIRE_DELETED && w->shape;
       if (kept && pushing) kept = push_children(w, old_partners, walk, layer, depth, tree);
       if (kept && root) {
-        kept = !conflicts_with(w, obstacle) && count_wire_conflicts(w) < before && tree->children_hold();
+        kept = !conflicts_with(w, obstacle) && count_wire_conflicts(w) < before && tree->children_hold() &&
+               keeps_only_old_partners(w, old_partners);
       }
       if (kept && !root) {
         const auto self = std::find_if(tree->wires.begin(), tree->wires.end(),

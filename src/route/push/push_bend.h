@@ -63,6 +63,9 @@ int push_wire_round(wire_typ* wire, shape_typ* obstacle, int layer, int depth);
 // mode the push's own tests run in as it was.
 shape_typ* outline_piece_too_near(shape_typ* s);
 bool too_near_piece_outline(shape_typ* s, const shape_typ* piece, int layer);
+// The objects the wire's shapes are in conflict with, each once (the
+// terminal of a turned pad whose copper a shape comes too near included).
+std::vector<const void*> conflict_partner_owners(wire_typ* wire);
 // The number of conflicts of the wire's shapes with other objects.
 int count_wire_conflicts(wire_typ* wire);
 // The conflicts between the wire's shapes and those of the other object.

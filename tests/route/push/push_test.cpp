@@ -64,10 +64,12 @@ std::string board(const std::string& nets, const std::string& wiring, const std:
     (image THRU (pin thru 1 0 0))
     (image SQUARE (pin square 1 0 0))
     (image ROUND (pin round 1 0 0))
+    (image LEADS (pin lead 1 40 0) (pin lead 2 40 20))
     (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
     (padstack tall (shape (rect TOP -10 -20 10 20)) (attach off))
     (padstack square (shape (rect TOP -10 -10 10 10)))
     (padstack round (shape (circle TOP 10)))
+    (padstack lead (shape (rect TOP -30 -5 30 5)))
     (padstack dot (shape (circle TOP 10)) (attach off))
     (padstack thru (shape (circle TOP 10)) (shape (circle BOTTOM 10)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
@@ -3400,4 +3402,51 @@ TEST_F(push_test, pusher_that_stays_moves_the_via_in_its_box_first) {
     }
     EXPECT_EQ(conflicts(), 0);
   }
+}
+
+// Two leads 60 by 10 of a part turned 45 degrees at 500,500, 20 apart:
+// lead 1's centre stands at 528.28,528.28.  Its copper reaches 24.75 either
+// way in x and in y, 42.43 in x + y and 7.07 in x - y; a wire 10 wide keeps
+// 8 + 5 + 1 = 14 from it (19.8 along the slants).  The room is the octagon
+// x 489..568, y 489..568, x + y 994..1119, x - y -27..27, the same from
+// every piece the lead is cut into.  A lead on the axes has none.
+TEST_F(push_test, a_turned_lead_keeps_its_room_along_its_own_copper) {
+  using line = std::vector<bend_point>;
+  load("(net N1 (pins U1-1)) (net N2 (pins U1-2))", wire_path("N2", "600 400 600 700"),
+       "(component LEADS (place U1 500 500 front 45))");
+  shape_typ* wire = first_wire("N2")->shape;
+  term_typ* lead = find_net("N1")->first_term;
+  while (lead && !lead->isPinOrSmd()) lead = lead->pterm;
+  ASSERT_NE(lead, nullptr);
+  ASSERT_NE(lead->shape, nullptr);
+  ASSERT_NE(lead->shape->next, nullptr) << "a turned lead is cut into pieces";
+  const line octagon{{505, 489}, {516, 489}, {568, 541}, {568, 551}, {551, 568}, {541, 568}, {489, 516}, {489, 505}};
+  for (shape_typ* piece = lead->shape; piece; piece = piece->next) {
+    bend_region room;
+    ASSERT_TRUE(clearance_turned_outline(piece, wire, 1, &room));
+    EXPECT_EQ(room.outline, octagon);
+    EXPECT_TRUE(room.box.sameBox(box_typ(489, 489, 568, 568)));
+  }
+  load("(net N1 (pins U1-1)) (net N2 (pins U1-2))", wire_path("N2", "600 400 600 700"),
+       "(component LEADS (place U1 500 500 front 0))");
+  lead = find_net("N1")->first_term;
+  while (lead && !lead->isPinOrSmd()) lead = lead->pterm;
+  ASSERT_NE(lead, nullptr);
+  bend_region room;
+  EXPECT_FALSE(clearance_turned_outline(lead->shape, first_wire("N2")->shape, 1, &room));
+}
+
+// N1 ends on lead 1 at 548,545, off its centre line, and runs north past
+// the outer corner of lead 2 (538.9,560.1), 4 short of the clearance.  The
+// pass takes the end to the lead's centre 528,528 and out along the lead
+// (north-east) until it is 8 + 5 + 2 past the tips (21.5 + 10.6 steps, 33),
+// to 561,561, then back over the tips' line at 45 degrees to N1's old way
+// and north along it: 16.3 past lead 2's tip, 16.6 from its corner.
+TEST_F(push_test, pass_takes_a_wire_off_a_turned_lead_along_its_own_lead) {
+  load("(net N1 (pins U1-1)) (net N2 (pins U1-2))", wire_path("N1", "548 545 548 640"),
+       "(component LEADS (place U1 500 500 front 45))");
+  ASSERT_EQ(conflicts(), 1);
+  EXPECT_EQ(start_push(-1), 1);
+  EXPECT_EQ(wiring_of("N1"), "528,528>561,561 561,561>548,574 548,574>548,640");
+  EXPECT_EQ(conflicts(), 0);
 }
