@@ -47,6 +47,7 @@ struct conflict_item {
   // replace.
   const void* owner_a = nullptr;
   const void* owner_b = nullptr;
+  bool wire_a = false, wire_b = false;
 };
 
 std::vector<conflict_item> snapshot_conflicts() {
@@ -55,7 +56,8 @@ std::vector<conflict_item> snapshot_conflicts() {
     auto* m = dynamic_cast<conflict_marker*>(penalty_marker::of(s));
     if (!m || !m->shapeA() || !m->shapeB() || m->shapeA() == m->shapeB()) continue;
     out.push_back({box_typ(s->xlo, s->ylo, s->xhi, s->yhi), s->zlo, s->zhi, s->dir(), m->shapeA(), m->shapeB(),
-                   m->shapeA()->p_object, m->shapeB()->p_object});
+                   m->shapeA()->p_object, m->shapeB()->p_object, m->shapeA()->objKind() == OBJ_WIRE,
+                   m->shapeB()->objKind() == OBJ_WIRE});
   }
   return out;
 }
@@ -606,6 +608,37 @@ bool expel_for_conflict(term_typ* t, const conflict_item& item) {
   return ok;
 }
 
+// A kept push may have replaced or moved the shapes of a wire in a
+// conflict still to come (it may leave the wire's other conflicts
+// standing): the conflict is looked for again on the shapes the wire has
+// now, against the other object where it still stands.  False when
+// nothing of it is left to try.
+bool refind_replaced(conflict_item* item, const ptrset& destroyed) {
+  const bool a_live = !destroyed.contains(item->a) && item->a->zoned();
+  const bool b_live = !destroyed.contains(item->b) && item->b->zoned();
+  if (a_live && b_live && still_in_conflict(*item)) return true;
+  for (int side = 0; side < 2; ++side) {
+    const bool wire_side = side == 0 ? item->wire_a : item->wire_b;
+    if (!wire_side || !(side == 0 ? b_live : a_live)) continue;
+    shape_typ* other = side == 0 ? item->b : item->a;
+    const void* owner = side == 0 ? item->owner_a : item->owner_b;
+    for (int z = item->zlo; z <= item->zhi; ++z) {
+      if (!holds_layer(other, z)) continue;
+      std::vector<shape_typ*> found;
+      ZoneSearch* search = zone_search_around_box(other, conflict_search_box(other) + largest_outline_gap, z, 0, 0);
+      while (shape_typ* c = zone_search_next(search))
+        if (c->objKind() == OBJ_WIRE && c->p_object == owner) found.push_back(c);
+      search->release();
+      for (shape_typ* c : found)
+        if (wires_conflict(c, other, z, z) || too_near_piece_outline(c, other, z)) {
+          (side == 0 ? item->a : item->b) = c;
+          return true;
+        }
+    }
+  }
+  return false;
+}
+
 bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }
 
 }  // namespace
@@ -798,12 +831,10 @@ int start_push(int report) {
   standing_conflicts pass_start;
   for (const conflict_item& item : items) pass_start.add(item.owner_a, item.owner_b);
   standing = &pass_start;
-  for (const conflict_item& item : items) {
-    if (destroyed.contains(item.a) || destroyed.contains(item.b)) continue;
-    if (!item.a->zoned() || !item.b->zoned()) continue;
-    // Nothing is left to try there; counting it failed would report what
-    // the pass cleared as left in conflict.
-    if (!still_in_conflict(item)) continue;
+  for (conflict_item item : items) {
+    // Nothing is left to try where the conflict is gone; counting it failed
+    // would report what the pass cleared as left in conflict.
+    if (!refind_replaced(&item, destroyed)) continue;
     const int ka = item.a->objKind(), kb = item.b->objKind();
     ++c.attempted;
     if (ka == OBJ_WIRE && kb == OBJ_WIRE) {
