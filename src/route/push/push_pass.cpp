@@ -360,13 +360,10 @@ int push_off_turned_pad(const conflict_item& c, int test_pushvia) {
 
 // The long axis of the pad a wire ends on, when the pad is a part's lead
 // turned off the axes at 45 degrees: the lead's centre (on the nearest
-// unit), the unit step (sx, sy) along the axis towards the tip the wire's
-// end stood nearer (away from the part's centre when it stood on the
-// centre line across the lead: a row of leads through the part's centre
-// has no outward side), and how many steps the copper reaches from the
-// centre that way.  False for other pads.
-bool turned_lead_axis(const term_typ* t, int layer, const bend_point& end, bend_point* centre, int* sx, int* sy,
-                      double* tip) {
+// unit), the unit step (sx, sy) along the axis outward, away from the
+// part's centre, and how many steps the copper reaches from the centre
+// that way.  False for other pads.
+bool turned_lead_axis(const term_typ* t, int layer, bend_point* centre, int* sx, int* sy, double* tip) {
   const std::vector<term_outline>* list = term_outlines(t);
   if (!list || !t->component()) return false;
   for (const term_outline& o : *list) {
@@ -394,9 +391,8 @@ bool turned_lead_axis(const term_typ* t, int layer, const bend_point& end, bend_
     const place_typ* part = t->component();
     *centre = {static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))};
     *sx = ax > 0 ? 1 : -1, *sy = ay > 0 ? 1 : -1;
-    const double towards_end = *sx * (end.x - cx) + *sy * (end.y - cy);
-    const double outward = *sx * (cx - part->x) + *sy * (cy - part->y);
-    if (std::abs(towards_end) > 2 ? towards_end < 0 : outward < 0) *sx = -*sx, *sy = -*sy;
+    if (*sx * (centre->x - static_cast<double>(part->x)) + *sy * (centre->y - static_cast<double>(part->y)) < 0)
+      *sx = -*sx, *sy = -*sy;
     double reach = -HUGE_VAL;
     for (const auto& [x, y] : poly) reach = std::max(reach, (*sx * (x - centre->x) + *sy * (y - centre->y)) / 2.0);
     *tip = reach;
@@ -433,7 +429,7 @@ bool enter_along_turned_lead(const conflict_item& c) {
     int sx = 0, sy = 0;
     double tip = 0;
     bend_point centre;
-    if (!turned_lead_axis(own, layer, line.front(), &centre, &sx, &sy, &tip)) continue;
+    if (!turned_lead_axis(own, layer, &centre, &sx, &sy, &tip)) continue;
     // The end moves to the lead's centre line, and leaves along it until
     // it is past the tip by the clearance and half the width, measured
     // across the tips' line (a step along the axis goes sqrt 2 that way).
