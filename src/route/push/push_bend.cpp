@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "checks/wire_shapes.h"
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
+#include "database/term.h"
 #include "database/routing/wire_grid.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -368,6 +372,88 @@ bool clearance_diamond(shape_typ* obstacle, shape_typ* wire_shape, int layer, in
   return true;
 }
 
+bool clearance_turned_outline(shape_typ* obstacle, shape_typ* wire_shape, int layer, bend_region* out) {
+  if (is_ic_mode() || route_controls.diagonals_forbidden || !obstacle || !wire_shape || !wire_shape->isPath())
+    return false;
+  if (obstacle->objKind() != OBJ_TERM || !obstacle->p_object || obstacle->shapeKind() != RECTANGLE) return false;
+  const term_typ* t = obstacle->term();
+  const std::vector<term_outline>* list = t ? term_outlines(t) : nullptr;
+  if (!list) return false;
+  const int index = outline_holding(obstacle, layer, *list, t);
+  if (index < 0) return false;
+  const term_outline& o = (*list)[static_cast<size_t>(index)];
+  if (o.kind != 0 || o.corners.size() < 3) return false;
+  const bool exact = o.exact.size() == o.corners.size();
+  // The copper's extents along x, y, x + y and x - y.
+  double xlo = HUGE_VAL, ylo = HUGE_VAL, xhi = -HUGE_VAL, yhi = -HUGE_VAL;
+  double slo = HUGE_VAL, shi = -HUGE_VAL, dlo = HUGE_VAL, dhi = -HUGE_VAL;
+  for (size_t i = 0; i < o.corners.size(); ++i) {
+    const double x = t->x + (exact ? o.exact[i].first : o.corners[i].first);
+    const double y = t->y + (exact ? o.exact[i].second : o.corners[i].second);
+    xlo = std::min(xlo, x), xhi = std::max(xhi, x), ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+    slo = std::min(slo, x + y), shi = std::max(shi, x + y), dlo = std::min(dlo, x - y), dhi = std::max(dhi, x - y);
+  }
+  const int32_t width = wire_shape->diameter;
+  // Half the width rounded up and one unit more: the corners the copper
+  // has lie between the units, and the check measures them there.
+  const double reach = objects_conflict(obstacle, wire_shape, layer) + (width + 1) / 2 + o.width / 2.0 + 1;
+  const double slant = reach * std::sqrt(2.0);
+  const auto low = [](double v) { return static_cast<int64_t>(std::floor(v)); };
+  const auto high = [](double v) { return static_cast<int64_t>(std::ceil(v)); };
+  int64_t bx0 = snap_x_to_wire_grid(static_cast<int32_t>(low(xlo - reach)), layer, width, -1);
+  int64_t by0 = snap_y_to_wire_grid(static_cast<int32_t>(low(ylo - reach)), layer, width, -1);
+  int64_t bx1 = snap_x_to_wire_grid(static_cast<int32_t>(high(xhi + reach)), layer, width, 1);
+  int64_t by1 = snap_y_to_wire_grid(static_cast<int32_t>(high(yhi + reach)), layer, width, 1);
+  bx0 = std::min(bx0, low(xlo - reach)), by0 = std::min(by0, low(ylo - reach));
+  bx1 = std::max(bx1, high(xhi + reach)), by1 = std::max(by1, high(yhi + reach));
+  int64_t s0 = low(slo - slant), s1 = high(shi + slant), d0 = low(dlo - slant), d1 = high(dhi + slant);
+  // A 45-degree wire meets the sides slanted the other way on whole points
+  // only when their sums agree with its own line's.
+  const int64_t dx = static_cast<int64_t>(wire_shape->xsize) - wire_shape->xpt;
+  const int64_t dy = static_cast<int64_t>(wire_shape->ysize) - wire_shape->ypt;
+  if (dx != 0 && dx == dy) {
+    const int64_t parity = (static_cast<int64_t>(wire_shape->xpt) - wire_shape->ypt) & 1;
+    if ((s0 & 1) != parity) --s0;
+    if ((s1 & 1) != parity) ++s1;
+  } else if (dx != 0 && dx == -dy) {
+    const int64_t parity = (static_cast<int64_t>(wire_shape->xpt) + wire_shape->ypt) & 1;
+    if ((d0 & 1) != parity) --d0;
+    if ((d1 & 1) != parity) ++d1;
+  }
+  // A slanted side that cuts no corner of the box goes through it.
+  s0 = std::max(s0, bx0 + by0), s1 = std::min(s1, bx1 + by1);
+  d0 = std::max(d0, bx0 - by1), d1 = std::min(d1, bx1 - by0);
+  // A straight side that the two slanted ones beside it cut off stands
+  // where they meet, half a unit inside it at most: within the unit the
+  // reach has to spare.
+  const auto floor_half = [](int64_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+  const auto ceil_half = [&](int64_t v) { return -floor_half(-v); };
+  bx1 = std::min(bx1, floor_half(s1 + d1)), bx0 = std::max(bx0, ceil_half(s0 + d0));
+  by1 = std::min(by1, floor_half(s1 - d0)), by0 = std::max(by0, ceil_half(s0 - d1));
+  const auto unit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX - 1)); };
+  const bend_point corners[8] = {{unit(s0 - by0), unit(by0)}, {unit(d1 + by0), unit(by0)},
+                                 {unit(bx1), unit(bx1 - d1)}, {unit(bx1), unit(s1 - bx1)},
+                                 {unit(s1 - by1), unit(by1)}, {unit(d0 + by1), unit(by1)},
+                                 {unit(bx0), unit(bx0 - d0)}, {unit(bx0), unit(s0 - bx0)}};
+  // Each side runs its own way round, counter-clockwise, or has no length.
+  const int steps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  for (int i = 0; i < 8; ++i) {
+    const int64_t ex = static_cast<int64_t>(corners[(i + 1) % 8].x) - corners[i].x;
+    const int64_t ey = static_cast<int64_t>(corners[(i + 1) % 8].y) - corners[i].y;
+    const int64_t along = steps[i][0] != 0 ? ex * steps[i][0] : ey * steps[i][1];
+    if (along < 0 || ex * steps[i][1] != ey * steps[i][0]) return false;
+  }
+  out->outline.clear();
+  for (const bend_point& p : corners)
+    if (out->outline.empty() || !(out->outline.back() == p)) out->outline.push_back(p);
+  while (out->outline.size() > 1 && out->outline.front() == out->outline.back()) out->outline.pop_back();
+  if (out->outline.size() < 3) return false;
+  out->box = box_typ(unit(bx0), unit(by0), unit(bx1), unit(by1));
+  out->cut = 0;
+  out->detour_dir = 0;
+  return true;
+}
+
 std::vector<bend_point> points_of(const wire_typ* w) {
   std::vector<bend_point> out;
   if (!w->shape) return out;
@@ -419,11 +505,60 @@ void replace_stretch(wire_typ* w, const std::vector<shape_typ*>& shapes, size_t 
 
 namespace {
 
+// The outline measures set the check mode for themselves.
+struct check_mode_kept {
+  bool report = check_state.report;
+  int32_t mode = check_state.mode;
+  bool skip_fixed = check_state.skip_fixed_pairs;
+  bool placement = check_state.placement_check;
+  ~check_mode_kept() {
+    check_state.report = report, check_state.mode = mode;
+    check_state.skip_fixed_pairs = skip_fixed, check_state.placement_check = placement;
+  }
+};
+
+}  // namespace
+
+// The push measures the conflicts of a wire with the objects of other
+// nets: the same-net rules of the check are not its business.
+struct other_nets_measure {
+  check_mode_kept kept;
+  other_nets_measure() { set_check_mode(false, 0, false, false); }
+};
+
+shape_typ* outline_piece_too_near(shape_typ* s) {
+  if (largest_outline_gap <= 0 || !s || s->objKind() != OBJ_WIRE || !s->wire()) return nullptr;
+  check_mode_kept kept;
+  // Only the pads of other nets: a wire may enter its own pads anywhere.
+  const net_typ* net = s->wire()->net();
+  const int32_t halo = conflict_search_box(s) + largest_outline_gap;
+  for (int layer = std::max<int>(s->zlo, 1); layer <= std::min<int>(s->zhi, design_layer_count); ++layer) {
+    std::vector<shape_typ*> pieces;
+    ZoneSearch* z = zone_search_around_box(s, halo, layer, 0, 0);
+    while (shape_typ* c = zone_search_next(z))
+      if (c->objKind() == OBJ_TERM && c->p_object && c->term() && term_outlines(c->term()) &&
+          (!net || c->term()->net() != net))
+        pieces.push_back(c);
+    z->release();
+    for (shape_typ* c : pieces)
+      if (too_near_outline_of_piece(s, c, layer)) return c;
+  }
+  return nullptr;
+}
+
+bool too_near_piece_outline(shape_typ* s, const shape_typ* piece, int layer) {
+  check_mode_kept kept;
+  return too_near_outline_of_piece(s, piece, layer);
+}
+
+namespace {
+
 bool conflicts_with(wire_typ* w, shape_typ* obstacle) {
+  other_nets_measure measure;
   for (shape_typ* s = w->shape; s; s = s->next) {
     const int lo = std::max(s->zlo, obstacle->zlo), hi = std::min(s->zhi, obstacle->zhi);
     for (int l = lo; l <= hi; ++l)
-      if (wires_conflict(s, obstacle, l, l)) return true;
+      if (wires_conflict(s, obstacle, l, l) || too_near_piece_outline(s, obstacle, l)) return true;
   }
   return false;
 }
@@ -506,6 +641,7 @@ int64_t walk_length(const box_typ& box, const box_crossing& c, bend_way way) {
 }
 
 int count_wire_conflicts(wire_typ* w) {
+  other_nets_measure measure;
   int count = 0;
   for (shape_typ* s = w->shape; s; s = s->next) {
     const int32_t halo = conflict_search_box(s);
@@ -515,6 +651,9 @@ int count_wire_conflicts(wire_typ* w) {
         if (c != s && wires_conflict(s, c, l, l)) ++count;
       z->release();
     }
+    // The copper of a turned pad that its pieces leave bare, as the check
+    // a user asks for measures it.
+    if (outline_piece_too_near(s)) ++count;
   }
   return count;
 }
@@ -536,6 +675,7 @@ struct partner {
   bool operator==(const partner& o) const { return owner == o.owner; }
 };
 std::vector<partner> conflict_partners(wire_typ* w) {
+  other_nets_measure measure;
   std::vector<partner> out;
   for (shape_typ* s = w->shape; s; s = s->next) {
     const int32_t halo = conflict_search_box(s);
@@ -548,13 +688,24 @@ std::vector<partner> conflict_partners(wire_typ* w) {
       }
       z->release();
     }
+    if (const shape_typ* piece = outline_piece_too_near(s)) {
+        const partner p{piece->p_object, piece->objKind()};
+      if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+    }
   }
   return out;
 }
 
 }  // namespace
 
+std::vector<const void*> conflict_partner_owners(wire_typ* w) {
+  std::vector<const void*> out;
+  for (const partner& p : conflict_partners(w)) out.push_back(p.owner);
+  return out;
+}
+
 int conflicts_between(wire_typ* w, const void* other) {
+  other_nets_measure measure;
   int count = 0;
   for (shape_typ* s = w->shape; s; s = s->next) {
     const int32_t halo = conflict_search_box(s);
@@ -629,6 +780,14 @@ void stretch_pusher(shape_typ* out, const shape_typ* model, const std::vector<be
 
 int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree* tree);
 
+// A bend trades no conflict for another: what the wire is in conflict with
+// afterwards it was in conflict with before.
+bool keeps_only_old_partners(wire_typ* w, const std::vector<partner>& old_partners) {
+  for (const partner& p : conflict_partners(w))
+    if (std::find(old_partners.begin(), old_partners.end(), p) == old_partners.end()) return false;
+  return true;
+}
+
 // The wires of other nets that the bent wire came too close to (partners
 // it had no conflict with before) pushed round its new stretch, each a
 // node one level deeper; false when something else is met, when a wire of
@@ -671,15 +830,29 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
   bend_region region{clearance_box(obstacle, shapes.front(), layer), 0, {}, 0};
   const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
-  if (!find_box_crossing(line, region.box, &crossing)) return -1;
-  // A segment at 45 degrees that enters a round pad's room goes round its
-  // cut corners, where the line crosses them so.
-  bend_region cut;
-  box_crossing cut_crossing;
-  if (clearance_octagon(obstacle, shapes[crossing.first], layer, &cut) &&
-      find_region_crossing(line, cut, &cut_crossing)) {
-    region = cut;
-    crossing = cut_crossing;
+  bend_region turned;
+  if (clearance_turned_outline(obstacle, shapes.front(), layer, &turned)) {
+    // A pad turned off the axes is gone round along its own copper: its
+    // pieces' box may miss where the wire comes too near it, and round
+    // that box the wire would cut into the next lead.
+    if (!find_region_crossing(line, turned, &crossing)) return -1;
+    // The slanted sides are put on whole points for the segment that
+    // enters, once it is known.
+    if (crossing.first > 0 && clearance_turned_outline(obstacle, shapes[crossing.first], layer, &turned) &&
+        !find_region_crossing(line, turned, &crossing))
+      return -1;
+    region = turned;
+  } else {
+    if (!find_box_crossing(line, region.box, &crossing)) return -1;
+    // A segment at 45 degrees that enters a round pad's room goes round its
+    // cut corners, where the line crosses them so.
+    bend_region cut;
+    box_crossing cut_crossing;
+    if (clearance_octagon(obstacle, shapes[crossing.first], layer, &cut) &&
+        find_region_crossing(line, cut, &cut_crossing)) {
+      region = cut;
+      crossing = cut_crossing;
+    }
   }
   std::vector<bend_point> stretch{crossing.enter};
   for (size_t i = crossing.first + 1; i <= crossing.last; ++i) stretch.push_back(line[i]);
@@ -715,8 +888,10 @@ int bend_node(wire_typ* w, shape_typ* obstacle, int layer, int depth, push_tree*
       replace_stretch(w, shapes, crossing.first, crossing.last, path);
       bool kept = w->state() != WIRE_DELETED && w->shape;
       if (kept && pushing) kept = push_children(w, old_partners, walk, layer, depth, tree);
-      if (kept && root)
-        kept = !conflicts_with(w, obstacle) && count_wire_conflicts(w) < before && tree->children_hold();
+      if (kept && root) {
+        kept = !conflicts_with(w, obstacle) && count_wire_conflicts(w) < before && tree->children_hold() &&
+               keeps_only_old_partners(w, old_partners);
+      }
       if (kept && !root) {
         const auto self = std::find_if(tree->wires.begin(), tree->wires.end(),
                                        [w](const pushed_wire& p) { return p.wire == w; });

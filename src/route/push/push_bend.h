@@ -57,6 +57,15 @@ int bend_wire_round(wire_typ* wire, shape_typ* obstacle, int layer);
 // itself ends as for `bend_wire_round`.  With depth 0 it is that bend.
 int push_wire_round(wire_typ* wire, shape_typ* obstacle, int layer, int depth);
 
+// The pad piece whose exact outline the wire shape comes too near (null
+// when none), and whether it comes too near the outline holding the given
+// piece: the measures of the check a user asks for, leaving the check
+// mode the push's own tests run in as it was.
+shape_typ* outline_piece_too_near(shape_typ* s);
+bool too_near_piece_outline(shape_typ* s, const shape_typ* piece, int layer);
+// The objects the wire's shapes are in conflict with, each once (the
+// terminal of a turned pad whose copper a shape comes too near included).
+std::vector<const void*> conflict_partner_owners(wire_typ* wire);
 // The number of conflicts of the wire's shapes with other objects.
 int count_wire_conflicts(wire_typ* wire);
 // The conflicts between the wire's shapes and those of the other object.
@@ -122,6 +131,18 @@ bool clearance_octagon(shape_typ* obstacle, shape_typ* wire_shape, int layer, be
 // whole.  False for other pads, wires at other angles, directions, and
 // where diagonal routing is not allowed.
 bool clearance_diamond(shape_typ* obstacle, shape_typ* wire_shape, int layer, int dir, bend_region* out);
+// The room a wire keeps from the copper of a pad turned off the axes (or
+// any pad with slanted sides) whose router pieces stand inside it: the
+// octagon of orthogonal and 45-degree sides round the pad's exact outline,
+// every side the clearance and half the wire's width out from the copper
+// (the straight sides snapped outward to the wire grid), taken from the
+// whole outline that holds the piece, not from the piece itself.  A wire
+// squeezed between the leads of a turned part goes round a lead's corner
+// along its slanted sides, where round a piece's box it would cut into the
+// next lead.  The slanted sides a 45-degree wire shape crosses are moved
+// out by one unit where that puts the crossings on whole points.  False
+// for other pieces, and where diagonal routing is not allowed.
+bool clearance_turned_outline(shape_typ* obstacle, shape_typ* wire_shape, int layer, bend_region* out);
 
 // The wire's points: its first shape's start, then every shape's end.
 std::vector<bend_point> points_of(const wire_typ* wire);

@@ -2,12 +2,14 @@
 #include "route/push/push_pass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "checks/wire_shapes.h"
+#include "database/component.h"
 #include "database/net.h"
 #include "database/pad_outlines.h"
 #include "database/routing/push_state.h"
@@ -41,6 +43,11 @@ struct conflict_item {
   int zlo = 0, zhi = 0, dir = 0;
   shape_typ* a = nullptr;
   shape_typ* b = nullptr;
+  // The two objects, kept apart from their shapes, which a push may
+  // replace.
+  const void* owner_a = nullptr;
+  const void* owner_b = nullptr;
+  bool wire_a = false, wire_b = false;
 };
 
 std::vector<conflict_item> snapshot_conflicts() {
@@ -48,7 +55,9 @@ std::vector<conflict_item> snapshot_conflicts() {
   for (shape_typ* s = design_conflict_markers ? &design_conflict_markers->shape : nullptr; s; s = s->next) {
     auto* m = dynamic_cast<conflict_marker*>(penalty_marker::of(s));
     if (!m || !m->shapeA() || !m->shapeB() || m->shapeA() == m->shapeB()) continue;
-    out.push_back({box_typ(s->xlo, s->ylo, s->xhi, s->yhi), s->zlo, s->zhi, s->dir(), m->shapeA(), m->shapeB()});
+    out.push_back({box_typ(s->xlo, s->ylo, s->xhi, s->yhi), s->zlo, s->zhi, s->dir(), m->shapeA(), m->shapeB(),
+                   m->shapeA()->p_object, m->shapeB()->p_object, m->shapeA()->objKind() == OBJ_WIRE,
+                   m->shapeB()->objKind() == OBJ_WIRE});
   }
   return out;
 }
@@ -64,8 +73,8 @@ bool still_in_conflict(const conflict_item& c) {
   for (int z = c.zlo; z <= c.zhi; ++z) {
     if (!holds_layer(c.a, z) || !holds_layer(c.b, z)) continue;
     if (wires_conflict(c.a, c.b, z, z)) return true;
-    if (c.a->objKind() == OBJ_WIRE && too_near_outline_of_piece(c.a, c.b, z)) return true;
-    if (c.b->objKind() == OBJ_WIRE && too_near_outline_of_piece(c.b, c.a, z)) return true;
+    if (c.a->objKind() == OBJ_WIRE && too_near_piece_outline(c.a, c.b, z)) return true;
+    if (c.b->objKind() == OBJ_WIRE && too_near_piece_outline(c.b, c.a, z)) return true;
   }
   return false;
 }
@@ -97,18 +106,67 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
   return out;
 }
 
-// Wires and terminals that a handled conflict moved; the push is kept only
-// when none of them is left in conflict.
+// The pairs of objects in conflict when the pass began, less those a kept
+// push cleared since: what a push may leave a wire it moved in conflict
+// with.
+struct standing_conflicts {
+  std::vector<std::pair<const void*, const void*>> pairs;
+  bool holds(const void* a, const void* b) const {
+    return std::find(pairs.begin(), pairs.end(), std::make_pair(std::min(a, b), std::max(a, b))) != pairs.end();
+  }
+  void add(const void* a, const void* b) {
+    if (a != b && !holds(a, b)) pairs.emplace_back(std::min(a, b), std::max(a, b));
+  }
+  void drop(const void* a, const void* b) {
+    const auto p = std::make_pair(std::min(a, b), std::max(a, b));
+    pairs.erase(std::remove(pairs.begin(), pairs.end(), p), pairs.end());
+  }
+};
+standing_conflicts* standing = nullptr;
+
+// Wires and terminals that a handled conflict moved.  The push is kept
+// when it cleared the conflict and left each wire it moved in conflict
+// with nothing it was not in conflict with before (a wire squeezed in
+// among others keeps those conflicts, which their own turn may clear); a
+// terminal it moved, and the wires at it, are left in conflict with
+// nothing.  Without a conflict to clear, everything it moved must be
+// clear.
 struct touched_set {
   std::vector<wire_typ*> wires;
   std::vector<term_typ*> terms;
+  const conflict_item* item = nullptr;
+  bool keeps_only_standing(wire_typ* w, bool* cleared) const {
+    for (const void* other : conflict_partner_owners(w)) {
+      if ((w == item->owner_a && other == item->owner_b) || (w == item->owner_b && other == item->owner_a)) return false;
+      if (!standing || !standing->holds(w, other)) return false;
+    }
+    if (w == item->owner_a || w == item->owner_b) *cleared = true;
+    return true;
+  }
   bool clean() const {
-    for (wire_typ* w : wires)
-      if (w->state() != WIRE_DELETED && w->shape && owner_has_conflict(w)) return false;
+    bool cleared = false;
+    for (wire_typ* w : wires) {
+      if (w->state() == WIRE_DELETED || !w->shape) {
+        if (item && (w == item->owner_a || w == item->owner_b)) cleared = true;
+        continue;
+      }
+      if (!owner_has_conflict(w)) {
+        if (item && (w == item->owner_a || w == item->owner_b)) cleared = true;
+        continue;
+      }
+      if (!item || !keeps_only_standing(w, &cleared)) return false;
+    }
     for (term_typ* t : terms) {
       if (owner_has_conflict(t)) return false;
       for (wire_typ* w : wires_at(t))
         if (w->shape && owner_has_conflict(w)) return false;
+      if (item && (t == item->owner_a || t == item->owner_b)) cleared = true;
+    }
+    // A push that kept some conflicts must have moved one of the two
+    // objects of its own off the other.
+    if (item && !cleared) {
+      for (wire_typ* w : wires)
+        if (w->state() != WIRE_DELETED && w->shape && owner_has_conflict(w)) return false;
     }
     return !wires.empty() || !terms.empty();
   }
@@ -129,9 +187,10 @@ int via_push_direction(int32_t dx, int32_t dy) {
 // Tries one conflict under a checkpoint: kept when the handler succeeded and
 // left nothing it moved in conflict, else rolled back.
 template <typename Handler>
-bool guarded(Handler&& handle) {
+bool guarded(Handler&& handle, const conflict_item* item = nullptr) {
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   touched_set seen;
+  seen.item = item;
   touched = &seen;
   level_push_journal(&seen.wires);
   level_push_journal_vias(&seen.terms);
@@ -141,6 +200,7 @@ bool guarded(Handler&& handle) {
   touched = nullptr;
   if (ok && seen.clean()) {
     release_checkpoint(checkpoint);
+    if (item && standing) standing->drop(item->owner_a, item->owner_b);
     return true;
   }
   restore_checkpoint(checkpoint);
@@ -171,7 +231,7 @@ bool clear_terminal_conflict(term_typ* t, const conflict_item& c, int test_pushv
       moved = moved || r > 0;
     }
     return moved;
-  });
+  }, &c);
   if (pushed) return true;
   if (!t->isVia()) return false;
   shape_typ area;
@@ -278,7 +338,7 @@ int push_off_turned_pad(const conflict_item& c, int test_pushvia) {
       std::vector<std::pair<shape_typ*, shape_typ*>> near;
       for (shape_typ* s = w->shape; s; s = s->next) {
         if (s->objKind() != OBJ_WIRE || s->zlo != layer || s->zhi != layer) continue;
-        if (shape_typ* p = too_near_outline_of_piece(s, piece, layer) ? piece : pad_piece_too_near(s))
+        if (shape_typ* p = too_near_piece_outline(s, piece, layer) ? piece : outline_piece_too_near(s))
           if (same_part(p)) near.emplace_back(s, p);
       }
       if (near.empty()) return round > 0;
@@ -292,10 +352,131 @@ int push_off_turned_pad(const conflict_item& c, int test_pushvia) {
       if (!moved) return false;
     }
     for (shape_typ* s = w->shape; s; s = s->next)
-      if (shape_typ* p = pad_piece_too_near(s); p && same_part(p)) return false;
+      if (shape_typ* p = outline_piece_too_near(s); p && same_part(p)) return false;
     return true;
-  });
+  }, &c);
   return cleared ? 1 : 0;
+}
+
+// The long axis of the pad a wire ends on, when the pad is a part's lead
+// turned off the axes at 45 degrees: the lead's centre (on the nearest
+// unit), the unit step (sx, sy) along the axis outward, away from the
+// part's centre, and how many steps the copper reaches from the centre
+// that way.  False for other pads.
+bool turned_lead_axis(const term_typ* t, int layer, bend_point* centre, int* sx, int* sy, double* tip) {
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (!list || !t->component()) return false;
+  for (const term_outline& o : *list) {
+    if (layer < o.zlo || layer > o.zhi || o.kind != 0 || o.corners.size() < 3) continue;
+    const bool exact = o.exact.size() == o.corners.size();
+    std::vector<std::pair<double, double>> poly;
+    double cx = 0, cy = 0;
+    for (size_t i = 0; i < o.corners.size(); ++i) {
+      poly.emplace_back(t->x + (exact ? o.exact[i].first : o.corners[i].first),
+                        t->y + (exact ? o.exact[i].second : o.corners[i].second));
+      cx += poly.back().first, cy += poly.back().second;
+    }
+    cx /= static_cast<double>(poly.size()), cy /= static_cast<double>(poly.size());
+    // The longest side gives the lead's axis.
+    double ax = 0, ay = 0, longest = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const auto& a = poly[i];
+      const auto& b = poly[(i + 1) % poly.size()];
+      const double l = std::hypot(b.first - a.first, b.second - a.second);
+      if (l > longest) longest = l, ax = b.first - a.first, ay = b.second - a.second;
+    }
+    if (longest <= 0) continue;
+    // Only a slanted lead: a straight one the router enters along the axes.
+    if (std::abs(std::abs(ax) - std::abs(ay)) > 1e-3 * longest) return false;
+    const place_typ* part = t->component();
+    *centre = {static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))};
+    *sx = ax > 0 ? 1 : -1, *sy = ay > 0 ? 1 : -1;
+    if (*sx * (centre->x - static_cast<double>(part->x)) + *sy * (centre->y - static_cast<double>(part->y)) < 0)
+      *sx = -*sx, *sy = -*sy;
+    double reach = -HUGE_VAL;
+    for (const auto& [x, y] : poly) reach = std::max(reach, (*sx * (x - centre->x) + *sy * (y - centre->y)) / 2.0);
+    *tip = reach;
+    return reach > 0;
+  }
+  return false;
+}
+
+// A wire ending on a lead of a part turned off the axes, whose end runs
+// too near the next lead: the end leaves its own lead along the lead's
+// axis until it is past the next leads' copper and their clearance, then
+// joins the wire's old way at one of its next corners, straight and at 45
+// degrees.  Kept when the wire then ends clear of the lead it was too
+// near, with fewer conflicts than it had.
+bool enter_along_turned_lead(const conflict_item& c) {
+  shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
+  shape_typ* piece = wire_shape == c.a ? c.b : c.a;
+  if (wire_shape->objKind() != OBJ_WIRE || piece->objKind() != OBJ_TERM || !piece->p_object) return false;
+  wire_typ* w = wire_shape->wire();
+  const term_typ* near = piece->term();
+  if (!w || !near || !near->component() || !wire_movable(w) || wire_shape->zlo != wire_shape->zhi) return false;
+  const int layer = wire_shape->zlo;
+  if (bendable_shapes(w, layer).empty()) return false;
+  const int32_t width = wire_shape->diameter;
+  // Two units more: the lead's centre and the steps along it stand on whole
+  // units.
+  const double reach = objects_conflict(piece, wire_shape, layer) + (width + 1) / 2 + 2.0;
+  for (int end = 0; end < 2; ++end) {
+    const term_typ* own = end == 0 ? w->from : w->to;
+    if (!own || own == near || own->component() != near->component()) continue;
+    std::vector<bend_point> line = points_of(w);
+    if (line.size() < 2) continue;
+    if (end == 1) std::reverse(line.begin(), line.end());
+    int sx = 0, sy = 0;
+    double tip = 0;
+    bend_point centre;
+    if (!turned_lead_axis(own, layer, &centre, &sx, &sy, &tip)) continue;
+    // The end moves to the lead's centre line, and leaves along it until
+    // it is past the tip by the clearance and half the width, measured
+    // across the tips' line (a step along the axis goes sqrt 2 that way).
+    const int64_t steps = static_cast<int64_t>(std::ceil(tip + reach / std::sqrt(2.0)));
+    const bend_point e{static_cast<int32_t>(centre.x + sx * steps), static_cast<int32_t>(centre.y + sy * steps)};
+    if (!inside_board(e)) continue;
+    const int before = count_wire_conflicts(w);
+    for (size_t j = 1; j < line.size() && j <= 4; ++j) {
+      const bend_point q = line[j];
+      const int64_t dx = static_cast<int64_t>(q.x) - e.x, dy = static_cast<int64_t>(q.y) - e.y;
+      const int64_t m = std::min(std::llabs(dx), std::llabs(dy));
+      const int32_t mx = static_cast<int32_t>(dx > 0 ? m : -m), my = static_cast<int32_t>(dy > 0 ? m : -m);
+      // The slant first or the straight run first.
+      const bend_point middles[2] = {{e.x + mx, e.y + my}, {q.x - mx, q.y - my}};
+      for (const bend_point& mid : middles) {
+        std::vector<bend_point> path{centre, e};
+        if (!(mid == e) && !(mid == q)) path.push_back(mid);
+        path.push_back(q);
+        if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
+        // Tried under a checkpoint of its own and undone, then laid for
+        // good: a checkpoint released inside the caller's would keep its
+        // changes from the caller's rollback.
+        const auto lay = [&] {
+          std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+          if (shapes.size() + 1 != line.size()) return false;
+          std::vector<bend_point> way = path;
+          if (end == 0) {
+            replace_stretch(w, shapes, 0, j - 1, way);
+          } else {
+            std::reverse(way.begin(), way.end());
+            replace_stretch(w, shapes, shapes.size() - j, shapes.size() - 1, way);
+          }
+          if (w->state() == WIRE_DELETED || !w->shape) return false;
+          level_push_journal_note(w);
+          tidy_pushed_wire(w);
+          return w->state() != WIRE_DELETED && w->shape != nullptr;
+        };
+        ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+        bool kept = lay() && count_wire_conflicts(w) < before;
+        for (shape_typ* s = kept ? w->shape : nullptr; s && kept; s = s->next)
+          kept = !wires_conflict(s, piece, layer, layer) && !too_near_piece_outline(s, piece, layer);
+        restore_checkpoint(checkpoint);
+        if (kept) return lay();
+      }
+    }
+  }
+  return false;
 }
 
 // How deep the pass's bends push the wires they meet: a bend that needs
@@ -351,7 +532,7 @@ bool push_tree_off_terminal(const conflict_item& c) {
   if (pushers.empty()) return false;
   const int saved = get_push_direction();
   set_push_direction(away_direction(c.area, c.dir, term_shape));
-  const bool ok = guarded([&] { return push_wire(pushers.front().get(), term_shape, 9, 0) == 0; });
+  const bool ok = guarded([&] { return push_wire(pushers.front().get(), term_shape, 9, 0) == 0; }, &c);
   set_push_direction(saved);
   return ok;
 }
@@ -362,7 +543,8 @@ bool push_tree_off_terminal(const conflict_item& c) {
 // straight across the line at 45 degrees and, failing that, round the
 // segment's box northward or southward, then eastward or westward,
 // whichever of each lies on the wire's side of the line.
-bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& area) {
+bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& area,
+                           const conflict_item* item = nullptr) {
   if (!pusher->isPath() || pusher->zlo != pusher->zhi || !pusher->wire() || !pushed->wire()) return false;
   const int64_t dx = static_cast<int64_t>(pusher->xsize) - pusher->xpt, dy = static_cast<int64_t>(pusher->ysize) - pusher->ypt;
   const bool orthogonal = (dx == 0) != (dy == 0), diagonal = dx != 0 && (dx == dy || dx == -dy);
@@ -398,7 +580,7 @@ bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& 
   bool ok = false;
   for (int dir : dirs) {
     set_push_direction(dir);
-    ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; });
+    ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; }, item);
     if (ok || destroyed.contains(pusher) || destroyed.contains(pushed) || !pusher->zoned() || !pushed->zoned())
       break;
   }
@@ -424,6 +606,37 @@ bool expel_for_conflict(term_typ* t, const conflict_item& item) {
   });
   set_terminal_under_expel(t, false);
   return ok;
+}
+
+// A kept push may have replaced or moved the shapes of a wire in a
+// conflict still to come (it may leave the wire's other conflicts
+// standing): the conflict is looked for again on the shapes the wire has
+// now, against the other object where it still stands.  False when
+// nothing of it is left to try.
+bool refind_replaced(conflict_item* item, const ptrset& destroyed) {
+  const bool a_live = !destroyed.contains(item->a) && item->a->zoned();
+  const bool b_live = !destroyed.contains(item->b) && item->b->zoned();
+  if (a_live && b_live && still_in_conflict(*item)) return true;
+  for (int side = 0; side < 2; ++side) {
+    const bool wire_side = side == 0 ? item->wire_a : item->wire_b;
+    if (!wire_side || !(side == 0 ? b_live : a_live)) continue;
+    shape_typ* other = side == 0 ? item->b : item->a;
+    const void* owner = side == 0 ? item->owner_a : item->owner_b;
+    for (int z = item->zlo; z <= item->zhi; ++z) {
+      if (!holds_layer(other, z)) continue;
+      std::vector<shape_typ*> found;
+      ZoneSearch* search = zone_search_around_box(other, conflict_search_box(other) + largest_outline_gap, z, 0, 0);
+      while (shape_typ* c = zone_search_next(search))
+        if (c->objKind() == OBJ_WIRE && c->p_object == owner) found.push_back(c);
+      search->release();
+      for (shape_typ* c : found)
+        if (wires_conflict(c, other, z, z) || too_near_piece_outline(c, other, z)) {
+          (side == 0 ? item->a : item->b) = c;
+          return true;
+        }
+    }
+  }
+  return false;
 }
 
 bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }
@@ -614,24 +827,26 @@ int start_push(int report) {
   ptrset& destroyed = push_deletion_set();
   destroyed.clear();
   push_deletion_recording = true;
-  for (const conflict_item& item : snapshot_conflicts()) {
-    if (destroyed.contains(item.a) || destroyed.contains(item.b)) continue;
-    if (!item.a->zoned() || !item.b->zoned()) continue;
-    // Nothing is left to try there; counting it failed would report what
-    // the pass cleared as left in conflict.
-    if (!still_in_conflict(item)) continue;
+  const std::vector<conflict_item> items = snapshot_conflicts();
+  standing_conflicts pass_start;
+  for (const conflict_item& item : items) pass_start.add(item.owner_a, item.owner_b);
+  standing = &pass_start;
+  for (conflict_item item : items) {
+    // Nothing is left to try where the conflict is gone; counting it failed
+    // would report what the pass cleared as left in conflict.
+    if (!refind_replaced(&item, destroyed)) continue;
     const int ka = item.a->objKind(), kb = item.b->objKind();
     ++c.attempted;
     if (ka == OBJ_WIRE && kb == OBJ_WIRE) {
       // Two parallel segments apart; not counted either way.
       const int mode = route_attempt.attack_level < 99 ? 1 : 3;
-      const bool apart = guarded([&] { return push_segment_pair(item.a, item.b, mode) > 0; });
+      const bool apart = guarded([&] { return push_segment_pair(item.a, item.b, mode) > 0; }, &item);
       // A rolled-back push may have made the conflict's shapes again.
       for (int i = 0; i < 2 && !apart; ++i) {
         shape_typ* pusher = i == 0 ? item.a : item.b;
         shape_typ* pushed = i == 0 ? item.b : item.a;
         if (destroyed.contains(item.a) || destroyed.contains(item.b) || !item.a->zoned() || !item.b->zoned()) break;
-        if (push_tree_off_segment(pusher, pushed, item.area)) break;
+        if (push_tree_off_segment(pusher, pushed, item.area, &item)) break;
       }
     } else if ((ka == OBJ_WIRE && kb == OBJ_TERM) || (ka == OBJ_TERM && kb == OBJ_WIRE)) {
       term_typ* t = (ka == OBJ_TERM ? item.a : item.b)->term();
@@ -640,7 +855,8 @@ int start_push(int report) {
       // A push that failed is rolled back, and the rollback makes the wire
       // shapes it had deleted again as new shapes: the conflict's own shapes
       // may be gone then, and the bend has nothing left to take.
-      if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
+      if (guarded([&] { return enter_along_turned_lead(item); }, &item)) ++c.cleared;
+      else if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
       else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
@@ -669,6 +885,7 @@ int start_push(int report) {
     }
     process_pending_events();
   }
+  standing = nullptr;
   push_deletion_recording = false;
   destroyed.clear();
   if (c.cleared > 0 && report == 0) check_all_conflicts(-1);

@@ -11,6 +11,7 @@
 #include "checks/conflict_markers.h"
 #include "database/interactive/irt_state.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -64,10 +65,12 @@ std::string board(const std::string& nets, const std::string& wiring, const std:
     (image THRU (pin thru 1 0 0))
     (image SQUARE (pin square 1 0 0))
     (image ROUND (pin round 1 0 0))
+    (image LEADS (pin lead 1 40 0) (pin lead 2 40 20))
     (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
     (padstack tall (shape (rect TOP -10 -20 10 20)) (attach off))
     (padstack square (shape (rect TOP -10 -10 10 10)))
     (padstack round (shape (circle TOP 10)))
+    (padstack lead (shape (rect TOP -30 -5 30 5)))
     (padstack dot (shape (circle TOP 10)) (attach off))
     (padstack thru (shape (circle TOP 10)) (shape (circle BOTTOM 10)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
@@ -295,6 +298,25 @@ TEST_F(push_test, pass_pushes_a_wire_off_a_via) {
   EXPECT_EQ(conflicts(), 0);
 }
 
+// The same wire over two vias of other nets, one above it (N2) and one
+// below (N4).  Each push off one via leaves the wire in conflict with the
+// other, as it was before: the push is kept all the same, and the wire is
+// pushed off each via in turn, 8 down at the first and 8 up at the second,
+// the second conflict found again on the shapes the first push left (where
+// a push had to leave the wire clear of everything, the first was undone
+// and the via N2 shifted off the wire instead).
+TEST_F(push_test, pass_keeps_a_push_that_leaves_the_wires_other_conflicts_as_they_were) {
+  load("(net N1) (net N2) (net N4)", wire_path("N1", "200 500 1200 500") + via_at("N2", 700, 520) + via_at("N4", 1000, 480));
+  ASSERT_EQ(conflicts(), 2);
+  EXPECT_EQ(start_push(-1), 2);
+  EXPECT_EQ(wiring_of("N1"),
+            "200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>972,500 972,500>972,508 "
+            "972,508>1028,508 1028,508>1028,500 1028,500>1200,500");
+  EXPECT_EQ(first_via("N2")->y, 520);
+  EXPECT_EQ(first_via("N4")->y, 480);
+  EXPECT_EQ(conflicts(), 0);
+}
+
 // N2 crosses N1's protected diagonal (500,500 to 600,600), its middle on
 // the diagonal's south-east side: the pass takes N2 round the diagonal's
 // box (grown by N1's half width 5, the clearance 8 and N2's half width 5:
@@ -395,18 +417,20 @@ TEST_F(push_test, rolled_back_marker_removal_leaves_every_conflict_counted) {
 // pieces it moves and the rollback makes the merged ones again as new
 // shapes.  The pass then falls back on bending the wire round the via, and
 // the bend, whose first way is rolled back as well, must take the wire as
-// each rollback left it.  The bend trades the two conflicts with the via
-// for one with the via above it.
+// each rollback left it.  Each way round would trade the two conflicts
+// with the via for one with the via above it, which a bend does not do:
+// every way is rolled back, and the wire is left in its pieces as the
+// whole wire is left above.
 TEST_F(push_test, pass_bends_a_wire_in_pieces_whose_push_was_rolled_back) {
   struct row {
     const char* points;
     int32_t cut;  // where the wire's one segment is cut in two
-    const char* bent;
+    const char* left;
   };
   const row rows[] = {
-      {"200 500 1200 500", 690, "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
-      {"200 500 1200 500", 710, "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
-      {"1200 500 200 500", 690, "1200,500>728,500 728,500>728,548 728,548>672,548 672,548>672,500 672,500>200,500"},
+      {"200 500 1200 500", 690, "200,500>690,500 690,500>1200,500"},
+      {"200 500 1200 500", 710, "200,500>710,500 710,500>1200,500"},
+      {"1200 500 200 500", 690, "1200,500>690,500 690,500>200,500"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.points);
@@ -428,12 +452,12 @@ TEST_F(push_test, pass_bends_a_wire_in_pieces_whose_push_was_rolled_back) {
     zone_add_shape(whole);
     zone_add_shape(rest);
     const int before = conflicts();
-    EXPECT_EQ(start_push(-1), 1);
-    EXPECT_EQ(wiring_of("N1"), r.bent);
+    EXPECT_EQ(start_push(-1), 0);
+    EXPECT_EQ(wiring_of("N1"), r.left);
     EXPECT_EQ(wiring_of("N3"), "640,479>690,479");
     EXPECT_EQ(wiring_of("N4"), "710,480>760,480");
     EXPECT_EQ(first_via("N2")->y, 520);
-    EXPECT_LT(conflicts(), before);
+    EXPECT_EQ(conflicts(), before);
   }
 }
 
@@ -3400,4 +3424,37 @@ TEST_F(push_test, pusher_that_stays_moves_the_via_in_its_box_first) {
     }
     EXPECT_EQ(conflicts(), 0);
   }
+}
+
+// Two leads 60 by 10 of a part turned 45 degrees at 500,500, 20 apart:
+// lead 1's centre stands at 528.28,528.28.  Its copper reaches 24.75 either
+// way in x and in y, 42.43 in x + y and 7.07 in x - y; a wire 10 wide keeps
+// 8 + 5 + 1 = 14 from it (19.8 along the slants).  The room is the octagon
+// x 489..568, y 489..568, x + y 994..1119, x - y -27..27, the same from
+// every piece the lead is cut into.  A lead on the axes has none.
+TEST_F(push_test, a_turned_lead_keeps_its_room_along_its_own_copper) {
+  using line = std::vector<bend_point>;
+  load("(net N1 (pins U1-1)) (net N2 (pins U1-2)) (net N3)", wire_path("N3", "600 400 600 700"),
+       "(component LEADS (place U1 500 500 front 45))");
+  shape_typ* wire = first_wire("N3")->shape;
+  ASSERT_NE(wire, nullptr);
+  term_typ* lead = find_net("N1")->first_term;
+  while (lead && !lead->isPinOrSmd()) lead = lead->pterm;
+  ASSERT_NE(lead, nullptr);
+  ASSERT_NE(lead->shape, nullptr);
+  ASSERT_NE(lead->shape->next, nullptr) << "a turned lead is cut into pieces";
+  const line octagon{{505, 489}, {516, 489}, {568, 541}, {568, 551}, {551, 568}, {541, 568}, {489, 516}, {489, 505}};
+  for (shape_typ* piece = lead->shape; piece; piece = piece->next) {
+    bend_region room;
+    ASSERT_TRUE(clearance_turned_outline(piece, wire, 1, &room));
+    EXPECT_EQ(room.outline, octagon);
+    EXPECT_TRUE(room.box.sameBox(box_typ(489, 489, 568, 568)));
+  }
+  load("(net N1 (pins U1-1)) (net N2 (pins U1-2)) (net N3)", wire_path("N3", "600 400 600 700"),
+       "(component LEADS (place U1 500 500 front 0))");
+  lead = find_net("N1")->first_term;
+  while (lead && !lead->isPinOrSmd()) lead = lead->pterm;
+  ASSERT_NE(lead, nullptr);
+  bend_region room;
+  EXPECT_FALSE(clearance_turned_outline(lead->shape, first_wire("N3")->shape, 1, &room));
 }
