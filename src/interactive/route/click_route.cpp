@@ -447,6 +447,11 @@ int drop_via(padstack_typ* pad) {
   irt_set_draw_wire(nullptr);
   irt_set_current_term(via, true);
   if (old->node() == XYZ) {
+    // A route picked at a bare point starts there: the via takes the
+    // point's place as the pick as well, or the state would go on naming
+    // the point that goes here.
+    if (s->pick_term == old) irt_set_pick_term(via);
+    if (s->actual_pick_term == old) irt_set_actual_pick_term(via);
     move_wire_ends(old, via);
     irtu_delete_terminal(old, 0);
   } else {
@@ -455,6 +460,7 @@ int drop_via(padstack_typ* pad) {
   }
   irt_set_current_layer(g.z2, g.z1, true);
   irt_set_state_layer(g.z1);
+  irt_orient_state_wires();
   return 0;
 }
 
@@ -490,6 +496,7 @@ void remove_partial_route(term_typ* current, term_typ* pick, wire_typ* guide) {
 // two-segment type the run to the corner and from there to the point.
 int route_point(int32_t x, int32_t y, padstack_typ* via) {
   const irt_edit_state* s = irt_state_p;
+  irt_orient_state_wires();
   if (x == s->cur_x && y == s->cur_y) return drop_via(via);
   if (irt_globals().route_type != 1 || irt_globals().snap_angle == 0) return segment_to(x, y);
   int32_t cx = x, cy = y;
