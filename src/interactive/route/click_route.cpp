@@ -441,7 +441,7 @@ bool selected_signal_layer(int z) {
 // signal layer, when they all agree; else the only usable via that covers
 // the current layer.  With none or several the user chooses (at the end
 // of the command) and there is no via.
-term_typ* only_via(bool rotated) {
+term_typ* irt_only_via(bool rotated) {
   const int z1 = irt_globals().z1;
   if (via_table_active()) {
     term_typ* same = nullptr;
@@ -470,7 +470,7 @@ term_typ* only_via(bool rotated) {
 
 // The first selected layer other than the current one that the via
 // covers; the current layer when there is none.
-int next_via_layer(const term_typ* via) {
+int irt_next_via_layer(const term_typ* via) {
   const int z1 = irt_globals().z1;
   for (int z = 1; z <= design_layer_count; ++z)
     if (z != z1 && selected_signal_layer(z) && via_covers(via, z)) return z;
@@ -499,9 +499,9 @@ int drop_via(padstack_typ* pad, bool to_layer = false) {
     term_typ* kind = nullptr;
     const term_typ* end = s->current_term;
     if (!to_layer && (g.z2 < end->zlo || g.z2 > end->zhi)) {
-      kind = only_via(false);
+      kind = irt_only_via(false);
       if (!kind) return 0;
-      if (!via_covers(kind, g.z2)) irt_set_current_layer(g.z1, next_via_layer(kind), true);
+      if (!via_covers(kind, g.z2)) irt_set_current_layer(g.z1, irt_next_via_layer(kind), true);
     } else {
       kind = select_via_for_layers(std::min(g.z1, g.z2), std::max(g.z1, g.z2));
     }
