@@ -3,6 +3,7 @@
 #include "database/interactive/irt_state.h"
 #include "database/layers.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "interactive/route/click_route.h"
@@ -139,4 +140,13 @@ void install_active_layer_commands() {
   irt_set_handler("edit_rotate_layer_down", edit_rotate_layer_down_command);
   irt_set_handler("edit_shift_layer_up", edit_shift_layer_up_command);
   irt_set_handler("edit_shift_layer_down", edit_shift_layer_down_command);
+}
+
+void irt_orient_state_wires() {
+  irt_edit_state* s = irt_state_p;
+  if (!s || !s->current_term) return;
+  // The draw wire is left as it lies: it grows at its end, which is the
+  // current terminal, and turned round it would start a new wire per click.
+  wire_typ* w = s->guide_wire;
+  if (w && w->termTo() == s->current_term && w->termFrom() != s->current_term) irtu_WireInvert(w);
 }

@@ -7,3 +7,10 @@
 // "edit_shift_layer_up|down" into the command table (called from the
 // click-route command family).
 void install_active_layer_commands();
+
+// The guide wire of the current edit state runs from its current terminal
+// on: when it ends there, but does not start there, it is turned round
+// (undoable).  The routing step moves the guide's start onto each new
+// point; a connection that only ended at the current terminal would
+// otherwise lose its far terminal instead.
+void irt_orient_state_wires();

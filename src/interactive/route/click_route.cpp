@@ -27,6 +27,7 @@
 #include "route/maze/via_services.h"
 #include "route/push/expel.h"
 #include "route/push/pin_splat.h"
+#include "rules/select/select_filters.h"
 #include "rules/via_grid.h"
 #include "database/library.h"
 #include "interactive/route/active_layers.h"
@@ -412,6 +413,70 @@ int segment_to(int32_t x, int32_t y) {
   return 0;
 }
 
+// A via choice a click on the route's end left to the user: the via
+// chooser opens when the command ends.
+struct pending_via_choice {
+  bool pending = false;
+  bool rotated = false;
+  bool shown = false;
+};
+pending_via_choice& via_choice() {
+  static pending_via_choice choice;
+  return choice;
+}
+
+bool via_covers(const term_typ* via, int z) {
+  int lo = 0, hi = 0;
+  via_size_and_layers(via, nullptr, nullptr, &lo, &hi);
+  return z >= lo && z <= hi;
+}
+
+bool selected_signal_layer(int z) {
+  const layer_typ* l = layer_record(z);
+  return l && (l->kind_flags & layer_kind_bits::kSignal) && layer_selected_for_routing(l);
+}
+
+// The via a click on the route's end drops when none is named: the one
+// the via table gives from the current layer to every other selected
+// signal layer, when they all agree; else the only usable via that covers
+// the current layer.  With none or several the user chooses (at the end
+// of the command) and there is no via.
+term_typ* irt_only_via(bool rotated) {
+  const int z1 = irt_globals().z1;
+  if (via_table_active()) {
+    term_typ* same = nullptr;
+    bool agree = true;
+    for (int z = 1; z <= design_layer_count; ++z) {
+      if (z == z1 || !selected_signal_layer(z)) continue;
+      term_typ* v = select_via_for_layers(z1, z);
+      if (!same) same = v;
+      else if (v != same) agree = false;
+    }
+    if (agree && same) return same;
+  }
+  term_typ* only = nullptr;
+  int count = 0;
+  for (term_typ* v = first_via_definition(); v; v = v->next_in_list) {
+    // A rotated twin is its source's via, not a choice of its own.
+    if (twin_source(v) != v || !v->p_pads || !v->p_pads->usable_as_via || !via_covers(v, z1)) continue;
+    ++count;
+    only = v;
+  }
+  if (count == 1) return only;
+  via_choice().pending = true;
+  via_choice().rotated = rotated;
+  return nullptr;
+}
+
+// The first selected layer other than the current one that the via
+// covers; the current layer when there is none.
+int irt_next_via_layer(const term_typ* via) {
+  const int z1 = irt_globals().z1;
+  for (int z = 1; z <= design_layer_count; ++z)
+    if (z != z1 && selected_signal_layer(z) && via_covers(via, z)) return z;
+  return z1;
+}
+
 bool on_via_grid(const padstack_typ* pad, int32_t x, int32_t y) {
   int32_t xs = -1, ys = -1, xo = 0, yo = 0;
   get_via_grid(pad, &xs, &ys, &xo, &yo);
@@ -420,16 +485,29 @@ bool on_via_grid(const padstack_typ* pad, int32_t x, int32_t y) {
   return true;
 }
 
-// A via of the padstack (else the one chosen for the layer pair) at the
-// current point, and the route goes on on the alternate layer.
-int drop_via(padstack_typ* pad) {
+// A via of the padstack (else the one for the layer pair when the
+// alternate layer was asked for, else the one via that leaves the current
+// layer) at the current point, and the route goes on on the alternate
+// layer.
+int drop_via(padstack_typ* pad, bool to_layer = false) {
   irt_edit_state* s = irt_state_p;
   irt_global_state& g = irt_globals();
-  const int lo = std::min(g.z1, g.z2), hi = std::max(g.z1, g.z2);
   if (!pad) {
-    term_typ* kind = select_via_for_layers(lo, hi);
+    // With the alternate layer beyond the route's end, the one via that
+    // leaves the current layer; none or several is the user's choice, and
+    // the click changes nothing.
+    term_typ* kind = nullptr;
+    const term_typ* end = s->current_term;
+    if (!to_layer && (g.z2 < end->zlo || g.z2 > end->zhi)) {
+      kind = irt_only_via(false);
+      if (!kind) return 0;
+      if (!via_covers(kind, g.z2)) irt_set_current_layer(g.z1, irt_next_via_layer(kind), true);
+    } else {
+      kind = select_via_for_layers(std::min(g.z1, g.z2), std::max(g.z1, g.z2));
+    }
     pad = kind ? via_padstack(kind) : nullptr;
   }
+  const int lo = std::min(g.z1, g.z2), hi = std::max(g.z1, g.z2);
   if (!pad) return 1;
   if (!on_via_grid(pad, s->cur_x, s->cur_y)) {
     emit_message("dropViaOffGrid");
@@ -447,6 +525,11 @@ int drop_via(padstack_typ* pad) {
   irt_set_draw_wire(nullptr);
   irt_set_current_term(via, true);
   if (old->node() == XYZ) {
+    // A route picked at a bare point starts there: the via takes the
+    // point's place as the pick as well, or the state would go on naming
+    // the point that goes here.
+    if (s->pick_term == old) irt_set_pick_term(via);
+    if (s->actual_pick_term == old) irt_set_actual_pick_term(via);
     move_wire_ends(old, via);
     irtu_delete_terminal(old, 0);
   } else {
@@ -455,6 +538,7 @@ int drop_via(padstack_typ* pad) {
   }
   irt_set_current_layer(g.z2, g.z1, true);
   irt_set_state_layer(g.z1);
+  irt_orient_state_wires();
   return 0;
 }
 
@@ -490,6 +574,7 @@ void remove_partial_route(term_typ* current, term_typ* pick, wire_typ* guide) {
 // two-segment type the run to the corner and from there to the point.
 int route_point(int32_t x, int32_t y, padstack_typ* via) {
   const irt_edit_state* s = irt_state_p;
+  irt_orient_state_wires();
   if (x == s->cur_x && y == s->cur_y) return drop_via(via);
   if (irt_globals().route_type != 1 || irt_globals().snap_angle == 0) return segment_to(x, y);
   int32_t cx = x, cy = y;
@@ -503,6 +588,22 @@ int route_point(int32_t x, int32_t y, padstack_typ* via) {
 }
 
 }  // namespace
+
+void irt_show_via_prompt() {
+  pending_via_choice& c = via_choice();
+  if (c.pending) {
+    c.pending = false;
+    c.shown = true;
+    run_command(c.rotated ? "popup -modeless add_via_rotated" : "popup -modeless add_via");
+    return;
+  }
+  // Only this prompt opens the two forms: with neither open there is
+  // nothing to close.
+  if (!c.shown) return;
+  c.shown = false;
+  run_command("popdown_form add_via");
+  run_command("popdown_form add_via_rotated");
+}
 
 void click_route_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy) {
   diagonal_corner(x1, y1, x2, y2, false, cx, cy);
@@ -632,7 +733,7 @@ void irt_route_via_to_layer(const char* name, int layer) {
   }
   irt_run_command(name, [&] {
     irt_set_current_layer(irt_globals().z1, layer, true);
-    return drop_via(nullptr);
+    return drop_via(nullptr, true);
   });
 }
 
@@ -829,6 +930,7 @@ int edit_abort_command(const char*) {
   end_route();
   for (const partial_route& r : routes) remove_partial_route(r.current, r.pick, r.guide);
   finish_irt_command();
+  irt_show_via_prompt();
   return 0;
 }
 

@@ -7,6 +7,10 @@
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
 
+// At the end of a routing command: the via chooser opens when the command
+// left a choice of via to the user, and closes otherwise.
+void irt_show_via_prompt();
+
 // Runs body inside one interactive routing command (one undoable command
 // whose closing step publishes the edit state to the GUI); a non-zero
 // result takes back whatever it changed, and is answered.
@@ -18,6 +22,7 @@ int irt_run_command(const char* name, Body body) {
   if (result) restore_checkpoint(cp);
   else release_checkpoint(cp);
   finish_irt_command();
+  irt_show_via_prompt();
   return result;
 }
 
