@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -35,6 +36,7 @@
 #include "route/cleanup/power_straight.h"
 #include "route/cleanup/power_via_stacks.h"
 #include "route/fanout/existing_escapes.h"
+#include "route/fanout/fanout_pass.h"
 #include "route/fanout/pin_arrays.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
@@ -165,14 +167,14 @@ attempt_layers pin_trunk_attempt_layers(const term_typ* tp, const shape_typ* tru
   return l;
 }
 
-// A via stacked on the pin by its fanout (joined to it by a wire without
-// length): the one standing at the shape's centre, else the first.
+// A via the pin's fanout joined to it (by a wire without length, or by an
+// escape wire): the one standing at the shape's centre, else the first.
 term_typ* pin_stacked_via(term_typ* pin, const shape_typ* s) {
   term_typ* first = nullptr;
   pin->rebuildLinks();
   for (const link_typ* l = pin->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!w || !live(w) || !wire_is_degenerate(w)) continue;
+    if (!w || !live(w) || (!wire_is_degenerate(w) && !w->shape)) continue;
     term_typ* v = w->termFrom() == pin ? w->termTo() : w->termFrom();
     if (!v || !v->isVia() || !is_fanout_via(v)) continue;
     if (v->x == cx(s) && v->y == cy(s)) return v;
@@ -188,20 +190,101 @@ void repoint_start(wire_typ* w, term_typ* from, term_typ* to) {
   if (guide_typ* g = w->guide) set_guide_ends(g, g->from == from ? to : g->from, g->to == from ? to : g->to);
 }
 
-// The step before a second try from a pin on one layer: a via on the pin
-// towards the trunk when the pin reaches no layer of it, so that the second
-// try starts on more layers; true when a via was made.
-bool pin_exit_fallback(term_typ* pin, const shape_typ* trunk, const shape_typ* pin_shape) {
-  wire_typ* w = proute_current_wire;
-  if (!w || w->termFrom() != pin || w->shape) return false;
-  if (simple_fanout_via(w, pin, pin_shape, trunk)) {
-    ++proute_counters.vias;
-    return true;
+// What the step before a second try left at the pin.
+enum class pin_exit_made { kNothing, kStackedVia, kEscape };
+
+// The layers a power pin's escape may reach: from the lower to the higher
+// of the pin's and the trunk's layers, widened by one, without planes and
+// the pin's own layers; the trunk's layers first, then the nearer ones.
+bool routing_layer(int z) {
+  const layer_typ* l = layer_record(z);
+  return l && (l->kind_flags & layer_kind_bits::kSignal) != 0 && !is_plane_layer(l);
+}
+
+std::vector<int> pin_escape_layers(const term_typ* pin, const shape_typ* trunk) {
+  const int lo = std::max(1, std::min<int>(pin->zlo, trunk->zlo) - 1);
+  const int hi = std::min(design_layer_count, std::max<int>(pin->zhi, trunk->zhi) + 1);
+  std::vector<int> out;
+  for (int z = lo; z <= hi; ++z)
+    if (routing_layer(z) && (z < pin->zlo || z > pin->zhi)) out.push_back(z);
+  auto off_trunk = [trunk](int z) { return z < trunk->zlo ? trunk->zlo - z : z > trunk->zhi ? z - trunk->zhi : 0; };
+  std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return off_trunk(a) < off_trunk(b); });
+  return out;
+}
+
+const char* exit_word(int side) {
+  switch (side) {
+    case trunk_side::kWest: return "left";
+    case trunk_side::kEast: return "right";
+    case trunk_side::kSouth: return "bottom";
+    default: return "top";
   }
-  // Stand-in until the maze fanout of a power pin under a temporary
-  // exit_direction is offered: without a via the second try starts at the
-  // pin itself.
-  return false;
+}
+
+// The pin's "exit_direction" holds one side while the escape is searched;
+// its own value (or none) comes back after.
+class exit_direction_scope {
+ public:
+  exit_direction_scope(term_typ* pin, int side) : pin_(pin) {
+    int kind = PROP_COMPONENT_PIN, value_kind = 0;
+    property_value_text v;
+    had_ = find_object_property(pin, &kind, "exit_direction", &v, &value_kind, true) == 0 &&
+           kind == PROP_COMPONENT_PIN && value_kind == prop_kind::kText;
+    if (had_) old_ = v.text;
+    prop_value word;
+    word.text = exit_word(side);
+    set_object_property_value(pin, PROP_COMPONENT_PIN, "exit_direction", word, prop_kind::kText, false);
+  }
+  ~exit_direction_scope() {
+    if (had_) {
+      prop_value v;
+      v.text = old_.c_str();
+      set_object_property_value(pin_, PROP_COMPONENT_PIN, "exit_direction", v, prop_kind::kText, false);
+    } else {
+      delete_object_property(pin_, PROP_COMPONENT_PIN, "exit_direction");
+    }
+  }
+  exit_direction_scope(const exit_direction_scope&) = delete;
+  exit_direction_scope& operator=(const exit_direction_scope&) = delete;
+
+ private:
+  term_typ* pin_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// The step before a second try from a pin on one layer, so that the second
+// try starts on more layers: a via on the pin towards the trunk, else an
+// escape searched from the pin's side d to a via off it.
+pin_exit_made pin_exit_fallback(term_typ* pin, const shape_typ* trunk, const shape_typ* pin_shape, int side) {
+  wire_typ* w = proute_current_wire;
+  if (!w || w->termFrom() != pin || w->shape) return pin_exit_made::kNothing;
+  if (simple_power_fanout(w, pin, trunk, pin_shape)) {
+    ++proute_counters.vias;
+    return pin_exit_made::kStackedVia;
+  }
+  const std::vector<int> layers = pin_escape_layers(pin, trunk);
+  if (layers.empty()) return pin_exit_made::kNothing;
+  bool escaped = false;
+  {
+    exit_direction_scope exit(pin, side);
+    escaped = fanout_wire_layers(pin, w, layers);
+  }
+  if (!escaped || !live(w)) return pin_exit_made::kNothing;
+  // The escape ends on a via with the fanout mark: the second try starts
+  // there (the connection, protected, stayed at the pin).
+  ++proute_counters.vias;
+  return pin_exit_made::kEscape;
+}
+
+// Takes the pin's escape back: its wiring and via go, and the connection
+// (its guide too) starts at the pin again.
+void take_back_escape(term_typ* pin, wire_typ* w) {
+  term_typ* via = w->termFrom() != pin ? w->termFrom() : nullptr;
+  guide_typ* g = w->guide;
+  rip_pin_escape(pin, 2);
+  if (via && g && live(w) && w->guide == g && w->termFrom() == pin)
+    set_guide_ends(g, g->from == via ? pin : g->from, g->to == via ? pin : g->to);
 }
 
 struct pin_attempt {
@@ -262,14 +345,16 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
     give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
   }
   if (!second_try && tp->zlo == tp->zhi) {
-    const bool via_made = pin_exit_fallback(tp, a, s);
+    const pin_exit_made made = pin_exit_fallback(tp, a, s, d);
     const int again = pin_trunk_attempt(at, s, d, a, true);
     if (again == 2 || again == 3) return again;
     // A via that did not help would stand in the way of the pin's other
-    // sides: the connection goes back to the pin, along its own corridor.
-    if (via_made && live(w) && w->termFrom() != at->pin) {
-      reattach_pin_vias(at->pin, 1);
-      if (w->termFrom() == at->pin) {
+    // sides (and an escape would dangle once another side joins): the
+    // connection goes back to the pin, along its own corridor.
+    if (made != pin_exit_made::kNothing && live(w) && w->termFrom() != at->pin) {
+      if (made == pin_exit_made::kStackedVia) reattach_pin_vias(at->pin, 1);
+      else take_back_escape(at->pin, w);
+      if (live(w) && w->termFrom() == at->pin) {
         --proute_counters.vias;
         if (width > 0) give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
       }

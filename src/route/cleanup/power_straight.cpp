@@ -381,6 +381,18 @@ term_typ* simple_fanout_via(wire_typ* w, term_typ* pin, const shape_typ* pin_sha
   return v;
 }
 
+term_typ* simple_power_fanout(wire_typ* w, term_typ* pin, const shape_typ* trunk, const shape_typ* pin_shape) {
+  static bool told = false;
+  if (!w || !pin || w->termFrom() != pin) {
+    if (trace_output_on && !told) {
+      told = true;
+      out_printf("## simple fanout internal error: start term is not termfrom\n");
+    }
+    return nullptr;
+  }
+  return simple_fanout_via(w, pin, pin_shape, trunk);
+}
+
 term_typ* proute_pin_fanout(wire_typ* w, const shape_typ* pin_shape, const shape_typ* target) {
   return w ? simple_fanout_via(w, w->termFrom(), pin_shape, target) : nullptr;
 }

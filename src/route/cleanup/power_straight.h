@@ -84,6 +84,11 @@ term_typ* fanout_via(wire_typ* wire, const shape_typ* pin_shape, const term_typ*
 // ordinary layer towards the target, made the wire's first terminal (and
 // its guide's), the wire fixed: the via, or none.
 term_typ* simple_fanout_via(wire_typ* wire, term_typ* pin, const shape_typ* pin_shape, const shape_typ* target);
+// The simple fanout of a power wire from its start terminal, the pin, to a
+// via at the pin shape towards the trunk (simple_fanout_via): the via, or
+// none.  A wire the pin does not start is a caller's fault, told once in
+// the trace.
+term_typ* simple_power_fanout(wire_typ* wire, term_typ* pin, const shape_typ* trunk, const shape_typ* pin_shape);
 // The power router's pin-fanout step: the wire's first terminal, a pin,
 // reaches more layers by a via at its shape towards the target.
 term_typ* proute_pin_fanout(wire_typ* wire, const shape_typ* pin_shape, const shape_typ* target);

@@ -1847,6 +1847,16 @@ bool bent_escape_to(term_typ* pin, wire_typ* connection, int low, int high, int3
   return searched_escape(pin, connection, low, high, reach, share_targets, nullptr);
 }
 
+bool fanout_wire_layers(term_typ* pin, wire_typ* connection, const std::vector<int>& layers) {
+  if (!pin || !connection || pin->zlo != pin->zhi) return false;
+  for (int layer : layers) {
+    if (layer == pin->zlo) continue;
+    const int low = std::min<int>(layer, pin->zlo), high = std::max<int>(layer, pin->zhi);
+    if (bent_escape(pin, connection, low, high, 0)) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // The search of a pin's escape: leaving by the sides its pad may use and

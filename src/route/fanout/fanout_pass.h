@@ -67,6 +67,12 @@ bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, 
 // nothing left behind, when none is found.  reach: how far beyond the pad
 // the escape may go (0: as far as the rule lets).
 bool bent_escape(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach = 0);
+// The power-trunk escape of one connection: the maze search from the pin
+// (leaving by the sides its "exit_direction" opens) to a via from the
+// pin's layer to one of the layers, tried in the order given, heading for
+// the connection's far end.  True when an escape was made; the
+// connection then starts at its via.
+bool fanout_wire_layers(term_typ* pin, wire_typ* connection, const std::vector<int>& layers);
 // The same search ending on one of the terminals of the pin's net that the
 // fanout rule lets it share (none: a via site), placing no via of its own.
 bool bent_escape_to(term_typ* pin, wire_typ* connection, int low, int high, int32_t reach,
