@@ -302,8 +302,9 @@ void hand_wire_ends_off(term_typ* pin, net_typ* net) {
       bool created = false;
       term_typ* end = get_pseudo_pin(x, y, layer, 2, net, &created, 0);
       if (!end) continue;
-      if (from) w->setTermFrom(end, true);
-      else w->setTermTo(end, true);
+      // Recorded, so that undo ends the wire on the fill pin it gives back.
+      if (from) irtu_WireSetTermfrom(w, end, true, true);
+      else irtu_WireSetTermto(w, end, true, true);
     }
   }
 }
