@@ -20,3 +20,8 @@ extern bool (*notch_cover_hook)(shape_typ* a, shape_typ* b, int32_t clearance);
 // The IC tools' removal of fill pins (type 1: all of them), for routing,
 // which asks before it routes over them.  Null until they are installed.
 extern int (*fill_pin_removal_hook)(int type);
+
+// The IC tools' notch removal without fill (a wire end grown across a gap),
+// which criticise runs over the design while same-net checking is on.  The
+// number of notches it closed; null until they are installed.
+extern int (*notch_removal_hook)();

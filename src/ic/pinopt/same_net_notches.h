@@ -13,6 +13,7 @@ struct shape_typ;
 struct notch_scan_counts {
   int notches = 0;  // pairs of shapes that leave a notch
   int filled = 0;   // fill rectangles made, second fills included
+  int extended = 0;  // notches closed by a wire end grown across them
 };
 
 // Whether a and b (wire or terminal shapes of one net that do not touch but

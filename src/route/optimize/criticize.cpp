@@ -7,6 +7,7 @@
 
 #include "checks/check_state.h"
 #include "database/figures/fences.h"
+#include "database/ic/notch_rules.h"
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/route_control.h"
@@ -14,6 +15,7 @@
 #include "database/shapes/shape_report.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/check_kinds.h"
 #include "geometry/shape.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
@@ -179,8 +181,10 @@ void criticize(int via_check) {
     merge_points_all_nets();
     if (poll_stop()) return;
     if (is_ic_mode()) {
-      // Stand-in until the IC notch filling exists: notches of IC wiring
-      // stay unfilled.
+      // Under same-net checking the cell's notches are closed where a wire
+      // end can grow across them; fills are left to remove_notches.
+      if ((check_types.route & check_bit::kSameNet) && notch_removal_hook) notch_removal_hook();
+      if (poll_stop()) return;
       if (vias_have_long_pads()) narrow_stubs_in_via_pads();
       if (route_controls.shrink_wire) {
         if (poll_stop()) return;

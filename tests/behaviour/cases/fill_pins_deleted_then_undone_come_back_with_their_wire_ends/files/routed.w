@@ -16,9 +16,9 @@
  (wire (path TOP 100  2000 8000 2000 10200 4750 10200)
     (net GND ))
 # Net SIG1 
- (wire (path TOP 100  3000 4000 7000 4000)
+ (wire (path TOP 100  3000 4000 7000 4000 (trail_ext 110))
     (net SIG1 ))
- (wire (path TOP 100  3000 4150 7000 4150)
+ (wire (path TOP 100  3000 4150 7000 4150 (trail_ext 110))
     (net SIG1 ))
  (wire (path TOP 100  5600 4750 7160 4750)
     (net SIG1 ))
