@@ -21,7 +21,7 @@ extern bool (*notch_cover_hook)(shape_typ* a, shape_typ* b, int32_t clearance);
 // which asks before it routes over them.  Null until they are installed.
 extern int (*fill_pin_removal_hook)(int type);
 
-// The IC tools' notch removal without fill (a wire end grown across a gap),
-// which criticise runs over the design while same-net checking is on.  The
-// number of notches it closed; null until they are installed.
-extern int (*notch_removal_hook)();
+// The IC tools' notch scan of the whole design (fill mode 1 closes notches
+// by wire ends, 2 fills the rest too), then a repaint unless no_repaint is
+// set; the number of notches closed.  Null until they are installed.
+extern int (*fill_ic_notches_hook)(int fill_mode, int no_repaint);

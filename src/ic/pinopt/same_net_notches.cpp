@@ -272,7 +272,7 @@ bool notch_test_pair(shape_typ* a, shape_typ* b, int32_t spacing) {
 void install_same_net_notch_hooks() {
   notch_cover_hook = notch_test_pair;
   fill_pin_removal_hook = remove_fill_pins;
-  notch_removal_hook = [] { return notch_scan(1).extended; };
+  fill_ic_notches_hook = fill_ic_notches;
 }
 
 notch_scan_counts notch_scan(int fill_mode) {
@@ -312,6 +312,12 @@ notch_scan_counts notch_scan(int fill_mode) {
   }
   notch_run.fill_mode = 0;
   return notch_run.counts;
+}
+
+int fill_ic_notches(int fill_mode, int no_repaint) {
+  const notch_scan_counts counts = notch_scan(fill_mode);
+  if (no_repaint == 0 && (counts.extended > 0 || counts.filled > 0)) irtu_draw_all();
+  return counts.extended + counts.filled;
 }
 
 notch_scan_counts remove_same_net_notches(int mode) {

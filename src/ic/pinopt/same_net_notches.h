@@ -28,6 +28,10 @@ void install_same_net_notch_hooks();
 // only, 1 removes without filling, 2 removes and fills.
 notch_scan_counts notch_scan(int fill_mode);
 
+// The scan as criticise runs it: fill mode as notch_scan, a repaint after a
+// change unless no_repaint is set; the notches closed or filled.
+int fill_ic_notches(int fill_mode, int no_repaint);
+
 // The command's driver (mode as the word sets it): same-net checking on for
 // the scan, the conflict check after it.
 notch_scan_counts remove_same_net_notches(int mode);

@@ -33,6 +33,7 @@
 #include "route/push/pin_exits.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
+#include "rules/program_settings.h"
 #include "rules/routing_controls.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
@@ -183,7 +184,8 @@ void criticize(int via_check) {
     if (is_ic_mode()) {
       // Under same-net checking the cell's notches are closed where a wire
       // end can grow across them; fills are left to remove_notches.
-      if ((check_types.route & check_bit::kSameNet) && notch_removal_hook) notch_removal_hook();
+      if (settings.critic_notches && (check_types.route & check_bit::kSameNet) && fill_ic_notches_hook)
+        fill_ic_notches_hook(1, 1);
       if (poll_stop()) return;
       if (vias_have_long_pads()) narrow_stubs_in_via_pads();
       if (route_controls.shrink_wire) {
