@@ -696,7 +696,12 @@ int word_remove_notches(const char*) {
   // The removal's own reports are debugging lines: without a line of its
   // own a typed word that found or closed nothing reads as one that failed.
   if (found.notches == 0) emit_message("notchesNoneFound");
+  else if (mode == 2 && found.extended > 0)
+    emit_message("notchesExtendedAndFilled", format_int(found.notches), format_int(found.extended),
+                 format_int(found.filled));
   else if (mode == 2) emit_message("notchesFilled", format_int(found.notches), format_int(found.filled));
+  else if (mode == 1 && found.extended > 0)
+    emit_message("notchesExtendedNoFill", format_int(found.notches), format_int(found.extended));
   else if (mode == 1) emit_message("notchesLeftWithoutFill", format_int(found.notches));
   else emit_message("notchesCountedOnly", token, format_int(found.notches));
   return 0;

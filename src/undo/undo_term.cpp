@@ -314,6 +314,9 @@ term_typ* irtu_CreateFillPin(net_typ* net, uint32_t id) {
 void irtu_DeleteFillPin(net_typ* net, uint32_t id) {
   if (!net || !net->fill_pin) return;
   term_typ* t = net->fill_pin;
+  // Taken off by their own records first, so that undo makes the pin again
+  // before it hands the fills back to it.
+  if (t->shape) irtu_remove_term_shapes(t, nullptr);
   if (auto* r = undo_reserve<rec_fill_pin>(UT_UnDeleteFillPin, 16)) {
     r->net = uid(net);
     r->id = retire_undo_id(t, id);

@@ -42,6 +42,9 @@ struct notch_row {
   // The check's figures before and after the fill: a gap to another net and
   // a corner of one net stay conflicts, as no fill is theirs to close.
   int checked_before, checked_after;
+  // Notches closed by a wire end grown across them rather than by a fill;
+  // they stay closed when the fills go.
+  int extended = 0;
 };
 
 class SameNetNotches : public ::testing::Test {
@@ -90,8 +93,9 @@ TEST_F(SameNetNotches, ScanFindsTheGapsNoShapeOfTheNetCloses) {
        {"M1 10 300 400 700 400) (net A", "M2 10 300 415 700 415) (net A"}, 0, 0, 0, 0},
       {"a wire across the whole gap closes it",
        {"M1 10 300 400 700 400) (net A", "M1 10 300 415 700 415) (net A", "M1 10 500 400 500 415) (net A"}, 0, 0, 0, 0},
-      {"a fill that leaves a gap to a third wire is filled again",
-       {"M1 10 300 400 700 400) (net A", "M1 10 300 415 700 415) (net A", "M1 10 716 380 716 435) (net A"}, 3, 4, 3, 0},
+      {"wire ends facing a third wire grow across their gaps, the gap between them is filled",
+       {"M1 10 300 400 700 400) (net A", "M1 10 300 415 700 415) (net A", "M1 10 716 380 716 435) (net A"}, 3, 1, 3, 0,
+       2},
   };
   for (const notch_row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -106,12 +110,13 @@ TEST_F(SameNetNotches, ScanFindsTheGapsNoShapeOfTheNetCloses) {
       filled = remove_same_net_notches(2);
     }
     EXPECT_EQ(filled.filled, r.filled);
+    EXPECT_EQ(filled.extended, r.extended);
     EXPECT_EQ(fill_pin_count, r.filled > 0 ? 1 : 0) << "one fill pin holds every fill of the net";
     EXPECT_EQ(notch_scan(0).notches, 0) << "nothing is left to fill";
     EXPECT_EQ(same_net_conflicts(), r.checked_after);
     EXPECT_EQ(remove_fill_pins(1), r.filled > 0 ? 1 : 0);
     EXPECT_EQ(fill_pin_count, 0);
-    EXPECT_EQ(same_net_conflicts(), before) << "the gaps are back without the fills";
+    EXPECT_EQ(same_net_conflicts(), before - r.extended) << "the filled gaps are back without the fills";
   }
 }
 

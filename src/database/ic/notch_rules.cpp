@@ -5,6 +5,7 @@
 
 bool (*notch_cover_hook)(shape_typ* a, shape_typ* b, int32_t clearance) = nullptr;
 int (*fill_pin_removal_hook)(int type) = nullptr;
+int (*fill_ic_notches_hook)(int fill_mode, int no_repaint) = nullptr;
 
 bool notch_gap(const shape_typ* a, const shape_typ* b, int32_t clearance) {
   if (shapes_within_clearance(a, b, 0) || shapes_touch(a, b, false)) return false;

@@ -20,3 +20,8 @@ extern bool (*notch_cover_hook)(shape_typ* a, shape_typ* b, int32_t clearance);
 // The IC tools' removal of fill pins (type 1: all of them), for routing,
 // which asks before it routes over them.  Null until they are installed.
 extern int (*fill_pin_removal_hook)(int type);
+
+// The IC tools' notch scan of the whole design (fill mode 1 closes notches
+// by wire ends, 2 fills the rest too), then a repaint unless no_repaint is
+// set; the number of notches closed.  Null until they are installed.
+extern int (*fill_ic_notches_hook)(int fill_mode, int no_repaint);

@@ -97,6 +97,46 @@ bool notch_shape_holds(const shape_typ* outer, const shape_typ* inner) {
 
 bool notch_on_layer_of(shape_typ* a, shape_typ* b, int layer, int32_t spacing, std::vector<shape_typ*>* neighbours);
 
+bool orthogonal_path(const shape_typ* s) { return s->shapeKind() == PATH && s->dir() >= 1 && s->dir() <= 4; }
+
+// The end of a wire that points across the gap at the other shape grows by
+// the gap, so the wire itself closes it; an end whose longer copper
+// conflicts keeps its length and the gap is left to the other fixes.
+bool extend_wire_end_across(shape_typ* s, const shape_typ* target, const notch_gap_box& box) {
+  if (!is_ic_mode() || s->objKind() != OBJ_WIRE || !s->wire() || !orthogonal_path(s)) return false;
+  if (target->objKind() == OBJ_WIRE ? !orthogonal_path(target) : target->objKind() != OBJ_TERM) return false;
+  wire_typ* w = s->wire();
+  const bool first = w->shape == s, last = w->lastShape() == s;
+  if (!first && !last) return false;
+  const bool horizontal = s->dir() == 3 || s->dir() == 4;
+  if (horizontal != (box.orientation == 2)) return false;
+  // The side of s the gap lies on, and the point of s at that side.
+  const bool gap_above = horizontal ? box.xlo >= s->xhi : box.ylo >= s->yhi;
+  if (horizontal ? !(gap_above || box.xhi <= s->xlo) : !(gap_above || box.yhi <= s->ylo)) return false;
+  // dir 1 (+y) and 3 (+x) end at their high side.
+  const bool second_point_high = s->dir() == 1 || s->dir() == 3;
+  const bool trail = second_point_high == gap_above;
+  if (trail ? !last : !first) return false;
+  const int32_t gap = horizontal ? (gap_above ? target->xlo - s->xhi : s->xlo - target->xhi)
+                                 : (gap_above ? target->ylo - s->yhi : s->ylo - target->yhi);
+  if (gap <= 0) return false;
+  int32_t lead = 0, trail_length = 0;
+  s->extensionLengths(lead, trail_length);
+  const int32_t before = trail ? s->endExtension() : s->startExtension();
+  if (trail) s->setEndExtension(trail_length + gap, true);
+  else s->setStartExtension(lead + gap, true);
+  // Measured with same-net checking off: the other notches of the net
+  // would otherwise count against the end that closes this one.
+  const uint32_t checks = check_types.route;
+  check_types.route &= ~check_bit::kSameNet;
+  const bool conflicts = shape_has_conflict(s, 0);
+  check_types.route = checks;
+  if (!conflicts) return true;
+  if (trail) s->setEndExtension(before, true);
+  else s->setStartExtension(before, true);
+  return false;
+}
+
 // The rectangle that closes the notch, held by the net's fill pin (made on
 // the first fill of the net at the notch's centre); then the neighbours that
 // come within the spacing of the new rectangle without touching it are
@@ -189,9 +229,14 @@ bool notch_on_layer_of(shape_typ* a, shape_typ* b, int layer, int32_t spacing, s
   }
   if (work.xlo >= work.xhi && work.orientation == 2) return false;
   if (work.ylo >= work.yhi && work.orientation == 1) return false;
-  // Stand-in until the wire-end extension and the one-wire fix (moving or
-  // widening the one wire that covers part of the gap) are built: a removal
-  // without fill leaves every notch, one with fill fills it.
+  if (notch_run.fill_mode >= 1 && notch_run.depth == 0 &&
+      (extend_wire_end_across(a, b, work) || (b->objKind() == OBJ_WIRE && extend_wire_end_across(b, a, work)))) {
+    ++notch_run.counts.extended;
+    return true;
+  }
+  // Stand-in until the one-wire fix (moving or widening the one wire that
+  // covers part of the gap) is built: a notch no wire end closes is filled
+  // with fill, else left.
   if (notch_run.fill_mode == 2) {
     fill_notch_gap(net, work, layer, spacing, *neighbours);
   } else if (notch_run.fill_mode == 1 && partial > 1 && trace_output_on &&
@@ -227,6 +272,7 @@ bool notch_test_pair(shape_typ* a, shape_typ* b, int32_t spacing) {
 void install_same_net_notch_hooks() {
   notch_cover_hook = notch_test_pair;
   fill_pin_removal_hook = remove_fill_pins;
+  fill_ic_notches_hook = fill_ic_notches;
 }
 
 notch_scan_counts notch_scan(int fill_mode) {
@@ -268,6 +314,12 @@ notch_scan_counts notch_scan(int fill_mode) {
   return notch_run.counts;
 }
 
+int fill_ic_notches(int fill_mode, int no_repaint) {
+  const notch_scan_counts counts = notch_scan(fill_mode);
+  if (no_repaint == 0 && (counts.extended > 0 || counts.filled > 0)) irtu_draw_all();
+  return counts.extended + counts.filled;
+}
+
 notch_scan_counts remove_same_net_notches(int mode) {
   const uint32_t saved = check_types.route;
   check_types.route |= check_bit::kSameNet;
@@ -302,8 +354,9 @@ void hand_wire_ends_off(term_typ* pin, net_typ* net) {
       bool created = false;
       term_typ* end = get_pseudo_pin(x, y, layer, 2, net, &created, 0);
       if (!end) continue;
-      if (from) w->setTermFrom(end, true);
-      else w->setTermTo(end, true);
+      // Recorded, so that undo ends the wire on the fill pin it gives back.
+      if (from) irtu_WireSetTermfrom(w, end, true, true);
+      else irtu_WireSetTermto(w, end, true, true);
     }
   }
 }

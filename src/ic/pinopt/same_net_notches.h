@@ -13,6 +13,7 @@ struct shape_typ;
 struct notch_scan_counts {
   int notches = 0;  // pairs of shapes that leave a notch
   int filled = 0;   // fill rectangles made, second fills included
+  int extended = 0;  // notches closed by a wire end grown across them
 };
 
 // Whether a and b (wire or terminal shapes of one net that do not touch but
@@ -26,6 +27,10 @@ void install_same_net_notch_hooks();
 // The scan over the design's wire and terminal shapes: fill mode 0 tests
 // only, 1 removes without filling, 2 removes and fills.
 notch_scan_counts notch_scan(int fill_mode);
+
+// The scan as criticise runs it: fill mode as notch_scan, a repaint after a
+// change unless no_repaint is set; the notches closed or filled.
+int fill_ic_notches(int fill_mode, int no_repaint);
 
 // The command's driver (mode as the word sets it): same-net checking on for
 // the scan, the conflict check after it.

@@ -7,6 +7,7 @@
 
 #include "checks/check_state.h"
 #include "database/figures/fences.h"
+#include "database/ic/notch_rules.h"
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/route_control.h"
@@ -14,6 +15,7 @@
 #include "database/shapes/shape_report.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/check_kinds.h"
 #include "geometry/shape.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
@@ -31,6 +33,7 @@
 #include "route/push/pin_exits.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
+#include "rules/program_settings.h"
 #include "rules/routing_controls.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
@@ -179,8 +182,11 @@ void criticize(int via_check) {
     merge_points_all_nets();
     if (poll_stop()) return;
     if (is_ic_mode()) {
-      // Stand-in until the IC notch filling exists: notches of IC wiring
-      // stay unfilled.
+      // Under same-net checking the cell's notches are closed where a wire
+      // end can grow across them; fills are left to remove_notches.
+      if (settings.critic_notches && (check_types.route & check_bit::kSameNet) && fill_ic_notches_hook)
+        fill_ic_notches_hook(1, 1);
+      if (poll_stop()) return;
       if (vias_have_long_pads()) narrow_stubs_in_via_pads();
       if (route_controls.shrink_wire) {
         if (poll_stop()) return;

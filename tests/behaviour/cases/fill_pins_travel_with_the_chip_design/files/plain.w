@@ -2,9 +2,9 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net SIG1 
- (wire (path TOP 100  3000 4000 7000 4000)
+ (wire (path TOP 100  3000 4000 7000 4000 (trail_ext 110))
     (net SIG1 ))
- (wire (path TOP 100  3000 4150 7000 4150)
+ (wire (path TOP 100  3000 4150 7000 4150 (trail_ext 110))
     (net SIG1 ))
  (wire (path TOP 100  7160 3800 7160 4350)
     (net SIG1 ))
