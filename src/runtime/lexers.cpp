@@ -488,8 +488,16 @@ StreamLexer::~StreamLexer() {
   if (fd_ > 2) ::close(fd_);
 }
 
+void StreamLexer::set_quote(char quote) {
+  if (static_cast<unsigned char>(quote) == quote_) return;
+  quote_ = static_cast<unsigned char>(quote);
+  const std::string delimiters = delimiters_;
+  set_delimiters(delimiters.c_str());
+}
+
 void StreamLexer::set_delimiters(const char* delimiters) {
   settle();
+  delimiters_ = delimiters ? delimiters : "";
   char comment = '#';
   bool delimiter[256] = {false};
   if (delimiters && *delimiters) {
@@ -506,7 +514,7 @@ void StreamLexer::set_delimiters(const char* delimiters) {
     if (c == '\n') k = kNewline;
     else if (blank) k = kBlank;
     else if (c == static_cast<unsigned char>(comment)) k = kComment;
-    else if (c == '"') k = kQuote;
+    else if (quote_ != 0 && c == quote_) k = kQuote;
     else if (delimiter[c]) k = kDelimiter;
     starts[c] = k;
     unsigned char w = kOther;
@@ -527,7 +535,10 @@ void StreamLexer::set_delimiters(const char* delimiters) {
   blocks_ok_ = wide_blocks_ok_ = false;
 #if defined(KV_BLOCK_SCAN)
   blocks_ok_ = block_scan_available() && widest_scan_allowed != scan_width::bytes;
+  // A byte the scan takes for special that is not only sends its stretch to
+  // the byte-by-byte cut.
   comment_ = start_class_[static_cast<unsigned char>(comment)] == kComment ? static_cast<unsigned char>(comment) : '"';
+  quote_scan_ = quote_ != 0 && start_class_[quote_] == kQuote ? quote_ : comment_;
   std::memset(delimiter_by_low_nibble_, 0x80, sizeof delimiter_by_low_nibble_);
   for (int c = 0; c < 256; ++c) {
     if (!(words[c] & kEndsWord) || c == '\n' || starts[c] == kBlank) continue;
@@ -848,6 +859,8 @@ size_t StreamLexer::cut_stretch_bytewise(size_t p) {
       // A word that goes on past the block, or may go on in the next read,
       // is left to the next stretch.
       if (e > 64 || (p + e == end_ && !eof_)) break;
+      // A quote inside it opens a quoted part: cut_one takes the word whole.
+      if (quote_ != 0 && std::memchr(b + i, quote_, e - i)) break;
       const int code = (mask & kOther)   ? TOKEN_WORD
                        : mask == kDigit ? TOKEN_INT
                                         : data_token_code(reinterpret_cast<const char*>(b + i), e - i);
@@ -913,7 +926,7 @@ size_t StreamLexer::special_end(size_t p) const {
   const size_t start = p + 1;
   size_t q = start;
   for (;;) {
-    const void* f = q < end_ ? std::memchr(b + q, '"', end_ - q) : nullptr;
+    const void* f = q < end_ ? std::memchr(b + q, quote_, end_ - q) : nullptr;
     if (!f) return std::string::npos;
     q = static_cast<size_t>(static_cast<const char*>(f) - b);
     if (q > start && b[q - 1] == '\\') {
@@ -923,6 +936,22 @@ size_t StreamLexer::special_end(size_t p) const {
     break;
   }
   return q + 1;
+}
+
+size_t StreamLexer::quoted_word_end(size_t p) const {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_.get());
+  size_t e = p;
+  for (;;) {
+    if (quote_ != 0 && b[e] == quote_) {
+      const size_t q = special_end(e);
+      if (q == std::string::npos) return q;
+      e = q;
+      continue;
+    }
+    if (word_byte_[b[e]] & kEndsWord) break;
+    ++e;
+  }
+  return e == end_ && !eof_ ? std::string::npos : e;
 }
 
 StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
@@ -949,6 +978,23 @@ StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
           return kNeedData;
         }
         if (start_class_[c] == kQuote) {
+          // A quoted part that a word goes on from is part of that word, quotes
+          // and all, as a line source reads it ("J3"-"D+" is one pin
+          // reference).
+          if (q == end_ && !eof_) {
+            scan_ = p;
+            return kNeedData;
+          }
+          if (q < end_ && !(word_byte_[b[q]] & kEndsWord)) {
+            const size_t e = quoted_word_end(q);
+            if (e == std::string::npos) {
+              scan_ = p;
+              return kNeedData;
+            }
+            add_token(p, e - p, TOKEN_WORD, 0);
+            scan_ = e;
+            return kOneToken;
+          }
           add_token(p, q - p - 2, TOKEN_WORD, 1);
           scan_ = q;
           return kOneToken;
@@ -968,6 +1014,17 @@ StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
         if (e == end_ && !eof_) {
           scan_ = p;
           return kNeedData;
+        }
+        if (quote_ != 0 && std::memchr(b + p, quote_, e - p)) {
+          // A quote inside the word opens a quoted part of it.
+          e = quoted_word_end(p);
+          if (e == std::string::npos) {
+            scan_ = p;
+            return kNeedData;
+          }
+          add_token(p, e - p, TOKEN_WORD, 0);
+          scan_ = e;
+          return kOneToken;
         }
         // A byte that no number holds makes a word; digits alone an integer.
         const int code = (mask & kOther)   ? TOKEN_WORD
@@ -999,7 +1056,7 @@ __attribute__((target("avx2"))) inline uint64_t bits_of(__m256i lo, __m256i hi) 
 }
 
 __attribute__((target("avx2"))) inline void classify_block(const unsigned char* s, __m256i delimiter_table,
-                                                           __m256i comment, block_masks& m) {
+                                                           __m256i comment, __m256i quote, block_masks& m) {
   const __m256i blank_table = _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0, ' ', 0, 0,
                                                0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0);
   __m256i nonword[2], delimiter[2], special[2], newline[2], digit[2], dot[2], sign[2], exponent[2];
@@ -1009,7 +1066,7 @@ __attribute__((target("avx2"))) inline void classify_block(const unsigned char* 
                                           _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
     delimiter[h] = _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(delimiter_table, v));
     nonword[h] = _mm256_or_si256(blank, delimiter[h]);
-    special[h] = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')), _mm256_cmpeq_epi8(v, comment));
+    special[h] = _mm256_or_si256(_mm256_cmpeq_epi8(v, quote), _mm256_cmpeq_epi8(v, comment));
     newline[h] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     const __m256i from_zero = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
     digit[h] = _mm256_cmpeq_epi8(_mm256_min_epu8(from_zero, _mm256_set1_epi8(9)), from_zero);
@@ -1051,7 +1108,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline void pack_tokens(
 // As classify_block, 64 bytes at once into mask registers.
 __attribute__((target("avx512f,avx512bw"))) inline void classify_block_wide(const unsigned char* s,
                                                                           __m512i delimiter_table, __m512i comment,
-                                                                          block_masks& m) {
+                                                                          __m512i quote, block_masks& m) {
   const __m512i blank_table = _mm512_maskz_broadcast_i32x4(
       0xFFFF, _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0));
   const __m512i v = _mm512_loadu_si512(s);
@@ -1059,7 +1116,7 @@ __attribute__((target("avx512f,avx512bw"))) inline void classify_block_wide(cons
                          _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512());
   m.delimiter = _mm512_cmpeq_epi8_mask(v, _mm512_shuffle_epi8(delimiter_table, v));
   m.nonword = blank | m.delimiter;
-  m.special = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"')) | _mm512_cmpeq_epi8_mask(v, comment);
+  m.special = _mm512_cmpeq_epi8_mask(v, quote) | _mm512_cmpeq_epi8_mask(v, comment);
   m.newline = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
   m.digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
   m.dot = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('.'));
@@ -1101,7 +1158,14 @@ inline uint64_t words_without(uint64_t word, uint64_t starts, uint64_t x) {
   const uint64_t ends = word & ~((word >> 1) | (static_cast<uint64_t>(next_is_word) << 63));
   // The stretch ends before a quoted string or a comment, and before a word
   // that goes on past the block or may go on in the next read.
-  const uint64_t special_starts = starts & m.special;
+  // A word that holds a quote (or a comment character, which is only a
+  // character there) is left to cut_one too, from its start.
+  const uint64_t inner = m.special & word & ~starts;
+  const uint64_t first_inner = inner & (uint64_t{0} - inner);
+  const uint64_t inner_start =
+      inner ? uint64_t{1} << (63u - static_cast<unsigned>(__builtin_clzll(starts & (first_inner | (first_inner - 1)))))
+            : 0;
+  const uint64_t special_starts = (starts & m.special) | inner_start;
   const unsigned last_bit = static_cast<unsigned>(std::min<size_t>(room, 64)) - 1u;
   const bool open = next_is_word | ((room <= 64) & !eof_ & static_cast<bool>((word >> last_bit) & 1));
   const size_t open_start = 63u - static_cast<unsigned>(__builtin_clzll(starts | 1));
@@ -1144,7 +1208,8 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(
   const __m256i delimiter_table =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
   block_masks m;
-  classify_block(data() + p, delimiter_table, _mm256_set1_epi8(static_cast<char>(comment_)), m);
+  classify_block(data() + p, delimiter_table, _mm256_set1_epi8(static_cast<char>(comment_)),
+                 _mm256_set1_epi8(static_cast<char>(quote_scan_)), m);
   const classified_cut c = cut_classified(p, m);
   if (c.cut) set_ready(now_.starts, now_.ends, now_.numbers, now_.reals);
   return c.length;
@@ -1158,7 +1223,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt,bmi,bmi2"))) siz
   const __m512i delimiter_table = _mm512_maskz_broadcast_i32x4(
       0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
   block_masks m;
-  classify_block_wide(data() + p, delimiter_table, _mm512_set1_epi8(static_cast<char>(comment_)), m);
+  classify_block_wide(data() + p, delimiter_table, _mm512_set1_epi8(static_cast<char>(comment_)),
+                      _mm512_set1_epi8(static_cast<char>(quote_scan_)), m);
   const classified_cut c = cut_classified(p, m);
   if (c.cut) pack_tokens(now_.starts, now_.ends, now_.numbers, now_.reals, run_.first, run_.length, run_.code);
   return c.length;
