@@ -859,8 +859,6 @@ size_t StreamLexer::cut_stretch_bytewise(size_t p) {
       // A word that goes on past the block, or may go on in the next read,
       // is left to the next stretch.
       if (e > 64 || (p + e == end_ && !eof_)) break;
-      // A quote inside it opens a quoted part: cut_one takes the word whole.
-      if (quote_ != 0 && std::memchr(b + i, quote_, e - i)) break;
       const int code = (mask & kOther)   ? TOKEN_WORD
                        : mask == kDigit ? TOKEN_INT
                                         : data_token_code(reinterpret_cast<const char*>(b + i), e - i);
@@ -1015,17 +1013,7 @@ StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
           scan_ = p;
           return kNeedData;
         }
-        if (quote_ != 0 && std::memchr(b + p, quote_, e - p)) {
-          // A quote inside the word opens a quoted part of it.
-          e = quoted_word_end(p);
-          if (e == std::string::npos) {
-            scan_ = p;
-            return kNeedData;
-          }
-          add_token(p, e - p, TOKEN_WORD, 0);
-          scan_ = e;
-          return kOneToken;
-        }
+
         // A byte that no number holds makes a word; digits alone an integer.
         const int code = (mask & kOther)   ? TOKEN_WORD
                          : mask == kDigit ? TOKEN_INT
@@ -1158,14 +1146,7 @@ inline uint64_t words_without(uint64_t word, uint64_t starts, uint64_t x) {
   const uint64_t ends = word & ~((word >> 1) | (static_cast<uint64_t>(next_is_word) << 63));
   // The stretch ends before a quoted string or a comment, and before a word
   // that goes on past the block or may go on in the next read.
-  // A word that holds a quote (or a comment character, which is only a
-  // character there) is left to cut_one too, from its start.
-  const uint64_t inner = m.special & word & ~starts;
-  const uint64_t first_inner = inner & (uint64_t{0} - inner);
-  const uint64_t inner_start =
-      inner ? uint64_t{1} << (63u - static_cast<unsigned>(__builtin_clzll(starts & (first_inner | (first_inner - 1)))))
-            : 0;
-  const uint64_t special_starts = (starts & m.special) | inner_start;
+  const uint64_t special_starts = starts & m.special;
   const unsigned last_bit = static_cast<unsigned>(std::min<size_t>(room, 64)) - 1u;
   const bool open = next_is_word | ((room <= 64) & !eof_ & static_cast<bool>((word >> last_bit) & 1));
   const size_t open_start = 63u - static_cast<unsigned>(__builtin_clzll(starts | 1));

@@ -259,9 +259,9 @@ class StreamLexer : public lexer_source {
   // The quoted string or comment at p: where the scan goes on, or npos when
   // it does not end in the data read so far.
   size_t special_end(size_t p) const;
-  // The end of the word at p that holds quoted parts (each runs to its
-  // closing quote, blanks and all), or npos when the data read so far does
-  // not hold all of it.
+  // The end of the word that goes on at p from a quoted part: each quote in
+  // it opens another quoted part, which runs to its closing quote, blanks
+  // and all.  npos when the data read so far does not hold all of it.
   size_t quoted_word_end(size_t p) const;
   // A token cut byte by byte goes into the history.
   void add_token(size_t start, size_t length, int code, int quoted);
