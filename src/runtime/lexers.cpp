@@ -535,7 +535,8 @@ void StreamLexer::set_delimiters(const char* delimiters) {
   blocks_ok_ = wide_blocks_ok_ = false;
 #if defined(KV_BLOCK_SCAN)
   blocks_ok_ = block_scan_available() && widest_scan_allowed != scan_width::bytes;
-  // A byte the scan takes for special that is not only sends its stretch to
+  // Without a quote character the scan compares the comment character
+  // twice: a byte taken for special that is not only sends its stretch to
   // the byte-by-byte cut.
   comment_ = start_class_[static_cast<unsigned char>(comment)] == kComment ? static_cast<unsigned char>(comment) : '"';
   quote_scan_ = quote_ != 0 && start_class_[quote_] == kQuote ? quote_ : comment_;
@@ -1013,7 +1014,6 @@ StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
           scan_ = p;
           return kNeedData;
         }
-
         // A byte that no number holds makes a word; digits alone an integer.
         const int code = (mask & kOther)   ? TOKEN_WORD
                          : mask == kDigit ? TOKEN_INT
