@@ -488,8 +488,16 @@ StreamLexer::~StreamLexer() {
   if (fd_ > 2) ::close(fd_);
 }
 
+void StreamLexer::set_quote(char quote) {
+  if (static_cast<unsigned char>(quote) == quote_) return;
+  quote_ = static_cast<unsigned char>(quote);
+  const std::string delimiters = delimiters_;
+  set_delimiters(delimiters.c_str());
+}
+
 void StreamLexer::set_delimiters(const char* delimiters) {
   settle();
+  delimiters_ = delimiters ? delimiters : "";
   char comment = '#';
   bool delimiter[256] = {false};
   if (delimiters && *delimiters) {
@@ -506,7 +514,7 @@ void StreamLexer::set_delimiters(const char* delimiters) {
     if (c == '\n') k = kNewline;
     else if (blank) k = kBlank;
     else if (c == static_cast<unsigned char>(comment)) k = kComment;
-    else if (c == '"') k = kQuote;
+    else if (quote_ != 0 && c == quote_) k = kQuote;
     else if (delimiter[c]) k = kDelimiter;
     starts[c] = k;
     unsigned char w = kOther;
@@ -527,7 +535,11 @@ void StreamLexer::set_delimiters(const char* delimiters) {
   blocks_ok_ = wide_blocks_ok_ = false;
 #if defined(KV_BLOCK_SCAN)
   blocks_ok_ = block_scan_available() && widest_scan_allowed != scan_width::bytes;
+  // Without a quote character the scan compares the comment character
+  // twice: a byte taken for special that is not only sends its stretch to
+  // the byte-by-byte cut.
   comment_ = start_class_[static_cast<unsigned char>(comment)] == kComment ? static_cast<unsigned char>(comment) : '"';
+  quote_scan_ = quote_ != 0 && start_class_[quote_] == kQuote ? quote_ : comment_;
   std::memset(delimiter_by_low_nibble_, 0x80, sizeof delimiter_by_low_nibble_);
   for (int c = 0; c < 256; ++c) {
     if (!(words[c] & kEndsWord) || c == '\n' || starts[c] == kBlank) continue;
@@ -913,7 +925,7 @@ size_t StreamLexer::special_end(size_t p) const {
   const size_t start = p + 1;
   size_t q = start;
   for (;;) {
-    const void* f = q < end_ ? std::memchr(b + q, '"', end_ - q) : nullptr;
+    const void* f = q < end_ ? std::memchr(b + q, quote_, end_ - q) : nullptr;
     if (!f) return std::string::npos;
     q = static_cast<size_t>(static_cast<const char*>(f) - b);
     if (q > start && b[q - 1] == '\\') {
@@ -923,6 +935,22 @@ size_t StreamLexer::special_end(size_t p) const {
     break;
   }
   return q + 1;
+}
+
+size_t StreamLexer::quoted_word_end(size_t p) const {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_.get());
+  size_t e = p;
+  for (;;) {
+    if (quote_ != 0 && b[e] == quote_) {
+      const size_t q = special_end(e);
+      if (q == std::string::npos) return q;
+      e = q;
+      continue;
+    }
+    if (word_byte_[b[e]] & kEndsWord) break;
+    ++e;
+  }
+  return e == end_ && !eof_ ? std::string::npos : e;
 }
 
 StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
@@ -949,6 +977,23 @@ StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
           return kNeedData;
         }
         if (start_class_[c] == kQuote) {
+          // A quoted part that a word goes on from is part of that word, quotes
+          // and all, as a line source reads it ("J3"-"D+" is one pin
+          // reference).
+          if (q == end_ && !eof_) {
+            scan_ = p;
+            return kNeedData;
+          }
+          if (q < end_ && !(word_byte_[b[q]] & kEndsWord)) {
+            const size_t e = quoted_word_end(q);
+            if (e == std::string::npos) {
+              scan_ = p;
+              return kNeedData;
+            }
+            add_token(p, e - p, TOKEN_WORD, 0);
+            scan_ = e;
+            return kOneToken;
+          }
           add_token(p, q - p - 2, TOKEN_WORD, 1);
           scan_ = q;
           return kOneToken;
@@ -999,7 +1044,7 @@ __attribute__((target("avx2"))) inline uint64_t bits_of(__m256i lo, __m256i hi) 
 }
 
 __attribute__((target("avx2"))) inline void classify_block(const unsigned char* s, __m256i delimiter_table,
-                                                           __m256i comment, block_masks& m) {
+                                                           __m256i comment, __m256i quote, block_masks& m) {
   const __m256i blank_table = _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0, ' ', 0, 0,
                                                0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0);
   __m256i nonword[2], delimiter[2], special[2], newline[2], digit[2], dot[2], sign[2], exponent[2];
@@ -1009,7 +1054,7 @@ __attribute__((target("avx2"))) inline void classify_block(const unsigned char* 
                                           _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
     delimiter[h] = _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(delimiter_table, v));
     nonword[h] = _mm256_or_si256(blank, delimiter[h]);
-    special[h] = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')), _mm256_cmpeq_epi8(v, comment));
+    special[h] = _mm256_or_si256(_mm256_cmpeq_epi8(v, quote), _mm256_cmpeq_epi8(v, comment));
     newline[h] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     const __m256i from_zero = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
     digit[h] = _mm256_cmpeq_epi8(_mm256_min_epu8(from_zero, _mm256_set1_epi8(9)), from_zero);
@@ -1051,7 +1096,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline void pack_tokens(
 // As classify_block, 64 bytes at once into mask registers.
 __attribute__((target("avx512f,avx512bw"))) inline void classify_block_wide(const unsigned char* s,
                                                                           __m512i delimiter_table, __m512i comment,
-                                                                          block_masks& m) {
+                                                                          __m512i quote, block_masks& m) {
   const __m512i blank_table = _mm512_maskz_broadcast_i32x4(
       0xFFFF, _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0));
   const __m512i v = _mm512_loadu_si512(s);
@@ -1059,7 +1104,7 @@ __attribute__((target("avx512f,avx512bw"))) inline void classify_block_wide(cons
                          _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512());
   m.delimiter = _mm512_cmpeq_epi8_mask(v, _mm512_shuffle_epi8(delimiter_table, v));
   m.nonword = blank | m.delimiter;
-  m.special = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"')) | _mm512_cmpeq_epi8_mask(v, comment);
+  m.special = _mm512_cmpeq_epi8_mask(v, quote) | _mm512_cmpeq_epi8_mask(v, comment);
   m.newline = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
   m.digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
   m.dot = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('.'));
@@ -1144,7 +1189,8 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(
   const __m256i delimiter_table =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
   block_masks m;
-  classify_block(data() + p, delimiter_table, _mm256_set1_epi8(static_cast<char>(comment_)), m);
+  classify_block(data() + p, delimiter_table, _mm256_set1_epi8(static_cast<char>(comment_)),
+                 _mm256_set1_epi8(static_cast<char>(quote_scan_)), m);
   const classified_cut c = cut_classified(p, m);
   if (c.cut) set_ready(now_.starts, now_.ends, now_.numbers, now_.reals);
   return c.length;
@@ -1158,7 +1204,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt,bmi,bmi2"))) siz
   const __m512i delimiter_table = _mm512_maskz_broadcast_i32x4(
       0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
   block_masks m;
-  classify_block_wide(data() + p, delimiter_table, _mm512_set1_epi8(static_cast<char>(comment_)), m);
+  classify_block_wide(data() + p, delimiter_table, _mm512_set1_epi8(static_cast<char>(comment_)),
+                      _mm512_set1_epi8(static_cast<char>(quote_scan_)), m);
   const classified_cut c = cut_classified(p, m);
   if (c.cut) pack_tokens(now_.starts, now_.ends, now_.numbers, now_.reals, run_.first, run_.length, run_.code);
   return c.length;

@@ -197,6 +197,11 @@ class StreamLexer : public lexer_source {
   int token_in_line();
   std::string current_line_text();
   void set_delimiters(const char* delimiters);
+  // The character that quotes a string, or 0 when none does: until a
+  // design's parser section names one, a lone quote (as in the clause that
+  // names it) is a word like any other, as it is in a line source.
+  void set_quote(char quote);
+  char quote() const { return static_cast<char>(quote_); }
   // The text of the last token handed out.
   std::string last_token();
 
@@ -254,6 +259,10 @@ class StreamLexer : public lexer_source {
   // The quoted string or comment at p: where the scan goes on, or npos when
   // it does not end in the data read so far.
   size_t special_end(size_t p) const;
+  // The end of the word that goes on at p from a quoted part: each quote in
+  // it opens another quoted part, which runs to its closing quote, blanks
+  // and all.  npos when the data read so far does not hold all of it.
+  size_t quoted_word_end(size_t p) const;
   // A token cut byte by byte goes into the history.
   void add_token(size_t start, size_t length, int code, int quoted);
   // The tokens of the stretches handed out so far go into the history, and
@@ -313,6 +322,11 @@ class StreamLexer : public lexer_source {
   bool wide_blocks_ok_ = false;
   unsigned char delimiter_by_low_nibble_[16];
   unsigned char comment_ = '#';
+  // The quote byte the block scan compares (the comment character when no
+  // byte quotes), and the one a quoted string starts and ends with.
+  unsigned char quote_scan_ = '"';
+  unsigned char quote_ = '"';
+  std::string delimiters_;
   int fd_;
   // The data read and not yet dropped, followed by one newline that stops
   // every scan at the end of the data, and room for block reads past it.

@@ -619,6 +619,7 @@ void set_command_syntax(unsigned options, char quote, char comment, const char* 
       for (int i = 0; keywords[i] && i < 24; ++i) ls->keywords.push_back(keywords[i]);
   } else if (StreamLexer* ss = active_stream_source()) {
     if (delimiters) ss->set_delimiters(delimiters);
+    ss->set_quote(quote);
   }
   recompute_preprocessor_symbols();
 }
@@ -647,14 +648,18 @@ char current_quote_char() {
 
 void set_current_quote_char(char q) {
   if (LineBasedLexer* ls = active_line_source()) ls->quote = q;
+  else if (StreamLexer* ss = active_stream_source()) ss->set_quote(q);
 }
 
 void push_quote_state(char q) {
   LineBasedLexer* ls = active_line_source();
-  quote_stack.push_back({global_quote_char, ls ? ls->quote : '\0', global_split_quoted_blanks,
+  StreamLexer* ss = ls ? nullptr : active_stream_source();
+  const char source_quote = ls ? ls->quote : ss ? ss->quote() : '\0';
+  quote_stack.push_back({global_quote_char, source_quote, global_split_quoted_blanks,
                          ls ? (ls->options & SPLIT_QUOTED_BLANKS) != 0 : false});
   global_quote_char = q;
   if (q == '"') global_split_quoted_blanks = false;
+  if (ss) ss->set_quote(q);
   if (ls) {
     ls->quote = q;
     if (global_split_quoted_blanks) ls->options |= SPLIT_QUOTED_BLANKS;
@@ -672,6 +677,8 @@ bool pop_quote_state() {
     ls->quote = s.source_quote;
     if (s.source_split) ls->options |= SPLIT_QUOTED_BLANKS;
     else ls->options &= ~SPLIT_QUOTED_BLANKS;
+  } else if (StreamLexer* ss = active_stream_source()) {
+    ss->set_quote(s.source_quote);
   }
   return true;
 }

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "place/commands/same_name_join.h"
 #include "reader/design_reader.h"
 #include "reader/parser_section.h"
@@ -159,8 +161,6 @@ TEST_F(DesignReader, AHashAtTheStartOfAWordBeginsAComment) {
       "\n    (net \"#PWR01\" (pins U1-1 U2-1)) #(net LOST (pins U1-4 U2-4))\n"
       "    (net N# (pins U1-2 U2-2))\n"
       "    (net C (pins U1-3 U2-3))#)\n");
-  // A stream source takes the double quote as its quote character by itself
-  // (and would read the declaration's quote as the start of a string).
   std::string declared = plain;
   declared.insert(declared.find('\n') + 1, "  (parser (string_quote \")) # the quote character\n");
   for (const bool stream : {false, true}) {
@@ -169,7 +169,7 @@ TEST_F(DesignReader, AHashAtTheStartOfAWordBeginsAComment) {
     startup.turbo_lexer = stream;
     design_builder fresh{0};
     std::string out;
-    const int code = load(stream ? plain : declared, &out);
+    const int code = load(declared, &out);
     startup.turbo_lexer = saved;
     ASSERT_EQ(code, -1) << out;
     EXPECT_NE(find_net("#PWR01"), nullptr) << "a quoted name keeps its #";
@@ -177,6 +177,67 @@ TEST_F(DesignReader, AHashAtTheStartOfAWordBeginsAComment) {
     EXPECT_NE(find_net("C"), nullptr);
     EXPECT_EQ(find_net("LOST"), nullptr) << "commented out";
     EXPECT_NE(out.find("Nets Processed 3, Net Terminals 6"), std::string::npos) << out;
+  }
+}
+
+// A design reads the same through a descriptor as by lines: the quote
+// character is the one the parser section names (none before it, so the
+// quote that the clause names is a plain character), a quoted part inside a
+// word belongs to that word, and a name in quotes may hold blanks.
+TEST_F(DesignReader, BothWaysOfReadingGiveTheSameDesign) {
+  const auto design = [](const std::string& parser, const std::string& net, const std::string& pins) {
+    std::string d = board_design("(component D (place U1 0 0 front 0) (place U2 500 0 front 0))",
+                                 "(padstack p1 (shape (rect L1 -5 -5 5 5)))\n"
+                                 "  (image D (pin p1 1 0 0) (pin p1 2 100 0))",
+                                 "(net " + net + " (pins " + pins + "))");
+    return d.insert(d.find('\n') + 1, parser + "\n");
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    const char* net;
+    const char* host;
+  } cases[] = {
+      {"the double quote named, blanks allowed in quotes",
+       design("(parser (string_quote \")\n (space_in_quoted_tokens on)\n (host_cad \"KiCad's Pcbnew\"))",
+              "\"my net\"", "U1-1 U2-1"),
+       "my net", "KiCad's Pcbnew"},
+      {"quoted parts of a pin reference", design("(parser (string_quote \") (host_cad Eagle))", "\"D+\"",
+                                                 "\"U1\"-\"1\" \"U2\"-\"1\""),
+       "D+", "Eagle"},
+      {"the apostrophe named", design("(parser (string_quote ') (space_in_quoted_tokens on))", "'A B'", "U1-1 U2-1"),
+       "A B", ""},
+      {"no quote named: a host name in quotes is several words",
+       design("(parser (host_cad \"EasyEDA Pro\"))", "N1", "U1-1 U2-1"), "N1", "EasyEDA Pro"},
+  };
+  const auto without_times = [](const std::string& out) {
+    std::string kept, line;
+    std::istringstream in(out);
+    while (std::getline(in, line))
+      if (line.find("Statistics ---") == std::string::npos) kept += line + "\n";
+    return kept;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string outputs[2];
+    for (const bool stream : {false, true}) {
+      SCOPED_TRACE(stream ? "read through a descriptor" : "read by lines");
+      const bool saved = startup.turbo_lexer;
+      startup.turbo_lexer = stream;
+      design_builder fresh{0};
+      std::string out;
+      const int code = load(c.text, &out);
+      startup.turbo_lexer = saved;
+      ASSERT_EQ(code, -1) << out;
+      const net_typ* net = find_net(c.net);
+      ASSERT_NE(net, nullptr) << out;
+      int pins = 0;
+      for (const term_typ* t = net->first_term; t; t = t->pterm) pins += t->isPinOrSmd();
+      EXPECT_EQ(pins, 2);
+      EXPECT_EQ(design_parser.host_cad, c.host);
+      outputs[stream] = without_times(out);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
   }
 }
 

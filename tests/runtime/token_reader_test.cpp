@@ -355,21 +355,52 @@ std::vector<token> reference_tokens(const std::string& s, std::vector<span>* spa
       ++i;
     } else if (s[i] == '#') {
       while (i < s.size() && s[i] != '\n') ++i;
-    } else if (s[i] == '"') {
-      size_t close = i + 1;
-      while (close < s.size() && !(s[close] == '"' && s[close - 1] != '\\')) ++close;
-      if (close >= s.size()) break;  // unterminated: the input ends
-      const std::string text = s.substr(i + 1, close - i - 1);
-      i = close + 1;
-      emit(text, 1);
     } else if (delimiter(s[i])) {
       ++i;
       emit(std::string(1, s[i - 1]), 1);
     } else {
+      // A quoted part runs to the next quote that no backslash escapes.
+      auto closing = [&](size_t open) {
+        size_t close = open + 1;
+        while (close < s.size() && !(s[close] == '"' && s[close - 1] != '\\')) ++close;
+        return close;
+      };
+      auto ends_word = [&](size_t k) { return k >= s.size() || blank(s[k]) || delimiter(s[k]); };
+      if (s[i] == '"') {
+        const size_t close = closing(i);
+        if (close >= s.size()) break;  // unterminated: the input ends
+        if (ends_word(close + 1)) {
+          // A quoted string alone comes without its quotes.
+          const std::string text = s.substr(i + 1, close - i - 1);
+          i = close + 1;
+          emit(text, 1);
+          continue;
+        }
+      }
+      // A word.  One that starts with a quoted part is a word of quoted parts
+      // (blanks and all) and what lies between them, kept with its quotes.
       size_t end = i;
-      while (end < s.size() && !blank(s[end]) && !delimiter(s[end])) ++end;
+      const bool quoted = s[i] == '"';
+      bool unterminated = false;
+      while (!ends_word(end)) {
+        if (quoted && s[end] == '"') {
+          const size_t close = closing(end);
+          if (close >= s.size()) {
+            unterminated = true;
+            break;
+          }
+          end = close + 1;
+        } else {
+          ++end;
+        }
+      }
+      if (unterminated) break;
       const std::string w = s.substr(i, end - i);
       i = end;
+      if (quoted) {
+        emit(w, 1);
+        continue;
+      }
       // Optional sign, digits, at most one dot, then an exponent letter and
       // digits with at most one sign.
       size_t k = 0;
