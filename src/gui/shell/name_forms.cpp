@@ -17,6 +17,7 @@
 #include "database/rules.h"
 #include "gui/shell/listvar.h"
 #include "gui/shell/setup_form.h"
+#include "place/model/floor_plan_model.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
@@ -64,10 +65,13 @@ unsigned next_free_number(const char* kind) {
     for (const net_typ* n = net_typ::firstNet(); n; n = n->next) h.see(net_name(n));
   } else if (is("region")) {
     for (const rule_region* r = rule_region_list; r; r = r->next) h.see(r->name);
+  } else if (is("cluster")) {
+    for (const macro_typ& c : floor_plan().clusters) h.see(c.name.c_str());
+  } else if (is("room")) {
+    for (const room_typ& r : floor_plan().rooms) h.see(r.name.c_str());
   }
-  // Stand-in until clusters, keepouts, row-column clusters, rows and
-  // columns, rooms, IO ports and named bundles are counted here: their
-  // names start from 1.
+  // Stand-in until keepouts, row-column clusters, rows and columns, IO
+  // ports and named bundles are counted here: their names start from 1.
   return h.value;
 }
 
