@@ -13,6 +13,7 @@
 #include "database/component.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/rule_holders.h"
 #include "database/rules.h"
 #include "gui/shell/listvar.h"
@@ -69,9 +70,12 @@ unsigned next_free_number(const char* kind) {
     for (const macro_typ& c : floor_plan().clusters) h.see(c.name.c_str());
   } else if (is("room")) {
     for (const room_typ& r : floor_plan().rooms) h.see(r.name.c_str());
+  } else if (is("bundle")) {
+    for (const dp_group_typ* g = dp_first_group(); g; g = g->next)
+      if (g->kind != 0 && g->name) h.see(g->name);
   }
-  // Stand-in until keepouts, row-column clusters, rows and columns, IO
-  // ports and named bundles are counted here: their names start from 1.
+  // Stand-in until keepouts, row-column clusters, rows and columns and IO
+  // ports are counted here: their names start from 1.
   return h.value;
 }
 
