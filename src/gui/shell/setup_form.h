@@ -101,6 +101,9 @@ void setup_list();
 // components and vias with the rows the record names marked "testpt".
 void write_testpoint_section(const char* level, const rule_typ* rule);
 void register_testpoint_lists();
+// The level's "_switch_start", "_switch_stop", "_sample_start" and
+// "_sample_stop": the rule's first window of each kind, "-1" without one.
+void write_switch_sample(const char* level, const rule_typ* rule);
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();

@@ -1,6 +1,7 @@
 // The test-point section of the rule forms: the switches and distances of a
 // rule's test-point record, and the component and via lists with the rows
-// the record names marked.
+// the record names marked; and the switch and sample windows.
+#include <cstdio>
 #include <string>
 
 #include "database/component.h"
@@ -104,6 +105,18 @@ void write_testpoint_section(const char* level, const rule_typ* rule) {
   section_switch(level, "tp_pin_allow_comp", t && t->pin_allow_components);
   section_switch(level, "tp_use_via", t && t->use_vias);
   mark_testpoint_lists(level, t);
+}
+
+void write_switch_sample(const char* level, const rule_typ* rule) {
+  auto window = [level](const char* kind, const time_window_typ* w) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", w ? w->start : -1);
+    section_set(level, (std::string(kind) + "_start").c_str(), text);
+    std::snprintf(text, sizeof text, "%d", w ? w->stop : -1);
+    section_set(level, (std::string(kind) + "_stop").c_str(), text);
+  };
+  window("switch", rule ? rule->switch_window : nullptr);
+  window("sample", rule ? rule->sample_window : nullptr);
 }
 
 void register_testpoint_lists() {
