@@ -82,25 +82,25 @@ void write_testpoint_section(const char* level, const rule_typ* rule) {
   section_switch(level, "tp_side_back", t && (t->side == 0 || t->side == 2));
   section_switch(level, "tp_side_both", t && t->side == 3);
   struct distance {
-    const char* key;
-    int32_t testpoint_rule_typ::*field;
+    const char* toggle;
+    const char* field;
+    int32_t testpoint_rule_typ::*length;
   };
   const distance distances[] = {
-      {"tp_cc", &testpoint_rule_typ::center_center},
-      {"tp_ccomp", &testpoint_rule_typ::comp_edge_center},
-      {"tp_img_clear", &testpoint_rule_typ::image_outline_clearance},
-      {"tp_grid_x", &testpoint_rule_typ::grid_x},
-      {"tp_grid_y", &testpoint_rule_typ::grid_y},
-      {"tp_max_len", &testpoint_rule_typ::max_len},
+      {"tp_cc", "tp_cc_tf", &testpoint_rule_typ::center_center},
+      {"tp_ccomp", "tp_ccomp_tf", &testpoint_rule_typ::comp_edge_center},
+      {"tp_img_clear", "tp_img_clear_tf", &testpoint_rule_typ::image_outline_clearance},
+      {"tp_grid_x", "tp_grid_tf_x", &testpoint_rule_typ::grid_x},
+      {"tp_grid_y", "tp_grid_tf_y", &testpoint_rule_typ::grid_y},
+      {"tp_max_len", "tp_max_len_tf", &testpoint_rule_typ::max_len},
   };
   for (const distance& d : distances) {
-    // The grid fields are "tp_grid_tf_x" and "tp_grid_tf_y".
-    const std::string key = d.key;
-    const std::string field = key.rfind("tp_grid_", 0) == 0 ? "tp_grid_tf_" + key.substr(8) : key + "_tf";
-    const int32_t length = t ? t->*d.field : -1;
+    // A distance of zero shows as unset in its field; its toggle still says
+    // the rule gives one.
+    const int32_t length = t ? t->*d.length : -1;
     char text[64];
-    section_set(level, field.c_str(), length != 0 ? format_length_field(length, text) : "-1");
-    section_switch(level, d.key, length >= 0 && t);
+    section_set(level, d.field, length != 0 ? format_length_field(length, text) : "-1");
+    section_switch(level, d.toggle, length >= 0);
   }
   section_switch(level, "tp_pin_allow_comp", t && t->pin_allow_components);
   section_switch(level, "tp_use_via", t && t->use_vias);
