@@ -70,5 +70,6 @@ void install_display_hooks() {
   h.replay_device_event = replay_canvas_event;
   register_via_site_list();
   register_report_list();
+  register_testpoint_lists();
   install_layer_panel();
 }

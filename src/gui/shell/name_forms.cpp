@@ -13,10 +13,12 @@
 #include "database/component.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/rule_holders.h"
 #include "database/rules.h"
 #include "gui/shell/listvar.h"
 #include "gui/shell/setup_form.h"
+#include "place/model/floor_plan_model.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
@@ -64,10 +66,16 @@ unsigned next_free_number(const char* kind) {
     for (const net_typ* n = net_typ::firstNet(); n; n = n->next) h.see(net_name(n));
   } else if (is("region")) {
     for (const rule_region* r = rule_region_list; r; r = r->next) h.see(r->name);
+  } else if (is("cluster")) {
+    for (const macro_typ& c : floor_plan().clusters) h.see(c.name.c_str());
+  } else if (is("room")) {
+    for (const room_typ& r : floor_plan().rooms) h.see(r.name.c_str());
+  } else if (is("bundle")) {
+    for (const dp_group_typ* g = dp_first_group(); g; g = g->next)
+      if (g->kind != 0 && g->name) h.see(g->name);
   }
-  // Stand-in until clusters, keepouts, row-column clusters, rows and
-  // columns, rooms, IO ports and named bundles are counted here: their
-  // names start from 1.
+  // Stand-in until keepouts, row-column clusters, rows and columns and IO
+  // ports are counted here: their names start from 1.
   return h.value;
 }
 

@@ -49,8 +49,9 @@ void setup_force_via() {
   const layer_typ* bottom = design_layer_count > 0 ? layer_record(design_layer_count) : nullptr;
   pcb_form_set("top_layer", top && top->name ? top->name : "");
   pcb_form_set("bottom_layer", bottom && bottom->name ? bottom->name : "");
-  // Stand-in until the test-point rule sections are written: the PCB and
-  // placement-rule test-point fields of the form are left as they are.
+  // The power router's forms show the PCB rule's test points again.
+  write_testpoint_section("pcb", &design_default_rule());
+  write_testpoint_section("pr", &design_default_rule());
 }
 
 void setup_changewire() { pcb_form_set("edit_width", format_dbu(change_wire_width())); }

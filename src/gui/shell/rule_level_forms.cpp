@@ -105,9 +105,12 @@ void write_length(const char* level, const char* key, int32_t length) {
 }
 
 // Stand-in until the clearance, routing-switch, shielding, factor, length
-// and noise sections are built: a level writes its wire width only.
+// and noise sections are built: a level writes its wire width, its test
+// points and its switch and sample windows only.
 void write_rule_sections(const char* level, const rule_typ* shown, const rule_typ* inherited) {
   write_length(level, "wire_width", shown_length(shown, inherited, &rule_typ::width));
+  write_testpoint_section(level, shown);
+  write_switch_sample(level, shown);
 }
 
 void write_class_level(net_class_typ* cls) {

@@ -7,6 +7,8 @@
 
 using setup_form_handler = void (*)();
 
+struct rule_typ;
+
 struct setup_form_row {
   const char* name;
   setup_form_handler handler;
@@ -91,6 +93,17 @@ void setup_changewire();
 unsigned next_free_number(const char* kind);
 void setup_generate();
 void setup_list();
+
+// The test-point section of a level's rule forms (testpoint_forms.cpp):
+// the variables named by the level, "_" and the key, from the rule's
+// test-point record (every switch "off" and every distance "-1" without
+// one), and the lists "comp_tp_<level>" and "via_tp_<level>" of the design's
+// components and vias with the rows the record names marked "testpt".
+void write_testpoint_section(const char* level, const rule_typ* rule);
+void register_testpoint_lists();
+// The level's "_switch_start", "_switch_stop", "_sample_start" and
+// "_sample_stop": the rule's first window of each kind, "-1" without one.
+void write_switch_sample(const char* level, const rule_typ* rule);
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
