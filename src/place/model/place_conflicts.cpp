@@ -86,11 +86,11 @@ shape_typ* first_body(const place_typ* c) {
 // The placement check mode with placement spacing on or off, restored
 // after one search.
 struct check_mode_scope {
-  check_state_typ saved = check_state;
+  bool report = check_state.report, skip_fixed = check_state.skip_fixed_pairs,
+       placement = check_state.placement_check;
+  int mode = check_state.mode;
   explicit check_mode_scope(bool placement_spacing) { set_check_mode(false, 0, false, placement_spacing); }
-  ~check_mode_scope() {
-    set_check_mode(saved.report, saved.mode, saved.skip_fixed_pairs, saved.placement_check);
-  }
+  ~check_mode_scope() { set_check_mode(report, mode, skip_fixed, placement); }
 };
 
 }  // namespace
@@ -114,12 +114,7 @@ bool plc_shape_sides(const shape_typ* s, int* low_side, int* high_side) {
     return true;
   }
   int lo = plc_get_sp_layer(s->zlo), hi = plc_get_sp_layer(s->zhi);
-  if (lo < 0 && hi < 0) {
-    // A range over the inner layers only still spans both sides when it
-    // runs from the first to the last layer; an inner range has none.
-    if (s->zlo <= 1 && s->zhi >= last_layer()) lo = 0, hi = 1;
-    else return false;
-  }
+  if (lo < 0 && hi < 0) return false;
   if (lo < 0) lo = hi;
   if (hi < 0) hi = lo;
   *low_side = std::min(lo, hi), *high_side = std::max(lo, hi);
