@@ -1,0 +1,235 @@
+#include "place/model/place_conflicts.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/placement/place_data.h"
+#include "database/shapes/shape_clearance.h"
+#include "database/term.h"
+#include "database/zones/zone.h"
+#include "geometry/clearance_tests.h"
+#include "geometry/shape.h"
+#include "place/commands/placement_pair_filter.h"
+#include "place/model/place_rules.h"
+#include "rules/largest_clearance.h"
+#include "runtime/layout_mode.h"
+
+bool plc_count_all_conflicts = true;
+
+namespace {
+
+int last_layer() { return std::max(design_layer_count, 1); }
+
+void add_once(std::vector<shape_typ*>* out, shape_typ* s) {
+  if (std::find(out->begin(), out->end(), s) == out->end()) out->push_back(s);
+}
+
+// The sides a shape reaches as a bit set (1 front, 2 back).
+unsigned side_bits(const shape_typ* s) {
+  int lo = 0, hi = 0;
+  if (!plc_shape_sides(s, &lo, &hi)) return 0;
+  unsigned bits = 0;
+  for (int side = lo; side <= hi; ++side) bits |= 1u << side;
+  return bits;
+}
+
+bool reaches_layer(const shape_typ* s, int layer) { return s->zlo == 0 || (s->zlo <= layer && layer <= s->zhi); }
+
+// The place-index shapes around the box of S grown by the halo, on the
+// layers of the sides given.
+std::vector<shape_typ*> place_index_around(const shape_typ* s, int32_t halo, unsigned sides) {
+  std::vector<shape_typ*> found;
+  if (!sides) return found;
+  ZoneSearch* z = zone_search_place(s->xlo, s->ylo, s->xhi, s->yhi, halo, !(sides & 1), (sides & 2) != 0, 4, 0);
+  while (shape_typ* f = zone_search_next(z))
+    if (f != s && !f->isDeleted()) found.push_back(f);
+  z->release();
+  return found;
+}
+
+bool is_keepout_kind(int kind) {
+  switch (kind) {
+    case OBJ_KEEPOUT:
+    case OBJ_BEND_KEEPOUT:
+    case OBJ_VIA_KEEPOUT:
+    case OBJ_WIRE_KEEPOUT:
+    case OBJ_H_KEEPOUT:
+    case OBJ_V_KEEPOUT:
+    case OBJ_PLACE_KEEPOUT:
+    case OBJ_ELONGATE_KEEPOUT: return true;
+    default: return false;
+  }
+}
+
+bool filter_accepts(const shape_typ* f, unsigned filter) {
+  if (f->isDeleted()) return false;
+  if (!filter) return true;
+  const int kind = f->objKind();
+  if ((filter & plc_touch_filter::kBody) && kind == OBJ_COMPONENT) return true;
+  if ((filter & plc_touch_filter::kPlaceKeepout) && kind == OBJ_PLACE_KEEPOUT) return true;
+  if ((filter & plc_touch_filter::kBoardKeepout) && is_keepout_kind(kind))
+    return !(f->term() && keepout_owner_component(f->term()));
+  return false;
+}
+
+// The first live body shape of the component, or none.
+shape_typ* first_body(const place_typ* c) {
+  for (shape_typ* b = c ? c->shapes : nullptr; b; b = b->next)
+    if (!b->isDeleted()) return b;
+  return nullptr;
+}
+
+// The placement check mode with placement spacing on or off, restored
+// after one search.
+struct check_mode_scope {
+  bool report = check_state.report, skip_fixed = check_state.skip_fixed_pairs,
+       placement = check_state.placement_check;
+  int mode = check_state.mode;
+  explicit check_mode_scope(bool placement_spacing) { set_check_mode(false, 0, false, placement_spacing); }
+  ~check_mode_scope() { set_check_mode(report, mode, skip_fixed, placement); }
+};
+
+}  // namespace
+
+int plc_get_sp_layer(int layer) {
+  if (layer == 1) return 0;
+  if (layer == last_layer()) return 1;
+  return -1;
+}
+
+int plc_get_signal_layer(int side) {
+  if (side == 0) return 1;
+  if (side == 1) return last_layer();
+  return -1;
+}
+
+bool plc_shape_sides(const shape_typ* s, int* low_side, int* high_side) {
+  if (!s) return false;
+  if (s->zlo == 0) {
+    *low_side = 0, *high_side = design_layer_count > 1 ? 1 : 0;
+    return true;
+  }
+  int lo = plc_get_sp_layer(s->zlo), hi = plc_get_sp_layer(s->zhi);
+  if (lo < 0 && hi < 0) return false;
+  if (lo < 0) lo = hi;
+  if (hi < 0) hi = lo;
+  *low_side = std::min(lo, hi), *high_side = std::max(lo, hi);
+  return true;
+}
+
+int32_t plc_search_margin(const shape_typ* s) {
+  if (!s) return 0;
+  const int32_t routing = std::max<int32_t>(0, design_largest_clearance());
+  const int32_t placement = std::max<int32_t>(0, plc_largest_spacing());
+  switch (s->objKind()) {
+    case OBJ_COMPONENT:
+    case OBJ_PLACE_KEEPOUT:
+    case OBJ_KEEPOUT: return std::max(placement, routing);
+    case OBJ_TERM: {
+      const bool pin_on_side = s->term() && s->term()->component() && (s->zlo == 1 || s->zhi == last_layer());
+      return pin_on_side ? std::max(placement, routing) : routing;
+    }
+    default: return 0;
+  }
+}
+
+int plc_find_conflicts(std::vector<shape_typ*>* out, shape_typ* s, bool with_routing, bool placement_spacing) {
+  if (!out || !s || s->isDeleted()) return 0;
+  const size_t before = out->size();
+  const check_mode_scope mode(placement_spacing);
+  const unsigned own_sides = side_bits(s);
+  unsigned searched = 0;
+  const int32_t margin = plc_search_margin(s);
+  for (shape_typ* f : place_index_around(s, margin, own_sides)) {
+    const unsigned common = own_sides & side_bits(f);
+    for (int side = 0; side < 2; ++side) {
+      if (!(common & (1u << side))) continue;
+      searched |= 1u << side;
+      const int layer = plc_get_signal_layer(side);
+      if (wires_conflict(s, f, layer, layer)) {
+        add_once(out, f);
+        break;
+      }
+    }
+  }
+  // Bodies facing each other across the board, where a rule forbids it.
+  if (s->objKind() == OBJ_COMPONENT && plc_opposite_rules_read()) {
+    const unsigned other = 3u & ~searched & ~own_sides;
+    for (int side = 0; side < 2; ++side) {
+      if (!(other & (1u << side))) continue;
+      // S is on no layer of that side: the boxes decide.
+      for (shape_typ* f : place_index_around(s, 0, 1u << side)) {
+        if (f->objKind() != OBJ_COMPONENT) continue;
+        if (plc_components_opposite_allowed(s->component(), f->component())) continue;
+        if (boxes_overlap_margin(s, f, 0)) add_once(out, f);
+      }
+    }
+  }
+  if (with_routing) {
+    int lo = s->zlo, hi = s->zhi;
+    if (lo == 0) lo = 1, hi = last_layer();
+    hi = std::min(hi, last_layer());
+    for (int layer = std::max(lo, 1); layer <= hi; ++layer) {
+      ZoneSearch* z = zone_search_begin(s->xlo - margin, s->ylo - margin, s->xhi + margin, s->yhi + margin, layer,
+                                        layer, 4, 0, false, route_zone_index());
+      while (shape_typ* f = zone_search_next(z)) {
+        if (f == s || f->isDeleted() || !reaches_layer(f, layer)) continue;
+        if (is_ic_mode() && f->objKind() == OBJ_TERM && f->term() && !f->term()->net()) continue;
+        if (!wires_conflict(s, f, layer, layer)) continue;
+        add_once(out, f);
+        if (!plc_count_all_conflicts) break;
+      }
+      z->release();
+    }
+  }
+  return static_cast<int>(out->size() - before);
+}
+
+int plc_find_touching_shapes(std::vector<shape_typ*>* out, shape_typ* s, plc_touch_skip skip, unsigned filter,
+                             bool use_clearance) {
+  if (!out || !s) return 0;
+  const size_t before = out->size();
+  const unsigned own_sides = side_bits(s);
+  const check_mode_scope mode(true);
+  for (shape_typ* f : place_index_around(s, 0, own_sides)) {
+    if (!filter_accepts(f, filter)) continue;
+    const unsigned common = own_sides & side_bits(f);
+    for (int side = 0; side < 2; ++side) {
+      if (!(common & (1u << side))) continue;
+      const int layer = plc_get_signal_layer(side);
+      if (skip && skip(s, f, layer)) continue;
+      if (use_clearance ? wires_conflict(s, f, layer, layer) : boxes_overlap_margin(s, f, 0)) {
+        add_once(out, f);
+        break;
+      }
+    }
+  }
+  return static_cast<int>(out->size() - before);
+}
+
+int plc_find_touching_components(std::vector<shape_typ*>* out, shape_typ* s) {
+  if (!out || !s) return 0;
+  const size_t before = out->size();
+  const unsigned own_sides = side_bits(s);
+  std::unordered_set<const place_typ*> found;
+  for (shape_typ* f : place_index_around(s, plc_search_margin(s), own_sides)) {
+    const unsigned common = own_sides & side_bits(f);
+    int layer = -1;
+    for (int side = 0; side < 2 && layer < 0; ++side)
+      if ((common & (1u << side)) && reaches_layer(f, plc_get_signal_layer(side))) layer = plc_get_signal_layer(side);
+    if (layer < 0 || !shapes_within_clearance(s, f, plc_get_clear(s, f, layer))) continue;
+    if (f->objKind() == OBJ_PLACE_KEEPOUT) {
+      add_once(out, f);
+      continue;
+    }
+    const place_typ* c = shape_owner_component(f, false);
+    if (!c || !found.insert(c).second) continue;
+    shape_typ* body = first_body(c);
+    add_once(out, body ? body : f);
+  }
+  return static_cast<int>(out->size() - before);
+}

@@ -1,0 +1,54 @@
+// What a placement object collides with or touches: the searches of the
+// place index (component bodies, place keepouts) and, for conflicts, of the
+// route index (pins, wires, vias, keepouts) around one shape.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct shape_typ;
+
+// Side 0 (front) for layer 1, side 1 (back) for the last layer, -1 for any
+// other layer; and back.  Layer 1 is tested first, so a one-layer design
+// has only a front.
+int plc_get_sp_layer(int layer);
+int plc_get_signal_layer(int side);
+// The sides a shape's layer range reaches (an unset range both); false when
+// it reaches none.  An end on an inner layer takes the other end's side.
+bool plc_shape_sides(const shape_typ* s, int* low_side, int* high_side);
+
+// The halo a zone search around the shape must look through so that no
+// object within clearance is missed.
+int32_t plc_search_margin(const shape_typ* s);
+
+// While on (the default) a search goes on after the first conflict on a
+// layer; while off it stops there.
+extern bool plc_count_all_conflicts;
+
+// The shapes in conflict with S: in the place index on the sides both
+// share, then, for a component body while some opposite-side rule was read,
+// on the other side (unless the two components may face each other across
+// the board), then with routing, the route index.  Placement spacing
+// (plc_get_clear) applies only with the placement-spacing flag.  Each shape
+// once; the count.
+int plc_find_conflicts(std::vector<shape_typ*>* out, shape_typ* s, bool with_routing, bool placement_spacing);
+
+// Filter bits of plc_find_touching_shapes.
+namespace plc_touch_filter {
+constexpr unsigned kBody = 0x10;
+constexpr unsigned kPlaceKeepout = 0x100;
+constexpr unsigned kBoardKeepout = 0x400;
+}  // namespace plc_touch_filter
+
+// The place-index shapes that touch S on a common side: their boxes meet
+// (or, with use_clearance, they conflict); a side's layer is passed over
+// when skip says so; with filter bits only the kinds named.  Each once; the
+// count.
+using plc_touch_skip = bool (*)(const shape_typ* s, const shape_typ* found, int layer);
+int plc_find_touching_shapes(std::vector<shape_typ*>* out, shape_typ* s, plc_touch_skip skip, unsigned filter,
+                             bool use_clearance);
+
+// One shape per component within clearance of S on a common side, the
+// component's first body shape (or the shape met when it has none); a place
+// keepout stands for itself.  The count.
+int plc_find_touching_components(std::vector<shape_typ*>* out, shape_typ* s);
