@@ -734,6 +734,31 @@ TEST_F(main_window, TheLayerPanelsViewToggleHidesTheLayer) {
       << read_text(scratch / "output.txt");
 }
 
+// The via button of the add-via form's second row (B.Cu), in the form
+// window's pixels.
+constexpr int kSecondRowVia[2] = {76, 33};
+
+// "popup add_via" shows a row per copper layer with a button for the
+// board's one via; a click on it takes the form down and asks for that via
+// to the row's layer.
+TEST_F(main_window, TheAddViaFormsButtonAsksForItsViaToTheRowsLayer) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to click the button";
+  std::ofstream(scratch / "show.do") << "popup add_via\n";
+  with_window run(server.display, scratch.path(), {"board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Add Via")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> form = run.x.settled(run.shown, &width, &height);
+  expect_picture(form, width, height, "add_via_form.png");
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kSecondRowVia[0], kSecondRowVia[1]));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(run.x.find("Add Via"), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()),
+            (std::vector<std::string>{"edit_add_via Via[0-1]_787.4:381_um B.Cu", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
 // The report window's field of the name to save under and its Save
 // button, in the window's pixels.
 constexpr int kSaveName[2] = {615, 13}, kSaveButton[2] = {722, 13};

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -12,9 +13,14 @@
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
 #include "database/display/colour_table.h"
+#include "database/interactive/irt_state.h"
 #include "database/layers.h"
+#include "database/library.h"
+#include "database/term.h"
+#include "geometry/shape.h"
 #include "gui/draw/view_colours.h"
 #include "gui/shell/command_line.h"
+#include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/form_window.h"
 #include "gui/toolkit/leaves.h"
@@ -26,6 +32,8 @@
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
+#include "route/fanout/via_table.h"
+#include "undo/igr_shapes.h"
 
 namespace {
 
@@ -335,6 +343,129 @@ void all_layers_enable(bool on) {
   run_line("edit_enable_layer" + names + (on ? " on" : " off"));
 }
 
+// -- the add-via forms ----------------------------------------------------------------------
+
+namespace {
+
+bool via_reaches(const term_typ* via, int z) {
+  int lo = 0, hi = 0;
+  via_size_and_layers(via, nullptr, nullptr, &lo, &hi);
+  return z >= lo && z <= hi;
+}
+
+// While a route is being drawn only a via that leaves its layer can go at
+// its end.
+bool route_being_drawn() {
+  const irt_global_state& g = irt_globals();
+  const irt_edit_state* s = g.mouse_pick ? g.mouse_pick : g.edit_state;
+  return s && s->current_term;
+}
+
+// The vias interactive routing may drop now, in via-list order (a rotated
+// twin stands for its source, which is the user's choice).
+std::vector<term_typ*> usable_vias() {
+  std::vector<term_typ*> out;
+  const bool drawing = route_being_drawn();
+  const int z1 = irt_globals().z1;
+  for (term_typ* v = first_via_definition(); v; v = v->next_in_list) {
+    if (twin_source(v) != v || !v->p_pads || !v->p_pads->usable_as_via) continue;
+    if (drawing && !via_reaches(v, z1)) continue;
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::string via_name(const term_typ* v) { return v && v->p_pads && v->p_pads->name ? v->p_pads->name : "UNKNOWN"; }
+
+}  // namespace
+
+layer_panel_vias layer_panel_via_matrix() {
+  layer_panel_vias m;
+  m.vias = usable_vias();
+  std::vector<int> row_of(static_cast<size_t>(design_layer_count) + 1, -1);
+  for (int z = 1; z <= design_layer_count; ++z)
+    if (layer_typ* l = layer_record(z); l && l->name) {
+      row_of[static_cast<size_t>(z)] = static_cast<int>(m.layers.size());
+      m.layers.push_back(l);
+    }
+  // The power planes follow the signal layers; no via stops on them.
+  for (int k = 1; k <= plane_layer_count; ++k)
+    if (layer_typ* l = plane_layer(k); l && l->name) m.layers.push_back(l);
+  // Interactive global routing drops whichever via fits: one column.
+  const size_t columns = igr_is_active() ? (m.vias.empty() ? 0 : 1) : m.vias.size();
+  m.cells.assign(m.layers.size(), std::vector<int32_t>(columns, 0));
+  m.reached.assign(m.layers.size(), false);
+  for (size_t k = 0; k < m.vias.size(); ++k) {
+    const size_t column = columns == 1 && igr_is_active() ? 0 : k;
+    const term_typ* v = m.vias[k];
+    const shape_typ* shapes = v->shape ? v->shape : v->p_pads->shapes;
+    for (const shape_typ* sh = shapes; sh; sh = sh->next) {
+      // A shape on a named layer reference (zlo 0) stands on no layer yet.
+      if (sh->isDeleted() || sh->zlo == 0) continue;
+      const int32_t height = sh->yhi - sh->ylo, width = sh->xhi - sh->xlo;
+      const int32_t size = (height + 1) / 2 + width / 2;
+      for (int z = sh->zlo; z <= sh->zhi && z <= design_layer_count; ++z) {
+        const int row = row_of[static_cast<size_t>(z)];
+        if (row < 0) continue;
+        int32_t& cell = m.cells[static_cast<size_t>(row)][column];
+        cell = std::max(cell, size);
+        m.reached[static_cast<size_t>(row)] = true;
+      }
+    }
+  }
+  return m;
+}
+
+const char* via_size_bitmap(int32_t cell, const std::vector<std::vector<int32_t>>& cells) {
+  if (cell <= 0) return "via0";
+  std::vector<int32_t> sizes;
+  for (const auto& row : cells)
+    for (int32_t c : row)
+      if (c > 0) sizes.push_back(c);
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  // Few sizes spread over the larger pictures, so that one size alone does
+  // not look like the smallest via.
+  int32_t t[4] = {0, 0, 0, 0};
+  switch (sizes.size()) {
+    case 0: return "via0";
+    case 1: t[2] = t[3] = sizes[0]; break;
+    case 2: t[1] = t[2] = sizes[0], t[3] = sizes[1]; break;
+    case 3: t[0] = sizes[0], t[1] = sizes[1], t[2] = t[3] = sizes[2]; break;
+    default: std::copy_n(sizes.begin(), 4, t);
+  }
+  static const char* const kNames[] = {"via2", "via4", "via6", "via8"};
+  for (int k = 0; k < 4; ++k)
+    if (cell <= t[k]) return kNames[k];
+  return "via10";
+}
+
+void layer_via_clicked(const char* form, const layer_typ* layer, bool rotated, int column) {
+  if (!layer || !layer->name) return;
+  const std::string own = form && *form ? form : (rotated ? "add_via_rotated" : "add_via");
+  run_line("popdown_form " + command_word(own.c_str()));
+  const std::string to = command_word(layer->name);
+  std::string via;
+  if (column >= 0) {
+    const std::vector<term_typ*> vias = usable_vias();
+    via = static_cast<size_t>(column) < vias.size() ? via_name(vias[static_cast<size_t>(column)]) : "UNKNOWN";
+  } else {
+    const int z1 = irt_globals().z1, z = layer->index;
+    const term_typ* v = select_via_for_layers(std::min(z1, z), std::max(z1, z));
+    if (!v) {
+      const layer_typ* from = layer_record(z1);
+      emit_message("noViaBetweenLayers", from && from->name ? from->name : "", layer->name);
+      return;
+    }
+    via = via_name(v);
+  }
+  if (igr_is_active()) {
+    run_line("edit_global_add_via " + to);
+    return;
+  }
+  run_line(std::string(rotated ? "edit_add_rotated_via " : "edit_add_via ") + command_word(via.c_str()) + " " + to);
+}
+
 // -- the widgets ----------------------------------------------------------------------------
 
 namespace {
@@ -362,6 +493,22 @@ class row_label : public ZORWLabel {
  public:
   row_label(ZORWManager* parent, const char* text, std::function<void()> click)
       : ZORWLabel("label", parent, text), click_(std::move(click)) {}
+  int handleCommand(uint32_t command, void*) override {
+    if ((command >> 16) != 0) return 0;
+    // A greyed row of an add-via form leads nowhere.
+    if (isSensitive()) click_();
+    return 1;
+  }
+
+ private:
+  std::function<void()> click_;
+};
+
+// A via button of an add-via form's row.
+class via_button : public ZORWPixmapButton {
+ public:
+  via_button(const char* name, ZORWManager* parent, gui_pixmap* picture, std::function<void()> click)
+      : ZORWPixmapButton(name, parent, picture), click_(std::move(click)) {}
   int handleCommand(uint32_t command, void*) override {
     if ((command >> 16) != 0) return 0;
     click_();
@@ -583,17 +730,56 @@ void recolour_panel(ZORWidgetObject* w, const std::vector<layer_panel_row>& rows
   for (ZORWidgetObject* child : w->getChildren()) recolour_panel(child, rows, face);
 }
 
-// The built-in form of "popup layers".
+// The rows of an add-via form: a row per routing layer whose label adds
+// the via interactive routing takes to that layer, and a button per via
+// that may go there, showing its size on the layer.  Power layers and
+// layers no via reaches are greyed.
+ZORWFormObject* build_via_panel(gui_form* form, ZORWManager* parent, bool rotated) {
+  auto* panel = new ZORWColumn("layers", parent);
+  const layer_panel_vias m = layer_panel_via_matrix();
+  const std::string form_name = form ? form->name : "";
+  const uint32_t face = slot_rgb(colour_category::kBackground);
+  for (size_t r = 0; r < m.layers.size(); ++r) {
+    const layer_typ* layer = m.layers[r];
+    const std::string shown = layer_gui_name(layer);
+    auto* row = new ZORWRow(layer_gui_id(shown).c_str(), panel);
+    auto* label = new row_label(row, without_trailing_mark(shown).c_str(), [form_name, layer, rotated] {
+      layer_via_clicked(form_name.c_str(), layer, rotated, -1);
+    });
+    label->resizable = 1;
+    label->textColour = is_plane_layer(layer) ? default_foreground() : slot_rgb(layer_range_slot(layer->index, layer->index));
+    label->faceColour = face;
+    const bool signal = !is_plane_layer(layer) && is_signal_layer(layer);
+    if (!signal || !m.reached[r]) label->setSensitiveFlag(0);
+    if (!signal) continue;
+    for (size_t c = 0; c < m.cells[r].size(); ++c) {
+      const char* picture = via_size_bitmap(m.cells[r][c], m.cells);
+      gui_pixmap* pixmap = get_named_bitmap(picture, nullptr, nullptr);
+      const std::string name = (igr_is_active() ? std::string("global") : via_name(m.vias[c])) + "_Via";
+      new via_button(name.c_str(), row, pixmap, [form_name, layer, rotated, c] {
+        layer_via_clicked(form_name.c_str(), layer, rotated, static_cast<int>(c));
+      });
+    }
+  }
+  return panel;
+}
+
+// The built-in form of "popup layers", and those the via chooser of
+// interactive routing opens.
 constexpr const char* kLayersForm = R"((form "Layers"
   (action_area (close_only))
   (widgets (layers))))";
+constexpr const char* kAddViaForm = R"((form "Add Via"
+  (action_area (close_only))
+  (widgets (layers (via)))))";
+constexpr const char* kAddRotatedViaForm = R"((form "Add Rotated Via"
+  (action_area (close_only))
+  (widgets (layers (via rotated)))))";
 
 }  // namespace
 
-ZORWFormObject* build_layer_panel(gui_form*, ZORWManager* parent, bool via, bool) {
-  // Stand-in until interactive routing chooses vias between layers: the
-  // add-via panels cannot be made.
-  if (via) return nullptr;
+ZORWFormObject* build_layer_panel(gui_form* form, ZORWManager* parent, bool via, bool rotated) {
+  if (via) return build_via_panel(form, parent, rotated);
   auto* panel = new panel_column(parent);
   build_all_row(panel);
   for (const layer_panel_row& r : layer_panel_rows()) {
@@ -614,4 +800,6 @@ void gui_display::layer_panel_refresh() {
 void install_layer_panel() {
   set_layers_widget_builder(build_layer_panel);
   if (!builtin_definition("layers")) register_builtin_definition("layers", kLayersForm);
+  if (!builtin_definition("add_via")) register_builtin_definition("add_via", kAddViaForm);
+  if (!builtin_definition("add_via_rotated")) register_builtin_definition("add_via_rotated", kAddRotatedViaForm);
 }

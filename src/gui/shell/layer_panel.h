@@ -17,6 +17,7 @@
 #include "runtime/display_hooks.h"
 
 class ZORWFormObject;
+struct term_typ;
 class ZORWManager;
 struct gui_form;
 
@@ -67,11 +68,31 @@ void all_layers_enable(bool on);
 const char* layer_direction_item(int code);
 const char* layer_direction_word(int code);
 
-// The form language's "layers" widget: the panel column, named "layers".
-// The via mode of the add-via forms is not built: it gives none.
+// The add-via forms: one column per via that interactive routing may drop
+// now (in via-list order; one column holding them all while interactive
+// global routing runs), one row per routing layer, and in each cell the
+// largest pad the column's vias have on the row's layer (0: none reaches
+// it).
+struct layer_panel_vias {
+  std::vector<term_typ*> vias;
+  std::vector<layer_typ*> layers;            // the routing layers, then the power planes
+  std::vector<std::vector<int32_t>> cells;   // [row][column]
+  std::vector<bool> reached;                 // a via of some column reaches the row
+};
+layer_panel_vias layer_panel_via_matrix();
+// The picture of a cell among all cells: "via0" for none, then "via2" to
+// "via8" by the four smallest distinct sizes, "via10" beyond.
+const char* via_size_bitmap(int32_t cell, const std::vector<std::vector<int32_t>>& cells);
+// A click on a row of an add-via form (closed first): a via from the
+// active layer to the row's layer, the one interactive routing takes for
+// the pair, or the via of the column when one is given (>= 0).
+void layer_via_clicked(const char* form, const layer_typ* layer, bool rotated, int column);
+
+// The form language's "layers" widget: the panel column, named "layers";
+// in via mode the rows of the add-via forms.
 ZORWFormObject* build_layer_panel(gui_form* form, ZORWManager* parent, bool via, bool rotated);
-// Registers the builder with the form reader and the built-in form
-// "layers" that shows the panel.
+// Registers the builder with the form reader and the built-in forms
+// "layers", "add_via" and "add_via_rotated" that show the panel.
 void install_layer_panel();
 
 // The panel's own answers to the display hooks (install_display_hooks).

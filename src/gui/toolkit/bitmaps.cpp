@@ -97,6 +97,18 @@ const picture_resource kPictures[] = {
       "kwwwwk..........", "kwwwwwk.........", "kwwwwwwk........", "kwwwwwwwk.......", "kwwwwwkkkk......",
       "kwwkwwk.........", "kwk.kwwk........", "kk..kwwk........", "k....kwwk.......", ".....kwwk.......",
       "......kk........"}},
+    {"via0",
+     {"................", "................", "................", "................", "................", "................", "................", ".......kk.......", ".......kk.......", "................", "................", "................", "................", "................", "................", "................"}},
+    {"via2",
+     {"................", "................", "................", "................", "................", "................", ".......kk.......", "......kkkk......", "......kkkk......", ".......kk.......", "................", "................", "................", "................", "................", "................"}},
+    {"via4",
+     {"................", "................", "................", "................", "................", "......kkkk......", ".....kkkkkk.....", ".....kkkkkk.....", ".....kkkkkk.....", ".....kkkkkk.....", "......kkkk......", "................", "................", "................", "................", "................"}},
+    {"via6",
+     {"................", "................", "................", ".......kk.......", ".....kkkkkk.....", "....kkkkkkkk....", "....kkkkkkkk....", "...kkkkkkkkkk...", "...kkkkkkkkkk...", "....kkkkkkkk....", "....kkkkkkkk....", ".....kkkkkk.....", ".......kk.......", "................", "................", "................"}},
+    {"via8",
+     {"................", "................", ".....kkkkkk.....", "....kkkkkkkk....", "...kkkkkkkkkk...", "..kkkkkkkkkkkk..", "..kkkkkkkkkkkk..", "..kkkkkkkkkkkk..", "..kkkkkkkkkkkk..", "..kkkkkkkkkkkk..", "..kkkkkkkkkkkk..", "...kkkkkkkkkk...", "....kkkkkkkk....", ".....kkkkkk.....", "................", "................"}},
+    {"via10",
+     {"................", "....kkkkkkkk....", "...kkkkkkkkkk...", "..kkkkkkkkkkkk..", ".kkkkkkkkkkkkkk.", ".kkkkkkkkkkkkkk.", ".kkkkkkkkkkkkkk.", ".kkkkkkkkkkkkkk.", ".kkkkkkkkkkkkkk.", ".kkkkkkkkkkkkkk.", ".kkkkkkkkkkkkkk.", ".kkkkkkkkkkkkkk.", "..kkkkkkkkkkkk..", "...kkkkkkkkkk...", "....kkkkkkkk....", "................"}},
 };
 
 // The names the program knows: pictures in colour, and the rest.
@@ -112,6 +124,7 @@ const char* const kPictureNames[] = {
     "placement", "placement_small", "pointer", "prompt", "prosel",        "pushcomp",        "repaint",     "repstat",
     "routing",   "routing_small", "seloff", "selon",     "selnet",        "selwir",          "selrat",      "selcom",
     "shadow_pencil", "slantleftpat", "slantrightpat", "spaceh", "spacev", "tradecomp",       "unknown",     "vertpat",
+    "via0",      "via2",       "via4",      "via6",          "via8",            "via10",
     "viewall",   "view",       "vlayer",    "warning"};
 
 template <size_t N>

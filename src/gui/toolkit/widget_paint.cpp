@@ -125,7 +125,8 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
       // A coloured label reads from the left, as a list does.
       int tw = 0, th = 0;
       c.text_size(l->getValue(), &tw, &th);
-      set_colour(c, *l->textColour);
+      // Greyed, whatever its own colour.
+      set_colour(c, live ? *l->textColour : kDisabledText);
       c.text(x + 2, y + (h - th) / 2, l->getValue());
     } else {
       centred_text(c, x, y, w, h, l->getValue());
