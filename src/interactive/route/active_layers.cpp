@@ -46,12 +46,11 @@ int edit_active_layer_command(const char*) {
     emit_message("cmdSyntaxError");
     return 1;
   }
-  const layer_typ* l = find_layer(name);
-  if (!l || !routing_layer(l->index) || layer_record(l->index) != l) {
+  const int z = irt_routing_layer_named(name), old = irt_globals().z1;
+  if (!z) {
     emit_message("layerNotFound", name);
     return 1;
   }
-  const int z = l->index, old = irt_globals().z1;
   if (z != old && !irt_layer_usable(z)) {
     // A refusal changes nothing: undo still reaches the commands before.
     declare_undo_neutral();
@@ -133,6 +132,12 @@ int edit_shift_layer_up_command(const char*) { return shift_layer(true); }
 int edit_shift_layer_down_command(const char*) { return shift_layer(false); }
 
 }  // namespace
+
+int irt_routing_layer_named(const char* name) {
+  const layer_typ* l = find_layer(name);
+  if (!l || !routing_layer(l->index) || layer_record(l->index) != l) return 0;
+  return l->index;
+}
 
 void install_active_layer_commands() {
   irt_set_handler("edit_active_layer", edit_active_layer_command);

@@ -8,6 +8,9 @@
 // click-route command family).
 void install_active_layer_commands();
 
+// The number of the signal layer of that name that routes take, else 0.
+int irt_routing_layer_named(const char* name);
+
 // The guide wire of the current edit state runs from its current terminal
 // on: when it ends there, but does not start there, it is turned round
 // (undoable).  The routing step moves the guide's start onto each new

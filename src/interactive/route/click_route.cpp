@@ -714,15 +714,28 @@ int edit_irt_pt_command(const char*) {
 int edit_add_via_command(const char*) {
   char name[kTokenBuffer];
   padstack_typ* pad = nullptr;
+  int layer = 0;
   if (next_word(name)) {
     pad = find_padstack(name);
     if (!pad || !pad->via) {
       emit_message("unknownVia", name);
       return 1;
     }
+    // The layer the via goes to (the add-via form's rows name it); without
+    // one the via goes to the alternate layer.
+    if (next_word(name)) {
+      layer = irt_routing_layer_named(name);
+      if (!layer) {
+        emit_message("layerNotFound", name);
+        return 1;
+      }
+    }
   }
   if (no_route_picked()) return 0;
-  irt_run_command("edit_add_via", [&] { return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad); });
+  irt_run_command("edit_add_via", [&] {
+    if (layer && layer != irt_globals().z1) irt_set_current_layer(irt_globals().z1, layer, true);
+    return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad);
+  });
   return 0;
 }
 
