@@ -72,7 +72,6 @@ frame_state& frame() {
 
 const char* const kDelimiters = "# ();";
 
-
 // Where the read failed: the token, or at the end of a file the line where
 // the file ended.
 void show_read_error_context(bool position) {
