@@ -12,6 +12,7 @@
 #include "place/engine/align.h"
 #include "place/engine/candidate_eval.h"
 #include "place/engine/cell_scale.h"
+#include "place/engine/cluster_place.h"
 #include "place/engine/clusters.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
@@ -185,7 +186,9 @@ void form_clusters_run(int mode) {
   for (pgroup& g : plc_pgroups.list) plc_pgroup_check(g.id);
   admit_formed_groups(mode == 4 ? plc_pgroup_flags::kLockedPass : plc_pgroup_flags::kGeneralPass);
   plc_net_order_setup();
-  // Stand-in until the cluster sizing exists: nothing is sized or staged.
+  // Each cluster is sized and its members packed into a block beside the
+  // board, which becomes the cluster record keeping their offsets.
+  plc_size_clusters();
   e.super_cluster_mode = 0;
   e.zone_grid_on = 0;
 }
@@ -611,11 +614,12 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     // net (or each signal net) become one placement group.  The next
     // initplace places the power groups (mode 9) or the signal nets'
     // groups (the cluster pass of mode 7).
-    // Stand-in until the cluster sizing exists: nothing is sized or staged.
-    // The numbering orders the groups by the nets they share.
+    // The numbering orders the groups by the nets they share; the groups
+    // are then sized and packed beside the board.
     e.room_test_on = mode == 6 ? 1 : 0;
     if (mode == 6) plc_number_power_groups(e.cluster_nets);
     else plc_number_net_groups(e.cluster_nets), admit_formed_groups(plc_pgroup_flags::kGeneralPass);
+    plc_size_clusters();
     e.room_test_on = 0;
     if (stop_check()) return;
     zone_restart();

@@ -6,6 +6,7 @@
 
 #include "database/component.h"
 #include "database/net.h"
+#include "place/engine/cluster_place.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
 #include "place/engine/init_order.h"
@@ -767,11 +768,15 @@ void plc_place_locked_clusters() {
     if (!(list[i].flags & plc_pgroup_flags::kLockedPass)) done[i] = 1;
   sweep_clusters(done, [&](pgroup& g) {
     e.current_place_group = g.id;
-    // Stand-in until clusters are sized and keep their members' offsets:
-    // the members of a locked cluster are placed together by the group
-    // placement, each where its ties to the others ask, instead of as one
-    // block at its offsets.
-    if (has_unplaced_member(g, e.selected_only == 1)) plc_place_pgroup(nullptr, &g);
+    if (!has_unplaced_member(g, e.selected_only == 1)) return;
+    // The members keep their offsets: the cluster goes as one block.
+    int not_placed = 1;
+    plc_place_cluster(g, &not_placed);
+    if (group_stop()) return;
+    // Stand-in until the placement model places a cluster around its
+    // reference member: a block that found no site has its members placed
+    // by the group placement, each where its ties to the others ask.
+    if (not_placed || has_unplaced_member(g, e.selected_only == 1)) plc_place_pgroup(nullptr, &g);
   });
   e.group_mode = 0;
   set_group_mode(false, 0);

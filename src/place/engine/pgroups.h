@@ -26,6 +26,14 @@ struct pgroup {
   int16_t placed_mark = 0;
   uint8_t current_mark = 0;
   uint32_t flags = 0;  // plc_pgroup_flags
+  // The sizing: the unplaced members' count and area in cells, the block
+  // they are packed into beside the board (cells and database units), and
+  // whether it was sized.
+  int32_t member_count = 0;
+  double area = 0.0;
+  int32_t size_cols = 0, size_rows = 0;
+  int32_t size_w = 0, size_h = 0;
+  int16_t sized = 0;
 };
 
 namespace plc_pgroup_flags {

@@ -66,6 +66,9 @@ struct place_pcb_auto_typ {
   int32_t nudge_target = 0;
   // Its pins on nets weighted for length.
   int32_t length_pin_count = 0;
+  // The cluster sizing's mark: 0 not packed, 1 packed beside the board, 2
+  // placed and kept.
+  int32_t packed = 0;
   // The zones the component is entered in, and the origin, rotation and
   // side it was entered at: it leaves them as it came.
   // zone_left: it left them since, and a move that fails puts it back.
@@ -395,6 +398,19 @@ struct plc_engine_state {
   // 2 while the cluster pass places the clusters one after another, 0
   // otherwise.
   int cluster_pass = 0;
+  // The staging of the cluster blocks beside the board (database units):
+  // where the current block starts and ends, the previous block's start,
+  // the far edges and the largest block so far, whether the current block
+  // was stacked on the previous one, the largest member so far and the
+  // packing cursor, kept between sizings.
+  int32_t stage_start_x = 0, stage_start_y = 0, stage_limit_x = 0, stage_limit_y = 0;
+  int32_t stage_prev_x = 0, stage_prev_y = 0, stage_max_x = 0, stage_max_y = 0;
+  int32_t stage_prev_w = 0, stage_prev_h = 0;
+  int stage_stacked = 0;
+  int32_t member_max_w = 0, member_max_h = 0;
+  int32_t pack_cursor_x = 0, pack_cursor_y = 0;
+  // 1: a block is as wide as its widest member; 0: square.
+  int pack_mode = 0;
   // 1 while a pass may place discretes, 0 while it places the others only.
   int discretes_now = 0;
   int main_cell_w_int = 1, main_cell_h_int = 1;

@@ -208,6 +208,9 @@ struct macro_typ {
   uint8_t type = 0;
   uint8_t state = 0;   // 0x20 selected
   uint8_t origin = 0;  // 0x02 made by the system
+  // For the placement passes: 2 the general cluster pass, 4 the pass of
+  // locked clusters, 0 neither.
+  uint8_t pass_flag = 0;
   std::vector<macro_element> elements;
   inout_typ<std::string> rooms;
   std::string clone_target;

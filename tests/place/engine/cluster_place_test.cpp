@@ -1,0 +1,208 @@
+// Clusters as blocks on the small board: the sizing packs a group's unplaced
+// members side by side above the board and records them as a cluster of
+// the floor plan; a cluster whose members keep their offsets is placed on
+// the board as one block; the conversions between the block and its
+// members.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "engine_fixture.h"
+#include "place/engine/cluster_place.h"
+#include "place/engine/engine_entry.h"
+#include "place/engine/pgroups.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
+#include "place/engine/zone_grid.h"
+#include "place/model/floor_plan_model.h"
+#include "place/model/group_clusters.h"
+#include "reader/name_matching.h"
+#include "support/command_line.h"
+
+namespace {
+
+struct box {
+  int32_t xlo, ylo, xhi, yhi;
+};
+
+box box_of(place_typ* c) {
+  box b{};
+  int32_t row = 0, col = 0;
+  plc_origin_to_cell(c, &row, &col, static_cast<int>(std::lround(c->rotation / 100.0)) % 360, c->side, c->x, c->y,
+                     &b.xlo, &b.ylo, &b.xhi, &b.yhi);
+  return b;
+}
+
+bool meet(const box& a, const box& b) { return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi; }
+
+struct ClusterBlocks : ::testing::Test {
+  engine_board_fixture board;
+  void SetUp() override {
+    run_command_line("unplace all");
+    place_typ* none = nullptr;
+    test_main(0, 0, 1, 200, &none);  // the engine's set-up, nothing placed
+  }
+  // U1, U2 and R2 share net B.
+  static pgroup& group_of_net_b() {
+    plc_number_net_groups({nets_named("B")[0]});
+    return *plc_find_pgroup(1);
+  }
+  static std::vector<place_typ*> members(const pgroup& g) { return g.members; }
+};
+
+TEST_F(ClusterBlocks, SizingPacksTheUnplacedMembersAboveTheBoardAsAFloorPlanCluster) {
+  pgroup& g = group_of_net_b();
+  ASSERT_EQ(g.members.size(), 3u);
+  plc_engine.cluster_type = 6;
+  double area = 0.0;
+  for (place_typ* c : g.members) {
+    const plc_image_data& d = plc_image(plc_side_image(c, c->side));
+    area += d.cells_wide * d.cells_high;
+  }
+  plc_size_clusters();
+  EXPECT_EQ(g.sized, 1);
+  EXPECT_EQ(g.member_count, 3);
+  EXPECT_DOUBLE_EQ(g.area, area);
+  const plc_extent_box& extent = plc_engine.plc_extent;
+  std::vector<box> boxes;
+  for (place_typ* c : g.members) {
+    EXPECT_FALSE(plc_is_placed(c)) << c->name() << ": staged, not placed";
+    const box b = box_of(c);
+    EXPECT_GT(b.ylo, extent.yhi) << c->name() << " stands above the board";
+    EXPECT_GE(b.xlo, extent.xlo) << c->name();
+    for (const box& o : boxes) EXPECT_FALSE(meet(b, o)) << c->name() << " meets a member packed before it";
+    boxes.push_back(b);
+  }
+  // The block is the floor plan's cluster "plan1", made by the system and
+  // admitted to the general cluster pass.
+  EXPECT_EQ(g.cluster, "plan1");
+  const macro_typ* m = find_cluster("plan1");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->type, cluster_type::kFloorPlan);
+  EXPECT_EQ(m->pass_flag, plc_cluster_flag::kGeneralPass);
+  EXPECT_TRUE(m->origin & 0x02);
+  EXPECT_EQ(plc_cluster_members(*m).size(), 3u);
+  const place_fp_typ& fp = component_fp(find_component("U1"));
+  EXPECT_NE(std::find(fp.floor_plan_clusters.begin(), fp.floor_plan_clusters.end(), "plan1"),
+            fp.floor_plan_clusters.end());
+  // Sizing again leaves a sized cluster as it is.
+  const int32_t x = find_component("U1")->x;
+  plc_size_clusters();
+  EXPECT_EQ(find_component("U1")->x, x);
+}
+
+TEST_F(ClusterBlocks, AOneMemberClusterSizedByItsWidestMemberIsThatMembersSize) {
+  plc_pgroup_add(find_component("U1"), 1);
+  plc_find_pgroup(1)->order_index = 1;
+  plc_engine.pack_mode = 1;
+  plc_size_clusters();
+  const pgroup& g = *plc_find_pgroup(1);
+  const plc_image_data& d = plc_image(plc_side_image(find_component("U1"), 0));
+  EXPECT_EQ(g.size_cols, static_cast<int32_t>(d.cells_wide));
+  EXPECT_EQ(g.size_rows, static_cast<int32_t>(d.cells_high));
+}
+
+TEST_F(ClusterBlocks, ALockedClusterGoesOnTheBoardAsOneBlockKeepingItsOffsets) {
+  pgroup& g = group_of_net_b();
+  plc_engine.cluster_type = 3;
+  plc_size_clusters();
+  ASSERT_EQ(g.cluster, "system_super1");
+  const macro_typ* m = find_cluster("system_super1");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->pass_flag, plc_cluster_flag::kLockedPass);
+  place_typ* base = macro_base_component(*m);
+  ASSERT_NE(base, nullptr);
+  // The offsets are those of the packed block.
+  for (place_typ* c : g.members) {
+    const place_fp_typ& fp = component_fp(c);
+    ASSERT_TRUE(fp.has_relative) << c->name();
+    EXPECT_EQ(fp.super_cluster, "system_super1");
+    EXPECT_EQ(fp.relative.x, c->x - base->x) << c->name();
+    EXPECT_EQ(fp.relative.y, c->y - base->y) << c->name();
+  }
+  if (!plc_zone_grid.allocated) plc_zone_grid_setup();
+  int not_placed = 1;
+  plc_place_cluster(g, &not_placed);
+  EXPECT_EQ(not_placed, 0);
+  const plc_extent_box& extent = plc_engine.plc_extent;
+  for (place_typ* c : g.members) {
+    EXPECT_TRUE(plc_is_placed(c)) << c->name();
+    const box b = box_of(c);
+    EXPECT_TRUE(b.xlo >= extent.xlo && b.xhi <= extent.xhi && b.ylo >= extent.ylo && b.yhi <= extent.yhi)
+        << c->name() << " lies on the board";
+    const place_fp_typ& fp = component_fp(c);
+    EXPECT_EQ(c->x - base->x, fp.relative.x) << c->name() << " keeps its offset";
+    EXPECT_EQ(c->y - base->y, fp.relative.y) << c->name() << " keeps its offset";
+  }
+}
+
+TEST_F(ClusterBlocks, ABlockWithoutASiteLeavesItsMembersMarkedWhereTheyStood) {
+  pgroup& g = group_of_net_b();
+  plc_engine.cluster_type = 3;
+  plc_size_clusters();
+  if (!plc_zone_grid.allocated) plc_zone_grid_setup();
+  const plc_grid& grid = plc_engine.grid;
+  for (int side = 0; side < 2; ++side) plc_grid_fill_empty(CELL_BLOCKED, 1, grid.grid_cols, 1, grid.grid_rows, side);
+  std::vector<std::pair<int32_t, int32_t>> before;
+  for (place_typ* c : g.members) before.emplace_back(c->x, c->y);
+  int not_placed = 0;
+  plc_place_cluster(g, &not_placed);
+  EXPECT_EQ(not_placed, 1);
+  for (size_t k = 0; k < g.members.size(); ++k) {
+    place_typ* c = g.members[k];
+    EXPECT_FALSE(plc_is_placed(c)) << c->name();
+    EXPECT_EQ(plc_auto(c)->flags & 0xFFu, 2u) << c->name() << " carries the failed mark";
+    EXPECT_EQ(std::make_pair(c->x, c->y), before[k]) << c->name() << " stays where it stood";
+  }
+}
+
+TEST(ClusterGeometry, TheBlockOriginPutsTheTurnedBoxCornerOnTheGridPoint) {
+  const plc_cluster_box b{-10, -20, 30, 40};
+  struct row {
+    int side, rotation;
+    int32_t x, y;
+  } rows[] = {
+      {0, 0, 110, 220},   {0, 90, 140, 210},  {0, 180, 130, 240}, {0, 270, 120, 230},
+      {1, 0, 130, 220},   {1, 90, 140, 230},  {1, 180, 110, 240}, {1, 270, 120, 210},
+      {0, 45, 100, 200},
+  };
+  for (const row& r : rows) {
+    int32_t x = 0, y = 0;
+    plc_cluster_origin_at(100, 200, b, r.rotation, &x, &y, r.side);
+    EXPECT_EQ(x, r.x) << "side " << r.side << " rotation " << r.rotation;
+    EXPECT_EQ(y, r.y) << "side " << r.side << " rotation " << r.rotation;
+  }
+}
+
+TEST(ClusterGeometry, MembersTurnWithTheBlock) {
+  struct row {
+    int member, member_side, side, cluster, reference, expected;
+  } rows[] = {
+      {90, 0, 0, 0, 0, 90},     // the block unturned keeps the member's turn
+      {90, 0, 0, 90, 0, 180},   // turned with the block
+      {270, 0, 0, 90, 0, 0},    // past a full turn
+      {90, 0, 0, 0, 90, 0},     // relative to the reference member
+      {90, 0, 1, 0, 0, 90},     // to the far side: the turn runs the other way
+      {0, 0, 1, 90, 0, 270},
+      {90, 1, 1, 90, 0, 180},   // a far-side member on a far-side block
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(plc_member_rotation(r.member, r.member_side, r.side, r.cluster, r.reference), r.expected)
+        << r.member << " on side " << r.member_side << ", block " << r.cluster << " on side " << r.side;
+  struct offset_row {
+    int rotation, side;
+    int32_t x, y;
+  } offsets[] = {{0, 0, 1100, 2050}, {90, 0, 950, 2100}, {180, 0, 900, 1950}, {270, 0, 1050, 1900},
+                 {0, 1, 900, 2050}};
+  for (const offset_row& r : offsets) {
+    int32_t x = 0, y = 0;
+    plc_member_origin(1000, 2000, 100, 50, r.rotation, r.side, &x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(r.x, r.y)) << "rotation " << r.rotation << " side " << r.side;
+  }
+}
+
+}  // namespace
