@@ -417,7 +417,13 @@ void plc_form_cluster_pgroups() {
   plc_pgroups.room_pgroup_count = plc_pgroups.pgroup_count;
   if (plc_pgroups.pgroup_count > 0 && e.mode_code != 15) {
     plc_pgroups.grouped_run = 1;
+    const int saved_side_lock = e.zone_side_lock;
+    e.zone_side_lock = 1;
     plc_net_order_setup();
+    // The design's clusters are sized and their unplaced members packed
+    // beside the board, as those "form_cluster" makes are.
+    plc_size_clusters();
+    e.zone_side_lock = saved_side_lock;
   }
 }
 

@@ -95,6 +95,22 @@ TEST_F(ClusterBlocks, SizingPacksTheUnplacedMembersAboveTheBoardAsAFloorPlanClus
   EXPECT_EQ(find_component("U1")->x, x);
 }
 
+TEST_F(ClusterBlocks, TheDesignsClustersAreStagedWhenAnInitialPlacementNumbersThem) {
+  run_command_line("define (cluster F1 (components U1 R1))");
+  plc_form_cluster_pgroups();
+  const pgroup* g = plc_find_pgroup(1);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->sized, 1);
+  // The block is the design's own cluster: none is made for it.
+  EXPECT_EQ(g->cluster, "F1");
+  EXPECT_EQ(find_cluster("plan1"), nullptr);
+  for (const char* name : {"U1", "R1"}) {
+    place_typ* c = find_component(name);
+    EXPECT_FALSE(plc_is_placed(c)) << name;
+    EXPECT_GT(box_of(c).ylo, plc_engine.plc_extent.yhi) << name << " waits above the board";
+  }
+}
+
 TEST_F(ClusterBlocks, AOneMemberClusterSizedByItsWidestMemberIsThatMembersSize) {
   plc_pgroup_add(find_component("U1"), 1);
   plc_find_pgroup(1)->order_index = 1;
