@@ -203,7 +203,8 @@ void plc_pack_cluster(pgroup& g, int kind, int32_t ordinal, int32_t* cx, int32_t
     if (exact) plc_set_current_cluster(component_fp(g.members.front()).super_cluster);
     else plc_cluster_for_group(g.id, list, cl_record_kind());
   }
-  if (!plc_current_cluster().empty() && placed > 0) g.cluster = plc_current_cluster();
+  // A power net's group keeps the cluster it was numbered with.
+  if (e.room_test_on != 1 && !plc_current_cluster().empty() && placed > 0) g.cluster = plc_current_cluster();
   if (placed == 0) return;
   if (e.stage_stacked) {
     e.stage_prev_x = e.stage_start_x, e.stage_prev_y = e.stage_start_y;
