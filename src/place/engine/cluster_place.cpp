@@ -421,11 +421,13 @@ std::vector<cl_member_place> cl_layout_at(const pgroup& g, int32_t row, int32_t 
     const relative_place& r = component_fp_if_any(c)->relative;
     cl_member_place p;
     p.component = c;
-    const int own_side = r.side ? 1 : 0;
+    // A block going to the far side takes every member there: each is
+    // first moved to the near side, then exchanged.
+    const int own_side = side == 1 ? 0 : (r.side ? 1 : 0);
     p.rotation = plc_member_rotation(static_cast<int>(std::lround(r.rotation)) % 360, own_side, side, rotation,
                                      reference);
     plc_member_origin(ox, oy, r.x, r.y, rotation, side, &p.x, &p.y);
-    p.side = side == 1 ? 1 - own_side : own_side;
+    p.side = side == 1 ? 1 : own_side;
     out.push_back(p);
   }
   return out;

@@ -156,6 +156,27 @@ TEST_F(ClusterBlocks, ALockedClusterGoesOnTheBoardAsOneBlockKeepingItsOffsets) {
   }
 }
 
+TEST_F(ClusterBlocks, ABlockCommittedOnTheFarSideTakesEveryMemberThere) {
+  pgroup& g = group_of_net_b();
+  plc_engine.cluster_type = 3;
+  // One member stands on the far side already: it stays there with the
+  // block.
+  find_component("R2")->side = 1;
+  plc_size_clusters();
+  ASSERT_EQ(g.cluster, "system_super1");
+  int found = 0;
+  int32_t row = 0, col = 0;
+  const plc_cluster_box b = plc_cluster_extent(*find_cluster("system_super1"));
+  const int32_t w = std::max<int32_t>(1, (b.xhi - b.xlo) / plc_engine.grid.cell_pitch_x);
+  const int32_t h = std::max<int32_t>(1, (b.yhi - b.ylo) / plc_engine.grid.cell_pitch_y);
+  plc_cluster_free_site(g, 1.0, 1.0, 0, w, h, 1, &found, &row, &col);
+  ASSERT_EQ(found, 1);
+  int placed = 0;
+  plc_commit_cluster_at(g, row, col, 1, 0, &placed);
+  EXPECT_EQ(placed, 1);
+  for (place_typ* c : g.members) EXPECT_EQ(c->side, 1) << c->name();
+}
+
 TEST_F(ClusterBlocks, ABlockWithoutASiteLeavesItsMembersMarkedWhereTheyStood) {
   pgroup& g = group_of_net_b();
   plc_engine.cluster_type = 3;
