@@ -278,13 +278,17 @@ pin_exit_made pin_exit_fallback(term_typ* pin, const shape_typ* trunk, const sha
 }
 
 // Takes the pin's escape back: its wiring and via go, and the connection
-// (its guide too) starts at the pin again.
+// (its guide too) starts at the pin again.  The guide is moved to the pin
+// before the via goes: a via leaving the net marks every guide still ending
+// on it dead, and the next breakup of the net would free the guide with the
+// width the power router gave the connection, which the router would then
+// route at the net's width.
 void take_back_escape(term_typ* pin, wire_typ* w) {
   term_typ* via = w->termFrom() != pin ? w->termFrom() : nullptr;
   guide_typ* g = w->guide;
-  rip_pin_escape(pin, 2);
-  if (via && g && live(w) && w->guide == g && w->termFrom() == pin)
+  if (via && g && (g->from == via || g->to == via))
     set_guide_ends(g, g->from == via ? pin : g->from, g->to == via ? pin : g->to);
+  rip_pin_escape(pin, 2);
 }
 
 struct pin_attempt {
