@@ -291,6 +291,17 @@ void take_back_escape(term_typ* pin, wire_typ* w) {
   rip_pin_escape(pin, 2);
 }
 
+// The width a pin's connection to the trunk is made at: the command's route
+// width, else the size across the side it leaves by of the start's shape
+// that reaches the start layer (the pin's pad on a first try, the via's on
+// a second, which the shaping then raises to the layer's wire width).
+int32_t trunk_corridor_width(const shape_typ* entry, int side) {
+  if (proute.route_width > 0) return proute.route_width;
+  if (!entry) return 0;
+  const bool along_x = side == trunk_side::kWest || side == trunk_side::kEast;
+  return along_x ? entry->yhi - entry->ylo : entry->xhi - entry->xlo;
+}
+
 struct pin_attempt {
   term_typ* pin;
   place_typ* component;
@@ -328,7 +339,7 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
   }
   wire_typ* w = proute_current_wire;
   if (!w || !live(w)) return 0;
-  int32_t width = proute.route_width > 0 ? proute.route_width : layer_plain_width(a->zlo);
+  int32_t width = trunk_corridor_width(entry, d);
   const int vias_before = net_via_count(at->pin->pnet);
   if (width > 0 && make_pin_trunk_wire(w, tp, a, entry, &width, d, layers.start, second_try, proute_use_square_array())) {
     proute_counters.vias += std::max(0, net_via_count(at->pin->pnet) - vias_before);
@@ -341,8 +352,8 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
     drop_wire_gpath(w);
     return 2;
   }
-  // Left to the router, at the trunk's width, along a corridor from the
-  // start to the point on the trunk.
+  // Left to the router, at that width, along a corridor from the start to
+  // the point on the trunk.
   mark_for_routing(w);
   if (width > 0) {
     width = set_power_wire_width(w, width);
