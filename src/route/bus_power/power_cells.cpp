@@ -733,9 +733,9 @@ void pin_trunk_route() {
     process_pending_events();
     end_net(&refresh);
   }
-  // Stand-in until wiring clean-up offers the power fanout
-  // (simple_power_fanout): an unshaped connection goes to the router whole,
-  // along its corridor, without the pin's fanout tried first.
+  // What the pins' own tries left unshaped (a via stacked on the pin and an
+  // escape were tried before the second try) goes to the router, along its
+  // corridor.
   if (left_over && !proute_stopped()) proute_complete_with_router();
   release_power_gpaths();
   finish_command_nets();
