@@ -371,7 +371,12 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
       else take_back_escape(at->pin, w);
       if (live(w) && w->termFrom() == at->pin) {
         --proute_counters.vias;
-        if (width > 0) give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
+        // Back at the pin, the connection is routed at the pin's width,
+        // not at the via's the second try gave it.
+        if (width > 0) {
+          width = set_power_wire_width(w, width);
+          give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
+        }
       }
     }
     mark_for_routing(w);
