@@ -278,13 +278,28 @@ pin_exit_made pin_exit_fallback(term_typ* pin, const shape_typ* trunk, const sha
 }
 
 // Takes the pin's escape back: its wiring and via go, and the connection
-// (its guide too) starts at the pin again.
+// (its guide too) starts at the pin again.  The guide is moved to the pin
+// before the via goes: a via leaving the net marks every guide still ending
+// on it dead, and the next breakup of the net would free the guide with the
+// width the power router gave the connection, which the router would then
+// route at the net's width.
 void take_back_escape(term_typ* pin, wire_typ* w) {
   term_typ* via = w->termFrom() != pin ? w->termFrom() : nullptr;
   guide_typ* g = w->guide;
-  rip_pin_escape(pin, 2);
-  if (via && g && live(w) && w->guide == g && w->termFrom() == pin)
+  if (via && g && (g->from == via || g->to == via))
     set_guide_ends(g, g->from == via ? pin : g->from, g->to == via ? pin : g->to);
+  rip_pin_escape(pin, 2);
+}
+
+// The width a pin's connection to the trunk is made at: the command's route
+// width, else the size across the side it leaves by of the start's shape
+// that reaches the start layer (the pin's pad on a first try, the via's on
+// a second, which the shaping then raises to the layer's wire width).
+int32_t trunk_corridor_width(const shape_typ* entry, int side) {
+  if (proute.route_width > 0) return proute.route_width;
+  if (!entry) return 0;
+  const bool along_x = side == trunk_side::kWest || side == trunk_side::kEast;
+  return along_x ? entry->yhi - entry->ylo : entry->xhi - entry->xlo;
 }
 
 struct pin_attempt {
@@ -324,7 +339,7 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
   }
   wire_typ* w = proute_current_wire;
   if (!w || !live(w)) return 0;
-  int32_t width = proute.route_width > 0 ? proute.route_width : layer_plain_width(a->zlo);
+  int32_t width = trunk_corridor_width(entry, d);
   const int vias_before = net_via_count(at->pin->pnet);
   if (width > 0 && make_pin_trunk_wire(w, tp, a, entry, &width, d, layers.start, second_try, proute_use_square_array())) {
     proute_counters.vias += std::max(0, net_via_count(at->pin->pnet) - vias_before);
@@ -337,8 +352,8 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
     drop_wire_gpath(w);
     return 2;
   }
-  // Left to the router, at the trunk's width, along a corridor from the
-  // start to the point on the trunk.
+  // Left to the router, at that width, along a corridor from the start to
+  // the point on the trunk.
   mark_for_routing(w);
   if (width > 0) {
     width = set_power_wire_width(w, width);
@@ -356,7 +371,12 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
       else take_back_escape(at->pin, w);
       if (live(w) && w->termFrom() == at->pin) {
         --proute_counters.vias;
-        if (width > 0) give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
+        // Back at the pin, the connection is routed at the pin's width,
+        // not at the via's the second try gave it.
+        if (width > 0) {
+          width = set_power_wire_width(w, width);
+          give_pin_trunk_corridor(w, entry, a, x, y, ew, width);
+        }
       }
     }
     mark_for_routing(w);
@@ -718,9 +738,9 @@ void pin_trunk_route() {
     process_pending_events();
     end_net(&refresh);
   }
-  // Stand-in until wiring clean-up offers the power fanout
-  // (simple_power_fanout): an unshaped connection goes to the router whole,
-  // along its corridor, without the pin's fanout tried first.
+  // What the pins' own tries left unshaped (a via stacked on the pin and an
+  // escape were tried before the second try) goes to the router, along its
+  // corridor.
   if (left_over && !proute_stopped()) proute_complete_with_router();
   release_power_gpaths();
   finish_command_nets();

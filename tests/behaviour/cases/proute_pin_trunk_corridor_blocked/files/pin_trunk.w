@@ -8,7 +8,7 @@
  (wire (path M1 400  6500 4500 9800 4500)
     (net VDD )
     (type protect))
- (wire (path M1 100  6500 3000 6500 4500)
+ (wire (path M1 300  6500 3000 6500 4500)
     (net VDD )
     (type protect))
 # Net SIG 

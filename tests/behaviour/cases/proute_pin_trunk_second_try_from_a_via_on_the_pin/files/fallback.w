@@ -8,7 +8,7 @@
  (wire (path M2 400  1200 3000 1200 6000)
     (net VDD )
     (type protect))
- (wire (path M2 100  3200 3000 1200 3000)
+ (wire (path M2 200  3200 3000 1200 3000)
     (net VDD )
     (type protect))
    (via via20 3200 3000 (net VDD )

@@ -14,7 +14,7 @@
  (wire (path M1 400  3200 6000 9000 6000)
     (net VDD )
     (type protect))
- (wire (path M1 100  3200 3000 3200 6000)
+ (wire (path M1 300  3200 3000 3200 6000)
     (net VDD )
     (type protect))
 # Net SIG 
