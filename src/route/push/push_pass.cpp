@@ -449,30 +449,28 @@ bool enter_along_turned_lead(const conflict_item& c) {
         if (!(mid == e) && !(mid == q)) path.push_back(mid);
         path.push_back(q);
         if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
-        // Tried under a checkpoint of its own and undone, then laid for
-        // good: a checkpoint released inside the caller's would keep its
-        // changes from the caller's rollback.
-        const auto lay = [&] {
-          std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
-          if (shapes.size() + 1 != line.size()) return false;
-          std::vector<bend_point> way = path;
-          if (end == 0) {
-            replace_stretch(w, shapes, 0, j - 1, way);
-          } else {
-            std::reverse(way.begin(), way.end());
-            replace_stretch(w, shapes, shapes.size() - j, shapes.size() - 1, way);
-          }
-          if (w->state() == WIRE_DELETED || !w->shape) return false;
+        std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+        if (shapes.size() + 1 != line.size()) return false;
+        ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+        if (end == 0) {
+          replace_stretch(w, shapes, 0, j - 1, path);
+        } else {
+          std::reverse(path.begin(), path.end());
+          replace_stretch(w, shapes, shapes.size() - j, shapes.size() - 1, path);
+        }
+        bool kept = w->state() != WIRE_DELETED && w->shape;
+        if (kept) {
           level_push_journal_note(w);
           tidy_pushed_wire(w);
-          return w->state() != WIRE_DELETED && w->shape != nullptr;
-        };
-        ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-        bool kept = lay() && count_wire_conflicts(w) < before;
+          kept = w->state() != WIRE_DELETED && w->shape && count_wire_conflicts(w) < before;
+        }
         for (shape_typ* s = kept ? w->shape : nullptr; s && kept; s = s->next)
           kept = !wires_conflict(s, piece, layer, layer) && !too_near_piece_outline(s, piece, layer);
+        if (kept) {
+          release_checkpoint(checkpoint);
+          return true;
+        }
         restore_checkpoint(checkpoint);
-        if (kept) return lay();
       }
     }
   }
