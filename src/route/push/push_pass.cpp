@@ -401,12 +401,18 @@ bool turned_lead_axis(const term_typ* t, int layer, bend_point* centre, int* sx,
   return false;
 }
 
+// How deep the pass's bends push the wires they meet: a bend that needs
+// more levels is seldom kept, and every level costs a search per wire.
+constexpr int kBendTreeDepth = 3;
+
 // A wire ending on a lead of a part turned off the axes, whose end runs
 // too near the next lead: the end leaves its own lead along the lead's
 // axis until it is past the next leads' copper and their clearance, then
 // joins the wire's old way at one of its next corners, straight and at 45
-// degrees.  Kept when the wire then ends clear of the lead it was too
-// near, with fewer conflicts than it had.
+// degrees.  Where the wire's way beyond that corner still passes too near
+// the lead, it is bent round the lead's copper as well (before, its end
+// stood inside the room such a bend goes round).  Kept when the wire then
+// ends clear of the lead it was too near, with fewer conflicts than it had.
 bool enter_along_turned_lead(const conflict_item& c) {
   shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
   shape_typ* piece = wire_shape == c.a ? c.b : c.a;
@@ -464,8 +470,17 @@ bool enter_along_turned_lead(const conflict_item& c) {
           tidy_pushed_wire(w);
           kept = w->state() != WIRE_DELETED && w->shape && count_wire_conflicts(w) < before;
         }
-        for (shape_typ* s = kept ? w->shape : nullptr; s && kept; s = s->next)
-          kept = !wires_conflict(s, piece, layer, layer) && !too_near_piece_outline(s, piece, layer);
+        const auto clear_of_lead = [&] {
+          for (shape_typ* s = w->shape; s; s = s->next)
+            if (wires_conflict(s, piece, layer, layer) || too_near_piece_outline(s, piece, layer)) return false;
+          return true;
+        };
+        if (kept && !clear_of_lead()) {
+          // The end is off the lead now; what is left too near it is the
+          // wire's way beyond, which goes round the lead's copper.
+          kept = push_wire_round(w, piece, layer, kBendTreeDepth) == 0 && w->state() != WIRE_DELETED && w->shape &&
+                 count_wire_conflicts(w) < before && clear_of_lead();
+        }
         if (kept) {
           release_checkpoint(checkpoint);
           return true;
@@ -476,10 +491,6 @@ bool enter_along_turned_lead(const conflict_item& c) {
   }
   return false;
 }
-
-// How deep the pass's bends push the wires they meet: a bend that needs
-// more levels is seldom kept, and every level costs a search per wire.
-constexpr int kBendTreeDepth = 3;
 
 // The wire of the conflict bent round the terminal's shape in conflict, or
 // else round all the terminal's shapes on the layer at once (a pad made of
@@ -851,15 +862,14 @@ int start_push(int report) {
       if (!t) continue;
       if (by_select > 0 && !net_selected(t->net())) continue;
       // A push that failed is rolled back, and the rollback makes the wire
-      // shapes it had deleted again as new shapes: the conflict's own shapes
-      // may be gone then, and the bend has nothing left to take.
+      // shapes it had deleted again as new shapes: each push tried after it
+      // takes the conflict on the wire's shapes as they are now.
+      const auto again = [&] { return refind_replaced(&item, destroyed); };
       if (guarded([&] { return enter_along_turned_lead(item); }, &item)) ++c.cleared;
-      else if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
-      else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
-      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
-               item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
-      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
-               item.b->zoned() && bend_round_terminal(item)) ++c.cleared;
+      else if (again() && push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
+      else if (again() && clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
+      else if (again() && push_tree_off_terminal(item)) ++c.cleared;
+      else if (again() && bend_round_terminal(item)) ++c.cleared;
       else if (expel_for_conflict(t, item)) ++c.cleared;
       else ++c.failed;
     } else if (ka == OBJ_TERM && kb == OBJ_TERM) {
