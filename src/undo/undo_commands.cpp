@@ -481,7 +481,10 @@ void release_checkpoint(ZORUndoCheckpointRecord* cp) {
   if (!cp) return;
   undo_command_state& c = undo_state();
   if (c.checkpointing_while_suspended != 0) {
-    if (c.release_records_while_suspended) {
+    // Only the outermost of them drops what was recorded: the records of
+    // one released inside another belong to the outer one now, whose
+    // restore must take them back too.
+    if (c.release_records_while_suspended && c.checkpointing_while_suspended == 1) {
       drop_records_above(cp->depth);
       set_positions_to_top();
       c.next_undo_is_redo = c.next_redo_is_compound_undo = false;

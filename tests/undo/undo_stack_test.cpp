@@ -254,6 +254,65 @@ TEST_F(UndoStack, CheckpointRecordsDroppedWhileSuspendedFreeWhatTheyOwn) {
   }
 }
 
+// A tentative edit tries smaller ones under checkpoints of their own and
+// keeps some of them; when the outer one is then taken back, everything
+// since it goes, what the inner ones kept included, in each recording state
+// a checkpoint may be taken in.  Kept, the inner records go only with the
+// outer checkpoint's own release.
+TEST_F(UndoStack, ACheckpointReleasedInsideAnotherIsTakenBackWithIt) {
+  struct state {
+    const char* what;
+    void (*open)();
+    void (*close)();
+  };
+  const state states[] = {
+      {"in a command", [] { begin_undoable_command(nullptr); }, [] { finish_undoable_command(); }},
+      {"in a command whose recording is suspended",
+       [] {
+         begin_undoable_command(nullptr);
+         suspend_undo_recording();
+       },
+       [] {
+         resume_undo_recording();
+         finish_undoable_command();
+       }},
+      {"outside a command",
+       [] {
+         start_command_undo_state();
+         declare_undo_neutral();
+       },
+       [] { end_command_undo_state(); }},
+  };
+  for (const state& s : states) {
+    for (const bool restore : {true, false}) {
+      SCOPED_TRACE(std::string(s.what) + (restore ? ", outer restored" : ", outer released"));
+      clear_undo_history();
+      new_keepout_add_count = 0;
+      s.open();
+      const int records = undo_stack_record_count();
+      ZORUndoCheckpointRecord* outer = create_checkpoint();
+      irtu_IncNewKeepoutAdd(1);
+      ZORUndoCheckpointRecord* middle = create_checkpoint();
+      irtu_IncNewKeepoutAdd(2);
+      ZORUndoCheckpointRecord* inner = create_checkpoint();
+      irtu_IncNewKeepoutAdd(4);
+      release_checkpoint(inner);
+      ZORUndoCheckpointRecord* refused = create_checkpoint();
+      irtu_IncNewKeepoutAdd(8);
+      restore_checkpoint(refused);
+      release_checkpoint(middle);
+      EXPECT_EQ(new_keepout_add_count, 7);
+      if (restore) restore_checkpoint(outer);
+      else release_checkpoint(outer);
+      EXPECT_EQ(new_keepout_add_count, restore ? 0 : 7);
+      EXPECT_EQ(current_checkpoint(), nullptr);
+      if (restore) EXPECT_EQ(undo_stack_record_count(), records);
+      s.close();
+    }
+  }
+  new_keepout_add_count = 0;
+}
+
 TEST_F(UndoStack, GroupChangeAndSuspensionAndCompoundUndo) {
   command(1);
   begin_undoable_command(nullptr, 2);  // another group: the history goes

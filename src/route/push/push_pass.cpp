@@ -401,12 +401,18 @@ bool turned_lead_axis(const term_typ* t, int layer, bend_point* centre, int* sx,
   return false;
 }
 
+// How deep the pass's bends push the wires they meet: a bend that needs
+// more levels is seldom kept, and every level costs a search per wire.
+constexpr int kBendTreeDepth = 3;
+
 // A wire ending on a lead of a part turned off the axes, whose end runs
 // too near the next lead: the end leaves its own lead along the lead's
 // axis until it is past the next leads' copper and their clearance, then
 // joins the wire's old way at one of its next corners, straight and at 45
-// degrees.  Kept when the wire then ends clear of the lead it was too
-// near, with fewer conflicts than it had.
+// degrees.  Where the wire's way beyond that corner still passes too near
+// the lead, it is bent round the lead's copper as well (before, its end
+// stood inside the room such a bend goes round).  Kept when the wire then
+// ends clear of the lead it was too near, with fewer conflicts than it had.
 bool enter_along_turned_lead(const conflict_item& c) {
   shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
   shape_typ* piece = wire_shape == c.a ? c.b : c.a;
@@ -449,39 +455,42 @@ bool enter_along_turned_lead(const conflict_item& c) {
         if (!(mid == e) && !(mid == q)) path.push_back(mid);
         path.push_back(q);
         if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
-        // Tried under a checkpoint of its own and undone, then laid for
-        // good: a checkpoint released inside the caller's would keep its
-        // changes from the caller's rollback.
-        const auto lay = [&] {
-          std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
-          if (shapes.size() + 1 != line.size()) return false;
-          std::vector<bend_point> way = path;
-          if (end == 0) {
-            replace_stretch(w, shapes, 0, j - 1, way);
-          } else {
-            std::reverse(way.begin(), way.end());
-            replace_stretch(w, shapes, shapes.size() - j, shapes.size() - 1, way);
-          }
-          if (w->state() == WIRE_DELETED || !w->shape) return false;
+        std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+        if (shapes.size() + 1 != line.size()) return false;
+        ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+        if (end == 0) {
+          replace_stretch(w, shapes, 0, j - 1, path);
+        } else {
+          std::reverse(path.begin(), path.end());
+          replace_stretch(w, shapes, shapes.size() - j, shapes.size() - 1, path);
+        }
+        bool kept = w->state() != WIRE_DELETED && w->shape;
+        if (kept) {
           level_push_journal_note(w);
           tidy_pushed_wire(w);
-          return w->state() != WIRE_DELETED && w->shape != nullptr;
+          kept = w->state() != WIRE_DELETED && w->shape && count_wire_conflicts(w) < before;
+        }
+        const auto clear_of_lead = [&] {
+          for (shape_typ* s = w->shape; s; s = s->next)
+            if (wires_conflict(s, piece, layer, layer) || too_near_piece_outline(s, piece, layer)) return false;
+          return true;
         };
-        ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-        bool kept = lay() && count_wire_conflicts(w) < before;
-        for (shape_typ* s = kept ? w->shape : nullptr; s && kept; s = s->next)
-          kept = !wires_conflict(s, piece, layer, layer) && !too_near_piece_outline(s, piece, layer);
+        if (kept && !clear_of_lead()) {
+          // The end is off the lead now; what is left too near it is the
+          // wire's way beyond, which goes round the lead's copper.
+          kept = push_wire_round(w, piece, layer, kBendTreeDepth) == 0 && w->state() != WIRE_DELETED && w->shape &&
+                 count_wire_conflicts(w) < before && clear_of_lead();
+        }
+        if (kept) {
+          release_checkpoint(checkpoint);
+          return true;
+        }
         restore_checkpoint(checkpoint);
-        if (kept) return lay();
       }
     }
   }
   return false;
 }
-
-// How deep the pass's bends push the wires they meet: a bend that needs
-// more levels is seldom kept, and every level costs a search per wire.
-constexpr int kBendTreeDepth = 3;
 
 // The wire of the conflict bent round the terminal's shape in conflict, or
 // else round all the terminal's shapes on the layer at once (a pad made of

@@ -25,6 +25,7 @@
 #include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
+#include "output/wires_writer.h"
 #include "route/push/expel.h"
 #include "route/push/grid_offsets.h"
 #include "rules/via_grid.h"
@@ -2282,6 +2283,71 @@ TEST_F(push_test, new_wiring_pushes_the_wires_it_meets_round_it) {
     // What was pushed ends at least its clearance from all else; what
     // could not be pushed is as it was.
     EXPECT_EQ(conflicts(), r.pushed > 0 ? 0 : before);
+  }
+}
+
+// A route changes the wiring with undo recording suspended, each tentative
+// push under checkpoints of its own: a bend of the push tree under its
+// root's, the push of the pass under the pass's guard, the expel of a pad
+// under its caller's.  A push that is refused, or that its caller takes
+// back, leaves the wiring as it was to the byte, with what its inner steps
+// had kept.
+TEST_F(push_test, a_push_taken_back_inside_a_route_leaves_the_wiring_as_it_was) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    // The push; its result as the push reports it.
+    int (*push)();
+    int result;
+    // Whether the caller takes the push back after it.
+    bool taken_back;
+  };
+  const std::string tree = wire_path("N1", "200 500 1200 500") + via_at("N2", 700, 520) +
+                           wire_path("N3", "600 480 800 480") + wire_path("N4", "600 560 800 560");
+  const row rows[] = {
+      // N1 bent above the via pushes N4 up (one level), and both are kept.
+      {"a push tree its caller takes back", tree,
+       [] { return push_wire_round(wire_from("N1", 200, 500), first_via("N2")->shape, 1, 1); }, 0, true},
+      // N3 below made room, the protected N7 above cannot.
+      {"new wiring one of whose neighbours cannot make room",
+       wire_path("N1", "650 500 750 500") + wire_path("N3", "200 490 1200 490") +
+           "(wire (path TOP 10 200 510 1200 510) (net N7) (type protect))",
+       [] { return push_aside_clearing_wiring(wire_from("N1", 650, 500)) ? 1 : 0; }, 0, false},
+      // N1 pushed off N2's via pushes N3 and N4, which meet vias deeper.
+      {"the pass's push that fails deeper",
+       wire_path("N1", "200 500 1200 500") + via_at("N2", 700, 520) + via_at("N6", 700, 565) +
+           wire_path("N3", "640 479 690 479") + wire_path("N4", "710 480 760 480") + via_at("N5", 740, 450),
+       [] { return start_push(-1); }, 0, false},
+      // The expel shoves N3's via to 478, kept by the expel itself.
+      {"an expel its caller takes back", via_at("N2", 700, 440) + via_on_top_at("N3", 700, 475),
+       [] {
+         int32_t dx = 0, dy = 0;
+         return try_push_wire(first_via("N2"), 1, 1, &dx, &dy);
+       },
+       0, true},
+  };
+  const auto written = [] { return stream_text([](FILE* f) { write_wiring(f, 0); }); };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2) (net N3) (net N4) (net N5) (net N6) (net N7)", r.wiring);
+    ASSERT_GE(conflicts(), 1);
+    const std::string before = written();
+    begin_undoable_command(nullptr);
+    suspend_undo_recording();
+    ZORUndoCheckpointRecord* caller = create_checkpoint();
+    {
+      output_capture quiet;
+      EXPECT_EQ(r.push(), r.result);
+    }
+    if (r.taken_back) {
+      EXPECT_NE(written(), before) << "the push moved nothing";
+      restore_checkpoint(caller);
+    } else {
+      release_checkpoint(caller);
+    }
+    resume_undo_recording();
+    finish_undoable_command();
+    EXPECT_EQ(written(), before);
   }
 }
 
