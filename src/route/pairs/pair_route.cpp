@@ -14,6 +14,7 @@
 #include "database/rules.h"
 #include "database/routing/pair_rules.h"
 #include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
 #include "database/route_control.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -37,6 +38,7 @@
 #include "route/pairs/member_terminals.h"
 #include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
+#include "rules/via_grid.h"
 #include "database/rule_record.h"
 #include "rules/constraint_methods.h"
 #include "rules/pair_rule_services.h"
@@ -1255,9 +1257,10 @@ struct tee_plan {
 // it turns); from a member via where the fat wire left on another layer,
 // or changes layer within a via pitch of the junction (the member's via
 // there would crowd its junction).  Where both members take vias there,
-// they are spread apart on the via grid from the middle out, and put on a
-// strict grid about the tee when the spread ones still meet anything;
-// each member's wiring then meets its via from where it comes level with
+// they are spread apart on the via grid from the middle out, put on a
+// strict grid about the tee when the spread ones still meet anything, and
+// last moved off their junctions clear of the partner's copper and a via
+// pitch apart (vias too wide for any grid about the pair); each member's wiring then meets its via from where it comes level with
 // it, and its branch leaves the via across to its line.
 // False (nothing changed) when a member has no crossing or no via fits.
 bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& path, std::vector<dp_path_point> sides[2],
@@ -1397,6 +1400,27 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
     for (term_typ*& v : vias)
       if (v) remove_drawn_terminal(v), v = nullptr;
   };
+  // The partner's copper a member via between lo and hi keeps its room
+  // from: the partner's wiring at the tee and the first runs of its branch.
+  const auto partner_lines = [&](int k, int lo, int hi) {
+    std::vector<partner_line> lines;
+    const int member = by_side[k]->net() == at.c->net() ? 0 : 1;
+    const term_typ* via_type = select_via_for_layers(lo, hi);
+    int32_t via_half = 0;
+    for (const shape_typ* sh = via_type ? via_type->shape : nullptr; sh; sh = sh->next)
+      via_half = std::max({via_half, (sh->xhi - sh->xlo + 1) / 2, (sh->yhi - sh->ylo + 1) / 2});
+    const int32_t clearance = std::max(layer_route(lo).clearance, layer_route(hi).clearance);
+    for (const shape_typ* sh : at.tee_shapes[1 - member])
+      if (!sh->isDeleted() && sh->zlo <= hi && sh->zhi >= lo)
+        lines.push_back({sh->xpt, sh->ypt, sh->xsize, sh->ysize, via_half + (sh->diameter + 1) / 2 + clearance});
+    const std::vector<dp_path_point>& other = sides[1 - k];
+    for (size_t i = 0; i + 1 < other.size() && i < 2; ++i) {
+      const size_t u = start ? i : other.size() - 2 - i;
+      const int32_t half = (member_width(by_side[1 - k], other[u].layer) + 1) / 2;
+      lines.push_back({other[u].x, other[u].y, other[u + 1].x, other[u + 1].y, via_half + half + clearance});
+    }
+    return lines;
+  };
   if (plans[0].via && plans[1].via) {
     // Both members take vias: their junctions stand a member pitch apart
     // across either way, which leaves vias wider than that meeting each
@@ -1409,10 +1433,39 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
     const int32_t tee_y = static_cast<int32_t>((int64_t{sides[0][ai0].y} + sides[1][ai1].y) / 2);
     std::vector<dp_member_spot> spots = {{plans[0].jx, plans[0].jy}, {plans[1].jx, plans[1].jy}};
     spread_junction_vias(&spots, px, py, via_type->p_pads);
-    for (int round = 0; round < 2 && !(vias[0] && vias[1]); ++round) {
+    for (int round = 0; round < 3 && !(vias[0] && vias[1]); ++round) {
       if (round == 1) {
         take_back_vias();
         grid_junction_vias(&spots, tee_x, tee_y, px, py, via_type->p_pads);
+      }
+      if (round == 2) {
+        // Vias wide beside the pair's pitch meet the partner's copper on
+        // any grid about the tee: each moves straight away from its
+        // partner's run and branch, off its junction, onto the via grid
+        // further out.
+        take_back_vias();
+        for (int k = 0; k < 2; ++k) {
+          dp_member_spot& v = spots[static_cast<size_t>(k)];
+          v = {plans[k].jx, plans[k].jy};
+          push_clear_of(&v.x, &v.y, partner_lines(k, plans[k].lo, plans[k].hi));
+        }
+        // And a via pitch apart on either axis, each giving half of what
+        // they lack.
+        for (const bool x_axis : {true, false}) {
+          int32_t& a = x_axis ? spots[0].x : spots[0].y;
+          int32_t& b = x_axis ? spots[1].x : spots[1].y;
+          const int64_t lack = int64_t{x_axis ? px : py} - std::llabs(int64_t{b} - a);
+          if (lack <= 0) continue;
+          const int sign = b >= a ? 1 : -1;
+          a = static_cast<int32_t>(a - sign * (lack / 2));
+          b = static_cast<int32_t>(b + sign * (lack - lack / 2));
+        }
+        for (int k = 0; k < 2; ++k) {
+          dp_member_spot& v = spots[static_cast<size_t>(k)];
+          const padstack_typ* grid = via_type->p_pads;
+          v.x = snap_x_to_via_grid(v.x, grid, v.x >= plans[k].jx ? snap_mode::kUp : snap_mode::kDown);
+          v.y = snap_y_to_via_grid(v.y, grid, v.y >= plans[k].jy ? snap_mode::kUp : snap_mode::kDown);
+        }
       }
       for (int k = 0; k < 2; ++k) {
         vx[k] = spots[static_cast<size_t>(k)].x, vy[k] = spots[static_cast<size_t>(k)].y;
@@ -1444,21 +1497,7 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
       // partner's copper: both stand off the member's line, away from it,
       // the member runs under its partner between them and comes back to
       // its line beyond; its wiring meets the first through stubs.
-      std::vector<partner_line> lines;
-      const term_typ* via_type = select_via_for_layers(lo, hi);
-      int32_t via_half = 0;
-      for (const shape_typ* sh = via_type ? via_type->shape : nullptr; sh; sh = sh->next)
-        via_half = std::max({via_half, (sh->xhi - sh->xlo + 1) / 2, (sh->yhi - sh->ylo + 1) / 2});
-      const int32_t clearance = std::max(layer_route(lo).clearance, layer_route(hi).clearance);
-      for (const shape_typ* sh : at.tee_shapes[1 - member])
-        if (!sh->isDeleted() && sh->zlo <= hi && sh->zhi >= lo)
-          lines.push_back({sh->xpt, sh->ypt, sh->xsize, sh->ysize, via_half + (sh->diameter + 1) / 2 + clearance});
-      const std::vector<dp_path_point>& other = sides[1 - k];
-      for (size_t i = 0; i + 1 < other.size() && i < 2; ++i) {
-        const size_t u = start ? i : other.size() - 2 - i;
-        const int32_t half = (member_width(by_side[1 - k], other[u].layer) + 1) / 2;
-        lines.push_back({other[u].x, other[u].y, other[u + 1].x, other[u + 1].y, via_half + half + clearance});
-      }
+      const std::vector<partner_line> lines = partner_lines(k, lo, hi);
       int32_t mx = jx, my = jy;
       push_clear_of(&mx, &my, lines);
       const size_t ui = start ? 1 : pts.size() - 2;
