@@ -777,14 +777,15 @@ bool move_member_via(std::vector<dp_path_point>* side, size_t i, const dp_member
 // one that goes ahead is the one whose pin lies further along the travel
 // (the members ordered by the pins they head for, looking back against
 // the travel): the other one turns off toward its pin first, and a via
-// ahead of it would stand beyond the line it turns on.
+// ahead of it would stand beyond the line it turns on.  The fat via at
+// index skip (0: none) is left alone.
 bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
-                            wire_typ* const members[2], const term_typ* const end_pins[2]) {
+                            wire_typ* const members[2], const term_typ* const end_pins[2], size_t skip) {
   const std::vector<dp_member_spot> pins = {{end_pins[0]->x, end_pins[0]->y}, {end_pins[1]->x, end_pins[1]->y}};
   if (fat.size() < 3 || sides[0].size() != fat.size() || sides[1].size() != fat.size()) return true;
   // From the far end, so that a corner put in leaves the ones before it.
   for (size_t i = fat.size() - 2; i >= 1; --i) {
-    if (fat[i - 1].layer == fat[i].layer) continue;
+    if (fat[i - 1].layer == fat[i].layer || i == skip) continue;
     const int travel = point_pair_direction(fat[i - 1].x, fat[i - 1].y, fat[i].x, fat[i].y);
     if (travel < 1 || travel > 4) continue;
     const term_typ* via = select_via_for_layers(std::min(fat[i - 1].layer, fat[i].layer),
@@ -1197,12 +1198,44 @@ void push_clear_of(int32_t* x, int32_t* y, const std::vector<partner_line>& line
     }
 }
 
+// The layer the fat wire changes to within a via pitch of the tee it
+// starts or ends with (0: none): each member's via there would crowd its
+// junction, so the members take their vias at their junctions instead.
+int tee_near_layer(const pair_attempt& at, const std::vector<dp_path_point>& path) {
+  if (at.tee_side < 0 || path.size() < 3) return 0;
+  const bool start = at.tee_side == 0;
+  const size_t m = path.size();
+  const dp_path_point& tee = start ? path[0] : path[m - 1];
+  const dp_path_point& turn = start ? path[1] : path[m - 2];
+  const int trunk = start ? path[0].layer : path[m - 2].layer;
+  const int beyond = start ? path[1].layer : path[m - 3].layer;
+  if (beyond == trunk) return 0;
+  const term_typ* v = select_via_for_layers(std::min(trunk, beyond), std::max(trunk, beyond));
+  int32_t px = 0, py = 0;
+  if (!v || !super_via_pitch(v, &px, &py, at.pm.pitch)) return 0;
+  const int64_t run = std::llabs(int64_t{turn.x} - tee.x) + std::llabs(int64_t{turn.y} - tee.y);
+  return run < std::max(px, py) ? beyond : 0;
+}
+
 // A member's branch starts at its via where that stands off the
 // junction: along its first segment when the via is in line with it, else
 // through a stub across to the segment's line.  False when the via stands
 // at or beyond the segment's far end.
 bool start_branch_at(std::vector<dp_path_point>* side, bool start, int32_t vx, int32_t vy) {
   std::vector<dp_path_point>& v = *side;
+  // A corner in line on the branch's layer (a fat via the members pass on
+  // one layer) is none: the via may stand beyond it.
+  while (v.size() >= 3) {
+    const size_t m = v.size();
+    const dp_path_point& a = start ? v[0] : v[m - 1];
+    const dp_path_point& b = start ? v[1] : v[m - 2];
+    const dp_path_point& c = start ? v[2] : v[m - 3];
+    const int ab_layer = start ? a.layer : b.layer, bc_layer = start ? b.layer : c.layer;
+    const int ab_neck = start ? a.neck : b.neck, bc_neck = start ? b.neck : c.neck;
+    const bool in_line = point_pair_direction(a.x, a.y, b.x, b.y) == point_pair_direction(b.x, b.y, c.x, c.y);
+    if (!in_line || ab_layer != bc_layer || ab_neck != bc_neck || (a.x == b.x && a.y == b.y)) break;
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(start ? 1 : m - 2));
+  }
   const size_t n = v.size();
   if (n < 2) return false;
   const size_t ai = start ? 0 : n - 1, bi = start ? 1 : n - 2;
@@ -1266,22 +1299,7 @@ struct tee_plan {
 bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& path, std::vector<dp_path_point> sides[2],
                    wire_typ* const by_side[2], member_cut cuts[2]) {
   const bool start = at.tee_side == 0;
-  // The layer the fat wire changes to within a via pitch of the tee (0:
-  // none): each member's via there would crowd its junction, so both take
-  // their vias at their junctions instead.
-  int near_layer = 0;
-  if (path.size() >= 3) {
-    const size_t m = path.size();
-    const dp_path_point& tee = start ? path[0] : path[m - 1];
-    const dp_path_point& turn = start ? path[1] : path[m - 2];
-    const int trunk_side = start ? path[0].layer : path[m - 2].layer;
-    const int beyond = start ? path[1].layer : path[m - 3].layer;
-    const term_typ* v = beyond != trunk_side ? select_via_for_layers(std::min(trunk_side, beyond), std::max(trunk_side, beyond)) : nullptr;
-    int32_t px = 0, py = 0;
-    if (v && super_via_pitch(v, &px, &py, at.pm.pitch) &&
-        std::llabs(int64_t{turn.x} - tee.x) + std::llabs(int64_t{turn.y} - tee.y) < std::max(px, py))
-      near_layer = beyond;
-  }
+  const int near_layer = tee_near_layer(at, path);
   tee_plan plans[2];
   for (int k = 0; k < 2; ++k) {
     std::vector<dp_path_point>& pts = sides[k];
@@ -1571,7 +1589,10 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path
   else if (at.tee_side < 0 && left_at_start != left_at_end) return false;
   wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
   const term_typ* const end_pins[2] = {mine == 0 ? c->to : at.pt, mine == 0 ? at.pt : c->to};
-  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins)) return false;
+  // A fat via right at a tee is no place for member vias: they stand at
+  // the members' junctions there.
+  const size_t tee_via = !tee_near_layer(at, path) ? 0 : at.tee_side == 0 ? 1 : path.size() - 2;
+  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins, tee_via)) return false;
   member_cut cuts[2];
   const auto join_cuts = [&] {
     for (member_cut& cut : cuts) join_member_wire(&cut);
