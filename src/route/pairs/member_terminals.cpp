@@ -148,3 +148,66 @@ bool space_member_vias(std::vector<spot>* spots, const std::vector<int>& order, 
   }
   return moved;
 }
+
+namespace {
+
+// One axis of the junction vias: x in the order for South, y in the one
+// for East.
+struct junction_axis {
+  bool x_axis;
+  const padstack_typ* grid;
+  int32_t snap(int32_t v, int mode) const {
+    if (!grid) return v;
+    return x_axis ? snap_x_to_via_grid(v, grid, mode) : snap_y_to_via_grid(v, grid, mode);
+  }
+  int32_t& of(spot& s) const { return x_axis ? s.x : s.y; }
+};
+
+void spread_axis(std::vector<spot>* spots, int32_t pitch, const junction_axis& axis) {
+  std::vector<spot>& v = *spots;
+  const size_t n = v.size();
+  const std::vector<int> order = dp_member_order_along(v, axis.x_axis ? DIR_S : DIR_E);
+  const auto at = [&](size_t k) -> spot& { return v[static_cast<size_t>(order[k])]; };
+  const size_t middle = n / 2;
+  const int32_t half = pitch / 2;
+  int64_t r = int64_t{axis.of(at(middle - 1))} - pitch;
+  for (size_t k = middle; k < n; ++k) {
+    int32_t s = axis.snap(axis.of(at(k)), snap_mode::kNearest);
+    if (s < r + pitch) s = axis.snap(s + half, snap_mode::kUp);
+    axis.of(at(k)) = s;
+    r = s;
+  }
+  r = axis.of(at(middle));
+  for (size_t k = middle; k-- > 0;) {
+    int32_t s = axis.snap(axis.of(at(k)), snap_mode::kNearest);
+    if (s > r - pitch) s = axis.snap(s - half, snap_mode::kDown);
+    axis.of(at(k)) = s;
+    r = s;
+  }
+}
+
+void grid_axis_of(std::vector<spot>* spots, int32_t centre, int32_t pitch, const junction_axis& axis) {
+  std::vector<spot>& v = *spots;
+  const size_t n = v.size();
+  const std::vector<int> order = dp_member_order_along(v, axis.x_axis ? DIR_S : DIR_E);
+  const auto at = [&](size_t k) -> spot& { return v[static_cast<size_t>(order[k])]; };
+  const size_t middle = n / 2;
+  axis.of(at(middle)) = axis.snap(centre + (n % 2 == 0 ? pitch / 2 : 0), snap_mode::kNearest);
+  for (size_t k = middle + 1; k < n; ++k) axis.of(at(k)) = axis.snap(axis.of(at(k - 1)) + pitch, snap_mode::kNearest);
+  for (size_t k = middle; k-- > 0;) axis.of(at(k)) = axis.snap(axis.of(at(k + 1)) - pitch, snap_mode::kNearest);
+}
+
+}  // namespace
+
+void spread_junction_vias(std::vector<spot>* spots, int32_t pitch_x, int32_t pitch_y, const padstack_typ* grid) {
+  if (spots->size() < 2) return;
+  spread_axis(spots, pitch_x, {true, grid});
+  spread_axis(spots, pitch_y, {false, grid});
+}
+
+void grid_junction_vias(std::vector<spot>* spots, int32_t at_x, int32_t at_y, int32_t pitch_x, int32_t pitch_y,
+                        const padstack_typ* grid) {
+  if (spots->size() < 2) return;
+  grid_axis_of(spots, at_x, pitch_x, {true, grid});
+  grid_axis_of(spots, at_y, pitch_y, {false, grid});
+}

@@ -49,3 +49,18 @@ struct dp_via_spacing {
 // moved.
 bool space_member_vias(std::vector<dp_member_spot>* spots, const std::vector<int>& order, int travel,
                        const dp_via_spacing& spacing);
+
+// The junction vias of a tee, where a member's wiring is cut and its new
+// branch starts, before any is drawn.  Spread: on the via grid, walking out
+// from the middle of their order from left to right (and then from bottom
+// to top), a via that stands closer than a pitch to the one before it goes
+// half a pitch further out; vias a pitch apart stay on the grid lines
+// nearest to their junctions.
+void spread_junction_vias(std::vector<dp_member_spot>* spots, int32_t pitch_x, int32_t pitch_y,
+                          const padstack_typ* grid);
+// On a strict grid about the tee at (at_x, at_y), where the spread vias
+// still meet something: the middle via of each order at the tee (half a
+// pitch beyond it for an even count), the others a whole pitch apart out
+// from it, every place on the via grid.
+void grid_junction_vias(std::vector<dp_member_spot>* spots, int32_t at_x, int32_t at_y, int32_t pitch_x,
+                        int32_t pitch_y, const padstack_typ* grid);

@@ -14,6 +14,7 @@
 #include "database/rules.h"
 #include "database/routing/pair_rules.h"
 #include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
 #include "database/route_control.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -37,6 +38,7 @@
 #include "route/pairs/member_terminals.h"
 #include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
+#include "rules/via_grid.h"
 #include "database/rule_record.h"
 #include "rules/constraint_methods.h"
 #include "rules/pair_rule_services.h"
@@ -775,14 +777,15 @@ bool move_member_via(std::vector<dp_path_point>* side, size_t i, const dp_member
 // one that goes ahead is the one whose pin lies further along the travel
 // (the members ordered by the pins they head for, looking back against
 // the travel): the other one turns off toward its pin first, and a via
-// ahead of it would stand beyond the line it turns on.
+// ahead of it would stand beyond the line it turns on.  The fat via at
+// index skip (0: none) is left alone.
 bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
-                            wire_typ* const members[2], const term_typ* const end_pins[2]) {
+                            wire_typ* const members[2], const term_typ* const end_pins[2], size_t skip) {
   const std::vector<dp_member_spot> pins = {{end_pins[0]->x, end_pins[0]->y}, {end_pins[1]->x, end_pins[1]->y}};
   if (fat.size() < 3 || sides[0].size() != fat.size() || sides[1].size() != fat.size()) return true;
   // From the far end, so that a corner put in leaves the ones before it.
   for (size_t i = fat.size() - 2; i >= 1; --i) {
-    if (fat[i - 1].layer == fat[i].layer) continue;
+    if (fat[i - 1].layer == fat[i].layer || i == skip) continue;
     const int travel = point_pair_direction(fat[i - 1].x, fat[i - 1].y, fat[i].x, fat[i].y);
     if (travel < 1 || travel > 4) continue;
     const term_typ* via = select_via_for_layers(std::min(fat[i - 1].layer, fat[i].layer),
@@ -1195,6 +1198,88 @@ void push_clear_of(int32_t* x, int32_t* y, const std::vector<partner_line>& line
     }
 }
 
+// The layer the fat wire changes to within a via pitch of the tee it
+// starts or ends with (0: none): each member's via there would crowd its
+// junction, so the members take their vias at their junctions instead.
+int tee_near_layer(const pair_attempt& at, const std::vector<dp_path_point>& path) {
+  if (at.tee_side < 0 || path.size() < 3) return 0;
+  const bool start = at.tee_side == 0;
+  const size_t m = path.size();
+  const dp_path_point& tee = start ? path[0] : path[m - 1];
+  const dp_path_point& turn = start ? path[1] : path[m - 2];
+  const int trunk = start ? path[0].layer : path[m - 2].layer;
+  const int beyond = start ? path[1].layer : path[m - 3].layer;
+  if (beyond == trunk) return 0;
+  const term_typ* v = select_via_for_layers(std::min(trunk, beyond), std::max(trunk, beyond));
+  int32_t px = 0, py = 0;
+  if (!v || !super_via_pitch(v, &px, &py, at.pm.pitch)) return 0;
+  const int64_t run = std::llabs(int64_t{turn.x} - tee.x) + std::llabs(int64_t{turn.y} - tee.y);
+  return run < std::max(px, py) ? beyond : 0;
+}
+
+// A member's branch starts at its via where that stands off the
+// junction: along its first segment when the via is in line with it, else
+// through a stub across to the segment's line.  False when the via stands
+// at or beyond the segment's far end.
+bool start_branch_at(std::vector<dp_path_point>* side, bool start, int32_t vx, int32_t vy) {
+  std::vector<dp_path_point>& v = *side;
+  // A corner in line on the branch's layer (a fat via the members pass on
+  // one layer) is none: the via may stand beyond it.
+  while (v.size() >= 3) {
+    const size_t m = v.size();
+    const dp_path_point& a = start ? v[0] : v[m - 1];
+    const dp_path_point& b = start ? v[1] : v[m - 2];
+    const dp_path_point& c = start ? v[2] : v[m - 3];
+    const int ab_layer = start ? a.layer : b.layer, bc_layer = start ? b.layer : c.layer;
+    const int ab_neck = start ? a.neck : b.neck, bc_neck = start ? b.neck : c.neck;
+    const bool in_line = point_pair_direction(a.x, a.y, b.x, b.y) == point_pair_direction(b.x, b.y, c.x, c.y);
+    if (!in_line || ab_layer != bc_layer || ab_neck != bc_neck || (a.x == b.x && a.y == b.y)) break;
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(start ? 1 : m - 2));
+  }
+  const size_t n = v.size();
+  if (n < 2) return false;
+  const size_t ai = start ? 0 : n - 1, bi = start ? 1 : n - 2;
+  const dp_path_point b = v[bi];
+  dp_path_point& a = v[ai];
+  const bool horizontal = a.y == b.y && a.x != b.x, vertical = a.x == b.x && a.y != b.y;
+  if (horizontal == vertical) return false;
+  const int64_t to_b = horizontal ? int64_t{b.x} - a.x : int64_t{b.y} - a.y;
+  const int64_t via_to_b = horizontal ? int64_t{b.x} - vx : int64_t{b.y} - vy;
+  if (via_to_b == 0 || (via_to_b > 0) != (to_b > 0)) return false;
+  const int32_t line = horizontal ? a.y : a.x;
+  if ((horizontal ? vy : vx) == line) {
+    (horizontal ? a.x : a.y) = horizontal ? vx : vy;
+    return true;
+  }
+  // The stub across joins the segment's line level with the via; the
+  // segment keeps its neck from there.
+  dp_path_point corner = start ? a : b;
+  corner.x = horizontal ? vx : line;
+  corner.y = horizontal ? line : vy;
+  a.x = vx, a.y = vy;
+  if (start) {
+    a.neck = 0;
+    v.insert(v.begin() + 1, corner);
+  } else {
+    corner.neck = 0;
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(n - 1), corner);
+  }
+  return true;
+}
+
+// What a member takes at a tee before anything is drawn: where its wiring
+// is cut, and whether a via stands there (between which layers).
+struct tee_plan {
+  shape_typ* cut_shape = nullptr;
+  int32_t jx = 0, jy = 0;
+  bool via = false;
+  int lo = 0, hi = 0;
+  // Passing under its partner with a second via beyond it.
+  bool hopped = false;
+  bool horizontal = false;
+  int32_t member_line = 0;
+};
+
 // Where a fat wire teed into the pair's own wiring, each member's wiring
 // is cut at the point where the member's centre line out of the tee
 // crosses it, and the member starts there: from a junction point where
@@ -1202,11 +1287,20 @@ void push_clear_of(int32_t* x, int32_t* y, const std::vector<partner_line>& line
 // a member via where it would cross that wiring, passing under it on the
 // nearest other layer and coming back up through a second via beyond it
 // (its whole first run on the other layer when there is no room before
-// it turns); from a member via where the fat wire left on another layer.
+// it turns); from a member via where the fat wire left on another layer,
+// or changes layer within a via pitch of the junction (the member's via
+// there would crowd its junction).  Where both members take vias there,
+// they are spread apart on the via grid from the middle out, put on a
+// strict grid about the tee when the spread ones still meet anything, and
+// last moved off their junctions clear of the partner's copper and a via
+// pitch apart (vias too wide for any grid about the pair); each member's wiring then meets its via from where it comes level with
+// it, and its branch leaves the via across to its line.
 // False (nothing changed) when a member has no crossing or no via fits.
-bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], wire_typ* const by_side[2],
-                   member_cut cuts[2]) {
+bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& path, std::vector<dp_path_point> sides[2],
+                   wire_typ* const by_side[2], member_cut cuts[2]) {
   const bool start = at.tee_side == 0;
+  const int near_layer = tee_near_layer(at, path);
+  tee_plan plans[2];
   for (int k = 0; k < 2; ++k) {
     std::vector<dp_path_point>& pts = sides[k];
     if (pts.size() < 2) return false;
@@ -1232,12 +1326,22 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
       if (d < best_d) best_d = d, best = s, jx = x, jy = y;
     }
     if (!best) return false;
+    tee_plan& plan = plans[k];
+    plan.cut_shape = best, plan.jx = jx, plan.jy = jy, plan.horizontal = horizontal, plan.member_line = member_line;
     const int trunk = best->zlo;
     const size_t n = pts.size();
     const int first = start ? pts[0].layer : pts[n - 2].layer;
     int branch = first;
-    bool hopped = false;
-    if (first == trunk) {
+    if (first == trunk && near_layer && near_layer != trunk) {
+      // The fat wire changes layer right at the tee: the member's first
+      // run goes on the new layer from a via at its junction.
+      if (start) {
+        for (size_t i = 0; i + 1 < n && pts[i].layer == first; ++i) pts[i].layer = near_layer;
+      } else {
+        for (size_t i = n - 1; i-- > 0 && pts[i].layer == first;) pts[i].layer = near_layer;
+      }
+      branch = near_layer;
+    } else if (first == trunk) {
       // Out of the tee on the wiring's layer the member crosses its
       // partner's wiring there, or runs clear of it.
       const shape_typ* crossed = nullptr;
@@ -1255,16 +1359,9 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
         const int64_t d = std::llabs(int64_t{x} - jx) + std::llabs(int64_t{y} - jy);
         if (on_s && on_member && (!crossed || d < crossing)) crossed = s, crossing = d;
       }
-      if (!crossed) {
-        // A junction point on the wiring, and on along its layer.
-        term_typ* point = create_pseudo_term(jx, jy, trunk, by_side[k]->net(), false);
-        if (!point) return false;
-        if (!cut_member_wire(best, jx, jy, point, &cuts[k])) {
-          remove_drawn_terminal(point);
-          return false;
-        }
-        continue;
-      }
+      // Clear of the partner: a junction point on the wiring, and on along
+      // its layer.
+      if (!crossed) continue;
       // Under the partner's wiring on the nearest other layer, and back up
       // beyond it, clear of it, where the member's run goes on.
       branch = tee_branch_layer(trunk);
@@ -1284,7 +1381,7 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
           for (size_t i = n - 1; i-- > 0 && pts[i].layer == first;) pts[i].layer = branch;
         }
       } else {
-        hopped = true;
+        plan.hopped = true;
         const int sx = b.x > jx ? 1 : b.x < jx ? -1 : 0, sy = b.y > jy ? 1 : b.y < jy ? -1 : 0;
         dp_path_point up = start ? pts[0] : pts[n - 2];
         up.x = static_cast<int32_t>(jx + sx * hop), up.y = static_cast<int32_t>(jy + sy * hop);
@@ -1300,63 +1397,167 @@ bool make_tee_vias(const pair_attempt& at, std::vector<dp_path_point> sides[2], 
         }
       }
     }
-    const int lo = std::min(trunk, branch), hi = std::max(trunk, branch);
-    term_typ* via = draw_clear_via(by_side[k]->net(), jx, jy, lo, hi);
-    int32_t vx = jx, vy = jy;
-    if (!via && hopped) {
+    plan.via = true;
+    plan.lo = std::min(trunk, branch), plan.hi = std::max(trunk, branch);
+  }
+
+  // The members that go on from junction points.
+  for (int k = 0; k < 2; ++k) {
+    const tee_plan& plan = plans[k];
+    if (plan.via) continue;
+    term_typ* point = create_pseudo_term(plan.jx, plan.jy, plan.cut_shape->zlo, by_side[k]->net(), false);
+    if (!point) return false;
+    if (!cut_member_wire(plan.cut_shape, plan.jx, plan.jy, point, &cuts[k])) {
+      remove_drawn_terminal(point);
+      return false;
+    }
+  }
+  term_typ* vias[2] = {nullptr, nullptr};
+  int32_t vx[2] = {plans[0].jx, plans[1].jx}, vy[2] = {plans[0].jy, plans[1].jy};
+  const auto take_back_vias = [&] {
+    for (term_typ*& v : vias)
+      if (v) remove_drawn_terminal(v), v = nullptr;
+  };
+  // The partner's copper a member via between lo and hi keeps its room
+  // from: the partner's wiring at the tee and the first runs of its branch.
+  const auto partner_lines = [&](int k, int lo, int hi) {
+    std::vector<partner_line> lines;
+    const int member = by_side[k]->net() == at.c->net() ? 0 : 1;
+    const term_typ* via_type = select_via_for_layers(lo, hi);
+    int32_t via_half = 0;
+    for (const shape_typ* sh = via_type ? via_type->shape : nullptr; sh; sh = sh->next)
+      via_half = std::max({via_half, (sh->xhi - sh->xlo + 1) / 2, (sh->yhi - sh->ylo + 1) / 2});
+    const int32_t clearance = std::max(layer_route(lo).clearance, layer_route(hi).clearance);
+    for (const shape_typ* sh : at.tee_shapes[1 - member])
+      if (!sh->isDeleted() && sh->zlo <= hi && sh->zhi >= lo)
+        lines.push_back({sh->xpt, sh->ypt, sh->xsize, sh->ysize, via_half + (sh->diameter + 1) / 2 + clearance});
+    const std::vector<dp_path_point>& other = sides[1 - k];
+    for (size_t i = 0; i + 1 < other.size() && i < 2; ++i) {
+      const size_t u = start ? i : other.size() - 2 - i;
+      const int32_t half = (member_width(by_side[1 - k], other[u].layer) + 1) / 2;
+      lines.push_back({other[u].x, other[u].y, other[u + 1].x, other[u + 1].y, via_half + half + clearance});
+    }
+    return lines;
+  };
+  if (plans[0].via && plans[1].via) {
+    // Both members take vias: their junctions stand a member pitch apart
+    // across either way, which leaves vias wider than that meeting each
+    // other.
+    const term_typ* via_type = select_via_for_layers(std::min(plans[0].lo, plans[1].lo), std::max(plans[0].hi, plans[1].hi));
+    int32_t px = 0, py = 0;
+    if (!via_type || !super_via_pitch(via_type, &px, &py, at.pm.pitch)) return false;
+    const size_t ai0 = start ? 0 : sides[0].size() - 1, ai1 = start ? 0 : sides[1].size() - 1;
+    const int32_t tee_x = static_cast<int32_t>((int64_t{sides[0][ai0].x} + sides[1][ai1].x) / 2);
+    const int32_t tee_y = static_cast<int32_t>((int64_t{sides[0][ai0].y} + sides[1][ai1].y) / 2);
+    std::vector<dp_member_spot> spots = {{plans[0].jx, plans[0].jy}, {plans[1].jx, plans[1].jy}};
+    spread_junction_vias(&spots, px, py, via_type->p_pads);
+    for (int round = 0; round < 3 && !(vias[0] && vias[1]); ++round) {
+      if (round == 1) {
+        take_back_vias();
+        grid_junction_vias(&spots, tee_x, tee_y, px, py, via_type->p_pads);
+      }
+      if (round == 2) {
+        // Vias wide beside the pair's pitch meet the partner's copper on
+        // any grid about the tee: each moves straight away from its
+        // partner's run and branch, off its junction, onto the via grid
+        // further out.
+        take_back_vias();
+        for (int k = 0; k < 2; ++k) {
+          dp_member_spot& v = spots[static_cast<size_t>(k)];
+          v = {plans[k].jx, plans[k].jy};
+          push_clear_of(&v.x, &v.y, partner_lines(k, plans[k].lo, plans[k].hi));
+        }
+        // And a via pitch apart on either axis, each giving half of what
+        // they lack.
+        for (const bool x_axis : {true, false}) {
+          int32_t& a = x_axis ? spots[0].x : spots[0].y;
+          int32_t& b = x_axis ? spots[1].x : spots[1].y;
+          const int64_t lack = int64_t{x_axis ? px : py} - std::llabs(int64_t{b} - a);
+          if (lack <= 0) continue;
+          const int sign = b >= a ? 1 : -1;
+          a = static_cast<int32_t>(a - sign * (lack / 2));
+          b = static_cast<int32_t>(b + sign * (lack - lack / 2));
+        }
+        for (int k = 0; k < 2; ++k) {
+          dp_member_spot& v = spots[static_cast<size_t>(k)];
+          const padstack_typ* grid = via_type->p_pads;
+          v.x = snap_x_to_via_grid(v.x, grid, v.x >= plans[k].jx ? snap_mode::kUp : snap_mode::kDown);
+          v.y = snap_y_to_via_grid(v.y, grid, v.y >= plans[k].jy ? snap_mode::kUp : snap_mode::kDown);
+        }
+      }
+      for (int k = 0; k < 2; ++k) {
+        vx[k] = spots[static_cast<size_t>(k)].x, vy[k] = spots[static_cast<size_t>(k)].y;
+        vias[k] = draw_clear_via(by_side[k]->net(), vx[k], vy[k], plans[k].lo, plans[k].hi);
+        if (!vias[k]) break;
+      }
+    }
+    if (!vias[0] || !vias[1]) {
+      take_back_vias();
+      return false;
+    }
+    for (int k = 0; k < 2; ++k)
+      if ((vx[k] != plans[k].jx || vy[k] != plans[k].jy) && !start_branch_at(&sides[k], start, vx[k], vy[k])) {
+        take_back_vias();
+        return false;
+      }
+  }
+  for (int k = 0; k < 2; ++k) {
+    const tee_plan& plan = plans[k];
+    if (!plan.via) continue;
+    std::vector<dp_path_point>& pts = sides[k];
+    const int member = by_side[k]->net() == at.c->net() ? 0 : 1;
+    const int lo = plan.lo, hi = plan.hi, trunk = plan.cut_shape->zlo;
+    const int32_t jx = plan.jx, jy = plan.jy;
+    term_typ* via = vias[k];
+    if (!via) via = draw_clear_via(by_side[k]->net(), jx, jy, lo, hi);
+    if (!via && plan.hopped) {
       // The member vias do not fit at the members' pitch beside the
       // partner's copper: both stand off the member's line, away from it,
       // the member runs under its partner between them and comes back to
       // its line beyond; its wiring meets the first through stubs.
-      std::vector<partner_line> lines;
-      const term_typ* via_type = select_via_for_layers(lo, hi);
-      int32_t via_half = 0;
-      for (const shape_typ* sh = via_type ? via_type->shape : nullptr; sh; sh = sh->next)
-        via_half = std::max({via_half, (sh->xhi - sh->xlo + 1) / 2, (sh->yhi - sh->ylo + 1) / 2});
-      const int32_t clearance = std::max(layer_route(lo).clearance, layer_route(hi).clearance);
-      for (const shape_typ* sh : at.tee_shapes[1 - member])
-        if (!sh->isDeleted() && sh->zlo <= hi && sh->zhi >= lo)
-          lines.push_back({sh->xpt, sh->ypt, sh->xsize, sh->ysize, via_half + (sh->diameter + 1) / 2 + clearance});
-      const std::vector<dp_path_point>& other = sides[1 - k];
-      for (size_t i = 0; i + 1 < other.size() && i < 2; ++i) {
-        const size_t u = start ? i : other.size() - 2 - i;
-        const int32_t half = (member_width(by_side[1 - k], other[u].layer) + 1) / 2;
-        lines.push_back({other[u].x, other[u].y, other[u + 1].x, other[u + 1].y, via_half + half + clearance});
-      }
-      push_clear_of(&vx, &vy, lines);
+      const std::vector<partner_line> lines = partner_lines(k, lo, hi);
+      int32_t mx = jx, my = jy;
+      push_clear_of(&mx, &my, lines);
       const size_t ui = start ? 1 : pts.size() - 2;
       int32_t ux = pts[ui].x, uy = pts[ui].y;
       push_clear_of(&ux, &uy, lines);
       // The run between the vias keeps to one line, the one further out.
-      const int32_t line = member_line;
-      if (horizontal) {
-        const int32_t out = std::llabs(int64_t{vy} - line) >= std::llabs(int64_t{uy} - line) ? vy : uy;
-        vy = uy = out;
+      const int32_t line = plan.member_line;
+      if (plan.horizontal) {
+        const int32_t out = std::llabs(int64_t{my} - line) >= std::llabs(int64_t{uy} - line) ? my : uy;
+        my = uy = out;
       } else {
-        const int32_t out = std::llabs(int64_t{vx} - line) >= std::llabs(int64_t{ux} - line) ? vx : ux;
-        vx = ux = out;
+        const int32_t out = std::llabs(int64_t{mx} - line) >= std::llabs(int64_t{ux} - line) ? mx : ux;
+        mx = ux = out;
       }
-      if (vx != jx || vy != jy) via = draw_clear_via(by_side[k]->net(), vx, vy, lo, hi);
+      if (mx != jx || my != jy) via = draw_clear_via(by_side[k]->net(), mx, my, lo, hi);
       if (via) {
+        vx[k] = mx, vy[k] = my;
         const size_t ai = start ? 0 : pts.size() - 1;
-        pts[ai].x = vx, pts[ai].y = vy;
+        pts[ai].x = mx, pts[ai].y = my;
         pts[ui].x = ux, pts[ui].y = uy;
-        if ((horizontal ? uy : ux) != line) {
+        if ((plan.horizontal ? uy : ux) != line) {
           dp_path_point back = pts[ui];
           back.layer = trunk;
-          if (horizontal) back.y = line;
+          if (plan.horizontal) back.y = line;
           else back.x = line;
           pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(start ? ui + 1 : ui), back);
         }
       }
     }
-    if (!via) return false;
-    if (!cut_member_wire(best, jx, jy, via, &cuts[k])) {
-      remove_drawn_terminal(via);
+    if (!via) {
+      take_back_vias();
       return false;
     }
-    if ((vx != jx || vy != jy) && !move_cut_to_via(&cuts[k], vx, vy)) {
+    vias[k] = nullptr;
+    if (!cut_member_wire(plan.cut_shape, jx, jy, via, &cuts[k])) {
+      remove_drawn_terminal(via);
+      take_back_vias();
+      return false;
+    }
+    if ((vx[k] != jx || vy[k] != jy) && !move_cut_to_via(&cuts[k], vx[k], vy[k])) {
       join_member_wire(&cuts[k]);
+      take_back_vias();
       return false;
     }
   }
@@ -1388,12 +1589,15 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path
   else if (at.tee_side < 0 && left_at_start != left_at_end) return false;
   wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
   const term_typ* const end_pins[2] = {mine == 0 ? c->to : at.pt, mine == 0 ? at.pt : c->to};
-  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins)) return false;
+  // A fat via right at a tee is no place for member vias: they stand at
+  // the members' junctions there.
+  const size_t tee_via = !tee_near_layer(at, path) ? 0 : at.tee_side == 0 ? 1 : path.size() - 2;
+  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins, tee_via)) return false;
   member_cut cuts[2];
   const auto join_cuts = [&] {
     for (member_cut& cut : cuts) join_member_wire(&cut);
   };
-  if (at.tee_side >= 0 && !make_tee_vias(at, sides, by_side, cuts)) {
+  if (at.tee_side >= 0 && !make_tee_vias(at, path, sides, by_side, cuts)) {
     join_cuts();
     return false;
   }

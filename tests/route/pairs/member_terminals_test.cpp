@@ -91,4 +91,37 @@ TEST(MemberTerminals, MemberViasMoveApartAlongTheTravel) {
   }
 }
 
+TEST(MemberTerminals, JunctionViasOfATeeSpreadAndGoOnAStrictGrid) {
+  // No via grid: every place stands as computed.
+  struct row {
+    const char* what;
+    spots at;
+    bool strict;
+    spots out;
+  } rows[] = {
+      {"a member pitch apart across either way, closer than the via pitch: the lower one of each axis goes half "
+       "a pitch out",
+       {{1484, 1016}, {1516, 984}}, false, {{1464, 1016}, {1516, 964}}},
+      {"a via pitch apart both ways: nothing moves", {{0, 0}, {40, 40}}, false, {{0, 0}, {40, 40}}},
+      {"one via: nothing moves", {{7, 9}}, false, {{7, 9}}},
+      // x: sorted for South the column runs (0, 20), (0, 10), (0, 0); the
+      // middle stays, the last goes half a pitch up, the first half a
+      // pitch down.  y: sorted for East the middle stays again.
+      {"three in a column fan out on both axes", {{0, 0}, {0, 10}, {0, 20}}, false, {{20, -20}, {0, 10}, {-20, 40}}},
+      {"strict: an even count stands half a pitch either side of the tee", {{1484, 1016}, {1516, 984}}, true,
+       {{1480, 1020}, {1520, 980}}},
+      {"strict: the middle one of an odd count at the tee, the others a pitch out", {{0, 0}, {10, 0}, {20, 0}}, true,
+       {{-30, -40}, {10, 0}, {50, 40}}},
+  };
+  for (row& r : rows) {
+    if (r.strict) {
+      const int32_t at_x = r.at.size() == 2 ? 1500 : 10, at_y = r.at.size() == 2 ? 1000 : 0;
+      grid_junction_vias(&r.at, at_x, at_y, 40, 40, nullptr);
+    } else {
+      spread_junction_vias(&r.at, 40, 40, nullptr);
+    }
+    expect_spots(r.at, r.out, r.what);
+  }
+}
+
 }  // namespace
