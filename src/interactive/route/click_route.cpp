@@ -24,6 +24,7 @@
 #include "interactive/route/command_coords.h"
 #include "route/control/router_debug.h"
 #include "route/fanout/via_table.h"
+#include "route/global/groute_model.h"
 #include "route/maze/via_services.h"
 #include "route/push/expel.h"
 #include "route/push/pin_splat.h"
@@ -485,11 +486,27 @@ bool on_via_grid(const padstack_typ* pad, int32_t x, int32_t y) {
   return true;
 }
 
+// The via built again turned by the rotation (none for a padstack whose
+// shapes never turn), on the layers it spanned.
+void turn_via(term_typ* via, padstack_typ* pad, double rotation) {
+  if (pad->flags & padstack_flags::kNoRotation) rotation = 0.0;
+  if (rotation == 0.0) return;
+  const uint8_t zlo = via->zlo, zhi = via->zhi;
+  irtu_remove_term_shapes(via, nullptr);
+  term_fields fields = term_fields_of(via);
+  fields.rotation = rotation;
+  irtu_SetTermFieldsTo(via, fields);
+  via->buildShapes(via->x, via->y, rotation, pad, false, 0, nullptr, false);
+  via->zlo = std::min(via->zlo, zlo);
+  via->zhi = std::max(via->zhi, zhi);
+  irtu_register_term_shapes(via, true);
+}
+
 // A via of the padstack (else the one for the layer pair when the
 // alternate layer was asked for, else the one via that leaves the current
-// layer) at the current point, and the route goes on on the alternate
-// layer.
-int drop_via(padstack_typ* pad, bool to_layer = false) {
+// layer) at the current point, turned a quarter when a rotated via was
+// asked for, and the route goes on on the alternate layer.
+int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false) {
   irt_edit_state* s = irt_state_p;
   irt_global_state& g = irt_globals();
   if (!pad) {
@@ -499,7 +516,7 @@ int drop_via(padstack_typ* pad, bool to_layer = false) {
     term_typ* kind = nullptr;
     const term_typ* end = s->current_term;
     if (!to_layer && (g.z2 < end->zlo || g.z2 > end->zhi)) {
-      kind = irt_only_via(false);
+      kind = irt_only_via(rotated);
       if (!kind) return 0;
       if (!via_covers(kind, g.z2)) irt_set_current_layer(g.z1, irt_next_via_layer(kind), true);
     } else {
@@ -514,8 +531,14 @@ int drop_via(padstack_typ* pad, bool to_layer = false) {
     return 1;
   }
   term_typ* old = s->current_term;
-  // With checking off the via stands whatever it meets.
-  term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, irt_checking(), pad);
+  // With checking off the via stands whatever it meets.  A rotated via is
+  // tested as it stands, turned.
+  term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, irt_checking() && !rotated, pad);
+  if (via && rotated) {
+    turn_via(via, pad, 90.0);
+    // The command's checkpoint takes the via away again.
+    if (irt_checking() && list_has_conflict(via->shape, 0, 0)) via = nullptr;
+  }
   if (!via) {
     emit_message("dropViaViolation");
     return 1;
@@ -572,10 +595,10 @@ void remove_partial_route(term_typ* current, term_typ* pick, wire_typ* guide) {
 // One click of the route: on the current point a via (of the padstack, or
 // the one for the layer pair), elsewhere a segment, or with the
 // two-segment type the run to the corner and from there to the point.
-int route_point(int32_t x, int32_t y, padstack_typ* via) {
+int route_point(int32_t x, int32_t y, padstack_typ* via, bool rotated = false) {
   const irt_edit_state* s = irt_state_p;
   irt_orient_state_wires();
-  if (x == s->cur_x && y == s->cur_y) return drop_via(via);
+  if (x == s->cur_x && y == s->cur_y) return drop_via(via, false, rotated);
   if (irt_globals().route_type != 1 || irt_globals().snap_angle == 0) return segment_to(x, y);
   int32_t cx = x, cy = y;
   irt_seg_corner(s->cur_x, s->cur_y, x, y, &cx, &cy);
@@ -711,7 +734,10 @@ int edit_irt_pt_command(const char*) {
   return 0;
 }
 
-int edit_add_via_command(const char*) {
+namespace {
+
+// "edit_add_via" and "edit_add_rotated_via": [via [layer]].
+int add_via_word(const char* command, bool rotated) {
   char name[kTokenBuffer];
   padstack_typ* pad = nullptr;
   int layer = 0;
@@ -732,10 +758,51 @@ int edit_add_via_command(const char*) {
     }
   }
   if (no_route_picked()) return 0;
-  irt_run_command("edit_add_via", [&] {
+  irt_run_command(command, [&] {
     if (layer && layer != irt_globals().z1) irt_set_current_layer(irt_globals().z1, layer, true);
-    return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad);
+    return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad, rotated);
   });
+  return 0;
+}
+
+}  // namespace
+
+int edit_add_via_command(const char*) { return add_via_word("edit_add_via", false); }
+int edit_add_rotated_via_command(const char*) { return add_via_word("edit_add_rotated_via", true); }
+
+int edit_global_add_via_command(const char*) {
+  char name[kTokenBuffer];
+  int layer = 0;
+  if (next_word(name)) {
+    layer = irt_routing_layer_named(name);
+    if (!layer) {
+      emit_message("layerNotFound", name);
+      return 1;
+    }
+  }
+  // Nothing to add a via to, or no gtiles to count it in: the command did
+  // its part and records nothing.
+  if (!state()) {
+    if (trace_output_on) out_printf("### no pick\n");
+    declare_undo_neutral();
+    return 0;
+  }
+  if (!gtile_grid.exists()) {
+    if (trace_output_on) out_printf("### gtiles not initialized!\n");
+    declare_undo_neutral();
+    return 0;
+  }
+  begin_igr_command("edit_global_add_via");
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  // Stand-in until global routing by hand has its global nets and pins:
+  // the via is dropped at the route's end as the click route drops one
+  // (to the layer named, else to the alternate layer), its global pin
+  // neither sized nor charged to the gtiles.
+  if (layer && layer != irt_globals().z1) irt_set_current_layer(irt_globals().z1, layer, true);
+  if (route_point(irt_state_p->cur_x, irt_state_p->cur_y, nullptr)) restore_checkpoint(cp);
+  else release_checkpoint(cp);
+  finish_igr_command();
+  irt_show_via_prompt();
   return 0;
 }
 
@@ -956,6 +1023,8 @@ void register_click_route_commands() {
   irt_set_handler("edit_finish", edit_finish_command);
   irt_set_handler("edit_abort", edit_abort_command);
   irt_set_handler("edit_add_via", edit_add_via_command);
+  irt_set_handler("edit_add_rotated_via", edit_add_rotated_via_command);
+  irt_set_handler("edit_global_add_via", edit_global_add_via_command);
   irt_set_handler("edit_seg_style", edit_seg_style_command);
   irt_set_handler("edit_route_type", edit_route_type_command);
   irt_set_handler("edit_snap_angle", edit_snap_angle_command);
