@@ -478,6 +478,33 @@ int irt_next_via_layer(const term_typ* via) {
   return z1;
 }
 
+// Why a via cannot stand at a point: 1 a violation, 2 off the via grid,
+// 3 no via allowed on the pad there, 4 the via does not fit in the pad,
+// 5 no through via allowed in the pad (0: it may stand).
+constexpr int kViaViolation = 1;
+constexpr int kViaOffGrid = 2;
+
+// Says why the via cannot stand where it was asked for.  With both the via
+// search and the closest-via choice off, the router gives no help and says
+// so with the refusal; the wires are then turned to end at the route's end.
+void irt_report_via_status(int status) {
+  static const char* const refusals[] = {nullptr,           "cantAddViaViol",  "cantAddViaGrid",
+                                         "cantAddViaNoSmd", "cantAddViaNoFit", "cantAddViaNoThru"};
+  if (irt_via_search() || irt_select_closest_via()) {
+    // Stand-in until the via-site search offers the legal sites nearby and
+    // jogs to the closest: the via's refusal is reported as the drop's own,
+    // and no site is offered.
+    if (status == kViaViolation) emit_message("dropViaViolation");
+    else if (status == kViaOffGrid) emit_message("dropViaOffGrid");
+    else if (trace_output_on) out_printf("## Unrecognized via_status\n");
+  } else if (status >= 1 && status <= 5) {
+    emit_message(refusals[status]);
+  } else if (trace_output_on) {
+    out_printf("## Unrecognized via_status\n");
+  }
+  irt_orient_state_wires();
+}
+
 bool on_via_grid(const padstack_typ* pad, int32_t x, int32_t y) {
   int32_t xs = -1, ys = -1, xo = 0, yo = 0;
   get_via_grid(pad, &xs, &ys, &xo, &yo);
@@ -526,11 +553,14 @@ int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false) {
   }
   const int lo = std::min(g.z1, g.z2), hi = std::max(g.z1, g.z2);
   if (!pad) return 1;
+  term_typ* old = s->current_term;
   if (!on_via_grid(pad, s->cur_x, s->cur_y)) {
-    emit_message("dropViaOffGrid");
+    // At a pin's (or via's) own place the via may stand, and only its drop
+    // finds it off the grid; a point elsewhere is no place for a via.
+    if (old->node() != XYZ && old->x == s->cur_x && old->y == s->cur_y) emit_message("dropViaOffGrid");
+    else irt_report_via_status(kViaOffGrid);
     return 1;
   }
-  term_typ* old = s->current_term;
   // With checking off the via stands whatever it meets.  A rotated via is
   // tested as it stands, turned.
   term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, irt_checking() && !rotated, pad);
@@ -540,7 +570,7 @@ int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false) {
     if (irt_checking() && list_has_conflict(via->shape, 0, 0)) via = nullptr;
   }
   if (!via) {
-    emit_message("dropViaViolation");
+    irt_report_via_status(kViaViolation);
     return 1;
   }
   // The state names the via before the point under it goes: undo makes
