@@ -1023,22 +1023,93 @@ int edit_finish_command(const char*) {
   return 0;
 }
 
+namespace {
+
+// Ends the route of the current edit state.  With abort, the route drawn
+// since the pick goes: the state lets go of its terminals and wires first
+// (undo then makes the route again before it gives them back), the guide
+// connection goes back to the pick terminal, and a bare point the pick made
+// on a wire is tidied away, joining the wire again.  Nothing drawn: the
+// pick alone is let go of, tidied alike.
+void irt_finish_state(bool abort) {
+  irt_edit_state* s = irt_state_p;
+  if (!s) return;
+  term_typ* const actual = s->actual_pick_term;
+  term_typ* const current = s->current_term;
+  const bool pick_was_via = s->pick_term_was_via;
+  auto tidy_pick = [&] {
+    if (actual && !pick_was_via && actual->pnet) cleanup_term_after_edit(actual, true, true, false);
+  };
+  if (current && current != actual) {
+    if (!abort) return;
+    wire_typ* const guide = s->guide_wire;
+    term_typ* const back_to = actual ? actual : s->pick_term;
+    irt_set_draw_wire(nullptr);
+    irt_set_guide_wire(nullptr);
+    irt_set_pick_term(nullptr);
+    irt_set_actual_pick_term(nullptr);
+    irt_set_current_term(nullptr, true);
+    irt_set_pick_shape(nullptr);
+    remove_partial_route(current, back_to, guide);
+    tidy_pick();
+    irt_set_pick_term_was_via(false);
+    return;
+  }
+  if (abort && s->pick_term) {
+    irt_set_pick_term(nullptr);
+    irt_set_actual_pick_term(nullptr);
+    irt_set_current_term(nullptr, true);
+    if (!pick_was_via) {
+      irt_set_template_wire(nullptr);
+      irt_set_pick_shape(nullptr);
+      tidy_pick();
+    }
+    irt_set_pick_term_was_via(false);
+  }
+}
+
+// Ends the pick of the current edit state: its route is finished (taken
+// away with abort) and the state holds nothing of the design any more.
+void irt_clear_pick(bool abort) {
+  irt_edit_state* s = irt_state_p;
+  if (!s || (!s->pick_term && !s->pick_wire && !s->current_term)) return;
+  irt_set_pick_wire(nullptr, false);
+  irt_finish_state(abort);
+  irt_set_current_term(nullptr, true);
+  irt_set_pick_term(nullptr);
+  irt_set_actual_pick_term(nullptr);
+  irt_set_pick_term_was_via(false);
+  irt_set_template_wire(nullptr);
+  irt_set_draw_wire(nullptr);
+  irt_set_guide_wire(nullptr);
+  irt_set_pick_place(nullptr);
+  irt_set_pick_shape(nullptr);
+  irt_set_edit_width(-1, 0);
+  irt_set_spacing(0);
+  irt_set_state_index(-99);
+  irt_set_wire_status(1);
+}
+
+// Empties every edit state, ending its route (taking it away with abort),
+// and ends the chain.
+void irt_abort_states(bool abort) {
+  irt_edit_state* const was = irt_state_p;
+  std::vector<irt_edit_state*> states;
+  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next) states.push_back(s);
+  for (irt_edit_state* s : states) {
+    irt_set_state_ptr(s, -1, false);
+    irt_clear_pick(abort);
+  }
+  irt_set_state_ptr(was, -1, false);
+  end_route();
+}
+
+}  // namespace
+
 int edit_abort_command(const char*) {
   if (!irt_globals().edit_state) return 0;
   begin_irt_command("edit_abort", false);
-  // The states let go of the route before it is taken away: undo then makes
-  // the route again first and only after it gives the states back their
-  // terminals and wires, found by id among the objects made again.
-  struct partial_route {
-    term_typ* current;
-    term_typ* pick;
-    wire_typ* guide;
-  };
-  std::vector<partial_route> routes;
-  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next)
-    if (s->current_term) routes.push_back({s->current_term, s->pick_term, s->guide_wire});
-  end_route();
-  for (const partial_route& r : routes) remove_partial_route(r.current, r.pick, r.guide);
+  irt_abort_states(true);
   finish_irt_command();
   irt_show_via_prompt();
   return 0;
