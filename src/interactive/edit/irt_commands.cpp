@@ -144,6 +144,7 @@ const irt_word kFamily[] = {
     {"edit_enable_slide"},
     {"edit_allow_jog"},
     {"edit_viasearch"},
+    {"edit_selectclosestvia"},
     {"edit_pick_copy_mode"},
     {"edit_objects_pick"},
     {"edit_set_reference_point"},
