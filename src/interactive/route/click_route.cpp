@@ -826,10 +826,12 @@ int edit_global_add_via_command(const char*) {
   ZORUndoCheckpointRecord* cp = create_checkpoint();
   // Stand-in until global routing by hand has its global nets and pins:
   // the via is dropped at the route's end as the click route drops one
-  // (to the layer named, else to the alternate layer), its global pin
-  // neither sized nor charged to the gtiles.
+  // (the layer pair's via to the layer named, else the one via leaving
+  // the current layer), its global pin neither sized nor charged to the
+  // gtiles.
   if (layer && layer != irt_globals().z1) irt_set_current_layer(irt_globals().z1, layer, true);
-  if (route_point(irt_state_p->cur_x, irt_state_p->cur_y, nullptr)) restore_checkpoint(cp);
+  irt_orient_state_wires();
+  if (drop_via(nullptr, layer != 0)) restore_checkpoint(cp);
   else release_checkpoint(cp);
   finish_igr_command();
   irt_show_via_prompt();
