@@ -17,6 +17,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_utils.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
@@ -494,8 +495,8 @@ void irt_report_via_status(int status) {
     // Stand-in until the via-site search offers the legal sites nearby and
     // jogs to the closest: the via's refusal is reported as the drop's own,
     // and no site is offered.
-    if (status == kViaViolation) emit_message("dropViaViolation");
-    else if (status == kViaOffGrid) emit_message("dropViaOffGrid");
+    if (status == kViaOffGrid) emit_message("dropViaOffGrid");
+    else if (status >= 1 && status <= 5) emit_message("dropViaViolation");
     else if (trace_output_on) out_printf("## Unrecognized via_status\n");
   } else if (status >= 1 && status <= 5) {
     emit_message(refusals[status]);
@@ -503,6 +504,41 @@ void irt_report_via_status(int status) {
     out_printf("## Unrecognized via_status\n");
   }
   irt_orient_state_wires();
+}
+
+// The box of the object's shapes on the layer; false when it has none there.
+bool box_on_layer(const shape_typ* s, int layer, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  bool any = false;
+  for (; s; s = s->next) {
+    if (s->isDeleted() || layer < s->zlo || layer > s->zhi) continue;
+    *xlo = any ? std::min(*xlo, s->xlo) : s->xlo;
+    *ylo = any ? std::min(*ylo, s->ylo) : s->ylo;
+    *xhi = any ? std::max(*xhi, s->xhi) : s->xhi;
+    *yhi = any ? std::max(*yhi, s->yhi) : s->yhi;
+    any = true;
+  }
+  return any;
+}
+
+// Whether the via dropped on an SMD pad may stand there by the pad's
+// via-at-SMD rules: 0 it may (or the route's end is no SMD pad), 3 the
+// pad takes no via, 5 a through via is not allowed in it, 4 the via does
+// not fit inside it.  The fit and through tests apply only where the via
+// covers the pad on the pad's first layer.
+int pad_via_status(const term_typ* pin, const term_typ* via) {
+  if (!pin || pin->node() != SMD) return 0;
+  const int layer = pin->zlo;
+  const int32_t flags = layer_rule_value_for_net(layer, pin->net());
+  if (flags < 1) return 3;
+  if (!(flags & (via_at_smd_bits::kFit | via_at_smd_bits::kThru))) return 0;
+  int32_t vxlo = 0, vylo = 0, vxhi = 0, vyhi = 0, pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+  if (!box_on_layer(via->shape, layer, &vxlo, &vylo, &vxhi, &vyhi) ||
+      !box_on_layer(pin->shape, layer, &pxlo, &pylo, &pxhi, &pyhi))
+    return 0;
+  if (vxhi < pxlo || vxlo > pxhi || vyhi < pylo || vylo > pyhi) return 0;
+  if (!(flags & via_at_smd_bits::kThru) && via->zlo <= 1 && via->zhi >= design_layer_count) return 5;
+  if ((flags & via_at_smd_bits::kFit) && (vxlo < pxlo || vylo < pylo || vxhi > pxhi || vyhi > pyhi)) return 4;
+  return 0;
 }
 
 bool on_via_grid(const padstack_typ* pad, int32_t x, int32_t y) {
@@ -561,16 +597,15 @@ int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false) {
     else irt_report_via_status(kViaOffGrid);
     return 1;
   }
-  // With checking off the via stands whatever it meets.  A rotated via is
-  // tested as it stands, turned.
-  term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, irt_checking() && !rotated, pad);
-  if (via && rotated) {
-    turn_via(via, pad, 90.0);
-    // The command's checkpoint takes the via away again.
-    if (irt_checking() && list_has_conflict(via->shape, 0, 0)) via = nullptr;
-  }
-  if (!via) {
-    irt_report_via_status(kViaViolation);
+  // The via is tested as it stands (turned, for a rotated one): on an SMD
+  // pad by the pad's rules, and, with checking on, for what it meets.  A
+  // refused via is taken away again by the command's checkpoint.
+  term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, false, pad);
+  if (via && rotated) turn_via(via, pad, 90.0);
+  int status = via ? pad_via_status(old, via) : kViaViolation;
+  if (!status && irt_checking() && list_has_conflict(via->shape, 0, 0)) status = kViaViolation;
+  if (status) {
+    irt_report_via_status(status);
     return 1;
   }
   // The state names the via before the point under it goes: undo makes
