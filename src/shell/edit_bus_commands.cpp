@@ -1,7 +1,10 @@
 // "edit_bus_pitch", "edit_gather_wires" and "edit_bus_via_search": the bus
 // words of interactive routing that set how several wires are spaced and
 // gathered; "edit_autopush", whether new wiring may push; "edit_checking",
-// whether edits are checked against the rules.
+// whether edits are checked against the rules; "edit_selectclosestvia",
+// whether a via refused at a point jogs to the closest via site.
+#include <strings.h>
+
 #include "interactive/edit/bus_options.h"
 #include "interactive/edit/edit_options.h"
 #include "reader/command_words.h"
@@ -45,8 +48,21 @@ int edit_checking_command(const char*) {
   return edit_checking(next_word(token) ? token : nullptr);
 }
 
+// Loose: only "on" chooses the closest via site, any other word turns it
+// off (and a missing one is a syntax error).
+int edit_selectclosestvia_command(const char*) {
+  char token[kTokenBuffer];
+  if (!next_word(token)) {
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
+  irt_set_select_closest_via(strcasecmp(token, "on") == 0);
+  return 0;
+}
+
 void register_edit_bus_commands() {
   irt_set_handler("edit_checking", edit_checking_command);
+  irt_set_handler("edit_selectclosestvia", edit_selectclosestvia_command);
   irt_set_handler("edit_autopush", edit_autopush_command);
   irt_set_handler("edit_bus_pitch", edit_bus_pitch_command);
   irt_set_handler("edit_gather_wires", edit_gather_wires_command);

@@ -759,6 +759,48 @@ TEST_F(main_window, TheAddViaFormsButtonAsksForItsViaToTheRowsLayer) {
       << read_text(scratch / "output.txt");
 }
 
+// The first via button of the rotated add-via form's second row (BOTTOM):
+// via_rect, the larger via, in the form window's pixels.
+constexpr int kSecondRowFirstVia[2] = {62, 33};
+
+// A rotated via asked for at the route's end while two vias serve the
+// board leaves the choice to the user: the rotated via chooser opens, and
+// its button asks for that via turned, to the row's layer.  The journal
+// replayed without a display writes the turned via.
+TEST_F(main_window, TheRotatedViaChooserOpensOnAChoiceAndItsButtonTurnsTheVia) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to click the button";
+  fs::copy_file(KV_TWO_VIA_BOARD, scratch / "vias.dsn");
+  std::ofstream(scratch / "ask.do") << "edit_pick 900 775\nedit_add_rotated_via\n";
+  with_window run(server.display, scratch.path(), {"vias.dsn", "-do", "ask.do"});
+  ASSERT_TRUE(run.wait("Add Rotated Via")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> form = run.x.settled(run.shown, &width, &height);
+  expect_picture(form, width, height, "add_rotated_via_form.png");
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kSecondRowFirstVia[0], kSecondRowFirstVia[1]));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(run.x.find("Add Rotated Via"), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  const std::string said = read_text(scratch / "output.txt");
+  EXPECT_EQ(said.find("nknown"), std::string::npos) << said;
+  const std::vector<std::string> journal = journal_commands(scratch.path());
+  ASSERT_NE(std::find(journal.begin(), journal.end(), "edit_add_rotated_via via_rect BOTTOM"), journal.end()) << said;
+
+  const temp_folder again("kv_rotated_via_replay_");
+  fs::copy_file(KV_TWO_VIA_BOARD, again / "vias.dsn");
+  {
+    std::ofstream replay(again / "replay.do");
+    replay << "edit_pick 900 775\n";
+    for (const std::string& line : journal)
+      if (line.rfind("edit_add_rotated_via ", 0) == 0) replay << line << "\n";
+    replay << "write wire r.w\n";
+  }
+  running_program replaying(server.display, again.path(), {"-nograph", "vias.dsn", "-do", "replay.do", "-quit"});
+  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
+  EXPECT_NE(read_text(again / "r.w").find("(via via_rect 9000 7750 (rotate 90) (net SIG1 ))"), std::string::npos)
+      << read_text(again / "r.w") << read_text(again / "output.txt");
+}
+
 // The report window's field of the name to save under and its Save
 // button, in the window's pixels.
 constexpr int kSaveName[2] = {615, 13}, kSaveButton[2] = {722, 13};

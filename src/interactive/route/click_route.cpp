@@ -17,6 +17,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_utils.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
@@ -24,6 +25,7 @@
 #include "interactive/route/command_coords.h"
 #include "route/control/router_debug.h"
 #include "route/fanout/via_table.h"
+#include "route/global/groute_model.h"
 #include "route/maze/via_services.h"
 #include "route/push/expel.h"
 #include "route/push/pin_splat.h"
@@ -477,6 +479,68 @@ int irt_next_via_layer(const term_typ* via) {
   return z1;
 }
 
+// Why a via cannot stand at a point: 1 a violation, 2 off the via grid,
+// 3 no via allowed on the pad there, 4 the via does not fit in the pad,
+// 5 no through via allowed in the pad (0: it may stand).
+constexpr int kViaViolation = 1;
+constexpr int kViaOffGrid = 2;
+
+// Says why the via cannot stand where it was asked for.  With both the via
+// search and the closest-via choice off, the router gives no help and says
+// so with the refusal; the wires are then turned to end at the route's end.
+void irt_report_via_status(int status) {
+  static const char* const refusals[] = {nullptr,           "cantAddViaViol",  "cantAddViaGrid",
+                                         "cantAddViaNoSmd", "cantAddViaNoFit", "cantAddViaNoThru"};
+  if (irt_via_search() || irt_select_closest_via()) {
+    // Stand-in until the via-site search offers the legal sites nearby and
+    // jogs to the closest: the via's refusal is reported as the drop's own,
+    // and no site is offered.
+    if (status == kViaOffGrid) emit_message("dropViaOffGrid");
+    else if (status >= 1 && status <= 5) emit_message("dropViaViolation");
+    else if (trace_output_on) out_printf("## Unrecognized via_status\n");
+  } else if (status >= 1 && status <= 5) {
+    emit_message(refusals[status]);
+  } else if (trace_output_on) {
+    out_printf("## Unrecognized via_status\n");
+  }
+  irt_orient_state_wires();
+}
+
+// The box of the object's shapes on the layer; false when it has none there.
+bool box_on_layer(const shape_typ* s, int layer, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  bool any = false;
+  for (; s; s = s->next) {
+    if (s->isDeleted() || layer < s->zlo || layer > s->zhi) continue;
+    *xlo = any ? std::min(*xlo, s->xlo) : s->xlo;
+    *ylo = any ? std::min(*ylo, s->ylo) : s->ylo;
+    *xhi = any ? std::max(*xhi, s->xhi) : s->xhi;
+    *yhi = any ? std::max(*yhi, s->yhi) : s->yhi;
+    any = true;
+  }
+  return any;
+}
+
+// Whether the via dropped on an SMD pad may stand there by the pad's
+// via-at-SMD rules: 0 it may (or the route's end is no SMD pad), 3 the
+// pad takes no via, 5 a through via is not allowed in it, 4 the via does
+// not fit inside it.  The fit and through tests apply only where the via
+// covers the pad on the pad's first layer.
+int pad_via_status(const term_typ* pin, const term_typ* via) {
+  if (!pin || pin->node() != SMD) return 0;
+  const int layer = pin->zlo;
+  const int32_t flags = layer_rule_value_for_net(layer, pin->net());
+  if (flags < 1) return 3;
+  if (!(flags & (via_at_smd_bits::kFit | via_at_smd_bits::kThru))) return 0;
+  int32_t vxlo = 0, vylo = 0, vxhi = 0, vyhi = 0, pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
+  if (!box_on_layer(via->shape, layer, &vxlo, &vylo, &vxhi, &vyhi) ||
+      !box_on_layer(pin->shape, layer, &pxlo, &pylo, &pxhi, &pyhi))
+    return 0;
+  if (vxhi < pxlo || vxlo > pxhi || vyhi < pylo || vylo > pyhi) return 0;
+  if (!(flags & via_at_smd_bits::kThru) && via->zlo <= 1 && via->zhi >= design_layer_count) return 5;
+  if ((flags & via_at_smd_bits::kFit) && (vxlo < pxlo || vylo < pylo || vxhi > pxhi || vyhi > pyhi)) return 4;
+  return 0;
+}
+
 bool on_via_grid(const padstack_typ* pad, int32_t x, int32_t y) {
   int32_t xs = -1, ys = -1, xo = 0, yo = 0;
   get_via_grid(pad, &xs, &ys, &xo, &yo);
@@ -485,11 +549,27 @@ bool on_via_grid(const padstack_typ* pad, int32_t x, int32_t y) {
   return true;
 }
 
+// The via built again turned by the rotation (none for a padstack whose
+// shapes never turn), on the layers it spanned.
+void turn_via(term_typ* via, padstack_typ* pad, double rotation) {
+  if (pad->flags & padstack_flags::kNoRotation) rotation = 0.0;
+  if (rotation == 0.0) return;
+  const uint8_t zlo = via->zlo, zhi = via->zhi;
+  irtu_remove_term_shapes(via, nullptr);
+  term_fields fields = term_fields_of(via);
+  fields.rotation = rotation;
+  irtu_SetTermFieldsTo(via, fields);
+  via->buildShapes(via->x, via->y, rotation, pad, false, 0, nullptr, false);
+  via->zlo = std::min(via->zlo, zlo);
+  via->zhi = std::max(via->zhi, zhi);
+  irtu_register_term_shapes(via, true);
+}
+
 // A via of the padstack (else the one for the layer pair when the
 // alternate layer was asked for, else the one via that leaves the current
-// layer) at the current point, and the route goes on on the alternate
-// layer.
-int drop_via(padstack_typ* pad, bool to_layer = false) {
+// layer) at the current point, turned a quarter when a rotated via was
+// asked for, and the route goes on on the alternate layer.
+int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false) {
   irt_edit_state* s = irt_state_p;
   irt_global_state& g = irt_globals();
   if (!pad) {
@@ -499,7 +579,7 @@ int drop_via(padstack_typ* pad, bool to_layer = false) {
     term_typ* kind = nullptr;
     const term_typ* end = s->current_term;
     if (!to_layer && (g.z2 < end->zlo || g.z2 > end->zhi)) {
-      kind = irt_only_via(false);
+      kind = irt_only_via(rotated);
       if (!kind) return 0;
       if (!via_covers(kind, g.z2)) irt_set_current_layer(g.z1, irt_next_via_layer(kind), true);
     } else {
@@ -509,15 +589,23 @@ int drop_via(padstack_typ* pad, bool to_layer = false) {
   }
   const int lo = std::min(g.z1, g.z2), hi = std::max(g.z1, g.z2);
   if (!pad) return 1;
+  term_typ* old = s->current_term;
   if (!on_via_grid(pad, s->cur_x, s->cur_y)) {
-    emit_message("dropViaOffGrid");
+    // At a pin's (or via's) own place the via may stand, and only its drop
+    // finds it off the grid; a point elsewhere is no place for a via.
+    if (old->node() != XYZ && old->x == s->cur_x && old->y == s->cur_y) emit_message("dropViaOffGrid");
+    else irt_report_via_status(kViaOffGrid);
     return 1;
   }
-  term_typ* old = s->current_term;
-  // With checking off the via stands whatever it meets.
-  term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, irt_checking(), pad);
-  if (!via) {
-    emit_message("dropViaViolation");
+  // The via is tested as it stands (turned, for a rotated one): on an SMD
+  // pad by the pad's rules, and, with checking on, for what it meets.  A
+  // refused via is taken away again by the command's checkpoint.
+  term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, false, pad);
+  if (via && rotated) turn_via(via, pad, 90.0);
+  int status = via ? pad_via_status(old, via) : kViaViolation;
+  if (!status && irt_checking() && list_has_conflict(via->shape, 0, 0)) status = kViaViolation;
+  if (status) {
+    irt_report_via_status(status);
     return 1;
   }
   // The state names the via before the point under it goes: undo makes
@@ -572,10 +660,10 @@ void remove_partial_route(term_typ* current, term_typ* pick, wire_typ* guide) {
 // One click of the route: on the current point a via (of the padstack, or
 // the one for the layer pair), elsewhere a segment, or with the
 // two-segment type the run to the corner and from there to the point.
-int route_point(int32_t x, int32_t y, padstack_typ* via) {
+int route_point(int32_t x, int32_t y, padstack_typ* via, bool rotated = false) {
   const irt_edit_state* s = irt_state_p;
   irt_orient_state_wires();
-  if (x == s->cur_x && y == s->cur_y) return drop_via(via);
+  if (x == s->cur_x && y == s->cur_y) return drop_via(via, false, rotated);
   if (irt_globals().route_type != 1 || irt_globals().snap_angle == 0) return segment_to(x, y);
   int32_t cx = x, cy = y;
   irt_seg_corner(s->cur_x, s->cur_y, x, y, &cx, &cy);
@@ -711,7 +799,10 @@ int edit_irt_pt_command(const char*) {
   return 0;
 }
 
-int edit_add_via_command(const char*) {
+namespace {
+
+// "edit_add_via" and "edit_add_rotated_via": [via [layer]].
+int add_via_word(const char* command, bool rotated) {
   char name[kTokenBuffer];
   padstack_typ* pad = nullptr;
   int layer = 0;
@@ -732,10 +823,53 @@ int edit_add_via_command(const char*) {
     }
   }
   if (no_route_picked()) return 0;
-  irt_run_command("edit_add_via", [&] {
+  irt_run_command(command, [&] {
     if (layer && layer != irt_globals().z1) irt_set_current_layer(irt_globals().z1, layer, true);
-    return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad);
+    return route_point(irt_state_p->cur_x, irt_state_p->cur_y, pad, rotated);
   });
+  return 0;
+}
+
+}  // namespace
+
+int edit_add_via_command(const char*) { return add_via_word("edit_add_via", false); }
+int edit_add_rotated_via_command(const char*) { return add_via_word("edit_add_rotated_via", true); }
+
+int edit_global_add_via_command(const char*) {
+  char name[kTokenBuffer];
+  int layer = 0;
+  if (next_word(name)) {
+    layer = irt_routing_layer_named(name);
+    if (!layer) {
+      emit_message("layerNotFound", name);
+      return 1;
+    }
+  }
+  // Nothing to add a via to, or no gtiles to count it in: the command did
+  // its part and records nothing.
+  if (!state()) {
+    if (trace_output_on) out_printf("### no pick\n");
+    declare_undo_neutral();
+    return 0;
+  }
+  if (!gtile_grid.exists()) {
+    if (trace_output_on) out_printf("### gtiles not initialized!\n");
+    declare_undo_neutral();
+    return 0;
+  }
+  begin_igr_command("edit_global_add_via");
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  // Stand-in until global routing by hand has its global nets and pins:
+  // the via is dropped at the route's end as the click route drops one
+  // (the layer pair's via to the layer named, else the one via leaving
+  // the current layer), its global pin neither sized nor charged to the
+  // gtiles.
+  if (layer && layer != irt_globals().z1) irt_set_current_layer(irt_globals().z1, layer, true);
+  irt_orient_state_wires();
+  if (drop_via(nullptr, layer != 0)) restore_checkpoint(cp);
+  else release_checkpoint(cp);
+  finish_igr_command();
+  irt_show_via_prompt();
   return 0;
 }
 
@@ -926,22 +1060,93 @@ int edit_finish_command(const char*) {
   return 0;
 }
 
+namespace {
+
+// Ends the route of the current edit state.  With abort, the route drawn
+// since the pick goes: the state lets go of its terminals and wires first
+// (undo then makes the route again before it gives them back), the guide
+// connection goes back to the pick terminal, and a bare point the pick made
+// on a wire is tidied away, joining the wire again.  Nothing drawn: the
+// pick alone is let go of, tidied alike.
+void irt_finish_state(bool abort) {
+  irt_edit_state* s = irt_state_p;
+  if (!s) return;
+  term_typ* const actual = s->actual_pick_term;
+  term_typ* const current = s->current_term;
+  const bool pick_was_via = s->pick_term_was_via;
+  auto tidy_pick = [&] {
+    if (actual && !pick_was_via && actual->pnet) cleanup_term_after_edit(actual, true, true, false);
+  };
+  if (current && current != actual) {
+    if (!abort) return;
+    wire_typ* const guide = s->guide_wire;
+    term_typ* const back_to = actual ? actual : s->pick_term;
+    irt_set_draw_wire(nullptr);
+    irt_set_guide_wire(nullptr);
+    irt_set_pick_term(nullptr);
+    irt_set_actual_pick_term(nullptr);
+    irt_set_current_term(nullptr, true);
+    irt_set_pick_shape(nullptr);
+    remove_partial_route(current, back_to, guide);
+    tidy_pick();
+    irt_set_pick_term_was_via(false);
+    return;
+  }
+  if (abort && s->pick_term) {
+    irt_set_pick_term(nullptr);
+    irt_set_actual_pick_term(nullptr);
+    irt_set_current_term(nullptr, true);
+    if (!pick_was_via) {
+      irt_set_template_wire(nullptr);
+      irt_set_pick_shape(nullptr);
+      tidy_pick();
+    }
+    irt_set_pick_term_was_via(false);
+  }
+}
+
+// Ends the pick of the current edit state: its route is finished (taken
+// away with abort) and the state holds nothing of the design any more.
+void irt_clear_pick(bool abort) {
+  irt_edit_state* s = irt_state_p;
+  if (!s || (!s->pick_term && !s->pick_wire && !s->current_term)) return;
+  irt_set_pick_wire(nullptr, false);
+  irt_finish_state(abort);
+  irt_set_current_term(nullptr, true);
+  irt_set_pick_term(nullptr);
+  irt_set_actual_pick_term(nullptr);
+  irt_set_pick_term_was_via(false);
+  irt_set_template_wire(nullptr);
+  irt_set_draw_wire(nullptr);
+  irt_set_guide_wire(nullptr);
+  irt_set_pick_place(nullptr);
+  irt_set_pick_shape(nullptr);
+  irt_set_edit_width(-1, 0);
+  irt_set_spacing(0);
+  irt_set_state_index(-99);
+  irt_set_wire_status(1);
+}
+
+// Empties every edit state, ending its route (taking it away with abort),
+// and ends the chain.
+void irt_abort_states(bool abort) {
+  irt_edit_state* const was = irt_state_p;
+  std::vector<irt_edit_state*> states;
+  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next) states.push_back(s);
+  for (irt_edit_state* s : states) {
+    irt_set_state_ptr(s, -1, false);
+    irt_clear_pick(abort);
+  }
+  irt_set_state_ptr(was, -1, false);
+  end_route();
+}
+
+}  // namespace
+
 int edit_abort_command(const char*) {
   if (!irt_globals().edit_state) return 0;
   begin_irt_command("edit_abort", false);
-  // The states let go of the route before it is taken away: undo then makes
-  // the route again first and only after it gives the states back their
-  // terminals and wires, found by id among the objects made again.
-  struct partial_route {
-    term_typ* current;
-    term_typ* pick;
-    wire_typ* guide;
-  };
-  std::vector<partial_route> routes;
-  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next)
-    if (s->current_term) routes.push_back({s->current_term, s->pick_term, s->guide_wire});
-  end_route();
-  for (const partial_route& r : routes) remove_partial_route(r.current, r.pick, r.guide);
+  irt_abort_states(true);
   finish_irt_command();
   irt_show_via_prompt();
   return 0;
@@ -956,6 +1161,8 @@ void register_click_route_commands() {
   irt_set_handler("edit_finish", edit_finish_command);
   irt_set_handler("edit_abort", edit_abort_command);
   irt_set_handler("edit_add_via", edit_add_via_command);
+  irt_set_handler("edit_add_rotated_via", edit_add_rotated_via_command);
+  irt_set_handler("edit_global_add_via", edit_global_add_via_command);
   irt_set_handler("edit_seg_style", edit_seg_style_command);
   irt_set_handler("edit_route_type", edit_route_type_command);
   irt_set_handler("edit_snap_angle", edit_snap_angle_command);

@@ -20,8 +20,15 @@ int edit_irt_pt_command(const char* word);
 int edit_finish_command(const char* word);
 // "edit_abort".
 int edit_abort_command(const char* word);
-// "edit_add_via [via]": a via at the current point, as a click there.
+// "edit_add_via [via [layer]]": a via at the current point, as a click
+// there (to the layer when one is named).
 int edit_add_via_command(const char* word);
+// "edit_add_rotated_via [via [layer]]": the same, the via turned a quarter;
+// with no via named and a choice of several, the rotated via chooser opens.
+int edit_add_rotated_via_command(const char* word);
+// "edit_global_add_via [layer]": a via at the route's end while routing
+// globally (the gtiles ready).
+int edit_global_add_via_command(const char* word);
 // A via from the route's end to the layer, as a click on the current
 // point, in one routing command under the name.
 void irt_route_via_to_layer(const char* name, int layer);
