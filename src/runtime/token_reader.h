@@ -87,6 +87,10 @@ char current_quote_char();
 void set_current_quote_char(char q);
 // The global quote setting of data files: push installs q, pop restores.
 void push_quote_state(char q);
+// The quote character or the splitting of quoted blanks of the active
+// source changed: what it has not handed out of its line is read under the
+// new quoting at once, as a data source reads it.
+void quoting_changed_mid_line();
 bool pop_quote_state();
 extern char global_quote_char;
 extern bool global_split_quoted_blanks;
