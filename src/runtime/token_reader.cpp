@@ -222,6 +222,13 @@ char stream_strip_quote(const StreamLexer* ss, int flags) {
 
 }  // namespace
 
+void remove_double_quotes(char* buffer) {
+  char* w = buffer;
+  for (char* r = buffer; *r; ++r)
+    if (*r != '"') *w++ = *r;
+  *w = '\0';
+}
+
 int hand_out_long_token(const char* text, size_t length, int token_code, int* code, char* buffer) {
   copy_out(text, length, buffer);
   if (code) *code = token_code;

@@ -784,9 +784,11 @@ namespace {
 
 // The texts of the tokens of a file read as a design file is read (quotes
 // kept, a "#" at the start of a word a comment, quoted blanks split or
-// not), through a descriptor or by lines.  (The codes differ by design: a
-// line source takes 1/4 for a fraction.)
-std::vector<std::string> design_file_tokens(const std::string& path, bool split, bool by_descriptor) {
+// not, the quote character given), through a descriptor or by lines, each
+// read with the flags given, by turns into a buffer and whole.  (The codes
+// differ by design: a line source takes 1/4 for a fraction.)
+std::vector<std::string> design_file_tokens(const std::string& path, bool split, bool by_descriptor, char quote = '"',
+                                            int flags = 0) {
   const unsigned options = KEEP_QUOTES | WORD_COMMENTS | (split ? unsigned(SPLIT_QUOTED_BLANKS) : 0u);
   if (by_descriptor) {
     push_data_descriptor(path.c_str(), ::open(path.c_str(), O_RDONLY), "# ();");
@@ -795,11 +797,20 @@ std::vector<std::string> design_file_tokens(const std::string& path, bool split,
     if (!f) return {};
     push_work_file(path.c_str(), f, -1, nullptr, "# ();");
   }
-  set_command_syntax(options, '"', '#', "# ();", nullptr);
+  set_command_syntax(options, quote, '#', "# ();", nullptr);
   std::vector<std::string> out;
   std::string text;
+  char buffer[kTokenBuffer];
   int code;
-  while (read_token_text(&code, text, 0) == 0) out.push_back(text);
+  for (;;) {
+    if (out.size() % 2) {
+      if (read_token_text(&code, text, flags) != 0) break;
+    } else {
+      if (read_token(&code, buffer, flags) != 0) break;
+      text = buffer;
+    }
+    out.push_back(text);
+  }
   pop_work_file();
   return out;
 }
@@ -822,19 +833,25 @@ TEST(DataTokens, ADesignFileGivesTheSameTokensEitherWay) {
       "(net \"my net\" (pins \"U1\"-\"1\" a\"b c\"d))\n",
       "(name \"open (x)\n  y) \"\" \"a\\\" b\" # \"c\n",
       "(host \"a\tb\") (k 'x y')\r\n(z \"q\r\nw\")",
+      "(file \"a long file name in quotes.dsn\") (f \"x\"y) (g 'it''s')\n",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
     data_file f(text);
     for (const bool split : {false, true}) {
       SCOPED_TRACE(split ? "quoted blanks split" : "quoted blanks kept");
-      const std::vector<std::string> lines = design_file_tokens(f.path, split, false);
-      for (const scan_way& way : kScanWays) {
-        SCOPED_TRACE(way.name);
-        narrow_scan scan(way);
-        const std::vector<std::string> stream = design_file_tokens(f.path, split, true);
-        EXPECT_EQ(first_difference(lines, stream), "");
-      }
+      // Also under another quote character or none, and for readers that
+      // ask for the quotes (or double quotes, of a file name) removed.
+      for (const char quote : {'"', '\'', '\0'})
+        for (const int flags : {0, TOKEN_STRIP_QUOTES, TOKEN_FILE_NAME}) {
+          SCOPED_TRACE(std::string("quote ") + (quote ? quote : '0') + ", flags " + std::to_string(flags));
+          const std::vector<std::string> lines = design_file_tokens(f.path, split, false, quote, flags);
+          for (const scan_way& way : kScanWays) {
+            SCOPED_TRACE(way.name);
+            narrow_scan scan(way);
+            EXPECT_EQ(first_difference(lines, design_file_tokens(f.path, split, true, quote, flags)), "");
+          }
+        }
     }
   }
 }
