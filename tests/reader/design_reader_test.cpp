@@ -125,7 +125,7 @@ TEST_F(DesignReader, FilesThatAreNoDesign) {
 
 TEST_F(DesignReader, ParserSettings) {
   std::string out;
-  // The quote settings take effect from the next line on.
+  // The quote settings take effect at once (here each stands on its own line).
   ASSERT_EQ(load("(pcb t (parser (string_quote ')\n (space_in_quoted_tokens on)\n (host_cad 'ACME CAD')"
                  " (write_resolution a 1 b 2) (routes_include testpoint guides)"
                  " (constant Z 1) (constant A 2) (same_pin_name_in_net (type strong) (net N1)) (same_pin_name weak))"
