@@ -517,6 +517,21 @@ pour_pieces refilled_pour_pieces(const term_typ* plane, pour_gap_fn gap) {
   return out;
 }
 
+pour_pieces plane_pieces_as_drawn(const term_typ* plane, pour_gap_fn gap) {
+  pour_pieces out;
+  refill_inputs in;
+  if (!gather_refill_inputs(plane, gap, in)) return out;
+  // The area itself stands for its own copper: every piece the other nets'
+  // copper leaves is kept.
+  std::vector<pour_copper> whole;
+  for (const sla_ring& r : in.area)
+    if (r.size() >= 3) whole.push_back(pour_copper::polygon(r));
+  pour_refill_result r = refill_pour(in.area, {}, in.others, whole);
+  out.ok = r.ok;
+  if (r.ok) out.rings = std::move(r.pieces);
+  return out;
+}
+
 // A plane layer the net holds whole is a plane to escape to; where the net
 // only draws its copper on one, that copper joins what passes through it.
 static bool net_holds_plane_layer_whole(const net_typ* net) {

@@ -105,6 +105,11 @@ struct pour_pieces {
   std::vector<sla_ring> rings;
 };
 pour_pieces refilled_pour_pieces(const term_typ* plane, pour_gap_fn gap = nullptr);
+// The plane's area cut around the other nets' copper, each piece kept
+// whether its own copper reaches it or not: the copper of a plane the
+// design draws where none of its net's copper meets it (the refill keeps no
+// piece of it), without a short to another net.
+pour_pieces plane_pieces_as_drawn(const term_typ* plane, pour_gap_fn gap = nullptr);
 
 // The net's pours when every other plane of it is copper drawn on a plane
 // layer and no plane layer carries the net whole, else none.  Such a net's islands follow the refilled copper of its

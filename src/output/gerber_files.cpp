@@ -204,9 +204,12 @@ struct layer_writer {
   }
 
   // A plane's copper as the design has it now, poured around the other
-  // nets' copper; its own pieces should the refill fail.
+  // nets' copper; its own pieces should the refill fail.  A plane that no
+  // copper of its net reaches keeps no poured piece, yet the design draws
+  // it: its area is written, cut around the other nets' copper.
   void plane(const term_typ* t) {
-    const pour_pieces poured = refilled_pour_pieces(t);
+    pour_pieces poured = refilled_pour_pieces(t);
+    if (poured.ok && poured.rings.empty()) poured = plane_pieces_as_drawn(t);
     if (!poured.ok) {
       shapes(t->shape, false);
       return;
@@ -242,8 +245,10 @@ std::string layer_file_header(bool arcs) {
   return text + "G01*\n";
 }
 
+// Copper drawn on a plane layer lies between the routing layers, in no
+// layer file of its own: it is not copper of the layers about it.
 bool plane_on_layer(const term_typ* t, int layer) {
-  return is_plane_copper(t) && t->shape && shape_on_layer(t->shape, layer);
+  return is_plane_copper(t) && t->shape && !drawn_on_plane_layer(t) && shape_on_layer(t->shape, layer);
 }
 
 void write_layer_body(layer_writer& w) {

@@ -38,13 +38,15 @@ int on_off_entry(const char* name, bool* out) {
   return 0;
 }
 
-// The active source follows the quote settings at once.
+// The active source follows the quote settings at once, the rest of the
+// line it stands in included.
 void apply_quote_settings() {
   set_current_quote_char(design_parser.string_quote);
   unsigned options = current_syntax_options();
   if (design_parser.space_in_quoted_tokens) options &= ~SPLIT_QUOTED_BLANKS;
   else options |= SPLIT_QUOTED_BLANKS;
   set_command_syntax(options, design_parser.string_quote, '#', "# ();", nullptr);
+  quoting_changed_mid_line();
 }
 
 // One host name token of at most 255 characters, then ")".

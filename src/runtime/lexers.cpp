@@ -258,8 +258,24 @@ const block_text::group* block_text::group_at(size_t at) const {
   return it != groups.end() && it->open == at && it->close != std::string::npos ? &*it : nullptr;
 }
 
-void LineBasedLexer::split_line() {
-  items.resize(1);
+void LineBasedLexer::split_line() { split_line_from(0, 0); }
+
+void LineBasedLexer::resplit_rest_of_line() {
+  if (current < 0 || current > item_count()) return;
+  const line_item* last = current > 0 ? &items[static_cast<size_t>(current)] : nullptr;
+  const int from = last ? last->start + last->length : 0;
+  // A quote the reader added to close the line belongs to an item not yet
+  // handed out: it goes, and the new split closes the line its own way.
+  if (quote_added) {
+    if (from >= static_cast<int>(line_.size())) return;
+    line_.pop_back();
+    quote_added = false;
+  }
+  split_line_from(from, current);
+}
+
+void LineBasedLexer::split_line_from(int from, int kept) {
+  items.resize(static_cast<size_t>(kept) + 1);
   const std::string& s = line_;
   bool in_quotes = false;
   bool in_word = false;
@@ -284,7 +300,7 @@ void LineBasedLexer::split_line() {
   const bool split_blanks = options & SPLIT_QUOTED_BLANKS;
   const std::string delim = delimiters.size() > 1 ? delimiters.substr(1) : std::string();
   int n = static_cast<int>(s.size());
-  for (int i = 0; i < n; ++i) {
+  for (int i = from; i < n; ++i) {
     char c = s[i];
     if (quote && c == quote) {
       in_quotes = !in_quotes;
@@ -343,7 +359,7 @@ void LineBasedLexer::split_line() {
     line_ += '"';
     if (items.size() > 1) ++items.back().length;
   }
-  for (size_t i = 1; i < items.size(); ++i)
+  for (size_t i = static_cast<size_t>(kept) + 1; i < items.size(); ++i)
     classify_token(line_.data() + items[i].start, items[i].length, items[i]);
 }
 
@@ -495,7 +511,24 @@ void StreamLexer::set_quote(char quote) {
   set_delimiters(delimiters.c_str());
 }
 
-void StreamLexer::set_delimiters(const char* delimiters) {
+void StreamLexer::set_options(unsigned options) {
+  options_ = options;
+  const bool line_rules = (options & KEEP_QUOTES) != 0;
+  const bool split = (options & SPLIT_QUOTED_BLANKS) != 0;
+  if (line_rules == line_rules_ && split == split_blanks_) return;
+  line_rules_ = line_rules;
+  split_blanks_ = split;
+  const std::string delimiters = delimiters_;
+  set_delimiters(delimiters.c_str(), true);
+}
+
+void StreamLexer::set_split_quoted_blanks(bool on) {
+  set_options(on ? options_ | SPLIT_QUOTED_BLANKS : options_ & ~unsigned(SPLIT_QUOTED_BLANKS));
+}
+
+void StreamLexer::set_delimiters(const char* delimiters) { set_delimiters(delimiters, false); }
+
+void StreamLexer::set_delimiters(const char* delimiters, bool rules_changed) {
   settle();
   delimiters_ = delimiters ? delimiters : "";
   char comment = '#';
@@ -523,9 +556,11 @@ void StreamLexer::set_delimiters(const char* delimiters) {
     else if (c == '+' || c == '-') w = kSign;
     else if (c == 'e' || c == 'E') w = kExponent;
     if (blank || c == '\n' || delimiter[c]) w |= kEndsWord;
+    if (line_rules_ && k == kQuote) w |= kQuoteByte;
     words[c] = w;
   }
-  const bool changed = std::memcmp(starts, start_class_, sizeof starts) != 0 || std::memcmp(words, word_byte_, sizeof words) != 0;
+  const bool changed = rules_changed || std::memcmp(starts, start_class_, sizeof starts) != 0 ||
+                       std::memcmp(words, word_byte_, sizeof words) != 0;
   std::memcpy(start_class_, starts, sizeof starts);
   std::memcpy(word_byte_, words, sizeof words);
   // The block scan finds white space, the quote and the comment character
@@ -600,7 +635,14 @@ std::string StreamLexer::last_token() {
   const size_t n = last_number();
   if (n == 0) return std::string();
   const token& t = history(n);
-  return std::string(buf_.get() + t.text, t.length);
+  return std::string(buf_.get() + t.text, t.length) + (t.closed ? "\"" : "");
+}
+
+const char* StreamLexer::closed_token_text(const token& t) {
+  closed_text_.assign(t.length + 1 + 16, '\0');
+  std::memcpy(closed_text_.data(), buf_.get() + t.text, t.length);
+  closed_text_[t.length] = '"';
+  return closed_text_.data();
 }
 
 std::string StreamLexer::current_line_text() {
@@ -611,13 +653,35 @@ std::string StreamLexer::current_line_text() {
   const size_t start = line_start_before(furthest);
   size_t stop = start;
   while (stop < end_ && b[stop] != '\n' && stop - start < 1024) ++stop;
-  return std::string(b + start, stop - start);
+  std::string line(b + start, stop - start);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // Under the line rules the line is shown as a line source holds it: one
+  // that ends in quotes has the double quote added that closes them.
+  if (line_rules_ && quote_ == '"') {
+    bool quoted = false, in_word = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      if (c == quote_) {
+        quoted = !quoted;
+        in_word = true;
+      } else if (quoted) {
+        if (split_blanks_ && (c == ' ' || c == '\t')) quoted = in_word = false;
+        else if (c == '\\') ++i;
+      } else if (start_class_[c] == kComment && !in_word) {
+        break;
+      } else {
+        in_word = !(word_byte_[c] & kEndsWord);
+      }
+    }
+    if (quoted) line += '"';
+  }
+  return line;
 }
 
-void StreamLexer::add_token(size_t start, size_t length, int code, int quoted) {
+void StreamLexer::add_token(size_t start, size_t length, int code, int quoted, bool closed) {
   const size_t n = ++cut_;
   const int in_line = line_broken_ ? 1 : line_tokens_ + 1;
-  history(n) = {start + static_cast<size_t>(quoted), length, code, quoted, in_line};
+  history(n) = {start + static_cast<size_t>(quoted), length, code, quoted, in_line, closed};
   line_tokens_ = in_line;
   line_broken_ = false;
 }
@@ -779,6 +843,7 @@ int StreamLexer::take_next(ready_token& t) {
       unread_run_ = 0;
       ended_ = false;
       t = {buf_.get() + h.text, h.length, h.code};
+      if (h.closed) t = {closed_token_text(h), h.length + 1, h.code};
       return 0;
     }
     const cut_result r = cut_next();
@@ -858,8 +923,8 @@ size_t StreamLexer::cut_stretch_bytewise(size_t p) {
       unsigned mask = 0;
       for (unsigned w = word_byte_[c]; !(w & kEndsWord); w = word_byte_[b[++e]]) mask |= w;
       // A word that goes on past the block, or may go on in the next read,
-      // is left to the next stretch.
-      if (e > 64 || (p + e == end_ && !eof_)) break;
+      // is left to the next stretch; one with a quoted part is cut alone.
+      if (e > 64 || (p + e == end_ && !eof_) || (mask & kQuoteByte)) break;
       const int code = (mask & kOther)   ? TOKEN_WORD
                        : mask == kDigit ? TOKEN_INT
                                         : data_token_code(reinterpret_cast<const char*>(b + i), e - i);
@@ -953,6 +1018,39 @@ size_t StreamLexer::quoted_word_end(size_t p) const {
   return e == end_ && !eof_ ? std::string::npos : e;
 }
 
+size_t StreamLexer::line_rules_word_end(size_t p, bool& closed) const {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_.get());
+  closed = false;
+  bool quoted = false;
+  size_t e = p;
+  for (;;) {
+    const unsigned char c = b[e];
+    if (c == quote_) {
+      quoted = !quoted;
+      ++e;
+      continue;
+    }
+    if (!quoted) {
+      if (word_byte_[c] & kEndsWord) break;
+      ++e;
+      continue;
+    }
+    // In quotes: the line's end ends the quoted part (the newline after the
+    // data too, once the file has ended) and a quote is added, as a line
+    // source adds a double quote; with quoted blanks split a blank or tab
+    // ends it; a backslash takes the character after it.  (The byte after
+    // the data is a newline.)
+    if (c == '\n' || (c == '\r' && b[e + 1] == '\n')) {
+      if (e + (c == '\r') == end_ && !eof_) return std::string::npos;
+      closed = quote_ == '"';
+      return e;
+    }
+    if (split_blanks_ && (c == ' ' || c == '\t')) return e;
+    e += c == '\\' && b[e + 1] != '\n' ? 2 : 1;
+  }
+  return e == end_ && !eof_ ? std::string::npos : e;
+}
+
 StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
   const unsigned char* b = data();
   for (;;) {
@@ -969,8 +1067,20 @@ StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
         line_broken_ = cut_ > 0;
         ++p;
         continue;
-      case kComment:
-      case kQuote: {
+      case kQuote:
+        if (line_rules_) {
+          bool closed = false;
+          const size_t e = line_rules_word_end(p, closed);
+          if (e == std::string::npos) {
+            scan_ = p;
+            return kNeedData;
+          }
+          add_token(p, e - p, TOKEN_WORD, 0, closed);
+          scan_ = e;
+          return kOneToken;
+        }
+        [[fallthrough]];
+      case kComment: {
         const size_t q = special_end(p);
         if (q == std::string::npos) {
           scan_ = p;
@@ -1009,6 +1119,18 @@ StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
         size_t e = p;
         unsigned mask = 0;
         for (unsigned w = word_byte_[c]; !(w & kEndsWord); w = word_byte_[b[++e]]) mask |= w;
+        if (mask & kQuoteByte) {
+          // A quote inside the word opens a quoted part of it.
+          bool closed = false;
+          e = line_rules_word_end(p, closed);
+          if (e == std::string::npos) {
+            scan_ = p;
+            return kNeedData;
+          }
+          add_token(p, e - p, TOKEN_WORD, 0, closed);
+          scan_ = e;
+          return kOneToken;
+        }
         // A word that reaches the end of the data may go on in the next read.
         if (e == end_ && !eof_) {
           scan_ = p;
@@ -1146,14 +1268,19 @@ inline uint64_t words_without(uint64_t word, uint64_t starts, uint64_t x) {
   const uint64_t ends = word & ~((word >> 1) | (static_cast<uint64_t>(next_is_word) << 63));
   // The stretch ends before a quoted string or a comment, and before a word
   // that goes on past the block or may go on in the next read.
+  // Under the line rules a quote inside a word opens a quoted part of it:
+  // the stretch ends before the word that holds the first such byte.
   const uint64_t special_starts = starts & m.special;
+  const uint64_t special_words = m.special & word & -static_cast<uint64_t>(line_rules_);
+  const uint64_t first_special = (special_starts | special_words) & -(special_starts | special_words);
   const unsigned last_bit = static_cast<unsigned>(std::min<size_t>(room, 64)) - 1u;
   const bool open = next_is_word | ((room <= 64) & !eof_ & static_cast<bool>((word >> last_bit) & 1));
   const size_t open_start = 63u - static_cast<unsigned>(__builtin_clzll(starts | 1));
-  const size_t special_start = static_cast<size_t>(__builtin_ctzll(special_starts | (uint64_t{1} << 63)));
+  const size_t special_start =
+      first_special ? 63u - static_cast<unsigned>(__builtin_clzll(starts & ((first_special << 1) - 1))) : 63u;
   const size_t covered = std::min<size_t>(room, 64);
   const size_t open_mask = size_t{0} - static_cast<size_t>(open);
-  const size_t special_mask = size_t{0} - static_cast<size_t>(special_starts != 0);
+  const size_t special_mask = size_t{0} - static_cast<size_t>(first_special != 0);
   size_t length = (open_start & open_mask) | (covered & ~open_mask);
   length = (special_start & special_mask) | (length & ~special_mask);
   const uint64_t within = bits_below(static_cast<unsigned>(length));

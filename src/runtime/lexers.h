@@ -100,6 +100,9 @@ class LineBasedLexer : public lexer_source {
   // Unsplit, the line has no items until split_line is called.
   bool read_line(bool split = true);
   void split_line();
+  // The quoting changed in the middle of the line: the items after the
+  // last one handed out are split again under it.
+  void resplit_rest_of_line();
   // 0 with the next item, non-zero at the end of input.
   int next_item(const line_item** item);
   void unread();
@@ -138,6 +141,8 @@ class LineBasedLexer : public lexer_source {
 
  private:
   int read_char();
+  // Splits the line from character `from` on, after the first `kept` items.
+  void split_line_from(int from, int kept);
   FILE* file_;
   bool has_string_;
   std::string string_;
@@ -202,6 +207,17 @@ class StreamLexer : public lexer_source {
   // names it) is a word like any other, as it is in a line source.
   void set_quote(char quote);
   char quote() const { return static_cast<char>(quote_); }
+  // The syntax options of a line source.  With quotes kept (as every data
+  // file is read) the source quotes as a line source does, so that a file
+  // gives the same tokens read either way: a quoted token keeps its quotes,
+  // a quote inside a word opens a quoted part of it, quoting ends at the
+  // line's end (a double quote is then added, as a line source adds it),
+  // and with quoted blanks split a blank ends it too.  Without, a quoted
+  // string runs to its closing quote over lines and comes without its
+  // quotes.
+  void set_options(unsigned options);
+  unsigned options() const { return options_; }
+  void set_split_quoted_blanks(bool on);
   // The text of the last token handed out.
   std::string last_token();
 
@@ -215,6 +231,7 @@ class StreamLexer : public lexer_source {
     int code;
     int quoted;  // 1: the text lies between an opening and a closing quote
     int in_line;
+    bool closed = false;  // a line end closed its quoted part: a quote is added
     size_t start() const { return text - static_cast<size_t>(quoted); }
     size_t end() const { return text + length + static_cast<size_t>(quoted); }
   };
@@ -222,7 +239,17 @@ class StreamLexer : public lexer_source {
   enum byte_class : unsigned char { kWordByte, kBlank, kNewline, kComment, kQuote, kDelimiter };
   // What a byte is inside a word: the bits the number test needs, and
   // whether it ends the word.
-  enum word_bits : unsigned char { kDigit = 1, kDot = 2, kSign = 4, kExponent = 8, kOther = 16, kEndsWord = 128 };
+  // kQuoteByte: the quote character under the line rules, which opens a
+  // quoted part inside a word.
+  enum word_bits : unsigned char {
+    kDigit = 1,
+    kDot = 2,
+    kSign = 4,
+    kExponent = 8,
+    kOther = 16,
+    kQuoteByte = 32,
+    kEndsWord = 128
+  };
   enum cut_result { kStretch, kOneToken, kNeedData };
 
   // The last tokens: token n (counted from 1) is history(n) while n is one
@@ -263,8 +290,16 @@ class StreamLexer : public lexer_source {
   // it opens another quoted part, which runs to its closing quote, blanks
   // and all.  npos when the data read so far does not hold all of it.
   size_t quoted_word_end(size_t p) const;
+  // Under the line rules, the end of the word at p and whether a line end
+  // closed a quoted part of it; npos when the data read so far does not
+  // hold all of it.
+  size_t line_rules_word_end(size_t p, bool& closed) const;
   // A token cut byte by byte goes into the history.
-  void add_token(size_t start, size_t length, int code, int quoted);
+  void add_token(size_t start, size_t length, int code, int quoted, bool closed = false);
+  // A token handed out with a quote added: its text with the quote (and the
+  // 16 bytes that may be read from its start).
+  std::vector<char> closed_text_;
+  const char* closed_token_text(const token& t);
   // The tokens of the stretches handed out so far go into the history, and
   // the rest of the stretch at hand is left to be cut again.
   void settle() {
@@ -281,6 +316,8 @@ class StreamLexer : public lexer_source {
   // The start of the line that holds p (the line before a line break at p).
   size_t line_start_before(size_t p) const;
   unsigned char* data() { return reinterpret_cast<unsigned char*>(buf_.get()); }
+  // rules_changed: the tokens pushed back are cut again whatever changed.
+  void set_delimiters(const char* delimiters, bool rules_changed);
 
   // The tokens of the stretch at hand, in order.  The reads take them one
   // after the other with no other book-keeping.
@@ -326,6 +363,9 @@ class StreamLexer : public lexer_source {
   // byte quotes), and the one a quoted string starts and ends with.
   unsigned char quote_scan_ = '"';
   unsigned char quote_ = '"';
+  unsigned options_ = 0;
+  bool line_rules_ = false;
+  bool split_blanks_ = false;
   std::string delimiters_;
   int fd_;
   // The data read and not yet dropped, followed by one newline that stops

@@ -184,7 +184,15 @@ namespace {
 // set here, and the reads that take tokens at hand, or go on to the next
 // stretch of them, leave it as it is (a data source set aside for another
 // source starts here again).
-[[gnu::noinline]] int read_stream_token(StreamLexer* ss, int* code, char* buffer) {
+// The quote character a read asking for quotes removed takes from a data
+// source, as from a line source: flag value 3 the double quote, else the
+// source's own (none: nothing is removed).
+char stream_strip_quote(const StreamLexer* ss, int flags) {
+  if (!(flags & TOKEN_STRIP_QUOTES)) return 0;
+  return (flags & 1) ? '"' : ss->quote();
+}
+
+[[gnu::noinline]] int read_stream_token(StreamLexer* ss, int* code, char* buffer, int flags) {
   StreamLexer::ready_token t;
   if (!ss->take_from_next_stretch(t)) {
     if (ss->take_next(t) != 0) return data_source_ended(code, buffer);
@@ -192,14 +200,34 @@ namespace {
     last_read_ended = false;
     last_stream = ss;
   }
-  if (t.length >= 16) return hand_out_long_token(t.text, t.length, t.code, code, buffer);
-  std::memcpy(buffer, t.text, 16);
-  buffer[t.length] = '\0';
-  if (code) *code = t.code;
-  return 0;
+  int result;
+  if (t.length >= 16) {
+    result = hand_out_long_token(t.text, t.length, t.code, code, buffer);
+  } else {
+    std::memcpy(buffer, t.text, 16);
+    buffer[t.length] = '\0';
+    if (code) *code = t.code;
+    result = 0;
+  }
+  // The tokens at hand in a stretch hold no quote: only a token cut alone
+  // may need its quotes removed.
+  if (const char q = stream_strip_quote(ss, flags)) {
+    char* w = buffer;
+    for (char* r = buffer; *r; ++r)
+      if (*r != q) *w++ = *r;
+    *w = '\0';
+  }
+  return result;
 }
 
 }  // namespace
+
+void remove_double_quotes(char* buffer) {
+  char* w = buffer;
+  for (char* r = buffer; *r; ++r)
+    if (*r != '"') *w++ = *r;
+  *w = '\0';
+}
 
 int hand_out_long_token(const char* text, size_t length, int token_code, int* code, char* buffer) {
   copy_out(text, length, buffer);
@@ -210,7 +238,7 @@ int hand_out_long_token(const char* text, size_t length, int token_code, int* co
 int read_token_not_at_hand(int* code, char* buffer, int flags) {
   StreamLexer* ss = active_data_source;
   if (!ss) return read_line_token(code, buffer, flags);
-  return read_stream_token(ss, code, buffer);
+  return read_stream_token(ss, code, buffer, flags);
 }
 
 int read_token_text(int* code, std::string& text, int flags) {
@@ -228,10 +256,9 @@ int read_token_text(int* code, std::string& text, int flags) {
     last_stream = ss;
     text.assign(data, length);
     if (code) *code = c;
-    // A data file's own quote character never reaches here, but a file name
-    // may be written in double quotes where the file declares no quote
-    // character: the quotes are no part of the name.
-    if ((flags & TOKEN_FILE_NAME) == TOKEN_FILE_NAME) std::erase(text, '"');
+    // A file name may be written in double quotes where the file declares
+    // no quote character: the quotes are no part of the name.
+    if (const char q = stream_strip_quote(ss, flags)) std::erase(text, q);
     return 0;
   }
   if (advance_line_token() != 0) {
@@ -573,7 +600,8 @@ void source_position(int* line, const char** name) {
 
 int last_unquoted_char(const char* text, char c) {
   LineBasedLexer* ls = active_line_source();
-  char q = ls ? ls->quote : '"';
+  const StreamLexer* ss = ls ? nullptr : active_stream_source();
+  char q = ls ? ls->quote : ss ? ss->quote() : '"';
   bool in_quotes = false;
   int last = 0;
   for (int i = 0; text[i]; ++i) {
@@ -586,8 +614,9 @@ int last_unquoted_char(const char* text, char c) {
 void strip_quote_chars(char* text, char quote) {
   if (!quote) {
     LineBasedLexer* ls = active_line_source();
-    quote = ls ? ls->quote : '"';
-    if (ls && !ls->quote) return;
+    const StreamLexer* ss = ls ? nullptr : active_stream_source();
+    quote = ls ? ls->quote : ss ? ss->quote() : '"';
+    if ((ls || ss) && !quote) return;
   }
   char* w = text;
   for (char* r = text; *r; ++r)
@@ -620,13 +649,15 @@ void set_command_syntax(unsigned options, char quote, char comment, const char* 
   } else if (StreamLexer* ss = active_stream_source()) {
     if (delimiters) ss->set_delimiters(delimiters);
     ss->set_quote(quote);
+    ss->set_options(options);
   }
   recompute_preprocessor_symbols();
 }
 
 unsigned current_syntax_options() {
-  LineBasedLexer* ls = active_line_source();
-  return ls ? ls->options : 0;
+  if (LineBasedLexer* ls = active_line_source()) return ls->options;
+  const StreamLexer* ss = active_stream_source();
+  return ss ? ss->options() : 0;
 }
 
 bool keep_quotes_option() {
@@ -642,8 +673,9 @@ void set_keep_quotes_option(bool on) {
 }
 
 char current_quote_char() {
-  LineBasedLexer* ls = active_line_source();
-  return ls ? ls->quote : global_quote_char;
+  if (LineBasedLexer* ls = active_line_source()) return ls->quote;
+  const StreamLexer* ss = active_stream_source();
+  return ss ? ss->quote() : global_quote_char;
 }
 
 void set_current_quote_char(char q) {
@@ -655,16 +687,25 @@ void push_quote_state(char q) {
   LineBasedLexer* ls = active_line_source();
   StreamLexer* ss = ls ? nullptr : active_stream_source();
   const char source_quote = ls ? ls->quote : ss ? ss->quote() : '\0';
+  const unsigned source_options = ls ? ls->options : ss ? ss->options() : 0u;
   quote_stack.push_back({global_quote_char, source_quote, global_split_quoted_blanks,
-                         ls ? (ls->options & SPLIT_QUOTED_BLANKS) != 0 : false});
+                         (source_options & SPLIT_QUOTED_BLANKS) != 0});
   global_quote_char = q;
   if (q == '"') global_split_quoted_blanks = false;
-  if (ss) ss->set_quote(q);
+  if (ss) {
+    ss->set_quote(q);
+    ss->set_split_quoted_blanks(global_split_quoted_blanks);
+  }
   if (ls) {
     ls->quote = q;
     if (global_split_quoted_blanks) ls->options |= SPLIT_QUOTED_BLANKS;
     else ls->options &= ~SPLIT_QUOTED_BLANKS;
+    ls->resplit_rest_of_line();
   }
+}
+
+void quoting_changed_mid_line() {
+  if (LineBasedLexer* ls = active_line_source()) ls->resplit_rest_of_line();
 }
 
 bool pop_quote_state() {
@@ -677,8 +718,10 @@ bool pop_quote_state() {
     ls->quote = s.source_quote;
     if (s.source_split) ls->options |= SPLIT_QUOTED_BLANKS;
     else ls->options &= ~SPLIT_QUOTED_BLANKS;
+    ls->resplit_rest_of_line();
   } else if (StreamLexer* ss = active_stream_source()) {
     ss->set_quote(s.source_quote);
+    ss->set_split_quoted_blanks(s.source_split);
   }
   return true;
 }

@@ -87,6 +87,10 @@ char current_quote_char();
 void set_current_quote_char(char q);
 // The global quote setting of data files: push installs q, pop restores.
 void push_quote_state(char q);
+// The quote character or the splitting of quoted blanks of the active
+// source changed: what it has not handed out of its line is read under the
+// new quoting at once, as a data source reads it.
+void quoting_changed_mid_line();
 bool pop_quote_state();
 extern char global_quote_char;
 extern bool global_split_quoted_blanks;
@@ -142,6 +146,7 @@ extern ready_token_run* active_token_run;
 // The reads that find no token at hand, and those of a long token.
 int read_token_not_at_hand(int* code, char* buffer, int flags);
 int hand_out_long_token(const char* text, size_t length, int token_code, int* code, char* buffer);
+void remove_double_quotes(char* buffer);
 
 inline int read_token(int* code, char* buffer, int flags) {
   ready_token_run& run = *active_token_run;
@@ -151,10 +156,17 @@ inline int read_token(int* code, char* buffer, int flags) {
   const char* text = run.text + run.first[i];
   const size_t length = run.length[i];
   const int token_code = run.code[i];
-  if (length >= 16) return hand_out_long_token(text, length, token_code, code, buffer);
+  if (length >= 16) {
+    const int result = hand_out_long_token(text, length, token_code, code, buffer);
+    if (flags == TOKEN_FILE_NAME) remove_double_quotes(buffer);
+    return result;
+  }
   // Most tokens are short: a fixed copy (the source lets 16 bytes be read).
   std::memcpy(buffer, text, 16);
   buffer[length] = '\0';
   if (code) *code = token_code;
+  // A token at hand holds no quote of the source's own, but a file name
+  // may hold double quotes where the source has another quote or none.
+  if (flags == TOKEN_FILE_NAME) remove_double_quotes(buffer);
   return 0;
 }

@@ -43,15 +43,19 @@ constexpr int kEdgeSlack = 2;
 constexpr double kTolerance = 0.001;
 
 // Pads of three shapes on the top layer (an octagon among them), vias,
-// wires with corners on both layers; the picture frames the board with a
-// margin.  The board's outline is drawn in a colour of its own, not copper.
+// wires with corners on both layers, a plane on the bottom layer that no
+// copper of its net reaches, and a power layer's plane between the two
+// (copper of neither); the picture frames the board with a margin.  The
+// board's outline is drawn in a colour of its own, not copper.
 const char* const kBoard = R"((pcb gerbv.dsn
   (resolution mil 10) (unit mil)
   (structure
-    (layer L1 (type signal)) (layer L2 (type signal))
+    (layer L1 (type signal)) (layer PWR (type power)) (layer L2 (type signal))
     (boundary (rect pcb 0 0 1000 500))
     (via via40)
     (rule (width 25) (clearance 8))
+    (plane B (rect L2 100 40 950 250))
+    (plane A (rect PWR 20 20 980 480))
   )
   (placement
     (component P (place R1 150 350 front 0))
@@ -77,6 +81,23 @@ const char* const kBoard = R"((pcb gerbv.dsn
     (wire (path L1 25 150 150 450 150 450 75 750 75 850 150) (net B))
   )
 ))";
+
+// The plane of the bottom layer, in design units.  The view hatches plane
+// copper so that what lies under it shows: within its outline every pixel
+// is copper.  (No other net's copper comes near it on its layer, so poured
+// it is its outline.)
+struct plane_area {
+  int layer;
+  int32_t xlo, ylo, xhi, yhi;
+};
+constexpr plane_area kPlane{2, 1000, 400, 9500, 2500};
+
+// Whether pixel (i, j) of the picture lies inside the plane.
+bool in_plane(int i, int j) {
+  const int32_t x = kLeft + i * kUnitsPerPixel + kUnitsPerPixel / 2;
+  const int32_t y = kBottom + (kHeight - j) * kUnitsPerPixel - kUnitsPerPixel / 2;
+  return x >= kPlane.xlo && x <= kPlane.xhi && y >= kPlane.ylo && y <= kPlane.yhi;
+}
 
 // Copper pixels of a picture: those of one of the given colours.
 std::vector<bool> copper_of(const std::vector<uint32_t>& px, const std::vector<uint32_t>& copper_colours) {
@@ -121,8 +142,19 @@ TEST(GerberPicture, EachCopperLayerAsGerbvDrawsItIsTheLayerTheViewDraws) {
     // The view draws every layer, each in its colour, and vias in theirs:
     // a layer's copper is what has its colour, with the vias.  (No wire of
     // one layer crosses the other's copper but at a via.)
-    const std::vector<bool> ours = copper_of(
+    std::vector<bool> ours = copper_of(
         picture->pixels(), {slot_rgb(signal_layer_category(layer)), slot_rgb(colour_category::kVias)});
+    if (layer == kPlane.layer) {
+      size_t inside = 0, hatched = 0;
+      for (int j = 0; j < kHeight; ++j)
+        for (int i = 0; i < kWidth; ++i) {
+          if (!in_plane(i, j)) continue;
+          const size_t k = static_cast<size_t>(j) * kWidth + i;
+          ++inside, hatched += ours[k];
+          ours[k] = true;
+        }
+      EXPECT_GT(hatched * 10, inside) << "the view draws the plane";
+    }
 
     const std::string plot = (folder / ("plot_" + std::to_string(layer) + ".gb")).string();
     const std::string png = (folder / ("gerbv_" + std::to_string(layer) + ".png")).string();

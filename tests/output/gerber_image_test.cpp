@@ -192,15 +192,18 @@ void draw_chain(picture& pic, const shape_typ* chain, int layer) {
   pic.polygon(border);
 }
 
-// The outlines of a layer's planes as poured now, in inches: poured once
+// The outlines of a layer's planes as written, in inches: poured once
 // for all the windows the layer is seen in.
 using outlines = std::vector<std::vector<std::pair<double, double>>>;
 outlines poured_planes(int layer) {
   outlines out;
   auto planes = [&](const net_typ* n) {
     for (const term_typ* t = n->first_term; t; t = t->pterm) {
-      if (!is_plane_copper(t) || !t->shape || !shape_on_layer(t->shape, layer)) continue;
-      const pour_pieces poured = refilled_pour_pieces(t);
+      // Copper on a plane layer is in no routing layer's file; a plane that
+      // no copper of its net reaches is its area cut round the other nets.
+      if (!is_plane_copper(t) || !t->shape || drawn_on_plane_layer(t) || !shape_on_layer(t->shape, layer)) continue;
+      pour_pieces poured = refilled_pour_pieces(t);
+      if (poured.ok && poured.rings.empty()) poured = plane_pieces_as_drawn(t);
       ASSERT_TRUE(poured.ok);
       for (const sla_ring& r : poured.rings) {
         out.emplace_back();

@@ -125,7 +125,7 @@ TEST_F(DesignReader, FilesThatAreNoDesign) {
 
 TEST_F(DesignReader, ParserSettings) {
   std::string out;
-  // The quote settings take effect from the next line on.
+  // The quote settings take effect at once (here each stands on its own line).
   ASSERT_EQ(load("(pcb t (parser (string_quote ')\n (space_in_quoted_tokens on)\n (host_cad 'ACME CAD')"
                  " (write_resolution a 1 b 2) (routes_include testpoint guides)"
                  " (constant Z 1) (constant A 2) (same_pin_name_in_net (type strong) (net N1)) (same_pin_name weak))"
@@ -209,6 +209,12 @@ TEST_F(DesignReader, BothWaysOfReadingGiveTheSameDesign) {
        "A B", ""},
       {"no quote named: a host name in quotes is several words",
        design("(parser (host_cad \"EasyEDA Pro\"))", "N1", "U1-1 U2-1"), "N1", "EasyEDA Pro"},
+      {"a lone quoted name keeps its quotes until the net reader takes them off",
+       design("(parser (string_quote \")\n (space_in_quoted_tokens on))", "\"N2\"", "\"U1\"-1 U2-\"1\""), "N2", ""},
+      {"quoted blanks split: a name with a blank reads as two words, its quote closed at the line's end",
+       design("(parser (string_quote \")\n (space_in_quoted_tokens off)\n (host_cad \"Acme CAD\"\n))", "N3",
+              "U1-1 U2-1"),
+       "N3", "Acme CAD"},
   };
   const auto without_times = [](const std::string& out) {
     std::string kept, line;
@@ -237,6 +243,33 @@ TEST_F(DesignReader, BothWaysOfReadingGiveTheSameDesign) {
       EXPECT_EQ(design_parser.host_cad, c.host);
       outputs[stream] = without_times(out);
     }
+    EXPECT_EQ(outputs[0], outputs[1]);
+  }
+  // Quoting set in the middle of a line holds at once on both ways, for the
+  // rest of that line too: a name with a blank after it is two words (and
+  // the quote that a blank left open runs to the line's end, so the design
+  // is refused the same way).  A quote left open closes at the line's end.
+  const std::string refused[] = {
+      design("(parser (string_quote \") (space_in_quoted_tokens off) (host_cad \"Acme CAD\"))", "N4", "U1-1 U2-1"),
+      design("(parser (string_quote \") (space_in_quoted_tokens off))", "\"my net\"", "U1-1 U2-1"),
+      // A line that ends in quotes is shown closed, as it was read.
+      design("(parser (string_quote \")\n (space_in_quoted_tokens on))", "\"open", "U1-1 U2-1"),
+  };
+  for (const std::string& text : refused) {
+    SCOPED_TRACE(text);
+    std::string outputs[2];
+    int codes[2];
+    for (const bool stream : {false, true}) {
+      const bool saved = startup.turbo_lexer;
+      startup.turbo_lexer = stream;
+      design_builder fresh{0};
+      std::string out;
+      codes[stream] = load(text, &out);
+      startup.turbo_lexer = saved;
+      outputs[stream] = without_times(out);
+    }
+    EXPECT_EQ(codes[0], 5) << outputs[0];
+    EXPECT_EQ(codes[1], 5) << outputs[1];
     EXPECT_EQ(outputs[0], outputs[1]);
   }
 }

@@ -779,3 +779,106 @@ TEST(DataTokens, ReadsOnAfterAnotherSourceOnTop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts of the tokens of a file read as a design file is read (quotes
+// kept, a "#" at the start of a word a comment, quoted blanks split or
+// not, the quote character given), through a descriptor or by lines, each
+// read with the flags given, by turns into a buffer and whole.  (The codes
+// differ by design: a line source takes 1/4 for a fraction.)
+std::vector<std::string> design_file_tokens(const std::string& path, bool split, bool by_descriptor, char quote = '"',
+                                            int flags = 0) {
+  const unsigned options = KEEP_QUOTES | WORD_COMMENTS | (split ? unsigned(SPLIT_QUOTED_BLANKS) : 0u);
+  if (by_descriptor) {
+    push_data_descriptor(path.c_str(), ::open(path.c_str(), O_RDONLY), "# ();");
+  } else {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return {};
+    push_work_file(path.c_str(), f, -1, nullptr, "# ();");
+  }
+  set_command_syntax(options, quote, '#', "# ();", nullptr);
+  std::vector<std::string> out;
+  std::string text;
+  char buffer[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (out.size() % 2) {
+      if (read_token_text(&code, text, flags) != 0) break;
+    } else {
+      if (read_token(&code, buffer, flags) != 0) break;
+      text = buffer;
+    }
+    out.push_back(text);
+  }
+  pop_work_file();
+  return out;
+}
+
+// The first place where two lists of tokens part, for the report.
+std::string first_difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) return "token " + std::to_string(i) + ": [" + a[i] + "] and [" + b[i] + "]";
+  return a.size() == b.size() ? "" : "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+}
+
+}  // namespace
+
+// A design file gives the same tokens read through a descriptor as by
+// lines, with quoted blanks kept or split: a quoted token keeps its quotes,
+// a quote inside a word opens a quoted part of it, and quoting ends at a
+// line's end (a double quote added) or, split, at a blank.
+TEST(DataTokens, ADesignFileGivesTheSameTokensEitherWay) {
+  const char* const cases[] = {
+      "(net \"my net\" (pins \"U1\"-\"1\" a\"b c\"d))\n",
+      "(name \"open (x)\n  y) \"\" \"a\\\" b\" # \"c\n",
+      "(host \"a\tb\") (k 'x y')\r\n(z \"q\r\nw\")",
+      "(file \"a long file name in quotes.dsn\") (f \"x\"y) (g 'it''s')\n",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    data_file f(text);
+    for (const bool split : {false, true}) {
+      SCOPED_TRACE(split ? "quoted blanks split" : "quoted blanks kept");
+      // Also under another quote character or none, and for readers that
+      // ask for the quotes (or double quotes, of a file name) removed.
+      for (const char quote : {'"', '\'', '\0'})
+        for (const int flags : {0, TOKEN_STRIP_QUOTES, TOKEN_FILE_NAME}) {
+          SCOPED_TRACE(std::string("quote ") + (quote ? quote : '0') + ", flags " + std::to_string(flags));
+          const std::vector<std::string> lines = design_file_tokens(f.path, split, false, quote, flags);
+          for (const scan_way& way : kScanWays) {
+            SCOPED_TRACE(way.name);
+            narrow_scan scan(way);
+            EXPECT_EQ(first_difference(lines, design_file_tokens(f.path, split, true, quote, flags)), "");
+          }
+        }
+    }
+  }
+}
+
+// Every shared design, and generated text across the reader's refills,
+// read both ways.
+TEST(DataTokens, RealDesignsAndGeneratedTextGiveTheSameTokensEitherWay) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> paths;
+  fs::path root(KV_DESIGNS_DIR);
+  if (fs::is_directory(root))
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file() && e.path().extension() == ".dsn") paths.push_back(e.path().string());
+  const data_file generated(generated_data_text(5));
+  paths.push_back(generated.path);
+  output_capture cap;  // reports of tokens cut to length
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    for (const bool split : {false, true}) {
+      SCOPED_TRACE(split ? "quoted blanks split" : "quoted blanks kept");
+      const std::vector<std::string> lines = design_file_tokens(path, split, false);
+      EXPECT_GT(lines.size(), 0u);
+      for (const scan_way& way : kScanWays) {
+        SCOPED_TRACE(way.name);
+        narrow_scan scan(way);
+        EXPECT_EQ(first_difference(lines, design_file_tokens(path, split, true)), "");
+      }
+    }
+  }
+}

@@ -1,0 +1,2 @@
+write gerber plot
+quit
