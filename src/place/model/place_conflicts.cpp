@@ -165,7 +165,10 @@ void plc_build_body_shapes(place_typ* c) {
   if (!b.any) return;
   const int layer = plc_get_signal_layer(c->side ? 1 : 0);
   c->body = create_rect_shape(c, OBJ_COMPONENT, b.xlo, b.ylo, b.xhi, b.yhi, layer, layer);
-  zone_add_shape(c->body);
+  // Before the index is built (the design is still being read) the body
+  // waits for it: building it takes in every body there is.  Building it
+  // for the body would build it before the board is known.
+  if (place_zone_index()->built()) zone_add_shape(c->body);
 }
 
 int plc_get_sp_layer(int layer) {
