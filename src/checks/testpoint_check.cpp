@@ -45,9 +45,7 @@ int testpoint_spacing_check(bool mark, bool report) {
     b.set(std::max(b.xlo, design_bounds.xlo), std::max(b.ylo, design_bounds.ylo), std::min(b.xhi, design_bounds.xhi),
           std::min(b.yhi, design_bounds.yhi));
     b.set(b.xlo - a, b.ylo - a, b.xhi + a, b.yhi + a);
-    // Stand-in until the placement model zones component bodies from their
-    // image outlines: nothing puts them in the placement index yet, so on a
-    // loaded design this search finds only what a caller zoned by hand.
+    // The bodies placing gave the components on the test point's side.
     ZoneSearch* cz = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, layer, layer, 4, OBJ_COMPONENT, false,
                                        place_zone_index());
     while (shape_typ* c = zone_search_next(cz)) {

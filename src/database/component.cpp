@@ -6,6 +6,7 @@
 #include "database/ic/pin_opt_records.h"
 #include "database/placement/place_data.h"
 #include "database/rule_record.h"
+#include "geometry/shape.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
 #include "database/undo_hooks.h"
@@ -38,6 +39,10 @@ place_typ::~place_typ() {
   rule = nullptr;
   delete_pin_assignment(pin_assignment);
   pin_assignment = nullptr;
+  // A body left in the place index would be met by its searches after
+  // the record is gone.
+  delete_shape_chain(body, true);
+  body = nullptr;
 }
 
 void place_typ::destroy() {

@@ -63,6 +63,10 @@ struct place_int_typ {
 
 struct place_typ : public wire_base {
   shape_typ* shapes = nullptr;
+  // The body placement sees: rectangles of object kind component over the
+  // image's outline where the component stands, on the signal layer of its
+  // side, held in the place index.  Owned; rebuilt whenever it is placed.
+  shape_typ* body = nullptr;
   place_typ* next = nullptr;
   char* pname = nullptr;  // own copy
   uint8_t flag_byte = 0;

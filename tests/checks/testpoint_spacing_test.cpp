@@ -2,8 +2,8 @@
 // body closer than the net's spacing is counted and marked, one at exactly
 // the spacing is not, the spacing comes from the nearest level that gives
 // it, and a back-side test point is held only to the components of the last
-// layer.  The component bodies are placed into the placement index by hand,
-// as the placer enters them.
+// layer.  Bodies of U1 are put into the placement index by hand at the gaps
+// a case needs; a component placed with an outline brings its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,6 +125,20 @@ TEST_F(TestpointSpacing, CloserThanTheSpacingCountsAndExactlyAtItDoesNot) {
     EXPECT_EQ(testpoint_spacing_check(true, false), c.want);
     // A marked pair counts a clearance conflict on both shapes.
     EXPECT_EQ((b->check_marks & 1) != 0, c.want == 1);
+  }
+}
+
+TEST_F(TestpointSpacing, APlacedComponentIsHeldOffByTheBodyPlacingGaveIt) {
+  // U3's outline starts gap to the right of the test point's centre; its
+  // lone pad lies 75 further on.
+  for (const auto& [gap, want] : {std::pair{49, 1}, std::pair{50, 0}}) {
+    SCOPED_TRACE(gap);
+    std::string text = design("", "", "(testpoint (comp_edge_center 50))", false);
+    text.insert(text.find("(component P"), "(component Q (place U3 " + std::to_string(1000 + gap) + " 1000 front 0)) ");
+    text.insert(text.find("  (padstack p"), "  (image Q (outline (rect signal 0 -100 200 100)) (pin p 1 100 0))\n");
+    load(text);
+    ASSERT_NE(testpoint(), nullptr);
+    EXPECT_EQ(testpoint_spacing_check(true, false), want);
   }
 }
 

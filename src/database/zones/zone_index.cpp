@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/layer_pair_clearance.h"
+#include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -943,6 +944,14 @@ void zone_first_use() {
   map.columns = static_cast<int32_t>(((static_cast<int64_t>(z.xhi) - z.xlo) >> map.shift) + 1);
   map.rows = static_cast<int32_t>(((static_cast<int64_t>(z.yhi) - z.ylo) >> map.shift) + 1);
   map.bytes.assign(static_cast<size_t>((static_cast<int64_t>(map.columns) * map.rows) >> 4), 0);
+  // Components placed while the design was read got their bodies before
+  // there was an index to hold them; they are held from its start.
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (shape_typ* s = c->body; s; s = s->next)
+      if (!s->isDeleted() && !s->zoned()) {
+        s->setZoned(true);
+        p.place->update(s, true);
+      }
 }
 
 int32_t net_rule_layer_reach(const net_typ* net) {

@@ -15,6 +15,7 @@
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/object_edit.h"
+#include "place/model/place_conflicts.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -57,6 +58,15 @@ std::vector<shape_typ*> pick_change_polygons(int32_t x1, int32_t y1, int32_t x2,
   std::vector<shape_typ*> out;
   for (shape_typ* s : shapes_under_box(x1, y1, x2, y2))
     if (is_wiring_polygon_shape(s) || keepout_kind(s->objKind())) out.push_back(s);
+  // Place keepouts are held in the place index, which the box pick above
+  // does not search; an outline held as its edges changes whole.
+  std::vector<shape_typ*> touching;
+  plc_find_touching_in_box(&touching, x1, y1, x2, y2);
+  for (shape_typ* s : touching) {
+    if (s->objKind() != OBJ_PLACE_KEEPOUT) continue;
+    for (shape_typ* e = s->term() ? s->term()->shape : s; e; e = s->term() ? e->next : nullptr)
+      if (!e->isDeleted() && std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
+  }
   return out;
 }
 

@@ -21,6 +21,7 @@
 #include "interactive/edit/wire_ends.h"
 #include "place/commands/undo_place.h"
 #include "place/model/place_checks.h"
+#include "place/model/place_conflicts.h"
 #include "runtime/command_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -374,6 +375,14 @@ box_objects find_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool mov
     } else if (s->objKind() == OBJ_COMPONENT && pickable_component(s->component())) {
       add_once(&b.components, s->component());
     }
+  }
+  // A component is picked by its body too, where no pad of it lies under
+  // the box.
+  if (move_variant) {
+    std::vector<shape_typ*> touching;
+    plc_find_touching_in_box(&touching, x1, y1, x2, y2);
+    for (shape_typ* s : touching)
+      if (s->objKind() == OBJ_COMPONENT && pickable_component(s->component())) add_once(&b.components, s->component());
   }
   return b;
 }

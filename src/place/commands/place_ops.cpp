@@ -6,6 +6,7 @@
 
 #include "place/commands/small_comp_pattern.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_conflicts.h"
 #include "reader/reader_services.h"
 #include "reader/design_reader.h"
 #include "reader/design_setup.h"
@@ -177,6 +178,7 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   if (c->images[c->side]) c->pimage = c->images[c->side];
   build_component_pins(c, x, y, c->rotation * 0.01, c->side, placed_mirror(mirror, c->side), false);
   zone_component_shapes(c, false, true);
+  plc_build_body_shapes(c);
   place_component_conductors(c);
   place_component_keepouts(c);
   place_component_site_bonds(c);
@@ -261,6 +263,7 @@ void plc_discard_component(place_typ* c) {
   plc_drop_pattern_of_component(c);
   plc_swap_forget_component(c);
   plc_discard_component_pins(c);
+  plc_drop_body_shapes(c);
   // The keepouts it carried go with it, or they would bar where it stood.
   for (term_typ* t = c->keepouts; t;) {
     term_typ* next = t->next_in_list;
@@ -301,6 +304,7 @@ void plc_change_image(place_typ* c, image_typ* image) {
   zone_component_shapes(c, true, true);
   build_component_pins(c, c->x, c->y, c->rotation * 0.01, c->side, placed_mirror(c->mirror, c->side), false);
   zone_component_shapes(c, false, true);
+  plc_build_body_shapes(c);
   place_component_conductors(c);
   place_component_keepouts(c);
   place_component_site_bonds(c);

@@ -7,6 +7,10 @@
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/rotate.h"
+#include "database/shapes/shape_chains.h"
 #include "database/placement/place_data.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
@@ -15,6 +19,7 @@
 #include "geometry/shape.h"
 #include "place/commands/placement_pair_filter.h"
 #include "place/model/place_rules.h"
+#include "reader/keepouts.h"
 #include "rules/largest_clearance.h"
 #include "runtime/layout_mode.h"
 
@@ -39,11 +44,25 @@ unsigned side_bits(const shape_typ* s) {
 
 bool reaches_layer(const shape_typ* s, int layer) { return s->zlo == 0 || (s->zlo <= layer && layer <= s->zhi); }
 
+// The design file's place keepouts are read before the index exists and
+// are zoned with the rest of the board only by a whole-design zoning: the
+// place index takes them in before it is searched, so that a body over one
+// meets it whether or not the board was checked first.
+void zone_board_place_keepouts() {
+  for (const design_keepout& k : design_keepouts()) {
+    if (!k.net || k.owner_kind != OBJ_PLACE_KEEPOUT) continue;
+    for (term_typ* t = k.net->first_term; t; t = t->pterm)
+      for (shape_typ* s = t->shape; s; s = s->next)
+        if (!s->isDeleted() && !s->zoned() && s->objKind() == OBJ_PLACE_KEEPOUT) zone_add_shape(s);
+  }
+}
+
 // The place-index shapes around the box of S grown by the halo, on the
 // layers of the sides given.
 std::vector<shape_typ*> place_index_around(const shape_typ* s, int32_t halo, unsigned sides) {
   std::vector<shape_typ*> found;
   if (!sides) return found;
+  zone_board_place_keepouts();
   ZoneSearch* z = zone_search_place(s->xlo, s->ylo, s->xhi, s->yhi, halo, !(sides & 1), (sides & 2) != 0, 4, 0);
   while (shape_typ* f = zone_search_next(z))
     if (f != s && !f->isDeleted()) found.push_back(f);
@@ -78,10 +97,41 @@ bool filter_accepts(const shape_typ* f, unsigned filter) {
 
 // The first live body shape of the component, or none.
 shape_typ* first_body(const place_typ* c) {
-  for (shape_typ* b = c ? c->shapes : nullptr; b; b = b->next)
-    if (!b->isDeleted()) return b;
+  for (shape_typ* chain : {c ? c->body : nullptr, c ? c->shapes : nullptr})
+    for (shape_typ* b = chain; b; b = b->next)
+      if (!b->isDeleted()) return b;
   return nullptr;
 }
+
+struct body_box {
+  bool any = false;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  void take(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (!any) {
+      xlo = x1, ylo = y1, xhi = x2, yhi = y2, any = true;
+      return;
+    }
+    xlo = std::min(xlo, x1), ylo = std::min(ylo, y1), xhi = std::max(xhi, x2), yhi = std::max(yhi, y2);
+  }
+};
+
+// The outline of the image where the component stands: each outline
+// shape's box with its corners turned and mirrored as the pins are.
+body_box outline_box(const place_typ* c, const image_typ* image) {
+  body_box b;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  for (const shape_typ* s = image ? image->outline : nullptr; s; s = s->next) {
+    if (s->xlo > s->xhi || s->ylo > s->yhi) continue;
+    for (const int32_t dx : {s->xlo, s->xhi})
+      for (const int32_t dy : {s->ylo, s->yhi}) {
+        int32_t x = 0, y = 0;
+        rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
+        b.take(x, y, x, y);
+      }
+  }
+  return b;
+}
+
 
 // The placement check mode with placement spacing on or off, restored
 // after one search.
@@ -94,6 +144,32 @@ struct check_mode_scope {
 };
 
 }  // namespace
+
+void plc_drop_body_shapes(place_typ* c) {
+  if (!c) return;
+  delete_shape_chain(c->body, true);
+  c->body = nullptr;
+}
+
+void plc_build_body_shapes(place_typ* c) {
+  if (!c) return;
+  plc_drop_body_shapes(c);
+  const image_typ* image = c->images[c->side ? 1 : 0] ? c->images[c->side ? 1 : 0] : c->pimage;
+  if (!image) return;
+  body_box b = outline_box(c, image);
+  // Without an outline the pads mark where the part lies.
+  if (!b.any)
+    for (const term_typ* t = c->pins; t; t = t->next_in_list)
+      for (const shape_typ* s = t->shape; s; s = s->next)
+        if (!s->isDeleted()) b.take(s->xlo, s->ylo, s->xhi, s->yhi);
+  if (!b.any) return;
+  const int layer = plc_get_signal_layer(c->side ? 1 : 0);
+  c->body = create_rect_shape(c, OBJ_COMPONENT, b.xlo, b.ylo, b.xhi, b.yhi, layer, layer);
+  // Before the index is built (the design is still being read) the body
+  // waits for it: building it takes in every body there is.  Building it
+  // for the body would build it before the board is known.
+  if (place_zone_index()->built()) zone_add_shape(c->body);
+}
 
 int plc_get_sp_layer(int layer) {
   if (layer == 1) return 0;
@@ -232,4 +308,16 @@ int plc_find_touching_components(std::vector<shape_typ*>* out, shape_typ* s) {
     add_once(out, body ? body : f);
   }
   return static_cast<int>(out->size() - before);
+}
+
+int plc_find_touching_in_box(std::vector<shape_typ*>* out, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!out) return 0;
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  if (x1 == x2 && y1 == y2) --x1, --y1, ++x2, ++y2;
+  // Layer 0: the query reaches both sides.
+  shape_typ* query = create_rect_shape(nullptr, OBJ_QUERY_RECT, x1, y1, x2, y2, 0, 0);
+  const int n = plc_find_touching_components(out, query);
+  delete_shape(query);
+  return n;
 }

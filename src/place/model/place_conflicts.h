@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+struct place_typ;
 struct shape_typ;
 
 // Side 0 (front) for layer 1, side 1 (back) for the last layer, -1 for any
@@ -20,6 +21,15 @@ bool plc_shape_sides(const shape_typ* s, int* low_side, int* high_side);
 // The halo a zone search around the shape must look through so that no
 // object within clearance is missed.
 int32_t plc_search_margin(const shape_typ* s);
+
+// The component's body where it stands: the box of its image's outline
+// (of its pins' pads when the image has none), turned and mirrored as the
+// component is, on the signal layer of its side, entered in the place
+// index in place of the body it had.  A component whose image gives it
+// neither outline nor pins has no body.
+void plc_build_body_shapes(place_typ* component);
+// Takes the body out of the place index and frees it.
+void plc_drop_body_shapes(place_typ* component);
 
 // While on (the default) a search goes on after the first conflict on a
 // layer; while off it stops there.
@@ -52,3 +62,8 @@ int plc_find_touching_shapes(std::vector<shape_typ*>* out, shape_typ* s, plc_tou
 // component's first body shape (or the shape met when it has none); a place
 // keepout stands for itself.  The count.
 int plc_find_touching_components(std::vector<shape_typ*>* out, shape_typ* s);
+
+// The same around a box on every layer (corners in any order; a box of no
+// size is widened by a unit each way): what the picks of the editing modes
+// take components and place keepouts from.
+int plc_find_touching_in_box(std::vector<shape_typ*>* out, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

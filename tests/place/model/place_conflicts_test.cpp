@@ -16,6 +16,7 @@
 #include "database/term.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "place/commands/place_ops.h"
 #include "place/model/place_conflicts.h"
 #include "reader/keepouts.h"
 #include "database/net.h"
@@ -26,8 +27,9 @@ namespace {
 
 // U1 a chip on the front, R1 a resistor whose body (and first pin) runs
 // into U1's, R2 on the back straight under U1, R3 on the front clear of U1
-// by 20 mil, R4 over the place keepout, J1 a header whose first pin sits
-// under U1's corner.
+// by 20 mil, R4 over the place keepout, R5 turned a quarter turn far from
+// the rest, J1 a header without an outline whose first pin sits under U1's
+// corner (its body is the box of its pads).
 std::string conflict_board(const std::string& board_rules) {
   return two_layer_board_head({.name = "touch.dsn"}) + R"(    (place_keepout (rect signal 1500 0 2000 400))
     )" + board_rules + R"(
@@ -35,7 +37,7 @@ std::string conflict_board(const std::string& board_rules) {
   (placement
     (component CHIP (place U1 400 400 front 0))
     (component RES (place R1 560 400 front 0) (place R3 400 255 front 0) (place R4 1520 400 front 0)
-      (place R2 400 400 back 0))
+      (place R2 400 400 back 0) (place R5 1000 1000 front 90))
     (component HDR (place J1 290 510 front 0))
   )
   (library
@@ -54,43 +56,15 @@ std::string conflict_board(const std::string& board_rules) {
 
 constexpr int32_t kDbu = 10;  // per mil
 
+// The board as loaded: placing gave every component its body, and the
+// board's place keepout is met by the searches without being zoned first.
 struct touch_board {
   std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
   std::filesystem::path folder;
-  std::vector<shape_typ*> bodies;
-  explicit touch_board(const std::string& rules) : folder(load_design_text(conflict_board(rules), "kv_place_touch")) {
-    // A body over each component's outline, on the signal layer of its side.
-    body("U1", 120, 100);
-    for (const char* r : {"R1", "R2", "R3", "R4"}) body(r, 60, 25);
-    // The board's place keepout, entered in the place index as placing
-    // will hold it.
-    for (const design_keepout& k : design_keepouts())
-      if (k.net && k.owner_kind == OBJ_PLACE_KEEPOUT)
-        for (term_typ* t = k.net->first_term; t; t = t->pterm)
-          for (shape_typ* s = t->shape; s; s = s->next)
-            if (!s->zoned() && zone_add_shape(s)) keepouts.push_back(s);
-    EXPECT_FALSE(keepouts.empty());
-  }
-  std::vector<shape_typ*> keepouts;
+  explicit touch_board(const std::string& rules) : folder(load_design_text(conflict_board(rules), "kv_place_touch")) {}
   ~touch_board() {
-    for (shape_typ* s : bodies) {
-      unzone_shape(s);
-      s->component()->shapes = nullptr;
-      delete_shape(s);
-    }
-    for (shape_typ* s : keepouts) unzone_shape(s);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-  }
-  void body(const char* name, int32_t half_w, int32_t half_h) {
-    place_typ* c = find_component(name);
-    ASSERT_TRUE(c) << name;
-    const int layer = c->side == 0 ? 1 : design_layer_count;
-    shape_typ* s = create_rect_shape(c, OBJ_COMPONENT, c->x - half_w * kDbu, c->y - half_h * kDbu,
-                                     c->x + half_w * kDbu, c->y + half_h * kDbu, layer, layer);
-    c->shapes = s;
-    zone_add_shape(s);
-    bodies.push_back(s);
   }
 };
 
@@ -144,6 +118,53 @@ TEST(PlaceSides, OuterLayersAreTheSidesAndARangeTakesTheSidesItsEndsReach) {
   }
 }
 
+// The place-index shapes whose boxes meet the box (mil) on the front.
+std::set<std::string> on_front(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  shape_typ* query = create_rect_shape(nullptr, OBJ_QUERY_RECT, xlo * kDbu, ylo * kDbu, xhi * kDbu, yhi * kDbu, 1, 1);
+  std::vector<shape_typ*> found;
+  plc_find_touching_shapes(&found, query, nullptr, 0, false);
+  delete_shape(query);
+  return names(found);
+}
+
+TEST(PlaceBodies, PlacingGivesEachComponentItsOutlineOnItsSideInThePlaceIndex) {
+  touch_board board("");
+  struct body_case {
+    const char* component;
+    int32_t xlo, ylo, xhi, yhi;  // mil
+    int layer;
+  };
+  const body_case cases[] = {
+      {"U1", 280, 300, 520, 500, 1},
+      {"R1", 500, 375, 620, 425, 1},
+      {"R2", 340, 375, 460, 425, 2},     // the back: the last layer
+      {"R5", 975, 940, 1025, 1060, 1},   // turned a quarter turn
+      {"J1", 270, 490, 310, 630, 1},     // no outline: its pads' box
+  };
+  for (const body_case& c : cases) {
+    SCOPED_TRACE(c.component);
+    place_typ* p = find_component(c.component);
+    ASSERT_TRUE(p && p->body);
+    const shape_typ* b = p->body;
+    EXPECT_EQ(b->objKind(), OBJ_COMPONENT);
+    EXPECT_EQ(b->component(), p);
+    EXPECT_TRUE(b->zoned());
+    EXPECT_EQ(b->next, nullptr);
+    EXPECT_EQ(std::vector<int32_t>({b->xlo, b->ylo, b->xhi, b->yhi}),
+              std::vector<int32_t>({c.xlo * kDbu, c.ylo * kDbu, c.xhi * kDbu, c.yhi * kDbu}));
+    EXPECT_EQ(std::make_pair(static_cast<int>(b->zlo), static_cast<int>(b->zhi)), std::make_pair(c.layer, c.layer));
+  }
+  // Placed again, the body goes where the component goes and nothing of it
+  // stays behind; a component that leaves the design takes its body along.
+  place_typ* r5 = find_component("R5");
+  EXPECT_EQ(on_front(990, 990, 1010, 1010), (std::set<std::string>{"R5"}));
+  plc_place(r5, 1200 * kDbu, 1000 * kDbu, 0.0, 0, 0, 0);
+  EXPECT_TRUE(on_front(990, 990, 1010, 1010).empty());
+  EXPECT_EQ(on_front(1250, 990, 1255, 1010), (std::set<std::string>{"R5"}));
+  plc_discard_component(r5);
+  EXPECT_TRUE(on_front(1250, 990, 1255, 1010).empty());
+}
+
 TEST(PlaceTouching, ASearchFindsWhatMeetsTheBodyOnItsOwnSideOnly) {
   struct touch_case {
     const char* what;
@@ -152,18 +173,19 @@ TEST(PlaceTouching, ASearchFindsWhatMeetsTheBodyOnItsOwnSideOnly) {
     std::set<std::string> components, conflicts, conflicts_with_routing;
   };
   const touch_case cases[] = {
-      {"bodies that overlap meet; the one on the back and the one 20 mil off do not", "", "U1", {"R1"}, {"R1"},
-       {"R1", "R1-1", "J1-1"}},
-      {"a spacing rule reaches the body 20 mil off", "(place_rule (spacing 25))", "U1", {"R1", "R3"}, {"R1", "R3"},
-       {"R1", "R1-1", "R3", "J1-1"}},
-      {"a spacing below the gap does not", "(place_rule (spacing 15))", "U1", {"R1"}, {"R1"}, {"R1", "R1-1", "J1-1"}},
+      {"bodies that overlap meet; the one on the back and the one 20 mil off do not", "", "U1", {"R1", "J1"},
+       {"R1", "J1"}, {"R1", "R1-1", "J1", "J1-1"}},
+      {"a spacing rule reaches the body 20 mil off", "(place_rule (spacing 25))", "U1", {"R1", "R3", "J1"},
+       {"R1", "R3", "J1"}, {"R1", "R1-1", "R3", "J1", "J1-1"}},
+      {"a spacing below the gap does not", "(place_rule (spacing 15))", "U1", {"R1", "J1"}, {"R1", "J1"},
+       {"R1", "R1-1", "J1", "J1-1"}},
       {"the back's body meets nothing of the front", "", "R2", {}, {}, {}},
       {"a place keepout is found as itself", "", "R4", {"keepout"}, {"keepout"}, {"keepout"}},
   };
   for (const touch_case& c : cases) {
     SCOPED_TRACE(c.what);
     touch_board board(c.rules);
-    shape_typ* probe = find_component(c.probe)->shapes;
+    shape_typ* probe = find_component(c.probe)->body;
     ASSERT_TRUE(probe);
     std::vector<shape_typ*> found;
     // The count is of shapes: the keepout's outline is held as its edges,
@@ -200,7 +222,7 @@ TEST(PlaceTouching, FilterBitsKeepToTheKindsNamedAndBoxesMeetWithoutClearance) {
   EXPECT_TRUE(found.empty());
   // Touching is searched without a halo: boxes that stay apart do not
   // touch, whatever the spacing rule asks.
-  shape_typ* below = find_component("R3")->shapes;
+  shape_typ* below = find_component("R3")->body;
   for (const bool use_clearance : {false, true}) {
     found.clear();
     plc_find_touching_shapes(&found, below, nullptr, plc_touch_filter::kBody, use_clearance);
