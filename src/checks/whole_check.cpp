@@ -211,13 +211,11 @@ bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ*
   return hit;
 }
 
-// Whether the walk measures pads against their exact outlines: in every
-// check, the router's between passes too.  The search meets a turned pad by
-// its copper, and a rounded pad's pieces reach a few um past it (R2 of
-// StickHub: 5.9 um); a pass measuring the pieces counted the wires laid at
-// the clearance from the copper as conflicts (StickHub after its first
-// pass: 119 where the user's check finds 79) and ripped them up again.
-bool outlines_measured() { return true; }
+// Whether the walk measures pads against their exact outlines: only in a
+// check a user asks for.  The router's checks between passes and its own
+// tests keep to the pieces it routes with, so that routing is not steered by
+// conflicts at corners its pieces cannot see and no pass could mend.
+bool outlines_measured() { return check_state.wires_whole_at_pads; }
 
 // The router's pieces of a pad with slanted sides fit inside it and leave
 // its wide corners bare, and those of a pad with a drawn rim reach a little

@@ -289,15 +289,6 @@ const term_outline* outline_of_piece(const shape_typ* piece, int layer, int* ind
 
 }  // namespace
 
-const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int* index) {
-  int i = -1;
-  const term_outline* o = outline_of_piece(piece, layer, &i);
-  if (!o || !o->turned || o->kind != 0 || o->width > 0 || o->exact.size() < 2 || o->exact.size() != o->corners.size())
-    return nullptr;
-  if (index) *index = i;
-  return o;
-}
-
 shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer) {
   const term_outline* outline = outline_of_piece(piece, layer);
   if (!outline || outline->corners.empty()) return nullptr;
