@@ -119,23 +119,12 @@ bool trimmable_wire_shape(const shape_typ* w) {
 // search lays again the same way: three connections more unrouted and 28
 // conflicts more over the boards (StickHub 4 and 37 -> 8 and 60,
 // eeg_brainboardv1 34 -> 44), DAC2020_bm11's 14 unchanged.
-// Against another net's wire or via the check a user asks for measures the
-// wire whole too: the user's editor holds each segment as a track of its
-// own, and a segment whose end lies on its pad, too near another net's
-// wire, is a conflict of its own beside the pad's (eeg's SCLK ending on a
-// turned U8-16 beside the +3.3V wire: the trim left only the pad's).
 bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
-  if (!check_state.wires_whole_at_pads || !o || !o->p_object) return false;
+  if (!check_state.wires_whole_at_pads || !o || o->objKind() != OBJ_TERM || !o->p_object) return false;
+  const term_typ* pad = o->term();
+  if (pad->node() != PIN && pad->node() != SMD) return false;
   const wire_typ* wire = w->wire();
   const net_typ* net = wire->termFrom() ? wire->termFrom()->net() : wire->net();
-  if (o->objKind() == OBJ_WIRE) {
-    const wire_typ* other = o->wire();
-    const net_typ* other_net = other->termFrom() ? other->termFrom()->net() : other->net();
-    return other_net && other_net != net;
-  }
-  if (o->objKind() != OBJ_TERM) return false;
-  const term_typ* pad = o->term();
-  if (pad->node() != PIN && pad->node() != SMD && pad->node() != VIA) return false;
   return pad->net() != net;
 }
 
