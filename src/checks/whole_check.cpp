@@ -211,12 +211,11 @@ bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ*
   return hit;
 }
 
-// Whether the walk measures pads against their exact outlines: in every
-// check, the router's between passes too.  A turned pad's pieces leave its
-// corners bare, and a rounded pad's reach a few um past its copper: passes
-// measuring the pieces left wires grazing the corners for the user's check
-// alone, and ripped up wires that stand clear of the copper.
-bool outlines_measured() { return true; }
+// Whether the walk measures pads against their exact outlines: only in a
+// check a user asks for.  The router's checks between passes and its own
+// tests keep to the pieces it routes with, so that routing is not steered by
+// conflicts at corners its pieces cannot see and no pass could mend.
+bool outlines_measured() { return check_state.wires_whole_at_pads; }
 
 // The router's pieces of a pad with slanted sides fit inside it and leave
 // its wide corners bare, and those of a pad with a drawn rim reach a little
