@@ -211,13 +211,11 @@ bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ*
   return hit;
 }
 
-// Whether the walk measures pads against their exact outlines: every pad in
-// a check a user asks for.  The router's checks between passes and its own
-// tests measure so only the pads the search meets by their copper (see
-// `outline_met_by_copper`), and keep to the pieces of the others, so that
-// routing is not steered by conflicts at corners its pieces cannot see and
-// no pass could mend.
-bool outlines_measured() { return true; }
+// Whether the walk measures pads against their exact outlines: only in a
+// check a user asks for.  The router's checks between passes and its own
+// tests keep to the pieces it routes with, so that routing is not steered by
+// conflicts at corners its pieces cannot see and no pass could mend.
+bool outlines_measured() { return check_state.wires_whole_at_pads; }
 
 // The router's pieces of a pad with slanted sides fit inside it and leave
 // its wide corners bare, and those of a pad with a drawn rim reach a little
@@ -241,7 +239,6 @@ int outline_verdict(shape_typ* a, shape_typ* b, int layer, walk_counts& n, const
     if (!list) return nullptr;
     *index = outline_holding(piece, layer, *list, t);
     if (*index < 0 || !round_outline_measured(other, (*list)[static_cast<size_t>(*index)])) return nullptr;
-    if (!check_state.wires_whole_at_pads && !outline_met_by_copper((*list)[static_cast<size_t>(*index)])) return nullptr;
     return t;
   };
   shape_typ* piece = a;
