@@ -336,6 +336,8 @@ int instantiate_new_pins(image_typ* image, std::vector<term_typ*>& new_pins) {
       if (!t) return 1;
       t->next_in_list = nullptr;
       t->setImagePin(ip);
+      // The copy is the strong end of its join.
+      t->kind_word = (t->kind_word & ~term_kind::kWeakEnd) | term_kind::kStrongEnd;
       insert_after_namesake(&c->pins, t);
       // The copy follows its pin's rules, as the copies a run makes do.
       if (const PinOptPin* lead = term_pin_opt(existing)) {
