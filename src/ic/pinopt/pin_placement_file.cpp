@@ -10,17 +10,25 @@
 #include "database/ic/pin_opt_records.h"
 #include "database/keywords.h"
 #include "database/layers.h"
+#include "database/component.h"
 #include "database/library.h"
+#include "database/made_up_net_names.h"
+#include "database/net.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "database/term_create.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_image_pins.h"
 #include "ic/pinopt/pin_opt_options.h"
 #include "output/output_files.h"
+#include "place/commands/pin_nets.h"
 #include "reader/design_reader.h"
 #include "reader/pin_placement_hooks.h"
 #include "reader/reader_services.h"
+#include "route/cleanup/bridge_wires.h"
 #include "runtime/messages.h"
+#include "runtime/links.h"
 #include "runtime/product.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
@@ -225,21 +233,29 @@ int read_exit_property(uint8_t* sides) {
   return 0;
 }
 
-// One "(spin name ...)" entry of a state other than failed, "spin" read.
 // The image pins of each name met in one image block, in the image's
 // order: the copies of a pin take the block's entries of that name one by
-// one, in the order the writer wrote them.
+// one, in the order the writer wrote them.  A name the image has, met once
+// more than the image has copies of it, asks for a new copy.
 struct name_groups {
-  std::vector<std::pair<std::string, std::vector<term_typ*>>> groups;
+  struct group {
+    std::string name;
+    std::vector<term_typ*> pins;
+  };
+  std::vector<group> groups;
 
-  term_typ* take(const image_typ* image, const std::string& name) {
-    for (auto& [n, pins] : groups)
-      if (n == name) return take_first(pins);
+  // The next pin of the name; none with known false when the image has no
+  // pin of that name at all.
+  term_typ* take(const image_typ* image, const std::string& name, bool* known) {
+    for (group& g : groups)
+      if (g.name == name) return *known = true, take_first(g.pins);
     std::vector<term_typ*> pins;
     for (term_typ* t = image->pins; t; t = t->next_in_list)
       if (compare_term_name(t, name.c_str())) pins.push_back(t);
-    groups.emplace_back(name, std::move(pins));
-    return take_first(groups.back().second);
+    *known = !pins.empty();
+    if (!*known) return nullptr;
+    groups.push_back({name, std::move(pins)});
+    return take_first(groups.back().pins);
   }
   static term_typ* take_first(std::vector<term_typ*>& pins) {
     if (pins.empty()) return nullptr;
@@ -249,14 +265,124 @@ struct name_groups {
   }
 };
 
-int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_groups& groups) {
+// Puts the pin after the last pin of its name in the list (else in front),
+// so that the copies of a pin stay together.
+void insert_after_namesake(term_typ** head, term_typ* pin) {
+  term_typ** at = head;
+  for (term_typ** p = head; *p; p = &(*p)->next_in_list)
+    if ((*p)->pname && pin->pname && std::string((*p)->pname) == pin->pname) at = &(*p)->next_in_list;
+  pin->next_in_list = *at;
+  *at = pin;
+}
+
+// A further copy of an image pin the file names, on a padstack of its own
+// (its shapes are the file's); it joins the image's pins once its block is
+// read.
+term_typ* new_image_copy(image_typ* image, const std::string& name, int layer) {
+  pin_opt_options& o = current_pin_opt_options();
+  padstack_typ* kept = current_padstack();
+  term_typ* saved_chain = pin_chain_head();
+  std::string pad_name;
+  do pad_name = name + "_" + std::to_string(++o.padstack_counter);
+  while (find_padstack(pad_name.c_str()));
+  padstack_typ* pad = get_padstack(pad_name.c_str());
+  pad->flags |= padstack_flags::kDefined;
+  set_current_padstack(pad);
+  set_pin_chain_head(nullptr);
+  term_typ* last = nullptr;
+  term_typ* ip = new_image_pin(image, name.c_str(), 0, 0, layer, layer, 0.0, &last);
+  if (ip) ip->next_in_list = nullptr;
+  set_pin_chain_head(saved_chain);
+  set_current_padstack(kept);
+  return ip;
+}
+
+// The pin of the component that a new copy joins: the last of its name on
+// a net.
+term_typ* connected_namesake(const place_typ* c, const char* name) {
+  term_typ* found = nullptr;
+  for (term_typ* t = c->pins; t; t = t->next_in_list)
+    if (t->net() && t->pname && name && std::string(t->pname) == name) found = t;
+  return found;
+}
+
+// Every component of the image takes the new copies of the block: a
+// terminal at the copy's place, on the net of its connected pin of that
+// name and joined to it by a fixed connection.  1, with nothing changed,
+// when a component has no connected pin of a copy's name.
+int instantiate_new_pins(image_typ* image, std::vector<term_typ*>& new_pins) {
+  if (new_pins.empty()) return 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->pimage == image)
+      for (const term_typ* ip : new_pins)
+        if (!connected_namesake(c, ip->pname)) return 1;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (c->pimage != image) continue;
+    const int mirror = placed_mirror(c->mirror, c->side);
+    for (term_typ* ip : new_pins) {
+      term_typ* existing = connected_namesake(c, ip->pname);
+      net_typ* net = existing->net();
+      int32_t x = 0, y = 0;
+      rotate_offset(c->x, c->y, ip->x, ip->y, &x, &y, c->rotation * 0.01, mirror);
+      padstack_typ* kept = current_padstack();
+      term_typ* saved_chain = pin_chain_head();
+      set_current_padstack(ip->p_pads);
+      set_pin_chain_head(nullptr);
+      term_typ* last = nullptr;
+      term_typ* t = new_component_pin(ip->pname, x, y, ip->zlo, ip->zhi,
+                                      placed_pin_rotation(ip->rotation(), c->rotation * 0.01, mirror), c, &last);
+      set_pin_chain_head(saved_chain);
+      set_current_padstack(kept);
+      if (!t) return 1;
+      t->next_in_list = nullptr;
+      t->setImagePin(ip);
+      // The copy is the strong end of its join.
+      t->kind_word = (t->kind_word & ~term_kind::kWeakEnd) | term_kind::kStrongEnd;
+      insert_after_namesake(&c->pins, t);
+      // The copy follows its pin's rules, as the copies a run makes do.
+      if (const PinOptPin* lead = term_pin_opt(existing)) {
+        PinOptPin* r = term_pin_opt_set(t, lead);
+        r->copyFrom(*lead, true);
+        r->chosen_sides = 0;
+      }
+      if (is_must_join_net(net)) {
+        emit_message("noAddpinMustJoinNet", net_name(net));
+        continue;
+      }
+      add_pin_to_net({t}, net, true, false);
+      // A connection the net made between the two already is the join.
+      wire_typ* w = nullptr;
+      for (link_typ* l = t->plinks; l && !w; l = l->next) {
+        auto* c = static_cast<wire_typ*>(l->item);
+        if (c && c->state() != WIRE_DELETED && c->isUnrouted() && c->otherEnd(t) == existing) w = c;
+      }
+      if (!w) w = plc_add_bridge(existing, t, JOIN_STRONG);
+      if (w) {
+        w->setJoinType(JOIN_STRONG);
+        w->setProtectedMark(true);
+        w->attributes |= wire_attr::kFix;
+        if ((net->flags & net_flags::kSelected) || existing->isSelected() || t->isSelected()) w->setSelectedMark(true);
+      }
+      net->flags |= net_flags::kChanged;
+    }
+  }
+  for (term_typ* ip : new_pins) {
+    insert_after_namesake(&image->pins, ip);
+    ++image->pin_count;
+  }
+  new_pins.clear();
+  return 0;
+}
+
+// One "(spin name ...)" entry of a state other than failed, "spin" read.
+int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_groups& groups,
+             std::vector<term_typ*>& new_pins) {
   std::string name;
   int code = 0;
   if (read_name(name) != 0) return 1;
-  // Stand-in until the reader makes the copies a file names beyond the
-  // image's own: an entry past the image's pins of that name is skipped.
-  term_typ* pin = groups.take(image, name);
-  if (!pin) {
+  bool known = false;
+  term_typ* pin = groups.take(image, name, &known);
+  if (!known) {
     emit_message("pinIsNotInImage", name.c_str(), image->name);
     return skip_sexpr();
   }
@@ -286,6 +412,14 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_gro
     }
   }
   if (!is_close(token)) return report_expected_parens(token, kSection);
+  if (!pin) {
+    // An entry past the image's copies of the name: a new copy, which
+    // needs the entry's shape.
+    if (!have_placed) return 1;
+    pin = new_image_copy(image, name, placed.layer);
+    if (!pin) return 1;
+    new_pins.push_back(pin);
+  }
   if (!image_pin_assignment(image)) set_image_pin_assignment(image, std::make_unique<PinAssignment>(image->name, image));
   // The image's rules may be older than the file; the pins are its result.
   image_pin_assignment(image)->written_back = true;
@@ -321,9 +455,13 @@ int read_state_block(uint32_t state, const file_scale& scale) {
       return 1;
     }
     name_groups groups;
+    std::vector<term_typ*> new_pins;
     for (;;) {
       if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
-      if (is_close(token)) break;
+      if (is_close(token)) {
+        if (instantiate_new_pins(image, new_pins) != 0) return 1;
+        break;
+      }
       if (!is_open(token)) return report_expected_parens(token, kSection);
       if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
       if (!word_is(token, "spin")) return report_unrecognized_token(token, kSection);
@@ -332,7 +470,7 @@ int read_state_block(uint32_t state, const file_scale& scale) {
         if (read_name(pin) != 0) return 1;
         emit_message("failedPinInSes", pin.c_str(), image->name);
         if (skip_sexpr() != 0) return 1;
-      } else if (read_pin(image, state, scale, groups) != 0) {
+      } else if (read_pin(image, state, scale, groups, new_pins) != 0) {
         return 1;
       }
     }
