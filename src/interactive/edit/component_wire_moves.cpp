@@ -33,6 +33,7 @@ struct wire_at_pin {
   wire_typ* wire = nullptr;
   bool from_end = false;
   bool both_move = false;
+  bool held = false;  // fixed or protected: it stays, the pin is joined to it
 };
 
 std::vector<wire_at_pin> wires_at_pins(const std::vector<place_typ*>& components) {
@@ -41,10 +42,16 @@ std::vector<wire_at_pin> wires_at_pins(const std::vector<place_typ*>& components
     for (term_typ* t = c->pins; t; t = t->next_in_list)
       for (link_typ* l = t->wireLinks(); l; l = l->next) {
         auto* w = static_cast<wire_typ*>(l->item);
-        if (!follows(w) || (w->from != t && w->to != t)) continue;
-        if (std::any_of(found.begin(), found.end(), [w](const wire_at_pin& f) { return f.wire == w; })) continue;
+        if (!w || !w->shape || w->state() == WIRE_DELETED || (w->from != t && w->to != t)) continue;
+        const bool held = !follows(w);
+        // A held wire is cut loose at each moved end; one that follows is
+        // handled once.
+        if (std::any_of(found.begin(), found.end(), [w, held, t](const wire_at_pin& f) {
+              return f.wire == w && (!held || (f.from_end ? w->from : w->to) == t);
+            }))
+          continue;
         const bool both = moved_pin(w->from, components) && moved_pin(w->to, components);
-        found.push_back({w, w->from == t, both});
+        found.push_back({w, w->from == t, both, held});
       }
   return found;
 }
@@ -117,7 +124,8 @@ void stretch(const wire_at_pin& a, term_typ* pin, int32_t dx, int32_t dy, int mo
 }  // namespace
 
 bool irt_components_carry_wiring(const std::vector<place_typ*>& components) {
-  return !wires_at_pins(components).empty();
+  const std::vector<wire_at_pin> wires = wires_at_pins(components);
+  return std::any_of(wires.begin(), wires.end(), [](const wire_at_pin& a) { return !a.held; });
 }
 
 int irt_move_with_wiring(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx,
@@ -140,13 +148,14 @@ int irt_move_with_wiring(const std::vector<place_typ*>& components, const std::v
     }
   }
   for (const wire_at_pin& a : wires) {
-    if (a.both_move) carry(a.wire, dx, dy);
+    if (a.held) reconnect_wire_end(a.wire, a.from_end ? a.wire->from : a.wire->to);
+    else if (a.both_move) carry(a.wire, dx, dy);
     else stretch(a, a.from_end ? a.wire->from : a.wire->to, dx, dy, mode);
   }
   bool refused = !ports.empty() && !irt_check_io_ports(ports);
   if (!refused && irt_checking())
     for (const wire_at_pin& a : wires)
-      if (a.wire->shape && list_has_conflict(a.wire->shape, 0, 0)) {
+      if (!a.held && a.wire->shape && list_has_conflict(a.wire->shape, 0, 0)) {
         refused = true;
         break;
       }
