@@ -295,9 +295,9 @@ int plc_relocate_word(const char*) {
     return 0;
   }
   // A plain translation while move_wires is on takes the wiring at the
-  // moved pins along.
+  // moved pins along (with splashing on, the neighbours make way instead).
   if (plc_settings.move_wires != irt_move_wires_mode::kOff && turn == 0.0 && !toggle && !mirror &&
-      irt_components_carry_wiring(set)) {
+      !plc_settings.splash_mode && irt_components_carry_wiring(set)) {
     if (plc_settings.setting_flags & plc_setting_flag::kMoveOrthogonal) {
       if (std::abs(int64_t{dx}) < std::abs(int64_t{dy})) dx = 0;
       else if (std::abs(int64_t{dy}) < std::abs(int64_t{dx})) dy = 0;
