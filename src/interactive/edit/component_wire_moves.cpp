@@ -6,6 +6,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/component.h"
+#include "database/keywords.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -13,6 +14,7 @@
 #include "interactive/edit/io_port_moves.h"
 #include "interactive/edit/wire_ends.h"
 #include "place/commands/place_command_words.h"
+#include "place/commands/place_ops.h"
 #include "runtime/links.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -122,6 +124,16 @@ void stretch(const wire_at_pin& a, term_typ* pin, int32_t dx, int32_t dy, int mo
 }
 
 }  // namespace
+
+int irt_set_move_wires(const char* word) {
+  static const char* const kModes[] = {"off", "extend", "extend_only", "reconnect"};
+  for (int mode = 0; mode < 4; ++mode)
+    if (word && word_is(word, kModes[mode])) {
+      plc_undoable_set_move_wires(mode);
+      return mode;
+    }
+  return -1;
+}
 
 bool irt_components_carry_wiring(const std::vector<place_typ*>& components) {
   const std::vector<wire_at_pin> wires = wires_at_pins(components);

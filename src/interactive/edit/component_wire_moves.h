@@ -18,6 +18,11 @@ constexpr int kExtendOnly = 2;
 constexpr int kReconnect = 3;
 }  // namespace irt_move_wires_mode
 
+// The move-wires setting from its word ("off", "extend", "extend_only" or
+// "reconnect"), stored undoably: the mode set, or -1 for any other word
+// (the setting then stays).
+int irt_set_move_wires(const char* word);
+
 // Whether some pin of the components holds a routed wire that may follow
 // it: one with shapes that is neither fixed nor protected.
 bool irt_components_carry_wiring(const std::vector<place_typ*>& components);
