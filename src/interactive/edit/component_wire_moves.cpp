@@ -97,9 +97,10 @@ bool along_move(const shape_typ* s, int32_t dx, int32_t dy) {
 
 // The wire's moved end: its end piece lengthened or shortened when it runs
 // along the move, else a jog (two pieces for a diagonal offset, the
-// horizontal first) from where it ended to the pin's new place.  In
-// extend-only mode a crossing end is cut loose and joined by a connection.
-void stretch(const wire_at_pin& a, term_typ* pin, int32_t dx, int32_t dy, int mode) {
+// horizontal first when x_first) from where it ended to the pin's new
+// place.  In extend-only mode a crossing end is cut loose and joined by a
+// connection.
+void stretch(const wire_at_pin& a, term_typ* pin, int32_t dx, int32_t dy, int mode, bool x_first) {
   wire_typ* w = a.wire;
   shape_typ* end = a.from_end ? w->shape : w->lastShape();
   if (!end || !end->isPath()) return;
@@ -114,13 +115,60 @@ void stretch(const wire_at_pin& a, term_typ* pin, int32_t dx, int32_t dy, int mo
     reconnect_wire_end(w, pin);
     return;
   }
-  if (a.from_end) {
-    if (dx && dy) add_end_piece(w, true, ex + dx, ey, ex, ey);
-    add_end_piece(w, true, nx, ny, dx && dy ? ex + dx : ex, ey);
-  } else {
-    if (dx && dy) add_end_piece(w, false, ex, ey, ex + dx, ey);
-    add_end_piece(w, false, dx && dy ? ex + dx : ex, ey, nx, ny);
+  if (!dx || !dy) {
+    if (a.from_end) add_end_piece(w, true, nx, ny, ex, ey);
+    else add_end_piece(w, false, ex, ey, nx, ny);
+    return;
   }
+  // The corner between the two legs of the jog.
+  const int32_t cx = x_first ? nx : ex, cy = x_first ? ey : ny;
+  if (a.from_end) {
+    add_end_piece(w, true, cx, cy, ex, ey);
+    add_end_piece(w, true, nx, ny, cx, cy);
+  } else {
+    add_end_piece(w, false, ex, ey, cx, cy);
+    add_end_piece(w, false, cx, cy, nx, ny);
+  }
+}
+
+// One try of the move, the jogs of a diagonal offset turning as x_first
+// says: 0 when it stands, else 1 with everything put back.
+int try_move(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx, int32_t dy,
+             int mode, bool x_first) {
+  // Found before anything moves: which end of each wire stood on a pin.
+  const std::vector<wire_at_pin> wires = wires_at_pins(components);
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  if (!ports.empty() && !irt_move_io_ports(ports, dx, dy)) {
+    restore_checkpoint(cp);
+    return 1;
+  }
+  if (!components.empty()) {
+    std::vector<plc_move_target> targets;
+    for (place_typ* c : components)
+      targets.push_back({c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror});
+    if (!plc_move_together(targets)) {
+      restore_checkpoint(cp);
+      return 1;
+    }
+  }
+  for (const wire_at_pin& a : wires) {
+    if (a.held) reconnect_wire_end(a.wire, a.from_end ? a.wire->from : a.wire->to);
+    else if (a.both_move) carry(a.wire, dx, dy);
+    else stretch(a, a.from_end ? a.wire->from : a.wire->to, dx, dy, mode, x_first);
+  }
+  bool refused = !ports.empty() && !irt_check_io_ports(ports);
+  if (!refused && irt_checking())
+    for (const wire_at_pin& a : wires)
+      if (!a.held && a.wire->shape && list_has_conflict(a.wire->shape, 0, 0)) {
+        refused = true;
+        break;
+      }
+  if (refused) {
+    restore_checkpoint(cp);
+    return 1;
+  }
+  release_checkpoint(cp);
+  return 0;
 }
 
 }  // namespace
@@ -143,38 +191,10 @@ bool irt_components_carry_wiring(const std::vector<place_typ*>& components) {
 int irt_move_with_wiring(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx,
                          int32_t dy, int mode) {
   if (!dx && !dy) return -1;
-  // Found before anything moves: which end of each wire stood on a pin.
-  const std::vector<wire_at_pin> wires = wires_at_pins(components);
-  ZORUndoCheckpointRecord* cp = create_checkpoint();
-  if (!ports.empty() && !irt_move_io_ports(ports, dx, dy)) {
-    restore_checkpoint(cp);
-    return 1;
-  }
-  if (!components.empty()) {
-    std::vector<plc_move_target> targets;
-    for (place_typ* c : components)
-      targets.push_back({c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror});
-    if (!plc_move_together(targets)) {
-      restore_checkpoint(cp);
-      return 1;
-    }
-  }
-  for (const wire_at_pin& a : wires) {
-    if (a.held) reconnect_wire_end(a.wire, a.from_end ? a.wire->from : a.wire->to);
-    else if (a.both_move) carry(a.wire, dx, dy);
-    else stretch(a, a.from_end ? a.wire->from : a.wire->to, dx, dy, mode);
-  }
-  bool refused = !ports.empty() && !irt_check_io_ports(ports);
-  if (!refused && irt_checking())
-    for (const wire_at_pin& a : wires)
-      if (!a.held && a.wire->shape && list_has_conflict(a.wire->shape, 0, 0)) {
-        refused = true;
-        break;
-      }
-  if (refused) {
-    restore_checkpoint(cp);
-    return 1;
-  }
-  release_checkpoint(cp);
-  return 0;
+  // A diagonal offset turns its jogs along x first when dy >= dx, else
+  // along y first; when that order is refused the other is tried.
+  const bool x_first = dy >= dx;
+  if (try_move(components, ports, dx, dy, mode, x_first) == 0) return 0;
+  if (!dx || !dy) return 1;
+  return try_move(components, ports, dx, dy, mode, !x_first);
 }
