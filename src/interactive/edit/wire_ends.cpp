@@ -40,6 +40,11 @@ term_typ* reconnect_wire_end(wire_typ* w, term_typ* t, const int32_t* point) {
   if (!p) return nullptr;
   if (w->from == t) irtu_WireSetTermfrom(w, p, true, true);
   else irtu_WireSetTermto(w, p, true, true);
-  if (wire_typ* joint = irtu_create_wire(t, p, GetATemplateWire(net, nullptr), true, 0)) irtu_DrawGuide(joint);
+  if (wire_typ* joint = irtu_create_wire(t, p, GetATemplateWire(net, nullptr), true, 0)) {
+    // The joint is an open connection still to be routed, even when the
+    // net's wiring it was modelled on is protected.
+    if (joint->fixed()) irtu_WireSetFixed(joint, false);
+    irtu_DrawGuide(joint);
+  }
   return p;
 }

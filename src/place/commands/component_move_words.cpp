@@ -18,6 +18,7 @@
 #include "database/term.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
+#include "interactive/edit/component_wire_moves.h"
 #include "interactive/edit/io_port_moves.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
@@ -293,9 +294,18 @@ int plc_relocate_word(const char*) {
     relocate_io_ports(ports, dx, dy);
     return 0;
   }
-  // Stand-in until the interactive editing moves components with their
-  // wiring: with move_wires on, the wires at the moved pins stay where they
-  // are, as for any other move.
+  // A plain translation while move_wires is on takes the wiring at the
+  // moved pins along (with splashing on, the neighbours make way instead).
+  if (plc_settings.move_wires != irt_move_wires_mode::kOff && turn == 0.0 && !toggle && !mirror &&
+      !plc_settings.splash_mode && irt_components_carry_wiring(set)) {
+    if (plc_settings.setting_flags & plc_setting_flag::kMoveOrthogonal) {
+      if (std::abs(int64_t{dx}) < std::abs(int64_t{dy})) dx = 0;
+      else if (std::abs(int64_t{dy}) < std::abs(int64_t{dx})) dy = 0;
+    }
+    if (!dx && !dy) return 0;
+    if (irt_move_with_wiring(set, ports, dx, dy, plc_settings.move_wires) == 0) plc_after_move();
+    return 0;
+  }
   ZORUndoCheckpointRecord* cp = create_checkpoint();
   // A port that cannot be moved refuses the whole move without a word.
   if (!ports.empty() && !irt_move_io_ports(ports, dx, dy)) {

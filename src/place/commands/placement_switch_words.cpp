@@ -12,6 +12,7 @@
 #include "database/keywords.h"
 #include "database/layers.h"
 #include "database/rebuild.h"
+#include "interactive/edit/component_wire_moves.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
@@ -280,15 +281,12 @@ int plc_placement_setting(const char* word) {
   if (word_is(word, "move_wires")) {
     // What happens to a moved component's wires: nothing, extended,
     // extended only, or reconnected.
-    static const char* const kModes[] = {"off", "extend", "extend_only", "reconnect"};
     static const char* const kShown[] = {"edit_wires_off", "edit_wires_extend", "edit_wires_extend_only",
                                          "edit_wires_reconnect"};
     const std::string w = read_switch_word();
-    for (int mode = 0; mode < 4; ++mode)
-      if (word_is(w.c_str(), kModes[mode])) {
-        plc_undoable_set_move_wires(mode);
-        for (int k = 0; k < 4; ++k) show_on_off(kShown[k], k == mode);
-      }
+    const int mode = irt_set_move_wires(w.c_str());
+    if (mode >= 0)
+      for (int k = 0; k < 4; ++k) show_on_off(kShown[k], k == mode);
     return 0;
   }
   if (word_is(word, "place_grid")) {

@@ -1,0 +1,200 @@
+#include "interactive/edit/component_wire_moves.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/component.h"
+#include "database/keywords.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "interactive/edit/edit_options.h"
+#include "interactive/edit/io_port_moves.h"
+#include "interactive/edit/wire_ends.h"
+#include "place/commands/place_command_words.h"
+#include "place/commands/place_ops.h"
+#include "runtime/links.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+// A wire that may follow a moved pin: routed, live, neither fixed nor
+// protected.
+bool follows(const wire_typ* w) { return w && w->shape && w->state() != WIRE_DELETED && !w->fixed(); }
+
+bool moved_pin(const term_typ* t, const std::vector<place_typ*>& components) {
+  return t && t->component() && std::find(components.begin(), components.end(), t->component()) != components.end();
+}
+
+// One wire at a moved pin: which of its ends stands on the pin, and whether
+// its other end moves too.
+struct wire_at_pin {
+  wire_typ* wire = nullptr;
+  bool from_end = false;
+  bool both_move = false;
+  bool held = false;  // fixed or protected: it stays, the pin is joined to it
+};
+
+std::vector<wire_at_pin> wires_at_pins(const std::vector<place_typ*>& components) {
+  std::vector<wire_at_pin> found;
+  for (place_typ* c : components)
+    for (term_typ* t = c->pins; t; t = t->next_in_list)
+      for (link_typ* l = t->wireLinks(); l; l = l->next) {
+        auto* w = static_cast<wire_typ*>(l->item);
+        if (!w || !w->shape || w->state() == WIRE_DELETED || (w->from != t && w->to != t)) continue;
+        const bool held = !follows(w);
+        // A held wire is cut loose at each moved end; one that follows is
+        // handled once.
+        if (std::any_of(found.begin(), found.end(), [w, held, t](const wire_at_pin& f) {
+              return f.wire == w && (!held || (f.from_end ? w->from : w->to) == t);
+            }))
+          continue;
+        const bool both = moved_pin(w->from, components) && moved_pin(w->to, components);
+        found.push_back({w, w->from == t, both, held});
+      }
+  return found;
+}
+
+void set_points(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const bool zoned = s->zoned();
+  if (zoned) irtu_UnzoneShape(s);
+  irtu_ModifyWireShape(s, x1, y1, x2, y2, 0);
+  if (zoned) irtu_ZoneAddShape(s);
+}
+
+// Every piece of the wire by the offset.
+void carry(wire_typ* w, int32_t dx, int32_t dy) {
+  for (shape_typ* s = w->shape; s; s = s->next)
+    if (s->isPath()) set_points(s, s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy);
+}
+
+// A new piece joined at the wire's end: after its last piece at the to
+// end, in front of its first at the from end.
+void add_end_piece(wire_typ* w, bool from_end, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const shape_typ* model = from_end ? w->shape : w->lastShape();
+  shape_typ* s = irtu_CreateShape(x1, y1, x2, y2, model->diameter, false, model->zlo, 0, 0);
+  if (!s) return;
+  const bool zoned = model->zoned();
+  if (from_end) {
+    irtu_InsertShpAsFirstOfWire(w, s);
+    irtu_ResetWireObject(s, w);
+  } else {
+    irtu_link_shapes(w->lastShape(), s);
+  }
+  s->refresh();
+  if (zoned) irtu_ZoneAddShape(s);
+}
+
+// Whether the piece runs along the move: a single-axis move on the piece's
+// own line.
+bool along_move(const shape_typ* s, int32_t dx, int32_t dy) {
+  if (dx && dy) return false;
+  return dx ? s->ypt == s->ysize : s->xpt == s->xsize;
+}
+
+// The wire's moved end: its end piece lengthened or shortened when it runs
+// along the move, else a jog (two pieces for a diagonal offset, the
+// horizontal first when x_first) from where it ended to the pin's new
+// place.  In extend-only mode a crossing end is cut loose and joined by a
+// connection.
+void stretch(const wire_at_pin& a, term_typ* pin, int32_t dx, int32_t dy, int mode, bool x_first) {
+  wire_typ* w = a.wire;
+  shape_typ* end = a.from_end ? w->shape : w->lastShape();
+  if (!end || !end->isPath()) return;
+  const int32_t ex = a.from_end ? end->xpt : end->xsize, ey = a.from_end ? end->ypt : end->ysize;
+  const int32_t nx = ex + dx, ny = ey + dy;
+  if (along_move(end, dx, dy)) {
+    if (a.from_end) set_points(end, nx, ny, end->xsize, end->ysize);
+    else set_points(end, end->xpt, end->ypt, nx, ny);
+    return;
+  }
+  if (mode == irt_move_wires_mode::kExtendOnly) {
+    reconnect_wire_end(w, pin);
+    return;
+  }
+  if (!dx || !dy) {
+    if (a.from_end) add_end_piece(w, true, nx, ny, ex, ey);
+    else add_end_piece(w, false, ex, ey, nx, ny);
+    return;
+  }
+  // The corner between the two legs of the jog.
+  const int32_t cx = x_first ? nx : ex, cy = x_first ? ey : ny;
+  if (a.from_end) {
+    add_end_piece(w, true, cx, cy, ex, ey);
+    add_end_piece(w, true, nx, ny, cx, cy);
+  } else {
+    add_end_piece(w, false, ex, ey, cx, cy);
+    add_end_piece(w, false, cx, cy, nx, ny);
+  }
+}
+
+// One try of the move, the jogs of a diagonal offset turning as x_first
+// says: 0 when it stands, else 1 with everything put back.
+int try_move(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx, int32_t dy,
+             int mode, bool x_first) {
+  // Found before anything moves: which end of each wire stood on a pin.
+  const std::vector<wire_at_pin> wires = wires_at_pins(components);
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  if (!ports.empty() && !irt_move_io_ports(ports, dx, dy)) {
+    restore_checkpoint(cp);
+    return 1;
+  }
+  if (!components.empty()) {
+    std::vector<plc_move_target> targets;
+    for (place_typ* c : components)
+      targets.push_back({c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror});
+    if (!plc_move_together(targets)) {
+      restore_checkpoint(cp);
+      return 1;
+    }
+  }
+  for (const wire_at_pin& a : wires) {
+    if (a.held) reconnect_wire_end(a.wire, a.from_end ? a.wire->from : a.wire->to);
+    else if (a.both_move) carry(a.wire, dx, dy);
+    else stretch(a, a.from_end ? a.wire->from : a.wire->to, dx, dy, mode, x_first);
+  }
+  bool refused = !ports.empty() && !irt_check_io_ports(ports);
+  if (!refused && irt_checking())
+    for (const wire_at_pin& a : wires)
+      if (!a.held && a.wire->shape && list_has_conflict(a.wire->shape, 0, 0)) {
+        refused = true;
+        break;
+      }
+  if (refused) {
+    restore_checkpoint(cp);
+    return 1;
+  }
+  release_checkpoint(cp);
+  return 0;
+}
+
+}  // namespace
+
+int irt_set_move_wires(const char* word) {
+  static const char* const kModes[] = {"off", "extend", "extend_only", "reconnect"};
+  for (int mode = 0; mode < 4; ++mode)
+    if (word && word_is(word, kModes[mode])) {
+      plc_undoable_set_move_wires(mode);
+      return mode;
+    }
+  return -1;
+}
+
+bool irt_components_carry_wiring(const std::vector<place_typ*>& components) {
+  const std::vector<wire_at_pin> wires = wires_at_pins(components);
+  return std::any_of(wires.begin(), wires.end(), [](const wire_at_pin& a) { return !a.held; });
+}
+
+int irt_move_with_wiring(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx,
+                         int32_t dy, int mode) {
+  if (!dx && !dy) return -1;
+  // A diagonal offset turns its jogs along x first when dy >= dx, else
+  // along y first; when that order is refused the other is tried.
+  const bool x_first = dy >= dx;
+  if (try_move(components, ports, dx, dy, mode, x_first) == 0) return 0;
+  if (!dx || !dy) return 1;
+  return try_move(components, ports, dx, dy, mode, !x_first);
+}
