@@ -6,7 +6,9 @@
 # its neighbours at their type spacing; the wiring must be shorter than
 # after global placement alone, and a second run with the same seed must
 # write the same session.  Where the rows also take devices turned by 180,
-# rotation is permitted and some device must end turned.
+# rotation is permitted and some device must end turned.  The tune-up
+# rounds run alone on a placement made without them must not lengthen the
+# wiring and must repeat by seed.
 #
 #   device_place_generated_cells.sh <kestrove>
 set -u
@@ -155,7 +157,38 @@ write session placed$pass.ses" || { cd "$work"; return; }
     { echo "$label: rotation was permitted but no device ended turned"; fail=1; }
   cmp -s placed1.cmp placed2.cmp ||
     { echo "$label: two runs with one seed wrote different sessions:"; diff placed1.cmp placed2.cmp | head -20; fail=1; }
+  tune_up "$label" "$permit"
   cd "$work"
+}
+
+# The tune-up rounds alone (device_shift_component) on a placement whose
+# detailed placement ran without them: they may only shorten the wiring,
+# keep the rows legal, and repeat by seed.
+# tune_up <label> <permit line>
+tune_up() {
+  for pass in 1 2; do
+    run "tuned$pass" "dlp_set dp_annealing_seed 1
+$2
+dlp_set dp_run_simultaneous_swap off
+dlp_set dp_run_final_shift off
+device_place
+write session untuned$pass.ses
+device_shift_component
+report dlp_violations tuned$pass.rpt
+write session tuned$pass.ses" || return
+    grep -q '^\*\* No conflicts are found\.           \*\*$' "tuned$pass.rpt" ||
+      { echo "$1: tune-up run $pass reports conflicts:"; cat "tuned$pass.rpt"; fail=1; }
+  done
+  if ! awk -f "$judge_awk" cell.dsn tuned1.ses spacing.txt > tuned.judged; then
+    echo "$1: the tuned placement breaks its rows or spacings:"; cat tuned.judged; fail=1
+  fi
+  before=$(awk -f "$judge_awk" cell.dsn untuned1.ses spacing.txt | sed -n 's/^hpwl //p')
+  after=$(sed -n 's/^hpwl //p' tuned.judged)
+  echo "$1: wire length $before before the tune-up rounds, $after after them"
+  awk -v b="$before" -v a="$after" 'BEGIN { exit !(a + 0 <= b + 0) }' ||
+    { echo "$1: wire length $after after the tune-up rounds, above $before before them"; fail=1; }
+  cmp -s tuned1.cmp tuned2.cmp ||
+    { echo "$1: two tune-ups with one seed wrote different sessions:"; diff tuned1.cmp tuned2.cmp | head -20; fail=1; }
 }
 
 judge small 8 1 3

@@ -578,7 +578,19 @@ int dlpdpAcceptTest(long long delta, double t) {
   return p > 0 && dlpRandomUnit() < p ? 1 : 0;
 }
 
-int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool local) {
+namespace {
+
+// The kinds the switches permit.
+uint32_t permits_from_controls() {
+  uint32_t k = 0;
+  if (dlp_control_int("dp_permit_move") != 0) k |= dlp_permit::kMove;
+  if (dlp_control_int("dp_permit_group_move") != 0) k |= dlp_permit::kGroupMove;
+  if (dlp_control_int("dp_permit_swap") != 0) k |= dlp_permit::kSwap;
+  if (dlp_control_int("dp_permit_rotate") != 0) k |= dlp_permit::kRotate;
+  return k;
+}
+
+int anneal_with(dlp_design& d, std::vector<std::vector<int>>& rows, bool local, uint32_t wanted) {
   ann_state s(d, rows);
   s.segment_of.assign(d.comps.size(), -1);
   for (size_t si = 0; si < rows.size(); ++si)
@@ -593,10 +605,9 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
   s.since_best_mark.assign(d.window.segments.size(), 0);
   // Stand-in until group and folding moves are built: only moves, swaps
   // and rotations enter the mix, whatever the other permits say.
-  if (dlp_control_int("dp_permit_move") != 0) s.permits |= dlp_permit::kMove;
-  if (dlp_control_int("dp_permit_swap") != 0) s.permits |= dlp_permit::kSwap;
-  if (dlp_control_int("dp_permit_rotate") != 0 && dlp_control_int("fix_orient_flip") == 0 &&
-      ann_record_shapes(s))
+  if (wanted & dlp_permit::kMove) s.permits |= dlp_permit::kMove;
+  if (wanted & dlp_permit::kSwap) s.permits |= dlp_permit::kSwap;
+  if ((wanted & dlp_permit::kRotate) && dlp_control_int("fix_orient_flip") == 0 && ann_record_shapes(s))
     s.permits |= dlp_permit::kRotate;
   if (s.movables.size() < 2 || !s.permits) return 0;
   // The shares start equal at every temperature step.
@@ -703,6 +714,27 @@ int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool loc
     ann_restore_best(s, best);
   }
   return 0;
+}
+
+}  // namespace
+
+int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool local) {
+  return anneal_with(d, rows, local, permits_from_controls());
+}
+
+int runFinalTuneUp(dlp_design& d, std::vector<std::vector<int>>& rows, bool no_rotation) {
+  // A short, cool local annealing of single moves (and turns): it mends
+  // the placement the quench left, it does not rearrange it.
+  uint32_t wanted = dlp_permit::kMove | dlp_permit::kGroupMove;
+  if (!no_rotation) wanted |= dlp_permit::kRotate;
+  const int quick = dlp_control_int("dp_quick_reject");
+  const double factor = dlp_control_real("dp_quit_temperature_factor");
+  dlp_set_control_int("dp_quick_reject", 0);
+  dlp_set_control_real("dp_quit_temperature_factor", factor * 0.0625);
+  const int r = anneal_with(d, rows, true, wanted);
+  dlp_set_control_real("dp_quit_temperature_factor", factor);
+  dlp_set_control_int("dp_quick_reject", quick);
+  return r;
 }
 
 namespace {

@@ -13,6 +13,11 @@
 // far.  0.
 int dlp_anneal_rows(dlp_design& d, std::vector<std::vector<int>>& rows, bool local);
 
+// The tune-up: a local annealing of moves (and turns, unless no_rotation
+// or the orientations are fixed) that starts cool and stops early, the
+// quick rejection off for its duration.  rows as above.  0.
+int runFinalTuneUp(dlp_design& d, std::vector<std::vector<int>>& rows, bool no_rotation);
+
 // Quenching: sweeps the placement in row order and, around each
 // component, tries every order of windows of three or four neighbours,
 // keeping a change only when the rows stay legal and the wire length falls

@@ -154,70 +154,6 @@ int run_with(const char* word, const std::vector<switch_setting>& settings, int 
   return 0;
 }
 
-void set_low(dlp_comp& c, int direction, int64_t low) {
-  if (direction == 0) c.x = run_clamp32(low - c.master.xlo);
-  else c.y = run_clamp32(low - c.master.ylo);
-}
-
-// Each component slides along the segment, within the room its neighbours
-// leave it, to where the wiring of its nets is shortest: the candidate
-// positions put one of its pins on an edge of a net's other pins.
-void slide_to_nets(dlp_design& d, const dlp_segment& s, const std::vector<int>& order) {
-  const int dir = s.direction;
-  const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
-  auto low_of = [&](int ci) {
-    const box_typ p = d.comps[static_cast<size_t>(ci)].placed();
-    return int64_t{dir == 0 ? p.xlo : p.ylo};
-  };
-  for (size_t i = 0; i < order.size(); ++i) {
-    dlp_comp& c = d.comps[static_cast<size_t>(order[i])];
-    const int64_t len = length_along(c, dir);
-    int64_t lo = seg_lo, hi = seg_hi - len;
-    if (i > 0) {
-      const dlp_comp& p = d.comps[static_cast<size_t>(order[i - 1])];
-      lo = low_of(order[i - 1]) + length_along(p, dir) + gap_between(p.type, c.type, dir);
-    }
-    if (i + 1 < order.size())
-      hi = low_of(order[i + 1]) - gap_between(c.type, d.comps[static_cast<size_t>(order[i + 1])].type, dir) - len;
-    lo = grid_line_at_or_above(lo, s.pitch, seg_lo);
-    hi = grid_line_at_or_below(hi, s.pitch, seg_lo);
-    if (hi <= lo) continue;
-    const int64_t own_low = low_of(order[i]);
-    std::vector<int64_t> candidates;
-    for (int n : d.comp_nets[static_cast<size_t>(order[i])]) {
-      int64_t other_lo = INT64_MAX, other_hi = INT64_MIN;
-      for (const dlp_pin& p : d.nets[static_cast<size_t>(n)].pins) {
-        if (p.comp == order[i]) continue;
-        const dlp_comp& o = d.comps[static_cast<size_t>(p.comp)];
-        const int64_t at = dir == 0 ? int64_t{o.x} + p.ox : int64_t{o.y} + p.oy;
-        other_lo = std::min(other_lo, at), other_hi = std::max(other_hi, at);
-      }
-      if (other_lo > other_hi) continue;
-      for (const dlp_pin& p : d.nets[static_cast<size_t>(n)].pins) {
-        if (p.comp != order[i]) continue;
-        // The pin's distance from the component's low end.
-        const int64_t from_low = (dir == 0 ? int64_t{c.x} + p.ox : int64_t{c.y} + p.oy) - own_low;
-        for (int64_t edge : {other_lo, other_hi}) candidates.push_back(grid_line_at_or_below(edge - from_low, s.pitch, seg_lo));
-      }
-    }
-    auto length_here = [&]() {
-      long long total = 0;
-      for (int n : d.comp_nets[static_cast<size_t>(order[i])]) total += dlp_net_length(d, n);
-      return total;
-    };
-    long long best = length_here();
-    int64_t best_low = own_low;
-    for (int64_t cand : candidates) {
-      const int64_t at = std::clamp(cand, lo, hi);
-      if (at == best_low) continue;
-      set_low(c, dir, at);
-      const long long here = length_here();
-      if (here < best) best = here, best_low = at;
-    }
-    set_low(c, dir, best_low);
-  }
-}
-
 }  // namespace
 
 int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows) {
@@ -289,6 +225,34 @@ int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows) {
   return any ? 0 : 1;
 }
 
+// Stand-in until porosity and the row-end alignment exist: a feed-through
+// round inserts no feed-throughs and aligns no row ends.
+int runFeedThrough(dlp_design&) { return 0; }
+
+// The greedy quench, then the tune-up rounds the switches ask for.
+int dlp_quench_phase(dlp_design& d, std::vector<std::vector<int>>& rows) {
+  bool quenched = false;
+  if (dlp_control_int("dp_run_simultaneous_swap")) {
+    if (const int r = dlp_quench_rows(d, rows)) return r;
+    quenched = true;
+  }
+  const int poro = dlp_control_int("gp_poro_iteration");
+  const bool shift = dlp_control_int("dp_run_final_shift") != 0;
+  auto round = [&](bool feed) {
+    if (feed)
+      if (const int r = runFeedThrough(d)) return r;
+    return runFinalTuneUp(d, rows, false);
+  };
+  if (poro > 0 && shift) {
+    for (int k = 0; k < poro; ++k)
+      if (const int r = round(true)) return r;
+    return round(false);
+  }
+  if (dlp_control_int("dp_run_place_compaction")) return round(true);
+  if (quenched || shift) return round(false);
+  return 0;
+}
+
 int dlp_detail_place(dlp_design& d) {
   d.label = "Detailed placement";
   std::vector<std::vector<int>> rows;
@@ -298,16 +262,7 @@ int dlp_detail_place(dlp_design& d) {
   // The local annealing, then the annealing of the whole window.
   if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows, true);
   if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows, false);
-  // The greedy quench after the annealing.
-  if (dlp_control_int("dp_run_simultaneous_swap"))
-    if (const int r = dlp_quench_rows(d, rows)) return r;
-  // Stand-in until the tune-up rounds exist: each component slides to
-  // where its nets are shortest; the optimizer loop (do_optimizer), the
-  // ECO weights and the switches of the align and shift words change
-  // nothing yet.
-  for (size_t si = 0; si < rows.size(); ++si)
-    if (!rows[si].empty()) slide_to_nets(d, d.window.segments[si], rows[si]);
-  return 0;
+  return dlp_quench_phase(d, rows);
 }
 
 int dlp_output_placement(dlp_design& d) {

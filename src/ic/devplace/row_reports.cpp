@@ -106,7 +106,10 @@ void write_row(FILE* f, const dlp_row& row, bool embedded) {
 
 void write_cluster(FILE* f, const std::string& name, const std::vector<std::string>& members, const char* opening) {
   std::fprintf(f, "%s(row_column_cluster %s (add_row_column", opening, name.c_str());
-  for (const std::string& m : members) std::fprintf(f, " %s", m.c_str());
+  // Deleting a row leaves its name in the clusters; a name without a row
+  // is left out, or the written rules would not read back.
+  for (const std::string& m : members)
+    if (dlp_find_row(m)) std::fprintf(f, " %s", m.c_str());
   std::fputs("))\n", f);
 }
 

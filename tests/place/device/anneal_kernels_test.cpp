@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ic/devplace/anneal.h"
+#include "ic/devplace/controls.h"
 #include "ic/devplace/place_model.h"
 #include "ic/devplace/place_random.h"
 #include "ic/devplace/violations.h"
@@ -179,6 +180,53 @@ TEST(DevicePlaceQuench, WindowsOfNeighboursTakeTheOrderThatShortensTheNets) {
     }
     EXPECT_EQ(got, qc.expected);
     EXPECT_LE(dlp_wire_length(d), before);
+  }
+}
+
+// The tune-up mends what the quench left: never a longer wiring, the row
+// kept legal, the same placement from the same seed, and the two controls
+// it lowers for its run read as before afterwards.
+TEST(DevicePlaceTuneUp, NeverLengthensTheWiringAndRepeatsBySeed) {
+  const std::vector<quench_case> cases = {
+      {"three reversed", {"A", "B", "C"}, {{"A", "R"}, {"C", "L"}}, {}},
+      {"a chain of four reversed", {"A", "B", "C", "D"}, {{"L", "D"}, {"D", "C"}, {"C", "B"}, {"B", "A"}, {"A", "R"}}, {}},
+      {"one device pulled to the right", {"A", "B", "C", "D"}, {{"A", "R"}}, {}},
+  };
+  dlp_register_controls();
+  auto nets_length = [](const dlp_design& d) {
+    long long total = 0;
+    for (size_t n = 0; n < d.nets.size(); ++n) total += dlp_net_length(d, static_cast<int>(n));
+    return total;
+  };
+  const double factor = dlp_control_real("dp_quit_temperature_factor");
+  ASSERT_GT(factor, 0);
+  const int quick = dlp_control_int("dp_quick_reject");
+  for (const quench_case& qc : cases) {
+    SCOPED_TRACE(qc.name);
+    std::vector<std::vector<int32_t>> placed;
+    for (int run = 0; run < 2; ++run) {
+      std::vector<std::vector<int>> rows;
+      dlp_design d = quench_fixture_design(qc, rows);
+      const long long before = nets_length(d);
+      dlpRandomSeed(7);
+      ASSERT_EQ(runFinalTuneUp(d, rows, true), 0);
+      // A device with a net across the row's free room must go nearer.
+      if (qc.nets.size() == 1) EXPECT_LT(nets_length(d), before);
+      else EXPECT_LE(nets_length(d), before);
+      int32_t end = 0;
+      std::vector<int32_t> xs;
+      for (int ci : rows[0]) {
+        const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+        EXPECT_GE(c.placed().xlo, end) << c.name;
+        EXPECT_LE(c.placed().xhi, 200) << c.name;
+        end = c.placed().xhi;
+      }
+      for (const dlp_comp& c : d.comps) xs.push_back(c.x);
+      placed.push_back(xs);
+      EXPECT_EQ(dlp_control_real("dp_quit_temperature_factor"), factor);
+      EXPECT_EQ(dlp_control_int("dp_quick_reject"), quick);
+    }
+    EXPECT_EQ(placed[0], placed[1]);
   }
 }
 
