@@ -154,8 +154,10 @@ TEST_F(lang_compiler, TopLevelFormsOfDrevoMode) {
       {"2097151", "CodeBegin(0,0) InlineFixnum(2097151) CodeEnd(0,1)"},
       {"-2097152", "CodeBegin(0,0) InlineFixnum(-2097152) CodeEnd(0,1)"},
       {"2097152", "CodeBegin(0,0) LoadLiteral(0,2) CodeEnd(0,1) =2097152"},
-      {"nil", "CodeBegin(0,0) LoadNil(81,0) CodeEnd(0,1)"},
-      {"t", "CodeBegin(0,0) LoadT(81,0) CodeEnd(0,1)"},
+      // A written nil or t has no implicit mark (that is for the values
+      // the compiler supplies), so that it reads back.
+      {"nil", "CodeBegin(0,0) LoadNil(0,0) CodeEnd(0,1)"},
+      {"t", "CodeBegin(0,0) LoadT(0,0) CodeEnd(0,1)"},
       {"\"s\"", "CodeBegin(0,0) LoadLiteral(0,2) CodeEnd(0,1) =\"s\""},
       {"?key", "CodeBegin(0,0) LoadLiteral(0,2) CodeEnd(0,1) =?key"},
       {"'a", "CodeBegin(0,0) LoadLiteral(33,2) CodeEnd(0,1) =a"},
@@ -244,7 +246,7 @@ TEST_F(lang_compiler, TopLevelFormsOfDrevoMode) {
       {"(postdecrement x)", "CodeBegin(0,0) LRefGloVar(69,3) AssignOp(50,-1) CodeEnd(0,1) =x"},
       {"(defprop s v p)", "CodeBegin(0,4) RefKGloFun(0,6) =s =v =p Push&Call(58,3) CodeEnd(0,1) =defprop"},
       {"(errset (knownFn) t)",
-       "CodeBegin(0,3) RefKGloFun(0,5) Push&LoadFunction(37,5) Push&LoadT(81,0) Push&Call(67,2) CodeEnd(0,1)"
+       "CodeBegin(0,3) RefKGloFun(0,5) Push&LoadFunction(37,5) Push&LoadT(0,0) Push&Call(67,2) CodeEnd(0,1)"
        " =errset =<fn>"},
       // Sequential and recursive lets call a function over their variables.
       {"(letseq ((a 1) (b a)) b)",
@@ -624,12 +626,15 @@ TEST_F(lang_compiler, LateDefinedNlambdasAndMacrosStillWorkInsideFunctions) {
       {"(procedure (cpLateN x) (list x (cpQuoteAll x (car y)) x))", "cpLateN"},
       {"(procedure (cpLateM x) (list x (cpSwap x 7) x))", "cpLateM"},
       {"(procedure (cpLateNested) (list (cpSwap 1 (cpSwap 2 3)) 'end))", "cpLateNested"},
+      // Written nil and t arguments are part of the rebuilt call.
+      {"(procedure (cpLateConstants) (cpQuoteAll nil t 1))", "cpLateConstants"},
       {"(nprocedure (cpQuoteAll args) (cons 'got args))", "cpQuoteAll"},
       {"(mprocedure (cpSwap form) (list 'list (caddr form) (cadr form)))", "cpSwap"},
       {"(cpLateN 5)", "(5 (got x (car y)) 5)"},
       {"(cpLateM 5)", "(5 (7 5) 5)"},
       {"(cpLateM 6)", "(6 (7 6) 6)"},
       {"(cpLateNested)", "(((3 2) 1) end)"},
+      {"(cpLateConstants)", "(got nil t 1)"},
   };
   for (const Case& c : steps) EXPECT_EQ(value_of(c.form), c.words) << c.form;
 }

@@ -332,10 +332,14 @@ class Compiler {
   }
 
   void compile_atom(ilValue x) {
+    // A written nil or t carries no syntax code: the implicit mark is kept
+    // for the values the compiler supplies itself (an absent else, a bare
+    // binding), which the decompiler leaves out and the scanners count as no
+    // form.
     if (x == ilNil) {
-      emit(ilVMakeWord(V_LoadNil, S_IMPLICIT, 0));
+      emit(ilVMakeWord(V_LoadNil, 0, 0));
     } else if (x == sym.t) {
-      emit(ilVMakeWord(V_LoadT, S_IMPLICIT, 0));
+      emit(ilVMakeWord(V_LoadT, 0, 0));
     } else if (is_symbol(x)) {
       if (is_keyword(x)) return load_literal(x, 0);
       compile_variable(x);
