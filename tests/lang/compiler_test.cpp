@@ -233,7 +233,7 @@ TEST_F(lang_compiler, TopLevelFormsOfDrevoMode) {
       {"(case k (1 a) ((x y) b) (\"s\" c) (t d))",
        "CodeBegin(0,0) RefKGloVar(0,23) BranchIfNeqx(0,5) InlineFixnum(1) RefKGloVar(0,21) BranchForward(0,18)"
        " FormEnd(82,2) BranchIfNmember(0,5) LitBlock(2,18) RefKGloVar(0,19) BranchForward(0,13) FormEnd(82,2)"
-       " BranchIfNequal(0,5) =\"s\" RefKGloVar(0,15) BranchForward(0,8) FormEnd(82,2) LoadT(81,0)"
+       " BranchIfNequal(0,5) =\"s\" RefKGloVar(0,15) BranchForward(0,8) FormEnd(82,2) LoadT(0,0)"
        " RefKGloVar(0,12) BranchForward(0,4) FormEnd(82,2) LoadNil(81,0) FormEnd(16,5) CodeEnd(0,1)"
        " =k =a =x =y =b =c =d"},
       {"(caseq k (x a) (4000000 b))",

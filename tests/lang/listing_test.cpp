@@ -581,6 +581,10 @@ TEST_F(lang_listing, CompiledFunctionsReadBackAsWritten) {
       {"(defun lrSetof (l) (setof e l (null e)))", "(lambda (l) (setof e l (null e)))"},
       {"(defun lrForall (l) (forall e l (null e)))", "(lambda (l) (forall e l (null e)))"},
       {"(defun lrNilArgument () (list nil t))", "(lambda nil (list nil t))"},
+      {"(defun lrCaseT (k) (case k (1 (print 1)) (t (print 2))))", "(lambda (k) (case k (1 (print 1)) (t (print 2))))"},
+      {"(defun lrCaseqElse (k) (caseq k ((a b) 1) (else 2)))", "(lambda (k) (caseq k ((a b) 1) (else 2)))"},
+      {"(defun lrCaseKinds (k) (case k (1 'a) ((x y) 'b) (\"s\" 'c) (4000000 'd)))",
+       "(lambda (k) (case k (1 (quote a)) ((x y) (quote b)) (\"s\" (quote c)) (4000000 (quote d))))"},
   };
   kept_switch protect_all("writeProtectAll");
   for (const Case& c : cases) {

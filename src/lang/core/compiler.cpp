@@ -908,7 +908,9 @@ class Compiler {
       }
       size_t fail = SIZE_MAX;
       if (head == sym.t || head == else_sym) {
-        emit(ilVMakeWord(V_LoadT, S_IMPLICIT, 0));
+        // The catch-all head is written, so it carries what it was: t, or
+        // the else keyword's code, for the decompiler to give back.
+        emit(ilVMakeWord(V_LoadT, head == sym.t ? 0 : S_ELSE, 0));
       } else if (ilIsListWord(head)) {
         if (!proper_list(head)) form_error(code_, "bad comparators in a clause", form);
         if (code_ == 18) ilWarn(iliSyntaxName(code_), "non-atom comparator - %s", ilPrintToString(head).c_str());

@@ -264,14 +264,14 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         r.push(list_of(bindings));
         break;
       }
-      case 14:
-        if (op == V_ProgBegin) {
-          std::vector<ilValue> names;
-          for (int k = 0; k < b; ++k) names.push_back(r.literal(n + k));
-          r.push(list_of(names));
-          i += 2;  // the label chain's head and the branch to the end
-        }
+      case 14: {
+        // A prog's locals, or a case clause's list of comparators.
+        std::vector<ilValue> names;
+        for (int k = 0; k < b; ++k) names.push_back(r.literal(n + k));
+        r.push(list_of(names));
+        if (op == V_ProgBegin) i += 2;  // the label chain's head and the branch to the end
         break;
+      }
       case 15: {
         std::vector<ilValue> args = r.pop(n + 1);
         ilValue f0 = args[0];
@@ -328,7 +328,11 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
       case 28:
         break;
       case 26:
-        if (b != 81) r.push(op == V_LoadT ? ilSymT() : ilNil);
+        // A case clause's else head loads t under the else keyword's code.
+        if (b == 12)
+          r.push(syntax_symbol(b));
+        else if (b != 81)
+          r.push(op == V_LoadT ? ilSymT() : ilNil);
         break;
       case 27:
         ended = true;
