@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -833,6 +834,12 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
       {"(stacktrace 10 1)", "(stOuter 4)", "2", "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n(stOuter 4)\n"},
       {"(stacktrace 1 1)", "(stOuter 4)", "1", "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n...\n"},
       {"(stacktrace 10 2)", "(stOuter 4)", "1", "<<< Stack Trace >>>\n(stOuter 4)\n"},
+      // A count of -1 lists every frame with a title of its kind.
+      // (The addresses in it are masked.)
+      {"(stacktrace -1 1)", "(stOuter 4)", "6",
+       "<<< Stack Trace >>>\nLocal Variable: name = y, value = 5\nLocal Variable: name = z, value = 4\n"
+       "Call Frame: stOuter points to (stInner (plus x 1) x)\nLocal Variable: name = x, value = 4\n"
+       "C Eval Frame: (stOuter 4)\nErrSet Level Frame: addr = 0x?\n"},
       {"(progn (setq _stacktrace 0) (stacktrace 0))", "(stOuter 4)", "0", ""},
       {"(where 10 1)", "(stOuter 4)", "2",
        "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n\tz = 4\n\ty = 5\n(stOuter 4)\n"},
@@ -854,7 +861,7 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
     capture_stderr();
     std::string value = value_of(c.top);
     value_of("(drain errport)");
-    std::string printed = captured_stderr();
+    std::string printed = std::regex_replace(captured_stderr(), std::regex("0x[0-9a-f]+"), "0x?");
     EXPECT_EQ(value.substr(0, value.find(' ')), c.value) << c.inner << value;
     EXPECT_EQ(printed, c.printed) << c.inner;
   }
