@@ -843,6 +843,18 @@ ilValue call_frame_form(const iliFrame& f) {
   return iliVcodeDecomp(f.b, first, at, false);
 }
 
+// A call frame stopped at its function's entry point (a break on entering
+// it) is running no form yet.
+bool stopped_at_entry(const iliFrame& f) {
+  if (!f.b || !ilIsCellOf(f.b, IL_FUNOBJ) || !f.a) return false;
+  ilValue code_obj = iliFunCodeObject(f.b);
+  if (!ilIsCellOf(code_obj, IL_FUNOBJ)) return false;
+  const FunObjCell* c = reinterpret_cast<const FunObjCell*>(code_obj);
+  const ilValue* pc = reinterpret_cast<const ilValue*>(f.a);
+  if (!c->code || pc < c->code || pc >= c->code + c->length || !ilVIsInstruction(*pc)) return false;
+  return ilVBaseOpcode(ilVOpcode(ilVWord(*pc))) == V_DebugEnterFun;
+}
+
 // Stack forms print with the trace's own limits, so that a deep argument
 // cannot flood the trace.
 int trace_limit(const char* name) {
@@ -890,8 +902,12 @@ bool titled_frame(const iliFrame& f, ilValue port) {
       value(name);
       puts(" points to ");
     }
-    ilValue form = call_frame_form(f);
-    if (named && ilIsFnReadProtected(name)) {
+    ilValue form = stopped_at_entry(f) ? 0 : call_frame_form(f);
+    if (stopped_at_entry(f)) {
+      puts("entry of ");
+      value(name);
+      puts("\n");
+    } else if (named && ilIsFnReadProtected(name)) {
       puts("(... in ");
       value(name);
       puts(" ...)\n");
@@ -958,9 +974,8 @@ bool titled_frame(const iliFrame& f, ilValue port) {
   }
 }
 
-// Stand-in until the debugger's frame listing: the "entry of" lines and
-// where's environment lines are not printed, and the calls-only flag changes
-// nothing.
+// Stand-in until the debugger's frame listing: where's environment lines
+// are not printed, and the calls-only flag changes nothing.
 ilValue stack_trace(int n, ilValue* a, bool where) {
   long count = 1000, skip = 1;
   bool calls_only = true;
@@ -1053,7 +1068,10 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
     const char* native = nullptr;
     const char* primitive = primitive_frame_name(type);
     bool prints = false;
-    if (call) {
+    bool entry = call && stopped_at_entry(f);
+    if (entry) {
+      prints = true;
+    } else if (call) {
       form = call_frame_form(f);
       prints = form != 0;
     } else if (type == KS_EVAL || type == KS_NATIVE_EVAL || type == KS_DEBUG_CALL) {
@@ -1083,7 +1101,11 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
       break;
     }
     heading();
-    if (native) {
+    if (entry) {
+      ilPortPuts("entry of ", port);
+      ilPrintValue(iliGetDebugName(ilValue(f.b)), ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+      ilPortPuts("\n", port);
+    } else if (native) {
       ilPortPuts("(... in (native) ", port);
       ilPrintValue(ilValue(f.b), ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
       ilPortPuts(" ...)\n", port);
