@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -154,8 +155,10 @@ TEST_F(lang_compiler, TopLevelFormsOfDrevoMode) {
       {"2097151", "CodeBegin(0,0) InlineFixnum(2097151) CodeEnd(0,1)"},
       {"-2097152", "CodeBegin(0,0) InlineFixnum(-2097152) CodeEnd(0,1)"},
       {"2097152", "CodeBegin(0,0) LoadLiteral(0,2) CodeEnd(0,1) =2097152"},
-      {"nil", "CodeBegin(0,0) LoadNil(81,0) CodeEnd(0,1)"},
-      {"t", "CodeBegin(0,0) LoadT(81,0) CodeEnd(0,1)"},
+      // A written nil or t has no implicit mark (that is for the values
+      // the compiler supplies), so that it reads back.
+      {"nil", "CodeBegin(0,0) LoadNil(0,0) CodeEnd(0,1)"},
+      {"t", "CodeBegin(0,0) LoadT(0,0) CodeEnd(0,1)"},
       {"\"s\"", "CodeBegin(0,0) LoadLiteral(0,2) CodeEnd(0,1) =\"s\""},
       {"?key", "CodeBegin(0,0) LoadLiteral(0,2) CodeEnd(0,1) =?key"},
       {"'a", "CodeBegin(0,0) LoadLiteral(33,2) CodeEnd(0,1) =a"},
@@ -231,7 +234,7 @@ TEST_F(lang_compiler, TopLevelFormsOfDrevoMode) {
       {"(case k (1 a) ((x y) b) (\"s\" c) (t d))",
        "CodeBegin(0,0) RefKGloVar(0,23) BranchIfNeqx(0,5) InlineFixnum(1) RefKGloVar(0,21) BranchForward(0,18)"
        " FormEnd(82,2) BranchIfNmember(0,5) LitBlock(2,18) RefKGloVar(0,19) BranchForward(0,13) FormEnd(82,2)"
-       " BranchIfNequal(0,5) =\"s\" RefKGloVar(0,15) BranchForward(0,8) FormEnd(82,2) LoadT(81,0)"
+       " BranchIfNequal(0,5) =\"s\" RefKGloVar(0,15) BranchForward(0,8) FormEnd(82,2) LoadT(0,0)"
        " RefKGloVar(0,12) BranchForward(0,4) FormEnd(82,2) LoadNil(81,0) FormEnd(16,5) CodeEnd(0,1)"
        " =k =a =x =y =b =c =d"},
       {"(caseq k (x a) (4000000 b))",
@@ -244,7 +247,7 @@ TEST_F(lang_compiler, TopLevelFormsOfDrevoMode) {
       {"(postdecrement x)", "CodeBegin(0,0) LRefGloVar(69,3) AssignOp(50,-1) CodeEnd(0,1) =x"},
       {"(defprop s v p)", "CodeBegin(0,4) RefKGloFun(0,6) =s =v =p Push&Call(58,3) CodeEnd(0,1) =defprop"},
       {"(errset (knownFn) t)",
-       "CodeBegin(0,3) RefKGloFun(0,5) Push&LoadFunction(37,5) Push&LoadT(81,0) Push&Call(67,2) CodeEnd(0,1)"
+       "CodeBegin(0,3) RefKGloFun(0,5) Push&LoadFunction(37,5) Push&LoadT(0,0) Push&Call(67,2) CodeEnd(0,1)"
        " =errset =<fn>"},
       // Sequential and recursive lets call a function over their variables.
       {"(letseq ((a 1) (b a)) b)",
@@ -624,12 +627,15 @@ TEST_F(lang_compiler, LateDefinedNlambdasAndMacrosStillWorkInsideFunctions) {
       {"(procedure (cpLateN x) (list x (cpQuoteAll x (car y)) x))", "cpLateN"},
       {"(procedure (cpLateM x) (list x (cpSwap x 7) x))", "cpLateM"},
       {"(procedure (cpLateNested) (list (cpSwap 1 (cpSwap 2 3)) 'end))", "cpLateNested"},
+      // Written nil and t arguments are part of the rebuilt call.
+      {"(procedure (cpLateConstants) (cpQuoteAll nil t 1))", "cpLateConstants"},
       {"(nprocedure (cpQuoteAll args) (cons 'got args))", "cpQuoteAll"},
       {"(mprocedure (cpSwap form) (list 'list (caddr form) (cadr form)))", "cpSwap"},
       {"(cpLateN 5)", "(5 (got x (car y)) 5)"},
       {"(cpLateM 5)", "(5 (7 5) 5)"},
       {"(cpLateM 6)", "(6 (7 6) 6)"},
       {"(cpLateNested)", "(((3 2) 1) end)"},
+      {"(cpLateConstants)", "(got nil t 1)"},
   };
   for (const Case& c : steps) EXPECT_EQ(value_of(c.form), c.words) << c.form;
 }
@@ -828,6 +834,12 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
       {"(stacktrace 10 1)", "(stOuter 4)", "2", "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n(stOuter 4)\n"},
       {"(stacktrace 1 1)", "(stOuter 4)", "1", "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n...\n"},
       {"(stacktrace 10 2)", "(stOuter 4)", "1", "<<< Stack Trace >>>\n(stOuter 4)\n"},
+      // A count of -1 lists every frame with a title of its kind.
+      // (The addresses in it are masked.)
+      {"(stacktrace -1 1)", "(stOuter 4)", "6",
+       "<<< Stack Trace >>>\nLocal Variable: name = y, value = 5\nLocal Variable: name = z, value = 4\n"
+       "Call Frame: stOuter points to (stInner (plus x 1) x)\nLocal Variable: name = x, value = 4\n"
+       "C Eval Frame: (stOuter 4)\nErrSet Level Frame: addr = 0x?\n"},
       {"(progn (setq _stacktrace 0) (stacktrace 0))", "(stOuter 4)", "0", ""},
       {"(where 10 1)", "(stOuter 4)", "2",
        "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n\tz = 4\n\ty = 5\n(stOuter 4)\n"},
@@ -849,7 +861,7 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
     capture_stderr();
     std::string value = value_of(c.top);
     value_of("(drain errport)");
-    std::string printed = captured_stderr();
+    std::string printed = std::regex_replace(captured_stderr(), std::regex("0x[0-9a-f]+"), "0x?");
     EXPECT_EQ(value.substr(0, value.find(' ')), c.value) << c.inner << value;
     EXPECT_EQ(printed, c.printed) << c.inner;
   }

@@ -394,6 +394,30 @@ TEST_F(lang_conformance_tables, traced_variables_and_properties_report_their_cha
             "Property weight on tvB set to 7, was nil\n");
 }
 
+// The array a traced variable holds reports each element store, with the
+// expressions the call was written with inside a function and the values at
+// the top level; untracing the variable ends it, and tracing all variables
+// reports every array.
+TEST_F(lang_conformance_tables, traced_arrays_report_their_element_stores) {
+  for (const char* line : {"declare(taV[3])", "declare(taW[2])", "procedure(taSet(i x) taV[i] = x + 1)"})
+    ASSERT_NE(ilErrSetStringQuiet(line), ilNil) << line;
+  trace_capture trace;
+  EXPECT_EQ(evaluate("tracev(taV)"), "(taV)");
+  EXPECT_EQ(evaluate("taSet(1 4)"), "5");
+  EXPECT_EQ(evaluate("taV[2] = 7"), "7");
+  EXPECT_EQ(evaluate("taW[0] = 1"), "1");
+  EXPECT_EQ(evaluate("untracev(taV)"), "(taV)");
+  EXPECT_EQ(evaluate("taSet(0 1)"), "2");
+  EXPECT_EQ(evaluate("tracev(t)"), "t");
+  EXPECT_EQ(evaluate("taW[1] = 3"), "3");
+  EXPECT_EQ(evaluate("untracev()"), "t");
+  EXPECT_EQ(evaluate("taW[1] = 4"), "4");
+  EXPECT_EQ(trace.text(),
+            "|taV[1] set to (x + 1) = 5, was unbound\n"
+            "taV[2] set to 7, was unbound\n"
+            "taW[1] set to 3, was unbound\n");
+}
+
 // The hook built-ins take their names unevaluated: a name of the wrong type
 // is refused with the argument's place, not passed over.
 TEST_F(lang_conformance_tables, hook_built_ins_refuse_names_of_the_wrong_type) {

@@ -554,6 +554,54 @@ TEST_F(lang_listing, DebugCodeReadsBackAsThePlainCode) {
   }
 }
 
+// What the compiler makes of a written function reads back as it was
+// written: a written nil or t (unlike the ones the compiler supplies), and a
+// loop's variable, global or a parameter.
+TEST_F(lang_listing, CompiledFunctionsReadBackAsWritten) {
+  struct Case {
+    const char* definition;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"(defun lrIf (x) (if x 1 2))", "(lambda (x) (if x 1 2))"},
+      {"(defun lrWhileNil () (while nil (print 1)))", "(lambda nil (while nil (print 1)))"},
+      {"(defun lrWhileT (x) (while t (print x)))", "(lambda (x) (while t (print x)))"},
+      {"(defun lrCondT (x) (cond ((null x) 0) (t 1)))", "(lambda (x) (cond ((null x) 0) (t 1)))"},
+      {"(defun lrCondNil (x) (cond (nil 0) (x 1)))", "(lambda (x) (cond (nil 0) (x 1)))"},
+      {"(defun lrIfNil () (if nil 1 2))", "(lambda nil (if nil 1 2))"},
+      {"(defun lrForeachLocal (l) (foreach e l (print e)))", "(lambda (l) (foreach e l (print e)))"},
+      {"(defun lrForeachGlobal () (foreach lrElement lrItems (print lrElement)))",
+       "(lambda nil (foreach lrElement lrItems (print lrElement)))"},
+      {"(defun lrForeachList (l) (foreach lrElement l (print lrElement)))",
+       "(lambda (l) (foreach lrElement l (print lrElement)))"},
+      {"(defun lrForeachParameter (e l) (foreach e l (print e)))", "(lambda (e l) (foreach e l (print e)))"},
+      {"(defun lrFor (n) (for lrI 1 n (print lrI)))", "(lambda (n) (for lrI 1 n (print lrI)))"},
+      {"(defun lrForParameter (i) (for i 1 3 (print i)))", "(lambda (i) (for i 1 3 (print i)))"},
+      {"(defun lrExists (l) (exists e l (null e)))", "(lambda (l) (exists e l (null e)))"},
+      {"(defun lrSetof (l) (setof e l (null e)))", "(lambda (l) (setof e l (null e)))"},
+      {"(defun lrForall (l) (forall e l (null e)))", "(lambda (l) (forall e l (null e)))"},
+      {"(defun lrNilArgument () (list nil t))", "(lambda nil (list nil t))"},
+      {"(defun lrCaseT (k) (case k (1 (print 1)) (t (print 2))))", "(lambda (k) (case k (1 (print 1)) (t (print 2))))"},
+      {"(defun lrCaseqElse (k) (caseq k ((a b) 1) (else 2)))", "(lambda (k) (caseq k ((a b) 1) (else 2)))"},
+      {"(defun lrCaseKinds (k) (case k (1 'a) ((x y) 'b) (\"s\" 'c) (4000000 'd)))",
+       "(lambda (k) (case k (1 (quote a)) ((x y) (quote b)) (\"s\" (quote c)) (4000000 (quote d))))"},
+  };
+  kept_switch protect_all("writeProtectAll");
+  for (const Case& c : cases) {
+    ilErrSetString(c.definition, true);
+    std::string name(c.definition + 7, std::strchr(c.definition + 7, ' '));
+    ilValue fn = ilGetFunction(ilIntern(name.c_str()));
+    ASSERT_TRUE(ilIsCellOf(fn, IL_FUNOBJ)) << c.definition;
+    std::string got;
+    ilValue result;
+    if (ilErrSet([&] { return iliVcodeDecomp(fn, -1, -1, false); }, false, &result))
+      got = show(ilCar(result));
+    else
+      got = show(ilGetProp(S("errset"), S("errset")));
+    EXPECT_EQ(got, c.source) << c.definition;
+  }
+}
+
 // _ilComp lists the code the compiler makes of a form, word by word, for
 // the tools of the library's owner only; debug mode does not change it.
 TEST_F(lang_listing, CompListsTheCodeOfAForm) {

@@ -332,10 +332,14 @@ class Compiler {
   }
 
   void compile_atom(ilValue x) {
+    // A written nil or t carries no syntax code: the implicit mark is kept
+    // for the values the compiler supplies itself (an absent else, a bare
+    // binding), which the decompiler leaves out and the scanners count as no
+    // form.
     if (x == ilNil) {
-      emit(ilVMakeWord(V_LoadNil, S_IMPLICIT, 0));
+      emit(ilVMakeWord(V_LoadNil, 0, 0));
     } else if (x == sym.t) {
-      emit(ilVMakeWord(V_LoadT, S_IMPLICIT, 0));
+      emit(ilVMakeWord(V_LoadT, 0, 0));
     } else if (is_symbol(x)) {
       if (is_keyword(x)) return load_literal(x, 0);
       compile_variable(x);
@@ -904,7 +908,9 @@ class Compiler {
       }
       size_t fail = SIZE_MAX;
       if (head == sym.t || head == else_sym) {
-        emit(ilVMakeWord(V_LoadT, S_IMPLICIT, 0));
+        // The catch-all head is written, so it carries what it was: t, or
+        // the else keyword's code, for the decompiler to give back.
+        emit(ilVMakeWord(V_LoadT, head == sym.t ? 0 : S_ELSE, 0));
       } else if (ilIsListWord(head)) {
         if (!proper_list(head)) form_error(code_, "bad comparators in a clause", form);
         if (code_ == 18) ilWarn(iliSyntaxName(code_), "non-atom comparator - %s", ilPrintToString(head).c_str());

@@ -87,6 +87,12 @@ ilValue syntax_symbol(int code) {
   return name && *name ? ilIntern(name) : ilNil;
 }
 
+// A loop's own assignment of its variable carries the loop's syntax code
+// (for, foreach, forall, setof, exists), and the loop's form end counts the
+// variable and the value as two of its subforms: the assignment gives back
+// both, in the places they were written.
+bool is_loop_code(int code) { return code >= 22 && code <= 26; }
+
 struct Replay {
   ilValue fn;  // the function object whose code is replayed
   ilValue* code;
@@ -208,6 +214,9 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
           r.push(ilList2(s ? s : S("preincrement"), operand));
         } else if (op == V_GetProp) {
           r.push(ilList3(s ? s : S("getq"), operand, r.literal(n)));
+        } else if (is_loop_code(b) && op != V_DefKGloFun && op != V_DefSGloVar) {
+          r.push(r.literal(n));
+          r.push(operand);
         } else {
           if (!s) s = op == V_DefKGloFun ? S("defun") : op == V_DefSGloVar ? S("define") : S("setq");
           r.push(ilList3(s, r.literal(n), operand));
@@ -218,6 +227,11 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         ilValue operand = r.pop1();
         ilValue s = syntax_symbol(b);
         int depth = op == V_SetSLexVar ? b : 0;
+        if (op != V_SetSLexVar && is_loop_code(b)) {
+          r.push(r.slot_name(depth, n));
+          r.push(operand);
+          break;
+        }
         if (op == V_SetSLexVar || !s) s = S("setq");
         r.push(ilList3(s, r.slot_name(depth, n), operand));
         break;
@@ -250,14 +264,14 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         r.push(list_of(bindings));
         break;
       }
-      case 14:
-        if (op == V_ProgBegin) {
-          std::vector<ilValue> names;
-          for (int k = 0; k < b; ++k) names.push_back(r.literal(n + k));
-          r.push(list_of(names));
-          i += 2;  // the label chain's head and the branch to the end
-        }
+      case 14: {
+        // A prog's locals, or a case clause's list of comparators.
+        std::vector<ilValue> names;
+        for (int k = 0; k < b; ++k) names.push_back(r.literal(n + k));
+        r.push(list_of(names));
+        if (op == V_ProgBegin) i += 2;  // the label chain's head and the branch to the end
         break;
+      }
       case 15: {
         std::vector<ilValue> args = r.pop(n + 1);
         ilValue f0 = args[0];
@@ -314,7 +328,11 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
       case 28:
         break;
       case 26:
-        if (b != 81) r.push(op == V_LoadT ? ilSymT() : ilNil);
+        // A case clause's else head loads t under the else keyword's code.
+        if (b == 12)
+          r.push(syntax_symbol(b));
+        else if (b != 81)
+          r.push(op == V_LoadT ? ilSymT() : ilNil);
         break;
       case 27:
         ended = true;
@@ -345,6 +363,9 @@ ilValue rewrite_form_end(int code, ilValue form) {
     ilValue limit = nth(form, 1), assign = nth(form, 2);
     if (head_is(assign, "setq"))
       return ilCons(car_of(form), ilCons(nth(assign, 1), ilCons(nth(assign, 2), ilCons(limit, nthcdr(form, 3)))));
+    // (for T v F body...) from the loop's own assignment.
+    if (is_symbol(assign) && ilIsListWord(nthcdr(form, 3)))
+      return ilCons(car_of(form), ilCons(assign, ilCons(nth(form, 3), ilCons(limit, nthcdr(form, 4)))));
   } else if (!std::strcmp(name, "foreach") || !std::strcmp(name, "forall") ||
              !std::strcmp(name, "exists") || !std::strcmp(name, "setof")) {
     ilValue assign = nth(form, 1);

@@ -11,6 +11,8 @@
 #include "lang/core/toplevel_eval.h"
 #include "lang/lib/arith.h"
 #include "lang/lib/assoc.h"
+#include "lang/lib/hooks.h"
+#include "lang/core/listing.h"
 
 using namespace il;
 
@@ -33,6 +35,41 @@ namespace {
                    ilList3(ilIntern("arrayref"), array, index));
 }
 
+bool is_store_form(ilValue form) {
+  return ilIsListWord(form) && car_of(form) == ilIntern("setarray") && ilLength(form) == 4;
+}
+
+// The setarray form being run: rebuilt from the code of the innermost
+// function frame (its saved position is the call word), or the form of an
+// evaluation frame when that is the store itself; 0 when it is not known.
+ilValue current_setarray_form() {
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (f->type == KS_EVAL || f->type == KS_NATIVE_EVAL) return is_store_form(ilValue(f->b)) ? ilValue(f->b) : 0;
+    if (f->type == KS_TOPLEVEL) return 0;
+    // Top-level code runs in a call frame without a function: its form is
+    // the evaluation frame's below it.
+    if (!iliIsCallFrame(f->type) || !f->b) continue;
+    if (!ilIsCellOf(f->b, IL_FUNOBJ) || !f->a) return 0;
+    ilValue code_obj = iliFunCodeObject(f->b);
+    const FunObjCell* fc = reinterpret_cast<const FunObjCell*>(code_obj);
+    const ilValue* pc = reinterpret_cast<const ilValue*>(f->a);
+    if (!ilIsCellOf(code_obj, IL_FUNOBJ) || !fc->code || pc < fc->code || pc >= fc->code + fc->length) return 0;
+    int at = int(pc - fc->code);
+    int first = iliVcodeBackScan(code_obj, at + 1, 1);
+    if (first < 0 || first > at) return 0;
+    ilValue form = iliVcodeDecomp(f->b, first, at, false);
+    return is_store_form(form) ? form : 0;
+  }
+  return 0;
+}
+
+void trace_array_store(ilValue* a) {
+  ilValue form = current_setarray_form();
+  ilValue array_expr = form ? car_of(cdr_of(form)) : a[0];
+  ilValue value_expr = form ? car_of(cdr_of(cdr_of(cdr_of(form)))) : a[2];
+  iliTraceArrayHook(array_expr, a[0], a[1], a[2], value_expr);
+}
+
 ilValue array_access(int code, int n, ilValue* a) {
   const char* name = code == 16 ? "arrayref" : "setarray";
   if (!ilIsArray(a[0])) {
@@ -51,6 +88,7 @@ ilValue array_access(int code, int n, ilValue* a) {
                      ilList4(ilIntern("setarray"), a[0], a[1], a[2]));
   if ((iliES.trace_all_vars || c->flags) && (c->flags & 1))
     ilErrorWithValue(name, "array is write protected and cannot be assigned to", a[0]);
+  if (iliES.trace_all_vars || (c->flags & iliTracedArrayMark)) trace_array_store(a);
   ilArrayElements(a[0])[i] = a[2];
   return a[2];
 }

@@ -590,9 +590,11 @@ ilValue trace_names(int n, ilValue* a, const char* list_name, uint8_t* all, bool
   for (int i = 0; i < n; ++i) {
     ilValue s = a[i];
     if (!is_symbol(s) || in_list(s, list)) continue;
-    if (variables)
+    if (variables) {
       symbol_cell(s)->var_flags |= kVarTracedMark;
-    else
+      // Its array's element stores are traced as well.
+      if (ilIsArray(symbol_cell(s)->value)) array_cell(symbol_cell(s)->value)->flags |= iliTracedArrayMark;
+    } else
       marks(s) |= iliTracedPropertyMark;
     list = ilCons(s, list);
     added = ilCons(s, added);
@@ -604,9 +606,11 @@ ilValue untrace_names(int n, ilValue* a, const char* list_name, uint8_t* all, bo
                       const char* fname) {
   ilValue& list = registry_list(list_name);
   auto unmark = [&](ilValue s) {
-    if (variables)
+    if (variables) {
       symbol_cell(s)->var_flags &= uint8_t(~kVarTracedMark);
-    else
+      if (ilIsArray(symbol_cell(s)->value))
+        array_cell(symbol_cell(s)->value)->flags &= uint8_t(~iliTracedArrayMark);
+    } else
       marks(s) &= uint8_t(~iliTracedPropertyMark);
   };
   if (n == 0 || a[0] == ilSymT()) {
@@ -1133,6 +1137,13 @@ void iliTraceVarHook(ilValue symbol, ilValue value) {
   if (symbol == ilIntern("oblist")) return;
   ilValue old = symbol_cell(symbol)->value;
   trace_line(trace_depth(), std::string(pname(symbol)) + " set to " + limited(value) + ", was " + limited(old));
+}
+
+void iliTraceArrayHook(ilValue array_expr, ilValue array, ilValue index, ilValue value, ilValue value_expr) {
+  std::string text = limited(array_expr) + "[" + std::to_string(ilGetInt(index)) + "] set to " + limited(value_expr);
+  if (!ilEqual(value_expr, value)) text += " = " + limited(value);
+  text += ", was " + limited(ilArrayElements(array)[ilGetInt(index)]);
+  trace_line(trace_depth(), text);
 }
 
 void iliTracePropHook(ilValue symbol, ilValue value, ilValue key) {

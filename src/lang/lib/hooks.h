@@ -37,6 +37,12 @@ ilValue iliBreakReason();
 // property's putprop (before the store): print their trace lines.
 void iliTraceVarHook(ilValue symbol, ilValue value);
 void iliTracePropHook(ilValue symbol, ilValue value, ilValue key);
+// A traced array's element store (before the store): the array and value
+// expressions of the call (the values themselves when the call's form is
+// not known), the array, the index and the new value.
+void iliTraceArrayHook(ilValue array_expr, ilValue array, ilValue index, ilValue value, ilValue value_expr);
+// The mark of an array that is the value of a traced variable, in its flags.
+inline constexpr uint8_t iliTracedArrayMark = 0x04;
 // The mark of a traced property name in its symbol's flags byte.
 inline constexpr uint8_t iliTracedPropertyMark = 0x20;
 

@@ -843,6 +843,18 @@ ilValue call_frame_form(const iliFrame& f) {
   return iliVcodeDecomp(f.b, first, at, false);
 }
 
+// A call frame stopped at its function's entry point (a break on entering
+// it) is running no form yet.
+bool stopped_at_entry(const iliFrame& f) {
+  if (!f.b || !ilIsCellOf(f.b, IL_FUNOBJ) || !f.a) return false;
+  ilValue code_obj = iliFunCodeObject(f.b);
+  if (!ilIsCellOf(code_obj, IL_FUNOBJ)) return false;
+  const FunObjCell* c = reinterpret_cast<const FunObjCell*>(code_obj);
+  const ilValue* pc = reinterpret_cast<const ilValue*>(f.a);
+  if (!c->code || pc < c->code || pc >= c->code + c->length || !ilVIsInstruction(*pc)) return false;
+  return ilVBaseOpcode(ilVOpcode(ilVWord(*pc))) == V_DebugEnterFun;
+}
+
 // Stack forms print with the trace's own limits, so that a deep argument
 // cannot flood the trace.
 int trace_limit(const char* name) {
@@ -867,8 +879,102 @@ const char* primitive_frame_name(int type) {
   }
 }
 
-// Stand-in until the debugger's frame listing: the titled listing of every
-// frame (a count of -1), the "entry of" lines and where's environment lines
+std::string hex(uintptr_t x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(x));
+  return text;
+}
+
+// One frame of the debugger's listing (a count of -1): every frame with a
+// title naming its kind.  False when the frame prints nothing.
+bool titled_frame(const iliFrame& f, ilValue port) {
+  auto puts = [&](const std::string& text) { ilPortPuts(text.c_str(), port); };
+  auto value = [&](ilValue v) { ilPrintValue(v, ilNoLimit, ilNoLimit, port, nullptr, false, false, false); };
+  int type = f.type;
+  if (iliIsCallFrame(type)) {
+    // Top-level code has no function of its own: its evaluation frame below
+    // shows the form.
+    if (!f.b || !ilIsCellOf(ilValue(f.b), IL_FUNOBJ)) return false;
+    puts("Call Frame: ");
+    ilValue name = iliGetDebugName(ilValue(f.b));
+    bool named = is_symbol(name) && name != ilIntern("unknown");
+    if (named) {
+      value(name);
+      puts(" points to ");
+    }
+    ilValue form = stopped_at_entry(f) ? 0 : call_frame_form(f);
+    if (stopped_at_entry(f)) {
+      puts("entry of ");
+      value(name);
+      puts("\n");
+    } else if (named && ilIsFnReadProtected(name)) {
+      puts("(... in ");
+      value(name);
+      puts(" ...)\n");
+    } else {
+      trace_line(form ? form : ilValue(f.b), port);
+    }
+    return true;
+  }
+  if (const char* primitive = primitive_frame_name(type)) {
+    puts(std::string("Primitive Op: ") + primitive + "\n");
+    return true;
+  }
+  switch (type) {
+    case KS_EVAL: case KS_NATIVE_EVAL: case KS_NATIVE_CALL: case KS_DEBUG_CALL: {
+      puts(type == KS_EVAL ? "Call Eval Frame: " : type == KS_NATIVE_EVAL ? "C Eval Frame: "
+           : type == KS_NATIVE_CALL ? "C Apply Frame: " : "Debug Call Frame: ");
+      ilValue form = ilValue(f.b);
+      if (type == KS_NATIVE_CALL && f.b) {
+        ilValue fn = ilValue(f.b);
+        ilValue name = ilIsCellOf(fn, IL_BINARY) ? binary_cell(fn)->owner
+                       : ilIsCellOf(fn, IL_FUNOBJ) ? iliGetDebugName(fn) : fn;
+        form = ilCons(name, ilIsListWord(ilValue(f.a)) ? ilValue(f.a) : ilNil);
+      }
+      trace_line(form, port);
+      return true;
+    }
+    case KS_UNIT: case KS_MARKER:
+      puts("(... in (native) ");
+      value(ilValue(f.b));
+      puts(" ...)\n");
+      return true;
+    case KS_APPLY: puts("Apply Frame: " + hex(f.b) + "\n"); return true;
+    case KS_GENERIC: puts("Next Method Frame: " + hex(f.a) + ", " + hex(f.b) + "\n"); return true;
+    case 29: puts("ccMarker\n"); return true;
+    case 31: puts("Debug Parser Frame: " + hex(f.a) + "\n"); return true;
+    case KS_PROG: case 38: puts("Prog Level Frame: addr = " + hex(f.a) + "\n"); return true;
+    case KS_BINDING:
+      puts("Local Variable: name = ");
+      value(ilValue(f.a));
+      puts(", value = ");
+      value(symbol_cell(ilValue(f.a))->value);
+      puts("\n");
+      return true;
+    case KS_LOOP_VAR: puts("VBind Frame: pp = " + hex(f.a) + "\n"); return true;
+    case 36: trace_line(ilValue(f.b), port); return true;
+    case KS_ERRSET: puts("ErrSet Level Frame: addr = " + hex(f.a) + "\n"); return true;
+    case KS_TOPLEVEL: puts("Top Level Frame: addr = " + hex(f.a) + "\n"); return true;
+    case KS_CATCH_TOP: puts("Catch Level Frame: addr = " + hex(f.a) + "\n"); return true;
+    case 42:
+      puts("ExnHandler Frame: addr = " + hex(f.a) + ", tag = ");
+      value(ilValue(f.b));
+      puts("\n");
+      return true;
+    case KS_NATIVE_CLEANUP: puts("Cleanup Frame, func: " + hex(f.a) + ", arg: " + hex(f.b) + "\n"); return true;
+    case KS_CLEANUP_HOOK: case KS_CANCELLED: return false;
+    case KS_UNIT2: puts("KBindBunch Frame: syms = " + hex(f.a) + " vals = " + hex(f.b) + "\n"); return true;
+    default:
+      if (type >= 48) {
+        puts("Compiler Frame: " + hex(f.b) + "\n");
+        return true;
+      }
+      ilWarn("stacktrace", "Unknown stack type 0x%x\n", unsigned(type));
+      return false;
+  }
+}
+
+// Stand-in until the debugger's frame listing: where's environment lines
 // are not printed, and the calls-only flag changes nothing.
 ilValue stack_trace(int n, ilValue* a, bool where) {
   long count = 1000, skip = 1;
@@ -933,6 +1039,22 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
       ilPortPuts("\n", port);
     }
   };
+  if (count == -1) {
+    // Every frame below the skipped calls, titled by its kind.
+    bool headed = false;
+    for (size_t i = size_t(iliKSDepth() + 1); i-- > 0;) {
+      const iliFrame& f = iliES.ks_base[i];
+      if (f.type == KS_BOTTOM) break;
+      if (skipped < skip) {
+        skipped += iliIsCallFrame(f.type);
+        continue;
+      }
+      if (!headed) ilPortPuts("<<< Stack Trace >>>\n", port);
+      headed = true;
+      if (titled_frame(f, port)) ++printed;
+    }
+    return ilMakeInt(printed);
+  }
   for (size_t i = size_t(iliKSDepth() + 1); i-- > 0;) {
     const iliFrame& f = iliES.ks_base[i];
     int type = f.type;
@@ -946,7 +1068,10 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
     const char* native = nullptr;
     const char* primitive = primitive_frame_name(type);
     bool prints = false;
-    if (call) {
+    bool entry = call && stopped_at_entry(f);
+    if (entry) {
+      prints = true;
+    } else if (call) {
       form = call_frame_form(f);
       prints = form != 0;
     } else if (type == KS_EVAL || type == KS_NATIVE_EVAL || type == KS_DEBUG_CALL) {
@@ -976,7 +1101,11 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
       break;
     }
     heading();
-    if (native) {
+    if (entry) {
+      ilPortPuts("entry of ", port);
+      ilPrintValue(iliGetDebugName(ilValue(f.b)), ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+      ilPortPuts("\n", port);
+    } else if (native) {
       ilPortPuts("(... in (native) ", port);
       ilPrintValue(ilValue(f.b), ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
       ilPortPuts(" ...)\n", port);

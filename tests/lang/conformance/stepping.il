@@ -7,6 +7,7 @@ procedure(stOuter(x) stAdd(x 1) + 1)
 breakpt(stAdd)
 stOuter(3)
 a
+stacktrace(5)
 step()
 step()
 next()
