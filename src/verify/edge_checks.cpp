@@ -50,6 +50,19 @@ box strip_box(const line_edge& e, const line_edge& f, int64_t lo, int64_t hi) {
           int32_t(ceil_half(*std::max_element(xs, xs + 4))), int32_t(ceil_half(*std::max_element(ys, ys + 4)))};
 }
 
+sla_point halved(int64_t x2, int64_t y2) { return {int32_t(floor_half(x2)), int32_t(floor_half(y2))}; }
+
+// The part of e over [lo, hi], running as e runs.
+edge facing_part(const line_edge& e, int64_t lo, int64_t hi) {
+  int64_t x0, y0, x1, y1;
+  doubled_point_on(e.kind, e.c, lo, x0, y0);
+  doubled_point_on(e.kind, e.c, hi, x1, y1);
+  const sla_point a = halved(x0, y0), b = halved(x1, y1);
+  return e.sign > 0 ? edge{a, b, e.figure} : edge{b, a, e.figure};
+}
+
+edge point_part(sla_point at, int figure) { return {at, at, figure}; }
+
 struct checker {
   check_kind kind;
   const range& r;
@@ -87,7 +100,8 @@ struct checker {
     m.at = strip_box(e, f, lo, hi);
     m.figure_a = e.figure;
     m.figure_b = f.figure;
-    if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+    m.edge_a = facing_part(e, lo, hi), m.edge_b = facing_part(f, lo, hi);
+    if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b), std::swap(m.edge_a, m.edge_b);
     m.distance_num = num, m.distance_den = den;
     out.push_back(m);
   }
@@ -196,7 +210,8 @@ void corner_pairs(const range& r, const layer& first, const layer* second, int64
       marker m;
       m.at = {std::min(p.at.x, q.at.x), std::min(p.at.y, q.at.y), std::max(p.at.x, q.at.x), std::max(p.at.y, q.at.y)};
       m.figure_a = p.figure, m.figure_b = q.figure;
-      if (!second && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+      m.edge_a = point_part(p.at, p.figure), m.edge_b = point_part(q.at, q.figure);
+      if (!second && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b), std::swap(m.edge_a, m.edge_b);
       m.distance_num = num, m.distance_den = 1;
       out.push_back(m);
     }
@@ -239,7 +254,11 @@ void corner_edge_pairs(const range& r, const layer& corners_layer, const layer& 
               int32_t(std::max<int64_t>(c.at.x, ceil_half(int64_t(fx2)))), int32_t(std::max<int64_t>(c.at.y, ceil_half(int64_t(fy2))))};
       m.figure_a = corners_first ? c.figure : e.figure;
       m.figure_b = corners_first ? e.figure : c.figure;
-      if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+      const edge at_corner = point_part(c.at, c.figure);
+      const edge at_foot = point_part(halved(int64_t(fx2), int64_t(fy2)), e.figure);
+      m.edge_a = corners_first ? at_corner : at_foot;
+      m.edge_b = corners_first ? at_foot : at_corner;
+      if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b), std::swap(m.edge_a, m.edge_b);
       m.distance_num = side * side, m.distance_den = den;
       out.push_back(m);
     }
@@ -260,7 +279,8 @@ bool range_holds(const range& r, __int128 num, __int128 den, bool squared) {
   return true;
 }
 
-std::vector<marker> run_check(check_kind kind, const range& r, const layer& first, const layer* second) {
+std::vector<marker> run_check(check_kind kind, const range& r, const layer& first, const layer* second,
+                              const check_options& options) {
   if (kind == check_kind::area) {
     std::vector<marker> out;
     for (size_t f = 0; f < first.figures.size(); ++f) {
@@ -283,12 +303,12 @@ std::vector<marker> run_check(check_kind kind, const range& r, const layer& firs
     reach = 1e18;
   }
   int64_t window = reach > 4e18 / 2 ? INT64_MAX / 4 : int64_t(std::ceil(reach * 1.4142135623730951)) + 1;
-  std::vector<line_edge> a = lines_of(first);
+  std::vector<line_edge> a = options.not_parallel ? std::vector<line_edge>{} : lines_of(first);
   if (!ck.two_layers) {
     for (size_t i = 0; i < a.size(); ++i)
       for (size_t j = i + 1; j < a.size() && a[j].kind == a[i].kind && a[j].c - a[i].c <= window; ++j) ck.pair(a[i], a[j]);
   } else {
-    std::vector<line_edge> b = lines_of(*second);
+    std::vector<line_edge> b = options.not_parallel ? std::vector<line_edge>{} : lines_of(*second);
     for (const line_edge& e : a) {
       auto from = std::lower_bound(b.begin(), b.end(), e, [&](const line_edge& x, const line_edge& key) {
         return std::make_tuple(x.kind, x.c) < std::make_tuple(key.kind, key.c - window);
@@ -297,15 +317,75 @@ std::vector<marker> run_check(check_kind kind, const range& r, const layer& firs
     }
   }
   std::vector<marker>& out = ck.out;
-  if (kind == check_kind::sep) {
+  if (kind == check_kind::sep && !options.parallel) {
     corner_pairs(r, first, ck.two_layers ? second : nullptr, window, out);
     const layer& other = ck.two_layers ? *second : first;
     corner_edge_pairs(r, first, other, ck.two_layers, true, window, out);
     if (ck.two_layers) corner_edge_pairs(r, other, first, true, false, window, out);
   }
+  if (options.nets != pair_nets::any) {
+    const std::vector<int>& nets_b = ck.two_layers ? options.nets_b : options.nets_a;
+    auto net = [](const std::vector<int>& nets, int f) { return f >= 0 && size_t(f) < nets.size() ? nets[size_t(f)] : -1; };
+    std::erase_if(out, [&](const marker& m) {
+      const int x = net(options.nets_a, m.figure_a), y = net(nets_b, m.figure_b);
+      const bool known = x >= 0 && y >= 0;
+      return options.nets == pair_nets::same ? !(known && x == y) : !(known && x != y);
+    });
+  }
   std::sort(out.begin(), out.end(), [](const marker& x, const marker& y) {
     return std::tie(x.at, x.figure_a, x.figure_b) < std::tie(y.at, y.figure_a, y.figure_b);
   });
+  return out;
+}
+
+shaped_findings shape_markers(const std::vector<marker>& markers, const check_options& options, check_kind kind,
+                              const layer& first, const layer* second) {
+  shaped_findings out;
+  const bool two_layers =
+      second && kind != check_kind::width && kind != check_kind::notch && kind != check_kind::area;
+  const marker_shape shape = options.shape;
+  if (shape == marker_shape::strip || kind == check_kind::area) {
+    for (const marker& m : markers) out.boxes.push_back(m.at);
+    return out;
+  }
+  // Of a single layer both figures of a pair are the first layer's: figa
+  // (and edgea) then mark both as fig (edge) does.
+  const bool want_a = !two_layers || (shape != marker_shape::figb && shape != marker_shape::edgeb);
+  const bool want_b = !two_layers || (shape != marker_shape::figa && shape != marker_shape::edgea);
+  if (shape == marker_shape::fig || shape == marker_shape::figa || shape == marker_shape::figb) {
+    std::vector<std::pair<int, int>> chosen;  // (0 first, 1 second; figure)
+    for (const marker& m : markers) {
+      if (want_a && m.figure_a >= 0) chosen.push_back({0, m.figure_a});
+      if (want_b && m.figure_b >= 0) chosen.push_back({two_layers ? 1 : 0, m.figure_b});
+    }
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    std::vector<sla_ring> rings;
+    for (const auto& [side, f] : chosen) {
+      const layer& on = side == 0 ? first : *second;
+      if (size_t(f) >= on.figures.size()) continue;
+      rings.push_back(on.figures[size_t(f)]);
+      out.boxes.push_back(bounds(rings.back()));
+    }
+    std::sort(out.boxes.begin(), out.boxes.end());
+    out.made = merge(rings);
+    return out;
+  }
+  // p, q and the figure (the second layer's numbered after the first's).
+  std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t, int>> parts;
+  const int after = two_layers ? int(first.figures.size()) : 0;
+  for (const marker& m : markers) {
+    if (want_a) parts.push_back({m.edge_a.p.x, m.edge_a.p.y, m.edge_a.q.x, m.edge_a.q.y, m.edge_a.figure});
+    if (want_b) parts.push_back({m.edge_b.p.x, m.edge_b.p.y, m.edge_b.q.x, m.edge_b.q.y, m.edge_b.figure + after});
+  }
+  std::sort(parts.begin(), parts.end());
+  parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+  out.made.edge_layer = true;
+  for (const auto& [px, py, qx, qy, figure] : parts) {
+    out.boxes.push_back({std::min(px, qx), std::min(py, qy), std::max(px, qx), std::max(py, qy)});
+    if (px != qx || py != qy) out.made.edges.push_back({{px, py}, {qx, qy}, figure});
+  }
+  std::sort(out.boxes.begin(), out.boxes.end());
   return out;
 }
 

@@ -22,6 +22,15 @@
 // The area check measures each figure's area instead; its marker is the
 // figure's box.
 // Pairs with something between the edges count too.
+//
+// Options narrow the pairs measured: parallel keeps the pairs of parallel
+// edges (no corner measures), notParallel only the corner measures;
+// sameNet keeps the pairs whose two figures lie on one net, diffNet those
+// on two known nets that differ.  The marker's shape says what a finding
+// marks: the strip between the two (the default), the figures that hold
+// the pair (fig both, figa the first layer's, figb the second's), or the
+// parts of the edges that face each other (edge, edgea, edgeb; a corner
+// measure marks its corner and the point it is measured to).
 #pragma once
 
 #include <cstdint>
@@ -47,6 +56,9 @@ enum class check_kind { width, sep, enc, notch, ovlp, area };
 struct marker {
   box at;
   int figure_a = -1, figure_b = -1;  // figure_b indexes the second layer
+  // The facing part of each edge of the pair, from the first figure's and
+  // from the second's (one point for a corner).
+  edge edge_a, edge_b;
   __int128 distance_num = 0, distance_den = 1;  // the squared distance (the area for area)
   friend bool operator==(const marker& x, const marker& y) {
     return x.at == y.at && x.figure_a == y.figure_a && x.figure_b == y.figure_b &&
@@ -54,9 +66,31 @@ struct marker {
   }
 };
 
+enum class pair_nets { any, same, different };
+enum class marker_shape { strip, fig, figa, figb, edge, edgea, edgeb };
+struct check_options {
+  bool parallel = false, not_parallel = false;
+  pair_nets nets = pair_nets::any;
+  // The net of each figure of the first and second layer (-1: none).
+  std::vector<int> nets_a, nets_b;
+  marker_shape shape = marker_shape::strip;
+};
+
 // The markers of one check, ordered by their boxes.  `second` is read by the
 // sep check of two layers and by enc (the enclosed layer); a sep check
 // without it measures between the figures of `first`.
-std::vector<marker> run_check(check_kind kind, const range& r, const layer& first, const layer* second);
+std::vector<marker> run_check(check_kind kind, const range& r, const layer& first, const layer* second,
+                              const check_options& options = {});
+
+// What the markers of a check mark, as the options' shape says: one box per
+// strip, per figure or per facing edge part (each figure or edge part once,
+// ordered); and, for a check whose findings make a layer, that layer (the
+// figures themselves, or an edge layer of the edge parts).
+struct shaped_findings {
+  std::vector<box> boxes;
+  layer made;
+};
+shaped_findings shape_markers(const std::vector<marker>& markers, const check_options& options, check_kind kind,
+                              const layer& first, const layer* second);
 
 }  // namespace verify

@@ -496,7 +496,20 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           layer a = s.group(t.first);
           std::optional<layer> b;
           if (!t.second.empty()) b = s.group(t.second);
-          for (const marker& m : run_check(t.check, t.limit, a, b ? &*b : nullptr)) found.push_back(m.at);
+          check_options options;
+          options.parallel = t.parallel, options.not_parallel = t.not_parallel;
+          options.nets = t.pair_net, options.shape = t.marks;
+          if (t.pair_net != pair_nets::any) {
+            options.nets_a = s.nets_of(t.first, a);
+            if (b) options.nets_b = s.nets_of(t.second, *b);
+          }
+          shaped_findings shaped =
+              shape_markers(run_check(t.check, t.limit, a, b ? &*b : nullptr, options), options, t.check, a, b ? &*b : nullptr);
+          found = std::move(shaped.boxes);
+          if (t.output >= 0 && t.marks != marker_shape::strip && t.check != check_kind::area) {
+            s.made[size_t(t.output)] = std::move(shaped.made);
+            break;
+          }
         }
         if (t.output >= 0) {
           s.made[size_t(t.output)] = layer_of_boxes(found);

@@ -84,6 +84,13 @@ struct task {
   char keyword = 0;  // the check's keyword code ('^' sep, '_' width ...)
   range limit;
   std::vector<int> first, second;
+  // check: which pairs are measured (parallel edges only, corners only, by
+  // the nets of their figures) and what a finding marks; the value of an
+  // edge modifier given with == (internal units).
+  bool parallel = false, not_parallel = false;
+  pair_nets pair_net = pair_nets::any;
+  marker_shape marks = marker_shape::strip;
+  double edge_value = 0;
   std::string label;
   bool user_label = false;  // the label is the rules' own string
   int output = -1;  // the layer made, or -1 for the error layer

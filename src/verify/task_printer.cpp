@@ -162,6 +162,13 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       out += "drc( " + a + b;
       const char* word = vcSpacingKeywordName(t.keyword);
       out += t.limit.has_lower || t.limit.has_upper ? vcPrintRange(t.limit, word, scale) : std::string(word) + " ";
+      if (t.pair_net == pair_nets::same) out += "sameNet ";
+      if (t.pair_net == pair_nets::different) out += "diffNet ";
+      if (t.parallel) out += "parallel ";
+      if (t.not_parallel) out += "notParallel ";
+      static const char* const modes[] = {"", "fig ", "figa ", "figb ", "edge ", "edgea ", "edgeb "};
+      out += modes[int(t.marks)];
+      if (t.edge_value != 0) out += format("== %g ", t.edge_value / scale);
       if (t.user_label) out += quoted(t.label);
       return out + format(") /* %d */\n", t.statement);
     }

@@ -161,7 +161,11 @@ void measure(verify::check_kind kind, const verify::range& r, const seg& e, cons
   m.at = {int32_t(floor_div(*std::min_element(xs, xs + 4), len2)), int32_t(floor_div(*std::min_element(ys, ys + 4), len2)),
           int32_t(ceil_div(*std::max_element(xs, xs + 4), len2)), int32_t(ceil_div(*std::max_element(ys, ys + 4), len2))};
   m.figure_a = e.figure, m.figure_b = f.figure;
-  if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+  // The facing parts: e's over the common extent as e runs, f's as f runs.
+  auto point = [&](int k) { return sla_point{int32_t(floor_div(xs[k], len2)), int32_t(floor_div(ys[k], len2))}; };
+  m.edge_a = {point(0), point(1), e.figure};
+  m.edge_b = opposite ? verify::edge{point(3), point(2), f.figure} : verify::edge{point(2), point(3), f.figure};
+  if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b), std::swap(m.edge_a, m.edge_b);
   m.distance_num = num, m.distance_den = den;
   out.push_back(m);
 }
@@ -202,7 +206,8 @@ void measure_corners(const verify::range& r, const oracle_corner& p, const oracl
   verify::marker m;
   m.at = {std::min(p.v.x, q.v.x), std::min(p.v.y, q.v.y), std::max(p.v.x, q.v.x), std::max(p.v.y, q.v.y)};
   m.figure_a = p.figure, m.figure_b = q.figure;
-  if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+  m.edge_a = {p.v, p.v, p.figure}, m.edge_b = {q.v, q.v, q.figure};
+  if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b), std::swap(m.edge_a, m.edge_b);
   m.distance_num = dx * dx + dy * dy, m.distance_den = 1;
   out.push_back(m);
 }
@@ -227,7 +232,11 @@ void measure_corner_edge(const verify::range& r, const oracle_corner& c, const s
           int32_t(std::max<i128>(c.v.x, ceil_div(fx, len2))), int32_t(std::max<i128>(c.v.y, ceil_div(fy, len2)))};
   m.figure_a = corner_first ? c.figure : e.figure;
   m.figure_b = corner_first ? e.figure : c.figure;
-  if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b);
+  const verify::edge at_corner{c.v, c.v, c.figure};
+  const sla_point foot{int32_t(floor_div(fx, len2)), int32_t(floor_div(fy, len2))};
+  const verify::edge at_foot{foot, foot, e.figure};
+  m.edge_a = corner_first ? at_corner : at_foot, m.edge_b = corner_first ? at_foot : at_corner;
+  if (!two_layers && m.figure_b < m.figure_a) std::swap(m.figure_a, m.figure_b), std::swap(m.edge_a, m.edge_b);
   m.distance_num = side * side, m.distance_den = len2;
   out.push_back(m);
 }
@@ -281,7 +290,7 @@ layout generate(unsigned seed, int figures) {
 }
 
 std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::range& r, const verify::layer& first,
-                                        const verify::layer* second) {
+                                        const verify::layer* second, const verify::check_options& options) {
   std::vector<verify::marker> out;
   if (kind == verify::check_kind::area) {
     // Twice the area by the shoelace, over the figure's own ring.
@@ -306,7 +315,9 @@ std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::r
   std::vector<seg> a = boundary(first);
   bool two = second != nullptr && kind != verify::check_kind::notch;
   std::vector<seg> b = two ? boundary(*second) : a;
-  if (two) {
+  if (options.not_parallel) {
+    // Only corners are measured.
+  } else if (two) {
     for (const seg& e : a)
       for (const seg& f : b) measure(kind, r, e, f, true, out);
   } else {
@@ -315,7 +326,7 @@ std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::r
         measure(kind, r, a[i], a[j], false, out);
       }
   }
-  if (kind == verify::check_kind::sep) {
+  if (kind == verify::check_kind::sep && !options.parallel) {
     std::vector<oracle_corner> ca = corners(a), cb = two ? corners(b) : ca;
     for (size_t i = 0; i < ca.size(); ++i)
       for (size_t j = two ? 0 : i + 1; j < cb.size(); ++j) measure_corners(r, ca[i], cb[j], two, out);
@@ -324,6 +335,18 @@ std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::r
     if (two)
       for (const oracle_corner& c : cb)
         for (const seg& e : a) measure_corner_edge(r, c, e, true, false, out);
+  }
+  if (options.nets != verify::pair_nets::any) {
+    // A pair on one net has a known net on both figures, and the same.
+    std::vector<verify::marker> kept;
+    for (const verify::marker& m : out) {
+      const std::vector<int>& other = two ? options.nets_b : options.nets_a;
+      const int x = m.figure_a < int(options.nets_a.size()) ? options.nets_a[size_t(m.figure_a)] : -1;
+      const int y = m.figure_b < int(other.size()) ? other[size_t(m.figure_b)] : -1;
+      if (x < 0 || y < 0) continue;
+      if ((x == y) == (options.nets == verify::pair_nets::same)) kept.push_back(m);
+    }
+    out = kept;
   }
   std::sort(out.begin(), out.end(), [](const verify::marker& x, const verify::marker& y) {
     return std::tie(x.at, x.figure_a, x.figure_b) < std::tie(y.at, y.figure_a, y.figure_b);

@@ -25,8 +25,10 @@ struct layout {
 // polygons on even coordinates, so that distances often meet even bounds.
 layout generate(unsigned seed, int figures);
 
+// With options, only the pairs they choose (parallel edges, corners, the
+// figures' nets); each marker carries the facing parts of its edges.
 std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::range& r, const verify::layer& first,
-                                        const verify::layer* second);
+                                        const verify::layer* second, const verify::check_options& options = {});
 std::vector<verify::antenna_marker> brute_antenna(const verify::antenna_rule& rule);
 
 // A cell of named layers for rules runs; markers are kept with their labels.

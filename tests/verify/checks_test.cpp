@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -95,6 +97,96 @@ TEST(EdgeChecks, WhatEachCheckMeasures) {
     std::vector<verify::box> got;
     for (const verify::marker& m : verify::run_check(r.kind, r.r, *r.first, r.second)) got.push_back(m.at);
     EXPECT_EQ(got, r.markers);
+  }
+}
+
+TEST(EdgeChecks, WhatTheModifiersChooseAndMark) {
+  // Two 10 x 10 squares 4 apart; two squares whose corners face 3 across
+  // and 4 up; a metal square and a square beyond its corner on a second
+  // layer; a 3-wide bar.
+  layer pair = verify::merge({rect(0, 0, 10, 10), rect(14, 0, 24, 10)});
+  layer diagonal_pair = verify::merge({rect(0, 0, 10, 10), rect(13, 14, 23, 24)});
+  layer metal = verify::merge({rect(0, 0, 20, 20)});
+  layer beyond_metal = verify::merge({rect(23, 24, 30, 30)});
+  layer bar = verify::merge({rect(0, 0, 30, 3)});
+  using verify::marker_shape;
+  using verify::pair_nets;
+  auto with = [](marker_shape shape, bool parallel, bool not_parallel, pair_nets nets, std::vector<int> a,
+                 std::vector<int> b) {
+    verify::check_options o;
+    o.shape = shape, o.parallel = parallel, o.not_parallel = not_parallel, o.nets = nets;
+    o.nets_a = std::move(a), o.nets_b = std::move(b);
+    return o;
+  };
+  auto shaped = [&](marker_shape shape) { return with(shape, false, false, pair_nets::any, {}, {}); };
+  struct row {
+    std::string what;
+    check_kind kind;
+    range r;
+    const layer* first;
+    const layer* second;
+    verify::check_options options;
+    std::vector<verify::box> markers;
+  };
+  const row rows[] = {
+      {"fig marks both squares of the gap", check_kind::sep, below(4, true), &pair, nullptr, shaped(marker_shape::fig),
+       {{0, 0, 10, 10}, {14, 0, 24, 10}}},
+      {"figa of one layer marks both as fig", check_kind::sep, below(4, true), &pair, nullptr,
+       shaped(marker_shape::figa), {{0, 0, 10, 10}, {14, 0, 24, 10}}},
+      {"edge marks the two facing sides", check_kind::sep, below(4, true), &pair, nullptr, shaped(marker_shape::edge),
+       {{10, 0, 10, 10}, {14, 0, 14, 10}}},
+      {"figa marks the first layer's figure", check_kind::sep, below(5, true), &metal, &beyond_metal,
+       shaped(marker_shape::figa), {{0, 0, 20, 20}}},
+      {"figb marks the second layer's figure", check_kind::sep, below(5, true), &metal, &beyond_metal,
+       shaped(marker_shape::figb), {{23, 24, 30, 30}}},
+      {"edge of a corner measure marks the two corners", check_kind::sep, below(5, true), &metal, &beyond_metal,
+       shaped(marker_shape::edge), {{20, 20, 20, 20}, {23, 24, 23, 24}}},
+      {"edgeb marks the second layer's corner", check_kind::sep, below(5, true), &metal, &beyond_metal,
+       shaped(marker_shape::edgeb), {{23, 24, 23, 24}}},
+      {"fig of a width fault marks its figure once", check_kind::width, below(4, false), &bar, nullptr,
+       shaped(marker_shape::fig), {{0, 0, 30, 3}}},
+      {"edge of a width fault marks both long sides", check_kind::width, below(4, false), &bar, nullptr,
+       shaped(marker_shape::edge), {{0, 0, 30, 0}, {0, 3, 30, 3}}},
+      {"parallel keeps the gap between sides", check_kind::sep, below(4, true), &pair, nullptr,
+       with(marker_shape::strip, true, false, pair_nets::any, {}, {}), {{10, 0, 14, 10}}},
+      {"parallel drops the corner measure", check_kind::sep, below(5, true), &diagonal_pair, nullptr,
+       with(marker_shape::strip, true, false, pair_nets::any, {}, {}), {}},
+      {"notParallel keeps the corner measure", check_kind::sep, below(5, true), &diagonal_pair, nullptr,
+       with(marker_shape::strip, false, true, pair_nets::any, {}, {}), {{10, 10, 13, 14}}},
+      {"notParallel drops the gap between sides", check_kind::sep, below(4, true), &pair, nullptr,
+       with(marker_shape::strip, false, true, pair_nets::any, {}, {}), {}},
+      {"sameNet keeps a gap on one net", check_kind::sep, below(4, true), &pair, nullptr,
+       with(marker_shape::strip, false, false, pair_nets::same, {3, 3}, {}), {{10, 0, 14, 10}}},
+      {"sameNet drops a gap between two nets", check_kind::sep, below(4, true), &pair, nullptr,
+       with(marker_shape::strip, false, false, pair_nets::same, {3, 4}, {}), {}},
+      {"diffNet keeps a gap between two nets", check_kind::sep, below(4, true), &pair, nullptr,
+       with(marker_shape::strip, false, false, pair_nets::different, {3, 4}, {}), {{10, 0, 14, 10}}},
+      {"diffNet drops a gap on one net", check_kind::sep, below(4, true), &pair, nullptr,
+       with(marker_shape::strip, false, false, pair_nets::different, {3, 3}, {}), {}},
+      {"a figure on no net is on neither one net nor two", check_kind::sep, below(4, true), &pair, nullptr,
+       with(marker_shape::strip, false, false, pair_nets::different, {-1, 4}, {}), {}},
+      {"the nets of two layers are each layer's", check_kind::sep, below(5, true), &metal, &beyond_metal,
+       with(marker_shape::strip, false, false, pair_nets::same, {7}, {7}), {{20, 20, 23, 24}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto found = verify::run_check(r.kind, r.r, *r.first, r.second, r.options);
+    EXPECT_EQ(verify::shape_markers(found, r.options, r.kind, *r.first, r.second).boxes, r.markers);
+  }
+  // The findings made a layer: the figures themselves, or an edge layer of
+  // the facing parts running as their figures' boundaries run.
+  const auto gap = verify::run_check(check_kind::sep, below(4, true), pair, nullptr);
+  const layer figures = verify::shape_markers(gap, shaped(marker_shape::fig), check_kind::sep, pair, nullptr).made;
+  EXPECT_FALSE(figures.edge_layer);
+  EXPECT_EQ(figures.figures.size(), 2u);
+  const layer sides = verify::shape_markers(gap, shaped(marker_shape::edge), check_kind::sep, pair, nullptr).made;
+  ASSERT_TRUE(sides.edge_layer);
+  ASSERT_EQ(sides.edges.size(), 2u);
+  for (const verify::edge& e : sides.edges) {
+    // The left square's right side runs up, the right square's left side down.
+    const bool left = e.p.x == 10;
+    EXPECT_EQ(e.p.x, e.q.x);
+    EXPECT_EQ(e.q.y - e.p.y, left ? 10 : -10);
   }
 }
 
@@ -226,6 +318,102 @@ TEST_P(GeneratedLayouts, AgreeWithEveryPairOfEdges) {
     // The layouts exercise the check, bounds met exactly included.
     EXPECT_GT(found, 50) << k.what;
     EXPECT_GT(at_bound, 0) << k.what;
+  }
+}
+
+// What a check with modifiers marks, reckoned from the oracle's pairs: each
+// figure of a pair, or each facing edge part, once.
+std::vector<verify::box> marks_of(const std::vector<verify::marker>& pairs, verify::marker_shape shape, bool two,
+                                  const layer& first, const layer* second) {
+  using verify::marker_shape;
+  const bool figures = shape == marker_shape::fig || shape == marker_shape::figa || shape == marker_shape::figb;
+  const bool a = !two || (shape != marker_shape::figb && shape != marker_shape::edgeb);
+  const bool b = !two || (shape != marker_shape::figa && shape != marker_shape::edgea);
+  std::set<std::tuple<int, int, int, int, int, int>> seen;  // side, figure or part
+  std::vector<verify::box> out;
+  auto add = [&](int side, int figure, const verify::edge& e) {
+    const layer& on = side == 1 ? *second : first;
+    const auto key = figures ? std::make_tuple(side, figure, 0, 0, 0, 0)
+                             : std::make_tuple(side, e.p.x, e.p.y, e.q.x, e.q.y, e.figure);
+    if (!seen.insert(key).second) return;
+    out.push_back(figures ? verify::bounds(on.figures[size_t(figure)])
+                          : verify::box{std::min(e.p.x, e.q.x), std::min(e.p.y, e.q.y), std::max(e.p.x, e.q.x),
+                                        std::max(e.p.y, e.q.y)});
+  };
+  for (const verify::marker& m : pairs) {
+    if (a) add(0, m.figure_a, m.edge_a);
+    if (b) add(two ? 1 : 0, m.figure_b, m.edge_b);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_P(GeneratedLayouts, ModifiersAgreeWithEveryPairOfEdges) {
+  using verify::marker_shape;
+  const kind_row& k = GetParam();
+  const marker_shape shapes[] = {marker_shape::fig, marker_shape::figa, marker_shape::figb,
+                                 marker_shape::edge, marker_shape::edgea, marker_shape::edgeb};
+  long long found = 0;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    generated g(seed, 200 + int(seed % 3) * 50);
+    const range r = range_of(seed, k.bound, k.keyword).r;
+    const layer& first = g.m1;
+    const layer* second = !k.two_layers ? nullptr : k.kind == check_kind::enc ? &g.cut : &g.m2;
+    std::mt19937 rng(seed);
+    verify::check_options o;
+    // Of one layer, figb and edgeb are refused by the rules; they mark as
+    // fig and edge.
+    o.shape = shapes[seed % 6];
+    o.parallel = seed % 5 == 1, o.not_parallel = seed % 5 == 2;
+    o.nets = seed % 3 == 0 ? verify::pair_nets::any : seed % 3 == 1 ? verify::pair_nets::same : verify::pair_nets::different;
+    // Few nets, some figures on none, so that pairs of each kind occur.
+    for (size_t i = 0; i < first.figures.size(); ++i) o.nets_a.push_back(int(rng() % 4) - 1);
+    if (second)
+      for (size_t i = 0; i < second->figures.size(); ++i) o.nets_b.push_back(int(rng() % 4) - 1);
+    const std::vector<verify::marker> oracle = check_oracle::brute_check(k.kind, r, first, second, o);
+    const bool two = second != nullptr && k.kind != check_kind::width && k.kind != check_kind::notch;
+    const std::vector<verify::box> expected = marks_of(oracle, o.shape, two, first, second);
+    const auto engine = verify::run_check(k.kind, r, first, second, o);
+    ASSERT_EQ(engine.size(), oracle.size()) << k.what << " seed " << seed;
+    ASSERT_EQ(verify::shape_markers(engine, o, k.kind, first, second).boxes, expected) << k.what << " seed " << seed;
+    found += long(expected.size());
+  }
+  // Notches lie within one figure, so no pair of them is on two nets.
+  EXPECT_GT(found, 20) << k.what;
+}
+
+// The figure and edge modes and parallel written in a rules file mark the
+// cell as the oracle's pairs say.
+TEST_P(GeneratedLayouts, ModifiersOfARulesFileMarkTheCell) {
+  const kind_row& k = GetParam();
+  const char* const words[] = {"fig", "figa", "edge", "edgea", "parallel", "notParallel"};
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    generated g(seed, 200);
+    const range_form form = range_of(seed, k.bound, k.keyword);
+    const layer& first = g.m1;
+    const layer* second = !k.two_layers ? nullptr : k.kind == check_kind::enc ? &g.cut : &g.m2;
+    const std::string word = words[seed % 6];
+    verify::check_options o;
+    if (word == "parallel") o.parallel = true;
+    else if (word == "notParallel") o.not_parallel = true;
+    else o.shape = word == "fig" ? verify::marker_shape::fig : word == "figa" ? verify::marker_shape::figa
+                 : word == "edge" ? verify::marker_shape::edge : verify::marker_shape::edgea;
+    const bool two = second != nullptr && k.kind != check_kind::width && k.kind != check_kind::notch;
+    const std::vector<verify::marker> oracle = check_oracle::brute_check(k.kind, form.r, first, second, o);
+    std::vector<verify::box> expected;
+    if (o.shape == verify::marker_shape::strip) {
+      for (const verify::marker& m : oracle) expected.push_back(m.at);
+      std::sort(expected.begin(), expected.end());
+    } else {
+      expected = marks_of(oracle, o.shape, two, first, second);
+    }
+    check_oracle::fake_cell cell;
+    cell.units = 2;
+    cell.layers = {{"m1", g.l.m1}, {"m2", g.l.m2}, {"cut", g.l.cut}};
+    const std::string layers = !k.two_layers ? "m1" : k.kind == check_kind::enc ? "m1 cut" : "m1 m2";
+    const std::string check = "drc(" + layers + " " + form.text + " " + word + ")";
+    ASSERT_EQ(verify::run_rule_program(rules_of(check, cell), cell), int(expected.size())) << check;
+    ASSERT_EQ(marked(cell), expected) << k.what << " seed " << seed << ": " << check;
   }
 }
 

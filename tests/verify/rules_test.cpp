@@ -204,6 +204,31 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
        "error:  Layer m1 is not a connected layer.", "     1. drcAntenna("},
       {"a connectivity of technology layers", "drcExtractRules( geomConnect(via(cut m1 m2)) )",
        "error:  Input layer 'cut' is not a derived layer.", "     1. geomConnect((via cut m1 m2))"},
+      {"parallel with notParallel", "drcExtractRules( drc(m1 m2 sep < 1 parallel notParallel) )",
+       "error:  Cannot give 'notParallel' and 'parallel' for the same rule."},
+      {"figb of one layer", "drcExtractRules( drc(m1 sep < 1 figb) )",
+       "error:  Illegal single layer check modifier 'figb'."},
+      {"edgeb of one layer", "drcExtractRules( drc(m1 width < 1 edgeb) )",
+       "error:  Illegal single layer check modifier 'edgeb'."},
+      {"sameNet of layers without nets", "drcExtractRules( drc(m1 m2 sep < 1 sameNet) )",
+       "error:  Layer 'm1' must be connected."},
+      {"diffNet of a width check", "drcExtractRules( m = geomOr(m1) c = geomOr(cut) geomConnect(via(c m)) drc(m width < 1 diffNet) )",
+       "error:  Drc modifier sameNet / diffNet applies only to two layer checks or", "     4. drc("},
+      {"sameNet with diffNet", "drcExtractRules( m = geomOr(m1) c = geomOr(cut) geomConnect(via(c m)) drc(m sep < 1 sameNet diffNet) )",
+       "error:  Cannot give 'diffNet' and 'sameNet' for the same rule.", "     4. drc("},
+      {"an edge mode by another operator", "drcExtractRules( drc(m1 sep < 1 edge < 0.2) )",
+       "error:  Illegal operator used with modifier 'edge'; only '==' is allowed."},
+      {"the figures of an edge layer", "drcExtractRules( e = geomGetLength(m1 length < 5) drc(e sep < 1 fig) )",
+       "error:  Drc 'fig' or 'figa' options cannot be used when the first input is an edge layer.", "     2. drc("},
+      {"the figures of a second edge layer", "drcExtractRules( e = geomGetLength(m1 length < 5) drc(m2 e sep < 1 figb) )",
+       "error:  Drc 'fig' or 'figb' options cannot be used when the second input is an edge layer.", "     2. drc("},
+      {"outside a sep check", "drcExtractRules( drc(m1 sep < 1 outside) )",
+       "error:  The 'outside' modifier is used with the 'enc' function."},
+      {"inside an enc check", "drcExtractRules( drc(m1 m2 enc < 1 inside) )",
+       "error:  The 'inside' modifier is used with the 'sep' function."},
+      {"with_perp beside parallel", "drcExtractRules( drc(m1 width < 1 parallel with_perp) )",
+       "error:  Cannot give 'with_perp' and 'parallel' for the same rule."},
+      {"a word no check knows", "drcExtractRules( drc(m1 sep < 1 sideways) )", "error:  Illegal modifier 'sideways'."},
       {"a nested block", "drcExtractRules( drc(m1 sep < 1) drcExtractRules( drc(m1 width < 1) ) )",
        "*WARNING* Nested 'drcExtractRules' are not allowed.", "Errors exist"},
   };
@@ -218,6 +243,39 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
     EXPECT_NE(said.find("Errors exist in the rules file \"" + path + "\"."), std::string::npos) << said;
     EXPECT_NE(said.find(r.echo, said.find(r.message)), std::string::npos) << said;
   }
+}
+
+TEST_F(RulesFiles, ARepeatedModifierIsWarnedOfAndTheFirstStands) {
+  std::string path = rules("repeat.rul",
+                           "drcExtractRules( a = drc(m1 sep < 1 fig edge) b = drc(m1 sep < 1 parallel parallel)"
+                           " drc(m1 area > 1 fig) )\n");
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+  const std::string said = cap.err() + cap.out();
+  ASSERT_NE(program, nullptr) << said;
+  EXPECT_NE(said.find("Drc modifier 'fig' has already been given for this rule"), std::string::npos) << said;
+  EXPECT_NE(said.find("The 'parallel' modifier has already been given for this rule"), std::string::npos) << said;
+  EXPECT_NE(said.find("Only the 'raw' option is valid with the 'area' check."), std::string::npos) << said;
+  ASSERT_EQ(program->tasks.size(), 3u);
+  EXPECT_EQ(program->tasks[0].marks, verify::marker_shape::fig);
+  // fig makes a layer of figures, not of edges.
+  EXPECT_FALSE(program->layers[size_t(program->tasks[0].output)].edge_file);
+  EXPECT_TRUE(program->tasks[1].parallel);
+}
+
+TEST_F(RulesFiles, AnEdgeModeMakesAnEdgeLayer) {
+  std::string path = rules("edgemode.rul",
+                           "drcExtractRules( a = drc(m1 sep < 1 edgea) b = drc(m1 sep < 1 edge == 0.5)"
+                           " drc(geomSize(drc(m1 m2 sep < 1 edgeb) 0.1) area > 0) )\n");
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
+  ASSERT_NE(program, nullptr) << cap.err() << cap.out();
+  for (const verify::task& t : program->tasks)
+    if (t.kind == verify::task_kind::check && t.output >= 0) {
+      SCOPED_TRACE(t.text);
+      EXPECT_TRUE(program->layers[size_t(t.output)].edge_file);
+    }
+  EXPECT_EQ(program->tasks[1].edge_value, 0.5 * cell.units);
 }
 
 TEST_F(RulesFiles, AnUnchangedRulesFileIsLoadedOnce) {
@@ -876,6 +934,9 @@ TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
       "  near = geomOverlap(m1 both keep >= 1)\n"
       "  drc(both width < 14 \"narrow\")\n"
       "  drc(m1 4 <= sep < 5)\n"
+      "  drc(m1 sep < 5 parallel fig)\n"
+      "  drc(m1 m2 sep < 9 notParallel edgea)\n"
+      "  drc(m1 width < 3 edge == 0.5)\n"
       "  drc(m1 cut enc < 1)\n"
       "  drc(grown 1 < area <= 5)\n"
       "  drc(over width < 2)\n"

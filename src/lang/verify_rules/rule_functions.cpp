@@ -182,6 +182,12 @@ ilValue add_rule_task(verify::task& t, const char* fn, bool keeps_nets) {
   return make_layer_object(t.output);
 }
 
+// A drc check that marks edge parts makes an edge layer of them.
+bool drc_marks_edges(const verify::task& t) {
+  return t.marks == verify::marker_shape::edge || t.marks == verify::marker_shape::edgea ||
+         t.marks == verify::marker_shape::edgeb;
+}
+
 // vcSetqLT: assigning a layer object to a variable names the layer after
 // it and ends the statement; the error layer of the check just made asks
 // for the check's result as a layer instead of markers.
@@ -202,6 +208,7 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
       return ilNil;
     check = &p.tasks.back();
     index = check->output = new_derived_layer("");
+    if (check->kind == verify::task_kind::check) p.layers[size_t(index)].edge_file = drc_marks_edges(*check);
     result = make_layer_object(index);
     --verify::vcStatementCounter;
   }
@@ -278,6 +285,114 @@ bool vcGetNumber(ilValue form, const char* fn, double& out, const char* extra) {
 
 namespace {
 
+// The modifiers of a drc check read so far, beyond those the task keeps.
+struct drc_modifiers {
+  bool opposite = false, perp = false, with_perp = false, only_perp = false;
+  std::vector<std::string> given;  // the flag words already given
+};
+
+const char* shape_word(verify::marker_shape shape) {
+  switch (shape) {
+    case verify::marker_shape::fig: return "fig";
+    case verify::marker_shape::figa: return "figa";
+    case verify::marker_shape::figb: return "figb";
+    case verify::marker_shape::edge: return "edge";
+    case verify::marker_shape::edgea: return "edgea";
+    case verify::marker_shape::edgeb: return "edgeb";
+    case verify::marker_shape::strip: break;
+  }
+  return "";
+}
+
+// One modifier of drc: a label, a flag word, a figure or edge mode, or a
+// relation of a range modifier.  The flags that the run does not read are
+// taken with their diagnostics so that a rules file using them compiles.
+void read_drc_modifier(ilValue m, const std::string& fn_word, double scale, verify::task& t, drc_modifiers& mods) {
+  static const std::pair<const char*, verify::marker_shape> shapes[] = {
+      {"fig", verify::marker_shape::fig},     {"figa", verify::marker_shape::figa},
+      {"figb", verify::marker_shape::figb},   {"edge", verify::marker_shape::edge},
+      {"edgea", verify::marker_shape::edgea}, {"edgeb", verify::marker_shape::edgeb}};
+  auto set_shape = [&](verify::marker_shape shape) {
+    if (t.marks != verify::marker_shape::strip) vcMessageKey("vcDrcModeGiven", shape_word(t.marks));
+    else t.marks = shape;
+  };
+  if (ilIsString(m)) {
+    if (t.user_label) vcMessageKey("vcLabelGiven");
+    else t.label = ilGetString(m), t.user_label = true;
+    return;
+  }
+  if (ilIsSymbol(m)) {
+    const std::string w = ilGetPName(m);
+    for (const auto& [name, shape] : shapes)
+      if (w == name) return set_shape(shape);
+    static const char* const flags[] = {"parallel", "notParallel", "opposite",  "sameNet", "diffNet",
+                                        "raw",      "trapEdge",    "with_perp", "only_perp", "outside",
+                                        "inside",   "shielded",    "globalOverlap", "localOverlap"};
+    bool flag = false;
+    for (const char* f : flags) flag = flag || w == f;
+    if (!flag) {
+      ilValue value = ilNil;
+      if (ilErrSet([&] { return ilEval(m); }, false, &value) && ilIsString(ilCar(value))) {
+        if (t.user_label) vcMessageKey("vcLabelGiven");
+        else t.label = ilGetString(ilCar(value)), t.user_label = true;
+      } else {
+        vcMessageKey("vcIllegalModifier", w.c_str());
+      }
+      return;
+    }
+    if (std::find(mods.given.begin(), mods.given.end(), w) != mods.given.end()) {
+      vcMessageKey("vcModifierGiven", w.c_str());
+      return;
+    }
+    auto has = [&](const char* other) {
+      return std::find(mods.given.begin(), mods.given.end(), other) != mods.given.end();
+    };
+    auto conflict = [&](const char* other) {
+      if (has(other)) vcMessageKey("vcCannotGiveBoth", w.c_str(), other);
+    };
+    if (w == "parallel") conflict("notParallel"), conflict("with_perp"), conflict("only_perp");
+    if (w == "notParallel") conflict("parallel");
+    if (w == "sameNet") conflict("diffNet");
+    if (w == "diffNet") conflict("sameNet");
+    if (w == "with_perp") conflict("only_perp"), conflict("parallel");
+    if (w == "only_perp") conflict("with_perp"), conflict("parallel");
+    if (w == "outside" && fn_word != "enc") vcMessageKey("vcModifierWithFunction", "outside", "enc");
+    if (w == "inside" && fn_word != "sep") vcMessageKey("vcModifierWithFunction", "inside", "sep");
+    if (w == "shielded" && fn_word == "area") vcMessageKey("vcShieldedArea");
+    if ((w == "globalOverlap" || w == "localOverlap") && fn_word != "sep" && fn_word != "enc")
+      vcMessageKey("vcOverlapModifier", w.c_str());
+    mods.given.push_back(w);
+    if (w == "parallel") t.parallel = true;
+    if (w == "notParallel") t.not_parallel = true;
+    if (w == "opposite") mods.opposite = true;
+    if (w == "with_perp" || w == "only_perp") mods.perp = true;
+    // Of sameNet and diffNet given together the first stands.
+    if (w == "sameNet" && t.pair_net == verify::pair_nets::any) t.pair_net = verify::pair_nets::same;
+    if (w == "diffNet" && t.pair_net == verify::pair_nets::any) t.pair_net = verify::pair_nets::different;
+    return;
+  }
+  if (ilIsListWord(m) && is_relation(m)) {
+    verify::range r;
+    std::string word;
+    if (!parse_range(m, r, word)) return;
+    for (const auto& [name, shape] : shapes) {
+      if (word != name || shape == verify::marker_shape::fig || shape == verify::marker_shape::figa ||
+          shape == verify::marker_shape::figb)
+        continue;
+      if (!symbol_named(ilCar(m), "equal") && !symbol_named(ilCar(m), "eq")) {
+        vcMessageKey("vcEdgeOperator");
+      } else if (t.marks != verify::marker_shape::strip) {
+        vcMessageKey("vcModifierGiven", "edge");
+      } else {
+        t.marks = shape;
+        t.edge_value = snapped((r.has_upper ? r.upper : r.lower) * scale);
+      }
+      return;
+    }
+  }
+  vcMessageKey("vcUnknownModifier", "drc()");
+}
+
 ilValue rule_drc(ilValue args) {
   if (!inside_block("drc()")) return ilNil;
   // A drc called as a statement of its own ends it; one nested in another
@@ -311,17 +426,27 @@ ilValue rule_drc(ilValue args) {
   double unit = word == "area" ? scale * scale : scale;
   r.lower = snapped(r.lower * unit), r.upper = snapped(r.upper * unit);
   if (is_legal && word != "area" && !r.has_upper) vcMessageKey("vcUpperLimitRequired", word.c_str());
-  for (; rest != ilNil; rest = ilCdr(rest)) {
-    ilValue m = ilCar(rest);
-    if (ilIsString(m)) {
-      if (!t.label.empty()) vcMessageKey("vcLabelGiven");
-      else t.label = ilGetString(m), t.user_label = true;
-    } else if (ilIsSymbol(m)) {
-      vcMessageKey("vcIllegalModifier", ilGetPName(m));
-    } else {
-      vcMessageKey("vcUnknownModifier", "drc()");
-    }
+  drc_modifiers mods;
+  for (; rest != ilNil; rest = ilCdr(rest)) read_drc_modifier(ilCar(rest), word, scale, t, mods);
+  if (t.second.empty()) {
+    if (t.marks == verify::marker_shape::figb) vcMessageKey("vcIllegalSingleModifier", "figb");
+    if (t.marks == verify::marker_shape::edgeb) vcMessageKey("vcIllegalSingleModifier", "edgeb");
   }
+  const bool fig_of_first = t.marks == verify::marker_shape::fig || t.marks == verify::marker_shape::figa;
+  const bool fig_of_second = t.marks == verify::marker_shape::fig || t.marks == verify::marker_shape::figb;
+  const auto& layers = current.program->layers;
+  if (fig_of_first && !t.first.empty() && layers[size_t(t.first[0])].edge_file) vcMessageKey("vcDrcFigOfEdgeFirst");
+  if (fig_of_second && !t.second.empty() && layers[size_t(t.second[0])].edge_file)
+    vcMessageKey("vcDrcFigOfEdgeSecond");
+  if (t.pair_net != verify::pair_nets::any) {
+    for (const std::vector<int>* list : {&t.first, &t.second})
+      for (int l : *list)
+        if (!layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", layers[size_t(l)].name.c_str());
+    if (t.second.empty() && word != "sep") vcMessageKey("vcDrcNetModifierSingle");
+  }
+  if (word == "area" && (t.marks != verify::marker_shape::strip || t.parallel || t.not_parallel || mods.perp ||
+                         mods.opposite))
+    vcMessageKey("vcAreaOnlyRaw");
   if (word == "enc" || word == "ovlp") {
     if (t.second.empty()) vcMessageKey("vcTwoLayersForEnc");
     else if (t.first == t.second) vcMessageKey("vcSameLayerEnc");
@@ -340,6 +465,7 @@ ilValue rule_drc(ilValue args) {
   if (t.label.empty()) t.label = call;
   if (!top) {
     t.output = new_derived_layer("drc()");
+    current.program->layers[size_t(t.output)].edge_file = drc_marks_edges(t);
     leave_call();
   } else {
     verify::vcEndStatement(call.c_str());

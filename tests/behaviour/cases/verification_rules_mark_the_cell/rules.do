@@ -16,6 +16,9 @@
 # Net N1 by its pins' names: the pads of B and C, not the unjoined wire.
 # Edges: pin A's short ends and the sides beside them, and M2's stretches
 # over the via's M1 pad.
+# Modifiers: the pins of the gap, its sides, the narrow pin, the gap
+# between parallel sides and no corner, the via's enclosure on its net,
+# the wire's end near two pins of other nets, the gap made layers.
 drevo_cmd load("cell.rul")
 write session checked.ses
 drevo_cmd load("bad.rul")
@@ -33,4 +36,6 @@ drevo_cmd load("nets.rul")
 write session nets.ses
 drevo_cmd load("edges.rul")
 write session edges.ses
+drevo_cmd load("modifiers.rul")
+write session modifiers.ses
 quit
