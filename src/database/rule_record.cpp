@@ -22,8 +22,16 @@
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
 
-bool use_via_replace = false;
-bool use_layer_replace = false;
+namespace {
+int via_given_once = 0;
+int layer_given_once = 0;
+}  // namespace
+
+int use_via_given_once() { return via_given_once; }
+void set_use_via_given_once(int on) { via_given_once = on; }
+int use_layer_given_once() { return layer_given_once; }
+void set_use_layer_given_once(int on) { layer_given_once = on; }
+
 double clearance_scale_factor = 0.0;
 double inter_layer_scale = 0.0;
 
@@ -527,17 +535,17 @@ rule_typ* rule_typ::merge(rule_typ* t, const rule_typ* s, const rule_typ* ref, b
     t->rule_flags |= b::kScalingGiven;
   }
   // The circuit part: vias and layers to use, shielding, priority, severity.
-  if (use_via_replace) {
+  if (use_via_given_once()) {
     t->use_via = s->use_via;
-    use_via_replace = false;
+    set_use_via_given_once(0);
   } else {
     take(t->use_via, s->use_via, ref->use_via);
   }
-  if (use_layer_replace) {
+  if (use_layer_given_once()) {
     t->use_layer = s->use_layer;
     t->use_layerset = s->use_layerset;
     t->rule_flags = (t->rule_flags & ~b::kExclusiveLayerSets) | (s->rule_flags & b::kExclusiveLayerSets);
-    use_layer_replace = false;
+    set_use_layer_given_once(0);
   } else {
     take(t->use_layer, s->use_layer, ref->use_layer);
     take(t->use_layerset, s->use_layerset, ref->use_layerset);

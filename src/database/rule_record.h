@@ -283,10 +283,13 @@ struct rule_typ {
                                bool explicit_set);
 };
 
-// Set by the use_via reader: the next overlay takes the source's list as it
-// is and clears the flag.  The same for use_layer and use_layerset.
-extern bool use_via_replace;
-extern bool use_layer_replace;
+// One-shot switches set by the rule reader when it has read a use_via, or a
+// use_layer or use_layerset, clause to its ")": the next overlay takes the
+// source's list as it is, even an empty one, and clears the switch.
+int use_via_given_once();
+void set_use_via_given_once(int on);
+int use_layer_given_once();
+void set_use_layer_given_once(int on);
 
 // -- templates ---------------------------------------------------------------------------
 

@@ -150,7 +150,7 @@ int read_use_via(rule_typ* rule) {
     while (*tail) tail = &(*tail)->next;
     *tail = new_link_to(via->p_pads);
   }
-  use_via_replace = true;
+  set_use_via_given_once(1);
   rule_marks.use_via = true;
   return 0;
 }
@@ -176,7 +176,7 @@ int read_use_layer(rule_typ* rule) {
     *tail = new_link_to(layer);
     tail = &(*tail)->next;
   }
-  use_layer_replace = true;
+  set_use_layer_given_once(1);
   rule_marks.use_layer = true;
   return 0;
 }
@@ -225,7 +225,7 @@ int read_use_layerset(rule_typ* rule) {
       }
     }
   if (!rule->use_layerset) rule->rule_flags &= ~rule_flag_bits::kExclusiveLayerSets;
-  use_layer_replace = true;
+  set_use_layer_given_once(1);
   rule_marks.use_layer = true;
   return 0;
 }

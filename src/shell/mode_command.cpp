@@ -225,18 +225,19 @@ int parse_mode_name(const char* word1, const char* word2, const char* word3, con
 
 namespace {
 
-// The modes that start digitising an outline, with their menus; fences and
-// rows or columns are always drawn orthogonally.
+// The modes that start digitising an outline, with their menus; fences are
+// always drawn orthogonally.  The row and column modes (52, 53) are absent:
+// this command refuses them and nothing else enters them, so a row or column
+// takes its outline from the "area" command in whatever mode is current.
 struct define_mode {
   int code;
   const char* menu;
   bool fixed_orthogonal;
 };
 constexpr define_mode kDefineModes[] = {
-    {45, "define_boundary", false},        {46, "define_gr_lyr_dir", false}, {47, "fence", true},
+    {45, "define_boundary", false},        {46, "define_gr_lyr_dir", false},   {47, "fence", true},
     {48, "define_keepout", false},         {49, "define_plc_boundary", false},
-    {50, "define_digitize_region", false}, {51, "define_room", false},        {52, "define_rowcolumn", true},
-    {53, "change_rowcolumn", true},        {54, "define_io_port", false},
+    {50, "define_digitize_region", false}, {51, "define_room", false},         {54, "define_io_port", false},
 };
 
 const define_mode* find_define_mode(int code) {
@@ -245,10 +246,9 @@ const define_mode* find_define_mode(int code) {
   return nullptr;
 }
 
-// An outline half drawn in one define mode is not carried into another;
-// the row and column modes keep theirs until their own Cancel.
+// An outline half drawn in one define mode is not carried into another.
 void leave_define_mode(int code) {
-  if (!find_define_mode(code) || code == 52 || code == 53) return;
+  if (!find_define_mode(code)) return;
   gui_set_menu(nullptr);
   clear_digitised_area();
   rubber_clear();

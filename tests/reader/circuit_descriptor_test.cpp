@@ -148,6 +148,35 @@ TEST_F(Circuit, ShieldUseViaAndUseLayer) {
   }
 }
 
+// A use_via or use_layer clause read to its ")" tells the next overlay to
+// take the list as read, so that an empty clause clears an inherited list;
+// a clause refused part way tells nothing.
+TEST_F(Circuit, ListClausesReadWholeAreGivenOnceToTheOverlay) {
+  get_padstack("v1");
+  get_via("v1");
+  make_layer_set("S1");
+  const struct {
+    const char* text;
+    int result;
+    int via_given;
+    int layer_given;
+  } cases[] = {
+      {"(use_via v1))", 0, 1, 0},      {"(use_via))", 0, 1, 0},          {"(use_layer L1 L3))", 0, 0, 1},
+      {"(use_layer))", 0, 0, 1},       {"(use_layerset S1))", 0, 0, 1},  {"(priority 5))", 0, 0, 0},
+      {"(use_via nosuch))", 1, 0, 0},  {"(use_layer L9))", 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    set_use_via_given_once(0);
+    set_use_layer_given_once(0);
+    EXPECT_EQ(circuit(c.text), c.result) << messages;
+    EXPECT_EQ(use_via_given_once(), c.via_given);
+    EXPECT_EQ(use_layer_given_once(), c.layer_given);
+  }
+  set_use_via_given_once(0);
+  set_use_layer_given_once(0);
+}
+
 // An object routes on one of its layer sets, chosen by where its wires lie:
 // sets that share a signal layer leave that choice open and are refused.
 TEST_F(Circuit, UseLayerSetsMayNotShareASignalLayer) {

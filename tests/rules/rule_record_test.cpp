@@ -69,10 +69,10 @@ TEST_F(RuleRecords, ReplaceFlagsTakeTheListsAsTheyAre) {
   rule_typ* source = blank();
   link_typ cell{nullptr, nullptr};
   target->use_via = &cell;
-  use_via_replace = true;
+  set_use_via_given_once(1);
   rule_typ::merge(target, source, &default_rule(), false);
   EXPECT_EQ(target->use_via, nullptr) << "an empty list replaces the old one";
-  EXPECT_FALSE(use_via_replace) << "the flag serves one overlay";
+  EXPECT_FALSE(use_via_given_once()) << "the flag serves one overlay";
   target->use_via = &cell;
   rule_typ::merge(target, source, &default_rule(), false);
   EXPECT_EQ(target->use_via, &cell) << "without the flag an empty list says nothing";
