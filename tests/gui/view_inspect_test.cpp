@@ -18,7 +18,9 @@
 
 #include "database/display/colour_table.h"
 #include "database/layers.h"
+#include "database/net.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "gui/draw/shape_render.h"
 #include "gui/draw/view_colours.h"
 #include "runtime/controls.h"
@@ -236,3 +238,64 @@ TEST_F(inspect_fixture, ARingOfPointsIsDrawnClosed) {
 }
 
 }  // namespace
+
+// A wire's path of no length shows only from level 3; a pad given as such
+// a path is round and shows at every level.
+TEST(InspectPoints, AWirePathOfNoLengthShowsFromLevelThreeAndAPointPadAlways) {
+  const char* const design = R"((pcb points.dsn
+  (resolution mil 10) (unit mil)
+  (structure
+    (layer TOP (type signal)) (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+  )
+  (placement (component ONE (place U 1000 1000 front 0)))
+  (library
+    (image ONE (pin dot 1 0 0))
+    (padstack dot (shape (path TOP 80 0 0 0 0)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network (net S1 (pins U-1)))
+))";
+  design_builder db{0};
+  const view_detach detach;
+  unbuild_zone_indexes();
+  const std::filesystem::path folder = load_design_text(design, "kv_view_points_");
+  // The load drops wires of no length; routing leaves them (a stub at a
+  // terminal), so the wire is made here.
+  net_typ* s1 = net_typ::firstNet();
+  ASSERT_NE(s1, nullptr);
+  ASSERT_NE(db.wire(s1, nullptr, nullptr, 1, 800, {{20000, 10000}, {20000, 10000}}), nullptr);
+  bool have_point_wire = false;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      for (const shape_typ* s = w->shape; s; s = s->next)
+        have_point_wire = have_point_wire || (s->isPath() && s->xpt == s->xsize && s->ypt == s->ysize);
+  ASSERT_TRUE(have_point_wire) << "the load keeps the wire of no length";
+  const bool kept_engr = view_engr;
+  view_engr = true;
+  auto canvas = platform::make_null_canvas(600, 400);
+  const uint32_t background = slot_rgb(colour_category::kBackground);
+  struct level_case {
+    const char* line;
+    bool wire_shown;
+  } cases[] = {{"inspect 1", false}, {"inspect 2", false}, {"inspect 3", true}};
+  for (const level_case& k : cases) {
+    SCOPED_TRACE(k.line);
+    ASSERT_EQ(run_line(k.line), 0);
+    ASSERT_GT(draw_view_at_zoom_all(canvas.get()), 0);
+    const std::vector<uint32_t> px = canvas->pixels();
+    auto at = [&](int32_t x, int32_t y) {
+      int i = 0, j = 0;
+      world_to_pixel(x, y, &i, &j);
+      return px[static_cast<size_t>(j) * canvas->width() + i];
+    };
+    EXPECT_NE(at(10000, 10000), background) << "the pad";
+    EXPECT_EQ(at(20000, 10000) != background, k.wire_shown) << "the wire";
+  }
+  view_engr = kept_engr;
+  inspect_level = 1;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}

@@ -283,14 +283,21 @@ TEST_F(routed_board, TheShadowDisplayDimsAllButTheSelectedObjects) {
     }
     return out;
   };
+  // A flat shadow level draws the rest in its one shadow colour and the
+  // selection in the select colour; the control switched on dims instead.
   struct step {
     const char* line;
-    int unselected;  // 0 dimmed by half, 1 not drawn, 2 as it is
+    int flat;        // the flat shadow level asked for
+    int unselected;  // 0 dimmed by half, 1 not drawn, 2 as it is, 3 the level's shadow colour
     bool select_colour;
-  } steps[] = {{"set shadow_mode on", 0, false}, {"shadow_ratio 0.99", 1, false}, {"set shadow_mode off", 2, true}};
+  } steps[] = {{"set shadow_mode on", 0, 0, false},  {"shadow_ratio 0.99", 0, 1, false},
+               {"set shadow_mode off", 0, 2, true},  {"shadow_ratio 0.5", 2, 3, true},
+               {"shadow_ratio 0.4", 1, 3, true},     {"shadow_ratio 0.99", 3, 1, true},
+               {"shadow_ratio 0.5", 0, 2, true},     {"set shadow_mode on", 2, 0, false}};
   for (const step& k : steps) {
-    SCOPED_TRACE(k.line);
+    SCOPED_TRACE(std::string(k.line) + " at flat level " + std::to_string(k.flat));
     ASSERT_EQ(run_line(k.line), 0);
+    set_flat_shadow_level(k.flat);
     ASSERT_GT(draw_view_at_zoom_all(picture.get()), 0);
     const std::vector<uint32_t> now = picture->pixels();
     int selected = 0, others = 0;
@@ -309,13 +316,19 @@ TEST_F(routed_board, TheShadowDisplayDimsAllButTheSelectedObjects) {
             EXPECT_EQ(pixel_at(now, mx, my), k.select_colour ? slot_rgb(colour_category::kSelect) : own);
             ++selected;
           } else {
-            EXPECT_EQ(pixel_at(now, mx, my), k.unselected == 0 ? half_way(own) : k.unselected == 1 ? background : own) << mx << ", " << my;
+            const uint32_t want = k.unselected == 0   ? half_way(own)
+                                  : k.unselected == 1 ? background
+                                  : k.unselected == 3 ? slot_rgb(colour_category::kIrouteTarget + k.flat)
+                                                      : own;
+            EXPECT_EQ(pixel_at(now, mx, my), want) << mx << ", " << my;
             ++others;
           }
         }
     EXPECT_GT(selected, 0);
     EXPECT_GT(others, 0);
   }
+  set_flat_shadow_level(0);
+  run_line("set shadow_mode off");
   run_line("shadow_ratio 0.5");
   run_line(std::string("unselect net ") + chosen->name);
 }

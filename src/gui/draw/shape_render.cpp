@@ -203,8 +203,16 @@ bool drew_as_dots(const shape_typ* s, int32_t dx, int32_t dy) {
   return true;
 }
 
+// A wire's path whose ends coincide: a routing leftover, shown only to
+// those who inspect the router (level 3 and up).  Pads, outlines and
+// keepouts given as such a path are round shapes and always show.
+bool hidden_point_path(const shape_typ* s) {
+  if (inspect_level >= 3 || s->shapeKind() != PATH || s->xpt != s->xsize || s->ypt != s->ysize) return false;
+  return s->objKind() == OBJ_WIRE;
+}
+
 void draw_shape_body(const shape_typ* s, int32_t dx, int32_t dy, bool outlined, bool via_ring) {
-  if (drew_as_dots(s, dx, dy)) return;
+  if (hidden_point_path(s) || drew_as_dots(s, dx, dy)) return;
   switch (s->shapeKind()) {
     case PATH:
     case ARC:

@@ -32,6 +32,10 @@ uint32_t default_slot_rgb(int slot) {
     case kErrorClearance: return 0xFF2020;
     case kAntipad: return 0x303030;
     case kIrouteTarget: return 0xFFA000;
+    // The flat shadow levels: three greys, the first the darkest.
+    case kIrouteTarget + 1: return 0x383838;
+    case kIrouteTarget + 2: return 0x585858;
+    case kIrouteTarget + 3: return 0x787878;
     case kFixComponent: return 0x70A0A0;
     case kErrorLength: return 0xFF8000;
     case kErrorCrosstalk: return 0xFF00A0;

@@ -43,8 +43,19 @@ namespace {
 // The share of its brightness the design keeps in a dimmed first pass (-1
 // not dimmed); the markers and overlays over it are never dimmed.
 double first_pass_dim = -1.0;
+// The flat shadow level asked for in place of the control's (0 none), and
+// the level of the redraw under way: 4 dims the first pass, 1 to 3 draw it
+// in one shadow colour each, 0 and below no shadow.
+int asked_shadow_level = 0;
+int shadow_level = 0;
 
-void dim_design(bool on) { set_world_dimming(on ? first_pass_dim : -1.0, slot_rgb(colour_category::kBackground)); }
+void dim_design(bool on) {
+  // A flat level draws the first pass, grids and guides included, in its
+  // own shadow colour; the dimmed level keeps each colour, darkened.
+  const bool flat = shadow_level >= 1 && shadow_level <= 3 && first_pass_dim >= 0.0;
+  set_world_pending_colour(on && flat ? static_cast<int64_t>(slot_rgb(colour_category::kIrouteTarget + shadow_level)) : -1);
+  set_world_dimming(on && !flat ? first_pass_dim : -1.0, slot_rgb(colour_category::kBackground));
+}
 
 // The pair checks' marks and the measured wire's displays, in the select
 // colour over the layers.
@@ -93,12 +104,15 @@ void draw_view_passes() {
     draw_view_content();
     return;
   }
-  const bool shadow = get_ctrl_value("shadow_mode") > 0;
+  shadow_level = redraw_shadow_mode(get_ctrl_value("shadow_mode"));
+  const bool shadow = shadow_level > 0;
   double ratio = runner::shadow_ratio();
   // Until the user sets one the design is shown at half its brightness.
   if (ratio < 0) ratio = 0.5;
   const bool skip_first = shadow && ratio > 0.985;
-  set_shadow_selection(shadow);
+  // Only the dimmed level shows the selected objects in their own colours;
+  // over a flat shadow colour the select colour stands out.
+  set_shadow_selection(shadow_level == 4);
   set_redraw_pass(redraw_pass::first);
   if (!skip_first) {
     first_pass_dim = shadow ? 1.0 - ratio : -1.0;
@@ -114,8 +128,17 @@ void draw_view_passes() {
   }
   set_redraw_pass(redraw_pass::single);
   set_shadow_selection(false);
+  shadow_level = 0;
 }
 }  // namespace
+
+int redraw_shadow_mode(int control) {
+  if (control > 0) return 4;
+  if (asked_shadow_level >= 1 && asked_shadow_level <= 3) return asked_shadow_level;
+  return control;
+}
+
+void set_flat_shadow_level(int level) { asked_shadow_level = level >= 1 && level <= 3 ? level : 0; }
 
 void clear_view_canvas() {
   cgc_dc* dc = current_dc();

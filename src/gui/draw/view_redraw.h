@@ -16,6 +16,14 @@ long long redraw_view();
 void clear_view_canvas();
 // How many full redraws have been made.
 long long view_redraw_count();
+// The shadow mode a redraw draws in for a "shadow_mode" control value: 4
+// (the first pass dimmed) for any positive value, else a flat level 1 to 3
+// (the first pass in shadow colour 1 to 3) when one was asked for, else
+// the value itself (0 and below: no shadow).
+int redraw_shadow_mode(int control);
+// Asks for a flat shadow level 1 to 3 while the control is not positive;
+// any other level asks for none.  No command word sets a flat level.
+void set_flat_shadow_level(int level);
 // Moves the canvas contents by (-dx, -dy) pixels and paints the strips that
 // come into view (the corner they share once, with the column); a move by
 // more than the canvas repaints the whole view.

@@ -30,6 +30,8 @@ cgc_dc* pen_ready() {
 namespace {
 double dim_keep = -1.0;
 uint32_t dim_background = 0;
+// The colour everything is drawn in while one is pending (-1 none).
+int64_t pending = -1;
 
 uint32_t dimmed(uint32_t rgb) {
   if (!(dim_keep >= 0.0 && dim_keep <= 1.0)) return rgb;
@@ -47,7 +49,13 @@ void set_world_dimming(double keep, uint32_t background) {
   dim_background = background & 0xFFFFFFu;
 }
 
-void set_world_colour(uint32_t rgb) { colour = dimmed(rgb & 0xFFFFFFu); }
+void set_world_colour(uint32_t rgb) { colour = pending >= 0 ? static_cast<uint32_t>(pending) : dimmed(rgb & 0xFFFFFFu); }
+
+void set_world_pending_colour(int64_t rgb) {
+  pending = rgb < 0 ? -1 : rgb & 0xFFFFFF;
+  if (pending >= 0) colour = static_cast<uint32_t>(pending);
+}
+int64_t world_pending_colour() { return pending; }
 uint32_t world_colour() { return colour; }
 void set_world_fill(int f) { fill = f; }
 int world_fill() { return fill; }

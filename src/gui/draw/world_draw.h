@@ -13,6 +13,11 @@ uint32_t world_colour();
 // drawn that share of the way from the background to itself (a share
 // outside 0 to 1 turns it off).
 void set_world_dimming(double keep, uint32_t background);
+// A pending colour (0xRRGGBB; negative none): while one is pending every
+// colour set draws in it instead, as the flat shadow levels draw the
+// design in one shadow colour.
+void set_world_pending_colour(int64_t rgb);
+int64_t world_pending_colour();
 void set_world_fill(int fill);
 int world_fill();
 
