@@ -118,9 +118,7 @@ term_typ* add_feedthrough_pin(const crossing& x, const std::string& name, net_ty
   const int layer = first_signal_layer();
   padstack_typ* kept = current_padstack();
   term_typ* saved_chain = pin_chain_head();
-  std::string pad_name;
-  do pad_name = name + "_" + std::to_string(++o.padstack_counter);
-  while (find_padstack(pad_name.c_str()));
+  const std::string pad_name = pinopt_free_padstack_name(name.c_str());
   padstack_typ* pad = get_padstack(pad_name.c_str());
   pad->flags |= padstack_flags::kDefined;
   set_current_padstack(pad);

@@ -46,11 +46,7 @@ bool same_pads(const term_typ* pin, int32_t x, int32_t y, const std::vector<imag
 // A padstack of the pin's own, under the next free name of the pin's
 // name and the run's padstack counter.
 padstack_typ* own_copy(const term_typ* pin, const padstack_typ* from) {
-  pin_opt_options& o = current_pin_opt_options();
-  const std::string stem = std::string(pin->pname ? pin->pname : "pin") + "_";
-  std::string name;
-  do name = stem + std::to_string(++o.padstack_counter);
-  while (find_padstack(name.c_str()));
+  const std::string name = pinopt_free_padstack_name(pin->pname);
   padstack_typ* current = current_padstack();
   padstack_typ* pad = get_padstack(name.c_str());
   set_current_padstack(current);

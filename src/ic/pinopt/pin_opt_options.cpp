@@ -155,6 +155,15 @@ pin_opt_options& current_pin_opt_options() {
   return options;
 }
 
+std::string pinopt_free_padstack_name(const char* pin_name) {
+  pin_opt_options& o = current_pin_opt_options();
+  const std::string stem = std::string(pin_name ? pin_name : "pin") + "_";
+  std::string name;
+  do name = stem + std::to_string(++o.padstack_counter);
+  while (find_padstack(name.c_str()));
+  return name;
+}
+
 int parse_pin_optimization_options() {
   pin_opt_options& o = current_pin_opt_options();
   char word[kTokenBuffer];

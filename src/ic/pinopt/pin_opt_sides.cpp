@@ -608,9 +608,7 @@ void add_physical_pins(std::vector<PinOptPin*>& pins, int missing) {
   term_typ* saved_chain = pin_chain_head();
   std::vector<term_typ*> image_pins;
   for (int i = 0; i < missing; ++i) {
-    std::string name;
-    do name = std::string(p->pname ? p->pname : "pin") + "_" + std::to_string(++o.padstack_counter);
-    while (find_padstack(name.c_str()));
+    const std::string name = pinopt_free_padstack_name(p->pname);
     get_padstack(name.c_str())->flags |= padstack_flags::kDefined;
     set_pin_chain_head(nullptr);
     term_typ* last = nullptr;

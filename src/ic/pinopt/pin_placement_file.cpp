@@ -279,12 +279,9 @@ void insert_after_namesake(term_typ** head, term_typ* pin) {
 // (its shapes are the file's); it joins the image's pins once its block is
 // read.
 term_typ* new_image_copy(image_typ* image, const std::string& name, int layer) {
-  pin_opt_options& o = current_pin_opt_options();
   padstack_typ* kept = current_padstack();
   term_typ* saved_chain = pin_chain_head();
-  std::string pad_name;
-  do pad_name = name + "_" + std::to_string(++o.padstack_counter);
-  while (find_padstack(pad_name.c_str()));
+  const std::string pad_name = pinopt_free_padstack_name(name.c_str());
   padstack_typ* pad = get_padstack(pad_name.c_str());
   pad->flags |= padstack_flags::kDefined;
   set_current_padstack(pad);

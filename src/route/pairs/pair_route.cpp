@@ -1505,7 +1505,6 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
     const tee_plan& plan = plans[k];
     if (!plan.via) continue;
     std::vector<dp_path_point>& pts = sides[k];
-    const int member = by_side[k]->net() == at.c->net() ? 0 : 1;
     const int lo = plan.lo, hi = plan.hi, trunk = plan.cut_shape->zlo;
     const int32_t jx = plan.jx, jy = plan.jy;
     term_typ* via = vias[k];
