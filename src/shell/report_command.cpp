@@ -124,7 +124,7 @@ const report_kind kReportKinds[] = {
     {"image", 0, false, nullptr},
     {"layer_property", 5, false, nullptr},
     {"regions", 3, false, report_regions},
-    {"rowcolumns", 6, false, dlp_report_row_columns},
+    {"rowcolumns", 6, false, report_rowcolumns},
     {"dlp_violations", 6, false, report_dlp_violations},
     {"place_density", 9, false, report_place_density},
     {"placedensity", 9, false, report_place_density},

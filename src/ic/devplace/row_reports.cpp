@@ -142,7 +142,7 @@ void dlp_write_row_rules(FILE* f) {
   for (const auto& [name, members] : t.clusters) write_cluster(f, name, members, "  ");
 }
 
-int dlp_report_row_columns(const char* destination, void* argument) {
-  return write_report(destination, argument, dlp_report_row_columns, "RowColumn.tmp", "RowColumn", "$/RowColumn.rpt",
+int report_rowcolumns(const char* destination, void* argument) {
+  return write_report(destination, argument, report_rowcolumns, "RowColumn.tmp", "RowColumn", "$/RowColumn.rpt",
                       "RowColumn", write_row_columns);
 }

@@ -14,4 +14,4 @@ const char* dlp_format_rail_pos(int code);
 // row and column, then every cluster; nothing when there are no rows.
 void dlp_write_row_rules(FILE* f);
 // report rowcolumns [destination]: 0, or 1 when the file cannot be opened.
-int dlp_report_row_columns(const char* destination, void* argument = nullptr);
+int report_rowcolumns(const char* destination, void* argument = nullptr);
