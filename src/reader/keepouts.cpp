@@ -24,6 +24,7 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "database/session/switches.h"
+#include "database/zones/design_zoning.h"
 
 namespace {
 
@@ -460,6 +461,10 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
       if (!record.type_word) term->ttype = static_cast<uint16_t>(term->ttype | term_type::kRoute);
     }
   }
+  // A keepout read after the load (a keepout file, a definition) is in the
+  // index at once, so that nothing searching the index before the next
+  // whole-design zoning passes through it.
+  if (flags.zone_now && term && net) zone_keepout_terminal(term, net);
   if (out) *out = shapes;
   // The keepout the number named gives way to the new one, before the new
   // one joins the list: the list that its removal keeps for undo then never

@@ -192,6 +192,14 @@ void zone_design(bool with_regions) {
   if (with_regions) make_component_regions();
 }
 
+void zone_keepout_terminal(term_typ* t, const net_typ* net) {
+  if (!t || !zone_index_built()) return;
+  // The rules a keepout brings are compiled at their next use, over the
+  // whole index, as after any other read.
+  rule_caching_hold hold;
+  zone_special_terminal(t, net);
+}
+
 void zone_net_shapes() {
   const net_typ* grid_net = via_grid_keepout_net();
   // An image's keepouts are templates in the image's own coordinates, kept

@@ -5,6 +5,7 @@
 #pragma once
 
 struct guide_typ;
+struct net_typ;
 struct shape_typ;
 struct term_typ;
 
@@ -20,6 +21,10 @@ extern bool rezoned_once_flag;
 // with a rule set of their own get an automatic rule region over their pins.
 void zone_design(bool with_regions);
 void zone_net_shapes();
+// Enters a design keepout's shapes read after the index was built (a
+// keepout file, a definition): whoever searches the index next meets them.
+// Before the index is built there is nothing to do: building it zones them.
+void zone_keepout_terminal(term_typ* t, const net_typ* net);
 // Zones what a read left out of the index: the shapes of the regular nets'
 // terminals and live wires, and of the component pins without a net.
 void zone_unzoned_net_shapes();

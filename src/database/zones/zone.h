@@ -140,6 +140,8 @@ ZoneIndex* marker_zone_index();
 
 // Builds the five instances over the design when they are not built yet.
 void zone_first_use();
+// The indexes were built (their first use came).
+bool zone_index_built();
 // Zones a shape in its instance (a region shape also in "route").
 bool zone_add_shape(shape_typ* s);
 bool unzone_shape(shape_typ* s);

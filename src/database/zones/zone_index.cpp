@@ -924,6 +924,8 @@ void design_zone_box(box_typ& out) {
   out.set(align_low(b.xlo, s), align_low(b.ylo, s), align_high(b.xhi, s), align_high(b.yhi, s));
 }
 
+bool zone_index_built() { return instances().route->built(); }
+
 void zone_first_use() {
   program_indexes& p = instances();
   if (p.route->built()) return;
