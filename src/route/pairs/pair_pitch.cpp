@@ -204,6 +204,18 @@ void set_grid(int layer, const saved_grid& g) {
 
 bool dp_layer_grids_saved() { return saved_grids != nullptr; }
 
+int32_t dp_layer_grid_step(int layer, bool x_axis) {
+  if (layer < 0) return 0;
+  if (saved_grids) {
+    const size_t z = static_cast<size_t>(layer);
+    if (z >= saved_grids->size()) return 0;
+    return x_axis ? (*saved_grids)[z].x_step : (*saved_grids)[z].y_step;
+  }
+  int32_t xs = -1, ys = -1, xo = 0, yo = 0;
+  get_layer_wire_grid(layer, &xs, &ys, &xo, &yo);
+  return x_axis ? xs : ys;
+}
+
 void dp_save_layer_grids() {
   if (saved_grids) return;
   saved_grids = new std::vector<saved_grid>;

@@ -65,6 +65,9 @@ struct dp_pair_offsets_off {
 void dp_save_layer_grids();
 void dp_restore_layer_grids();
 bool dp_layer_grids_saved();
+// The layer's wire grid step on the axis (x when x_axis) as the design has
+// it, also while the grids are set aside; 0 or less when it has none.
+int32_t dp_layer_grid_step(int layer, bool x_axis);
 
 // The box grown out to the layer's wire grid for a wire of the width (the
 // saved grids are used while they are set aside).

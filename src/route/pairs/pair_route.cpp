@@ -528,6 +528,100 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
 
 }  // namespace dp_fat
 
+std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_point>& fat) {
+  std::vector<dp_path_point> p = fat;
+  // The smallest grid step along the jog on the layers it joins: layers
+  // whose fat grids sit at different offsets leave jogs shorter than that.
+  const auto step_along = [](const dp_path_point& a, const dp_path_point& b) {
+    int32_t best = 0;
+    for (const int z : {a.layer, b.layer}) {
+      const int32_t s = dp_layer_grid_step(z, a.y == b.y);
+      if (s > 0) best = best > 0 ? std::min(best, s) : s;
+    }
+    return best;
+  };
+  const auto sign = [](int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+  // Direction of segment k as (sx, sy), each -1, 0 or 1.
+  const auto dir = [&](size_t k) {
+    return std::array<int, 2>{sign(int64_t{p[k + 1].x} - p[k].x), sign(int64_t{p[k + 1].y} - p[k].y)};
+  };
+  const auto drop_empty = [&] {
+    for (size_t q = 0; q + 1 < p.size();) {
+      if (p[q].x != p[q + 1].x || p[q].y != p[q + 1].y) {
+        ++q;
+        continue;
+      }
+      // The point that starts the next segment keeps that segment's layer.
+      p.erase(p.begin() + static_cast<std::ptrdiff_t>(q));
+    }
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    // A layer change a sub-grid piece short of a corner or a straight
+    // continuation: the piece joins its collinear neighbour, so the change
+    // moves to the piece's other end (a corner's inner side would eat the
+    // piece).
+    for (size_t k = 0; k + 1 < p.size() && !changed; ++k) {
+      const dp_path_point& a = p[k];
+      const dp_path_point& b = p[k + 1];
+      if (a.x != b.x && a.y != b.y) continue;
+      const int64_t len = std::llabs(int64_t{b.x} - a.x) + std::llabs(int64_t{b.y} - a.y);
+      const int32_t step = step_along(a, b);
+      if (len == 0 || step <= 0 || len >= step || a.neck) continue;
+      if (k >= 1 && dir(k - 1) == dir(k) && !p[k - 1].neck) {
+        p.erase(p.begin() + static_cast<std::ptrdiff_t>(k));
+        changed = true;
+      } else if (k + 2 < p.size() && dir(k + 1) == dir(k) && !b.neck) {
+        p[k].layer = b.layer;
+        p.erase(p.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        changed = true;
+      }
+    }
+    for (size_t k = 1; k + 2 < p.size() && !changed; ++k) {
+      const dp_path_point& a = p[k];
+      const dp_path_point& b = p[k + 1];
+      const bool along_x = a.y == b.y;
+      if (a.x != b.x && a.y != b.y) continue;
+      const int64_t delta = along_x ? int64_t{b.x} - a.x : int64_t{b.y} - a.y;
+      const int32_t step = step_along(a, b);
+      if (delta == 0 || step <= 0 || std::llabs(delta) >= step) continue;
+      if (p[k - 1].neck || a.neck || b.neck) continue;
+      // Only a step between two runs going the same way across it.
+      const std::array<int, 2> before = dir(k - 1), after = dir(k + 1);
+      if (before != after || (along_x ? before[0] != 0 || before[1] == 0 : before[1] != 0 || before[0] == 0)) continue;
+      const auto shift = [&](size_t from, size_t to, int64_t by) {
+        for (size_t q = from; q <= to; ++q) (along_x ? p[q].x : p[q].y) += static_cast<int32_t>(by);
+      };
+      // Whether the segment q, running along the jog, can take a change of
+      // its length by `by` without turning back.
+      const auto takes = [&](size_t q, int64_t by) {
+        if (along_x ? p[q].y != p[q + 1].y : p[q].x != p[q + 1].x) return false;
+        const int64_t len = along_x ? int64_t{p[q + 1].x} - p[q].x : int64_t{p[q + 1].y} - p[q].y;
+        return (len > 0 && len + by >= 0) || (len < 0 && len + by <= 0);
+      };
+      // The run after the step moves back onto the line of the run before
+      // it when a corner ends it; else the run before moves over, when a
+      // corner starts it.  The path's own ends never move.
+      size_t j = k + 1;
+      while (j + 2 < p.size() && dir(j + 1) == after) ++j;
+      ++j;
+      if (j + 1 < p.size() && !p[j].neck && takes(j, delta)) {
+        shift(k + 1, j, -delta);
+        changed = true;
+        continue;
+      }
+      size_t i = k - 1;
+      while (i > 0 && dir(i - 1) == before) --i;
+      if (i > 0 && !p[i - 1].neck && takes(i - 1, delta)) {
+        shift(i, k, delta);
+        changed = true;
+      }
+    }
+    drop_empty();
+  }
+  return p;
+}
+
 bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std::vector<dp_path_point> out[2]) {
   const size_t m = fat.size();
   if (m < 2 || distance <= 0) return false;
@@ -1566,8 +1660,11 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
 // Lays both members along the fat path: false (nothing left behind) when
 // they cannot follow it.
 // A trial lays them and takes them back again.
-bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& path, const net_typ* right_net,
+bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
                         bool trial = false) {
+  // The members' offset lines would turn back on a jog shorter than the
+  // pitch; one shorter than the grid is no turn of the route.
+  const std::vector<dp_path_point> path = dp_absorb_sub_grid_jogs(fat_path);
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2];

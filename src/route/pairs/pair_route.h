@@ -35,6 +35,13 @@ struct dp_path_point {
 // segment (a turn too tight for the distance, a doubling back).
 bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std::vector<dp_path_point> out[2]);
 
+// The fat path with its sub-grid jogs taken out: a step across the path
+// shorter than the grid step along it (the trace of layers whose fat grids
+// sit at different offsets), between two runs going the same way, goes by
+// moving the run after it (or, when that run ends the path, the run before)
+// onto the other's line.  The ends and the necks never move.
+std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_point>& fat);
+
 // A fat terminal as the trimming of a fat path's ends sees it: its point
 // and the box of its copper on each layer (index = layer; none where the
 // layer's entry is missing or `has` is false).

@@ -3,9 +3,16 @@
 // refused where a side would fold back or lose a segment.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "database/routing/wire_grid.h"
+#include "route/pairs/pair_pitch.h"
 #include "route/pairs/pair_route.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -178,6 +185,88 @@ TEST(PairSplit, TrimmingBothEndsKeepsEachSegmentsLayerAndNeck) {
     EXPECT_EQ(back[i].x, p[i].x);
     EXPECT_EQ(back[i].layer, p[i].layer);
     EXPECT_EQ(back[i].neck, p[i].neck);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kGridBoard = two_layer_board_head({.name = "jogs.dsn", .directions = true, .parser = true}) + R"(  )
+)" + small_board_parts("via30") + R"(
+  (network
+    (net SIG1 (pins R1-2 U1-2))
+    (net SIG2 (pins R2-1 U1-3))
+    (pair (nets SIG1 SIG2))
+  )
+)
+)";
+
+// Layers 1 and 2 on grids of 100 and 7, set aside as they are while a
+// pair is split: a fat path crossing between them picks up steps shorter
+// than either grid where the two layers' fat offsets disagree.
+struct PairJogs : ::testing::Test {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  std::filesystem::path folder = load_design_text(kGridBoard, "kv_pair_jogs");
+  PairJogs() {
+    for (const int axis : {grid_axis::kX, grid_axis::kY}) {
+      set_layer_wire_grid(100, 1, axis, 0);
+      set_layer_wire_grid(7, 2, axis, 0);
+    }
+    dp_save_layer_grids();
+  }
+  ~PairJogs() override {
+    dp_restore_layer_grids();
+    for (const int z : {1, 2})
+      for (const int axis : {grid_axis::kX, grid_axis::kY}) set_layer_wire_grid(-1, z, axis, 0);
+    std::filesystem::remove_all(folder);
+  }
+};
+
+TEST_F(PairJogs, SubGridStepsGoBeforeTheSplit) {
+  struct jog_case {
+    const char* name;
+    corners fat;
+    corners want;
+    bool splits_as_given;
+  };
+  const std::vector<jog_case> cases = {
+      // Up on layer 1, one unit over onto layer 2's line and on up through
+      // the via, one unit back at the end: the run after the step moves
+      // back onto the line, the end stays.
+      {"a step between runs in line",
+       {{6470, 4000, 1}, {6470, 15450, 1}, {6471, 15450, 1}, {6471, 15500, 2}, {6471, 16000, 2}, {6470, 16000, 2}},
+       {{6470, 4000, 1}, {6470, 15450, 1}, {6470, 15500, 2}, {6470, 16000, 2}},
+       false},
+      // A via two units short of a corner and one a unit past another: each
+      // moves onto its corner.
+      {"vias next to corners",
+       {{6000, 4000, 1}, {6490, 4000, 2}, {6492, 4000, 2}, {6492, 16000, 2}, {6491, 16000, 1}, {6000, 16000, 1}},
+       {{6000, 4000, 1}, {6492, 4000, 2}, {6492, 16000, 1}, {6000, 16000, 1}},
+       false},
+      // A step of a whole grid is part of the route.
+      {"a step of a grid",
+       {{0, 0, 1}, {0, 1000, 1}, {100, 1000, 1}, {100, 2000, 1}},
+       {{0, 0, 1}, {0, 1000, 1}, {100, 1000, 1}, {100, 2000, 1}},
+       true},
+      // Neither end of the path moves: a step into the last point stays.
+      {"a step at the end",
+       {{0, 0, 1}, {0, 1000, 1}, {3, 1000, 1}},
+       {{0, 0, 1}, {0, 1000, 1}, {3, 1000, 1}},
+       false},
+  };
+  for (const jog_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const corners got = dp_absorb_sub_grid_jogs(c.fat);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, c.want[i].x) << "corner " << i;
+      EXPECT_EQ(got[i].y, c.want[i].y) << "corner " << i;
+      EXPECT_EQ(got[i].layer, c.want[i].layer) << "corner " << i;
+    }
+    corners out[2];
+    EXPECT_EQ(dp_split_path(c.fat, 150, out), c.splits_as_given);
+    if (got.size() > 2 && got.back().x != 3) EXPECT_TRUE(dp_split_path(got, 150, out));
   }
 }
 
