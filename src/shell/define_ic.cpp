@@ -47,17 +47,25 @@ int define_ic_keyword(const char* k) {
   return -2;
 }
 
-int forget_ic_kind(const char* k) {
+namespace {
+
+// Deletes the named rows, columns or clusters the rest of the line gives,
+// as one step of "undo" named after the command and the kind.
+int delete_named_ic_rows(const char* command_word, const char* k) {
   if (!is_ic_mode()) return -2;
-  const char* name = word_is(k, "row_column_cluster") ? "forget row_column_cluster"
-                     : word_is(k, "row")              ? "forget row"
-                     : word_is(k, "column")           ? "forget column"
-                                                      : nullptr;
-  if (!name) return -2;
-  undoable_command command(name);
+  const int kind = word_is(k, "row") ? 0 : word_is(k, "column") ? 1 : word_is(k, "row_column_cluster") ? 2 : -1;
+  if (kind < 0) return -2;
+  static const char* const names[2][3] = {{"forget row", "forget column", "forget row_column_cluster"},
+                                          {"delete row", "delete column", "delete row_column_cluster"}};
+  undoable_command command(names[word_is(command_word, "delete") ? 1 : 0][kind]);
   if (word_is(k, "row_column_cluster")) return command.finish(with_undo(dlp_delete_clusters));
   return command.finish(with_undo([k] { return dlp_delete_row_col(word_is(k, "row") ? 0 : 1); }));
 }
+
+}  // namespace
+
+int forget_ic_kind(const char* k) { return delete_named_ic_rows("forget", k); }
+int delete_ic_kind(const char* k) { return delete_named_ic_rows("delete", k); }
 
 int delete_all_ic_rows(int kind) {
   if (!is_ic_mode()) return -2;

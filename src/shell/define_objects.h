@@ -15,6 +15,8 @@ int define_ic_keyword(const char* keyword);
 // The forget kinds row, column and row_column_cluster, each one step of
 // "undo"; outside IC mode, or for another kind, -2.
 int forget_ic_kind(const char* kind);
+// The same kinds for "delete", where they are the delete command's words.
+int delete_ic_kind(const char* kind);
 // "delete all" of rows, columns, both ("row_columns") or every cluster
 // (kind 0 to 3), one step of "undo"; outside IC mode -2.
 int delete_all_ic_rows(int kind);

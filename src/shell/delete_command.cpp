@@ -344,8 +344,9 @@ int delete_what(const char* command) {
     return 0;
   }
   if (word_prefix(what, "component", 4)) return run_undoable("delete component", plc_delete_component);
-  // Stand-in until fill pins, pseudo pins and device rows can be deleted:
-  // their words are refused as an unknown word is.
+  if (const int r = delete_ic_kind(what); r != -2) return r;
+  // Stand-in until redundant pseudo pins can be deleted: the word is
+  // refused as an unknown word is.
   emit_message("unknownOption", "delete", what);
   return 1;
 }

@@ -16,6 +16,7 @@
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/routing/bus_links.h"
 #include "database/properties.h"
@@ -38,6 +39,7 @@
 #include "route/fanout/existing_escapes.h"
 #include "route/fanout/fanout_pass.h"
 #include "route/fanout/pin_arrays.h"
+#include "rules/layer_rules.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "selection/protection.h"
@@ -291,15 +293,39 @@ void take_back_escape(term_typ* pin, wire_typ* w) {
   rip_pin_escape(pin, 2);
 }
 
+// The widest width the rules that reach the net on the layer give: the
+// design's, the layer's own, the net's classes' and the net's own.  The
+// connections' own rules are left out: they hold what an earlier try gave
+// the connection, not a rule.
+int32_t largest_layer_rule_width(const net_typ* net, int layer) {
+  int32_t w = design_default_rule().width;
+  auto widen = [&w](const rule_typ* r) {
+    if (r && r->width > w) w = r->width;
+  };
+  widen(layer_own_rule(layer));
+  if (!net) return w;
+  for (link_typ* l = net->classes; l; l = l->next) {
+    const auto* c = static_cast<const net_class_typ*>(l->item);
+    widen(c->working_rule ? c->working_rule : c->rule);
+  }
+  widen(net->own_rule);
+  return w;
+}
+
 // The width a pin's connection to the trunk is made at: the command's route
 // width, else the size across the side it leaves by of the start's shape
 // that reaches the start layer (the pin's pad on a first try, the via's on
-// a second, which the shaping then raises to the layer's wire width).
-int32_t trunk_corridor_width(const shape_typ* entry, int side) {
-  if (proute.route_width > 0) return proute.route_width;
-  if (!entry) return 0;
-  const bool along_x = side == trunk_side::kWest || side == trunk_side::kEast;
-  return along_x ? entry->yhi - entry->ylo : entry->xhi - entry->xlo;
+// a second).  A via is often narrower than the power wire the layer's rules
+// ask for, so a second try is raised to the widest of those.
+int32_t trunk_corridor_width(const shape_typ* entry, int side, bool second_try, const net_typ* net, int layer) {
+  int32_t width = proute.route_width;
+  if (width <= 0) {
+    if (!entry) return 0;
+    const bool along_x = side == trunk_side::kWest || side == trunk_side::kEast;
+    width = along_x ? entry->yhi - entry->ylo : entry->xhi - entry->xlo;
+  }
+  if (second_try && layer >= 1) width = std::max(width, largest_layer_rule_width(net, layer));
+  return width;
 }
 
 struct pin_attempt {
@@ -339,7 +365,7 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
   }
   wire_typ* w = proute_current_wire;
   if (!w || !live(w)) return 0;
-  int32_t width = trunk_corridor_width(entry, d);
+  int32_t width = trunk_corridor_width(entry, d, second_try, at->pin->pnet, layers.start);
   const int vias_before = net_via_count(at->pin->pnet);
   if (width > 0 && make_pin_trunk_wire(w, tp, a, entry, &width, d, layers.start, second_try, proute_use_square_array())) {
     proute_counters.vias += std::max(0, net_via_count(at->pin->pnet) - vias_before);

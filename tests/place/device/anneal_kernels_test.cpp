@@ -133,6 +133,10 @@ dlp_design quench_fixture_design(const quench_case& qc, std::vector<std::vector<
   for (const auto& [a, b] : qc.nets) {
     dlp_net n;
     n.pins = {{index(a), 5, 5}, {index(b), 5, 5}};
+    // As the model builder marks a net between two devices: the wire
+    // length the placement reports sums only such nets.
+    n.distinct = 2;
+    n.considered = true;
     d.comp_nets[static_cast<size_t>(index(a))].push_back(static_cast<int>(d.nets.size()));
     d.comp_nets[static_cast<size_t>(index(b))].push_back(static_cast<int>(d.nets.size()));
     d.nets.push_back(n);
@@ -166,6 +170,7 @@ TEST(DevicePlaceQuench, WindowsOfNeighboursTakeTheOrderThatShortensTheNets) {
     std::vector<std::vector<int>> rows;
     dlp_design d = quench_fixture_design(qc, rows);
     const long long before = dlp_wire_length(d);
+    if (!qc.nets.empty()) ASSERT_GT(before, 0);
     ASSERT_EQ(dlp_quench_rows(d, rows), 0);
     // The row list follows the placement, left to right, and the devices
     // stay apart inside the row.
@@ -179,7 +184,9 @@ TEST(DevicePlaceQuench, WindowsOfNeighboursTakeTheOrderThatShortensTheNets) {
       end = c.placed().xhi;
     }
     EXPECT_EQ(got, qc.expected);
-    EXPECT_LE(dlp_wire_length(d), before);
+    // A window changes the order only for a strictly shorter wiring.
+    if (qc.expected != qc.row) EXPECT_LT(dlp_wire_length(d), before);
+    else EXPECT_EQ(dlp_wire_length(d), before);
   }
 }
 
