@@ -46,11 +46,9 @@ bool same_pads(const term_typ* pin, int32_t x, int32_t y, const std::vector<imag
 // A padstack of the pin's own, under the next free name of the pin's
 // name and the run's padstack counter.
 padstack_typ* own_copy(const term_typ* pin, const padstack_typ* from) {
-  const std::string name = pinopt_free_padstack_name(pin->pname);
   padstack_typ* current = current_padstack();
-  padstack_typ* pad = get_padstack(name.c_str());
+  padstack_typ* pad = pinopt_own_padstack(pin->pname);
   set_current_padstack(current);
-  pad->flags = padstack_flags::kDefined;
   if (from) pad->flags |= from->flags & padstack_flags::kNoAttach;
   return pad;
 }

@@ -155,13 +155,15 @@ pin_opt_options& current_pin_opt_options() {
   return options;
 }
 
-std::string pinopt_free_padstack_name(const char* pin_name) {
+padstack_typ* pinopt_own_padstack(const char* pin_name) {
   pin_opt_options& o = current_pin_opt_options();
   const std::string stem = std::string(pin_name ? pin_name : "pin") + "_";
   std::string name;
   do name = stem + std::to_string(++o.padstack_counter);
   while (find_padstack(name.c_str()));
-  return name;
+  padstack_typ* pad = get_padstack(name.c_str());
+  pad->flags |= padstack_flags::kDefined;
+  return pad;
 }
 
 int parse_pin_optimization_options() {

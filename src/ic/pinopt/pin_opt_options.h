@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <unordered_set>
 #include <vector>
 
 struct PinAssignment;
+struct padstack_typ;
 
 // The values an option sets, at their defaults.
 struct pin_opt_values {
@@ -68,9 +68,11 @@ struct pin_opt_options : pin_opt_values {
 // The options of the current run, made on first use and kept for the run.
 pin_opt_options& current_pin_opt_options();
 
-// The name of a padstack of a pin's own: the pin's name, "_" and the run's
-// padstack counter stepped until no padstack has the name.
-std::string pinopt_free_padstack_name(const char* pin_name);
+// A new defined padstack of a pin's own, named by the pin's name, "_" and
+// the run's padstack counter stepped until no padstack has the name.  Like
+// every padstack made, it is left the current one, so that the pins made
+// next take it.
+padstack_typ* pinopt_own_padstack(const char* pin_name);
 
 // Reads the option groups after the command word into the current options
 // (reset first by the caller): 0, or 1 after the report.

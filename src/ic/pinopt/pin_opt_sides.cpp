@@ -608,8 +608,7 @@ void add_physical_pins(std::vector<PinOptPin*>& pins, int missing) {
   term_typ* saved_chain = pin_chain_head();
   std::vector<term_typ*> image_pins;
   for (int i = 0; i < missing; ++i) {
-    const std::string name = pinopt_free_padstack_name(p->pname);
-    get_padstack(name.c_str())->flags |= padstack_flags::kDefined;
+    pinopt_own_padstack(p->pname);
     set_pin_chain_head(nullptr);
     term_typ* last = nullptr;
     term_typ* ip = new_image_pin(image, p->pname, 0, 0, p->zlo, p->zhi, 0.0, &last);

@@ -281,10 +281,7 @@ void insert_after_namesake(term_typ** head, term_typ* pin) {
 term_typ* new_image_copy(image_typ* image, const std::string& name, int layer) {
   padstack_typ* kept = current_padstack();
   term_typ* saved_chain = pin_chain_head();
-  const std::string pad_name = pinopt_free_padstack_name(name.c_str());
-  padstack_typ* pad = get_padstack(pad_name.c_str());
-  pad->flags |= padstack_flags::kDefined;
-  set_current_padstack(pad);
+  pinopt_own_padstack(name.c_str());
   set_pin_chain_head(nullptr);
   term_typ* last = nullptr;
   term_typ* ip = new_image_pin(image, name.c_str(), 0, 0, layer, layer, 0.0, &last);
