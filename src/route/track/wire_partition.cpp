@@ -221,11 +221,13 @@ bool eligible(const wire_typ* w) {
   return w->shape == nullptr;
 }
 
-// The pad-exit box of a point gpath: a line just outside the pad's
-// clearance on the side the pad is left by.  Stand-in until the completion
-// wires a piece well whose edge pin sits at the global point beside its
-// pad (the only place such a line crosses a point gpath): cut there, the
-// chip designs' troute results came out worse.  No pad exit is cut.
+// Stand-in until the troute completion wires the piece a pad exit leaves
+// (the straight run from the pad, along its centre line, to the edge pin
+// where the global point lies beyond the pad's clearance on its exit
+// side): the maze leaves such a run open even where its way is clear, so
+// no pad exit is cut.  The pad-exit box of a point gpath is the line just
+// outside the pad's clearance on the side the pad is left by; a pad held
+// as pieces is to be taken whole (its first piece is a sliver at its edge).
 bool pad_exit_box(const wire_typ*, const gpath_typ*, int32_t[4]) { return false; }
 
 // The loop search: a depth-first walk over the net's terminals.
