@@ -1,0 +1,172 @@
+// The parking area of unplaced components: columns left of the placement
+// area that fill from the bottom upwards and then move leftwards, so that
+// what the unplace command takes off the board stays in sight and can be
+// picked up again.
+#include "place/commands/parking.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "database/design.h"
+#include "database/placement/place_data.h"
+#include "geometry/box.h"
+#include "place/commands/place_ops.h"
+#include "place/model/floor_plan_model.h"
+#include "place/model/place_checks.h"
+#include "place/model/place_model.h"
+
+namespace {
+
+int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The next parking point of the current unplace run.
+struct parking_point {
+  bool set = false;
+  int32_t x = 0, y = 0;
+};
+
+parking_point& next_point() {
+  static parking_point p;
+  return p;
+}
+
+// The boxes of the other components where they stand now (an undo may
+// have brought parked ones back since the last component was parked).
+std::vector<std::pair<place_typ*, box_typ>>& run_boxes() {
+  static std::vector<std::pair<place_typ*, box_typ>> boxes;
+  return boxes;
+}
+
+void collect_run_boxes(const place_typ* parked) {
+  auto& boxes = run_boxes();
+  boxes.clear();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    box_typ b;
+    if (c != parked && plc_component_body_box(c, b)) boxes.emplace_back(c, b);
+  }
+}
+
+bool boxes_touch(const box_typ& a, const box_typ& b) {
+  return a.xlo <= b.xhi && b.xlo <= a.xhi && a.ylo <= b.yhi && b.ylo <= a.yhi;
+}
+
+bool has_type(const place_typ* c, elec_type_word bits) { return c->electrical && (c->electrical->type & bits) != 0; }
+
+// A member of a super cluster one of whose members is fixed: the cluster
+// stays, so none of its members is parked.
+bool in_fixed_super_cluster(const place_typ* c) {
+  const place_fp_typ* fp = component_fp_if_any(c);
+  if (!fp || fp->super_cluster.empty()) return false;
+  const macro_typ* super = plc_find_super_cluster(fp->super_cluster.c_str());
+  if (!super) return false;
+  for (const place_typ* m : plc_cluster_members(*super))
+    if (m->fixed()) return true;
+  return false;
+}
+
+}  // namespace
+
+parking_area plc_parking_steps() {
+  parking_area a;
+  a.extents = plc_placement_area();
+  const design_box pcb = pcb_boundary_box();
+  const int64_t w = static_cast<int64_t>(pcb.xhi) - pcb.xlo, h = static_cast<int64_t>(pcb.yhi) - pcb.ylo;
+  a.work = {clamp32(pcb.xlo - w), clamp32(pcb.ylo - h), clamp32(pcb.xhi + w), clamp32(pcb.yhi + h)};
+  const design_box& e = a.extents;
+  a.px = clamp32(e.xlo - (static_cast<int64_t>(e.xlo) - a.work.xlo) / 32);
+  a.pylo = clamp32(e.ylo - (static_cast<int64_t>(e.ylo) - a.work.ylo) / 4);
+  a.pyhi = clamp32(e.yhi + (static_cast<int64_t>(a.work.yhi) - e.yhi) / 4);
+  a.sx = clamp32((static_cast<int64_t>(a.px) - a.work.xlo) / 32);
+  a.sy = clamp32((static_cast<int64_t>(a.pyhi) - a.pylo) / 16);
+  return a;
+}
+
+int plc_parking_spot_taken(const place_typ* c, const box_typ& box) {
+  int count = 0;
+  for (const auto& [o, b] : run_boxes())
+    if (o != c && plc_components_share_a_side(c, o) && boxes_touch(box, b)) ++count;
+  return count;
+}
+
+bool plc_park_component(place_typ* c, bool restart, int kind) {
+  if (!c) return false;
+  if (c->fixed() || in_fixed_super_cluster(c)) return false;
+  const bool small = has_type(c, elec_type::kSmall);
+  if ((kind == kParkCapacitors || kind == kParkDiscretes || kind == kParkResistors || kind == kParkSmall) && !small)
+    return false;
+  parking_point& next = next_point();
+  collect_run_boxes(c);
+
+  const parking_area a = plc_parking_steps();
+  const design_box& e = a.extents;
+  // The reach of the component about its origin, unturned on the front.
+  plc_place(c, e.xlo, e.ylo, 0.0, 0, 0, 0);
+  box_typ at;
+  if (!plc_component_body_box(c, at)) at = box_typ(e.xlo, e.ylo, e.xlo, e.ylo);
+  const int64_t left = static_cast<int64_t>(e.xlo) - at.xlo, right = static_cast<int64_t>(at.xhi) - e.xlo;
+  const int64_t below = static_cast<int64_t>(e.ylo) - at.ylo, above = static_cast<int64_t>(at.yhi) - e.ylo;
+
+  // The runs over capacitors, discretes and small parts park many small
+  // ones: they step finely.
+  const bool fine = kind == kParkCapacitors || kind == kParkDiscretes || kind == kParkSmall;
+  const int64_t step_x = std::max<int64_t>(1, fine ? a.sx / 8 : a.sx / 4);
+  const int64_t step_y = std::max<int64_t>(1, fine ? a.sy / 8 : a.sy / 4);
+
+  int64_t x = restart || !next.set ? a.px - left : next.x;
+  int64_t y = restart || !next.set ? a.pylo : next.y;
+  y += below;
+
+  // A spot left of the work area: the columns are used up, and the
+  // component goes below the placement area, lower still when it would
+  // stand beside the wiring there.
+  auto fallback = [&] {
+    x = e.xlo + (static_cast<int64_t>(e.xlo) - a.work.xlo) / 8;
+    y = e.ylo - (static_cast<int64_t>(e.ylo) - a.work.ylo) / 4;
+    const design_box signal = signal_boundary_box();
+    if (y + above > signal.ylo && y + above < signal.yhi) y -= (static_cast<int64_t>(e.ylo) - a.work.ylo) / 3;
+  };
+
+  if (x - left < a.work.xlo) {
+    fallback();
+  } else {
+    const design_box signal = signal_boundary_box();
+    const bool spans_height = above + below >= static_cast<int64_t>(signal.yhi) - signal.ylo;
+    while ((x + right > a.px && !spans_height) || y + above > a.pyhi) {
+      if (x + right > a.px) x = a.px - right;
+      if (y + above > a.pyhi) y = a.pyhi - above;
+      else y += step_y;
+    }
+    while (true) {
+      const box_typ trial(clamp32(x - left), clamp32(y - below), clamp32(x + right), clamp32(y + above));
+      if (!plc_parking_spot_taken(c, trial)) break;
+      if (y + above > a.pyhi) {
+        x -= step_x;
+        y = a.pylo + below;
+        // Columns past the work area: the spot below the board.
+        if (x - left < a.work.xlo) {
+          fallback();
+          break;
+        }
+      } else {
+        y += step_y;
+      }
+    }
+  }
+
+  next.set = true;
+  next.x = clamp32(x);
+  next.y = clamp32(y);
+  plc_place(c, next.x, next.y, 0.0, 0, 0, 0);
+  plc_set_placed(c, false);
+  // A large part whose origin stands far left in its box: the next column
+  // starts at its middle, so a small part is not set out beyond its reach.
+  box_typ parked;
+  if (has_type(c, elec_type::kLarge) && plc_component_body_box(c, parked) && next.x >= parked.xlo &&
+      next.x <= parked.xhi && (static_cast<int64_t>(parked.xhi) - next.x) / 4 > static_cast<int64_t>(next.x) - parked.xlo)
+    next.x = clamp32((static_cast<int64_t>(parked.xlo) + parked.xhi) / 2);
+  return true;
+}
