@@ -15,6 +15,7 @@
 #include "database/placement/place_data.h"
 #include "geometry/box.h"
 #include "place/commands/place_ops.h"
+#include "place/commands/undo_place.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_model.h"
@@ -41,12 +42,12 @@ std::vector<std::pair<place_typ*, box_typ>>& run_boxes() {
   return boxes;
 }
 
-void collect_run_boxes(const place_typ* parked) {
+void collect_run_boxes() {
   auto& boxes = run_boxes();
   boxes.clear();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     box_typ b;
-    if (c != parked && plc_component_body_box(c, b)) boxes.emplace_back(c, b);
+    if (plc_component_body_box(c, b)) boxes.emplace_back(c, b);
   }
 }
 
@@ -56,15 +57,55 @@ bool boxes_touch(const box_typ& a, const box_typ& b) {
 
 bool has_type(const place_typ* c, elec_type_word bits) { return c->electrical && (c->electrical->type & bits) != 0; }
 
+const macro_typ* super_cluster_of(const place_typ* c) {
+  const place_fp_typ* fp = component_fp_if_any(c);
+  return fp && !fp->super_cluster.empty() ? plc_find_super_cluster(fp->super_cluster.c_str()) : nullptr;
+}
+
 // A member of a super cluster one of whose members is fixed: the cluster
 // stays, so none of its members is parked.
 bool in_fixed_super_cluster(const place_typ* c) {
-  const place_fp_typ* fp = component_fp_if_any(c);
-  if (!fp || fp->super_cluster.empty()) return false;
-  const macro_typ* super = plc_find_super_cluster(fp->super_cluster.c_str());
+  const macro_typ* super = super_cluster_of(c);
   if (!super) return false;
   for (const place_typ* m : plc_cluster_members(*super))
     if (m->fixed()) return true;
+  return false;
+}
+
+// What is parked at one point: the component alone, or each member of its
+// super cluster where the cluster's relative placement puts it.
+struct parked_piece {
+  place_typ* component;
+  bool relative;  // placed through the cluster's relative placement
+  relative_place where;
+  box_typ reach;  // its box about the point, measured at the extents' corner
+};
+
+// Puts the pieces with the point (x, y), unturned on the front.
+void place_pieces(const std::vector<parked_piece>& pieces, int32_t x, int32_t y) {
+  for (const parked_piece& p : pieces) {
+    if (!p.relative) {
+      plc_place(p.component, x, y, 0.0, 0, 0, 0);
+      continue;
+    }
+    const member_pose to = plc_super_member_placement(p.where, x, y, 0.0, 0, 0);
+    plc_place(p.component, to.x, to.y, to.rotation, to.side, to.mirror, 0);
+  }
+}
+
+bool member_of(const std::vector<parked_piece>& pieces, const place_typ* c) {
+  return std::any_of(pieces.begin(), pieces.end(), [c](const parked_piece& p) { return p.component == c; });
+}
+
+// Whether another component, on a side one of the pieces meets, touches a
+// piece with the point at (x, y).
+bool spot_taken(const std::vector<parked_piece>& pieces, int64_t x, int64_t y) {
+  for (const parked_piece& p : pieces) {
+    const box_typ b(clamp32(x + p.reach.xlo), clamp32(y + p.reach.ylo), clamp32(x + p.reach.xhi),
+                    clamp32(y + p.reach.yhi));
+    for (const auto& [o, ob] : run_boxes())
+      if (!member_of(pieces, o) && plc_components_share_a_side(p.component, o) && boxes_touch(b, ob)) return true;
+  }
   return false;
 }
 
@@ -85,13 +126,6 @@ parking_area plc_parking_steps() {
   return a;
 }
 
-int plc_parking_spot_taken(const place_typ* c, const box_typ& box) {
-  int count = 0;
-  for (const auto& [o, b] : run_boxes())
-    if (o != c && plc_components_share_a_side(c, o) && boxes_touch(box, b)) ++count;
-  return count;
-}
-
 bool plc_park_component(place_typ* c, bool restart, int kind) {
   if (!c) return false;
   if (c->fixed() || in_fixed_super_cluster(c)) return false;
@@ -99,22 +133,42 @@ bool plc_park_component(place_typ* c, bool restart, int kind) {
   if ((kind == kParkCapacitors || kind == kParkDiscretes || kind == kParkResistors || kind == kParkSmall) && !small)
     return false;
   parking_point& next = next_point();
-  collect_run_boxes(c);
+  collect_run_boxes();
+
+  // A member of a super cluster takes the whole cluster with it, each
+  // member where the cluster's relative placement puts it.
+  std::vector<parked_piece> pieces;
+  const macro_typ* super = super_cluster_of(c);
+  if (super)
+    for (place_typ* m : plc_cluster_members(*super)) {
+      const place_fp_typ* fp = component_fp_if_any(m);
+      if (m != c && fp && fp->has_relative) pieces.push_back({m, true, fp->relative, {}});
+    }
+  const place_fp_typ* own = component_fp_if_any(c);
+  const bool relative = super && own && own->has_relative;
+  pieces.insert(pieces.begin(), {c, relative, relative ? own->relative : relative_place{}, {}});
+  if (pieces.size() == 1) pieces.front().relative = false;
+  for (size_t i = 1; i < pieces.size(); ++i) record_plc_place_comp(pieces[i].component, true);
 
   const parking_area a = plc_parking_steps();
   const design_box& e = a.extents;
-  // The reach of the component about its origin, unturned on the front.
-  plc_place(c, e.xlo, e.ylo, 0.0, 0, 0, 0);
-  box_typ at;
-  if (!plc_component_body_box(c, at)) at = box_typ(e.xlo, e.ylo, e.xlo, e.ylo);
-  const int64_t left = static_cast<int64_t>(e.xlo) - at.xlo, right = static_cast<int64_t>(at.xhi) - e.xlo;
-  const int64_t below = static_cast<int64_t>(e.ylo) - at.ylo, above = static_cast<int64_t>(at.yhi) - e.ylo;
+  // The reach of each piece about the point, unturned on the front.
+  place_pieces(pieces, e.xlo, e.ylo);
+  for (parked_piece& p : pieces) {
+    box_typ at;
+    if (!plc_component_body_box(p.component, at)) at = box_typ(e.xlo, e.ylo, e.xlo, e.ylo);
+    p.reach = box_typ(clamp32(static_cast<int64_t>(at.xlo) - e.xlo), clamp32(static_cast<int64_t>(at.ylo) - e.ylo),
+                      clamp32(static_cast<int64_t>(at.xhi) - e.xlo), clamp32(static_cast<int64_t>(at.yhi) - e.ylo));
+  }
+  const box_typ& r = pieces.front().reach;
+  const int64_t left = -static_cast<int64_t>(r.xlo), right = r.xhi, below = -static_cast<int64_t>(r.ylo),
+                above = r.yhi;
 
   // The runs over capacitors, discretes and small parts park many small
-  // ones: they step finely.
+  // ones: they step finely; a super cluster steps by whole columns and rows.
   const bool fine = kind == kParkCapacitors || kind == kParkDiscretes || kind == kParkSmall;
-  const int64_t step_x = std::max<int64_t>(1, fine ? a.sx / 8 : a.sx / 4);
-  const int64_t step_y = std::max<int64_t>(1, fine ? a.sy / 8 : a.sy / 4);
+  const int divisor = pieces.size() > 1 ? 1 : fine ? 8 : 4;
+  const int64_t step_x = std::max<int64_t>(1, a.sx / divisor), step_y = std::max<int64_t>(1, a.sy / divisor);
 
   int64_t x = restart || !next.set ? a.px - left : next.x;
   int64_t y = restart || !next.set ? a.pylo : next.y;
@@ -123,36 +177,33 @@ bool plc_park_component(place_typ* c, bool restart, int kind) {
   // A spot left of the work area: the columns are used up, and the
   // component goes below the placement area, lower still when it would
   // stand beside the wiring there.
+  const design_box signal = signal_boundary_box();
   auto fallback = [&] {
     x = e.xlo + (static_cast<int64_t>(e.xlo) - a.work.xlo) / 8;
     y = e.ylo - (static_cast<int64_t>(e.ylo) - a.work.ylo) / 4;
-    const design_box signal = signal_boundary_box();
     if (y + above > signal.ylo && y + above < signal.yhi) y -= (static_cast<int64_t>(e.ylo) - a.work.ylo) / 3;
   };
 
   if (x - left < a.work.xlo) {
     fallback();
   } else {
-    const design_box signal = signal_boundary_box();
     const bool spans_height = above + below >= static_cast<int64_t>(signal.yhi) - signal.ylo;
     while ((x + right > a.px && !spans_height) || y + above > a.pyhi) {
       if (x + right > a.px) x = a.px - right;
       if (y + above > a.pyhi) y = a.pyhi - above;
       else y += step_y;
     }
-    while (true) {
-      const box_typ trial(clamp32(x - left), clamp32(y - below), clamp32(x + right), clamp32(y + above));
-      if (!plc_parking_spot_taken(c, trial)) break;
-      if (y + above > a.pyhi) {
-        x -= step_x;
-        y = a.pylo + below;
-        // Columns past the work area: the spot below the board.
-        if (x - left < a.work.xlo) {
-          fallback();
-          break;
-        }
-      } else {
+    while (spot_taken(pieces, x, y)) {
+      if (y + above <= a.pyhi) {
         y += step_y;
+        continue;
+      }
+      x -= step_x;
+      y = a.pylo + below;
+      // Columns past the work area: the spot below the board.
+      if (x - left < a.work.xlo) {
+        fallback();
+        break;
       }
     }
   }
@@ -160,8 +211,8 @@ bool plc_park_component(place_typ* c, bool restart, int kind) {
   next.set = true;
   next.x = clamp32(x);
   next.y = clamp32(y);
-  plc_place(c, next.x, next.y, 0.0, 0, 0, 0);
-  plc_set_placed(c, false);
+  place_pieces(pieces, next.x, next.y);
+  for (const parked_piece& p : pieces) plc_set_placed(p.component, false);
   // A large part whose origin stands far left in its box: the next column
   // starts at its middle, so a small part is not set out beyond its reach.
   box_typ parked;

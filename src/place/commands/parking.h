@@ -6,7 +6,6 @@
 
 #include "database/design.h"
 
-struct box_typ;
 struct place_typ;
 
 // The kinds of an unplace run, which decide what is parked and how finely.
@@ -27,14 +26,12 @@ struct parking_area {
 };
 parking_area plc_parking_steps();
 
-// How many other components, on a side the component meets, touch the box
-// (the component's where it would be parked).
-int plc_parking_spot_taken(const place_typ* component, const box_typ& box);
-
 // Parks the component, unturned on the front, at the first free spot of the
 // columns after the last one parked (at the first column's foot when
 // restart is set or nothing was parked yet), and marks it unplaced.  A
-// fixed component, a member of a super cluster with a fixed member and,
-// for the capacitor, discrete, resistor and small kinds, a component that
-// is not small stay where they are: false.
+// member of a super cluster takes the cluster along, each member where the
+// cluster's relative placement puts it, the cluster stepping by whole
+// columns and rows.  A fixed component, a member of a super cluster with a
+// fixed member and, for the capacitor, discrete, resistor and small kinds,
+// a component that is not small stay where they are: false.
 bool plc_park_component(place_typ* component, bool restart, int kind);
