@@ -35,20 +35,17 @@ parking_point& next_point() {
   return p;
 }
 
-// The boxes of the other components where they stand now (an undo may
-// have brought parked ones back since the last component was parked).
-std::vector<std::pair<place_typ*, box_typ>>& run_boxes() {
-  static std::vector<std::pair<place_typ*, box_typ>> boxes;
-  return boxes;
-}
+using component_boxes = std::vector<std::pair<place_typ*, box_typ>>;
 
-void collect_run_boxes() {
-  auto& boxes = run_boxes();
-  boxes.clear();
+// The boxes of the components where they stand now (an undo may have
+// brought parked ones back since the last component was parked).
+component_boxes collect_boxes() {
+  component_boxes boxes;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     box_typ b;
     if (plc_component_body_box(c, b)) boxes.emplace_back(c, b);
   }
+  return boxes;
 }
 
 bool boxes_touch(const box_typ& a, const box_typ& b) {
@@ -99,17 +96,19 @@ bool member_of(const std::vector<parked_piece>& pieces, const place_typ* c) {
 
 // Whether another component, on a side one of the pieces meets, touches a
 // piece with the point at (x, y).
-bool spot_taken(const std::vector<parked_piece>& pieces, int64_t x, int64_t y) {
+bool spot_taken(const std::vector<parked_piece>& pieces, const component_boxes& others, int64_t x, int64_t y) {
   for (const parked_piece& p : pieces) {
     const box_typ b(clamp32(x + p.reach.xlo), clamp32(y + p.reach.ylo), clamp32(x + p.reach.xhi),
                     clamp32(y + p.reach.yhi));
-    for (const auto& [o, ob] : run_boxes())
+    for (const auto& [o, ob] : others)
       if (!member_of(pieces, o) && plc_components_share_a_side(p.component, o) && boxes_touch(b, ob)) return true;
   }
   return false;
 }
 
 }  // namespace
+
+void plc_reset_parking() { next_point() = parking_point(); }
 
 parking_area plc_parking_steps() {
   parking_area a;
@@ -133,7 +132,7 @@ bool plc_park_component(place_typ* c, bool restart, int kind) {
   if ((kind == kParkCapacitors || kind == kParkDiscretes || kind == kParkResistors || kind == kParkSmall) && !small)
     return false;
   parking_point& next = next_point();
-  collect_run_boxes();
+  const component_boxes others = collect_boxes();
 
   // A member of a super cluster takes the whole cluster with it, each
   // member where the cluster's relative placement puts it.
@@ -193,7 +192,7 @@ bool plc_park_component(place_typ* c, bool restart, int kind) {
       if (y + above > a.pyhi) y = a.pyhi - above;
       else y += step_y;
     }
-    while (spot_taken(pieces, x, y)) {
+    while (spot_taken(pieces, others, x, y)) {
       if (y + above <= a.pyhi) {
         y += step_y;
         continue;

@@ -35,3 +35,5 @@ parking_area plc_parking_steps();
 // fixed member and, for the capacitor, discrete, resistor and small kinds,
 // a component that is not small stay where they are: false.
 bool plc_park_component(place_typ* component, bool restart, int kind);
+// Forgets the last parking point (a new design).
+void plc_reset_parking();
