@@ -8,6 +8,7 @@
 #include "database/links.h"
 #include "database/routing/via_arrays.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/rule_holders.h"
 #include "geometry/shape.h"
 #include "database/placement/identical.h"
@@ -157,6 +158,7 @@ void remove_image(image_typ* image, bool keep) {
   if (!keep) {
     // Its pins go with it: left in the pin table under a freed image, they
     // would be found as pins of the next image made at the same address.
+    unregister_image_pins(image);
     for (term_typ* pin = image->pins; pin;) {
       term_typ* next = pin->next_in_list;
       pin->detachShapes();

@@ -150,6 +150,10 @@ void forget_image_pin(term_typ* pin) {
 void forget_component_pin(term_typ* pin) {
   if (pin) component_pin_table().remove_object(pin);
 }
+void unregister_image_pins(const image_typ* image) {
+  for (term_typ* t = image ? image->pins : nullptr; t; t = t->next_in_list)
+    if (find_image_pin(image, t->pname) == t) forget_image_pin(t);
+}
 void clear_pin_tables() {
   image_pin_table().clear();
   component_pin_table().clear();

@@ -29,6 +29,9 @@ term_typ* find_image_pin(const image_typ* image, const char* name);
 term_typ* find_component_pin(const place_typ* component, const char* name);
 void forget_image_pin(term_typ* pin);
 void forget_component_pin(term_typ* pin);
+// Takes every pin of the image out of the image-pin table, before its pins
+// are replaced or freed.
+void unregister_image_pins(const image_typ* image);
 // Empties both pin tables (the pins themselves are not touched).
 void clear_pin_tables();
 // Enters a pin that already has its name and component in the component-pin table.

@@ -556,9 +556,9 @@ void clear_image_definition(image_typ* image) {
     if (!component_uses_image(c, image)) continue;
     for (term_typ* t = c->pins; t; t = t->next_in_list) t->setImagePin(nullptr);
   }
+  unregister_image_pins(image);
   for (term_typ* t = image->pins; t;) {
     term_typ* next = t->next_in_list;
-    forget_image_pin(t);
     term_antenna_free(t);
     release_owned_shape(t, true);
     t->destroy();

@@ -34,6 +34,35 @@ TEST(ImagePins, SamePinTwiceIsAcceptedADifferentOneIsADuplicate) {
   first->destroy();
 }
 
+// An image whose pins are to be replaced leaves the name table; another
+// image's pins of the same names stay found.
+TEST(ImagePins, UnregisteringAnImageLeavesTheOtherImagesPins) {
+  design_builder db(2);
+  db.through_pad("p", 10);
+  image_typ* a = db.image("A");
+  image_typ* b = db.image("B");
+  auto make_pins = [](image_typ* image) {
+    set_pin_chain_head(nullptr);
+    term_typ* last = nullptr;
+    new_image_pin(image, "1", 0, 0, 1, 2, 0.0, &last);
+    new_image_pin(image, "2", 100, 0, 1, 2, 0.0, &last);
+    image->pins = pin_chain_head();
+    set_pin_chain_head(nullptr);
+  };
+  make_pins(a);
+  make_pins(b);
+  ASSERT_NE(find_image_pin(a, "2"), nullptr);
+  unregister_image_pins(a);
+  EXPECT_EQ(find_image_pin(a, "1"), nullptr);
+  EXPECT_EQ(find_image_pin(a, "2"), nullptr);
+  EXPECT_EQ(find_image_pin(b, "1"), b->pins);
+  EXPECT_EQ(find_image_pin(b, "2"), b->pins->next_in_list);
+  // Unregistering again, or an image without pins, changes nothing.
+  unregister_image_pins(a);
+  unregister_image_pins(nullptr);
+  EXPECT_EQ(find_image_pin(b, "1"), b->pins);
+}
+
 TEST(Components, FactoryModesAndStoredRotations) {
   design_builder db(2);
   int created = 0;

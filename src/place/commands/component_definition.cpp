@@ -11,6 +11,7 @@
 #include "reader/command_words.h"
 #include "place/commands/image_change.h"
 #include "place/commands/pin_bridges.h"
+#include "place/commands/parking.h"
 #include "place/commands/place_ops.h"
 #include "database/placement/place_data.h"
 #include "reader/placement_section.h"
@@ -163,10 +164,13 @@ int plc_define_components() {
   for (place_typ* c : added) names.emplace_back(c->name());
   record_state_snapshot(new components_snapshot(names, true, deleted));
   std::vector<net_typ*> nets, must_join, serial_node;
+  // The first part added without a location starts the parking columns
+  // again; the later ones stand above it.
+  bool restart_parking = true;
   for (place_typ* c : added) {
     resolve_component_images(c);
     if (c->state_word & place_state::kPlaced) plc_place(c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, 0);
-    else plc_park_component(c);
+    else if (plc_park_component(c, restart_parking, kParkListed)) restart_parking = false;
     // A cell joins its identical pins as the cells loaded with the design
     // did, and its serial-node pins take nets of their own.
     if (is_ic_mode()) plc_relink_component_pins(c, nets, must_join, serial_node);

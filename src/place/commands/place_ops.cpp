@@ -1,4 +1,6 @@
 #include "place/commands/place_ops.h"
+
+#include "place/commands/parking.h"
 #include "place/model/place_rules.h"
 #include "place/commands/swap.h"
 #include "place/commands/placement_pair_filter.h"
@@ -361,15 +363,7 @@ image_typ* plc_load_library_image(const char* name) {
   return image;
 }
 
-// Stand-in until the parking area of unplaced components (columns left of
-// the placement area, recomputed with the placement extents) is kept: the
-// component goes just right of the design's boundary, on the front.
-void plc_park_component(place_typ* c) {
-  if (!c) return;
-  int32_t span = design_bounds.xhi - design_bounds.xlo;
-  int32_t x = design_bounds.xhi + (span > 0 ? span / 10 : 1000);
-  plc_place(c, x, design_bounds.ylo, 0.0, 0, 0, 0);
-}
+void plc_park_component(place_typ* c) { plc_park_component(c, false, kParkListed); }
 
 // -- undoable placement steps -------------------------------------------------------------
 

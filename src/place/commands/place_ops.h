@@ -58,7 +58,8 @@ void plc_bring_super_to_anchor(const macro_typ& cluster);
 // Whether the component stays where it is: locked in position (by the
 // design, a placement file or the lock command) or protected.
 bool plc_component_locked(const place_typ* component);
-// Where components without a location are put: beside the design.
+// Where components without a location are put: the parking columns
+// beside the placement area, after the last one parked.
 void plc_park_component(place_typ* component);
 // The placement settings word that another command hands over
 // ("align_base", "align_priority", or the event "read_placement"), its

@@ -19,6 +19,7 @@
 #include "database/placement/place_data.h"
 #include "geometry/box.h"
 #include "place/commands/place_command_words.h"
+#include "place/commands/parking.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/undo_place.h"
 #include "place/engine/place_engine_state.h"
@@ -145,15 +146,17 @@ namespace {
 
 class unplacer {
  public:
-  // After a no to the wiring question the wired components stay.
-  explicit unplacer(bool keep_wired) : keep_wired_(keep_wired) {}
+  // After a no to the wiring question the wired components stay.  The
+  // first component parked starts the columns again, except for a list of
+  // names, which goes on from the last run's.
+  unplacer(bool keep_wired, int kind)
+      : keep_wired_(keep_wired), park_kind_(park_kind_of(kind)), restart_(kind != kNamed) {}
 
   // Parks the component, once, unless it is locked or keeps its wiring.
   void park(place_typ* c) {
     if (plc_component_locked(c) || (keep_wired_ && carries_wiring(c)) || !done_.insert(c).second) return;
     record_plc_place_comp(c, true);
-    plc_park_component(c);
-    plc_set_placed(c, false);
+    if (plc_park_component(c, restart_, park_kind_)) restart_ = false;
   }
 
   // A component of a floor-plan cluster goes with the members of its first
@@ -203,7 +206,19 @@ class unplacer {
   }
 
  private:
+  static int park_kind_of(int kind) {
+    switch (kind) {
+      case kCapacitors: return kParkCapacitors;
+      case kDiscretes: return kParkDiscretes;
+      case kSmall: return kParkSmall;
+      case kResistors: return kParkResistors;
+      default: return kParkListed;
+    }
+  }
+
   bool keep_wired_ = false;
+  int park_kind_ = kParkListed;
+  bool restart_ = true;
   std::set<place_typ*> done_;
 };
 
@@ -302,7 +317,7 @@ int unplace_command(const char* word) {
   if (kind != kNamed) plc_pass_over_statement();
   if (category && !plc_design_has_category(category->category)) emit_message(category->none);
 
-  unplacer u(plc_ask_unplace_wired(unplace_candidates(kind, category, named)));
+  unplacer u(plc_ask_unplace_wired(unplace_candidates(kind, category, named)), kind);
   if (kind == kNamed) {
     for (place_typ* c : named) u.park(c);
   } else if (kind == kStack) {

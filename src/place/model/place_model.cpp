@@ -2,6 +2,7 @@
 
 #include "database/component.h"
 #include "database/placement/place_data.h"
+#include "place/commands/parking.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
 #include "place/model/floor_plan_model.h"
@@ -41,6 +42,7 @@ void reset_placement_model() {
   plc_reset_place_grid();
   free_pass_times();
   plc_boundary = design_box{};
+  plc_reset_parking();
   plc_sizable_components = 0;
   // The pins a session records as changed are the last design's.
   plc_net_pin_changes().clear();
