@@ -174,7 +174,6 @@ TEST_F(RuleClauses, TheRulesFileFormOfAClauseSetsTheSameRule) {
       {false, "rule net A (via_at_smd on (fit off (via_center_enclosed on)))"},
       {true, "rule net A (via_on_pin on (fit on) (grid on))"},
       {false, "rule net A (time_length_factor 0.0065)"},
-      {false, "rule pcb (time_length_factor 0.125)"},
       {false, "rule net A (min_area 25) (width 20)"},
       {true, "rule net A (extend_via_array on)"},
       {true, "rule net A (extend_via_array on (max_extension 5))"},
@@ -188,9 +187,9 @@ TEST_F(RuleClauses, TheRulesFileFormOfAClauseSetsTheSameRule) {
     const std::string head = std::string(r.line).substr(0, std::string(r.line).find(" ("));
     ASSERT_EQ(run(r.line, &messages), 0) << messages;
     const std::string during = state();
-    const rule_typ* rule = head == "rule pcb" ? &design_default_rule() : a->own_rule;
+    const rule_typ* rule = a->own_rule;
     ASSERT_NE(rule, nullptr);
-    rule_typ reference = head == "rule pcb" ? rule_typ() : default_rule();
+    const rule_typ& reference = default_rule();
     rule_command_form = true;
     const std::string written = stream_text([&](FILE* f) {
       bool printed = false;

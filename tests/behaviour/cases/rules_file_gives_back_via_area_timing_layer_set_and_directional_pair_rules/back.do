@@ -2,6 +2,6 @@
 # so the report lists what the design gave and the file written again is
 # the same.
 do rules.rul
-report rules back.rpt (pcb net class)
+report rules back.rpt (pcb net class class_class)
 write rules again.rul
 quit

@@ -1,8 +1,0 @@
-# The rules file writes as rule clauses what it wrote as notes before,
-# lost when the file was run: the via-in-pad switches of a net (each
-# sub-item), its minimum area and time-length factor, the PCB's factor,
-# and as circuit commands the layer sets a class may use (with the
-# exclusive switch).
-report rules given.rpt (pcb net class)
-write rules rules.rul
-quit
