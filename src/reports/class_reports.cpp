@@ -213,6 +213,21 @@ const char* class_region_name(int number) {
   return nullptr;
 }
 
+namespace {
+
+// How many classes share the class-pair region of class number n.
+int region_class_count(int number) {
+  const net_class_typ* c = first_class();
+  while (c && c->index != number) c = c->next;
+  if (!c || !c->region) return 0;
+  int count = 0;
+  for (const net_class_typ* k = first_class(); k; k = k->next)
+    if (k->region == c->region && !(k->flags & class_flag_bits::kForgotten)) ++count;
+  return count;
+}
+
+}  // namespace
+
 const char* class_display_name(int number) {
   const net_class_typ* c = first_class();
   while (c && c->index != number) c = c->next;
@@ -255,6 +270,10 @@ void print_class_class_rules(FILE* f, bool region_pairs) {
     // sets it again, its per-layer parts the pair's definition.
     const bool command = rule_command_form && shared && !region;
     if (command) out_fprintf(f, "rule class_class %s %s \\\n", a.c_str(), b.c_str());
+    // The rule command of a class-pair region sets every pair of the
+    // region's classes: it gives this pair back when it is the only one.
+    if (rule_command_form && shared && region && region_class_count(i) == 2)
+      out_fprintf(f, "rule region %s \\\n", region);
     bool printed = false;
     if (rule_command_form && !shared && !region && reverse && i < j) {
       // A directional pair, both orders at its first one: once the two
