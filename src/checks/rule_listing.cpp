@@ -1,5 +1,6 @@
 #include "checks/rule_listing.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,19 @@ void print_via_at_smd(FILE* f, const rule_typ& r, const rule_typ& ref, const cha
   const uint8_t v = r.via_at_smd;
   if ((v & b::kUnset) || v == ref.via_at_smd) return;
   const bool ic = is_ic_mode();
+  if (rule_command_form) {
+    // The clause the rule body takes back: "on" or "off" gives the first
+    // bit and clears the others, each sub-item sets one again; the centre
+    // enclosure rides on "(fit off ...)".
+    std::string clause = std::string("(") + (ic ? "via_on_pin" : "via_at_smd") + ((v & b::kOn) ? " on" : " off");
+    if (v & b::kFit) clause += " (fit on)";
+    else if (v & b::kCentreEnclosed) clause += " (fit off (via_center_enclosed on))";
+    if (v & b::kGrid) clause += " (grid on)";
+    if (v & b::kThru) clause += " (thru on)";
+    out_fprintf(f, "%s) \\\n", clause.c_str());
+    *printed = true;
+    return;
+  }
   word_head(f, ic ? "via_on_pin" : "via_at_smd");
   const bool thru = v & b::kThru, fit = v & b::kFit, grid = v & b::kGrid;
   const char* enclosed = (v & b::kCentreEnclosed) ? "ON" : "OFF";
@@ -209,7 +223,15 @@ void print_lists(FILE* f, const rule_typ& r, const rule_typ& ref, const char* so
     end_line(f, source);
     *printed = true;
   }
-  if (r.use_layerset) {
+  if (r.use_layerset && rule_command_form) {
+    // The circuit item's words, so that the file names the sets again.
+    word_head(f, "use_layerset");
+    for (const link_typ* l = r.use_layerset; l; l = l->next)
+      if (const auto* set = static_cast<const layer_set_typ*>(l->item)) out_fprintf(f, " %s", set->name);
+    if (r.rule_flags & rule_flag_bits::kExclusiveLayerSets) out_fprintf(f, " (exclusive_layer_set on)");
+    end_line(f, source);
+    *printed = true;
+  } else if (r.use_layerset) {
     word_head(f, "use_layerset");
     bool first = true;
     for (const link_typ* l = r.use_layerset; l; l = l->next) {
@@ -233,15 +255,24 @@ void print_via_array_extension(FILE* f, const rule_typ& r, const rule_typ& ref, 
                        r.extend_via_array_threshold != ref.extend_via_array_threshold ||
                        r.extend_via_array_threshold2 != ref.extend_via_array_threshold2;
   if (!differs || r.extend_via_array_max < 0) return;
-  const double limit1 = r.extend_via_array_threshold < 0 ? -1.0 : report_length(r.extend_via_array_threshold);
-  if (r.extend_via_array_threshold >= 0)
-    out_fprintf(f, "%s extend_via_array on (conditional_extension %g %g %g)", kPrefix,
-                report_length(r.extend_via_array_max), limit1, report_length(r.extend_via_array_threshold2));
-  else if (r.extend_via_array_max == 0)
-    out_fprintf(f, "%s extend_via_array on", kPrefix);
+  // "on" alone leaves the extension unlimited; an unlimited limit of a
+  // conditional extension is given as -1.
+  const auto limit = [](int32_t v) { return v == INT32_MAX ? -1.0 : report_length(v); };
+  const int32_t max = r.extend_via_array_max, threshold = r.extend_via_array_threshold;
+  const int32_t threshold2 = r.extend_via_array_threshold2;
+  // In the command form the item is the clause the rule body takes back.
+  const char* head = rule_command_form ? "(" : " ";
+  const char* tail = rule_command_form ? ") \\" : "";
+  if (threshold >= 0)
+    out_fprintf(f, "%s%sextend_via_array on (conditional_extension %g %g %g)%s", rule_command_form ? "" : kPrefix,
+                head, report_length(threshold), limit(threshold2), limit(max), tail);
+  else if (max == INT32_MAX)
+    out_fprintf(f, "%s%sextend_via_array on%s", rule_command_form ? "" : kPrefix, head, tail);
   else
-    out_fprintf(f, "%s extend_via_array on (max_extension %g)", kPrefix, report_length(r.extend_via_array_max));
-  end_line(f, source);
+    out_fprintf(f, "%s%sextend_via_array on (max_extension %g)%s", rule_command_form ? "" : kPrefix, head,
+                report_length(max), tail);
+  if (rule_command_form) out_fprintf(f, "\n");
+  else end_line(f, source);
   *printed = true;
 }
 
@@ -507,7 +538,13 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   length_if_changed(f, "width", r.width, ref.width, source, &printed);
   print_clearances(f, r, ref, source, &printed);
   if (ic && r.width_based_clear) print_width_clearances(f, r.width_based_clear, &printed);
-  if (r.min_area > 0) {
+  if (r.min_area > 0 && rule_command_form) {
+    // The reader takes the area in square user units.
+    const double res = current_resolution();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4f", res > 0 ? r.min_area / (res * res) : r.min_area);
+    value_line(f, "min_area", buf, source, &printed);
+  } else if (r.min_area > 0) {
     // Square database units shown as square user units.
     print_rule_length_value(f, "minimum area", static_cast<int32_t>(std::lround(r.min_area / current_resolution())));
     end_line(f, source);
@@ -559,8 +596,14 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   if (std::fabs(r.time_length_factor - ref.time_length_factor) > 1e-13 && r.time_length_factor > 1e-13) {
     const double v = convert_value_units(r.time_length_factor, 0) * current_resolution();
     char buf[64];
-    std::snprintf(buf, sizeof buf, v >= 0.01 ? "%1.4f" : "%8.4g", v);
-    text_line(f, "time_length_factor", buf, source, &printed);
+    if (rule_command_form) {
+      // Every digit the reader can take back, not the listing's four.
+      std::snprintf(buf, sizeof buf, "%.9g", v);
+      value_line(f, "time_length_factor", buf, source, &printed);
+    } else {
+      std::snprintf(buf, sizeof buf, v >= 0.01 ? "%1.4f" : "%8.4g", v);
+      text_line(f, "time_length_factor", buf, source, &printed);
+    }
   }
   factor_if_changed(f, "restricted_layer_length_factor", r.restricted_layer_length_factor,
                     ref.restricted_layer_length_factor, source, &printed);

@@ -5,15 +5,16 @@
 #include <cstdlib>
 
 #include "database/guide.h"
+#include "database/layers.h"
 #include "database/links.h"
 #include "database/pair_access.h"
 #include "database/path_list.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
 
 namespace {
-double design_time_length_factor = 0.0;
 
 int64_t term_distance(const term_typ* a, const term_typ* b) {
   return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
@@ -53,11 +54,13 @@ wire_typ* find_hug_pair_wire(const wire_typ* wire) {
   return best;
 }
 
-// Stand-in until the rule compiler keeps "time_length_factor" per rule: one
-// design-wide factor.
+// Setting up the wire's rules leaves their overlay (PCB, layer, class,
+// net, from-to, wire) as the current rule of the wire's layer.
 double wire_time_length_factor(const wire_typ* wire) {
-  if (wire) set_rules_for_wire(wire);
-  return design_time_length_factor > 0 ? design_time_length_factor : 0.0;
+  if (!wire) return 0.0;
+  set_rules_for_wire(wire);
+  const layer_typ* layer = layer_record(wire->layer);
+  const rule_typ* rule = layer ? (layer->current_rule ? layer->current_rule : layer->working_rule) : nullptr;
+  if (!rule) rule = &design_default_rule();
+  return rule->time_length_factor > 0 ? rule->time_length_factor : 0.0;
 }
-
-void set_time_length_factor(double factor) { design_time_length_factor = factor; }

@@ -17,7 +17,6 @@ wire_typ* find_hug_pair_wire(const wire_typ* wire);
 // same kind; the least of those, INT32_MAX when neither pairing counts.
 int32_t hug_distance(const wire_typ* a, const wire_typ* b);
 
-// The "time_length_factor" of the wire's compiled rule; 0 when none.
+// The "time_length_factor" of the wire's compiled rule on its layer; 0
+// when none is above 0.
 double wire_time_length_factor(const wire_typ* wire);
-// Sets the design's "time_length_factor" (0 or less: none).
-void set_time_length_factor(double factor);

@@ -49,7 +49,7 @@ std::string circuit_clause(const std::string& line) {
   static const struct {
     const char* name;
     bool list;
-  } kItems[] = {{"priority", false}, {"timing_severity", false}, {"use_via", true}, {"use_layer", true}};
+  } kItems[] = {{"priority", false}, {"timing_severity", false}, {"use_via", true}, {"use_layerset", true}, {"use_layer", true}};
   for (const auto& item : kItems) {
     const std::string name = item.name;
     if (line.compare(0, name.size(), name) != 0) continue;

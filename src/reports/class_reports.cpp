@@ -213,6 +213,21 @@ const char* class_region_name(int number) {
   return nullptr;
 }
 
+namespace {
+
+// How many classes share the class-pair region of class number n.
+int region_class_count(int number) {
+  const net_class_typ* c = first_class();
+  while (c && c->index != number) c = c->next;
+  if (!c || !c->region) return 0;
+  int count = 0;
+  for (const net_class_typ* k = first_class(); k; k = k->next)
+    if (k->region == c->region && !(k->flags & class_flag_bits::kForgotten)) ++count;
+  return count;
+}
+
+}  // namespace
+
 const char* class_display_name(int number) {
   const net_class_typ* c = first_class();
   while (c && c->index != number) c = c->next;
@@ -248,16 +263,33 @@ void print_class_class_rules(FILE* f, bool region_pairs) {
     const std::string a = class_display_name(i), b = class_display_name(j);
     if (region) out_fprintf(f, "\n Region %s:  Class %s to Class %s:\n", region, a.c_str(), b.c_str());
     else out_fprintf(f, "\n Class %s to Class %s:\n", a.c_str(), b.c_str());
-    const bool shared = rule == read_pair_rule(j, i);
+    const rule_typ* reverse = read_pair_rule(j, i);
+    const bool shared = rule == reverse;
     if (shared) out_fprintf(f, "         Same as Class %s to Class %s\n", b.c_str(), a.c_str());
     // In command form a pair both orders share is the rule command that
-    // sets it again, its per-layer parts the pair's definition.  A
-    // directional pair has no such command: given for one order, the
-    // command merges into both records once they differ.
+    // sets it again, its per-layer parts the pair's definition.
     const bool command = rule_command_form && shared && !region;
     if (command) out_fprintf(f, "rule class_class %s %s \\\n", a.c_str(), b.c_str());
+    // The rule command of a class-pair region sets every pair of the
+    // region's classes: it gives this pair back when it is the only one.
+    if (rule_command_form && shared && region && region_class_count(i) == 2)
+      out_fprintf(f, "rule region %s \\\n", region);
     bool printed = false;
-    print_rule_differences(f, rule, &default_rule(), &printed, "", true);
+    if (rule_command_form && !shared && !region && reverse && i < j) {
+      // A directional pair, both orders at its first one: once the two
+      // orders hold records of their own a rule command merges into both,
+      // so the other order's rule is set as one shared record first, and a
+      // directional command then splits it, giving this order what it
+      // holds beyond the other's.
+      out_fprintf(f, "rule class_class %s %s \\\n", a.c_str(), b.c_str());
+      print_rule_differences(f, reverse, &default_rule(), &printed, "", true);
+      out_fprintf(f, "rule class_class %s %s (directional) \\\n", a.c_str(), b.c_str());
+      print_rule_differences(f, rule, reverse, &printed, "", true);
+    } else if (rule_command_form && !shared && !region && reverse) {
+      out_fprintf(f, "         Set with Class %s to Class %s\n", b.c_str(), a.c_str());
+    } else {
+      print_rule_differences(f, rule, &default_rule(), &printed, "", true);
+    }
     if (rule->inter_layer) {
       out_fprintf(f, "\n        Inter Layer Rules :\n");
       for (const inter_layer_typ* il = rule->inter_layer; il; il = il->next) print_inter_layer_rule(f, "         ", il);

@@ -811,9 +811,15 @@ void compile_rules_for_wire_walked(const wire_typ* wire, bool* rememberable) {
         if (layer_typ* l = layer_record(i)) l->usable = false;
       for (const link_typ* u = q->use_layer; u; u = u->next)
         if (auto* l = static_cast<layer_typ*>(u->item)) l->usable = l->routable;
+    } else if (q && q->use_layerset && rule_marks.use_layer) {
+      // One set for the wire, chosen by where its wiring already lies.
+      build_layer_set_pairs(q->use_layerset);
+      choose_layer_set_for_wire(wire, q->use_layerset);
+      c.layer_set = q->use_layerset;
+      // The choice follows the wiring, which changes between two asks.
+      *rememberable = false;
     }
-    // Stand-in until the layer sets choose one for the wire and the length
-    // rules refresh themselves per wire.
+    // Stand-in until the length rules refresh themselves per wire.
     if (wire && rule_region_list) region_manager().ensure_built();
   }
   if (wire && !q) c.previous_had_rules = false;

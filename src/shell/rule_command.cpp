@@ -181,13 +181,55 @@ int rule_padstack(rule_edit& edit, const std::string& name) {
   return 0;
 }
 
+// A class-pair region's rule holds between its classes only: the body goes
+// into the pair entries of each of its classes with every class after it,
+// not into the region's own rule, which every object inside would take.
+int rule_class_pair_region(rule_edit& edit, const rule_region* region) {
+  grow_pair_rule_table();
+  std::vector<net_class_typ*> classes;
+  for (net_class_typ* c = first_class(); c; c = c->next)
+    if (c->region == region && !(c->flags & class_flag_bits::kForgotten)) classes.push_back(c);
+  rule_typ* scratch = clone_rule(nullptr);
+  if (read_rule_descriptor(scratch, nullptr) != 0) {
+    free_scratch_rule(scratch);
+    return 1;
+  }
+  tidy_rule(scratch);
+  rule_kind_marks.design = rule_kind_marks.design < 0 ? rule_kind_bits::kClassPair
+                                                      : rule_kind_marks.design | rule_kind_bits::kClassPair;
+  for (size_t i = 0; i < classes.size(); ++i)
+    for (size_t j = i + 1; j < classes.size(); ++j) {
+      const int a = classes[i]->index, b = classes[j]->index;
+      edit.snapshot->add_class_pair(a, b);
+      classes[i]->pair_rules = classes[j]->pair_rules = true;
+      rule_typ* forward = read_pair_rule(a, b);
+      rule_typ* reverse = read_pair_rule(b, a);
+      if (!forward) {
+        forward = reverse ? clone_rule(nullptr) : (reverse = clone_rule(nullptr));
+        set_read_pair_rule(a, b, forward);
+        set_read_pair_rule(b, a, reverse);
+      } else if (!reverse) {
+        set_read_pair_rule(b, a, reverse = forward);
+      }
+      if (!edit.warned) check_crossing_clearances(scratch, forward, &edit.warned, true);
+      overlay_rule(forward, scratch, &default_rule(), true, true);
+      if (reverse != forward) overlay_rule(reverse, scratch, &default_rule(), true, true);
+    }
+  free_scratch_rule(scratch);
+  class_pair_rules_exist = true;
+  compile_class_pair_rules();
+  invalidate_rule_cache();
+  rule_kind_marks.command |= rule_kind_bits::kClassPair;
+  if (rule_kind_marks.design >= 0) rule_kind_marks.design |= rule_kind_bits::kRegion;
+  return 0;
+}
+
 int rule_for_region(rule_edit& edit, const std::string& name) {
   rule_region* region = find_region(name.c_str());
   if (!region) return report_unknown_object("region", name);
   regions_edited = true;
   edit.snapshot->add_region(region);
-  // Stand-in until class-pair regions keep their pair entries apart: the
-  // body of a class-pair region is read into the region's rule as well.
+  if (region->class_to_class) return rule_class_pair_region(edit, region);
   if (read_body(edit, ensure_rule(&region->rule), nullptr) != 0) return 1;
   for (shape_typ* s = region->shapes; s; s = s->next) s->rule_cache = region->rule;
   if (rule_kind_marks.design >= 0) rule_kind_marks.design |= rule_kind_bits::kRegion;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,8 +100,17 @@ TEST_F(RulesReport, ListingShowsOnlyWhatDiffersFromTheReference) {
          r.daisy_type = 2;
        },
        0.0, "reorder = DAISY, (type mid_driven)"},
-      {"an unlimited via array extension", [](rule_typ& r, rule_typ&) { r.extend_via_array_max = 0; }, 0.0,
+      {"an unlimited via array extension", [](rule_typ& r, rule_typ&) { r.extend_via_array_max = INT32_MAX; }, 0.0,
        "extend_via_array on\n"},
+      {"no via array extension beyond the array", [](rule_typ& r, rule_typ&) { r.extend_via_array_max = 0; }, 0.0,
+       "extend_via_array on (max_extension 0)\n"},
+      {"a conditional extension: the condition, then the two limits",
+       [](rule_typ& r, rule_typ&) {
+         r.extend_via_array_threshold = 20;
+         r.extend_via_array_threshold2 = 30;
+         r.extend_via_array_max = INT32_MAX;
+       },
+       0.0, "extend_via_array on (conditional_extension 2 3 -1)\n"},
   };
   for (const row& r : rows) {
     rule_typ rule, reference;

@@ -17,6 +17,8 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/pair_measure.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -51,9 +53,10 @@ struct measure_fixture : ::testing::Test {
     set_pcb_pair_value(0, 10);  // gap
     set_pcb_pair_value(4, 2);   // plus tolerance
     set_pcb_pair_value(5, 1);   // minus tolerance
-    set_time_length_factor(0.0);
+    design_default_rule().time_length_factor = -1.0;
   }
   ~measure_fixture() override {
+    design_default_rule().time_length_factor = -1.0;
     for (guide_typ* g : guides) dp_destroy_guide_pair(g);
     dp_unregister_group(&group);
     clear_pcb_pair_values();
@@ -340,10 +343,22 @@ TEST_F(measure_fixture, PhaseChecksInTotalAndIndividualModes) {
   const std::string notice = "   **** Time/Length Factor is not specified. ****\n";
   ASSERT_NE(text.find(notice), std::string::npos);
   EXPECT_EQ(text.find(notice, text.find(notice) + 1), std::string::npos);
-  // With a factor the delays follow the lengths.
-  set_time_length_factor(2.0);
+  // With a factor the delays follow the lengths: the PCB rule's, then the
+  // wire's net's own over it.
+  design_default_rule().time_length_factor = 2.0;
+  invalidate_rule_cache();
   ASSERT_EQ(measure_coupling_matches(w), 0);
   EXPECT_DOUBLE_EQ(records[0]->matches.back().delay, 2.0 * records[0]->matches.back().length);
+  ASSERT_EQ(w->net(), p);
+  ASSERT_EQ(p->own_rule, nullptr);
+  p->own_rule = rule_typ::clone(&default_rule());
+  p->own_rule->time_length_factor = 3.0;
+  invalidate_rule_cache();
+  ASSERT_EQ(measure_coupling_matches(w), 0);
+  EXPECT_DOUBLE_EQ(records[0]->matches.back().delay, 3.0 * records[0]->matches.back().length);
+  rule_typ::destroy(p->own_rule);
+  p->own_rule = nullptr;
+  invalidate_rule_cache();
 }
 
 TEST_F(measure_fixture, PinPairsOrderTheLongestPathByPosition) {

@@ -14,6 +14,7 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "rules/compiled_rules.h"
+#include "rules/layer_set_rules.h"
 #include "database/rule_holders.h"
 #include "database/rules.h"
 #include "rules/rule_reset.h"
@@ -159,6 +160,40 @@ TEST_F(CompiledRules, TheWireRuleReachesEveryLayer) {
   g->rule->use_layerset = nullptr;
   g->rule = nullptr;
   w->guide = nullptr;
+}
+
+// A use_layerset rule routes the wire on one of its sets, the one its net's
+// wiring lies on; without wiring, or when the router does not keep a wire to
+// one set, the layers of every set stay usable.
+TEST_F(CompiledRules, TheLayerSetTheWiringLiesOnIsTheWiresOnlyOne) {
+  rule_marks.use_layer = true;
+  invalidate_rule_cache();
+  net_typ* n = db.net("N");
+  wire_typ* w = db.connection(n, db.point(n, 3, 0, 0), db.point(n, 3, 100, 0));
+  layer_set_typ* upper = get_layer_set("UPPER", 1);
+  layer_set_typ* lower = get_layer_set("LOWER", 2);
+  add_layer_to_set(upper, layer_record(1));
+  add_layer_to_set(lower, layer_record(2));
+  n->own_rule = rule_of_width(-1);
+  n->own_rule->use_layerset = new_link_to(upper);
+  n->own_rule->use_layerset->next = new_link_to(lower);
+  const auto usable = [&]() {
+    output_capture quiet;
+    set_rules_for_wire(w);
+    return std::to_string(layer_record(1)->usable) + std::to_string(layer_record(2)->usable);
+  };
+  EXPECT_EQ(usable(), "11") << "no wiring chooses no set";
+  EXPECT_EQ(current_rules.layer_set, n->own_rule->use_layerset);
+  db.wire(n, db.point(n, 3, 0, 50), db.point(n, 3, 300, 50), 2, 4, {{0, 50}, {300, 50}});
+  EXPECT_EQ(usable(), "01") << "the set of the net's wiring";
+  EXPECT_EQ(usable(), "01") << "asked again";
+  route_on_one_layer_set = false;
+  EXPECT_EQ(usable(), "11") << "every set when the router does not keep to one";
+  route_on_one_layer_set = true;
+  free_links(n->own_rule->use_layerset);
+  n->own_rule->use_layerset = nullptr;
+  n->own_rule = nullptr;
+  EXPECT_EQ(usable(), "11") << "without the rule";
 }
 
 TEST_F(CompiledRules, LimitsTakeAllOrOnlyThoseSet) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "reports/rules_report.h"
+#include "checks/rule_listing.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -156,6 +157,57 @@ TEST_F(RuleClauses, EachClauseShowsWhileItHoldsAndUndoesExactly) {
       ASSERT_EQ(run("undo"), 0);
     }
     EXPECT_EQ(a->own_rule, nullptr);
+    ic_mode_flag = false;
+  }
+}
+
+// The rules file writes a rule as the body of a rule command: run again,
+// that body must set the rule the clause set, not leave a note behind.
+TEST_F(RuleClauses, TheRulesFileFormOfAClauseSetsTheSameRule) {
+  struct row {
+    bool ic;
+    const char* line;
+  };
+  const row rows[] = {
+      {false, "rule net A (via_at_smd on (fit on) (thru on))"},
+      {false, "rule net A (via_at_smd on (grid on))"},
+      {false, "rule net A (via_at_smd on (fit off (via_center_enclosed on)))"},
+      {true, "rule net A (via_on_pin on (fit on) (grid on))"},
+      {false, "rule net A (time_length_factor 0.0065)"},
+      {false, "rule net A (min_area 25) (width 20)"},
+      {true, "rule net A (extend_via_array on)"},
+      {true, "rule net A (extend_via_array on (max_extension 5))"},
+      {true, "rule net A (extend_via_array on (threshold 4))"},
+      {true, "rule net A (extend_via_array on (conditional_extension 2 3 -1))"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    ic_mode_flag = r.ic;
+    std::string messages;
+    const std::string head = std::string(r.line).substr(0, std::string(r.line).find(" ("));
+    ASSERT_EQ(run(r.line, &messages), 0) << messages;
+    const std::string during = state();
+    const rule_typ* rule = a->own_rule;
+    ASSERT_NE(rule, nullptr);
+    const rule_typ& reference = default_rule();
+    rule_command_form = true;
+    const std::string written = stream_text([&](FILE* f) {
+      bool printed = false;
+      print_rule_differences(f, rule, &reference, &printed, "", true);
+    });
+    rule_command_form = false;
+    // The clause lines joined as the rules file joins them.
+    std::string body;
+    size_t at = 0;
+    for (size_t end; (end = written.find('\n', at)) != std::string::npos; at = end + 1) {
+      std::string line = written.substr(at, end - at);
+      while (!line.empty() && (line.back() == '\\' || line.back() == ' ')) line.pop_back();
+      if (!line.empty() && line[0] == '(') body += " " + line;
+    }
+    ASSERT_EQ(run("undo"), 0);
+    ASSERT_EQ(run((head + body).c_str(), &messages), 0) << head + body << "\n" << messages;
+    EXPECT_EQ(state(), during) << head + body;
+    ASSERT_EQ(run("undo"), 0);
     ic_mode_flag = false;
   }
 }

@@ -147,6 +147,32 @@ bool passed_over(const wire_typ* w) {
 
 bool end_on_layer(const term_typ* t, int layer) { return t && t->zlo <= layer && layer <= t->zhi; }
 
+// While a connection is routed, the layers its rules leave unusable (a
+// use_layer list, or the layer set chosen from a use_layerset list) take
+// no run: as on a layer the user has not selected, vias pass them and a
+// pad there is left through an escape.  The layers get their routing back
+// when the scope ends.
+class rule_layer_restriction {
+ public:
+  rule_layer_restriction() {
+    for (int z = 1; z <= design_layer_count; ++z) {
+      const layer_typ* l = layer_record(z);
+      layer_route_fields& r = layer_route(z);
+      if (!l || l->usable || !l->routable || !r.routing) continue;
+      r.routing = false;
+      switched_.push_back(z);
+    }
+  }
+  ~rule_layer_restriction() {
+    for (int z : switched_) layer_route(z).routing = true;
+  }
+  rule_layer_restriction(const rule_layer_restriction&) = delete;
+  rule_layer_restriction& operator=(const rule_layer_restriction&) = delete;
+
+ private:
+  std::vector<int> switched_;
+};
+
 int routable_layer_count(const wire_typ* w) {
   int n = 0;
   for (int l = 1; l <= design_layer_count; ++l) {
@@ -717,6 +743,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     router_current_net = p.current_net;
     set_rules_for_wire(connection);
     const layer_pair_restriction pair_layers(connection);
+    const rule_layer_restriction rule_layers;
     if (p.diagonal_layers && current_wire_limits.inside < 0) current_wire_limits.inside = 0;
     if (trace_output_on) out_printf("## Attempt=%03d, Net=%-10s\n", p.attempts, net_name(p.current_net));
     if (trace_pass_selected(pass_number)) {
