@@ -113,9 +113,18 @@ void write_rule_sections(const char* level, const rule_typ* shown, const rule_ty
   write_switch_sample(level, shown);
 }
 
+// The sections a class or net form shows of the level's own rule alone:
+// IC ties and strapping, and the width-by-pin tables.
+void write_level_rule_extras(const char* level, const rule_typ* rule, const rule_typ* inherited) {
+  write_tie_section(level, rule);
+  write_strapping_section(level, rule);
+  write_layer_width_flag(level, rule, inherited);
+}
+
 void write_class_level(net_class_typ* cls) {
   cls = choose_active_class(cls);
   write_rule_sections("class", cls ? cls->rule : nullptr, nullptr);
+  write_level_rule_extras("class", cls ? cls->rule : nullptr, nullptr);
 }
 
 void set_active_class(net_class_typ* cls) {
@@ -235,14 +244,17 @@ void setup_net_rules() {
   net = choose_active_net(net);
   if (!net) {
     write_rule_sections("net", nullptr, nullptr);
+    write_level_rule_extras("net", nullptr, nullptr);
     return;
   }
   // A net without its own rule shows what it inherits.
-  write_rule_sections("net", net->own_rule ? net->own_rule : &default_rule(), net_class_rule(net));
+  const rule_typ* own = net->own_rule ? net->own_rule : &default_rule();
+  write_rule_sections("net", own, net_class_rule(net));
+  write_level_rule_extras("net", own, net_class_rule(net));
 }
 
-// Stand-in until the layer, class/layer, class pair and test point forms
-// are built: the class form shows the class level alone.
+// Stand-in until the layer, class/layer and class pair levels are built:
+// the class form shows the class level alone.
 void setup_class_rules() {
   net_class_typ* cls = read_class_argument();
   write_class_level(cls);

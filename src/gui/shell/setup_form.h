@@ -104,6 +104,22 @@ void register_testpoint_lists();
 // The level's "_switch_start", "_switch_stop", "_sample_start" and
 // "_sample_stop": the rule's first window of each kind, "-1" without one.
 void write_switch_sample(const char* level, const rule_typ* rule);
+// The IC tie (or diode) and strapping sections of a level (nothing outside
+// IC mode): the switches and the tie grid of the rule's tie or diode
+// record, the strapping amount and kind, and the lists
+// "via_tp_tie_<level>" and "via_tp_strapping_<level>" with the vias the
+// rule names marked "tie_strapping".
+void write_tie_section(const char* level, const rule_typ* rule);
+void write_strapping_section(const char* level, const rule_typ* rule);
+
+// The layer-width part of a level's forms (layer_width_forms.cpp):
+// "<level>_use_layer_width" is on when the rule or the rule it inherits
+// from routes by width-by-pin tables, and the table "<level>_layer_width_tbl"
+// is refilled: one cell per signal layer for every table of the rule, one
+// empty row without any.  The first call of a run sets the tables' column
+// width and titles ("layer_width_colwidth", "layer_width_coltitle_array").
+void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_typ* inherited);
+void register_layer_width_lists();
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
