@@ -127,6 +127,12 @@ TEST(TieStrappingSections, EachListMarksTheViasItsOwnPartOfTheRuleNames) {
     EXPECT_EQ(marked("via_tp_tie_class", "tie_strapping"), s.tie) << s.rule;
     EXPECT_EQ(marked("via_tp_strapping_class", "tie_strapping"), s.strapping) << s.rule;
   }
+  // The PCB rule's lists are those of the IC level, apart from the class's.
+  ASSERT_EQ(run_line("rule pcb (tie (use_via VB)) (sd_strapping 40 cut (use_via VC VB))"), 0);
+  ASSERT_EQ(run_line("setup_form pcb_rules"), 0);
+  EXPECT_EQ(marked("via_tp_tie_ic", "tie_strapping"), (std::vector<int>{1}));
+  EXPECT_EQ(marked("via_tp_strapping_ic", "tie_strapping"), (std::vector<int>{1, 2}));
+  EXPECT_EQ(marked("via_tp_tie_class", "tie_strapping"), (std::vector<int>{0}));
   std::filesystem::remove_all(folder);
 }
 

@@ -104,6 +104,8 @@ void write_length(const char* level, const char* key, int32_t length) {
   set_form_variable((std::string(level) + "_" + key).c_str(), format_length_field(length, text));
 }
 
+}  // namespace
+
 // Stand-in until the clearance, routing-switch, shielding, factor, length
 // and noise sections are built: a level writes its wire width, its test
 // points and its switch and sample windows only.
@@ -112,6 +114,8 @@ void write_rule_sections(const char* level, const rule_typ* shown, const rule_ty
   write_testpoint_section(level, shown);
   write_switch_sample(level, shown);
 }
+
+namespace {
 
 // The sections a class or net form shows of the level's own rule alone:
 // IC ties and strapping, and the width-by-pin tables.

@@ -41,6 +41,10 @@ void setup_costs();
 void setup_form_bus_override();
 void setup_int_move_copy();
 void setup_check_rules_type();
+// One switch per check type of the set, named by the prefix, "_" and the
+// type ("s_chk_conflict").
+struct check_type_set;
+void write_check_type_switches(const check_type_set& set, const char* prefix);
 void setup_time_rule_mode();
 void setup_interactive_groute();
 // The change-via form: its parameters, and whether the chosen via (the
@@ -79,7 +83,10 @@ void write_wire_grid();
 void write_measure_grid();
 void setup_major_grid();
 
-// The single forms of the PCB setup (pcb_forms.cpp).
+// The single forms of the PCB setup (pcb_forms.cpp), and the PCB level
+// with the design-wide settings of the PCB rule, grid, route and
+// interactive routing forms ("pcb_rules").
+void setup_pcb_rules();
 void setup_limits();
 void setup_seedvia();
 void setup_split_views();
@@ -120,6 +127,10 @@ void write_strapping_section(const char* level, const rule_typ* rule);
 // width and titles ("layer_width_colwidth", "layer_width_coltitle_array").
 void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_typ* inherited);
 void register_layer_width_lists();
+
+// The rule sections of one level's forms, the shown rule's fields (the
+// inherited rule's where the shown one leaves a field unset).
+void write_rule_sections(const char* level, const rule_typ* shown, const rule_typ* inherited);
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
