@@ -181,4 +181,40 @@ TEST(LayerWidthTable, RowsOfCellsOnePerSignalLayerForEachTableOfTheLevelsRule) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(SegmentTables, EachTableShowsItsOwnKindOfEntriesOfItsList) {
+  const std::filesystem::path folder = load_design_text(kThreeLayers, "kv_segment_tables_");
+  struct step {
+    const char* rule;
+    const char* table;
+    std::vector<std::string> cells;
+  };
+  const step steps[] = {
+      // Without entries every table shows one empty row of its columns.
+      {nullptr, "class_parallel_noise_tbl", {"", "", ""}},
+      {nullptr, "class_tandem_xtalk_tbl", {"", ""}},
+      {"rule class C1 (parallel_noise (gap 5) (threshold 20) (weight 0.5))", "class_parallel_noise_tbl",
+       {"5", "20", "0.5000"}},
+      // A noise entry is no crosstalk entry, and a parallel one no tandem one.
+      {nullptr, "class_parallel_xtalk_tbl", {"", ""}},
+      {nullptr, "class_tandem_noise_tbl", {"", "", ""}},
+      {"rule class C1 (parallel_noise (gap 2.5) (weight 1.25))", "class_parallel_noise_tbl",
+       {"5", "20", "0.5000", "2.5", "2.5", "1.2500"}},
+      // A crosstalk entry of the same list shows in the crosstalk table
+      // alone.
+      {"rule class C1 (parallel_segment (gap 8) (limit 300))", "class_parallel_xtalk_tbl", {"8", "300"}},
+      {nullptr, "class_parallel_noise_tbl", {"5", "20", "0.5000", "2.5", "2.5", "1.2500"}},
+  };
+  for (const step& s : steps) {
+    if (s.rule) ASSERT_EQ(run_line(s.rule), 0) << s.rule;
+    ASSERT_EQ(run_line("setup_form class_rules C1"), 0);
+    EXPECT_EQ(gui_list_items(s.table), s.cells) << (s.rule ? s.rule : s.table);
+  }
+  // The net form's tables follow the net's own rule.
+  ASSERT_EQ(run_line("rule net N2 (tandem_noise (gap 4) (threshold 9) (weight 2))"), 0);
+  ASSERT_EQ(run_line("setup_form net_rules N2"), 0);
+  EXPECT_EQ(gui_list_items("net_tandem_noise_tbl"), (std::vector<std::string>{"4", "9", "2.0000"}));
+  EXPECT_EQ(gui_list_items("net_parallel_noise_tbl"), (std::vector<std::string>{"", "", ""}));
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

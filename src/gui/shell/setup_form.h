@@ -119,14 +119,18 @@ void write_switch_sample(const char* level, const rule_typ* rule);
 void write_tie_section(const char* level, const rule_typ* rule);
 void write_strapping_section(const char* level, const rule_typ* rule);
 
-// The layer-width part of a level's forms (layer_width_forms.cpp):
+// The layer-width part of a level's forms (rule_tables.cpp):
 // "<level>_use_layer_width" is on when the rule or the rule it inherits
 // from routes by width-by-pin tables, and the table "<level>_layer_width_tbl"
 // is refilled: one cell per signal layer for every table of the rule, one
 // empty row without any.  The first call of a run sets the tables' column
 // width and titles ("layer_width_colwidth", "layer_width_coltitle_array").
 void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_typ* inherited);
-void register_layer_width_lists();
+// The tables of the rule forms as named GUI lists: "<prefix>_layer_width_tbl"
+// and the crosstalk and noise tables "<prefix>_parallel_xtalk_tbl",
+// "_tandem_xtalk_tbl", "_parallel_noise_tbl" and "_tandem_noise_tbl", each
+// filled from the rule of the level its prefix names.
+void register_rule_tables();
 
 // The rule sections of one level's forms, the shown rule's fields (the
 // inherited rule's where the shown one leaves a field unset).

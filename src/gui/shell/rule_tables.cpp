@@ -1,7 +1,10 @@
-// The layer-width part of the rule forms: whether a level routes by its
-// width-by-pin tables, the column titles the tables show, and the tables'
-// cells, one width per signal layer for every table of the rule.
+// The tables of the rule forms, filled from the rule of the level their
+// name starts with: the layer width tables (whether a level routes by its
+// width-by-pin tables, the column titles, one width per signal layer for
+// every table of the rule) and the crosstalk and noise tables (one row per
+// entry of the rule's parallel or tandem list).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,13 +17,15 @@
 #include "gui/shell/setup_form.h"
 #include "reader/inter_layer_records.h"
 #include "runtime/number_texts.h"
+#include "runtime/units.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 
 namespace {
 
-// The levels whose forms show a layer width table.
-const char* const kLayerWidthLevels[] = {"class", "net", "pcb"};
+// The table prefixes of the levels whose forms are filled: each has a
+// layer width table and the four crosstalk and noise tables.
+const char* const kTablePrefixes[] = {"class", "net", "pcb"};
 
 void set_table_text(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
 
@@ -99,6 +104,36 @@ void fill_layer_width_tbl(const char* name) {
   gui_list_set_items(name, cells);
 }
 
+// A crosstalk table takes the entries without a weight (gap, length limit),
+// a noise table those with one (gap, threshold, weight per user unit);
+// without any, one empty row.
+void fill_segment_table(const char* name, const segment_rule_entry* first, bool noise) {
+  std::vector<std::string> cells;
+  char text[64];
+  for (const segment_rule_entry* e = first; e; e = e->next) {
+    if ((e->weight > 0.0) != noise) continue;
+    cells.push_back(format_real_trimmed(e->gap, text, 4));
+    cells.push_back(format_length_field(e->length, text));
+    if (noise) {
+      std::snprintf(text, sizeof text, "%0.4f", e->weight * current_resolution());
+      cells.push_back(text);
+    }
+  }
+  if (cells.empty()) cells.assign(noise ? 3 : 2, "");
+  gui_list_set_items(name, cells);
+}
+
+void fill_segments(const char* name, bool tandem, bool noise) {
+  if (!name || !*name) return;
+  const rule_typ* rule = rule_for_table_prefix(name);
+  fill_segment_table(name, rule ? (tandem ? rule->tandem_segments : rule->parallel_segments) : nullptr, noise);
+}
+
+void fill_parallel_noise_tbl(const char* name) { fill_segments(name, false, true); }
+void fill_tandem_noise_tbl(const char* name) { fill_segments(name, true, true); }
+void fill_parallel_xtalk_tbl(const char* name) { fill_segments(name, false, false); }
+void fill_tandem_xtalk_tbl(const char* name) { fill_segments(name, true, false); }
+
 }  // namespace
 
 void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_typ* inherited) {
@@ -111,7 +146,19 @@ void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_
   gui_update_listvar((name + "_layer_width_tbl").c_str());
 }
 
-void register_layer_width_lists() {
-  for (const char* level : kLayerWidthLevels)
-    gui_register_list((std::string(level) + "_layer_width_tbl").c_str(), fill_layer_width_tbl);
+// Stand-in until the layer, class/layer, class pair, group, group set,
+// fromto and selected-net levels are shown: only the tables of the PCB,
+// class and net levels are filled.
+void register_rule_tables() {
+  struct family {
+    const char* kind;
+    gui_list_refill_fn fill;
+  };
+  const family families[] = {
+      {"_layer_width_tbl", fill_layer_width_tbl},       {"_parallel_noise_tbl", fill_parallel_noise_tbl},
+      {"_tandem_noise_tbl", fill_tandem_noise_tbl},     {"_parallel_xtalk_tbl", fill_parallel_xtalk_tbl},
+      {"_tandem_xtalk_tbl", fill_tandem_xtalk_tbl},
+  };
+  for (const family& f : families)
+    for (const char* prefix : kTablePrefixes) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
 }
