@@ -71,5 +71,6 @@ void install_display_hooks() {
   register_via_site_list();
   register_report_list();
   register_testpoint_lists();
+  register_rule_tables();
   install_layer_panel();
 }

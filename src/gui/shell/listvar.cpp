@@ -101,6 +101,10 @@ void gui_list_clear_items(const char* name) {
   if (it != lists().end()) it->second.items.clear();
 }
 
+void gui_list_set_items(const char* name, const std::vector<std::string>& items) {
+  if (name) lists()[name].items = items;
+}
+
 void gui_list_select_last(const char* name, const char* widget) {
   if (!name || !widget) return;
   list_entry& e = lists()[name];

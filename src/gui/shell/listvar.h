@@ -31,6 +31,9 @@ bool gui_list_insert_item(const char* name, const char* text, int position);
 // Removes the first item equal to the text; false when there is none.
 bool gui_list_remove_item(const char* name, const char* text);
 void gui_list_clear_items(const char* name);
+// Replaces the list's items by the texts, repeats kept (a table's cells,
+// row by row); the list is made when missing.
+void gui_list_set_items(const char* name, const std::vector<std::string>& items);
 
 // The list form's steps ("setup_form list LIST WIDGET OPTION"): the last
 // item becomes the only selected one; the stored selection of the list's

@@ -16,9 +16,13 @@
 #include "database/pair_access.h"
 #include "database/rule_holders.h"
 #include "database/rules.h"
+#include "database/term.h"
 #include "gui/shell/listvar.h"
 #include "gui/shell/setup_form.h"
+#include "ic/devplace/rows.h"
 #include "place/model/floor_plan_model.h"
+#include "reader/keepouts.h"
+#include "route/cleanup/io_ports.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
@@ -73,9 +77,23 @@ unsigned next_free_number(const char* kind) {
   } else if (is("bundle")) {
     for (const dp_group_typ* g = dp_first_group(); g; g = g->next)
       if (g->kind != 0 && g->name) h.see(g->name);
+  } else if (is("keepout")) {
+    for (const design_keepout& k : design_keepouts())
+      if (k.net && !k.replaced) h.see(net_name(k.net));
+  } else if (is("rc_cluster")) {
+    for (const auto& [id, members] : dlp_rows().clusters) h.see(id.c_str());
+  } else if (is("rc")) {
+    for (const dlp_row& r : dlp_rows().rows) h.see(r.name.c_str());
+  } else if (is("ioport")) {
+    // The ports placed as terminals of their nets and those still waiting
+    // to be assigned.
+    for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (const term_typ* t = n->first_term; t; t = t->pterm)
+        if (t->node() == METAL && (t->flags2 & term_flags2::kPort)) h.see(t->name());
+    for (const auto& list : pending_io_ports())
+      for (const auto& port : list)
+        if (port) h.see(port->id);
   }
-  // Stand-in until keepouts, row-column clusters, rows and columns and IO
-  // ports are counted here: their names start from 1.
   return h.value;
 }
 

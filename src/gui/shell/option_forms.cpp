@@ -160,24 +160,18 @@ constexpr check_type_field kCheckTypeFields[] = {
 
 }  // namespace
 
+void write_check_type_switches(const check_type_set& set, const char* prefix) {
+  for (const check_type_field& f : kCheckTypeFields)
+    set_switch(std::string(prefix) + "_" + f.name, (set.route & f.bit) != 0);
+}
+
 void setup_check_rules_type() {
   int code = 0;
   std::string word;
   if (read_token_text(&code, word, 0) != 0) return;
-  check_type_set set;
-  const char* prefix = "s";
-  if (word == "setup") {
-    set = configured_check_types;
-  } else if (word == "check") {
-    set = check_types;
-    prefix = "c";
-  } else if (word == "default_setup") {
-    set = default_check_options();
-  } else {
-    return;
-  }
-  for (const check_type_field& f : kCheckTypeFields)
-    set_switch(std::string(prefix) + "_" + f.name, (set.route & f.bit) != 0);
+  if (word == "setup") write_check_type_switches(configured_check_types, "s");
+  else if (word == "check") write_check_type_switches(check_types, "c");
+  else if (word == "default_setup") write_check_type_switches(default_check_options(), "s");
 }
 
 // -- time rule mode ------------------------------------------------------------

@@ -1,9 +1,12 @@
 // The rule level forms: the handlers that choose the active class, net or
 // padstack and write its level's fields, named by the level ("class_",
 // "net_", "pad_") and the field's key.
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "database/design.h"
+#include "database/electrical_units.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/rule_holders.h"
@@ -15,6 +18,7 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "runtime/units.h"
 #include "runtime/variables.h"
 
 namespace {
@@ -104,18 +108,83 @@ void write_length(const char* level, const char* key, int32_t length) {
   set_form_variable((std::string(level) + "_" + key).c_str(), format_length_field(length, text));
 }
 
-// Stand-in until the clearance, routing-switch, shielding, factor, length
-// and noise sections are built: a level writes its wire width, its test
-// points and its switch and sample windows only.
+// The same for the real-valued fields, unset below zero.
+double shown_real(const rule_typ* shown, const rule_typ* inherited, double rule_typ::*field) {
+  const rule_typ& blank = default_rule();
+  if (!shown) return blank.*field;
+  if (shown->*field != blank.*field || !inherited) return shown->*field;
+  return inherited->*field != blank.*field ? inherited->*field : blank.*field;
+}
+
+void write_real(const char* level, const char* key, double value) {
+  char text[64];
+  if (value < 0) std::snprintf(text, sizeof text, "-1");
+  else std::snprintf(text, sizeof text, "%0.4f", value);
+  set_form_variable((std::string(level) + "_" + key).c_str(), text);
+}
+
+// The levels whose forms show crosstalk and noise tables, with the prefix
+// of their tables' names.
+struct level_tables {
+  const char* level;
+  const char* prefix;
+};
+constexpr level_tables kRuleLevelTables[] = {
+    {"class", "class"},          {"class_class", "clscls"}, {"class_class_layer", "clsclslyr"},
+    {"class_layer", "classlyr"}, {"fromto", "fromto"},      {"fromto_layer", "fromtolyr"},
+    {"group", "group"},          {"group_layer", "grplyr"}, {"grpset", "grpset"},
+    {"grpset_layer", "grpsetlyr"}, {"layer", "layer"},      {"net", "net"},
+    {"net_layer", "netlyr"},     {"pcb", "pcb"},            {"selected", "selnet"},
+};
+
+// The time-length factor is shown per user unit; none shows "0".
+void write_factor_section(const char* level, const rule_typ* shown, const rule_typ* inherited) {
+  const double factor = shown_real(shown, inherited, &rule_typ::time_length_factor);
+  char text[64];
+  if (factor > 0) std::snprintf(text, sizeof text, "%0.4f", factor * current_resolution() / electrical_resolution(0));
+  else std::snprintf(text, sizeof text, "0");
+  set_form_variable((std::string(level) + "_time_length_factor").c_str(), text);
+  write_real(level, "restlayer_len_factor", shown_real(shown, inherited, &rule_typ::restricted_layer_length_factor));
+}
+
+void write_noise_section(const char* level, const rule_typ* shown, const rule_typ* inherited) {
+  write_length(level, "sat_len", shown_length(shown, inherited, &rule_typ::saturation_length));
+  write_real(level, "noise_max", shown_real(shown, inherited, &rule_typ::max_noise));
+  for (const level_tables& t : kRuleLevelTables) {
+    if (std::strcmp(t.level, level) != 0) continue;
+    for (const char* kind : {"_parallel_noise_tbl", "_tandem_noise_tbl", "_parallel_xtalk_tbl", "_tandem_xtalk_tbl"})
+      gui_update_listvar((std::string(t.prefix) + kind).c_str());
+  }
+}
+
+}  // namespace
+
+// Stand-in until the clearance, routing-switch, shielding and length
+// sections are built: a level writes its wire width, its factors, its noise
+// limits and tables, its test points and its switch and sample windows
+// only.
 void write_rule_sections(const char* level, const rule_typ* shown, const rule_typ* inherited) {
   write_length(level, "wire_width", shown_length(shown, inherited, &rule_typ::width));
+  write_factor_section(level, shown, inherited);
+  write_noise_section(level, shown, inherited);
   write_testpoint_section(level, shown);
   write_switch_sample(level, shown);
+}
+
+namespace {
+
+// The sections a class or net form shows of the level's own rule alone:
+// IC ties and strapping, and the width-by-pin tables.
+void write_level_rule_extras(const char* level, const rule_typ* rule, const rule_typ* inherited) {
+  write_tie_section(level, rule);
+  write_strapping_section(level, rule);
+  write_layer_width_flag(level, rule, inherited);
 }
 
 void write_class_level(net_class_typ* cls) {
   cls = choose_active_class(cls);
   write_rule_sections("class", cls ? cls->rule : nullptr, nullptr);
+  write_level_rule_extras("class", cls ? cls->rule : nullptr, nullptr);
 }
 
 void set_active_class(net_class_typ* cls) {
@@ -235,14 +304,17 @@ void setup_net_rules() {
   net = choose_active_net(net);
   if (!net) {
     write_rule_sections("net", nullptr, nullptr);
+    write_level_rule_extras("net", nullptr, nullptr);
     return;
   }
   // A net without its own rule shows what it inherits.
-  write_rule_sections("net", net->own_rule ? net->own_rule : &default_rule(), net_class_rule(net));
+  const rule_typ* own = net->own_rule ? net->own_rule : &default_rule();
+  write_rule_sections("net", own, net_class_rule(net));
+  write_level_rule_extras("net", own, net_class_rule(net));
 }
 
-// Stand-in until the layer, class/layer, class pair and test point forms
-// are built: the class form shows the class level alone.
+// Stand-in until the layer, class/layer and class pair levels are built:
+// the class form shows the class level alone.
 void setup_class_rules() {
   net_class_typ* cls = read_class_argument();
   write_class_level(cls);

@@ -41,6 +41,10 @@ void setup_costs();
 void setup_form_bus_override();
 void setup_int_move_copy();
 void setup_check_rules_type();
+// One switch per check type of the set, named by the prefix, "_" and the
+// type ("s_chk_conflict").
+struct check_type_set;
+void write_check_type_switches(const check_type_set& set, const char* prefix);
 void setup_time_rule_mode();
 void setup_interactive_groute();
 // The change-via form: its parameters, and whether the chosen via (the
@@ -79,7 +83,10 @@ void write_wire_grid();
 void write_measure_grid();
 void setup_major_grid();
 
-// The single forms of the PCB setup (pcb_forms.cpp).
+// The single forms of the PCB setup (pcb_forms.cpp), and the PCB level
+// with the design-wide settings of the PCB rule, grid, route and
+// interactive routing forms ("pcb_rules").
+void setup_pcb_rules();
 void setup_limits();
 void setup_seedvia();
 void setup_split_views();
@@ -104,6 +111,30 @@ void register_testpoint_lists();
 // The level's "_switch_start", "_switch_stop", "_sample_start" and
 // "_sample_stop": the rule's first window of each kind, "-1" without one.
 void write_switch_sample(const char* level, const rule_typ* rule);
+// The IC tie (or diode) and strapping sections of a level (nothing outside
+// IC mode): the switches and the tie grid of the rule's tie or diode
+// record, the strapping amount and kind, and the lists
+// "via_tp_tie_<level>" and "via_tp_strapping_<level>" with the vias the
+// rule names marked "tie_strapping".
+void write_tie_section(const char* level, const rule_typ* rule);
+void write_strapping_section(const char* level, const rule_typ* rule);
+
+// The layer-width part of a level's forms (rule_tables.cpp):
+// "<level>_use_layer_width" is on when the rule or the rule it inherits
+// from routes by width-by-pin tables, and the table "<level>_layer_width_tbl"
+// is refilled: one cell per signal layer for every table of the rule, one
+// empty row without any.  The first call of a run sets the tables' column
+// width and titles ("layer_width_colwidth", "layer_width_coltitle_array").
+void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_typ* inherited);
+// The tables of the rule forms as named GUI lists: "<prefix>_layer_width_tbl"
+// and the crosstalk and noise tables "<prefix>_parallel_xtalk_tbl",
+// "_tandem_xtalk_tbl", "_parallel_noise_tbl" and "_tandem_noise_tbl", each
+// filled from the rule of the level its prefix names.
+void register_rule_tables();
+
+// The rule sections of one level's forms, the shown rule's fields (the
+// inherited rule's where the shown one leaves a field unset).
+void write_rule_sections(const char* level, const rule_typ* shown, const rule_typ* inherited);
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
