@@ -16,6 +16,7 @@
 #include "geometry/box.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/undo_place.h"
+#include "place/engine/place_engine_state.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_model.h"
