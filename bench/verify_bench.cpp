@@ -41,11 +41,17 @@ verify::range below(double v) {
 enum rule_kind { kWidth, kSep, kSepTwo, kEnc, kAntenna };
 
 size_t run(rule_kind k, const cell& c, bool brute) {
+  // The checks take options with a default; a pointer to either function
+  // would not carry it, so both are called through one lambda.
+  const auto check = [brute](verify::check_kind kind, const verify::range& r, const verify::layer& first,
+                             const verify::layer* second) {
+    return brute ? check_oracle::brute_check(kind, r, first, second) : verify::run_check(kind, r, first, second);
+  };
   switch (k) {
-    case kWidth: return (brute ? check_oracle::brute_check : verify::run_check)(verify::check_kind::width, below(6), c.m1, nullptr).size();
-    case kSep: return (brute ? check_oracle::brute_check : verify::run_check)(verify::check_kind::sep, below(6), c.m1, nullptr).size();
-    case kSepTwo: return (brute ? check_oracle::brute_check : verify::run_check)(verify::check_kind::sep, below(6), c.m1, &c.m2).size();
-    case kEnc: return (brute ? check_oracle::brute_check : verify::run_check)(verify::check_kind::enc, below(4), c.m1, &c.cut).size();
+    case kWidth: return check(verify::check_kind::width, below(6), c.m1, nullptr).size();
+    case kSep: return check(verify::check_kind::sep, below(6), c.m1, nullptr).size();
+    case kSepTwo: return check(verify::check_kind::sep, below(6), c.m1, &c.m2).size();
+    case kEnc: return check(verify::check_kind::enc, below(4), c.m1, &c.cut).size();
     case kAntenna: {
       verify::antenna_rule rule;
       rule.conductors = {&c.poly, &c.m1, &c.m2};
