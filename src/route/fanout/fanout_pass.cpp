@@ -53,6 +53,7 @@
 #include "route/maze/drawing_state.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
+#include "route/push/expel.h"
 #include "rules/select/highlight.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
@@ -1553,9 +1554,14 @@ int fanout_pin_with_microvias(term_typ* pin, int check_existing) {
   return made;
 }
 
-}  // namespace
+// The wiring that crowds an escaped pin's via is pushed clear of it, so
+// that the via keeps the room the router needs to use it.
+void expel_round_escape_via(term_typ* pin) {
+  term_typ* via = find_fanout_via(pin, false);
+  if (via && via != pin && via->isVia()) expel_terminal_twice(via, via->zlo, via->zhi);
+}
 
-int fanout_pin(term_typ* pin, int check_existing) {
+int fanout_pin_with_retry(term_typ* pin, int check_existing) {
   const pass_counts before = counts;
   const int made = fanout_pin_with_microvias(pin, check_existing);
   if (made != 0 || !retry_failed_pins) return made;
@@ -1566,6 +1572,14 @@ int fanout_pin(term_typ* pin, int check_existing) {
     ~retry_mode_scope() { route_attempt.maze_retry_mode = 0; }
   } retry;
   return fanout_pin_with_microvias(pin, check_existing);
+}
+
+}  // namespace
+
+int fanout_pin(term_typ* pin, int check_existing) {
+  const int made = fanout_pin_with_retry(pin, check_existing);
+  if (made == 1) expel_round_escape_via(pin);
+  return made;
 }
 
 namespace {
