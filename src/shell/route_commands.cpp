@@ -1898,9 +1898,11 @@ int fanout_command(const char* word) {
   const int saved_between = breakout.wires_between;
   breakout.wires_between = o.symbol;
   const int result = run_kind(kKindFanout);
-  // The pass count stays the word's once the passes are over: the via
-  // clean-up keeps a fanout's vias from then on, so that the router routes
-  // on from the escapes it was given.
+  // The pass count goes back to 0 once the passes are over, as each pass
+  // driver's does: the via clean-up keeps a fanout's via only while the
+  // fanout runs, and afterwards turns an escape via whose wires all came
+  // to lie on one layer into a junction point.
+  route_words.fanout_pass_count = 0;
   breakout.wires_between = saved_between;
   if (grids) restore_grid_values(*grids);
   return result;
