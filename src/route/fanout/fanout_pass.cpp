@@ -1614,15 +1614,6 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
   // only take room from the router.  It is no attempt either.
   if (pin_net->isPower() && !is_unused_pins_net(pin_net) && !is_single_pin_net(pin_net) && power_term_on_plane(pin))
     return -1;
-  // A power net with no plane and no pour has nothing for a via to meet:
-  // its pads are joined by routed wires as a signal net's are, and an
-  // escape via would only stand in the router's way.
-  if (pin_net->isPower() && !is_unused_pins_net(pin_net) && !is_single_pin_net(pin_net) &&
-      power_net_without_plane(pin_net)) {
-    bool pour = false;
-    for (const term_typ* t = pin_net->first_term; t && !pour; t = t->pterm) pour = t->node() == METAL;
-    if (!pour) return -1;
-  }
   // A power pin fed by its net's plane escapes from its zero-length wire; an
   // escape it has is ripped up (and the wire given back) only when a wire
   // of it is no longer good enough.
