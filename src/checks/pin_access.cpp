@@ -232,6 +232,14 @@ bool tile_reaches_window_edge(int edge, SpaceTilePlane* plane, SpaceTile* tile, 
   return plane && plane->freeSpaceReachesSide(tile, window, edge);
 }
 
+bool region_free_tile_on_side(SpaceTilePlane* plane, const box_typ& region, int layer, const box_typ& window,
+                              int side) {
+  if (!plane) return false;
+  for (SpaceTile* t : touching_tiles(plane, region, layer))
+    if (plane->freeTileOnSide(t, window, side)) return true;
+  return false;
+}
+
 bool pin_is_inaccessible(term_typ* pin) {
   int lo = INT32_MAX, hi = 0;
   for (const shape_typ* s = pin->shape; s; s = s->next) {

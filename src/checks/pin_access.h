@@ -25,6 +25,10 @@ void pin_access_fill_plane(SpaceTilePlane* plane, const term_typ* owner, const b
 // Whether free space leads from the tile to one side of the window: 1 top,
 // 2 bottom, 3 right, 4 left.
 bool tile_reaches_window_edge(int edge, SpaceTilePlane* plane, SpaceTile* tile, const box_typ& window);
+// Whether a free tile of the layer inside the region (design units: a
+// tile touching it) reaches the window's side (numbered as above).
+bool region_free_tile_on_side(SpaceTilePlane* plane, const box_typ& region, int layer, const box_typ& window,
+                                    int side);
 // No shape of the pin on any of its layers gives a wire a way out.
 bool pin_is_inaccessible(term_typ* pin);
 // Marks every inaccessible component pin (a group of equivalent pins only

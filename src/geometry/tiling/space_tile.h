@@ -261,6 +261,8 @@ class SpaceTilePlane {
   // tiles only (kind 0), so it also holds on a plane that keeps its
   // obstacle tiles.
   bool freeSpaceReachesSide(SpaceTile* t, const box_typ& window, int side);
+  // Whether the tile itself is free and reaches that side of the window.
+  bool freeTileOnSide(SpaceTile* t, const box_typ& window, int side);
   // The link consistency check; the number of problems it printed.
   int checkTile(SpaceTile* t);
   int checkRecord(int record);

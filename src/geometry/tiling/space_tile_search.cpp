@@ -120,18 +120,29 @@ bool SpaceTilePlane::reachable(SpaceTile* t, int32_t xlo, int32_t ylo, int32_t x
   return t->generation == generation_;
 }
 
+namespace {
+
+// Whether the tile reaches the window's side (1 top, 2 bottom, 3 right, 4
+// left), the window given in the plane's bounds.
+bool tile_on_window_side(const SpaceTile* n, const octagon_bounds& w, int side) {
+  switch (side) {
+    case 1: return n->yhi >= w.yhi;
+    case 2: return n->ylo <= w.ylo;
+    case 3: return n->xhi >= w.xhi;
+    case 4: return n->xlo <= w.xlo;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool SpaceTilePlane::freeTileOnSide(SpaceTile* t, const box_typ& window, int side) {
+  return t && t->kind == 0 && tile_on_window_side(t, box_octagon(window.xlo, window.ylo, window.xhi, window.yhi), side);
+}
+
 bool SpaceTilePlane::freeSpaceReachesSide(SpaceTile* t, const box_typ& window, int side) {
   if (!t || t->kind != 0) return false;
   const octagon_bounds w = box_octagon(window.xlo, window.ylo, window.xhi, window.yhi);
-  auto on_side = [&](const SpaceTile* n) {
-    switch (side) {
-      case 1: return n->yhi >= w.yhi;
-      case 2: return n->ylo <= w.ylo;
-      case 3: return n->xhi >= w.xhi;
-      case 4: return n->xlo <= w.xlo;
-      default: return false;
-    }
-  };
   // A set of its own rather than the generation mark: several walks run
   // over one plane between two resets.
   std::vector<SpaceTile*> work{t};
@@ -139,7 +150,7 @@ bool SpaceTilePlane::freeSpaceReachesSide(SpaceTile* t, const box_typ& window, i
   while (!work.empty()) {
     SpaceTile* n = work.back();
     work.pop_back();
-    if (on_side(n)) return true;
+    if (tile_on_window_side(n, w, side)) return true;
     space_neighbor_walk walk(n, this);
     for (SpaceTile* m = walk.first(); m; m = walk.next()) {
       if (m->kind != 0 || !seen.insert(m).second) continue;

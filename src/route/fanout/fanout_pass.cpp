@@ -38,6 +38,7 @@
 #include "database/shapes/shape_report.h"
 #include "geometry/shape.h"
 #include "route/control/length_limits.h"
+#include "route/control/route_words.h"
 #include "route/control/route_costs.h"
 #include "route/control/routing_params.h"
 #include "route/fanout/breakout_vias.h"
@@ -52,6 +53,7 @@
 #include "route/maze/drawing_state.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
+#include "route/push/expel.h"
 #include "rules/select/highlight.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
@@ -1552,9 +1554,14 @@ int fanout_pin_with_microvias(term_typ* pin, int check_existing) {
   return made;
 }
 
-}  // namespace
+// The wiring that crowds an escaped pin's via is pushed clear of it, so
+// that the via keeps the room the router needs to use it.
+void expel_round_escape_via(term_typ* pin) {
+  term_typ* via = find_fanout_via(pin, false);
+  if (via && via != pin && via->isVia()) expel_terminal_twice(via, via->zlo, via->zhi);
+}
 
-int fanout_pin(term_typ* pin, int check_existing) {
+int fanout_pin_with_retry(term_typ* pin, int check_existing) {
   const pass_counts before = counts;
   const int made = fanout_pin_with_microvias(pin, check_existing);
   if (made != 0 || !retry_failed_pins) return made;
@@ -1565,6 +1572,14 @@ int fanout_pin(term_typ* pin, int check_existing) {
     ~retry_mode_scope() { route_attempt.maze_retry_mode = 0; }
   } retry;
   return fanout_pin_with_microvias(pin, check_existing);
+}
+
+}  // namespace
+
+int fanout_pin(term_typ* pin, int check_existing) {
+  const int made = fanout_pin_with_retry(pin, check_existing);
+  if (made == 1) expel_round_escape_via(pin);
+  return made;
 }
 
 namespace {
@@ -2221,15 +2236,30 @@ fanout_pass_result fanout_pass(int check_existing, bool last_pass, int pass) {
     ~retry_scope() { retry_failed_pins = false; }
   } retry(!last_pass && route_params.fanout_passes >= 1 && pass >= 1 && route_params.fanout_passes / pass > 1 &&
           get_ctrl_value("fanout_retry") != 0);
+  // With "fanout (follow_local_layer_dir)" a pin whose way off its pad runs
+  // with its layer's local direction is left to the router, and one that
+  // finds such a way only on other layers escapes to them: that pin's
+  // to-layers hold for its own escape only, so that the pins after it (and
+  // the later passes, whose candidates a to-layer list would shut out) keep
+  // the rule the word gave.
+  const bool local_directions = follow_local_layer_dir_on();
+  auto fan = [&](term_typ* pin) {
+    if (!local_directions) return fanout_pin(pin, check_existing);
+    const std::vector<int> kept = fanout_rule.to_layers;
+    int made = -1;
+    if (!local_dir_fanout_check(pin)) made = fanout_pin(pin, check_existing);
+    if (fanout_rule.to_layers != kept) restrict_fanout_target_layers(kept);
+    return made;
+  };
   for (const auto& [key, pin] : order) {
     (void)key;
     if (done.count(pin)) continue;
     process_pending_events();
-    if (fanout_pin(pin, check_existing) == 0) failed_pins.push_back(pin);
+    if (fan(pin) == 0) failed_pins.push_back(pin);
     done.insert(pin);
     if (!fan_pair) continue;
     for (term_typ* m : pair_members(pin))
-      if (candidates.count(m) && done.insert(m).second && fanout_pin(m, check_existing) == 0) failed_pins.push_back(m);
+      if (candidates.count(m) && done.insert(m).second && fan(m) == 0) failed_pins.push_back(m);
   }
   if (fan_pair) repair_pair_fanouts(order);
   int tightened = 0;

@@ -80,6 +80,12 @@ int set_auto_fanout_rule(int direction, uint8_t pin_types) {
   return pin_escape_direction_rule(o, true);
 }
 
+void restrict_fanout_target_layers(const std::vector<int>& to_layers) {
+  fanout_options o = fanout_rule;
+  o.to_layers = to_layers;
+  pin_escape_direction_rule(o, false);
+}
+
 bool share_count_allowed(const term_typ* target, int count) {
   if (count == 0) return true;
   const fanout_rule_record& r = fanout_rule;

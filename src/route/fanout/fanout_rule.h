@@ -58,6 +58,9 @@ extern fanout_rule_record fanout_rule;
 int pin_escape_direction_rule(const fanout_options& options, bool report);
 // The same with every option but the two at its default.
 int set_auto_fanout_rule(int direction, uint8_t pin_types);
+// The rule in force again, unchanged but for its to-layers, and not
+// echoed.
+void restrict_fanout_target_layers(const std::vector<int>& to_layers);
 // The combined limit of pads meeting at one fanout (0 unlimited).
 int derived_share_limit(bool smd_share, int smd_max, bool via_share, int via_max);
 // Whether count pins may meet at the fanout that ends at target (none: a

@@ -229,6 +229,22 @@ void apply_local_direction(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8
   if (direction_view_on()) repaint_whole_view();
 }
 
+int local_layer_direction(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+  const design_box p = pcb_boundary_box();
+  if (xhi < p.xlo || xlo > p.xhi || yhi < p.ylo || ylo > p.yhi || layer < 1 || layer > design_layer_count) return 0;
+  // The areas the user gave are the conduits of the user's kind; of those
+  // over the box, the last one giving the layer a direction holds.
+  int found = 0;
+  for (const conduit_typ* c = global_conduits; c; c = c->next) {
+    if ((c->flags & conduit_flags::kKindMask) != conduit_flags::kUser || (c->flags & conduit_flags::kSuperseded)) continue;
+    if (c->xhi < xlo || c->xlo > xhi || c->yhi < ylo || c->ylo > yhi) continue;
+    if (static_cast<size_t>(layer) >= c->directions.size()) continue;
+    const int d = c->directions[static_cast<size_t>(layer)];
+    if (d == 1 || d == 2) found = d;
+  }
+  return found;
+}
+
 void print_groute_layer_direction(FILE* f) {
   out_fprintf(f, "\n == Groute Layer Direction Information ==========================\n");
   if (!global_conduits) {

@@ -27,3 +27,7 @@ int groute_layer_dir_command(bool route_form);
 // conduit and writes the codes into the cells.
 void apply_local_direction(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t* codes, int request);
 void print_groute_layer_direction(FILE* f);
+// The direction the user's local-direction areas give the layer over the
+// box (xlo, ylo, xhi, yhi): 1 vertical, 2 horizontal; 0 where no such area
+// lies over it with either, or the box lies outside the routing boundary.
+int local_layer_direction(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer);

@@ -102,4 +102,28 @@ TEST_F(fanout_rule_test, FromAndToLayersChooseThePinsByTheLayersTheirMetalReache
   }
 }
 
+// A pin's own target layers (the local-direction test gives them) change
+// nothing else of the rule the word set: not its sharing, depth or lengths.
+TEST_F(fanout_rule_test, NewTargetLayersKeepEveryOtherOptionOfTheRule) {
+  fanout_options o;
+  o.direction = 1, o.location = 2, o.pin_types = fanout_pins::kPower, o.max_len = 300;
+  o.smd_share = true, o.smd_share_max = 4, o.via_share = true, o.via_share_max = 3, o.pin_share = true;
+  o.depth = fanout_depth::kDown | 2, o.share_len = 120, o.radial_wires = true, o.to_layers = {4};
+  pin_escape_direction_rule(o, false);
+  restrict_fanout_target_layers({2, 3});
+  EXPECT_EQ(fanout_rule.to_layers, (std::vector<int>{2, 3}));
+  EXPECT_EQ(fanout_rule.direction, 1);
+  EXPECT_EQ(fanout_rule.location, 2);
+  EXPECT_EQ(fanout_rule.pin_types, fanout_pins::kPower);
+  EXPECT_EQ(fanout_rule.max_len, 300);
+  EXPECT_TRUE(fanout_rule.pin_share && fanout_rule.any_share);
+  EXPECT_EQ(fanout_rule.share_limit, 3);
+  EXPECT_EQ(fanout_rule.depth, fanout_depth::kDown | 2);
+  EXPECT_EQ(fanout_rule.share_len, 120);
+  EXPECT_TRUE(fanout_rule.radial_wires);
+  restrict_fanout_target_layers({});
+  EXPECT_TRUE(fanout_rule.to_layers.empty());
+  EXPECT_EQ(fanout_rule.share_limit, 3);
+}
+
 }  // namespace

@@ -126,4 +126,35 @@ TEST_F(analysis_board, ThePassRebuildsTheCellsByTheStyleAndDropsTheAreas) {
   EXPECT_EQ(groute.gnets, nullptr);  // the net data of the pass is released
 }
 
+// What the fanout asks of the areas: the direction over a box of the board,
+// from the last area over it that gives the layer one (orthogonal gives none).
+TEST_F(analysis_board, TheDirectionOverABoxIsTheLastAreaOverItThatGivesTheLayerOne) {
+  run_command_line("local_direction area 0 0 400 400 (vertical_layer TOP) (orthogonal_layer BOTTOM)");
+  // The first area's corner at 400 mil gives the database units.
+  ASSERT_NE(global_conduits, nullptr);
+  const int32_t mil = global_conduits->xhi / 400;
+  ASSERT_GT(mil, 0);
+  run_command_line("local_direction area 200 200 400 400 (horizontal_layer TOP) (orthogonal_layer BOTTOM)");
+  run_command_line("local_direction area 600 600 800 800 (orthogonal_layer TOP BOTTOM)");
+  const struct {
+    const char* what;
+    int32_t xlo, ylo, xhi, yhi;
+    int layer, direction;
+  } rows[] = {
+      {"under the first area only", 50, 50, 100, 100, 1, 1},
+      {"under both: the later holds", 250, 250, 300, 300, 1, 2},
+      {"reaching into the later one from outside it", 150, 150, 210, 210, 1, 2},
+      {"an orthogonal layer gives none", 50, 50, 100, 100, 2, 0},
+      {"an area orthogonal on every layer", 650, 650, 700, 700, 1, 0},
+      {"no area over the box", 450, 450, 550, 550, 1, 0},
+      {"outside the board", 1100, 1100, 1200, 1200, 1, 0},
+      {"no such layer", 50, 50, 100, 100, 3, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(local_layer_direction(r.xlo * mil, r.ylo * mil, r.xhi * mil, r.yhi * mil, r.layer), r.direction);
+  }
+}
+
 }  // namespace
+
