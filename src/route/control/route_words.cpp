@@ -5,6 +5,7 @@
 
 #include "checks/pin_access.h"
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/term.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
