@@ -229,10 +229,6 @@ void place_clusters_run(int mode) {
   plc_evaluate_total_cost();
   e.zone_side_lock = 0;
   e.rounds_to_run = 2;
-  // The cluster pass placed most of the board since the set-up counted it
-  // and left its tries and marks on the components: the next run sets up
-  // afresh.
-  e.setup_state = 0;
 }
 
 }  // namespace
