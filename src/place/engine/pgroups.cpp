@@ -6,6 +6,7 @@
 
 #include "database/component.h"
 #include "database/net.h"
+#include "place/commands/cluster_reference.h"
 #include "place/engine/cluster_place.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
@@ -779,10 +780,11 @@ void plc_place_locked_clusters() {
     int not_placed = 1;
     plc_place_cluster(g, &not_placed);
     if (group_stop()) return;
-    // Stand-in until the placement model places a cluster around its
-    // reference member: a block that found no site has its members placed
-    // by the group placement, each where its ties to the others ask.
-    if (not_placed || has_unplaced_member(g, e.selected_only == 1)) plc_place_pgroup(nullptr, &g);
+    // A block that found no site still keeps its members' offsets: it
+    // stands around its reference member, where that member is.  Members
+    // the record keeps no offset for go through the group placement.
+    if (not_placed) plc_place_cluster_at_reference(g);
+    if (has_unplaced_member(g, e.selected_only == 1)) plc_place_pgroup(nullptr, &g);
   });
   e.group_mode = 0;
   set_group_mode(false, 0);

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/component.h"
 #include "engine_fixture.h"
+#include "place/commands/cluster_reference.h"
 #include "place/engine/cluster_place.h"
 #include "place/engine/engine_entry.h"
+#include "place/engine/engine_services.h"
 #include "place/engine/pgroups.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
@@ -194,6 +197,72 @@ TEST_F(ClusterBlocks, ABlockWithoutASiteLeavesItsMembersMarkedWhereTheyStood) {
     EXPECT_FALSE(plc_is_placed(c)) << c->name();
     EXPECT_EQ(plc_auto(c)->flags & 0xFFu, 2u) << c->name() << " carries the failed mark";
     EXPECT_EQ(std::make_pair(c->x, c->y), before[k]) << c->name() << " stays where it stood";
+  }
+}
+
+// Where the block found no site, the cluster stands around its reference
+// member (the one with no offset) wherever that member is: turned and on
+// the side the reference stands, every member keeps its offset and its
+// turn relative to the reference.
+struct reference_pose {
+  int rotation, side;
+};
+struct ClusterAtReference : ClusterBlocks, ::testing::WithParamInterface<reference_pose> {};
+
+TEST_P(ClusterAtReference, ABlockWithoutASiteStandsAroundItsReferenceMember) {
+  const reference_pose r = GetParam();
+  pgroup& g = group_of_net_b();
+  plc_engine.cluster_type = 3;
+  plc_size_clusters();
+  const macro_typ* m = find_cluster(g.cluster.c_str());
+  ASSERT_NE(m, nullptr);
+  place_typ* ref = macro_base_component(*m);
+  ASSERT_NE(ref, nullptr);
+  ASSERT_EQ(component_fp(ref).relative.x, 0);
+  ASSERT_EQ(component_fp(ref).relative.y, 0);
+  // The reference is moved off its staged place to the pose of the row.
+  const int32_t rx = ref->x + 1000, ry = ref->y - 3000;
+  plc_set_comp_location(ref, rx, ry, r.rotation, r.side);
+  EXPECT_EQ(plc_place_cluster_at_reference(g), static_cast<int>(g.members.size()));
+  EXPECT_EQ(ref->x, rx);
+  EXPECT_EQ(ref->y, ry);
+  EXPECT_EQ(std::lround(ref->rotation / 100.0) % 360, r.rotation);
+  EXPECT_EQ(ref->side, r.side);
+  for (place_typ* c : g.members) {
+    EXPECT_TRUE(plc_is_placed(c)) << c->name();
+    if (c == ref) continue;
+    const relative_place& off = component_fp(c).relative;
+    // The offset turned counter-clockwise by the reference's rotation,
+    // then mirrored in x on the far side.
+    int32_t dx = off.x, dy = off.y;
+    for (int k = 0; k < r.rotation / 90; ++k) dx = -std::exchange(dy, dx);
+    if (r.side) dx = -dx;
+    EXPECT_EQ(c->x - rx, dx) << c->name();
+    EXPECT_EQ(c->y - ry, dy) << c->name();
+    EXPECT_EQ(c->side, r.side) << c->name();
+    const long turn = std::lround(c->rotation / 100.0 - ref->rotation / 100.0);
+    const long recorded = std::lround(off.rotation - component_fp(ref).relative.rotation);
+    EXPECT_EQ((turn % 360 + 360) % 360, (recorded % 360 + 360) % 360) << c->name();
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Poses, ClusterAtReference,
+                         ::testing::Values(reference_pose{0, 0}, reference_pose{90, 0}, reference_pose{180, 0},
+                                           reference_pose{270, 0}, reference_pose{0, 1}, reference_pose{90, 1}),
+                         [](const ::testing::TestParamInfo<reference_pose>& i) {
+                           return "turned" + std::to_string(i.param.rotation) + "_side" +
+                                  std::to_string(i.param.side);
+                         });
+
+// A group without a cluster record has no reference: nothing moves.
+TEST_F(ClusterBlocks, AGroupWithoutAClusterRecordIsNotPlacedAroundAReference) {
+  pgroup& g = group_of_net_b();
+  g.cluster.clear();
+  std::vector<std::pair<int32_t, int32_t>> before;
+  for (place_typ* c : g.members) before.emplace_back(c->x, c->y);
+  EXPECT_EQ(plc_place_cluster_at_reference(g), 0);
+  for (size_t k = 0; k < g.members.size(); ++k) {
+    EXPECT_FALSE(plc_is_placed(g.members[k])) << g.members[k]->name();
+    EXPECT_EQ(std::make_pair(g.members[k]->x, g.members[k]->y), before[k]);
   }
 }
 
