@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "checks/wire_shapes.h"
@@ -833,6 +834,17 @@ int start_push(int report) {
   c.cleanup = c.random_flag = router_randomizer().next() > 0.7;
   const int by_select = get_ctrl_value("push_by_select");
   const int test_pushvia = get_ctrl_value("test_pushvia");
+  // The push measures as the check a user asks for: a wire's copper in its
+  // own pad measured against other nets' pads beside it, and the copper of
+  // a wire end that the trim at a turned pad's box would take away although
+  // it lies off that pad.  Measured as the passes between them measure, such
+  // a conflict is on nobody's list and a push that clears it sees nothing
+  // to clear, while the check the run ends on still counts it.
+  const bool measured_whole = check_state.wires_whole_at_pads;
+  if (!measured_whole) {
+    check_state.wires_whole_at_pads = true;
+    check_all_conflicts(-1);
+  }
   ptrset& destroyed = push_deletion_set();
   destroyed.clear();
   push_deletion_recording = true;
@@ -897,7 +909,11 @@ int start_push(int report) {
   standing = nullptr;
   push_deletion_recording = false;
   destroyed.clear();
-  if (c.cleared > 0 && report == 0) check_all_conflicts(-1);
+  check_state.wires_whole_at_pads = measured_whole;
+  // The markers are left as the caller measures: a caller that takes what
+  // the pass cleared by checking again (report -1) does so itself.
+  if ((c.cleared > 0 && report == 0) || (!measured_whole && !(c.cleared > 0 && report < 0)))
+    check_all_conflicts(-1);
   // A pass run for its own sake keeps its counts in the route status, where
   // the word that ran it reports them and the status file records them.
   if (report > 0) set_route_wire_status(c.attempted, c.cleared, c.failed, 0);
