@@ -658,27 +658,6 @@ int count_wire_conflicts(wire_typ* w) {
   return count;
 }
 
-int count_segment_partners(wire_typ* w) {
-  other_nets_measure measure;
-  int count = 0;
-  for (shape_typ* s = w->shape; s; s = s->next) {
-    std::vector<const void*> met;
-    const int32_t halo = conflict_search_box(s);
-    for (int l = s->zlo; l <= s->zhi; ++l) {
-      ZoneSearch* z = zone_search_around_box(s, halo, l, 0, 0);
-      while (shape_typ* c = zone_search_next(z))
-        if (c != s && c->p_object != w && std::find(met.begin(), met.end(), c->p_object) == met.end() &&
-            wires_conflict(s, c, l, l))
-          met.push_back(c->p_object);
-      z->release();
-    }
-    if (const shape_typ* piece = outline_piece_too_near(s))
-      if (std::find(met.begin(), met.end(), piece->p_object) == met.end()) met.push_back(piece->p_object);
-    count += static_cast<int>(met.size());
-  }
-  return count;
-}
-
 bool wire_movable(const wire_typ* w) {
   if (!w || !w->shape || w->state() == WIRE_DELETED) return false;
   if (w->fixed() || (w->attributes & (wire_attr::kJumper | wire_attr::kFix | wire_attr::kProtect))) return false;

@@ -68,9 +68,6 @@ bool too_near_piece_outline(shape_typ* s, const shape_typ* piece, int layer);
 std::vector<const void*> conflict_partner_owners(wire_typ* wire);
 // The number of conflicts of the wire's shapes with other objects.
 int count_wire_conflicts(wire_typ* wire);
-// The same counted as the check reports them: each segment once against
-// each object it is too near, however many pieces of that object it meets.
-int count_segment_partners(wire_typ* wire);
 // The conflicts between the wire's shapes and those of the other object.
 int conflicts_between(wire_typ* wire, const void* other);
 

@@ -185,27 +185,10 @@ int via_push_direction(int32_t dx, int32_t dy) {
   return dy > 0 ? DIR_N : DIR_S;
 }
 
-// The conflicts of the conflict's own wires, each segment against each
-// shape it is too near, as the check counts them.
-int own_wire_conflicts(const conflict_item& c) {
-  int n = 0;
-  for (int i = 0; i < 2; ++i) {
-    if (!(i == 0 ? c.wire_a : c.wire_b)) continue;
-    auto* w = static_cast<wire_typ*>(const_cast<void*>(i == 0 ? c.owner_a : c.owner_b));
-    if (w->state() != WIRE_DELETED && w->shape) n += count_segment_partners(w);
-  }
-  return n;
-}
-
 // Tries one conflict under a checkpoint: kept when the handler succeeded and
-// left nothing it moved in conflict, else rolled back.  A push that leaves
-// the conflict's wires in conflict with what they met before must also
-// leave them fewer conflicts: a wire bent off a pad across a wire it
-// already crossed may cross it in three segments where it crossed it in
-// one, and the check counts each.
+// left nothing it moved in conflict, else rolled back.
 template <typename Handler>
 bool guarded(Handler&& handle, const conflict_item* item = nullptr) {
-  const int before = item ? own_wire_conflicts(*item) : 0;
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   touched_set seen;
   seen.item = item;
@@ -216,10 +199,7 @@ bool guarded(Handler&& handle, const conflict_item* item = nullptr) {
   level_push_journal(nullptr);
   level_push_journal_vias(nullptr);
   touched = nullptr;
-  if (ok && seen.clean() && (!item || [&] {
-        const int after = own_wire_conflicts(*item);
-        return after == 0 || after < before;
-      }())) {
+  if (ok && seen.clean()) {
     release_checkpoint(checkpoint);
     if (item && standing) standing->drop(item->owner_a, item->owner_b);
     return true;
@@ -894,14 +874,15 @@ int start_push(int report) {
       if (!t) continue;
       if (by_select > 0 && !net_selected(t->net())) continue;
       // A push that failed is rolled back, and the rollback makes the wire
-      // shapes it had deleted again as new shapes: each push tried after it
-      // takes the conflict on the wire's shapes as they are now.
-      const auto again = [&] { return refind_replaced(&item, destroyed); };
+      // shapes it had deleted again as new shapes: the conflict's own shapes
+      // may be gone then, and the bend has nothing left to take.
       if (guarded([&] { return enter_along_turned_lead(item); }, &item)) ++c.cleared;
-      else if (again() && push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
-      else if (again() && clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
-      else if (again() && push_tree_off_terminal(item)) ++c.cleared;
-      else if (again() && bend_round_terminal(item)) ++c.cleared;
+      else if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
+      else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
+      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
+               item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
+      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
+               item.b->zoned() && bend_round_terminal(item)) ++c.cleared;
       else if (expel_for_conflict(t, item)) ++c.cleared;
       else ++c.failed;
     } else if (ka == OBJ_TERM && kb == OBJ_TERM) {
