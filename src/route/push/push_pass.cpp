@@ -899,12 +899,13 @@ int start_push(int report) {
       // A push that failed is rolled back, and the rollback makes the wire
       // shapes it had deleted again as new shapes: the conflict's own shapes
       // may be gone then, and the bend has nothing left to take.
-      const auto again = [&] { return refind_replaced(&item, destroyed); };
       if (guarded([&] { return enter_along_turned_lead(item); }, &item)) ++c.cleared;
-      else if (again() && push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
-      else if (again() && clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
-      else if (again() && push_tree_off_terminal(item)) ++c.cleared;
-      else if (again() && bend_round_terminal(item)) ++c.cleared;
+      else if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
+      else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
+      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
+               item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
+      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
+               item.b->zoned() && bend_round_terminal(item)) ++c.cleared;
       else if (expel_for_conflict(t, item)) ++c.cleared;
       else ++c.failed;
     } else if (ka == OBJ_TERM && kb == OBJ_TERM) {
