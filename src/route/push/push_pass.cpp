@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "checks/wire_shapes.h"
@@ -411,8 +412,11 @@ constexpr int kBendTreeDepth = 3;
 // joins the wire's old way at one of its next corners, straight and at 45
 // degrees.  Where the wire's way beyond that corner still passes too near
 // the lead, it is bent round the lead's copper as well (before, its end
-// stood inside the room such a bend goes round).  Kept when the wire then
-// ends clear of the lead it was too near, with fewer conflicts than it had.
+// stood inside the room such a bend goes round).  Where that way meets
+// something the wire did not meet before, the end instead moves across the
+// lead onto its centre line where it stood along it.  Kept when the wire
+// then ends clear of the lead it was too near, with fewer conflicts than it
+// had and none with anything new.
 bool enter_along_turned_lead(const conflict_item& c) {
   shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
   shape_typ* piece = wire_shape == c.a ? c.b : c.a;
@@ -440,52 +444,72 @@ bool enter_along_turned_lead(const conflict_item& c) {
     // it is past the tip by the clearance and half the width, measured
     // across the tips' line (a step along the axis goes sqrt 2 that way).
     const int64_t steps = static_cast<int64_t>(std::ceil(tip + reach / std::sqrt(2.0)));
-    const bend_point e{static_cast<int32_t>(centre.x + sx * steps), static_cast<int32_t>(centre.y + sy * steps)};
-    if (!inside_board(e)) continue;
+    const bend_point out{static_cast<int32_t>(centre.x + sx * steps), static_cast<int32_t>(centre.y + sy * steps)};
+    // Where that way out meets other wiring, the end stays where it stands
+    // along the lead and only moves across it onto the centre line, its
+    // round end still on the lead's copper: the copper beside the lead goes.
+    const double h = width / 2.0 / std::sqrt(2.0);
+    const double along =
+        (sx * (static_cast<double>(line[0].x) - centre.x) + sy * (static_cast<double>(line[0].y) - centre.y)) / 2.0;
+    const int64_t k = std::lround(std::clamp(along, -(tip - h), tip - h));
+    const bend_point on_line{static_cast<int32_t>(centre.x + sx * k), static_cast<int32_t>(centre.y + sy * k)};
     const int before = count_wire_conflicts(w);
-    for (size_t j = 1; j < line.size() && j <= 4; ++j) {
-      const bend_point q = line[j];
-      const int64_t dx = static_cast<int64_t>(q.x) - e.x, dy = static_cast<int64_t>(q.y) - e.y;
-      const int64_t m = std::min(std::llabs(dx), std::llabs(dy));
-      const int32_t mx = static_cast<int32_t>(dx > 0 ? m : -m), my = static_cast<int32_t>(dy > 0 ? m : -m);
-      // The slant first or the straight run first.
-      const bend_point middles[2] = {{e.x + mx, e.y + my}, {q.x - mx, q.y - my}};
-      for (const bend_point& mid : middles) {
-        std::vector<bend_point> path{centre, e};
-        if (!(mid == e) && !(mid == q)) path.push_back(mid);
-        path.push_back(q);
-        if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
-        std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
-        if (shapes.size() + 1 != line.size()) return false;
-        ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-        if (end == 0) {
-          replace_stretch(w, shapes, 0, j - 1, path);
-        } else {
-          std::reverse(path.begin(), path.end());
-          replace_stretch(w, shapes, shapes.size() - j, shapes.size() - 1, path);
+    const std::vector<const void*> partners = conflict_partner_owners(w);
+    // A way in that meets what the wire did not meet before trades one
+    // conflict for another: the next way is tried.
+    const auto meets_only_old = [&] {
+      for (const void* o : conflict_partner_owners(w))
+        if (std::find(partners.begin(), partners.end(), o) == partners.end()) return false;
+      return true;
+    };
+    for (int entry = 0; entry < 2; ++entry) {
+      const bend_point e = entry == 0 ? out : on_line;
+      if (!inside_board(e) || (entry == 1 && (tip <= h || on_line == line[0]))) continue;
+      for (size_t j = 1; j < line.size() && j <= 4; ++j) {
+        const bend_point q = line[j];
+        const int64_t dx = static_cast<int64_t>(q.x) - e.x, dy = static_cast<int64_t>(q.y) - e.y;
+        const int64_t m = std::min(std::llabs(dx), std::llabs(dy));
+        const int32_t mx = static_cast<int32_t>(dx > 0 ? m : -m), my = static_cast<int32_t>(dy > 0 ? m : -m);
+        // The slant first or the straight run first.
+        const bend_point middles[2] = {{e.x + mx, e.y + my}, {q.x - mx, q.y - my}};
+        for (const bend_point& mid : middles) {
+          std::vector<bend_point> path{centre, e};
+          if (entry == 1) path = {e};
+          if (!(mid == e) && !(mid == q)) path.push_back(mid);
+          path.push_back(q);
+          if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
+          std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+          if (shapes.size() + 1 != line.size()) return false;
+          ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+          if (end == 0) {
+            replace_stretch(w, shapes, 0, j - 1, path);
+          } else {
+            std::reverse(path.begin(), path.end());
+            replace_stretch(w, shapes, shapes.size() - j, shapes.size() - 1, path);
+          }
+          bool kept = w->state() != WIRE_DELETED && w->shape;
+          if (kept) {
+            level_push_journal_note(w);
+            tidy_pushed_wire(w);
+            kept = w->state() != WIRE_DELETED && w->shape && count_wire_conflicts(w) < before && meets_only_old();
+          }
+          const auto clear_of_lead = [&] {
+            for (shape_typ* s = w->shape; s; s = s->next)
+              if (wires_conflict(s, piece, layer, layer) || too_near_piece_outline(s, piece, layer)) return false;
+            return true;
+          };
+          if (kept && !clear_of_lead()) {
+            // The end is off the lead now; what is left too near it is the
+            // wire's way beyond, which goes round the lead's copper.
+            kept = push_wire_round(w, piece, layer, kBendTreeDepth) == 0 && w->state() != WIRE_DELETED && w->shape &&
+                   count_wire_conflicts(w) < before && clear_of_lead() && meets_only_old();
+          }
+          if (kept) {
+            release_checkpoint(checkpoint);
+            return true;
+          }
+          restore_checkpoint(checkpoint);
         }
-        bool kept = w->state() != WIRE_DELETED && w->shape;
-        if (kept) {
-          level_push_journal_note(w);
-          tidy_pushed_wire(w);
-          kept = w->state() != WIRE_DELETED && w->shape && count_wire_conflicts(w) < before;
-        }
-        const auto clear_of_lead = [&] {
-          for (shape_typ* s = w->shape; s; s = s->next)
-            if (wires_conflict(s, piece, layer, layer) || too_near_piece_outline(s, piece, layer)) return false;
-          return true;
-        };
-        if (kept && !clear_of_lead()) {
-          // The end is off the lead now; what is left too near it is the
-          // wire's way beyond, which goes round the lead's copper.
-          kept = push_wire_round(w, piece, layer, kBendTreeDepth) == 0 && w->state() != WIRE_DELETED && w->shape &&
-                 count_wire_conflicts(w) < before && clear_of_lead();
-        }
-        if (kept) {
-          release_checkpoint(checkpoint);
-          return true;
-        }
-        restore_checkpoint(checkpoint);
       }
     }
   }
@@ -833,6 +857,17 @@ int start_push(int report) {
   c.cleanup = c.random_flag = router_randomizer().next() > 0.7;
   const int by_select = get_ctrl_value("push_by_select");
   const int test_pushvia = get_ctrl_value("test_pushvia");
+  // The push measures as the check a user asks for: a wire's copper in its
+  // own pad measured against other nets' pads beside it, and the copper of
+  // a wire end that the trim at a turned pad's box would take away although
+  // it lies off that pad.  Measured as the passes between them measure, such
+  // a conflict is on nobody's list and a push that clears it sees nothing
+  // to clear, while the check the run ends on still counts it.
+  const bool measured_whole = check_state.wires_whole_at_pads;
+  if (!measured_whole) {
+    check_state.wires_whole_at_pads = true;
+    check_all_conflicts(-1);
+  }
   ptrset& destroyed = push_deletion_set();
   destroyed.clear();
   push_deletion_recording = true;
@@ -897,7 +932,11 @@ int start_push(int report) {
   standing = nullptr;
   push_deletion_recording = false;
   destroyed.clear();
-  if (c.cleared > 0 && report == 0) check_all_conflicts(-1);
+  check_state.wires_whole_at_pads = measured_whole;
+  // The markers are left as the caller measures: a caller that takes what
+  // the pass cleared by checking again (report -1) does so itself.
+  if ((c.cleared > 0 && report == 0) || (!measured_whole && !(c.cleared > 0 && report < 0)))
+    check_all_conflicts(-1);
   // A pass run for its own sake keeps its counts in the route status, where
   // the word that ran it reports them and the status file records them.
   if (report > 0) set_route_wire_status(c.attempted, c.cleared, c.failed, 0);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "database/interactive/irt_state.h"
@@ -3523,4 +3524,67 @@ TEST_F(push_test, a_turned_lead_keeps_its_room_along_its_own_copper) {
   ASSERT_NE(lead, nullptr);
   bend_region room;
   EXPECT_FALSE(clearance_turned_outline(lead->shape, first_wire("N3")->shape, 1, &room));
+}
+
+// Two leads 1475 by 300 um of a part turned 45 degrees, 500 apart (a turned
+// LQFP's), with net A's wire coming straight across lead 1 from the
+// north-east and ending on its copper 140 um off its centre line toward
+// lead 2.  The end's copper reaches 65 um past lead 1's toward lead 2 and
+// stands 135 um from it (clearance 150); it lies inside lead 1's box.  The
+// router's checks between passes let that box stand for the wire copper
+// inside it and find nothing; the check a user asks for measures what lies
+// off the turned copper.  The push at the end of routing (report -1), and
+// the shove word's (report 1), measure as the user's check does: the end
+// goes to lead 1's centre (152455.9,-102930.8 on the nearest unit) and
+// leaves along the lead's axis to the south-east, 680.8 um each way: past
+// the tip (521.5) by the clearance, half the width and two units over the
+// square root of 2 (159.3); from there it runs north to P1's x and on to
+// P1.  Nothing is left for the user's check either.  The measure is put
+// back after the pass.
+TEST_F(push_test, pass_pushes_a_wire_end_that_its_turned_lead_box_hides) {
+  const std::string design = R"((pcb stub.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 145000 -110000 160000 -95000))
+    (via via500)
+    (rule (width 150) (clearance 150))
+  )
+  (placement
+    (component LEADS (place U1 150750 -98750 front 45))
+    (component PAD (place P1 153556.9 -101829.8 front 0))
+  )
+  (library
+    (image LEADS (pin lead 1 -1750 -4162.5) (pin lead 2 -2250 -4162.5))
+    (image PAD (pin square 1 0 0))
+    (padstack lead (shape (rect TOP -150 -737.5 150 737.5)) (attach off))
+    (padstack square (shape (rect TOP -250 -250 250 250)) (attach off))
+    (padstack via500 (shape (circle TOP 500)) (shape (circle BOTTOM 500)) (attach off))
+  )
+  (network
+    (net A (pins U1-1 P1-1))
+    (net B (pins U1-2))
+  )
+  (wiring
+    (wire (path TOP 150 153556.9 -101829.8 152356.9 -103029.8) (net A))
+  )
+))";
+  const auto asked = [] {
+    output_capture quiet;
+    check_all_conflicts_asked(-1);
+    return conflict_cross_total + conflict_clear_total;
+  };
+  for (const int report : {-1, 1}) {
+    SCOPED_TRACE(report);
+    load_text(design);
+    ASSERT_EQ(asked(), 1);
+    ASSERT_EQ(conflicts(), 0) << "the router's own measure trims the end at lead 1's box";
+    EXPECT_EQ(start_push(report), 1);
+    EXPECT_FALSE(check_state.wires_whole_at_pads);
+    EXPECT_EQ(asked(), 0);
+    EXPECT_EQ(shapes_of(first_wire("A")),
+              "1535569,-1018298>1535569,-1031914 1535569,-1031914>1531367,-1036116 1531367,-1036116>1524559,-1029308");
+  }
 }
