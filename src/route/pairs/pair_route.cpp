@@ -8,6 +8,7 @@
 #include "checks/conflict_check.h"
 #include "checks/pair_polarity.h"
 #include "checks/pair_rule_table.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
@@ -383,6 +384,18 @@ struct laid_member {
   std::vector<term_typ*> vias;
 };
 
+// A member's wire laid after its first realises the member's connection
+// too: it takes the connection's guide, whose path is made again with it
+// when next asked for.  Bend removal, notch cuts and the length patterns
+// find a member's partner through the guides: a piece without one was
+// taken for a wire of no pair, and was straightened away from its partner.
+void join_member_guide(wire_typ* piece, const wire_typ* connection) {
+  guide_typ* const g = connection->guide;
+  if (!g || piece == connection) return;
+  piece->guide = g;
+  g->flags &= ~guide_flags::kPathValid;
+}
+
 void take_back(laid_member& m) {
   for (wire_typ* w : m.wires) {
     if (w->shape) delete_shape_chain(w->shape, true);
@@ -477,6 +490,7 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
       if (net && !listed) net->addWire(c);
     } else {
       w = add_wire(at, next, width, layer, net, nullptr, nullptr, true);
+      join_member_guide(w, c);
     }
     w->setType(WIRE_ATTEMPTED);
     w->run_link = nullptr;
@@ -508,6 +522,7 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
     // takes all of them back.
     for (wire_typ* part : parts) {
       if (part != w) {
+        join_member_guide(part, c);
         part->setType(WIRE_ATTEMPTED);
         part->run_link = nullptr;
         m.wires.push_back(part);
@@ -2137,6 +2152,9 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   held.old_vias = vias;
   wire_typ* p = add_wire(start, end, wires.front()->width, wires.front()->layer, net, nullptr, nullptr, true);
   p->setType(WIRE_FRESH);
+  // The partner's new connection stands for the connection its old string
+  // realised, and its wiring is found as the partner's through that guide.
+  join_member_guide(p, wires.front());
   *keep_old = true;
   // The partner's wiring set aside is the members' earlier path.
   const std::vector<dp_path_segment> earlier = path_segments_from(wires, start);
