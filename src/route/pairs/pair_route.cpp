@@ -543,6 +543,45 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
 
 }  // namespace dp_fat
 
+std::vector<dp_path_point> dp_fold_turn_backs(const std::vector<dp_path_point>& fat) {
+  std::vector<dp_path_point> p = fat;
+  for (size_t k = 1; k + 1 < p.size();) {
+    const dp_path_point& a = p[k - 1];
+    const dp_path_point& b = p[k];
+    const dp_path_point& c = p[k + 1];
+    const int64_t ux = int64_t{b.x} - a.x, uy = int64_t{b.y} - a.y;
+    const int64_t vx = int64_t{c.x} - b.x, vy = int64_t{c.y} - b.y;
+    // Both along one axis, the second the other way.
+    const bool back = (ux == 0 && vx == 0 && uy != 0 && vy != 0 && (uy > 0) != (vy > 0)) ||
+                      (uy == 0 && vy == 0 && ux != 0 && vx != 0 && (ux > 0) != (vx > 0));
+    if (!back || a.neck || b.neck) {
+      ++k;
+      continue;
+    }
+    const int64_t first = std::llabs(ux + uy), second = std::llabs(vx + vy);
+    if (second <= first) {
+      // The path runs on from c on c's own layer; at the end it arrives on
+      // the layer of the piece that stays.
+      if (k + 2 == p.size()) p[k + 1].layer = a.layer;
+      p.erase(p.begin() + static_cast<std::ptrdiff_t>(k));
+    } else {
+      // The longer piece after the turn starts at a: a's layer is its.
+      p[k - 1].layer = b.layer;
+      p.erase(p.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    // A fold may leave a point on its neighbour, and may make a new
+    // turn-back with the piece before.
+    for (size_t q = 0; q + 1 < p.size() && p.size() > 2;) {
+      // Of two points in one place, the second starts the next piece and
+      // keeps its layer (or is the path's end).
+      if (p[q].x == p[q + 1].x && p[q].y == p[q + 1].y) p.erase(p.begin() + static_cast<std::ptrdiff_t>(q));
+      else ++q;
+    }
+    k = k > 1 ? k - 1 : 1;
+  }
+  return p;
+}
+
 std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_point>& fat) {
   std::vector<dp_path_point> p = fat;
   // The smallest grid step along the jog on the layers it joins: layers
@@ -1679,7 +1718,7 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_
                         bool trial = false) {
   // The members' offset lines would turn back on a jog shorter than the
   // pitch; one shorter than the grid is no turn of the route.
-  const std::vector<dp_path_point> path = dp_absorb_sub_grid_jogs(fat_path);
+  const std::vector<dp_path_point> path = dp_absorb_sub_grid_jogs(dp_fold_turn_backs(fat_path));
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2];

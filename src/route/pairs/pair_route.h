@@ -42,6 +42,14 @@ bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std:
 // onto the other's line.  The ends and the necks never move.
 std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_point>& fat);
 
+// The fat path with its turn-backs folded: where a segment runs straight
+// back along the one before it (the router's way to a via site past the
+// corner it wanted, or past its end), the shorter of the two goes and the
+// longer is cut to where the path turns, so a layer change between them
+// moves to that point.  The path's first and last points stay where they
+// are (a change of layer may come to stand on one); necks are never folded.
+std::vector<dp_path_point> dp_fold_turn_backs(const std::vector<dp_path_point>& fat);
+
 // A fat terminal as the trimming of a fat path's ends sees it: its point
 // and the box of its copper on each layer (index = layer; none where the
 // layer's entry is missing or `has` is false).
