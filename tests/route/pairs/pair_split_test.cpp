@@ -109,6 +109,58 @@ TEST(PairSplit, EachMemberTakesItsSideOfANeck) {
   }
 }
 
+// A path that runs straight back along itself is folded to where it turns,
+// so that the members' offset lines no longer fold; what is left splits.
+TEST(PairSplit, ATurnBackFoldsToWhereThePathTurns) {
+  struct fold_case {
+    const char* name;
+    corners fat;
+    corners want;
+  };
+  const std::vector<fold_case> cases = {
+      // Down on layer 2 past the end, through a via and back up on layer 1
+      // to it: the end stays, reached on layer 2, where the member takes
+      // its via to the pin.
+      {"past the end and back", {{6470, 16000, 2}, {6470, 3500, 1}, {6470, 4000, 1}},
+       {{6470, 16000, 2}, {6470, 4000, 2}}},
+      // A via a little past a corner, the path coming back to the corner's
+      // line on the other layer: the via moves to the corner.
+      {"past a corner to a via", {{6000, 16000, 2}, {6475, 16000, 2}, {6475, 4000, 2}, {6490, 4000, 1}, {6000, 4000, 1}},
+       {{6000, 16000, 2}, {6475, 16000, 2}, {6475, 4000, 1}, {6000, 4000, 1}}},
+      // The longer piece after the turn: the start keeps its place and
+      // takes that piece's layer.
+      {"a short start running back", {{100, 0, 1}, {120, 0, 2}, {0, 0, 2}, {0, 100, 2}},
+       {{100, 0, 2}, {0, 0, 2}, {0, 100, 2}}},
+      // Out to a via and back to where it left the run: both pieces go,
+      // and with them both vias.
+      {"there and back", {{0, 0, 1}, {0, 100, 1}, {50, 100, 2}, {0, 100, 1}, {0, 200, 1}},
+       {{0, 0, 1}, {0, 100, 1}, {0, 200, 1}}},
+      // Past a via and back beyond where the run started its last stretch:
+      // the first fold leaves a turn-back with the piece before, which
+      // folds in turn, and the via comes to the corner.
+      {"back past the piece before", {{0, 0, 1}, {100, 0, 1}, {120, 0, 2}, {50, 0, 2}, {50, 50, 2}},
+       {{0, 0, 1}, {50, 0, 2}, {50, 50, 2}}},
+      // A turn, a jog or a piece in line is no turn-back; nor is a neck.
+      {"a corner", {{0, 0, 1}, {100, 0, 1}, {100, 100, 2}}, {{0, 0, 1}, {100, 0, 1}, {100, 100, 2}}},
+      {"in line", {{0, 0, 1}, {50, 0, 2}, {100, 0, 2}}, {{0, 0, 1}, {50, 0, 2}, {100, 0, 2}}},
+      {"a neck running back", {{0, 0, 1}, {100, 0, 1, 1, 4, 3, 2}, {50, 0, 1}}, {{0, 0, 1}, {100, 0, 1}, {50, 0, 1}}},
+  };
+  for (const fold_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const corners got = dp_fold_turn_backs(c.fat);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, c.want[i].x) << "corner " << i;
+      EXPECT_EQ(got[i].y, c.want[i].y) << "corner " << i;
+      EXPECT_EQ(got[i].layer, c.want[i].layer) << "corner " << i;
+    }
+    corners out[2];
+    const bool folded = got.size() != c.fat.size();
+    if (folded) EXPECT_FALSE(dp_split_path(c.fat, 10, out)) << "the path as routed folds the members";
+    if (folded && got.size() >= 2) EXPECT_TRUE(dp_split_path(got, 10, out));
+  }
+}
+
 }  // namespace
 
 namespace {
