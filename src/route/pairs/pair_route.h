@@ -35,6 +35,15 @@ struct dp_path_point {
 // segment (a turn too tight for the distance, a doubling back).
 bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std::vector<dp_path_point> out[2]);
 
+// The same with a distance of each layer's own (index = layer; a layer
+// without one, 0 or less, takes the largest): an orthogonal path's members
+// keep each segment's layer distance, the segments of one straight run
+// (in line across its vias) the largest of theirs, so that the members
+// only change their distance at a turn.  A path with a diagonal segment
+// is split at the largest distance.
+bool dp_split_path(const std::vector<dp_path_point>& fat, const std::vector<int32_t>& distance,
+                   std::vector<dp_path_point> out[2]);
+
 // The fat path with its sub-grid jogs taken out: a step across the path
 // shorter than the grid step along it (the trace of layers whose fat grids
 // sit at different offsets), between two runs going the same way, goes by
