@@ -8,6 +8,7 @@
 #include "checks/conflict_check.h"
 #include "checks/pair_polarity.h"
 #include "checks/pair_rule_table.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
@@ -78,6 +79,8 @@ net_typ* partner_net(const wire_typ* connection) {
 struct pair_measure {
   int32_t pitch = 0;
   int32_t fat_width = 0;
+  // Each layer's own pitch (index = layer), from its widths and gap.
+  std::vector<int32_t> layer_pitch;
 };
 
 pair_measure measure_pair(wire_typ* a, wire_typ* b) {
@@ -89,6 +92,7 @@ pair_measure measure_pair(wire_typ* a, wire_typ* b) {
     m.fat_width = std::max(m.fat_width, dp_pair_pitch(&gap, wires, 2, z, nullptr, &steps));
     m.pitch = std::max(m.pitch, steps[static_cast<size_t>(z)]);
   }
+  m.layer_pitch = std::move(steps);
   return m;
 }
 
@@ -383,6 +387,18 @@ struct laid_member {
   std::vector<term_typ*> vias;
 };
 
+// A member's wire laid after its first realises the member's connection
+// too: it takes the connection's guide, whose path is made again with it
+// when next asked for.  Bend removal, notch cuts and the length patterns
+// find a member's partner through the guides: a piece without one was
+// taken for a wire of no pair, and was straightened away from its partner.
+void join_member_guide(wire_typ* piece, const wire_typ* connection) {
+  guide_typ* const g = connection->guide;
+  if (!g || piece == connection) return;
+  piece->guide = g;
+  g->flags &= ~guide_flags::kPathValid;
+}
+
 void take_back(laid_member& m) {
   for (wire_typ* w : m.wires) {
     if (w->shape) delete_shape_chain(w->shape, true);
@@ -477,6 +493,7 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
       if (net && !listed) net->addWire(c);
     } else {
       w = add_wire(at, next, width, layer, net, nullptr, nullptr, true);
+      join_member_guide(w, c);
     }
     w->setType(WIRE_ATTEMPTED);
     w->run_link = nullptr;
@@ -508,6 +525,7 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
     // takes all of them back.
     for (wire_typ* part : parts) {
       if (part != w) {
+        join_member_guide(part, c);
         part->setType(WIRE_ATTEMPTED);
         part->run_link = nullptr;
         m.wires.push_back(part);
@@ -527,6 +545,45 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
 }
 
 }  // namespace dp_fat
+
+std::vector<dp_path_point> dp_fold_turn_backs(const std::vector<dp_path_point>& fat) {
+  std::vector<dp_path_point> p = fat;
+  for (size_t k = 1; k + 1 < p.size();) {
+    const dp_path_point& a = p[k - 1];
+    const dp_path_point& b = p[k];
+    const dp_path_point& c = p[k + 1];
+    const int64_t ux = int64_t{b.x} - a.x, uy = int64_t{b.y} - a.y;
+    const int64_t vx = int64_t{c.x} - b.x, vy = int64_t{c.y} - b.y;
+    // Both along one axis, the second the other way.
+    const bool back = (ux == 0 && vx == 0 && uy != 0 && vy != 0 && (uy > 0) != (vy > 0)) ||
+                      (uy == 0 && vy == 0 && ux != 0 && vx != 0 && (ux > 0) != (vx > 0));
+    if (!back || a.neck || b.neck) {
+      ++k;
+      continue;
+    }
+    const int64_t first = std::llabs(ux + uy), second = std::llabs(vx + vy);
+    if (second <= first) {
+      // The path runs on from c on c's own layer; at the end it arrives on
+      // the layer of the piece that stays.
+      if (k + 2 == p.size()) p[k + 1].layer = a.layer;
+      p.erase(p.begin() + static_cast<std::ptrdiff_t>(k));
+    } else {
+      // The longer piece after the turn starts at a: a's layer is its.
+      p[k - 1].layer = b.layer;
+      p.erase(p.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    // A fold may leave a point on its neighbour, and may make a new
+    // turn-back with the piece before.
+    for (size_t q = 0; q + 1 < p.size() && p.size() > 2;) {
+      // Of two points in one place, the second starts the next piece and
+      // keeps its layer (or is the path's end).
+      if (p[q].x == p[q + 1].x && p[q].y == p[q + 1].y) p.erase(p.begin() + static_cast<std::ptrdiff_t>(q));
+      else ++q;
+    }
+    k = k > 1 ? k - 1 : 1;
+  }
+  return p;
+}
 
 std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_point>& fat) {
   std::vector<dp_path_point> p = fat;
@@ -678,6 +735,81 @@ bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std:
   for (shape_typ* s : sides)
     if (s) delete_shape_chain(s, false);
   if (refused) return false;
+  out[0] = std::move(got[0]);
+  out[1] = std::move(got[1]);
+  return true;
+}
+
+bool dp_split_path(const std::vector<dp_path_point>& fat, const std::vector<int32_t>& distance,
+                   std::vector<dp_path_point> out[2]) {
+  const size_t m = fat.size();
+  int32_t largest = 0;
+  for (const int32_t d : distance) largest = std::max(largest, d);
+  const auto of_layer = [&](int layer) {
+    const size_t z = static_cast<size_t>(std::max(layer, 0));
+    return z < distance.size() && distance[z] > 0 ? distance[z] : largest;
+  };
+  if (m < 2 || largest <= 0) return false;
+  const auto sign = [](int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+  // Each segment's unit direction; a diagonal one, or none, leaves the
+  // split to the one distance.
+  std::vector<std::array<int, 2>> dir(m - 1);
+  bool orthogonal = true;
+  for (size_t k = 0; k + 1 < m; ++k) {
+    dir[k] = {sign(int64_t{fat[k + 1].x} - fat[k].x), sign(int64_t{fat[k + 1].y} - fat[k].y)};
+    orthogonal = orthogonal && (dir[k][0] == 0) != (dir[k][1] == 0);
+  }
+  std::vector<int32_t> d(m - 1);
+  bool uneven = false;
+  for (size_t k = 0; k + 1 < m;) {
+    size_t e = k + 1;
+    while (e + 1 < m && dir[e] == dir[k]) ++e;
+    int32_t run = 0;
+    for (size_t q = k; q < e; ++q) run = std::max(run, of_layer(fat[q].layer));
+    for (size_t q = k; q < e; ++q) d[q] = run;
+    uneven = uneven || run != largest;
+    k = e;
+  }
+  if (!orthogonal || !uneven) return dp_split_path(fat, largest, out);
+  std::vector<dp_path_point> got[2];
+  for (int side = 0; side < 2; ++side) {
+    // Left of a segment looking along it is (-dy, dx).
+    const int s = side == 0 ? 1 : -1;
+    const auto across = [&](size_t k, int32_t by) {
+      return std::array<int64_t, 2>{int64_t{-dir[k][1]} * by * s, int64_t{dir[k][0]} * by * s};
+    };
+    std::vector<dp_path_point>& pts = got[side];
+    for (size_t j = 0; j < m; ++j) {
+      int64_t x = fat[j].x, y = fat[j].y;
+      if (j > 0) {
+        const auto a = across(j - 1, d[j - 1]);
+        x += a[0], y += a[1];
+      }
+      // At a turn both offsets add; in line (or at the ends) one counts.
+      if (j + 1 < m && (j == 0 || dir[j] != dir[j - 1])) {
+        const auto b = across(j, d[j]);
+        x += b[0], y += b[1];
+      }
+      if (j > 0 && j + 1 < m && dir[j] == std::array<int, 2>{-dir[j - 1][0], -dir[j - 1][1]}) return false;
+      dp_path_point q{static_cast<int32_t>(x), static_cast<int32_t>(y), fat[j].layer};
+      if (j + 1 < m && fat[j].neck) {
+        const dp_path_point& g = fat[j + 1];
+        const bool horizontal = fat[j].y == g.y;
+        const int32_t mine = horizontal ? q.y : q.x, middle = horizontal ? fat[j].y : fat[j].x;
+        q.neck = fat[j].neck;
+        q.neck_width = fat[j].neck_width;
+        q.neck_line = fat[j].neck_line + (mine > middle ? fat[j].neck_offset : -fat[j].neck_offset);
+      }
+      pts.push_back(q);
+    }
+    // A member segment that turned round or vanished: the turn is too
+    // tight for the distances.
+    for (size_t k = 0; k + 1 < m; ++k) {
+      const int64_t along =
+          (int64_t{pts[k + 1].x} - pts[k].x) * dir[k][0] + (int64_t{pts[k + 1].y} - pts[k].y) * dir[k][1];
+      if (along <= 0) return false;
+    }
+  }
   out[0] = std::move(got[0]);
   out[1] = std::move(got[1]);
   return true;
@@ -1664,11 +1796,15 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_
                         bool trial = false) {
   // The members' offset lines would turn back on a jog shorter than the
   // pitch; one shorter than the grid is no turn of the route.
-  const std::vector<dp_path_point> path = dp_absorb_sub_grid_jogs(fat_path);
+  const std::vector<dp_path_point> path = dp_absorb_sub_grid_jogs(dp_fold_turn_backs(fat_path));
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2];
-  if (!dp_split_path(path, at.pm.pitch / 2, sides)) return false;
+  // The members keep each layer's own pitch where the path turns between
+  // layers of different widths or gaps.
+  std::vector<int32_t> half_pitch(at.pm.layer_pitch.size(), 0);
+  for (size_t z = 0; z < half_pitch.size(); ++z) half_pitch[z] = at.pm.layer_pitch[z] / 2;
+  if (!dp_split_path(path, half_pitch, sides)) return false;
   // The members keep their sides all along.  Between fat pins that stand
   // for their members the chain's polarities chose them; at other ends the
   // connection's side is that of its pin looking from its pins out to the
@@ -2137,6 +2273,9 @@ wire_typ* dp_route_pair(wire_typ* c, bool ripped, bool no_rejection, bool last_p
   held.old_vias = vias;
   wire_typ* p = add_wire(start, end, wires.front()->width, wires.front()->layer, net, nullptr, nullptr, true);
   p->setType(WIRE_FRESH);
+  // The partner's new connection stands for the connection its old string
+  // realised, and its wiring is found as the partner's through that guide.
+  join_member_guide(p, wires.front());
   *keep_old = true;
   // The partner's wiring set aside is the members' earlier path.
   const std::vector<dp_path_segment> earlier = path_segments_from(wires, start);

@@ -35,12 +35,29 @@ struct dp_path_point {
 // segment (a turn too tight for the distance, a doubling back).
 bool dp_split_path(const std::vector<dp_path_point>& fat, int32_t distance, std::vector<dp_path_point> out[2]);
 
+// The same with a distance of each layer's own (index = layer; a layer
+// without one, 0 or less, takes the largest): an orthogonal path's members
+// keep each segment's layer distance, the segments of one straight run
+// (in line across its vias) the largest of theirs, so that the members
+// only change their distance at a turn.  A path with a diagonal segment
+// is split at the largest distance.
+bool dp_split_path(const std::vector<dp_path_point>& fat, const std::vector<int32_t>& distance,
+                   std::vector<dp_path_point> out[2]);
+
 // The fat path with its sub-grid jogs taken out: a step across the path
 // shorter than the grid step along it (the trace of layers whose fat grids
 // sit at different offsets), between two runs going the same way, goes by
 // moving the run after it (or, when that run ends the path, the run before)
 // onto the other's line.  The ends and the necks never move.
 std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_point>& fat);
+
+// The fat path with its turn-backs folded: where a segment runs straight
+// back along the one before it (the router's way to a via site past the
+// corner it wanted, or past its end), the shorter of the two goes and the
+// longer is cut to where the path turns, so a layer change between them
+// moves to that point.  The path's first and last points stay where they
+// are (a change of layer may come to stand on one); necks are never folded.
+std::vector<dp_path_point> dp_fold_turn_backs(const std::vector<dp_path_point>& fat);
 
 // A fat terminal as the trimming of a fat path's ends sees it: its point
 // and the box of its copper on each layer (index = layer; none where the

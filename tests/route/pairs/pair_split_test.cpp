@@ -109,6 +109,107 @@ TEST(PairSplit, EachMemberTakesItsSideOfANeck) {
   }
 }
 
+// Layers of different widths or gaps: each keeps its own distance, a
+// straight run across a via the larger of its layers', so a member changes
+// its distance only where the path turns.
+TEST(PairSplit, EachLayerKeepsItsOwnDistance) {
+  // Layer 1 at 10, layer 2 at 15.
+  const std::vector<int32_t> by_layer = {0, 10, 15};
+  const std::vector<split_case> cases = {
+      {"a left turn at a via", {{0, 0, 1}, {100, 0, 2}, {100, 100, 2}}, true,
+       {{0, 10, 1}, {85, 10, 2}, {85, 100, 2}}, {{0, -10, 1}, {115, -10, 2}, {115, 100, 2}}},
+      {"turning back onto layer 1", {{0, 0, 2}, {0, 100, 1}, {-100, 100, 1}}, true,
+       {{-15, 0, 2}, {-15, 90, 1}, {-100, 90, 1}}, {{15, 0, 2}, {15, 110, 1}, {-100, 110, 1}}},
+      // In line across the via both pieces take layer 2's distance; the
+      // run after the turn is on layer 1 alone.
+      {"in line, then a turn", {{0, 0, 1}, {50, 0, 2}, {100, 0, 1}, {100, 100, 1}}, true,
+       {{0, 15, 1}, {50, 15, 2}, {90, 15, 1}, {90, 100, 1}},
+       {{0, -15, 1}, {50, -15, 2}, {110, -15, 1}, {110, 100, 1}}},
+      // One layer only: the plain split at its distance.
+      {"all on layer 1", {{0, 0, 1}, {100, 0, 1}, {100, 100, 1}}, true, {{0, 10, 1}, {90, 10, 1}, {90, 100, 1}},
+       {{0, -10, 1}, {110, -10, 1}, {110, 100, 1}}},
+      // A jog too short for the inner member's distance on either layer.
+      {"a narrow U-turn", {{0, 0, 1}, {100, 0, 2}, {100, 20, 1}, {0, 20, 1}}, false, {}, {}},
+  };
+  for (const split_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    corners out[2];
+    ASSERT_EQ(dp_split_path(c.fat, by_layer, out), c.split);
+    if (!c.split) continue;
+    const corners* want[2] = {&c.left, &c.right};
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(out[k].size(), want[k]->size()) << (k ? "right" : "left");
+      for (size_t i = 0; i < out[k].size(); ++i) {
+        EXPECT_EQ(out[k][i].x, (*want[k])[i].x) << (k ? "right" : "left") << " corner " << i;
+        EXPECT_EQ(out[k][i].y, (*want[k])[i].y) << (k ? "right" : "left") << " corner " << i;
+        EXPECT_EQ(out[k][i].layer, (*want[k])[i].layer) << (k ? "right" : "left") << " corner " << i;
+      }
+    }
+  }
+  // A path with a diagonal is split at the largest distance.
+  corners diagonal[2], plain[2];
+  const corners fat = {{0, 0, 1}, {100, 0, 1}, {200, 100, 2}};
+  ASSERT_TRUE(dp_split_path(fat, by_layer, diagonal));
+  ASSERT_TRUE(dp_split_path(fat, 15, plain));
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(diagonal[k].size(), plain[k].size());
+    for (size_t i = 0; i < plain[k].size(); ++i) EXPECT_EQ(diagonal[k][i].y, plain[k][i].y) << "corner " << i;
+  }
+}
+
+// A path that runs straight back along itself is folded to where it turns,
+// so that the members' offset lines no longer fold; what is left splits.
+TEST(PairSplit, ATurnBackFoldsToWhereThePathTurns) {
+  struct fold_case {
+    const char* name;
+    corners fat;
+    corners want;
+  };
+  const std::vector<fold_case> cases = {
+      // Down on layer 2 past the end, through a via and back up on layer 1
+      // to it: the end stays, reached on layer 2, where the member takes
+      // its via to the pin.
+      {"past the end and back", {{6470, 16000, 2}, {6470, 3500, 1}, {6470, 4000, 1}},
+       {{6470, 16000, 2}, {6470, 4000, 2}}},
+      // A via a little past a corner, the path coming back to the corner's
+      // line on the other layer: the via moves to the corner.
+      {"past a corner to a via",
+       {{6000, 16000, 2}, {6475, 16000, 2}, {6475, 4000, 2}, {6490, 4000, 1}, {6000, 4000, 1}},
+       {{6000, 16000, 2}, {6475, 16000, 2}, {6475, 4000, 1}, {6000, 4000, 1}}},
+      // The longer piece after the turn: the start keeps its place and
+      // takes that piece's layer.
+      {"a short start running back", {{100, 0, 1}, {120, 0, 2}, {0, 0, 2}, {0, 100, 2}},
+       {{100, 0, 2}, {0, 0, 2}, {0, 100, 2}}},
+      // Out to a via and back to where it left the run: both pieces go,
+      // and with them both vias.
+      {"there and back", {{0, 0, 1}, {0, 100, 1}, {50, 100, 2}, {0, 100, 1}, {0, 200, 1}},
+       {{0, 0, 1}, {0, 100, 1}, {0, 200, 1}}},
+      // Past a via and back beyond where the run started its last stretch:
+      // the first fold leaves a turn-back with the piece before, which
+      // folds in turn, and the via comes to the corner.
+      {"back past the piece before", {{0, 0, 1}, {100, 0, 1}, {120, 0, 2}, {50, 0, 2}, {50, 50, 2}},
+       {{0, 0, 1}, {50, 0, 2}, {50, 50, 2}}},
+      // A turn, a jog or a piece in line is no turn-back; nor is a neck.
+      {"a corner", {{0, 0, 1}, {100, 0, 1}, {100, 100, 2}}, {{0, 0, 1}, {100, 0, 1}, {100, 100, 2}}},
+      {"in line", {{0, 0, 1}, {50, 0, 2}, {100, 0, 2}}, {{0, 0, 1}, {50, 0, 2}, {100, 0, 2}}},
+      {"a neck running back", {{0, 0, 1}, {100, 0, 1, 1, 4, 3, 2}, {50, 0, 1}}, {{0, 0, 1}, {100, 0, 1}, {50, 0, 1}}},
+  };
+  for (const fold_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const corners got = dp_fold_turn_backs(c.fat);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, c.want[i].x) << "corner " << i;
+      EXPECT_EQ(got[i].y, c.want[i].y) << "corner " << i;
+      EXPECT_EQ(got[i].layer, c.want[i].layer) << "corner " << i;
+    }
+    corners out[2];
+    const bool folded = got.size() != c.fat.size();
+    if (folded) EXPECT_FALSE(dp_split_path(c.fat, 10, out)) << "the path as routed folds the members";
+    if (folded && got.size() >= 2) EXPECT_TRUE(dp_split_path(got, 10, out));
+  }
+}
+
 }  // namespace
 
 namespace {
