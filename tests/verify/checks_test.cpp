@@ -413,8 +413,8 @@ TEST_P(GeneratedLayouts, ModifiersAgreeWithEveryPairOfEdges) {
   EXPECT_GT(found, 20) << k.what;
 }
 
-// The figure and edge modes and parallel written in a rules file mark the
-// cell as the oracle's pairs say.
+// The figure and edge modes, parallel and length written in a rules file
+// mark the cell as the oracle's pairs say.
 TEST_P(GeneratedLayouts, ModifiersOfARulesFileMarkTheCell) {
   const kind_row& k = GetParam();
   const char* const words[] = {"fig", "figa", "edge", "edgea", "parallel", "notParallel"};
@@ -429,6 +429,12 @@ TEST_P(GeneratedLayouts, ModifiersOfARulesFileMarkTheCell) {
     else if (word == "notParallel") o.not_parallel = true;
     else o.shape = word == "fig" ? verify::marker_shape::fig : word == "figa" ? verify::marker_shape::figa
                  : word == "edge" ? verify::marker_shape::edge : verify::marker_shape::edgea;
+    // Some checks also ask for runs at least 4 long (8 internal units).
+    const bool long_runs = seed % 4 == 3;
+    if (long_runs) {
+      o.has_length_a = true;
+      o.length_a.has_lower = o.length_a.lower_inclusive = true, o.length_a.lower = 8;
+    }
     const bool two = second != nullptr && k.kind != check_kind::width && k.kind != check_kind::notch;
     const std::vector<verify::marker> oracle = check_oracle::brute_check(k.kind, form.r, first, second, o);
     std::vector<verify::box> expected;
@@ -442,7 +448,7 @@ TEST_P(GeneratedLayouts, ModifiersOfARulesFileMarkTheCell) {
     cell.units = 2;
     cell.layers = {{"m1", g.l.m1}, {"m2", g.l.m2}, {"cut", g.l.cut}};
     const std::string layers = !k.two_layers ? "m1" : k.kind == check_kind::enc ? "m1 cut" : "m1 m2";
-    const std::string check = "drc(" + layers + " " + form.text + " " + word + ")";
+    const std::string check = "drc(" + layers + " " + form.text + " " + word + (long_runs ? " length >= 4" : "") + ")";
     ASSERT_EQ(verify::run_rule_program(rules_of(check, cell), cell), int(expected.size())) << check;
     ASSERT_EQ(marked(cell), expected) << k.what << " seed " << seed << ": " << check;
   }
