@@ -332,6 +332,15 @@ std::vector<marker> run_check(check_kind kind, const range& r, const layer& firs
       return options.nets == pair_nets::same ? !(known && x == y) : !(known && x != y);
     });
   }
+  auto long_enough = [](const range& r, const edge& part) {
+    const __int128 dx = int64_t(part.q.x) - part.p.x, dy = int64_t(part.q.y) - part.p.y;
+    return range_holds(r, dx * dx + dy * dy, 1, true);
+  };
+  if (options.has_length_a || options.has_length_b)
+    std::erase_if(out, [&](const marker& m) {
+      return (options.has_length_a && !long_enough(options.length_a, m.edge_a)) ||
+             (options.has_length_b && !long_enough(options.length_b, m.edge_b));
+    });
   std::sort(out.begin(), out.end(), [](const marker& x, const marker& y) {
     return std::tie(x.at, x.figure_a, x.figure_b) < std::tie(y.at, y.figure_a, y.figure_b);
   });

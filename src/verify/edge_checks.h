@@ -30,7 +30,9 @@
 // marks: the strip between the two (the default), the figures that hold
 // the pair (fig both, figa the first layer's, figb the second's), or the
 // parts of the edges that face each other (edge, edgea, edgeb; a corner
-// measure marks its corner and the point it is measured to).
+// measure marks its corner and the point it is measured to).  A length range
+// keeps the pairs whose facing part of the first edge (length, lengtha) or
+// of the second (lengthb) is that long.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +76,10 @@ struct check_options {
   // The net of each figure of the first and second layer (-1: none).
   std::vector<int> nets_a, nets_b;
   marker_shape shape = marker_shape::strip;
+  // The lengths the facing part of a pair's first edge and of its second
+  // must have (a corner's part has length 0).
+  bool has_length_a = false, has_length_b = false;
+  range length_a, length_b;
 };
 
 // The markers of one check, ordered by their boxes.  `second` is read by the

@@ -499,6 +499,8 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           check_options options;
           options.parallel = t.parallel, options.not_parallel = t.not_parallel;
           options.nets = t.pair_net, options.shape = t.marks;
+          options.has_length_a = !t.length_word.empty(), options.length_a = t.length_a;
+          options.has_length_b = t.has_length_b, options.length_b = t.length_b;
           if (t.pair_net != pair_nets::any) {
             options.nets_a = s.nets_of(t.first, a);
             if (b) options.nets_b = s.nets_of(t.second, *b);

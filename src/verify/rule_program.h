@@ -86,11 +86,16 @@ struct task {
   std::vector<int> first, second;
   // check: which pairs are measured (parallel edges only, corners only, by
   // the nets of their figures) and what a finding marks; the value of an
-  // edge modifier given with == (internal units).
+  // edge modifier given with == (internal units); the lengths the facing
+  // parts of the first layer's edges (length or lengtha, the word kept for
+  // the listing) and of the second's (lengthb) must have.
   bool parallel = false, not_parallel = false;
   pair_nets pair_net = pair_nets::any;
   marker_shape marks = marker_shape::strip;
   double edge_value = 0;
+  std::string length_word;  // "", "length" or "lengtha"
+  range length_a, length_b;
+  bool has_length_b = false;
   std::string label;
   bool user_label = false;  // the label is the rules' own string
   int output = -1;  // the layer made, or -1 for the error layer

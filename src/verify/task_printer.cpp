@@ -166,6 +166,8 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       if (t.pair_net == pair_nets::different) out += "diffNet ";
       if (t.parallel) out += "parallel ";
       if (t.not_parallel) out += "notParallel ";
+      if (!t.length_word.empty()) out += vcPrintRange(t.length_a, t.length_word.c_str(), scale);
+      if (t.has_length_b) out += vcPrintRange(t.length_b, "lengthb", scale);
       static const char* const modes[] = {"", "fig ", "figa ", "figb ", "edge ", "edgea ", "edgeb "};
       out += modes[int(t.marks)];
       if (t.edge_value != 0) out += format("== %g ", t.edge_value / scale);

@@ -348,6 +348,16 @@ std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::r
     }
     out = kept;
   }
+  auto length_holds = [](const verify::range& r, const verify::edge& part) {
+    const i128 dx = i128(part.q.x) - part.p.x, dy = i128(part.q.y) - part.p.y;
+    return holds(r, dx * dx + dy * dy, 1);
+  };
+  std::vector<verify::marker> kept;
+  for (const verify::marker& m : out)
+    if ((!options.has_length_a || length_holds(options.length_a, m.edge_a)) &&
+        (!options.has_length_b || length_holds(options.length_b, m.edge_b)))
+      kept.push_back(m);
+  out = kept;
   std::sort(out.begin(), out.end(), [](const verify::marker& x, const verify::marker& y) {
     return std::tie(x.at, x.figure_a, x.figure_b) < std::tie(y.at, y.figure_a, y.figure_b);
   });

@@ -109,6 +109,8 @@ TEST(EdgeChecks, WhatTheModifiersChooseAndMark) {
   layer metal = verify::merge({rect(0, 0, 20, 20)});
   layer beyond_metal = verify::merge({rect(23, 24, 30, 30)});
   layer bar = verify::merge({rect(0, 0, 30, 3)});
+  // A bar 2 beyond the metal's right side, facing it over 3.
+  layer beside_metal = verify::merge({rect(22, 5, 40, 8)});
   using verify::marker_shape;
   using verify::pair_nets;
   auto with = [](marker_shape shape, bool parallel, bool not_parallel, pair_nets nets, std::vector<int> a,
@@ -119,6 +121,13 @@ TEST(EdgeChecks, WhatTheModifiersChooseAndMark) {
     return o;
   };
   auto shaped = [&](marker_shape shape) { return with(shape, false, false, pair_nets::any, {}, {}); };
+  // A length range on the first edge's facing part, or on the second's.
+  auto lengths = [&](bool of_second, const range& r) {
+    verify::check_options o;
+    (of_second ? o.has_length_b : o.has_length_a) = true;
+    (of_second ? o.length_b : o.length_a) = r;
+    return o;
+  };
   struct row {
     std::string what;
     check_kind kind;
@@ -167,6 +176,24 @@ TEST(EdgeChecks, WhatTheModifiersChooseAndMark) {
        with(marker_shape::strip, false, false, pair_nets::different, {-1, 4}, {}), {}},
       {"the nets of two layers are each layer's", check_kind::sep, below(5, true), &metal, &beyond_metal,
        with(marker_shape::strip, false, false, pair_nets::same, {7}, {7}), {{20, 20, 23, 24}}},
+      {"length keeps a run as long as its bound", check_kind::sep, below(4, true), &pair, nullptr,
+       lengths(false, below(10, true)), {{10, 0, 14, 10}}},
+      {"length drops a run longer than its bound", check_kind::sep, below(4, true), &pair, nullptr,
+       lengths(false, below(10, false)), {}},
+      {"length with a lower bound keeps a longer run", check_kind::sep, below(4, true), &pair, nullptr,
+       lengths(false, between(9, false, 100, false)), {{10, 0, 14, 10}}},
+      {"a corner measure has no length", check_kind::sep, below(5, true), &diagonal_pair, nullptr,
+       lengths(false, between(0, false, 100, false)), {}},
+      {"a corner measure is under any upper length", check_kind::sep, below(5, true), &diagonal_pair, nullptr,
+       lengths(false, below(1, false)), {{10, 10, 13, 14}}},
+      {"lengthb measures the second layer's part", check_kind::sep, below(2, true), &metal, &beside_metal,
+       lengths(true, below(3, false)), {}},
+      {"lengthb at its inclusive bound", check_kind::sep, below(2, true), &metal, &beside_metal,
+       lengths(true, below(3, true)), {{20, 5, 22, 8}}},
+      {"length of a width fault is the bar's length", check_kind::width, below(4, false), &bar, nullptr,
+       lengths(false, between(29, false, 31, false)), {{0, 0, 30, 3}}},
+      {"a width fault shorter than the length asked", check_kind::width, below(4, false), &bar, nullptr,
+       lengths(false, between(30, false, 40, false)), {}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -366,6 +393,10 @@ TEST_P(GeneratedLayouts, ModifiersAgreeWithEveryPairOfEdges) {
     o.shape = shapes[seed % 6];
     o.parallel = seed % 5 == 1, o.not_parallel = seed % 5 == 2;
     o.nets = seed % 3 == 0 ? verify::pair_nets::any : seed % 3 == 1 ? verify::pair_nets::same : verify::pair_nets::different;
+    // Runs at least 4 long, or the second's part shorter than 6: corners
+    // have parts of no length.
+    o.has_length_a = seed % 4 == 1, o.length_a = between(4, true, 1e6, false);
+    o.has_length_b = seed % 4 == 2 && second != nullptr, o.length_b = below(6, false);
     // Few nets, some figures on none, so that pairs of each kind occur.
     for (size_t i = 0; i < first.figures.size(); ++i) o.nets_a.push_back(int(rng() % 4) - 1);
     if (second)
@@ -382,8 +413,8 @@ TEST_P(GeneratedLayouts, ModifiersAgreeWithEveryPairOfEdges) {
   EXPECT_GT(found, 20) << k.what;
 }
 
-// The figure and edge modes and parallel written in a rules file mark the
-// cell as the oracle's pairs say.
+// The figure and edge modes, parallel and length written in a rules file
+// mark the cell as the oracle's pairs say.
 TEST_P(GeneratedLayouts, ModifiersOfARulesFileMarkTheCell) {
   const kind_row& k = GetParam();
   const char* const words[] = {"fig", "figa", "edge", "edgea", "parallel", "notParallel"};
@@ -398,6 +429,12 @@ TEST_P(GeneratedLayouts, ModifiersOfARulesFileMarkTheCell) {
     else if (word == "notParallel") o.not_parallel = true;
     else o.shape = word == "fig" ? verify::marker_shape::fig : word == "figa" ? verify::marker_shape::figa
                  : word == "edge" ? verify::marker_shape::edge : verify::marker_shape::edgea;
+    // Some checks also ask for runs at least 4 long (8 internal units).
+    const bool long_runs = seed % 4 == 3;
+    if (long_runs) {
+      o.has_length_a = true;
+      o.length_a.has_lower = o.length_a.lower_inclusive = true, o.length_a.lower = 8;
+    }
     const bool two = second != nullptr && k.kind != check_kind::width && k.kind != check_kind::notch;
     const std::vector<verify::marker> oracle = check_oracle::brute_check(k.kind, form.r, first, second, o);
     std::vector<verify::box> expected;
@@ -411,7 +448,7 @@ TEST_P(GeneratedLayouts, ModifiersOfARulesFileMarkTheCell) {
     cell.units = 2;
     cell.layers = {{"m1", g.l.m1}, {"m2", g.l.m2}, {"cut", g.l.cut}};
     const std::string layers = !k.two_layers ? "m1" : k.kind == check_kind::enc ? "m1 cut" : "m1 m2";
-    const std::string check = "drc(" + layers + " " + form.text + " " + word + ")";
+    const std::string check = "drc(" + layers + " " + form.text + " " + word + (long_runs ? " length >= 4" : "") + ")";
     ASSERT_EQ(verify::run_rule_program(rules_of(check, cell), cell), int(expected.size())) << check;
     ASSERT_EQ(marked(cell), expected) << k.what << " seed " << seed << ": " << check;
   }

@@ -210,6 +210,8 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
        "error:  Illegal single layer check modifier 'figb'."},
       {"edgeb of one layer", "drcExtractRules( drc(m1 width < 1 edgeb) )",
        "error:  Illegal single layer check modifier 'edgeb'."},
+      {"lengthb of one layer", "drcExtractRules( drc(m1 sep < 1 lengthb < 2) )",
+       "error:  Illegal single layer check modifier 'lengthb'."},
       {"sameNet of layers without nets", "drcExtractRules( drc(m1 m2 sep < 1 sameNet) )",
        "error:  Layer 'm1' must be connected."},
       {"diffNet of a width check", "drcExtractRules( m = geomOr(m1) c = geomOr(cut) geomConnect(via(c m)) drc(m width < 1 diffNet) )",
@@ -248,7 +250,7 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
 TEST_F(RulesFiles, ARepeatedModifierIsWarnedOfAndTheFirstStands) {
   std::string path = rules("repeat.rul",
                            "drcExtractRules( a = drc(m1 sep < 1 fig edge) b = drc(m1 sep < 1 parallel parallel)"
-                           " drc(m1 area > 1 fig) )\n");
+                           " drc(m1 area > 1 fig) drc(m1 sep < 1 length < 2 lengtha < 3) )\n");
   output_capture cap;
   const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
   const std::string said = cap.err() + cap.out();
@@ -256,8 +258,11 @@ TEST_F(RulesFiles, ARepeatedModifierIsWarnedOfAndTheFirstStands) {
   EXPECT_NE(said.find("Drc modifier 'fig' has already been given for this rule"), std::string::npos) << said;
   EXPECT_NE(said.find("The 'parallel' modifier has already been given for this rule"), std::string::npos) << said;
   EXPECT_NE(said.find("Only the 'raw' option is valid with the 'area' check."), std::string::npos) << said;
-  ASSERT_EQ(program->tasks.size(), 3u);
+  EXPECT_NE(said.find("The 'length' modifier has already been given for this rule"), std::string::npos) << said;
+  ASSERT_EQ(program->tasks.size(), 4u);
   EXPECT_EQ(program->tasks[0].marks, verify::marker_shape::fig);
+  EXPECT_EQ(program->tasks[3].length_word, "length");
+  EXPECT_EQ(program->tasks[3].length_a.upper, 2 * cell.units);
   // fig makes a layer of figures, not of edges.
   EXPECT_FALSE(program->layers[size_t(program->tasks[0].output)].edge_file);
   EXPECT_TRUE(program->tasks[1].parallel);
@@ -937,6 +942,8 @@ TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
       "  drc(m1 sep < 5 parallel fig)\n"
       "  drc(m1 m2 sep < 9 notParallel edgea)\n"
       "  drc(m1 width < 3 edge == 0.5)\n"
+      "  drc(m1 sep < 5 length >= 2)\n"
+      "  drc(m1 m2 sep < 9 lengtha < 4 lengthb <= 3)\n"
       "  drc(m1 cut enc < 1)\n"
       "  drc(grown 1 < area <= 5)\n"
       "  drc(over width < 2)\n"

@@ -375,6 +375,17 @@ void read_drc_modifier(ilValue m, const std::string& fn_word, double scale, veri
     verify::range r;
     std::string word;
     if (!parse_range(m, r, word)) return;
+    if (word == "length" || word == "lengtha" || word == "lengthb") {
+      const bool b = word == "lengthb";
+      if (b ? t.has_length_b : !t.length_word.empty()) {
+        vcMessageKey("vcModifierGiven", b ? "lengthb" : "length");
+        return;
+      }
+      r.lower = snapped(r.lower * scale), r.upper = snapped(r.upper * scale);
+      if (b) t.has_length_b = true, t.length_b = r;
+      else t.length_word = word, t.length_a = r;
+      return;
+    }
     for (const auto& [name, shape] : shapes) {
       if (word != name || shape == verify::marker_shape::fig || shape == verify::marker_shape::figa ||
           shape == verify::marker_shape::figb)
@@ -431,6 +442,7 @@ ilValue rule_drc(ilValue args) {
   if (t.second.empty()) {
     if (t.marks == verify::marker_shape::figb) vcMessageKey("vcIllegalSingleModifier", "figb");
     if (t.marks == verify::marker_shape::edgeb) vcMessageKey("vcIllegalSingleModifier", "edgeb");
+    if (t.has_length_b) vcMessageKey("vcIllegalSingleModifier", "lengthb");
   }
   const bool fig_of_first = t.marks == verify::marker_shape::fig || t.marks == verify::marker_shape::figa;
   const bool fig_of_second = t.marks == verify::marker_shape::fig || t.marks == verify::marker_shape::figb;
