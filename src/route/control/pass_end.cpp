@@ -198,11 +198,13 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // copper that lies in its own turned pad's box but off its copper, are on
   // the list of the user's check alone, which the push measures against the
   // copper: the push works from that list, as the shove word does, and the
-  // router's own marks come back after it.
-  const bool whole_list = push_after && push_now && !route_attempt.stop_request && largest_outline_gap > 0;
+  // router's own marks come back after it.  No pass after the last could
+  // clear what only that check sees, so the last pass of a clean, and of a
+  // route at any attack level, pushes so.
+  const bool whole_list = push_now && !small_pass && !route_attempt.stop_request && largest_outline_gap > 0;
   if (whole_list) check_all_conflicts_asked(-1);
-  const bool pushed =
-      push_after && push_now && !route_attempt.stop_request && conflict_clear_total > 0 && start_push(-1) > 0;
+  const bool pushed = (push_after || whole_list) && push_now && !route_attempt.stop_request &&
+                      conflict_clear_total > 0 && start_push(-1) > 0;
   if (pushed || whole_list) check_all_conflicts(-1);
   moved = moved || pushed;
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
