@@ -8,4 +8,13 @@
 route 1
 check
 write wire routed.w
+# The given wire again (given.w holds it), cleaned: the clean pass kept it
+# with both its conflicts, which the passes do not see; its last pass now
+# pushes it clear of lead 2 as well.
+delete all wires (no_confirm)
+read wire given.w
+check
+clean 1
+check
+write wire cleaned.w
 quit
