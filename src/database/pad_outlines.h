@@ -49,10 +49,6 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
 // a part turned off the axes, drawn about a centre (or axis ends) on the
 // nearest unit while its copper lies up to half a unit off on each axis.
 bool turned_round_piece(const shape_typ* piece, int layer);
-// Whether the piece is a box piece cut inside the slanted sides of a pad
-// of a part turned off the axes: its corners were turned by truncation, so
-// the piece may stand up to two units short of the copper.
-bool turned_cut_piece(const shape_typ* piece, int layer);
 // The box that holds the part of its outline a pad piece stands for, when
 // the piece is one of those cut inside an outline with bare edges (a pad
 // turned off the axes, a polygon pad): the outline as far as it stands

@@ -236,15 +236,6 @@ bool turned_round_piece(const shape_typ* piece, int layer) {
   return i >= 0 && (*list)[static_cast<size_t>(i)].kind != 0;
 }
 
-bool turned_cut_piece(const shape_typ* piece, int layer) {
-  if (!piece || piece->objKind() != OBJ_TERM || !piece->p_object || piece->shapeKind() != RECTANGLE) return false;
-  const term_typ* t = piece->term();
-  const std::vector<term_outline>* list = term_outlines(t);
-  if (!list) return false;
-  const int i = outline_holding(piece, layer, *list, t);
-  return i >= 0 && (*list)[static_cast<size_t>(i)].kind == 0 && (*list)[static_cast<size_t>(i)].turned;
-}
-
 namespace {
 
 using outline_point = std::pair<double, double>;

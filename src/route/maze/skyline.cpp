@@ -462,11 +462,6 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   // keeps it from the copper too.  Not on a chip, whose check keeps to the
   // pieces.
   if (!wire && !own && clearance > 0 && !is_ic_mode() && turned_round_piece(s, layer)) clearance = clamp_add(clearance, 1);
-  // A box piece cut inside a turned pad's slanted sides stands up to two
-  // units short of the copper where its corners were truncated: kept two
-  // units farther, a wire laid at the clearance from the piece keeps it
-  // from the copper the check measures.
-  if (!wire && !own && clearance > 0 && !is_ic_mode() && turned_cut_piece(s, layer)) clearance = clamp_add(clearance, 2);
   int32_t halo = clearance + skyline_half_width(layer);
   // A clean-up search keeps clear of its own net's wiring; but every way
   // out of a shield loop's end starts beside the loop, so only the loop's
