@@ -20,6 +20,7 @@
 #include "route/cleanup/net_islands.h"
 #include "route/fanout/existing_escapes.h"
 #include "route/control/attack_levels.h"
+#include "database/pad_outlines.h"
 #include "route/control/length_limits.h"
 #include "route/control/pass_loop.h"
 #include "route/control/router_trace.h"
@@ -192,10 +193,20 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // esp_hat 1 -> 0, but DAC2020_bm05 0 -> 3, CM5_MINIMA_3 10 -> 15,
   // StickHub 49 -> 59, interf_u 3 -> 4 with one connection unrouted).
   const bool push_now = last_pass || router_pass_kind == kKindFilter;
-  if (push_after && push_now && !route_attempt.stop_request && conflict_clear_total > 0 && start_push(-1) > 0) {
-    check_all_conflicts(-1);
-    moved = true;
-  }
+  // Where a pad's copper stands past the pieces the passes measure (a pad
+  // turned off the axes), the wires too near that copper, and a wire end's
+  // copper that lies in its own turned pad's box but off its copper, are on
+  // the list of the user's check alone, which the push measures against the
+  // copper: the push works from that list, as the shove word does, and the
+  // router's own marks come back after it.  No pass after the last could
+  // clear what only that check sees, so the last pass of a clean, and of a
+  // route at any attack level, pushes so.
+  const bool whole_list = push_now && !small_pass && !route_attempt.stop_request && largest_outline_gap > 0;
+  if (whole_list) check_all_conflicts_asked(-1);
+  const bool pushed = (push_after || whole_list) && push_now && !route_attempt.stop_request &&
+                      conflict_clear_total > 0 && start_push(-1) > 0;
+  if (pushed || whole_list) check_all_conflicts(-1);
+  moved = moved || pushed;
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
                       count_unrouted());
   // Nets the pass finished get the test points their rules ask for (only
