@@ -10,4 +10,7 @@
 # Net N2 
  (wire (path TOP 100  4200 6000 4200 8000 9200 8000)
     (net N2 ))
+# Net N3 
+ (wire (path BOTTOM 100  10800 8000 10800 7200 5000 7200)
+    (net N3 ))
 )
