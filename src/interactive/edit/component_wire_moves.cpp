@@ -131,12 +131,76 @@ void stretch(const wire_at_pin& a, term_typ* pin, int32_t dx, int32_t dy, int mo
   }
 }
 
+// The terminal at the wire's other end from the pin.
+term_typ* far_end(const wire_at_pin& a) { return a.from_end ? a.wire->to : a.wire->from; }
+
+std::vector<wire_typ*> wires_at(term_typ* t) {
+  std::vector<wire_typ*> found;
+  for (link_typ* l = t->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w->shape && w->state() != WIRE_DELETED && (w->from == t || w->to == t) &&
+        std::find(found.begin(), found.end(), w) == found.end())
+      found.push_back(w);
+  }
+  return found;
+}
+
+// The box the components cover before they move: the wiring under it goes
+// along with them when wires are reconnected.
+struct outline {
+  bool any = false;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  bool holds(int32_t x, int32_t y) const { return any && x >= xlo && x <= xhi && y >= ylo && y <= yhi; }
+};
+
+outline components_outline(const std::vector<place_typ*>& components) {
+  outline o;
+  for (const place_typ* c : components) {
+    int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+    int zlo = 0, zhi = 0;
+    if (!component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi)) continue;
+    if (!o.any) o = {true, xlo, ylo, xhi, yhi};
+    o.xlo = std::min(o.xlo, xlo), o.ylo = std::min(o.ylo, ylo);
+    o.xhi = std::max(o.xhi, xhi), o.yhi = std::max(o.yhi, yhi);
+  }
+  return o;
+}
+
+// The vias that go along with the components: each one a moved pin's wire
+// leads to, standing inside the outline, not fixed, and with only wires
+// that may follow.  Its wires are stretched at the via instead of the pin.
+std::vector<term_typ*> carried_vias(const std::vector<wire_at_pin>& wires, const outline& box) {
+  std::vector<term_typ*> vias;
+  for (const wire_at_pin& a : wires) {
+    term_typ* v = a.held || a.both_move ? nullptr : far_end(a);
+    if (!v || !v->isVia() || v->fixed() || !box.holds(v->x, v->y) ||
+        std::find(vias.begin(), vias.end(), v) != vias.end())
+      continue;
+    const std::vector<wire_typ*> at = wires_at(v);
+    if (std::all_of(at.begin(), at.end(), [](const wire_typ* w) { return follows(w); })) vias.push_back(v);
+  }
+  return vias;
+}
+
 // One try of the move, the jogs of a diagonal offset turning as x_first
 // says: 0 when it stands, else 1 with everything put back.
 int try_move(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx, int32_t dy,
              int mode, bool x_first) {
   // Found before anything moves: which end of each wire stood on a pin.
   const std::vector<wire_at_pin> wires = wires_at_pins(components);
+  const std::vector<term_typ*> vias = mode == irt_move_wires_mode::kReconnect
+                                          ? carried_vias(wires, components_outline(components))
+                                          : std::vector<term_typ*>{};
+  auto carried = [&vias](const term_typ* t) { return std::find(vias.begin(), vias.end(), t) != vias.end(); };
+  // The wires at the carried vias that leave the outline: stretched at the
+  // via, each from the end it held there.
+  std::vector<wire_at_pin> beyond;
+  for (term_typ* v : vias)
+    for (wire_typ* w : wires_at(v)) {
+      const bool handled = std::any_of(wires.begin(), wires.end(), [w](const wire_at_pin& a) { return a.wire == w; }) ||
+                           std::any_of(beyond.begin(), beyond.end(), [w](const wire_at_pin& a) { return a.wire == w; });
+      if (!handled) beyond.push_back({w, w->from == v, carried(w->from) && carried(w->to), false});
+    }
   ZORUndoCheckpointRecord* cp = create_checkpoint();
   if (!ports.empty() && !irt_move_io_ports(ports, dx, dy)) {
     restore_checkpoint(cp);
@@ -153,16 +217,25 @@ int try_move(const std::vector<place_typ*>& components, const std::vector<term_t
   }
   for (const wire_at_pin& a : wires) {
     if (a.held) reconnect_wire_end(a.wire, a.from_end ? a.wire->from : a.wire->to);
-    else if (a.both_move) carry(a.wire, dx, dy);
+    else if (a.both_move || carried(far_end(a))) carry(a.wire, dx, dy);
     else stretch(a, a.from_end ? a.wire->from : a.wire->to, dx, dy, mode, x_first);
   }
+  for (term_typ* v : vias) irtu_MoveTerm(v, dx, dy);
+  for (const wire_at_pin& a : beyond) {
+    if (a.both_move) carry(a.wire, dx, dy);
+    else stretch(a, a.from_end ? a.wire->from : a.wire->to, dx, dy, irt_move_wires_mode::kExtend, x_first);
+  }
   bool refused = !ports.empty() && !irt_check_io_ports(ports);
-  if (!refused && irt_checking())
-    for (const wire_at_pin& a : wires)
-      if (!a.held && a.wire->shape && list_has_conflict(a.wire->shape, 0, 0)) {
-        refused = true;
-        break;
-      }
+  if (!refused && irt_checking()) {
+    auto conflicting = [](const std::vector<wire_at_pin>& list) {
+      return std::any_of(list.begin(), list.end(), [](const wire_at_pin& a) {
+        return !a.held && a.wire->shape && list_has_conflict(a.wire->shape, 0, 0);
+      });
+    };
+    refused = conflicting(wires) || conflicting(beyond);
+    for (const term_typ* v : vias)
+      if (v->shape && list_has_conflict(v->shape, 0, 0)) refused = true;
+  }
   if (refused) {
     restore_checkpoint(cp);
     return 1;

@@ -34,7 +34,11 @@ bool irt_components_carry_wiring(const std::vector<place_typ*>& components);
 // to where the pin now stands); in extend-only mode an end piece that does
 // not run along the move is cut loose instead, a connection joining it to
 // the pin.  A fixed or protected wire never moves: it is cut loose at each
-// moved pin the same way.  With interactive checking on, a moved wire in conflict refuses
+// moved pin the same way.  In reconnect mode the wiring under the
+// components goes with them: a via inside their outline that a moved pin's
+// wire leads to (not fixed, all its wires free to follow) moves by the
+// offset with that wire, and its other wires are stretched at the via.
+// With interactive checking on, a moved wire in conflict refuses
 // the move.  0 on success; -1 for a zero offset; 1 when the placement
 // check, a port or a wire refuses it, everything then as it was.
 int irt_move_with_wiring(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx,
