@@ -311,7 +311,11 @@ int pick_guide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_
 // The pick of the box (x1 y1 x2 y2) with its centre (x, y): the object
 // under it in the view's pick order starts the route, else a connection
 // whose line runs through the box.
+void irt_clear_via_sites();
+
 int pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
+  // Sites offered to an earlier route are no places for this one.
+  irt_clear_via_sites();
   const std::vector<shape_typ*> picked = irt_pick_objects(x1, y1, x2, y2, irt_pick_bits::kRouteMask, true);
   if (picked.empty()) return pick_guide(x1, y1, x2, y2, x, y);
   // Stand-in until routing several wires as a bus by clicks: a box over
@@ -1396,6 +1400,7 @@ void irt_clear_pick(bool abort) {
   irt_set_spacing(0);
   irt_set_state_index(-99);
   irt_set_wire_status(1);
+  irt_clear_via_sites();
 }
 
 // Empties every edit state, ending its route (taking it away with abort),

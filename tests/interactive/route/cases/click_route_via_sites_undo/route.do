@@ -9,6 +9,8 @@
 # does: the route jogs there and drops the turned via.  Undo gives the
 # offered sites back, so the same pick routes the same way again; once
 # the sites are cancelled that pick finds none and changes nothing.
+# Sites offered again go with an abort: after a new pick the same pick
+# finds none.
 grid via 10
 edit_pick 900 775
 edit_irt_pt 900 701
@@ -46,3 +48,10 @@ edit_cancel_via_site
 edit_select_via_site 460 620
 write wire cancelled.w
 sh cmp drawn.w cancelled.w
+edit_add_rotated_via via_rect
+edit_abort
+write wire aborted.w
+edit_pick 900 775
+edit_select_via_site 460 620
+write wire new_pick.w
+sh cmp aborted.w new_pick.w
