@@ -815,6 +815,10 @@ int drop_via(padstack_typ* pad, bool to_layer, bool rotated) {
   const int lo = std::min(g.z1, g.z2), hi = std::max(g.z1, g.z2);
   if (!pad) return 1;
   term_typ* old = s->current_term;
+  // With the forced via search the user picks every via's site, the point
+  // itself among them; the via drops when a site is picked.
+  if (irt_via_site_mode() && !via_site_search_running && old->node() == XYZ)
+    return irt_report_via_status(0, pad, rotated);
   if (!on_via_grid(pad, s->cur_x, s->cur_y)) {
     // At a pin's (or via's) own place the via may stand, and only its drop
     // finds it off the grid; a point elsewhere is no place for a via.
