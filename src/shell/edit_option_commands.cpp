@@ -120,10 +120,9 @@ int edit_allow_jog_word(const char*) {
 }
 
 int edit_viasearch_word(const char*) {
-  // Stand-in until the via search has a forced form: "force" searches as
-  // "on" does.
+  // "force": every via at a bare point is offered as sites to pick from.
   static const word_value searches[] = {{"on", 1}, {"off", 0}, {"force", 2}};
-  return plain_table_word("edit_viasearch", searches, [](int32_t v) { irt_set_viasearch(v != 0); }, true);
+  return plain_table_word("edit_viasearch", searches, [](int32_t v) { irt_set_viasearch(v != 0, v == 2); }, true);
 }
 
 int edit_pick_copy_mode_word(const char*) {

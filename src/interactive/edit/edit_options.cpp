@@ -55,6 +55,7 @@ int edit_autopush(const char* word) {
 
 namespace {
 bool via_search_on = false;
+bool via_site_mode_on = false;
 bool closest_via_on = true;
 int allow_jog_value = 1;
 
@@ -68,17 +69,19 @@ void refresh_via_help() {
 }  // namespace
 
 bool irt_via_search() { return via_search_on; }
+bool irt_via_site_mode() { return via_search_on && via_site_mode_on; }
 bool irt_select_closest_via() { return closest_via_on; }
 
-void irt_set_viasearch(bool on) {
+void irt_set_viasearch(bool on, bool always_offer) {
   via_search_on = on;
+  via_site_mode_on = on && always_offer;
   if (on) closest_via_on = false;
   refresh_via_help();
 }
 
 void irt_set_select_closest_via(bool on) {
   closest_via_on = on;
-  if (on) via_search_on = false;
+  if (on) via_search_on = via_site_mode_on = false;
   refresh_via_help();
 }
 

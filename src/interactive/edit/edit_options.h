@@ -29,7 +29,11 @@ int edit_autopush(const char* word);
 // both off the router gives no via help.  Each keeps its GUI variable.
 bool irt_via_search();
 bool irt_select_closest_via();
-void irt_set_viasearch(bool on);
+// The forced form of the via search: a via asked for at a bare point is
+// never dropped there at once; the sites nearby (that point among them)
+// are offered for the user to pick.
+bool irt_via_site_mode();
+void irt_set_viasearch(bool on, bool always_offer = false);
 void irt_set_select_closest_via(bool on);
 // Whether a push may jog the wires it moves: 0 off, 1 on, 2 diagonal (1 at
 // start); a setting that records nothing for undo.

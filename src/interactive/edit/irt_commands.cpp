@@ -108,6 +108,8 @@ const irt_word kFamily[] = {
     {"ghost_move", 0, kFeedback},
     {"edit_add_via"},
     {"edit_add_rotated_via"},
+    {"edit_select_via_site"},
+    {"edit_cancel_via_site"},
     {"edit_rotate_layer_up"},
     {"edit_rotate_layer_down"},
     {"edit_shift_layer_up"},

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/design.h"
+#include "database/routing/wire_grid.h"
 #include "database/interactive/irt_state.h"
 #include "database/layers.h"
 #include "database/links.h"
@@ -52,6 +54,7 @@
 #include "undo/irt_state_undo.h"
 #include "undo/command_brackets.h"
 #include "undo/edit_cleanup.h"
+#include "undo/irt_via_sites.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -308,7 +311,11 @@ int pick_guide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_
 // The pick of the box (x1 y1 x2 y2) with its centre (x, y): the object
 // under it in the view's pick order starts the route, else a connection
 // whose line runs through the box.
+void irt_clear_via_sites();
+
 int pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
+  // Sites offered to an earlier route are no places for this one.
+  irt_clear_via_sites();
   const std::vector<shape_typ*> picked = irt_pick_objects(x1, y1, x2, y2, irt_pick_bits::kRouteMask, true);
   if (picked.empty()) return pick_guide(x1, y1, x2, y2, x, y);
   // Stand-in until routing several wires as a bus by clicks: a box over
@@ -485,27 +492,6 @@ int irt_next_via_layer(const term_typ* via) {
 constexpr int kViaViolation = 1;
 constexpr int kViaOffGrid = 2;
 
-// Says why the via cannot stand where it was asked for.  With both the via
-// search and the closest-via choice off, the router gives no help and says
-// so with the refusal; the wires are then turned to end at the route's end.
-void irt_report_via_status(int status) {
-  static const char* const refusals[] = {nullptr,           "cantAddViaViol",  "cantAddViaGrid",
-                                         "cantAddViaNoSmd", "cantAddViaNoFit", "cantAddViaNoThru"};
-  if (irt_via_search() || irt_select_closest_via()) {
-    // Stand-in until the via-site search offers the legal sites nearby and
-    // jogs to the closest: the via's refusal is reported as the drop's own,
-    // and no site is offered.
-    if (status == kViaOffGrid) emit_message("dropViaOffGrid");
-    else if (status >= 1 && status <= 5) emit_message("dropViaViolation");
-    else if (trace_output_on) out_printf("## Unrecognized via_status\n");
-  } else if (status >= 1 && status <= 5) {
-    emit_message(refusals[status]);
-  } else if (trace_output_on) {
-    out_printf("## Unrecognized via_status\n");
-  }
-  irt_orient_state_wires();
-}
-
 // The box of the object's shapes on the layer; false when it has none there.
 bool box_on_layer(const shape_typ* s, int layer, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
   bool any = false;
@@ -523,19 +509,20 @@ bool box_on_layer(const shape_typ* s, int layer, int32_t* xlo, int32_t* ylo, int
 // Whether the via dropped on an SMD pad may stand there by the pad's
 // via-at-SMD rules: 0 it may (or the route's end is no SMD pad), 3 the
 // pad takes no via, 5 a through via is not allowed in it, 4 the via does
-// not fit inside it.  The fit and through tests apply only where the via
-// covers the pad on the pad's first layer.
+// not fit inside it.  The tests apply only where the via meets the pad
+// on the pad's first layer.
 int pad_via_status(const term_typ* pin, const term_typ* via) {
   if (!pin || pin->node() != SMD) return 0;
   const int layer = pin->zlo;
   const int32_t flags = layer_rule_value_for_net(layer, pin->net());
-  if (flags < 1) return 3;
-  if (!(flags & (via_at_smd_bits::kFit | via_at_smd_bits::kThru))) return 0;
+  if (flags > 0 && !(flags & (via_at_smd_bits::kFit | via_at_smd_bits::kThru))) return 0;
   int32_t vxlo = 0, vylo = 0, vxhi = 0, vyhi = 0, pxlo = 0, pylo = 0, pxhi = 0, pyhi = 0;
   if (!box_on_layer(via->shape, layer, &vxlo, &vylo, &vxhi, &vyhi) ||
       !box_on_layer(pin->shape, layer, &pxlo, &pylo, &pxhi, &pyhi))
-    return 0;
+    return flags < 1 ? 3 : 0;
+  // A via off the pad (a site the route jogs to) is no via in it.
   if (vxhi < pxlo || vxlo > pxhi || vyhi < pylo || vylo > pyhi) return 0;
+  if (flags < 1) return 3;
   if (!(flags & via_at_smd_bits::kThru) && via->zlo <= 1 && via->zhi >= design_layer_count) return 5;
   if ((flags & via_at_smd_bits::kFit) && (vxlo < pxlo || vylo < pylo || vxhi > pxhi || vyhi > pyhi)) return 4;
   return 0;
@@ -565,11 +552,249 @@ void turn_via(term_typ* via, padstack_typ* pad, double rotation) {
   irtu_register_term_shapes(via, true);
 }
 
+// The via status of a via of the padstack at (x, y) for the route's end
+// (turned a quarter when rotated): 0 it may stand, else why not.  The via
+// made for the test stays; the caller's checkpoint takes it away.
+int via_status_at(padstack_typ* pad, int32_t x, int32_t y, bool rotated) {
+  const irt_global_state& g = irt_globals();
+  term_typ* end = irt_state_p->current_term;
+  if (!on_via_grid(pad, x, y)) return kViaOffGrid;
+  term_typ* via = draw_clear_via(end->pnet, x, y, std::min(g.z1, g.z2), std::max(g.z1, g.z2), false, pad);
+  if (via && rotated) turn_via(via, pad, 90.0);
+  int status = via ? pad_via_status(end, via) : kViaViolation;
+  if (!status && irt_checking() && list_has_conflict(via->shape, 0, 0)) status = kViaViolation;
+  return status;
+}
+
+// The route's end goes to (x, y) by a jog through the corner: false when a
+// piece of it is refused or the jog closed the connection on the way.
+bool jog_to(int32_t cx, int32_t cy, int32_t x, int32_t y) {
+  const irt_edit_state* s = irt_state_p;
+  if ((cx != s->cur_x || cy != s->cur_y) && (segment_to(cx, cy) || !state())) return false;
+  if ((x != s->cur_x || y != s->cur_y) && (segment_to(x, y) || !state())) return false;
+  return s->cur_x == x && s->cur_y == y;
+}
+
+struct site_candidate {
+  int32_t x, y;
+  int64_t cost;
+};
+
+// Tests one candidate site (x, y) for a via wanted at the route's end:
+// the L-shaped jog to it through one of its two corners (the one that
+// keeps the direction the route arrived in first when the site lies
+// ahead, else the turning one), then the via there.  A site is recorded
+// with its jog when both stand, without one when only the via does.
+// Everything tried is taken back.  True when a site was recorded.
+bool try_via_site(padstack_typ* pad, bool rotated, int32_t x, int32_t y, int32_t from_x, int32_t from_y) {
+  const irt_edit_state* s = irt_state_p;
+  const int32_t x0 = s->cur_x, y0 = s->cur_y;
+  const int layer = irt_globals().z1;
+  const design_box& box = design_bounds;
+  if (!on_via_grid(pad, x, y) || x < box.xlo || y < box.ylo || x > box.xhi || y > box.yhi) return false;
+  bool reachable = false;
+  int32_t jog_x = 0, jog_y = 0;
+  if (x == x0 && y == y0) {
+    reachable = true;
+    jog_x = x, jog_y = y;
+  } else {
+    const bool vertical = from_x == x0 && from_y != y0;
+    const bool ahead = vertical ? (y - y0 > 0) == (y0 - from_y > 0) : (x - x0 > 0) == (x0 - from_x > 0);
+    const int32_t straight[2] = {vertical ? x0 : x, vertical ? y : y0};
+    const int32_t turning[2] = {vertical ? x : x0, vertical ? y0 : y};
+    const int32_t* corners[2] = {ahead ? straight : turning, ahead ? turning : straight};
+    for (const int32_t* c : corners) {
+      ZORUndoCheckpointRecord* cp = create_checkpoint();
+      const bool stands = jog_to(c[0], c[1], x, y);
+      restore_checkpoint(cp);
+      if (stands) {
+        reachable = true;
+        jog_x = c[0], jog_y = c[1];
+        break;
+      }
+    }
+  }
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  const bool via_ok = via_status_at(pad, x, y, rotated) == 0;
+  restore_checkpoint(cp);
+  if (!via_ok) return false;
+  if (!reachable) jog_x = jog_y = 0;
+  return create_via_site(x, y, jog_x, jog_y, pad, rotated ? 90 : 0, layer, true, reachable) != nullptr;
+}
+
+// Half the size of the via: how near a site must lie to count as the
+// point asked for.
+int32_t via_site_radius_of(const padstack_typ* pad) {
+  int32_t size = 0;
+  if (pad->via) via_size_and_layers(pad->via, &size, nullptr, nullptr, nullptr);
+  return std::max<int32_t>(size / 2, 1);
+}
+
+// The offsets of the two rings of grid candidates around a point: each ring
+// one via-grid step beyond the one inside it, and at least two via radii
+// times its number away, rounded down onto the grid.
+void ring_offsets(int32_t step, int32_t radius, int32_t out[2]) {
+  step = std::max<int32_t>(step, 1);
+  int32_t previous = 0;
+  for (int n = 1; n <= 2; ++n) {
+    int32_t ring = std::max<int32_t>(previous + step, 2 * radius * n);
+    ring -= ring % step;
+    out[n - 1] = previous = std::max(ring, previous + step);
+  }
+}
+
+// Searches legal via sites around the route's end for a via of the
+// padstack: the end snapped onto the via grid, then the 24 points of two
+// grid rings around it, by their distance from the end.  With stop_close
+// the search ends at the first site within the via's radius of the end;
+// after nine candidates it ends once two sites are found.  True when the
+// site list holds a site.
+bool irt_search_via_sites(padstack_typ* pad, bool rotated, bool stop_close) {
+  irt_edit_state* s = irt_state_p;
+  const int32_t x0 = s->cur_x, y0 = s->cur_y;
+  int32_t from_x = x0, from_y = y0;
+  if (shape_typ* last = last_shape(s->draw_wire)) from_x = last->xpt, from_y = last->ypt;
+  const int32_t radius = via_site_radius_of(pad);
+  irt_set_via_site_radius(radius);
+  int32_t sx = x0, sy = y0;
+  snap_point_to_via_grid(&sx, &sy, pad, snap_mode::kNearest);
+  int32_t xs = -1, ys = -1, xo = 0, yo = 0;
+  get_via_grid(pad, &xs, &ys, &xo, &yo);
+  auto close = [&](int32_t x, int32_t y) {
+    const double dx = x - x0, dy = y - y0;
+    return dx * dx + dy * dy <= double(radius) * radius ||
+           (std::abs(x - x0) < std::max(xs, 1) && std::abs(y - y0) < std::max(ys, 1));
+  };
+  // Stand-in until the free-space plane of the route obstacles offers the
+  // nearest point of each free tile as a candidate: only the snapped point
+  // and the grid rings are tried.
+  std::vector<site_candidate> candidates;
+  int32_t gx[2], gy[2];
+  ring_offsets(xs, radius, gx);
+  ring_offsets(ys, radius, gy);
+  const int32_t dxs[5] = {0, -gx[0], gx[0], -gx[1], gx[1]}, dys[5] = {0, -gy[0], gy[0], -gy[1], gy[1]};
+  for (int32_t dx : dxs)
+    for (int32_t dy : dys) {
+      if (!dx && !dy) continue;
+      const int32_t x = sx + dx, y = sy + dy;
+      candidates.push_back({x, y, int64_t(std::abs(x - x0)) + std::abs(y - y0)});
+    }
+  std::sort(candidates.begin(), candidates.end(), [](const site_candidate& a, const site_candidate& b) {
+    if (a.cost != b.cost) return a.cost < b.cost;
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  });
+  candidates.insert(candidates.begin(), site_candidate{sx, sy, 0});
+  int found = 0, tried = 0;
+  const site_candidate* previous = nullptr;
+  for (const site_candidate& c : candidates) {
+    if (previous && previous->x == c.x && previous->y == c.y) continue;
+    previous = &c;
+    ++tried;
+    if (try_via_site(pad, rotated, c.x, c.y, from_x, from_y)) {
+      ++found;
+      if (stop_close && first_via_site()->reachable && close(c.x, c.y)) break;
+    }
+    if (tried > 9 && found > 1) break;
+  }
+  return first_via_site() != nullptr;
+}
+
+// Drops every offered site, head first, each removal undoable.
+void irt_clear_via_sites() {
+  while (via_site_typ* site = first_via_site())
+    if (!delete_via_site(site->via_x, site->via_y, site->bend_x, site->bend_y, site->type, site->rotation,
+                         site->layer, site->legal, site->reachable))
+      break;
+}
+
+// The offered site nearest (x, y) within the via radius (plus the
+// tolerance and a via-grid step); with none that near, none.
+via_site_typ* irt_nearest_via_site(int32_t x, int32_t y, int32_t tolerance) {
+  const irt_edit_state* s = irt_state_p;
+  if (!s) return nullptr;
+  via_site_typ* best = nullptr;
+  double best_d = 0.0;
+  for (via_site_typ* site = first_via_site(); site; site = site->next) {
+    int32_t xs = -1, ys = -1, xo = 0, yo = 0;
+    get_via_grid(site->type, &xs, &ys, &xo, &yo);
+    const int32_t reach = tolerance + std::max({xs, ys, s->via_site_radius});
+    if (std::abs(site->via_x - x) > reach || std::abs(site->via_y - y) > reach) continue;
+    const double dx = site->via_x - x, dy = site->via_y - y, d = dx * dx + dy * dy;
+    if (!best || d < best_d) best = site, best_d = d;
+  }
+  return best;
+}
+
+int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false);
+
+// Routes the end to the site by its jog and drops the site's via there.
+// The offered sites go first.  0 when the via stands.
+int irt_route_to_via_site(const via_site_typ& site) {
+  const via_site_typ chosen = site;
+  irt_clear_via_sites();
+  if (!jog_to(chosen.bend_x, chosen.bend_y, chosen.via_x, chosen.via_y)) return 1;
+  return drop_via(chosen.type, true, chosen.rotation != 0);
+}
+
+bool via_site_search_running = false;
+
+// Says why the via cannot stand where it was asked for and helps: with
+// the closest-via choice on, the route jogs to the nearest legal site and
+// the via drops there; with via search on, the legal sites nearby are
+// offered for the user to pick ("edit_select_via_site").  With both off
+// the router only says why.  The state's wires end at the route's end
+// afterwards.  0 when a via was placed or sites are offered.
+int irt_report_via_status(int status, padstack_typ* pad, bool rotated) {
+  static const char* const refusals[] = {nullptr,           "cantAddViaViol",  "cantAddViaGrid",
+                                         "cantAddViaNoSmd", "cantAddViaNoFit", "cantAddViaNoThru"};
+  static const char* const offers[] = {"pickAViaSite",      "pickAViaSiteViol",  "pickAViaSiteGrid",
+                                       "pickAViaSiteNoSmd", "pickAViaSiteNoFit", "pickAViaSiteNoThru"};
+  int result = 1;
+  if (status < 0 || status > 5) {
+    if (trace_output_on) out_printf("## Unrecognized via_status\n");
+  } else if (!irt_via_search() && !irt_select_closest_via()) {
+    if (status) emit_message(refusals[status]);
+  } else if (via_site_search_running || !pad) {
+    // A via of the jog to a site was refused itself: no second search.
+    emit_message(status == kViaOffGrid ? "dropViaOffGrid" : "dropViaViolation");
+  } else {
+    emit_message("searchingForViaSites");
+    via_site_search_running = true;
+    irt_clear_via_sites();
+    const bool closest = irt_select_closest_via();
+    if (!irt_search_via_sites(pad, rotated, closest)) {
+      emit_message("noViaSitesFound");
+    } else if (closest) {
+      const irt_edit_state* s = irt_state_p;
+      via_site_typ* best = nullptr;
+      double best_d = 0.0;
+      for (via_site_typ* site = first_via_site(); site; site = site->next) {
+        if (!site->reachable) continue;
+        const double dx = site->via_x - s->cur_x, dy = site->via_y - s->cur_y, d = dx * dx + dy * dy;
+        if (!best || d < best_d) best = site, best_d = d;
+      }
+      if (!best) {
+        irt_clear_via_sites();
+        emit_message("noViaSitesFound");
+      } else if (irt_route_to_via_site(*best) == 0) {
+        emit_message("selectingClosestViaSite");
+        result = 0;
+      }
+    } else {
+      emit_message(offers[status]);
+      result = 0;
+    }
+    via_site_search_running = false;
+  }
+  irt_orient_state_wires();
+  return result;
+}
+
 // A via of the padstack (else the one for the layer pair when the
 // alternate layer was asked for, else the one via that leaves the current
 // layer) at the current point, turned a quarter when a rotated via was
 // asked for, and the route goes on on the alternate layer.
-int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false) {
+int drop_via(padstack_typ* pad, bool to_layer, bool rotated) {
   irt_edit_state* s = irt_state_p;
   irt_global_state& g = irt_globals();
   if (!pad) {
@@ -590,24 +815,31 @@ int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false) {
   const int lo = std::min(g.z1, g.z2), hi = std::max(g.z1, g.z2);
   if (!pad) return 1;
   term_typ* old = s->current_term;
+  // With the forced via search the user picks every via's site, the point
+  // itself among them; the via drops when a site is picked.
+  if (irt_via_site_mode() && !via_site_search_running && old->node() == XYZ)
+    return irt_report_via_status(0, pad, rotated);
   if (!on_via_grid(pad, s->cur_x, s->cur_y)) {
     // At a pin's (or via's) own place the via may stand, and only its drop
     // finds it off the grid; a point elsewhere is no place for a via.
     if (old->node() != XYZ && old->x == s->cur_x && old->y == s->cur_y) emit_message("dropViaOffGrid");
-    else irt_report_via_status(kViaOffGrid);
+    else return irt_report_via_status(kViaOffGrid, pad, rotated);
     return 1;
   }
   // The via is tested as it stands (turned, for a rotated one): on an SMD
   // pad by the pad's rules, and, with checking on, for what it meets.  A
   // refused via is taken away again by the command's checkpoint.
+  ZORUndoCheckpointRecord* trial = create_checkpoint();
   term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, false, pad);
   if (via && rotated) turn_via(via, pad, 90.0);
   int status = via ? pad_via_status(old, via) : kViaViolation;
   if (!status && irt_checking() && list_has_conflict(via->shape, 0, 0)) status = kViaViolation;
   if (status) {
-    irt_report_via_status(status);
-    return 1;
+    // The refused via goes before any site is tried.
+    restore_checkpoint(trial);
+    return irt_report_via_status(status, pad, rotated);
   }
+  release_checkpoint(trial);
   // The state names the via before the point under it goes: undo makes
   // the point again under its id before it gives the state its name back.
   irt_set_draw_wire(nullptr);
@@ -663,6 +895,7 @@ void remove_partial_route(term_typ* current, term_typ* pick, wire_typ* guide) {
 int route_point(int32_t x, int32_t y, padstack_typ* via, bool rotated = false) {
   const irt_edit_state* s = irt_state_p;
   irt_orient_state_wires();
+  irt_clear_via_sites();
   if (x == s->cur_x && y == s->cur_y) return drop_via(via, false, rotated);
   if (irt_globals().route_type != 1 || irt_globals().snap_angle == 0) return segment_to(x, y);
   int32_t cx = x, cy = y;
@@ -834,6 +1067,52 @@ int add_via_word(const char* command, bool rotated) {
 
 int edit_add_via_command(const char*) { return add_via_word("edit_add_via", false); }
 int edit_add_rotated_via_command(const char*) { return add_via_word("edit_add_rotated_via", true); }
+
+int edit_select_via_site_command(const char*) {
+  int32_t x = 0, y = 0;
+  if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
+  via_site_typ* site = irt_nearest_via_site(x, y, 0);
+  // A refusal says why and leaves the route and the offered sites as they were.
+  if (!site) {
+    emit_message("noViaSiteAtXY");
+    declare_undo_neutral();
+    return 0;
+  }
+  if (site->legal && !site->reachable) {
+    emit_message("viaSiteNotReachable");
+    declare_undo_neutral();
+    return 0;
+  }
+  if (!site->legal && irt_checking()) {
+    emit_message("viaSiteNotLegal");
+    declare_undo_neutral();
+    return 0;
+  }
+  if (!state()) {
+    if (trace_output_on) out_printf("## No current term, doing nothing...\n");
+    declare_undo_neutral();
+    return 0;
+  }
+  const via_site_typ chosen = *site;
+  irt_run_command("edit_select_via_site", [&] {
+    via_site_search_running = true;
+    const int r = irt_route_to_via_site(chosen);
+    via_site_search_running = false;
+    return r;
+  });
+  return 0;
+}
+
+int edit_cancel_via_site_command(const char*) {
+  if (!first_via_site()) {
+    declare_undo_neutral();
+    return 0;
+  }
+  begin_irt_command("edit_cancel_via_site", false);
+  irt_clear_via_sites();
+  finish_irt_command();
+  return 0;
+}
 
 int edit_global_add_via_command(const char*) {
   char name[kTokenBuffer];
@@ -1125,6 +1404,7 @@ void irt_clear_pick(bool abort) {
   irt_set_spacing(0);
   irt_set_state_index(-99);
   irt_set_wire_status(1);
+  irt_clear_via_sites();
 }
 
 // Empties every edit state, ending its route (taking it away with abort),
@@ -1163,6 +1443,8 @@ void register_click_route_commands() {
   irt_set_handler("edit_add_via", edit_add_via_command);
   irt_set_handler("edit_add_rotated_via", edit_add_rotated_via_command);
   irt_set_handler("edit_global_add_via", edit_global_add_via_command);
+  irt_set_handler("edit_select_via_site", edit_select_via_site_command);
+  irt_set_handler("edit_cancel_via_site", edit_cancel_via_site_command);
   irt_set_handler("edit_seg_style", edit_seg_style_command);
   irt_set_handler("edit_route_type", edit_route_type_command);
   irt_set_handler("edit_snap_angle", edit_snap_angle_command);

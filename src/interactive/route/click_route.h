@@ -26,6 +26,11 @@ int edit_add_via_command(const char* word);
 // "edit_add_rotated_via [via [layer]]": the same, the via turned a quarter;
 // with no via named and a choice of several, the rotated via chooser opens.
 int edit_add_rotated_via_command(const char* word);
+// "edit_select_via_site x y": the route jogs to the offered via site
+// nearest the point and drops its via there.
+int edit_select_via_site_command(const char* word);
+// "edit_cancel_via_site": the offered via sites go.
+int edit_cancel_via_site_command(const char* word);
 // "edit_global_add_via [layer]": a via at the route's end while routing
 // globally (the gtiles ready).
 int edit_global_add_via_command(const char* word);

@@ -16,7 +16,9 @@ undo
 undo
 write wire after.w
 sh cmp before.w after.w
-# With a via grid of 500 a via at 103100 -101000 is off the grid.
+# With a via grid of 500 a via at 103100 -101000 is off the grid: with the
+# closest-via choice on (as at start) the route jogs to the nearest legal
+# site on the grid and the via drops there; the abort takes it all away.
 grid via 500
 edit_pick 101130 -100000
 edit_irt_pt 103100 -101000

@@ -2,8 +2,9 @@
 # at 540 700 the via stands and the route goes on on BOTTOM.  Undoing the
 # run and the via leaves the route on TOP at 540 700, where the next
 # click goes on; a via at 250 700, 5 from J1-1 (VCC) where the clearance
-# is 8, is refused for the violation and the route stays as it was.  A
-# via name that does not exist is refused and ends the do file.
+# is 8, cannot stand there: with the closest-via choice on (as at start)
+# the route jogs on to the nearest legal site, 280 700, and the via drops
+# there.  A via name that does not exist is refused and ends the do file.
 edit_pick 540 500
 edit_irt_pt 540 700
 edit_add_via via_round_30

@@ -3,6 +3,9 @@
 fix net VCC
 edit_pick 460 500
 unfix net VCC
+# A via asked for off the via grid (a click on the route's end at 601 500)
+# is no refusal while the closest-via choice is on: the route jogs onto
+# the grid and the via drops there.
 grid via 25
 edit_pick 540 500
 edit_irt_pt 601 500

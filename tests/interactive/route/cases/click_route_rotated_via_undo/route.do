@@ -3,8 +3,11 @@
 # changes (the rotated via chooser opens).  via_rect is 60 wide and 20
 # high; at 460 555 the pad of R1-1 (VCC) ends 25 below its centre, so the
 # via stands there upright (10 clear) but not turned (30 high: it meets
-# the pad).  Turned, it stands at 460 650, where the route comes back to
-# the top layer.  Undoing the clicks gives the wiring of before the pick.
+# the pad; with the via help off it is only refused, else the route would
+# jog on to a legal site).  Turned, it stands at 460 650, where the route
+# comes back to the top layer.  Undoing the clicks gives the wiring of
+# before the pick.
+edit_selectclosestvia off
 edit_pick 900 775
 write wire before.w
 edit_add_rotated_via
