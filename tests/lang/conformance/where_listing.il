@@ -1,0 +1,12 @@
+procedure(wlFact(n) let((m) m = n * 10 if(n > 1 then n * wlFact(n - 1) else break() 1)))
+wlFact(3)
+where()
+stacktrace()
+continue()
+procedure(wlShadow(n) let(((n 7)) wlInner(n + 1)))
+procedure(wlInner(k) break() k)
+wlShadow(1)
+where()
+k = 9
+where(3)
+continue()
