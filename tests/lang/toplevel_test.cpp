@@ -197,14 +197,16 @@ TEST(lang_conformance, a_break_inside_a_load_reads_from_the_outer_input_unless_r
 // environment, whose parent is the function's, so the two print as
 // different objects; a closure's frame lists its parameter, not the
 // variable it closes over.  Environments print by address, so each
-// distinct one is numbered in order of appearance.
+// distinct one is numbered in order of appearance.  Forms typed at the
+// break see every level of the chain, and an assignment there is what the
+// code goes on with.
 TEST(lang_conformance, where_lists_the_environment_and_slots_of_lexical_frames) {
   temp_folder dir("kv_lang_where_");
   fs::path program = dir / "lexical.il";
   std::ofstream(program) << "scEval('(define (wlLex a b) (let ((s (plus a b))) (break) s)) nil)\n"
-                            "scEval('(wlLex 1 2) nil)\nwhere()\ncontinue()\n"
+                            "scEval('(wlLex 1 2) nil)\nwhere()\nlist(s a b)\ns = a + 10\ncontinue()\n"
                             "scEval('(define (wlMake y) (lambda (x) (break) (plus x y))) nil)\n"
-                            "scEval('((wlMake 5) 7) nil)\nwhere()\ncontinue()\n";
+                            "scEval('((wlMake 5) 7) nil)\nwhere()\nlist(x y)\ncontinue()\n";
   std::string out = run_program(program);
   std::vector<std::string> seen;
   std::string numbered;
@@ -236,7 +238,9 @@ TEST(lang_conformance, where_lists_the_environment_and_slots_of_lexical_frames) 
             "wlLex(1 2)\n"
             "scEval('wlLex(1 2) nil)\n"
             "6\n"
-            "ILS-<2> 3\n"
+            "ILS-<2> (3 1 2)\n"
+            "ILS-<2> 11\n"
+            "ILS-<2> 11\n"
             "> wlMake\n"
             "> <<< Break >>> on explicit 'break' request\n"
             "Entering new debug toplevel due to breakpoint:\n"
@@ -249,6 +253,7 @@ TEST(lang_conformance, where_lists_the_environment_and_slots_of_lexical_frames) 
             "(wlMake(5) 7)\n"
             "scEval('(wlMake(5) 7) nil)\n"
             "5\n"
+            "ILS-<2> (7 5)\n"
             "ILS-<2> 12\n"
             "> ");
 }
