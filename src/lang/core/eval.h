@@ -187,6 +187,10 @@ ilValue iliFrameEnvironment(iliFrame* frame, ilValue** locals);
 int iliFrameLexicals(const iliFrame* frame, ilValue* env, ilValue* names, ilValue* values, int room);
 // The names of an environment level's slots, from the function owning it.
 int iliEnvOwnerNames(ilValue owner, ilValue* names, int room);
+// The symbol whose value a loop-variable frame (34) saved, for a loop over
+// a classic variable; nil when the loop variable is a slot or a Scheme
+// global.
+ilValue iliLoopVariableSymbol(const iliFrame* frame);
 // The mark of a binding frame that holds a parameter of the call frame
 // pushed just above it (the first parameter nearest that frame).
 inline constexpr uint8_t iliParameterBindingMark = 1;

@@ -530,6 +530,14 @@ const char* loop_name(int op) {
 
 ilValue iliFrameEnvironment(iliFrame* frame, ilValue** locals) { return current_env(frame, locals); }
 
+ilValue iliLoopVariableSymbol(const iliFrame* frame) {
+  if (!frame || frame->type != KS_LOOP_VAR || !frame->a) return ilNil;
+  auto* at = reinterpret_cast<ilValue*>(frame->a);
+  ilVWord w = ilVWord(*at);
+  int op = ilVBaseOpcode(ilVOpcode(w));
+  return op == V_SetKLclVar || op == V_SetKGloVar ? at[ilVOperand(w)] : ilNil;
+}
+
 int iliFrameLexicals(const iliFrame* frame, ilValue* env, ilValue* names, ilValue* values, int room) {
   *env = ilNil;
   if (!frame) return 0;

@@ -1033,18 +1033,25 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
     ilPrintValue(v, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
     ilPortPuts("\n", port);
   };
-  // The value a dynamic binding made at frame j holds for its frame: a later
-  // binding of the same symbol keeps it as its previous value.
+  // The classic variable a frame saved the value of: a binding's symbol,
+  // or a loop's over such a variable; nil for others.
+  auto saved_symbol = [&](const iliFrame& g) {
+    if (g.type == KS_BINDING) return ilValue(g.a);
+    return g.type == KS_LOOP_VAR ? iliLoopVariableSymbol(&g) : ilValue(ilNil);
+  };
+  // The value the variable bound at frame j holds for its frame: a later
+  // binding or loop of the same symbol keeps it as its previous value.
   auto bound_value = [&](size_t j) {
-    ilValue s = ilValue(iliES.ks_base[j].a);
+    ilValue s = saved_symbol(iliES.ks_base[j]);
     for (size_t k = j + 1; k < size_t(iliKSDepth() + 1); ++k)
-      if (iliES.ks_base[k].type == KS_BINDING && ilValue(iliES.ks_base[k].a) == s) return ilValue(iliES.ks_base[k].b);
+      if (saved_symbol(iliES.ks_base[k]) == s) return ilValue(iliES.ks_base[k].b);
     return symbol_cell(s)->value;
   };
   // A frame's variables: the environment a lexical frame runs in and its
   // own slots; the parameters bound just below a call frame (the first one
   // nearest it); the bindings its body made above it, up to the next frame
-  // that prints a line of its own (whose parameters are its own).
+  // that prints a line of its own (whose parameters are its own), loops
+  // over classic variables among them.
   auto print_variables = [&](size_t i) {
     const iliFrame& f = iliES.ks_base[i];
     if (iliIsCallFrame(f.type)) {
@@ -1068,8 +1075,9 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
       const iliFrame& g = iliES.ks_base[j];
       int t = g.type;
       if (iliIsCallFrame(t) || t == KS_NATIVE_CALL || t == KS_EVAL || t == KS_NATIVE_EVAL) break;
-      if (t != KS_BINDING || g.mark == iliParameterBindingMark) continue;
-      variable_line(ilValue(g.a), bound_value(j));
+      if (t == KS_BINDING && g.mark == iliParameterBindingMark) continue;
+      if (saved_symbol(g) == ilNil) continue;
+      variable_line(saved_symbol(g), bound_value(j));
     }
   };
   if (count == -1) {

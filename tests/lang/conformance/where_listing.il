@@ -10,3 +10,8 @@ where()
 k = 9
 where(3)
 continue()
+procedure(wlLoop(l) let((seen) foreach(x l seen = x if(x == 2 then for(i 5 6 if(i == 6 then break())))) seen))
+procedure(wlLoops(x) foreach(x list(8 9) when(x == 9 wlLoop(list(2)))) x)
+wlLoops(4)
+where()
+continue()
