@@ -658,8 +658,10 @@ void print_locals(ilValue port, long limit) {
   ilValue seen = ilNil;
   long printed = 0;
   for (size_t i = size_t(iliKSDepth() + 1); i-- > 0 && (limit < 0 || printed < limit);) {
-    if (iliES.ks_base[i].type != KS_BINDING) continue;
-    ilValue s = iliES.ks_base[i].a;
+    // Loops over classic variables save them in loop frames.
+    const iliFrame& f = iliES.ks_base[i];
+    ilValue s = f.type == KS_BINDING ? ilValue(f.a) : f.type == KS_LOOP_VAR ? iliLoopVariableSymbol(&f) : ilValue(ilNil);
+    if (s == ilNil) continue;
     if (ilMemq(s, seen) != ilNil) continue;
     seen = ilCons(s, seen);
     std::string line = ilPrintString(s) + " = " + ilPrintString(symbol_cell(s)->value) + "\n";

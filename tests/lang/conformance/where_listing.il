@@ -14,4 +14,6 @@ procedure(wlLoop(l) let((seen) foreach(x l seen = x if(x == 2 then for(i 5 6 if(
 procedure(wlLoops(x) foreach(x list(8 9) when(x == 9 wlLoop(list(2)))) x)
 wlLoops(4)
 where()
+dump()
+dump(2)
 continue()
