@@ -240,7 +240,8 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
 // The compiler's entry for a top-level form: compiles the form onto the VS
 // and answers the position of its CodeBegin.  params is nil, a parameter
 // list (or function) whose variables the form may use, or the environment
-// object the form runs in; mode 0 DREVO, 1 Scheme.  The compiler registers it at start-up.
+// object the form runs in; mode 0 DREVO, 1 Scheme.  The compiler registers
+// it at start-up.
 typedef ilValue* (*iliCompileFormFn)(ilValue form, ilValue params, int mode);
 void iliSetCompileForm(iliCompileFormFn fn);
 iliCompileFormFn iliGetCompileForm();
