@@ -841,8 +841,12 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
        "Call Frame: stOuter points to (stInner (plus x 1) x)\nLocal Variable: name = x, value = 4\n"
        "C Eval Frame: (stOuter 4)\nErrSet Level Frame: addr = 0x?\n"},
       {"(progn (setq _stacktrace 0) (stacktrace 0))", "(stOuter 4)", "0", ""},
+      // The skipped frame's parameters are its own: the line of stOuter's
+      // frame lists stOuter's.
       {"(where 10 1)", "(stOuter 4)", "2",
-       "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n\tz = 4\n\ty = 5\n(stOuter 4)\n"},
+       "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n\tx = 4\n(stOuter 4)\n"},
+      {"(where 10 0)", "(stOuter 4)", "3",
+       "<<< Stack Trace >>>\n(where 10 0)\n\ty = 5\n\tz = 4\n(stInner (plus x 1) x)\n\tx = 4\n(stOuter 4)\n"},
       // Calls made through mapping and native entries show those too.
       {"(stacktrace 10 1)", "(mapcar 'stOuter '(4))", "(4)",
        "<<< Stack Trace >>>\n(stInner (plus x 1) x)\nmapcar\nfuncall\n(mapcar (quote stOuter) (quote (4)))\n"},

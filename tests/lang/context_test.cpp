@@ -1202,6 +1202,29 @@ TEST_F(lang_context, NativeCodesBindingsGoBackAndItsChecksFailWithTheirMessages)
        "Incompatible DREVO runtime used when loading nbLib"},
   };
   for (const Check& c : checks) EXPECT_NE(trapped(c.call).find(c.error), std::string::npos) << trapped(c.call);
+  // Its evaluations: the ordinary evaluator sees a classic variable, Scheme
+  // without an environment does not, and in a closure's environment the
+  // closed-over variable is seen.
+  ilErrSetStringQuiet(
+      "nbClosure = scEval(list(list('lambda '(nbY) list('lambda '(x) list('plus 'x 'nbY))) 40) schemeTopLevelEnv())");
+  ilValue env = ilCar(ilErrSetStringQuiet("_iliClosureEnv(nbClosure)"));
+  struct Evaluation {
+    int kind;
+    const char* form;
+    ilValue env;
+    const char* result;
+  } evaluations[] = {
+      {1, "(plus nbVar 1)", ilNil, "no error: 2"},
+      {2, "(plus 1 2)", ilNil, "no error: 3"},
+      {2, "nbVar", ilNil, "*Error* eval: unbound variable - nbVar"},
+      {2, "(plus nbY 2)", env, "no error: 42"},
+      {2, "nbY", ilMakeInt(5), "*Error* eval: argument #2 should be an envobj - 5"},
+  };
+  for (const Evaluation& e : evaluations) {
+    ilValue form = ilCar(ilErrSetStringQuiet((std::string("'") + e.form).c_str()));
+    std::string got = trapped([&] { return iliEvalIn(e.kind, form, e.env); });
+    EXPECT_EQ(got, e.result) << e.kind << " " << e.form;
+  }
   EXPECT_EQ(iliCheckListArg(list, "nbFn", 1), list);
   EXPECT_EQ(iliCheckNonNilListArg(list, "nbFn", 1), list);
   EXPECT_EQ(show(iliConsChecked(ilMakeInt(0), list)), "(0 1 2)");

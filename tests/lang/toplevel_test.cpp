@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +189,72 @@ TEST(lang_conformance, a_break_inside_a_load_reads_from_the_outer_input_unless_r
             "t\n"
             "<2> half 4\n"
             "t\n"
+            "> ");
+}
+
+// At a break in lexically scoped code, where lists each frame's
+// environment and its own slots: the let's frame runs in its own
+// environment, whose parent is the function's, so the two print as
+// different objects; a closure's frame lists its parameter, not the
+// variable it closes over.  Environments print by address, so each
+// distinct one is numbered in order of appearance.  Forms typed at the
+// break see every level of the chain, and an assignment there is what the
+// code goes on with.
+TEST(lang_conformance, where_lists_the_environment_and_slots_of_lexical_frames) {
+  temp_folder dir("kv_lang_where_");
+  fs::path program = dir / "lexical.il";
+  std::ofstream(program) << "scEval('(define (wlLex a b) (let ((s (plus a b))) (break) s)) nil)\n"
+                            "scEval('(wlLex 1 2) nil)\nwhere()\nlist(s a b)\ns = a + 10\ncontinue()\n"
+                            "scEval('(define (wlMake y) (lambda (x) (break) (plus x y))) nil)\n"
+                            "scEval('((wlMake 5) 7) nil)\nwhere()\nlist(x y)\ncontinue()\n";
+  std::string out = run_program(program);
+  std::vector<std::string> seen;
+  std::string numbered;
+  std::regex address("envobj@0x[0-9a-f]+");
+  size_t from = 0;
+  for (std::sregex_iterator m(out.begin(), out.end(), address), end; m != end; ++m) {
+    std::string text = m->str();
+    size_t k = std::find(seen.begin(), seen.end(), text) - seen.begin();
+    if (k == seen.size()) seen.push_back(text);
+    numbered += out.substr(from, size_t(m->position()) - from) + "envobj#" + std::to_string(k + 1);
+    from = size_t(m->position() + m->length());
+  }
+  numbered += out.substr(from);
+  EXPECT_EQ(numbered,
+            "> wlLex\n"
+            "> <<< Break >>> on explicit 'break' request\n"
+            "Entering new debug toplevel due to breakpoint:\n"
+            "Type (help \"debug\") for a list of commands or debugQuit to exit the toplevel.\n"
+            "ILS-<2> <<< Stack Trace >>>\n"
+            "where()\n"
+            "(breakHandler)\n"
+            "break()\n"
+            "\tenv: envobj#1\n"
+            "\ts = 3\n"
+            "let(((s (a + b))) break() s)\n"
+            "\tenv: envobj#2\n"
+            "\ta = 1\n"
+            "\tb = 2\n"
+            "wlLex(1 2)\n"
+            "scEval('wlLex(1 2) nil)\n"
+            "6\n"
+            "ILS-<2> (3 1 2)\n"
+            "ILS-<2> 11\n"
+            "ILS-<2> 11\n"
+            "> wlMake\n"
+            "> <<< Break >>> on explicit 'break' request\n"
+            "Entering new debug toplevel due to breakpoint:\n"
+            "ILS-<2> <<< Stack Trace >>>\n"
+            "where()\n"
+            "(breakHandler)\n"
+            "break()\n"
+            "\tenv: envobj#3\n"
+            "\tx = 7\n"
+            "(wlMake(5) 7)\n"
+            "scEval('(wlMake(5) 7) nil)\n"
+            "5\n"
+            "ILS-<2> (7 5)\n"
+            "ILS-<2> 12\n"
             "> ");
 }
 

@@ -5,6 +5,7 @@
 // the code vector of its function object.
 #include "lang/core/compiler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -124,18 +125,25 @@ class Compiler {
 
   // Compiles a top-level form into words: CodeBegin .. CodeEnd, literals.
   // Names given are the slots of the environment the code runs in.
-  std::vector<ilValue> top_level(ilValue form, const std::vector<ilValue>& names = {}) {
+  // outer_fun, when given, is the function whose environment encloses the
+  // slots the names stand for, so that its variables (and those around it)
+  // are reached through the environment chain.
+  std::vector<ilValue> top_level(ilValue form, const std::vector<ilValue>& names = {}, ilValue outer_fun = ilNil) {
     Fn top;
     top.mode = mode_;
     top.names = names;
+    top.outer = outer_chain(outer_fun);
     f_ = &top;
     top.entry = 0;
     raw(ilVMakeWord(V_CodeBegin, 0, 0));
     compile(form, false);
     emit(ilVMakeWord(V_CodeEnd, 0, 1));
     finish(top);
+    free_chain(top.outer);
+    top.outer = nullptr;
     return top.code;
   }
+  static ilValue enclosing_function(ilValue fun) { return fun_outer(fun); }
 
   // Compiles the kept body of a deferred function into its new code vector.
   size_t deferred(ilValue fun, size_t kcompile_index) {
@@ -2055,14 +2063,28 @@ ilValue* compile_deferred_entry(ilValue fun, ilValue* at, int mode) {
 // A form's code for the evaluator; the parameter names, when given, are
 // the slots of the environment it runs in (Scheme mode), or the dynamic
 // variables of its own names (DREVO mode, where they are the globals).
+// An environment object given as the parameters stands for its own slots
+// and, through the function that made it, every level of its chain: a form
+// evaluated there (scEval, a break in Scheme code) sees all of them.
 ilValue* compile_form_entry(ilValue form, ilValue params, int mode) {
-  if (params == ilNil) return VcodeComp(nullptr, form, nullptr, mode, ilNil);
   std::vector<ilValue> names;
-  for (ilValue l = params; ilIsListWord(l); l = cdr_of(l))
-    if (is_symbol(car_of(l))) names.push_back(car_of(l));
+  ilValue outer = ilNil;
+  if (ilIsCellOf(params, IL_ENVOBJ)) {
+    ilValue owner = reinterpret_cast<SlotsCell*>(params)->owner;
+    ilValue held[256];
+    int n = iliEnvOwnerNames(owner, held, 256);
+    int slots = reinterpret_cast<SlotsCell*>(params)->count - 1;
+    names.assign(held, held + std::max(0, std::min(n, slots)));
+    if (ilIsCellOf(owner, IL_FUNOBJ)) outer = Compiler::enclosing_function(iliFunCodeObject(owner));
+    if (names.empty() && outer == ilNil) params = ilNil;
+  } else {
+    for (ilValue l = params; ilIsListWord(l); l = cdr_of(l))
+      if (is_symbol(car_of(l))) names.push_back(car_of(l));
+  }
+  if (params == ilNil) return VcodeComp(nullptr, form, nullptr, mode, ilNil);
   start_compile();
   Compiler c(iliDefaultCompContext(), mode);
-  std::vector<ilValue> words = c.top_level(form, names);
+  std::vector<ilValue> words = c.top_level(form, names, outer);
   end_compile();
   iliCheckVS(int(words.size()));
   ilValue* start = iliES.vs_top + 1;

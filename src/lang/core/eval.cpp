@@ -242,7 +242,8 @@ ilValue eval_in(ilValue form, ilValue env, int mode, int lang) {
     // Before the compiler's start-up registers its entry nothing compiles.
     ilErrorWithValue("eval", "no compiler for the form", form);
   iliPushKS(KS_NATIVE_EVAL, reinterpret_cast<uintptr_t>(iliES.ls_top), form);
-  ilValue* code = compile_form(form, ilNil, lang);
+  // In an environment the form's variables are its slots and its chain's.
+  ilValue* code = compile_form(form, mode == KS_CALL_ENV ? env : ilNil, lang);
   return iliVEval(&iliES, code, env, mode);
 }
 

@@ -179,6 +179,21 @@ void iliExchangeBindings(const iliFrame* f);
 // on the value stack has them moved into a heap environment first (the
 // frame's locals pointer follows them).
 ilValue iliFrameEnvironment(iliFrame* frame, ilValue** locals);
+// The lexical variables of a call frame, read where the frame keeps them
+// (a listing must not move them as a break does): the environment its code
+// runs in (its own environment object, or for locals on the value stack the
+// enclosing one; nil for a frame without lexical variables) and the names
+// and values of its own level; answers how many, at most room.
+int iliFrameLexicals(const iliFrame* frame, ilValue* env, ilValue* names, ilValue* values, int room);
+// The names of an environment level's slots, from the function owning it.
+int iliEnvOwnerNames(ilValue owner, ilValue* names, int room);
+// The symbol whose value a loop-variable frame (34) saved, for a loop over
+// a classic variable; nil when the loop variable is a slot or a Scheme
+// global.
+ilValue iliLoopVariableSymbol(const iliFrame* frame);
+// The mark of a binding frame that holds a parameter of the call frame
+// pushed just above it (the first parameter nearest that frame).
+inline constexpr uint8_t iliParameterBindingMark = 1;
 
 inline int iliKSDepth() { return int(iliES.ks_top - iliES.ks_base); }
 inline void iliSetVSIndex(int i) { iliES.vs_top = iliES.vs_base + i; }
@@ -223,9 +238,10 @@ inline constexpr int iliModePCall = 90;
 ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mode);
 
 // The compiler's entry for a top-level form: compiles the form onto the VS
-// and answers the position of its CodeBegin.  params is nil or a parameter
-// list (or function) whose variables the form may use; mode 0 DREVO, 1
-// Scheme.  The compiler registers it at start-up.
+// and answers the position of its CodeBegin.  params is nil, a parameter
+// list (or function) whose variables the form may use, or the environment
+// object the form runs in; mode 0 DREVO, 1 Scheme.  The compiler registers
+// it at start-up.
 typedef ilValue* (*iliCompileFormFn)(ilValue form, ilValue params, int mode);
 void iliSetCompileForm(iliCompileFormFn fn);
 iliCompileFormFn iliGetCompileForm();

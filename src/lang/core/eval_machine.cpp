@@ -4,6 +4,7 @@
 // call back into the machine (funcall, apply, the mapping functions, eval,
 // return).  The stack pointers live in the state record only, so every
 // native function called out of the loop sees them current.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -470,7 +471,7 @@ ilValue current_env(iliFrame* frame, ilValue** locals) {
 
 // The mark of a binding frame that holds a KLambda parameter, set so that
 // a return can tell it from the caller's own bindings.
-constexpr uint8_t kParameterBinding = 1;
+constexpr uint8_t kParameterBinding = iliParameterBindingMark;
 
 // The compiler names parameters by symbols only, so the binding needs none
 // of the general binding's checks.
@@ -528,6 +529,41 @@ const char* loop_name(int op) {
 }  // namespace
 
 ilValue iliFrameEnvironment(iliFrame* frame, ilValue** locals) { return current_env(frame, locals); }
+
+ilValue iliLoopVariableSymbol(const iliFrame* frame) {
+  if (!frame || frame->type != KS_LOOP_VAR || !frame->a) return ilNil;
+  auto* at = reinterpret_cast<ilValue*>(frame->a);
+  ilVWord w = ilVWord(*at);
+  int op = ilVBaseOpcode(ilVOpcode(w));
+  return op == V_SetKLclVar || op == V_SetKGloVar ? at[ilVOperand(w)] : ilNil;
+}
+
+int iliFrameLexicals(const iliFrame* frame, ilValue* env, ilValue* names, ilValue* values, int room) {
+  *env = ilNil;
+  if (!frame) return 0;
+  switch (frame->type & ~1) {
+    case KS_CALL_VS: {
+      // Slot 0 holds the enclosing environment, the frame's locals follow.
+      ilValue* slots = iliES.vs_base + frame->vs_mark + 1;
+      *env = slots[0];
+      if (!ilIsCellOf(ilValue(frame->b), IL_FUNOBJ)) return 0;
+      int n = std::min(iliEnvOwnerNames(ilValue(frame->b), names, room), slot_count(fun_cell(frame->b)));
+      for (int i = 0; i < n; ++i) values[i] = slots[i + 1];
+      return n;
+    }
+    case KS_CALL_HEAPENV:
+    case KS_CALL_ENV: {
+      ilValue e = iliES.vs_base[frame->vs_mark + 1];
+      if (!ilIsCellOf(e, IL_ENVOBJ)) return 0;
+      *env = e;
+      SlotsCell* c = env_cell(e);
+      int n = std::min(iliEnvOwnerNames(c->owner, names, room), c->count - 1);
+      for (int i = 0; i < n; ++i) values[i] = c->slots[i + 1];
+      return std::max(n, 0);
+    }
+    default: return 0;
+  }
+}
 
 ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mode) {
   ilValue acc = ilNil;

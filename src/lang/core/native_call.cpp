@@ -61,7 +61,7 @@ ilValue ilFuncallArgs(ilValue fn, int n, const ilValue* args) {
   }
   return call_values(fn, n, args);
 }
-ilValue ilEvalForm(ilValue form) { return iliEvalIn(form, 0, ilNil); }
+ilValue ilEvalForm(ilValue form) { return iliEvalInSyntax(form, 0, ilNil); }
 ilValue iliReturnArg(ilValue v) { return v; }
 
 ilValue ilPCall0(int) { ilError("ilPCall0", "not implemented yet (really needed?)"); }

@@ -130,7 +130,7 @@ ilValue iliCheckTopForm(ilValue line, bool scheme) {
 ilValue iliEvalTopForms(ilValue line, int syntax_mode, ilValue env) {
   ilValue result = ilNil;
   for (ilValue l = line; ilIsListWord(l); l = cdr_of(l))
-    result = iliEvalIn(car_of(l), syntax_mode, env);
+    result = iliEvalInSyntax(car_of(l), syntax_mode, env);
   return result;
 }
 
@@ -245,7 +245,7 @@ void iliPrintPrompt(int syntax_mode) {
 
 ilValue iliErrSet(ilValue form, ilValue env, bool print, int result_mode) {
   ilValue result;
-  ilErrSet([&] { return iliEvalIn(form, (env != ilNil) ? 1 : 0, env); }, print, &result,
+  ilErrSet([&] { return iliEvalInSyntax(form, (env != ilNil) ? 1 : 0, env); }, print, &result,
            result_mode == 1);
   return result;
 }
@@ -267,7 +267,7 @@ ilValue ilToplevelSet(ilValue form, ilValue env) {
   bool ok = ilTopLevelCall(
       [&] {
         if (ilIsCellOf(form, IL_FUNOBJ)) return iliApplyFunction(form, ilNil);
-        return iliEvalIn(form, env != ilNil ? 1 : 0, env);
+        return iliEvalInSyntax(form, env != ilNil ? 1 : 0, env);
       },
       &result);
   return ok ? ilCons(result, ilNil) : result;

@@ -43,7 +43,7 @@ ilValue eval_single(ilValue form, bool strict, bool convert) {
                          form);
     }
   }
-  return iliEvalIn(form, 0, ilNil);
+  return iliEvalInSyntax(form, 0, ilNil);
 }
 
 ilValue eval_each(ilValue forms, bool strict, bool convert) {

@@ -86,7 +86,7 @@ void iliQuitDebugLevel(bool second) {
 // ---- evaluation ------------------------------------------------------------------------
 
 
-ilValue iliEvalIn(ilValue form, int syntax_mode, ilValue env) {
+ilValue iliEvalInSyntax(ilValue form, int syntax_mode, ilValue env) {
   return (syntax_mode & 1) ? scEval(form, env) : ilEval(form);
 }
 

@@ -9,7 +9,7 @@
 
 // Evaluates a form: with the Scheme evaluator in the environment when bit 0
 // of the syntax mode is set, else with the ordinary evaluator.
-ilValue iliEvalIn(ilValue form, int syntax_mode, ilValue env);
+ilValue iliEvalInSyntax(ilValue form, int syntax_mode, ilValue env);
 // Applies a function (or a symbol's function) to an argument list.
 ilValue iliApplyFunction(ilValue fn, ilValue args);
 // The printed form of a value (as "%L" prints it).

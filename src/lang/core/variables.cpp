@@ -160,6 +160,8 @@ void iliUnboundVariable(ilValue symbol) {
   ilErrorWithValue("eval", "unbound variable", symbol);
 }
 
+int iliEnvOwnerNames(ilValue owner, ilValue* names, int room) { return owner_names(owner, names, room); }
+
 ilValue iliEnvToList(ilValue env) {
   if (!ilIsCellOf(env, IL_ENVOBJ) || env == top_level_env) return ilNil;
   ilValue out = ilNil, tail = ilNil;

@@ -74,27 +74,27 @@ bool callable(ilValue s) {
 void eval_loaded_line(ilValue line, int mode) {
   if (line == ilNil || line == sym.t) return;
   if (!ilIsListWord(line)) {
-    iliEvalIn(line, mode, ilNil);
+    iliEvalInSyntax(line, mode, ilNil);
     return;
   }
   ilValue first = car_of(line);
   if (cdr_of(line) != ilNil) {
     if (is_symbol(first))
-      iliEvalIn(line, mode, ilNil);
+      iliEvalInSyntax(line, mode, ilNil);
     else
       iliEvalTopForms(line, mode, ilNil);
     return;
   }
   if (is_symbol(first) && pname(first)[0] != '?') {
     if (mode & 1) {
-      iliEvalIn(callable(first) ? ilCons(first, ilNil) : first, mode, ilNil);
+      iliEvalInSyntax(callable(first) ? ilCons(first, ilNil) : first, mode, ilNil);
     } else if (symbol_cell(first)->value == sym.unbound) {
       if (!callable(first)) ilErrorWithValue("load/loadstring", "undefined variable", first);
-      iliEvalIn(ilCons(first, ilNil), mode, ilNil);
+      iliEvalInSyntax(ilCons(first, ilNil), mode, ilNil);
     }
     return;
   }
-  iliEvalIn(first, mode, ilNil);
+  iliEvalInSyntax(first, mode, ilNil);
 }
 
 }  // namespace
@@ -268,7 +268,7 @@ ilValue iliStringToThunk(const char* text) {
   if (ilErrorCount() != errors) return ilNil;
   if (!ilIsList(body)) body = ilCons(body, ilNil);
   if (body == sym.t) body = ilNil;
-  return iliEvalIn(ilCons(ilIntern("lambda"), ilCons(ilNil, body)), 0, ilNil);
+  return iliEvalInSyntax(ilCons(ilIntern("lambda"), ilCons(ilNil, body)), 0, ilNil);
 }
 
 ilValue ilStringToThunkMode(const char* text, int) { return iliStringToThunk(text); }

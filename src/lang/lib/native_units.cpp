@@ -577,6 +577,12 @@ ilValue iliCheckPortArg(ilValue v, const char* fn, int n) {
   return checked(ilIsCellOf(v, IL_PORT), v, fn, n, "an I/O port");
 }
 
+ilValue iliEvalIn(int kind, ilValue form, ilValue env) {
+  if (kind != 2) return ilEval(form);
+  if (env != ilNil && !ilIsCellOf(env, IL_ENVOBJ)) ilErrorWithValue("eval", "argument #2 should be an envobj", env);
+  return scEval(form, env);
+}
+
 void iliNotForNative(const char* fn) { ilError(fn, "not yet implemented for native code"); }
 
 namespace il {

@@ -55,6 +55,10 @@ ilValue iliCheckNonNilListArg(ilValue v, const char* fn, int n);
 ilValue iliCheckIntArg(ilValue v, const char* fn, int n);
 ilValue iliCheckFloatArg(ilValue v, const char* fn, int n);
 ilValue iliCheckPortArg(ilValue v, const char* fn, int n);
+// Evaluates a form for native code: kind 1 with the ordinary evaluator;
+// kind 2 in Scheme, globally for a nil environment, else in the given
+// environment object (anything else is an error under "eval").
+ilValue iliEvalIn(int kind, ilValue form, ilValue env);
 [[noreturn]] void iliNotForNative(const char* fn);
 
 namespace il {

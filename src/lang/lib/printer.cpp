@@ -658,8 +658,10 @@ void print_locals(ilValue port, long limit) {
   ilValue seen = ilNil;
   long printed = 0;
   for (size_t i = size_t(iliKSDepth() + 1); i-- > 0 && (limit < 0 || printed < limit);) {
-    if (iliES.ks_base[i].type != KS_BINDING) continue;
-    ilValue s = iliES.ks_base[i].a;
+    // Loops over classic variables save them in loop frames.
+    const iliFrame& f = iliES.ks_base[i];
+    ilValue s = f.type == KS_BINDING ? ilValue(f.a) : f.type == KS_LOOP_VAR ? iliLoopVariableSymbol(&f) : ilValue(ilNil);
+    if (s == ilNil) continue;
     if (ilMemq(s, seen) != ilNil) continue;
     seen = ilCons(s, seen);
     std::string line = ilPrintString(s) + " = " + ilPrintString(symbol_cell(s)->value) + "\n";
@@ -974,8 +976,9 @@ bool titled_frame(const iliFrame& f, ilValue port) {
   }
 }
 
-// Stand-in until the debugger's frame listing: where's environment lines
-// are not printed, and the calls-only flag changes nothing.
+// In where mode each printed frame is followed by its environment and
+// variable lines.  The calls-only flag is read for its place among the
+// arguments; no listing differs by it.
 ilValue stack_trace(int n, ilValue* a, bool where) {
   long count = 1000, skip = 1;
   bool calls_only = true;
@@ -1025,18 +1028,58 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
   auto heading = [&] {
     if (printed == 0) ilPortPuts("<<< Stack Trace >>>\n", port);
   };
-  // The local bindings made above frame i, up to the next frame that
-  // prints a line of its own.
-  auto print_locals = [&](size_t i) {
+  auto variable_line = [&](ilValue name, ilValue v) {
+    ilPortPuts("\t", port);
+    ilPrintValue(name, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+    ilPortPuts(" = ", port);
+    ilPrintValue(v, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+    ilPortPuts("\n", port);
+  };
+  // The classic variable a frame saved the value of: a binding's symbol,
+  // or a loop's over such a variable; nil for others.
+  auto saved_symbol = [&](const iliFrame& g) {
+    if (g.type == KS_BINDING) return ilValue(g.a);
+    return g.type == KS_LOOP_VAR ? iliLoopVariableSymbol(&g) : ilValue(ilNil);
+  };
+  // The value the variable bound at frame j holds for its frame: a later
+  // binding or loop of the same symbol keeps it as its previous value.
+  auto bound_value = [&](size_t j) {
+    ilValue s = saved_symbol(iliES.ks_base[j]);
+    for (size_t k = j + 1; k < size_t(iliKSDepth() + 1); ++k)
+      if (saved_symbol(iliES.ks_base[k]) == s) return ilValue(iliES.ks_base[k].b);
+    return symbol_cell(s)->value;
+  };
+  // A frame's variables: the environment a lexical frame runs in and its
+  // own slots; the parameters bound just below a call frame (the first one
+  // nearest it); the bindings its body made above it, up to the next frame
+  // that prints a line of its own (whose parameters are its own), loops
+  // over classic variables among them.
+  auto print_variables = [&](size_t i) {
+    const iliFrame& f = iliES.ks_base[i];
+    if (iliIsCallFrame(f.type)) {
+      ilValue env = ilNil;
+      ilValue names[256], values[256];
+      int n = iliFrameLexicals(&f, &env, names, values, 256);
+      int kind = f.type & ~1;
+      if (kind == KS_CALL_VS || kind == KS_CALL_HEAPENV || kind == KS_CALL_ENV) {
+        ilPortPuts("\tenv: ", port);
+        ilPrintValue(env, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+        ilPortPuts("\n", port);
+      }
+      for (int k = 0; k < n; ++k) variable_line(names[k], values[k]);
+      for (size_t j = i; j-- > 0;) {
+        const iliFrame& g = iliES.ks_base[j];
+        if (g.type != KS_BINDING || g.mark != iliParameterBindingMark) break;
+        variable_line(ilValue(g.a), bound_value(j));
+      }
+    }
     for (size_t j = i + 1; j < size_t(iliKSDepth() + 1); ++j) {
-      int t = iliES.ks_base[j].type;
+      const iliFrame& g = iliES.ks_base[j];
+      int t = g.type;
       if (iliIsCallFrame(t) || t == KS_NATIVE_CALL || t == KS_EVAL || t == KS_NATIVE_EVAL) break;
-      if (t != KS_BINDING) continue;
-      ilPortPuts("\t", port);
-      ilPrintValue(iliES.ks_base[j].a, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
-      ilPortPuts(" = ", port);
-      ilPrintValue(symbol_cell(iliES.ks_base[j].a)->value, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
-      ilPortPuts("\n", port);
+      if (t == KS_BINDING && g.mark == iliParameterBindingMark) continue;
+      if (saved_symbol(g) == ilNil) continue;
+      variable_line(saved_symbol(g), bound_value(j));
     }
   };
   if (count == -1) {
@@ -1123,7 +1166,7 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
         trace_line(form, port);
       }
     }
-    if (where) print_locals(i);
+    if (where) print_variables(i);
     ++printed;
   }
   if (more) ilPortPuts("...\n", port);
