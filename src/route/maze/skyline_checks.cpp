@@ -89,7 +89,7 @@ void add_probe_items(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int lay
       const bool same = p->isSource() == expanding->isSource();
       if (same && p->pair != expanding->pair) continue;
     }
-    rtrsk_add_item(p, p->xlo, p->ylo, p->xhi, p->yhi, 0, 0, false);
+    rtrsk_add_probe_item(p);
   }
   z->release();
 }
