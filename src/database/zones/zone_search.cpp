@@ -290,7 +290,7 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   const auto later_pushed = [](const ahead_pick& a, const ahead_pick& b) { return a.first->seq > b.first->seq; };
   if (out - base > 16) {
     static thread_local std::vector<ahead_pick> merged;
-    merged.resize(static_cast<size_t>(out - base));
+    if (merged.size() < static_cast<size_t>(out - base)) merged.resize(static_cast<size_t>(out - base));
     for (int r = 1; r < picked_runs; ++r) {
       ahead_pick* const mid = run_ends[r - 1];
       ahead_pick* const end = run_ends[r];
