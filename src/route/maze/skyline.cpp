@@ -634,11 +634,14 @@ wave_item* rtrsk_add_item(shape_typ* object, int32_t xlo, int32_t ylo, int32_t x
   return &it;
 }
 
+namespace {
+
 // The item of a probe met by the sweep: what rtrsk_add_item makes of the
 // probe's own box with no clearance, halo or join, without the tests that
 // cannot hold for a probe (a probe is never a goal shape). Strips meet
-// probes by the million on a large search.
-void rtrsk_add_probe_item(probe_typ* p) {
+// probes by the million on a large search, so it is made here, in line in
+// the loop below.
+void add_probe_item(probe_typ* p) {
   skyline_state& k = skyline;
   if (k.count + 1 >= static_cast<int>(k.items.size())) grow_wave_table();
   wave_item& it = k.items[static_cast<size_t>(++k.count)];
@@ -658,6 +661,23 @@ void rtrsk_add_probe_item(probe_typ* p) {
     case DIR_E: it.cx = it.xlo, it.cy = my; break;
     default: it.cx = it.xhi, it.cy = my; break;
   }
+}
+
+}  // namespace
+
+void add_probe_items(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer, probe_typ* expanding) {
+  ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, layer, layer, 3, OBJ_PROBE, false, probe_zone_index());
+  while (shape_typ* s = z->next()) {
+    probe_typ* p = as_probe(s);
+    if (!p || p->dead()) continue;
+    if (p->dir() >= DIR_NE && p->dir() <= DIR_NW) continue;
+    if (route_attempt.pair_routing && expanding && p->pair && expanding->pair) {
+      const bool same = p->isSource() == expanding->isSource();
+      if (same && p->pair != expanding->pair) continue;
+    }
+    add_probe_item(p);
+  }
+  z->release();
 }
 
 // -- acceptance ------------------------------------------------------------------------------

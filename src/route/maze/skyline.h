@@ -109,8 +109,6 @@ int rtrsk_live_children();
 // Appends an item over the box (already grown) and returns it.
 wave_item* rtrsk_add_item(shape_typ* object, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t clearance,
                           int32_t halo, bool joinable);
-// The same for a probe's own box, with no clearance, halo or join.
-void rtrsk_add_probe_item(probe_typ* probe);
 // The number of items the table holds room for.
 int wave_table_capacity();
 void wave_table_clear();
