@@ -529,6 +529,32 @@ TEST(ZoneSearch, WithinAnEntryTheLastPushedComesFirst) {
     index.update(s, false);
     delete_shape(s);
   }
+  // The same with all four kinds of toad in a later cell's first entry:
+  // one shape of each kind first, which makes the entries, then sixty in
+  // no pattern, some kinds several times running and one kind left out of
+  // a stretch. Each kind's own list falls, and the walk must interleave
+  // all four into one falling push order.
+  ZoneIndex four("four");
+  four.build(1, 0, 0, kTestBoard, kTestBoard, kTestLayers);
+  std::vector<shape_typ*> mixed;
+  std::mt19937 rng(5);
+  for (int i = 0; i < 64; ++i) {
+    const int32_t d = 10 * i;
+    const int kind = i < 4 ? i : i >= 24 && i < 34 ? 1 + static_cast<int>(rng() % 3) : static_cast<int>(rng() % 4);
+    const shape_box b = kind == 0   ? shape_box{4400 + d, 4500, 4450 + d, 4600}  // own entry, this cell
+                        : kind == 1 ? shape_box{3000, 4150, 4500 + d, 4250}      // own entry, from cell 0
+                        : kind == 2 ? shape_box{4200 + d, 100, 4300 + d, 9000}   // passing, this cell
+                                    : shape_box{3500, 1000, 4600 + d, 5000};     // passing, from cell 0
+    mixed.push_back(rect(OBJ_KEEPOUT, b.xlo, b.ylo, b.xhi, b.yhi, 1, 1));
+    four.update(mixed.back(), true);
+  }
+  const std::vector<shape_typ*> falling(mixed.rbegin(), mixed.rend());
+  for (int mode : {0, 1})
+    EXPECT_EQ(drain(zone_search_begin(4096, 4096, 8000, 4700, 1, 1, mode, 0, true, &four)), falling) << "mode " << mode;
+  for (shape_typ* s : mixed) {
+    four.update(s, false);
+    delete_shape(s);
+  }
 }
 
 // Changing the index under a walk: shapes zoned meanwhile may or may not be

@@ -268,6 +268,8 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   ahead_pick* const base = ahead_.data() + ahead_count_;
   ahead_pick* out = base;
   int picked_runs = 0;
+  // Where each run's picks end, for the merge below.
+  ahead_pick* run_ends[kRuns];
   const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need);
   const ZoneTreeToad* run = e.toads;
   for (int k = 0; k < kRuns; run += e.run[k], ++k) {
@@ -277,16 +279,24 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
       hi = std::partition_point(run, hi, [below](const ZoneTreeToad& t) { return t.seq < below; });
     ahead_pick* const begin = out;
     out = filter.choose(run, hi, e.coord, out);
-    picked_runs += out != begin;
+    if (out != begin) run_ends[picked_runs++] = out;
   }
   ahead_count_ = static_cast<size_t>(out - ahead_.data());
   if (picked_runs < 2) return;
   // The list order is falling push numbers across the runs; no two toads
-  // share one, so any sort by them gives that order. An entry's picks are
-  // few, and each run's already fall: an insertion sort moves little.
+  // share one, so any ordering by them gives that order. Each run's picks
+  // already fall: a few are put in place one by one, more are merged run
+  // by run, in time linear in the picks.
   const auto later_pushed = [](const ahead_pick& a, const ahead_pick& b) { return a.first->seq > b.first->seq; };
-  if (out - base > 32) {
-    std::sort(base, out, later_pushed);
+  if (out - base > 16) {
+    static thread_local std::vector<ahead_pick> merged;
+    if (merged.size() < static_cast<size_t>(out - base)) merged.resize(static_cast<size_t>(out - base));
+    for (int r = 1; r < picked_runs; ++r) {
+      ahead_pick* const mid = run_ends[r - 1];
+      ahead_pick* const end = run_ends[r];
+      std::merge(base, mid, mid, end, merged.data(), later_pushed);
+      std::copy(merged.data(), merged.data() + (end - base), base);
+    }
     return;
   }
   for (ahead_pick* p = base + 1; p < out; ++p) {

@@ -599,15 +599,22 @@ int rtrsk_live_children() {
 int wave_table_capacity() { return skyline.items.empty() ? 0 : static_cast<int>(skyline.items.size()) - 1; }
 void wave_table_clear() { skyline.count = 0; }
 
+namespace {
+
+[[gnu::noinline]] void grow_wave_table() {
+  skyline_state& k = skyline;
+  const int capacity = std::max(100, 2 * wave_table_capacity());
+  k.items.resize(static_cast<size_t>(capacity) + 1);
+  for (wave_item& it : k.items) it.order = &it;
+  if (trace_output_on) out_printf("# Allocating lookup table to size %d\n", capacity);
+}
+
+}  // namespace
+
 wave_item* rtrsk_add_item(shape_typ* object, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t clearance,
                           int32_t halo, bool joinable) {
   skyline_state& k = skyline;
-  if (k.count + 1 >= static_cast<int>(k.items.size())) {
-    const int capacity = std::max(100, 2 * wave_table_capacity());
-    k.items.resize(static_cast<size_t>(capacity) + 1);
-    for (wave_item& it : k.items) it.order = &it;
-    if (trace_output_on) out_printf("# Allocating lookup table to size %d\n", capacity);
-  }
+  if (k.count + 1 >= static_cast<int>(k.items.size())) grow_wave_table();
   wave_item& it = k.items[static_cast<size_t>(++k.count)];
   it = wave_item{};
   it.order = &it;
@@ -625,6 +632,52 @@ wave_item* rtrsk_add_item(shape_typ* object, int32_t xlo, int32_t ylo, int32_t x
   if (meets && k.meeting >= 0) k.meeting = 1;
   set_contact(it);
   return &it;
+}
+
+namespace {
+
+// The item of a probe met by the sweep: what rtrsk_add_item makes of the
+// probe's own box with no clearance, halo or join, without the tests that
+// cannot hold for a probe (a probe is never a goal shape). Strips meet
+// probes by the million on a large search, so it is made here, in line in
+// the loop below.
+void add_probe_item(probe_typ* p) {
+  skyline_state& k = skyline;
+  if (k.count + 1 >= static_cast<int>(k.items.size())) grow_wave_table();
+  wave_item& it = k.items[static_cast<size_t>(++k.count)];
+  it.order = &it;
+  it.object = p;
+  it.xlo = p->xlo, it.ylo = p->ylo, it.xhi = p->xhi, it.yhi = p->yhi;
+  it.clearance = 0;
+  it.halo = 0;
+  const int d = p->dir();
+  it.slope = d == DIR_SE || d == DIR_NW ? -1 : d == DIR_NE || d == DIR_SW ? 1 : 0;
+  it.flags = 0;
+  if ((p->isSource() ? kSourceSideCode : kTargetSideCode) == maze.goal_side && k.meeting >= 0) k.meeting = 1;
+  const int32_t mx = (it.xlo >> 1) + ((it.xhi + 1) >> 1), my = (it.ylo >> 1) + ((it.yhi + 1) >> 1);
+  switch (k.dir) {
+    case DIR_N: it.cx = mx, it.cy = it.ylo; break;
+    case DIR_S: it.cx = mx, it.cy = it.yhi; break;
+    case DIR_E: it.cx = it.xlo, it.cy = my; break;
+    default: it.cx = it.xhi, it.cy = my; break;
+  }
+}
+
+}  // namespace
+
+void add_probe_items(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer, probe_typ* expanding) {
+  ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, layer, layer, 3, OBJ_PROBE, false, probe_zone_index());
+  while (shape_typ* s = z->next()) {
+    probe_typ* p = as_probe(s);
+    if (!p || p->dead()) continue;
+    if (p->dir() >= DIR_NE && p->dir() <= DIR_NW) continue;
+    if (route_attempt.pair_routing && expanding && p->pair && expanding->pair) {
+      const bool same = p->isSource() == expanding->isSource();
+      if (same && p->pair != expanding->pair) continue;
+    }
+    add_probe_item(p);
+  }
+  z->release();
 }
 
 // -- acceptance ------------------------------------------------------------------------------

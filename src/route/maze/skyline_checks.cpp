@@ -79,21 +79,6 @@ int32_t end_extension(const shape_typ* s, bool at_start) {
 
 }  // namespace
 
-void add_probe_items(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer, probe_typ* expanding) {
-  ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, layer, layer, 3, OBJ_PROBE, false, probe_zone_index());
-  while (shape_typ* s = z->next()) {
-    probe_typ* p = as_probe(s);
-    if (!p || p->dead()) continue;
-    if (p->dir() >= DIR_NE && p->dir() <= DIR_NW) continue;
-    if (route_attempt.pair_routing && expanding && p->pair && expanding->pair) {
-      const bool same = p->isSource() == expanding->isSource();
-      if (same && p->pair != expanding->pair) continue;
-    }
-    rtrsk_add_item(p, p->xlo, p->ylo, p->xhi, p->yhi, 0, 0, false);
-  }
-  z->release();
-}
-
 bool behind_probe_front(const probe_typ* p, const shape_typ* s, int32_t reach) {
   // The obstacle is met grown by its clearance zone: a shape that ends at
   // the front still reaches past it with that zone.
