@@ -40,12 +40,19 @@ verify::range below(double v) {
 
 enum rule_kind { kWidth, kSep, kSepTwo, kEnc, kAntenna };
 
+// The engine's check or the brute force of its tests, with the default
+// options: a pointer to either function takes every argument.
+size_t markers(bool brute, verify::check_kind kind, const verify::range& r, const verify::layer& first,
+               const verify::layer* second) {
+  return (brute ? check_oracle::brute_check : verify::run_check)(kind, r, first, second, {}).size();
+}
+
 size_t run(rule_kind k, const cell& c, bool brute) {
   switch (k) {
-    case kWidth: return (brute ? check_oracle::brute_check : verify::run_check)(verify::check_kind::width, below(6), c.m1, nullptr).size();
-    case kSep: return (brute ? check_oracle::brute_check : verify::run_check)(verify::check_kind::sep, below(6), c.m1, nullptr).size();
-    case kSepTwo: return (brute ? check_oracle::brute_check : verify::run_check)(verify::check_kind::sep, below(6), c.m1, &c.m2).size();
-    case kEnc: return (brute ? check_oracle::brute_check : verify::run_check)(verify::check_kind::enc, below(4), c.m1, &c.cut).size();
+    case kWidth: return markers(brute, verify::check_kind::width, below(6), c.m1, nullptr);
+    case kSep: return markers(brute, verify::check_kind::sep, below(6), c.m1, nullptr);
+    case kSepTwo: return markers(brute, verify::check_kind::sep, below(6), c.m1, &c.m2);
+    case kEnc: return markers(brute, verify::check_kind::enc, below(4), c.m1, &c.cut);
     case kAntenna: {
       verify::antenna_rule rule;
       rule.conductors = {&c.poly, &c.m1, &c.m2};
