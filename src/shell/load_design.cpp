@@ -75,6 +75,7 @@
 #include "route/bus_power/proute_pass.h"
 #include "route/track/troute_state.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/via_models.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -105,6 +106,10 @@ void reset_design_lists() {
   reset_grid_conflict_reports();
   reset_outline_gap();
   reset_via_table();
+  // The maze's via models are kept by via and padstack record: a new
+  // design's via may take over a freed one's record and, with it, a model
+  // of the last design's pad size and spacings.
+  forget_via_models();
   reset_global_router();
   forget_troute_state();
   forget_maze_ends();

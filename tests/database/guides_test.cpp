@@ -225,6 +225,24 @@ TEST_F(guide_board, SmdGuidesAreUnzonedAfterThePassesAndZonedAgainBeforeThem) {
   EXPECT_EQ(areas(smd_guides_net()).size(), 8u);
 }
 
+TEST_F(guide_board, StripsBuiltOnANewDesignAreKeptAsStripsAfterTheLastDesignsBands) {
+  part("U1", column(5));
+  ASSERT_EQ(reserve_guides(1, 3, 0), 1);
+  // A new design: the bands' net is freed, and the strips' net made next
+  // may take over its record.
+  restart();
+  part("U1", quad(16));
+  ASSERT_EQ(build_smd_guides(), 8);
+  const std::vector<shape_typ*> strips = areas(smd_guides_net());
+  ASSERT_EQ(strips.size(), 8u);
+  for (const shape_typ* s : strips) EXPECT_TRUE(is_smd_guide_strip(s));
+  // They leave the index after the first passes, as strips do.
+  zone_smd_guides(false);
+  EXPECT_EQ(smd_guide_state(), 1);
+  for (const shape_typ* s : strips) EXPECT_FALSE(s->zoned());
+  EXPECT_EQ(reserve_guides_net(), nullptr);
+}
+
 TEST_F(guide_board, AGuideServesThePadsOfThePartItWasKeptForOnly) {
   place_typ* u1 = part("U1", quad(16));
   place_typ* u2 = part("U2", {{0, 0}}, 1000, 1200);

@@ -32,6 +32,7 @@
 #include "route/cleanup/component_conductors.h"
 #include "reader/shape_descriptor.h"
 #include "route/fanout/via_table.h"
+#include "route/maze/via_models.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
 #include "runtime/hash_table.h"
@@ -64,6 +65,9 @@ void design_builder::empty_database(const std::vector<term_typ*>& loose_terms) {
   // The via table keeps a placed copy of each template, pointing at
   // padstacks this builder frees.
   reset_via_table();
+  // The maze's models of the vias and padstacks freed below, which a
+  // record made later could otherwise take over.
+  forget_via_models();
   // Freeing a from-to guide marks the rules stale: the guides go first, so
   // that nothing is recompiled from records that are being freed.
   for (net_typ* lists : {net_typ::firstNet(), first_special_net()})

@@ -61,7 +61,12 @@ guide_set reserve_set("Reserve_Guides");
 guide_set smd_set("SMD_Guides");
 
 // The guide set that records a new area of the net; none for another net.
+// Both sets forget a last design's net first: a new design's net of one
+// kind may take over the freed record of the other kind's net, and its
+// areas would then be kept (and zoned, and served) as the other kind's.
 guide_set* set_of(const net_typ* net) {
+  reserve_set.refresh();
+  smd_set.refresh();
   if (net && net == reserve_set.net) return &reserve_set;
   if (net && net == smd_set.net) return &smd_set;
   return nullptr;

@@ -631,11 +631,16 @@ TEST_F(gsearch_fixture, ConnectionsABreakupMakesAfterTheRouteFollowTheNetsCorrid
   ASSERT_NE(routed->gpaths, nullptr);
   const int kept_pass = route_params.current_pass;
   route_params.current_pass = 1;
+  // A mark only the routed connection's record carries: a connection made
+  // anew starts from a fresh record, which may well be the freed one's, so
+  // its address tells nothing.
+  constexpr uint8_t kOldConnection = 0xa5;
+  routed->attempt_history = kOldConnection;
   const std::vector<wire_typ*> open = open_connections_after_breakup("N2");
   ASSERT_EQ(open.size(), 2u) << "three pins, two connections";
   const int32_t half_cell = groute.tile_size / 2;
   for (wire_typ* w : open) {
-    EXPECT_NE(w, routed) << "the breakup made the connection anew";
+    EXPECT_NE(w->attempt_history, kOldConnection) << "the breakup made the connection anew";
     ASSERT_NE(w->gpaths, nullptr) << "a new connection gets a corridor from the net's own";
     const gpath_typ* last = w->gpaths;
     for (const gpath_typ* g = w->gpaths; g; g = g->nextGPath()) {

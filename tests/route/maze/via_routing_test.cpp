@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "reader/global_wiring.h"
+#include "route/maze/via_models.h"
 #include "geometry/shape.h"
 #include "database/rules.h"
 #include "runtime/run_flags.h"
@@ -237,6 +239,28 @@ TEST_F(via_routing_test, EveryPieceOfAWireThroughAViaKeepsTheConnectionsCorridor
   }
   EXPECT_GE(vias, 1) << out;
   EXPECT_GE(pieces, 2) << "the wire is drawn in pieces on either side of the via";
+}
+
+TEST_F(via_routing_test, EachDesignsViaIsModelledFromItsOwnPad) {
+  // Designs one after another in one run of the program: a later design's
+  // via may take over the record of the last one's, whose model must not
+  // come with it.
+  for (int diameter : {30, 60, 30}) {
+    SCOPED_TRACE(diameter);
+    std::string text = board("", "(place P1 300 750 front 0)", "(net A (pins P1-1))");
+    const std::string via30 = "(padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30))";
+    const std::string sized = "(padstack via30 (shape (circle TOP " + std::to_string(diameter) + ")) (shape (circle BOTTOM " +
+                              std::to_string(diameter) + "))";
+    text.replace(text.find(via30), via30.size(), sized);
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    fs::remove_all(load_design_text(text, "kv_vias_"));
+    term_typ* via = first_via_definition();
+    ASSERT_NE(via, nullptr);
+    const via_model* m = via_model_of(via);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->radius, diameter * 10 / 2) << "ten units a mil";
+  }
 }
 
 }  // namespace
