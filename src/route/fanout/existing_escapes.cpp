@@ -331,7 +331,10 @@ term_typ* find_fanout_via(term_typ* pin, bool need_depth) {
         return t;
       }
     }
-    for (link_typ* l = t->plinks; l; l = l->next) {
+    // The lists go stale as wires are deleted (an escape that shares a
+    // terminal deletes the connections it makes): a stale one may still
+    // name a freed wire.
+    for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
       wire_typ* w = wire_of(l);
       if (!live(w) || !ends_at(w, t)) continue;
       if (!(fanout_wire(w) || (routed(w) && is_routable_connection(w)))) continue;
