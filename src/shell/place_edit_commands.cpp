@@ -50,9 +50,9 @@ int align_way_word() {
   return keyword_option("edit_align_way", ways, plc_undoable_set_align_way);
 }
 
-int pick_box(int x1, int y1, int x2, int y2) { return edit_pick_align(x1, y1, x2, y2, false); }
-int extend_box(int x1, int y1, int x2, int y2) { return edit_pick_align(x1, y1, x2, y2, true); }
-int align_box(int x1, int y1, int x2, int y2) { return edit_align(x1, y1, x2, y2); }
+int align_pick_box(int x1, int y1, int x2, int y2) { return edit_pick_align(x1, y1, x2, y2, false); }
+int align_extend_box(int x1, int y1, int x2, int y2) { return edit_pick_align(x1, y1, x2, y2, true); }
+int align_reference_box(int x1, int y1, int x2, int y2) { return edit_align(x1, y1, x2, y2); }
 
 struct place_edit_word {
   const char* name;
@@ -60,11 +60,11 @@ struct place_edit_word {
 };
 
 const place_edit_word kWords[] = {
-    {"edit_align", [] { return parse_box_args(align_box); }},
+    {"edit_align", [] { return parse_box_args(align_reference_box); }},
     {"edit_align_type", align_type_word},
     {"edit_align_way", align_way_word},
-    {"edit_extend_pick_align", [] { return parse_box_args(extend_box); }},
-    {"edit_pick_align", [] { return parse_box_args(pick_box); }},
+    {"edit_extend_pick_align", [] { return parse_box_args(align_extend_box); }},
+    {"edit_pick_align", [] { return parse_box_args(align_pick_box); }},
 };
 
 // Every word runs in the placement meta mode with the design's own rules.
