@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -22,21 +23,26 @@
 namespace {
 
 // A marker is one of the placement unit's align lines (a point when both
-// ends are equal, else one edge of the object's box); which component it
-// marks is kept here under the line's id, which undo keeps for the line it
-// brings back, so the component is found again after any restore.
-std::unordered_map<uint32_t, uint32_t>& marked_component() {
-  static auto* table = new std::unordered_map<uint32_t, uint32_t>;
+// ends are equal, else one edge of the object's box); which component (and
+// which pin of it, when a pin was picked) it marks is kept here under the
+// line's id, which undo keeps for the line it brings back, so the objects
+// are found again by their ids after any restore.
+struct marked_ids {
+  uint32_t component = 0, pin = 0;
+};
+std::unordered_map<uint32_t, marked_ids>& marked_objects() {
+  static auto* table = new std::unordered_map<uint32_t, marked_ids>;
   return *table;
 }
 
 struct marker {
   shape_typ* line = nullptr;
   place_typ* component = nullptr;
+  term_typ* pin = nullptr;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool point() const { return x1 == x2 && y1 == y2; }
   bool same(const marker& m) const {
-    return component == m.component && x1 == m.x1 && y1 == m.y1 && x2 == m.x2 && y2 == m.y2;
+    return component == m.component && pin == m.pin && x1 == m.x1 && y1 == m.y1 && x2 == m.x2 && y2 == m.y2;
   }
 };
 
@@ -46,17 +52,20 @@ std::vector<marker> markers() {
   for (shape_typ* s = plc_align_lines(); s; s = s->next) {
     marker m;
     m.line = s;
-    auto it = marked_component().find(uid(s));
-    if (it != marked_component().end()) m.component = undo_object<place_typ>(it->second);
+    auto it = marked_objects().find(uid(s));
+    if (it != marked_objects().end()) {
+      m.component = undo_object<place_typ>(it->second.component);
+      if (it->second.pin) m.pin = undo_object<term_typ>(it->second.pin);
+    }
     m.x1 = s->xpt, m.y1 = s->ypt, m.x2 = s->xsize, m.y2 = s->ysize;
     out.push_back(m);
   }
   return out;
 }
 
-void add_marker(place_typ* c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  shape_typ* line = plc_undoable_add_align_line(x1, y1, x2, y2, 0);
-  marked_component()[uid(line)] = uid(c);
+void add_marker(const marker& m) {
+  shape_typ* line = plc_undoable_add_align_line(m.x1, m.y1, m.x2, m.y2, 0);
+  marked_objects()[uid(line)] = marked_ids{uid(m.component), m.pin ? uid(m.pin) : 0};
 }
 
 void remove_marker(const marker& m) { plc_undoable_delete_align_line(m.line, uid(m.line)); }
@@ -86,25 +95,47 @@ box4 component_box4(const place_typ* c) {
 // negative coordinates.
 int32_t centre(int32_t lo, int32_t hi) { return ((hi + 1) >> 1) + (lo >> 1); }
 
+box4 pin_box4(const term_typ* t) {
+  box4 b{t->x, t->y, t->x, t->y};
+  bool first = true;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (first) b = box4{s->xlo, s->ylo, s->xhi, s->yhi}, first = false;
+    else b = box4{std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi)};
+  }
+  return b;
+}
+
+// The box of the marked object: the pin's when a pin was picked.
+box4 object_box4(const marker& m) { return m.pin ? pin_box4(m.pin) : component_box4(m.component); }
+
 // A component hit: the component and the box of the shape of it whose
-// edge lies nearest to the pick centre.
+// edge lies nearest to the pick centre (and that shape's pin, if a pin's).
 struct candidate {
   place_typ* component = nullptr;
+  term_typ* pin = nullptr;
   box4 box;
   int64_t distance = 0;
 };
+
+term_typ* pin_of(const shape_typ* s) {
+  return s->objKind() == OBJ_TERM && s->term() && s->term()->component() ? s->term() : nullptr;
+}
 
 int64_t edge_distance(const box4& b, int32_t cx, int32_t cy) {
   return std::min({std::llabs(int64_t{cy} - b.ylo), std::llabs(int64_t{cy} - b.yhi), std::llabs(int64_t{cx} - b.xlo),
                    std::llabs(int64_t{cx} - b.xhi)});
 }
 
-std::vector<candidate> find_candidates(int32_t lx, int32_t ly, int32_t hx, int32_t hy, bool point_pick, int kind) {
+// Pins only (a reference of the same net or pin): no bodies.
+std::vector<candidate> find_candidates(int32_t lx, int32_t ly, int32_t hx, int32_t hy, bool point_pick, int kind,
+                                       bool pins_only) {
   const int32_t cx = centre(lx, hx), cy = centre(ly, hy);
   const double pixel = runner::view_units_per_pixel();
   std::vector<shape_typ*> hits = shapes_under_box(lx, ly, hx, hy);
+  if (pins_only) hits.erase(std::remove_if(hits.begin(), hits.end(), [](shape_typ* s) { return !pin_of(s); }), hits.end());
   std::vector<shape_typ*> bodies;
-  plc_find_touching_in_box(&bodies, lx, ly, hx, hy);
+  // A click that already met something looks no further.
+  if (!pins_only && !(point_pick && !hits.empty())) plc_find_touching_in_box(&bodies, lx, ly, hx, hy);
   for (shape_typ* s : bodies)
     if (std::find(hits.begin(), hits.end(), s) == hits.end()) hits.push_back(s);
   std::vector<candidate> out;
@@ -117,7 +148,7 @@ std::vector<candidate> find_candidates(int32_t lx, int32_t ly, int32_t hx, int32
     seen.push_back(c);
     // The reference may be fixed; what moves may not.
     if (kind != align_pick::kReference && c->lock != 0) continue;
-    candidate best{c, box4{hits[i]->xlo, hits[i]->ylo, hits[i]->xhi, hits[i]->yhi}, 0};
+    candidate best{c, pin_of(hits[i]), box4{hits[i]->xlo, hits[i]->ylo, hits[i]->xhi, hits[i]->yhi}, 0};
     best.distance = edge_distance(best.box, cx, cy);
     for (size_t j = i + 1; j < hits.size(); ++j) {
       place_typ* o = hits[j]->objKind() == OBJ_TERM ? (hits[j]->term() ? hits[j]->term()->component() : nullptr)
@@ -126,7 +157,7 @@ std::vector<candidate> find_candidates(int32_t lx, int32_t ly, int32_t hx, int32
       if (o != c) continue;
       const box4 b{hits[j]->xlo, hits[j]->ylo, hits[j]->xhi, hits[j]->yhi};
       const int64_t d = edge_distance(b, cx, cy);
-      if (d < best.distance) best.box = b, best.distance = d;
+      if (d < best.distance) best.box = b, best.distance = d, best.pin = pin_of(hits[j]);
     }
     if (point_pick && best.distance < 3 * pixel) return {best};
     out.push_back(best);
@@ -159,8 +190,11 @@ bool edge_pick(const box4& b, int32_t cx, int32_t cy, int32_t* x1, int32_t* y1, 
 // 4 left, 5 right edge.
 int reference_kind(const marker& ref) {
   if (!ref.component) return 0;
-  const box4 b = component_box4(ref.component);
-  if (ref.point()) return ref.x1 == ref.component->x && ref.y1 == ref.component->y ? 1 : 0;
+  const box4 b = object_box4(ref);
+  if (ref.point()) {
+    const int32_t ox = ref.pin ? ref.pin->x : ref.component->x, oy = ref.pin ? ref.pin->y : ref.component->y;
+    return ref.x1 == ox && ref.y1 == oy ? 1 : 0;
+  }
   if (ref.x1 == b.xlo && ref.y1 == b.ylo && ref.x2 == b.xhi && ref.y2 == b.ylo) return 3;
   if (ref.x1 == b.xhi && ref.y1 == b.ylo && ref.x2 == b.xhi && ref.y2 == b.yhi) return 5;
   if (ref.x1 == b.xlo && ref.y1 == b.yhi && ref.x2 == b.xhi && ref.y2 == b.yhi) return 2;
@@ -168,14 +202,18 @@ int reference_kind(const marker& ref) {
 }
 
 // The marked object's feature of that kind: its segment for an edge
-// marker, else the component's centre, origin or box edge.
+// marker, else the pin's or the component's centre, origin (a pin's
+// location) or box edge.
 marker object_feature(const marker& m, int kind) {
   if (!m.point() || !m.component) return m;
   marker f = m;
-  const box4 b = component_box4(m.component);
+  const box4 b = object_box4(m);
   switch (kind) {
     case 0: f.x1 = f.x2 = centre(b.xlo, b.xhi), f.y1 = f.y2 = centre(b.ylo, b.yhi); break;
-    case 1: f.x1 = f.x2 = m.component->x, f.y1 = f.y2 = m.component->y; break;
+    case 1:
+      f.x1 = f.x2 = m.pin ? m.pin->x : m.component->x;
+      f.y1 = f.y2 = m.pin ? m.pin->y : m.component->y;
+      break;
     case 2: f.x1 = b.xlo, f.y1 = b.yhi, f.x2 = b.xhi, f.y2 = b.yhi; break;
     case 3: f.x1 = b.xlo, f.y1 = b.ylo, f.x2 = b.xhi, f.y2 = b.ylo; break;
     case 4: f.x1 = b.xlo, f.y1 = b.ylo, f.x2 = b.xlo, f.y2 = b.yhi; break;
@@ -193,6 +231,23 @@ int closest_way(const std::vector<marker>& ms) {
     ly = std::min({ly, m.y1, m.y2}), hy = std::max({hy, m.y1, m.y2});
   }
   return int64_t{hy} - ly < int64_t{hx} - lx ? 1 : 2;
+}
+
+// Whether the object takes part under the align type: with a pin on the
+// reference pin's net (1) or of the reference pin's name (2), its own
+// picked pin first, else any pin of its component.
+bool takes_part(const marker& m, const term_typ* reference_pin) {
+  const int type = plc_settings.align_type;
+  if (type == 0) return true;
+  if (!reference_pin) return false;
+  auto matches = [&](const term_typ* t) {
+    if (type == 1) return t->net() && t->net() == reference_pin->net();
+    return t->name() && reference_pin->name() && std::strcmp(t->name(), reference_pin->name()) == 0;
+  };
+  if (m.pin && matches(m.pin)) return true;
+  for (const term_typ* t = m.component->pins; t; t = t->next_in_list)
+    if (matches(t)) return true;
+  return false;
 }
 
 // Moves the component by the offset as relocating does: with the wiring
@@ -220,13 +275,16 @@ bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind
     lx -= grow, ly -= grow, hx += grow, hy += grow;
   }
   const int32_t cx = centre(lx, hx), cy = centre(ly, hy);
-  const std::vector<candidate> found = find_candidates(lx, ly, hx, hy, point_pick, kind);
+  const bool pins_only = kind == align_pick::kReference && plc_settings.align_type != 0;
+  const std::vector<candidate> found = find_candidates(lx, ly, hx, hy, point_pick, kind, pins_only);
   if (found.empty()) return false;
-  if (found.size() == 1 && (plc_settings.align_type == 0 || kind == align_pick::kReference)) {
+  const bool edge_tried = found.size() == 1 && (plc_settings.align_type == 0 || kind == align_pick::kReference);
+  if (edge_tried) {
     marker m;
     m.component = found[0].component;
+    m.pin = found[0].pin;
     if (edge_pick(found[0].box, cx, cy, &m.x1, &m.y1, &m.x2, &m.y2)) {
-      if (kind != align_pick::kToggle || !remove_equal_marker(m)) add_marker(m.component, m.x1, m.y1, m.x2, m.y2);
+      if (kind != align_pick::kToggle || !remove_equal_marker(m)) add_marker(m);
       return true;
     }
   }
@@ -234,9 +292,12 @@ bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind
     const box4 b = component_box4(c.component);
     marker m;
     m.component = c.component;
+    // A pin stays the picked object only where the edge pick was tried;
+    // otherwise the component as a whole is.
+    if (edge_tried) m.pin = c.pin;
     m.x1 = m.x2 = centre(b.xlo, b.xhi);
     m.y1 = m.y2 = centre(b.ylo, b.yhi);
-    if (kind != align_pick::kToggle || !remove_equal_marker(m)) add_marker(m.component, m.x1, m.y1, m.x2, m.y2);
+    if (kind != align_pick::kToggle || !remove_equal_marker(m)) add_marker(m);
     if (kind == align_pick::kReference) break;
   }
   return true;
@@ -272,9 +333,16 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       plc_cmd_frame_finish(0);
       return;
     }
-    release_checkpoint(cp);
     std::vector<marker> ms = markers();
     const marker ref = ms.front();
+    if (plc_settings.align_type != 0 && !ref.pin) {
+      restore_checkpoint(cp);
+      emit_message("noRefPinPicked");
+      result = 1;
+      plc_cmd_frame_finish(0);
+      return;
+    }
+    release_checkpoint(cp);
     const int kind = reference_kind(ref);
     const marker ref_feature = object_feature(ref, kind);
     const int way = plc_settings.align_way != 0 ? plc_settings.align_way : closest_way(ms);
@@ -284,6 +352,8 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       place_typ* c = ms[i].component;
       if (!c || std::find(visited.begin(), visited.end(), c) != visited.end()) continue;
       visited.push_back(c);
+      // An object that does not take part stays, marked, until the markers go.
+      if (!takes_part(ms[i], ref.pin)) continue;
       const marker f = object_feature(ms[i], kind);
       remove_marker(ms[i]);
       const int32_t dx = way == 2 ? ref_feature.x1 - f.x1 : 0;
