@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "database/component.h"
+#include "database/interactive/mouse.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "interactive/edit/component_wire_moves.h"
@@ -15,7 +17,10 @@
 #include "place/commands/place_ops.h"
 #include "place/model/place_conflicts.h"
 #include "runtime/command_hooks.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/work_files.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_records.h"
@@ -265,7 +270,44 @@ bool move_component(place_typ* c, int32_t dx, int32_t dy) {
   return true;
 }
 
+// The release ends the box in a command line, so that the journal has it:
+// the first box picks the objects to align, a later one the reference.
+// Stand-in until the mouse entries carry the event's modifier bits: a
+// release with shift held never extends the pick.
+int align_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  std::string line = align_marker_count() == 0 ? "edit_pick_align" : "edit_align";
+  for (int32_t v : {x1, y1, x2, y2}) line += std::string(" ") + format_dbu(v);
+  return run_command(line.c_str());
+}
+
+// Only in the align mode do the align words put its behaviour back; typed
+// elsewhere they leave the mouse as that mode has it.
+bool align_mode_on = false;
+
+void install_align_behavior() {
+  if (!align_mode_on) return;
+  mouse_behavior m;
+  m.entries[0] = callback_entry{5, nullptr, const_cast<char*>("ghost_rect_init")};
+  m.entries[1] = callback_entry{5, nullptr, const_cast<char*>("update_coord")};
+  m.entries[2] = callback_entry{3, nullptr, const_cast<char*>("ghost_rect_move")};
+  m.entries[3] = callback_entry{1, reinterpret_cast<void*>(align_release), nullptr};
+  gui_set_mouse_behavior(m);
+}
+
 }  // namespace
+
+void enter_align_mode() {
+  align_mode_on = true;
+  install_align_behavior();
+  gui_set_menu("edit_align_menu");
+  clear_align_markers();
+}
+
+void leave_align_mode() {
+  align_mode_on = false;
+  gui_set_menu(nullptr);
+  clear_align_markers();
+}
 
 bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind) {
   int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
@@ -316,6 +358,7 @@ int edit_pick_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool extend)
     picked = pick_align_objects(x1, y1, x2, y2, extend ? align_pick::kToggle : align_pick::kObjects);
     plc_cmd_frame_finish(0);
   });
+  install_align_behavior();
   if (!picked) emit_message("nothingPicked");
   return picked ? 0 : 1;
 }
@@ -364,6 +407,7 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
     if (moved) plc_after_move();
     clear_align_markers();
+    install_align_behavior();
     plc_cmd_frame_finish(0);
   });
   return result;

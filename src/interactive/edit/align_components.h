@@ -22,6 +22,11 @@ bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind
 // Removes every marker (undoably).
 void clear_align_markers();
 
+// The align mode of the drawing: entering it puts in its mouse behaviour
+// and menu and removes every marker; leaving it takes both away.
+void enter_align_mode();
+void leave_align_mode();
+
 // The number of markers, the reference included once it is picked.
 int align_marker_count();
 
