@@ -407,8 +407,8 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
     if (moved) plc_after_move();
     clear_align_markers();
-    install_align_behavior();
     plc_cmd_frame_finish(0);
   });
+  install_align_behavior();
   return result;
 }
