@@ -48,6 +48,7 @@ void install_click_route_commands();
 void install_ruler_commands();
 void install_repair_net_command();
 void install_edit_delete_commands();
+void install_place_edit_commands();
 void install_edit_move_commands();
 void install_edit_object_commands();
 void install_edit_change_commands();
@@ -154,6 +155,7 @@ void install_floor_hooks() {
   install_edit_bus_commands();
   install_edit_cursor_commands();
   install_irt_commands();
+  install_place_edit_commands();
   install_gui_commands();
   install_setup_form_command();
   install_uilist_commands();

@@ -8,6 +8,7 @@
 #include "geometry/area_points.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/canvas_events.h"
+#include "interactive/edit/align_components.h"
 #include "interactive/edit/irt_commands.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -62,6 +63,7 @@ const mode_word kEditIc[] = {
 const mode_word kPolygon[] = {{"polygon", 0, 42}, {}};
 const mode_word kCutPolygon[] = {{"polygon", 0, 16}, {}};
 constexpr int kRepairNetMode = 28;
+constexpr int kAlignMode = 58;
 const mode_word kRepair[] = {{"net", 0, kRepairNetMode}, {}};
 const mode_word kDelete[] = {{"segment", 3, 17}, {"wire", 3, 18},   {"poly_wire", 4, 19}, {"io_port", 4, 20},
                              {"marker", 0, 21},  {"net", 0, 22},    {"keepout", 0, 24},   {}};
@@ -293,8 +295,10 @@ int cmd_mode(bool paused) {
   if (mode == kRepairNetMode && confirm_message("repairNetOK") != 0) return 0;
   leave_define_mode(view_state().interactive_mode);
   irt_leave_mode(view_state().interactive_mode);
+  if (view_state().interactive_mode == kAlignMode) leave_align_mode();
   view_state().interactive_mode = mode;
   irt_install_mode(mode);
+  if (mode == kAlignMode) enter_align_mode();
   enter_define_mode(mode);
   gui_update_mode_name();
   return 0;

@@ -1,0 +1,414 @@
+#include "interactive/edit/align_components.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "database/component.h"
+#include "database/interactive/mouse.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "interactive/edit/component_wire_moves.h"
+#include "interactive/edit/object_edit.h"
+#include "place/commands/place_command_words.h"
+#include "place/commands/place_ops.h"
+#include "place/model/place_conflicts.h"
+#include "runtime/command_hooks.h"
+#include "runtime/display_hooks.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/work_files.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
+#include "undo/undo_records.h"
+
+namespace {
+
+// A marker is one of the placement unit's align lines (a point when both
+// ends are equal, else one edge of the object's box); which component (and
+// which pin of it, when a pin was picked) it marks is kept here under the
+// line's id, which undo keeps for the line it brings back, so the objects
+// are found again by their ids after any restore.
+struct marked_ids {
+  uint32_t component = 0, pin = 0;
+};
+std::unordered_map<uint32_t, marked_ids>& marked_objects() {
+  static auto* table = new std::unordered_map<uint32_t, marked_ids>;
+  return *table;
+}
+
+struct marker {
+  shape_typ* line = nullptr;
+  place_typ* component = nullptr;
+  term_typ* pin = nullptr;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool point() const { return x1 == x2 && y1 == y2; }
+  bool same(const marker& m) const {
+    return component == m.component && pin == m.pin && x1 == m.x1 && y1 == m.y1 && x2 == m.x2 && y2 == m.y2;
+  }
+};
+
+// The markers, newest (the reference once it is picked) first.
+std::vector<marker> markers() {
+  std::vector<marker> out;
+  for (shape_typ* s = plc_align_lines(); s; s = s->next) {
+    marker m;
+    m.line = s;
+    auto it = marked_objects().find(uid(s));
+    if (it != marked_objects().end()) {
+      m.component = undo_object<place_typ>(it->second.component);
+      if (it->second.pin) m.pin = undo_object<term_typ>(it->second.pin);
+    }
+    m.x1 = s->xpt, m.y1 = s->ypt, m.x2 = s->xsize, m.y2 = s->ysize;
+    out.push_back(m);
+  }
+  return out;
+}
+
+void add_marker(const marker& m) {
+  shape_typ* line = plc_undoable_add_align_line(m.x1, m.y1, m.x2, m.y2, 0);
+  marked_objects()[uid(line)] = marked_ids{uid(m.component), m.pin ? uid(m.pin) : 0};
+}
+
+void remove_marker(const marker& m) { plc_undoable_delete_align_line(m.line, uid(m.line)); }
+
+// Removes an equal marker; true when there was one.
+bool remove_equal_marker(const marker& wanted) {
+  for (const marker& m : markers())
+    if (m.same(wanted)) {
+      remove_marker(m);
+      return true;
+    }
+  return false;
+}
+
+struct box4 {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+};
+
+box4 component_box4(const place_typ* c) {
+  box4 b;
+  int zlo = 0, zhi = 0;
+  if (!component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi)) b.xlo = b.xhi = c->x, b.ylo = b.yhi = c->y;
+  return b;
+}
+
+// The centre of lo and hi as the markers take it, rounding alike for
+// negative coordinates.
+int32_t centre(int32_t lo, int32_t hi) { return ((hi + 1) >> 1) + (lo >> 1); }
+
+box4 pin_box4(const term_typ* t) {
+  box4 b{t->x, t->y, t->x, t->y};
+  bool first = true;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (first) b = box4{s->xlo, s->ylo, s->xhi, s->yhi}, first = false;
+    else b = box4{std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi)};
+  }
+  return b;
+}
+
+// The box of the marked object: the pin's when a pin was picked.
+box4 object_box4(const marker& m) { return m.pin ? pin_box4(m.pin) : component_box4(m.component); }
+
+// A component hit: the component and the box of the shape of it whose
+// edge lies nearest to the pick centre (and that shape's pin, if a pin's).
+struct candidate {
+  place_typ* component = nullptr;
+  term_typ* pin = nullptr;
+  box4 box;
+  int64_t distance = 0;
+};
+
+term_typ* pin_of(const shape_typ* s) {
+  return s->objKind() == OBJ_TERM && s->term() && s->term()->component() ? s->term() : nullptr;
+}
+
+int64_t edge_distance(const box4& b, int32_t cx, int32_t cy) {
+  return std::min({std::llabs(int64_t{cy} - b.ylo), std::llabs(int64_t{cy} - b.yhi), std::llabs(int64_t{cx} - b.xlo),
+                   std::llabs(int64_t{cx} - b.xhi)});
+}
+
+// Pins only (a reference of the same net or pin): no bodies.
+std::vector<candidate> find_candidates(int32_t lx, int32_t ly, int32_t hx, int32_t hy, bool point_pick, int kind,
+                                       bool pins_only) {
+  const int32_t cx = centre(lx, hx), cy = centre(ly, hy);
+  const double pixel = runner::view_units_per_pixel();
+  std::vector<shape_typ*> hits = shapes_under_box(lx, ly, hx, hy);
+  if (pins_only) hits.erase(std::remove_if(hits.begin(), hits.end(), [](shape_typ* s) { return !pin_of(s); }), hits.end());
+  std::vector<shape_typ*> bodies;
+  // A click that already met something looks no further.
+  if (!pins_only && !(point_pick && !hits.empty())) plc_find_touching_in_box(&bodies, lx, ly, hx, hy);
+  for (shape_typ* s : bodies)
+    if (std::find(hits.begin(), hits.end(), s) == hits.end()) hits.push_back(s);
+  std::vector<candidate> out;
+  std::vector<place_typ*> seen;
+  for (size_t i = 0; i < hits.size(); ++i) {
+    place_typ* c = hits[i]->component();
+    if (hits[i]->objKind() == OBJ_TERM) c = hits[i]->term() ? hits[i]->term()->component() : nullptr;
+    else if (hits[i]->objKind() != OBJ_COMPONENT) c = nullptr;
+    if (!c || std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+    seen.push_back(c);
+    // The reference may be fixed; what moves may not.
+    if (kind != align_pick::kReference && c->lock != 0) continue;
+    candidate best{c, pin_of(hits[i]), box4{hits[i]->xlo, hits[i]->ylo, hits[i]->xhi, hits[i]->yhi}, 0};
+    best.distance = edge_distance(best.box, cx, cy);
+    for (size_t j = i + 1; j < hits.size(); ++j) {
+      place_typ* o = hits[j]->objKind() == OBJ_TERM ? (hits[j]->term() ? hits[j]->term()->component() : nullptr)
+                                                    : hits[j]->objKind() == OBJ_COMPONENT ? hits[j]->component()
+                                                                                          : nullptr;
+      if (o != c) continue;
+      const box4 b{hits[j]->xlo, hits[j]->ylo, hits[j]->xhi, hits[j]->yhi};
+      const int64_t d = edge_distance(b, cx, cy);
+      if (d < best.distance) best.box = b, best.distance = d, best.pin = pin_of(hits[j]);
+    }
+    if (point_pick && best.distance < 3 * pixel) return {best};
+    out.push_back(best);
+  }
+  return out;
+}
+
+// The edge of the box nearest to the pick centre, when it lies within a
+// quarter of the box's extent across it.
+bool edge_pick(const box4& b, int32_t cx, int32_t cy, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  struct edge {
+    int64_t distance, extent;
+    int32_t x1, y1, x2, y2;
+  };
+  const edge edges[4] = {
+      {std::llabs(int64_t{cy} - b.ylo), int64_t{b.yhi} - b.ylo, b.xlo, b.ylo, b.xhi, b.ylo},  // bottom
+      {std::llabs(int64_t{cx} - b.xhi), int64_t{b.xhi} - b.xlo, b.xhi, b.ylo, b.xhi, b.yhi},  // right
+      {std::llabs(int64_t{cy} - b.yhi), int64_t{b.yhi} - b.ylo, b.xlo, b.yhi, b.xhi, b.yhi},  // top
+      {std::llabs(int64_t{cx} - b.xlo), int64_t{b.xhi} - b.xlo, b.xlo, b.ylo, b.xlo, b.yhi},  // left
+  };
+  const edge* best = &edges[0];
+  for (const edge& e : edges)
+    if (e.distance < best->distance) best = &e;
+  if (best->distance * 4 > best->extent) return false;
+  *x1 = best->x1, *y1 = best->y1, *x2 = best->x2, *y2 = best->y2;
+  return true;
+}
+
+// The reference's kind of feature: 0 centre, 1 origin, 2 top, 3 bottom,
+// 4 left, 5 right edge.
+int reference_kind(const marker& ref) {
+  if (!ref.component) return 0;
+  const box4 b = object_box4(ref);
+  if (ref.point()) {
+    const int32_t ox = ref.pin ? ref.pin->x : ref.component->x, oy = ref.pin ? ref.pin->y : ref.component->y;
+    return ref.x1 == ox && ref.y1 == oy ? 1 : 0;
+  }
+  if (ref.x1 == b.xlo && ref.y1 == b.ylo && ref.x2 == b.xhi && ref.y2 == b.ylo) return 3;
+  if (ref.x1 == b.xhi && ref.y1 == b.ylo && ref.x2 == b.xhi && ref.y2 == b.yhi) return 5;
+  if (ref.x1 == b.xlo && ref.y1 == b.yhi && ref.x2 == b.xhi && ref.y2 == b.yhi) return 2;
+  return 4;
+}
+
+// The marked object's feature of that kind: its segment for an edge
+// marker, else the pin's or the component's centre, origin (a pin's
+// location) or box edge.
+marker object_feature(const marker& m, int kind) {
+  if (!m.point() || !m.component) return m;
+  marker f = m;
+  const box4 b = object_box4(m);
+  switch (kind) {
+    case 0: f.x1 = f.x2 = centre(b.xlo, b.xhi), f.y1 = f.y2 = centre(b.ylo, b.yhi); break;
+    case 1:
+      f.x1 = f.x2 = m.pin ? m.pin->x : m.component->x;
+      f.y1 = f.y2 = m.pin ? m.pin->y : m.component->y;
+      break;
+    case 2: f.x1 = b.xlo, f.y1 = b.yhi, f.x2 = b.xhi, f.y2 = b.yhi; break;
+    case 3: f.x1 = b.xlo, f.y1 = b.ylo, f.x2 = b.xhi, f.y2 = b.ylo; break;
+    case 4: f.x1 = b.xlo, f.y1 = b.ylo, f.x2 = b.xlo, f.y2 = b.yhi; break;
+    default: f.x1 = b.xhi, f.y1 = b.ylo, f.x2 = b.xhi, f.y2 = b.yhi; break;
+  }
+  return f;
+}
+
+// "Closest": along x (way 1, moves in y) when the markers spread less in
+// y than in x, else along y (way 2).
+int closest_way(const std::vector<marker>& ms) {
+  int32_t lx = INT32_MAX, ly = INT32_MAX, hx = INT32_MIN, hy = INT32_MIN;
+  for (const marker& m : ms) {
+    lx = std::min({lx, m.x1, m.x2}), hx = std::max({hx, m.x1, m.x2});
+    ly = std::min({ly, m.y1, m.y2}), hy = std::max({hy, m.y1, m.y2});
+  }
+  return int64_t{hy} - ly < int64_t{hx} - lx ? 1 : 2;
+}
+
+// Whether the object takes part under the align type: with a pin on the
+// reference pin's net (1) or of the reference pin's name (2), its own
+// picked pin first, else any pin of its component.
+bool takes_part(const marker& m, const term_typ* reference_pin) {
+  const int type = plc_settings.align_type;
+  if (type == 0) return true;
+  if (!reference_pin) return false;
+  auto matches = [&](const term_typ* t) {
+    if (type == 1) return t->net() && t->net() == reference_pin->net();
+    return t->name() && reference_pin->name() && std::strcmp(t->name(), reference_pin->name()) == 0;
+  };
+  if (m.pin && matches(m.pin)) return true;
+  for (const term_typ* t = m.component->pins; t; t = t->next_in_list)
+    if (matches(t)) return true;
+  return false;
+}
+
+// Moves the component by the offset as relocating does: with the wiring
+// at its pins while the move-wires option is on, else the component
+// alone; false when refused, everything then as it was.
+bool move_component(place_typ* c, int32_t dx, int32_t dy) {
+  if (plc_settings.move_wires != irt_move_wires_mode::kOff && irt_components_carry_wiring({c}))
+    return irt_move_with_wiring({c}, {}, dx, dy, plc_settings.move_wires) == 0;
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  if (!plc_move_together({plc_move_target{c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror}})) {
+    restore_checkpoint(cp);
+    return false;
+  }
+  release_checkpoint(cp);
+  return true;
+}
+
+// The release ends the box in a command line, so that the journal has it:
+// the first box picks the objects to align, a later one the reference.
+// Stand-in until the mouse entries carry the event's modifier bits: a
+// release with shift held never extends the pick.
+int align_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  std::string line = align_marker_count() == 0 ? "edit_pick_align" : "edit_align";
+  for (int32_t v : {x1, y1, x2, y2}) line += std::string(" ") + format_dbu(v);
+  return run_command(line.c_str());
+}
+
+// Only in the align mode do the align words put its behaviour back; typed
+// elsewhere they leave the mouse as that mode has it.
+bool align_mode_on = false;
+
+void install_align_behavior() {
+  if (!align_mode_on) return;
+  mouse_behavior m;
+  m.entries[0] = callback_entry{5, nullptr, const_cast<char*>("ghost_rect_init")};
+  m.entries[1] = callback_entry{5, nullptr, const_cast<char*>("update_coord")};
+  m.entries[2] = callback_entry{3, nullptr, const_cast<char*>("ghost_rect_move")};
+  m.entries[3] = callback_entry{1, reinterpret_cast<void*>(align_release), nullptr};
+  gui_set_mouse_behavior(m);
+}
+
+}  // namespace
+
+void enter_align_mode() {
+  align_mode_on = true;
+  install_align_behavior();
+  gui_set_menu("edit_align_menu");
+  clear_align_markers();
+}
+
+void leave_align_mode() {
+  align_mode_on = false;
+  gui_set_menu(nullptr);
+  clear_align_markers();
+}
+
+bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind) {
+  int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
+  const bool point_pick = lx == hx && ly == hy;
+  if (point_pick) {
+    const auto grow = static_cast<int32_t>(3 * runner::view_units_per_pixel());
+    lx -= grow, ly -= grow, hx += grow, hy += grow;
+  }
+  const int32_t cx = centre(lx, hx), cy = centre(ly, hy);
+  const bool pins_only = kind == align_pick::kReference && plc_settings.align_type != 0;
+  const std::vector<candidate> found = find_candidates(lx, ly, hx, hy, point_pick, kind, pins_only);
+  if (found.empty()) return false;
+  const bool edge_tried = found.size() == 1 && (plc_settings.align_type == 0 || kind == align_pick::kReference);
+  if (edge_tried) {
+    marker m;
+    m.component = found[0].component;
+    m.pin = found[0].pin;
+    if (edge_pick(found[0].box, cx, cy, &m.x1, &m.y1, &m.x2, &m.y2)) {
+      if (kind != align_pick::kToggle || !remove_equal_marker(m)) add_marker(m);
+      return true;
+    }
+  }
+  for (const candidate& c : found) {
+    const box4 b = component_box4(c.component);
+    marker m;
+    m.component = c.component;
+    // A pin stays the picked object only where the edge pick was tried;
+    // otherwise the component as a whole is.
+    if (edge_tried) m.pin = c.pin;
+    m.x1 = m.x2 = centre(b.xlo, b.xhi);
+    m.y1 = m.y2 = centre(b.ylo, b.yhi);
+    if (kind != align_pick::kToggle || !remove_equal_marker(m)) add_marker(m);
+    if (kind == align_pick::kReference) break;
+  }
+  return true;
+}
+
+void clear_align_markers() {
+  for (const marker& m : markers()) remove_marker(m);
+}
+
+int align_marker_count() { return static_cast<int>(markers().size()); }
+
+int edit_pick_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool extend) {
+  bool picked = false;
+  run_as_undoable_command(extend ? "edit_extend_pick_align" : "edit_pick_align", [&] {
+    plc_cmd_frame_start(0);
+    picked = pick_align_objects(x1, y1, x2, y2, extend ? align_pick::kToggle : align_pick::kObjects);
+    plc_cmd_frame_finish(0);
+  });
+  install_align_behavior();
+  if (!picked) emit_message("nothingPicked");
+  return picked ? 0 : 1;
+}
+
+int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  int result = 0;
+  run_as_undoable_command("edit_align", [&] {
+    plc_cmd_frame_start(0);
+    ZORUndoCheckpointRecord* cp = create_checkpoint();
+    const int before = align_marker_count();
+    if (!pick_align_objects(x1, y1, x2, y2, align_pick::kReference) || align_marker_count() == before) {
+      restore_checkpoint(cp);
+      emit_message("noRefPicked");
+      result = 1;
+      plc_cmd_frame_finish(0);
+      return;
+    }
+    std::vector<marker> ms = markers();
+    const marker ref = ms.front();
+    if (plc_settings.align_type != 0 && !ref.pin) {
+      restore_checkpoint(cp);
+      emit_message("noRefPinPicked");
+      result = 1;
+      plc_cmd_frame_finish(0);
+      return;
+    }
+    release_checkpoint(cp);
+    const int kind = reference_kind(ref);
+    const marker ref_feature = object_feature(ref, kind);
+    const int way = plc_settings.align_way != 0 ? plc_settings.align_way : closest_way(ms);
+    std::vector<place_typ*> visited;
+    bool moved = false;
+    for (size_t i = 1; i < ms.size(); ++i) {
+      place_typ* c = ms[i].component;
+      if (!c || std::find(visited.begin(), visited.end(), c) != visited.end()) continue;
+      visited.push_back(c);
+      // An object that does not take part stays, marked, until the markers go.
+      if (!takes_part(ms[i], ref.pin)) continue;
+      const marker f = object_feature(ms[i], kind);
+      remove_marker(ms[i]);
+      const int32_t dx = way == 2 ? ref_feature.x1 - f.x1 : 0;
+      const int32_t dy = way == 1 ? ref_feature.y1 - f.y1 : 0;
+      if (!dx && !dy) continue;
+      // A refused move leaves this component where it was; the rest move.
+      if (move_component(c, dx, dy)) moved = true;
+    }
+    if (moved) plc_after_move();
+    clear_align_markers();
+    plc_cmd_frame_finish(0);
+  });
+  install_align_behavior();
+  return result;
+}

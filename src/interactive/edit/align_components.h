@@ -1,0 +1,39 @@
+// Lining components up with a reference: the objects to align are picked
+// first (each remembered as an align marker: a point, or one edge of the
+// object's box), then the reference; every picked component moves along
+// one axis so that its feature (centre, origin or an edge) lies on the
+// reference's line, with the wiring at its pins as the move-wires option
+// says.
+#pragma once
+
+#include <cstdint>
+
+// Pick kinds: 1 pick objects, 2 toggle objects, 3 reference.
+namespace align_pick {
+constexpr int kObjects = 1;
+constexpr int kToggle = 2;
+constexpr int kReference = 3;
+}  // namespace align_pick
+
+// Adds markers for the components under the box (a zero box is a click);
+// true when anything was picked.
+bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind);
+
+// Removes every marker (undoably).
+void clear_align_markers();
+
+// The align mode of the drawing: entering it puts in its mouse behaviour
+// and menu and removes every marker; leaving it takes both away.
+void enter_align_mode();
+void leave_align_mode();
+
+// The number of markers, the reference included once it is picked.
+int align_marker_count();
+
+// "edit_pick_align" (extend false) and "edit_extend_pick_align": one
+// undoable command each; "Nothing picked." when the box holds nothing.
+int edit_pick_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool extend);
+
+// "edit_align": picks the reference under the box and moves the picked
+// components onto its line; 0 on success.
+int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
