@@ -280,8 +280,12 @@ int push_segment_pairs(shape_typ* seg, int mode) {
   while (shape_typ* s = zone_search_next(z))
     if (s != seg && s->objKind() == OBJ_WIRE) next_to.push_back(s);
   z->release();
+  // Inside a push pass the set already records what the pass deleted, and
+  // the pass reads it after this returns: it is neither cleared nor left
+  // unrecorded then.
+  const bool was_recording = push_deletion_recording;
   ptrset& destroyed = push_deletion_set();
-  destroyed.clear();
+  if (!was_recording) destroyed.clear();
   push_deletion_recording = true;
   int count = 0;
   for (shape_typ* s : next_to) {
@@ -291,8 +295,8 @@ int push_segment_pairs(shape_typ* seg, int mode) {
     if (horizontal(s) != horizontal(seg) || s->dir() > DIR_W) continue;
     count += push_segment_pair(seg, s, mode);
   }
-  push_deletion_recording = false;
-  destroyed.clear();
+  push_deletion_recording = was_recording;
+  if (!was_recording) destroyed.clear();
   return count;
 }
 

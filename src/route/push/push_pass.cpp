@@ -899,8 +899,14 @@ int start_push(int report) {
       // A push that failed is rolled back, and the rollback makes the wire
       // shapes it had deleted again as new shapes: the conflict's own shapes
       // may be gone then, and the bend has nothing left to take.
-      if (guarded([&] { return enter_along_turned_lead(item); }, &item)) ++c.cleared;
-      else if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
+      if (guarded([&] { return enter_along_turned_lead(item); }, &item)) {
+        ++c.cleared;
+        continue;
+      }
+      // The entries tried were rolled back: the wire's shapes are new ones
+      // now, and the conflict is looked for again on them.
+      if (!refind_replaced(&item, destroyed)) continue;
+      if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
       else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
