@@ -28,7 +28,6 @@
 #include "reader/design_reader.h"
 #include "reader/pin_placement_hooks.h"
 #include "reader/reader_services.h"
-#include "reader/wiring_section.h"
 #include "route/cleanup/bridge_wires.h"
 #include "runtime/messages.h"
 #include "runtime/links.h"
@@ -420,9 +419,7 @@ void apply_state_to_components(image_typ* image, uint32_t state) {
       }
       if (r->constraint && ir->constraint) r->constraint->pin_type = ir->constraint->pin_type;
       r->set_mask |= state;
-      // A session's section is read with the design: the load builds the
-      // components' pins from their image pins afterwards.
-      if (!reading_design()) place_from_image_pin(c, t, ip);
+      place_from_image_pin(c, t, ip);
       if (std::popcount(static_cast<unsigned>(ir->chosen_sides)) == 1)
         r->chosen_sides = orient_side_mask(ir->chosen_sides, c->rotation * 0.01, placed_mirror(c->mirror, c->side),
                                            false);
