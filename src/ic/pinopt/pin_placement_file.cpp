@@ -1,5 +1,6 @@
 #include "ic/pinopt/pin_placement_file.h"
 
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_image_pins.h"
 #include "ic/pinopt/pin_opt_options.h"
@@ -368,6 +370,63 @@ int instantiate_new_pins(image_typ* image, std::vector<term_typ*>& new_pins) {
   return 0;
 }
 
+// The component's pin where its image pin now is: the pin's offset turned
+// with the component, its pads rebuilt from the image pin's padstack.  Pads
+// that were in the zone index go back into it.
+void place_from_image_pin(place_typ* c, term_typ* t, const term_typ* ip) {
+  const double turn = c->rotation * 0.01;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  // Pads are released only out of the zone index.
+  bool zoned = false;
+  for (shape_typ* s = t->shape; s; s = s->next)
+    if (s->zoned()) {
+      unzone_shape(s);
+      zoned = true;
+    }
+  int32_t x = 0, y = 0;
+  rotate_offset(c->x, c->y, ip->x, ip->y, &x, &y, turn, mirror);
+  double r = placed_pin_rotation(ip->rotation(), turn, mirror);
+  r = std::fmod(r, 360.0);
+  if (r < 0) r += 360.0;
+  t->detachShapes();
+  t->init(x, y, ip->zlo, ip->zhi, r);
+  t->p_pads = ip->p_pads;
+  if (t->buildShapes(x, y, r, ip->p_pads, c->side != 0, mirror, nullptr, false) != 0) {
+    t->detachShapes();
+    return;
+  }
+  if (zoned)
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->shapeKind() != DELETED_SHAPE && !s->zoned()) zone_add_shape(s);
+}
+
+// The components of the image take the state the file gave its pins: each
+// pin whose image pin the block named is put where the image pin now is,
+// with the image pin's exit side turned as the component is.
+void apply_state_to_components(image_typ* image, uint32_t state) {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (c->pimage != image) continue;
+    for (term_typ* t = c->pins; t; t = t->next_in_list) {
+      const term_typ* ip = t->imagePin();
+      const PinOptPin* ir = ip ? term_pin_opt(ip) : nullptr;
+      if (!ir || !(ir->set_mask & state)) continue;
+      if (!component_pin_assignment(c)) set_component_pin_assignment(c, std::make_unique<PinAssignment>(c->name(), c));
+      component_pin_assignment(c)->written_back = true;
+      PinOptPin* r = term_pin_opt(t);
+      if (!r) {
+        const PinOptPin fresh(t->pname, t, nullptr, false);
+        r = term_pin_opt_set(t, &fresh);
+      }
+      if (r->constraint && ir->constraint) r->constraint->pin_type = ir->constraint->pin_type;
+      r->set_mask |= state;
+      place_from_image_pin(c, t, ip);
+      if (std::popcount(static_cast<unsigned>(ir->chosen_sides)) == 1)
+        r->chosen_sides = orient_side_mask(ir->chosen_sides, c->rotation * 0.01, placed_mirror(c->mirror, c->side),
+                                           false);
+    }
+  }
+}
+
 // One "(spin name ...)" entry of a state other than failed, "spin" read.
 int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_groups& groups,
              std::vector<term_typ*>& new_pins) {
@@ -453,7 +512,9 @@ int read_state_block(uint32_t state, const file_scale& scale) {
     for (;;) {
       if (read_token(&code, token) != 0) return report_unexpected_eof(kSection);
       if (is_close(token)) {
+        if (state == pin_state::kFailed) break;
         if (instantiate_new_pins(image, new_pins) != 0) return 1;
+        apply_state_to_components(image, state);
         break;
       }
       if (!is_open(token)) return report_expected_parens(token, kSection);
