@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "ic/devplace/quadratic_solver.h"
 #include "runtime/messages.h"
 #include "runtime/shell_commands.h"
+#include "runtime/units.h"
 
 namespace {
 
@@ -493,7 +495,10 @@ bool fences_small_enough(dlp_design& d) {
 }
 
 
-void end_step(dlp_design& d) { ++d.step; }
+void end_step(dlp_design& d) {
+  dlp_net_trace(d, d.step, "Global placement");
+  ++d.step;
+}
 
 int place_levels(dlp_design& d) {
   d.expected_steps = 2;
@@ -534,6 +539,40 @@ void release_final_fences(dlp_design& d) {
 matrix_set* current_matrices = nullptr;
 
 }  // namespace
+
+void dlp_net_trace(dlp_design& d, int iteration, const char* label) {
+  if (dlp_control_int("verbose_level") <= 0) return;
+  std::vector<std::vector<int>> kept(d.nets.size());
+  for (size_t n = 0; n < d.nets.size(); ++n)
+    for (const dlp_pin& p : d.nets[n].pins) kept[n].push_back(p.mst_parent);
+  build_net_trees(d);
+  // A tree edge counts the distance of its pins in each direction and a
+  // sixteenth of it more.
+  int64_t tree = 0, half = 0;
+  for (size_t n = 0; n < d.nets.size(); ++n) {
+    const dlp_net& net = d.nets[n];
+    if (!net.considered || net.pins.empty()) continue;
+    for (const dlp_pin& p : net.pins) {
+      if (p.mst_parent < 0) continue;
+      const dlp_pin& q = net.pins[static_cast<size_t>(p.mst_parent)];
+      const auto dx = static_cast<int64_t>(std::fabs(fixed_x(d, p) - fixed_x(d, q)));
+      const auto dy = static_cast<int64_t>(std::fabs(fixed_y(d, p) - fixed_y(d, q)));
+      tree += dx + dx / 16 + dy + dy / 16;
+    }
+    half += dlp_net_length(d, static_cast<int>(n));
+  }
+  for (size_t n = 0; n < d.nets.size(); ++n)
+    for (size_t i = 0; i < d.nets[n].pins.size(); ++i) d.nets[n].pins[i].mst_parent = kept[n][i];
+  const double units = std::max(current_resolution(), 1.0);
+  if (iteration < 0) {
+    std::fprintf(stderr, "# %s\n", label);
+  } else {
+    std::fprintf(stderr, "# %s-iteration %d)\n", label, iteration);
+  }
+  std::fprintf(stderr, "#   Overall (MST, half peri, crossings) : (%.2f, %.2f, %.2f)\n",
+               static_cast<double>(tree) / units, static_cast<double>(half) / units, d.root ? d.root->cut_count : 0.0);
+  std::fflush(stderr);
+}
 
 int dlp_gp_collect_movables(dlp_design& d, bool* changed) {
   const size_t previous = d.movables.size();
@@ -598,6 +637,7 @@ int dlp_gp_global_place(dlp_design& d) {
   current_matrices = &matrices;
   const int iterations = dlp_control_int("gp_poro_iteration");
   int result = 0;
+  dlp_net_trace(d, -1, "Before Global placement");
   for (int k = std::min(0, iterations); k <= iterations; ++k) {
     if (k > 0) release_subtree(d);
     // With nothing to move the level solve finds the same and says so
@@ -615,7 +655,10 @@ int dlp_gp_global_place(dlp_design& d) {
   }
   current_matrices = nullptr;
   release_final_fences(d);
-  if (result == 0) emit_message("globalRunTime");
+  if (result == 0) {
+    dlp_net_trace(d, -1, "After global placement");
+    emit_message("globalRunTime");
+  }
   time_level(-1, nullptr, nullptr);
   return result;
 }
