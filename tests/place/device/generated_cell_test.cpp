@@ -352,13 +352,19 @@ TEST_F(GeneratedCell, TheTraceFollowsEveryStepAndMeasuresThePlacement) {
       EXPECT_TRUE(k == previous + 1 || k == 1) << previous << " then " << k;
       previous = k, deepest = std::max(deepest, k);
       seen_cut = seen_cut || k >= 3;
-      if (!tc.typed) EXPECT_EQ(steps[i].crossings > 0, tc.cut && seen_cut) << steps[i].label;
+      if (!tc.typed) {
+        EXPECT_EQ(steps[i].crossings > 0, tc.cut && seen_cut) << steps[i].label;
+      }
     }
     EXPECT_EQ(deepest > 2, tc.deepest != std::string("0")) << "partition levels";
-    if (!tc.typed) EXPECT_EQ(steps[last].crossings > 0, tc.cut);
+    if (!tc.typed) {
+      EXPECT_EQ(steps[last].crossings > 0, tc.cut);
+    }
     EXPECT_NEAR(steps.front().half, before, 0.006);
     EXPECT_NEAR(steps[last].half, static_cast<double>(wire_length()) / units, 0.006);
-    if (tc.typed) EXPECT_LT(steps[last].half, steps.front().half);
+    if (tc.typed) {
+      EXPECT_LT(steps[last].half, steps.front().half);
+    }
     // No spanning tree is shorter than its net's half perimeter.
     for (const trace_step& t : steps) EXPECT_GE(t.tree, t.half) << t.label;
   }
