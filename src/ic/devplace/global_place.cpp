@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/component.h"
@@ -131,7 +132,7 @@ struct system_builder {
 
   void mst(const dlp_net& n) {
     for (const dlp_pin& p : n.pins)
-      if (p.mst_parent >= 0) two_pin(p, n.pins[static_cast<size_t>(p.mst_parent)], p.edge_weight * n.weight);
+      if (p.mst_parent >= 0) two_pin(p, n.pins[static_cast<size_t>(p.mst_parent)], p.edge_weight);
   }
 
   void fence_split(const dlp_net& n) {
@@ -147,14 +148,33 @@ struct system_builder {
       if (p.mst_parent < 0) continue;
       const dlp_pin& q = n.pins[static_cast<size_t>(p.mst_parent)];
       if (d.comps[static_cast<size_t>(p.comp)].fence != d.comps[static_cast<size_t>(q.comp)].fence)
-        two_pin(p, q, p.edge_weight * n.weight);
+        two_pin(p, q, p.edge_weight);
     }
     for (const dlp_fence* f : order) clique(n, by_fence[f], 1);
   }
 };
 
+// The weight of every edge of the net's tree: the net's own, or the
+// increased edge weight where the edge joins components of two types when
+// that is asked for; an edge to a component that stays is scaled by the
+// io weight.
+void set_edge_weights(const dlp_design& d, dlp_net& n) {
+  const double increased = dlp_control_real("gp_increased_edge_weight");
+  const bool by_type = dlp_control_int("gp_set_edge_weight") != 0;
+  const double io = dlp_control_real("gp_increased_io_weight");
+  for (dlp_pin& p : n.pins) {
+    p.edge_weight = n.weight;
+    if (p.mst_parent < 0 || increased <= 0) continue;
+    const dlp_comp& a = d.comps[static_cast<size_t>(p.comp)];
+    const dlp_comp& b = d.comps[static_cast<size_t>(n.pins[static_cast<size_t>(p.mst_parent)].comp)];
+    if (by_type && a.type != b.type) p.edge_weight = increased;
+    if (io != 1.0 && (a.fixed || b.fixed)) p.edge_weight *= io;
+  }
+}
+
 // The minimum spanning tree of every considered net over its pins where
-// they stand now, by Manhattan distance; a chain for large nets.
+// they stand now, by Manhattan distance; a chain for large nets; then the
+// edges' weights.
 void build_net_trees(dlp_design& d) {
   const size_t chain_above = static_cast<size_t>(std::max(dlp_control_int("max_mst_pins"), 0));
   for (dlp_net& n : d.nets) {
@@ -162,15 +182,13 @@ void build_net_trees(dlp_design& d) {
     if (k == 0 || !n.considered) continue;
     if (k > chain_above) {
       // A large net is chained in its list order: its tree costs no search.
-      for (size_t i = 0; i < k; ++i) {
-        n.pins[i].mst_parent = static_cast<int>(i) - 1;
-        n.pins[i].edge_weight = 1.0;
-      }
+      for (size_t i = 0; i < k; ++i) n.pins[i].mst_parent = static_cast<int>(i) - 1;
+      set_edge_weights(d, n);
       continue;
     }
     std::vector<int64_t> key(k, INT64_MAX);
     std::vector<char> in(k, 0);
-    for (dlp_pin& p : n.pins) p.mst_parent = -1, p.edge_weight = 1.0;
+    for (dlp_pin& p : n.pins) p.mst_parent = -1;
     key[0] = 0;
     for (size_t step = 0; step < k; ++step) {
       size_t u = k;
@@ -187,6 +205,7 @@ void build_net_trees(dlp_design& d) {
         }
       }
     }
+    set_edge_weights(d, n);
   }
 }
 
@@ -542,9 +561,9 @@ matrix_set* current_matrices = nullptr;
 
 void dlp_net_trace(dlp_design& d, int iteration, const char* label) {
   if (dlp_control_int("verbose_level") <= 0) return;
-  std::vector<std::vector<int>> kept(d.nets.size());
+  std::vector<std::vector<std::pair<int, double>>> kept(d.nets.size());
   for (size_t n = 0; n < d.nets.size(); ++n)
-    for (const dlp_pin& p : d.nets[n].pins) kept[n].push_back(p.mst_parent);
+    for (const dlp_pin& p : d.nets[n].pins) kept[n].emplace_back(p.mst_parent, p.edge_weight);
   build_net_trees(d);
   // A tree edge counts the distance of its pins in each direction and a
   // sixteenth of it more.
@@ -557,12 +576,22 @@ void dlp_net_trace(dlp_design& d, int iteration, const char* label) {
       const dlp_pin& q = net.pins[static_cast<size_t>(p.mst_parent)];
       const auto dx = static_cast<int64_t>(std::fabs(fixed_x(d, p) - fixed_x(d, q)));
       const auto dy = static_cast<int64_t>(std::fabs(fixed_y(d, p) - fixed_y(d, q)));
-      tree += dx + dx / 16 + dy + dy / 16;
+      const int64_t h = dx + dx / 16, v = dy + dy / 16;
+      if (p.edge_weight == 1.0) {
+        tree += h + v;
+      } else {
+        tree += static_cast<int64_t>(static_cast<double>(h) * p.edge_weight) +
+                static_cast<int64_t>(static_cast<double>(v) * p.edge_weight);
+      }
     }
     half += dlp_net_length(d, static_cast<int>(n));
   }
   for (size_t n = 0; n < d.nets.size(); ++n)
-    for (size_t i = 0; i < d.nets[n].pins.size(); ++i) d.nets[n].pins[i].mst_parent = kept[n][i];
+    for (size_t i = 0; i < d.nets[n].pins.size(); ++i) {
+      dlp_pin& p = d.nets[n].pins[i];
+      p.mst_parent = kept[n][i].first;
+      p.edge_weight = kept[n][i].second;
+    }
   const double units = std::max(current_resolution(), 1.0);
   if (iteration < 0) {
     std::fprintf(stderr, "# %s\n", label);

@@ -370,4 +370,52 @@ TEST_F(GeneratedCell, TheTraceFollowsEveryStepAndMeasuresThePlacement) {
   }
 }
 
+// Two devices chained between two fixed pins at the row's ends, solved by
+// the tree model alone: the heavier the edges to the pins, the nearer the
+// devices stay to them.  The gaps at the two ends add up to
+// 2 (L - 4000) / (w + 2) for end edges of weight w and a middle edge of 1.
+TEST_F(GeneratedCell, EdgeWeightsPullDevicesTowardsTheirPins) {
+  struct weight_case {
+    const char* io;
+    const char* by_type;
+    const char* increased;
+    double w;
+  };
+  for (const weight_case& wc : {weight_case{"1.0", "off", "10.0", 1}, weight_case{"10.0", "off", "10.0", 10},
+                                weight_case{"1.0", "on", "10.0", 10}, weight_case{"10.0", "on", "10.0", 100},
+                                weight_case{"1.0", "on", "1.0", 1}}) {
+    SCOPED_TRACE(std::string("io ") + wc.io + ", by type " + wc.by_type + ", increased " + wc.increased);
+    b.clear();
+    start();
+    define_row("n0", 0, "bottom", "n_transistor");
+    place_typ* in = b.component("IN", pin, kAt, kAt);
+    place_typ* out = b.component("OUT", pin, kAt + kWidth, kAt);
+    in->lock = out->lock = place_lock::kPosition;
+    place_typ* a = b.component("A", nmos, kAt + 15000, kAt + 8000);
+    place_typ* c = b.component("B", nmos, kAt + 25000, kAt + 8000);
+    const std::pair<std::pair<place_typ*, const char*>, std::pair<place_typ*, const char*>> links[] = {
+        {{in, "p"}, {a, "s"}}, {{a, "d"}, {c, "s"}}, {{c, "d"}, {out, "p"}}};
+    int k = 0;
+    for (const auto& link : links) {
+      net_typ* n = b.net(("E" + std::to_string(k++)).c_str());
+      b.connect(n, link.first.first, link.first.second);
+      b.connect(n, link.second.first, link.second.second);
+    }
+    run("dlp_set x_place_grid 0.0001");
+    run("dlp_set gp_refine_result off");
+    run("dlp_set gp_deepest_level 0");
+    run("dlp_set gp_initial_objective 3");
+    run("dlp_set gp_successive_objective 5");
+    run(std::string("dlp_set gp_increased_io_weight ") + wc.io);
+    run(std::string("dlp_set gp_set_edge_weight ") + wc.by_type);
+    run(std::string("dlp_set gp_increased_edge_weight ") + wc.increased);
+    run("device_gplace");
+    run("dlp_reset x_place_grid gp_refine_result gp_deepest_level gp_initial_objective gp_successive_objective "
+        "gp_increased_io_weight gp_set_edge_weight gp_increased_edge_weight");
+    const double gaps = static_cast<double>((a->x - 1000 - in->x) + (out->x - (c->x + 1000)));
+    EXPECT_NEAR(gaps, 2 * (kWidth - 4000) / (wc.w + 2), 60) << "A at " << a->x << ", B at " << c->x;
+    EXPECT_LT(a->x, c->x);
+  }
+}
+
 }  // namespace
