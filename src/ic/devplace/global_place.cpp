@@ -4,8 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/component.h"
@@ -17,6 +19,7 @@
 #include "ic/devplace/quadratic_solver.h"
 #include "runtime/messages.h"
 #include "runtime/shell_commands.h"
+#include "runtime/units.h"
 
 namespace {
 
@@ -129,7 +132,7 @@ struct system_builder {
 
   void mst(const dlp_net& n) {
     for (const dlp_pin& p : n.pins)
-      if (p.mst_parent >= 0) two_pin(p, n.pins[static_cast<size_t>(p.mst_parent)], p.edge_weight * n.weight);
+      if (p.mst_parent >= 0) two_pin(p, n.pins[static_cast<size_t>(p.mst_parent)], p.edge_weight);
   }
 
   void fence_split(const dlp_net& n) {
@@ -145,14 +148,33 @@ struct system_builder {
       if (p.mst_parent < 0) continue;
       const dlp_pin& q = n.pins[static_cast<size_t>(p.mst_parent)];
       if (d.comps[static_cast<size_t>(p.comp)].fence != d.comps[static_cast<size_t>(q.comp)].fence)
-        two_pin(p, q, p.edge_weight * n.weight);
+        two_pin(p, q, p.edge_weight);
     }
     for (const dlp_fence* f : order) clique(n, by_fence[f], 1);
   }
 };
 
+// The weight of every edge of the net's tree: the net's own, or the
+// increased edge weight where the edge joins components of two types when
+// that is asked for; an edge to a component that stays is scaled by the
+// io weight.
+void set_edge_weights(const dlp_design& d, dlp_net& n) {
+  const double increased = dlp_control_real("gp_increased_edge_weight");
+  const bool by_type = dlp_control_int("gp_set_edge_weight") != 0;
+  const double io = dlp_control_real("gp_increased_io_weight");
+  for (dlp_pin& p : n.pins) {
+    p.edge_weight = n.weight;
+    if (p.mst_parent < 0 || increased <= 0) continue;
+    const dlp_comp& a = d.comps[static_cast<size_t>(p.comp)];
+    const dlp_comp& b = d.comps[static_cast<size_t>(n.pins[static_cast<size_t>(p.mst_parent)].comp)];
+    if (by_type && a.type != b.type) p.edge_weight = increased;
+    if (io != 1.0 && (a.fixed || b.fixed)) p.edge_weight *= io;
+  }
+}
+
 // The minimum spanning tree of every considered net over its pins where
-// they stand now, by Manhattan distance; a chain for large nets.
+// they stand now, by Manhattan distance; a chain for large nets; then the
+// edges' weights.
 void build_net_trees(dlp_design& d) {
   const size_t chain_above = static_cast<size_t>(std::max(dlp_control_int("max_mst_pins"), 0));
   for (dlp_net& n : d.nets) {
@@ -160,15 +182,13 @@ void build_net_trees(dlp_design& d) {
     if (k == 0 || !n.considered) continue;
     if (k > chain_above) {
       // A large net is chained in its list order: its tree costs no search.
-      for (size_t i = 0; i < k; ++i) {
-        n.pins[i].mst_parent = static_cast<int>(i) - 1;
-        n.pins[i].edge_weight = 1.0;
-      }
+      for (size_t i = 0; i < k; ++i) n.pins[i].mst_parent = static_cast<int>(i) - 1;
+      set_edge_weights(d, n);
       continue;
     }
     std::vector<int64_t> key(k, INT64_MAX);
     std::vector<char> in(k, 0);
-    for (dlp_pin& p : n.pins) p.mst_parent = -1, p.edge_weight = 1.0;
+    for (dlp_pin& p : n.pins) p.mst_parent = -1;
     key[0] = 0;
     for (size_t step = 0; step < k; ++step) {
       size_t u = k;
@@ -185,6 +205,7 @@ void build_net_trees(dlp_design& d) {
         }
       }
     }
+    set_edge_weights(d, n);
   }
 }
 
@@ -493,7 +514,10 @@ bool fences_small_enough(dlp_design& d) {
 }
 
 
-void end_step(dlp_design& d) { ++d.step; }
+void end_step(dlp_design& d) {
+  dlp_net_trace(d, d.step, "Global placement");
+  ++d.step;
+}
 
 int place_levels(dlp_design& d) {
   d.expected_steps = 2;
@@ -534,6 +558,50 @@ void release_final_fences(dlp_design& d) {
 matrix_set* current_matrices = nullptr;
 
 }  // namespace
+
+void dlp_net_trace(dlp_design& d, int iteration, const char* label) {
+  if (dlp_control_int("verbose_level") <= 0) return;
+  std::vector<std::vector<std::pair<int, double>>> kept(d.nets.size());
+  for (size_t n = 0; n < d.nets.size(); ++n)
+    for (const dlp_pin& p : d.nets[n].pins) kept[n].emplace_back(p.mst_parent, p.edge_weight);
+  build_net_trees(d);
+  // A tree edge counts the distance of its pins in each direction and a
+  // sixteenth of it more.
+  int64_t tree = 0, half = 0;
+  for (size_t n = 0; n < d.nets.size(); ++n) {
+    const dlp_net& net = d.nets[n];
+    if (!net.considered || net.pins.empty()) continue;
+    for (const dlp_pin& p : net.pins) {
+      if (p.mst_parent < 0) continue;
+      const dlp_pin& q = net.pins[static_cast<size_t>(p.mst_parent)];
+      const auto dx = static_cast<int64_t>(std::fabs(fixed_x(d, p) - fixed_x(d, q)));
+      const auto dy = static_cast<int64_t>(std::fabs(fixed_y(d, p) - fixed_y(d, q)));
+      const int64_t h = dx + dx / 16, v = dy + dy / 16;
+      if (p.edge_weight == 1.0) {
+        tree += h + v;
+      } else {
+        tree += static_cast<int64_t>(static_cast<double>(h) * p.edge_weight) +
+                static_cast<int64_t>(static_cast<double>(v) * p.edge_weight);
+      }
+    }
+    half += dlp_net_length(d, static_cast<int>(n));
+  }
+  for (size_t n = 0; n < d.nets.size(); ++n)
+    for (size_t i = 0; i < d.nets[n].pins.size(); ++i) {
+      dlp_pin& p = d.nets[n].pins[i];
+      p.mst_parent = kept[n][i].first;
+      p.edge_weight = kept[n][i].second;
+    }
+  const double units = std::max(current_resolution(), 1.0);
+  if (iteration < 0) {
+    std::fprintf(stderr, "# %s\n", label);
+  } else {
+    std::fprintf(stderr, "# %s-iteration %d)\n", label, iteration);
+  }
+  std::fprintf(stderr, "#   Overall (MST, half peri, crossings) : (%.2f, %.2f, %.2f)\n",
+               static_cast<double>(tree) / units, static_cast<double>(half) / units, d.root ? d.root->cut_count : 0.0);
+  std::fflush(stderr);
+}
 
 int dlp_gp_collect_movables(dlp_design& d, bool* changed) {
   const size_t previous = d.movables.size();
@@ -598,6 +666,7 @@ int dlp_gp_global_place(dlp_design& d) {
   current_matrices = &matrices;
   const int iterations = dlp_control_int("gp_poro_iteration");
   int result = 0;
+  dlp_net_trace(d, -1, "Before Global placement");
   for (int k = std::min(0, iterations); k <= iterations; ++k) {
     if (k > 0) release_subtree(d);
     // With nothing to move the level solve finds the same and says so
@@ -615,7 +684,10 @@ int dlp_gp_global_place(dlp_design& d) {
   }
   current_matrices = nullptr;
   release_final_fences(d);
-  if (result == 0) emit_message("globalRunTime");
+  if (result == 0) {
+    dlp_net_trace(d, -1, "After global placement");
+    emit_message("globalRunTime");
+  }
   time_level(-1, nullptr, nullptr);
   return result;
 }

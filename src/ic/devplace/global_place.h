@@ -23,3 +23,10 @@ int dlp_gp_solve_level(dlp_design& d, int objective);
 void dlp_gp_preassign_by_type(dlp_design& d, dlp_fence& f);
 // A component's extent along the rows of its fence.
 double dlp_gp_extent_along_rows(const dlp_design& d, const dlp_comp& c);
+// The wire-length trace of a step: every considered net's spanning tree
+// over its pins where they stand and its box; with `verbose_level` above 0
+// prints on the error stream the label (with the iteration unless it is
+// negative) and the tree and half-perimeter totals in user units with the
+// root fence's last cut crossings.  Leaves the nets' trees as they were,
+// so tracing never changes what the placement does.
+void dlp_net_trace(dlp_design& d, int iteration, const char* label);

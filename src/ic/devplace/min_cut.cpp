@@ -65,6 +65,7 @@ struct try_result {
   double objective = kImpossible;
   int direction = 0;
   int64_t line = 0;
+  double cut = 0;  // the crossings at the chosen position
   std::vector<char> on_a;  // by position in the fence's movable list
 };
 
@@ -148,7 +149,7 @@ try_result try_direction(dlp_design& d, dlp_fence& f, const std::vector<int>& mo
     c += ext_b[i];
     for (int ni : pins_of[i]) ++count_b[static_cast<size_t>(ni)];
   }
-  double best = kImpossible;
+  double best = kImpossible, best_cut = 0;
   size_t best_at = n;
   for (size_t k = 0; k < n; ++k) {
     const size_t i = order[k];
@@ -163,7 +164,7 @@ try_result try_direction(dlp_design& d, dlp_fence& f, const std::vector<int>& mo
       ++count_a[u];
     }
     const double obj = dlp_mc_objective(a, b, c);
-    if (obj < best) best = obj, best_at = k;
+    if (obj < best) best = obj, best_cut = c, best_at = k;
   }
   if (best_at == n) return r;
   r.on_a.assign(n, 0);
@@ -173,6 +174,7 @@ try_result try_direction(dlp_design& d, dlp_fence& f, const std::vector<int>& mo
     (k <= best_at ? size_a : size_b) += extent[order[k]];
   }
   r.objective = best;
+  r.cut = best_cut;
   // The line that leaves side A its share of the fence's rows.
   double total = 0;
   for (const dlp_active_area& area : f.areas) total += area_weight(d, area);
@@ -306,6 +308,7 @@ bool partition_fence(dlp_design& d, dlp_fence& f) {
   }
   f.children.push_back(std::move(low));
   f.children.push_back(std::move(high));
+  f.cut_count = best.cut;
   for (auto& child : f.children) dlp_gp_preassign_by_type(d, *child);
   return true;
 }

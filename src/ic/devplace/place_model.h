@@ -87,6 +87,7 @@ struct dlp_fence {
   std::vector<int> comps;
   int alignment = 0;
   uint32_t flags = 0;
+  double cut_count = 0;  // the net crossings of its last cut
 };
 
 struct dlp_window {

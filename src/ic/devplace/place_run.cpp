@@ -257,12 +257,15 @@ int dlp_detail_place(dlp_design& d) {
   d.label = "Detailed placement";
   std::vector<std::vector<int>> rows;
   if (const int r = dlp_legalise_in_rows(d, &rows)) return r;
+  dlp_net_trace(d, -1, "Before detailed placement");
   // One seed repeats the whole run.
   if (const int seed = dlp_control_int("dp_annealing_seed"); seed >= 0) dlpRandomSeed(seed);
   // The local annealing, then the annealing of the whole window.
   if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows, true);
   if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows, false);
-  return dlp_quench_phase(d, rows);
+  if (const int r = dlp_quench_phase(d, rows)) return r;
+  dlp_net_trace(d, -1, "After detailed placement");
+  return 0;
 }
 
 int dlp_output_placement(dlp_design& d) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,165 @@ TEST_F(GeneratedCell, TheSameCellPlacesTheSameWayTwice) {
   generate(12, 3);
   run("device_place");
   EXPECT_EQ(placement(), first);
+}
+
+// One step of the wire-length trace: its label line and the three totals
+// of the line after it.
+struct trace_step {
+  std::string label;
+  double tree = 0, half = 0, crossings = 0;
+};
+
+std::vector<trace_step> trace_steps(const std::string& err) {
+  std::vector<trace_step> out;
+  std::istringstream in(err);
+  std::string line, previous;
+  while (std::getline(in, line)) {
+    trace_step t;
+    if (std::sscanf(line.c_str(), "#   Overall (MST, half peri, crossings) : (%lf, %lf, %lf)", &t.tree, &t.half,
+                    &t.crossings) == 3) {
+      EXPECT_EQ(previous.rfind("# ", 0), 0u) << previous;
+      t.label = previous.substr(std::min<size_t>(2, previous.size()));
+      out.push_back(t);
+    }
+    previous = line;
+  }
+  return out;
+}
+
+// The trace tells the user how the wiring shrinks step by step; its last
+// half-perimeter figure is the placement's, and tracing changes nothing.
+// The root fence's crossings show once min-cut has split it: in a cell of
+// one device type, where no split by type comes first.
+TEST_F(GeneratedCell, TheTraceFollowsEveryStepAndMeasuresThePlacement) {
+  struct trace_case {
+    const char* verbose;
+    const char* deepest;
+    bool typed;    // the generated cell of n and p rows, else one row of pulled devices
+    bool printed;
+    bool cut;      // crossings show from the first partitioned step on
+  };
+  std::map<std::string, std::vector<placed_device>> quiet;  // by cell and deepest level
+  for (const trace_case& tc :
+       {trace_case{"0", "-1", true, false, false}, trace_case{"1", "-1", true, true, false},
+        trace_case{"0", "0", true, false, false}, trace_case{"1", "0", true, true, false},
+        trace_case{"0", "-1", false, false, false}, trace_case{"1", "-1", false, true, true},
+        trace_case{"1", "0", false, true, false}}) {
+    SCOPED_TRACE(std::string("verbose_level ") + tc.verbose + ", gp_deepest_level " + tc.deepest +
+                 (tc.typed ? ", typed cell" : ", one row"));
+    b.clear();
+    start();
+    if (tc.typed) {
+      generate(12, 7);
+    } else {
+      define_row("n0", 0, "bottom", "n_transistor");
+      place_typ* hub = b.component("HUB", pin, kAt + kWidth / 2, kAt + 4000);
+      hub->lock = place_lock::kPosition;
+      net_typ* pull = b.net("PULL");
+      b.connect(pull, hub, "p");
+      for (int i = 0; i < 8; ++i) {
+        place_typ* n = b.component(("N" + std::to_string(i)).c_str(), nmos, kAt + 1000 * i, kAt + 8000);
+        devices.push_back(n);
+        b.connect(pull, n, "g");
+      }
+      run("dlp_set x_place_grid 0.0001");
+    }
+    run(std::string("dlp_set verbose_level ") + tc.verbose);
+    run(std::string("dlp_set gp_deepest_level ") + tc.deepest);
+    run("dlp_set dp_annealing_seed 1");
+    const double units = current_resolution();
+    const double before = static_cast<double>(wire_length()) / units;
+    const std::vector<trace_step> steps = trace_steps(run("device_place"));
+    run("dlp_reset verbose_level gp_deepest_level dp_annealing_seed x_place_grid");
+    // Every run places the same way, traced or not.
+    const std::string key = std::string(tc.typed ? "typed " : "row ") + tc.deepest;
+    if (!quiet.count(key)) quiet[key] = placement();
+    EXPECT_EQ(placement(), quiet[key]);
+    if (!tc.printed) {
+      EXPECT_TRUE(steps.empty());
+      continue;
+    }
+    ASSERT_GE(steps.size(), 6u);
+    EXPECT_EQ(steps.front().label, "Before Global placement");
+    EXPECT_EQ(steps[1].label, "Global placement-iteration 1)");
+    EXPECT_EQ(steps[2].label, "Global placement-iteration 2)");
+    const size_t last = steps.size() - 1;
+    EXPECT_EQ(steps[last - 2].label, "After global placement");
+    EXPECT_EQ(steps[last - 1].label, "Before detailed placement");
+    EXPECT_EQ(steps[last].label, "After detailed placement");
+    // Each porosity iteration numbers its steps from 1.
+    bool seen_cut = false;
+    int previous = 0, deepest = 0;
+    for (size_t i = 1; i + 2 < last; ++i) {
+      int k = 0;
+      ASSERT_EQ(std::sscanf(steps[i].label.c_str(), "Global placement-iteration %d)", &k), 1) << steps[i].label;
+      EXPECT_TRUE(k == previous + 1 || k == 1) << previous << " then " << k;
+      previous = k, deepest = std::max(deepest, k);
+      seen_cut = seen_cut || k >= 3;
+      if (!tc.typed) {
+        EXPECT_EQ(steps[i].crossings > 0, tc.cut && seen_cut) << steps[i].label;
+      }
+    }
+    EXPECT_EQ(deepest > 2, tc.deepest != std::string("0")) << "partition levels";
+    if (!tc.typed) {
+      EXPECT_EQ(steps[last].crossings > 0, tc.cut);
+    }
+    EXPECT_NEAR(steps.front().half, before, 0.006);
+    EXPECT_NEAR(steps[last].half, static_cast<double>(wire_length()) / units, 0.006);
+    if (tc.typed) {
+      EXPECT_LT(steps[last].half, steps.front().half);
+    }
+    // No spanning tree is shorter than its net's half perimeter.
+    for (const trace_step& t : steps) EXPECT_GE(t.tree, t.half) << t.label;
+  }
+}
+
+// Two devices chained between two fixed pins at the row's ends, solved by
+// the tree model alone: the heavier the edges to the pins, the nearer the
+// devices stay to them.  The gaps at the two ends add up to
+// 2 (L - 4000) / (w + 2) for end edges of weight w and a middle edge of 1.
+TEST_F(GeneratedCell, EdgeWeightsPullDevicesTowardsTheirPins) {
+  struct weight_case {
+    const char* io;
+    const char* by_type;
+    const char* increased;
+    double w;
+  };
+  for (const weight_case& wc : {weight_case{"1.0", "off", "10.0", 1}, weight_case{"10.0", "off", "10.0", 10},
+                                weight_case{"1.0", "on", "10.0", 10}, weight_case{"10.0", "on", "10.0", 100},
+                                weight_case{"1.0", "on", "1.0", 1}}) {
+    SCOPED_TRACE(std::string("io ") + wc.io + ", by type " + wc.by_type + ", increased " + wc.increased);
+    b.clear();
+    start();
+    define_row("n0", 0, "bottom", "n_transistor");
+    place_typ* in = b.component("IN", pin, kAt, kAt);
+    place_typ* out = b.component("OUT", pin, kAt + kWidth, kAt);
+    in->lock = out->lock = place_lock::kPosition;
+    place_typ* a = b.component("A", nmos, kAt + 15000, kAt + 8000);
+    place_typ* c = b.component("B", nmos, kAt + 25000, kAt + 8000);
+    const std::pair<std::pair<place_typ*, const char*>, std::pair<place_typ*, const char*>> links[] = {
+        {{in, "p"}, {a, "s"}}, {{a, "d"}, {c, "s"}}, {{c, "d"}, {out, "p"}}};
+    int k = 0;
+    for (const auto& link : links) {
+      net_typ* n = b.net(("E" + std::to_string(k++)).c_str());
+      b.connect(n, link.first.first, link.first.second);
+      b.connect(n, link.second.first, link.second.second);
+    }
+    run("dlp_set x_place_grid 0.0001");
+    run("dlp_set gp_refine_result off");
+    run("dlp_set gp_deepest_level 0");
+    run("dlp_set gp_initial_objective 3");
+    run("dlp_set gp_successive_objective 5");
+    run(std::string("dlp_set gp_increased_io_weight ") + wc.io);
+    run(std::string("dlp_set gp_set_edge_weight ") + wc.by_type);
+    run(std::string("dlp_set gp_increased_edge_weight ") + wc.increased);
+    run("device_gplace");
+    run("dlp_reset x_place_grid gp_refine_result gp_deepest_level gp_initial_objective gp_successive_objective "
+        "gp_increased_io_weight gp_set_edge_weight gp_increased_edge_weight");
+    const double gaps = static_cast<double>((a->x - 1000 - in->x) + (out->x - (c->x + 1000)));
+    EXPECT_NEAR(gaps, 2 * (kWidth - 4000) / (wc.w + 2), 60) << "A at " << a->x << ", B at " << c->x;
+    EXPECT_LT(a->x, c->x);
+  }
 }
 
 }  // namespace
