@@ -964,6 +964,7 @@ TEST_F(FormActions, ContextHelpShowsAWidgetsOwnTopicElseItsFormsTopic) {
     (widgets (column (widgets
       (pushbutton (ID fa_button) (label "Go") (command "echo go") (help (tag "fa_button_topic")))
       (textfield (ID fa_text) (command "echo text $$") (help (tag "fa_text_topic")))
+      (file (ID fa_file) (init "*.w") (help (tag "fa_file_topic")))
       (label "Note" (help (tag "fa_lost_topic")))
       (textfield (ID fa_plain) (command "echo plain $$"))))))))");
   documentation_hooks& hooks = documentation_hook_table();
@@ -981,6 +982,7 @@ TEST_F(FormActions, ContextHelpShowsAWidgetsOwnTopicElseItsFormsTopic) {
   } cases[] = {
       {"fa_button", "kestrove fa_button_topic"},
       {"fa_text", "kestrove fa_text_topic"},
+      {"fa_file", "kestrove fa_file_topic"},
       {"fa_plain", "kestrove fa_form_topic"},
   };
   for (const auto& c : cases) {

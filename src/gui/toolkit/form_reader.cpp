@@ -62,7 +62,7 @@ struct reader {
   bool textarea(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool option(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool scale(ZORWManager* parent, ZORWLayoutRecord* layout);
-  bool file_attributes(zorw_file_spec& file, bool& resize);
+  bool file_attributes(zorw_file_spec& file, bool& resize, std::optional<std::string>* help_tag = nullptr);
   bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool tool_bar(ZORWManager* parent);
@@ -1188,7 +1188,7 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
 }
 
 // The attributes of a file field, and of a file form's header entry.
-bool reader::file_attributes(zorw_file_spec& file, bool& resize) {
+bool reader::file_attributes(zorw_file_spec& file, bool& resize, std::optional<std::string>* help_tag) {
   int watches = 0;
   for (token key;;) {
     const attr_step step = next_attribute("file", key);
@@ -1202,7 +1202,7 @@ bool reader::file_attributes(zorw_file_spec& file, bool& resize) {
     } else if (key.is("init")) {
       if (!read_value(file.initial, "file")) return false;
     } else if (key.is("help")) {
-      if (!help(nullptr, nullptr)) return false;
+      if (!help(help_tag, nullptr)) return false;
     } else if (key.is("set_if_change")) {
       // Read: a file field does not act on them.
       if (!set_if_change(watches, FIELD_FILE)) return false;
@@ -1221,7 +1221,7 @@ bool reader::file(ZORWManager* parent, ZORWLayoutRecord* layout) {
   zorw_file_spec file;
   zorw_field_spec spec;
   bool resize = false;
-  if (!file_attributes(file, resize)) return false;
+  if (!file_attributes(file, resize, &help_tag_)) return false;
   if (file.id.empty()) return syntax_fail("widgetMissingPart", "file", "ID");
   // "initial|kinds of file": the filter takes the whole text and leaves
   // the initial name in the field.
