@@ -1,8 +1,10 @@
 #include "messaging/board_link.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <string>
 #include <strings.h>
@@ -12,6 +14,9 @@
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/wire.h"
+#include "database/wire_length.h"
+#include "geometry/box.h"
+#include "geometry/shape.h"
 #include "lang/core/il.h"
 #include "lang/core/startup.h"
 #include "lang/core/toplevel.h"
@@ -58,6 +63,28 @@ ilValue bi_zor_cmd(int, ilValue* a) {
     ~lower() { --do_file_depth; }
   } restore;
   return ilMakeInt(run_command(line.c_str()));
+}
+
+// Loads a client library: "<name>.so" (found as the dynamic loader finds
+// libraries), then calls its "<name>_init" without arguments. The library
+// stays loaded for the run: what its start-up registered lives in it.
+ilValue bi_cload(int, ilValue* a) {
+  const std::string name = ilGetString(a[0]);
+  const std::string file = name + ".so";
+  void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!library) {
+    std::fprintf(stderr, "Library file %s could not be opened\n", file.c_str());
+    return ilNil;
+  }
+  const std::string start = name + "_init";
+  void* entry = ::dlsym(library, start.c_str());
+  if (!entry) {
+    std::fprintf(stderr, "Library function %s could not be found in library %s.%s\n", start.c_str(), name.c_str(),
+                 "so");
+    return ilNil;
+  }
+  reinterpret_cast<void (*)()>(entry)();
+  return ilNil;
 }
 
 ilValue bi_zor_mode(int, ilValue*) {
@@ -123,6 +150,32 @@ void put(ilValue obj, const char* name, ilValue value) {
   plist = ilPlistSet(plist, value, ilIntern(name));
 }
 
+// What a net's routed wiring covers: the wires that have shapes (an
+// unrouted connection has none), the box of their shapes (all zero when
+// there are none) and their summed length, in database units.
+struct routed_extent {
+  box_typ box;
+  int wires = 0;
+  int64_t length = 0;
+};
+
+routed_extent routed_extent_of(net_typ* net) {
+  routed_extent out;
+  bool any = false;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->isUnrouted()) continue;
+    ++out.wires;
+    out.length += wire_length(w);
+    for (const shape_typ* s = w->shape; s; s = s->next) {
+      if (!any) out.box = box_typ(s->xlo, s->ylo, s->xhi, s->yhi);
+      out.box.set(std::min(out.box.xlo, s->xlo), std::min(out.box.ylo, s->ylo), std::max(out.box.xhi, s->xhi),
+                  std::max(out.box.yhi, s->yhi));
+      any = true;
+    }
+  }
+  return out;
+}
+
 ilValue bi_get_nets(int, ilValue*) {
   ilValue head = ilNil, tail = ilNil;
   net_iter it;
@@ -138,11 +191,15 @@ ilValue bi_get_nets(int, ilValue*) {
     put(obj, "yLo", ilMakeInt(int16_t(net->box_ylo)));
     put(obj, "xHi", ilMakeInt(int16_t(net->box_xhi)));
     put(obj, "xLo", ilMakeInt(int16_t(net->box_xlo)));
-    int wires = 0;
-    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) ++wires;
-    put(obj, "wires", ilMakeInt(wires));
+    const routed_extent routed = routed_extent_of(net);
+    put(obj, "routedYHi", ilMakeInt(routed.box.yhi));
+    put(obj, "routedYlo", ilMakeInt(routed.box.ylo));
+    put(obj, "routedXHi", ilMakeInt(routed.box.xhi));
+    put(obj, "routedXLo", ilMakeInt(routed.box.xlo));
+    put(obj, "wires", ilMakeInt(routed.wires));
     put(obj, "pins", ilMakeInt(net->pin_count));
     put(obj, "manhattanLength", ilMakeInt(net->manhattan_length));
+    put(obj, "actualLength", ilMakeInt(routed.length));
     put(obj, "netHasNoShapes", ilMakeInt((net->flags >> 30) & 1));
     put(obj, "selected", ilMakeInt((net->flags >> 4) & 1));
     put(obj, "powerNet", ilMakeInt((net->flags >> 10) & 1));
@@ -169,6 +226,7 @@ void register_net_type() {
 }
 
 const ilBuiltinRow kLinkRows[] = {
+    {"cload", 0, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_cload, 0},
     {"getNets", 0, nullptr, IL_LAMBDA_VEC, 0, 0, "", (void*)bi_get_nets, 0},
     {"zor_cmd", 0, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_zor_cmd, 0},
     {"zor_mode", 0, nullptr, IL_LAMBDA_VEC, 0, 0, "", (void*)bi_zor_mode, 0},

@@ -956,4 +956,48 @@ TEST_F(FormActions, HelpShowsTheFormsTopicAndContextHelpTakesTheNextClick) {
   hooks = saved;
 }
 
+// Under context help a click on a widget shows the widget's own topic; a
+// widget without one shows its form's, also after an unnamed label whose
+// topic no field could keep.
+TEST_F(FormActions, ContextHelpShowsAWidgetsOwnTopicElseItsFormsTopic) {
+  register_builtin_definition("fa_widget_help", R"((form "Helped" (help (tag "fa_form_topic"))
+    (widgets (column (widgets
+      (pushbutton (ID fa_button) (label "Go") (command "echo go") (help (tag "fa_button_topic")))
+      (textfield (ID fa_text) (command "echo text $$") (help (tag "fa_text_topic")))
+      (file (ID fa_file) (init "*.w") (help (tag "fa_file_topic")))
+      (label "Note" (help (tag "fa_lost_topic")))
+      (textfield (ID fa_plain) (command "echo plain $$"))))))))");
+  documentation_hooks& hooks = documentation_hook_table();
+  const documentation_hooks saved = hooks;
+  hooks.show_tag = note_topic;
+  gui_form* form = open_form("fa_widget_help", 0);
+  ASSERT_NE(form, nullptr);
+  form->state |= FORM_UP;
+  std::map<std::string, ZORWFormField*> by_name;
+  for (ZORWFormField* f : form->fields)
+    if (f->name) by_name[*f->name] = f;
+  const struct {
+    const char* field;
+    const char* topic;
+  } cases[] = {
+      {"fa_button", "kestrove fa_button_topic"},
+      {"fa_text", "kestrove fa_text_topic"},
+      {"fa_file", "kestrove fa_file_topic"},
+      {"fa_plain", "kestrove fa_form_topic"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    ASSERT_EQ(by_name.count(c.field), 1u);
+    shown_topics.clear();
+    ran.clear();
+    zorw_enter_context_help();
+    by_name[c.field]->widget->runCallbacks(ZORW_ACTIVATED);
+    EXPECT_EQ(shown_topics, std::vector<std::string>{c.topic});
+    EXPECT_TRUE(ran.empty());
+    EXPECT_FALSE(zorw_context_help_pending());
+  }
+  unregister_form("fa_widget_help");
+  hooks = saved;
+}
+
 }  // namespace

@@ -1313,13 +1313,13 @@ class messaging_program : public messaging_peers {
     if (input >= 0) ::close(input);
   }
   // Starts the program on the board with the switches, its console a pipe.
-  void start(std::vector<std::string> switches) {
+  void start(std::vector<std::string> switches, const std::vector<std::string>& extra_env = {}) {
     int pipe_ends[2];
     ASSERT_EQ(0, ::pipe2(pipe_ends, O_CLOEXEC));
     std::vector<std::string> argv{KV_KESTROVE, "-nograph", "routed.dsn"};
     argv.insert(argv.end(), switches.begin(), switches.end());
     log = (board / "program.log").string();
-    program = spawn(argv, {}, log, pipe_ends[0], board.string());
+    program = spawn(argv, extra_env, log, pipe_ends[0], board.string());
     ::close(pipe_ends[0]);
     input = pipe_ends[1];
     ASSERT_GT(program, 0);
@@ -1336,6 +1336,34 @@ class messaging_program : public messaging_peers {
   pid_t program = -1;
   int input = -1;
 };
+
+// A client library is loaded by its name and its start function runs; a
+// missing library or start function is reported and the program goes on.
+TEST_F(messaging_program, cload_loads_a_client_library_and_runs_its_start_function) {
+  const std::filesystem::path probe(KV_CLOAD_PROBE);
+  // The same library under a name whose start function it lacks.
+  std::filesystem::create_symlink(probe, board / "libkv_other.so");
+  start({}, {"LD_LIBRARY_PATH=" + probe.parent_path().string()});
+  const std::string lines =
+      "drevo_cmd cload(\"libkv_cload_probe\")\n"
+      "drevo_cmd cload(\"./libkv_other\")\n"
+      "drevo_cmd cload(\"libkv_no_such_library\")\n"
+      "write wire after.w\n";
+  ASSERT_EQ(ssize_t(lines.size()), ::write(input, lines.data(), lines.size()));
+  ::close(input);
+  input = -1;
+  int status = -1;
+  ASSERT_EQ(program, ::waitpid(program, &status, 0));
+  program = -1;
+  const std::string out = read_file(log);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_EQ("started\n", read_file((board / "cload_started").string())) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Library function ./libkv_other_init could not be found in library ./libkv_other.so"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Library file libkv_no_such_library.so could not be opened")) << out;
+  EXPECT_TRUE(std::filesystem::exists(board / "after.w")) << out;
+}
 
 TEST_F(messaging_program, a_session_peer_runs_commands_and_language_text_beside_the_console) {
   start({"-mpssession", "T"});

@@ -62,7 +62,7 @@ struct reader {
   bool textarea(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool option(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool scale(ZORWManager* parent, ZORWLayoutRecord* layout);
-  bool file_attributes(zorw_file_spec& file, bool& resize);
+  bool file_attributes(zorw_file_spec& file, bool& resize, std::optional<std::string>* help_tag = nullptr);
   bool file(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool separator(ZORWManager* parent);
   bool tool_bar(ZORWManager* parent);
@@ -78,11 +78,16 @@ struct reader {
   // (none when the widget has no field) and forgotten.
   void take_conditions(ZORWFormField* field);
   std::optional<widget_condition> hidden_, inactive_;
+  // The widget's own help topic, which context help shows for it; a
+  // widget without one shows its form's.
+  std::optional<std::string> help_tag_;
   // The widget's grayout conditions and set-if-change entries, for its
   // builder to install.
   std::vector<grayout_entry> grayouts_;
   std::vector<set_if_change_entry> changes_;
-  void forget_attributes() { hidden_.reset(), inactive_.reset(), grayouts_.clear(), changes_.clear(); }
+  void forget_attributes() {
+    hidden_.reset(), inactive_.reset(), help_tag_.reset(), grayouts_.clear(), changes_.clear();
+  }
   // The wiring every named field gets: it follows its variable and the
   // companion its widget's edits set.
   void bind(ZORWFormField* field);
@@ -113,7 +118,8 @@ bool reader::condition(bool hidden) {
 void reader::take_conditions(ZORWFormField* field) {
   if (field && hidden_) watch_hidden_condition(field, hidden_->variable.c_str(), hidden_->value);
   if (field && inactive_) watch_inactive_condition(field, inactive_->variable.c_str(), inactive_->value);
-  hidden_.reset(), inactive_.reset();
+  if (field && field->widget && help_tag_) field->widget->helpTag = help_tag_;
+  hidden_.reset(), inactive_.reset(), help_tag_.reset();
 }
 
 void reader::bind(ZORWFormField* field) {
@@ -237,7 +243,7 @@ bool reader::common_attr(const token& key, const char* kind, zorw_field_spec& sp
     resize = true;
     return expect_close(kind);
   }
-  if (key.is("help")) return help(nullptr, nullptr);
+  if (key.is("help")) return help(&help_tag_, nullptr);
   if (key.is("inactive") || key.is("hidden")) return condition(key.is("hidden"));
   if (key.is("grayout")) return grayout(grayouts);
   if (key.is("set_if_change") && field_kind) return set_if_change(watches, field_kind);
@@ -1182,7 +1188,7 @@ bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
 }
 
 // The attributes of a file field, and of a file form's header entry.
-bool reader::file_attributes(zorw_file_spec& file, bool& resize) {
+bool reader::file_attributes(zorw_file_spec& file, bool& resize, std::optional<std::string>* help_tag) {
   int watches = 0;
   for (token key;;) {
     const attr_step step = next_attribute("file", key);
@@ -1196,7 +1202,7 @@ bool reader::file_attributes(zorw_file_spec& file, bool& resize) {
     } else if (key.is("init")) {
       if (!read_value(file.initial, "file")) return false;
     } else if (key.is("help")) {
-      if (!help(nullptr, nullptr)) return false;
+      if (!help(help_tag, nullptr)) return false;
     } else if (key.is("set_if_change")) {
       // Read: a file field does not act on them.
       if (!set_if_change(watches, FIELD_FILE)) return false;
@@ -1215,7 +1221,7 @@ bool reader::file(ZORWManager* parent, ZORWLayoutRecord* layout) {
   zorw_file_spec file;
   zorw_field_spec spec;
   bool resize = false;
-  if (!file_attributes(file, resize)) return false;
+  if (!file_attributes(file, resize, &help_tag_)) return false;
   if (file.id.empty()) return syntax_fail("widgetMissingPart", "file", "ID");
   // "initial|kinds of file": the filter takes the whole text and leaves
   // the initial name in the field.
@@ -1364,6 +1370,8 @@ bool reader::widget_list(ZORWManager* parent, ZORWLayoutRecord* layout, unsigned
       new ZORWMarginalFormLeaf("", parent);
       continue;
     }
+    // A topic an unnamed widget could not keep is not the next one's.
+    help_tag_.reset();
     if (!widget(kind, parent, layout, context)) return false;
   }
 }
