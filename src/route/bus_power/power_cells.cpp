@@ -20,6 +20,7 @@
 #include "database/net.h"
 #include "database/routing/bus_links.h"
 #include "database/properties.h"
+#include "database/rule_record.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
@@ -293,20 +294,28 @@ void take_back_escape(term_typ* pin, wire_typ* w) {
   rip_pin_escape(pin, 2);
 }
 
-// The widest width the rules that reach the net on the layer give: the
-// design's, the layer's own, the net's classes' and the net's own.  The
-// connections' own rules are left out: they hold what an earlier try gave
-// the connection, not a rule.
-int32_t largest_layer_rule_width(const net_typ* net, int layer) {
+// The widest width the rules that reach the connection on the layer give:
+// the design's, the layer's own, the net's classes', the groups' of its
+// guide and the net's own, each with its sub-rule for the layer.  The
+// connection's own rule is left out: it holds what an earlier try gave the
+// connection, not a rule.
+int32_t largest_layer_rule_width(const wire_typ* wire, const net_typ* net, int layer) {
   int32_t w = design_default_rule().width;
-  auto widen = [&w](const rule_typ* r) {
-    if (r && r->width > w) w = r->width;
+  auto widen = [&w, layer](const rule_typ* r) {
+    if (!r) return;
+    if (r->width > w) w = r->width;
+    for (const layer_rule_cell* c = r->layer_rules; c; c = c->next)
+      if (c->layer == layer && c->rule && c->rule->width > w) w = c->rule->width;
   };
   widen(layer_own_rule(layer));
   if (!net) return w;
   for (link_typ* l = net->classes; l; l = l->next) {
     const auto* c = static_cast<const net_class_typ*>(l->item);
     widen(c->working_rule ? c->working_rule : c->rule);
+  }
+  if (const guide_typ* g = wire ? wire->guide : nullptr) {
+    widen(g->group_rule);
+    widen(g->group_set_rule);
   }
   widen(net->own_rule);
   return w;
@@ -317,14 +326,15 @@ int32_t largest_layer_rule_width(const net_typ* net, int layer) {
 // that reaches the start layer (the pin's pad on a first try, the via's on
 // a second).  A via is often narrower than the power wire the layer's rules
 // ask for, so a second try is raised to the widest of those.
-int32_t trunk_corridor_width(const shape_typ* entry, int side, bool second_try, const net_typ* net, int layer) {
+int32_t trunk_corridor_width(const shape_typ* entry, int side, bool second_try, const wire_typ* wire,
+                             const net_typ* net, int layer) {
   int32_t width = proute.route_width;
   if (width <= 0) {
     if (!entry) return 0;
     const bool along_x = side == trunk_side::kWest || side == trunk_side::kEast;
     width = along_x ? entry->yhi - entry->ylo : entry->xhi - entry->xlo;
   }
-  if (second_try && layer >= 1) width = std::max(width, largest_layer_rule_width(net, layer));
+  if (second_try && layer >= 1) width = std::max(width, largest_layer_rule_width(wire, net, layer));
   return width;
 }
 
@@ -365,7 +375,7 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
   }
   wire_typ* w = proute_current_wire;
   if (!w || !live(w)) return 0;
-  int32_t width = trunk_corridor_width(entry, d, second_try, at->pin->pnet, layers.start);
+  int32_t width = trunk_corridor_width(entry, d, second_try, w, at->pin->pnet, layers.start);
   const int vias_before = net_via_count(at->pin->pnet);
   if (width > 0 && make_pin_trunk_wire(w, tp, a, entry, &width, d, layers.start, second_try, proute_use_square_array())) {
     proute_counters.vias += std::max(0, net_via_count(at->pin->pnet) - vias_before);
