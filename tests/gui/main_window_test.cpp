@@ -1268,6 +1268,36 @@ TEST_F(floating_output_run, TheOutputBarFloatsWhereItWasSavedAndDocksAgainOnADou
   EXPECT_NE(profile.find("FloatSize=500,100"), std::string::npos) << profile;
 }
 
+// The floating output bar's frame, taken by its top right corner and
+// dragged up and to the right, stands where the outline was let go, that
+// much wider and higher with its foot and left edge kept, the text filling
+// it; its new place and size are saved.
+TEST_F(floating_output_run, TheOutputBarsFrameIsSizedByItsCorner) {
+  const Window output = x->wait_for("Output", *program);
+  ASSERT_NE(output, 0u) << read_text(scratch / "output.txt");
+  int ow = 0, oh = 0;
+  x->settled(output, &ow, &oh);
+  ASSERT_EQ(x->rectangle(output), "100,735 600,835");
+  // From (597, 736) on the screen, the corner's outer pixels, by 100 to the
+  // right and 60 up.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(output), "497", "1", "mousedown", "1", "mousemove",
+                           "650", "700", "mousemove", "697", "676", "mouseup", "1"}));
+  x->quiet();
+  EXPECT_EQ(x->rectangle(output), "100,675 700,835");
+  const std::vector<uint32_t> sized = x->settled(output, &ow, &oh);
+  EXPECT_EQ(ow, 600);
+  EXPECT_EQ(oh, 160);
+  expect_picture(sized, ow, oh, "floating_output_sized.png");
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("Float=1"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToFloat=100,675"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("FloatSize=600,160"), std::string::npos) << profile;
+}
+
 // Saved floating, the tool bar stands as a row in a frame of its own at
 // the place it floated at (below the main window, which fills the screen
 // but for a strip), and the canvas has the room below the menu bar; its
