@@ -1271,8 +1271,9 @@ TEST_F(floating_output_run, TheOutputBarFloatsWhereItWasSavedAndDocksAgainOnADou
 // The floating output bar's frame, taken by its top right corner and
 // dragged up and to the right, stands where the outline was let go, that
 // much wider and higher with its foot and left edge kept, the text filling
-// it; its new place and size are saved.
-TEST_F(floating_output_run, TheOutputBarsFrameIsSizedByItsCorner) {
+// it; a double click on its border docks the bar again, which keeps that
+// place and size to float at.
+TEST_F(floating_output_run, TheOutputBarsFrameIsSizedByItsCornerAndDocksOnADoubleClickOnItsBorder) {
   const Window output = x->wait_for("Output", *program);
   ASSERT_NE(output, 0u) << read_text(scratch / "output.txt");
   int ow = 0, oh = 0;
@@ -1289,11 +1290,19 @@ TEST_F(floating_output_run, TheOutputBarsFrameIsSizedByItsCorner) {
   EXPECT_EQ(ow, 600);
   EXPECT_EQ(oh, 160);
   expect_picture(sized, ow, oh, "floating_output_sized.png");
+  // A double click on the left border docks the bar again; it keeps the
+  // float place and size it was given.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(output), "1", "80", "click", "--repeat", "2",
+                           "--delay", "80", "1"}));
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Output"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("Output"), 0u);
   choose(w, kFileTitle[0], kFileTitle[1]);
   choose(w, kFileTitle[0] + 10, row_centre(1, 1));
   ends_well();
   const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
-  EXPECT_NE(profile.find("Float=1"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("Float=0"), std::string::npos) << profile;
   EXPECT_NE(profile.find("WhereToFloat=100,675"), std::string::npos) << profile;
   EXPECT_NE(profile.find("FloatSize=600,160"), std::string::npos) << profile;
 }

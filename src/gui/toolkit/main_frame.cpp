@@ -322,17 +322,22 @@ void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event
       }
       break;
     case platform::window_event::press: {
-      if (beginBoatResize(bar, e)) break;
-      if (e.y < ZORWControlBoat::kCaption) {
-        if (e.button != 1) break;
-        // A double click on the caption docks the bar again.
+      const bool on_border = ZORWControlBoat::borderAt(bar->boat->frame()->width(), bar->boat->frame()->height(), e.x,
+                                                       e.y) != 0;
+      if ((on_border || e.y < ZORWControlBoat::kCaption) && e.button == 1) {
+        // A double click on the caption or the border docks the bar again.
         const bool twice = last_boat_press_ != 0 && e.time - last_boat_press_ < kDoubleClickMs;
         last_boat_press_ = twice ? 0 : e.time;
         if (twice) {
           drag_ = bar_drag{};
+          boat_resize_ = boat_resize{};
           landControlBar(bar);
           break;
         }
+      }
+      if (beginBoatResize(bar, e)) break;
+      if (e.y < ZORWControlBoat::kCaption) {
+        if (e.button != 1) break;
         int sx = e.x, sy = e.y, bx = 0, by = 0;
         bar->boat->frame()->position_on_screen(&bx, &by);
         beginBarDrag(bar, sx + bx, sy + by);
@@ -369,7 +374,6 @@ bool ZORWMainFrame::beginBoatResize(ZORWControlBar* bar, const platform::window_
   r.bound = {0, 0, sw, sh};
   r.limits = bar->boat->trackLimits();
   boat_resize_ = r;
-  last_boat_press_ = 0;
   moveBoatResize(r.press_x, r.press_y);
   return true;
 }
