@@ -1271,14 +1271,21 @@ TEST_F(floating_output_run, TheOutputBarFloatsWhereItWasSavedAndDocksAgainOnADou
 // The floating output bar's frame, taken by its top right corner and
 // dragged up and to the right, stands where the outline was let go, that
 // much wider and higher with its foot and left edge kept, the text filling
-// it; a double click on its border docks the bar again, which keeps that
-// place and size to float at.
+// it (Escape before the release leaves it as it was); a double click on its
+// border docks the bar again, which keeps that place and size to float at.
 TEST_F(floating_output_run, TheOutputBarsFrameIsSizedByItsCornerAndDocksOnADoubleClickOnItsBorder) {
   const Window output = x->wait_for("Output", *program);
   ASSERT_NE(output, 0u) << read_text(scratch / "output.txt");
   int ow = 0, oh = 0;
   x->settled(output, &ow, &oh);
   ASSERT_EQ(x->rectangle(output), "100,735 600,835");
+  // Escape while the right border is held leaves the frame as it was.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(output), "498", "50", "mousedown", "1", "mousemove",
+                           "800", "800", "keydown", "--window", std::to_string(output), "Escape", "mouseup", "1",
+                           "keyup", "--window", std::to_string(output), "Escape", "sleep", "0.5"}));
+  x->quiet();
+  EXPECT_EQ(x->rectangle(output), "100,735 600,835");
   // From (597, 736) on the screen, the corner's outer pixels, by 100 to the
   // right and 60 up.
   ASSERT_TRUE(run_xdotool(xdotool, server.display,
