@@ -1268,6 +1268,33 @@ TEST_F(floating_output_run, TheOutputBarFloatsWhereItWasSavedAndDocksAgainOnADou
   EXPECT_NE(profile.find("FloatSize=500,100"), std::string::npos) << profile;
 }
 
+// Started with -demo, the window shows a banner of three blank lines along
+// its top; "set banner 5" makes it five lines high, and "set banner 0"
+// takes it away, the top of the window as it stands without a banner.
+struct demo_run : typed_run {
+  std::vector<std::string> arguments() const override { return {"board.dsn", "-demo"}; }
+};
+
+TEST_F(demo_run, TheBannerStandsAtTheTopAndFollowsTheBannerSetting) {
+  expect_picture(shown, width, height, "main_window_banner.png");
+  enter("set banner 5");
+  const std::vector<uint32_t> five = x->settled(w, &width, &height);
+  expect_picture(five, width, height, "main_window_banner_five.png");
+  enter("set banner 0");
+  const std::vector<uint32_t> none = x->settled(w, &width, &height);
+  int ew = 0, eh = 0;
+  std::vector<uint32_t> standing;
+  ASSERT_TRUE(platform::read_png_pixels((fs::path(KV_GUI_EXPECTED_DIR) / "main_window.png").string(), &ew, &eh, &standing));
+  ASSERT_EQ(ew, width);
+  ASSERT_EQ(eh, height);
+  const size_t top = static_cast<size_t>(kCanvasTop) * width;
+  EXPECT_LE(differing_share(std::vector<uint32_t>(none.begin(), none.begin() + top),
+                            std::vector<uint32_t>(standing.begin(), standing.begin() + top)),
+            kTolerance);
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"set banner 5", "set banner 0", "quit -c"}));
+}
+
 // The floating output bar's frame, taken by its top right corner and
 // dragged up and to the right, stands where the outline was let go, that
 // much wider and higher with its foot and left edge kept, the text filling

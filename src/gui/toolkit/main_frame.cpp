@@ -199,6 +199,23 @@ ZORWControlBar* ZORWMainFrame::adoptControlBar(std::unique_ptr<ZORWControlBar> b
   return kept;
 }
 
+void ZORWMainFrame::removeControlBar(ZORWControlBar* bar) {
+  const auto at = std::find_if(control_bars_.begin(), control_bars_.end(), [&](const auto& b) { return b.get() == bar; });
+  if (at == control_bars_.end()) return;
+  if (drag_.bar == bar) drag_ = bar_drag{};
+  if (boat_resize_.bar == bar) boat_resize_ = boat_resize{};
+  if (sizing_bar_ == bar) sizing_bar_ = nullptr;
+  if (bar->dock.in_frame) docks_.take_out(&bar->dock);
+  // The pictures and painters stand by index: the next layout makes them
+  // again for the bars left.
+  bar_pictures_.clear();
+  bar_painters_.clear();
+  control_bars_.erase(at);
+  if (layout_done_) relayout(0);
+}
+
+int ZORWMainFrame::clientWidth() const { return window_ ? window_->width() : 0; }
+
 void ZORWMainFrame::dockControlBar(ZORWControlBar* bar, int code) {
   if (!bar) return;
   const int orientation = (code & 12) == 0 ? 12 : code & 12;

@@ -61,6 +61,10 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // The frame keeps the bar from now on; none when none is given.
   ZORWControlBar* adoptControlBar(std::unique_ptr<ZORWControlBar> bar);
   const std::vector<std::unique_ptr<ZORWControlBar>>& controlBars() const { return control_bars_; }
+  // The bar leaves its slot and is deleted; the window is laid out again.
+  void removeControlBar(ZORWControlBar* bar);
+  // The width of the window's client area.
+  int clientWidth() const;
   // Docks the bar by its placement code: bits 0-1 the side (left, top,
   // right, bottom), 2-3 the orientation (4 top or bottom, 8 left or right,
   // 0 or 12 any), 4-5 the placement (0 where the profile saved it, 16 or
