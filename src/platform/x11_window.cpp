@@ -116,6 +116,14 @@ void x11_window::move_to(int x, int y) {
   XSync(display_, False);
 }
 
+void x11_window::move_resize(int x, int y, int width, int height) {
+  width = width < 1 ? 1 : width, height = height < 1 ? 1 : height;
+  XMoveResizeWindow(display_, window_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+  // The new size is known now: the server's notice of it reports nothing.
+  w_ = width, h_ = height;
+}
+
 void x11_window::raise() {
   XRaiseWindow(display_, window_);
   XSync(display_, False);

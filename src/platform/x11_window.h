@@ -49,6 +49,8 @@ class x11_window {
   bool present_at(canvas& c, int x, int y);
   // Puts the window's top left corner at the point of the screen.
   void move_to(int x, int y);
+  // The same, and the window takes the size (at least 1 by 1).
+  void move_resize(int x, int y, int width, int height);
   // Brings the window in front of the others.
   void raise();
   // The window's top left corner on the screen.

@@ -19,6 +19,7 @@
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "gui/shell/demo_banner.h"
 #include "gui/shell/gui_state.h"
 #include "gui/shell/setup_form.h"
 #include "ic/pinopt/antenna_check.h"
@@ -221,9 +222,10 @@ int act_control(const set_option& o) {
       // The check reads the setting the design file's control entry sets;
       // the stored control alone would change no conflict found.
       design_check_settings.checking_trim_by_pin = value != 0;
+    } else if (name == "banner") {
+      set_banner_lines();
     }
-    // Stand-in until the GUI's main window has a banner: banner is stored
-    // only.  The crossing removal reads dynamic_pinswap where it runs.
+    // The crossing removal reads dynamic_pinswap where it runs.
   }
   reload_repaint_mode();
   return result;

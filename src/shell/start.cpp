@@ -10,6 +10,7 @@
 
 #include "shell/load_design.h"
 #include "checks/state_reports.h"
+#include "gui/shell/demo_banner.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/status_vars.h"
@@ -124,6 +125,7 @@ void select_main_loop() {
     // window.
     if (!startup.no_init) load_user_key_bindings();
     realize_main_window();
+    if (startup.demo) create_demo_banner(3);
     try {
       finish_startup();
       get_main_frame()->presentCanvas();

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -291,6 +292,102 @@ TEST(ControlBar, ThePanelStandsInsideTheSidesMarginsAndTheSizeIsKeptAsTheExtent)
     EXPECT_EQ(panel->height, c.panel_h) << c.name;
     EXPECT_EQ(bar.dock.docked_width, c.docked_w) << c.name;
     EXPECT_EQ(bar.dock.docked_height, c.docked_h) << c.name;
+  }
+}
+
+// A floating bar's frame is sized by its outer pixels: each edge and corner
+// answers its own border code, the inside and points off the frame none.
+TEST(ControlBoat, ThePointsOfTheFramesBorderAnswerTheirCodes) {
+  const struct {
+    int x, y, code;
+  } cases[] = {
+      {0, 0, dock::border_top_left},      {199, 0, dock::border_top_right},  {0, 99, dock::border_bottom_left},
+      {199, 99, dock::border_bottom_right}, {100, 3, dock::border_top},     {100, 4, 0},
+      {100, 96, dock::border_bottom},     {100, 95, 0},                      {3, 50, dock::border_left},
+      {196, 50, dock::border_right},      {195, 50, 0},                      {100, 50, 0},
+      {-1, 50, 0},                        {200, 50, 0},                      {100, 100, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ZORWControlBoat::borderAt(200, 100, c.x, c.y), c.code) << c.x << "," << c.y;
+}
+
+// The outline of a frame sized by its border: only the named edges follow
+// the pointer; a size limit stops the moving edge with the opposite one
+// kept; the screen stops a moving edge; codes of no border change nothing.
+TEST(ControlBoat, TheOutlineMovesTheBordersEdgesWithinTheLimitsAndTheScreen) {
+  const dock::rectangle start{100, 100, 300, 200};
+  const dock::rectangle screen{0, 0, 1024, 768};
+  dock::size_limits open;
+  open.min_width = 9, open.min_height = 20;
+  dock::size_limits fixed_width = open;
+  fixed_width.min_width = fixed_width.max_width = 200;
+  const struct {
+    const char* name;
+    int code, dx, dy;
+    dock::size_limits limits;
+    dock::rectangle want;
+  } cases[] = {
+      {"bottom_right_grows", dock::border_bottom_right, 30, 40, open, {100, 100, 330, 240}},
+      {"right_only_sideways", dock::border_right, 30, 40, open, {100, 100, 330, 200}},
+      {"bottom_only_down", dock::border_bottom, 30, 40, open, {100, 100, 300, 240}},
+      {"left_moves_the_left_edge", dock::border_left, -50, 7, open, {50, 100, 300, 200}},
+      {"top_moves_the_top_edge", dock::border_top, 7, 30, open, {100, 130, 300, 200}},
+      {"top_right", dock::border_top_right, 10, -10, open, {100, 90, 310, 200}},
+      {"bottom_left", dock::border_bottom_left, 10, 10, open, {110, 100, 300, 210}},
+      {"left_past_the_right_edge_stops_at_the_least_width", dock::border_left, 400, 0, open, {291, 100, 300, 200}},
+      {"top_past_the_bottom_stops_at_the_least_height", dock::border_top, 0, 300, open, {100, 180, 300, 200}},
+      {"top_left_stops_at_the_screen", dock::border_top_left, -500, -500, open, {0, 0, 300, 200}},
+      {"bottom_right_stops_at_the_screen", dock::border_bottom_right, 2000, 2000, open, {100, 100, 1024, 768}},
+      {"a_fixed_width_keeps_it", dock::border_bottom_right, 60, 60, fixed_width, {100, 100, 300, 260}},
+      {"a_fixed_width_keeps_its_left_edge", dock::border_left, -60, 0, fixed_width, {100, 100, 300, 200}},
+      {"the_caption_is_no_border", 9, 60, 60, open, start},
+      {"the_inside_is_no_border", 0, 60, 60, open, start},
+  };
+  for (const auto& c : cases) {
+    const dock::rectangle r = dock::resized_outline(start, c.code, c.dx, c.dy, c.limits, screen);
+    EXPECT_EQ(std::make_tuple(r.left, r.top, r.right, r.bottom),
+              std::make_tuple(c.want.left, c.want.top, c.want.right, c.want.bottom))
+        << c.name;
+  }
+}
+
+// What the frame may be sized to: a bar that is not resizable keeps the
+// frame's width that fits it unless it may lie along an edge (orientation
+// 4), and its height unless it may stand across one (8); a resizable bar
+// only keeps room for the caption and the border.
+TEST(ControlBoat, ABarThatIsNotResizableKeepsTheFittingSizeItsOrientationFixes) {
+  const struct {
+    int orientation;
+    bool resizable, width_fixed, height_fixed;
+  } cases[] = {
+      {4, false, false, true}, {8, false, true, false}, {12, false, false, false},
+      {0, false, true, true},  {4, true, false, false},
+  };
+  for (const auto& c : cases) {
+    ZORWControlBar bar("bar", "Bar", c.resizable);
+    auto* panel = new ZORWTextWindow("text", &bar, 10, 5);
+    bar.orientation = c.orientation;
+    // No display of that name: the frame is not made, its sizes still are.
+    bar.floats = true;
+    ZORWControlBoat boat(&bar, ":kv-no-display", {10, 10, 300, 200});
+    const dock::size_limits l = boat.trackLimits();
+    const int fit_w = panel->preferredWidth, fit_h = panel->preferredHeight + ZORWControlBoat::kCaption;
+    const std::string name = std::to_string(c.orientation) + (c.resizable ? " resizable" : "");
+    if (c.width_fixed) {
+      EXPECT_EQ(l.min_width, fit_w) << name;
+      EXPECT_EQ(l.max_width, fit_w) << name;
+    } else {
+      EXPECT_EQ(l.min_width, 2 * ZORWControlBoat::kBorder + 1) << name;
+      EXPECT_GT(l.max_width, 4000) << name;
+    }
+    if (c.height_fixed) {
+      EXPECT_EQ(l.min_height, fit_h) << name;
+      EXPECT_EQ(l.max_height, fit_h) << name;
+    } else {
+      EXPECT_EQ(l.min_height, ZORWControlBoat::kCaption + ZORWControlBoat::kBorder) << name;
+      EXPECT_GT(l.max_height, 4000) << name;
+    }
+    EXPECT_EQ(boat.frame(), nullptr) << name;
   }
 }
 

@@ -1268,6 +1268,79 @@ TEST_F(floating_output_run, TheOutputBarFloatsWhereItWasSavedAndDocksAgainOnADou
   EXPECT_NE(profile.find("FloatSize=500,100"), std::string::npos) << profile;
 }
 
+// Started with -demo, the window shows a banner of three blank lines along
+// its top; "set banner 5" makes it five lines high, and "set banner 0"
+// takes it away, the top of the window as it stands without a banner.
+struct demo_run : typed_run {
+  std::vector<std::string> arguments() const override { return {"board.dsn", "-demo"}; }
+};
+
+TEST_F(demo_run, TheBannerStandsAtTheTopAndFollowsTheBannerSetting) {
+  expect_picture(shown, width, height, "main_window_banner.png");
+  enter("set banner 5");
+  const std::vector<uint32_t> five = x->settled(w, &width, &height);
+  expect_picture(five, width, height, "main_window_banner_five.png");
+  enter("set banner 0");
+  const std::vector<uint32_t> none = x->settled(w, &width, &height);
+  int ew = 0, eh = 0;
+  std::vector<uint32_t> standing;
+  ASSERT_TRUE(platform::read_png_pixels((fs::path(KV_GUI_EXPECTED_DIR) / "main_window.png").string(), &ew, &eh, &standing));
+  ASSERT_EQ(ew, width);
+  ASSERT_EQ(eh, height);
+  const size_t top = static_cast<size_t>(kCanvasTop) * width;
+  EXPECT_LE(differing_share(std::vector<uint32_t>(none.begin(), none.begin() + top),
+                            std::vector<uint32_t>(standing.begin(), standing.begin() + top)),
+            kTolerance);
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"set banner 5", "set banner 0", "quit -c"}));
+}
+
+// The floating output bar's frame, taken by its top right corner and
+// dragged up and to the right, stands where the outline was let go, that
+// much wider and higher with its foot and left edge kept, the text filling
+// it (Escape before the release leaves it as it was); a double click on its
+// border docks the bar again, which keeps that place and size to float at.
+TEST_F(floating_output_run, TheOutputBarsFrameIsSizedByItsCornerAndDocksOnADoubleClickOnItsBorder) {
+  const Window output = x->wait_for("Output", *program);
+  ASSERT_NE(output, 0u) << read_text(scratch / "output.txt");
+  int ow = 0, oh = 0;
+  x->settled(output, &ow, &oh);
+  ASSERT_EQ(x->rectangle(output), "100,735 600,835");
+  // Escape while the right border is held leaves the frame as it was.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(output), "498", "50", "mousedown", "1", "mousemove",
+                           "800", "800", "keydown", "--window", std::to_string(output), "Escape", "mouseup", "1",
+                           "keyup", "--window", std::to_string(output), "Escape", "sleep", "0.5"}));
+  x->quiet();
+  EXPECT_EQ(x->rectangle(output), "100,735 600,835");
+  // From (597, 736) on the screen, the corner's outer pixels, by 100 to the
+  // right and 60 up.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(output), "497", "1", "mousedown", "1", "mousemove",
+                           "650", "700", "mousemove", "697", "676", "mouseup", "1"}));
+  x->quiet();
+  EXPECT_EQ(x->rectangle(output), "100,675 700,835");
+  const std::vector<uint32_t> sized = x->settled(output, &ow, &oh);
+  EXPECT_EQ(ow, 600);
+  EXPECT_EQ(oh, 160);
+  expect_picture(sized, ow, oh, "floating_output_sized.png");
+  // A double click on the left border docks the bar again; it keeps the
+  // float place and size it was given.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(output), "1", "80", "click", "--repeat", "2",
+                           "--delay", "80", "1"}));
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Output"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("Output"), 0u);
+  choose(w, kFileTitle[0], kFileTitle[1]);
+  choose(w, kFileTitle[0] + 10, row_centre(1, 1));
+  ends_well();
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("Float=0"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("WhereToFloat=100,675"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("FloatSize=600,160"), std::string::npos) << profile;
+}
+
 // Saved floating, the tool bar stands as a row in a frame of its own at
 // the place it floated at (below the main window, which fills the screen
 // but for a strip), and the canvas has the room below the menu bar; its

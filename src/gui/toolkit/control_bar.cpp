@@ -78,6 +78,26 @@ void ZORWControlBoat::setSize(int w, int h, int no_apply) {
   if (childManaged()) child_->setSize(w, std::max(h - kCaption, 0), no_apply);
 }
 
+int ZORWControlBoat::borderAt(int w, int h, int x, int y) {
+  if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+  const bool left = x < kBorder, right = x >= w - kBorder, top = y < kBorder, bottom = y >= h - kBorder;
+  if (top) return left ? dock::border_top_left : right ? dock::border_top_right : dock::border_top;
+  if (bottom) return left ? dock::border_bottom_left : right ? dock::border_bottom_right : dock::border_bottom;
+  return left ? dock::border_left : right ? dock::border_right : 0;
+}
+
+dock::size_limits ZORWControlBoat::trackLimits() {
+  dock::size_limits limits;
+  limits.min_width = 2 * kBorder + 1, limits.min_height = kCaption + kBorder;
+  auto* bar = static_cast<ZORWControlBar*>(child_);
+  if (!bar || bar->isResizable()) return limits;
+  computePreferredSize(1);
+  const int w = std::max(preferredWidth, limits.min_width), h = std::max(preferredHeight, limits.min_height);
+  if (!(bar->orientation & 4)) limits.min_width = limits.max_width = w;
+  if (!(bar->orientation & 8)) limits.min_height = limits.max_height = h;
+  return limits;
+}
+
 void ZORWControlBar::relayout(int recompute) {
   if (recompute) computePreferredSize(1);
   setSize(preferredWidth, preferredHeight, 0);

@@ -101,7 +101,17 @@ class ZORWControlBoat : public ZORWSingleChildManager {
   void computePreferredSize(int recursive) override;
   // The bar fills what the caption leaves.
   void setSize(int w, int h, int no_apply) override;
+  // The border code (dock::border) of a point of the frame, in its own
+  // pixels, for a frame of w by h: the outer kBorder pixels are its sizing
+  // border, their corners the corners' codes; 0 inside.
+  static int borderAt(int w, int h, int x, int y);
+  // The sizes the frame may take by its border: a bar that is not
+  // resizable keeps the width that fits it unless it lies along an edge
+  // (orientation 4), and the height unless it stands across one
+  // (orientation 8); a resizable bar, any room for the caption.
+  dock::size_limits trackLimits();
   static constexpr int kCaption = 16;
+  static constexpr int kBorder = 4;
 
  private:
   std::unique_ptr<platform::x11_window> window_;

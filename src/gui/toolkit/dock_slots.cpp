@@ -217,4 +217,25 @@ rectangle site::layout(rectangle r) {
   return r;
 }
 
+rectangle resized_outline(const rectangle& start, int code, int dx, int dy, const size_limits& limits,
+                          const rectangle& bound) {
+  if (code < border_left || code > border_bottom_right) return start;
+  const bool moves_left = code == border_left || code == border_top_left || code == border_bottom_left;
+  const bool moves_right = code == border_right || code == border_top_right || code == border_bottom_right;
+  const bool moves_top = code == border_top || code == border_top_left || code == border_top_right;
+  const bool moves_bottom = code == border_bottom || code == border_bottom_left || code == border_bottom_right;
+  rectangle r = start;
+  const auto within = [](int v, int lo, int hi) { return std::max(lo, std::min(v, std::max(lo, hi))); };
+  if (moves_left) r.left = r.right - within(start.width() - dx, limits.min_width, limits.max_width);
+  if (moves_right) r.right = r.left + within(start.width() + dx, limits.min_width, limits.max_width);
+  if (moves_top) r.top = r.bottom - within(start.height() - dy, limits.min_height, limits.max_height);
+  if (moves_bottom) r.bottom = r.top + within(start.height() + dy, limits.min_height, limits.max_height);
+  // Only the moving edges stop at the bounding rectangle.
+  if (moves_left) r.left = std::max(r.left, bound.left);
+  if (moves_right) r.right = std::min(r.right, bound.right);
+  if (moves_top) r.top = std::max(r.top, bound.top);
+  if (moves_bottom) r.bottom = std::min(r.bottom, bound.bottom);
+  return r;
+}
+
 }  // namespace dock

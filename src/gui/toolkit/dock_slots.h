@@ -83,4 +83,23 @@ class site {
   uint8_t masks_[4] = {0, 0, 0, 0};
 };
 
+// Border codes of a frame's sizing border, as a hit test answers them.
+enum border : int {
+  border_left = 10, border_right = 11, border_top = 12, border_top_left = 13, border_top_right = 14,
+  border_bottom = 15, border_bottom_left = 16, border_bottom_right = 17
+};
+
+// The sizes a frame may be given while it is sized by its border.
+struct size_limits {
+  int min_width = 1, min_height = 1, max_width = 1 << 20, max_height = 1 << 20;
+};
+
+// The outline of a frame sized by its border: from the rectangle it had
+// when the border was taken, the edges the border code names move by the
+// pointer's travel, the size stays within the limits (the edge that moves
+// stops, the opposite one stays) and the outline is clipped to the bounding
+// rectangle.  Any other code leaves the start as it is.
+rectangle resized_outline(const rectangle& start, int code, int dx, int dy, const size_limits& limits,
+                          const rectangle& bound);
+
 }  // namespace dock

@@ -199,6 +199,23 @@ ZORWControlBar* ZORWMainFrame::adoptControlBar(std::unique_ptr<ZORWControlBar> b
   return kept;
 }
 
+void ZORWMainFrame::removeControlBar(ZORWControlBar* bar) {
+  const auto at = std::find_if(control_bars_.begin(), control_bars_.end(), [&](const auto& b) { return b.get() == bar; });
+  if (at == control_bars_.end()) return;
+  if (drag_.bar == bar) drag_ = bar_drag{};
+  if (boat_resize_.bar == bar) boat_resize_ = boat_resize{};
+  if (sizing_bar_ == bar) sizing_bar_ = nullptr;
+  if (bar->dock.in_frame) docks_.take_out(&bar->dock);
+  // The pictures and painters stand by index: the next layout makes them
+  // again for the bars left.
+  bar_pictures_.clear();
+  bar_painters_.clear();
+  control_bars_.erase(at);
+  if (layout_done_) relayout(0);
+}
+
+int ZORWMainFrame::clientWidth() const { return window_ ? window_->width() : 0; }
+
 void ZORWMainFrame::dockControlBar(ZORWControlBar* bar, int code) {
   if (!bar) return;
   const int orientation = (code & 12) == 0 ? 12 : code & 12;
@@ -291,6 +308,13 @@ void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event
       break;
     case platform::window_event::motion:
     case platform::window_event::release: {
+      if (boat_resize_.bar == bar) {
+        int bx = 0, by = 0;
+        bar->boat->frame()->position_on_screen(&bx, &by);
+        if (e.kind == platform::window_event::motion) moveBoatResize(e.x + bx, e.y + by);
+        else if (e.button == 1) endBoatResize(e.x + bx, e.y + by);
+        break;
+      }
       if (drag_.bar != bar) break;
       int bx = 0, by = 0;
       bar->boat->frame()->position_on_screen(&bx, &by);
@@ -308,17 +332,29 @@ void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event
       bar->boat->setSize(e.width, e.height, 0);
       paintBoat(bar);
       break;
+    case platform::window_event::key_press:
+      if (boat_resize_.bar == bar && e.key == "Escape") {
+        boat_resize_ = boat_resize{};
+        paint();
+      }
+      break;
     case platform::window_event::press: {
-      if (e.y < ZORWControlBoat::kCaption) {
-        if (e.button != 1) break;
-        // A double click on the caption docks the bar again.
+      const bool on_border = ZORWControlBoat::borderAt(bar->boat->frame()->width(), bar->boat->frame()->height(), e.x,
+                                                       e.y) != 0;
+      if ((on_border || e.y < ZORWControlBoat::kCaption) && e.button == 1) {
+        // A double click on the caption or the border docks the bar again.
         const bool twice = last_boat_press_ != 0 && e.time - last_boat_press_ < kDoubleClickMs;
         last_boat_press_ = twice ? 0 : e.time;
         if (twice) {
           drag_ = bar_drag{};
+          boat_resize_ = boat_resize{};
           landControlBar(bar);
           break;
         }
+      }
+      if (beginBoatResize(bar, e)) break;
+      if (e.y < ZORWControlBoat::kCaption) {
+        if (e.button != 1) break;
         int sx = e.x, sy = e.y, bx = 0, by = 0;
         bar->boat->frame()->position_on_screen(&bx, &by);
         beginBarDrag(bar, sx + bx, sy + by);
@@ -335,6 +371,55 @@ void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event
     default:
       break;
   }
+}
+
+bool ZORWMainFrame::beginBoatResize(ZORWControlBar* bar, const platform::window_event& e) {
+  platform::x11_window* frame = bar->boat ? bar->boat->frame() : nullptr;
+  if (!frame || e.button != 1) return false;
+  const int code = ZORWControlBoat::borderAt(frame->width(), frame->height(), e.x, e.y);
+  if (code == 0) return false;
+  boat_resize r;
+  r.bar = bar, r.code = code;
+  int bx = 0, by = 0;
+  frame->position_on_screen(&bx, &by);
+  r.press_x = e.x + bx, r.press_y = e.y + by;
+  r.start = {bx, by, bx + frame->width(), by + frame->height()};
+  r.outline = r.start;
+  // A frame of its own may stand anywhere on the screen.
+  int sw = 0, sh = 0;
+  frame->screen_size(&sw, &sh);
+  r.bound = {0, 0, sw, sh};
+  r.limits = bar->boat->trackLimits();
+  boat_resize_ = r;
+  moveBoatResize(r.press_x, r.press_y);
+  return true;
+}
+
+void ZORWMainFrame::moveBoatResize(int x, int y) {
+  boat_resize& r = boat_resize_;
+  if (!r.bar) return;
+  r.outline = dock::resized_outline(r.start, r.code, x - r.press_x, y - r.press_y, r.limits, r.bound);
+  paint();
+  showOutline(r.outline, ZORWControlBoat::kBorder);
+}
+
+void ZORWMainFrame::endBoatResize(int x, int y) {
+  moveBoatResize(x, y);
+  const boat_resize r = boat_resize_;
+  boat_resize_ = boat_resize{};
+  paint();
+  if (!r.bar || !r.bar->boat || !r.bar->boat->frame()) return;
+  const dock::rectangle& o = r.outline;
+  if (o.left == r.start.left && o.top == r.start.top && o.width() == r.start.width() && o.height() == r.start.height())
+    return;
+  ZORWControlBar* bar = r.bar;
+  bar->boat->frame()->move_resize(o.left, o.top, o.width(), o.height());
+  // The frame's place and size are the bar's float place and size.
+  bar->floatX = o.left, bar->floatY = o.top;
+  bar->floatWidth = o.width(), bar->floatHeight = o.height();
+  bar->boat->x = o.left, bar->boat->y = o.top;
+  bar->boat->setSize(o.width(), o.height(), 0);
+  paintBoat(bar);
 }
 
 ZORWTextWindow* ZORWMainFrame::createOutputWindow() {
@@ -597,12 +682,14 @@ void ZORWMainFrame::updateBarDrag(int x, int y, bool control) {
 void ZORWMainFrame::showDragOutline() {
   paint();
   if (!drag_.bar || !drag_.started) return;
-  // The outline's border, where it lies over the main window: 3 pixels
-  // while it floats, 1 while it snaps.
+  // 3 pixels while it floats, 1 while it snaps.
+  showOutline(drag_.outline, drag_.outline_floats ? 3 : 1);
+}
+
+void ZORWMainFrame::showOutline(const dock::rectangle& outline, int t) {
   int wx = 0, wy = 0;
   toScreen(&wx, &wy);
-  const dock::rectangle r = moved_to(drag_.outline, drag_.outline.left - wx, drag_.outline.top - wy);
-  const int t = drag_.outline_floats ? 3 : 1;
+  const dock::rectangle r = moved_to(outline, outline.left - wx, outline.top - wy);
   const dock::rectangle strips[4] = {{r.left, r.top, r.right, r.top + t},
                                      {r.left, r.bottom - t, r.right, r.bottom},
                                      {r.left, r.top, r.left + t, r.bottom},

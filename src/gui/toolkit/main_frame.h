@@ -61,6 +61,10 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // The frame keeps the bar from now on; none when none is given.
   ZORWControlBar* adoptControlBar(std::unique_ptr<ZORWControlBar> bar);
   const std::vector<std::unique_ptr<ZORWControlBar>>& controlBars() const { return control_bars_; }
+  // The bar leaves its slot and is deleted; the window is laid out again.
+  void removeControlBar(ZORWControlBar* bar);
+  // The width of the window's client area.
+  int clientWidth() const;
   // Docks the bar by its placement code: bits 0-1 the side (left, top,
   // right, bottom), 2-3 the orientation (4 top or bottom, 8 left or right,
   // 0 or 12 any), 4-5 the placement (0 where the profile saved it, 16 or
@@ -183,6 +187,17 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // Screen pixels of a point of the main window.
   void toScreen(int* x, int* y) const;
   void handleBoat(ZORWControlBar* bar, const platform::window_event& e);
+  // Sizing a floating bar's frame by its border: a press on the border
+  // begins it (true when the press was on it), an outline of the frame
+  // follows the pointer with the edges the border names, within the
+  // frame's limits and the screen, and the release gives the frame the
+  // outline's place and size; Escape leaves the frame as it was.
+  bool beginBoatResize(ZORWControlBar* bar, const platform::window_event& e);
+  void moveBoatResize(int x, int y);
+  void endBoatResize(int x, int y);
+  // An outline (screen pixels) with a border of the thickness, where it
+  // lies over the main window, over the window's picture.
+  void showOutline(const dock::rectangle& outline, int thickness);
   // The tool bar shown where it is: docked in the window, or filling its
   // floating frame.
   void presentTools();
@@ -243,6 +258,13 @@ class ZORWMainFrame : public ZORWSingleChildManager {
     // area grown by 10 and the view's room shrunk by 10.
     dock::rectangle zones[4], outer, inner;
   } drag_;
+  struct boat_resize {
+    ZORWControlBar* bar = nullptr;
+    int code = 0;
+    int press_x = 0, press_y = 0;
+    dock::rectangle start, outline, bound;
+    dock::size_limits limits;
+  } boat_resize_;
   // The room the last layout left for the view (window pixels).
   dock::rectangle view_room_;
   ZORWControlBar* output_bar_ = nullptr;
