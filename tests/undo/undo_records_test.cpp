@@ -36,6 +36,7 @@
 #include "runtime/variables.h"
 #include "database/ic/host_db.h"
 #include "runtime/assertions.h"
+#include "runtime/links.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "selection/selection.h"
