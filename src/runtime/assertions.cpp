@@ -9,23 +9,24 @@ bool trace_output_on = false;
 int log_level = 1;
 bool view_engr = false;
 
-namespace {
-int alarm_count = 0;
-constexpr int kMaxAlarms = 10;
+int assertion_count = 0;
 
-void alarm(const char* format, const char* unit, int line, const char* text) {
-  if (alarm_count >= kMaxAlarms) return;
-  ++alarm_count;
-  out_fprintf(stderr, format, unit, line, text);
-}
+namespace {
+constexpr int kMaxPrinted = 10;
 }  // namespace
 
+void internal_assertion_report(const char* unit, int line, const char* text, bool expected_form) {
+  if (assertion_count >= kMaxPrinted) return;
+  ++assertion_count;
+  out_fprintf(stderr, expected_form ? "%s (%d) : expected condition not true: %s\n"
+                                    : "%s (%d) : unexpected condition: %s\n",
+              unit ? unit : "", line, text ? text : "");
+}
+
 void report_unexpected_condition(const char* unit, int line, const char* text) {
-  alarm("%s (%d) : unexpected condition: %s\n", unit, line, text);
+  internal_assertion_report(unit, line, text, false);
 }
 
 void report_expected_not_true(const char* unit, int line, const char* text) {
-  alarm("%s (%d) : expected condition not true: %s\n", unit, line, text);
+  internal_assertion_report(unit, line, text, true);
 }
-
-int internal_alarm_count() { return alarm_count; }

@@ -76,7 +76,7 @@ int set_file_permission(const char* path, int permission) {
   return ::chmod(p.c_str(), mode) == 0 ? 0 : 1;
 }
 
-int make_directory(const char* path) { return ::mkdir(path, 0777) == 0 ? 0 : 1; }
+int do_mkdir(const char* path) { return ::mkdir(path, 0777) == 0 ? 0 : 1; }
 
 int put_environment_entry(const char* entry) {
   std::string e = entry ? entry : "";

@@ -18,6 +18,6 @@ void unique_pass(void* array, int* count, size_t element_size, int (*compare)(co
 // Makes the expanded path readable and writable by its owner; 0 on success,
 // -1 for an empty path.
 int set_file_permission(const char* path, int permission);
-int make_directory(const char* path);
+int do_mkdir(const char* path);
 int put_environment_entry(const char* entry);
 int dynamic_library_notice();

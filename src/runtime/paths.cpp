@@ -139,7 +139,7 @@ const char* make_path(const char* directory, const char* name) {
   return keep(d + name);
 }
 
-bool is_absolute_path(const char* path) { return path && path[0] == '/'; }
+bool path_is_absolute(const char* path) { return path && path[0] == '/'; }
 
 bool is_explicit_path(const char* path) {
   if (!path) return false;
@@ -151,7 +151,7 @@ bool is_directory(const char* path) {
   return path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string quoted_path(const char* path) {
+std::string quote_if_blank(const char* path) {
   if (path && std::strchr(path, ' ')) return std::string("\"") + path + "\"";
   return path ? path : "";
 }

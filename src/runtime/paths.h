@@ -21,11 +21,11 @@ const char* path_basename(const char* path);
 const char* path_first_component(const char* path);
 const char* path_join(const char* directory, const char* name);
 const char* make_path(const char* directory, const char* name);
-bool is_absolute_path(const char* path);
+bool path_is_absolute(const char* path);
 bool is_explicit_path(const char* path);
 bool is_directory(const char* path);
 // The path quoted when it holds a blank.
-std::string quoted_path(const char* path);
+std::string quote_if_blank(const char* path);
 
 // The temporary directory ($TEMP, else $TMP, else $TMPDIR, else /tmp).
 std::string temporary_directory();

@@ -23,8 +23,8 @@ std::vector<entry>& list() {
 int (*do_runner)(const char*) = nullptr;
 }  // namespace
 
-void startup_list_append(const char* text, int kind) { list().push_back({text ? text : "", kind}); }
-void startup_list_prepend(const char* text, int kind) { list().insert(list().begin(), {text ? text : "", kind}); }
+void add_startup_item(const char* text, int kind) { list().push_back({text ? text : "", kind}); }
+void prepend_startup_item(const char* text, int kind) { list().insert(list().begin(), {text ? text : "", kind}); }
 int startup_list_size() { return static_cast<int>(list().size()); }
 void set_startup_do_runner(int (*runner)(const char*)) { do_runner = runner; }
 

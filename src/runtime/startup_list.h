@@ -6,8 +6,8 @@
 
 enum startup_kind { STARTUP_COMMAND = 0, STARTUP_DO_FILE = 1 };
 
-void startup_list_append(const char* text, int kind);
-void startup_list_prepend(const char* text, int kind);
+void add_startup_item(const char* text, int kind);
+void prepend_startup_item(const char* text, int kind);
 int startup_list_size();
 // Runs and frees every entry: command strings through run_command, do files
 // through the installed runner (non-zero when the file failed).  The

@@ -21,6 +21,7 @@
 #include "runtime/token_reader.h"
 
 bool echo_off_flag = false;
+int do_file_echo_level = 0;
 bool pause_mode = false;
 bool transcript_motion = false;
 bool demo_ghost_journalling = false;

@@ -60,6 +60,9 @@ extern bool demo_ghost_journalling;
 extern bool if_block_flag;
 extern bool requeue_flag;
 extern bool suppress_journal_writing;
+// How deep the do files that run now are nested: do and qdo raise it around
+// their file, vdo runs its file at 0.
+extern int do_file_echo_level;
 // The journal while it records; none otherwise.
 extern FILE* journal_file;
 // Command words the step marked: not to be echoed, and echoed with "# ".

@@ -67,9 +67,6 @@ namespace {
 
 bool exact(const char* word, const char* name) { return strings_equal(word, name, false); }
 
-// Do files raise the echo level of the journal; vdo runs with it at 0.
-int journal_do_level = 0;
-
 int cmd_do(const char* word) {
   char name[kTokenBuffer];
   int code;
@@ -80,17 +77,17 @@ int cmd_do(const char* word) {
   echo_command(word);
   journal_command(word);
   begin_nested_command();
-  int saved_level = journal_do_level;
-  if (exact(word, "vdo")) journal_do_level = 0;
-  else ++journal_do_level;
+  int saved_level = do_file_echo_level;
+  if (exact(word, "vdo")) do_file_echo_level = 0;
+  else ++do_file_echo_level;
   try {
     run_do_file(name);
   } catch (...) {
-    journal_do_level = saved_level;
+    do_file_echo_level = saved_level;
     end_nested_command();
     throw;
   }
-  journal_do_level = saved_level;
+  do_file_echo_level = saved_level;
   end_nested_command();
   return 0;
 }

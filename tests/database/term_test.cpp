@@ -321,7 +321,7 @@ TEST(TermLinks, SecondLinkOfTheSameWireRaisesAnAlarm) {
   term_typ* a = b.via(n, 0, 0, nullptr);
   term_typ* c = b.via(n, 10, 0, nullptr);
   wire_typ* w = add_wire(a, c, 0, 0, n, nullptr, nullptr, true);
-  const int before = internal_alarm_count();
+  const int before = assertion_count;
   output_capture cap;
   a->addLink(w);
   EXPECT_EQ(count_links(a->wireLinks()), 2);

@@ -563,7 +563,7 @@ TEST_F(topology, SubnetListsGrowMergeAndStayApart) {
   EXPECT_EQ(s[0]->subnet, 2);
   EXPECT_EQ(lists.terms(5), nullptr);
   EXPECT_EQ(count_links(other.terms(3)), 1);
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   output_capture cap;
   lists.merge(5, 2);  // from an empty subnet
   if (alarms < 10) {

@@ -83,11 +83,11 @@ TEST_F(utils, ProtectingWiresAndTerminals) {
   EXPECT_EQ(p->ttype & kAny, kProtect);
   EXPECT_EQ(w->attributes & kAny, 0);
 
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   output_capture cap;
   set_term_layer_bits(nullptr, kProtect);
   set_wire_layer_bits(nullptr, kProtect);
-  EXPECT_EQ(internal_alarm_count(), alarms + 2);
+  EXPECT_EQ(assertion_count, alarms + 2);
 }
 
 TEST_F(utils, LayerNamesAndShapeNets) {
@@ -105,13 +105,13 @@ TEST_F(utils, LayerNamesAndShapeNets) {
   shape_typ* s = w->shape;
   s->setObjKind(OBJ_VIA_KEEPOUT);  // may have a net, but is not asked
   EXPECT_EQ(shape_net(s), nullptr);
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   s->setObjKind(OBJ_ELONGATE_KEEPOUT_2);
   {
     output_capture cap;
     EXPECT_EQ(shape_net(s), nullptr);
   }
-  EXPECT_EQ(internal_alarm_count(), alarms + 1);
+  EXPECT_EQ(assertion_count, alarms + 1);
   s->setObjKind(OBJ_WIRE);
 }
 
@@ -182,12 +182,12 @@ TEST_F(utils, ConnectionWiresAndMovedEnds) {
   EXPECT_EQ(stub->shape->xpt, 500);
   EXPECT_EQ(stub->shape->ysize, 500);
   EXPECT_EQ(stub->shape->zlo, p->zlo);
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   {
     output_capture cap;
     EXPECT_EQ(new_via_connection(nullptr, p), nullptr);
   }
-  EXPECT_EQ(internal_alarm_count(), alarms + 1);
+  EXPECT_EQ(assertion_count, alarms + 1);
 
   move_wire_ends(v1, v2);
   EXPECT_EQ(a->to, v2);
@@ -269,12 +269,12 @@ TEST_F(utils, TieDownsJoinTheLoopToItsPinAndNoFurther) {
   EXPECT_TRUE(has_tie_down_mark(t3));
   EXPECT_FALSE(has_tie_down_mark(beyond));
 
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   {
     output_capture cap;
     refresh_tie_down_marks(nullptr, true);
   }
-  EXPECT_EQ(internal_alarm_count(), alarms + 1);
+  EXPECT_EQ(assertion_count, alarms + 1);
 }
 
 TEST_F(utils, ChainEndsAndWiredIslands) {

@@ -246,7 +246,7 @@ TEST(Shapes, DeletingAZonedChainReportsAndUnzones) {
   zone_add_shape(b);
   long long toads = route_zone_index()->liveToads();
   {
-    bool printable = internal_alarm_count() < 10;  // alarms print ten times a run
+    bool printable = assertion_count < 10;  // alarms print ten times a run
     output_capture c;
     delete_shape_chain(a, false);
     std::string out = c.out() + c.err();
@@ -268,7 +268,7 @@ TEST(Shapes, NetOfAShapeWhoseOwnerHasNone) {
   shape_typ* s = new_shape();
   s->setObjKind(OBJ_MARKER);
   {
-    bool printable = internal_alarm_count() < 10;
+    bool printable = assertion_count < 10;
     output_capture c;
     EXPECT_EQ(s->getNet(), nullptr);
     if (printable) {

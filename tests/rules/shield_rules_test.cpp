@@ -104,18 +104,18 @@ TEST_F(ShieldRules, OnlyParallelAndCoaxCountAndOnlyInnerWiresAreAsked) {
   wire_typ* g = connection_of("G1");
   ASSERT_TRUE(a && t && g);
   ASSERT_EQ(wire_shield_type(t), 3);
-  const int before = internal_alarm_count();
+  const int before = assertion_count;
   {
     output_capture quiet;
     EXPECT_EQ(inner_wire_separation(a, t, 1), -1);
   }
-  EXPECT_EQ(internal_alarm_count(), before) << "a tandem shield is no fault";
+  EXPECT_EQ(assertion_count, before) << "a tandem shield is no fault";
 
   output_capture capture;
   EXPECT_EQ(inner_wire_separation(a, g, 1), -1);
   EXPECT_EQ(inner_wire_separation(a, a, 0), -1);
   if (before < 8) {
-    EXPECT_EQ(internal_alarm_count(), before + 2);
+    EXPECT_EQ(assertion_count, before + 2);
     EXPECT_NE(capture.err().find("wpa && wpb && player && wpa->shieldInfo() == InnerWire"), std::string::npos)
         << capture.err();
   }

@@ -57,6 +57,36 @@ TEST(Paths, Pieces) {
   EXPECT_FALSE(is_explicit_path("x/y"));
 }
 
+TEST(Paths, AbsolutePathsAndQuotingOfBlanks) {
+  struct {
+    const char* path;
+    bool absolute;
+    const char* quoted;
+  } cases[] = {
+      {"/a/b", true, "/a/b"},
+      {"a/b", false, "a/b"},
+      {"./a", false, "./a"},
+      {"", false, ""},
+      {"/my designs/x.dsn", true, "\"/my designs/x.dsn\""},
+      {"x y", false, "\"x y\""},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(path_is_absolute(c.path), c.absolute) << c.path;
+    EXPECT_EQ(quote_if_blank(c.path), c.quoted) << c.path;
+  }
+  EXPECT_FALSE(path_is_absolute(nullptr));
+  EXPECT_EQ(quote_if_blank(nullptr), "");
+}
+
+TEST(Paths, MakingADirectorySaysWhetherItWasMade) {
+  temp_folder t;
+  const std::string d = (t.path() / "made").string();
+  EXPECT_EQ(do_mkdir(d.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(d));
+  EXPECT_NE(do_mkdir(d.c_str()), 0) << "it is there already";
+  EXPECT_NE(do_mkdir((t.path() / "no" / "such").string().c_str()), 0) << "its parent is missing";
+}
+
 TEST(Paths, TenRotatingBuffers) {
   const char* first = path_basename("/x/first");
   for (int i = 0; i < 9; ++i) path_basename("/x/other");

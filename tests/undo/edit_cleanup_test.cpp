@@ -77,7 +77,7 @@ TEST_F(EditCleanup, PseudoPinBetweenMatchingSegmentsIsJoinedAway) {
   // Each case makes its wires anew where the last case's wires were freed:
   // with the program's own pools the records come back at once, and a
   // terminal's stale links may still name them.
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   for (const join_case& c : {join_case{10, 10, true}, join_case{10, 12, false}, join_case{10, 1, true},
                              join_case{1, 10, true}}) {
     SCOPED_TRACE(std::to_string(c.width_a) + "/" + std::to_string(c.width_b));
@@ -109,7 +109,7 @@ TEST_F(EditCleanup, PseudoPinBetweenMatchingSegmentsIsJoinedAway) {
       if (t->node() == XYZ) points.push_back(t);
     for (term_typ* t : points) irtu_delete_terminal(t, 0);
   }
-  EXPECT_EQ(internal_alarm_count(), alarms);
+  EXPECT_EQ(assertion_count, alarms);
 }
 
 TEST_F(EditCleanup, VirtualPinMemberIsNeverJoinedOrRemoved) {

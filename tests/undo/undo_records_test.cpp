@@ -36,6 +36,7 @@
 #include "runtime/variables.h"
 #include "database/ic/host_db.h"
 #include "runtime/assertions.h"
+#include "runtime/links.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "selection/selection.h"
@@ -215,14 +216,14 @@ TEST_F(UndoRecords, UnassignedNetComesBackUnderItsIdForOlderRecords) {
 }
 
 TEST_F(UndoRecords, DeletingANetThatIsNotSpecialIsRefused) {
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   output_capture out;
   begin_undoable_command(nullptr);
   irtu_DeleteSpecialNet(a, 0);
   irtu_DeleteUnassignedNet(a, 0);
   build_super_now(nullptr);
   finish_undoable_command();
-  EXPECT_EQ(internal_alarm_count(), alarms + 3);
+  EXPECT_EQ(assertion_count, alarms + 3);
   EXPECT_EQ(undo_stack_record_count(), 0);
   EXPECT_EQ(net_typ::firstNet() == a || net_typ::firstNet() == b, true);
 }

@@ -111,7 +111,7 @@ int parse_command_switches(const std::vector<std::string>& args) {
         missing_argument("Do File", "batchFileMiss");
         continue;
       }
-      startup_list_append(v.c_str(), STARTUP_DO_FILE);
+      add_startup_item(v.c_str(), STARTUP_DO_FILE);
       startup.do_file = v;
       startup.has_do = true;
       startup.echo_startup_do = a == "-vdo";
@@ -246,7 +246,7 @@ int parse_command_switches(const std::vector<std::string>& args) {
         continue;
       }
       startup.start_command = v;
-      startup_list_append(v.c_str(), STARTUP_COMMAND);
+      add_startup_item(v.c_str(), STARTUP_COMMAND);
     } else if (a == "-demo") {
       startup.demo = true;
     } else if (a == "-quit") {
@@ -317,7 +317,7 @@ int parse_command_switches(const std::vector<std::string>& args) {
       }
       startup.eco_file = v;
       std::string cmd = "eco " + v;
-      startup_list_prepend(cmd.c_str(), STARTUP_COMMAND);
+      prepend_startup_item(cmd.c_str(), STARTUP_COMMAND);
     } else if (a == "-bigscr") {
     } else if (a == "-mz") {
       startup.mark_orientation = true;

@@ -19,6 +19,7 @@
 #include "reader/wiring_section.h"
 #include "route/cleanup/via_usage.h"
 #include "route/push/expel.h"
+#include "runtime/assertions.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -192,7 +193,7 @@ bool for_each_via_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const c
 int rotate_one_via(term_typ* via, bool report_failed, bool report_changed) {
   padstack_typ* pad = term_fields_of(via).padstack;
   if (!pad || !via->isVia()) {
-    out_printf("%s (%d) : unexpected condition: %s\n", __FILE__, __LINE__, "ppads == NULL || pterm->node() != VIA");
+    report_unexpected_condition(__FILE__, __LINE__, "ppads == NULL || pterm->node() != VIA");
     return 1;
   }
   if (via->fixed() || (via->net() && via->net()->fixed())) {

@@ -163,9 +163,9 @@ TEST_F(dangling, TheUnusedPinsNetLetsGoOfItsUnwiredPins) {
   term_typ* wired = pin_at(n, 500, 0);
   term_typ* other = pin_at(n, 500, 300);
   zoned_wire(n, wired, other, {{500, 0}, {500, 300}});
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   clean_net_dangling_wiring(n);
-  EXPECT_EQ(internal_alarm_count(), alarms);
+  EXPECT_EQ(assertion_count, alarms);
   EXPECT_FALSE(has_term(n, lone));
   EXPECT_EQ(lone->net(), nullptr);
   EXPECT_TRUE(has_term(n, wired));

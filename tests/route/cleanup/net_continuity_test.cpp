@@ -220,18 +220,18 @@ TEST_F(net_continuity, ALonePointOfASignalNetGoesQuietlyWithItsOpenConnection) {
   // Two pins joined by copper, and a junction point whose one wire is an
   // open connection from the second pin: the point and the connection go,
   // the copper stays, and nothing calls for the power net breakup.
-  if (internal_alarm_count() >= 10) GTEST_SKIP() << "alarms no longer print in this run";
+  if (assertion_count >= 10) GTEST_SKIP() << "alarms no longer print in this run";
   net_typ* n = b.net("signal");
   term_typ* a = pin_at(n, 0, 0);
   term_typ* c = pin_at(n, 100, 0);
   term_typ* p = point_at(n, 300, 0);
   wire_typ* copper = routed(n, a, c);
   wire_typ* open = b.wire(n, c, p, 0, 0, {});
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   output_capture capture;
   remove_unneeded_pseudo_terms(n);
   EXPECT_EQ(capture.err().find("unexpected condition"), std::string::npos);
-  EXPECT_EQ(internal_alarm_count(), alarms);
+  EXPECT_EQ(assertion_count, alarms);
   EXPECT_FALSE(has_term(n, p));
   EXPECT_FALSE(is_live(n, open));
   EXPECT_TRUE(is_live(n, copper));

@@ -92,11 +92,11 @@ TEST_F(maze_queue_test, TheSearchRefusesAProbeWhoseCostGrewWithAnAlarm) {
     probe_typ* grown = queue_probe(5);
     probe_typ* plain = queue_probe(5);
     grown->cost = static_cast<int16_t>(r.grown_to);
-    const int alarms = internal_alarm_count();
+    const int alarms = assertion_count;
     output_capture cap;
     maze_run();
     const std::string said = cap.out() + cap.err();
-    EXPECT_EQ(internal_alarm_count() - alarms, r.alarm ? 1 : 0) << said;
+    EXPECT_EQ(assertion_count - alarms, r.alarm ? 1 : 0) << said;
     EXPECT_EQ(said.find("unexpected condition: pcost > kost") != std::string::npos, r.alarm) << said;
     // The deferred via stage still walks the old bucket; a killed probe
     // launches nothing.

@@ -1248,10 +1248,10 @@ TEST_F(PinOrder, AWireIsNotRepointedToAnotherNetsTerminal) {
   term_typ* from = w->from;
   term_typ* to = w->to;
   term_typ* other = only_connection(net_named("B"))->from;
-  const int alarms = internal_alarm_count();
+  const int alarms = assertion_count;
   EXPECT_FALSE(set_wire_end(w, other, true));
   // The run prints at most ten alarms.
-  if (alarms < 10) EXPECT_EQ(internal_alarm_count(), alarms + 1);
+  if (alarms < 10) EXPECT_EQ(assertion_count, alarms + 1);
   EXPECT_EQ(w->from, from);
   EXPECT_EQ(w->to, to);
   // Its own pad at the other end would make both ends one terminal.
