@@ -14,6 +14,7 @@
 #include "database/design.h"
 #include "database/placement/place_data.h"
 #include "geometry/box.h"
+#include "geometry/clearance_tests.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/undo_place.h"
 #include "place/engine/place_engine_state.h"
@@ -47,10 +48,6 @@ component_boxes collect_boxes() {
     if (plc_component_body_box(c, b)) boxes.emplace_back(c, b);
   }
   return boxes;
-}
-
-bool boxes_touch(const box_typ& a, const box_typ& b) {
-  return a.xlo <= b.xhi && b.xlo <= a.xhi && a.ylo <= b.yhi && b.ylo <= a.yhi;
 }
 
 bool has_type(const place_typ* c, elec_type_word bits) { return c->electrical && (c->electrical->type & bits) != 0; }
@@ -102,7 +99,7 @@ bool spot_taken(const std::vector<parked_piece>& pieces, const component_boxes& 
     const box_typ b(clamp32(x + p.reach.xlo), clamp32(y + p.reach.ylo), clamp32(x + p.reach.xhi),
                     clamp32(y + p.reach.yhi));
     for (const auto& [o, ob] : others)
-      if (!member_of(pieces, o) && plc_components_share_a_side(p.component, o) && boxes_touch(b, ob)) return true;
+      if (!member_of(pieces, o) && plc_components_share_a_side(p.component, o) && box_intersects(b, ob.xlo, ob.ylo, ob.xhi, ob.yhi)) return true;
   }
   return false;
 }

@@ -5,8 +5,6 @@
 // those steps.
 #pragma once
 
-struct term_typ;
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -126,13 +124,3 @@ void reset_route_command_state();
 // wire leave its pad on its own layer, so that it needs no escape via.
 void set_follow_local_layer_dir();
 bool follow_local_layer_dir_on();
-// True when the pin's fanout is to be skipped: it has no net, or on a
-// layer of its own the free space in the strip beside one of its shapes
-// reaches the edge of the shape's search window, in a strip above or
-// below it where the layer's local direction there is vertical, right or
-// left where it is horizontal.
-// Otherwise the nearest layer below and the nearest above the pin where
-// that holds for its first shape become the fanout rule's to-layers (the
-// rule is left as it was when there is neither), and the answer is false.
-bool local_dir_fanout_check(term_typ* pin);
-

@@ -63,6 +63,11 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "checks/pin_access.h"
+#include "geometry/box.h"
+#include "geometry/tiling/space_tile.h"
+#include "route/fanout/fanout_rule.h"
+#include "route/global/layer_directions.h"
 #include "runtime/shell_state.h"
 #include "runtime/units.h"
 #include "runtime/variables.h"
@@ -2120,6 +2125,80 @@ void steer_escape_costs(int pass, int count) {
     c.first_smd_via = c.via;
     c.long_side = std::max(c.long_side, c.via + 2 * c.bend + 1);
   }
+}
+
+// The part of the window beside the shape on one side (1 above, 2 below,
+// 3 right, 4 left): the shape's extent across, from its edge to the
+// window's.
+box_typ side_region_box(const box_typ& window, const shape_typ* s, int side) {
+  switch (side) {
+    case 1: return box_typ(s->xlo, s->yhi, s->xhi, window.yhi);
+    case 2: return box_typ(s->xlo, window.ylo, s->xhi, s->ylo);
+    case 3: return box_typ(s->xhi, s->ylo, window.xhi, s->yhi);
+    default: return box_typ(window.xlo, s->ylo, s->xlo, s->yhi);
+  }
+}
+
+struct plane_lease {
+  SpaceTilePlane* plane = take_tile_plane();
+  ~plane_lease() { give_tile_plane(plane); }
+};
+
+// Whether a wire leaving the shape on the side would run the way the
+// layer's local direction asks there, with free space to the window's edge.
+bool side_region_has_local_dir_object(const box_typ& window, term_typ* pin, const shape_typ* s, int layer, int side) {
+  const box_typ region = side_region_box(window, s, side);
+  if (region.xlo > region.xhi || region.ylo > region.yhi) return false;
+  const int wanted = side <= 2 ? 1 : 2;
+  if (local_layer_direction(region.xlo, region.ylo, region.xhi, region.yhi, layer) != wanted) return false;
+  plane_lease lease;
+  if (!lease.plane) return false;
+  pin_access_fill_plane(lease.plane, pin, window, layer);
+  return region_free_tile_on_side(lease.plane, region, layer, window, side);
+}
+
+bool layer_has_local_dir_object(const box_typ& window, term_typ* pin, const shape_typ* s, int layer) {
+  for (int side = 1; side <= 4; ++side)
+    if (side_region_has_local_dir_object(window, pin, s, layer, side)) return true;
+  return false;
+}
+
+// With "fanout (follow_local_layer_dir)": true when the pin's fanout is to
+// be skipped: it has no net, or on a layer of its own the free space in the
+// strip beside one of its shapes reaches the edge of the shape's search
+// window, in a strip above or below it where the layer's local direction
+// there is vertical, right or left where it is horizontal.
+// Otherwise the nearest layer below and the nearest above the pin where
+// that holds for its first shape become the fanout rule's to-layers (the
+// rule is left as it was when there is neither), and the answer is false.
+bool local_dir_fanout_check(term_typ* pin) {
+  if (!pin) return false;
+  if (!pin->net()) return true;
+  const int n = design_layer_count;
+  for (shape_typ* s = pin->shape; s; s = s->next) {
+    box_typ window;
+    if (!pin_access_window(&window, s)) continue;
+    for (int z = std::max<int>(s->zlo, 1); z <= std::min<int>(s->zhi, n); ++z)
+      if (layer_has_local_dir_object(window, pin, s, z)) return true;
+  }
+  shape_typ* first = pin->shape;
+  box_typ window;
+  if (!first || !pin_access_window(&window, first)) return false;
+  // The escape's via goes to the nearest layers on either side where the
+  // way off the pad runs with the local direction.
+  std::vector<int> found;
+  for (int z = std::min<int>(first->zlo - 1, n); z >= 1; --z)
+    if (layer_has_local_dir_object(window, pin, first, z)) {
+      found.push_back(z);
+      break;
+    }
+  for (int z = std::max<int>(first->zhi + 1, 1); z <= n; ++z)
+    if (layer_has_local_dir_object(window, pin, first, z)) {
+      found.push_back(z);
+      break;
+    }
+  if (!found.empty()) restrict_fanout_target_layers(found);
+  return false;
 }
 
 }  // namespace
