@@ -13,7 +13,7 @@ pin_edge_source_table pin_edge_source;
 
 namespace {
 
-parallel_edge_pin_typ* pairs = nullptr;
+parallel_edge_pin_typ* parallel_pairs = nullptr;
 cost_edge_pin_typ* costs = nullptr;
 
 bool optimised(const term_typ* t) {
@@ -72,7 +72,7 @@ void free_costs() {
   }
 }
 
-int cell_step(int32_t value, int32_t origin) { return (value - origin) / std::max(groute.tile_size, 1) + 1; }
+int edge_cell_index(int32_t value, int32_t origin) { return (value - origin) / std::max(groute.tile_size, 1) + 1; }
 
 }  // namespace
 
@@ -96,17 +96,17 @@ bool channel_blocked(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int lay
 }
 
 void free_parallel_edge_pins() {
-  while (pairs) {
-    parallel_edge_pin_typ* next = pairs->next;
-    delete pairs;
-    pairs = next;
+  while (parallel_pairs) {
+    parallel_edge_pin_typ* next = parallel_pairs->next;
+    delete parallel_pairs;
+    parallel_pairs = next;
   }
 }
 
-const parallel_edge_pin_typ* parallel_edge_pins() { return pairs; }
+const parallel_edge_pin_typ* parallel_edge_pins() { return parallel_pairs; }
 
 parallel_edge_pin_typ* find_parallel_edge_pin(const pin_edge_typ* a, const pin_edge_typ* b) {
-  for (parallel_edge_pin_typ* p = pairs; p; p = p->next)
+  for (parallel_edge_pin_typ* p = parallel_pairs; p; p = p->next)
     if ((p->edge_a == a && p->edge_b == b) || (p->edge_a == b && p->edge_b == a)) return p;
   return nullptr;
 }
@@ -125,8 +125,8 @@ void build_parallel_edge_pins(net_typ* net) {
           if (!faces(p, c, r) || find_parallel_edge_pin(p, r) || pair_channel_blocked(p, r)) continue;
           auto* made = new parallel_edge_pin_typ;
           made->edge_a = p, made->edge_b = r;
-          made->next = pairs;
-          pairs = made;
+          made->next = parallel_pairs;
+          parallel_pairs = made;
         }
       }
     }
@@ -143,7 +143,7 @@ parallel_edge_pin_typ* attach_parallel_edge_pin(gwire_typ* w, const pin_edge_typ
 bool best_parallel_partner(const pin_edge_typ* edge, int orientation, int* cell) {
   const pin_edge_typ* best = nullptr;
   int64_t most = 0;
-  for (const parallel_edge_pin_typ* p = pairs; p; p = p->next) {
+  for (const parallel_edge_pin_typ* p = parallel_pairs; p; p = p->next) {
     const pin_edge_typ* other = p->edge_a == edge ? p->edge_b : p->edge_b == edge ? p->edge_a : nullptr;
     if (!other) continue;
     const int64_t overlap = orientation == 1 ? int64_t{std::min(edge->yhi, other->yhi)} - std::max(edge->ylo, other->ylo)
@@ -153,9 +153,9 @@ bool best_parallel_partner(const pin_edge_typ* edge, int orientation, int* cell)
   if (!best) return false;
   const design_box b = pcb_boundary_box();
   if (orientation == 1)
-    *cell = cell_step((std::min(edge->yhi, best->yhi) + std::max(edge->ylo, best->ylo)) / 2, b.ylo);
+    *cell = edge_cell_index((std::min(edge->yhi, best->yhi) + std::max(edge->ylo, best->ylo)) / 2, b.ylo);
   else
-    *cell = cell_step((std::min(edge->xhi, best->xhi) + std::max(edge->xlo, best->xlo)) / 2, b.xlo);
+    *cell = edge_cell_index((std::min(edge->xhi, best->xhi) + std::max(edge->xlo, best->xlo)) / 2, b.xlo);
   return true;
 }
 
@@ -191,16 +191,16 @@ void make_cost_edge_pins(const parallel_edge_pin_typ* pair, const gwire_typ* w, 
   cost_edge_pin_typ range;
   switch (kind) {
     case 'A':
-      range.lo = cell_step(max_ylo, b.ylo), range.hi = std::min(rmax, cell_step(min_yhi, b.ylo)), range.from_lo = 0;
+      range.lo = edge_cell_index(max_ylo, b.ylo), range.hi = std::min(rmax, edge_cell_index(min_yhi, b.ylo)), range.from_lo = 0;
       break;
     case 'B':
-      range.lo = std::max(rmin, cell_step(max_ylo, b.ylo)), range.hi = cell_step(min_yhi, b.ylo), range.from_lo = 1;
+      range.lo = std::max(rmin, edge_cell_index(max_ylo, b.ylo)), range.hi = edge_cell_index(min_yhi, b.ylo), range.from_lo = 1;
       break;
     case 'C':
-      range.lo = cell_step(max_xlo, b.xlo), range.hi = std::min(cmax, cell_step(min_xhi, b.xlo)), range.from_lo = 0;
+      range.lo = edge_cell_index(max_xlo, b.xlo), range.hi = std::min(cmax, edge_cell_index(min_xhi, b.xlo)), range.from_lo = 0;
       break;
     default:
-      range.lo = std::max(cmin, cell_step(max_xlo, b.xlo)), range.hi = cell_step(min_xhi, b.xlo), range.from_lo = 1;
+      range.lo = std::max(cmin, edge_cell_index(max_xlo, b.xlo)), range.hi = edge_cell_index(min_xhi, b.xlo), range.from_lo = 1;
       break;
   }
   range.along_x = kind == 'C' || kind == 'D';

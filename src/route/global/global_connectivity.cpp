@@ -24,8 +24,6 @@
 
 namespace {
 
-int connectivity_node_kind(const term_typ* t) { return static_cast<int>((t->kind_word & term_kind::kNodeMask) >> term_kind::kNodeShift); }
-
 // The trace lines of one stage print at most ten times each.
 struct stage_traces {
   int ignoring = 0, no_term = 0, disconnected = 0;
@@ -51,7 +49,7 @@ bool term_box(const term_typ* t, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32
 
 void mark_small(gpin_shape_typ* gs, const term_typ* t) {
   gs->flag_byte |= gpin_shape_flag_byte::kSmall;
-  if (!t || (connectivity_node_kind(t) != PIN && connectivity_node_kind(t) != SMD)) return;
+  if (!t || (t->node() != PIN && t->node() != SMD)) return;
   int32_t xlo, ylo, xhi, yhi;
   if (!term_box(t, &xlo, &ylo, &xhi, &yhi)) return;
   const int64_t two = 2LL * groute.tile_size;
@@ -188,7 +186,7 @@ void connect_far_end(walk_state& ws, wire_typ* C, term_typ* T, term_typ* far, gp
 gpin_typ* gconn_walk(term_typ* T, term_typ* caller, walk_state& ws, gterm_typ* gterm, gpin_typ* gpin) {
   ws.visited.insert(T);
   std::unordered_map<int32_t, gpin_shape_typ*> seen;
-  const int kind = connectivity_node_kind(T);
+  const int kind = T->node();
   // Stand-in until terminals keep the flag that forces the pin treatment and
   // vias their enter-as-pin bit: free points and vias take the tile
   // treatment.
@@ -318,7 +316,7 @@ void groute_build_connectivity(bool bundle) {
       net->rebuildTermLinks();
       term_typ* start = nullptr;
       for (term_typ* t = net->first_term; t && !start; t = t->pterm) {
-        const int k = connectivity_node_kind(t);
+        const int k = t->node();
         if (k == METAL || k == PIN || k == SMD) start = t;
       }
       if (!start) {

@@ -9,8 +9,6 @@
 
 namespace {
 
-int node_kind(const term_typ* t) { return static_cast<int>((t->kind_word & term_kind::kNodeMask) >> term_kind::kNodeShift); }
-
 bool along_y(int dir) { return dir == DIR_N || dir == DIR_S; }
 bool along_x(int dir) { return dir == DIR_E || dir == DIR_W; }
 
@@ -28,7 +26,7 @@ gpath_typ* last_of(gpath_typ* g) {
 // it misses them.
 void fit_end(gpath_typ** chain, gpath_typ* q, bool at_from, const term_typ* t, const box_typ& box, int32_t margin) {
   if (!t || !q) return;
-  if (node_kind(t) == VIA) {
+  if (t->node() == VIA) {
     box_typ b{};
     if (q->shapeKind() != RECTANGLE || !bundle_end_box_overlap(box, q, margin, &b)) return;
     gpath_typ* r = create_rect_gpath(nullptr, OBJ_WIRE, b.xlo, b.ylo, b.xhi, b.yhi, t->zlo, t->zhi);

@@ -60,8 +60,6 @@ tile_box box_of_tile(int c, int r) {
   return {p.xlo + (c - 1) * s, p.ylo + (r - 1) * s, p.xlo + c * s, p.ylo + r * s};
 }
 
-int node_kind(const term_typ* t) { return static_cast<int>((t->kind_word & term_kind::kNodeMask) >> term_kind::kNodeShift); }
-
 uint16_t capacity_value(int64_t units) { return units >= 65536 ? 0xffff : static_cast<uint16_t>(units); }
 
 // The six interval lists of one tile: X across, X-top, X-bottom (intervals
@@ -154,7 +152,7 @@ bool gtile_wire_capacity(int c, int r, int layer, gtile_typ* scratch) {
           const term_typ* term = s->term();
           if (term_is_ignorable(term)) continue;
           scratch->flags_a |= gtile_flags::kOpenWiring;
-          if (term && (node_kind(term) == PIN || node_kind(term) == SMD)) pin_met = true;
+          if (term && (term->node() == PIN || term->node() == SMD)) pin_met = true;
           scratch->flags_b |= gtile_flags::kBlocker;
           add_blockage(L, t, s, true, w, d, top, bottom, right, left);
           break;

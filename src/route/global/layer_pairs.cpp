@@ -15,7 +15,7 @@
 
 namespace {
 
-glayer_pair_typ* pairs = nullptr;
+glayer_pair_typ* candidate_pairs = nullptr;
 glayer_pair_typ* cursor = nullptr;
 glayer_pair_typ* tail = nullptr;
 glayer_pair_typ* rc_pair = nullptr;
@@ -97,7 +97,7 @@ void build_layer_pairs() {
     return -pair_free(a) < -pair_free(b);
   });
   for (size_t k = 0; k < list.size(); ++k) list[k]->next = k + 1 < list.size() ? list[k + 1] : nullptr;
-  pairs = cursor = list.empty() ? nullptr : list.front();
+  candidate_pairs = cursor = list.empty() ? nullptr : list.front();
   tail = list.empty() ? nullptr : list.back();
 }
 
@@ -143,9 +143,9 @@ glayer_pair_typ* choose_delay_layer_pair() {
   if (static_cast<int>(w.size()) < glayer.n + 1 || w[0] <= 0) return nullptr;
   int i = 0, j = 0;
   if (!choose_by(w, &i, &j)) return nullptr;
-  pairs = new glayer_pair_typ{pairs, i, j, 2};
-  if (!tail) tail = pairs;
-  return pairs;
+  candidate_pairs = new glayer_pair_typ{candidate_pairs, i, j, 2};
+  if (!tail) tail = candidate_pairs;
+  return candidate_pairs;
 }
 
 void assign_layer_pair(gnet_typ* net, bool bundle_phase, int last_pass, int pass, bool first_wire, int length_state) {
@@ -184,15 +184,15 @@ void assign_layer_pair(gnet_typ* net, bool bundle_phase, int last_pass, int pass
   }
 }
 
-glayer_pair_typ* layer_pair_list() { return pairs; }
+glayer_pair_typ* layer_pair_list() { return candidate_pairs; }
 glayer_pair_typ* layer_pair_cursor() { return cursor; }
 glayer_pair_typ* rc_layer_pair() { return rc_pair; }
 
 void free_layer_pairs() {
-  while (pairs) {
-    glayer_pair_typ* n = pairs->next;
-    delete pairs;
-    pairs = n;
+  while (candidate_pairs) {
+    glayer_pair_typ* n = candidate_pairs->next;
+    delete candidate_pairs;
+    candidate_pairs = n;
   }
   cursor = tail = nullptr;
   delete rc_pair;
