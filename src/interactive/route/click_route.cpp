@@ -847,8 +847,8 @@ void irt_clear_via_sites() {
       break;
 }
 
-// The offered site nearest (x, y) within the via radius (plus the
-// tolerance and a via-grid step); with none that near, none.
+}  // namespace
+
 via_site_typ* irt_nearest_via_site(int32_t x, int32_t y, int32_t tolerance) {
   const irt_edit_state* s = irt_state_p;
   if (!s) return nullptr;
@@ -864,6 +864,8 @@ via_site_typ* irt_nearest_via_site(int32_t x, int32_t y, int32_t tolerance) {
   }
   return best;
 }
+
+namespace {
 
 int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false);
 
