@@ -553,9 +553,6 @@ void turn_via(term_typ* via, padstack_typ* pad, double rotation) {
   irtu_register_term_shapes(via, true);
 }
 
-// The via status of a via of the padstack at (x, y) for the route's end
-// (turned a quarter when rotated): 0 it may stand, else why not.  The via
-// made for the test stays; the caller's checkpoint takes it away.
 // What the via's conflicts leave of it, with checking on: 0 when it meets
 // nothing, or only wiring that the push (with the push option on) could
 // clear from it; 1 when that push came short by (dx, dy); -1 when it meets
@@ -700,15 +697,6 @@ bool via_extent_on_layer(const padstack_typ* pad, int layer, bool rotated, box_t
   return any;
 }
 
-// The candidates the free space round the snapped point (sx, sy) offers a
-// via of the padstack: over a box of four via radii each way (two grid
-// steps on an axis whose step is two radii or more; no box when both
-// are), the route obstacles of the via's layers grown by the via's extent
-// there leave free tiles, where the via's centre meets nothing; the point
-// of each tile nearest the snapped point, moved inward onto the via grid,
-// is a candidate (not the snapped point itself, nor a point the grid
-// moves out of its tile).  At most `room` of them, costed by their
-// Manhattan distance from (x0, y0).
 // The clearance a via keeps from a shape in the free space round a site:
 // the rules' own, and for a keepout with no rule of its own none beyond
 // its edge (the site found is tested against the rules anyway).
@@ -719,6 +707,15 @@ int32_t via_site_clearance(void* context, int kind, int layer, shape_typ* shape,
   return ok == OBJ_KEEPOUT || ok == OBJ_VIA_KEEPOUT ? 0 : v;
 }
 
+// The candidates the free space round the snapped point (sx, sy) offers a
+// via of the padstack: over a box of four via radii each way (two grid
+// steps on an axis whose step is two radii or more; no box when both
+// are), the route obstacles of the via's layers grown by the via's extent
+// there leave free tiles, where the via's centre meets nothing; the point
+// of each tile nearest the snapped point, moved inward onto the via grid,
+// is a candidate (not the snapped point itself, nor a point the grid
+// moves out of its tile).  At most `room` of them, costed by their
+// Manhattan distance from (x0, y0).
 std::vector<site_candidate> free_space_candidates(padstack_typ* pad, bool rotated, int32_t sx, int32_t sy, int32_t x0,
                                                   int32_t y0, int32_t radius, size_t room) {
   std::vector<site_candidate> out;
