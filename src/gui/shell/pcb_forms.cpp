@@ -151,7 +151,7 @@ void setup_pcb_rules() {
   char* mode = gui_get_variable_string("setup_iroute_option_mode", 0);
   if (!mode || !*mode) pcb_form_set("setup_iroute_option_mode", "general");
   free_string(mode);
-  irt_set_viasearch(irt_via_search());
+  irt_set_viasearch(irt_via_search(), irt_via_site_mode());
   irt_set_allow_jog(irt_allow_jog());
 }
 

@@ -23,7 +23,11 @@ bool irt_additive_ok(const term_typ* term) {
 
 bool irt_checking() { return checking_on; }
 void irt_set_checking_quiet(bool on) { checking_on = on; }
+// The option setters a word reaches change a setting, not the design: the
+// word is undo-neutral, so that setting an option in the middle of a route
+// keeps the clicks before it undoable.
 void irt_set_checking(bool on) {
+  declare_undo_neutral();
   irt_set_checking_quiet(on);
   gui_set_variable("iroute_checking", on ? "on" : "off", nullptr, 2);
 }
@@ -40,7 +44,10 @@ int edit_checking(const char* word) {
 }
 
 bool irt_autopush() { return autopush_on; }
-void irt_set_autopush(bool on) { autopush_on = on; }
+void irt_set_autopush(bool on) {
+  declare_undo_neutral();
+  autopush_on = on;
+}
 
 int edit_autopush(const char* word) {
   if (!word) {
@@ -48,7 +55,7 @@ int edit_autopush(const char* word) {
     return 1;
   }
   // Like "edit_checking": only "on" lets new wiring push, any other word
-  // keeps it from pushing.  A setting, not an edit: nothing for undo.
+  // keeps it from pushing.
   irt_set_autopush(strcasecmp(word, "on") == 0);
   return 0;
 }
@@ -73,6 +80,7 @@ bool irt_via_site_mode() { return via_search_on && via_site_mode_on; }
 bool irt_select_closest_via() { return closest_via_on; }
 
 void irt_set_viasearch(bool on, bool always_offer) {
+  declare_undo_neutral();
   via_search_on = on;
   via_site_mode_on = on && always_offer;
   if (on) closest_via_on = false;
@@ -80,6 +88,7 @@ void irt_set_viasearch(bool on, bool always_offer) {
 }
 
 void irt_set_select_closest_via(bool on) {
+  declare_undo_neutral();
   closest_via_on = on;
   if (on) via_search_on = via_site_mode_on = false;
   refresh_via_help();

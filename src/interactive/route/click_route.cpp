@@ -23,6 +23,7 @@
 #include "database/rules.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "geometry/tiling/space_tile.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/route/command_coords.h"
 #include "route/control/router_debug.h"
@@ -552,18 +553,42 @@ void turn_via(term_typ* via, padstack_typ* pad, double rotation) {
   irtu_register_term_shapes(via, true);
 }
 
+// What the via's conflicts leave of it, with checking on: 0 when it meets
+// nothing, or only wiring that the push (with the push option on) could
+// clear from it; 1 when that push came short by (dx, dy); -1 when it meets
+// what no push moves, or the push cannot clear it.  Nothing is pushed.
+int via_conflict_trial(term_typ* via, int32_t* dx, int32_t* dy) {
+  if (!irt_checking() || !list_has_conflict(via->shape, 0, 0)) return 0;
+  bool hard = false;
+  owner_collect_conflicts(via, &hard);
+  if (hard || !irt_autopush()) return -1;
+  return push_via_trial(via, 0, 0, dx, dy);
+}
+
 // The via status of a via of the padstack at (x, y) for the route's end
-// (turned a quarter when rotated): 0 it may stand, else why not.  The via
-// made for the test stays; the caller's checkpoint takes it away.
-int via_status_at(padstack_typ* pad, int32_t x, int32_t y, bool rotated) {
+// (turned a quarter when rotated): 0 it may stand, else why not.  A via
+// that meets only wiring a push could clear stands; when the push came
+// short, *push_x, *push_y (when given) take how far.  The via made for the
+// test stays; the caller's checkpoint takes it away.
+int via_status_at(padstack_typ* pad, int32_t x, int32_t y, bool rotated, int32_t* push_x = nullptr,
+                  int32_t* push_y = nullptr, bool* pushable = nullptr) {
   const irt_global_state& g = irt_globals();
   term_typ* end = irt_state_p->current_term;
+  if (pushable) *pushable = false;
   if (!on_via_grid(pad, x, y)) return kViaOffGrid;
   term_typ* via = draw_clear_via(end->pnet, x, y, std::min(g.z1, g.z2), std::max(g.z1, g.z2), false, pad);
   if (via && rotated) turn_via(via, pad, 90.0);
   int status = via ? pad_via_status(end, via) : kViaViolation;
-  if (!status && irt_checking() && list_has_conflict(via->shape, 0, 0)) status = kViaViolation;
-  return status;
+  if (status) return status;
+  int32_t dx = 0, dy = 0;
+  const int trial = via_conflict_trial(via, &dx, &dy);
+  if (trial == 0) return 0;
+  if (trial == 1 && pushable) {
+    *pushable = true;
+    if (push_x) *push_x = dx;
+    if (push_y) *push_y = dy;
+  }
+  return kViaViolation;
 }
 
 // The route's end goes to (x, y) by a jog through the corner: false when a
@@ -583,10 +608,14 @@ struct site_candidate {
 // Tests one candidate site (x, y) for a via wanted at the route's end:
 // the L-shaped jog to it through one of its two corners (the one that
 // keeps the direction the route arrived in first when the site lies
-// ahead, else the turning one), then the via there.  A site is recorded
-// with its jog when both stand, without one when only the via does.
-// Everything tried is taken back.  True when a site was recorded.
-bool try_via_site(padstack_typ* pad, bool rotated, int32_t x, int32_t y, int32_t from_x, int32_t from_y) {
+// ahead, else the turning one), then the via there.  A via that meets
+// wiring a push came short of clearing is tried again moved the other way
+// by the shortfall, onto the via grid in that direction (twice at most).
+// A site is recorded with its jog when both stand, without one when only
+// the via does.  Everything tried is taken back.  True when a site was
+// recorded.
+bool try_via_site(padstack_typ* pad, bool rotated, int32_t x, int32_t y, int32_t from_x, int32_t from_y,
+                  int retries = 2) {
   const irt_edit_state* s = irt_state_p;
   const int32_t x0 = s->cur_x, y0 = s->cur_y;
   const int layer = irt_globals().z1;
@@ -615,9 +644,18 @@ bool try_via_site(padstack_typ* pad, bool rotated, int32_t x, int32_t y, int32_t
     }
   }
   ZORUndoCheckpointRecord* cp = create_checkpoint();
-  const bool via_ok = via_status_at(pad, x, y, rotated) == 0;
+  int32_t dx = 0, dy = 0;
+  bool pushable = false;
+  const bool via_ok = via_status_at(pad, x, y, rotated, &dx, &dy, &pushable) == 0;
   restore_checkpoint(cp);
-  if (!via_ok) return false;
+  if (!via_ok) {
+    if (!pushable || retries <= 0 || (!dx && !dy)) return false;
+    int32_t nx = x, ny = y;
+    if (dx) nx = snap_x_to_via_grid(x - dx, pad, dx < 0 ? snap_mode::kUp : snap_mode::kDown);
+    if (dy) ny = snap_y_to_via_grid(y - dy, pad, dy < 0 ? snap_mode::kUp : snap_mode::kDown);
+    if (nx == x && ny == y) return false;
+    return try_via_site(pad, rotated, nx, ny, from_x, from_y, retries - 1);
+  }
   if (!reachable) jog_x = jog_y = 0;
   return create_via_site(x, y, jog_x, jog_y, pad, rotated ? 90 : 0, layer, true, reachable) != nullptr;
 }
@@ -643,12 +681,103 @@ void ring_offsets(int32_t step, int32_t radius, int32_t out[2]) {
   }
 }
 
+// The extent of the padstack's shapes on the layer about its origin,
+// turned a quarter when rotated; false when it has none there.
+bool via_extent_on_layer(const padstack_typ* pad, int layer, bool rotated, box_typ* out) {
+  bool any = false;
+  for (const shape_typ* t = pad->shapes; t; t = t->next) {
+    if (layer < t->zlo || layer > t->zhi) continue;
+    box_typ b(t->xlo, t->ylo, t->xhi, t->yhi);
+    if (rotated && !(pad->flags & padstack_flags::kNoRotation)) b = box_typ(-t->yhi, t->xlo, -t->ylo, t->xhi);
+    if (!any) *out = b;
+    else *out = box_typ(std::min(out->xlo, b.xlo), std::min(out->ylo, b.ylo), std::max(out->xhi, b.xhi),
+                        std::max(out->yhi, b.yhi));
+    any = true;
+  }
+  return any;
+}
+
+// The clearance a via keeps from a shape in the free space round a site:
+// the rules' own, and for a keepout with no rule of its own none beyond
+// its edge (the site found is tested against the rules anyway).
+int32_t via_site_clearance(void* context, int kind, int layer, shape_typ* shape, bool own_net, bool unfixed) {
+  const int32_t v = space_tile_clearance(context, kind, layer, shape, own_net, unfixed);
+  if (v >= 0) return v;
+  const int ok = shape->objKind();
+  return ok == OBJ_KEEPOUT || ok == OBJ_VIA_KEEPOUT ? 0 : v;
+}
+
+// The candidates the free space round the snapped point (sx, sy) offers a
+// via of the padstack: over a box of four via radii each way (two grid
+// steps on an axis whose step is two radii or more; no box when both
+// are), the route obstacles of the via's layers grown by the via's extent
+// there leave free tiles, where the via's centre meets nothing; the point
+// of each tile nearest the snapped point, moved inward onto the via grid,
+// is a candidate (not the snapped point itself, nor a point the grid
+// moves out of its tile).  At most `room` of them, costed by their
+// Manhattan distance from (x0, y0).
+std::vector<site_candidate> free_space_candidates(padstack_typ* pad, bool rotated, int32_t sx, int32_t sy, int32_t x0,
+                                                  int32_t y0, int32_t radius, size_t room) {
+  std::vector<site_candidate> out;
+  int32_t xs = -1, ys = -1, xo = 0, yo = 0;
+  get_via_grid(pad, &xs, &ys, &xo, &yo);
+  xs = std::max<int32_t>(xs, 1), ys = std::max<int32_t>(ys, 1);
+  if (xs >= 2 * radius && ys >= 2 * radius) return out;
+  auto half_size = [&](int32_t step) {
+    if (step >= 2 * radius) return 2 * step;
+    return std::max<int32_t>(4 * radius - (4 * radius) % step, step);
+  };
+  const int32_t hx = half_size(xs), hy = half_size(ys);
+  const irt_global_state& g = irt_globals();
+  const int lo = std::max<int>(1, std::min(g.z1, g.z2)), hi = std::min<int>(design_layer_count, std::max(g.z1, g.z2));
+  if (lo > hi) return out;
+  SpaceTilePlane* plane = take_tile_plane();
+  const int rec = lo;
+  plane->setup(irt_state_p->current_term->pnet, false, true, via_site_clearance, false, false, false, true);
+  // Pads and keepouts keep vias away as much as wiring does.
+  plane->keepFixedObstacles(true);
+  plane->setLayerRange(rec, lo, hi, 4);
+  for (int z = lo; z <= hi; ++z) {
+    box_typ e;
+    if (!via_extent_on_layer(pad, z, rotated, &e)) {
+      plane->skipLayer(rec, z);
+      continue;
+    }
+    // An obstacle's low side keeps the via's high side away, and the
+    // other way round.
+    plane->setLayerClearance(rec, z, 1, std::max(e.yhi, 0), std::max(-e.ylo, 0), std::max(e.xhi, 0),
+                             std::max(-e.xlo, 0), 0, 0, 0, 0, 0);
+  }
+  const int32_t bxlo = sx - hx, bylo = sy - hy, bxhi = sx + hx, byhi = sy + hy;
+  plane->newRecordTile(bxlo, bylo, bxhi, byhi, rec);
+  plane->punchBox(bxlo, bylo, bxhi, byhi, rec);
+  SpaceTileIter* it = take_tile_iterator();
+  it->startOnRecord(bxlo, bylo, bxhi, byhi, rec, plane);
+  while (SpaceTile* t = it->next()) {
+    if (out.size() >= room) break;
+    if (t->kind != 0) continue;
+    // Tiles keep doubled coordinates and hold their bounds.
+    const int32_t txlo = static_cast<int32_t>((int64_t{t->xlo} + 1) >> 1), txhi = t->xhi >> 1;
+    const int32_t tylo = static_cast<int32_t>((int64_t{t->ylo} + 1) >> 1), tyhi = t->yhi >> 1;
+    if (txlo > txhi || tylo > tyhi) continue;
+    int32_t x = std::clamp(sx, txlo, txhi), y = std::clamp(sy, tylo, tyhi);
+    if (x != sx) x = snap_x_to_via_grid(x, pad, x == txlo ? snap_mode::kUp : snap_mode::kDown);
+    if (y != sy) y = snap_y_to_via_grid(y, pad, y == tylo ? snap_mode::kUp : snap_mode::kDown);
+    if ((x == sx && y == sy) || x < txlo || x > txhi || y < tylo || y > tyhi) continue;
+    out.push_back({x, y, int64_t(std::abs(x - x0)) + std::abs(y - y0)});
+  }
+  give_tile_iterator(it);
+  give_tile_plane(plane);
+  return out;
+}
+
 // Searches legal via sites around the route's end for a via of the
 // padstack: the end snapped onto the via grid, then the 24 points of two
-// grid rings around it, by their distance from the end.  With stop_close
-// the search ends at the first site within the via's radius of the end;
-// after nine candidates it ends once two sites are found.  True when the
-// site list holds a site.
+// grid rings around it and up to 24 points the free space round it
+// offers, by their distance from the end.  With stop_close the search
+// ends at the first site within the via's radius of the end; after nine
+// candidates it ends once two sites are found.  True when the site list
+// holds a site.
 bool irt_search_via_sites(padstack_typ* pad, bool rotated, bool stop_close) {
   irt_edit_state* s = irt_state_p;
   const int32_t x0 = s->cur_x, y0 = s->cur_y;
@@ -665,9 +794,13 @@ bool irt_search_via_sites(padstack_typ* pad, bool rotated, bool stop_close) {
     return dx * dx + dy * dy <= double(radius) * radius ||
            (std::abs(x - x0) < std::max(xs, 1) && std::abs(y - y0) < std::max(ys, 1));
   };
-  // Stand-in until the free-space plane of the route obstacles offers the
-  // nearest point of each free tile as a candidate: only the snapped point
-  // and the grid rings are tried.
+  // The snapped point first: a site that close ends the search at once.
+  auto close_site = [&] {
+    const via_site_typ* site = first_via_site();
+    return stop_close && site->reachable && close(site->via_x, site->via_y);
+  };
+  if (try_via_site(pad, rotated, sx, sy, from_x, from_y) && close_site()) return true;
+  constexpr size_t kMostCandidates = 48;
   std::vector<site_candidate> candidates;
   int32_t gx[2], gy[2];
   ring_offsets(xs, radius, gx);
@@ -679,12 +812,14 @@ bool irt_search_via_sites(padstack_typ* pad, bool rotated, bool stop_close) {
       const int32_t x = sx + dx, y = sy + dy;
       candidates.push_back({x, y, int64_t(std::abs(x - x0)) + std::abs(y - y0)});
     }
+  for (const site_candidate& c :
+       free_space_candidates(pad, rotated, sx, sy, x0, y0, radius, kMostCandidates - candidates.size()))
+    candidates.push_back(c);
   std::sort(candidates.begin(), candidates.end(), [](const site_candidate& a, const site_candidate& b) {
     if (a.cost != b.cost) return a.cost < b.cost;
     return a.x != b.x ? a.x < b.x : a.y < b.y;
   });
-  candidates.insert(candidates.begin(), site_candidate{sx, sy, 0});
-  int found = 0, tried = 0;
+  int found = first_via_site() ? 1 : 0, tried = 1;
   const site_candidate* previous = nullptr;
   for (const site_candidate& c : candidates) {
     if (previous && previous->x == c.x && previous->y == c.y) continue;
@@ -692,23 +827,25 @@ bool irt_search_via_sites(padstack_typ* pad, bool rotated, bool stop_close) {
     ++tried;
     if (try_via_site(pad, rotated, c.x, c.y, from_x, from_y)) {
       ++found;
-      if (stop_close && first_via_site()->reachable && close(c.x, c.y)) break;
+      if (close_site()) break;
     }
     if (tried > 9 && found > 1) break;
   }
   return first_via_site() != nullptr;
 }
 
-// Drops every offered site, head first, each removal undoable.
+// Drops every offered site, head first, each removal undoable; the
+// prompt to pick one goes with them (an empty message).
 void irt_clear_via_sites() {
+  if (first_via_site()) emit_message("noMoreViaSites");
   while (via_site_typ* site = first_via_site())
     if (!delete_via_site(site->via_x, site->via_y, site->bend_x, site->bend_y, site->type, site->rotation,
                          site->layer, site->legal, site->reachable))
       break;
 }
 
-// The offered site nearest (x, y) within the via radius (plus the
-// tolerance and a via-grid step); with none that near, none.
+}  // namespace
+
 via_site_typ* irt_nearest_via_site(int32_t x, int32_t y, int32_t tolerance) {
   const irt_edit_state* s = irt_state_p;
   if (!s) return nullptr;
@@ -724,6 +861,8 @@ via_site_typ* irt_nearest_via_site(int32_t x, int32_t y, int32_t tolerance) {
   }
   return best;
 }
+
+namespace {
 
 int drop_via(padstack_typ* pad, bool to_layer = false, bool rotated = false);
 
@@ -833,7 +972,14 @@ int drop_via(padstack_typ* pad, bool to_layer, bool rotated) {
   term_typ* via = draw_clear_via(old->pnet, s->cur_x, s->cur_y, lo, hi, false, pad);
   if (via && rotated) turn_via(via, pad, 90.0);
   int status = via ? pad_via_status(old, via) : kViaViolation;
-  if (!status && irt_checking() && list_has_conflict(via->shape, 0, 0)) status = kViaViolation;
+  if (!status && irt_checking() && list_has_conflict(via->shape, 0, 0)) {
+    // Wiring in the via's way that a push may move is pushed clear of it
+    // (with the push option on); anything else refuses the via here.
+    bool hard = false;
+    owner_collect_conflicts(via, &hard);
+    int32_t dx = 0, dy = 0;
+    if (hard || !irt_autopush() || try_push_wire(via, 0, 0, &dx, &dy) != 0) status = kViaViolation;
+  }
   if (status) {
     // The refused via goes before any site is tried.
     restore_checkpoint(trial);

@@ -31,6 +31,10 @@ int edit_add_rotated_via_command(const char* word);
 int edit_select_via_site_command(const char* word);
 // "edit_cancel_via_site": the offered via sites go.
 int edit_cancel_via_site_command(const char* word);
+// The offered via site nearest (x, y) within the via radius (plus the
+// tolerance and a via-grid step); none when none lies that near.
+struct via_site_typ;
+via_site_typ* irt_nearest_via_site(int32_t x, int32_t y, int32_t tolerance);
 // "edit_global_add_via [layer]": a via at the route's end while routing
 // globally (the gtiles ready).
 int edit_global_add_via_command(const char* word);

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "database/interactive/irt_state.h"
+#include "interactive/route/click_route.h"
 #include "interactive/route/snap.h"
 #include "runtime/command_hooks.h"
 #include "runtime/output.h"
 #include "runtime/work_files.h"
+#include "undo/irt_via_sites.h"
 
 namespace {
 
@@ -36,6 +38,13 @@ int irt_pick_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 int irt_pick_motion(int32_t x, int32_t y) { return run_command_quiet(route_mouse_line("edit_pick_preview", x, y).c_str()); }
 
 int irt_route_click(int32_t, int32_t, int32_t x, int32_t y) {
+  // While via sites are offered a click picks the one under it, and a
+  // click on none of them lets them go.
+  if (first_via_site()) {
+    if (const via_site_typ* site = irt_nearest_via_site(x, y, route_mouse_near()))
+      return run_command(route_mouse_line("edit_select_via_site", site->via_x, site->via_y).c_str());
+    return run_command("edit_cancel_via_site");
+  }
   irt_snap_cursor(&x, &y, route_mouse_near());
   return run_command(route_mouse_line("edit_irt_pt", x, y).c_str());
 }

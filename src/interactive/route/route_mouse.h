@@ -12,7 +12,9 @@
 int irt_pick_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Motion in pick mode: "edit_pick_preview" at the pointer.
 int irt_pick_motion(int32_t x, int32_t y);
-// Release in route mode: "edit_irt_pt" at the snapped point.
+// Release in route mode: "edit_irt_pt" at the snapped point; while via
+// sites are offered, "edit_select_via_site" with the site within three
+// pixels, else "edit_cancel_via_site".
 int irt_route_click(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Motion in route mode: the rubber band from the current point.
 int irt_route_motion(int32_t x, int32_t y);

@@ -279,6 +279,19 @@ int try_push_wire(term_typ* terminal, int first, int last, int32_t* dx, int32_t*
   return r;
 }
 
+int push_via_trial(term_typ* via, int first, int last, int32_t* dx, int32_t* dy) {
+  if (!via) return -1;
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  bool pushed = false;
+  int r = 0;
+  {
+    expel_quiet_drawing quiet;
+    r = expel_terminal_residual(via, first, last, dx, dy, &pushed);
+  }
+  restore_checkpoint(checkpoint);
+  return r == 0 || r == 1 ? r : -1;
+}
+
 namespace {
 
 // An unlinked, unzoned rectangle over the shape, which pushes as the

@@ -27,6 +27,11 @@ int expel_around_terminal(term_typ* terminal, int first_layer, int last_layer, i
                           bool* pushed);
 // The guarded form: kept on 0, rolled back otherwise.
 int try_push_wire(term_typ* terminal, int first_layer, int last_layer, int32_t* dx, int32_t* dy);
+// Whether the wiring round a via could be pushed clear of it, asked and
+// taken back (nothing is drawn): 0 when it could, 1 when the push came
+// short by (dx, dy) (the via standing that far the other way would leave
+// room), -1 otherwise.
+int push_via_trial(term_typ* terminal, int first_layer, int last_layer, int32_t* dx, int32_t* dy);
 // The wiring pushed out of the path's box in the four directions; -1 (and
 // rolled back) when the path is left in conflict.
 int push_around_path(shape_typ* path);

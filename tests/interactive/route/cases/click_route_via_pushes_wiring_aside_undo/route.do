@@ -1,0 +1,25 @@
+# A GND wire runs along y 300 (10 wide).  The route down x 900 ends at
+# 900 320, and a via_round_30 there would come within 0 of the wire where
+# the clearance is 8.  The wire is no pin or keepout, so the via may push
+# it: the via drops at 900 320 and the wire bends away below it.  Undone,
+# the wire and the route's end are as they were.  With the push option off
+# the wire stays, and the route jogs on to the closest site the via fits,
+# 900 330, 10 clear of the wire.  Pushed again, the check finds nothing.
+grid via 10
+edit_pick 900 775
+edit_irt_pt 900 320
+write wire drawn.w
+edit_add_via via_round_30
+write wire pushed.w
+undo
+write wire undone.w
+sh cmp drawn.w undone.w
+edit_autopush off
+edit_add_via via_round_30
+write wire jogged.w
+undo
+edit_autopush on
+edit_add_via via_round_30
+write wire pushed_again.w
+sh cmp pushed.w pushed_again.w
+check
