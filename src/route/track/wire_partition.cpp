@@ -44,15 +44,9 @@ std::unordered_map<const term_typ*, const shape_typ*>& edge_pins() {
   return map;
 }
 
-// The edge pins put at pads' exits, with the shape each had then, the
-// axis of the exit and the clearance line of the pad on it.
-struct pad_exit_pin {
-  const shape_typ* shape = nullptr;
-  bool along_x = false;
-  int32_t line = 0;
-};
-std::unordered_map<const term_typ*, pad_exit_pin>& pad_exit_pins() {
-  static std::unordered_map<const term_typ*, pad_exit_pin> pins;
+// The edge pins put at pads' exits, with the shape each had then.
+std::unordered_map<const term_typ*, const shape_typ*>& pad_exit_pins() {
+  static std::unordered_map<const term_typ*, const shape_typ*> pins;
   return pins;
 }
 
@@ -241,7 +235,6 @@ struct pad_exit {
   int32_t box[4] = {0, 0, 0, 0};
   int32_t across_lo = 0, across_hi = 0;
   int dir = 0;
-  int32_t line = 0;
 };
 
 bool boxes_overlap_area(const shape_typ* a, const shape_typ* b) {
@@ -307,22 +300,22 @@ bool pad_exit_box(const wire_typ* c, gpath_typ* g, const gpath_typ* previous, co
   switch (side) {
     case kLeft: {
       const int32_t x = std::min(g->xpt, std::max(g->xlo, padbox->xlo - b));
-      e = {{x, g->ylo, x, g->yhi}, padbox->ylo, padbox->yhi, DIR_E, std::max(g->xlo, padbox->xlo - b)};
+      e = {{x, g->ylo, x, g->yhi}, padbox->ylo, padbox->yhi, DIR_E};
       break;
     }
     case kRight: {
       const int32_t x = std::max(g->xpt, std::min(g->xhi, padbox->xhi + b));
-      e = {{x, g->ylo, x, g->yhi}, padbox->ylo, padbox->yhi, DIR_W, std::min(g->xhi, padbox->xhi + b)};
+      e = {{x, g->ylo, x, g->yhi}, padbox->ylo, padbox->yhi, DIR_W};
       break;
     }
     case kBottom: {
       const int32_t y = std::min(g->ypt, std::max(g->ylo, padbox->ylo - b));
-      e = {{g->xlo, y, g->xhi, y}, padbox->xlo, padbox->xhi, DIR_N, std::max(g->ylo, padbox->ylo - b)};
+      e = {{g->xlo, y, g->xhi, y}, padbox->xlo, padbox->xhi, DIR_N};
       break;
     }
     case kTop: {
       const int32_t y = std::max(g->ypt, std::min(g->yhi, padbox->yhi + b));
-      e = {{g->xlo, y, g->xhi, y}, padbox->xlo, padbox->xhi, DIR_S, std::min(g->yhi, padbox->yhi + b)};
+      e = {{g->xlo, y, g->xhi, y}, padbox->xlo, padbox->xhi, DIR_S};
       break;
     }
     default:
@@ -402,14 +395,10 @@ bool is_plain_terminal(const term_typ* t) {
   return (k == METAL || k == PIN || k == XYZ || k == VIA || k == SMD) && !is_edge_pin(t);
 }
 
-bool pad_exit_pin_may_move(const term_typ* t, bool along_x, int32_t position) {
-  if (!is_edge_pin(t)) return true;
+bool is_pad_exit_pin(const term_typ* t) {
+  if (!is_edge_pin(t)) return false;
   auto it = pad_exit_pins().find(t);
-  if (it == pad_exit_pins().end() || t->shape != it->second.shape) return true;
-  if (along_x != it->second.along_x) return false;
-  const int32_t at = along_x ? t->x : t->y;
-  const int32_t line = it->second.line;
-  return std::min(at, line) <= position && position <= std::max(at, line);
+  return it != pad_exit_pins().end() && t->shape == it->second;
 }
 
 void clear_edge_pin_mark(const term_typ* t) {
@@ -747,10 +736,7 @@ int cut_at_pad_exit(wire_typ* c, gpath_typ* g, const pad_exit& exit) {
   const box_typ box = e.dir == DIR_E || e.dir == DIR_W ? box_typ(e.box[0] - o, e.across_lo, e.box[0] + o, e.across_hi)
                                                       : box_typ(e.across_lo, e.box[1] - o, e.across_hi, e.box[1] + o);
   cut_gpath_at(c, c->gpaths, box, layer, nullptr);
-  const bool along_x = e.dir == DIR_E || e.dir == DIR_W;
-  // The pin's side nearest the pad stays off the pad's clearance line.
-  const int32_t line = e.line + (e.dir == DIR_E || e.dir == DIR_N ? -o : o);
-  if (term_typ* p = find_edge_pin(c->net(), box, layer)) pad_exit_pins()[p] = {p->shape, along_x, line};
+  if (term_typ* p = find_edge_pin(c->net(), box, layer)) pad_exit_pins()[p] = p->shape;
   return 1;
 }
 
