@@ -26,11 +26,6 @@ bool is_edge_pin(const term_typ* t);
 bool is_flagged_pad_term(const term_typ* t);
 // A METAL, PIN, XYZ, VIA or SMD terminal that is not an edge pin.
 bool is_plain_terminal(const term_typ* t);
-// Whether the terminal may move to the position along x (else along y).
-// An edge pin a cut put at a pad's exit, whose piece from the pad runs
-// straight to it, moves only toward the pad along the exit and stays
-// off the pad's clearance line; any other terminal may.
-bool pad_exit_pin_may_move(const term_typ* t, bool along_x, int32_t position);
 // The edge pin becomes a plain terminal (its marks go).
 void clear_edge_pin_mark(const term_typ* t);
 // A new design: no terminal is an edge pin.
