@@ -1792,11 +1792,82 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
 // Lays both members along the fat path: false (nothing left behind) when
 // they cannot follow it.
 // A trial lays them and takes them back again.
+// The layer nearest to `layer` on which both pins have copper; 0 when none
+// has, or when `layer` itself is one.
+int shared_pin_layer(const term_typ* a, const term_typ* b, int layer) {
+  if (on_layer(a, layer) && on_layer(b, layer)) return 0;
+  int best = 0;
+  for (int z = 1; z <= design_layer_count; ++z)
+    if (on_layer(a, z) && on_layer(b, z) && (best == 0 || std::abs(z - layer) < std::abs(best - layer))) best = z;
+  return best;
+}
+
+// Whether a via of the net would stand clear of everything at the point.
+bool via_fits(net_typ* net, int32_t x, int32_t y, int low, int high) {
+  term_typ* via = draw_clear_via(net, x, y, low, high);
+  if (!via) return false;
+  remove_drawn_terminal(via);
+  return true;
+}
+
+// A fat path that reaches an end on a layer its pins have no copper on
+// changes layer on the fat terminal itself: the search saw only the fat
+// terminal there, not the member pins under it, so the member vias would
+// stand on or beside the pads.  Where they do not fit there, the change of
+// layer goes back along the last segment, one grid step at a time, to the
+// first place where both member vias stand clear, and the members run on
+// to their pins on the pins' layer.  The path is left as it is when the
+// vias fit at the end or nowhere on the segment.
+std::vector<dp_path_point> clear_end_vias_of_pins(const std::vector<dp_path_point>& path,
+                                                  const std::vector<int32_t>& half_pitch, wire_typ* const by_side[2],
+                                                  const term_typ* const pins[2], bool at_start) {
+  const size_t n = path.size();
+  if (n < 2) return path;
+  const dp_path_point& inner = at_start ? path[1] : path[n - 2];
+  const dp_path_point& end = at_start ? path[0] : path[n - 1];
+  const int layer = at_start ? path[0].layer : path[n - 2].layer;
+  const int pin_layer = shared_pin_layer(pins[0], pins[1], layer);
+  const int dir = point_pair_direction(end.x, end.y, inner.x, inner.y);
+  if (pin_layer == 0 || end.neck || inner.neck || dir < 1 || dir > 4) return path;
+  const bool along_x = dir >= 3;
+  const int64_t length = std::llabs(along_x ? int64_t{inner.x} - end.x : int64_t{inner.y} - end.y);
+  const int32_t step = std::max<int32_t>(dp_layer_grid_step(layer, along_x), 1);
+  const int sign = dir == 1 || dir == 3 ? 1 : -1;
+  const int low = std::min(layer, pin_layer), high = std::max(layer, pin_layer);
+  const auto fits = [&](const std::vector<dp_path_point> sides[2], size_t at_index) {
+    for (int k = 0; k < 2; ++k) {
+      const dp_path_point& v = sides[k][at_index];
+      if (!via_fits(by_side[k]->net(), v.x, v.y, low, high)) return false;
+    }
+    return true;
+  };
+  std::vector<dp_path_point> sides[2];
+  if (!dp_split_path(path, half_pitch, sides) || fits(sides, at_start ? 0 : n - 1)) return path;
+  for (int64_t d = step; d < length; d += step) {
+    std::vector<dp_path_point> moved = path;
+    dp_path_point q = end;
+    (along_x ? q.x : q.y) += static_cast<int32_t>(sign * d);
+    if (at_start) {
+      // The leg from the start runs on the pins' layer to the via.
+      q.layer = layer;
+      moved[0].layer = pin_layer;
+      moved.insert(moved.begin() + 1, q);
+    } else {
+      q.layer = pin_layer;
+      moved.insert(moved.end() - 1, q);
+      moved.back().layer = pin_layer;
+    }
+    if (!dp_split_path(moved, half_pitch, sides)) continue;
+    if (fits(sides, at_start ? 1 : n - 1)) return moved;
+  }
+  return path;
+}
+
 bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
                         bool trial = false) {
   // The members' offset lines would turn back on a jog shorter than the
   // pitch; one shorter than the grid is no turn of the route.
-  const std::vector<dp_path_point> path = dp_absorb_sub_grid_jogs(dp_fold_turn_backs(fat_path));
+  std::vector<dp_path_point> path = dp_absorb_sub_grid_jogs(dp_fold_turn_backs(fat_path));
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2];
@@ -1821,6 +1892,12 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_
   else if (at.tee_side < 0 && left_at_start != left_at_end) return false;
   wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
   const term_typ* const end_pins[2] = {mine == 0 ? c->to : at.pt, mine == 0 ? at.pt : c->to};
+  // An end the fat path reaches off its pins' layer takes its member vias
+  // where they clear the pads (a tee's end has its own vias).
+  const term_typ* const start_pins[2] = {mine == 0 ? c->from : at.pf, mine == 0 ? at.pf : c->from};
+  if (at.tee_side != 0) path = clear_end_vias_of_pins(path, half_pitch, by_side, start_pins, true);
+  if (at.tee_side != 1) path = clear_end_vias_of_pins(path, half_pitch, by_side, end_pins, false);
+  if (!dp_split_path(path, half_pitch, sides)) return false;
   // A fat via right at a tee is no place for member vias: they stand at
   // the members' junctions there.
   const size_t tee_via = !tee_near_layer(at, path) ? 0 : at.tee_side == 0 ? 1 : path.size() - 2;
