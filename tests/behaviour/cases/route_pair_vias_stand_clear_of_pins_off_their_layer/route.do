@@ -4,12 +4,13 @@
 # is searched from the fat pin over the two pins, which hides the pins
 # themselves, so its search changes layer on the fat pin, and the member
 # vias would stand on the pads.  The change of layer goes back along the
-# fat wire to where both member vias clear the pads (x 638, the pads'
-# edge at 620 plus the clearance and half a via): the members leave their
-# pins on the top layer side by side, each takes its own via there, and
-# they run on together on the bottom layer at the pair's pitch.  Before,
-# the member vias met the pads, the pair was given up, and each member was
-# routed alone, one above and one below the connector, apart all the way.
+# fat wire to the first grid line where both member vias clear the pads
+# (x 640: the pads' edge is at 620, the clearance 8, half a via 10): the
+# members leave their pins on the top layer side by side, each takes its
+# own via there, and they run on together on the bottom layer at the
+# pair's pitch.  Before, the member vias met the pads, the pair was given
+# up, and each member was routed alone, one above and one below the
+# connector, apart all the way.
 # The clean passes route the pair again from the other end, where the
 # same holds at the start of the fat wire.
 route 5
