@@ -4,8 +4,9 @@
 # the top layer's line on the bottom layer, and its layer changes leave
 # sub-grid steps beside the vias (and a via a unit short of where the run
 # turns to the pins).  The members' offset lines would turn back on such a
-# step: those steps go before the fat wire is split, and so does a U-turn
-# through one (a via past the end and back).  The search, seeing only the
+# step: those steps go before the fat wire is split (one way the search
+# finds has a U-turn through one, a via past the end and back: it folds
+# like a turn straight back).  The search, seeing only the
 # fat pins, changes layer at the corners beside the pins, where the member
 # vias would meet the pads: in the pair's last round of attempts those
 # changes go along the run to the first grid line where the vias clear

@@ -11,8 +11,7 @@
 # pair's pitch.  Before, the member vias met the pads, the pair was given
 # up, and each member was routed alone, one above and one below the
 # connector, apart all the way.
-# The clean passes route the pair again from the other end, where the
-# same holds at the start of the fat wire.
+# The clean passes route the pair again the same way.
 route 5
 clean 2
 check
