@@ -643,9 +643,18 @@ std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_poi
       const int32_t step = step_along(a, b);
       if (delta == 0 || step <= 0 || std::llabs(delta) >= step) continue;
       if (p[k - 1].neck || a.neck || b.neck) continue;
-      // Only a step between two runs going the same way across it.
+      // Only a step between two runs across it going the same way, or
+      // running back through a change of layer (the way to a via site past
+      // where the path turned back: a U-turn through the step, which the
+      // members could no more follow than a turn straight back; with the
+      // step gone it is one, and the fold after takes it).  A U-turn on one
+      // layer is the path's own (a length pattern's loop) and stays.
       const std::array<int, 2> before = dir(k - 1), after = dir(k + 1);
-      if (before != after || (along_x ? before[0] != 0 || before[1] == 0 : before[1] != 0 || before[0] == 0)) continue;
+      const bool u_turn = before[0] == -after[0] && before[1] == -after[1] &&
+                          (p[k - 1].layer != a.layer || a.layer != b.layer);
+      if ((before != after && !u_turn) ||
+          (along_x ? before[0] != 0 || before[1] == 0 : before[1] != 0 || before[0] == 0))
+        continue;
       const auto shift = [&](size_t from, size_t to, int64_t by) {
         for (size_t q = from; q <= to; ++q) (along_x ? p[q].x : p[q].y) += static_cast<int32_t>(by);
       };
@@ -658,7 +667,9 @@ std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_poi
       };
       // The run after the step moves back onto the line of the run before
       // it when a corner ends it; else the run before moves over, when a
-      // corner starts it.  The path's own ends never move.
+      // corner starts it.  The path's own ends never move, but for a
+      // U-turn at an end: the run to the end moves by the step (less than
+      // a grid), as the fold takes the run back to the end's line anyway.
       size_t j = k + 1;
       while (j + 2 < p.size() && dir(j + 1) == after) ++j;
       ++j;
@@ -671,6 +682,14 @@ std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_poi
       while (i > 0 && dir(i - 1) == before) --i;
       if (i > 0 && !p[i - 1].neck && takes(i - 1, delta)) {
         shift(i, k, delta);
+        changed = true;
+        continue;
+      }
+      if (u_turn && j + 1 == p.size()) {
+        shift(k + 1, j, -delta);
+        changed = true;
+      } else if (u_turn && i == 0) {
+        shift(0, k, delta);
         changed = true;
       }
     }
@@ -1792,11 +1811,157 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
 // Lays both members along the fat path: false (nothing left behind) when
 // they cannot follow it.
 // A trial lays them and takes them back again.
-bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
-                        bool trial = false) {
+// The layer nearest to `layer` on which both pins have copper; 0 when none
+// has, or when `layer` itself is one.
+int shared_pin_layer(const term_typ* a, const term_typ* b, int layer) {
+  if (on_layer(a, layer) && on_layer(b, layer)) return 0;
+  int best = 0;
+  for (int z = 1; z <= design_layer_count; ++z)
+    if (on_layer(a, z) && on_layer(b, z) && (best == 0 || std::abs(z - layer) < std::abs(best - layer))) best = z;
+  return best;
+}
+
+// Whether a via of the net would stand clear of everything at the point.
+bool via_fits(net_typ* net, int32_t x, int32_t y, int low, int high) {
+  term_typ* via = draw_clear_via(net, x, y, low, high);
+  if (!via) return false;
+  remove_drawn_terminal(via);
+  return true;
+}
+
+// The next place past v along the axis going `sign`: the next line of the
+// layer's wire grid (the design's, while the pair attempt has set the
+// grids aside), or one clearance on where the layer has no grid.
+int32_t next_grid_line(int32_t v, int layer, bool along_x, int sign) {
+  const bool set_aside = !dp_snap_to_grid_on && dp_layer_grids_saved();
+  if (set_aside) dp_restore_layer_grids();
+  const int mode = sign > 0 ? snap_mode::kStrictlyUp : snap_mode::kStrictlyDown;
+  int32_t next = along_x ? snap_x_to_wire_grid(v, layer, 0, mode) : snap_y_to_wire_grid(v, layer, 0, mode);
+  if (set_aside) dp_save_layer_grids();
+  if ((next - v) * sign <= 0) next = v + sign * std::max<int32_t>(layer_route(layer).clearance, 1);
+  return next;
+}
+
+// A fat path that reaches an end on a layer its pins have no copper on
+// changes layer on the fat terminal itself: the search saw only the fat
+// terminal there, not the member pins under it, so the member vias would
+// stand on or beside the pads.  Where they do not fit there, the change of
+// layer goes back along the last segment, one grid step at a time, to the
+// first place where both member vias stand clear, and the members run on
+// to their pins on the pins' layer.  The path is left as it is when the
+// vias fit at the end or nowhere on the segment.
+std::vector<dp_path_point> clear_end_vias_of_pins(const std::vector<dp_path_point>& path,
+                                                  const std::vector<int32_t>& half_pitch, wire_typ* const by_side[2],
+                                                  const term_typ* const pins[2], bool at_start) {
+  const size_t n = path.size();
+  if (n < 2) return path;
+  const dp_path_point& inner = at_start ? path[1] : path[n - 2];
+  const dp_path_point& end = at_start ? path[0] : path[n - 1];
+  const int layer = at_start ? path[0].layer : path[n - 2].layer;
+  const int pin_layer = shared_pin_layer(pins[0], pins[1], layer);
+  const int dir = point_pair_direction(end.x, end.y, inner.x, inner.y);
+  if (pin_layer == 0 || end.neck || inner.neck || dir < 1 || dir > 4) return path;
+  const bool along_x = dir >= 3;
+  const int64_t length = std::llabs(along_x ? int64_t{inner.x} - end.x : int64_t{inner.y} - end.y);
+  const int sign = dir == 1 || dir == 3 ? 1 : -1;
+  const int low = std::min(layer, pin_layer), high = std::max(layer, pin_layer);
+  const auto fits = [&](const std::vector<dp_path_point> sides[2], size_t at_index) {
+    for (int k = 0; k < 2; ++k) {
+      const dp_path_point& v = sides[k][at_index];
+      if (!via_fits(by_side[k]->net(), v.x, v.y, low, high)) return false;
+    }
+    return true;
+  };
+  std::vector<dp_path_point> sides[2];
+  if (!dp_split_path(path, half_pitch, sides) || fits(sides, at_start ? 0 : n - 1)) return path;
+  for (int32_t v = next_grid_line(along_x ? end.x : end.y, layer, along_x, sign);
+       std::llabs(int64_t{v} - (along_x ? end.x : end.y)) < length; v = next_grid_line(v, layer, along_x, sign)) {
+    std::vector<dp_path_point> moved = path;
+    dp_path_point q = end;
+    (along_x ? q.x : q.y) = v;
+    if (at_start) {
+      // The leg from the start runs on the pins' layer to the via.
+      q.layer = layer;
+      moved[0].layer = pin_layer;
+      moved.insert(moved.begin() + 1, q);
+    } else {
+      q.layer = pin_layer;
+      moved.insert(moved.end() - 1, q);
+      moved.back().layer = pin_layer;
+    }
+    if (!dp_split_path(moved, half_pitch, sides)) continue;
+    if (fits(sides, at_start ? 1 : n - 1)) return moved;
+  }
+  return path;
+}
+
+// The same for a change of layer at the fat path's first or last corner
+// (the fat via beside the pins of an end, which the search did not see):
+// where its member vias do not fit, the change goes along the segment
+// away from the end, a grid step at a time, to the first place where both
+// fit; the members turn on the old layer and change layer on the far
+// segment.  Left as it is where they fit, or fit nowhere on that segment.
+std::vector<dp_path_point> clear_corner_vias_of_pins(const std::vector<dp_path_point>& path,
+                                                     const std::vector<int32_t>& half_pitch,
+                                                     wire_typ* const by_side[2], bool at_start) {
+  const size_t n = path.size();
+  if (n < 4) return path;
+  // The corner, the point the change goes toward and the layers either side.
+  const size_t i = at_start ? 1 : n - 2;
+  const size_t far = at_start ? 2 : n - 3;
+  const int before = path[i - 1].layer, after = path[i].layer;
+  if (before == after || path[i].neck || path[far].neck || path[i - 1].neck) return path;
+  const int dir = point_pair_direction(path[i].x, path[i].y, path[far].x, path[far].y);
+  if (dir < 1 || dir > 4) return path;
+  const bool along_x = dir >= 3;
+  const int64_t length = std::llabs(along_x ? int64_t{path[far].x} - path[i].x : int64_t{path[far].y} - path[i].y);
+  const int grid_layer = at_start ? after : before;
+  const int sign = dir == 1 || dir == 3 ? 1 : -1;
+  const int low = std::min(before, after), high = std::max(before, after);
+  std::vector<dp_path_point> sides[2];
+  const auto fits = [&](size_t at_index) {
+    for (int k = 0; k < 2; ++k) {
+      const dp_path_point& v = sides[k][at_index];
+      if (!via_fits(by_side[k]->net(), v.x, v.y, low, high)) return false;
+    }
+    return true;
+  };
+  if (!dp_split_path(path, half_pitch, sides) || fits(i)) return path;
+  const int32_t from = along_x ? path[i].x : path[i].y;
+  for (int32_t v = next_grid_line(from, grid_layer, along_x, sign); std::llabs(int64_t{v} - from) < length;
+       v = next_grid_line(v, grid_layer, along_x, sign)) {
+    std::vector<dp_path_point> moved = path;
+    dp_path_point q = path[i];
+    (along_x ? q.x : q.y) = v;
+    if (at_start) {
+      // The corner turns on the first layer; the change comes after it.
+      moved[1].layer = before;
+      q.layer = after;
+      moved.insert(moved.begin() + 2, q);
+    } else {
+      // The change comes before the corner, which turns on the last layer.
+      q.layer = after;
+      moved.insert(moved.end() - 2, q);
+      moved[n - 3].layer = before;
+    }
+    if (!dp_split_path(moved, half_pitch, sides)) continue;
+    if (fits(at_start ? 2 : n - 2)) return moved;
+  }
+  return path;
+}
+
+bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
+                        bool trial, bool clear_pins) {
   // The members' offset lines would turn back on a jog shorter than the
-  // pitch; one shorter than the grid is no turn of the route.
-  const std::vector<dp_path_point> path = dp_absorb_sub_grid_jogs(dp_fold_turn_backs(fat_path));
+  // pitch; one shorter than the grid is no turn of the route, and a U-turn
+  // through one is a turn straight back, folded as the others are.
+  // A fold may leave a step the absorbing can take next, and the other way
+  // round: both go on while either finds something.
+  std::vector<dp_path_point> path = dp_fold_turn_backs(fat_path);
+  for (size_t before = 0; before != path.size();) {
+    before = path.size();
+    path = dp_fold_turn_backs(dp_absorb_sub_grid_jogs(path));
+  }
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2];
@@ -1821,6 +1986,20 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_
   else if (at.tee_side < 0 && left_at_start != left_at_end) return false;
   wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
   const term_typ* const end_pins[2] = {mine == 0 ? c->to : at.pt, mine == 0 ? at.pt : c->to};
+  // An end the fat path reaches off its pins' layer, or leaves through a
+  // via at its first corner, takes its member vias where they clear the
+  // pads (a tee's end has its own vias).
+  if (clear_pins) {
+    const term_typ* const start_pins[2] = {mine == 0 ? c->from : at.pf, mine == 0 ? at.pf : c->from};
+    const std::vector<dp_path_point> as_routed = path;
+    if (at.tee_side != 0) path = clear_end_vias_of_pins(path, half_pitch, by_side, start_pins, true);
+    if (at.tee_side != 1) path = clear_end_vias_of_pins(path, half_pitch, by_side, end_pins, false);
+    if (at.tee_side != 0) path = clear_corner_vias_of_pins(path, half_pitch, by_side, true);
+    if (at.tee_side != 1) path = clear_corner_vias_of_pins(path, half_pitch, by_side, false);
+    // Nothing moved: the members would meet what they met before.
+    if (path.size() == as_routed.size()) return false;
+  }
+  if (!dp_split_path(path, half_pitch, sides)) return false;
   // A fat via right at a tee is no place for member vias: they stand at
   // the members' junctions there.
   const size_t tee_via = !tee_near_layer(at, path) ? 0 : at.tee_side == 0 ? 1 : path.size() - 2;
@@ -1855,6 +2034,19 @@ bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_
   *at.laid_partner = std::move(b);
   attempt_cuts[0] = cuts[0], attempt_cuts[1] = cuts[1];
   return true;
+}
+
+// Whether the pair's last round of attempts is under way: the member vias
+// at the fat wire's ends may move clear of the pins.
+bool clear_pin_vias = false;
+
+// The members along the fat path as routed; in the last round, where they
+// meet something (their vias beside pins the search did not see), along
+// the path with the changes of layer at its ends moved clear of the pins.
+bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
+                        bool trial = false) {
+  return split_members_once(at, fat_path, right_net, trial, false) ||
+         (clear_pin_vias && split_members_once(at, fat_path, right_net, trial, true));
 }
 
 }  // namespace dp_fat
@@ -2129,7 +2321,7 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
 // land the square on other copper beside the pins, or leave the fat wire
 // no way in; the pair then tries again from the short one, as vias that
 // fit side by side do.
-wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass,
+wire_typ* route_pair_ways(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass,
                           const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
   if (earlier && earlier->size() >= 2)
     if (wire_typ* laid = route_pair_once(c, p, no_rejection, last_pass, true, pair_ends::kChannel, earlier,
@@ -2149,6 +2341,28 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
                                    member_via_run(p->from, pm.pitch), member_via_run(p->to, pm.pitch)}) > 0;
   return staggered ? route_pair_once(c, p, no_rejection, last_pass, false, pair_ends::kSquare, nullptr, laid_partner)
                    : nullptr;
+}
+
+// Every way out of the pins as the fat wire is routed first; where none
+// gives both members, every way again with the member vias at the fat
+// wire's ends moved clear of the pins the search did not see.  (Moved
+// first, a via goes along a run that a later way would have turned off
+// at its own place.)
+// A pair under length rules stays as its search made it: a member via
+// moved along the fat wire changes the members' lengths from the fat
+// wire's, which the search held to their windows.
+wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass,
+                          const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
+  if (wire_typ* laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner)) return laid;
+  if (route_attempt.design_length_rules) {
+    int32_t longest = 0, shortest = 0;
+    for (wire_typ* m : {c, p})
+      if (get_wire_length_limits(m, &longest, &shortest, false, true) != length_limit_code::kNone) return nullptr;
+  }
+  clear_pin_vias = true;
+  wire_typ* const laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner);
+  clear_pin_vias = false;
+  return laid;
 }
 
 // The partner's wiring set aside while a ripped member's pair is routed

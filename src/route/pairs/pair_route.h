@@ -48,7 +48,9 @@ bool dp_split_path(const std::vector<dp_path_point>& fat, const std::vector<int3
 // shorter than the grid step along it (the trace of layers whose fat grids
 // sit at different offsets), between two runs going the same way, goes by
 // moving the run after it (or, when that run ends the path, the run before)
-// onto the other's line.  The ends and the necks never move.
+// onto the other's line.  A step between two runs going opposite ways (a
+// U-turn through it) goes the same way and leaves a turn straight back for
+// dp_fold_turn_backs.  The ends and the necks never move.
 std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_point>& fat);
 
 // The fat path with its turn-backs folded: where a segment runs straight

@@ -371,4 +371,41 @@ TEST_F(PairJogs, SubGridStepsGoBeforeTheSplit) {
   }
 }
 
+// A U-turn through a step shorter than the grid (a via past where the path
+// turned back, the other layer's line a few units over) is a turn straight
+// back once the step goes; the fold then keeps the longer run, cut to where
+// the path turns, and the members can follow what is left.
+TEST_F(PairJogs, AUTurnThroughASubGridStepFoldsOnceTheStepGoes) {
+  struct u_turn_case {
+    const char* name;
+    corners fat;
+    corners want;
+  };
+  const std::vector<u_turn_case> cases = {
+      // East on layer 1 to a via, 3 units up on layer 2 and back west to a
+      // corner: the run back moves onto the line, the via to the corner.
+      {"in the middle",
+       {{0, 0, 1}, {0, 1000, 1}, {2000, 1000, 2}, {2000, 1003, 2}, {1500, 1003, 2}, {1500, 3000, 2}},
+       {{0, 0, 1}, {0, 1000, 1}, {1500, 1000, 2}, {1500, 3000, 2}}},
+      // Down on layer 2 past the end, a unit over and back up on layer 1 to
+      // it: the run to the end moves onto the line, and the end is reached
+      // on layer 2.
+      {"past the end", {{6470, 16000, 2}, {6470, 3500, 1}, {6471, 3500, 1}, {6471, 4000, 1}},
+       {{6470, 16000, 2}, {6470, 4000, 2}}},
+  };
+  for (const u_turn_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const corners got = dp_fold_turn_backs(dp_absorb_sub_grid_jogs(dp_fold_turn_backs(c.fat)));
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, c.want[i].x) << "corner " << i;
+      EXPECT_EQ(got[i].y, c.want[i].y) << "corner " << i;
+      EXPECT_EQ(got[i].layer, c.want[i].layer) << "corner " << i;
+    }
+    corners out[2];
+    EXPECT_FALSE(dp_split_path(c.fat, 150, out)) << "the path as routed folds the members";
+    EXPECT_TRUE(dp_split_path(got, 150, out));
+  }
+}
+
 }  // namespace
