@@ -196,13 +196,34 @@ std::string text_of(const fs::path& p) {
   return s.str();
 }
 
+// Every word of the text that begins with "/" (alone or after an opening
+// quote) moved below the folder.  The boards of one editor name their nets
+// "/SCL", "/MIPI_CSI_D0_N": a line that gives such a name where a file name
+// is read would write in the root folder, as the program rightly does with
+// the names a user gives.  Renamed in the board's copy and in the lines
+// alike, the names still begin with "/" and still name the same nets.
+std::string below_folder(const std::string& text, const fs::path& folder) {
+  const std::string base = folder.string();
+  std::string moved;
+  moved.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char before = i == 0 ? ' ' : text[i - 1];
+    const bool starts = std::isspace(static_cast<unsigned char>(before)) || before == '(' || before == '"';
+    if (text[i] == '/' && starts) moved += base;
+    moved += text[i];
+  }
+  return moved;
+}
+
 // The run's folder holds a copy of the board, the lines and what the
 // program printed; it is the program's home, settings and temporary folder
-// too, so that nothing is written elsewhere.
+// too, and every absolute name of the board and of the lines lies below it,
+// so that nothing is written elsewhere.
 bool start(run& r, const std::string& program) {
   fs::create_directories(r.folder);
   const fs::path design = r.folder / (r.board.empty() ? fs::path("empty.dsn") : r.board.filename());
-  if (!r.board.empty()) fs::copy_file(r.board, design, fs::copy_options::overwrite_existing);
+  if (!r.board.empty()) std::ofstream(design, std::ios::binary) << below_folder(text_of(r.board), r.folder);
+  for (std::string& l : r.lines) l = below_folder(l, r.folder);
   std::vector<std::string> args = {program, "-nograph", design.filename().string(), "-nodid"};
   std::string input;
   if (r.piped) {

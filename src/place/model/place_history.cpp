@@ -7,8 +7,8 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/session/switches.h"
-#include "place/commands/swap.h"
 #include "place/model/place_checks.h"
+#include "place/model/place_model.h"
 #include "place/model/place_support.h"
 #include "runtime/layout_mode.h"
 #include "runtime/output.h"
@@ -118,7 +118,7 @@ void plc_add_history(long start, long end, int kind, int subkind) {
   r.times = 1;
   for (const plc_history_record& o : state().records)
     if (o.kind == kind && o.subkind == subkind) ++r.times;
-  r.length = plc_swap_total_manhattan();
+  r.length = total_fromto_length();
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     const uint16_t bits = plc_violation_flags(c);
     if (bits & plc_violation_bits::kOffBoard) continue;
@@ -186,7 +186,7 @@ void print_place_status(FILE* f) {
     out_fprintf(f, "All Violations = %10d\n", conflicts + components - placed);
   }
   double length = 0.0;
-  scale_to_user_units(plc_swap_total_manhattan(), &length);
+  scale_to_user_units(total_fromto_length(), &length);
   out_fprintf(f, "Total from-to length including wires/vias   = %15.4f %s\n", length, current_unit_name());
 }
 

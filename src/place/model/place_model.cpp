@@ -1,6 +1,11 @@
 #include "place/model/place_model.h"
 
+#include "database/breakup.h"
 #include "database/component.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/wire_length.h"
 #include "database/placement/place_data.h"
 #include "place/commands/parking.h"
 #include "place/commands/place_ops.h"
@@ -23,6 +28,20 @@ bool plc_boundary_set() {
 }
 
 design_box plc_placement_area() { return plc_boundary_set() ? plc_boundary : pcb_boundary_box(); }
+
+double total_fromto_length() {
+  double total = 0.0;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (excluded_from_length(w)) continue;
+      if (w->shape) total += static_cast<double>(wire_length(w));
+      // A connection that fixed wiring already makes is measured by that
+      // wiring, not once more by its span.
+      else if (!(w->kind & kWireRealisedByFixed))
+        total += static_cast<double>(manhattan_distance(w->termFrom(), w->termTo()));
+    }
+  return total;
+}
 
 int count_sizable_components() {
   int count = 0;

@@ -12,6 +12,13 @@ bool plc_boundary_set();
 // board's.
 design_box plc_placement_area();
 
+// The design's total from-to length, in database units: the routed length
+// of its wiring and the Manhattan span of its open connections, over the
+// wires the length totals count (not the fixed or locked ones).  Protected
+// wiring counts too: a designer's routed board reads its wiring as
+// route-protected.
+double total_fromto_length();
+
 // Components without a property record or not typed small, as of the last
 // count_sizable_components.
 extern int plc_sizable_components;
