@@ -14,14 +14,10 @@
 #include "database/placement/place_data.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
-#include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/clearance_tests.h"
 #include "geometry/shape.h"
-#include "place/commands/place_ops.h"
 #include "place/commands/placement_pair_filter.h"
-#include "place/model/floor_plan_model.h"
-#include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
 #include "reader/keepouts.h"
 #include "rules/largest_clearance.h"
@@ -324,111 +320,4 @@ int plc_find_touching_in_box(std::vector<shape_typ*>* out, int32_t x1, int32_t y
   const int n = plc_find_touching_components(out, query);
   delete_shape(query);
   return n;
-}
-
-namespace {
-
-std::vector<place_typ*>& conflicting() {
-  static auto* list = new std::vector<place_typ*>;
-  return *list;
-}
-
-bool carries_placed_mark(const place_typ* c) { return c && (c->state_word & place_state::kPlaced) != 0; }
-
-bool of_component_or_its_cluster(const place_typ* owner, const place_typ* c) {
-  return owner && (owner == c || plc_same_super_cluster(owner, c));
-}
-
-// Sorts the conflicts of C into violation bits; the entries that are no
-// conflict of C leave the list.
-void classify_conflicts(place_typ* c, std::vector<shape_typ*>& found, uint16_t* v) {
-  using namespace plc_violation_bits;
-  std::erase_if(found, [&](shape_typ* f) {
-    switch (f->objKind()) {
-      case OBJ_COMPONENT: {
-        const place_typ* other = f->component();
-        if (plc_count_all_conflicts || carries_placed_mark(other)) *v |= kOverlap;
-        return false;
-      }
-      case OBJ_TERM: {
-        const place_typ* owner = f->term() ? f->term()->component() : nullptr;
-        if (owner && !carries_placed_mark(owner) && !plc_count_all_conflicts) return true;
-        if (of_component_or_its_cluster(owner, c)) return true;
-        *v |= kRoute;
-        return false;
-      }
-      case OBJ_KEEPOUT:
-      case OBJ_PLACE_KEEPOUT:
-        if (f->term() && plc_own_keepout(f->term(), c)) {
-          *v &= ~kOverlap;
-          return true;
-        }
-        *v |= kKeepout;
-        return false;
-      case OBJ_WIRE_KEEPOUT:
-        if (f->term() && plc_own_keepout(f->term(), c)) *v &= ~kOverlap;
-        return true;
-      default: *v |= kRoute; return false;
-    }
-  });
-}
-
-// A wire that ends on a pin of C is C's own wiring, moved with it.
-bool ends_on_component(const shape_typ* f, const place_typ* c) {
-  if (f->objKind() != OBJ_WIRE || !f->wire()) return false;
-  const wire_typ* w = f->wire();
-  for (const term_typ* t : {w->termFrom(), w->termTo()})
-    if (t && t->component() == c) return true;
-  return false;
-}
-
-int note_conflicting(const std::vector<shape_typ*>& found) {
-  for (const shape_typ* f : found)
-    if (place_typ* owner = shape_owner_component(f, false))
-      if (std::find(conflicting().begin(), conflicting().end(), owner) == conflicting().end())
-        conflicting().push_back(owner);
-  return static_cast<int>(found.size());
-}
-
-}  // namespace
-
-const std::vector<place_typ*>& plc_conflicting_components() { return conflicting(); }
-
-int plc_check_clearance(place_typ* c, shape_typ* body, shape_typ* outline, uint16_t* v) {
-  using namespace plc_violation_bits;
-  conflicting().clear();
-  if (!c || !v) return 0;
-  int count = 0;
-  // The body pass: what meets the body, placement spacing applied.
-  for (shape_typ* chain : {body, outline})
-    for (shape_typ* s = chain; s; s = s->next) {
-      if (s->isDeleted()) continue;
-      std::vector<shape_typ*> found;
-      plc_find_conflicts(&found, s, true, true);
-      classify_conflicts(c, found, v);
-      count += note_conflicting(found);
-      if (*v == kOffBoard || !found.empty()) return 1;
-    }
-  // The pin pass: the pins against what they meet, less the component's own
-  // wiring and, while the rip-up mode takes them, the wires in the way.
-  for (term_typ* p = c->pins; p; p = p->next_in_list)
-    for (shape_typ* s = p->shape; s; s = s->next) {
-      if (s->isDeleted() || (s->isPath() && s->polygonShape())) continue;
-      std::vector<shape_typ*> found;
-      plc_find_conflicts(&found, s, true, true);
-      std::erase_if(found, [&](const shape_typ* f) {
-        if (ends_on_component(f, c)) return true;
-        if (f->objKind() == OBJ_WIRE && plc_settings.ripup_mode != 0) return true;
-        if (f->objKind() == OBJ_REGION) return true;
-        if (f->objKind() == OBJ_WIRE_KEEPOUT && f->term() && plc_own_keepout(f->term(), c)) return true;
-        if (is_ic_mode() && f->objKind() == OBJ_TERM && f->term() && f->term()->net() && f->term()->net() == p->net())
-          return true;
-        return false;
-      });
-      classify_conflicts(c, found, v);
-      count += note_conflicting(found);
-      if (!found.empty()) return 1;
-    }
-  if ((*v & kRoute) && count == 0) count = 1;
-  return count;
 }
