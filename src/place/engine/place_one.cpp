@@ -363,13 +363,23 @@ void plc_place_one(place_typ* c) {
       if ((e.room_side == 0 && side != 0) || (e.room_side == 1 && side != 1)) continue;
       int r[4], ok[4];
       permitted(c, side, r, ok);
-      int searched = 0, trials = 0;
-      for (int i = 0; i < 4 && e.found_count == 0; ++i) {
-        if (!r[i] || !ok[i] || trials >= e.rotation_trials) continue;
-        if ((i == 2 && r[0] && (searched & 1)) || (i == 3 && r[1] && (searched & 2))) continue;
-        ++trials;
-        searched |= (i % 2 == 0) ? 1 : 2;
-        first_free_cell(c, side, 90 * i);
+      // While rooms hold members a sweep that finds no cell in the rooms
+      // goes over the board once more without them: a part its room cannot
+      // hold is placed on the board rather than left off it (a hard room's
+      // check still refuses every cell outside the room).
+      for (int sweep = 0; sweep < 2 && e.found_count == 0; ++sweep) {
+        if (sweep == 1) {
+          if (plc_room_list().empty() || e.room_relax <= 0) break;
+          plc_room_list().clear();
+        }
+        int searched = 0, trials = 0;
+        for (int i = 0; i < 4 && e.found_count == 0; ++i) {
+          if (!r[i] || !ok[i] || trials >= e.rotation_trials) continue;
+          if ((i == 2 && r[0] && (searched & 1)) || (i == 3 && r[1] && (searched & 2))) continue;
+          ++trials;
+          searched |= (i % 2 == 0) ? 1 : 2;
+          first_free_cell(c, side, 90 * i);
+        }
       }
       // While the retries may still make room for a large component the
       // side is not given up: the side-failure mark would keep every later
