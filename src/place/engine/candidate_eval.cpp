@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "database/component.h"
 #include "database/net.h"
@@ -14,11 +16,74 @@
 #include "place/engine/place_grid.h"
 #include "place/engine/grid_scans.h"
 #include "place/engine/zone_grid.h"
+#include "place/model/floor_plan_model.h"
 #include "place/model/place_rules.h"
 
 std::vector<plc_room_cells>& plc_room_list() {
   static std::vector<plc_room_cells> rooms;
   return rooms;
+}
+
+namespace {
+
+// The cells along one axis that lie wholly between lo and hi: a footprint
+// within them keeps its halo box, and so its body, inside.  A room
+// narrower than a cell keeps the cells it reaches.
+void cells_inside(const std::vector<int32_t>& lines, int32_t n, int32_t pitch, int32_t lo, int32_t hi, int32_t* first,
+                  int32_t* last) {
+  pitch = std::abs(pitch);
+  *first = 0, *last = -1;
+  for (int32_t k = 1; k <= n; ++k)
+    if (lines[static_cast<size_t>(k)] >= lo && lines[static_cast<size_t>(k)] + pitch <= hi) {
+      if (!*first) *first = k;
+      *last = k;
+    }
+  if (*first) return;
+  for (int32_t k = 1; k <= n; ++k)
+    if (lines[static_cast<size_t>(k)] < hi && lines[static_cast<size_t>(k)] + pitch > lo) {
+      if (!*first) *first = k;
+      *last = k;
+    }
+  if (!*first) *first = *last = std::clamp(lo <= lines[1] ? 1 : n, 1, std::max(n, 1));
+}
+
+void add_room(const room_typ* room, bool own, std::vector<const room_typ*>& seen) {
+  if (!room || std::find(seen.begin(), seen.end(), room) != seen.end()) return;
+  seen.push_back(room);
+  const plc_grid& g = plc_engine.grid;
+  plc_room_cells cells;
+  cells_inside(g.col_x, g.grid_cols, g.cell_pitch_x, room->xlo, room->xhi, &cells.col_lo, &cells.col_hi);
+  cells_inside(g.row_y, g.grid_rows, g.cell_pitch_y, room->ylo, room->yhi, &cells.row_lo, &cells.row_hi);
+  cells.side = room->side == 0 || room->side == 1 ? room->side : 2;
+  cells.own = own;
+  plc_room_list().push_back(cells);
+}
+
+}  // namespace
+
+void plc_build_room_list(const place_typ* c) {
+  std::vector<plc_room_cells>& rooms = plc_room_list();
+  rooms.clear();
+  const plc_grid& g = plc_engine.grid;
+  const place_fp_typ* fp = c ? component_fp_if_any(c) : nullptr;
+  if (!fp || !g.built() || floor_plan().rooms.empty()) return;
+  std::vector<const room_typ*> seen;
+  for (int role : {kIncludeHard, kIncludeSoft})
+    for (const std::string& name : fp->rooms.lists[role]) add_room(find_room(name.c_str()), true, seen);
+  std::vector<std::string> clusters = fp->floor_plan_clusters;
+  if (!fp->super_cluster.empty()) clusters.push_back(fp->super_cluster);
+  for (const std::string& cluster : clusters)
+    if (const macro_typ* m = find_cluster(cluster.c_str()))
+      for (int role : {kIncludeHard, kIncludeSoft})
+        for (const std::string& name : m->rooms.lists[role]) add_room(find_room(name.c_str()), false, seen);
+}
+
+int plc_room_list_side() {
+  const std::vector<plc_room_cells>& rooms = plc_room_list();
+  if (rooms.empty()) return -1;
+  for (const plc_room_cells& r : rooms)
+    if (r.side != rooms[0].side) return -1;
+  return rooms[0].side;
 }
 
 void plc_room_box(const std::vector<plc_room_cells>& rooms, int32_t* row_lo, int32_t* row_hi, int32_t* col_lo,

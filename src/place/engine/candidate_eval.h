@@ -50,5 +50,13 @@ struct plc_room_cells {
 };
 // The room list of the component being placed; emptied by a commit.
 std::vector<plc_room_cells>& plc_room_list();
+// Fills the room list with the rooms that confine the component: the rooms
+// it is included in itself (its own rooms, the hard inclusions first), then
+// those that include a cluster it belongs to; each once, as the cells that
+// lie wholly inside the room's box.
+void plc_build_room_list(const place_typ* component);
+// The side all rooms of the list lie on (0 front, 1 back, 2 both), -1 when
+// they differ or the list is empty.
+int plc_room_list_side();
 void plc_room_box(const std::vector<plc_room_cells>& rooms, int32_t* row_lo, int32_t* row_hi, int32_t* col_lo,
                   int32_t* col_hi);

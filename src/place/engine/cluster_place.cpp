@@ -513,14 +513,23 @@ void plc_cluster_free_site(const pgroup& g, double target_row, double target_col
   plc_engine_state& e = cl_engine();
   *found = 0;
   const int32_t rows = e.grid.grid_rows, cols = e.grid.grid_cols;
-  // No member is confined by rooms in the engine: the window round the
-  // target, then the whole grid.
+  // The box of the rooms that confine a member (the block kept inside it
+  // where it fits), the window round the target, then the whole grid.
   struct window {
     int32_t r0, r1, c0, c1;
   };
   const int32_t tr = static_cast<int32_t>(target_row), tc = static_cast<int32_t>(target_col);
-  const window windows[2] = {{std::max(1, tr - h), std::min(rows, tr + h), std::max(1, tc - w), std::min(cols, tc + w)},
-                             {1, rows - h - 1, 1, cols - w - 1}};
+  std::vector<window> windows;
+  if (!plc_room_list().empty()) {
+    window room{0, 0, 0, 0};
+    plc_room_box(plc_room_list(), &room.r0, &room.r1, &room.c0, &room.c1);
+    room.r0 = std::max(1, room.r0), room.c0 = std::max(1, room.c0);
+    room.r1 = std::max(room.r0, std::min(rows, room.r1) - h + 1);
+    room.c1 = std::max(room.c0, std::min(cols, room.c1) - w + 1);
+    windows.push_back(room);
+  }
+  windows.push_back({std::max(1, tr - h), std::min(rows, tr + h), std::max(1, tc - w), std::min(cols, tc + w)});
+  windows.push_back({1, rows - h - 1, 1, cols - w - 1});
   for (const window& win : windows)
     for (int32_t r = win.r0; r <= win.r1; ++r)
       for (int32_t c = win.c0; c <= win.c1; ++c) {
@@ -571,6 +580,16 @@ void plc_place_cluster(const pgroup& g, int* not_placed) {
   *not_placed = 1;
   const macro_typ* m = cl_record_of(g);
   if (!m) return;
+  // The rooms of the first member they confine confine the block.
+  struct room_list_scope {
+    ~room_list_scope() { plc_room_list().clear(); }
+  } rooms_freed;
+  plc_room_list().clear();
+  for (place_typ* c : g.members) {
+    if (!cl_unplaced_member(c) || cl_marked_failed(c)) continue;
+    plc_build_room_list(c);
+    if (!plc_room_list().empty()) break;
+  }
   // The turns the block may take: those the members permit on their sides.
   int permitted = 15;
   for (place_typ* c : g.members) {

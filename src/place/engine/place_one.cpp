@@ -192,6 +192,18 @@ bool first_free_cell(place_typ* c, int side, int rotation) {
   return false;
 }
 
+// A target beyond the rooms that confine the component moves to their
+// centre row or column: the walk round it starts where the component may
+// stand.
+void room_target(int32_t* row, int32_t* col) {
+  const std::vector<plc_room_cells>& rooms = plc_room_list();
+  if (rooms.empty()) return;
+  int32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  plc_room_box(rooms, &r0, &r1, &c0, &c1);
+  if (*row < r0 || *row > r1) *row = (r0 + r1) / 2;
+  if (*col < c0 || *col > c1) *col = (c0 + c1) / 2;
+}
+
 void place_where_it_stands(place_typ* c) {
   plc_place_comp(c, 1, c->x, c->y, c->rotation * 0.01, c->side, E().redraw_mode);
 }
@@ -227,8 +239,10 @@ void plc_search_one_side(place_typ* c) {
       if (!e.connected) choose_target();
       const bool turned = rotation == 90 || rotation == 270;
       const int32_t h = turned ? e.place_cols : e.place_rows, w = turned ? e.place_rows : e.place_cols;
-      int32_t tr = std::clamp(static_cast<int32_t>(e.target_row), 1, std::max(1, g.grid_rows - h + 1));
-      int32_t tc = std::clamp(static_cast<int32_t>(e.target_col), 1, std::max(1, g.grid_cols - w + 1));
+      int32_t tr = static_cast<int32_t>(e.target_row), tc = static_cast<int32_t>(e.target_col);
+      room_target(&tr, &tc);
+      tr = std::clamp(tr, 1, std::max(1, g.grid_rows - h + 1));
+      tc = std::clamp(tc, 1, std::max(1, g.grid_cols - w + 1));
       int32_t x = c->x, y = c->y;
       plc_cell_to_origin(c, tr, tc, rotation, side, &x, &y);
       plc_set_comp_location(c, x, y, rotation, side);
@@ -292,8 +306,9 @@ void plc_place_one(place_typ* c) {
   e.side_attempts = e.side_count == 2 ? 2 : 1;
   if (e.large_side == 0) e.side_attempts = 1;
   if (e.large_side == 1) e.side_attempts = 2;
-  // Stand-in until rooms confine components in the engine: no room list.
-  plc_room_list().clear();
+  plc_build_room_list(c);
+  e.room_side = plc_room_list_side();
+  const bool has_rooms = !plc_room_list().empty();
   const image_typ* image = plc_side_image(c, c->side);
   const plc_image_data& data = plc_image(image);
   plc_grid& g = e.grid;
@@ -310,6 +325,10 @@ void plc_place_one(place_typ* c) {
   const int start_rotation = c->rotation / 100, start_side = c->side;
   auto back_where_it_stood = [&] { plc_set_comp_location(c, start_x, start_y, start_rotation, start_side); };
   auto finish = [&] {
+    // The rooms confine this component's search only: the searches of the
+    // moves that follow (interchange, alignment, overlap removal) bring
+    // their own.
+    plc_room_list().clear();
     e.spread_more = saved_spread;
     e.rotation_trials = saved_trials;
     g.usable_line_mode[1] = saved_lookup;
@@ -334,7 +353,7 @@ void plc_place_one(place_typ* c) {
     return finish();
   }
   const bool discrete_pass = e.discrete_pass != 0;
-  if (e.found_count == 0 && (large(c) || discrete_pass)) {
+  if (e.found_count == 0 && (large(c) || has_rooms || discrete_pass)) {
     for (int a = 1; a <= e.side_attempts && e.found_count == 0; ++a) {
       const int side = e.side_attempts == 2 ? (a == 1 ? e.last_side : 1 - e.last_side) : e.large_side == 1 ? 1 : 0;
       int blocked = 0;
@@ -344,13 +363,23 @@ void plc_place_one(place_typ* c) {
       if ((e.room_side == 0 && side != 0) || (e.room_side == 1 && side != 1)) continue;
       int r[4], ok[4];
       permitted(c, side, r, ok);
-      int searched = 0, trials = 0;
-      for (int i = 0; i < 4 && e.found_count == 0; ++i) {
-        if (!r[i] || !ok[i] || trials >= e.rotation_trials) continue;
-        if ((i == 2 && r[0] && (searched & 1)) || (i == 3 && r[1] && (searched & 2))) continue;
-        ++trials;
-        searched |= (i % 2 == 0) ? 1 : 2;
-        first_free_cell(c, side, 90 * i);
+      // While rooms hold members a sweep that finds no cell in the rooms
+      // goes over the board once more without them: a part its room cannot
+      // hold is placed on the board rather than left off it (a hard room's
+      // check still refuses every cell outside the room).
+      for (int sweep = 0; sweep < 2 && e.found_count == 0; ++sweep) {
+        if (sweep == 1) {
+          if (plc_room_list().empty() || e.room_relax <= 0) break;
+          plc_room_list().clear();
+        }
+        int searched = 0, trials = 0;
+        for (int i = 0; i < 4 && e.found_count == 0; ++i) {
+          if (!r[i] || !ok[i] || trials >= e.rotation_trials) continue;
+          if ((i == 2 && r[0] && (searched & 1)) || (i == 3 && r[1] && (searched & 2))) continue;
+          ++trials;
+          searched |= (i % 2 == 0) ? 1 : 2;
+          first_free_cell(c, side, 90 * i);
+        }
       }
       // While the retries may still make room for a large component the
       // side is not given up: the side-failure mark would keep every later
@@ -373,7 +402,7 @@ void plc_place_one(place_typ* c) {
       ++e.deferred_count;
       return finish();
     }
-    if (large(c) || discrete_pass) place_where_it_stands(c);
+    if (large(c) || has_rooms || discrete_pass) place_where_it_stands(c);
     return finish();
   }
   const image_typ* best_image = plc_side_image(c, e.best_side);
