@@ -1,6 +1,7 @@
 #include "interactive/edit/align_components.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/layers.h"
+#include "database/net_length.h"
 #include "database/interactive/mouse.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -16,10 +19,13 @@
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/model/place_conflicts.h"
+#include "rules/compiled_rules.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/units.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
@@ -89,6 +95,15 @@ struct box4 {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
 };
 
+// The align type and way of the command running, taken from the options
+// when it starts (a spacing command picks as the plain type).
+int cur_align_type = 0;
+int cur_align_way = 0;
+void take_align_options(bool spacing) {
+  cur_align_type = spacing ? 0 : plc_settings.align_type;
+  cur_align_way = plc_settings.align_way;
+}
+
 box4 component_box4(const place_typ* c) {
   box4 b;
   int zlo = 0, zhi = 0;
@@ -151,8 +166,8 @@ std::vector<candidate> find_candidates(int32_t lx, int32_t ly, int32_t hx, int32
     else if (hits[i]->objKind() != OBJ_COMPONENT) c = nullptr;
     if (!c || std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
     seen.push_back(c);
-    // The reference may be fixed; what moves may not.
-    if (kind != align_pick::kReference && c->lock != 0) continue;
+    // A reference may be fixed; what moves may not.
+    if (kind != align_pick::kReference && kind != align_pick::kSpacingReference && c->lock != 0) continue;
     candidate best{c, pin_of(hits[i]), box4{hits[i]->xlo, hits[i]->ylo, hits[i]->xhi, hits[i]->yhi}, 0};
     best.distance = edge_distance(best.box, cx, cy);
     for (size_t j = i + 1; j < hits.size(); ++j) {
@@ -242,7 +257,7 @@ int closest_way(const std::vector<marker>& ms) {
 // reference pin's net (1) or of the reference pin's name (2), its own
 // picked pin first, else any pin of its component.
 bool takes_part(const marker& m, const term_typ* reference_pin) {
-  const int type = plc_settings.align_type;
+  const int type = cur_align_type;
   if (type == 0) return true;
   if (!reference_pin) return false;
   auto matches = [&](const term_typ* t) {
@@ -294,6 +309,111 @@ void install_align_behavior() {
   gui_set_mouse_behavior(m);
 }
 
+// The sum of the Manhattan lengths of the nets at the pins of the marked
+// components, taken before the moves; report() takes it again and shows
+// the difference.  The nets are kept by id: a refused move restores.
+class length_measure {
+ public:
+  explicit length_measure(const std::vector<marker>& ms) {
+    for (const marker& m : ms)
+      if (m.component)
+        for (term_typ* t = m.component->pins; t; t = t->next_in_list)
+          if (t->net() && std::find(nets_.begin(), nets_.end(), uid(t->net())) == nets_.end())
+            nets_.push_back(uid(t->net()));
+    before_ = sum();
+  }
+  void report() const { manhattan_diff(before_, sum()); }
+
+ private:
+  int64_t sum() const {
+    int64_t total = 0;
+    for (uint32_t id : nets_)
+      if (net_typ* n = undo_object<net_typ>(id)) total += net_manhattan_length(n, false);
+    return total;
+  }
+  std::vector<uint32_t> nets_;
+  int64_t before_ = 0;
+};
+
+// The edit spacing: a distance, a number of tracks, or both (the distance
+// then wins); kept for the whole run.
+struct change_spacing_typ {
+  int32_t distance = -1;
+  int tracks = -1;
+  bool distance_set = false, tracks_set = false;
+};
+change_spacing_typ edit_spacing_state;
+
+// The spacing as a length: the distance, else the tracks' widths on the
+// layer and the design's largest clearance around each.
+int32_t edit_spacing_value(int layer) {
+  const change_spacing_typ& s = edit_spacing_state;
+  if (s.distance_set) return s.distance;
+  const layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
+  const int32_t width = l ? l->current_width : pcb_layer_values().current_width;
+  const int32_t clearance =
+      std::max(pcb_layer_values().largest_wire_clearance, pcb_layer_values().largest_via_clearance);
+  return static_cast<int32_t>(int64_t{s.tracks} * width + int64_t{s.tracks + 1} * clearance);
+}
+
+// Open intervals: boxes that only touch do not overlap.
+bool ranges_overlap(int32_t alo, int32_t ahi, int32_t blo, int32_t bhi) { return alo < bhi && blo < ahi; }
+
+// Moves the picked component (behind the reference marker) so that its
+// feature lies the edit spacing from the reference's, along one axis, on
+// the side where it already was.
+void apply_spacing() {
+  const std::vector<marker> ms = markers();
+  if (ms.size() < 2) return;
+  const marker& ref = ms[0];
+  const marker& obj = ms[1];
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  const length_measure length(ms);
+  const int kind = reference_kind(ref);
+  int way = cur_align_way;
+  if (way == 0) {
+    if (ref.component && obj.component) {
+      const box4 a = component_box4(ref.component), b = component_box4(obj.component);
+      if (ranges_overlap(a.xlo, a.xhi, b.xlo, b.xhi)) way = 1;
+      else if (ranges_overlap(a.ylo, a.yhi, b.ylo, b.yhi)) way = 2;
+    }
+    if (way == 0) way = closest_way({ref, obj});
+  }
+  const marker f = object_feature(obj, kind);
+  const marker ref_feature = object_feature(ref, kind);
+  remove_marker(obj);
+  if (obj.component) {
+    int32_t d = edit_spacing_value(ref.component && ref.component->body ? ref.component->body->zlo : 0);
+    const box4 rb = object_box4(ref), ob = object_box4(obj);
+    if ((way == 1 && rb.yhi > ob.yhi) || (way == 2 && rb.xhi > ob.xhi)) d = -d;
+    const int32_t dx = way == 2 ? ref_feature.x1 + d - f.x1 : 0;
+    const int32_t dy = way == 1 ? ref_feature.y1 + d - f.y1 : 0;
+    if ((dx || dy) && move_component(obj.component, dx, dy)) {
+      plc_after_move();
+      length.report();
+    }
+  }
+  release_checkpoint(cp);
+}
+
+// A press in the spacing mode picks at once: the component to move, then
+// the reference.
+int spacing_press(int32_t x, int32_t y) {
+  std::string line = align_marker_count() == 0 ? "edit_pick_spacing" : "edit_spacing";
+  for (int i = 0; i < 2; ++i) line += std::string(" ") + format_dbu(x) + " " + format_dbu(y);
+  return run_command(line.c_str());
+}
+
+bool spacing_mode_on = false;
+
+void install_spacing_behavior() {
+  if (!spacing_mode_on) return;
+  mouse_behavior m;
+  m.entries[0] = callback_entry{1, reinterpret_cast<void*>(spacing_press), nullptr};
+  m.entries[1] = callback_entry{5, nullptr, const_cast<char*>("update_coord")};
+  gui_set_mouse_behavior(m);
+}
+
 }  // namespace
 
 void enter_align_mode() {
@@ -309,6 +429,15 @@ void leave_align_mode() {
   clear_align_markers();
 }
 
+void manhattan_diff(int64_t before, int64_t after) {
+  double d = 0.0;
+  scale_to_user_units(static_cast<double>(after - before), &d);
+  char number[64];
+  std::snprintf(number, sizeof number, "%0.3f", d < 0 ? -d : d);
+  number[8] = '\0';
+  gui_set_variable("manhattan_diff", (std::string(d < 0 ? "Length:-" : "Length:+") + number).c_str(), nullptr, 2);
+}
+
 bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind) {
   int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
   const bool point_pick = lx == hx && ly == hy;
@@ -317,10 +446,10 @@ bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind
     lx -= grow, ly -= grow, hx += grow, hy += grow;
   }
   const int32_t cx = centre(lx, hx), cy = centre(ly, hy);
-  const bool pins_only = kind == align_pick::kReference && plc_settings.align_type != 0;
+  const bool pins_only = kind == align_pick::kReference && cur_align_type != 0;
   const std::vector<candidate> found = find_candidates(lx, ly, hx, hy, point_pick, kind, pins_only);
   if (found.empty()) return false;
-  const bool edge_tried = found.size() == 1 && (plc_settings.align_type == 0 || kind == align_pick::kReference);
+  const bool edge_tried = found.size() == 1 && (cur_align_type == 0 || kind == align_pick::kReference);
   if (edge_tried) {
     marker m;
     m.component = found[0].component;
@@ -337,10 +466,12 @@ bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind
     // A pin stays the picked object only where the edge pick was tried;
     // otherwise the component as a whole is.
     if (edge_tried) m.pin = c.pin;
-    m.x1 = m.x2 = centre(b.xlo, b.xhi);
-    m.y1 = m.y2 = centre(b.ylo, b.yhi);
+    // Spacing measures from origin to origin.
+    const bool spacing = kind == align_pick::kSpacingObject || kind == align_pick::kSpacingReference;
+    m.x1 = m.x2 = spacing ? c.component->x : centre(b.xlo, b.xhi);
+    m.y1 = m.y2 = spacing ? c.component->y : centre(b.ylo, b.yhi);
     if (kind != align_pick::kToggle || !remove_equal_marker(m)) add_marker(m);
-    if (kind == align_pick::kReference) break;
+    if (kind != align_pick::kObjects && kind != align_pick::kToggle) break;
   }
   return true;
 }
@@ -355,6 +486,7 @@ int edit_pick_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool extend)
   bool picked = false;
   run_as_undoable_command(extend ? "edit_extend_pick_align" : "edit_pick_align", [&] {
     plc_cmd_frame_start(0);
+    take_align_options(false);
     picked = pick_align_objects(x1, y1, x2, y2, extend ? align_pick::kToggle : align_pick::kObjects);
     plc_cmd_frame_finish(0);
   });
@@ -367,6 +499,7 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int result = 0;
   run_as_undoable_command("edit_align", [&] {
     plc_cmd_frame_start(0);
+    take_align_options(false);
     ZORUndoCheckpointRecord* cp = create_checkpoint();
     const int before = align_marker_count();
     if (!pick_align_objects(x1, y1, x2, y2, align_pick::kReference) || align_marker_count() == before) {
@@ -378,7 +511,7 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
     std::vector<marker> ms = markers();
     const marker ref = ms.front();
-    if (plc_settings.align_type != 0 && !ref.pin) {
+    if (cur_align_type != 0 && !ref.pin) {
       restore_checkpoint(cp);
       emit_message("noRefPinPicked");
       result = 1;
@@ -386,9 +519,10 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       return;
     }
     release_checkpoint(cp);
+    const length_measure length(ms);
     const int kind = reference_kind(ref);
     const marker ref_feature = object_feature(ref, kind);
-    const int way = plc_settings.align_way != 0 ? plc_settings.align_way : closest_way(ms);
+    const int way = cur_align_way != 0 ? cur_align_way : closest_way(ms);
     std::vector<place_typ*> visited;
     bool moved = false;
     for (size_t i = 1; i < ms.size(); ++i) {
@@ -405,10 +539,90 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       // A refused move leaves this component where it was; the rest move.
       if (move_component(c, dx, dy)) moved = true;
     }
-    if (moved) plc_after_move();
+    if (moved) {
+      plc_after_move();
+      length.report();
+    }
     clear_align_markers();
     plc_cmd_frame_finish(0);
   });
   install_align_behavior();
+  return result;
+}
+
+void set_change_spacing(int32_t distance, int tracks, bool distance_given) {
+  declare_undo_neutral();
+  if (distance_given) {
+    edit_spacing_state.distance_set = true;
+    edit_spacing_state.distance = distance;
+  } else {
+    edit_spacing_state.tracks_set = true;
+    edit_spacing_state.tracks = tracks;
+  }
+  setup_changespace();
+}
+
+void setup_changespace() {
+  const change_spacing_typ& s = edit_spacing_state;
+  gui_set_variable("change_space", s.distance_set ? format_dbu(s.distance) : "-1", nullptr, 2);
+  gui_set_variable("change_track", s.tracks_set ? format_int(s.tracks) : "-", nullptr, 2);
+}
+
+void enter_spacing_mode() {
+  spacing_mode_on = true;
+  install_spacing_behavior();
+  gui_set_menu("edit_space_menu");
+  const change_spacing_typ& s = edit_spacing_state;
+  if (s.distance_set) {
+    emit_message("usingChangeSpace", format_dbu(s.distance));
+  } else if (!s.tracks_set) {
+    begin_undo_neutral_group();
+    run_command("popup setup_change_space");
+    end_undo_neutral_group();
+  }
+  clear_align_markers();
+}
+
+void leave_spacing_mode() {
+  spacing_mode_on = false;
+  gui_set_menu(nullptr);
+  clear_align_markers();
+}
+
+int edit_pick_spacing(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  bool picked = false;
+  run_as_undoable_command("edit_pick_spacing", [&] {
+    plc_cmd_frame_start(1);
+    take_align_options(true);
+    picked = pick_align_objects(x1, y1, x2, y2, align_pick::kSpacingObject);
+    install_spacing_behavior();
+    plc_cmd_frame_finish(1);
+  });
+  if (!picked) emit_message("nothingPicked");
+  return picked ? 0 : 1;
+}
+
+int edit_spacing(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!edit_spacing_state.distance_set && !edit_spacing_state.tracks_set) {
+    emit_message("noChangeSpace");
+    declare_undo_neutral();
+    return run_command("popup setup_change_space");
+  }
+  int result = 0;
+  run_as_undoable_command("edit_spacing", [&] {
+    plc_cmd_frame_start(1);
+    take_align_options(true);
+    if (!pick_align_objects(x1, y1, x2, y2, align_pick::kSpacingReference)) {
+      // The object stays picked for another try.
+      plc_cmd_frame_finish(1);
+      result = 1;
+      return;
+    }
+    apply_spacing();
+    clear_align_markers();
+    install_spacing_behavior();
+    plc_cmd_frame_finish(1);
+  });
+  if (result) emit_message("nothingPicked");
   return result;
 }
