@@ -15,9 +15,11 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "interactive/edit/component_wire_moves.h"
+#include "interactive/edit/io_port_moves.h"
 #include "interactive/edit/object_edit.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
+#include "place/model/floor_plan_model.h"
 #include "place/model/place_conflicts.h"
 #include "rules/compiled_rules.h"
 #include "runtime/command_hooks.h"
@@ -35,7 +37,8 @@ namespace {
 
 // A marker is one of the placement unit's align lines (a point when both
 // ends are equal, else one edge of the object's box); which component (and
-// which pin of it, when a pin was picked) it marks is kept here under the
+// which pin of it, when a pin was picked), or which IO port, it marks is
+// kept here under the
 // line's id, which undo keeps for the line it brings back, so the objects
 // are found again by their ids after any restore.
 struct marked_ids {
@@ -46,6 +49,7 @@ std::unordered_map<uint32_t, marked_ids>& marked_objects() {
   return *table;
 }
 
+// An IO port's marker has a pin (the port) and no component.
 struct marker {
   shape_typ* line = nullptr;
   place_typ* component = nullptr;
@@ -65,7 +69,7 @@ std::vector<marker> markers() {
     m.line = s;
     auto it = marked_objects().find(uid(s));
     if (it != marked_objects().end()) {
-      m.component = undo_object<place_typ>(it->second.component);
+      if (it->second.component) m.component = undo_object<place_typ>(it->second.component);
       if (it->second.pin) m.pin = undo_object<term_typ>(it->second.pin);
     }
     m.x1 = s->xpt, m.y1 = s->ypt, m.x2 = s->xsize, m.y2 = s->ysize;
@@ -76,7 +80,7 @@ std::vector<marker> markers() {
 
 void add_marker(const marker& m) {
   shape_typ* line = plc_undoable_add_align_line(m.x1, m.y1, m.x2, m.y2, 0);
-  marked_objects()[uid(line)] = marked_ids{uid(m.component), m.pin ? uid(m.pin) : 0};
+  marked_objects()[uid(line)] = marked_ids{m.component ? uid(m.component) : 0, m.pin ? uid(m.pin) : 0};
 }
 
 void remove_marker(const marker& m) { plc_undoable_delete_align_line(m.line, uid(m.line)); }
@@ -102,6 +106,23 @@ int cur_align_way = 0;
 void take_align_options(bool spacing) {
   cur_align_type = spacing ? 0 : plc_settings.align_type;
   cur_align_way = plc_settings.align_way;
+}
+
+// The members of the component's super cluster (itself among them), or
+// the component alone; with movers_only the locked members stay behind.
+std::vector<place_typ*> group_of(place_typ* c, bool movers_only) {
+  const place_fp_typ* fp = component_fp_if_any(c);
+  const macro_typ* super = fp && !fp->super_cluster.empty() ? plc_find_super_cluster(fp->super_cluster.c_str()) : nullptr;
+  if (!super) return {c};
+  std::vector<place_typ*> out;
+  for (place_typ* m : plc_cluster_members(*super))
+    if (!movers_only || !plc_component_locked(m)) out.push_back(m);
+  if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  return out;
+}
+
+bool is_io_port(const term_typ* t) {
+  return t && t->node() == METAL && (t->flags2 & term_flags2::kPort) && !t->component();
 }
 
 box4 component_box4(const place_typ* c) {
@@ -164,8 +185,18 @@ std::vector<candidate> find_candidates(int32_t lx, int32_t ly, int32_t hx, int32
     place_typ* c = hits[i]->component();
     if (hits[i]->objKind() == OBJ_TERM) c = hits[i]->term() ? hits[i]->term()->component() : nullptr;
     else if (hits[i]->objKind() != OBJ_COMPONENT) c = nullptr;
-    if (!c || std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
-    seen.push_back(c);
+    if (!c) {
+      // Of the shapes no component owns, IO ports alone are objects.
+      term_typ* port = hits[i]->objKind() == OBJ_TERM ? hits[i]->term() : nullptr;
+      if (!is_io_port(port) || std::any_of(out.begin(), out.end(), [&](const candidate& o) { return o.pin == port; }))
+        continue;
+      const box4 b{hits[i]->xlo, hits[i]->ylo, hits[i]->xhi, hits[i]->yhi};
+      out.push_back(candidate{nullptr, port, b, edge_distance(b, cx, cy)});
+      continue;
+    }
+    if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+    // A super cluster is one object, met through any of its members.
+    for (place_typ* member : group_of(c, false)) seen.push_back(member);
     // A reference may be fixed; what moves may not.
     if (kind != align_pick::kReference && kind != align_pick::kSpacingReference && c->lock != 0) continue;
     candidate best{c, pin_of(hits[i]), box4{hits[i]->xlo, hits[i]->ylo, hits[i]->xhi, hits[i]->yhi}, 0};
@@ -209,7 +240,7 @@ bool edge_pick(const box4& b, int32_t cx, int32_t cy, int32_t* x1, int32_t* y1, 
 // The reference's kind of feature: 0 centre, 1 origin, 2 top, 3 bottom,
 // 4 left, 5 right edge.
 int reference_kind(const marker& ref) {
-  if (!ref.component) return 0;
+  if (!ref.component && !ref.pin) return 0;
   const box4 b = object_box4(ref);
   if (ref.point()) {
     const int32_t ox = ref.pin ? ref.pin->x : ref.component->x, oy = ref.pin ? ref.pin->y : ref.component->y;
@@ -225,8 +256,10 @@ int reference_kind(const marker& ref) {
 // marker, else the pin's or the component's centre, origin (a pin's
 // location) or box edge.
 marker object_feature(const marker& m, int kind) {
-  if (!m.point() || !m.component) return m;
+  if (!m.point() || (!m.component && !m.pin)) return m;
   marker f = m;
+  // An IO port is aligned by its point whatever the reference's feature.
+  if (!m.component) kind = 1;
   const box4 b = object_box4(m);
   switch (kind) {
     case 0: f.x1 = f.x2 = centre(b.xlo, b.xhi), f.y1 = f.y2 = centre(b.ylo, b.yhi); break;
@@ -265,19 +298,33 @@ bool takes_part(const marker& m, const term_typ* reference_pin) {
     return t->name() && reference_pin->name() && std::strcmp(t->name(), reference_pin->name()) == 0;
   };
   if (m.pin && matches(m.pin)) return true;
+  if (!m.component) return false;
   for (const term_typ* t = m.component->pins; t; t = t->next_in_list)
     if (matches(t)) return true;
   return false;
 }
 
-// Moves the component by the offset as relocating does: with the wiring
-// at its pins while the move-wires option is on, else the component
+// Moves the components by the offset as relocating does: with the wiring
+// at their pins while the move-wires option is on, else the components
 // alone; false when refused, everything then as it was.
-bool move_component(place_typ* c, int32_t dx, int32_t dy) {
-  if (plc_settings.move_wires != irt_move_wires_mode::kOff && irt_components_carry_wiring({c}))
-    return irt_move_with_wiring({c}, {}, dx, dy, plc_settings.move_wires) == 0;
+bool move_components(const std::vector<place_typ*>& cs, int32_t dx, int32_t dy) {
+  if (plc_settings.move_wires != irt_move_wires_mode::kOff && irt_components_carry_wiring(cs))
+    return irt_move_with_wiring(cs, {}, dx, dy, plc_settings.move_wires) == 0;
+  std::vector<plc_move_target> targets;
+  for (place_typ* c : cs) targets.push_back(plc_move_target{c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror});
   ZORUndoCheckpointRecord* cp = create_checkpoint();
-  if (!plc_move_together({plc_move_target{c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror}})) {
+  if (!plc_move_together(targets)) {
+    restore_checkpoint(cp);
+    return false;
+  }
+  release_checkpoint(cp);
+  return true;
+}
+
+// An IO port moves with its shapes and stays only where it may.
+bool move_io_port(term_typ* port, int32_t dx, int32_t dy) {
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  if (!irt_move_io_ports({port}, dx, dy) || !irt_check_io_ports({port})) {
     restore_checkpoint(cp);
     return false;
   }
@@ -388,7 +435,7 @@ void apply_spacing() {
     if ((way == 1 && rb.yhi > ob.yhi) || (way == 2 && rb.xhi > ob.xhi)) d = -d;
     const int32_t dx = way == 2 ? ref_feature.x1 + d - f.x1 : 0;
     const int32_t dy = way == 1 ? ref_feature.y1 + d - f.y1 : 0;
-    if ((dx || dy) && move_component(obj.component, dx, dy)) {
+    if ((dx || dy) && move_components(group_of(obj.component, true), dx, dy)) {
       plc_after_move();
       length.report();
     }
@@ -460,8 +507,17 @@ bool pick_align_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind
     }
   }
   for (const candidate& c : found) {
-    const box4 b = component_box4(c.component);
     marker m;
+    if (!c.component) {
+      // An IO port is marked at the centre of its shape's box.
+      m.pin = c.pin;
+      m.x1 = m.x2 = centre(c.box.xlo, c.box.xhi);
+      m.y1 = m.y2 = centre(c.box.ylo, c.box.yhi);
+      if (kind != align_pick::kToggle || !remove_equal_marker(m)) add_marker(m);
+      if (kind != align_pick::kObjects && kind != align_pick::kToggle) break;
+      continue;
+    }
+    const box4 b = component_box4(c.component);
     m.component = c.component;
     // A pin stays the picked object only where the edge pick was tried;
     // otherwise the component as a whole is.
@@ -527,8 +583,12 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     bool moved = false;
     for (size_t i = 1; i < ms.size(); ++i) {
       place_typ* c = ms[i].component;
-      if (!c || std::find(visited.begin(), visited.end(), c) != visited.end()) continue;
-      visited.push_back(c);
+      if (!c && !ms[i].pin) continue;
+      if (c && std::find(visited.begin(), visited.end(), c) != visited.end()) continue;
+      // A super cluster moves once, however many of its members are marked.
+      const std::vector<place_typ*> movers = c ? group_of(c, true) : std::vector<place_typ*>{};
+      if (c)
+        for (place_typ* member : group_of(c, false)) visited.push_back(member);
       // An object that does not take part stays, marked, until the markers go.
       if (!takes_part(ms[i], ref.pin)) continue;
       const marker f = object_feature(ms[i], kind);
@@ -536,8 +596,8 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       const int32_t dx = way == 2 ? ref_feature.x1 - f.x1 : 0;
       const int32_t dy = way == 1 ? ref_feature.y1 - f.y1 : 0;
       if (!dx && !dy) continue;
-      // A refused move leaves this component where it was; the rest move.
-      if (move_component(c, dx, dy)) moved = true;
+      // A refused move leaves this object where it was; the rest move.
+      if (c ? move_components(movers, dx, dy) : move_io_port(ms[i].pin, dx, dy)) moved = true;
     }
     if (moved) {
       plc_after_move();
