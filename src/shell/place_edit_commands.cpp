@@ -1,7 +1,9 @@
 // The interactive placement edits typed or ended by the mouse: aligning
 // ("edit_align", "edit_align_type", "edit_align_way",
-// "edit_extend_pick_align", "edit_pick_align"), spacing
-// ("edit_change_spacing", "edit_pick_spacing", "edit_spacing") and the
+// "edit_extend_pick_align", "edit_pick_align" and the previews
+// "edit_pick_align_preview", "edit_pick_alignref_preview"), spacing
+// ("edit_change_spacing", "edit_pick_spacing", "edit_spacing",
+// "edit_pick_spacing_preview") and the
 // options of moving components ("edit_pick_io_port",
 // "edit_place_pickpoint", "edit_place_snap", "edit_wires_for_placement").
 // A word joins the table when its behaviour is built.
@@ -158,6 +160,13 @@ int align_pick_box(int x1, int y1, int x2, int y2) { return edit_pick_align(x1, 
 int align_extend_box(int x1, int y1, int x2, int y2) { return edit_pick_align(x1, y1, x2, y2, true); }
 int align_reference_box(int x1, int y1, int x2, int y2) { return edit_align(x1, y1, x2, y2); }
 int spacing_pick_box(int x1, int y1, int x2, int y2) { return edit_pick_spacing(x1, y1, x2, y2); }
+int align_preview_box(int x1, int y1, int x2, int y2) { return pick_preview(x1, y1, x2, y2, align_pick::kObjects); }
+int reference_preview_box(int x1, int y1, int x2, int y2) {
+  return pick_preview(x1, y1, x2, y2, align_pick::kReference);
+}
+int spacing_preview_box(int x1, int y1, int x2, int y2) {
+  return pick_preview(x1, y1, x2, y2, align_pick::kSpacingObject);
+}
 int spacing_reference_box(int x1, int y1, int x2, int y2) { return edit_spacing(x1, y1, x2, y2); }
 
 struct place_edit_word {
@@ -172,8 +181,11 @@ const place_edit_word kWords[] = {
     {"edit_change_spacing", change_spacing_word},
     {"edit_extend_pick_align", [] { return parse_box_args(align_extend_box); }},
     {"edit_pick_align", [] { return parse_box_args(align_pick_box); }},
+    {"edit_pick_align_preview", [] { return parse_box_args(align_preview_box); }},
+    {"edit_pick_alignref_preview", [] { return parse_box_args(reference_preview_box); }},
     {"edit_pick_io_port", pick_io_port_word},
     {"edit_pick_spacing", [] { return parse_box_args(spacing_pick_box); }},
+    {"edit_pick_spacing_preview", [] { return parse_box_args(spacing_preview_box); }},
     {"edit_place_pickpoint", place_pickpoint_word},
     {"edit_place_snap", place_snap_word},
     {"edit_spacing", [] { return parse_box_args(spacing_reference_box); }},

@@ -321,6 +321,40 @@ bool move_components(const std::vector<place_typ*>& cs, int32_t dx, int32_t dy) 
   return true;
 }
 
+// A marker's ghost: its segment; for a point on a component the box with
+// a cross at the origin (or the box's diagonals when the point is not the
+// origin); for a pin or a port its box with a cross at its point.
+void ghost_marker(const marker& m) {
+  if (!m.point()) {
+    ghost_add_line(m.x1, m.y1, m.x2, m.y2);
+    return;
+  }
+  const auto six = static_cast<int32_t>(6 * runner::view_units_per_pixel());
+  auto outline = [](const box4& b) {
+    ghost_add_line(b.xlo, b.ylo, b.xhi, b.ylo);
+    ghost_add_line(b.xhi, b.ylo, b.xhi, b.yhi);
+    ghost_add_line(b.xhi, b.yhi, b.xlo, b.yhi);
+    ghost_add_line(b.xlo, b.yhi, b.xlo, b.ylo);
+  };
+  auto cross = [six](int32_t x, int32_t y) {
+    ghost_add_line(x - six, y - six, x + six, y + six);
+    ghost_add_line(x - six, y + six, x + six, y - six);
+  };
+  if (m.pin) {
+    outline(pin_box4(m.pin));
+    cross(m.pin->x, m.pin->y);
+  } else if (m.component) {
+    const box4 b = component_box4(m.component);
+    if (m.x1 == m.component->x && m.y1 == m.component->y) {
+      outline(b);
+      cross(m.x1, m.y1);
+    } else {
+      ghost_add_line(b.xlo, b.ylo, b.xhi, b.yhi);
+      ghost_add_line(b.xlo, b.yhi, b.xhi, b.ylo);
+    }
+  }
+}
+
 // An IO port moves with its shapes and stays only where it may.
 bool move_io_port(term_typ* port, int32_t dx, int32_t dy) {
   ZORUndoCheckpointRecord* cp = create_checkpoint();
@@ -335,11 +369,29 @@ bool move_io_port(term_typ* port, int32_t dx, int32_t dy) {
 // The release ends the box in a command line, so that the journal has it:
 // the first box picks the objects to align, a later one the reference.
 // Stand-in until the mouse entries carry the event's modifier bits: a
-// release with shift held never extends the pick.
+// release with shift held never extends the pick (and the motion before
+// it previews the reference, not the extension).
 int align_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   std::string line = align_marker_count() == 0 ? "edit_pick_align" : "edit_align";
   for (int32_t v : {x1, y1, x2, y2}) line += std::string(" ") + format_dbu(v);
   return run_command(line.c_str());
+}
+
+std::string point_twice(const char* word, int32_t x, int32_t y) {
+  std::string line = word;
+  for (int i = 0; i < 2; ++i) line += std::string(" ") + format_dbu(x) + " " + format_dbu(y);
+  return line;
+}
+
+// With the button up the cursor previews what a click would pick: the
+// objects first, the reference once they are marked.
+int align_motion(int32_t x, int32_t y) {
+  const char* word = align_marker_count() == 0 ? "edit_pick_align_preview" : "edit_pick_alignref_preview";
+  return run_command_quiet(point_twice(word, x, y).c_str());
+}
+
+int spacing_motion(int32_t x, int32_t y) {
+  return run_command_quiet(point_twice("edit_pick_spacing_preview", x, y).c_str());
 }
 
 // Only in the align mode do the align words put its behaviour back; typed
@@ -350,7 +402,7 @@ void install_align_behavior() {
   if (!align_mode_on) return;
   mouse_behavior m;
   m.entries[0] = callback_entry{5, nullptr, const_cast<char*>("ghost_rect_init")};
-  m.entries[1] = callback_entry{5, nullptr, const_cast<char*>("update_coord")};
+  m.entries[1] = callback_entry{1, reinterpret_cast<void*>(align_motion), nullptr};
   m.entries[2] = callback_entry{3, nullptr, const_cast<char*>("ghost_rect_move")};
   m.entries[3] = callback_entry{1, reinterpret_cast<void*>(align_release), nullptr};
   gui_set_mouse_behavior(m);
@@ -446,9 +498,7 @@ void apply_spacing() {
 // A press in the spacing mode picks at once: the component to move, then
 // the reference.
 int spacing_press(int32_t x, int32_t y) {
-  std::string line = align_marker_count() == 0 ? "edit_pick_spacing" : "edit_spacing";
-  for (int i = 0; i < 2; ++i) line += std::string(" ") + format_dbu(x) + " " + format_dbu(y);
-  return run_command(line.c_str());
+  return run_command(point_twice(align_marker_count() == 0 ? "edit_pick_spacing" : "edit_spacing", x, y).c_str());
 }
 
 bool spacing_mode_on = false;
@@ -457,7 +507,7 @@ void install_spacing_behavior() {
   if (!spacing_mode_on) return;
   mouse_behavior m;
   m.entries[0] = callback_entry{1, reinterpret_cast<void*>(spacing_press), nullptr};
-  m.entries[1] = callback_entry{5, nullptr, const_cast<char*>("update_coord")};
+  m.entries[1] = callback_entry{1, reinterpret_cast<void*>(spacing_motion), nullptr};
   gui_set_mouse_behavior(m);
 }
 
@@ -685,4 +735,26 @@ int edit_spacing(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   });
   if (result) emit_message("nothingPicked");
   return result;
+}
+
+int pick_preview(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind) {
+  // What the pick would mark is shown as ghosts and taken back: a preview
+  // leaves nothing picked and nothing to undo.
+  declare_undo_neutral();
+  ghost_clear(nullptr);
+  const size_t before = markers().size();
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  take_align_options(kind == align_pick::kSpacingObject);
+  std::vector<marker> picked;
+  if (pick_align_objects(x1, y1, x2, y2, kind)) {
+    const std::vector<marker> ms = markers();
+    // New markers come first.
+    if (ms.size() > before) picked.assign(ms.begin(), ms.begin() + static_cast<long>(ms.size() - before));
+  }
+  restore_checkpoint(cp);
+  for (const marker& m : picked) ghost_marker(m);
+  const std::string coord = std::string("update_coord ") + format_dbu(centre(std::min(x1, x2), std::max(x1, x2))) + " " +
+                            format_dbu(centre(std::min(y1, y2), std::max(y1, y2)));
+  run_command_quiet(coord.c_str());
+  return 0;
 }

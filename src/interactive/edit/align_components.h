@@ -63,3 +63,9 @@ void leave_spacing_mode();
 // edit spacing from it on the side where it was.  0 on success.
 int edit_pick_spacing(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int edit_spacing(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// "edit_pick_align_preview" (kind 1), "edit_pick_alignref_preview" (3) and
+// "edit_pick_spacing_preview" (4): ghosts of what that pick would mark,
+// nothing kept and nothing to undo; the box's centre becomes the cursor
+// coordinates.
+int pick_preview(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int kind);
