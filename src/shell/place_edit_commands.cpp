@@ -3,10 +3,10 @@
 // "edit_extend_pick_align", "edit_pick_align" and the previews
 // "edit_pick_align_preview", "edit_pick_alignref_preview"), spacing
 // ("edit_change_spacing", "edit_pick_spacing", "edit_spacing",
-// "edit_pick_spacing_preview") and the
-// options of moving components ("edit_pick_io_port",
-// "edit_place_pickpoint", "edit_place_snap", "edit_wires_for_placement").
-// A word joins the table when its behaviour is built.
+// "edit_pick_spacing_preview") and the options of moving components
+// ("edit_pick_io_port", "edit_place_pickpoint", "edit_place_snap",
+// "edit_wires_for_placement").  A word joins the table when its behaviour
+// is built.
 #include <strings.h>
 
 #include <cstring>
@@ -17,10 +17,10 @@
 #include "reader/command_words.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "shell/command_table.h"
-#include "runtime/layout_mode.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -100,10 +100,8 @@ int wires_for_placement_word() {
   char token[kTokenBuffer];
   if (!next_word(token)) return 1;
   for (const keyword_value& k : modes)
-    if (strcasecmp(token, k.word) == 0) {
-      set_move_wires(k.value);
-      return 0;
-    }
+    if (strcasecmp(token, k.word) == 0)
+      return run_as_undoable_command("edit_wires_for_placement", [&] { set_move_wires(k.value); });
   return 1;
 }
 
@@ -113,6 +111,8 @@ int pick_io_port_word() {
     emit_message("cmdSyntaxError");
     return 1;
   }
+  // Nothing to undo: the undo history stays as it was.
+  declare_undo_neutral();
   set_io_port_active(strcasecmp(token, "on") == 0);
   return 0;
 }
