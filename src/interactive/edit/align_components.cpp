@@ -367,12 +367,11 @@ bool move_io_port(term_typ* port, int32_t dx, int32_t dy) {
 }
 
 // The release ends the box in a command line, so that the journal has it:
-// the first box picks the objects to align, a later one the reference.
-// Stand-in until the mouse entries carry the event's modifier bits: a
-// release with shift held never extends the pick (and the motion before
-// it previews the reference, not the extension).
-int align_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  std::string line = align_marker_count() == 0 ? "edit_pick_align" : "edit_align";
+// the first box picks the objects to align; a later one, with shift held,
+// adds to them or takes from them, else it picks the reference.
+int align_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2, unsigned modifiers) {
+  const bool shift = (modifiers & 1u) != 0;
+  std::string line = align_marker_count() == 0 ? "edit_pick_align" : shift ? "edit_extend_pick_align" : "edit_align";
   for (int32_t v : {x1, y1, x2, y2}) line += std::string(" ") + format_dbu(v);
   return run_command(line.c_str());
 }
@@ -384,10 +383,10 @@ std::string point_twice(const char* word, int32_t x, int32_t y) {
 }
 
 // With the button up the cursor previews what a click would pick: the
-// objects first, the reference once they are marked.
-int align_motion(int32_t x, int32_t y) {
-  const char* word = align_marker_count() == 0 ? "edit_pick_align_preview" : "edit_pick_alignref_preview";
-  return run_command_quiet(point_twice(word, x, y).c_str());
+// objects first, then the reference, or more objects while shift is held.
+int align_motion(int32_t x, int32_t y, unsigned modifiers) {
+  const bool objects = align_marker_count() == 0 || (modifiers & 1u) != 0;
+  return run_command_quiet(point_twice(objects ? "edit_pick_align_preview" : "edit_pick_alignref_preview", x, y).c_str());
 }
 
 int spacing_motion(int32_t x, int32_t y) {
@@ -402,9 +401,9 @@ void install_align_behavior() {
   if (!align_mode_on) return;
   mouse_behavior m;
   m.entries[0] = callback_entry{5, nullptr, const_cast<char*>("ghost_rect_init")};
-  m.entries[1] = callback_entry{1, reinterpret_cast<void*>(align_motion), nullptr};
+  m.entries[1] = callback_entry{kPointWithModifiers, reinterpret_cast<void*>(align_motion), nullptr};
   m.entries[2] = callback_entry{3, nullptr, const_cast<char*>("ghost_rect_move")};
-  m.entries[3] = callback_entry{1, reinterpret_cast<void*>(align_release), nullptr};
+  m.entries[3] = callback_entry{kStrokeWithModifiers, reinterpret_cast<void*>(align_release), nullptr};
   gui_set_mouse_behavior(m);
 }
 
