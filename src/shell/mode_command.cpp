@@ -64,6 +64,7 @@ const mode_word kPolygon[] = {{"polygon", 0, 42}, {}};
 const mode_word kCutPolygon[] = {{"polygon", 0, 16}, {}};
 constexpr int kRepairNetMode = 28;
 constexpr int kAlignMode = 58;
+constexpr int kSpacingMode = 59;
 const mode_word kRepair[] = {{"net", 0, kRepairNetMode}, {}};
 const mode_word kDelete[] = {{"segment", 3, 17}, {"wire", 3, 18},   {"poly_wire", 4, 19}, {"io_port", 4, 20},
                              {"marker", 0, 21},  {"net", 0, 22},    {"keepout", 0, 24},   {}};
@@ -84,8 +85,8 @@ const mode_row kRows[] = {
     {{"flip", 0, 60}},
     {{"trade", 0, 70}},
     {{"align", 0, 55}},
-    {{"edit_align", 0, 58}},
-    {{"edit_spacing", 0, 59}},
+    {{"edit_align", 0, kAlignMode}},
+    {{"edit_spacing", 0, kSpacingMode}},
     {{"comp_push", 0, 68}},
     {{"lock", 0, 62}},
     {{"associate", 0, 57}},
@@ -296,9 +297,11 @@ int cmd_mode(bool paused) {
   leave_define_mode(view_state().interactive_mode);
   irt_leave_mode(view_state().interactive_mode);
   if (view_state().interactive_mode == kAlignMode) leave_align_mode();
+  if (view_state().interactive_mode == kSpacingMode) leave_spacing_mode();
   view_state().interactive_mode = mode;
   irt_install_mode(mode);
   if (mode == kAlignMode) enter_align_mode();
+  if (mode == kSpacingMode) enter_spacing_mode();
   enter_define_mode(mode);
   gui_update_mode_name();
   return 0;

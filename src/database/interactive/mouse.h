@@ -18,5 +18,13 @@ struct mouse_behavior {
   bool operator==(const mouse_behavior&) const = default;
 };
 
+// Entry kinds whose handler is told the modifier keys held (1 shift,
+// 2 control, 4 alt) with the points: a stroke (press point and current
+// point) and a point.
+constexpr uint32_t kStrokeWithModifiers = 11;
+constexpr uint32_t kPointWithModifiers = 12;
+using stroke_modifiers_fn = int (*)(int32_t x0, int32_t y0, int32_t x1, int32_t y1, unsigned modifiers);
+using point_modifiers_fn = int (*)(int32_t x, int32_t y, unsigned modifiers);
+
 void gui_set_mouse_behavior(const mouse_behavior& behavior);
 mouse_behavior gui_current_mouse_behavior();

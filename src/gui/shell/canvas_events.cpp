@@ -46,6 +46,9 @@ void call_stroke(const callback_entry& h, int32_t x0, int32_t y0, int32_t x1, in
     case 6:
       if (command) do_command_4(command, x0, y0, x1, y1, reinterpret_cast<action4_fn>(h.handler));
       break;
+    case kStrokeWithModifiers:
+      if (h.handler) reinterpret_cast<stroke_modifiers_fn>(h.handler)(x0, y0, x1, y1, e.modifiers);
+      break;
     default:
       break;
   }
@@ -76,6 +79,9 @@ void call_point(const callback_entry& h, int32_t x, int32_t y, const canvas_even
     case 7:
     case 8:
       if (command) do_command_2(command, x, y, reinterpret_cast<action2_fn>(h.handler));
+      break;
+    case kPointWithModifiers:
+      if (h.handler) reinterpret_cast<point_modifiers_fn>(h.handler)(x, y, e.modifiers);
       break;
     default:
       break;

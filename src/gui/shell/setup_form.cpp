@@ -8,6 +8,7 @@
 #include "gui/toolkit/colour_forms.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
+#include "interactive/edit/align_components.h"
 #include "selection/visit.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -53,6 +54,7 @@ const setup_form_row kSetupFormTable[] = {
     {"seedvia", setup_seedvia},
     {"set_tab", setup_set_tab},
     {"set_via_pattern", setup_set_via_pattern},
+    {"setup_changespace", setup_changespace},
     {"setup_changevia", setup_changevia},
     {"setup_changewire", setup_changewire},
     {"shadow_mode", setup_shadow_mode},

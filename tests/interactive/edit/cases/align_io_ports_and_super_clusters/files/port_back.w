@@ -1,0 +1,9 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+   (wire (rect TOP 17000 9000 17500 9500)
+    (net N1 )
+    (type normal)
+    (io_port normal p1)
+   )
+)

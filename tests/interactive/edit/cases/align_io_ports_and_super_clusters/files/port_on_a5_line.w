@@ -1,0 +1,9 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+   (wire (rect TOP 17000 750 17500 1250)
+    (net N1 )
+    (type normal)
+    (io_port normal p1)
+   )
+)
