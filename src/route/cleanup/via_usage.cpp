@@ -1,6 +1,5 @@
 #include "route/cleanup/via_usage.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "database/links.h"
@@ -275,37 +274,6 @@ int release_escape_vias_on_one_layer(net_typ* net, bool routing_done) {
       }
     }
     t = next;
-  }
-  return released;
-}
-
-int release_escape_vias_the_wiring_left(const wire_typ* chain) {
-  std::vector<term_typ*> vias;
-  for (const wire_typ* w = chain; w; w = w->run_link)
-    for (term_typ* t : {w->from, w->to})
-      if (t && t->isVia() && !t->fixed() && via_has_fanout_attribute(t) &&
-          std::find(vias.begin(), vias.end(), t) == vias.end())
-        vias.push_back(t);
-  int released = 0;
-  for (term_typ* t : vias) {
-    net_typ* net = t->net();
-    // A supply net's via joins what no wire shows (its plane or pours).
-    if (!net || (net->flags & net_flags::kSkip)) continue;
-    if (net->isPower() && (!power_net_without_plane(net) || !pour_only_planes(net).empty())) continue;
-    const int layer = escape_via_single_layer(t, false);
-    if (layer == 0) continue;
-    std::vector<wire_typ*> wires;
-    for (link_typ* l = t->wireLinks(); l && l->item; l = l->next) wires.push_back(static_cast<wire_typ*>(l->item));
-    set_fanout_via(t, false);
-    if (examine_via_usage(t, 0, 0, false) == 0) {
-      for (wire_typ* w : wires) {
-        irtu_SaveWireProtection(w);
-        w->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
-      }
-      ++released;
-    } else {
-      set_fanout_via(t, true);
-    }
   }
   return released;
 }

@@ -6,7 +6,6 @@
 
 struct net_typ;
 struct term_typ;
-struct wire_typ;
 
 // The "fanout" (or "pin_escape") attribute the via was read with.
 bool via_has_fanout_attribute(const term_typ* via);
@@ -24,9 +23,5 @@ void check_net_via_usage(net_typ* net, int strictness, bool open_passed = false)
 // command's passes are over) connections still open at such a via do not
 // keep it: they end on the junction point instead.  Returns how many went.
 int release_escape_vias_on_one_layer(net_typ* net, bool routing_done = false);
-// The same for the escape vias at the ends of a wiring chain just routed,
-// at once: a route that leaves its escape via on the pad's own layer frees
-// the layers the via held for the connections after it in the pass.
-int release_escape_vias_the_wiring_left(const wire_typ* chain);
 // The same for every net: the "unvia" command.
 void check_all_via_usage(int strictness);

@@ -26,7 +26,6 @@
 #include "database/routing/islands.h"
 #include "database/routing/net_merge.h"
 #include "route/cleanup/rip_up.h"
-#include "route/cleanup/via_usage.h"
 #include "route/fanout/fanout_pass.h"
 #include "route/cleanup/wire_end_shrink.h"
 #include "rules/program_settings.h"
@@ -934,10 +933,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         w->route_marks = static_cast<uint8_t>(again ? w->route_marks | wire_attempt_bits::kRepeatConflict
                                                     : w->route_marks & ~wire_attempt_bits::kRepeatConflict);
       keep_new_wiring(a, out);
-      // An escape via the new wiring left on its pad's own layer holds the
-      // other layers for nothing: it goes now, not at the end of the pass,
-      // so that the connections after this one may use them.
-      release_escape_vias_the_wiring_left(out.new_wiring);
       // Otherwise the new wiring under a push request keeps its way and the
       // wires it came too close to make room where they can.
       if (route_attempt.push_request == 2 && !push_tried) push_aside_from_wiring(out.new_wiring);
