@@ -1481,8 +1481,11 @@ bool bga_quadrant_asked() {
 bool fanout_bends_escapes() {
   // The second try of a pin that found no straight escape bends its escape
   // whatever the board.
-  (void)route_attempt.maze_retry_mode;
-  return true;
+  if (route_attempt.maze_retry_mode == 2) return true;
+  int routing = 0;
+  for (int z = 1; z <= design_layer_count; ++z)
+    if (layer_route(z).routing && !is_plane_layer(layer_record(z))) ++routing;
+  return routing > 2;
 }
 
 }  // namespace
