@@ -256,8 +256,10 @@ int old_wiring_score(wire_typ* chain) {
   int score = 0;
   for (wire_typ* w = chain; w && w != stale_run_marker(); w = w->run_link)
     for (const shape_typ* s = w->shape; s; s = s->next) {
+      // Each conflict counts; a clearance violation or a coupling mark on
+      // the shape weighs one more (a plain crossing does not).
       score += s->check_marks >> 4;
-      if (s->check_marks & 0xC) ++score;
+      if (s->check_marks & 0xD) ++score;
     }
   if (score == 0) return 0;
   // The ripped wiring is held fixed-marked while it is off the board, so

@@ -327,14 +327,18 @@ TEST_F(route_pass_test, AReroutedStringLeavesNoStubAtItsEndJunction) {
 // connection unrouted. Either way the marks that steer the later passes
 // (re-route failed; troubled when the wiring still conflicts) stay on the
 // connection as it is afterwards, not on the replacement that the rip-up
-// made for the attempt.
+// made for the attempt.  The old wire's one conflict (it runs through the
+// wall) is a clearance violation, which weighs its count and one more: at
+// a crossing cost that tolerates a weight of 1 it is thrown away.
 TEST_F(route_pass_test, AFailedRerouteMarksTheConnectionThatStays) {
   struct case_t {
     const char* name;
     int crossing_cost;
     bool wiring_kept;
   };
-  for (const case_t& c : {case_t{"old wiring restored", 5, true}, case_t{"old wiring thrown away", kForbidCost, false}}) {
+  for (const case_t& c : {case_t{"old wiring restored", 5, true},
+                          case_t{"a clearance violation weighs two where one is tolerated", 1500, false},
+                          case_t{"old wiring thrown away", kForbidCost, false}}) {
     SCOPED_TRACE(c.name);
     const pass_result r =
         route(board("(place A 400 700 front 0) (place B 1600 700 front 0)) (component WALL (place K1 1000 700 front 0)",
