@@ -248,13 +248,13 @@ void print_class_class_rule(FILE* f, const rule_typ* rule, bool* printed) {
 namespace {
 
 // A pair's listing, to tell whether two pairs hold the same rule.
-std::string pair_listing_text(const rule_typ* rule) {
+std::string pair_listing_text(const rule_typ* rule, bool layer_parts_only = false) {
   char* text = nullptr;
   size_t size = 0;
   FILE* m = ::open_memstream(&text, &size);
   if (!m) return {};
   bool printed = false;
-  print_rule_differences(m, rule, &default_rule(), &printed, "", true);
+  if (!layer_parts_only) print_rule_differences(m, rule, &default_rule(), &printed, "", true);
   print_layer_parts(m, rule, "class_class_layer", true, &printed);
   std::fclose(m);
   std::string out(text ? text : "", size);
@@ -345,9 +345,13 @@ void print_class_class_rules(FILE* f, bool region_pairs) {
       out_fprintf(f, "\n        Inter Layer Rules :\n");
       for (const inter_layer_typ* il = rule->inter_layer; il; il = il->next) print_inter_layer_rule(f, "         ", il);
     }
+    // A definition gives its per-layer parts to both orders of a directional
+    // pair: it gives them back when both orders hold the same.
+    const bool directional_layers = by_pair && !shared && reverse && i < j && rule->layer_rules &&
+                                    pair_listing_text(rule, true) == pair_listing_text(reverse, true);
     const std::string definition = "class_class (classes " + ca + " " + cb + ")";
     print_layer_parts(f, rule, "class_class_layer", true, &printed, nullptr,
-                      command || by_region ? definition.c_str() : nullptr);
+                      command || by_region || directional_layers ? definition.c_str() : nullptr);
   });
 }
 
