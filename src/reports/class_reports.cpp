@@ -1,7 +1,10 @@
 #include "reports/class_reports.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 #include <type_traits>
 
 #include "checks/report_output.h"
@@ -21,6 +24,7 @@
 #include "rules/regions.h"
 #include "database/rules.h"
 #include "runtime/output.h"
+#include "runtime/token_reader.h"
 
 namespace {
 
@@ -213,21 +217,6 @@ const char* class_region_name(int number) {
   return nullptr;
 }
 
-namespace {
-
-// How many classes share the class-pair region of class number n.
-int region_class_count(int number) {
-  const net_class_typ* c = first_class();
-  while (c && c->index != number) c = c->next;
-  if (!c || !c->region) return 0;
-  int count = 0;
-  for (const net_class_typ* k = first_class(); k; k = k->next)
-    if (k->region == c->region && !(k->flags & class_flag_bits::kForgotten)) ++count;
-  return count;
-}
-
-}  // namespace
-
 const char* class_display_name(int number) {
   const net_class_typ* c = first_class();
   while (c && c->index != number) c = c->next;
@@ -256,7 +245,61 @@ void print_class_class_rule(FILE* f, const rule_typ* rule, bool* printed) {
   print_segment_table(f, " * Tandem table:\n", rule->tandem_segments, printed);
 }
 
+namespace {
+
+// A pair's listing, to tell whether two pairs hold the same rule.
+std::string pair_listing_text(const rule_typ* rule, bool layer_parts_only = false) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* m = ::open_memstream(&text, &size);
+  if (!m) return {};
+  bool printed = false;
+  if (!layer_parts_only) print_rule_differences(m, rule, &default_rule(), &printed, "", true);
+  print_layer_parts(m, rule, "class_class_layer", true, &printed);
+  std::fclose(m);
+  std::string out(text ? text : "", size);
+  std::free(text);
+  return out;
+}
+
+// The rule command on a class-pair region reads one body into the pair of
+// each of its classes with every class after it, so it gives the pairs
+// back only when each holds one record for both orders and all hold the
+// same rule.
+bool region_command_gives_back(const rule_region* region) {
+  std::vector<int> members;
+  for (const net_class_typ* c = first_class(); c; c = c->next)
+    if (c->region == region && class_listed(c)) members.push_back(c->index);
+  std::string first;
+  for (size_t q = 0; q < members.size(); ++q)
+    for (size_t r = q + 1; r < members.size(); ++r) {
+      const rule_typ* rule = read_pair_rule(members[q], members[r]);
+      if (!rule || rule != read_pair_rule(members[r], members[q])) return false;
+      const std::string text = pair_listing_text(rule);
+      if (q == 0 && r == 1) first = text;
+      else if (text != first) return false;
+    }
+  return members.size() >= 2;
+}
+
+const net_class_typ* class_numbered(int number) {
+  for (const net_class_typ* c = first_class(); c; c = c->next)
+    if (c->index == number) return c;
+  return nullptr;
+}
+
+// A region's copy of a class by the name the class-pair command finds it
+// by, quoted: the name holds the comment mark of the command language.
+std::string quoted_class_name(int number) {
+  const net_class_typ* c = class_numbered(number);
+  const char quote = current_quote_char();
+  return std::string(1, quote) + (c && c->name ? c->name : "") + quote;
+}
+
+}  // namespace
+
 void print_class_class_rules(FILE* f, bool region_pairs) {
+  std::set<const rule_region*> regions_written;
   for_each_shown_pair([&](int i, int j, const rule_typ* rule) {
     const char* region = class_region_name(i);
     if ((region != nullptr) != region_pairs) return;
@@ -266,26 +309,34 @@ void print_class_class_rules(FILE* f, bool region_pairs) {
     const rule_typ* reverse = read_pair_rule(j, i);
     const bool shared = rule == reverse;
     if (shared) out_fprintf(f, "         Same as Class %s to Class %s\n", b.c_str(), a.c_str());
+    // In command form a region's pairs are given back by one rule command
+    // on the region when it sets them all alike, else each pair by the
+    // class-pair command on the region's copies of its classes.
+    const rule_region* owner = region ? class_numbered(i)->region : nullptr;
+    const bool by_region = rule_command_form && owner && region_command_gives_back(owner);
+    const bool by_pair = rule_command_form && (!region || !by_region);
+    const std::string ca = region ? quoted_class_name(i) : a, cb = region ? quoted_class_name(j) : b;
     // In command form a pair both orders share is the rule command that
     // sets it again, its per-layer parts the pair's definition.
-    const bool command = rule_command_form && shared && !region;
-    if (command) out_fprintf(f, "rule class_class %s %s \\\n", a.c_str(), b.c_str());
-    // The rule command of a class-pair region sets every pair of the
-    // region's classes: it gives this pair back when it is the only one.
-    if (rule_command_form && shared && region && region_class_count(i) == 2)
-      out_fprintf(f, "rule region %s \\\n", region);
+    const bool command = by_pair && shared;
+    if (command) out_fprintf(f, "rule class_class %s %s \\\n", ca.c_str(), cb.c_str());
     bool printed = false;
-    if (rule_command_form && !shared && !region && reverse && i < j) {
+    if (by_region && !regions_written.insert(owner).second) {
+      out_fprintf(f, "         Set with the region's first pair\n");
+    } else if (by_region) {
+      out_fprintf(f, "rule region %s \\\n", region);
+      print_rule_differences(f, rule, &default_rule(), &printed, "", true);
+    } else if (by_pair && !shared && reverse && i < j) {
       // A directional pair, both orders at its first one: once the two
       // orders hold records of their own a rule command merges into both,
       // so the other order's rule is set as one shared record first, and a
       // directional command then splits it, giving this order what it
       // holds beyond the other's.
-      out_fprintf(f, "rule class_class %s %s \\\n", a.c_str(), b.c_str());
+      out_fprintf(f, "rule class_class %s %s \\\n", ca.c_str(), cb.c_str());
       print_rule_differences(f, reverse, &default_rule(), &printed, "", true);
-      out_fprintf(f, "rule class_class %s %s (directional) \\\n", a.c_str(), b.c_str());
+      out_fprintf(f, "rule class_class %s %s (directional) \\\n", ca.c_str(), cb.c_str());
       print_rule_differences(f, rule, reverse, &printed, "", true);
-    } else if (rule_command_form && !shared && !region && reverse) {
+    } else if (by_pair && !shared && reverse) {
       out_fprintf(f, "         Set with Class %s to Class %s\n", b.c_str(), a.c_str());
     } else {
       print_rule_differences(f, rule, &default_rule(), &printed, "", true);
@@ -294,8 +345,13 @@ void print_class_class_rules(FILE* f, bool region_pairs) {
       out_fprintf(f, "\n        Inter Layer Rules :\n");
       for (const inter_layer_typ* il = rule->inter_layer; il; il = il->next) print_inter_layer_rule(f, "         ", il);
     }
-    const std::string definition = "class_class (classes " + a + " " + b + ")";
-    print_layer_parts(f, rule, "class_class_layer", true, &printed, nullptr, command ? definition.c_str() : nullptr);
+    // A definition gives its per-layer parts to both orders of a directional
+    // pair: it gives them back when both orders hold the same.
+    const bool directional_layers = by_pair && !shared && reverse && i < j && rule->layer_rules &&
+                                    pair_listing_text(rule, true) == pair_listing_text(reverse, true);
+    const std::string definition = "class_class (classes " + ca + " " + cb + ")";
+    print_layer_parts(f, rule, "class_class_layer", true, &printed, nullptr,
+                      command || by_region || directional_layers ? definition.c_str() : nullptr);
   });
 }
 

@@ -28,6 +28,7 @@
 #include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
+#include "database/rule_holders.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/layout_mode.h"
@@ -199,8 +200,31 @@ void print_layer_rules_section(FILE* f) {
   if (!any && !rule_command_form) out_fprintf(f, "\n    No Layer Rules Currently Defined\n");
 }
 
+// In command form each layer set is the definition that makes it again on
+// another load: it names the layers to add and every other signal layer to
+// take out, so that a set the design defines differently ends the same.
+void print_layerset_commands(FILE* f) {
+  bool any = false;
+  for (const layer_set_typ* s = first_layer_set(); s; s = s->next) {
+    if ((s->flags & layer_set_flag_bits::kForgotten) || !s->layers) continue;
+    if (!any) out_fprintf(f, "\n Layerset Rules:\n\n");
+    any = true;
+    std::string added, removed;
+    for (const link_typ* l = s->layers; l; l = l->next) {
+      const layer_typ* layer = static_cast<const layer_typ*>(l->item);
+      if (layer && layer->name) added += std::string(" ") + layer->name;
+    }
+    for (int j = 1; j <= design_layer_count; ++j) {
+      const layer_typ* layer = layer_record(j);
+      if (layer && layer->name && !layer_in_set(s, layer)) removed += std::string(" ") + layer->name;
+    }
+    out_fprintf(f, "define (layer_set %s (add_layer%s)%s%s%s)\n", s->name, added.c_str(),
+                removed.empty() ? "" : " (remove_layer", removed.c_str(), removed.empty() ? "" : ")");
+  }
+}
+
 void print_layerset_rules_section(FILE* f) {
-  if (rule_command_form) return;
+  if (rule_command_form) return print_layerset_commands(f);
   out_fprintf(f, "\n Layerset Rules:\n");
   bool any = false;
   for (const layer_set_typ* s = first_layer_set(); s; s = s->next) {
