@@ -24,7 +24,6 @@
 #include "reader/keepouts.h"
 #include "rules/largest_clearance.h"
 #include "place/model/floor_plan_model.h"
-#include "place/model/place_conflicts.h"
 #include "place/model/place_model.h"
 #include "place/model/place_rules.h"
 #include "place/model/place_history.h"
@@ -531,14 +530,6 @@ uint16_t plc_check_component(const place_typ* c) {
     if (body_conflict(c, body)) v |= kOverlap;
     if (on_keepout(c, body.all)) v |= kKeepout;
     if (pads_break_routing_clearance(c, box)) v |= kRoute;
-  }
-  // What the body and the pins meet in the place and route indexes.  A
-  // trial's body has not moved with it; the trial's own tests stand.
-  if (!placed_only_flag() && has_box) {
-    uint16_t met = 0;
-    place_typ* self = const_cast<place_typ*>(c);
-    plc_check_clearance(self, self->body, nullptr, &met);
-    v |= met & (kOverlap | kKeepout | kRoute);
   }
   if (!(v & kKeepout) && own_keepouts_bar_others(c)) v |= kKeepout;
   if (has_box && !floor_plan().rooms.empty()) v |= room_violations(c, box);
