@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct net_typ;
@@ -82,3 +85,19 @@ struct wire_piece {
 std::vector<wire_piece> written_wire_pieces(const wire_typ* wire);
 // Whether the object passes the write flags' object filter.
 bool passes_object_filter(int flags, bool selected, bool protected_object);
+
+// Straight wires that continue each other through vias (the write option
+// merge_straight_paths), each run written as the one path it makes: the
+// run's first wire in the order given carries the path over the whole run
+// and the terminals at its two ends; the wires it took in are left out.
+struct straight_run {
+  std::unique_ptr<shape_typ> path;
+  const term_typ* from = nullptr;
+  const term_typ* to = nullptr;
+};
+struct straight_runs {
+  std::unordered_set<const wire_typ*> merged;
+  std::unordered_map<const wire_typ*, straight_run> heads;
+};
+// The runs among the net's wires that are written under the flags.
+straight_runs find_straight_runs(const std::vector<wire_typ*>& wires, int flags);
