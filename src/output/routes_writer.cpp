@@ -17,6 +17,7 @@
 #include "geometry/shape.h"
 #include "output/output_files.h"
 #include "database/wire_data_index.h"
+#include "database/wiring_marks.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "reader/fromto_reader.h"
@@ -256,6 +257,16 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
   if (is_ic_mode() && n->fill_pin && !(flags & write_flags::kSelectedOnly) && !w.failed) {
     open_block();
     write_filler_records(w, n, false);
+  }
+  if (is_ic_mode() && !w.failed) {
+    // The record names its net, as the wiring reader needs it to.
+    bool any = false;
+    for (const term_typ* t = n->first_term; t && !any; t = t->pterm)
+      any = t->isPinOrSmd() && terminal_wiring_marks(t).supply;
+    if (any) {
+      open_block();
+      write_supply_pins(w, n, flags);
+    }
   }
   if ((flags & write_flags::kVirtualPins) && !special) {
     bool any = false;

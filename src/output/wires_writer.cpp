@@ -461,12 +461,10 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
     if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
     write_via_record(w, t, virtual_pins);
   }
-  // Stand-in until supply marks are kept on component pins: no supply_pin
-  // record is written (the reader makes only the net a power net).
+  if (is_ic_mode()) write_supply_pins(w, net, flags);
   if (virtual_pins) write_virtual_pins(w, net, flags, "   ");
   if ((flags & write_flags::kFillPins) && is_ic_mode()) write_filler_records(w, net, true);
 }
-
 
 void mark_selected_wire_ends() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
@@ -481,6 +479,19 @@ bool is_save_file_name(const char* name) {
 }
 
 }  // namespace
+
+void write_supply_pins(file_writer& w, const net_typ* net, int flags) {
+  const auto terms = in_creation_order(net->first_term, [](term_typ* x) { return x->pterm; });
+  for (const term_typ* t : terms) {
+    const place_typ* c = t->component();
+    if (t->isVia() || !t->isPinOrSmd() || !c || !terminal_wiring_marks(t).supply) continue;
+    if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
+    const std::string pin = std::string(c->pname ? c->pname : "") + "-" + (t->name() ? t->name() : "");
+    w.put("   (supply_pin %s", design_name_text(pin.c_str()).c_str());
+    w.put(" (net %s)", design_name_text(net->name).c_str());
+    w.put(")\n");
+  }
+}
 
 // A write includes virtual pins unless told to leave them out.
 int default_write_flags() { return write_flags::kVirtualPins | design_routes_include(); }

@@ -70,6 +70,9 @@ void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins);
 // set): the pin it bonds and its bond pad's padstack, place and angle.
 // Sets the writer's failure when the wire has lost its bond pad.
 void write_bond_record(file_writer& w, const wire_typ* wire, bool routes);
+// The "(supply_pin component-pin (net ...))" records of the net's pins that
+// carry the supply mark and pass the flags' object filter.
+void write_supply_pins(file_writer& w, const net_typ* net, int flags);
 // The "(virtual_pin name x y (net ...))" records of the net's virtual pins
 // that are not vias, each after the indent.
 void write_virtual_pins(file_writer& w, net_typ* net, int flags, const char* indent);
