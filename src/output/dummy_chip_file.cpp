@@ -23,6 +23,7 @@
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "runtime/controls.h"
+#include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/product.h"
@@ -163,6 +164,11 @@ int add_dummy_area(const std::vector<dummy_point>& outline, int kind) {
   }
   auto& list = kind == kDummyBlock ? blocks() : areas();
   list.insert(list.begin(), node);
+  // The view shows the new area from now on.
+  int32_t xlo = outline[0].x, ylo = outline[0].y, xhi = xlo, yhi = ylo;
+  for (const dummy_point& p : outline)
+    xlo = std::min(xlo, p.x), ylo = std::min(ylo, p.y), xhi = std::max(xhi, p.x), yhi = std::max(yhi, p.y);
+  repaint_area(xlo, ylo, xhi, yhi);
   return 0;
 }
 
@@ -186,6 +192,14 @@ int find_block(int32_t x, int32_t y) {
 void clear_dummy_areas() {
   blocks().clear();
   areas().clear();
+}
+
+std::vector<dummy_area_rect> dummy_area_rects() {
+  std::vector<dummy_area_rect> out;
+  for (const auto* list : {&blocks(), &areas()})
+    for (const dummy_node& node : *list)
+      for (const dummy_rect& r : node.rects) out.push_back({r.xlo, r.ylo, r.xhi, r.yhi, r.kind});
+  return out;
 }
 
 int write_dummy_chip_file(const char* name, int flags) {

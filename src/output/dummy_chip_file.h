@@ -33,5 +33,14 @@ int find_block(int32_t x, int32_t y);
 // Forgets every drawn area and block.
 void clear_dummy_areas();
 
+// One rectangle of a drawn block or area, with the area's kind.
+struct dummy_area_rect {
+  int32_t xlo, ylo, xhi, yhi;
+  int kind;
+};
+// Every rectangle of the drawn blocks, then of the other areas, newest
+// first: what the design view draws over the design.
+std::vector<dummy_area_rect> dummy_area_rects();
+
 // "write dummy_ic": 0 on success or when declined, 1 on failure.
 int write_dummy_chip_file(const char* name, int flags);

@@ -17,6 +17,7 @@
 #include "geometry/shape.h"
 #include "output/output_files.h"
 #include "database/wire_data_index.h"
+#include "database/wiring_marks.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "reader/fromto_reader.h"
@@ -50,10 +51,14 @@ void put_terminal(file_writer& w, const term_typ* t) {
   else w.put("wire)");
 }
 
-void write_route_wire(file_writer& w, const wire_typ* wire) {
+// The wire's records, or with a run the one record of the run it carries.
+void write_route_wire(file_writer& w, const wire_typ* wire, const straight_run* run = nullptr) {
   const shape_typ* first = wire->shape;
   if (!first || !shape_layer_name(first)) return;
-  const std::vector<wire_piece> pieces = written_wire_pieces(wire);
+  const std::vector<wire_piece> pieces =
+      run ? std::vector<wire_piece>{{run->path.get(), nullptr, true}} : written_wire_pieces(wire);
+  const term_typ* from = run ? run->from : wire->from;
+  const term_typ* to = run ? run->to : wire->to;
   for (size_t i = 0; i < pieces.size() && !w.failed; ++i) {
     const shape_typ* s = pieces[i].first;
     w.put("   (wire ");
@@ -64,10 +69,10 @@ void write_route_wire(file_writer& w, const wire_typ* wire) {
       w.put("\n     (net %s )", design_name_text(wire->net_->name).c_str());
     w.put("\n    (connect");
     // Where the chain is cut the pieces meet at no terminal.
-    if (i == 0) put_terminal(w, wire->from);
+    if (i == 0) put_terminal(w, from);
     else w.put(" (terminal wire)");
     if (i + 1 < pieces.size()) w.put(" (terminal wire)");
-    else put_terminal(w, wire->to);
+    else put_terminal(w, to);
     w.put(")");
     if (turret) w.put("\n    (turret %d)", turret);
     if (has_data_index(wire)) w.put("\n    (data_index %d)", data_index_of(wire));
@@ -211,13 +216,19 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
     if (is_ic_mode()) write_port_texts(w, n);
   }
   n->rebuildTermLinks();
+  const straight_runs runs = (flags & write_flags::kMergeStraightPaths)
+                                 ? find_straight_runs(std::vector<wire_typ*>(wires.rbegin(), wires.rend()), flags)
+                                 : straight_runs{};
   for (auto it = wires.rbegin(); it != wires.rend() && !w.failed; ++it) {
     wire_typ* x = *it;
     if (x->state() == WIRE_DELETED || !x->shape) continue;
     if (written_wire_pieces(x).empty()) continue;
     if (!passes_object_filter(flags, x->isSelected(), x->fixed())) continue;
+    if (runs.merged.count(x)) continue;
     open_block();
-    if (is_bond_wire(x)) write_bond_record(w, x, true);
+    const auto run = runs.heads.find(x);
+    if (run != runs.heads.end()) write_route_wire(w, x, &run->second);
+    else if (is_bond_wire(x)) write_bond_record(w, x, true);
     else write_route_wire(w, x);
   }
   if ((flags & write_flags::kGWires) && !special && !filtered)
@@ -246,6 +257,16 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
   if (is_ic_mode() && n->fill_pin && !(flags & write_flags::kSelectedOnly) && !w.failed) {
     open_block();
     write_filler_records(w, n, false);
+  }
+  if (is_ic_mode() && !w.failed) {
+    // The record names its net, as the wiring reader needs it to.
+    bool any = false;
+    for (const term_typ* t = n->first_term; t && !any; t = t->pterm)
+      any = t->isPinOrSmd() && terminal_wiring_marks(t).supply;
+    if (any) {
+      open_block();
+      write_supply_pins(w, n, flags);
+    }
   }
   if ((flags & write_flags::kVirtualPins) && !special) {
     bool any = false;

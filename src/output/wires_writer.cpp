@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "database/component.h"
@@ -325,6 +329,91 @@ std::vector<T*> in_creation_order(T* first, Next next) {
   return std::vector<T*>(items.rbegin(), items.rend());
 }
 
+using run_point = std::pair<int32_t, int32_t>;
+
+// A wire of one plain straight segment that a run may take. Only wires that
+// differ in nothing the record says beyond their points join one run, so
+// that no type, attribute or record of its own is lost in the merge.
+bool joins_runs(const wire_typ* x, int flags) {
+  const shape_typ* s = x->shape;
+  if (!s || s->next || s->shapeKind() != PATH || is_quarter_arc(s) || s->polygonShape()) return false;
+  if (s->hasLeadExt() || s->hasTrailExt() || is_bond_wire(x) || x->shieldKind() == ShieldLoop) return false;
+  return !has_data_index(x) && wire_is_written(x, flags);
+}
+
+// The two wires would be written alike but for their points: one net, type
+// and turret, and segments of one line's kind, width, layers and ends.
+bool same_record(const wire_typ* a, const wire_typ* b) {
+  const shape_typ* s = a->shape;
+  const shape_typ* t = b->shape;
+  return a->net_ == b->net_ && a->attributes == b->attributes && a->fixed() == b->fixed() &&
+         (a->kind & wire_flags::kTurretMask) == (b->kind & wire_flags::kTurretMask) &&
+         dir_class(s->dir()) == dir_class(t->dir()) && s->diameter == t->diameter && s->zlo == t->zlo &&
+         s->zhi == t->zhi && s->squareAperture() == t->squareAperture() && s->viapop() == t->viapop() &&
+         s->wireplow() == t->wireplow();
+}
+
+bool share_an_end(const shape_typ* s, const shape_typ* t) {
+  const run_point a{s->xpt, s->ypt}, b{s->xsize, s->ysize};
+  const run_point c{t->xpt, t->ypt}, d{t->xsize, t->ysize};
+  return a == c || a == d || b == c || b == d;
+}
+
+// The end terminal of the run's wires that stands at the point.
+const term_typ* run_terminal_at(const std::vector<const wire_typ*>& members, run_point p) {
+  for (const wire_typ* x : members) {
+    if (run_point{x->shape->xpt, x->shape->ypt} == p) return x->from;
+    if (run_point{x->shape->xsize, x->shape->ysize} == p) return x->to;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+straight_runs find_straight_runs(const std::vector<wire_typ*>& wires, int flags) {
+  straight_runs runs;
+  for (const wire_typ* head : wires) {
+    if (runs.merged.count(head) || !joins_runs(head, flags)) continue;
+    const shape_typ* hs = head->shape;
+    // Along one direction class the points of the run are ordered by x,
+    // then y: its two ends are the least and the greatest.
+    run_point lo = std::min(run_point{hs->xpt, hs->ypt}, run_point{hs->xsize, hs->ysize});
+    run_point hi = std::max(run_point{hs->xpt, hs->ypt}, run_point{hs->xsize, hs->ysize});
+    std::vector<const wire_typ*> members{head};
+    for (size_t next = 0; next < members.size(); ++next) {
+      const wire_typ* at = members[next];
+      for (const term_typ* t : {at->from, at->to}) {
+        if (!t || !t->isVia()) continue;
+        for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+          const auto* y = static_cast<const wire_typ*>(l->item);
+          if (!y || y == head || runs.merged.count(y) || runs.heads.count(y) || !joins_runs(y, flags)) continue;
+          if (!same_record(head, y) || !share_an_end(at->shape, y->shape)) continue;
+          runs.merged.insert(y);
+          members.push_back(y);
+          const shape_typ* ys = y->shape;
+          lo = std::min({lo, run_point{ys->xpt, ys->ypt}, run_point{ys->xsize, ys->ysize}});
+          hi = std::max({hi, run_point{ys->xpt, ys->ypt}, run_point{ys->xsize, ys->ysize}});
+        }
+      }
+    }
+    if (members.size() < 2) continue;
+    straight_run run;
+    run.path = std::make_unique<shape_typ>();
+    *run.path = *hs;
+    run.path->next = nullptr;
+    // The path keeps the sense of the wire that carries it.
+    const bool forward = run_point{hs->xpt, hs->ypt} <= run_point{hs->xsize, hs->ysize};
+    const run_point from = forward ? lo : hi, to = forward ? hi : lo;
+    run.path->xpt = from.first, run.path->ypt = from.second, run.path->xsize = to.first, run.path->ysize = to.second;
+    run.from = run_terminal_at(members, from);
+    run.to = run_terminal_at(members, to);
+    runs.heads.emplace(head, std::move(run));
+  }
+  return runs;
+}
+
+namespace {
+
 void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
   const auto wires = in_creation_order(net->first_wire, [](wire_typ* x) { return x->next_in_net; });
   const auto terms = in_creation_order(net->first_term, [](term_typ* x) { return x->pterm; });
@@ -338,9 +427,16 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
   // No trace from the pins marks the wires they reach: it would only tell
   // which wires may leave out their net clause, and every wire names its
   // net here.
+  const straight_runs runs =
+      (flags & write_flags::kMergeStraightPaths) ? find_straight_runs(wires, flags) : straight_runs{};
   for (wire_typ* x : wires) {
     if (w.failed) return;
     if (!x->shape || x->state() == WIRE_DELETED || !passes_object_filter(flags, x->isSelected(), x->fixed())) continue;
+    if (runs.merged.count(x)) continue;
+    if (const auto run = runs.heads.find(x); run != runs.heads.end()) {
+      write_wire_records(w, x, {{run->second.path.get(), nullptr, true}}, special);
+      continue;
+    }
     // The pieces that decide whether the wire is written are the ones written.
     const std::vector<wire_piece> pieces = written_wire_pieces(x);
     if (pieces.empty()) continue;
@@ -365,12 +461,10 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
     if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
     write_via_record(w, t, virtual_pins);
   }
-  // Stand-in until supply marks are kept on component pins: no supply_pin
-  // record is written (the reader makes only the net a power net).
+  if (is_ic_mode()) write_supply_pins(w, net, flags);
   if (virtual_pins) write_virtual_pins(w, net, flags, "   ");
   if ((flags & write_flags::kFillPins) && is_ic_mode()) write_filler_records(w, net, true);
 }
-
 
 void mark_selected_wire_ends() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
@@ -385,6 +479,19 @@ bool is_save_file_name(const char* name) {
 }
 
 }  // namespace
+
+void write_supply_pins(file_writer& w, const net_typ* net, int flags) {
+  const auto terms = in_creation_order(net->first_term, [](term_typ* x) { return x->pterm; });
+  for (const term_typ* t : terms) {
+    const place_typ* c = t->component();
+    if (t->isVia() || !t->isPinOrSmd() || !c || !terminal_wiring_marks(t).supply) continue;
+    if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
+    const std::string pin = std::string(c->pname ? c->pname : "") + "-" + (t->name() ? t->name() : "");
+    w.put("   (supply_pin %s", design_name_text(pin.c_str()).c_str());
+    w.put(" (net %s)", design_name_text(net->name).c_str());
+    w.put(")\n");
+  }
+}
 
 // A write includes virtual pins unless told to leave them out.
 int default_write_flags() { return write_flags::kVirtualPins | design_routes_include(); }
@@ -679,9 +786,8 @@ int write_wiring(FILE* stream, int flags) {
   w.put("(wiring \n");
   w.put("# Wiring file created by %s\n", version_line());
   w.put(" (resolution %s %d)\n", master_unit_name(), master_resolution());
-  // Stand-in until the set command's microvia_replace and the
-  // merge_straight_paths option are served: vias and wires are written one
-  // by one.
+  // Stand-in until the set command's microvia_replace is served: stacked
+  // vias are written one by one.
   for (net_typ* n = net_typ::firstNet(); n && !w.failed; n = n->next) {
     if ((flags & write_flags::kChangedOnly) && !(n->flags & net_flags::kChanged)) continue;
     write_net_objects(w, n, flags, false);

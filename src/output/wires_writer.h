@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct net_typ;
@@ -67,6 +70,9 @@ void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins);
 // set): the pin it bonds and its bond pad's padstack, place and angle.
 // Sets the writer's failure when the wire has lost its bond pad.
 void write_bond_record(file_writer& w, const wire_typ* wire, bool routes);
+// The "(supply_pin component-pin (net ...))" records of the net's pins that
+// carry the supply mark and pass the flags' object filter.
+void write_supply_pins(file_writer& w, const net_typ* net, int flags);
 // The "(virtual_pin name x y (net ...))" records of the net's virtual pins
 // that are not vias, each after the indent.
 void write_virtual_pins(file_writer& w, net_typ* net, int flags, const char* indent);
@@ -82,3 +88,19 @@ struct wire_piece {
 std::vector<wire_piece> written_wire_pieces(const wire_typ* wire);
 // Whether the object passes the write flags' object filter.
 bool passes_object_filter(int flags, bool selected, bool protected_object);
+
+// Straight wires that continue each other through vias (the write option
+// merge_straight_paths), each run written as the one path it makes: the
+// run's first wire in the order given carries the path over the whole run
+// and the terminals at its two ends; the wires it took in are left out.
+struct straight_run {
+  std::unique_ptr<shape_typ> path;
+  const term_typ* from = nullptr;
+  const term_typ* to = nullptr;
+};
+struct straight_runs {
+  std::unordered_set<const wire_typ*> merged;
+  std::unordered_map<const wire_typ*, straight_run> heads;
+};
+// The runs among the net's wires that are written under the flags.
+straight_runs find_straight_runs(const std::vector<wire_typ*>& wires, int flags);

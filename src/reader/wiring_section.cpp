@@ -933,12 +933,11 @@ int read_test_points(int options) {
 }
 
 int read_supply_pin(int options) {
-  // Stand-in until supply pins are marked on their components' pins: the
-  // element is checked and its net becomes a power net.
   char token[kTokenBuffer];
   int code;
   net_typ* net = nullptr;
-  bool any_pin = false;
+  // The pins are looked up once the net is known: it may come after them.
+  std::vector<std::string> pins;
   for (;;) {
     std::string text;
     if (read_token_text(&code, text, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("supply_pin");
@@ -956,9 +955,20 @@ int read_supply_pin(int options) {
       emit_message("unlawRefDsgntr", text.c_str());
       return 1;
     }
-    any_pin = true;
+    pins.push_back(text);
   }
-  if (!any_pin || !net) return 1;
+  if (pins.empty() || !net) return 1;
+  for (const std::string& reference : pins) {
+    bool no_dash = false;
+    term_typ* pin = find_pin_reference(reference.c_str(), &no_dash);
+    if (!pin) {
+      emit_message("pinNotFoundInNet", reference.c_str(), net_name(net));
+      continue;
+    }
+    via_marks marks = terminal_wiring_marks(pin);
+    marks.supply = true;
+    set_terminal_wiring_marks(pin, marks);
+  }
   net->flags |= net_flags::kPowerNet;
   return 0;
 }

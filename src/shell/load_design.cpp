@@ -31,6 +31,7 @@
 #include "database/ic/device_rules.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
+#include "output/dummy_chip_file.h"
 #include "place/commands/pin_nets.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/place_model.h"
@@ -141,6 +142,9 @@ void reset_design_lists() {
   design_has_virtual_pins = false;
   components_added_by_definition().clear();
   reset_wiring_reader();
+  // The areas drawn for the dummy chip lay over the last design: its
+  // blocks would become the new design's chip.
+  clear_dummy_areas();
   reset_global_wiring();
   reset_session_reader();
   reset_data_indexes();

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "database/design.h"
+#include "database/display/colour_table.h"
 #include "geometry/shape.h"
+#include "gui/draw/view_colours.h"
 #include "gui/draw/view_draw.h"
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "output/dummy_chip_file.h"
 #include "platform/null_canvas.h"
 #include "rules/program_settings.h"
 #include "runtime/variables.h"
@@ -245,6 +248,54 @@ TEST_F(repaint_fixture, AThumbLetGoRunsTheZoomLineOfItsWindow) {
   EXPECT_EQ(shown(), "1500 1250 3500 2750");
   EXPECT_EQ(current_view_index(), 1);
   EXPECT_EQ(canvas->count("scroll"), 2);
+}
+
+// An area drawn for the dummy chip is painted where it lies when it is
+// added and outlined by every redraw after, rectangle by rectangle as its
+// outline was cut, in its kind's colour; forgotten, it is drawn no more.
+TEST_F(repaint_fixture, AreasDrawnForTheDummyChipAreShownUntilForgotten) {
+  clear_dummy_areas();
+  // An L of two slabs as a block, and a square keepout on metal2.
+  ASSERT_EQ(add_dummy_area({{1000, 1000}, {2000, 1000}, {2000, 1500}, {1500, 1500}, {1500, 2000}, {1000, 2000}},
+                           kDummyBlock),
+            0);
+  const std::vector<std::string> painted = canvas->operations();
+  EXPECT_NE(std::find(painted.begin(), painted.end(), "clip 99 99 103 103"), painted.end())
+      << "the block's box is painted at once";
+  ASSERT_EQ(add_dummy_area({{2500, 500}, {3000, 500}, {3000, 1000}, {2500, 1000}}, kDummyKeepoutMetal2), 0);
+  struct outline_case {
+    const char* name;
+    uint32_t rgb;
+    int32_t xlo, ylo, xhi, yhi;
+  } cases[] = {
+      {"the block's lower slab", slot_rgb(colour_category::kComponentFront), 1000, 1000, 2000, 1500},
+      {"the block's upper slab", slot_rgb(colour_category::kComponentFront), 1000, 1500, 1500, 2000},
+      {"the keepout", slot_rgb(colour_category::kKeepouts), 2500, 500, 3000, 1000},
+  };
+  // The outline of a box as the view draws it, after the pen that draws it.
+  auto outlined = [&](const outline_case& k) {
+    int x1, y1, x2, y2;
+    world_to_pixel(k.xlo, k.yhi, &x1, &y1);
+    world_to_pixel(k.xhi, k.ylo, &x2, &y2);
+    const std::string rect =
+        "rect " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2 - x1 + 1) + " " +
+        std::to_string(y2 - y1 + 1);
+    std::string pen;
+    for (const std::string& op : canvas->operations()) {
+      if (op.rfind("pen ", 0) == 0) pen = op;
+      if (op == rect && pen.rfind("pen " + rgb_hex(k.rgb), 0) == 0) return true;
+    }
+    return false;
+  };
+  canvas->forget_operations();
+  redraw_view();
+  for (const outline_case& k : cases) EXPECT_TRUE(outlined(k)) << k.name;
+  // Outlines only: the design under an area stays in sight.
+  for (const std::string& op : canvas->operations()) EXPECT_NE(op.rfind("fill_rect 100 ", 0), 0u) << op;
+  clear_dummy_areas();
+  canvas->forget_operations();
+  redraw_view();
+  for (const outline_case& k : cases) EXPECT_FALSE(outlined(k)) << k.name;
 }
 
 }  // namespace

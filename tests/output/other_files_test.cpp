@@ -591,6 +591,16 @@ TEST_F(OtherFiles, DummyChipMakesAComponentOfEachBlockAndReadsBack) {
   EXPECT_EQ(pins, (std::multiset<std::string>{"BLOCK_1-3", "BLOCK_2-2"}));
 }
 
+// A block drawn over one design is no block of the next design loaded.
+TEST_F(OtherFiles, AreasDrawnForTheDummyChipGoWithTheirDesign) {
+  clear_dummy_areas();
+  ASSERT_EQ(add_dummy_area({{4000, 4000}, {6000, 4000}, {6000, 6000}, {4000, 6000}}, kDummyBlock), 0);
+  ASSERT_EQ(find_block(4600, 5000), 1);
+  load(board_text(), "kv_other_files_next_");
+  EXPECT_EQ(find_block(4600, 5000), 0);
+  EXPECT_TRUE(dummy_area_rects().empty());
+}
+
 // -- pen plot ---------------------------------------------------------------------------------
 
 TEST(Hpgl, HatchSpacingBySizeAgainstTheWindow) {

@@ -23,6 +23,7 @@
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
+#include "output/dummy_chip_file.h"
 #include "platform/canvas.h"
 #include "route/global/gpath_view.h"
 #include "runtime/command_hooks.h"
@@ -66,9 +67,33 @@ void draw_pair_displays() {
   draw_measure_display();
 }
 
+}  // namespace
+
+// Each area drawn for the dummy chip, rectangle by rectangle as it was cut,
+// outlined so that the design beneath stays in sight: blocks in the front
+// components' colour, keepouts in the keepouts', the conductor in the
+// wiring polygons' and the ground plane in the first power layer's.
+void draw_dummy_areas() {
+  constexpr int kNoFill = 19;
+  const int fill = world_fill();
+  for (const dummy_area_rect& r : dummy_area_rects()) {
+    int slot = colour_category::kKeepouts;
+    if (r.kind == kDummyBlock) slot = colour_category::kComponentFront;
+    else if (r.kind == kDummyConductorMetal2) slot = colour_category::kPolyWire;
+    else if (r.kind == kDummyGroundMetal4) slot = colour_category::kPower1;
+    set_world_colour(slot_rgb(slot));
+    set_world_fill(kNoFill);
+    draw_world_box(r.xlo, r.ylo, r.xhi, r.yhi, true);
+  }
+  set_world_fill(fill);
+}
+
+namespace {
 // The design in drawing order: the grids, planes, layers, the global router's
-// analysis view and the free-space tiles being inspected, then the markers, guides and shown global paths over them and, for
-// inspection, the terminals' labels; or the sketch while the view is in motion.
+// analysis view, the free-space tiles being inspected and the areas drawn for
+// the dummy chip, then the markers, guides and shown global paths over them
+// and, for inspection, the terminals' labels; or the sketch while the view is
+// in motion.
 void draw_view_content() {
   if (view_motion_state() != 0) {
     draw_motion_sketch();
@@ -84,6 +109,7 @@ void draw_view_content() {
       // The markers and the guides are shown as their layers are.
       draw_groute_analysis();
       draw_free_space_tiles();
+      draw_dummy_areas();
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
       dim_design(true);
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();

@@ -12,6 +12,8 @@ class canvas;
 // Clears the attached canvas to the background and draws the design;
 // the shapes drawn (0 without a canvas).
 long long redraw_view();
+// The blocks and areas drawn for the dummy chip, over the design.
+void draw_dummy_areas();
 // Clears the attached canvas to the background without drawing the design.
 void clear_view_canvas();
 // How many full redraws have been made.
