@@ -144,6 +144,51 @@ outline components_outline(const std::vector<place_typ*>& components) {
   return o;
 }
 
+// A wire from a moved pin that runs under the components and leaves
+// their outline is trimmed there: its pieces inside the outline go along
+// by the offset, and the piece that crosses the outline is stretched
+// where it enters (lengthened or shortened when it runs along the move,
+// else joined by a jog at its inner end).  False, with nothing changed,
+// when the wire's first piece does not lie inside, or all of it does, or
+// the offset is diagonal.
+bool trim_at_outline(const wire_at_pin& a, const outline& box, int32_t dx, int32_t dy) {
+  if (dx && dy) return false;
+  wire_typ* w = a.wire;
+  std::vector<shape_typ*> seq;
+  for (shape_typ* s = w->shape; s; s = s->next)
+    if (!s->isPath()) return false;
+    else seq.push_back(s);
+  if (!a.from_end) std::reverse(seq.begin(), seq.end());
+  auto inside = [&box](const shape_typ* s) { return box.holds(s->xpt, s->ypt) && box.holds(s->xsize, s->ysize); };
+  size_t k = 0;
+  while (k < seq.size() && inside(seq[k])) ++k;
+  if (k == 0 || k == seq.size()) return false;
+  for (size_t i = 0; i < k; ++i) {
+    shape_typ* s = seq[i];
+    irt_set_wire_piece(s, s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy);
+  }
+  shape_typ* cross = seq[k];
+  // The crossing piece's inner point: where it met the last piece inside.
+  const int32_t ix = a.from_end ? cross->xpt : cross->xsize, iy = a.from_end ? cross->ypt : cross->ysize;
+  if (along_move(cross, dx, dy)) {
+    if (a.from_end) irt_set_wire_piece(cross, ix + dx, iy + dy, cross->xsize, cross->ysize);
+    else irt_set_wire_piece(cross, cross->xpt, cross->ypt, ix + dx, iy + dy);
+    return true;
+  }
+  // The jog stands in the chain between the last piece inside and the
+  // crossing piece, running the chain's way.
+  shape_typ* before = a.from_end ? seq[k - 1] : cross;
+  shape_typ* jog = a.from_end ? irtu_CreateShape(ix + dx, iy + dy, ix, iy, cross->diameter, false, cross->zlo, 0, 0)
+                              : irtu_CreateShape(ix, iy, ix + dx, iy + dy, cross->diameter, false, cross->zlo, 0, 0);
+  if (!jog) return true;
+  irtu_ResetWireObject(jog, w);
+  irtu_link_shapes(jog, before->next);
+  irtu_link_shapes(before, jog);
+  jog->refresh();
+  if (cross->zoned()) irtu_ZoneAddShape(jog);
+  return true;
+}
+
 // The vias and junction points that go along with the components: each
 // one that a moved pin's wire leads to, or a wire from one already taken,
 // standing inside the outline, not fixed, and with only wires that may
@@ -216,8 +261,9 @@ int try_move(const std::vector<place_typ*>& components, const std::vector<term_t
              int mode, bool x_first, bool drag) {
   // Found before anything moves: which end of each wire stood on a pin.
   const std::vector<wire_at_pin> wires = wires_at_pins(components);
+  const outline box = components_outline(components);
   const std::vector<term_typ*> vias = mode == irt_move_wires_mode::kReconnect
-                                          ? carried_vias(wires, components_outline(components))
+                                          ? carried_vias(wires, box)
                                       : drag ? dragged_vias(wires)
                                              : std::vector<term_typ*>{};
   if (drag && vias.empty()) return 1;
@@ -248,6 +294,7 @@ int try_move(const std::vector<place_typ*>& components, const std::vector<term_t
   for (const wire_at_pin& a : wires) {
     if (a.held) reconnect_wire_end(a.wire, a.from_end ? a.wire->from : a.wire->to);
     else if (a.both_move || carried(far_end(a))) carry(a.wire, dx, dy);
+    else if (mode == irt_move_wires_mode::kReconnect && trim_at_outline(a, box, dx, dy)) continue;
     else stretch(a, a.from_end ? a.wire->from : a.wire->to, dx, dy, mode, x_first);
   }
   for (term_typ* v : vias) irtu_MoveTerm(v, dx, dy);

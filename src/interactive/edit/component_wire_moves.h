@@ -39,7 +39,9 @@ bool irt_components_carry_wiring(const std::vector<place_typ*>& components);
 // that a moved pin's wire leads to, directly or through other such
 // terminals (none fixed, all their wires free to follow), moves by the
 // offset with the wires between them, and the wires that leave the
-// outline are stretched at the last terminal that moved.  In extend and
+// outline are stretched at the last terminal that moved; a wire from a pin
+// that leaves the outline itself is trimmed there (its pieces inside go
+// along, the crossing piece is stretched where it enters).  In extend and
 // extend-only mode, a move whose stretched wiring is refused is tried
 // again with the runs from the pins through junction points to the vias
 // they lead to dragged along: those vias move by the offset with the runs,
