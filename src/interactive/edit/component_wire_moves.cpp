@@ -9,10 +9,13 @@
 #include "database/keywords.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/box.h"
 #include "geometry/shape.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/io_port_moves.h"
 #include "interactive/edit/wire_ends.h"
+#include "place/commands/moved_wiring.h"
+#include "place/model/place_checks.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "runtime/links.h"
@@ -58,34 +61,10 @@ std::vector<wire_at_pin> wires_at_pins(const std::vector<place_typ*>& components
   return found;
 }
 
-void set_points(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const bool zoned = s->zoned();
-  if (zoned) irtu_UnzoneShape(s);
-  irtu_ModifyWireShape(s, x1, y1, x2, y2, 0);
-  if (zoned) irtu_ZoneAddShape(s);
-}
-
 // Every piece of the wire by the offset.
 void carry(wire_typ* w, int32_t dx, int32_t dy) {
   for (shape_typ* s = w->shape; s; s = s->next)
-    if (s->isPath()) set_points(s, s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy);
-}
-
-// A new piece joined at the wire's end: after its last piece at the to
-// end, in front of its first at the from end.
-void add_end_piece(wire_typ* w, bool from_end, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const shape_typ* model = from_end ? w->shape : w->lastShape();
-  shape_typ* s = irtu_CreateShape(x1, y1, x2, y2, model->diameter, false, model->zlo, 0, 0);
-  if (!s) return;
-  const bool zoned = model->zoned();
-  if (from_end) {
-    irtu_InsertShpAsFirstOfWire(w, s);
-    irtu_ResetWireObject(s, w);
-  } else {
-    irtu_link_shapes(w->lastShape(), s);
-  }
-  s->refresh();
-  if (zoned) irtu_ZoneAddShape(s);
+    if (s->isPath()) irt_set_wire_piece(s, s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy);
 }
 
 // Whether the piece runs along the move: a single-axis move on the piece's
@@ -107,8 +86,8 @@ void stretch(const wire_at_pin& a, term_typ* pin, int32_t dx, int32_t dy, int mo
   const int32_t ex = a.from_end ? end->xpt : end->xsize, ey = a.from_end ? end->ypt : end->ysize;
   const int32_t nx = ex + dx, ny = ey + dy;
   if (along_move(end, dx, dy)) {
-    if (a.from_end) set_points(end, nx, ny, end->xsize, end->ysize);
-    else set_points(end, end->xpt, end->ypt, nx, ny);
+    if (a.from_end) irt_set_wire_piece(end, nx, ny, end->xsize, end->ysize);
+    else irt_set_wire_piece(end, end->xpt, end->ypt, nx, ny);
     return;
   }
   if (mode == irt_move_wires_mode::kExtendOnly) {
@@ -116,18 +95,18 @@ void stretch(const wire_at_pin& a, term_typ* pin, int32_t dx, int32_t dy, int mo
     return;
   }
   if (!dx || !dy) {
-    if (a.from_end) add_end_piece(w, true, nx, ny, ex, ey);
-    else add_end_piece(w, false, ex, ey, nx, ny);
+    if (a.from_end) irt_add_wire_end_piece(w, true, nx, ny, ex, ey);
+    else irt_add_wire_end_piece(w, false, ex, ey, nx, ny);
     return;
   }
   // The corner between the two legs of the jog.
   const int32_t cx = x_first ? nx : ex, cy = x_first ? ey : ny;
   if (a.from_end) {
-    add_end_piece(w, true, cx, cy, ex, ey);
-    add_end_piece(w, true, nx, ny, cx, cy);
+    irt_add_wire_end_piece(w, true, cx, cy, ex, ey);
+    irt_add_wire_end_piece(w, true, nx, ny, cx, cy);
   } else {
-    add_end_piece(w, false, ex, ey, cx, cy);
-    add_end_piece(w, false, cx, cy, nx, ny);
+    irt_add_wire_end_piece(w, false, ex, ey, cx, cy);
+    irt_add_wire_end_piece(w, false, cx, cy, nx, ny);
   }
 }
 
@@ -156,41 +135,138 @@ struct outline {
 outline components_outline(const std::vector<place_typ*>& components) {
   outline o;
   for (const place_typ* c : components) {
-    int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
-    int zlo = 0, zhi = 0;
-    if (!component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi)) continue;
-    if (!o.any) o = {true, xlo, ylo, xhi, yhi};
-    o.xlo = std::min(o.xlo, xlo), o.ylo = std::min(o.ylo, ylo);
-    o.xhi = std::max(o.xhi, xhi), o.yhi = std::max(o.yhi, yhi);
+    box_typ b;
+    if (!plc_component_body_box(c, b)) continue;
+    if (!o.any) o = {true, b.xlo, b.ylo, b.xhi, b.yhi};
+    o.xlo = std::min(o.xlo, b.xlo), o.ylo = std::min(o.ylo, b.ylo);
+    o.xhi = std::max(o.xhi, b.xhi), o.yhi = std::max(o.yhi, b.yhi);
   }
   return o;
 }
 
-// The vias that go along with the components: each one a moved pin's wire
-// leads to, standing inside the outline, not fixed, and with only wires
-// that may follow.  Its wires are stretched at the via instead of the pin.
-std::vector<term_typ*> carried_vias(const std::vector<wire_at_pin>& wires, const outline& box) {
-  std::vector<term_typ*> vias;
-  for (const wire_at_pin& a : wires) {
-    term_typ* v = a.held || a.both_move ? nullptr : far_end(a);
-    if (!v || !v->isVia() || v->fixed() || !box.holds(v->x, v->y) ||
-        std::find(vias.begin(), vias.end(), v) != vias.end())
-      continue;
-    const std::vector<wire_typ*> at = wires_at(v);
-    if (std::all_of(at.begin(), at.end(), [](const wire_typ* w) { return follows(w); })) vias.push_back(v);
+// A wire from a moved pin that runs under the components and leaves
+// their outline is trimmed there: its pieces inside the outline go along
+// by the offset, and the piece that crosses the outline is stretched
+// where it enters (lengthened or shortened when it runs along the move,
+// else joined by a jog at its inner end).  False, with nothing changed,
+// when the wire's first piece does not lie inside, or all of it does, or
+// the offset is diagonal.
+bool trim_at_outline(const wire_at_pin& a, const outline& box, int32_t dx, int32_t dy) {
+  if (dx && dy) return false;
+  wire_typ* w = a.wire;
+  std::vector<shape_typ*> seq;
+  for (shape_typ* s = w->shape; s; s = s->next)
+    if (!s->isPath()) return false;
+    else seq.push_back(s);
+  if (!a.from_end) std::reverse(seq.begin(), seq.end());
+  auto inside = [&box](const shape_typ* s) { return box.holds(s->xpt, s->ypt) && box.holds(s->xsize, s->ysize); };
+  size_t k = 0;
+  while (k < seq.size() && inside(seq[k])) ++k;
+  if (k == 0 || k == seq.size()) return false;
+  for (size_t i = 0; i < k; ++i) {
+    shape_typ* s = seq[i];
+    irt_set_wire_piece(s, s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy);
   }
-  return vias;
+  shape_typ* cross = seq[k];
+  // The crossing piece's inner point: where it met the last piece inside.
+  const int32_t ix = a.from_end ? cross->xpt : cross->xsize, iy = a.from_end ? cross->ypt : cross->ysize;
+  if (along_move(cross, dx, dy)) {
+    if (a.from_end) irt_set_wire_piece(cross, ix + dx, iy + dy, cross->xsize, cross->ysize);
+    else irt_set_wire_piece(cross, cross->xpt, cross->ypt, ix + dx, iy + dy);
+    return true;
+  }
+  // The jog stands in the chain between the last piece inside and the
+  // crossing piece, running the chain's way.
+  shape_typ* before = a.from_end ? seq[k - 1] : cross;
+  shape_typ* jog = a.from_end ? irtu_CreateShape(ix + dx, iy + dy, ix, iy, cross->diameter, false, cross->zlo, 0, 0)
+                              : irtu_CreateShape(ix, iy, ix + dx, iy + dy, cross->diameter, false, cross->zlo, 0, 0);
+  if (!jog) return true;
+  irtu_ResetWireObject(jog, w);
+  irtu_link_shapes(jog, before->next);
+  irtu_link_shapes(before, jog);
+  jog->refresh();
+  if (cross->zoned()) irtu_ZoneAddShape(jog);
+  return true;
+}
+
+// The vias and junction points that go along with the components: each
+// one that a moved pin's wire leads to, or a wire from one already taken,
+// standing inside the outline, not fixed, and with only wires that may
+// follow.  So a run through junctions under the parts goes whole, and the
+// wires that leave the outline are stretched where they leave the last
+// terminal taken.
+std::vector<term_typ*> carried_vias(const std::vector<wire_at_pin>& wires, const outline& box) {
+  std::vector<term_typ*> taken;
+  std::vector<term_typ*> open;
+  auto consider = [&](term_typ* v) {
+    if (!v || !(v->isVia() || v->node() == XYZ) || v->fixed() || !box.holds(v->x, v->y) ||
+        std::find(taken.begin(), taken.end(), v) != taken.end())
+      return;
+    const std::vector<wire_typ*> at = wires_at(v);
+    if (!std::all_of(at.begin(), at.end(), [](const wire_typ* w) { return follows(w); })) return;
+    taken.push_back(v);
+    open.push_back(v);
+  };
+  for (const wire_at_pin& a : wires)
+    if (!a.held && !a.both_move) consider(far_end(a));
+  while (!open.empty()) {
+    term_typ* v = open.back();
+    open.pop_back();
+    for (wire_typ* w : wires_at(v)) consider(w->otherEnd(v));
+  }
+  return taken;
+}
+
+// The runs dragged along when stretching at the pins is refused: from each
+// moved pin's wire through the junction points of two wires to the via
+// the run ends on, when that via and the junctions are not fixed and all
+// their wires may follow.  The via and the junctions move by the offset
+// with the run; the via's other wires are stretched at the via.
+std::vector<term_typ*> dragged_vias(const std::vector<wire_at_pin>& wires) {
+  std::vector<term_typ*> taken;
+  for (const wire_at_pin& a : wires) {
+    if (a.held || a.both_move) continue;
+    std::vector<term_typ*> run;
+    const wire_typ* w = a.wire;
+    term_typ* at = far_end(a);
+    bool free = true;
+    while (at && free) {
+      const std::vector<wire_typ*> here = wires_at(at);
+      free = !at->fixed() && std::all_of(here.begin(), here.end(), [](const wire_typ* x) { return follows(x); }) &&
+             std::find(run.begin(), run.end(), at) == run.end();
+      if (!free) break;
+      if (at->isVia()) {
+        run.push_back(at);
+        break;
+      }
+      if (at->node() != XYZ || here.size() != 2) {
+        free = false;
+        break;
+      }
+      run.push_back(at);
+      const wire_typ* next = here[0] == w ? here[1] : here[0];
+      at = next->otherEnd(at);
+      w = next;
+    }
+    if (!free || run.empty() || !run.back()->isVia()) continue;
+    for (term_typ* t : run)
+      if (std::find(taken.begin(), taken.end(), t) == taken.end()) taken.push_back(t);
+  }
+  return taken;
 }
 
 // One try of the move, the jogs of a diagonal offset turning as x_first
 // says: 0 when it stands, else 1 with everything put back.
 int try_move(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx, int32_t dy,
-             int mode, bool x_first) {
+             int mode, bool x_first, bool drag) {
   // Found before anything moves: which end of each wire stood on a pin.
   const std::vector<wire_at_pin> wires = wires_at_pins(components);
+  const outline box = components_outline(components);
   const std::vector<term_typ*> vias = mode == irt_move_wires_mode::kReconnect
-                                          ? carried_vias(wires, components_outline(components))
-                                          : std::vector<term_typ*>{};
+                                          ? carried_vias(wires, box)
+                                      : drag ? dragged_vias(wires)
+                                             : std::vector<term_typ*>{};
+  if (drag && vias.empty()) return 1;
   auto carried = [&vias](const term_typ* t) { return std::find(vias.begin(), vias.end(), t) != vias.end(); };
   // The wires at the carried vias that leave the outline: stretched at the
   // via, each from the end it held there.
@@ -210,7 +286,7 @@ int try_move(const std::vector<place_typ*>& components, const std::vector<term_t
     std::vector<plc_move_target> targets;
     for (place_typ* c : components)
       targets.push_back({c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror});
-    if (!plc_move_together(targets)) {
+    if (!plc_move_together(targets, false)) {
       restore_checkpoint(cp);
       return 1;
     }
@@ -218,6 +294,7 @@ int try_move(const std::vector<place_typ*>& components, const std::vector<term_t
   for (const wire_at_pin& a : wires) {
     if (a.held) reconnect_wire_end(a.wire, a.from_end ? a.wire->from : a.wire->to);
     else if (a.both_move || carried(far_end(a))) carry(a.wire, dx, dy);
+    else if (mode == irt_move_wires_mode::kReconnect && trim_at_outline(a, box, dx, dy)) continue;
     else stretch(a, a.from_end ? a.wire->from : a.wire->to, dx, dy, mode, x_first);
   }
   for (term_typ* v : vias) irtu_MoveTerm(v, dx, dy);
@@ -240,6 +317,9 @@ int try_move(const std::vector<place_typ*>& components, const std::vector<term_t
     restore_checkpoint(cp);
     return 1;
   }
+  // The wires went along already; what is left is the connections of
+  // pins that now rest on others.
+  plc_update_moved_wiring(components);
   release_checkpoint(cp);
   return 0;
 }
@@ -267,7 +347,13 @@ int irt_move_with_wiring(const std::vector<place_typ*>& components, const std::v
   // A diagonal offset turns its jogs along x first when dy >= dx, else
   // along y first; when that order is refused the other is tried.
   const bool x_first = dy >= dx;
-  if (try_move(components, ports, dx, dy, mode, x_first) == 0) return 0;
-  if (!dx || !dy) return 1;
-  return try_move(components, ports, dx, dy, mode, !x_first);
+  auto both_orders = [&](bool drag) {
+    if (try_move(components, ports, dx, dy, mode, x_first, drag) == 0) return true;
+    return dx && dy && try_move(components, ports, dx, dy, mode, !x_first, drag) == 0;
+  };
+  if (both_orders(false)) return 0;
+  // Stretched at the pins the wiring was refused: the runs to the vias the
+  // pins fan out to are dragged along instead, the vias with them.
+  if (mode != irt_move_wires_mode::kExtend && mode != irt_move_wires_mode::kExtendOnly) return 1;
+  return both_orders(true) ? 0 : 1;
 }

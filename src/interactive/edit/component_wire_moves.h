@@ -35,9 +35,17 @@ bool irt_components_carry_wiring(const std::vector<place_typ*>& components);
 // not run along the move is cut loose instead, a connection joining it to
 // the pin.  A fixed or protected wire never moves: it is cut loose at each
 // moved pin the same way.  In reconnect mode the wiring under the
-// components goes with them: a via inside their outline that a moved pin's
-// wire leads to (not fixed, all its wires free to follow) moves by the
-// offset with that wire, and its other wires are stretched at the via.
+// components goes with them: a via or junction point inside their outline
+// that a moved pin's wire leads to, directly or through other such
+// terminals (none fixed, all their wires free to follow), moves by the
+// offset with the wires between them, and the wires that leave the
+// outline are stretched at the last terminal that moved; a wire from a pin
+// that leaves the outline itself is trimmed there (its pieces inside go
+// along, the crossing piece is stretched where it enters).  In extend and
+// extend-only mode, a move whose stretched wiring is refused is tried
+// again with the runs from the pins through junction points to the vias
+// they lead to dragged along: those vias move by the offset with the runs,
+// and their other wires are stretched at the via.
 // With interactive checking on, a moved wire in conflict refuses
 // the move.  0 on success; -1 for a zero offset; 1 when the placement
 // check, a port or a wire refuses it, everything then as it was.

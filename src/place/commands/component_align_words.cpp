@@ -116,7 +116,7 @@ bool try_align_offset(const align_party& p, int32_t dx, int32_t dy) {
     if (plc_component_locked(c)) return false;
     targets.push_back({c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror});
   }
-  return plc_move_together(targets);
+  return plc_move_together(targets, true);
 }
 
 // The offset that puts the nearer edge of the component's box on the line

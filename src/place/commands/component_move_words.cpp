@@ -20,6 +20,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/component_wire_moves.h"
 #include "interactive/edit/io_port_moves.h"
+#include "place/commands/moved_wiring.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
@@ -122,13 +123,22 @@ bool read_named(char* token, place_typ** named) {
 
 using move_target = plc_move_target;
 
-bool move_together(const std::vector<move_target>& targets) {
+// The wiring of the moved components after the move stands.
+void wiring_follows(const std::vector<move_target>& targets) {
+  std::vector<place_typ*> moved;
+  for (const move_target& t : targets)
+    if (std::find(moved.begin(), moved.end(), t.component) == moved.end()) moved.push_back(t.component);
+  plc_update_moved_wiring(moved);
+}
+
+bool move_together(const std::vector<move_target>& targets, bool follow = true) {
   if (targets.empty()) return false;
   // Without the refusal there is nothing to try: the move is recorded
   // straight away (a trial would build each component twice more).
   if (!(plc_engine.check_mask & kRejectOption)) {
     for (const move_target& t : targets)
       plc_undoable_place_comp(t.component, t.x, t.y, t.rotation, t.side, t.mirror);
+    if (follow) wiring_follows(targets);
     return true;
   }
   std::vector<move_target> from;
@@ -155,6 +165,7 @@ bool move_together(const std::vector<move_target>& targets) {
   }
   for (const move_target& t : targets)
     plc_undoable_place_comp(t.component, t.x, t.y, t.rotation, t.side, t.mirror);
+  if (follow) wiring_follows(targets);
   return true;
 }
 
@@ -200,7 +211,9 @@ void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
 
 }  // namespace
 
-bool plc_move_together(const std::vector<plc_move_target>& targets) { return move_together(targets); }
+bool plc_move_together(const std::vector<plc_move_target>& targets, bool follow) {
+  return move_together(targets, follow);
+}
 
 void plc_after_move() {
   plc_engine.setup_state = 0;

@@ -34,8 +34,11 @@ struct plc_move_target {
 // while the check refuses placements that break a rule, each is checked
 // there with the others already at theirs.  One refused keeps every one
 // where it stood (its violations reported while the check reports); false
-// then, and for an empty move.
-bool plc_move_together(const std::vector<plc_move_target>& targets);
+// then, and for an empty move.  With wiring_follows, once they stand the
+// wiring at their pins follows them (wire ends pulled back onto the pins,
+// connections bridged where pins now overlap); a caller that moves the
+// wiring itself leaves it off.
+bool plc_move_together(const std::vector<plc_move_target>& targets, bool wiring_follows = false);
 
 // Runs one engine task as an undoable command of the name over the scope
 // the word set: the components the engine may move record where they stood

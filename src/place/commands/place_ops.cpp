@@ -188,13 +188,6 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   (void)flag;
 }
 
-// Stand-in until wires follow moved components: routed wires stay where they
-// are and are checked like any other.
-void plc_update_comp_wires(place_typ* c, int flag) {
-  (void)c;
-  (void)flag;
-}
-
 std::vector<place_typ*> plc_cluster_members(const macro_typ& cluster) {
   std::vector<place_typ*> members;
   for (const macro_element& e : cluster.elements)

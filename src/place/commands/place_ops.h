@@ -16,7 +16,12 @@ struct term_typ;
 // Places the component at x, y with the rotation (degrees), side and mirror
 // code: its pins are rebuilt there and re-zoned, and it is marked changed.
 void plc_place(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, int flag);
-// Updates the wires of a component that moved.
+// The connections of a component that moved: those of its pins and
+// conductors bridged where a pin or conductor now overlaps a terminal of
+// its net on another component, un-bridged where it no longer does
+// (the flag of the callers changes nothing here).  Nothing for a component
+// that lies wholly off the design's extent, or while a design is read.
+// Undoable.
 void plc_update_comp_wires(place_typ* component, int flag);
 // Removes the component and its pins from the design (compRemovedFrDsn),
 // recorded as deleted when the design had it.
