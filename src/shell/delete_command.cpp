@@ -16,6 +16,7 @@
 #include "gui/shell/listvar.h"
 #include "place/commands/component_definition.h"
 #include "route/fanout/radial_stubs.h"
+#include "route/global/conduits.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_stages.h"
 #include "route/cleanup/conflict_wiring.h"
@@ -394,6 +395,12 @@ int delete_what(const char* command) {
     if (confirm_message("okToDeleteAllWirebond") != 0) return -1;
     const int count = delete_all_wirebonds();
     emit_message("anyWirebondDel", std::to_string(count).c_str());
+    return 0;
+  }
+  if (word_prefix(what, "globals", 3)) return delete_gpaths(false);
+  // The layer areas drawn or extracted for the global router.
+  if (word_prefix(what, "groute_layer_areas", 8)) {
+    delete_conduits(1);
     return 0;
   }
   // The global router's cells, once the design has changed under them.
