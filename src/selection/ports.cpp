@@ -305,6 +305,19 @@ bool delete_port_at(int32_t x, int32_t y, int zlo, int zhi) {
   return false;
 }
 
+int delete_port_textings() {
+  int deleted = 0;
+  net_iter it;
+  for (net_typ* n = it.first(true); n; n = it.next())
+    while (port_typ* p = n->ports) {
+      n->ports = p->next;
+      delete_port(p, n, false);
+      ++deleted;
+    }
+  if (deleted > 0) repaint_view(2);
+  return deleted;
+}
+
 int define_net_ports() { return define_net_ports_with_record(0); }
 
 int define_net_ports_with_record(int record_kind) {

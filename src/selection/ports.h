@@ -60,6 +60,9 @@ void delete_port(port_typ* port, net_typ* net, bool own_command);
 // deletes it, clears the has-ports flag when the net's last port goes and
 // repaints; false when there is none.
 bool delete_port_at(int32_t x, int32_t y, int zlo, int zhi);
+// Deletes every port of every net, each recorded in the caller's command,
+// and repaints when any went; the number deleted.
+int delete_port_textings();
 void free_port_chain(port_typ* first);
 void free_port_locations(port_loc_typ* first);
 // The net of a wire or terminal shape; none for other owners.

@@ -16,6 +16,7 @@
 #include "shell/identical_change.h"
 #include "undo/value_snapshot.h"
 #include "runtime/messages.h"
+#include "runtime/variables.h"
 #include "reader/command_words.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
@@ -169,8 +170,28 @@ void set_align_by_column_setting(const bool& by_column) {
   if (by_column) plc_settings.setting_flags |= plc_setting_flag::kAlignByColumn;
   else plc_settings.setting_flags &= ~plc_setting_flag::kAlignByColumn;
 }
+// The work origin is one bit of the same word: centre or origin.
+const bool& work_origin_centre_setting() {
+  static bool centre = false;
+  centre = (plc_settings.setting_flags & plc_setting_flag::kWorkOriginCentre) != 0;
+  return centre;
+}
+// Undo and redo show the value put back, as the setting shows a new one.
+void set_work_origin_centre_setting(const bool& centre) {
+  if (centre) plc_settings.setting_flags |= plc_setting_flag::kWorkOriginCentre;
+  else plc_settings.setting_flags &= ~plc_setting_flag::kWorkOriginCentre;
+  gui_set_variable("work_origin_on", centre ? "on" : "off", nullptr, 2);
+  gui_set_variable("work_origin_off", centre ? "off" : "on", nullptr, 2);
+}
 using align_base_snapshot = value_snapshot<int, align_base_setting, set_align_base_setting>;
 using align_priority_snapshot = value_snapshot<bool, align_by_column_setting, set_align_by_column_setting>;
+using work_origin_snapshot = value_snapshot<bool, work_origin_centre_setting, set_work_origin_centre_setting>;
+
+// "change work_origin center|origin": the placement setting, as "set" reads it.
+int change_work_origin() {
+  return record_unless_failed(new work_origin_snapshot("work origin"),
+                              [] { return plc_placement_setting("work_origin"); });
+}
 
 int change_align_setting(const char* kind) {
   state_snapshot* saved = word_prefix(kind, "align_base", 7)
@@ -190,6 +211,7 @@ int change_kind() {
     irtu_SetControlValue("min_shield", distance);
     return 0;
   }
+  if (word_prefix(kind, "work_origin", 4)) return change_work_origin();
   if (data_preparation_mode()) {
     if (word_prefix(kind, "identical_pin_model", 9)) return change_identical_model();
     if (word_prefix(kind, "conductor_to_keepout", 9)) return change_conductor_to_keepout();
@@ -198,8 +220,6 @@ int change_kind() {
   if (data_preparation_mode() && word_prefix(kind, "keepout_to_conductor", 4)) return change_keepout_to_conductor();
   if (word_prefix(kind, "component_image", 9)) return change_component_image();
   if (word_prefix(kind, "align_base", 7) || word_prefix(kind, "align_priority", 7)) return change_align_setting(kind);
-  // Stand-in until the placement work origin exists: work_origin is refused
-  // as an unknown kind is.
   emit_message("unknownOption", "change", kind);
   return 1;
 }

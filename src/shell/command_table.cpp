@@ -13,7 +13,7 @@
 #include "shell/view_commands.h"
 
 // The built-in commands whose handlers exist, in the table's registration
-// order; "offset" belongs to PCB mode only.
+// order; "offset" and "profile" belong to PCB mode only.
 cmd_entry* register_builtin_commands() {
   struct row {
     const char* name;
@@ -98,7 +98,9 @@ cmd_entry* register_builtin_commands() {
       {"shadow_ratio", 0, 2, B},
       {"show_message", 0, 0, B},
       {"testmessage", 0, 0, B},
+      {"testvm", 0, 0, B},
       {"offset", 0, 0, B},
+      {"profile", 4, 0, B},
       {"read", 0, 6, B},
       {"report", 0, 7, A},
       {"remove_report", 0, 1, A},
@@ -136,7 +138,7 @@ cmd_entry* register_builtin_commands() {
   };
   cmd_entry* last = nullptr;
   for (const row& r : rows) {
-    if (std::strcmp(r.name, "offset") == 0 && is_ic_mode()) continue;
+    if ((std::strcmp(r.name, "offset") == 0 || std::strcmp(r.name, "profile") == 0) && is_ic_mode()) continue;
     last = add_cmd(r.name, r.min_len, r.parser, r.mode);
     if (!last) return nullptr;
   }

@@ -1,5 +1,6 @@
 #include "shell/delete_command.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,18 @@
 #include "gui/shell/listvar.h"
 #include "place/commands/component_definition.h"
 #include "route/fanout/radial_stubs.h"
+#include "route/global/conduits.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_stages.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
+#include "route/cleanup/io_ports.h"
 #include "route/optimize/gate_protection.h"
 #include "route/optimize/testpoints.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
+#include "selection/ports.h"
 #include "selection/protection.h"
 #include "route/control/routing_params.h"
 #include "rules/regions.h"
@@ -35,6 +40,7 @@
 #include "runtime/shell_state.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
+#include "undo/edit_cleanup.h"
 #include "undo/igr_shapes.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
@@ -203,6 +209,64 @@ int delete_polygons(bool selected_only) {
   });
 }
 
+// The fill pins (type 1 every one, 2 those of the selected nets), then the
+// routing state is brought up to date.
+int delete_fill_pins(const char* name, int type) {
+  return undoable_wiring_delete(name, [type] {
+    remove_fill_pins(type);
+    return pausable_delete();
+  });
+}
+
+// The IO-port terminals of every net (the selected ones only when asked)
+// with the wires linked to them; the nets are broken up again.
+int delete_io_ports(const char* name, bool selected_only) {
+  return undoable_wiring_delete(name, [selected_only] {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) remove_io_ports(n, nullptr, selected_only);
+    repaint_view(2);
+    return 0;
+  });
+}
+
+// The global paths of every connection, or of the selected ones.
+int delete_gpaths(bool selected_only) {
+  forget_gpaths(selected_only);
+  repaint_view(2);
+  return 0;
+}
+
+// Every pseudo pin of every net is tidied as after an edit: one without
+// wires goes, one that only joins two alike wires is joined away, one that
+// only guides reach is merged into the terminal it leads to.  A net's links
+// are rebuilt once, before its first pseudo pin.
+void tidy_all_pseudo_terminals() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    std::vector<term_typ*> done;
+    bool rebuilt = false;
+    // A tidy may take other terminals with it: the list is walked again
+    // after each one.
+    for (;;) {
+      term_typ* next = nullptr;
+      for (term_typ* t = n->first_term; t && !next; t = t->pterm)
+        if (t->node() == XYZ && std::find(done.begin(), done.end(), t) == done.end()) next = t;
+      if (!next) break;
+      if (!rebuilt) {
+        n->rebuildTermLinks();
+        rebuilt = true;
+      }
+      done.push_back(next);
+      cleanup_term_after_edit(next, false, true, false);
+    }
+  }
+}
+
+int delete_redundant_pseudopins_command() {
+  return undoable_wiring_delete("delete redundant_pseudopins", [] {
+    tidy_all_pseudo_terminals();
+    return pausable_delete();
+  });
+}
+
 int delete_all(const char* command) {
   char kind[kTokenBuffer];
   if (!next_word(kind)) return report_unexpected_eof(command);
@@ -223,8 +287,14 @@ int delete_all(const char* command) {
     const int result = delete_all_ic_rows(ic_kind);
     if (result != -2) return result;
   }
-  // Stand-in until port texts, IO ports, global paths and fill pins can be
-  // deleted: their kinds are refused as an unknown kind is.
+  if (is_ic_mode() && word_prefix(kind, "port_textings", 4)) {
+    undoable_command command("delete all port_textings");
+    delete_port_textings();
+    return command.finish(0);
+  }
+  if (is_ic_mode() && word_prefix(kind, "io_ports", 4)) return delete_io_ports("delete all io_ports", false);
+  if (is_ic_mode() && word_prefix(kind, "gpaths", 4)) return delete_gpaths(false);
+  if (word_prefix(kind, "fill_pin", 4)) return delete_fill_pins("delete all fill_pin", 1);
   emit_message("unknownOption", "delete", kind);
   return 1;
 }
@@ -232,9 +302,10 @@ int delete_all(const char* command) {
 int delete_selected() {
   char kind[kTokenBuffer];
   if (next_word(kind)) {
+    if (is_ic_mode() && word_prefix(kind, "fill_pin", 4)) return delete_fill_pins("delete selected fill_pin", 2);
     if (word_prefix(kind, "poly_wires", 4)) return delete_polygons(true);
-    // Stand-in until fill pins, IO ports and global paths can be deleted:
-    // another kind word after "selected" is refused.
+    if (is_ic_mode() && word_prefix(kind, "io_ports", 4)) return delete_io_ports("delete selected io_ports", true);
+    if (is_ic_mode() && word_prefix(kind, "gpaths", 4)) return delete_gpaths(true);
     emit_message("unknownOption", "delete", kind);
     return 1;
   }
@@ -287,11 +358,7 @@ int delete_what(const char* command) {
     return 0;
   }
   if (word_prefix(what, "conflicts", 3)) return delete_conflicts();
-  if (word_prefix(what, "fill_pin", 4))
-    return undoable_wiring_delete("delete fill_pin", [] {
-      remove_fill_pins(1);
-      return pausable_delete();
-    });
+  if (word_prefix(what, "fill_pin", 4)) return delete_fill_pins("delete fill_pin", 1);
   if (word_prefix(what, "antenna", 3))
     return undoable_wiring_delete("delete antenna", [] {
       remove_antennae();
@@ -330,6 +397,12 @@ int delete_what(const char* command) {
     emit_message("anyWirebondDel", std::to_string(count).c_str());
     return 0;
   }
+  if (word_prefix(what, "globals", 3)) return delete_gpaths(false);
+  // The layer areas drawn or extracted for the global router.
+  if (word_prefix(what, "groute_layer_areas", 8)) {
+    delete_conduits(1);
+    return 0;
+  }
   // The global router's cells, once the design has changed under them.
   if (word_prefix(what, "gcells", 3)) {
     if (igr_is_active()) {
@@ -345,8 +418,7 @@ int delete_what(const char* command) {
   }
   if (word_prefix(what, "component", 4)) return run_undoable("delete component", plc_delete_component);
   if (const int r = delete_ic_kind(what); r != -2) return r;
-  // Stand-in until redundant pseudo pins can be deleted: the word is
-  // refused as an unknown word is.
+  if (word_is(what, "redundant_pseudopins")) return delete_redundant_pseudopins_command();
   emit_message("unknownOption", "delete", what);
   return 1;
 }

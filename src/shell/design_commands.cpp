@@ -6,6 +6,7 @@
 
 #include "checks/diagnostics.h"
 #include "checks/script_file.h"
+#include "checks/wiring_profile.h"
 #include "database/comp_order.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -289,6 +290,20 @@ int cmd_status_file(const char* word) {
   return 0;
 }
 
+// "profile" [count]: the length profile of the connections, printed only;
+// the selection stays as it is.
+int cmd_profile() {
+  char word[kTokenBuffer];
+  int code = 0;
+  int count = 0;
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+    unread_token();
+    if (read_int_or_report(&count, "profile") != 0) return 1;
+  }
+  wiring_completion_summary(count, -1);
+  return 0;
+}
+
 int cmd_width() {
   int value = 0;
   if (read_dimension_or_report(&value, "width") != 0) return 1;
@@ -355,6 +370,7 @@ outcome dispatch(const char* word) {
     else take_default_answer("pause", "continue");
     return {0};
   }
+  if (first_n(word, "profile", 4)) return {cmd_profile()};
   if (first_n(word, "protect", 3)) return {cmd_protect(0)};
   if (exact(word, "read")) return {cmd_read()};
   if (exact(word, "redo")) {
@@ -407,9 +423,10 @@ outcome dispatch(const char* word) {
   }
   if (exact(word, "width")) return {cmd_width()};
   if (first_n(word, "assign_io_port", 9)) return {cmd_assign_io_port()};
-  // Stand-in until their handlers exist: analyze, area,
-  // defkey, profile, summary_place and testvm are no words of this parser
-  // (toporoute is a word of the routing commands).
+  // Stand-in until their handlers exist: analyze (the routing density
+  // analysis) and summary_place (the placement summary file) are no words
+  // of this parser.  defkey is served by the key-binding commands and
+  // toporoute by the routing commands.
   return {-2, true};
 }
 

@@ -300,7 +300,11 @@ struct single_reader {
             for (term_typ* t = c->pins; t; t = t->next_in_list)
               if (t->isSelected()) add_unique(objects, t, PROP_COMPONENT_PIN);
         break;
-      default: break;  // Stand-in until images can be selected: no image is taken by default.
+      case PROP_IMAGE:
+        for (image_typ* i = image_typ::firstImage(); i; i = i->next)
+          if (i->selected) add_unique(objects, i, PROP_IMAGE);
+        break;
+      default: break;
     }
   }
 };

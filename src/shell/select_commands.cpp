@@ -24,6 +24,7 @@
 #include "route/bus_power/bus_mode.h"
 #include "gui/draw/view_draw.h"
 #include "route/cleanup/dangling.h"
+#include "route/shield/shield_finish.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
 #include "database/zones/design_zoning.h"
@@ -44,6 +45,7 @@
 #include "runtime/shell_state.h"
 #include "shell/identical_change.h"
 #include "shell/command_table.h"
+#include "undo/edit_cleanup.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undoable_scope.h"
@@ -512,9 +514,51 @@ int each_name(const char* command, const char* form, F&& act) {
   return f.close(result);
 }
 
+// A point of the pt_pt clause that lies on a wire of the net rather than on
+// a terminal: the wire is split there once the command has begun.
+struct wire_split_point {
+  bool wanted = false;
+  int32_t x = 0, y = 0;
+  int first_layer = 0, last_layer = 0;
+};
+
+// The routed wire shape of the net on the layers whose centre line passes
+// through the point, or none.
+shape_typ* wire_shape_at(net_typ* net, const wire_split_point& p) {
+  shape_typ* found = nullptr;
+  link_typ* shapes = shapes_in_box(OBJ_WIRE, p.x, p.y, p.x, p.y, 0);
+  for (link_typ* l = shapes; l && !found; l = l->next) {
+    auto* s = static_cast<shape_typ*>(l->item);
+    auto* w = static_cast<wire_typ*>(s->p_object);
+    if (w && w->net() == net && w->state() != WIRE_DELETED && !w->isUnrouted() && s->zlo >= p.first_layer &&
+        s->zlo <= p.last_layer)
+      found = s;
+  }
+  free_links(shapes);
+  return found;
+}
+
+// Splits the wire under the point through a new via-less terminal there;
+// that terminal, or none when the point is no inner point of the wire.
+term_typ* split_wire_at_point(net_typ* net, const wire_split_point& p) {
+  zone_whole_design();
+  shape_typ* s = wire_shape_at(net, p);
+  if (!s) return nullptr;
+  term_typ* junction = create_pseudo_term(p.x, p.y, s->zlo, net, false);
+  if (!junction) return nullptr;
+  if (!split_wire_at(s, junction, p.x, p.y)) {
+    cleanup_term_after_edit(junction, true, true, false);
+    return nullptr;
+  }
+  net->rebuildTermLinks();
+  return junction;
+}
+
 // A point of the pt_pt clause, after its "(": "ref component-pin" or
-// "coord x y [layer]", up to its ")"; the net's terminal there, or none.
-term_typ* read_connection_end(net_typ* net) {
+// "coord x y [layer]", up to its ")"; the net's terminal there, or none.  A
+// coordinate on a wire of the net with no terminal under it gives none and
+// the point to split the wire at.
+term_typ* read_connection_end(net_typ* net, wire_split_point* split) {
   char word[kTokenBuffer];
   int code = 0;
   if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return nullptr;
@@ -550,11 +594,17 @@ term_typ* read_connection_end(net_typ* net) {
       first = last = layer->index;
       if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return nullptr;
     }
-    // Stand-in until a wire can be split at a chosen point through a new
-    // terminal: a point on a wire, with no terminal under it, is not made a
-    // terminal of its own, so it picks nothing.
     for (int l = first; l <= last && !end; ++l) end = find_term_near(net, x, y, l, 0);
-    return same(word, ")") ? end : nullptr;
+    // A pseudo pin of the net's wiring at the point is a terminal there too.
+    for (term_typ* t = net->first_term; t && !end; t = t->pterm)
+      if (t->node() == XYZ && t->x == x && t->y == y && t->zlo <= last && t->zhi >= first) end = t;
+    if (!same(word, ")")) return nullptr;
+    if (!end) {
+      const wire_split_point p{true, x, y, first, last};
+      zone_whole_design();
+      if (wire_shape_at(net, p)) *split = p;
+    }
+    return end;
   } else {
     emit_message("unrecognizedToken", word, "pt_pt");
     return nullptr;
@@ -565,7 +615,7 @@ term_typ* read_connection_end(net_typ* net) {
 
 // "pt_pt net point point" after its "(", up to its ")": the net and the two
 // terminals; false after a report.
-bool read_point_to_point(net_typ** net, term_typ** a, term_typ** b) {
+bool read_point_to_point(net_typ** net, term_typ** ends, wire_split_point* splits) {
   char word[kTokenBuffer];
   int code = 0;
   if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return false;
@@ -574,10 +624,10 @@ bool read_point_to_point(net_typ** net, term_typ** a, term_typ** b) {
     emit_message("netNotFound", word);
     return false;
   }
-  for (term_typ** end : {a, b}) {
+  for (int i = 0; i < 2; ++i) {
     if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0 || !same(word, "(")) return false;
-    *end = read_connection_end(*net);
-    if (!*end) return false;
+    ends[i] = read_connection_end(*net, &splits[i]);
+    if (!ends[i] && !splits[i].wanted) return false;
   }
   return read_token(&code, word, TOKEN_STRIP_QUOTES) == 0 && same(word, ")");
 }
@@ -592,6 +642,7 @@ int select_fromto(const char* command, int mode) {
   std::string name = context;
   net_typ* pt_pt_net = nullptr;
   term_typ* pt_pt_ends[2] = {nullptr, nullptr};
+  wire_split_point pt_pt_splits[2];
   // A clause word: at least its first n characters.
   auto clause_is = [](const char* w, const char* full, size_t n) {
     const size_t len = std::strlen(w);
@@ -623,7 +674,9 @@ int select_fromto(const char* command, int mode) {
     } else if (clause_is(word, "pt_pt", 5)) {
       name = context + " pt_pt";
       // The clause reads its own closing parenthesis.
-      if (!read_point_to_point(&pt_pt_net, &pt_pt_ends[0], &pt_pt_ends[1])) return 1;
+      pt_pt_splits[0] = pt_pt_splits[1] = wire_split_point();
+      pt_pt_ends[0] = pt_pt_ends[1] = nullptr;
+      if (!read_point_to_point(&pt_pt_net, pt_pt_ends, pt_pt_splits)) return 1;
       continue;
     } else {
       emit_message("unrecognizedToken", word, context.c_str());
@@ -639,6 +692,13 @@ int select_fromto(const char* command, int mode) {
   undoable_form form(name);
   if (pt_pt_net) {
     irtu_DrawAllOnUndo();
+    // The points on wires become terminals of their own, each split found
+    // on the wiring as the splits before it left it.
+    for (int i = 0; i < 2; ++i)
+      if (pt_pt_splits[i].wanted && !(pt_pt_ends[i] = split_wire_at_point(pt_pt_net, pt_pt_splits[i]))) {
+        irtu_DrawAllOnRedo();
+        return 1;
+      }
     const int result = select_connection_between(pt_pt_net, pt_pt_ends[0], pt_pt_ends[1], mode);
     irtu_DrawAllOnRedo();
     return result;

@@ -68,8 +68,9 @@ const std::string kEmptyBoard = two_layer_board_head({.name = "empty.dsn", .widt
 // Words that are left out, each for what it would do to the run rather
 // than to the design: an outside program run by name, a crash on purpose,
 // the end of the run before the lines after it, a wait of any length, the
-// whole automatic routing script (minutes on a real board in this build).
-const std::set<std::string> kLeftOut = {"sh", "crash_test", "quit", "sleep", "smart_route"};
+// whole automatic routing script (minutes on a real board in this build),
+// the memory test that takes all the address space before it ends the run.
+const std::set<std::string> kLeftOut = {"sh", "crash_test", "quit", "sleep", "smart_route", "testvm"};
 
 // Words whose number is a count of passes or a grid: a large count asked
 // for is a long run asked for, not a fault, so the shared numbers after
