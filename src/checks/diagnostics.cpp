@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "database/breakup.h"
 #include "database/component.h"
 #include "database/links.h"
@@ -68,16 +71,36 @@ double rotated_length(const place_typ* c, int64_t cx, int64_t cy, int rotation) 
 
 }  // namespace
 
+// The test asks for no more than the machine could ever hand out: on a
+// system that promises memory it has not got, the requests would otherwise
+// go on until the system's out-of-memory killer ends this run or, worse,
+// another program.  Under an address-space limit half of it is asked, so
+// that the failure report still has room.  Reaching that ceiling counts as
+// the failed request.
+static size_t virtual_memory_ceiling() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  size_t ceiling = pages > 0 && page > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(page) : size_t{1} << 32;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    ceiling = std::min(ceiling, static_cast<size_t>(limit.rlim_cur) / 2);
+  return ceiling;
+}
+
 void test_virtual_memory() {
   out_printf("Test the availability of virtual space...\n");
-  size_t block = 64 * 8192;
+  const size_t ceiling = virtual_memory_ceiling();
+  size_t block = 64 * 8192, total = 0;
   for (;;) {
     // The blocks are kept: the test ends only when the memory does.
-    if (std::malloc(block)) continue;
+    if (total + block <= ceiling && std::malloc(block)) {
+      total += block;
+      continue;
+    }
     if (block > 512) {
       block /= 2;
       continue;
     }
+    out_printf("Total space allocated: %zu bytes\n", total);
     program_allocation_failure(block);
   }
 }

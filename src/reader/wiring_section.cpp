@@ -439,8 +439,6 @@ void add_wire_shapes(read_wire_data& d, int options) {
 
 bool present_before_read(const void* object) { return the_wiring_state().present_before_read.count(object) != 0; }
 
-int skip_element_with_warning(const char* what) { return skip_unread_list("Wiring element", what); }
-
 // A wire or via belongs to the net it names, or to none: taking the net
 // of the element read before it would tie netless copper into a net it
 // never touched.  Only a read told to ignore the file's nets keeps the
