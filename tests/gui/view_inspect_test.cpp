@@ -223,6 +223,38 @@ TEST_F(inspect_fixture, AReservedAreaShowsAtLevelTwoWithTheTrueShapes) {
   delete_shape(area);
 }
 
+// "set draw_true_shape 2" shows the true shapes alone: a shape the router
+// has marked to pass over is left out then, and drawn at any other value;
+// an unmarked shape is drawn at every value.
+TEST_F(inspect_fixture, TrueShapesAloneLeaveOutTheMarkedShapes) {
+  shape_typ* box = new_shape();
+  box->setShapeKind(RECTANGLE);
+  box->set(1000, 1000, 2000, 1500);
+  box->setLayer(1);
+  box->setOwner(nullptr, OBJ_WIRE);
+  view_zoom_box(view_box{0, 0, 3000, 2000});
+  struct mark_case {
+    const char* line;
+    bool marked, drawn;
+  } cases[] = {{"set draw_true_shape 0", true, true},  {"set draw_true_shape 1", true, true},
+               {"set draw_true_shape 2", true, false}, {"set draw_true_shape 2", false, true},
+               {"set draw_true_shape 3", true, true},  {"set draw_true_shape -1", true, true}};
+  const std::string layer_pen = "pen " + rgb_hex(slot_rgb(signal_layer_category(1)));
+  for (const mark_case& k : cases) {
+    SCOPED_TRACE(std::string(k.line) + (k.marked ? " marked" : " unmarked"));
+    std::string said;
+    ASSERT_EQ(run_line(k.line, &said), 0);
+    EXPECT_EQ(said, "") << "a setting the drawing reads is no unknown word";
+    box->setFixed(k.marked);
+    canvas->forget_operations();
+    draw_shape(0, 0, box);
+    EXPECT_EQ(canvas->count(layer_pen) > 0, k.drawn);
+    EXPECT_EQ(canvas->count("fill_rect") + canvas->count("rect") > 0, k.drawn);
+  }
+  set_ctrl_value("draw_true_shape", 0);
+  delete_shape(box);
+}
+
 TEST_F(inspect_fixture, ARingOfPointsIsDrawnClosed) {
   point_typ a, b, c;
   a.x = 1000, a.y = 1000, b.x = 2000, b.y = 1000, c.x = 2000, c.y = 2000;

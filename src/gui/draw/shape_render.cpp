@@ -44,6 +44,10 @@ redraw_pass pass = redraw_pass::single;
 bool skipped_selected = false;
 bool shadow_selected = false;
 
+// The "draw_true_shape" value: 1 shows the router's own areas, 2 also
+// leaves out the shapes the router passes over; unset or below is none.
+int true_shape_value() { return std::max(0, get_ctrl_value("draw_true_shape")); }
+
 // A highlighted pin shows its net's own highlight colour, else the common one.
 void highlight_look(look& l, const term_typ* t) {
   const net_typ* n = t->net();
@@ -134,7 +138,7 @@ look look_of(const shape_typ* s) {
     case OBJ_RESERVE_AREA:
       // The areas the guides reserve are the router's: shown when inspecting
       // above the first level with the true shapes asked for.
-      l.drawn = inspect_level >= 2 && get_ctrl_value("draw_true_shape") > 0;
+      l.drawn = inspect_level >= 2 && true_shape_value() > 0;
       l.slot = layer_range_slot(s->zlo, s->zhi);
       l.fill = kNoFill;
       break;
@@ -296,6 +300,9 @@ void set_shadow_selection(bool on) { shadow_selected = on; }
 
 void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
   if (!s || s->zlo == 0 || s->isDeleted() || s->hidden()) return;
+  // With the true shapes alone asked for, what the searches pass over (the
+  // router's marked copper) is not drawn either.
+  if (s->isFixedTermShape() && true_shape_value() == 2) return;
   // Selected objects stand over the rest: the first pass of a redraw leaves
   // them out and the second draws them alone.
   if (pass != redraw_pass::single) {
