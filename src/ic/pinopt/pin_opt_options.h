@@ -63,6 +63,9 @@ struct pin_opt_options : pin_opt_values {
   ~pin_opt_options();
   // The defaults, with a fresh design-level assignment.
   void reset();
+  // After a pin-placement file is read: the copies of a pin in a soft
+  // block's component that the file did not place are deleted.
+  void rebuildPinCopies();
 };
 
 // The options of the current run, made on first use and kept for the run.

@@ -23,6 +23,7 @@
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_image_pins.h"
 #include "ic/pinopt/pin_opt_options.h"
+#include "ic/pinopt/pin_opt_sides.h"
 #include "output/output_files.h"
 #include "place/commands/pin_nets.h"
 #include "reader/design_reader.h"
@@ -427,6 +428,47 @@ void apply_state_to_components(image_typ* image, uint32_t state) {
   }
 }
 
+bool same_pin_name(const term_typ* a, const term_typ* b) {
+  return a->pname && b->pname && std::string(a->pname) == b->pname;
+}
+
+// Of the run of copies from *first up to end, only those with a pin record
+// stay: the others leave their nets together and are deleted.  A copy on a
+// must-join net keeps it and stays.  Returns the link after the last copy
+// that stayed, where the pin list goes on.
+term_typ** pinopt_keep_assigned_copies(term_typ** first, const term_typ* end) {
+  std::vector<term_typ*> leaving;
+  for (term_typ* t = *first; t != end; t = t->next_in_list) {
+    if (term_pin_opt(t) || !t->net()) continue;
+    if (is_must_join_net(t->net())) {
+      emit_message("noDelpinMustJoinNet", net_name(t->net()));
+      continue;
+    }
+    // The fixed join to a copy would hold the pin on its net.
+    for (link_typ* l = t->plinks; l; l = l->next)
+      if (auto* w = static_cast<wire_typ*>(l->item); pinopt_is_pin_copy_join(w)) {
+        w->setProtectedMark(false);
+        w->attributes &= static_cast<uint16_t>(~wire_attr::kFix);
+        w->setJoinType(JOIN_NONE);
+      }
+    t->net()->flags |= net_flags::kChanged;
+    leaving.push_back(t);
+  }
+  if (!leaving.empty()) remove_pins_from_net(leaving, true, false);
+  term_typ** at = first;
+  while (*at != end) {
+    term_typ* t = *at;
+    if (term_pin_opt(t) || t->net()) {
+      at = &t->next_in_list;
+      continue;
+    }
+    *at = t->next_in_list;
+    t->next_in_list = nullptr;
+    discard_component_terminal(t);
+  }
+  return at;
+}
+
 // One "(spin name ...)" entry of a state other than failed, "spin" read.
 int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_groups& groups,
              std::vector<term_typ*>& new_pins) {
@@ -574,8 +616,46 @@ int pinopt_read_pin_placement(const char* path) {
   }
   // A following pin_optimization command starts from the defaults.
   current_pin_opt_options().reset();
+  current_pin_opt_options().rebuildPinCopies();
   if (announce) emit_message("pinOptDone");
   return 0;
+}
+
+// A soft block's component may hold more copies of a pin than the file
+// placed: the copies the file gave no record go, and when the one on a net
+// was among them, it takes the place of the last placed copy first, so
+// that the component keeps its connection where the file put the pin.
+void pin_opt_options::rebuildPinCopies() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    const PinAssignment* a = component_pin_assignment(c);
+    if (!a || a->macro_type != 0) continue;
+    term_typ** at = &c->pins;
+    while (*at) {
+      term_typ* end = (*at)->next_in_list;
+      while (end && same_pin_name(end, *at)) end = end->next_in_list;
+      term_typ* connected = nullptr;
+      term_typ* recorded = nullptr;
+      bool unrecorded = false;
+      for (term_typ* t = *at; t != end; t = t->next_in_list) {
+        if (t->net()) connected = t;
+        if (term_pin_opt(t))
+          recorded = t;
+        else
+          unrecorded = true;
+      }
+      if (!recorded || !unrecorded || !connected) {
+        while (*at != end) at = &(*at)->next_in_list;
+        continue;
+      }
+      if (!term_pin_opt(connected)) {
+        if (const term_typ* ip = recorded->imagePin()) place_from_image_pin(c, connected, ip);
+        term_pin_opt_free(recorded);
+        const PinOptPin fresh(connected->pname, connected, nullptr, false);
+        term_pin_opt_set(connected, &fresh)->set_mask |= pin_state::kPlaced;
+      }
+      at = pinopt_keep_assigned_copies(at, end);
+    }
+  }
 }
 
 int read_pin_placement_file(const char* path) {
