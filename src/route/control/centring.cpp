@@ -2,6 +2,8 @@
 #include "route/control/centring.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "checks/check_state.h"
@@ -426,9 +428,13 @@ void spread_pass() {
   }
   update_selection_counts();
   const int32_t selected = selection_counts.selected_wires;
+  std::set<const wire_typ*> pushed;
+  int taken_back = 0, movable = 0;
+  bool widened = false;
   for (int round = 0; round < 5 && !route_attempt.stop_request; ++round) {
     if (round > 0 && set_spread_clearances(0x40) == 0) break;
     const int kinds = set_spread_clearances(7);
+    widened = widened || kinds != 0;
     // Without a spacing to widen no wire is pushed, and the clean-up alone
     // would leave a user asking what spread did.
     if (round == 0 && kinds == 0) emit_message("spreadNoSpacing");
@@ -437,6 +443,7 @@ void spread_pass() {
       std::vector<wire_typ*> wires;
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
         if (!w->isUnrouted() && !w->fixed() && (selected <= 0 || w->isSelected())) wires.push_back(w);
+      movable += static_cast<int>(wires.size());
       for (wire_typ* w : wires) {
         bool moved = false;
         // A push widens one gap by narrowing others: what leaves the wiring
@@ -447,7 +454,11 @@ void spread_pass() {
         // The wiring pushed off the pins and pads the wire passes.
         if (kinds & 3) moved = push_near_pins(w, kNearPins | kNearSmdPads) > 0;
         if (kinds & 4) moved = push_along_wire(w, 1) > 0 || moved;
-        if (moved && conflicts_near(w) > before) moved = false;
+        if (moved && conflicts_near(w) > before) {
+          moved = false;
+          ++taken_back;
+        }
+        if (moved) pushed.insert(w);
         if (moved) release_checkpoint(checkpoint);
         else restore_checkpoint(checkpoint);
         if (moved) {
@@ -461,6 +472,11 @@ void spread_pass() {
     }
   }
   set_spread_clearances(0);
+  // The clean-up's count alone does not tell whether any wire moved.
+  if (widened && movable == 0) emit_message("spreadNoMovableWire");
+  else if (!pushed.empty())
+    emit_message("spreadPushed", std::to_string(pushed.size()).c_str(), std::to_string(taken_back).c_str());
+  else if (taken_back > 0) emit_message("spreadPushesTakenBack", std::to_string(taken_back).c_str());
   remove_notches(10);
   unbend_wires(10, design_has_length_constraints());
   check_all_conflicts(0);
