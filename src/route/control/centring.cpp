@@ -2,11 +2,14 @@
 #include "route/control/centring.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "rules/largest_clearance.h"
+#include "database/check_settings.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -28,6 +31,7 @@
 #include "rules/select/select_filters.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/units.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
@@ -374,6 +378,46 @@ void centre_pass() {
   pass_selected_wires = 0;
 }
 
+namespace {
+
+// The routed wires with copper near a wire: those a push around it may
+// move, as far as the widened spacing reaches.
+std::vector<wire_typ*> wires_near(const wire_typ* w) {
+  std::vector<wire_typ*> near;
+  if (!w->shape) return near;
+  int32_t xlo = w->shape->xlo, ylo = w->shape->ylo, xhi = w->shape->xhi, yhi = w->shape->yhi;
+  for (const shape_typ* s = w->shape; s; s = s->next)
+    xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo), xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
+  const int32_t halo = std::max<int32_t>(pseudo_inch / 10, 0) + 3 * design_largest_clearance();
+  for (int z = 1; z <= design_layer_count; ++z) {
+    ZoneSearch* search = zone_search_box(xlo - halo, ylo - halo, xhi + halo, yhi + halo, z, 0, 0);
+    while (shape_typ* s = zone_search_next(search))
+      if (s->objKind() == OBJ_WIRE && s->wire() && s->wire()->shape) near.push_back(s->wire());
+    search->release();
+  }
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  return near;
+}
+
+// The crossings and clearance violations of that wiring under the design's
+// own rules, not the widened spacing the spread is pushing towards.
+int conflicts_near(const wire_typ* w) {
+  const bool spreading = spread_active;
+  const check_state_typ saved = check_state;
+  spread_active = false;
+  int count = 0;
+  for (wire_typ* o : wires_near(w)) {
+    bool fixed_hit = false;
+    count += count_chain_conflicts(o->shape, &fixed_hit);
+  }
+  check_state = saved;
+  spread_active = spreading;
+  return count;
+}
+
+}  // namespace
+
 void spread_pass() {
   // The pushes test clearances against the junctions' pads, which are as
   // wide as the widest wire that meets them now, not when last drawn.
@@ -384,9 +428,13 @@ void spread_pass() {
   }
   update_selection_counts();
   const int32_t selected = selection_counts.selected_wires;
+  std::set<const wire_typ*> pushed;
+  int taken_back = 0, movable = 0;
+  bool widened = false;
   for (int round = 0; round < 5 && !route_attempt.stop_request; ++round) {
     if (round > 0 && set_spread_clearances(0x40) == 0) break;
     const int kinds = set_spread_clearances(7);
+    widened = widened || kinds != 0;
     // Without a spacing to widen no wire is pushed, and the clean-up alone
     // would leave a user asking what spread did.
     if (round == 0 && kinds == 0) emit_message("spreadNoSpacing");
@@ -395,17 +443,24 @@ void spread_pass() {
       std::vector<wire_typ*> wires;
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
         if (!w->isUnrouted() && !w->fixed() && (selected <= 0 || w->isSelected())) wires.push_back(w);
+      movable += static_cast<int>(wires.size());
       for (wire_typ* w : wires) {
         bool moved = false;
-        // The wiring pushed off the pins and pads the wire passes; a level
-        // push moves as it goes, so what moved nothing is taken back.
-        if (kinds & 3) {
-          ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-          moved = push_near_pins(w, kNearPins | kNearSmdPads) > 0;
-          if (moved) release_checkpoint(checkpoint);
-          else restore_checkpoint(checkpoint);
-        }
+        // A push widens one gap by narrowing others: what leaves the wiring
+        // around the wire with more conflicts under the design's rules than
+        // before is taken back, and a push that moved nothing too.
+        const int before = conflicts_near(w);
+        ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+        // The wiring pushed off the pins and pads the wire passes.
+        if (kinds & 3) moved = push_near_pins(w, kNearPins | kNearSmdPads) > 0;
         if (kinds & 4) moved = push_along_wire(w, 1) > 0 || moved;
+        if (moved && conflicts_near(w) > before) {
+          moved = false;
+          ++taken_back;
+        }
+        if (moved) pushed.insert(w);
+        if (moved) release_checkpoint(checkpoint);
+        else restore_checkpoint(checkpoint);
         if (moved) {
           remove_notches(10);
           // The moved wire alone: the whole design is unbent, and the count
@@ -417,6 +472,11 @@ void spread_pass() {
     }
   }
   set_spread_clearances(0);
+  // The clean-up's count alone does not tell whether any wire moved.
+  if (widened && movable == 0) emit_message("spreadNoMovableWire");
+  else if (!pushed.empty())
+    emit_message("spreadPushed", std::to_string(pushed.size()).c_str(), std::to_string(taken_back).c_str());
+  else if (taken_back > 0) emit_message("spreadPushesTakenBack", std::to_string(taken_back).c_str());
   remove_notches(10);
   unbend_wires(10, design_has_length_constraints());
   check_all_conflicts(0);

@@ -52,6 +52,7 @@
 #include "route/track/troute_state.h"
 #include "route/push/reform.h"
 #include "route/bus_power/bus_pass.h"
+#include "route/control/smart_route.h"
 #include "route/bus_power/proute_pass.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/optimize/corners.h"
@@ -638,6 +639,10 @@ void run_pass(int kind) {
       omnibus_pass();
       route_attempt.phase = phase;
       route_attempt.bus_mode = 0;
+      // "Attempts 0" alone reads as a pass that failed to start. Smart
+      // route reports its bus step by its own messages.
+      if (route_status.attempts == 0 && route_attempt.stop_request == kStopNone && current_smart_step() == 0)
+        emit_message("busNoGroup");
       // The corners a bus asked for are the bus's: later passes draw right
       // angles again.
       route_words.corners = corner_style();

@@ -13,6 +13,7 @@ linepack
 wirepairs
 viasites
 pipeline
+bus
 wirebond
 current_analysis
 orphan
