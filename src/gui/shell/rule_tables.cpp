@@ -38,10 +38,9 @@ std::string guivar_text(const char* name) {
 
 // The columns are the signal layers as the first form to show a table
 // found them; the tables' row commands name the layers by these titles.
+// A design read later with other layers sets them anew, or its rows could
+// not name their layers.
 void set_layer_width_columns() {
-  static bool set = false;
-  if (set) return;
-  set = true;
   size_t longest = 0;
   std::string titles;
   for (int z = 1; z <= design_layer_count; ++z) {
@@ -51,6 +50,7 @@ void set_layer_width_columns() {
     titles += name;
     titles += ' ';
   }
+  if (guivar_text("layer_width_coltitle_array") == titles) return;
   set_table_text("layer_width_colwidth", std::to_string(longest + 5).c_str());
   set_table_text("layer_width_coltitle_array", titles.c_str());
 }
