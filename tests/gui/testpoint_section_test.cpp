@@ -282,6 +282,14 @@ TEST(SegmentTables, EachTableShowsItsOwnKindOfEntriesOfItsList) {
   ASSERT_EQ(run_line("setup_form net_rules N2"), 0);
   EXPECT_EQ(gui_list_items("net_tandem_noise_tbl"), (std::vector<std::string>{"4", "9", "2.0000"}));
   EXPECT_EQ(gui_list_items("net_parallel_noise_tbl"), (std::vector<std::string>{"", "", ""}));
+  // The layer form's tables follow the rule of the layer it shows, and a
+  // layer without a rule shows empty rows.
+  ASSERT_EQ(run_line("rule layer INNER_LONG (parallel_segment (gap 3) (limit 0))"), 0);
+  ASSERT_EQ(run_line("setup_form layer_rules INNER_LONG"), 0);
+  EXPECT_EQ(gui_list_items("layer_parallel_xtalk_tbl"), (std::vector<std::string>{"3", "0"}));
+  EXPECT_EQ(gui_list_items("layer_parallel_noise_tbl"), (std::vector<std::string>{"", "", ""}));
+  ASSERT_EQ(run_line("setup_form layer_rules BOTTOM"), 0);
+  EXPECT_EQ(gui_list_items("layer_parallel_xtalk_tbl"), (std::vector<std::string>{"", ""}));
   std::filesystem::remove_all(folder);
 }
 

@@ -7,6 +7,7 @@
 
 #include "database/design.h"
 #include "database/electrical_units.h"
+#include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/rule_holders.h"
@@ -311,6 +312,65 @@ void setup_net_rules() {
   const rule_typ* own = net->own_rule ? net->own_rule : &default_rule();
   write_rule_sections("net", own, net_class_rule(net));
   write_level_rule_extras("net", own, net_class_rule(net));
+}
+
+namespace {
+
+bool signal_layer(const layer_typ* l) { return l && !(l->kind_flags & layer_kind_bits::kPower); }
+
+layer_typ* layer_named_by(const char* variable) {
+  char* text = gui_get_variable_string(variable, 1);
+  layer_typ* layer = text ? find_design_layer(text) : nullptr;
+  free_string(text);
+  return layer;
+}
+
+// The layer of the argument, else the one active_layer names, else the
+// first signal layer; it is marked active in the list "siglayer", and the
+// secondary layer is the active one while secondary_layer names none.
+layer_typ* choose_active_layer(layer_typ* layer) {
+  if (!layer || !layer->name) layer = layer_named_by("active_layer");
+  for (int z = 1; z <= design_layer_count && !layer; ++z)
+    if (signal_layer(layer_record(z))) layer = layer_record(z);
+  if (!layer || !layer->name) {
+    emit_message("noLayersDefined");
+    set_form_variable("active_layer", " ");
+    return nullptr;
+  }
+  set_form_variable("active_layer", layer->name);
+  int row = 0;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    const layer_typ* l = layer_record(z);
+    if (!signal_layer(l)) continue;
+    gui_listvar_set_attribute("siglayer", "active", row++, l == layer);
+  }
+  if (!layer_named_by("secondary_layer")) set_form_variable("secondary_layer", layer->name);
+  return layer;
+}
+
+// The layer's stack-up: thickness and dielectric constant, "-1" unknown.
+void write_layer_structure(const layer_typ* layer) {
+  char text[64];
+  set_form_variable("layer_thick", format_length_field(layer ? layer->thickness : -1, text));
+  const double constant = layer ? layer->dielectric_constant : -1.0;
+  if (constant < 0) std::snprintf(text, sizeof text, "-1");
+  else std::snprintf(text, sizeof text, "%0.4f", constant);
+  set_form_variable("layer_diel_const", text);
+}
+
+}  // namespace
+
+// Stand-in until the class/layer, fromto/layer, group/layer, group
+// set/layer, net/layer and layer pair levels and the layer noise weight
+// are shown: the layer form shows the layer level and its stack-up.
+void setup_layer_rules() {
+  int code = 0;
+  std::string name;
+  layer_typ* layer =
+      read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? find_design_layer(name.c_str()) : nullptr;
+  layer = choose_active_layer(layer);
+  write_rule_sections("layer", layer ? layer->layer_rule : nullptr, nullptr);
+  write_layer_structure(layer);
 }
 
 // Stand-in until the layer, class/layer and class pair levels are built:

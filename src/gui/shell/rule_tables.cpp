@@ -72,6 +72,11 @@ const rule_typ* rule_for_table_prefix(const char* table) {
     }
     return cls->rule;
   }
+  if (prefix == "layer") {
+    const std::string name = guivar_text("active_layer");
+    const layer_typ* layer = name.empty() ? nullptr : find_design_layer(name.c_str());
+    return layer ? layer->layer_rule : nullptr;
+  }
   if (prefix == "net") {
     const std::string name = guivar_text("active_net");
     const net_typ* net = name.empty() ? nullptr : find_net(name.c_str());
@@ -146,9 +151,9 @@ void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_
   gui_update_listvar((name + "_layer_width_tbl").c_str());
 }
 
-// Stand-in until the layer, class/layer, class pair, group, group set,
-// fromto and selected-net levels are shown: only the tables of the PCB,
-// class and net levels are filled.
+// Stand-in until the class/layer, class pair, group, group set, fromto and
+// selected-net levels are shown: only the tables of the PCB, layer, class
+// and net levels are filled (the layer level has no layer width table).
 void register_rule_tables() {
   struct family {
     const char* kind;
@@ -159,6 +164,8 @@ void register_rule_tables() {
       {"_tandem_noise_tbl", fill_tandem_noise_tbl},     {"_parallel_xtalk_tbl", fill_parallel_xtalk_tbl},
       {"_tandem_xtalk_tbl", fill_tandem_xtalk_tbl},
   };
-  for (const family& f : families)
+  for (const family& f : families) {
     for (const char* prefix : kTablePrefixes) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
+    if (f.fill != fill_layer_width_tbl) gui_register_list((std::string("layer") + f.kind).c_str(), f.fill);
+  }
 }

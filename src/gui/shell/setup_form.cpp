@@ -43,6 +43,7 @@ const setup_form_row kSetupFormTable[] = {
     {"guivar", setup_guivar},
     {"int_move_copy", setup_int_move_copy},
     {"interactive_groute", setup_interactive_groute},
+    {"layer_rules", setup_layer_rules},
     {"limits", setup_limits},
     {"list", setup_list},
     {"major_grid", setup_major_grid},
