@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "database/design.h"
 #include "database/electrical_units.h"
@@ -371,6 +372,65 @@ void setup_layer_rules() {
   layer = choose_active_layer(layer);
   write_rule_sections("layer", layer ? layer->layer_rule : nullptr, nullptr);
   write_layer_structure(layer);
+}
+
+namespace {
+
+// The groups the list "group" shows: neither deleted nor of a kind left out
+// of the group operations.
+bool group_listed(const group_typ* g) {
+  return g && !(g->flags & (group_flag_bits::kDeleted | group_flag_bits::kKindMask));
+}
+
+// The group of the argument, else the one active_group names, else the
+// first group when it is listed; it is marked active in the list "group".
+group_typ* choose_active_group(group_typ* group) {
+  if (!group) {
+    char* text = gui_get_variable_string("active_group", 1);
+    group = text ? find_group(text) : nullptr;
+    free_string(text);
+  }
+  if (!group && !first_group()) {
+    emit_message("noGroupsDefined");
+    set_form_variable("active_group", " ");
+    return nullptr;
+  }
+  if (!group && group_listed(first_group())) group = first_group();
+  if (!group || !group->name) {
+    set_form_variable("active_group", " ");
+    group = nullptr;
+  } else {
+    set_form_variable("active_group", group->name);
+  }
+  int row = 0;
+  for (const group_typ* g = first_group(); g; g = g->next)
+    if (group_listed(g)) gui_listvar_set_attribute("group", "active", row++, g == group);
+  return group;
+}
+
+void set_active_group(const group_typ* group) {
+  for (const group_typ* g = first_group(); g && !group; g = g->next)
+    if (group_listed(g) && g->name) group = g;
+  set_form_variable("active_group", group && group->name ? group->name : " ");
+  for (const char* list : {"group_fromto", "group", "non_grpset_groups"}) gui_update_listvar(list);
+}
+
+}  // namespace
+
+// Stand-in until the group/layer level, the group's pair rule and its use
+// lists are shown: the group form shows the group level alone.
+void setup_group_rules() {
+  int code = 0;
+  std::string name;
+  group_typ* group = nullptr;
+  // The group is named without regard to case.
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
+    for (group_typ* g = first_group(); g && !group; g = g->next)
+      if (g->name && strcasecmp(g->name, name.c_str()) == 0) group = g;
+  choose_active_layer(nullptr);
+  group = choose_active_group(group);
+  write_rule_sections("group", group ? group->rule : nullptr, nullptr);
+  set_active_group(group);
 }
 
 // Stand-in until the layer, class/layer and class pair levels are built:
