@@ -290,12 +290,16 @@ TEST(SegmentTables, EachTableShowsItsOwnKindOfEntriesOfItsList) {
   EXPECT_EQ(gui_list_items("layer_parallel_noise_tbl"), (std::vector<std::string>{"", "", ""}));
   ASSERT_EQ(run_line("setup_form layer_rules BOTTOM"), 0);
   EXPECT_EQ(gui_list_items("layer_parallel_xtalk_tbl"), (std::vector<std::string>{"", ""}));
-  // The group form's the group's.
+  // The group and group set forms' tables follow their own rules.
   ASSERT_EQ(run_line("define (group G1 (fromto Q1-1 Q2-1))"), 0);
   ASSERT_EQ(run_line("rule group G1 (tandem_segment (gap 6) (limit 120))"), 0);
   ASSERT_EQ(run_line("setup_form group_rules G1"), 0);
   EXPECT_EQ(gui_list_items("group_tandem_xtalk_tbl"), (std::vector<std::string>{"6", "120"}));
   EXPECT_EQ(gui_list_items("group_tandem_noise_tbl"), (std::vector<std::string>{"", "", ""}));
+  ASSERT_EQ(run_line("define (group_set S1 G1)"), 0);
+  ASSERT_EQ(run_line("rule group_set S1 (parallel_noise (gap 2) (weight 0.25))"), 0);
+  ASSERT_EQ(run_line("setup_form groupset_rules S1"), 0);
+  EXPECT_EQ(gui_list_items("grpset_parallel_noise_tbl"), (std::vector<std::string>{"2", "2", "0.2500"}));
   std::filesystem::remove_all(folder);
 }
 

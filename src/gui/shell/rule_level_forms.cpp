@@ -433,6 +433,58 @@ void setup_group_rules() {
   set_active_group(group);
 }
 
+namespace {
+
+bool grpset_visible(const group_set_typ* s) { return s && !(s->flags & group_set_flag_bits::kDeleted); }
+
+// The group set of the argument, else the one active_grpset names, else
+// the first one when it is visible; it is marked active in the list
+// "grpset".
+group_set_typ* choose_active_grpset(group_set_typ* set) {
+  if (!set) {
+    char* text = gui_get_variable_string("active_grpset", 1);
+    set = text ? find_group_set(text) : nullptr;
+    free_string(text);
+  }
+  if (!set && grpset_visible(first_group_set())) set = first_group_set();
+  if (!set) {
+    emit_message("noGroupSetsDefined");
+    set_form_variable("active_grpset", " ");
+    return nullptr;
+  }
+  set_form_variable("active_grpset", set->name ? set->name : " ");
+  int row = 0;
+  for (const group_set_typ* s = first_group_set(); s; s = s->next)
+    if (grpset_visible(s)) gui_listvar_set_attribute("grpset", "active", row++, s == set);
+  return set;
+}
+
+void set_active_grpset(const group_set_typ* set) {
+  if (!grpset_visible(set)) set = nullptr;
+  for (const group_set_typ* s = first_group_set(); s && !set; s = s->next)
+    if (grpset_visible(s) && s->name) set = s;
+  set_form_variable("active_grpset", set && set->name ? set->name : " ");
+  for (const char* list : {"non_grpset_groups", "grpset", "grpset_grp"}) gui_update_listvar(list);
+}
+
+}  // namespace
+
+// Stand-in until the group set/layer level and the group set's use lists
+// are shown: the group set form shows the group set level alone.
+void setup_groupset_rules() {
+  int code = 0;
+  std::string name;
+  group_set_typ* set = nullptr;
+  // The group set is named without regard to case.
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
+    for (group_set_typ* s = first_group_set(); s && !set; s = s->next)
+      if (s->name && strcasecmp(s->name, name.c_str()) == 0) set = s;
+  choose_active_layer(nullptr);
+  set = choose_active_grpset(set);
+  write_rule_sections("grpset", set ? set->rule : nullptr, nullptr);
+  set_active_grpset(set);
+}
+
 // Stand-in until the layer, class/layer and class pair levels are built:
 // the class form shows the class level alone.
 void setup_class_rules() {

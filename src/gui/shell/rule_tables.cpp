@@ -82,6 +82,11 @@ const rule_typ* rule_for_table_prefix(const char* table) {
     const group_typ* group = name.empty() ? nullptr : find_group(name.c_str());
     return group ? group->rule : nullptr;
   }
+  if (prefix == "grpset") {
+    const std::string name = guivar_text("active_grpset");
+    const group_set_typ* set = name.empty() ? nullptr : find_group_set(name.c_str());
+    return set ? set->rule : nullptr;
+  }
   if (prefix == "net") {
     const std::string name = guivar_text("active_net");
     const net_typ* net = name.empty() ? nullptr : find_net(name.c_str());
@@ -156,10 +161,10 @@ void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_
   gui_update_listvar((name + "_layer_width_tbl").c_str());
 }
 
-// Stand-in until the class/layer, class pair, group/layer, group set,
+// Stand-in until the class/layer, class pair, group/layer, group set/layer,
 // fromto and selected-net levels are shown: only the tables of the PCB,
-// layer, group, class and net levels are filled (the layer and group levels
-// have no layer width table).
+// layer, group, group set, class and net levels are filled (the layer and
+// group levels and group sets have no layer width table).
 void register_rule_tables() {
   struct family {
     const char* kind;
@@ -173,6 +178,6 @@ void register_rule_tables() {
   for (const family& f : families) {
     for (const char* prefix : kTablePrefixes) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
     if (f.fill == fill_layer_width_tbl) continue;
-    for (const char* prefix : {"group", "layer"}) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
+    for (const char* prefix : {"group", "grpset", "layer"}) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
   }
 }

@@ -41,6 +41,7 @@ const setup_form_row kSetupFormTable[] = {
     {"get_umask", setup_get_umask},
     {"get_user_home_zor", setup_user_home_zor},
     {"group_rules", setup_group_rules},
+    {"groupset_rules", setup_groupset_rules},
     {"guivar", setup_guivar},
     {"int_move_copy", setup_int_move_copy},
     {"interactive_groute", setup_interactive_groute},

@@ -140,6 +140,7 @@ void write_rule_sections(const char* level, const rule_typ* shown, const rule_ty
 void setup_class_rules();
 void setup_layer_rules();
 void setup_group_rules();
+void setup_groupset_rules();
 void setup_net_rules();
 void setup_pad_rules();
 
