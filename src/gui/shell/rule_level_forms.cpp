@@ -15,6 +15,7 @@
 #include "database/rule_record.h"
 #include "database/term.h"
 #include "gui/shell/setup_form.h"
+#include "rules/layer_rules.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -359,19 +360,53 @@ void write_layer_structure(const layer_typ* layer) {
   set_form_variable("layer_diel_const", text);
 }
 
+// The noise weight between the layer and the secondary layer, the weight
+// the layer noise rules give that pair.
+void write_layer_noise_weight(const layer_typ* layer, const layer_typ* secondary) {
+  if (secondary && secondary->name) set_form_variable("secondary_layer", secondary->name);
+  // The table holds the stack's own coupling until the rules change it.
+  build_layer_coupling_table();
+  char text[64];
+  std::snprintf(text, sizeof text, "%0.2f", layer && secondary ? layer_coupling(layer->index, secondary->index) : 0.0);
+  set_form_variable("layer_noise_weight", text);
+}
+
+layer_typ* setup_layer_level(layer_typ* layer) {
+  layer = choose_active_layer(layer);
+  if (layer) write_layer_noise_weight(layer, layer_named_by("secondary_layer"));
+  write_rule_sections("layer", layer ? layer->layer_rule : nullptr, nullptr);
+  return layer;
+}
+
+layer_typ* read_layer_argument() {
+  int code = 0;
+  std::string name;
+  return read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? find_design_layer(name.c_str()) : nullptr;
+}
+
 }  // namespace
 
 // Stand-in until the class/layer, fromto/layer, group/layer, group
-// set/layer, net/layer and layer pair levels and the layer noise weight
-// are shown: the layer form shows the layer level and its stack-up.
-void setup_layer_rules() {
-  int code = 0;
-  std::string name;
-  layer_typ* layer =
-      read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? find_design_layer(name.c_str()) : nullptr;
-  layer = choose_active_layer(layer);
-  write_rule_sections("layer", layer ? layer->layer_rule : nullptr, nullptr);
-  write_layer_structure(layer);
+// set/layer, net/layer and layer pair levels are shown: the layer form
+// shows the layer level and its stack-up.
+void setup_layer_rules() { write_layer_structure(setup_layer_level(read_layer_argument())); }
+
+// The layer the noise weight pairs with the active one: the layer named,
+// else the one secondary_layer names, else the first signal layer; the
+// active layer is the one active_layer names, else the secondary one.
+// Stand-in until the layer pair level is shown: the form shows the weight
+// and the active layer's level.
+void setup_secondary_layer() {
+  layer_typ* secondary = read_layer_argument();
+  if (!secondary) secondary = layer_named_by("secondary_layer");
+  for (int z = 1; z <= design_layer_count && !secondary; ++z)
+    if (signal_layer(layer_record(z))) secondary = layer_record(z);
+  layer_typ* active = layer_named_by("active_layer");
+  if (!active) active = secondary;
+  if (!secondary || !secondary->name) return;
+  set_form_variable("secondary_layer", secondary->name);
+  gui_update_listvar("siglayer");
+  setup_layer_level(active);
 }
 
 namespace {

@@ -54,6 +54,7 @@ const setup_form_row kSetupFormTable[] = {
     {"net_rules", setup_net_rules},
     {"pad_rules", setup_pad_rules},
     {"pcb_rules", setup_pcb_rules},
+    {"secondary_layer", setup_secondary_layer},
     {"seedvia", setup_seedvia},
     {"set_tab", setup_set_tab},
     {"set_via_pattern", setup_set_via_pattern},
