@@ -520,6 +520,23 @@ void setup_groupset_rules() {
   set_active_grpset(set);
 }
 
+// The layer set form: the set named (case ignored), else the first
+// visible one with a name, becomes active_layerset, and the lists of the
+// set's layers and of the others follow it.
+void setup_layerset_rules() {
+  const auto visible = [](const layer_set_typ* s) { return s && !(s->flags & layer_set_flag_bits::kForgotten); };
+  int code = 0;
+  std::string name;
+  const layer_set_typ* set = nullptr;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
+    for (const layer_set_typ* s = first_layer_set(); s && !set; s = s->next)
+      if (visible(s) && s->name && strcasecmp(s->name, name.c_str()) == 0) set = s;
+  for (const layer_set_typ* s = first_layer_set(); s && !set; s = s->next)
+    if (visible(s) && s->name) set = s;
+  set_form_variable("active_layerset", set ? set->name : "");
+  for (const char* list : {"non_layerset_layers", "layerset_layer", "layerset"}) gui_update_listvar(list);
+}
+
 // Stand-in until the layer, class/layer and class pair levels are built:
 // the class form shows the class level alone.
 void setup_class_rules() {

@@ -46,6 +46,7 @@ const setup_form_row kSetupFormTable[] = {
     {"int_move_copy", setup_int_move_copy},
     {"interactive_groute", setup_interactive_groute},
     {"layer_rules", setup_layer_rules},
+    {"layerset_rules", setup_layerset_rules},
     {"limits", setup_limits},
     {"list", setup_list},
     {"major_grid", setup_major_grid},

@@ -139,6 +139,7 @@ void write_rule_sections(const char* level, const rule_typ* shown, const rule_ty
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
 void setup_layer_rules();
+void setup_layerset_rules();
 void setup_secondary_layer();
 void setup_group_rules();
 void setup_groupset_rules();
