@@ -300,6 +300,15 @@ TEST(SegmentTables, EachTableShowsItsOwnKindOfEntriesOfItsList) {
   ASSERT_EQ(run_line("rule group_set S1 (parallel_noise (gap 2) (weight 0.25))"), 0);
   ASSERT_EQ(run_line("setup_form groupset_rules S1"), 0);
   EXPECT_EQ(gui_list_items("grpset_parallel_noise_tbl"), (std::vector<std::string>{"2", "2", "0.2500"}));
+  // The class pair form's tables show the rule between the active and the
+  // secondary class.
+  ASSERT_EQ(run_line("define (class C2 N2)"), 0);
+  ASSERT_EQ(run_line("rule class_class C1 C2 (parallel_segment (gap 4) (limit 50))"), 0);
+  ASSERT_EQ(run_line("setup_form class_rules C1"), 0);
+  ASSERT_EQ(run_line("setup_form secondary_class C2"), 0);
+  EXPECT_EQ(gui_list_items("clscls_parallel_xtalk_tbl"), (std::vector<std::string>{"4", "50"}));
+  ASSERT_EQ(run_line("setup_form secondary_class C1"), 0);
+  EXPECT_EQ(gui_list_items("clscls_parallel_xtalk_tbl"), (std::vector<std::string>{"", ""}));
   std::filesystem::remove_all(folder);
 }
 

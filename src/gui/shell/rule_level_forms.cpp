@@ -15,6 +15,7 @@
 #include "database/rule_record.h"
 #include "database/term.h"
 #include "gui/shell/setup_form.h"
+#include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
@@ -537,10 +538,50 @@ void setup_layerset_rules() {
   for (const char* list : {"non_layerset_layers", "layerset_layer", "layerset"}) gui_update_listvar(list);
 }
 
-// Stand-in until the layer, class/layer and class pair levels are built:
-// the class form shows the class level alone.
+namespace {
+
+// The class the variable names, else the first visible class.
+net_class_typ* class_from_guivar(const char* variable) {
+  net_class_typ* cls = class_named_by(variable);
+  return cls ? cls : first_visible_class();
+}
+
+// The rule between two classes as the class pair rules give it (the rule
+// read for the pair, not a copy); the blank rule fills what it leaves
+// unset.
+void write_class_class_level(const net_class_typ* cls, const net_class_typ* secondary) {
+  const rule_typ* rule = cls && secondary ? read_pair_rule(cls->index, secondary->index) : nullptr;
+  write_rule_sections("class_class", rule, &default_rule());
+}
+
+}  // namespace
+
+// Stand-in until the class/layer and class pair/layer levels and the
+// inter-layer clearances of the class pair are built: the class form shows
+// the class level and the class pair level.
 void setup_class_rules() {
   net_class_typ* cls = read_class_argument();
   write_class_level(cls);
   set_active_class(cls ? cls : class_named_by("active_class"));
+  write_class_class_level(class_named_by("active_class"), class_from_guivar("secondary_class"));
+}
+
+// The second class of the class pair forms: the class named, else the one
+// secondary_class names, else the first visible class; a hidden class
+// shows as none.  Stand-in until the class pair/layer level and the
+// class pair's inter-layer clearances are built: the form shows the class
+// pair level with the class named (no pair without one).
+void setup_secondary_class() {
+  net_class_typ* named = read_class_argument();
+  net_class_typ* secondary = named ? named : class_from_guivar("secondary_class");
+  if (!secondary && class_count() > 0) secondary = class_by_index(1);
+  set_form_variable("secondary_class", class_visible(secondary) ? secondary->name : "");
+  gui_update_listvar("class");
+  write_class_class_level(class_from_guivar("active_class"), named);
+}
+
+// The class pair form: the classes active_class and secondary_class name.
+void setup_class_class_rules() {
+  if (!any_class()) emit_message("noClassesDefined");
+  write_class_class_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"));
 }

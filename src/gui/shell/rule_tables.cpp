@@ -16,6 +16,7 @@
 #include "gui/shell/listvar.h"
 #include "gui/shell/setup_form.h"
 #include "reader/inter_layer_records.h"
+#include "rules/class_pair_rules.h"
 #include "runtime/number_texts.h"
 #include "runtime/units.h"
 #include "runtime/strings.h"
@@ -86,6 +87,11 @@ const rule_typ* rule_for_table_prefix(const char* table) {
     const std::string name = guivar_text("active_grpset");
     const group_set_typ* set = name.empty() ? nullptr : find_group_set(name.c_str());
     return set ? set->rule : nullptr;
+  }
+  if (prefix == "clscls") {
+    const net_class_typ* a = find_class(guivar_text("active_class").c_str());
+    const net_class_typ* b = find_class(guivar_text("secondary_class").c_str());
+    return a && b ? read_pair_rule(a->index, b->index) : nullptr;
   }
   if (prefix == "net") {
     const std::string name = guivar_text("active_net");
@@ -161,10 +167,10 @@ void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_
   gui_update_listvar((name + "_layer_width_tbl").c_str());
 }
 
-// Stand-in until the class/layer, class pair, group/layer, group set/layer,
-// fromto and selected-net levels are shown: only the tables of the PCB,
-// layer, group, group set, class and net levels are filled (the layer and
-// group levels and group sets have no layer width table).
+// Stand-in until the class/layer, class pair/layer, group/layer, group
+// set/layer, fromto and selected-net levels are shown: only the tables of
+// the PCB, layer, group, group set, class, class pair and net levels are
+// filled (only the PCB, class and net levels have layer width tables).
 void register_rule_tables() {
   struct family {
     const char* kind;
@@ -178,6 +184,6 @@ void register_rule_tables() {
   for (const family& f : families) {
     for (const char* prefix : kTablePrefixes) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
     if (f.fill == fill_layer_width_tbl) continue;
-    for (const char* prefix : {"group", "grpset", "layer"}) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
+    for (const char* prefix : {"clscls", "group", "grpset", "layer"}) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
   }
 }

@@ -138,6 +138,8 @@ void write_rule_sections(const char* level, const rule_typ* shown, const rule_ty
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
+void setup_class_class_rules();
+void setup_secondary_class();
 void setup_layer_rules();
 void setup_layerset_rules();
 void setup_secondary_layer();
