@@ -485,6 +485,9 @@ int read_width_by_pin(rule_typ* rule) {
     own_list = true;
     if (!r.next() || !word_prefix(r.token, "layer_width_table", 7)) return 1;
     if (!r.next()) return 1;  // the pair list's "("
+    // The rule forms' table rows send a table name where the pair list's
+    // "(" stands: their pairs end with the group's own ")".
+    const bool named = !is_open(r.token) && !is_close(r.token);
     for (;;) {
       std::string name;
       if (read_token_text(&r.code, name, TOKEN_STRIP_QUOTES) != 0) return 1;
@@ -500,7 +503,7 @@ int read_width_by_pin(rule_typ* rule) {
         emit_message("layerNotFilled", layer_record(i)->name);
         return 1;
       }
-    if (!r.close()) return 1;
+    if (!named && !r.close()) return 1;
     // Stable sort by the width of layer 1.
     std::vector<layer_width_table*> tables;
     for (auto* t = static_cast<layer_width_table*>(rule->width_by_pin); t; t = t->next) tables.push_back(t);

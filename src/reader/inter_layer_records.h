@@ -54,7 +54,9 @@ int layer_with_function(int function);
 bool layer_pair_stacked(int a, int b);
 void reset_inter_layer_state();
 
-// (width_by_pin on|off|add|delete_all [(layer_width_table (L w ...))...])
+// (width_by_pin on|off|add|delete_all [(layer_width_table (L w ...))...]);
+// a group may also be (layer_width_table NAME L w ...), as a rule form's
+// table row sends it.
 int read_width_by_pin(rule_typ* rule);
 // (min_process_width len) of a layer's own rule.
 int read_min_process_width(rule_typ* rule);

@@ -11,6 +11,8 @@
 
 #include "gui/shell/listvar.h"
 #include "runtime/layout_mode.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
 #include "support/command_line.h"
 #include "support/design_text.h"
 #include "support/variables.h"
@@ -181,6 +183,72 @@ TEST(LayerWidthTable, RowsOfCellsOnePerSignalLayerForEachTableOfTheLevelsRule) {
   std::filesystem::remove_all(folder);
 }
 
+// The command lines the table rows send, each then run as typed.
+std::vector<std::string> sent_lines;
+int note_and_run(const char* line) {
+  sent_lines.emplace_back(line);
+  return execute_command_string(line);
+}
+
+// A row of a layer width table comes back through "setup_form
+// layer_width_tbl" as one more table of the level; the cells are those the
+// table holds (as typed), and a row short of a width sends nothing.
+TEST(LayerWidthTable, EachFullRowReturnsAsOneTableOfItsLevel) {
+  const std::filesystem::path folder = load_design_text(kThreeLayers, "kv_layer_width_rows_");
+  set_command_executor(note_and_run);
+  struct step {
+    const char* before;              // run once the form is shown ("" for none)
+    std::vector<std::string> typed;  // the table's cells as edited (none: as filled)
+    const char* row;                 // the row's arguments (none: no row sent)
+    const char* line;                // the line it sends ("" for none)
+    std::vector<std::string> cells;  // the table when the form is shown again
+  };
+  const std::vector<std::string> both{"4", "5", "6", "12", "8", "12.5"};
+  const step steps[] = {
+      {"rule class C1 (width_by_pin on (layer_width_table (TOP 12 INNER_LONG 8 BOTTOM 12.5)))", {}, nullptr, "",
+       {"12", "8", "12.5"}},
+      // OK on the filled form: the tables are cleared and each row re-adds
+      // its own, so the rule is what it was.
+      {"rule class C1 (width_by_pin delete_all)", {}, "0 class C1",
+       "rule class C1 (width_by_pin add (layer_width_table table0 TOP 12 INNER_LONG 8 BOTTOM 12.5 ))",
+       {"12", "8", "12.5"}},
+      // A typed second row joins the first, in the order of the first width.
+      {"", {"12", "8", "12.5", "4", "5", "6"}, "1 class C1",
+       "rule class C1 (width_by_pin add (layer_width_table table1 TOP 4 INNER_LONG 5 BOTTOM 6 ))", both},
+      // A row without a width on the inner layer is not sent, nor a row
+      // past the table's end or a row that is no number.
+      {"", {"4", "5", "6", "12", "8", "12.5", "9", "", "9"}, "2 class C1", "", both},
+      {"", {}, "7 class C1", "", both},
+      {"", {}, "x class C1", "", both},
+      // A name that would break the line goes in quotes.
+      {"", {"3", "3", "3(1"}, "0 class C1",
+       "rule class C1 (width_by_pin add (layer_width_table table0 TOP 3 INNER_LONG 3 BOTTOM \"3(1\" ))", both},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.row ? s.row : s.before);
+    ASSERT_EQ(run_line("setup_form class_rules C1"), 0);
+    if (*s.before) ASSERT_EQ(run_line(s.before), 0) << s.before;
+    if (!s.typed.empty()) gui_list_set_items("class_layer_width_tbl", s.typed);
+    sent_lines.clear();
+    if (s.row) run_line(std::string("setup_form layer_width_tbl class_layer_width class_lwidth_tbl ") + s.row);
+    EXPECT_EQ(sent_lines, *s.line ? std::vector<std::string>{s.line} : std::vector<std::string>{});
+    ASSERT_EQ(run_line("setup_form class_rules C1"), 0);
+    EXPECT_EQ(gui_list_items("class_layer_width_tbl"), s.cells);
+  }
+  // The PCB form names its level by the design's kind and no object.
+  ASSERT_EQ(run_line("setup_form pcb_rules"), 0);
+  gui_list_set_items("pcb_layer_width_tbl", {"7", "7", "7.5"});
+  sent_lines.clear();
+  ASSERT_EQ(run_line("setup_form layer_width_tbl pcb_layer_width pcb_lwidth_tbl 0 PCB"), 0);
+  EXPECT_EQ(sent_lines, (std::vector<std::string>{
+                            "rule PCB  (width_by_pin add (layer_width_table table0 TOP 7 INNER_LONG 7 BOTTOM 7.5 ))"}));
+  ASSERT_EQ(run_line("setup_form pcb_rules"), 0);
+  EXPECT_EQ(gui_list_items("pcb_layer_width_tbl"), (std::vector<std::string>{"7", "7", "7.5"}));
+  EXPECT_EQ(published_var("pcb_use_layer_width"), "on");
+  set_command_executor(nullptr);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(SegmentTables, EachTableShowsItsOwnKindOfEntriesOfItsList) {
   const std::filesystem::path folder = load_design_text(kThreeLayers, "kv_segment_tables_");
   struct step {
@@ -214,6 +282,33 @@ TEST(SegmentTables, EachTableShowsItsOwnKindOfEntriesOfItsList) {
   ASSERT_EQ(run_line("setup_form net_rules N2"), 0);
   EXPECT_EQ(gui_list_items("net_tandem_noise_tbl"), (std::vector<std::string>{"4", "9", "2.0000"}));
   EXPECT_EQ(gui_list_items("net_parallel_noise_tbl"), (std::vector<std::string>{"", "", ""}));
+  // The layer form's tables follow the rule of the layer it shows, and a
+  // layer without a rule shows empty rows.
+  ASSERT_EQ(run_line("rule layer INNER_LONG (parallel_segment (gap 3) (limit 0))"), 0);
+  ASSERT_EQ(run_line("setup_form layer_rules INNER_LONG"), 0);
+  EXPECT_EQ(gui_list_items("layer_parallel_xtalk_tbl"), (std::vector<std::string>{"3", "0"}));
+  EXPECT_EQ(gui_list_items("layer_parallel_noise_tbl"), (std::vector<std::string>{"", "", ""}));
+  ASSERT_EQ(run_line("setup_form layer_rules BOTTOM"), 0);
+  EXPECT_EQ(gui_list_items("layer_parallel_xtalk_tbl"), (std::vector<std::string>{"", ""}));
+  // The group and group set forms' tables follow their own rules.
+  ASSERT_EQ(run_line("define (group G1 (fromto Q1-1 Q2-1))"), 0);
+  ASSERT_EQ(run_line("rule group G1 (tandem_segment (gap 6) (limit 120))"), 0);
+  ASSERT_EQ(run_line("setup_form group_rules G1"), 0);
+  EXPECT_EQ(gui_list_items("group_tandem_xtalk_tbl"), (std::vector<std::string>{"6", "120"}));
+  EXPECT_EQ(gui_list_items("group_tandem_noise_tbl"), (std::vector<std::string>{"", "", ""}));
+  ASSERT_EQ(run_line("define (group_set S1 G1)"), 0);
+  ASSERT_EQ(run_line("rule group_set S1 (parallel_noise (gap 2) (weight 0.25))"), 0);
+  ASSERT_EQ(run_line("setup_form groupset_rules S1"), 0);
+  EXPECT_EQ(gui_list_items("grpset_parallel_noise_tbl"), (std::vector<std::string>{"2", "2", "0.2500"}));
+  // The class pair form's tables show the rule between the active and the
+  // secondary class.
+  ASSERT_EQ(run_line("define (class C2 N2)"), 0);
+  ASSERT_EQ(run_line("rule class_class C1 C2 (parallel_segment (gap 4) (limit 50))"), 0);
+  ASSERT_EQ(run_line("setup_form class_rules C1"), 0);
+  ASSERT_EQ(run_line("setup_form secondary_class C2"), 0);
+  EXPECT_EQ(gui_list_items("clscls_parallel_xtalk_tbl"), (std::vector<std::string>{"4", "50"}));
+  ASSERT_EQ(run_line("setup_form secondary_class C1"), 0);
+  EXPECT_EQ(gui_list_items("clscls_parallel_xtalk_tbl"), (std::vector<std::string>{"", ""}));
   std::filesystem::remove_all(folder);
 }
 

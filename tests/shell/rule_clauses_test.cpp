@@ -124,6 +124,9 @@ TEST_F(RuleClauses, EachClauseShowsWhileItHoldsAndUndoesExactly) {
        "rule net A (width_by_pin on (layer_width_table (L1 8 L2 8)))", ""},
       {"rule net A (width_by_pin on (layer_width_table (L1 5 L2 5)))",
        "rule net A (width_by_pin add (layer_width_table (L1 8 L2 8)))", ""},
+      // A rule form's table row names its table and gives the pairs bare.
+      {"rule net A (width_by_pin on (layer_width_table (L1 5 L2 5)))",
+       "rule net A (width_by_pin add (layer_width_table table1 L1 8 L2 8 ))", ""},
       {"", "rule net A (shield_loop closed) (tandem_shield_depth 2) (single_via_on_pin on) (impedance 50)", ""},
       {"", "rule net A (clock_frequency 100) (wave_type clock) (power_fanout (order pin_via_cap))", ""},
       // What a body sets beside the rule record.

@@ -9,6 +9,7 @@
 #include "gui/shell/setup_form.h"
 #include "place/commands/placement_form_vars.h"
 #include "route/fanout/grid_settings.h"
+#include "rules/program_settings.h"
 #include "runtime/number_texts.h"
 #include "runtime/variables.h"
 
@@ -60,9 +61,9 @@ void write_measure_grid() {
   grid_form_length("measure_grid_y", ys);
   grid_form_offset("measure_grid_x_off", xo);
   grid_form_offset("measure_grid_y_off", yo);
-  // Stand-in until the measure grid keeps its cursor switch: the measure
-  // cursor shows off.
-  grid_form_switch("measure_cursor", false);
+  // The measure grid is the snap grid: its cursor is the snap-grid cursor
+  // that "set show_snap_grid_cursor" switches.
+  grid_form_switch("measure_cursor", settings.show_snap_grid_cursor);
 }
 
 void setup_major_grid() {

@@ -4,15 +4,19 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "database/design.h"
 #include "database/electrical_units.h"
+#include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/rule_holders.h"
 #include "database/rule_record.h"
 #include "database/term.h"
 #include "gui/shell/setup_form.h"
+#include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -313,10 +317,271 @@ void setup_net_rules() {
   write_level_rule_extras("net", own, net_class_rule(net));
 }
 
-// Stand-in until the layer, class/layer and class pair levels are built:
-// the class form shows the class level alone.
+namespace {
+
+bool signal_layer(const layer_typ* l) { return l && !(l->kind_flags & layer_kind_bits::kPower); }
+
+layer_typ* layer_named_by(const char* variable) {
+  char* text = gui_get_variable_string(variable, 1);
+  layer_typ* layer = text ? find_design_layer(text) : nullptr;
+  free_string(text);
+  return layer;
+}
+
+// The layer of the argument, else the one active_layer names, else the
+// first signal layer; it is marked active in the list "siglayer", and the
+// secondary layer is the active one while secondary_layer names none.
+layer_typ* choose_active_layer(layer_typ* layer) {
+  if (!layer || !layer->name) layer = layer_named_by("active_layer");
+  for (int z = 1; z <= design_layer_count && !layer; ++z)
+    if (signal_layer(layer_record(z))) layer = layer_record(z);
+  if (!layer || !layer->name) {
+    emit_message("noLayersDefined");
+    set_form_variable("active_layer", " ");
+    return nullptr;
+  }
+  set_form_variable("active_layer", layer->name);
+  int row = 0;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    const layer_typ* l = layer_record(z);
+    if (!signal_layer(l)) continue;
+    gui_listvar_set_attribute("siglayer", "active", row++, l == layer);
+  }
+  if (!layer_named_by("secondary_layer")) set_form_variable("secondary_layer", layer->name);
+  return layer;
+}
+
+// The layer's stack-up: thickness and dielectric constant, "-1" unknown.
+void write_layer_structure(const layer_typ* layer) {
+  char text[64];
+  set_form_variable("layer_thick", format_length_field(layer ? layer->thickness : -1, text));
+  const double constant = layer ? layer->dielectric_constant : -1.0;
+  if (constant < 0) std::snprintf(text, sizeof text, "-1");
+  else std::snprintf(text, sizeof text, "%0.4f", constant);
+  set_form_variable("layer_diel_const", text);
+}
+
+// The noise weight between the layer and the secondary layer, the weight
+// the layer noise rules give that pair.
+void write_layer_noise_weight(const layer_typ* layer, const layer_typ* secondary) {
+  if (secondary && secondary->name) set_form_variable("secondary_layer", secondary->name);
+  // The table holds the stack's own coupling until the rules change it.
+  build_layer_coupling_table();
+  char text[64];
+  std::snprintf(text, sizeof text, "%0.2f", layer && secondary ? layer_coupling(layer->index, secondary->index) : 0.0);
+  set_form_variable("layer_noise_weight", text);
+}
+
+layer_typ* setup_layer_level(layer_typ* layer) {
+  layer = choose_active_layer(layer);
+  if (layer) write_layer_noise_weight(layer, layer_named_by("secondary_layer"));
+  write_rule_sections("layer", layer ? layer->layer_rule : nullptr, nullptr);
+  return layer;
+}
+
+layer_typ* read_layer_argument() {
+  int code = 0;
+  std::string name;
+  return read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? find_design_layer(name.c_str()) : nullptr;
+}
+
+}  // namespace
+
+// Stand-in until the class/layer, fromto/layer, group/layer, group
+// set/layer, net/layer and layer pair levels are shown: the layer form
+// shows the layer level and its stack-up.
+void setup_layer_rules() { write_layer_structure(setup_layer_level(read_layer_argument())); }
+
+// The layer the noise weight pairs with the active one: the layer named,
+// else the one secondary_layer names, else the first signal layer; the
+// active layer is the one active_layer names, else the secondary one.
+// Stand-in until the layer pair level is shown: the form shows the weight
+// and the active layer's level.
+void setup_secondary_layer() {
+  layer_typ* secondary = read_layer_argument();
+  if (!secondary) secondary = layer_named_by("secondary_layer");
+  for (int z = 1; z <= design_layer_count && !secondary; ++z)
+    if (signal_layer(layer_record(z))) secondary = layer_record(z);
+  layer_typ* active = layer_named_by("active_layer");
+  if (!active) active = secondary;
+  if (!secondary || !secondary->name) return;
+  set_form_variable("secondary_layer", secondary->name);
+  gui_update_listvar("siglayer");
+  setup_layer_level(active);
+}
+
+namespace {
+
+// The groups the list "group" shows: neither deleted nor of a kind left out
+// of the group operations.
+bool group_listed(const group_typ* g) {
+  return g && !(g->flags & (group_flag_bits::kDeleted | group_flag_bits::kKindMask));
+}
+
+// The group of the argument, else the one active_group names, else the
+// first group when it is listed; it is marked active in the list "group".
+group_typ* choose_active_group(group_typ* group) {
+  if (!group) {
+    char* text = gui_get_variable_string("active_group", 1);
+    group = text ? find_group(text) : nullptr;
+    free_string(text);
+  }
+  if (!group && !first_group()) {
+    emit_message("noGroupsDefined");
+    set_form_variable("active_group", " ");
+    return nullptr;
+  }
+  if (!group && group_listed(first_group())) group = first_group();
+  if (!group || !group->name) {
+    set_form_variable("active_group", " ");
+    group = nullptr;
+  } else {
+    set_form_variable("active_group", group->name);
+  }
+  int row = 0;
+  for (const group_typ* g = first_group(); g; g = g->next)
+    if (group_listed(g)) gui_listvar_set_attribute("group", "active", row++, g == group);
+  return group;
+}
+
+void set_active_group(const group_typ* group) {
+  for (const group_typ* g = first_group(); g && !group; g = g->next)
+    if (group_listed(g) && g->name) group = g;
+  set_form_variable("active_group", group && group->name ? group->name : " ");
+  for (const char* list : {"group_fromto", "group", "non_grpset_groups"}) gui_update_listvar(list);
+}
+
+}  // namespace
+
+// Stand-in until the group/layer level, the group's pair rule and its use
+// lists are shown: the group form shows the group level alone.
+void setup_group_rules() {
+  int code = 0;
+  std::string name;
+  group_typ* group = nullptr;
+  // The group is named without regard to case.
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
+    for (group_typ* g = first_group(); g && !group; g = g->next)
+      if (g->name && strcasecmp(g->name, name.c_str()) == 0) group = g;
+  choose_active_layer(nullptr);
+  group = choose_active_group(group);
+  write_rule_sections("group", group ? group->rule : nullptr, nullptr);
+  set_active_group(group);
+}
+
+namespace {
+
+bool grpset_visible(const group_set_typ* s) { return s && !(s->flags & group_set_flag_bits::kDeleted); }
+
+// The group set of the argument, else the one active_grpset names, else
+// the first one when it is visible; it is marked active in the list
+// "grpset".
+group_set_typ* choose_active_grpset(group_set_typ* set) {
+  if (!set) {
+    char* text = gui_get_variable_string("active_grpset", 1);
+    set = text ? find_group_set(text) : nullptr;
+    free_string(text);
+  }
+  if (!set && grpset_visible(first_group_set())) set = first_group_set();
+  if (!set) {
+    emit_message("noGroupSetsDefined");
+    set_form_variable("active_grpset", " ");
+    return nullptr;
+  }
+  set_form_variable("active_grpset", set->name ? set->name : " ");
+  int row = 0;
+  for (const group_set_typ* s = first_group_set(); s; s = s->next)
+    if (grpset_visible(s)) gui_listvar_set_attribute("grpset", "active", row++, s == set);
+  return set;
+}
+
+void set_active_grpset(const group_set_typ* set) {
+  if (!grpset_visible(set)) set = nullptr;
+  for (const group_set_typ* s = first_group_set(); s && !set; s = s->next)
+    if (grpset_visible(s) && s->name) set = s;
+  set_form_variable("active_grpset", set && set->name ? set->name : " ");
+  for (const char* list : {"non_grpset_groups", "grpset", "grpset_grp"}) gui_update_listvar(list);
+}
+
+}  // namespace
+
+// Stand-in until the group set/layer level and the group set's use lists
+// are shown: the group set form shows the group set level alone.
+void setup_groupset_rules() {
+  int code = 0;
+  std::string name;
+  group_set_typ* set = nullptr;
+  // The group set is named without regard to case.
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
+    for (group_set_typ* s = first_group_set(); s && !set; s = s->next)
+      if (s->name && strcasecmp(s->name, name.c_str()) == 0) set = s;
+  choose_active_layer(nullptr);
+  set = choose_active_grpset(set);
+  write_rule_sections("grpset", set ? set->rule : nullptr, nullptr);
+  set_active_grpset(set);
+}
+
+// The layer set form: the set named (case ignored), else the first
+// visible one with a name, becomes active_layerset, and the lists of the
+// set's layers and of the others follow it.
+void setup_layerset_rules() {
+  const auto visible = [](const layer_set_typ* s) { return s && !(s->flags & layer_set_flag_bits::kForgotten); };
+  int code = 0;
+  std::string name;
+  const layer_set_typ* set = nullptr;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
+    for (const layer_set_typ* s = first_layer_set(); s && !set; s = s->next)
+      if (visible(s) && s->name && strcasecmp(s->name, name.c_str()) == 0) set = s;
+  for (const layer_set_typ* s = first_layer_set(); s && !set; s = s->next)
+    if (visible(s) && s->name) set = s;
+  set_form_variable("active_layerset", set ? set->name : "");
+  for (const char* list : {"non_layerset_layers", "layerset_layer", "layerset"}) gui_update_listvar(list);
+}
+
+namespace {
+
+// The class the variable names, else the first visible class.
+net_class_typ* class_from_guivar(const char* variable) {
+  net_class_typ* cls = class_named_by(variable);
+  return cls ? cls : first_visible_class();
+}
+
+// The rule between two classes as the class pair rules give it (the rule
+// read for the pair, not a copy); the blank rule fills what it leaves
+// unset.
+void write_class_class_level(const net_class_typ* cls, const net_class_typ* secondary) {
+  const rule_typ* rule = cls && secondary ? read_pair_rule(cls->index, secondary->index) : nullptr;
+  write_rule_sections("class_class", rule, &default_rule());
+}
+
+}  // namespace
+
+// Stand-in until the class/layer and class pair/layer levels and the
+// inter-layer clearances of the class pair are built: the class form shows
+// the class level and the class pair level.
 void setup_class_rules() {
   net_class_typ* cls = read_class_argument();
   write_class_level(cls);
   set_active_class(cls ? cls : class_named_by("active_class"));
+  write_class_class_level(class_named_by("active_class"), class_from_guivar("secondary_class"));
+}
+
+// The second class of the class pair forms: the class named, else the one
+// secondary_class names, else the first visible class; a hidden class
+// shows as none.  Stand-in until the class pair/layer level and the
+// class pair's inter-layer clearances are built: the form shows the class
+// pair level with the class named (no pair without one).
+void setup_secondary_class() {
+  net_class_typ* named = read_class_argument();
+  net_class_typ* secondary = named ? named : class_from_guivar("secondary_class");
+  if (!secondary && class_count() > 0) secondary = class_by_index(1);
+  set_form_variable("secondary_class", class_visible(secondary) ? secondary->name : "");
+  gui_update_listvar("class");
+  write_class_class_level(class_from_guivar("active_class"), named);
+}
+
+// The class pair form: the classes active_class and secondary_class name.
+void setup_class_class_rules() {
+  if (!any_class()) emit_message("noClassesDefined");
+  write_class_class_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"));
 }

@@ -16,6 +16,7 @@
 #include "gui/shell/listvar.h"
 #include "gui/shell/setup_form.h"
 #include "reader/inter_layer_records.h"
+#include "rules/class_pair_rules.h"
 #include "runtime/number_texts.h"
 #include "runtime/units.h"
 #include "runtime/strings.h"
@@ -38,10 +39,9 @@ std::string guivar_text(const char* name) {
 
 // The columns are the signal layers as the first form to show a table
 // found them; the tables' row commands name the layers by these titles.
+// A design read later with other layers sets them anew, or its rows could
+// not name their layers.
 void set_layer_width_columns() {
-  static bool set = false;
-  if (set) return;
-  set = true;
   size_t longest = 0;
   std::string titles;
   for (int z = 1; z <= design_layer_count; ++z) {
@@ -51,6 +51,7 @@ void set_layer_width_columns() {
     titles += name;
     titles += ' ';
   }
+  if (guivar_text("layer_width_coltitle_array") == titles) return;
   set_table_text("layer_width_colwidth", std::to_string(longest + 5).c_str());
   set_table_text("layer_width_coltitle_array", titles.c_str());
 }
@@ -71,6 +72,26 @@ const rule_typ* rule_for_table_prefix(const char* table) {
       return nullptr;
     }
     return cls->rule;
+  }
+  if (prefix == "layer") {
+    const std::string name = guivar_text("active_layer");
+    const layer_typ* layer = name.empty() ? nullptr : find_design_layer(name.c_str());
+    return layer ? layer->layer_rule : nullptr;
+  }
+  if (prefix == "group") {
+    const std::string name = guivar_text("active_group");
+    const group_typ* group = name.empty() ? nullptr : find_group(name.c_str());
+    return group ? group->rule : nullptr;
+  }
+  if (prefix == "grpset") {
+    const std::string name = guivar_text("active_grpset");
+    const group_set_typ* set = name.empty() ? nullptr : find_group_set(name.c_str());
+    return set ? set->rule : nullptr;
+  }
+  if (prefix == "clscls") {
+    const net_class_typ* a = find_class(guivar_text("active_class").c_str());
+    const net_class_typ* b = find_class(guivar_text("secondary_class").c_str());
+    return a && b ? read_pair_rule(a->index, b->index) : nullptr;
   }
   if (prefix == "net") {
     const std::string name = guivar_text("active_net");
@@ -146,9 +167,10 @@ void write_layer_width_flag(const char* level, const rule_typ* rule, const rule_
   gui_update_listvar((name + "_layer_width_tbl").c_str());
 }
 
-// Stand-in until the layer, class/layer, class pair, group, group set,
-// fromto and selected-net levels are shown: only the tables of the PCB,
-// class and net levels are filled.
+// Stand-in until the class/layer, class pair/layer, group/layer, group
+// set/layer, fromto and selected-net levels are shown: only the tables of
+// the PCB, layer, group, group set, class, class pair and net levels are
+// filled (only the PCB, class and net levels have layer width tables).
 void register_rule_tables() {
   struct family {
     const char* kind;
@@ -159,6 +181,9 @@ void register_rule_tables() {
       {"_tandem_noise_tbl", fill_tandem_noise_tbl},     {"_parallel_xtalk_tbl", fill_parallel_xtalk_tbl},
       {"_tandem_xtalk_tbl", fill_tandem_xtalk_tbl},
   };
-  for (const family& f : families)
+  for (const family& f : families) {
     for (const char* prefix : kTablePrefixes) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
+    if (f.fill == fill_layer_width_tbl) continue;
+    for (const char* prefix : {"clscls", "group", "grpset", "layer"}) gui_register_list((std::string(prefix) + f.kind).c_str(), f.fill);
+  }
 }

@@ -138,6 +138,13 @@ void write_rule_sections(const char* level, const rule_typ* shown, const rule_ty
 
 // The rule level handlers (rule_level_forms.cpp).
 void setup_class_rules();
+void setup_class_class_rules();
+void setup_secondary_class();
+void setup_layer_rules();
+void setup_layerset_rules();
+void setup_secondary_layer();
+void setup_group_rules();
+void setup_groupset_rules();
 void setup_net_rules();
 void setup_pad_rules();
 

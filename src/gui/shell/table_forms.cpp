@@ -1,14 +1,20 @@
 // The table forms of "setup_form": the forms whose tables show the grids
 // of every layer, via and image; consulted before every other setup table.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "database/layers.h"
 #include "database/routing/wire_grid.h"
 #include "gui/shell/command_line.h"
+#include "gui/shell/listvar.h"
 #include "gui/shell/setup_form.h"
+#include "gui/toolkit/command_template.h"
 #include "runtime/display_hooks.h"
+#include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
@@ -45,11 +51,50 @@ void setup_popup_dsn_grid_tbls() {
   set_table_variable("design_grid_tab", tab.c_str());
 }
 
+std::string read_word(int* code) {
+  std::string word;
+  if (read_token_text(code, word, TOKEN_STRIP_QUOTES) != 0) word.clear();
+  return word;
+}
+
+// One row of a level's layer width table sent back as one width table of
+// that level, named "table" and the row number.  The row's cells are those
+// the form's table shows: the list the form's name and "_tbl" name (the
+// list the layer width fill keeps), one cell per signal layer, each layer
+// named by the column titles the table was shown with.  A row without a
+// width on every layer is not sent, as the reader would refuse it.
+void setup_form_layer_width_tbl() {
+  int code = 0;
+  const std::string form = read_word(&code), table = read_word(&code), row_text = read_word(&code);
+  if (form.empty() || table.empty() || row_text.empty()) return;
+  char* end = nullptr;
+  const long row = std::strtol(row_text.c_str(), &end, 10);
+  if (*end || row < 0) return;
+  const std::string level = read_word(&code), object = read_word(&code);
+  const std::vector<std::string>& cells = gui_list_items((form + "_tbl").c_str());
+  const int layers = design_layer_count;
+  if (layers <= 0 || (row + 1) * layers > static_cast<long>(cells.size())) return;
+  char* titles = gui_get_variable_string("layer_width_coltitle_array", 1);
+  const std::string columns = titles ? titles : "";
+  free_string(titles);
+  std::string command = "rule " + command_word(level.c_str()) + " " +
+                        (object.empty() ? std::string() : command_word(object.c_str())) +
+                        " (width_by_pin add (layer_width_table table" + std::to_string(row) + " ";
+  for (int i = 1; i <= layers; ++i) {
+    const std::string& cell = cells[static_cast<size_t>(row * layers + i - 1)];
+    const std::optional<std::string> layer = nth_word(columns.c_str(), i);
+    if (cell.empty() || !layer) return;
+    command += command_word(layer->c_str()) + " " + command_word(cell.c_str()) + " ";
+  }
+  command += "))";
+  run_command(command.c_str());
+}
+
 // Stand-in until the table widgets take their data from named tables: the
 // table forms that fill tables (design_grid_tbls, timing_delta_rule,
-// groute_dirs, layer_width_tbl, property_tbl, proute_net_order_tbl) are not
-// rows yet.
+// groute_dirs, property_tbl, proute_net_order_tbl) are not rows yet.
 const setup_form_row kTableForms[] = {
+    {"layer_width_tbl", setup_form_layer_width_tbl},
     {"manuf_layer_tbl", setup_manuf_layer_tbl},
     {"popup_dsn_grid_tbls", setup_popup_dsn_grid_tbls},
 };
