@@ -568,9 +568,10 @@ void setup_class_rules() {
 
 // The second class of the class pair forms: the class named, else the one
 // secondary_class names, else the first visible class; a hidden class
-// shows as none.  Stand-in until the class pair/layer level and the
-// class pair's inter-layer clearances are built: the form shows the class
-// pair level with the class named (no pair without one).
+// shows as none.
+// Stand-in until the class pair/layer level and the class pair's
+// inter-layer clearances are built: the form shows the class pair level
+// with the class named (no pair without one).
 void setup_secondary_class() {
   net_class_typ* named = read_class_argument();
   net_class_typ* secondary = named ? named : class_from_guivar("secondary_class");
