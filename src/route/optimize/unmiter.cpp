@@ -101,7 +101,7 @@ int32_t snapped_middle(int32_t lo, int32_t hi, bool along_x, const shape_typ* s)
   const int32_t v = along_x ? snap_x_to_wire_grid(mid, s->zlo, s->diameter, mode)
                             : snap_y_to_wire_grid(mid, s->zlo, s->diameter, mode);
   // A snap that leaves the span gives the plain middle.
-  return (v - lo) * (v - hi) <= 0 ? v : mid;
+  return static_cast<int64_t>(v - lo) * (v - hi) <= 0 ? v : mid;
 }
 
 }  // namespace
