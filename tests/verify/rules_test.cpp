@@ -1068,6 +1068,10 @@ TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before);
   EXPECT_EQ(second, first);
+  // The overlap words are listed by their short names.
+  std::string overlaps;
+  listing_and_markers("overlaps.rul", "drcExtractRules( drc(m1 m2 sep < 1 globalOverlap localOverlap) )\n", overlaps);
+  EXPECT_NE(overlaps.find("sep < 1 globalOvlp localOvlp ) /* 1 */"), std::string::npos) << overlaps;
 }
 
 TEST_F(RulesFiles, EdgesAndFiguresTogetherStopTheRun) {
