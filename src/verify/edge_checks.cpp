@@ -4,7 +4,10 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <tuple>
+
+#include "verify/antenna.h"
 
 namespace verify {
 
@@ -107,8 +110,7 @@ struct checker {
   }
 };
 
-std::vector<line_edge> lines_of(const layer& l) {
-  std::vector<edge> edges = edges_of(l);
+std::vector<line_edge> lines_of(const std::vector<edge>& edges) {
   std::vector<line_edge> lines;
   lines.reserve(edges.size());
   for (const edge& e : edges) {
@@ -136,8 +138,7 @@ double clockwise_turn(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
   return a;
 }
 
-std::vector<corner> corners_of(const layer& l) {
-  std::vector<edge> edges = edges_of(l);
+std::vector<corner> corners_of(const std::vector<edge>& edges) {
   std::map<std::tuple<int, int32_t, int32_t>, std::vector<size_t>> leaving;
   for (size_t i = 0; i < edges.size(); ++i) leaving[{edges[i].figure, edges[i].p.x, edges[i].p.y}].push_back(i);
   std::vector<corner> out;
@@ -189,7 +190,7 @@ bool edges_measure_it(const corner& p, const corner& q) {
 
 // Sep between corners that face each other across the outside, where no
 // two parallel edges overlap: measured corner to corner.
-void corner_pairs(const range& r, const layer& first, const layer* second, int64_t window,
+void corner_pairs(const range& r, const std::vector<edge>& first, const std::vector<edge>* second, int64_t window,
                   std::vector<marker>& out) {
   std::vector<corner> a = corners_of(first);
   std::vector<corner> b = second ? corners_of(*second) : std::vector<corner>{};
@@ -222,10 +223,10 @@ void corner_pairs(const range& r, const layer& first, const layer* second, int64
 // neither of the corner's edges (a 45-degree edge and a square corner): the
 // distance from the corner to its foot inside the edge, when the foot lies
 // in the corner's outer wedge.
-void corner_edge_pairs(const range& r, const layer& corners_layer, const layer& edges_layer, bool two_layers,
-                       bool corners_first, int64_t window, std::vector<marker>& out) {
+void corner_edge_pairs(const range& r, const std::vector<edge>& corners_layer, const std::vector<edge>& edges_layer,
+                       bool two_layers, bool corners_first, int64_t window, std::vector<marker>& out) {
   std::vector<corner> cs = corners_of(corners_layer);
-  for (const edge& e : edges_of(edges_layer)) {
+  for (const edge& e : edges_layer) {
     int64_t ux = int64_t(e.q.x) - e.p.x, uy = int64_t(e.q.y) - e.p.y;
     const int64_t g = std::gcd(ux < 0 ? -ux : ux, uy < 0 ? -uy : uy);
     if (g == 0) continue;
@@ -263,6 +264,81 @@ void corner_edge_pairs(const range& r, const layer& corners_layer, const layer& 
       out.push_back(m);
     }
   }
+}
+
+__int128 orientation(sla_point a, sla_point b, sla_point c) {
+  return (__int128(b.x) - a.x) * (__int128(c.y) - a.y) - (__int128(b.y) - a.y) * (__int128(c.x) - a.x);
+}
+
+// Whether the doubled point lies strictly inside the figure (not on its
+// boundary), by the crossings of a ray towards +x.
+bool strictly_inside_doubled(const sla_ring& f, int64_t x2, int64_t y2) {
+  bool in = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const sla_point &u = f[i], &v = f[(i + 1) % f.size()];
+    const int64_t ux = 2 * int64_t(u.x), uy = 2 * int64_t(u.y), vx = 2 * int64_t(v.x), vy = 2 * int64_t(v.y);
+    const __int128 side = __int128(vx - ux) * (y2 - uy) - __int128(vy - uy) * (x2 - ux);
+    if (side == 0 && std::min(ux, vx) <= x2 && x2 <= std::max(ux, vx) && std::min(uy, vy) <= y2 &&
+        y2 <= std::max(uy, vy))
+      return false;
+    if ((uy > y2) != (vy > y2) && (side > 0) == (vy > uy)) in = !in;
+  }
+  return in;
+}
+
+// Whether the open segment from x to y runs through the inside of the
+// figure.  Where it crosses an edge at a point inside both, it does; else
+// it meets the boundary only at the figure's vertices on it, and each
+// piece between two such points lies wholly inside or outside.
+bool segment_enters(const sla_ring& f, sla_point x, sla_point y) {
+  std::vector<std::pair<__int128, sla_point>> stops{{0, x}};
+  const __int128 dx = __int128(y.x) - x.x, dy = __int128(y.y) - x.y;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const sla_point &u = f[i], &v = f[(i + 1) % f.size()];
+    const __int128 su = orientation(x, y, u), sv = orientation(x, y, v), sx = orientation(u, v, x),
+                   sy = orientation(u, v, y);
+    if (((su < 0 && sv > 0) || (su > 0 && sv < 0)) && ((sx < 0 && sy > 0) || (sx > 0 && sy < 0))) return true;
+    const __int128 t = (__int128(u.x) - x.x) * dx + (__int128(u.y) - x.y) * dy;
+    if (su == 0 && t > 0 && t < dx * dx + dy * dy) stops.push_back({t, u});
+  }
+  stops.push_back({dx * dx + dy * dy, y});
+  std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i + 1 < stops.size(); ++i)
+    if (stops[i].first != stops[i + 1].first &&
+        strictly_inside_doubled(f, int64_t(stops[i].second.x) + stops[i + 1].second.x,
+                                int64_t(stops[i].second.y) + stops[i + 1].second.y))
+      return true;
+  return false;
+}
+
+// Whether a figure of the checked layers other than the pair's own lies
+// between the pair: shares area with the region between the two facing
+// parts, or, where that region is a line, runs through it.
+bool shielded_pair(const marker& m, const layer& first, const layer* second, bool two_layers,
+                   const figure_index& index_a, const figure_index* index_b) {
+  std::vector<sla_point> ends = {m.edge_a.p, m.edge_a.q, m.edge_b.p, m.edge_b.q};
+  const sla_ring region = convex_hull(ends);
+  // A flat region runs between its least and greatest points; of one
+  // point nothing lies between.
+  auto order = [](sla_point a, sla_point b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); };
+  const sla_point low = *std::min_element(ends.begin(), ends.end(), order);
+  const sla_point high = *std::max_element(ends.begin(), ends.end(), order);
+  const bool flat = region.size() < 3;
+  if (flat && low.x == high.x && low.y == high.y) return false;
+  auto between = [&](const sla_ring& f) { return flat ? segment_enters(f, low, high) : figures_overlap(region, f); };
+  bool found = false;
+  auto scan = [&](const layer& on, const figure_index& index, int own, int own_too) {
+    index.near(m.at, false, [&](int f) {
+      if (!found && f != own && f != own_too && between(on.figures[size_t(f)])) found = true;
+    });
+  };
+  if (two_layers) {
+    scan(first, index_a, m.figure_a, -1);
+    if (second && index_b) scan(*second, *index_b, m.figure_b, -1);
+  } else {
+    scan(first, index_a, m.figure_a, m.figure_b);
+  }
+  return found;
 }
 
 }  // namespace
@@ -303,12 +379,25 @@ std::vector<marker> run_check(check_kind kind, const range& r, const layer& firs
     reach = 1e18;
   }
   int64_t window = reach > 4e18 / 2 ? INT64_MAX / 4 : int64_t(std::ceil(reach * 1.4142135623730951)) + 1;
-  std::vector<line_edge> a = options.not_parallel ? std::vector<line_edge>{} : lines_of(first);
+  // Figures as drawn may overlap and abut: each keeps its whole boundary.
+  auto boundary = [&](const layer& l) {
+    if (!options.as_drawn || l.edge_layer) return edges_of(l);
+    std::vector<edge> all;
+    for (size_t f = 0; f < l.figures.size(); ++f)
+      for (edge e : boundary_edges(layer{{l.figures[f]}})) {
+        e.figure = int(f);
+        all.push_back(e);
+      }
+    return all;
+  };
+  const std::vector<edge> edges_a = boundary(first);
+  const std::vector<edge> edges_b = ck.two_layers ? boundary(*second) : std::vector<edge>{};
+  std::vector<line_edge> a = options.not_parallel ? std::vector<line_edge>{} : lines_of(edges_a);
   if (!ck.two_layers) {
     for (size_t i = 0; i < a.size(); ++i)
       for (size_t j = i + 1; j < a.size() && a[j].kind == a[i].kind && a[j].c - a[i].c <= window; ++j) ck.pair(a[i], a[j]);
   } else {
-    std::vector<line_edge> b = options.not_parallel ? std::vector<line_edge>{} : lines_of(*second);
+    std::vector<line_edge> b = options.not_parallel ? std::vector<line_edge>{} : lines_of(edges_b);
     for (const line_edge& e : a) {
       auto from = std::lower_bound(b.begin(), b.end(), e, [&](const line_edge& x, const line_edge& key) {
         return std::make_tuple(x.kind, x.c) < std::make_tuple(key.kind, key.c - window);
@@ -318,10 +407,10 @@ std::vector<marker> run_check(check_kind kind, const range& r, const layer& firs
   }
   std::vector<marker>& out = ck.out;
   if (kind == check_kind::sep && !options.parallel) {
-    corner_pairs(r, first, ck.two_layers ? second : nullptr, window, out);
-    const layer& other = ck.two_layers ? *second : first;
-    corner_edge_pairs(r, first, other, ck.two_layers, true, window, out);
-    if (ck.two_layers) corner_edge_pairs(r, other, first, true, false, window, out);
+    if (!options.opposite) corner_pairs(r, edges_a, ck.two_layers ? &edges_b : nullptr, window, out);
+    const std::vector<edge>& other = ck.two_layers ? edges_b : edges_a;
+    corner_edge_pairs(r, edges_a, other, ck.two_layers, true, window, out);
+    if (ck.two_layers) corner_edge_pairs(r, other, edges_a, true, false, window, out);
   }
   if (options.nets != pair_nets::any) {
     const std::vector<int>& nets_b = ck.two_layers ? options.nets_b : options.nets_a;
@@ -330,6 +419,14 @@ std::vector<marker> run_check(check_kind kind, const range& r, const layer& firs
       const int x = net(options.nets_a, m.figure_a), y = net(nets_b, m.figure_b);
       const bool known = x >= 0 && y >= 0;
       return options.nets == pair_nets::same ? !(known && x == y) : !(known && x != y);
+    });
+  }
+  if (options.shielded && !out.empty()) {
+    const figure_index index_a(first.figures);
+    std::optional<figure_index> index_b;
+    if (ck.two_layers) index_b.emplace(second->figures);
+    std::erase_if(out, [&](const marker& m) {
+      return shielded_pair(m, first, second, ck.two_layers, index_a, index_b ? &*index_b : nullptr);
     });
   }
   auto long_enough = [](const range& r, const edge& part) {

@@ -21,11 +21,15 @@
 //          inside both share.
 // The area check measures each figure's area instead; its marker is the
 // figure's box.
-// Pairs with something between the edges count too.
+// Pairs with something between the edges count too, unless shielded asks
+// otherwise: then a pair is dropped when a figure of the checked layers
+// other than its own two shares area with the region between its facing
+// parts, or, where that region is a line, runs through it.
 //
 // Options narrow the pairs measured: parallel keeps the pairs of parallel
 // edges (no corner measures), notParallel only the corner measures;
-// sameNet keeps the pairs whose two figures lie on one net, diffNet those
+// opposite drops the corner-to-corner measures and keeps those square to
+// an edge; sameNet keeps the pairs whose two figures lie on one net, diffNet those
 // on two known nets that differ.  The marker's shape says what a finding
 // marks: the strip between the two (the default), the figures that hold
 // the pair (fig both, figa the first layer's, figb the second's), or the
@@ -72,6 +76,13 @@ enum class pair_nets { any, same, different };
 enum class marker_shape { strip, fig, figa, figb, edge, edgea, edgeb };
 struct check_options {
   bool parallel = false, not_parallel = false;
+  // Only the measures square to an edge: no corner-to-corner ones.
+  bool opposite = false;
+  // No pair with another figure of the checked layers between its two.
+  bool shielded = false;
+  // The figures as drawn, which may overlap and abut: each is measured by
+  // its own whole boundary.
+  bool as_drawn = false;
   pair_nets nets = pair_nets::any;
   // The net of each figure of the first and second layer (-1: none).
   std::vector<int> nets_a, nets_b;

@@ -42,6 +42,10 @@ struct layer {
 
 enum class combine_op { and_, and_not, or_, xor_ };
 
+// The convex hull of the points, counter-clockwise, no point on a side;
+// fewer than three points when they are flat.
+sla_ring convex_hull(std::vector<sla_point> pts);
+
 // The figures united; crossed or clockwise input is taken by its winding.
 layer merge(const std::vector<sla_ring>& polygons);
 layer combine(const layer& a, const layer& b, combine_op op);

@@ -165,26 +165,6 @@ __int128 turn(sla_point o, sla_point a, sla_point b) {
   return __int128(a.x - o.x) * (b.y - o.y) - __int128(a.y - o.y) * (b.x - o.x);
 }
 
-// The convex hull, counter-clockwise; fewer than three points when flat.
-sla_ring hull(std::vector<sla_point> pts) {
-  std::sort(pts.begin(), pts.end(), [](sla_point a, sla_point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  pts.erase(std::unique(pts.begin(), pts.end(), [](sla_point a, sla_point b) { return a.x == b.x && a.y == b.y; }),
-            pts.end());
-  if (pts.size() < 3) return {};
-  sla_ring h(2 * pts.size());
-  size_t k = 0;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    while (k >= 2 && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
-    h[k++] = pts[i];
-  }
-  for (size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
-    while (k >= lower && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
-    h[k++] = pts[i];
-  }
-  h.resize(k - 1);
-  return h;
-}
-
 layer grown_by_pen(const layer& in, const std::vector<sla_point>& pen) {
   std::vector<sla_ring> pieces = in.figures;
   for (const edge& e : boundary_edges(in)) {
@@ -193,7 +173,7 @@ layer grown_by_pen(const layer& in, const std::vector<sla_point>& pen) {
       pts.push_back({e.p.x + k.x, e.p.y + k.y});
       pts.push_back({e.q.x + k.x, e.q.y + k.y});
     }
-    sla_ring h = hull(std::move(pts));
+    sla_ring h = convex_hull(std::move(pts));
     if (h.size() >= 3) pieces.push_back(std::move(h));
   }
   return merge(pieces);
@@ -294,6 +274,25 @@ void laGrow(const std::vector<sizeOperation>& request, const std::vector<sla_rin
     if (!merged) merged = merge(input);
     *op.output = op.edges ? size_edges(*merged, op.amount) : size(*merged, op.amount);
   }
+}
+
+sla_ring convex_hull(std::vector<sla_point> pts) {
+  std::sort(pts.begin(), pts.end(), [](sla_point a, sla_point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  pts.erase(std::unique(pts.begin(), pts.end(), [](sla_point a, sla_point b) { return a.x == b.x && a.y == b.y; }),
+            pts.end());
+  if (pts.size() < 3) return {};
+  sla_ring h(2 * pts.size());
+  size_t k = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+    h[k++] = pts[i];
+  }
+  for (size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+    h[k++] = pts[i];
+  }
+  h.resize(k - 1);
+  return h;
 }
 
 }  // namespace verify

@@ -493,11 +493,27 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         if (t.kind == task_kind::antenna) {
           for (const antenna_marker& m : run_antenna_task(s, t)) found.push_back(m.at);
         } else {
-          layer a = s.group(t.first);
+          // Raw measures the technology layers' figures as drawn, each on
+          // its own, so that figures that overlap or abut are not joined
+          // first; among derived layers it changes nothing.
+          bool raw = t.raw;
+          for (const std::vector<int>* list : {&t.first, &t.second})
+            for (int l : *list) raw = raw && program.layers[size_t(l)].technology;
+          auto input = [&](const std::vector<int>& indexes) {
+            if (!raw) return s.group(indexes);
+            layer each;
+            for (const sla_ring& f : s.drawn(indexes)) {
+              layer one = merge({f});
+              each.figures.insert(each.figures.end(), one.figures.begin(), one.figures.end());
+            }
+            return each;
+          };
+          layer a = input(t.first);
           std::optional<layer> b;
-          if (!t.second.empty()) b = s.group(t.second);
+          if (!t.second.empty()) b = input(t.second);
           check_options options;
           options.parallel = t.parallel, options.not_parallel = t.not_parallel;
+          options.opposite = t.opposite, options.shielded = t.shielded, options.as_drawn = raw;
           options.nets = t.pair_net, options.shape = t.marks;
           options.has_length_a = !t.length_word.empty(), options.length_a = t.length_a;
           options.has_length_b = t.has_length_b, options.length_b = t.length_b;

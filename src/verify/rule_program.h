@@ -96,6 +96,20 @@ struct task {
   std::string length_word;  // "", "length" or "lengtha"
   range length_a, length_b;
   bool has_length_b = false;
+  // check: opposite drops the corner-to-corner measures; shielded the pairs
+  // with another figure of the checked layers between them; raw measures the
+  // technology layers' figures as drawn.  The other words are kept for the
+  // listing: the run does not read them.
+  bool opposite = false, with_perp = false, only_perp = false, trap_edge = false, outside = false, inside = false,
+       shielded = false, global_overlap = false, local_overlap = false;
+  bool has_app = false;
+  range app;
+  std::string count_word;  // "", "ignore" or "keep"; its range is a plain count
+  range count;
+  // check: the grow amounts (internal units), which was given first ('m'
+  // normalGrow, 'n' squareGrow, 0 neither), and the distances they make.
+  char grow_mode = 0;
+  double normal_grow = 0, square_grow = 0, max_distance = 0, reduced_distance = 0;
   std::string label;
   bool user_label = false;  // the label is the rules' own string
   int output = -1;  // the layer made, or -1 for the error layer

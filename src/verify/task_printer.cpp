@@ -162,15 +162,32 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       out += "drc( " + a + b;
       const char* word = vcSpacingKeywordName(t.keyword);
       out += t.limit.has_lower || t.limit.has_upper ? vcPrintRange(t.limit, word, scale) : std::string(word) + " ";
+      // The grow amount given first leads; a second only when it grows.
+      const bool normal_first = t.grow_mode != 'n';
+      const double lead = normal_first ? t.normal_grow : t.square_grow, next = normal_first ? t.square_grow : t.normal_grow;
+      if (t.grow_mode != 0) out += format(normal_first ? "normalGrow = %g " : "squareGrow = %g ", lead / scale);
+      if (t.grow_mode != 0 && next != 0) out += format(normal_first ? "squareGrow = %g " : "normalGrow = %g ", next / scale);
       if (t.pair_net == pair_nets::same) out += "sameNet ";
       if (t.pair_net == pair_nets::different) out += "diffNet ";
+      if (t.with_perp) out += "with_perp ";
+      if (t.only_perp) out += "only_perp ";
       if (t.parallel) out += "parallel ";
       if (t.not_parallel) out += "notParallel ";
+      if (t.opposite) out += "opposite ";
+      if (t.global_overlap) out += "globalOvlp ";
+      if (t.local_overlap) out += "localOvlp ";
+      if (t.raw) out += "raw ";
+      if (t.has_app) out += vcPrintRange(t.app, "app", scale);
       if (!t.length_word.empty()) out += vcPrintRange(t.length_a, t.length_word.c_str(), scale);
       if (t.has_length_b) out += vcPrintRange(t.length_b, "lengthb", scale);
+      if (!t.count_word.empty()) out += vcPrintRange(t.count, t.count_word.c_str(), scale);
       static const char* const modes[] = {"", "fig ", "figa ", "figb ", "edge ", "edgea ", "edgeb "};
       out += modes[int(t.marks)];
       if (t.edge_value != 0) out += format("== %g ", t.edge_value / scale);
+      if (t.trap_edge) out += "trapEdge ";
+      if (t.outside) out += "outside ";
+      if (t.inside) out += "inside ";
+      if (t.shielded) out += "shielded ";
       if (t.user_label) out += quoted(t.label);
       return out + format(") /* %d */\n", t.statement);
     }

@@ -247,6 +247,82 @@ bool share_area(const sla_ring& a, const sla_ring& b) {
   return polygon_rings_overlap(a, b);
 }
 
+// Whether the point (x / d, y / d) lies strictly inside the ring: an odd
+// count of the ring's edges crossed by the ray towards +x, none through it.
+bool strictly_inside(const sla_ring& ring, i128 x, i128 y, i128 d) {
+  bool in = false;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const i128 ux = i128(ring[i].x) * d, uy = i128(ring[i].y) * d;
+    const i128 vx = i128(ring[(i + 1) % ring.size()].x) * d, vy = i128(ring[(i + 1) % ring.size()].y) * d;
+    const i128 side = cross(vx - ux, vy - uy, x - ux, y - uy);
+    if (side == 0 && std::min(ux, vx) <= x && x <= std::max(ux, vx) && std::min(uy, vy) <= y && y <= std::max(uy, vy))
+      return false;
+    if ((uy > y) != (vy > y) && (side > 0) == (vy > uy)) in = !in;
+  }
+  return in;
+}
+
+// Whether some point of the open segment from x to y lies strictly inside
+// the ring: the segment cut wherever it meets an edge, and the middle of
+// each piece tried, in exact fractions of the segment.
+bool segment_meets_inside(const sla_ring& ring, sla_point x, sla_point y) {
+  const i128 dx = i128(y.x) - x.x, dy = i128(y.y) - x.y;
+  std::vector<std::pair<i128, i128>> cuts{{0, 1}, {1, 1}};  // t = num / den, den > 0
+  auto add = [&](i128 num, i128 den) {
+    if (den < 0) num = -num, den = -den;
+    if (num > 0 && num < den) cuts.push_back({num, den});
+  };
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const sla_point u = ring[i], v = ring[(i + 1) % ring.size()];
+    const i128 ex = i128(v.x) - u.x, ey = i128(v.y) - u.y, wx = i128(u.x) - x.x, wy = i128(u.y) - x.y;
+    const i128 den = cross(dx, dy, ex, ey);
+    if (den != 0) {
+      // x + t d = u + s e: t = (w x e) / (d x e), s = (w x d) / (d x e).
+      const i128 t = cross(wx, wy, ex, ey), s = cross(wx, wy, dx, dy);
+      const bool within = den > 0 ? s >= 0 && s <= den : s <= 0 && s >= den;
+      if (within) add(t, den);
+    } else if (cross(dx, dy, wx, wy) == 0) {
+      const i128 len = dx * dx + dy * dy;
+      add(wx * dx + wy * dy, len);
+      add((i128(v.x) - x.x) * dx + (i128(v.y) - x.y) * dy, len);
+    }
+  }
+  std::sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first * b.second < b.first * a.second; });
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const auto [n1, d1] = cuts[i];
+    const auto [n2, d2] = cuts[i + 1];
+    if (n1 * d2 == n2 * d1) continue;
+    const i128 d = 2 * d1 * d2, n = n1 * d2 + n2 * d1;  // the middle, n / d
+    if (strictly_inside(ring, i128(x.x) * d + dx * n, i128(x.y) * d + dy * n, d)) return true;
+  }
+  return false;
+}
+
+// Whether a figure of the checked layers other than the pair's own two
+// lies between them: shares area with the hull of the facing parts, or,
+// where the hull is flat, has a point of the line between them inside it.
+bool shielded(const verify::marker& m, const verify::layer& first, const verify::layer* second, bool two) {
+  std::vector<sla_point> ends = {m.edge_a.p, m.edge_a.q, m.edge_b.p, m.edge_b.q};
+  const sla_ring hull = verify::convex_hull(ends);
+  auto order = [](sla_point a, sla_point b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); };
+  const sla_point low = *std::min_element(ends.begin(), ends.end(), order);
+  const sla_point high = *std::max_element(ends.begin(), ends.end(), order);
+  const verify::box reach{low.x < high.x ? low.x : high.x, std::min({ends[0].y, ends[1].y, ends[2].y, ends[3].y}),
+                          std::max(low.x, high.x), std::max({ends[0].y, ends[1].y, ends[2].y, ends[3].y})};
+  auto between = [&](const sla_ring& f) {
+    const verify::box b = verify::bounds(f);
+    if (b.x2 < reach.x1 || reach.x2 < b.x1 || b.y2 < reach.y1 || reach.y2 < b.y1) return false;
+    if (hull.size() >= 3) return !verify::combine(verify::merge({hull}), verify::merge({f}), verify::combine_op::and_).empty();
+    return (low.x != high.x || low.y != high.y) && segment_meets_inside(f, low, high);
+  };
+  for (size_t f = 0; f < first.figures.size(); ++f)
+    if (int(f) != m.figure_a && (two || int(f) != m.figure_b) && between(first.figures[f])) return true;
+  if (two)
+    for (size_t f = 0; f < second->figures.size(); ++f)
+      if (int(f) != m.figure_b && between(second->figures[f])) return true;
+  return false;
+}
+
 }  // namespace
 
 layout generate(unsigned seed, int figures) {
@@ -328,7 +404,8 @@ std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::r
   }
   if (kind == verify::check_kind::sep && !options.parallel) {
     std::vector<oracle_corner> ca = corners(a), cb = two ? corners(b) : ca;
-    for (size_t i = 0; i < ca.size(); ++i)
+    // Opposite measures only square to an edge.
+    for (size_t i = 0; i < ca.size() && !options.opposite; ++i)
       for (size_t j = two ? 0 : i + 1; j < cb.size(); ++j) measure_corners(r, ca[i], cb[j], two, out);
     for (const oracle_corner& c : ca)
       for (const seg& e : b) measure_corner_edge(r, c, e, two, true, out);
@@ -355,7 +432,8 @@ std::vector<verify::marker> brute_check(verify::check_kind kind, const verify::r
   std::vector<verify::marker> kept;
   for (const verify::marker& m : out)
     if ((!options.has_length_a || length_holds(options.length_a, m.edge_a)) &&
-        (!options.has_length_b || length_holds(options.length_b, m.edge_b)))
+        (!options.has_length_b || length_holds(options.length_b, m.edge_b)) &&
+        (!options.shielded || !shielded(m, first, second, two)))
       kept.push_back(m);
   out = kept;
   std::sort(out.begin(), out.end(), [](const verify::marker& x, const verify::marker& y) {

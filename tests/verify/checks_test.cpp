@@ -111,6 +111,8 @@ TEST(EdgeChecks, WhatTheModifiersChooseAndMark) {
   layer bar = verify::merge({rect(0, 0, 30, 3)});
   // A bar 2 beyond the metal's right side, facing it over 3.
   layer beside_metal = verify::merge({rect(22, 5, 40, 8)});
+  // A square's corner (2, 5) over a triangle's 45-degree side on y = x.
+  layer corner_to_slant = verify::merge({{{0, 0}, {10, 0}, {10, 10}}, rect(-3, 5, 2, 10)});
   using verify::marker_shape;
   using verify::pair_nets;
   auto with = [](marker_shape shape, bool parallel, bool not_parallel, pair_nets nets, std::vector<int> a,
@@ -128,6 +130,17 @@ TEST(EdgeChecks, WhatTheModifiersChooseAndMark) {
     (of_second ? o.length_b : o.length_a) = r;
     return o;
   };
+  verify::check_options opposite, as_drawn, shielded;
+  opposite.opposite = true, as_drawn.as_drawn = true, shielded.shielded = true;
+  // The two squares with a bar in their gap; the metal, the square beyond
+  // its corner and a small square across the line between the corners.
+  layer pair_and_bar = verify::merge({rect(0, 0, 10, 10), rect(14, 0, 24, 10), rect(11, 2, 13, 8)});
+  layer beyond_and_between = verify::merge({rect(23, 24, 30, 30), rect(21, 21, 22, 23)});
+  // A square beyond the corner 4 across and 4 up, and one whose corner
+  // touches the line between the two corners.
+  layer beyond_and_touching = verify::merge({rect(24, 24, 30, 30), rect(22, 18, 26, 22)});
+  // Two 3-wide bars drawn one on the other, not merged.
+  const layer abutting({rect(0, 0, 30, 3), rect(0, 3, 30, 6)});
   struct row {
     std::string what;
     check_kind kind;
@@ -194,6 +207,24 @@ TEST(EdgeChecks, WhatTheModifiersChooseAndMark) {
        lengths(false, between(29, false, 31, false)), {{0, 0, 30, 3}}},
       {"a width fault shorter than the length asked", check_kind::width, below(4, false), &bar, nullptr,
        lengths(false, between(30, false, 40, false)), {}},
+      {"opposite keeps the gap between sides", check_kind::sep, below(4, true), &pair, nullptr, opposite,
+       {{10, 0, 14, 10}}},
+      {"opposite drops the corner to corner measure", check_kind::sep, below(5, true), &diagonal_pair, nullptr,
+       opposite, {}},
+      {"opposite drops it across two layers", check_kind::sep, below(5, true), &metal, &beyond_metal, opposite, {}},
+      {"opposite keeps a corner square to a 45-degree side", check_kind::sep, below(3, false), &corner_to_slant,
+       nullptr, opposite, {{2, 3, 4, 5}}},
+      {"as drawn each of two abutting bars is narrow", check_kind::width, below(4, false), &abutting, nullptr,
+       as_drawn, {{0, 0, 30, 3}, {0, 3, 30, 6}}},
+      {"their shared side is no gap between them", check_kind::sep, below(4, false), &abutting, nullptr, as_drawn, {}},
+      {"without shielded a bar in the gap does not hide it", check_kind::sep, below(4, true), &pair_and_bar, nullptr,
+       {}, {{10, 0, 14, 10}, {10, 2, 11, 8}, {13, 2, 14, 8}}},
+      {"shielded drops the gap with a bar in it", check_kind::sep, below(4, true), &pair_and_bar, nullptr, shielded,
+       {{10, 2, 11, 8}, {13, 2, 14, 8}}},
+      {"shielded drops a corner measure across a figure", check_kind::sep, below(5, true), &metal,
+       &beyond_and_between, shielded, {{20, 20, 21, 21}}},
+      {"a figure touching the line does not shield it", check_kind::sep, below(6, true), &metal,
+       &beyond_and_touching, shielded, {{20, 18, 22, 20}, {20, 20, 24, 24}}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -391,7 +422,7 @@ TEST_P(GeneratedLayouts, ModifiersAgreeWithEveryPairOfEdges) {
     // Of one layer, figb and edgeb are refused by the rules; they mark as
     // fig and edge.
     o.shape = shapes[seed % 6];
-    o.parallel = seed % 5 == 1, o.not_parallel = seed % 5 == 2;
+    o.parallel = seed % 5 == 1, o.not_parallel = seed % 5 == 2, o.opposite = seed % 7 == 3, o.shielded = seed % 3 == 2;
     o.nets = seed % 3 == 0 ? verify::pair_nets::any : seed % 3 == 1 ? verify::pair_nets::same : verify::pair_nets::different;
     // Runs at least 4 long, or the second's part shorter than 6: corners
     // have parts of no length.
@@ -413,21 +444,37 @@ TEST_P(GeneratedLayouts, ModifiersAgreeWithEveryPairOfEdges) {
   EXPECT_GT(found, 20) << k.what;
 }
 
-// The figure and edge modes, parallel and length written in a rules file
-// mark the cell as the oracle's pairs say.
+// Each figure as drawn on its own: overlapping and abutting figures are
+// not joined.
+layer as_drawn(const std::vector<sla_ring>& figures) {
+  layer out;
+  for (const sla_ring& f : figures) {
+    const layer one = verify::merge({f});
+    out.figures.insert(out.figures.end(), one.figures.begin(), one.figures.end());
+  }
+  return out;
+}
+
+// The figure and edge modes, parallel, opposite, raw, shielded and length
+// written in a rules file mark the cell as the oracle's pairs say.
 TEST_P(GeneratedLayouts, ModifiersOfARulesFileMarkTheCell) {
   const kind_row& k = GetParam();
-  const char* const words[] = {"fig", "figa", "edge", "edgea", "parallel", "notParallel"};
+  const char* const words[] = {"fig",         "figa",     "edge", "edgea",   "parallel",
+                               "notParallel", "opposite", "raw",  "shielded"};
   for (unsigned seed = 1; seed <= 30; ++seed) {
     generated g(seed, 200);
     const range_form form = range_of(seed, k.bound, k.keyword);
-    const layer& first = g.m1;
-    const layer* second = !k.two_layers ? nullptr : k.kind == check_kind::enc ? &g.cut : &g.m2;
-    const std::string word = words[seed % 6];
+    const std::string word = words[seed % 9];
+    const layer drawn_m1 = as_drawn(g.l.m1), drawn_second = as_drawn(k.kind == check_kind::enc ? g.l.cut : g.l.m2);
+    const bool raw = word == "raw";
+    const layer& first = raw ? drawn_m1 : g.m1;
+    const layer* second = !k.two_layers ? nullptr : raw ? &drawn_second : k.kind == check_kind::enc ? &g.cut : &g.m2;
     verify::check_options o;
     if (word == "parallel") o.parallel = true;
     else if (word == "notParallel") o.not_parallel = true;
-    else o.shape = word == "fig" ? verify::marker_shape::fig : word == "figa" ? verify::marker_shape::figa
+    else if (word == "opposite") o.opposite = true;
+    else if (word == "shielded") o.shielded = true;
+    else if (!raw) o.shape = word == "fig" ? verify::marker_shape::fig : word == "figa" ? verify::marker_shape::figa
                  : word == "edge" ? verify::marker_shape::edge : verify::marker_shape::edgea;
     // Some checks also ask for runs at least 4 long (8 internal units).
     const bool long_runs = seed % 4 == 3;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -231,6 +232,28 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
       {"with_perp beside parallel", "drcExtractRules( drc(m1 width < 1 parallel with_perp) )",
        "error:  Cannot give 'with_perp' and 'parallel' for the same rule."},
       {"a word no check knows", "drcExtractRules( drc(m1 sep < 1 sideways) )", "error:  Illegal modifier 'sideways'."},
+      {"a range no modifier takes", "drcExtractRules( drc(m1 sep < 1 width < 2) )",
+       "error:  Illegal modifier found in drc()."},
+      {"an angle as a modifier", "drcExtractRules( drc(m1 sep < 1 angle < 2) )", "error:  Illegal modifier found in drc()."},
+      {"a grow of another name", "drcExtractRules( drc(m1 sep < 1 grow = 0.1) )",
+       "error:  Unknown input 'grow'; expecting keyword 'normalGrow' or 'squareGrow'."},
+      {"a grow that is no number", "drcExtractRules( drc(m1 sep < 1 normalGrow = \"far\") )",
+       "error:  normalGrow requires number."},
+      {"a negative grow", "drcExtractRules( drc(m1 sep < 1 squareGrow = -0.1) )",
+       "error:  squareGrow value must be greater than or equal zero."},
+      {"grows beyond half the spacing", "drcExtractRules( drc(m1 sep < 1 normalGrow = 0.3 squareGrow = 0.3) )",
+       "error:  The sum of the normalGrow and squareGrow value must not exceed one half the spacing distance."},
+      // 16,777,215 internal units at 100 to the unit.
+      {"a check beyond the farthest distance", "drcExtractRules( drc(m1 sep < 200000) )",
+       "error:  Rule check dimension exceeds the maximum possible: 167772."},
+      {"trapEdge without an edge mode", "drcExtractRules( drc(m1 sep < 1 fig trapEdge) )",
+       "error:  The 'trapEdge' modifier should be used in conjunction with 'edge', 'edgea' or 'edgeb'."},
+      {"shielded of an area check", "drcExtractRules( drc(m1 area < 1 shielded) )",
+       "error:  The 'shielded' modifier cannot be used with the 'area' function."},
+      {"localOverlap of a width check", "drcExtractRules( drc(m1 width < 1 localOverlap) )",
+       "error:  The 'localOverlap' modifier applies only when the function is 'sep' or 'enc'."},
+      {"only_perp beside with_perp", "drcExtractRules( drc(m1 sep < 1 with_perp only_perp) )",
+       "error:  Cannot give 'only_perp' and 'with_perp' for the same rule."},
       {"a nested block", "drcExtractRules( drc(m1 sep < 1) drcExtractRules( drc(m1 width < 1) ) )",
        "*WARNING* Nested 'drcExtractRules' are not allowed.", "Errors exist"},
   };
@@ -250,7 +273,11 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
 TEST_F(RulesFiles, ARepeatedModifierIsWarnedOfAndTheFirstStands) {
   std::string path = rules("repeat.rul",
                            "drcExtractRules( a = drc(m1 sep < 1 fig edge) b = drc(m1 sep < 1 parallel parallel)"
-                           " drc(m1 area > 1 fig) drc(m1 sep < 1 length < 2 lengtha < 3) )\n");
+                           " drc(m1 area > 1 fig) drc(m1 sep < 1 length < 2 lengtha < 3)"
+                           " drc(m1 sep < 1 app < 2 app < 3 keep < 2 ignore < 3)"
+                           " drc(m1 sep < 1 normalGrow = 0.1 normalGrow = 0.2 squareGrow = 0)"
+                           " drc(m1 sep < 1 squareGrow = 0.2 normalGrow = 0.1) drc(m1 sep < 1 normalGrow = 0)"
+                           " drc(a width < 1 raw) )\n");
   output_capture cap;
   const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
   const std::string said = cap.err() + cap.out();
@@ -259,13 +286,69 @@ TEST_F(RulesFiles, ARepeatedModifierIsWarnedOfAndTheFirstStands) {
   EXPECT_NE(said.find("The 'parallel' modifier has already been given for this rule"), std::string::npos) << said;
   EXPECT_NE(said.find("Only the 'raw' option is valid with the 'area' check."), std::string::npos) << said;
   EXPECT_NE(said.find("The 'length' modifier has already been given for this rule"), std::string::npos) << said;
-  ASSERT_EQ(program->tasks.size(), 4u);
+  EXPECT_NE(said.find("The 'app' modifier has already been given for this rule"), std::string::npos) << said;
+  EXPECT_NE(said.find("The 'ignore' or 'keep' modifier has already been given for this rule"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("Duplicate normalGrow; '"), std::string::npos) << said;
+  EXPECT_NE(said.find("The 'raw' option is being used with derived layers. The 'raw' option will have no effect"),
+            std::string::npos)
+      << said;
+  ASSERT_EQ(program->tasks.size(), 9u);
   EXPECT_EQ(program->tasks[0].marks, verify::marker_shape::fig);
   EXPECT_EQ(program->tasks[3].length_word, "length");
   EXPECT_EQ(program->tasks[3].length_a.upper, 2 * cell.units);
+  // The app range scaled, the keep count as written.
+  const verify::task& ranges = program->tasks[4];
+  EXPECT_TRUE(ranges.has_app);
+  EXPECT_EQ(ranges.app.upper, 2 * cell.units);
+  EXPECT_EQ(ranges.count_word, "keep");
+  EXPECT_EQ(ranges.count.upper, 2);
+  // The first grow given leads; 0 grows nothing.  A spacing of 1 grown by
+  // 0.1 (10 internal units) is measured out to 100 + 2 (sqrt 2 - 1) 10 and
+  // leaves 80 between the grown sides.
+  const verify::task& normal = program->tasks[5];
+  EXPECT_EQ(normal.grow_mode, 'm');
+  EXPECT_EQ(normal.normal_grow, 0.1 * cell.units);
+  EXPECT_EQ(normal.square_grow, 0);
+  EXPECT_EQ(normal.max_distance, std::floor(0.5 + 1024 * (100 + 0.8284271247461903 * 10)) / 1024);
+  EXPECT_EQ(normal.reduced_distance, 80);
+  const verify::task& square = program->tasks[6];
+  EXPECT_EQ(square.grow_mode, 'n');
+  EXPECT_EQ(square.square_grow, 0.2 * cell.units);
+  EXPECT_EQ(square.normal_grow, 0.1 * cell.units);
+  EXPECT_EQ(square.reduced_distance, 40);
+  EXPECT_EQ(program->tasks[7].grow_mode, 0);
+  EXPECT_EQ(program->tasks[7].reduced_distance, 100);
   // fig makes a layer of figures, not of edges.
   EXPECT_FALSE(program->layers[size_t(program->tasks[0].output)].edge_file);
   EXPECT_TRUE(program->tasks[1].parallel);
+}
+
+TEST_F(RulesFiles, RawMeasuresTheFiguresAsDrawn) {
+  // Two bars 3 high drawn one on the other: together a block 6 high.
+  cell.layers["pieces"] = {rect(0, 0, 1000, 300), rect(0, 300, 1000, 600)};
+  const std::vector<verify::box> bars = {{0, 0, 1000, 300}, {0, 300, 1000, 600}};
+  struct row {
+    std::string what, body;
+    std::vector<verify::box> markers;
+  };
+  const row rows[] = {
+      {"the block is wide enough", "drc(pieces width < 4)", {}},
+      {"each bar as drawn is narrow", "drc(pieces width < 4 raw)", bars},
+      {"the block is large enough", "drc(pieces area < 40)", {}},
+      {"each bar as drawn is small", "drc(pieces area < 40 raw)", bars},
+      {"the bars face across no gap", "drc(pieces sep < 1 raw)", {}},
+      {"a derived layer is measured as it was made", "p = geomOr(pieces) drc(p width < 4 raw)", {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    EXPECT_EQ(run_rules("raw.rul", "drcExtractRules( " + r.body + " )\n"), int(r.markers.size()));
+    std::vector<verify::box> got;
+    for (const auto& [at, label] : cell.markers) got.push_back(at);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, r.markers);
+  }
 }
 
 TEST_F(RulesFiles, AnEdgeModeMakesAnEdgeLayer) {
@@ -944,6 +1027,10 @@ TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
       "  drc(m1 width < 3 edge == 0.5)\n"
       "  drc(m1 sep < 5 length >= 2)\n"
       "  drc(m1 m2 sep < 9 lengtha < 4 lengthb <= 3)\n"
+      "  drc(m1 m2 sep < 9 squareGrow = 0.2 normalGrow = 0.1 with_perp opposite raw app < 3 keep >= 2)\n"
+      "  drc(m1 width < 3 only_perp edgea trapEdge shielded ignore < 4)\n"
+      "  drc(m1 cut enc < 1 outside)\n"
+      "  drc(m1 sep < 5 inside)\n"
       "  drc(m1 cut enc < 1)\n"
       "  drc(grown 1 < area <= 5)\n"
       "  drc(over width < 2)\n"
@@ -973,10 +1060,18 @@ TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
   EXPECT_NE(first.find("      slanted = geomGetAngledEdge( \"slant\" 30 < angle < 31 mode1 fig )\n"), std::string::npos)
       << first;
   EXPECT_NE(first.find("     offGrid( \"m1\" 0.3 0.2 \"off\" )\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("      drc( \"m1\" \"m2\" sep < 9 squareGrow = 0.2 normalGrow = 0.1 with_perp opposite raw "
+                       "app < 3 2 <= keep ) /* 16 */\n"),
+            std::string::npos)
+      << first;
   const std::vector<verify::box> after = listing_and_markers("relisted.rul", "drcExtractRules(\n" + first + ")\n", second);
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before);
   EXPECT_EQ(second, first);
+  // The overlap words are listed by their short names.
+  std::string overlaps;
+  listing_and_markers("overlaps.rul", "drcExtractRules( drc(m1 m2 sep < 1 globalOverlap localOverlap) )\n", overlaps);
+  EXPECT_NE(overlaps.find("sep < 1 globalOvlp localOvlp ) /* 1 */"), std::string::npos) << overlaps;
 }
 
 TEST_F(RulesFiles, EdgesAndFiguresTogetherStopTheRun) {

@@ -285,10 +285,9 @@ bool vcGetNumber(ilValue form, const char* fn, double& out, const char* extra) {
 
 namespace {
 
-// The modifiers of a drc check read so far, beyond those the task keeps.
+// The flag words of a drc check already given.
 struct drc_modifiers {
-  bool opposite = false, perp = false, with_perp = false, only_perp = false;
-  std::vector<std::string> given;  // the flag words already given
+  std::vector<std::string> given;
 };
 
 const char* shape_word(verify::marker_shape shape) {
@@ -304,9 +303,34 @@ const char* shape_word(verify::marker_shape shape) {
   return "";
 }
 
-// One modifier of drc: a label, a flag word, a figure or edge mode, or a
-// relation of a range modifier.  The flags that the run does not read are
-// taken with their diagnostics so that a rules file using them compiles.
+// normalGrow = v or squareGrow = v: the grow amount in internal units;
+// the first given that is not 0 sets the grow mode.
+void read_drc_grow(ilValue m, double scale, verify::task& t) {
+  ilValue target = ilCar(ilCdr(m));
+  const std::string name = ilIsSymbol(target) ? ilGetPName(target) : std::string();
+  if (name != "normalGrow" && name != "squareGrow") {
+    vcMessageKey("vcUnknownGrowInput", name.c_str());
+    return;
+  }
+  double v = 0;
+  if (!vcGetNumber(ilCar(ilCdr(ilCdr(m))), name.c_str(), v, nullptr)) return;
+  if (v < 0) {
+    vcMessageKey("vcGrowNegative", name.c_str());
+    return;
+  }
+  if (v > 0) v = snapped(v * scale);
+  const char mode = name == "normalGrow" ? 'm' : 'n';
+  if (t.grow_mode == 0 && v != 0) {
+    t.grow_mode = mode;
+  } else if (t.grow_mode == mode) {
+    vcMessageKey("vcDuplicateGrow", name.c_str(), ilPrintToString(m).c_str());
+    return;
+  }
+  (mode == 'm' ? t.normal_grow : t.square_grow) = v;
+}
+
+// One modifier of drc: a label, a flag word, a figure or edge mode, a grow
+// amount, or a relation of a range modifier.
 void read_drc_modifier(ilValue m, const std::string& fn_word, double scale, verify::task& t, drc_modifiers& mods) {
   static const std::pair<const char*, verify::marker_shape> shapes[] = {
       {"fig", verify::marker_shape::fig},     {"figa", verify::marker_shape::figa},
@@ -325,11 +349,15 @@ void read_drc_modifier(ilValue m, const std::string& fn_word, double scale, veri
     const std::string w = ilGetPName(m);
     for (const auto& [name, shape] : shapes)
       if (w == name) return set_shape(shape);
-    static const char* const flags[] = {"parallel", "notParallel", "opposite",  "sameNet", "diffNet",
-                                        "raw",      "trapEdge",    "with_perp", "only_perp", "outside",
-                                        "inside",   "shielded",    "globalOverlap", "localOverlap"};
-    bool flag = false;
-    for (const char* f : flags) flag = flag || w == f;
+    const std::pair<const char*, bool*> flags[] = {
+        {"parallel", &t.parallel},       {"notParallel", &t.not_parallel},    {"opposite", &t.opposite},
+        {"sameNet", nullptr},            {"diffNet", nullptr},                {"raw", &t.raw},
+        {"trapEdge", &t.trap_edge},      {"with_perp", &t.with_perp},         {"only_perp", &t.only_perp},
+        {"outside", &t.outside},         {"inside", &t.inside},               {"shielded", &t.shielded},
+        {"globalOverlap", &t.global_overlap}, {"localOverlap", &t.local_overlap}};
+    const std::pair<const char*, bool*>* flag = nullptr;
+    for (const auto& f : flags)
+      if (w == f.first) flag = &f;
     if (!flag) {
       ilValue value = ilNil;
       if (ilErrSet([&] { return ilEval(m); }, false, &value) && ilIsString(ilCar(value))) {
@@ -362,28 +390,38 @@ void read_drc_modifier(ilValue m, const std::string& fn_word, double scale, veri
     if ((w == "globalOverlap" || w == "localOverlap") && fn_word != "sep" && fn_word != "enc")
       vcMessageKey("vcOverlapModifier", w.c_str());
     mods.given.push_back(w);
-    if (w == "parallel") t.parallel = true;
-    if (w == "notParallel") t.not_parallel = true;
-    if (w == "opposite") mods.opposite = true;
-    if (w == "with_perp" || w == "only_perp") mods.perp = true;
+    if (flag->second) *flag->second = true;
     // Of sameNet and diffNet given together the first stands.
     if (w == "sameNet" && t.pair_net == verify::pair_nets::any) t.pair_net = verify::pair_nets::same;
     if (w == "diffNet" && t.pair_net == verify::pair_nets::any) t.pair_net = verify::pair_nets::different;
     return;
   }
-  if (ilIsListWord(m) && is_relation(m)) {
+  if (ilIsListWord(m) && ilLength(m) == 3 && symbol_named(ilCar(m), "setq")) return read_drc_grow(m, scale, t);
+  if (ilIsListWord(m)) {
     verify::range r;
     std::string word;
     if (!parse_range(m, r, word)) return;
-    if (word == "length" || word == "lengtha" || word == "lengthb") {
-      const bool b = word == "lengthb";
-      if (b ? t.has_length_b : !t.length_word.empty()) {
-        vcMessageKey("vcModifierGiven", b ? "lengthb" : "length");
-        return;
-      }
-      r.lower = snapped(r.lower * scale), r.upper = snapped(r.upper * scale);
-      if (b) t.has_length_b = true, t.length_b = r;
-      else t.length_word = word, t.length_a = r;
+    // Only a repeat is refused; the first given stands.
+    auto first_time = [&](bool given, const char* what) {
+      if (given) vcMessageKey("vcModifierGiven", what);
+      return !given;
+    };
+    if (word == "ignore" || word == "keep") {
+      // A count: the rules' numbers as they stand.
+      if (first_time(!t.count_word.empty(), "ignore' or 'keep")) t.count_word = word, t.count = r;
+      return;
+    }
+    r.lower = snapped(r.lower * scale), r.upper = snapped(r.upper * scale);
+    if (word == "app") {
+      if (first_time(t.has_app, "app")) t.has_app = true, t.app = r;
+      return;
+    }
+    if (word == "length" || word == "lengtha") {
+      if (first_time(!t.length_word.empty(), "length")) t.length_word = word, t.length_a = r;
+      return;
+    }
+    if (word == "lengthb") {
+      if (first_time(t.has_length_b, "lengthb")) t.has_length_b = true, t.length_b = r;
       return;
     }
     for (const auto& [name, shape] : shapes) {
@@ -396,12 +434,30 @@ void read_drc_modifier(ilValue m, const std::string& fn_word, double scale, veri
         vcMessageKey("vcModifierGiven", "edge");
       } else {
         t.marks = shape;
-        t.edge_value = snapped((r.has_upper ? r.upper : r.lower) * scale);
+        t.edge_value = (r.has_upper ? r.upper : r.lower);
       }
       return;
     }
+    vcMessageKey("vcIllegalModifierFound", "drc()");
+    return;
   }
   vcMessageKey("vcUnknownModifier", "drc()");
+}
+
+// The distances a check's grow amounts make: the farthest a pair can be
+// measured and the spacing left once both sides have grown.
+void derive_drc_distances(verify::task& t, double scale) {
+  const double g = t.normal_grow + t.square_grow;
+  if (g == 0) t.grow_mode = 0;
+  const double upper = t.limit.upper;
+  t.max_distance = std::floor(0.5 + 1024 * (upper + 0.8284271247461903 * g)) / 1024;
+  if (t.max_distance > 16777215) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", 16777215 / scale);
+    vcMessageKey("vcCheckDimension", text);
+  }
+  t.reduced_distance = snapped(upper - 2 * g);
+  if (t.reduced_distance < 0) vcMessageKey("vcGrowExceedsHalf");
 }
 
 ilValue rule_drc(ilValue args) {
@@ -439,11 +495,14 @@ ilValue rule_drc(ilValue args) {
   if (is_legal && word != "area" && !r.has_upper) vcMessageKey("vcUpperLimitRequired", word.c_str());
   drc_modifiers mods;
   for (; rest != ilNil; rest = ilCdr(rest)) read_drc_modifier(ilCar(rest), word, scale, t, mods);
+  t.limit = r;
+  if (word != "area") derive_drc_distances(t, scale);
   if (t.second.empty()) {
     if (t.marks == verify::marker_shape::figb) vcMessageKey("vcIllegalSingleModifier", "figb");
     if (t.marks == verify::marker_shape::edgeb) vcMessageKey("vcIllegalSingleModifier", "edgeb");
     if (t.has_length_b) vcMessageKey("vcIllegalSingleModifier", "lengthb");
   }
+  if (t.trap_edge && !drc_marks_edges(t)) vcMessageKey("vcTrapEdgeMode");
   const bool fig_of_first = t.marks == verify::marker_shape::fig || t.marks == verify::marker_shape::figa;
   const bool fig_of_second = t.marks == verify::marker_shape::fig || t.marks == verify::marker_shape::figb;
   const auto& layers = current.program->layers;
@@ -456,16 +515,21 @@ ilValue rule_drc(ilValue args) {
         if (!layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", layers[size_t(l)].name.c_str());
     if (t.second.empty() && word != "sep") vcMessageKey("vcDrcNetModifierSingle");
   }
-  if (word == "area" && (t.marks != verify::marker_shape::strip || t.parallel || t.not_parallel || mods.perp ||
-                         mods.opposite))
+  if (word == "area" && (t.marks != verify::marker_shape::strip || t.parallel || t.not_parallel || t.with_perp ||
+                         t.only_perp || t.opposite))
     vcMessageKey("vcAreaOnlyRaw");
+  if (t.raw) {
+    bool derived = false;
+    for (const std::vector<int>* list : {&t.first, &t.second})
+      for (int l : *list) derived = derived || !layers[size_t(l)].technology;
+    if (derived) vcMessageKey("vcRawDerived");
+  }
   if (word == "enc" || word == "ovlp") {
     if (t.second.empty()) vcMessageKey("vcTwoLayersForEnc");
     else if (t.first == t.second) vcMessageKey("vcSameLayerEnc");
   }
   if ((word == "sep" || word == "notch") && t.first == t.second) t.second.clear();
   t.keyword = char(verify::vcSpacingKeywordCode(word.c_str()));
-  t.limit = r;
   t.kind = verify::task_kind::check;
   static const std::pair<const char*, verify::check_kind> kinds[] = {
       {"sep", verify::check_kind::sep},     {"width", verify::check_kind::width}, {"enc", verify::check_kind::enc},
