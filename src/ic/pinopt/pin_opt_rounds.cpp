@@ -141,7 +141,6 @@ std::vector<obstacle> side_obstacles(const PinOptPin& pin, const PinOptSpot& spo
   while (shape_typ* s = zone_search_next(z)) {
     if (skipped.count(s) || s->isDeleted()) continue;
     if (!stands_beside_pins(s)) continue;
-    const int kind = s->objKind();
     const int32_t sp = std::max(pinopt_spacing_to_shape(pin, side, spot.layer, s, snap), 0);
     const bool across_hit = side <= 2 ? s->ylo < b.yhi + sp && s->yhi > b.ylo - sp
                                       : s->xlo < b.xhi + sp && s->xhi > b.xlo - sp;
