@@ -14,7 +14,10 @@ namespace verify {
 int rule_program::layer_named(const std::string& name, bool technology) {
   for (size_t i = 0; i < layers.size(); ++i)
     if (layers[i].name == name && layers[i].technology == technology) return int(i);
-  layers.push_back({name, technology});
+  program_layer layer;
+  layer.name = name;
+  layer.technology = technology;
+  layers.push_back(std::move(layer));
   return int(layers.size()) - 1;
 }
 
