@@ -198,8 +198,11 @@ void count_terminals() {
   emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
 }
 
-int read_routes_path(const char* path, int options, bool incremental) {
+int read_routes_path(const char* path, int options, bool incremental, bool* opened, bool* routes_present) {
+  if (opened) *opened = false;
+  if (routes_present) *routes_present = false;
   if (open_sexpr_file(path, false) != 0) return 1;
+  if (opened) *opened = true;
   set_first_netless_wire(nullptr);
   if (!incremental) {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(true);
@@ -213,6 +216,7 @@ int read_routes_path(const char* path, int options, bool incremental) {
   the_routes_state().updated.clear();
   set_first_netless_wire(nullptr);
   forget_wires_before_read();
+  if (routes_present) *routes_present = present;
   return result;
 }
 
@@ -273,6 +277,8 @@ int read_route_descriptor(int options, bool* present) {
   return result;
 }
 
-int read_routes_command(const char* path, int options) { return read_routes_path(path, options, false); }
+int read_routes_command(const char* path, int options, bool* opened, bool* present) {
+  return read_routes_path(path, options, false, opened, present);
+}
 
-int read_routes_update(const char* path, int options) { return read_routes_path(path, options, true); }
+int read_routes_update(const char* path, int options) { return read_routes_path(path, options, true, nullptr, nullptr); }

@@ -11,6 +11,9 @@ int read_routes_file(int options, bool* present);
 // terminals; closes the file.
 int read_route_descriptor(int options, bool* present);
 // The read routes command: full read, or the incremental update that only
-// replaces what the file names.  0, or 1 after the report.
-int read_routes_command(const char* path, int options);
+// replaces what the file names.  0, or 1 after the report.  opened: set
+// when the file could be opened (nothing of the design changed otherwise);
+// present: set when it held routing data.  The caller rebuilds the routing
+// view over what was read.
+int read_routes_command(const char* path, int options, bool* opened = nullptr, bool* present = nullptr);
 int read_routes_update(const char* path, int options);

@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "output/write_flags.h"
-#include "reader/routes_section.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/refresh.h"
 #include "runtime/messages.h"
@@ -163,4 +162,4 @@ int run_pending_wires_read() {
   return load_wires_pass(pending().path.c_str(), pending().mode) != 0 ? 1 : 0;
 }
 
-int run_pending_route_read() { return read_routes_command(pending().path.c_str(), pending().mode); }
+int run_pending_route_read() { return load_routes_pass(pending().path.c_str(), pending().mode); }

@@ -8,6 +8,8 @@
 #include "database/design.h"
 #include "database/net.h"
 #include "database/rebuild.h"
+#include "database/routing/pass_stats.h"
+#include "database/rule_record.h"
 #include "database/routing/bus_links.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -18,6 +20,7 @@
 #include "reader/global_wiring.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_output.h"
+#include "reader/routes_section.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
@@ -47,6 +50,17 @@ bool changed(const net_typ* n) {
 
 int64_t manhattan(const shape_typ* s) {
   return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
+}
+
+// The check of a read runs before the read's row of the routing history is
+// made, and no row is current then: its figures go to the router's status,
+// which the row copies, or the row and the status table would tell of a
+// board without conflicts.
+void note_read_check_counts() {
+  route_status.crossovers = conflict_cross_total;
+  route_status.clearances = conflict_clear_total;
+  route_status.reported_crossovers = conflict_cross_reported;
+  route_status.reported_clearances = conflict_clear_reported;
 }
 
 }  // namespace
@@ -166,12 +180,40 @@ int load_wires_pass(const char* path, int mode) {
   process_pending_events();
   if (failed == 0 && !stop_pass_requested()) {
     check_all_conflicts(0);
+    note_read_check_counts();
     process_pending_events();
     if (!stop_pass_requested()) {
       for (net_typ* n : selected) select_net(n, SELECT_ON, false, false, false);
       repaint_view(1);
     }
   }
+  return failed;
+}
+
+int load_routes_pass(const char* path, int mode) {
+  bool opened = false;
+  bool present = false;
+  const int failed = read_routes_command(path, mode, &opened, &present);
+  if (!opened) return failed;
+  // The read dropped every open connection with the old wiring; the nets
+  // are broken into connections afresh over the wiring read, so that what
+  // the file leaves open is counted open again, as in the run that wrote it.
+  process_pending_events();
+  refresh_read_wiring();
+  process_pending_events();
+  remove_orphan_shapes(0);
+  set_first_netless_wire(nullptr);
+  process_pending_events();
+  if (failed != 0 || stop_pass_requested()) return failed;
+  invalidate_rule_cache();
+  set_rules_for_wire(nullptr);
+  if (present) {
+    check_all_conflicts(0);
+    note_read_check_counts();
+  }
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->rebuildTermLinks();
+  process_pending_events();
+  repaint_view(1);
   return failed;
 }
 

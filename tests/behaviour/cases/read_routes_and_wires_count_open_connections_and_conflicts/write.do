@@ -1,0 +1,4 @@
+report status loaded.txt
+write routes board.rte
+write wires board.w
+quit
