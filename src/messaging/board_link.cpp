@@ -65,11 +65,20 @@ ilValue bi_zor_cmd(int, ilValue* a) {
   return ilMakeInt(run_command(line.c_str()));
 }
 
+// Client names are held to what fits a 132-byte name buffer together with
+// "_init" and its terminator, the limit client libraries are built against;
+// a longer name is refused before anything is loaded.
+constexpr size_t kClientNameMax = 132 - sizeof("_init");
+
 // Loads a client library: "<name>.so" (found as the dynamic loader finds
 // libraries), then calls its "<name>_init" without arguments. The library
 // stays loaded for the run: what its start-up registered lives in it.
 ilValue bi_cload(int, ilValue* a) {
   const std::string name = ilGetString(a[0]);
+  if (name.size() > kClientNameMax) {
+    std::fprintf(stderr, "Library name %s is longer than %zu characters\n", name.c_str(), kClientNameMax);
+    return ilNil;
+  }
   const std::string file = name + ".so";
   void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
   if (!library) {

@@ -957,8 +957,9 @@ TEST_F(FormActions, HelpShowsTheFormsTopicAndContextHelpTakesTheNextClick) {
 }
 
 // Under context help a click on a widget shows the widget's own topic; a
-// widget without one shows its form's, also after an unnamed label whose
-// topic no field could keep.
+// widget without one shows that of the nearest box around it that has one
+// (also when the box names it after its widgets), else its form's, also
+// after an unnamed label whose topic no field could keep.
 TEST_F(FormActions, ContextHelpShowsAWidgetsOwnTopicElseItsFormsTopic) {
   register_builtin_definition("fa_widget_help", R"((form "Helped" (help (tag "fa_form_topic"))
     (widgets (column (widgets
@@ -966,7 +967,11 @@ TEST_F(FormActions, ContextHelpShowsAWidgetsOwnTopicElseItsFormsTopic) {
       (textfield (ID fa_text) (command "echo text $$") (help (tag "fa_text_topic")))
       (file (ID fa_file) (init "*.w") (help (tag "fa_file_topic")))
       (label "Note" (help (tag "fa_lost_topic")))
-      (textfield (ID fa_plain) (command "echo plain $$"))))))))");
+      (textfield (ID fa_plain) (command "echo plain $$"))
+      (row (widgets (textfield (ID fa_inner) (command "echo inner $$"))) (help (tag "fa_row_topic")))
+      (checkbox (help (tag "fa_box_topic"))
+        (item (ID fa_item) (label "One"))
+        (item (ID fa_own_item) (label "Two") (help (tag "fa_item_topic"))))))))))");
   documentation_hooks& hooks = documentation_hook_table();
   const documentation_hooks saved = hooks;
   hooks.show_tag = note_topic;
@@ -984,6 +989,9 @@ TEST_F(FormActions, ContextHelpShowsAWidgetsOwnTopicElseItsFormsTopic) {
       {"fa_text", "kestrove fa_text_topic"},
       {"fa_file", "kestrove fa_file_topic"},
       {"fa_plain", "kestrove fa_form_topic"},
+      {"fa_inner", "kestrove fa_row_topic"},
+      {"fa_item", "kestrove fa_box_topic"},
+      {"fa_own_item", "kestrove fa_item_topic"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);

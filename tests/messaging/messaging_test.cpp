@@ -1338,16 +1338,23 @@ class messaging_program : public messaging_peers {
 };
 
 // A client library is loaded by its name and its start function runs; a
-// missing library or start function is reported and the program goes on.
+// missing library or start function is reported, a name too long for a
+// client is refused, and the program goes on.
 TEST_F(messaging_program, cload_loads_a_client_library_and_runs_its_start_function) {
   const std::filesystem::path probe(KV_CLOAD_PROBE);
   // The same library under a name whose start function it lacks.
   std::filesystem::create_symlink(probe, board / "libkv_other.so");
+  // The longest name a client may have is looked for; one more character
+  // is refused without a look.
+  const std::string longest = "./" + std::string(124, 'n');
+  const std::string too_long = longest + "x";
   start({}, {"LD_LIBRARY_PATH=" + probe.parent_path().string()});
   const std::string lines =
       "drevo_cmd cload(\"libkv_cload_probe\")\n"
       "drevo_cmd cload(\"./libkv_other\")\n"
       "drevo_cmd cload(\"libkv_no_such_library\")\n"
+      "drevo_cmd cload(\"" + longest + "\")\n"
+      "drevo_cmd cload(\"" + too_long + "\")\n"
       "write wire after.w\n";
   ASSERT_EQ(ssize_t(lines.size()), ::write(input, lines.data(), lines.size()));
   ::close(input);
@@ -1362,6 +1369,9 @@ TEST_F(messaging_program, cload_loads_a_client_library_and_runs_its_start_functi
             out.find("Library function ./libkv_other_init could not be found in library ./libkv_other.so"))
       << out;
   EXPECT_NE(std::string::npos, out.find("Library file libkv_no_such_library.so could not be opened")) << out;
+  EXPECT_NE(std::string::npos, out.find("Library file " + longest + ".so could not be opened")) << out;
+  EXPECT_NE(std::string::npos, out.find("Library name " + too_long + " is longer than 126 characters")) << out;
+  EXPECT_EQ(std::string::npos, out.find("Library file " + too_long)) << out;
   EXPECT_TRUE(std::filesystem::exists(board / "after.w")) << out;
 }
 

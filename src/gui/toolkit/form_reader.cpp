@@ -263,6 +263,9 @@ bool reader::row_column(bool vertical, ZORWManager* parent, ZORWLayoutRecord* la
   const char* kind = vertical ? "column" : "row";
   std::string name = "box";
   bool resize = false, built = false;
+  // The box's own topic, for the widgets inside it that have none.
+  std::optional<std::string> tag;
+  ZORWRowColumn* box = nullptr;
   for (token key;;) {
     const attr_step step = next_attribute(kind, key);
     if (step == ATTR_ERROR) return false;
@@ -298,12 +301,12 @@ bool reader::row_column(bool vertical, ZORWManager* parent, ZORWLayoutRecord* la
     } else if (key.is("attr")) {
       if (!read_value(ignored, kind)) return false;
     } else if (key.is("help")) {
-      if (!help(nullptr, nullptr)) return false;
+      if (!help(&tag, nullptr)) return false;
     } else if (key.is("widgets")) {
       if (built) return syntax_fail("badWidgetSpec", kind);
       built = true;
-      ZORWRowColumn* box = vertical ? static_cast<ZORWRowColumn*>(new ZORWColumn(name.c_str(), parent))
-                                    : new ZORWRow(name.c_str(), parent);
+      box = vertical ? static_cast<ZORWRowColumn*>(new ZORWColumn(name.c_str(), parent))
+                     : new ZORWRow(name.c_str(), parent);
       add_to_layout(layout, box, resize);
       ZORWLayoutRecord own;
       own.reset(vertical);
@@ -313,6 +316,7 @@ bool reader::row_column(bool vertical, ZORWManager* parent, ZORWLayoutRecord* la
     }
   }
   if (!built) return syntax_fail("badWidgetSpec", kind);
+  if (tag) box->helpTag = tag;
   return true;
 }
 
@@ -804,10 +808,15 @@ bool reader::toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layou
   const std::string group = radio ? "_RadioBox_" + std::to_string(++radio_box_count) : "";
   bool resize = false, horizontal = false;
   ZORWToggleBox* box = nullptr;
+  // The box's own topic, for its items that have none.
+  std::optional<std::string> tag;
   for (token key;;) {
     const attr_step step = next_attribute(kind, key);
     if (step == ATTR_ERROR) return false;
-    if (step == ATTR_END) return true;
+    if (step == ATTR_END) {
+      if (box && tag) box->helpTag = tag;
+      return true;
+    }
     std::string ignored;
     if (key.is("ID") || key.is("attr")) {
       if (!read_value(ignored, kind)) return false;
@@ -815,7 +824,7 @@ bool reader::toggle_box(bool radio, ZORWManager* parent, ZORWLayoutRecord* layou
       (key.is("resize") ? resize : horizontal) = true;
       if (!expect_close(kind)) return false;
     } else if (key.is("help")) {
-      if (!help(nullptr, nullptr)) return false;
+      if (!help(&tag, nullptr)) return false;
     } else if (key.is("item")) {
       if (!box) {
         box = new ZORWToggleBox(kind, parent, horizontal ? 2 : 1);
@@ -1277,6 +1286,7 @@ layers_widget_builder layers_builder = nullptr;
 // "(layers (ID x) (resize) (via [rotated]) (help ...))": the layer panel.
 bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
   bool resize = false, via = false, rotated = false;
+  std::optional<std::string> tag;
   for (token key;;) {
     const attr_step step = next_attribute("layers", key);
     if (step == ATTR_ERROR) return false;
@@ -1298,7 +1308,7 @@ bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
         return report_unrecognized_token(t.text.c_str(), "layers"), false;
       }
     } else if (key.is("help")) {
-      if (!help(nullptr, nullptr)) return false;
+      if (!help(&tag, nullptr)) return false;
     } else {
       return report_unrecognized_token(key.text.c_str(), "layers"), false;
     }
@@ -1308,6 +1318,7 @@ bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
     emit_message("cantCreateWidget", "layers", form ? form->name.c_str() : "");
     return false;
   }
+  if (tag) panel->helpTag = tag;
   add_to_layout(layout, panel, resize);
   return true;
 }
