@@ -188,9 +188,11 @@ int iliFrameLexicals(const iliFrame* frame, ilValue* env, ilValue* names, ilValu
 // The names of an environment level's slots, from the function owning it.
 int iliEnvOwnerNames(ilValue owner, ilValue* names, int room);
 // The symbol whose value a loop-variable frame (34) saved, for a loop over
-// a classic variable; nil when the loop variable is a slot or a Scheme
-// global.
+// a classic variable or a Scheme global (whose value is the symbol's
+// function cell); nil when the loop variable is a slot.
 ilValue iliLoopVariableSymbol(const iliFrame* frame);
+// Whether a loop-variable frame's variable is a Scheme global.
+bool iliLoopVariableIsSchemeGlobal(const iliFrame* frame);
 // The mark of a binding frame that holds a parameter of the call frame
 // pushed just above it (the first parameter nearest that frame).
 inline constexpr uint8_t iliParameterBindingMark = 1;

@@ -535,7 +535,12 @@ ilValue iliLoopVariableSymbol(const iliFrame* frame) {
   auto* at = reinterpret_cast<ilValue*>(frame->a);
   ilVWord w = ilVWord(*at);
   int op = ilVBaseOpcode(ilVOpcode(w));
-  return op == V_SetKLclVar || op == V_SetKGloVar ? at[ilVOperand(w)] : ilNil;
+  return op == V_SetKLclVar || op == V_SetKGloVar || op == V_SetSGloVar ? at[ilVOperand(w)] : ilNil;
+}
+
+bool iliLoopVariableIsSchemeGlobal(const iliFrame* frame) {
+  if (!frame || frame->type != KS_LOOP_VAR || !frame->a) return false;
+  return ilVBaseOpcode(ilVOpcode(ilVWord(*reinterpret_cast<ilValue*>(frame->a)))) == V_SetSGloVar;
 }
 
 int iliFrameLexicals(const iliFrame* frame, ilValue* env, ilValue* names, ilValue* values, int room) {

@@ -268,7 +268,18 @@ int iliVcodeBackScan(ilValue f, int pos, int count) {
     int op = ilVOpcode(w), b = ilVByte(w), operand = ilVOperand(w);
     switch (ilVOpClass(op)) {
       case 0: count += 1 - operand; break;
-      case 7: case 8: case 23: case 28: count += 1; break;
+      case 7: case 8:
+        // A loop's own assignment of its variable (carrying the loop's
+        // syntax code) stands for two of the loop's subforms, the variable
+        // and the value, as the decompiler reads it back.
+        if (b >= 22 && b <= 26) {
+          int base = ilVBaseOpcode(op);
+          if (base != V_DefKGloFun && base != V_DefSGloVar && base != V_SetSLexVar && base != V_AssignOp && base != V_GetProp)
+            break;
+        }
+        count += 1;
+        break;
+      case 23: case 28: count += 1; break;
       case 17: case 26: count += b == 0 ? 1 : 0; break;
       case 9: case 10: count += 2; break;
       case 11: case 16: case 18: case 24: count += operand; break;

@@ -655,16 +655,21 @@ std::string hex_of(ilValue v) {
 }
 
 void print_locals(ilValue port, long limit) {
-  ilValue seen = ilNil;
+  ilValue seen = ilNil, seen_scheme = ilNil;
   long printed = 0;
   for (size_t i = size_t(iliKSDepth() + 1); i-- > 0 && (limit < 0 || printed < limit);) {
     // Loops over classic variables save them in loop frames.
     const iliFrame& f = iliES.ks_base[i];
     ilValue s = f.type == KS_BINDING ? ilValue(f.a) : f.type == KS_LOOP_VAR ? iliLoopVariableSymbol(&f) : ilValue(ilNil);
     if (s == ilNil) continue;
-    if (ilMemq(s, seen) != ilNil) continue;
-    seen = ilCons(s, seen);
-    std::string line = ilPrintString(s) + " = " + ilPrintString(symbol_cell(s)->value) + "\n";
+    // A Scheme global holds its value in the function cell, apart from the
+    // classic variable of the same name.
+    bool scheme = iliLoopVariableIsSchemeGlobal(&f);
+    ilValue& listed = scheme ? seen_scheme : seen;
+    if (ilMemq(s, listed) != ilNil) continue;
+    listed = ilCons(s, listed);
+    ilValue v = scheme ? symbol_cell(s)->function : symbol_cell(s)->value;
+    std::string line = ilPrintString(s) + " = " + ilPrintString(v) + "\n";
     ilPortPuts(line.c_str(), port);
     ++printed;
   }
@@ -1035,19 +1040,24 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
     ilPrintValue(v, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
     ilPortPuts("\n", port);
   };
-  // The classic variable a frame saved the value of: a binding's symbol,
-  // or a loop's over such a variable; nil for others.
+  // The variable a frame saved the value of: a binding's symbol, or a
+  // loop's over a classic variable or a Scheme global; nil for others.
   auto saved_symbol = [&](const iliFrame& g) {
     if (g.type == KS_BINDING) return ilValue(g.a);
     return g.type == KS_LOOP_VAR ? iliLoopVariableSymbol(&g) : ilValue(ilNil);
   };
   // The value the variable bound at frame j holds for its frame: a later
-  // binding or loop of the same symbol keeps it as its previous value.
+  // binding or loop of the same variable keeps it as its previous value.
+  // A Scheme global of a name is another variable than its classic one.
   auto bound_value = [&](size_t j) {
-    ilValue s = saved_symbol(iliES.ks_base[j]);
-    for (size_t k = j + 1; k < size_t(iliKSDepth() + 1); ++k)
-      if (saved_symbol(iliES.ks_base[k]) == s) return ilValue(iliES.ks_base[k].b);
-    return symbol_cell(s)->value;
+    const iliFrame& f = iliES.ks_base[j];
+    ilValue s = saved_symbol(f);
+    bool scheme = iliLoopVariableIsSchemeGlobal(&f);
+    for (size_t k = j + 1; k < size_t(iliKSDepth() + 1); ++k) {
+      const iliFrame& g = iliES.ks_base[k];
+      if (saved_symbol(g) == s && iliLoopVariableIsSchemeGlobal(&g) == scheme) return ilValue(g.b);
+    }
+    return scheme ? symbol_cell(s)->function : symbol_cell(s)->value;
   };
   // A frame's variables: the environment a lexical frame runs in and its
   // own slots; the parameters bound just below a call frame (the first one
