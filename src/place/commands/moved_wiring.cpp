@@ -6,11 +6,11 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/net.h"
-#include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "interactive/edit/wire_ends.h"
+#include "place/commands/pin_bridges.h"
 #include "place/commands/place_ops.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/bridge_wires.h"
@@ -44,16 +44,6 @@ std::vector<wire_typ*> wires_of(const term_typ* t) {
 // A terminal of the same net that stands on some other component.
 bool on_another_component(const term_typ* t, const term_typ* o) {
   return o && o != t && o->pnet == t->pnet && o->component() && o->component() != t->component();
-}
-
-bool touch(const term_typ* a, const term_typ* b) {
-  for (const shape_typ* s = a->shape; s; s = s->next) {
-    if (s->isDeleted() || s->zlo == 0) continue;
-    for (const shape_typ* o = b->shape; o; o = o->next)
-      if (!o->isDeleted() && o->zlo != 0 && o->zhi >= s->zlo && o->zlo <= s->zhi && shapes_within_clearance(s, o, 1))
-        return true;
-  }
-  return false;
 }
 
 wire_typ* connection_between(const term_typ* t, const term_typ* o) {
@@ -121,7 +111,7 @@ void rebridge(term_typ* t) {
   std::vector<term_typ*> unjoined;
   bool bridged = false;
   for (term_typ* o = net->first_term; o; o = o->pterm) {
-    if (!on_another_component(t, o) || !touch(t, o)) continue;
+    if (!on_another_component(t, o) || !plc_terminals_touch(t, o)) continue;
     if (wire_typ* w = connection_between(t, o)) {
       if (!wire_bridged(w)) irtu_WireSetBridged(w, true);
       irtu_SetTermOverlapped(t, true);

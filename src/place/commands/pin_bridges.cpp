@@ -121,16 +121,6 @@ void set_join_recorded(wire_typ* w, int type) {
   w->setJoinType(type);
 }
 
-bool touches(const term_typ* a, const term_typ* b) {
-  for (const shape_typ* s = a->shape; s; s = s->next) {
-    if (s->isDeleted() || s->zlo == 0) continue;
-    for (const shape_typ* o = b->shape; o; o = o->next)
-      if (!o->isDeleted() && o->zlo != 0 && o->zhi >= s->zlo && o->zlo <= s->zhi && shapes_within_clearance(s, o, 1))
-        return true;
-  }
-  return false;
-}
-
 // A must-join pin rests on its component's metal: when no wire joins it to
 // a touching conductor of its net, a fixed wire is drawn to the first one.
 // False when nothing was made.
@@ -139,7 +129,7 @@ bool tie_pin_to_conductor(term_typ* pin) {
   if (!c || !pin->pnet) return false;
   std::vector<term_typ*> touching;
   for (term_typ* r = c->conductors; r; r = r->next_in_list)
-    if (r->pnet == pin->pnet && is_tie_target(r) && is_component_conductor(r) && touches(pin, r)) touching.push_back(r);
+    if (r->pnet == pin->pnet && is_tie_target(r) && is_component_conductor(r) && plc_terminals_touch(pin, r)) touching.push_back(r);
   if (touching.empty()) return false;
   for (const wire_typ* w : wires_at(pin))
     if (std::find(touching.begin(), touching.end(), w->otherEnd(pin)) != touching.end()) return false;
@@ -214,6 +204,16 @@ void chain_same_name_pins(const std::vector<term_typ*>& members, int type) {
 }
 
 }  // namespace
+
+bool plc_terminals_touch(const term_typ* a, const term_typ* b) {
+  for (const shape_typ* s = a->shape; s; s = s->next) {
+    if (s->isDeleted() || s->zlo == 0) continue;
+    for (const shape_typ* o = b->shape; o; o = o->next)
+      if (!o->isDeleted() && o->zlo != 0 && o->zhi >= s->zlo && o->zlo <= s->zhi && shapes_within_clearance(s, o, 1))
+        return true;
+  }
+  return false;
+}
 
 std::vector<place_typ*> plc_components_of_image(const image_typ* image) {
   std::vector<place_typ*> out;

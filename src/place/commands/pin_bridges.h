@@ -15,6 +15,9 @@ struct place_typ;
 struct term_typ;
 struct wire_typ;
 
+// Whether a copper shape of one terminal meets one of the other's on a
+// layer they share.
+bool plc_terminals_touch(const term_typ* a, const term_typ* b);
 // The components of the image, in component order.
 std::vector<place_typ*> plc_components_of_image(const image_typ* image);
 // Takes a connection without shapes away (a routed wire stays).
