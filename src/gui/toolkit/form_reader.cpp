@@ -40,6 +40,7 @@ void bind_changes(ZORWFormField* field, ZORWidgetObject* widget) {
 enum context_flags : unsigned { ONE_CHILD = 1, NULL_WIDGET_OK = 2 };
 
 struct reader {
+  reader(gui_form* f, int m) : form(f), mode(m) {}
   gui_form* form;
   int mode;
 

@@ -603,7 +603,10 @@ std::string build_file(Writer& w, const std::string& name, std::vector<uint8_t>&
     put16(b, 2, uint16_t(p.type));
     put16(b, 4, uint16_t(used));
     put16(b, 6, p.flags);
-    std::strncpy(reinterpret_cast<char*>(&b[8]), current_name, 12);
+    // The name field is 12 bytes, padded with zeros and not terminated when full.
+    const size_t name_len = strnlen(current_name, 12);
+    std::memcpy(&b[8], current_name, name_len);
+    std::memset(&b[8] + name_len, 0, 12 - name_len);
     file.insert(file.end(), b.begin(), b.end());
   }
   file.insert(file.end(), w.strings.begin(), w.strings.end());
