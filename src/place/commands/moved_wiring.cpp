@@ -280,7 +280,8 @@ bool plc_rebreak_net(net_typ* net) {
   if (is_ic_mode() && moved::pin_count(net) > kRebreakPinLimit) return false;
   net->flags &= ~breakup_flags::kBrokenUp;
   net->clearVisitMark();
-  breakup_net(net, 1, false);
+  // Undo gives back exactly the connections the net had.
+  break_up_net_recorded(net, [](net_typ* n) { breakup_net(n, 1, false); });
   return true;
 }
 
