@@ -12,6 +12,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/wire_ends.h"
 #include "place/commands/place_ops.h"
+#include "runtime/links.h"
 #include "runtime/layout_mode.h"
 #include "undo/undo.h"
 
@@ -128,12 +129,16 @@ bool plc_carries_attached_wiring(const place_typ* c) {
 bool plc_mark_fanout_component(place_typ* c) {
   if (!c || is_ic_mode()) return false;
   if (plc_carries_attached_wiring(c)) return true;
+  // Asked at every recorded placement, the automatic placer's too: the
+  // pins' own links answer it without a walk over their nets.
   for (const term_typ* t = c->pins; t; t = t->next_in_list) {
     if (!t->pnet) continue;
-    const std::vector<wire_typ*> at = attached::attached_at(t);
-    if (at.empty()) continue;
-    plc_undoable_set_place_info(c, static_cast<uint8_t>(c->place_info | attached::kFanoutMark));
-    return true;
+    for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      if (!attached::attached_wire(w) || (w->from != t && w->to != t)) continue;
+      plc_undoable_set_place_info(c, static_cast<uint8_t>(c->place_info | attached::kFanoutMark));
+      return true;
+    }
   }
   return false;
 }
