@@ -940,6 +940,9 @@ void break_up_net_recorded(net_typ* net, const std::function<void(net_typ*)>& br
   std::vector<wire_typ*> before;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (live(w) && breakup_remakes_wire(w)) before.push_back(w);
+  // The breakup measures the net afresh: undo gives the status report
+  // back the length it had.
+  irtu_SaveObjectWord(net, &net->manhattan_length, sizeof net->manhattan_length);
   // The order goes back last on undo, and on redo once the connections
   // are made again, so that the nets are written as they were.
   record_net_wire_order({ptr_to_undo_id(net)});

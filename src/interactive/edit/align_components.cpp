@@ -306,14 +306,16 @@ bool takes_part(const marker& m, const term_typ* reference_pin) {
 
 // Moves the components by the offset as relocating does: with the wiring
 // at their pins while the move-wires option is on, else the components
-// alone; false when refused, everything then as it was.
+// with what follows any placed component (wire ends pulled onto the pins,
+// connections joined afresh and bridged); false when refused, everything
+// then as it was.
 bool move_components(const std::vector<place_typ*>& cs, int32_t dx, int32_t dy) {
   if (plc_settings.move_wires != irt_move_wires_mode::kOff && irt_components_carry_wiring(cs))
     return irt_move_with_wiring(cs, {}, dx, dy, plc_settings.move_wires) == 0;
   std::vector<plc_move_target> targets;
   for (place_typ* c : cs) targets.push_back(plc_move_target{c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror});
   ZORUndoCheckpointRecord* cp = create_checkpoint();
-  if (!plc_move_together(targets)) {
+  if (!plc_move_together(targets, true)) {
     restore_checkpoint(cp);
     return false;
   }

@@ -14,6 +14,7 @@
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/io_port_moves.h"
 #include "interactive/edit/wire_ends.h"
+#include "place/commands/attached_wiring.h"
 #include "place/commands/moved_wiring.h"
 #include "place/model/place_checks.h"
 #include "place/commands/place_command_words.h"
@@ -259,13 +260,27 @@ std::vector<term_typ*> dragged_vias(const std::vector<wire_at_pin>& wires) {
 // says: 0 when it stands, else 1 with everything put back.
 int try_move(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx, int32_t dy,
              int mode, bool x_first, bool drag) {
+  // A component's escapes go with it by themselves: they are left out of
+  // what is carried or stretched here.
+  for (place_typ* c : components) plc_mark_fanout_component(c);
+  std::vector<term_typ*> escape_ends;
+  const std::vector<wire_typ*> escapes = plc_attached_wiring_of(components, &escape_ends);
   // Found before anything moves: which end of each wire stood on a pin.
-  const std::vector<wire_at_pin> wires = wires_at_pins(components);
+  std::vector<wire_at_pin> wires = wires_at_pins(components);
+  wires.erase(std::remove_if(wires.begin(), wires.end(),
+                             [&escapes](const wire_at_pin& a) {
+                               return std::find(escapes.begin(), escapes.end(), a.wire) != escapes.end();
+                             }),
+              wires.end());
   const outline box = components_outline(components);
-  const std::vector<term_typ*> vias = mode == irt_move_wires_mode::kReconnect
-                                          ? carried_vias(wires, box)
-                                      : drag ? dragged_vias(wires)
-                                             : std::vector<term_typ*>{};
+  std::vector<term_typ*> vias = mode == irt_move_wires_mode::kReconnect ? carried_vias(wires, box)
+                                : drag                                  ? dragged_vias(wires)
+                                                                        : std::vector<term_typ*>{};
+  vias.erase(std::remove_if(vias.begin(), vias.end(),
+                            [&escape_ends](const term_typ* v) {
+                              return std::find(escape_ends.begin(), escape_ends.end(), v) != escape_ends.end();
+                            }),
+             vias.end());
   if (drag && vias.empty()) return 1;
   auto carried = [&vias](const term_typ* t) { return std::find(vias.begin(), vias.end(), t) != vias.end(); };
   // The wires at the carried vias that leave the outline: stretched at the

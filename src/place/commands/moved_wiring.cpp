@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "database/breakup.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/net.h"
@@ -13,6 +14,7 @@
 #include "place/commands/pin_bridges.h"
 #include "place/commands/place_ops.h"
 #include "reader/wiring_section.h"
+#include "runtime/layout_mode.h"
 #include "route/cleanup/bridge_wires.h"
 #include "undo/undo.h"
 
@@ -160,6 +162,32 @@ std::vector<term_typ*> terminals_of(place_typ* c) {
   return out;
 }
 
+bool bridged_anywhere(const net_typ* net) {
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (overlapped(t)) return true;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && wire_bridged(w)) return true;
+  return false;
+}
+
+// Stand-in until the interactive editing re-connects a net around its
+// routed copper: a net with wiring keeps its connections, whose ends the
+// move already pulled onto the pins or cut loose and joined.
+bool has_copper(const net_typ* net) {
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && w->shape) return true;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia() || t->node() == XYZ) return true;
+  return false;
+}
+
+int pin_count(const net_typ* net) {
+  int n = 0;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isPinOrSmd()) ++n;
+  return n;
+}
+
 bool within_extent(const place_typ* c) {
   if (design_bounds.xlo > design_bounds.xhi || design_bounds.ylo > design_bounds.yhi) return true;
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
@@ -193,6 +221,10 @@ bool from_end_at(const wire_typ* w, const term_typ* t, const term_typ* far) {
 }
 
 }  // namespace moved
+
+// Larger nets of a chip keep their connections through a move.
+constexpr int kRebreakPinLimit = 50;
+
 }  // namespace
 
 int plc_reconnect_wire_ends(place_typ* c) {
@@ -241,11 +273,38 @@ void plc_update_comp_wires(place_typ* c, int flag) {
   for (term_typ* t : terms) moved::rebridge(t);
 }
 
+bool plc_rebreak_net(net_typ* net) {
+  if (!net || (net->flags & net_flags::kSpecial)) return false;
+  // A power net keeps the connections its planes gave it.
+  if (net->isPower()) return false;
+  if (is_ic_mode() && moved::pin_count(net) > kRebreakPinLimit) return false;
+  net->flags &= ~breakup_flags::kBrokenUp;
+  net->clearVisitMark();
+  // Undo gives back exactly the connections the net had.
+  break_up_net_recorded(net, [](net_typ* n) { breakup_net(n, 1, false); });
+  return true;
+}
+
 void plc_update_moved_wiring(const std::vector<place_typ*>& components) {
+  std::vector<net_typ*> nets;
   for (place_typ* c : components) {
     if (!c) continue;
     plc_undoable_rebuild_term_links_on_undo(c);
     plc_reconnect_wire_ends(c);
-    plc_update_comp_wires(c, 0);
+    for (term_typ* t : moved::terminals_of(c))
+      if (std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
   }
+  // The breakup knows no bridges: a net with a pin that rests, or rested,
+  // on another of its net keeps the joining its bridges make.
+  std::vector<net_typ*> joined;
+  for (net_typ* n : nets)
+    if (moved::bridged_anywhere(n)) joined.push_back(n);
+  for (place_typ* c : components)
+    if (c) plc_update_comp_wires(c, 0);
+  // The other nets are joined afresh where the pins now stand.
+  if (reading_design()) return;
+  for (net_typ* n : nets)
+    if (std::find(joined.begin(), joined.end(), n) == joined.end() && !moved::bridged_anywhere(n) &&
+        !moved::has_copper(n))
+      plc_rebreak_net(n);
 }

@@ -1,4 +1,5 @@
 #include "place/commands/place_ops.h"
+#include "place/commands/attached_wiring.h"
 
 #include "place/commands/parking.h"
 #include "place/model/place_rules.h"
@@ -399,10 +400,23 @@ shape_typ*& align_line_head() {
 
 }  // namespace
 
-void plc_undoable_place_comp(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror) {
-  if (!c) return;
+namespace {
+
+void place_comp_recorded(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror) {
   record_plc_place_comp(c, true);
   plc_place(c, x, y, rotation, side, mirror, 0);
+}
+
+}  // namespace
+
+void plc_undoable_place_comp(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror) {
+  if (!c) return;
+  // The escapes go along by records of their own after the component's:
+  // undo takes them back first and then the component alone.
+  const bool carries = plc_mark_fanout_component(c);
+  const plc_attached_wiring wiring = carries ? plc_note_attached_wiring(c) : plc_attached_wiring{};
+  place_comp_recorded(c, x, y, rotation, side, mirror);
+  if (carries) plc_carry_attached_wiring(c, wiring);
 }
 
 void plc_undo_place_comp(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror) {
@@ -416,7 +430,7 @@ void plc_undo_place_comp(place_typ* c, int32_t x, int32_t y, double rotation, in
 }
 
 void plc_undo_place_comp_update(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror) {
-  plc_undoable_place_comp(c, x, y, rotation, side, mirror);
+  if (c) place_comp_recorded(c, x, y, rotation, side, mirror);
 }
 
 void plc_undoable_move_comp(place_typ* c, int32_t dx, int32_t dy) {

@@ -6,7 +6,7 @@
     (net VCC )
     (type protect))
 # Net SIG1 
- (wire (path TOP 100  5400 5000 8000 5000 8000 7750
-     11500 7750)
+ (wire (path TOP 100  5400 7500 5400 5000 8000 5000
+     8000 7750 11500 7750)
     (net SIG1 ))
 )

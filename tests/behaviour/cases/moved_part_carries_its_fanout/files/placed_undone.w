@@ -1,0 +1,19 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net N1 
+ (wire (path TOP 100  5800 5000 6800 5000)
+    (net N1 )
+    (attr fanout))
+ (wire (path BOTTOM 100  6800 5000 6800 2000 13200 2000)
+    (net N1 ))
+   (via via_round_30 6800 5000 (net N1 ))
+# Net N2 
+ (wire (path TOP 100  4200 5000 4200 3800)
+    (net N2 )
+    (attr fanout))
+ (wire (path TOP 100  5000 4200 5000 3800 4200 3800)
+    (net N2 )
+    (attr fanout))
+   (via via_round_30 4200 3800 (net N2 ))
+)
