@@ -1178,7 +1178,10 @@ int report_xtalk(const char* destination, void* argument) {
     out_fprintf(f, " *************************************************\n");
   } else if (print_crosstalk_rule_sections(f) || get_noise_mode() == 3) {
     out_fprintf(f, "\n\n Crosstalk Violations ===============================\n");
-    refresh_stale_rules();
+    // Stand-in until the routing data are prepared after a load: the check
+    // finds its neighbours in the zone index, so what the read left out of
+    // it is zoned first.
+    zone_whole_design();
     // The check reads the compiled rules (class pairs, class working rules).
     set_rules_for_wire(nullptr);
     update_selection_counts();

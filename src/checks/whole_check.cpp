@@ -545,9 +545,10 @@ void whole_check_body(int report, bool silent, bool polygon_view) {
 
 void check_all_conflicts(int report) {
   if (checking_off) return;
-  // The walk judges by the compiled rules: those a command left stale are
-  // compiled first.
-  refresh_stale_rules();
+  // Stand-in until the routing data are prepared after a load: what the
+  // read left out of the zone index is zoned before the walk, the keepouts
+  // of the structure and of the components as well as the nets' shapes.
+  zone_whole_design();
   check_state.whole_check_in_progress = true;
   const bool silent = report < 0;
   if (silent) report = 0;

@@ -231,7 +231,7 @@ void load_design(const char* path, bool complete) {
   // From here on the zone index holds the whole design: the keepouts of the
   // structure and of the components and the shapes of every net, which the
   // read leaves partly out of it.
-  if (!startup.image_sampler) zone_whole_design(false);
+  if (!startup.image_sampler) zone_whole_design();
   plc_add_waiting_pin_pairs();
   // The supplies are known now: the parts that only join them are capacitors.
   plc_check_image_origins();
