@@ -38,7 +38,6 @@
 #include "place/model/place_properties.h"
 #include "reader/colors_section.h"
 #include "database/wire_data_index.h"
-#include "database/zones/design_zoning.h"
 #include "reader/global_wiring.h"
 #include "reader/session_file.h"
 #include "rules/grid_tests.h"
@@ -228,10 +227,6 @@ void load_design(const char* path, bool complete) {
   // The unconnected pins join the unused-pins net the file brought, so
   // that its escapes reach their pads.
   if (!startup.image_sampler) attach_all_unused_pins();
-  // From here on the zone index holds the whole design: the keepouts of the
-  // structure and of the components and the shapes of every net, which the
-  // read leaves partly out of it.
-  if (!startup.image_sampler) zone_whole_design();
   plc_add_waiting_pin_pairs();
   // The supplies are known now: the parts that only join them are capacitors.
   plc_check_image_origins();
