@@ -1,6 +1,7 @@
 #include "route/cleanup/refresh.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -194,12 +195,13 @@ int load_wires_pass(const char* path, int mode) {
 
 namespace {
 
-// The nets selected for routing that still have open connections: the
-// routes read may bring their wiring, and they stay selected with it.
-std::vector<net_typ*> note_open_selected_nets() {
-  std::vector<net_typ*> noted;
+// The names of the nets selected for routing that still have open
+// connections: the routes read may bring their wiring, and they stay
+// selected with it.  Names, since the refresh may merge a net into another.
+std::vector<std::string> note_open_selected_nets() {
+  std::vector<std::string> noted;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    if ((n->flags & net_flags::kSelected) && has_unrouted_connection(n)) noted.push_back(n);
+    if ((n->flags & net_flags::kSelected) && has_unrouted_connection(n) && n->name) noted.push_back(n->name);
   return noted;
 }
 
@@ -227,12 +229,15 @@ bool updated_nets_box(const std::vector<net_typ*>& nets, int32_t* xlo, int32_t* 
 }  // namespace
 
 int load_routes_pass(const char* path, int mode, bool update) {
-  const std::vector<net_typ*> noted = note_open_selected_nets();
+  const std::vector<std::string> noted = note_open_selected_nets();
   bool opened = false;
   bool present = false;
   const int failed =
       update ? read_routes_update(path, mode, &opened, &present) : read_routes_command(path, mode, &opened, &present);
-  const std::vector<net_typ*> updated = update ? routes_updated_nets() : std::vector<net_typ*>();
+  // The area the update covers is taken while its nets are as the file
+  // left them: the refresh may merge a net into another.
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  const bool covered = update && updated_nets_box(routes_updated_nets(), &xlo, &ylo, &xhi, &yhi);
   auto finish_update = [update]() {
     if (update) end_routes_update();
   };
@@ -269,11 +274,11 @@ int load_routes_pass(const char* path, int mode, bool update) {
     }
   }
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->rebuildTermLinks();
-  for (net_typ* n : noted) select_net(n, SELECT_ON, false, false, false);
+  for (const std::string& name : noted)
+    if (net_typ* n = find_net(name.c_str())) select_net(n, SELECT_ON, false, false, false);
   process_pending_events();
   if (update) {
-    int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
-    if (updated_nets_box(updated, &xlo, &ylo, &xhi, &yhi)) repaint_area(xlo, ylo, xhi, yhi);
+    if (covered) repaint_area(xlo, ylo, xhi, yhi);
     finish_update();
   } else {
     repaint_view(1);
