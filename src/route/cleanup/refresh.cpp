@@ -155,13 +155,14 @@ int load_wires_pass(const char* path, int mode) {
   set_first_netless_wire(nullptr);
   // A net the user had selected whole is selected whole again after the
   // read, its new wiring with it.
-  std::vector<net_typ*> selected;
+  // By name: the refresh may merge a net into another.
+  std::vector<std::string> selected;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (!(n->flags & net_flags::kSelected)) continue;
+    if (!(n->flags & net_flags::kSelected) || !n->name) continue;
     bool whole = true;
     for (const wire_typ* w = n->first_wire; w && whole; w = w->next_in_net)
       whole = w->state() == WIRE_DELETED || w->isSelected();
-    if (whole) selected.push_back(n);
+    if (whole) selected.push_back(n->name);
   }
   const int failed = read_wires_file(path, mode, false);
   process_pending_events();
@@ -186,7 +187,8 @@ int load_wires_pass(const char* path, int mode) {
     note_read_check_counts();
     process_pending_events();
     if (!stop_pass_requested()) {
-      for (net_typ* n : selected) select_net(n, SELECT_ON, false, false, false);
+      for (const std::string& name : selected)
+        if (net_typ* n = find_net(name.c_str())) select_net(n, SELECT_ON, false, false, false);
       repaint_view(1);
     }
   }
