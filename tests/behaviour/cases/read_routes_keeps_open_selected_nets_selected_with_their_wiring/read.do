@@ -5,5 +5,4 @@ select net SIG1
 select net GND
 read routes board.rte (reset_changed)
 write wires (selected_only) selected.w
-write wires (changed_only) changed.w
 quit

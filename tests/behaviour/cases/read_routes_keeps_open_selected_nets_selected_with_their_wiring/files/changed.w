@@ -1,4 +1,0 @@
-(wiring 
-# Wiring file created by Kestrove V<version>
- (resolution mil 10)
-)
