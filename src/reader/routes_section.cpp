@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "database/library.h"
 #include "database/net.h"
@@ -26,7 +27,7 @@ namespace {
 
 struct routes_state {
   bool incremental = false;
-  std::unordered_set<const net_typ*> updated;
+  std::unordered_set<net_typ*> updated;
 };
 
 routes_state& the_routes_state() {
@@ -122,7 +123,14 @@ int read_net_out(int options, bool* present) {
   }
   set_current_net(net);
   net_typ* wire_net = (options & wiring_read_options::kIgnoreNets) ? nullptr : net;
-  if (the_routes_state().incremental && net && the_routes_state().updated.insert(net).second) net->dropUnroutedWires(true);
+  // An update replaces a net's wiring only where the file gives it: the
+  // first time the file names the net its open connections go, and what
+  // it keeps is known as there before, so that the file's copy of a kept
+  // wire is not made twice.
+  if (the_routes_state().incremental && net && the_routes_state().updated.insert(net).second) {
+    net->dropUnroutedWires(true);
+    mark_net_wires_before_read(net);
+  }
   for (;;) {
     if (!pending_entry) {
       if (read_token(&code, token) != 0) return report_unexpected_eof("net_out");
@@ -212,8 +220,10 @@ int read_routes_path(const char* path, int options, bool incremental, bool* open
   the_routes_state().updated.clear();
   bool present = false;
   const int result = read_route_descriptor(options, &present);
+  // The nets the update named stay known until the caller has brought
+  // them up to date.
   the_routes_state().incremental = false;
-  the_routes_state().updated.clear();
+  if (!incremental) the_routes_state().updated.clear();
   set_first_netless_wire(nullptr);
   forget_wires_before_read();
   if (routes_present) *routes_present = present;
@@ -281,4 +291,12 @@ int read_routes_command(const char* path, int options, bool* opened, bool* prese
   return read_routes_path(path, options, false, opened, present);
 }
 
-int read_routes_update(const char* path, int options) { return read_routes_path(path, options, true, nullptr, nullptr); }
+int read_routes_update(const char* path, int options, bool* opened, bool* present) {
+  return read_routes_path(path, options, true, opened, present);
+}
+
+std::vector<net_typ*> routes_updated_nets() {
+  return {the_routes_state().updated.begin(), the_routes_state().updated.end()};
+}
+
+void end_routes_update() { the_routes_state().updated.clear(); }

@@ -3,6 +3,10 @@
 // a wires file and by the read routes command.
 #pragma once
 
+#include <vector>
+
+struct net_typ;
+
 // Reads the sections of a routes list after its keyword "routes", up to and
 // including its ")".  present: set when routing data were found.  0 when
 // the list ended at ")".
@@ -16,4 +20,8 @@ int read_route_descriptor(int options, bool* present);
 // present: set when it held routing data.  The caller rebuilds the routing
 // view over what was read.
 int read_routes_command(const char* path, int options, bool* opened = nullptr, bool* present = nullptr);
-int read_routes_update(const char* path, int options);
+int read_routes_update(const char* path, int options, bool* opened = nullptr, bool* present = nullptr);
+// The nets the last update named (their updated marks), until
+// end_routes_update clears them.
+std::vector<net_typ*> routes_updated_nets();
+void end_routes_update();

@@ -1119,14 +1119,17 @@ int read_wiring_section(bool at_end_of_design) {
   return read_wiring_body(0, io_only);
 }
 
+void mark_net_wires_before_read(net_typ* net) {
+  if (!net || skip_redundant_check()) return;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) the_wiring_state().present_before_read.insert(w);
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia() || (t->flags2 & term_flags2::kWireTerm)) the_wiring_state().present_before_read.insert(t);
+}
+
 void mark_wires_before_read() {
   if (skip_redundant_check()) return;
   the_wiring_state().present_before_read.clear();
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) the_wiring_state().present_before_read.insert(w);
-    for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->isVia() || (t->flags2 & term_flags2::kWireTerm)) the_wiring_state().present_before_read.insert(t);
-  }
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) mark_net_wires_before_read(n);
 }
 
 int read_wires_file(const char* path, int options, bool io_ports_only) {

@@ -21,6 +21,7 @@ namespace wiring_read_options {
 constexpr int kIgnoreNets = 0x40;    // wires and vias stay on the current net
 constexpr int kOnlyTyped = 0x400;    // keep only objects with a type or attribute
 constexpr int kOnlyUntyped = 0x800;  // keep only objects without one
+constexpr int kResetChanged = 0x20;  // a routes read clears the nets' routing-changed marks
 }  // namespace wiring_read_options
 
 // The type and attribute word of wires, vias and wiring terminals.
@@ -94,6 +95,8 @@ int read_wires_file(const char* path, int options, bool io_ports_only);
 // Before a wires file is read into a loaded design: the wires present now
 // are marked so that what the file repeats is recognised.
 void mark_wires_before_read();
+// The same for one net, added to what is already noted.
+void mark_net_wires_before_read(net_typ* net);
 // After the read: what was marked is forgotten.
 void forget_wires_before_read();
 // Set while a design or a session is read (not a wires file or a command).

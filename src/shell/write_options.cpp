@@ -162,4 +162,14 @@ int run_pending_wires_read() {
   return load_wires_pass(pending().path.c_str(), pending().mode) != 0 ? 1 : 0;
 }
 
-int run_pending_route_read() { return load_routes_pass(pending().path.c_str(), pending().mode); }
+bool routes_update_mode = false;
+
+int run_deferred_read_routes() {
+  // Stand-in until the companion-solver link exists: its routing-change
+  // update is what sets routes_update_mode, so every read is the full one.
+  const bool update = routes_update_mode;
+  routes_update_mode = false;
+  return load_routes_pass(pending().path.c_str(), pending().mode, update);
+}
+
+int run_pending_route_read() { return run_deferred_read_routes(); }

@@ -25,3 +25,10 @@ int pending_mode();
 // the command syntax again.  0 or 1.
 int run_pending_wires_read();
 int run_pending_route_read();
+// The read routes command on the pending file: the incremental update
+// while routes_update_mode is set (which it clears), the full read
+// otherwise.
+int run_deferred_read_routes();
+// Set while the routing is being updated from a file that names only the
+// nets it changes.
+extern bool routes_update_mode;

@@ -525,6 +525,28 @@ TEST_F(Wiring, ARoutesNetMarkedUnassignedIsANewNet) {
   EXPECT_NE(find_net("LONE"), nullptr);
 }
 
+// An update from a routes file replaces the wiring of the nets it names
+// only: a wire of such a net that the file gives again is kept once, the
+// file's new wire joins it, and a net the file does not name is left as it
+// was; the nets it named are forgotten once the update is done.
+TEST_F(Wiring, ARoutesUpdateChangesOnlyTheNetsItNames) {
+  load_or_fail(design("    (wire (path L1 5 0 0 100 0) (net N1))\n"
+                      "    (wire (path L1 5 0 300 100 300) (net N2))"));
+  const std::string path = write("update.rte",
+                                 "(routes (resolution mil 1)\n"
+                                 " (network_out (net_out N1 (wire (path L1 5 0 0 100 0))\n"
+                                 "                          (wire (path L1 5 0 100 100 100)))))");
+  std::string out;
+  {
+    output_capture capture;
+    ASSERT_EQ(load_routes_pass(path.c_str(), 0, true), 0);
+    out = capture.out() + capture.err();
+  }
+  EXPECT_EQ(count_net_wires(find_net("N1")), 2) << out;
+  EXPECT_EQ(count_net_wires(find_net("N2")), 1) << out;
+  EXPECT_TRUE(routes_updated_nets().empty());
+}
+
 // The copper of each wire and via of a wires or routes file, by net: a
 // path's points in the direction that sorts first, the records of a net
 // sorted, the connect records left out.  What a read joins follows the

@@ -1,6 +1,7 @@
 #include "route/cleanup/refresh.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -12,7 +13,9 @@
 #include "database/rule_record.h"
 #include "database/routing/bus_links.h"
 #include "database/rules.h"
+#include "database/summary.h"
 #include "database/term.h"
+#include "undo/undo.h"
 #include "database/wire.h"
 #include "database/wire_runs.h"
 #include "database/zones/design_zoning.h"
@@ -152,13 +155,14 @@ int load_wires_pass(const char* path, int mode) {
   set_first_netless_wire(nullptr);
   // A net the user had selected whole is selected whole again after the
   // read, its new wiring with it.
-  std::vector<net_typ*> selected;
+  // By name: the refresh may merge a net into another.
+  std::vector<std::string> selected;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (!(n->flags & net_flags::kSelected)) continue;
+    if (!(n->flags & net_flags::kSelected) || !n->name) continue;
     bool whole = true;
     for (const wire_typ* w = n->first_wire; w && whole; w = w->next_in_net)
       whole = w->state() == WIRE_DELETED || w->isSelected();
-    if (whole) selected.push_back(n);
+    if (whole) selected.push_back(n->name);
   }
   const int failed = read_wires_file(path, mode, false);
   process_pending_events();
@@ -183,37 +187,104 @@ int load_wires_pass(const char* path, int mode) {
     note_read_check_counts();
     process_pending_events();
     if (!stop_pass_requested()) {
-      for (net_typ* n : selected) select_net(n, SELECT_ON, false, false, false);
+      for (const std::string& name : selected)
+        if (net_typ* n = find_net(name.c_str())) select_net(n, SELECT_ON, false, false, false);
       repaint_view(1);
     }
   }
   return failed;
 }
 
-int load_routes_pass(const char* path, int mode) {
+namespace {
+
+// The names of the nets selected for routing that still have open
+// connections: the routes read may bring their wiring, and they stay
+// selected with it.  Names, since the refresh may merge a net into another.
+std::vector<std::string> note_open_selected_nets() {
+  std::vector<std::string> noted;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if ((n->flags & net_flags::kSelected) && has_unrouted_connection(n) && n->name) noted.push_back(n->name);
+  return noted;
+}
+
+// The box of the wiring and terminals of the nets an update named; false
+// when they hold nothing to show.
+bool updated_nets_box(const std::vector<net_typ*>& nets, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  bool any = false;
+  auto take = [&](const shape_typ* s) {
+    for (; s; s = s->next) {
+      if (!any || s->xlo < *xlo) *xlo = s->xlo;
+      if (!any || s->ylo < *ylo) *ylo = s->ylo;
+      if (!any || s->xhi > *xhi) *xhi = s->xhi;
+      if (!any || s->yhi > *yhi) *yhi = s->yhi;
+      any = true;
+    }
+  };
+  for (const net_typ* n : nets) {
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) take(w->shape);
+    for (const term_typ* t = n->first_term; t; t = t->pterm) take(t->shape);
+  }
+  return any;
+}
+
+}  // namespace
+
+int load_routes_pass(const char* path, int mode, bool update) {
+  const std::vector<std::string> noted = note_open_selected_nets();
   bool opened = false;
   bool present = false;
-  const int failed = read_routes_command(path, mode, &opened, &present);
-  if (!opened) return failed;
+  const int failed =
+      update ? read_routes_update(path, mode, &opened, &present) : read_routes_command(path, mode, &opened, &present);
+  // The area the update covers is taken while its nets are as the file
+  // left them: the refresh may merge a net into another.
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  const bool covered = update && updated_nets_box(routes_updated_nets(), &xlo, &ylo, &xhi, &yhi);
+  auto finish_update = [update]() {
+    if (update) end_routes_update();
+  };
+  if (!opened) {
+    finish_update();
+    return failed;
+  }
+  process_pending_events();
+  // Wiring the file gives between two sources of a power net joins what the
+  // planes join already.
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->isPower()) clean_power_wires(n, nullptr);
+  process_pending_events();
   // The read dropped every open connection with the old wiring; the nets
   // are broken into connections afresh over the wiring read, so that what
   // the file leaves open is counted open again, as in the run that wrote it.
-  process_pending_events();
   refresh_read_wiring();
   process_pending_events();
+  if (mode & wiring_read_options::kResetChanged)
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) set_object_flag_undoable(n, 0, 0);
   remove_orphan_shapes(0);
   set_first_netless_wire(nullptr);
   process_pending_events();
-  if (failed != 0 || stop_pass_requested()) return failed;
-  invalidate_rule_cache();
-  set_rules_for_wire(nullptr);
-  if (present) {
-    check_all_conflicts(0);
-    note_read_check_counts();
+  if (failed != 0 || stop_pass_requested()) {
+    finish_update();
+    return failed;
+  }
+  if (!update) {
+    invalidate_rule_cache();
+    set_rules_for_wire(nullptr);
+    if (present) {
+      check_all_conflicts(0);
+      note_read_check_counts();
+    }
   }
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->rebuildTermLinks();
+  for (const std::string& name : noted)
+    if (net_typ* n = find_net(name.c_str())) select_net(n, SELECT_ON, false, false, false);
   process_pending_events();
-  repaint_view(1);
+  if (update) {
+    if (covered) repaint_area(xlo, ylo, xhi, yhi);
+    finish_update();
+  } else {
+    repaint_view(1);
+  }
   return failed;
 }
 

@@ -27,10 +27,13 @@ void refresh_nets_for_length_report();
 // does, then rebuilds the routing view over what it read, joined and
 // checked as a loaded design's wiring is.  Non-zero when the read failed.
 int load_wires_pass(const char* path, int mode);
-// The read routes command in full: the file replaces the wiring, then the
-// routing view is rebuilt and checked as after a wires read.  Non-zero
-// when the file could not be opened or read.
-int load_routes_pass(const char* path, int mode);
+// The read routes command: the file replaces the wiring, then the routing
+// view is rebuilt and checked as after a wires read.  With update only the
+// nets the file names are replaced and brought up to date, and only where
+// they lie is repainted.  The open nets selected for routing stay selected
+// with the wiring read.  Non-zero when the file could not be opened or
+// read.
+int load_routes_pass(const char* path, int mode, bool update);
 // Makes sure the net's virtual pins still stand where its wiring needs them
 // (every net's when none is given).
 void check_net_pseudo_pins(net_typ* net);

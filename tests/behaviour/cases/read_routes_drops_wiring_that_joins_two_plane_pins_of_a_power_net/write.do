@@ -1,0 +1,2 @@
+write routes board.rte
+quit
