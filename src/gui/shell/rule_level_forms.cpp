@@ -58,6 +58,15 @@ int class_row(const net_class_typ* cls) {
 
 void set_form_variable(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
 
+// A level's rule for one layer: the sub-rule its layer rules give the
+// layer, none when they give it none.
+const rule_typ* rule_for_layer(const rule_typ* rule, const layer_typ* layer) {
+  if (!layer) return nullptr;
+  for (const layer_rule_cell* c = rule ? rule->layer_rules : nullptr; c; c = c->next)
+    if (c->layer == layer->index) return c->rule;
+  return nullptr;
+}
+
 net_class_typ* class_named_by(const char* variable) {
   char* text = gui_get_variable_string(variable, 1);
   net_class_typ* cls = text ? find_class(text) : nullptr;
@@ -185,10 +194,16 @@ void write_level_rule_extras(const char* level, const rule_typ* rule, const rule
   write_layer_width_flag(level, rule, inherited);
 }
 
-void write_class_level(net_class_typ* cls) {
+net_class_typ* write_class_level(net_class_typ* cls) {
   cls = choose_active_class(cls);
   write_rule_sections("class", cls ? cls->rule : nullptr, nullptr);
   write_level_rule_extras("class", cls ? cls->rule : nullptr, nullptr);
+  return cls;
+}
+
+void write_class_layer_level(const net_class_typ* cls, const layer_typ* layer) {
+  if (!cls || !layer) set_form_variable("active_class", "");
+  write_rule_sections("class_layer", cls ? rule_for_layer(cls->rule, layer) : nullptr, nullptr);
 }
 
 void set_active_class(net_class_typ* cls) {
@@ -299,23 +314,37 @@ void setup_pad_rules() {
   set_form_variable("via_site_chbx", pad && !pad->sites.empty() ? "on" : "off");
 }
 
-// Stand-in until the net's fromtos, pair rule and per-layer rules are
-// shown: the net form shows the net level alone.
-void setup_net_rules() {
+namespace {
+
+net_typ* read_net_argument() {
   int code = 0;
   std::string name;
-  net_typ* net = read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? find_net(name.c_str()) : nullptr;
+  return read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? find_net(name.c_str()) : nullptr;
+}
+
+net_typ* setup_net_level(net_typ* net) {
   net = choose_active_net(net);
   if (!net) {
     write_rule_sections("net", nullptr, nullptr);
     write_level_rule_extras("net", nullptr, nullptr);
-    return;
+    return nullptr;
   }
   // A net without its own rule shows what it inherits.
   const rule_typ* own = net->own_rule ? net->own_rule : &default_rule();
   write_rule_sections("net", own, net_class_rule(net));
   write_level_rule_extras("net", own, net_class_rule(net));
+  return net;
 }
+
+void write_net_layer_level(const net_typ* net, const layer_typ* layer) {
+  write_rule_sections("net_layer", net ? rule_for_layer(net->own_rule, layer) : nullptr, nullptr);
+}
+
+}  // namespace
+
+// Stand-in until the net's fromtos and pair rule are shown: the net form
+// shows the net level alone.
+void setup_net_rules() { setup_net_level(read_net_argument()); }
 
 namespace {
 
@@ -325,6 +354,14 @@ layer_typ* layer_named_by(const char* variable) {
   char* text = gui_get_variable_string(variable, 1);
   layer_typ* layer = text ? find_design_layer(text) : nullptr;
   free_string(text);
+  return layer;
+}
+
+// The layer active_layer names, else the first signal layer.
+layer_typ* choose_layer_by_guivar() {
+  layer_typ* layer = layer_named_by("active_layer");
+  for (int z = 1; z <= design_layer_count && !layer; ++z)
+    if (signal_layer(layer_record(z))) layer = layer_record(z);
   return layer;
 }
 
@@ -387,10 +424,48 @@ layer_typ* read_layer_argument() {
 
 }  // namespace
 
-// Stand-in until the class/layer, fromto/layer, group/layer, group
-// set/layer, net/layer and layer pair levels are shown: the layer form
-// shows the layer level and its stack-up.
-void setup_layer_rules() { write_layer_structure(setup_layer_level(read_layer_argument())); }
+namespace {
+
+void setup_class_and_layer(net_class_typ* cls, layer_typ* layer) {
+  layer = setup_layer_level(layer);
+  write_class_layer_level(write_class_level(cls), layer);
+}
+
+void setup_net_layer(net_typ* net, layer_typ* layer) {
+  layer = setup_layer_level(layer);
+  write_net_layer_level(setup_net_level(net), layer);
+}
+
+// Written by the layer form for every level that has a per-layer rule.
+group_typ* setup_group_layer(group_typ* group, layer_typ* layer);
+group_set_typ* setup_grpset_layer(group_set_typ* set, layer_typ* layer);
+void write_class_class_layer_level(const net_class_typ* cls, const net_class_typ* secondary, const layer_typ* layer);
+net_class_typ* class_from_guivar(const char* variable);
+
+}  // namespace
+
+// Stand-in until the fromto/layer and layer pair levels are shown: the
+// layer form shows the layer level, its stack-up and the class, group,
+// group set, net and class pair levels on the layer.
+void setup_layer_rules() {
+  layer_typ* layer = setup_layer_level(read_layer_argument());
+  write_layer_structure(layer);
+  if (any_class()) setup_class_and_layer(nullptr, layer);
+  if (first_group()) setup_group_layer(nullptr, layer);
+  if (first_group_set()) setup_grpset_layer(nullptr, layer);
+  setup_net_layer(nullptr, layer);
+  write_class_class_layer_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"), layer);
+}
+
+// The class/layer form: the layer named, else the active one, for the
+// active class.
+void setup_class_layer_rules() { setup_class_and_layer(nullptr, read_layer_argument()); }
+
+// The net/layer form: the layer, then the net, each named or the active one.
+void setup_net_layer_rules() {
+  layer_typ* layer = read_layer_argument();
+  setup_net_layer(read_net_argument(), layer);
+}
 
 // The layer the noise weight pairs with the active one: the layer named,
 // else the one secondary_layer names, else the first signal layer; the
@@ -453,20 +528,41 @@ void set_active_group(const group_typ* group) {
 
 }  // namespace
 
-// Stand-in until the group/layer level, the group's pair rule and its use
-// lists are shown: the group form shows the group level alone.
-void setup_group_rules() {
+namespace {
+
+// The group named by the next token, without regard to case.
+group_typ* read_group_argument() {
   int code = 0;
   std::string name;
   group_typ* group = nullptr;
-  // The group is named without regard to case.
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
     for (group_typ* g = first_group(); g && !group; g = g->next)
       if (g->name && strcasecmp(g->name, name.c_str()) == 0) group = g;
-  choose_active_layer(nullptr);
+  return group;
+}
+
+group_typ* setup_group_layer(group_typ* group, layer_typ* layer) {
+  layer = choose_active_layer(layer);
   group = choose_active_group(group);
+  write_rule_sections("group_layer", group ? rule_for_layer(group->rule, layer) : nullptr, nullptr);
+  return group;
+}
+
+}  // namespace
+
+// Stand-in until the group's pair rule and its use lists are shown: the
+// group form shows the group level and the group/layer level.
+void setup_group_rules() {
+  group_typ* group = setup_group_layer(read_group_argument(), nullptr);
   write_rule_sections("group", group ? group->rule : nullptr, nullptr);
   set_active_group(group);
+}
+
+// The group/layer form: the layer, then the group, each named or the
+// active one.
+void setup_group_layer_rules() {
+  layer_typ* layer = read_layer_argument();
+  setup_group_layer(read_group_argument(), layer);
 }
 
 namespace {
@@ -505,20 +601,41 @@ void set_active_grpset(const group_set_typ* set) {
 
 }  // namespace
 
-// Stand-in until the group set/layer level and the group set's use lists
-// are shown: the group set form shows the group set level alone.
-void setup_groupset_rules() {
+namespace {
+
+// The group set named by the next token, without regard to case.
+group_set_typ* read_grpset_argument() {
   int code = 0;
   std::string name;
   group_set_typ* set = nullptr;
-  // The group set is named without regard to case.
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
     for (group_set_typ* s = first_group_set(); s && !set; s = s->next)
       if (s->name && strcasecmp(s->name, name.c_str()) == 0) set = s;
-  choose_active_layer(nullptr);
+  return set;
+}
+
+group_set_typ* setup_grpset_layer(group_set_typ* set, layer_typ* layer) {
+  layer = choose_active_layer(layer);
   set = choose_active_grpset(set);
+  write_rule_sections("grpset_layer", set ? rule_for_layer(set->rule, layer) : nullptr, nullptr);
+  return set;
+}
+
+}  // namespace
+
+// Stand-in until the group set's use lists are shown: the group set form
+// shows the group set level and the group set/layer level.
+void setup_groupset_rules() {
+  group_set_typ* set = setup_grpset_layer(read_grpset_argument(), nullptr);
   write_rule_sections("grpset", set ? set->rule : nullptr, nullptr);
   set_active_grpset(set);
+}
+
+// The group set/layer form: the layer, then the group set, each named or
+// the active one.
+void setup_grpset_layer_rules() {
+  layer_typ* layer = read_layer_argument();
+  setup_grpset_layer(read_grpset_argument(), layer);
 }
 
 // The layer set form: the set named (case ignored), else the first
@@ -554,35 +671,57 @@ void write_class_class_level(const net_class_typ* cls, const net_class_typ* seco
   write_rule_sections("class_class", rule, &default_rule());
 }
 
+void write_class_class_layer_level(const net_class_typ* cls, const net_class_typ* secondary, const layer_typ* layer) {
+  const rule_typ* rule = cls && secondary ? read_pair_rule(cls->index, secondary->index) : nullptr;
+  write_rule_sections("class_class_layer", rule_for_layer(rule, layer), &default_rule());
+}
+
 }  // namespace
 
-// Stand-in until the class/layer and class pair/layer levels and the
-// inter-layer clearances of the class pair are built: the class form shows
-// the class level and the class pair level.
+// Stand-in until the inter-layer clearances of the class pair are built:
+// the class form shows the class, class/layer, class pair and class
+// pair/layer levels.
 void setup_class_rules() {
   net_class_typ* cls = read_class_argument();
-  write_class_level(cls);
+  setup_class_and_layer(cls, nullptr);
   set_active_class(cls ? cls : class_named_by("active_class"));
   write_class_class_level(class_named_by("active_class"), class_from_guivar("secondary_class"));
+  write_class_class_layer_level(class_named_by("active_class"), class_from_guivar("secondary_class"),
+                                layer_named_by("active_layer"));
 }
 
 // The second class of the class pair forms: the class named, else the one
 // secondary_class names, else the first visible class; a hidden class
 // shows as none.
-// Stand-in until the class pair/layer level and the class pair's
-// inter-layer clearances are built: the form shows the class pair level
-// with the class named (no pair without one).
+// Stand-in until the class pair's inter-layer clearances are built: the
+// form shows the class pair level and the class pair/layer level with the
+// class named (no pair without one).
 void setup_secondary_class() {
+  layer_typ* layer = choose_layer_by_guivar();
   net_class_typ* named = read_class_argument();
   net_class_typ* secondary = named ? named : class_from_guivar("secondary_class");
   if (!secondary && class_count() > 0) secondary = class_by_index(1);
   set_form_variable("secondary_class", class_visible(secondary) ? secondary->name : "");
   gui_update_listvar("class");
   write_class_class_level(class_from_guivar("active_class"), named);
+  write_class_class_layer_level(class_from_guivar("active_class"), named, layer);
 }
 
 // The class pair form: the classes active_class and secondary_class name.
 void setup_class_class_rules() {
   if (!any_class()) emit_message("noClassesDefined");
   write_class_class_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"));
+}
+
+// The class pair/layer form: the same classes on the active layer.
+void setup_class_class_layer_rules() {
+  layer_typ* layer = choose_layer_by_guivar();
+  if (!any_class()) emit_message("noClassesDefined");
+  write_class_class_layer_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"), layer);
+}
+
+// The component form: the lists of components and of the active
+// component's pins follow the design.
+void setup_active_comp() {
+  for (const char* list : {"comp", "comp_pin"}) gui_update_listvar(list);
 }

@@ -147,6 +147,12 @@ void setup_group_rules();
 void setup_groupset_rules();
 void setup_net_rules();
 void setup_pad_rules();
+void setup_class_layer_rules();
+void setup_class_class_layer_rules();
+void setup_net_layer_rules();
+void setup_group_layer_rules();
+void setup_grpset_layer_rules();
+void setup_active_comp();
 
 // The padstack form's via sites (pad_sites.cpp): the item of an offset
 // pair (texts in user units) in the list "via_site_xy", whose columns
