@@ -17,6 +17,7 @@
 #include "gui/shell/setup_form.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
+#include "selection/selection.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -345,6 +346,23 @@ void write_net_layer_level(const net_typ* net, const layer_typ* layer) {
 // Stand-in until the net's fromtos and pair rule are shown: the net form
 // shows the net level alone.
 void setup_net_rules() { setup_net_level(read_net_argument()); }
+
+// Stand-in until the pair rule section is built: the selected-net form
+// shows the rule sections of the one selected net, not its pair rule.
+void write_selected_rules(bool reporting) {
+  net_typ* net = count_selected_nets() == 1 ? last_selected_net : nullptr;
+  if (net && (net->flags & net_flags::kSelected)) {
+    const rule_typ* own = net->own_rule ? net->own_rule : &default_rule();
+    write_rule_sections("selected", own, net_class_rule(net));
+    // The net forms follow the net they show.
+    if (net_named_by("active_net") == net) setup_net_level(net);
+    return;
+  }
+  if (reporting && !any_wire_selected()) emit_message("noNetSelected");
+  write_rule_sections("selected", nullptr, &default_rule());
+}
+
+void setup_selected_rules() { write_selected_rules(true); }
 
 namespace {
 

@@ -65,6 +65,7 @@ const setup_form_row kSetupFormTable[] = {
     {"secondary_class", setup_secondary_class},
     {"secondary_layer", setup_secondary_layer},
     {"seedvia", setup_seedvia},
+    {"selected_rules", setup_selected_rules},
     {"set_tab", setup_set_tab},
     {"set_via_pattern", setup_set_via_pattern},
     {"setup_changespace", setup_changespace},
