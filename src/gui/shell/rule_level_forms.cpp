@@ -13,10 +13,12 @@
 #include "database/net.h"
 #include "database/rule_holders.h"
 #include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "gui/shell/setup_form.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
+#include "rules/regions.h"
 #include "selection/selection.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
@@ -737,6 +739,64 @@ void setup_class_class_layer_rules() {
   if (!any_class()) emit_message("noClassesDefined");
   write_class_class_layer_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"), layer);
 }
+
+namespace {
+
+// The region named by the next token, without regard to case.
+rule_region* read_region_argument() {
+  int code = 0;
+  std::string name;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return nullptr;
+  for (rule_region* r = rule_region_list; r; r = r->next)
+    if (r->name && strcasecmp(r->name, name.c_str()) == 0) return r;
+  return nullptr;
+}
+
+// The region of the argument, else the one active_region names, else the
+// first; it is marked active in the list "region".
+rule_region* choose_active_region(rule_region* region, bool quiet) {
+  if (!region) {
+    char* text = gui_get_variable_string("active_region", 1);
+    region = text ? find_region(text) : nullptr;
+    free_string(text);
+  }
+  if (!region) region = rule_region_list;
+  if (!region) {
+    if (!quiet) emit_message("noRegionsDefined");
+    set_form_variable("active_region", "");
+    return nullptr;
+  }
+  set_form_variable("active_region", region->name ? region->name : "");
+  int row = 0;
+  for (const rule_region* r = rule_region_list; r; r = r->next) gui_listvar_set_attribute("region", "active", row++, r == region);
+  return region;
+}
+
+// A region of class pairs shows the rule of each pair of its classes, one
+// pair after the other, a pair met in both directions once; any other
+// region shows its own rule.
+void write_region_level(const rule_region* region) {
+  if (!region || !region->class_to_class) {
+    set_form_variable("region_is_clscls", "on");
+    write_rule_sections("region", region ? region->rule : nullptr, nullptr);
+    return;
+  }
+  set_form_variable("region_is_clscls", "off");
+  for (int i = 1; i <= class_count(); ++i) {
+    const net_class_typ* cls = class_by_index(i);
+    if (!cls || cls->region != region) continue;
+    for (int j = 1; j <= class_count(); ++j) {
+      const rule_typ* rule = read_pair_rule(i, j);
+      if (!rule || (j < i && rule == read_pair_rule(j, i))) continue;
+      write_rule_sections("region", rule, &default_rule());
+    }
+  }
+}
+
+}  // namespace
+
+// The region form: the region named, else the active one.
+void setup_region_rules() { write_region_level(choose_active_region(read_region_argument(), false)); }
 
 // The component form: the lists of components and of the active
 // component's pins follow the design.

@@ -64,6 +64,7 @@ const setup_form_row kSetupFormTable[] = {
     {"pcb_rules", setup_pcb_rules},
     {"secondary_class", setup_secondary_class},
     {"secondary_layer", setup_secondary_layer},
+    {"region_rules", setup_region_rules},
     {"seedvia", setup_seedvia},
     {"selected_rules", setup_selected_rules},
     {"set_tab", setup_set_tab},
