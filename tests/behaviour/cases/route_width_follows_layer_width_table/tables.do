@@ -1,10 +1,10 @@
 # The keepout on TOP takes every wire down to BOTTOM and back.  The class's
-# rows: WIDE's 300 pads are wider than the first row's TOP width, so its
-# wires take the second row (320 on TOP, 250 on BOTTOM); NARROW's pads fit
-# the first row (150 and 400).  Its pads lie on TOP alone, so BOTTOM moves
-# no row.  PLAIN is in no class and keeps the design's width of 100 until
-# its own rule gives it a row; the check measures every wire at the width
-# it was laid with.
+# rows, given out of order, are sorted by their TOP width.  WIDE's 300 pads
+# are wider than the first row's TOP width, so its wires take the second
+# row (320 on TOP, 250 on BOTTOM); NARROW's pads fit the first row (150 and
+# 400).  The pads lie on TOP alone, so BOTTOM moves no row.  PLAIN is in no
+# class and keeps the design's width of 120 until its own rule gives it a
+# row; the check measures every wire at the width it was laid with.
 route 5
 write wire before.w
 delete net PLAIN
