@@ -1,12 +1,16 @@
 // The rule level forms: the handlers that choose the active class, net or
 // padstack and write its level's fields, named by the level ("class_",
 // "net_", "pad_") and the field's key.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "database/design.h"
+#include "database/component.h"
+#include "database/guide.h"
 #include "database/electrical_units.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -60,6 +64,14 @@ int class_row(const net_class_typ* cls) {
 }
 
 void set_form_variable(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
+
+// The text a variable holds, empty when it has none.
+std::string active_text(const char* variable) {
+  char* text = gui_get_variable_string(variable, 1);
+  std::string value = text ? text : "";
+  free_string(text);
+  return value;
+}
 
 // A level's rule for one layer: the sub-rule its layer rules give the
 // layer, none when they give it none.
@@ -446,6 +458,189 @@ layer_typ* read_layer_argument() {
 
 namespace {
 
+// -- fromtos ---------------------------------------------------------------
+
+constexpr const char* kSoftSuffix = " (type soft)";
+
+// A terminal a fromto may end at: a pin, a via or a virtual pin, or a port.
+bool is_fromto_end(const term_typ* t) {
+  if (!t) return false;
+  const int k = t->node();
+  return k == PIN || k == XYZ || k == VIA || k == SMD || (k == METAL && (t->flags2 & term_flags2::kPort));
+}
+
+// The text of a fromto end as the forms and their commands name it, empty
+// when it has none.
+std::string fromto_end_text(const term_typ* t) {
+  if (!t || !t->name() || !*t->name()) return "";
+  if (const place_typ* c = t->component(); c && c->name() && *c->name())
+    return std::string(c->name()) + "-" + t->name();
+  if (t->isVirtualMember()) return std::string("(virtual_pin ") + t->name() + ")";
+  if (t->node() == METAL && (t->flags2 & term_flags2::kPort)) return std::string("(port ") + t->name() + ")";
+  return "";
+}
+
+// The label of a fromto: its two ends, and the soft suffix for a soft one;
+// empty when either end has no text.
+std::string fromto_text(const guide_typ* g, bool soft) {
+  if (!g) return "";
+  const std::string from = fromto_end_text(g->from), to = fromto_end_text(g->to);
+  if (from.empty() || to.empty()) return "";
+  return from + " " + to + (soft ? kSoftSuffix : "");
+}
+
+bool is_fromto(const guide_typ* g) { return g && (g->flags & guide_flags::kFromTo); }
+
+std::string strip_soft_suffix(const std::string& label) {
+  const size_t n = std::strlen(kSoftSuffix);
+  if (label.size() > n && label.compare(label.size() - n, n, kSoftSuffix) == 0) return label.substr(0, label.size() - n);
+  return label;
+}
+
+guide_typ* find_fromto_in_chain(guide_typ* chain, const std::string& label, bool soft) {
+  const std::string wanted = soft ? label + kSoftSuffix : label;
+  for (guide_typ* g = chain; g; g = g->next)
+    if (is_fromto(g) && !fromto_text(g, soft).empty() && fromto_text(g, soft) == wanted) return g;
+  return nullptr;
+}
+
+void publish_fromto(const std::string& label, bool soft) {
+  const std::string shown = strip_soft_suffix(label);
+  set_form_variable("active_fromto", shown.empty() ? " " : shown.c_str());
+  set_form_variable("isSoftFromto", soft ? "(type soft)" : "");
+}
+
+// The net's fromto of that label, its own fromtos before its soft ones.
+guide_typ* find_fromto_by_label(net_typ* net, const std::string& label, bool* soft) {
+  *soft = false;
+  if (!net || label.empty()) return nullptr;
+  guide_typ* g = find_fromto_in_chain(net->first_guides, label, false);
+  if (!g && (g = find_fromto_in_chain(net->second_guides, label, true))) *soft = true;
+  publish_fromto(g ? fromto_text(g, *soft) : "", *soft);
+  return g;
+}
+
+// Publishes the first label, in natural order, of the chain's fromtos that
+// join two fromto ends; true when there is one.
+bool set_first_fromto_of_chain(guide_typ* chain, bool soft) {
+  std::vector<std::string> labels;
+  for (const guide_typ* g = chain; g; g = g->next)
+    if (is_fromto(g) && is_fromto_end(g->from) && is_fromto_end(g->to))
+      if (std::string label = fromto_text(g, soft); !label.empty()) labels.push_back(label);
+  std::sort(labels.begin(), labels.end(),
+            [](const std::string& a, const std::string& b) { return compare_natural(a.c_str(), b.c_str(), false) < 0; });
+  publish_fromto(labels.empty() ? "" : labels.front(), !labels.empty() && soft);
+  return !labels.empty();
+}
+
+// The net's default fromto, published: from its own chain, else from its
+// soft one.
+guide_typ* select_first_fromto(net_typ* net, bool* soft) {
+  *soft = false;
+  if (set_first_fromto_of_chain(net->first_guides, false))
+    return find_fromto_in_chain(net->first_guides, strip_soft_suffix(active_text("active_fromto")), false);
+  if (set_first_fromto_of_chain(net->second_guides, true)) {
+    *soft = true;
+    return find_fromto_in_chain(net->second_guides, active_text("active_fromto"), true);
+  }
+  return nullptr;
+}
+
+// Up to two fromto ends from the command line (a parenthesised end read
+// whole), then an optional "(type soft)"; a text read becomes
+// active_fromto.
+std::string read_fromto_argument() {
+  set_form_variable("isSoftFromto", "");
+  int code = 0;
+  std::string text;
+  for (int end = 0; end < 2; ++end) {
+    std::string token;
+    if (read_token_text(&code, token, TOKEN_STRIP_QUOTES) != 0) break;
+    std::string part = token;
+    if (token == "(") {
+      int depth = 1;
+      std::string word;
+      while (depth > 0 && read_token_text(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+        if (word == ")") {
+          --depth;
+          part += ")";
+          continue;
+        }
+        if (part.back() != '(') part += " ";
+        part += word;
+        if (word == "(") ++depth;
+      }
+    }
+    text += (text.empty() ? "" : " ") + part;
+  }
+  std::string token;
+  if (read_token_text(&code, token, TOKEN_STRIP_QUOTES) == 0 && token == "(") {
+    std::string type, soft, close;
+    if (read_token_text(&code, type, TOKEN_STRIP_QUOTES) == 0 && type == "type" &&
+        read_token_text(&code, soft, TOKEN_STRIP_QUOTES) == 0 && soft == "soft" &&
+        read_token_text(&code, close, TOKEN_STRIP_QUOTES) == 0 && close == ")")
+      set_form_variable("isSoftFromto", "(type soft)");
+  }
+  if (!text.empty()) set_form_variable("active_fromto", text.c_str());
+  return text;
+}
+
+// The fromto the text names in the net active_fromto_signet names, else
+// that net's default fromto; none without such a net.
+guide_typ* choose_active_fromto(std::string text, bool* soft) {
+  *soft = false;
+  if (text.empty()) text = active_text("active_fromto");
+  net_typ* active = choose_active_net(nullptr);
+  const std::string signet = active_text("active_fromto_signet");
+  net_typ* net = signet.empty() ? nullptr : find_net(signet.c_str());
+  guide_typ* fromto = nullptr;
+  if (signet.empty()) {
+    set_form_variable("active_fromto_signet", " ");
+    set_form_variable("active_signet", "");
+    set_form_variable("active_fromto", " ");
+    set_form_variable("isSoftFromto", "");
+  } else {
+    if (active && !active->isPower()) {
+      set_form_variable("active_net", signet.c_str());
+      set_form_variable("active_signet", signet.c_str());
+    }
+    if (text != " " && !text.empty()) fromto = find_fromto_by_label(net, strip_soft_suffix(text), soft);
+    if (!fromto && net) fromto = select_first_fromto(net, soft);
+  }
+  // The fromto's row among the net's fromtos, its own ones first.
+  int row = 0, at = 0;
+  for (guide_typ* chain : {net ? net->first_guides : nullptr, net ? net->second_guides : nullptr})
+    for (const guide_typ* g = chain; g; g = g->next)
+      if (is_fromto(g)) {
+        if (g == fromto) row = at;
+        ++at;
+      }
+  for (int i = 0; i < at; ++i) gui_listvar_set_attribute("fromto", "active", i, i == row && fromto);
+  for (const char* list : {"fromto", "fromto_signet", "selected_fromto_signet", "signet"}) gui_update_listvar(list);
+  gui_update_listvar("slt_netpin_tbl");
+  return fromto;
+}
+
+const rule_typ* fromto_rule_of(const guide_typ* g) { return g ? (g->fromto_rule ? g->fromto_rule : g->own_rule) : nullptr; }
+
+guide_typ* write_fromto_level(guide_typ* fromto, const std::string& text) {
+  bool soft = false;
+  if (!fromto) fromto = choose_active_fromto(text, &soft);
+  for (const char* level : {"fromto", "fromto_signet"}) write_rule_sections(level, fromto_rule_of(fromto), nullptr);
+  return fromto;
+}
+
+void write_fromto_layer_level(const guide_typ* fromto, const layer_typ* layer) {
+  write_rule_sections("fromto_layer", fromto ? rule_for_layer(fromto_rule_of(fromto), layer) : nullptr, nullptr);
+}
+
+void setup_fromto_and_layer(guide_typ* fromto, layer_typ* layer, const std::string& text) {
+  layer = setup_layer_level(choose_active_layer(layer));
+  choose_active_net(nullptr);
+  fromto = write_fromto_level(fromto, text);
+  write_fromto_layer_level(fromto, layer);
+}
+
 void setup_class_and_layer(net_class_typ* cls, layer_typ* layer) {
   layer = setup_layer_level(layer);
   write_class_layer_level(write_class_level(cls), layer);
@@ -464,17 +659,31 @@ net_class_typ* class_from_guivar(const char* variable);
 
 }  // namespace
 
-// Stand-in until the fromto/layer and layer pair levels are shown: the
-// layer form shows the layer level, its stack-up and the class, group,
-// group set, net and class pair levels on the layer.
+// Stand-in until the layer pair level is shown: the layer form shows the
+// layer level, its stack-up and the class, fromto, group, group set, net
+// and class pair levels on the layer.
 void setup_layer_rules() {
   layer_typ* layer = setup_layer_level(read_layer_argument());
   write_layer_structure(layer);
   if (any_class()) setup_class_and_layer(nullptr, layer);
+  setup_fromto_and_layer(nullptr, layer, "");
   if (first_group()) setup_group_layer(nullptr, layer);
   if (first_group_set()) setup_grpset_layer(nullptr, layer);
   setup_net_layer(nullptr, layer);
   write_class_class_layer_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"), layer);
+}
+
+// Stand-in until the use lists are shown: the fromto form shows the fromto
+// and fromto/layer levels of the fromto named, else the active one.
+void setup_fromto_rules() {
+  const std::string text = read_fromto_argument();
+  setup_fromto_and_layer(write_fromto_level(nullptr, text), nullptr, text);
+}
+
+// The fromto/layer form: the layer, then the fromto ends.
+void setup_fromto_layer_rules() {
+  layer_typ* layer = read_layer_argument();
+  setup_fromto_and_layer(nullptr, layer, read_fromto_argument());
 }
 
 // The class/layer form: the layer named, else the active one, for the

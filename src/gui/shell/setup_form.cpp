@@ -41,6 +41,8 @@ const setup_form_row kSetupFormTable[] = {
     {"did_file", setup_did_file},
     {"exec_rptobj", setup_exec_rptobj},
     {"force_via", setup_force_via},
+    {"fromto_layer_rules", setup_fromto_layer_rules},
+    {"fromto_rules", setup_fromto_rules},
     {"generate", setup_generate},
     {"get_umask", setup_get_umask},
     {"get_user_home_zor", setup_user_home_zor},

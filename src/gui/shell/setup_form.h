@@ -155,6 +155,8 @@ void setup_grpset_layer_rules();
 void setup_active_comp();
 void setup_selected_rules();
 void setup_region_rules();
+void setup_fromto_rules();
+void setup_fromto_layer_rules();
 // The selected-net level: the one selected net's rules, else the blank
 // rule (with a message when reporting and nothing at all is selected).
 void write_selected_rules(bool reporting);
