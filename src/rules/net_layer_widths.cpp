@@ -15,8 +15,9 @@
 
 namespace {
 
-// Kept beside the nets rather than in them: a net record is copied whole
-// (for undo and for renames), and a copy must not share or free the array.
+// Kept beside the nets rather than in them: the net record is copied
+// whole (copy_net_record), and a copy must not share or free the array.
+// A net that goes takes its widths along through the net-freed hook.
 std::unordered_map<const net_typ*, std::vector<int32_t>>& widths_of_nets() {
   static auto* m = new std::unordered_map<const net_typ*, std::vector<int32_t>>;
   return *m;
