@@ -524,9 +524,10 @@ rule_typ* rule_typ::merge(rule_typ* t, const rule_typ* s, const rule_typ* ref, b
     take(t->*f, s->*f, ref->*f);
   take(t->layer_rule, s->layer_rule, ref->layer_rule);
   take(t->region, s->region, ref->region);
-  // Flag groups, each taken as a whole when it differs.
+  // Flag groups, each taken as a whole when it differs; the width-by-pin
+  // switch goes with the tables taken above.
   for (uint32_t mask : {b::kStackViaMask, b::kSingleViaOnPin, b::kViaOversizeOff | b::kViaOversizeOn, b::kTemplate,
-                        b::kShieldLoopMask, b::kDeferShieldMask})
+                        b::kShieldLoopMask, b::kDeferShieldMask, b::kLayerWidthTables})
     take_bits(t->rule_flags, s->rule_flags, ref->rule_flags, mask);
   if (s->rule_flags & b::kTaperGiven)
     t->rule_flags = (t->rule_flags & ~(b::kTaperUp | b::kTaperDown)) | (s->rule_flags & (b::kTaperUp | b::kTaperDown));

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "database/layer_width_tables.h"
+
 struct inter_layer_typ;
 struct rule_typ;
 
@@ -72,10 +74,4 @@ extern bool keep_notch_given;
 void check_device_layer_roles(int mode);
 extern bool device_layers_present;
 
-// A layer width table of a rule: one width per layer (layer n at index n-1).
-struct layer_width_table {
-  layer_width_table* next = nullptr;
-  int32_t* widths = nullptr;
-  int count = 0;
-};
 void free_layer_width_tables(rule_typ* rule);

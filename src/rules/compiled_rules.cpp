@@ -20,6 +20,7 @@
 #include "rules/irdrop_sizing.h"
 #include "rules/layer_rules.h"
 #include "rules/layer_set_rules.h"
+#include "rules/net_layer_widths.h"
 #include "rules/segment_rules.h"
 #include "rules/shield_cells.h"
 #include "rules/shield_rules.h"
@@ -365,12 +366,10 @@ rule_typ* apply_use_defaults(rule_typ* rule) {
 }
 
 int layer_width_for_net(layer_typ* layer, const wire_typ* wire, int layer_number) {
-  // Stand-in until nets keep per-layer width tables: no net gives a width
-  // for one layer.
-  (void)layer;
-  (void)wire;
-  (void)layer_number;
-  return 0;
+  const int32_t w = wire ? net_layer_width(wire->net(), layer_number) : 0;
+  if (w <= 0 || !layer) return 0;
+  layer->current_width = w;
+  return 1;
 }
 
 void apply_layer_level_rules(layer_typ* layer, const wire_typ* wire) {
@@ -502,6 +501,7 @@ void forget_freed_net(const net_typ* net) {
   ++rule_answer_epoch;
   // With every net the classes and groups of the design go too: an entry
   // kept would match the records the next design makes at their addresses.
+  forget_net_layer_widths(net);
   if (!net) {
     for (int mode = 0; mode < 4; ++mode) invalidate_list(mode);
     current_rules = current_rule_state();
@@ -530,6 +530,7 @@ void cache_rule_info() {
   compile_fromto_group_rules();
   compile_member_rules();
   compile_class_pair_rules();
+  update_net_layer_widths();
   rebuild_layer_working_rules();
   mark_via_on_terms_all_nets();
   // Stand-in until the length-matching methods refresh themselves.

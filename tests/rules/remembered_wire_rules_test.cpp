@@ -125,7 +125,8 @@ wire_typ* connection_of(const char* net_name) {
 // Four layers with rules of their own.  A in FAST; B in SLOW, its from-to
 // with a rule and a layer rule; C with a net rule, a layer rule and a
 // use_layer list; E in both classes (a compiled class rule) with its
-// from-to in a group; F in no class and without rules.
+// from-to in a group; F in no class, its own rule giving its width on each
+// layer from a width-by-pin row.
 const char* kBoard =
     "(pcb remembered\n (resolution mil 10) (unit mil)\n (structure\n"
     "  (layer L1 (type signal) (rule (width 6) (clearance 5)))\n"
@@ -143,7 +144,7 @@ const char* kBoard =
     "  (net C (pins U3-1 U3-2) (rule (clearance 12)) (layer_rule L3 (rule (width 11)))"
     " (circuit (use_layer L1 L2)))\n"
     "  (net E (pins U4-1 U4-2))\n"
-    "  (net F (pins U5-1 U5-2))\n"
+    "  (net F (pins U5-1 U5-2) (rule (width_by_pin on (layer_width_table (L1 15 L2 16 L3 17 L4 18)))))\n"
     "  (class FAST A E (rule (width 12) (clearance 10)))\n"
     "  (class SLOW B E (rule (width 9)))\n"
     "  (class_class (classes FAST SLOW) (rule (clearance 21)) (layer_rule L3 (rule (clearance 33))))\n"

@@ -1,22 +1,29 @@
 // The rule level forms: the handlers that choose the active class, net or
 // padstack and write its level's fields, named by the level ("class_",
 // "net_", "pad_") and the field's key.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "database/design.h"
+#include "database/component.h"
+#include "database/guide.h"
 #include "database/electrical_units.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/rule_holders.h"
 #include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "gui/shell/setup_form.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
+#include "rules/regions.h"
+#include "selection/selection.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -57,6 +64,23 @@ int class_row(const net_class_typ* cls) {
 }
 
 void set_form_variable(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
+
+// The text a variable holds, empty when it has none.
+std::string active_text(const char* variable) {
+  char* text = gui_get_variable_string(variable, 1);
+  std::string value = text ? text : "";
+  free_string(text);
+  return value;
+}
+
+// A level's rule for one layer: the sub-rule its layer rules give the
+// layer, none when they give it none.
+const rule_typ* rule_for_layer(const rule_typ* rule, const layer_typ* layer) {
+  if (!layer) return nullptr;
+  for (const layer_rule_cell* c = rule ? rule->layer_rules : nullptr; c; c = c->next)
+    if (c->layer == layer->index) return c->rule;
+  return nullptr;
+}
 
 net_class_typ* class_named_by(const char* variable) {
   char* text = gui_get_variable_string(variable, 1);
@@ -185,10 +209,16 @@ void write_level_rule_extras(const char* level, const rule_typ* rule, const rule
   write_layer_width_flag(level, rule, inherited);
 }
 
-void write_class_level(net_class_typ* cls) {
+net_class_typ* write_class_level(net_class_typ* cls) {
   cls = choose_active_class(cls);
   write_rule_sections("class", cls ? cls->rule : nullptr, nullptr);
   write_level_rule_extras("class", cls ? cls->rule : nullptr, nullptr);
+  return cls;
+}
+
+void write_class_layer_level(const net_class_typ* cls, const layer_typ* layer) {
+  if (!cls || !layer) set_form_variable("active_class", "");
+  write_rule_sections("class_layer", cls ? rule_for_layer(cls->rule, layer) : nullptr, nullptr);
 }
 
 void set_active_class(net_class_typ* cls) {
@@ -299,23 +329,54 @@ void setup_pad_rules() {
   set_form_variable("via_site_chbx", pad && !pad->sites.empty() ? "on" : "off");
 }
 
-// Stand-in until the net's fromtos, pair rule and per-layer rules are
-// shown: the net form shows the net level alone.
-void setup_net_rules() {
+namespace {
+
+net_typ* read_net_argument() {
   int code = 0;
   std::string name;
-  net_typ* net = read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? find_net(name.c_str()) : nullptr;
+  return read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 ? find_net(name.c_str()) : nullptr;
+}
+
+net_typ* setup_net_level(net_typ* net) {
   net = choose_active_net(net);
   if (!net) {
     write_rule_sections("net", nullptr, nullptr);
     write_level_rule_extras("net", nullptr, nullptr);
-    return;
+    return nullptr;
   }
   // A net without its own rule shows what it inherits.
   const rule_typ* own = net->own_rule ? net->own_rule : &default_rule();
   write_rule_sections("net", own, net_class_rule(net));
   write_level_rule_extras("net", own, net_class_rule(net));
+  return net;
 }
+
+void write_net_layer_level(const net_typ* net, const layer_typ* layer) {
+  write_rule_sections("net_layer", net ? rule_for_layer(net->own_rule, layer) : nullptr, nullptr);
+}
+
+}  // namespace
+
+// Stand-in until the net's fromtos and pair rule are shown: the net form
+// shows the net level alone.
+void setup_net_rules() { setup_net_level(read_net_argument()); }
+
+// Stand-in until the pair rule section is built: the selected-net form
+// shows the rule sections of the one selected net, not its pair rule.
+void write_selected_rules(bool reporting) {
+  net_typ* net = count_selected_nets() == 1 ? last_selected_net : nullptr;
+  if (net && (net->flags & net_flags::kSelected)) {
+    const rule_typ* own = net->own_rule ? net->own_rule : &default_rule();
+    write_rule_sections("selected", own, net_class_rule(net));
+    // The net forms follow the net they show.
+    if (net_named_by("active_net") == net) setup_net_level(net);
+    return;
+  }
+  if (reporting && !any_wire_selected()) emit_message("noNetSelected");
+  write_rule_sections("selected", nullptr, &default_rule());
+}
+
+void setup_selected_rules() { write_selected_rules(true); }
 
 namespace {
 
@@ -325,6 +386,14 @@ layer_typ* layer_named_by(const char* variable) {
   char* text = gui_get_variable_string(variable, 1);
   layer_typ* layer = text ? find_design_layer(text) : nullptr;
   free_string(text);
+  return layer;
+}
+
+// The layer active_layer names, else the first signal layer.
+layer_typ* choose_layer_by_guivar() {
+  layer_typ* layer = layer_named_by("active_layer");
+  for (int z = 1; z <= design_layer_count && !layer; ++z)
+    if (signal_layer(layer_record(z))) layer = layer_record(z);
   return layer;
 }
 
@@ -387,10 +456,245 @@ layer_typ* read_layer_argument() {
 
 }  // namespace
 
-// Stand-in until the class/layer, fromto/layer, group/layer, group
-// set/layer, net/layer and layer pair levels are shown: the layer form
-// shows the layer level and its stack-up.
-void setup_layer_rules() { write_layer_structure(setup_layer_level(read_layer_argument())); }
+namespace {
+
+// -- fromtos ---------------------------------------------------------------
+
+constexpr const char* kSoftSuffix = " (type soft)";
+
+// A terminal a fromto may end at: a pin, a via or a virtual pin, or a port.
+bool is_fromto_end(const term_typ* t) {
+  if (!t) return false;
+  const int k = t->node();
+  return k == PIN || k == XYZ || k == VIA || k == SMD || (k == METAL && (t->flags2 & term_flags2::kPort));
+}
+
+// The text of a fromto end as the forms and their commands name it, empty
+// when it has none.
+std::string fromto_end_text(const term_typ* t) {
+  if (!t || !t->name() || !*t->name()) return "";
+  if (const place_typ* c = t->component(); c && c->name() && *c->name())
+    return std::string(c->name()) + "-" + t->name();
+  if (t->isVirtualMember()) return std::string("(virtual_pin ") + t->name() + ")";
+  if (t->node() == METAL && (t->flags2 & term_flags2::kPort)) return std::string("(port ") + t->name() + ")";
+  return "";
+}
+
+// The label of a fromto: its two ends, and the soft suffix for a soft one;
+// empty when either end has no text.
+std::string fromto_text(const guide_typ* g, bool soft) {
+  if (!g) return "";
+  const std::string from = fromto_end_text(g->from), to = fromto_end_text(g->to);
+  if (from.empty() || to.empty()) return "";
+  return from + " " + to + (soft ? kSoftSuffix : "");
+}
+
+bool is_fromto(const guide_typ* g) { return g && (g->flags & guide_flags::kFromTo); }
+
+std::string strip_soft_suffix(const std::string& label) {
+  const size_t n = std::strlen(kSoftSuffix);
+  if (label.size() > n && label.compare(label.size() - n, n, kSoftSuffix) == 0) return label.substr(0, label.size() - n);
+  return label;
+}
+
+guide_typ* find_fromto_in_chain(guide_typ* chain, const std::string& label, bool soft) {
+  const std::string wanted = soft ? label + kSoftSuffix : label;
+  for (guide_typ* g = chain; g; g = g->next)
+    if (is_fromto(g) && !fromto_text(g, soft).empty() && fromto_text(g, soft) == wanted) return g;
+  return nullptr;
+}
+
+void publish_fromto(const std::string& label, bool soft) {
+  const std::string shown = strip_soft_suffix(label);
+  set_form_variable("active_fromto", shown.empty() ? " " : shown.c_str());
+  set_form_variable("isSoftFromto", soft ? "(type soft)" : "");
+}
+
+// The net's fromto of that label, its own fromtos before its soft ones.
+guide_typ* find_fromto_by_label(net_typ* net, const std::string& label, bool* soft) {
+  *soft = false;
+  if (!net || label.empty()) return nullptr;
+  guide_typ* g = find_fromto_in_chain(net->first_guides, label, false);
+  if (!g && (g = find_fromto_in_chain(net->second_guides, label, true))) *soft = true;
+  publish_fromto(g ? fromto_text(g, *soft) : "", *soft);
+  return g;
+}
+
+// Publishes the first label, in natural order, of the chain's fromtos that
+// join two fromto ends; true when there is one.
+bool set_first_fromto_of_chain(guide_typ* chain, bool soft) {
+  std::vector<std::string> labels;
+  for (const guide_typ* g = chain; g; g = g->next)
+    if (is_fromto(g) && is_fromto_end(g->from) && is_fromto_end(g->to))
+      if (std::string label = fromto_text(g, soft); !label.empty()) labels.push_back(label);
+  std::sort(labels.begin(), labels.end(),
+            [](const std::string& a, const std::string& b) { return compare_natural(a.c_str(), b.c_str(), false) < 0; });
+  publish_fromto(labels.empty() ? "" : labels.front(), !labels.empty() && soft);
+  return !labels.empty();
+}
+
+// The net's default fromto, published: from its own chain, else from its
+// soft one.
+guide_typ* select_first_fromto(net_typ* net, bool* soft) {
+  *soft = false;
+  if (set_first_fromto_of_chain(net->first_guides, false))
+    return find_fromto_in_chain(net->first_guides, strip_soft_suffix(active_text("active_fromto")), false);
+  if (set_first_fromto_of_chain(net->second_guides, true)) {
+    *soft = true;
+    return find_fromto_in_chain(net->second_guides, active_text("active_fromto"), true);
+  }
+  return nullptr;
+}
+
+// Up to two fromto ends from the command line (a parenthesised end read
+// whole), then an optional "(type soft)"; a text read becomes
+// active_fromto.
+std::string read_fromto_argument() {
+  set_form_variable("isSoftFromto", "");
+  int code = 0;
+  std::string text;
+  for (int end = 0; end < 2; ++end) {
+    std::string token;
+    if (read_token_text(&code, token, TOKEN_STRIP_QUOTES) != 0) break;
+    std::string part = token;
+    if (token == "(") {
+      int depth = 1;
+      std::string word;
+      while (depth > 0 && read_token_text(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+        if (word == ")") {
+          --depth;
+          part += ")";
+          continue;
+        }
+        if (part.back() != '(') part += " ";
+        part += word;
+        if (word == "(") ++depth;
+      }
+    }
+    text += (text.empty() ? "" : " ") + part;
+  }
+  std::string token;
+  if (read_token_text(&code, token, TOKEN_STRIP_QUOTES) == 0 && token == "(") {
+    std::string type, soft, close;
+    if (read_token_text(&code, type, TOKEN_STRIP_QUOTES) == 0 && type == "type" &&
+        read_token_text(&code, soft, TOKEN_STRIP_QUOTES) == 0 && soft == "soft" &&
+        read_token_text(&code, close, TOKEN_STRIP_QUOTES) == 0 && close == ")")
+      set_form_variable("isSoftFromto", "(type soft)");
+  }
+  if (!text.empty()) set_form_variable("active_fromto", text.c_str());
+  return text;
+}
+
+// The fromto the text names in the net active_fromto_signet names, else
+// that net's default fromto; none without such a net.
+guide_typ* choose_active_fromto(std::string text, bool* soft) {
+  *soft = false;
+  if (text.empty()) text = active_text("active_fromto");
+  net_typ* active = choose_active_net(nullptr);
+  const std::string signet = active_text("active_fromto_signet");
+  net_typ* net = signet.empty() ? nullptr : find_net(signet.c_str());
+  guide_typ* fromto = nullptr;
+  if (signet.empty()) {
+    set_form_variable("active_fromto_signet", " ");
+    set_form_variable("active_signet", "");
+    set_form_variable("active_fromto", " ");
+    set_form_variable("isSoftFromto", "");
+  } else {
+    if (active && !active->isPower()) {
+      set_form_variable("active_net", signet.c_str());
+      set_form_variable("active_signet", signet.c_str());
+    }
+    if (text != " " && !text.empty()) fromto = find_fromto_by_label(net, strip_soft_suffix(text), soft);
+    if (!fromto && net) fromto = select_first_fromto(net, soft);
+  }
+  // The fromto's row among the net's fromtos, its own ones first.
+  int row = 0, at = 0;
+  for (guide_typ* chain : {net ? net->first_guides : nullptr, net ? net->second_guides : nullptr})
+    for (const guide_typ* g = chain; g; g = g->next)
+      if (is_fromto(g)) {
+        if (g == fromto) row = at;
+        ++at;
+      }
+  for (int i = 0; i < at; ++i) gui_listvar_set_attribute("fromto", "active", i, i == row && fromto);
+  for (const char* list : {"fromto", "fromto_signet", "selected_fromto_signet", "signet"}) gui_update_listvar(list);
+  gui_update_listvar("slt_netpin_tbl");
+  return fromto;
+}
+
+const rule_typ* fromto_rule_of(const guide_typ* g) { return g ? (g->fromto_rule ? g->fromto_rule : g->own_rule) : nullptr; }
+
+guide_typ* write_fromto_level(guide_typ* fromto, const std::string& text) {
+  bool soft = false;
+  if (!fromto) fromto = choose_active_fromto(text, &soft);
+  for (const char* level : {"fromto", "fromto_signet"}) write_rule_sections(level, fromto_rule_of(fromto), nullptr);
+  return fromto;
+}
+
+void write_fromto_layer_level(const guide_typ* fromto, const layer_typ* layer) {
+  write_rule_sections("fromto_layer", fromto ? rule_for_layer(fromto_rule_of(fromto), layer) : nullptr, nullptr);
+}
+
+void setup_fromto_and_layer(guide_typ* fromto, layer_typ* layer, const std::string& text) {
+  layer = setup_layer_level(choose_active_layer(layer));
+  choose_active_net(nullptr);
+  fromto = write_fromto_level(fromto, text);
+  write_fromto_layer_level(fromto, layer);
+}
+
+void setup_class_and_layer(net_class_typ* cls, layer_typ* layer) {
+  layer = setup_layer_level(layer);
+  write_class_layer_level(write_class_level(cls), layer);
+}
+
+void setup_net_layer(net_typ* net, layer_typ* layer) {
+  layer = setup_layer_level(layer);
+  write_net_layer_level(setup_net_level(net), layer);
+}
+
+// Written by the layer form for every level that has a per-layer rule.
+group_typ* setup_group_layer(group_typ* group, layer_typ* layer);
+group_set_typ* setup_grpset_layer(group_set_typ* set, layer_typ* layer);
+void write_class_class_layer_level(const net_class_typ* cls, const net_class_typ* secondary, const layer_typ* layer);
+net_class_typ* class_from_guivar(const char* variable);
+
+}  // namespace
+
+// Stand-in until the layer pair level is shown: the layer form shows the
+// layer level, its stack-up and the class, fromto, group, group set, net
+// and class pair levels on the layer.
+void setup_layer_rules() {
+  layer_typ* layer = setup_layer_level(read_layer_argument());
+  write_layer_structure(layer);
+  if (any_class()) setup_class_and_layer(nullptr, layer);
+  setup_fromto_and_layer(nullptr, layer, "");
+  if (first_group()) setup_group_layer(nullptr, layer);
+  if (first_group_set()) setup_grpset_layer(nullptr, layer);
+  setup_net_layer(nullptr, layer);
+  write_class_class_layer_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"), layer);
+}
+
+// Stand-in until the use lists are shown: the fromto form shows the fromto
+// and fromto/layer levels of the fromto named, else the active one.
+void setup_fromto_rules() {
+  const std::string text = read_fromto_argument();
+  setup_fromto_and_layer(write_fromto_level(nullptr, text), nullptr, text);
+}
+
+// The fromto/layer form: the layer, then the fromto ends.
+void setup_fromto_layer_rules() {
+  layer_typ* layer = read_layer_argument();
+  setup_fromto_and_layer(nullptr, layer, read_fromto_argument());
+}
+
+// The class/layer form: the layer named, else the active one, for the
+// active class.
+void setup_class_layer_rules() { setup_class_and_layer(nullptr, read_layer_argument()); }
+
+// The net/layer form: the layer, then the net, each named or the active one.
+void setup_net_layer_rules() {
+  layer_typ* layer = read_layer_argument();
+  setup_net_layer(read_net_argument(), layer);
+}
 
 // The layer the noise weight pairs with the active one: the layer named,
 // else the one secondary_layer names, else the first signal layer; the
@@ -453,20 +757,41 @@ void set_active_group(const group_typ* group) {
 
 }  // namespace
 
-// Stand-in until the group/layer level, the group's pair rule and its use
-// lists are shown: the group form shows the group level alone.
-void setup_group_rules() {
+namespace {
+
+// The group named by the next token, without regard to case.
+group_typ* read_group_argument() {
   int code = 0;
   std::string name;
   group_typ* group = nullptr;
-  // The group is named without regard to case.
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
     for (group_typ* g = first_group(); g && !group; g = g->next)
       if (g->name && strcasecmp(g->name, name.c_str()) == 0) group = g;
-  choose_active_layer(nullptr);
+  return group;
+}
+
+group_typ* setup_group_layer(group_typ* group, layer_typ* layer) {
+  layer = choose_active_layer(layer);
   group = choose_active_group(group);
+  write_rule_sections("group_layer", group ? rule_for_layer(group->rule, layer) : nullptr, nullptr);
+  return group;
+}
+
+}  // namespace
+
+// Stand-in until the group's pair rule and its use lists are shown: the
+// group form shows the group level and the group/layer level.
+void setup_group_rules() {
+  group_typ* group = setup_group_layer(read_group_argument(), nullptr);
   write_rule_sections("group", group ? group->rule : nullptr, nullptr);
   set_active_group(group);
+}
+
+// The group/layer form: the layer, then the group, each named or the
+// active one.
+void setup_group_layer_rules() {
+  layer_typ* layer = read_layer_argument();
+  setup_group_layer(read_group_argument(), layer);
 }
 
 namespace {
@@ -505,20 +830,41 @@ void set_active_grpset(const group_set_typ* set) {
 
 }  // namespace
 
-// Stand-in until the group set/layer level and the group set's use lists
-// are shown: the group set form shows the group set level alone.
-void setup_groupset_rules() {
+namespace {
+
+// The group set named by the next token, without regard to case.
+group_set_typ* read_grpset_argument() {
   int code = 0;
   std::string name;
   group_set_typ* set = nullptr;
-  // The group set is named without regard to case.
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0)
     for (group_set_typ* s = first_group_set(); s && !set; s = s->next)
       if (s->name && strcasecmp(s->name, name.c_str()) == 0) set = s;
-  choose_active_layer(nullptr);
+  return set;
+}
+
+group_set_typ* setup_grpset_layer(group_set_typ* set, layer_typ* layer) {
+  layer = choose_active_layer(layer);
   set = choose_active_grpset(set);
+  write_rule_sections("grpset_layer", set ? rule_for_layer(set->rule, layer) : nullptr, nullptr);
+  return set;
+}
+
+}  // namespace
+
+// Stand-in until the group set's use lists are shown: the group set form
+// shows the group set level and the group set/layer level.
+void setup_groupset_rules() {
+  group_set_typ* set = setup_grpset_layer(read_grpset_argument(), nullptr);
   write_rule_sections("grpset", set ? set->rule : nullptr, nullptr);
   set_active_grpset(set);
+}
+
+// The group set/layer form: the layer, then the group set, each named or
+// the active one.
+void setup_grpset_layer_rules() {
+  layer_typ* layer = read_layer_argument();
+  setup_grpset_layer(read_grpset_argument(), layer);
 }
 
 // The layer set form: the set named (case ignored), else the first
@@ -554,35 +900,115 @@ void write_class_class_level(const net_class_typ* cls, const net_class_typ* seco
   write_rule_sections("class_class", rule, &default_rule());
 }
 
+void write_class_class_layer_level(const net_class_typ* cls, const net_class_typ* secondary, const layer_typ* layer) {
+  const rule_typ* rule = cls && secondary ? read_pair_rule(cls->index, secondary->index) : nullptr;
+  write_rule_sections("class_class_layer", rule_for_layer(rule, layer), &default_rule());
+}
+
 }  // namespace
 
-// Stand-in until the class/layer and class pair/layer levels and the
-// inter-layer clearances of the class pair are built: the class form shows
-// the class level and the class pair level.
+// Stand-in until the inter-layer clearances of the class pair are built:
+// the class form shows the class, class/layer, class pair and class
+// pair/layer levels.
 void setup_class_rules() {
   net_class_typ* cls = read_class_argument();
-  write_class_level(cls);
+  setup_class_and_layer(cls, nullptr);
   set_active_class(cls ? cls : class_named_by("active_class"));
   write_class_class_level(class_named_by("active_class"), class_from_guivar("secondary_class"));
+  write_class_class_layer_level(class_named_by("active_class"), class_from_guivar("secondary_class"),
+                                layer_named_by("active_layer"));
 }
 
 // The second class of the class pair forms: the class named, else the one
 // secondary_class names, else the first visible class; a hidden class
 // shows as none.
-// Stand-in until the class pair/layer level and the class pair's
-// inter-layer clearances are built: the form shows the class pair level
-// with the class named (no pair without one).
+// Stand-in until the class pair's inter-layer clearances are built: the
+// form shows the class pair level and the class pair/layer level with the
+// class named (no pair without one).
 void setup_secondary_class() {
+  layer_typ* layer = choose_layer_by_guivar();
   net_class_typ* named = read_class_argument();
   net_class_typ* secondary = named ? named : class_from_guivar("secondary_class");
   if (!secondary && class_count() > 0) secondary = class_by_index(1);
   set_form_variable("secondary_class", class_visible(secondary) ? secondary->name : "");
   gui_update_listvar("class");
   write_class_class_level(class_from_guivar("active_class"), named);
+  write_class_class_layer_level(class_from_guivar("active_class"), named, layer);
 }
 
 // The class pair form: the classes active_class and secondary_class name.
 void setup_class_class_rules() {
   if (!any_class()) emit_message("noClassesDefined");
   write_class_class_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"));
+}
+
+// The class pair/layer form: the same classes on the active layer.
+void setup_class_class_layer_rules() {
+  layer_typ* layer = choose_layer_by_guivar();
+  if (!any_class()) emit_message("noClassesDefined");
+  write_class_class_layer_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"), layer);
+}
+
+namespace {
+
+// The region named by the next token, without regard to case.
+rule_region* read_region_argument() {
+  int code = 0;
+  std::string name;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return nullptr;
+  for (rule_region* r = rule_region_list; r; r = r->next)
+    if (r->name && strcasecmp(r->name, name.c_str()) == 0) return r;
+  return nullptr;
+}
+
+// The region of the argument, else the one active_region names, else the
+// first; it is marked active in the list "region".
+rule_region* choose_active_region(rule_region* region, bool quiet) {
+  if (!region) {
+    char* text = gui_get_variable_string("active_region", 1);
+    region = text ? find_region(text) : nullptr;
+    free_string(text);
+  }
+  if (!region) region = rule_region_list;
+  if (!region) {
+    if (!quiet) emit_message("noRegionsDefined");
+    set_form_variable("active_region", "");
+    return nullptr;
+  }
+  set_form_variable("active_region", region->name ? region->name : "");
+  int row = 0;
+  for (const rule_region* r = rule_region_list; r; r = r->next) gui_listvar_set_attribute("region", "active", row++, r == region);
+  return region;
+}
+
+// A region of class pairs shows the rule of each pair of its classes, one
+// pair after the other, a pair met in both directions once; any other
+// region shows its own rule.
+void write_region_level(const rule_region* region) {
+  if (!region || !region->class_to_class) {
+    set_form_variable("region_is_clscls", "on");
+    write_rule_sections("region", region ? region->rule : nullptr, nullptr);
+    return;
+  }
+  set_form_variable("region_is_clscls", "off");
+  for (int i = 1; i <= class_count(); ++i) {
+    const net_class_typ* cls = class_by_index(i);
+    if (!cls || cls->region != region) continue;
+    for (int j = 1; j <= class_count(); ++j) {
+      const rule_typ* rule = read_pair_rule(i, j);
+      if (!rule || (j < i && rule == read_pair_rule(j, i))) continue;
+      write_rule_sections("region", rule, &default_rule());
+    }
+  }
+}
+
+}  // namespace
+
+// The region form: the region named, else the active one.
+void setup_region_rules() { write_region_level(choose_active_region(read_region_argument(), false)); }
+
+// The component form: the lists of components and of the active
+// component's pins follow the design.
+void setup_active_comp() {
+  for (const char* list : {"comp", "comp_pin"}) gui_update_listvar(list);
 }

@@ -147,6 +147,19 @@ void setup_group_rules();
 void setup_groupset_rules();
 void setup_net_rules();
 void setup_pad_rules();
+void setup_class_layer_rules();
+void setup_class_class_layer_rules();
+void setup_net_layer_rules();
+void setup_group_layer_rules();
+void setup_grpset_layer_rules();
+void setup_active_comp();
+void setup_selected_rules();
+void setup_region_rules();
+void setup_fromto_rules();
+void setup_fromto_layer_rules();
+// The selected-net level: the one selected net's rules, else the blank
+// rule (with a message when reporting and nothing at all is selected).
+void write_selected_rules(bool reporting);
 
 // The padstack form's via sites (pad_sites.cpp): the item of an offset
 // pair (texts in user units) in the list "via_site_xy", whose columns

@@ -1,0 +1,31 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net WIDE 
+ (wire (path TOP 3200  41100 8000 50000 8000)
+    (net WIDE ))
+ (wire (path TOP 3200  0 8000 0 14001)
+    (net WIDE ))
+ (wire (path BOTTOM 2500  0 14001 41100 14001 41100 8000)
+    (net WIDE ))
+   (via via600 0 14001 (net WIDE ))
+   (via via600 41100 8000 (net WIDE ))
+# Net NARROW 
+ (wire (path TOP 1500  40250 0 50000 0)
+    (net NARROW ))
+ (wire (path TOP 1500  0 0 10249 0)
+    (net NARROW ))
+ (wire (path BOTTOM 4000  10249 0 40250 0)
+    (net NARROW ))
+   (via via600 10249 0 (net NARROW ))
+   (via via600 40250 0 (net NARROW ))
+# Net PLAIN 
+ (wire (path TOP 1200  40100 -8000 50000 -8000)
+    (net PLAIN ))
+ (wire (path TOP 1200  0 -8000 10099 -8000)
+    (net PLAIN ))
+ (wire (path BOTTOM 1200  10099 -8000 40100 -8000)
+    (net PLAIN ))
+   (via via600 10099 -8000 (net PLAIN ))
+   (via via600 40100 -8000 (net PLAIN ))
+)

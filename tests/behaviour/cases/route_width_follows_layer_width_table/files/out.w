@@ -1,0 +1,31 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net WIDE 
+ (wire (path TOP 3200  50000 8000 50000 14001)
+    (net WIDE ))
+ (wire (path BOTTOM 2500  50000 14001 9100 14001 9100 8000)
+    (net WIDE ))
+ (wire (path TOP 3200  9100 8000 0 8000)
+    (net WIDE ))
+   (via via600 50000 14001 (net WIDE ))
+   (via via600 9100 8000 (net WIDE ))
+# Net NARROW 
+ (wire (path TOP 1500  50000 0 44000 0)
+    (net NARROW ))
+ (wire (path BOTTOM 4000  44000 0 10250 0)
+    (net NARROW ))
+ (wire (path TOP 1500  10250 0 0 0)
+    (net NARROW ))
+   (via via600 44000 0 (net NARROW ))
+   (via via600 10250 0 (net NARROW ))
+# Net PLAIN 
+ (wire (path TOP 1800  40400 -8000 50000 -8000)
+    (net PLAIN ))
+ (wire (path TOP 1800  0 -8000 0 -14001)
+    (net PLAIN ))
+ (wire (path BOTTOM 2200  0 -14001 40400 -14001 40400 -8000)
+    (net PLAIN ))
+   (via via600 0 -14001 (net PLAIN ))
+   (via via600 40400 -8000 (net PLAIN ))
+)
