@@ -262,6 +262,17 @@ std::string pair_listing_text(const rule_typ* rule, bool layer_parts_only = fals
   return out;
 }
 
+// The coupled-segment tables of a pair's rule as rule clauses on one line.
+std::string segment_tables_text(const rule_typ* rule) {
+  rule_typ* tables = rule_typ::clone(nullptr);
+  tables->parallel_segments = rule->parallel_segments;
+  tables->tandem_segments = rule->tandem_segments;
+  const std::string text = rule_clauses_on_one_line(tables, &default_rule(), true);
+  tables->parallel_segments = tables->tandem_segments = nullptr;
+  rule_typ::destroy(tables);
+  return text;
+}
+
 // The rule command on a class-pair region reads one body into the pair of
 // each of its classes with every class after it, so it gives the pairs
 // back only when each holds one record for both orders and all hold the
@@ -299,7 +310,7 @@ std::string quoted_class_name(int number) {
 }  // namespace
 
 void print_class_class_rules(FILE* f, bool region_pairs) {
-  std::set<const rule_region*> regions_written;
+  std::set<const rule_region*> regions_written, region_inter_layer_written;
   for_each_shown_pair([&](int i, int j, const rule_typ* rule) {
     const char* region = class_region_name(i);
     if ((region != nullptr) != region_pairs) return;
@@ -331,17 +342,45 @@ void print_class_class_rules(FILE* f, bool region_pairs) {
       // orders hold records of their own a rule command merges into both,
       // so the other order's rule is set as one shared record first, and a
       // directional command then splits it, giving this order what it
-      // holds beyond the other's.
+      // holds beyond the other's.  The coupled-segment tables are the one
+      // part a directional definition gives to one order alone, split or
+      // not, so tables the orders do not share go that way.
+      const bool same_tables = segment_tables_text(rule) == segment_tables_text(reverse);
+      rule_typ reverse_rest = *reverse, rule_rest = *rule;
+      rule_rest.parallel_segments = rule_rest.tandem_segments = nullptr;
+      reverse_rest.parallel_segments = reverse_rest.tandem_segments = nullptr;
       out_fprintf(f, "rule class_class %s %s \\\n", ca.c_str(), cb.c_str());
-      print_rule_differences(f, reverse, &default_rule(), &printed, "", true);
+      print_rule_differences(f, same_tables ? reverse : &reverse_rest, &default_rule(), &printed, "", true);
+      if (!rule_clauses_on_one_line(&rule_rest, &reverse_rest, true).empty())
+        out_fprintf(f, "# Where the two orders hold rules of their own already, the next command sets both alike\n");
       out_fprintf(f, "rule class_class %s %s (directional) \\\n", ca.c_str(), cb.c_str());
-      print_rule_differences(f, rule, reverse, &printed, "", true);
+      print_rule_differences(f, &rule_rest, &reverse_rest, &printed, "", true);
+      if (!same_tables) {
+        // The first class listed gives its tables to the pair's other order.
+        const std::string to_reverse = segment_tables_text(reverse), to_rule = segment_tables_text(rule);
+        if (!to_reverse.empty())
+          out_fprintf(f, "define (class_class (classes %s %s) (directional) (rule%s))\n", ca.c_str(), cb.c_str(),
+                      to_reverse.c_str());
+        if (!to_rule.empty())
+          out_fprintf(f, "define (class_class (classes %s %s) (directional) (rule%s))\n", cb.c_str(), ca.c_str(),
+                      to_rule.c_str());
+      }
     } else if (by_pair && !shared && reverse) {
       out_fprintf(f, "         Set with Class %s to Class %s\n", b.c_str(), a.c_str());
     } else {
       print_rule_differences(f, rule, &default_rule(), &printed, "", true);
     }
-    if (rule->inter_layer) {
+    if (rule->inter_layer && rule_command_form) {
+      // Set by the command that sets the pair, once for a region's pairs
+      // and for the two orders of a pair.
+      const bool first_of_region = by_region && regions_written.count(owner) && !region_inter_layer_written.count(owner);
+      if (first_of_region) {
+        region_inter_layer_written.insert(owner);
+        print_inter_layer_commands(f, (std::string("rule region ") + region).c_str(), rule->inter_layer);
+      } else if (by_pair && (shared || i < j)) {
+        print_inter_layer_commands(f, ("rule class_class " + ca + " " + cb).c_str(), rule->inter_layer);
+      }
+    } else if (rule->inter_layer) {
       out_fprintf(f, "\n        Inter Layer Rules :\n");
       for (const inter_layer_typ* il = rule->inter_layer; il; il = il->next) print_inter_layer_rule(f, "         ", il);
     }
