@@ -749,6 +749,21 @@ std::string rule_clauses_on_one_line(const rule_typ* rule, const rule_typ* refer
   return clauses;
 }
 
+std::string layer_part_items(const rule_typ* rule, const rule_typ* reference) {
+  std::string items;
+  for (int j = 1; j <= design_layer_count; ++j) {
+    rule_typ* mine = rule_typ::clone(nullptr);
+    rule_typ* theirs = rule_typ::clone(nullptr);
+    if (rule) merge_object_layer_rule(mine, rule->layer_rules, j);
+    if (reference) merge_object_layer_rule(theirs, reference->layer_rules, j);
+    const std::string clauses = rule_clauses_on_one_line(mine, theirs, true);
+    rule_typ::destroy(mine);
+    rule_typ::destroy(theirs);
+    if (!clauses.empty()) items += std::string(" (layer_rule ") + report_layer_name(j) + " (rule" + clauses + "))";
+  }
+  return items;
+}
+
 void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed,
                        const rule_typ* base, const char* define_head) {
   if (!rule || !rule->layer_rules) return;

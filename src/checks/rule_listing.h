@@ -44,6 +44,10 @@ void print_inter_layer_commands(FILE* f, const char* head, const inter_layer_typ
 // written as the definition of that layer rule, else as a note.
 void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed,
                        const rule_typ* base = nullptr, const char* define_head = nullptr);
+// The per-layer parts of the rule beyond those of the reference as the
+// layer rule items of a definition (" (layer_rule L (rule ...))"), a layer
+// each; empty when there is none.  Command form only.
+std::string layer_part_items(const rule_typ* rule, const rule_typ* reference);
 // The rule command clauses of what the rule holds beyond the reference,
 // joined into one line (" (width 120.0000) ..."), for a definition that
 // must stand on one line; empty when there is none.  Command form only.
