@@ -1,5 +1,6 @@
 #include "checks/rule_listing.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -491,6 +492,46 @@ std::string format_clearance_cell(int32_t value) {
   return buf;
 }
 
+void print_inter_layer_commands(FILE* f, const char* head, const inter_layer_typ* list) {
+  if (!list) return;
+  const bool ic = is_ic_mode();
+  // A record read is put at the head of its list: the last one first.
+  std::vector<const inter_layer_typ*> records;
+  for (const inter_layer_typ* il = list; il; il = il->next) records.insert(records.begin(), il);
+  std::vector<std::string> clauses;
+  for (const inter_layer_typ* il : records) {
+    const std::string where = il->all_layers ? " (layer_depth " + std::to_string(il->all_layers) + ")"
+                                             : std::string(" (layer_pair ") + report_layer_name(il->first_layer) +
+                                                   " " + report_layer_name(il->last_layer) + ")";
+    // The values in the order of their first pair, each with its pairs.
+    std::vector<std::pair<int32_t, std::string>> values;
+    size_t pairs = 0;
+    for (int a = RULE_PIN; a <= RULE_TEST; ++a)
+      for (int b = a; b <= RULE_TEST; ++b) {
+        if (ic && (a == RULE_SMD || b == RULE_SMD)) continue;
+        ++pairs;
+        const int32_t v = scaled(il->clearance[a][b]);
+        if (v < 0) continue;
+        auto at = values.begin();
+        while (at != values.end() && at->first != v) ++at;
+        if (at == values.end()) at = values.insert(values.end(), {v, std::string()});
+        at->second += std::string(" ") + type_word(a) + "_" + type_word(b);
+      }
+    for (const auto& [v, types] : values) {
+      char value[48];
+      std::snprintf(value, sizeof value, "%.4f", report_length(v));
+      // A value every pair holds is the clause without a type list.
+      const bool all = values.size() == 1 && static_cast<size_t>(std::count(types.begin(), types.end(), ' ')) == pairs;
+      clauses.push_back(std::string("(inter_layer_clearance ") + value + (all ? "" : " (type" + types + ")") + where +
+                        ")");
+    }
+  }
+  if (clauses.empty()) return;
+  out_fprintf(f, "%s \\\n", head);
+  for (size_t k = 0; k < clauses.size(); ++k)
+    out_fprintf(f, "%s%s\n", clauses[k].c_str(), k + 1 < clauses.size() ? " \\" : "");
+}
+
 void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* record) {
   if (!record) return;
   const bool ic = is_ic_mode();
@@ -686,6 +727,43 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   return printed;
 }
 
+std::string rule_clauses_on_one_line(const rule_typ* rule, const rule_typ* reference, bool with_crosstalk,
+                                     bool* printed) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* m = ::open_memstream(&text, &size);
+  if (!m) return {};
+  print_rule_differences(m, rule, reference, printed, "", with_crosstalk);
+  std::fclose(m);
+  if (!text) return {};
+  std::string clauses;
+  std::istringstream in(std::string(text, size));
+  std::free(text);
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos || line[a] != '(') continue;
+    std::string t = line.substr(a);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\\' || t.back() == '\r')) t.pop_back();
+    clauses += " " + t;
+  }
+  return clauses;
+}
+
+std::string layer_part_items(const rule_typ* rule, const rule_typ* reference) {
+  std::string items;
+  for (int j = 1; j <= design_layer_count; ++j) {
+    rule_typ* mine = rule_typ::clone(nullptr);
+    rule_typ* theirs = rule_typ::clone(nullptr);
+    if (rule) merge_object_layer_rule(mine, rule->layer_rules, j);
+    if (reference) merge_object_layer_rule(theirs, reference->layer_rules, j);
+    const std::string clauses = rule_clauses_on_one_line(mine, theirs, true);
+    rule_typ::destroy(mine);
+    rule_typ::destroy(theirs);
+    if (!clauses.empty()) items += std::string(" (layer_rule ") + report_layer_name(j) + " (rule" + clauses + "))";
+  }
+  return items;
+}
+
 void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed,
                        const rule_typ* base, const char* define_head) {
   if (!rule || !rule->layer_rules) return;
@@ -694,26 +772,8 @@ void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, b
     for (int j = 1; j <= design_layer_count; ++j) {
       rule_typ* working = rule_typ::clone(base);
       merge_object_layer_rule(working, rule->layer_rules, j);
-      char* text = nullptr;
-      size_t size = 0;
-      FILE* m = ::open_memstream(&text, &size);
-      if (m) {
-        print_rule_differences(m, working, base, printed, "", with_crosstalk);
-        std::fclose(m);
-      }
+      const std::string clauses = rule_clauses_on_one_line(working, base, with_crosstalk, printed);
       rule_typ::destroy(working);
-      if (!text) continue;
-      // The clause lines joined into one.
-      std::string clauses;
-      std::istringstream in(std::string(text, size));
-      std::free(text);
-      for (std::string line; std::getline(in, line);) {
-        const size_t a = line.find_first_not_of(" \t");
-        if (a == std::string::npos || line[a] != '(') continue;
-        std::string t = line.substr(a);
-        while (!t.empty() && (t.back() == ' ' || t.back() == '\\' || t.back() == '\r')) t.pop_back();
-        clauses += " " + t;
-      }
       if (clauses.empty()) continue;
       if (define_head)
         out_fprintf(f, "define (%s (layer_rule %s (rule%s)))\n", define_head, report_layer_name(j), clauses.c_str());

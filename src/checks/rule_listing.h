@@ -32,6 +32,10 @@ void print_grid_values(FILE* f, const char* name, int32_t x_grid, int32_t y_grid
 std::string format_clearance_cell(int32_t value);
 // The staircase table of an inter-layer clearance record.
 void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* record);
+// The inter-layer clearance records of a list as the rule command with the
+// head ("rule PCB") that sets them again: a clause per record and value,
+// naming the object-kind pairs of that value unless it holds for all.
+void print_inter_layer_commands(FILE* f, const char* head, const inter_layer_typ* list);
 // Prints, against the base rule (none: the blank rule), the rule made of
 // the base rule and the per-layer parts of the rule for each layer, with
 // the source word and the layer's name ("class_layer TOP").  In command
@@ -40,3 +44,12 @@ void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* 
 // written as the definition of that layer rule, else as a note.
 void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed,
                        const rule_typ* base = nullptr, const char* define_head = nullptr);
+// The per-layer parts of the rule beyond those of the reference as the
+// layer rule items of a definition (" (layer_rule L (rule ...))"), a layer
+// each; empty when there is none.  Command form only.
+std::string layer_part_items(const rule_typ* rule, const rule_typ* reference);
+// The rule command clauses of what the rule holds beyond the reference,
+// joined into one line (" (width 120.0000) ..."), for a definition that
+// must stand on one line; empty when there is none.  Command form only.
+std::string rule_clauses_on_one_line(const rule_typ* rule, const rule_typ* reference, bool with_crosstalk,
+                                     bool* printed = nullptr);

@@ -657,6 +657,20 @@ layer_rule_cell* merge_layer_rule_lists(layer_rule_cell* target, const layer_rul
       target = c;
     }
     if (!s->rule) continue;
+    // A list the source gives takes the place of the cell's own, which
+    // goes with it (a list purged by an "off" mark stays the cell's).
+    namespace b = rule_flag_bits;
+    segment_rule_entry*& own_parallel = c->rule->parallel_segments;
+    if (s->rule->parallel_segments && own_parallel != s->rule->parallel_segments &&
+        !(s->rule->rule_flags & (b::kParallelNoiseOff | b::kParallelSegmentOff))) {
+      free_segment_list(own_parallel);
+      own_parallel = nullptr;
+    }
+    segment_rule_entry*& own_tandem = c->rule->tandem_segments;
+    if (s->rule->tandem_segments && own_tandem != s->rule->tandem_segments) {
+      free_segment_list(own_tandem);
+      own_tandem = nullptr;
+    }
     rule_typ::merge(c->rule, s->rule, &default_rule(), false);
     // Sub-rules free their coupled-segment lists with them: a list taken
     // from the source becomes the cell's own copy, or both would free it.

@@ -12,6 +12,7 @@
 #include "database/term.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
+#include "reader/rule_items.h"
 #include "database/reader_state.h"
 #include "database/rule_holders.h"
 #include "reader/rule_descriptor.h"
@@ -41,26 +42,21 @@ void purge(segment_rule_entry** list, bool noise) {
   }
 }
 
-// The source's entries joined to the end of the target's list (copies, or
-// the source list itself).
+// The source's entries joined to the target's list (copies, or the source
+// list itself).  A copied entry takes the place of the target's entry of
+// its gap and kind, as a table read again sets it: the same rules given
+// twice leave one table, not every entry twice.
 void merge_segments(segment_rule_entry** target, segment_rule_entry* source, bool copy) {
   if (!source) return;
+  if (copy) {
+    for (const segment_rule_entry* e = source; e; e = e->next) set_segment_entry(target, e->length, e->gap, e->weight);
+    return;
+  }
   while (*target) {
     if (*target == source) return;  // already shared
     target = &(*target)->next;
   }
-  if (!copy) {
-    *target = source;
-    return;
-  }
-  for (const segment_rule_entry* e = source; e; e = e->next) {
-    segment_rule_entry* c = new_segment_rule_entry();
-    c->weight = e->weight;
-    c->length = e->length;
-    c->gap = e->gap;
-    *target = c;
-    target = &c->next;
-  }
+  *target = source;
 }
 
 void merge_kind(rule_typ* target, segment_rule_entry* rule_typ::*list, segment_rule_entry* source, uint32_t flags,

@@ -262,6 +262,27 @@ std::string pair_listing_text(const rule_typ* rule, bool layer_parts_only = fals
   return out;
 }
 
+// The coupled-segment tables of a pair's rule as rule clauses on one line.
+std::string segment_tables_text(const rule_typ* rule) {
+  rule_typ* tables = rule_typ::clone(nullptr);
+  tables->parallel_segments = rule->parallel_segments;
+  tables->tandem_segments = rule->tandem_segments;
+  const std::string text = rule_clauses_on_one_line(tables, &default_rule(), true);
+  tables->parallel_segments = tables->tandem_segments = nullptr;
+  rule_typ::destroy(tables);
+  return text;
+}
+
+// Whether every layer the rule has a part on has one in the other rule.
+bool layer_parts_within(const rule_typ* rule, const rule_typ* other) {
+  for (const layer_rule_cell* c = rule->layer_rules; c; c = c->next) {
+    const layer_rule_cell* o = other->layer_rules;
+    while (o && o->layer != c->layer) o = o->next;
+    if (!o) return false;
+  }
+  return true;
+}
+
 // The rule command on a class-pair region reads one body into the pair of
 // each of its classes with every class after it, so it gives the pairs
 // back only when each holds one record for both orders and all hold the
@@ -299,7 +320,7 @@ std::string quoted_class_name(int number) {
 }  // namespace
 
 void print_class_class_rules(FILE* f, bool region_pairs) {
-  std::set<const rule_region*> regions_written;
+  std::set<const rule_region*> regions_written, region_inter_layer_written;
   for_each_shown_pair([&](int i, int j, const rule_typ* rule) {
     const char* region = class_region_name(i);
     if ((region != nullptr) != region_pairs) return;
@@ -329,29 +350,82 @@ void print_class_class_rules(FILE* f, bool region_pairs) {
     } else if (by_pair && !shared && reverse && i < j) {
       // A directional pair, both orders at its first one: once the two
       // orders hold records of their own a rule command merges into both,
-      // so the other order's rule is set as one shared record first, and a
-      // directional command then splits it, giving this order what it
-      // holds beyond the other's.
+      // so one order's rule is set as one shared record first, and a
+      // directional command then splits it, giving the other order what it
+      // holds beyond.  The coupled-segment tables are the one part a
+      // directional definition gives to one order alone, split or not, so
+      // tables the orders do not share go that way.  Per-layer parts go to
+      // one order only as the pair is split: the first order's are defined
+      // for both before, and a directional definition splits the pair with
+      // all the other holds beyond; the first is the one whose parts are
+      // on layers the other has parts on too, as nothing takes one away.
+      const bool same_layers = pair_listing_text(rule, true) == pair_listing_text(reverse, true);
+      const bool rule_first = !same_layers && layer_parts_within(rule, reverse);
+      const rule_typ* first = rule_first ? rule : reverse;
+      const rule_typ* second = rule_first ? reverse : rule;
+      // The classes of a directional definition for the one order or the
+      // other: the first class listed gives to the pair's other order.
+      const std::string to_reverse = ca + " " + cb, to_rule = cb + " " + ca;
+      const std::string& to_first = rule_first ? to_rule : to_reverse;
+      const std::string& to_second = rule_first ? to_reverse : to_rule;
+      const bool same_tables = segment_tables_text(rule) == segment_tables_text(reverse);
+      rule_typ first_rest = *first, second_rest = *second;
+      first_rest.parallel_segments = first_rest.tandem_segments = nullptr;
+      second_rest.parallel_segments = second_rest.tandem_segments = nullptr;
       out_fprintf(f, "rule class_class %s %s \\\n", ca.c_str(), cb.c_str());
-      print_rule_differences(f, reverse, &default_rule(), &printed, "", true);
-      out_fprintf(f, "rule class_class %s %s (directional) \\\n", ca.c_str(), cb.c_str());
-      print_rule_differences(f, rule, reverse, &printed, "", true);
+      print_rule_differences(f, same_tables ? first : &first_rest, &default_rule(), &printed, "", true);
+      const std::string own = rule_clauses_on_one_line(&second_rest, &first_rest, true);
+      const std::string first_tables = same_tables ? "" : segment_tables_text(first);
+      const std::string second_tables = same_tables ? "" : segment_tables_text(second);
+      if (!own.empty() || !same_layers)
+        out_fprintf(f, "# Where the two orders hold rules of their own already, the next command sets both alike\n");
+      if (same_layers) {
+        out_fprintf(f, "rule class_class %s %s (directional) \\\n", ca.c_str(), cb.c_str());
+        print_rule_differences(f, &second_rest, &first_rest, &printed, "", true);
+        if (!second_tables.empty())
+          out_fprintf(f, "define (class_class (classes %s) (directional) (rule%s))\n", to_second.c_str(),
+                      second_tables.c_str());
+      } else {
+        const std::string common = "class_class (classes " + ca + " " + cb + ")";
+        print_layer_parts(f, first, "class_class_layer", true, &printed, nullptr, common.c_str());
+        const std::string body = own + second_tables;
+        out_fprintf(f, "define (class_class (classes %s) (directional)%s%s)\n", to_second.c_str(),
+                    body.empty() ? "" : (" (rule" + body + ")").c_str(), layer_part_items(second, first).c_str());
+        printed = true;
+      }
+      if (!first_tables.empty())
+        out_fprintf(f, "define (class_class (classes %s) (directional) (rule%s))\n", to_first.c_str(),
+                    first_tables.c_str());
     } else if (by_pair && !shared && reverse) {
       out_fprintf(f, "         Set with Class %s to Class %s\n", b.c_str(), a.c_str());
     } else {
       print_rule_differences(f, rule, &default_rule(), &printed, "", true);
     }
-    if (rule->inter_layer) {
+    if (rule->inter_layer && rule_command_form) {
+      // Set by the command that sets the pair, once for a region's pairs
+      // and for the two orders of a pair.
+      const bool first_of_region = by_region && regions_written.count(owner) && !region_inter_layer_written.count(owner);
+      if (first_of_region) {
+        region_inter_layer_written.insert(owner);
+        print_inter_layer_commands(f, (std::string("rule region ") + region).c_str(), rule->inter_layer);
+      } else if (by_pair && (shared || i < j)) {
+        print_inter_layer_commands(f, ("rule class_class " + ca + " " + cb).c_str(), rule->inter_layer);
+      }
+    } else if (rule->inter_layer) {
       out_fprintf(f, "\n        Inter Layer Rules :\n");
       for (const inter_layer_typ* il = rule->inter_layer; il; il = il->next) print_inter_layer_rule(f, "         ", il);
     }
     // A definition gives its per-layer parts to both orders of a directional
     // pair: it gives them back when both orders hold the same.
-    const bool directional_layers = by_pair && !shared && reverse && i < j && rule->layer_rules &&
-                                    pair_listing_text(rule, true) == pair_listing_text(reverse, true);
+    const bool first_order = by_pair && !shared && reverse && i < j;
+    const bool same_layers = pair_listing_text(rule, true) == pair_listing_text(reverse, true);
+    const bool directional_layers = first_order && rule->layer_rules && same_layers;
     const std::string definition = "class_class (classes " + ca + " " + cb + ")";
-    print_layer_parts(f, rule, "class_class_layer", true, &printed, nullptr,
-                      command || by_region || directional_layers ? definition.c_str() : nullptr);
+    // A first order whose parts differ from the other's had them written
+    // with its split.
+    if (!(first_order && !same_layers))
+      print_layer_parts(f, rule, "class_class_layer", true, &printed, nullptr,
+                        command || by_region || directional_layers ? definition.c_str() : nullptr);
   });
 }
 

@@ -118,7 +118,10 @@ void print_pcb_rules_section(FILE* f) {
     out_fprintf(f, "\n");
   }
   const rule_typ& pcb = design_default_rule();
-  if (pcb.inter_layer) {
+  if (pcb.inter_layer && rule_command_form) {
+    out_fprintf(f, "\n");
+    print_inter_layer_commands(f, "rule PCB", pcb.inter_layer);
+  } else if (pcb.inter_layer) {
     out_fprintf(f, "\n Inter Layer Rules :\n");
     for (const inter_layer_typ* il = pcb.inter_layer; il; il = il->next) print_inter_layer_rule(f, "   ", il);
   }

@@ -265,6 +265,62 @@ TEST_F(Circuit, OverlayPurgesAndMergesSegmentLists) {
   destroy_rule(source);
 }
 
+segment_rule_entry* entry_at(int32_t gap, int32_t length, double weight, segment_rule_entry* next = nullptr) {
+  segment_rule_entry* e = entry(weight, next);
+  e->gap = gap;
+  e->length = length;
+  return e;
+}
+
+// The table as (gap, length, noise) triples, in list order.
+std::vector<std::vector<double>> table_of(const segment_rule_entry* e) {
+  std::vector<std::vector<double>> out;
+  for (; e; e = e->next) out.push_back({double(e->gap), double(e->length), e->weight > 0.0 ? 1.0 : 0.0});
+  return out;
+}
+
+// The same table given to a rule twice (a rules file run on the design it
+// was written from) leaves one table: an entry takes the place of the
+// target's entry of its gap and kind, and only a new gap or kind is added.
+TEST_F(Circuit, OverlayKeepsOneEntryPerGapAndKind) {
+  rule_typ* source = clone_rule(nullptr);
+  source->parallel_segments = entry_at(300, 5000, -1.0, entry_at(200, 4000, 0.5));
+  rule->parallel_segments = entry_at(300, 9000, -1.0, entry_at(200, 7000, -1.0));
+  overlay_rule(rule, source, &default_rule(), true, true);
+  overlay_rule(rule, source, &default_rule(), true, true);
+  const std::vector<std::vector<double>> want = {{300, 5000, 0}, {200, 7000, 0}, {200, 4000, 1}};
+  EXPECT_EQ(table_of(rule->parallel_segments), want);
+  EXPECT_NE(rule->parallel_segments, source->parallel_segments) << "copied, not shared";
+  rule_typ::free_segment_lists(source);
+  destroy_rule(source);
+}
+
+// A per-layer table given again replaces the layer's own, which goes with
+// it (the checker's build reports a table left behind).
+TEST_F(Circuit, LayerRuleTableGivenAgainReplacesItsOwn) {
+  auto layer_list = [](int32_t length) {
+    auto* cell = new layer_rule_cell;
+    cell->layer = 2;
+    cell->rule = clone_rule(nullptr);
+    cell->rule->tandem_segments = entry_at(260, length, -1.0);
+    return cell;
+  };
+  layer_rule_cell* given = layer_list(2000);
+  layer_rule_cell* again = layer_list(3000);
+  layer_rule_cell* target = merge_layer_rule_lists(nullptr, given);
+  target = merge_layer_rule_lists(target, again);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->next, nullptr);
+  const std::vector<std::vector<double>> want = {{260, 3000, 0}};
+  EXPECT_EQ(table_of(target->rule->tandem_segments), want);
+  EXPECT_NE(target->rule->tandem_segments, again->rule->tandem_segments) << "the cell's own copy";
+  for (layer_rule_cell* list : {given, again, target}) {
+    rule_typ::free_segment_lists(list->rule);
+    destroy_rule(list->rule);
+    delete list;
+  }
+}
+
 TEST_F(Circuit, VirtualPinsAreFoundOrMade) {
   net_typ* n = get_net("N");
   set_current_net(n);
