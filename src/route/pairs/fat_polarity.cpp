@@ -403,6 +403,16 @@ bool trial_cost(int p, const term_typ* fat, const shape_typ* end_shape, bool at_
 
 }  // namespace
 
+int dp_count_turn_backs(const std::vector<dp_path_point>& fat) {
+  int count = 0;
+  for (size_t i = 1; i + 1 < fat.size(); ++i) {
+    const int back = point_pair_direction(fat[i].x, fat[i].y, fat[i - 1].x, fat[i - 1].y);
+    const int on = point_pair_direction(fat[i].x, fat[i].y, fat[i + 1].x, fat[i + 1].y);
+    count += back != DIR_NONE && back == on;
+  }
+  return count;
+}
+
 int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* start, term_typ* end, int32_t width,
                             dp_chain_polarities* out) {
   *out = dp_chain_polarities{};
@@ -426,8 +436,12 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
   first->next = last->next = nullptr;
   const int leaving = point_pair_direction(fat[0].x, fat[0].y, fat[1].x, fat[1].y);
   const int arriving = point_pair_direction(fat[n - 1].x, fat[n - 1].y, fat[n - 2].x, fat[n - 2].y);
-  // The members keep their sides of the fat wire all along its split: the
-  // order leaving the start, read back from the end, is its reverse.
+  // The members keep their hands along the fat wire but at a turn
+  // straight back, where they swap them: the order leaving the start, read
+  // back from the end, is its reverse, or after an odd number of such turns
+  // the order itself.
+  const bool swapped = dp_count_turn_backs(fat) % 2 != 0;
+  const auto at_far_end = [swapped](int p) { return swapped ? p : dp_polarity_partner(p); };
   polarity_pick start_alone, end_alone, both;
   int pair_start = dp_polarity_none(), pair_end = dp_polarity_none();
   bool start_later = false, end_later = false;
@@ -442,7 +456,7 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
         if (!trial_cost(p, start, first, false, mode, widening, count, &a_cost, &a_length)) continue;
         start_alone.offer(p, a_cost, a_length);
         if (!fat_end) continue;
-        const int q = dp_polarity_partner(p);
+        const int q = at_far_end(p);
         int b_cost = 0;
         int32_t b_length = 0;
         if (!trial_cost(q, end, last, true, mode, 0, count, &b_cost, &b_length)) continue;
@@ -476,8 +490,8 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
   int l = pair_end != dp_polarity_none() ? pair_end : end_alone.polarity;
   if (l == dp_polarity_none() && end_table) l = dp_get_polar(end_table, fat[n - 2].layer, arriving);
   // A plain end takes what the other end's members leave it.
-  if (!fat_start && l != dp_polarity_none()) m = dp_polarity_partner(l);
-  if (!fat_end && m != dp_polarity_none()) l = dp_polarity_partner(m);
+  if (!fat_start && l != dp_polarity_none()) m = at_far_end(l);
+  if (!fat_end && m != dp_polarity_none()) l = at_far_end(m);
   int result = 0;
   if (m == dp_polarity_none() || m == dp_polarity_undetermined()) {
     if (trace_output_on) out_printf("## No polarity to start with.\n");
@@ -492,10 +506,21 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
     dp_put_polar(term_polarity_table(end, true), fat[n - 2].layer, arriving, l);
   }
   if (result != 0) return result;
-  if (m != dp_polarity_partner(l) && trace_output_on)
+  // Each segment's order, flipped at every turn straight back.
+  int along = m;
+  out->segments.assign(n - 1, dp_polarity_none());
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (i > 0) {
+      const int back = point_pair_direction(fat[i].x, fat[i].y, fat[i - 1].x, fat[i - 1].y);
+      const int on = point_pair_direction(fat[i].x, fat[i].y, fat[i + 1].x, fat[i + 1].y);
+      if (back != DIR_NONE && back == on) along = dp_polarity_partner(along);
+    }
+    out->segments[i] = along;
+  }
+  if (along != dp_polarity_partner(l) && trace_output_on)
     out_printf("## DiffPair/Bundle polarities don't match, needToMatch=%d, invertCount=%d, firstPolar=%d, "
                "lastPolar=%d.\n",
-               1, 0, m, l);
+               swapped ? 2 : 1, dp_count_turn_backs(fat), m, l);
   if (start_later && fat_start) {
     dp_polarity_table* t = term_polarity_table(start, true);
     dp_set_polar_flags(t, dp_polar_flags(t) | 2);
