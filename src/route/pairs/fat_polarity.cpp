@@ -403,16 +403,6 @@ bool trial_cost(int p, const term_typ* fat, const shape_typ* end_shape, bool at_
 
 }  // namespace
 
-int dp_count_turn_backs(const std::vector<dp_path_point>& fat) {
-  int count = 0;
-  for (size_t i = 1; i + 1 < fat.size(); ++i) {
-    const int back = point_pair_direction(fat[i].x, fat[i].y, fat[i - 1].x, fat[i - 1].y);
-    const int on = point_pair_direction(fat[i].x, fat[i].y, fat[i + 1].x, fat[i + 1].y);
-    count += back != DIR_NONE && back == on;
-  }
-  return count;
-}
-
 int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* start, term_typ* end, int32_t width,
                             dp_chain_polarities* out) {
   *out = dp_chain_polarities{};
@@ -436,11 +426,18 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
   first->next = last->next = nullptr;
   const int leaving = point_pair_direction(fat[0].x, fat[0].y, fat[1].x, fat[1].y);
   const int arriving = point_pair_direction(fat[n - 1].x, fat[n - 1].y, fat[n - 2].x, fat[n - 2].y);
-  // The members keep their hands along the fat wire but at a turn
-  // straight back, where they swap them: the order leaving the start, read
-  // back from the end, is its reverse, or after an odd number of such turns
-  // the order itself.
-  const bool swapped = dp_count_turn_backs(fat) % 2 != 0;
+  // The order leaving the start, read back from the end, is its reverse,
+  // or the order itself when one end's first run is folded away.
+  const std::vector<dp_path_point> laid = dp_fold_for_members(fat);
+  const size_t k = laid.size();
+  const auto opposite = [](const dp_path_point& a, const dp_path_point& b, const dp_path_point& u,
+                           const dp_path_point& v) {
+    const int d = point_pair_direction(a.x, a.y, b.x, b.y);
+    return d != DIR_NONE && d == dir_reverse(point_pair_direction(u.x, u.y, v.x, v.y));
+  };
+  const bool start_folded = k >= 2 && opposite(fat[0], fat[1], laid[0], laid[1]);
+  const bool end_folded = k >= 2 && opposite(fat[n - 2], fat[n - 1], laid[k - 2], laid[k - 1]);
+  const bool swapped = start_folded != end_folded;
   const auto at_far_end = [swapped](int p) { return swapped ? p : dp_polarity_partner(p); };
   polarity_pick start_alone, end_alone, both;
   int pair_start = dp_polarity_none(), pair_end = dp_polarity_none();
@@ -506,21 +503,10 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
     dp_put_polar(term_polarity_table(end, true), fat[n - 2].layer, arriving, l);
   }
   if (result != 0) return result;
-  // Each segment's order, flipped at every turn straight back.
-  int along = m;
-  out->segments.assign(n - 1, dp_polarity_none());
-  for (size_t i = 0; i + 1 < n; ++i) {
-    if (i > 0) {
-      const int back = point_pair_direction(fat[i].x, fat[i].y, fat[i - 1].x, fat[i - 1].y);
-      const int on = point_pair_direction(fat[i].x, fat[i].y, fat[i + 1].x, fat[i + 1].y);
-      if (back != DIR_NONE && back == on) along = dp_polarity_partner(along);
-    }
-    out->segments[i] = along;
-  }
-  if (along != dp_polarity_partner(l) && trace_output_on)
+  if (l != at_far_end(m) && trace_output_on)
     out_printf("## DiffPair/Bundle polarities don't match, needToMatch=%d, invertCount=%d, firstPolar=%d, "
                "lastPolar=%d.\n",
-               swapped ? 2 : 1, dp_count_turn_backs(fat), m, l);
+               swapped ? 2 : 1, swapped ? 1 : 0, m, l);
   if (start_later && fat_start) {
     dp_polarity_table* t = term_polarity_table(start, true);
     dp_set_polar_flags(t, dp_polar_flags(t) | 2);
@@ -529,6 +515,7 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
     dp_polarity_table* t = term_polarity_table(end, true);
     dp_set_polar_flags(t, dp_polar_flags(t) | 2);
   }
+  out->laid_start = start_folded ? dp_polarity_partner(m) : m;
   out->start = m, out->end = l, out->start_later = start_later, out->end_later = end_later;
   return 0;
 }

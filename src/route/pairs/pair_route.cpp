@@ -1950,14 +1950,13 @@ std::vector<dp_path_point> clear_corner_vias_of_pins(const std::vector<dp_path_p
   return path;
 }
 
-// The fat path as the members are laid along it.  The members' offset
-// lines would turn back on a jog shorter than the pitch; one shorter than
-// the grid is no turn of the route, and a U-turn through one is a turn
-// straight back, folded as the others are.  A fold may leave a step the
-// absorbing can take next, and the other way round: both go on while
-// either finds something.
-std::vector<dp_path_point> folded_for_members(const std::vector<dp_path_point>& fat_path) {
-  std::vector<dp_path_point> path = dp_fold_turn_backs(fat_path);
+}  // namespace dp_fat
+
+// The members' offset lines would turn back on a jog shorter than the
+// pitch; one shorter than the grid is no turn of the route, and a U-turn
+// through one is a turn straight back, folded as the others are.
+std::vector<dp_path_point> dp_fold_for_members(const std::vector<dp_path_point>& fat) {
+  std::vector<dp_path_point> path = dp_fold_turn_backs(fat);
   for (size_t before = 0; before != path.size();) {
     before = path.size();
     path = dp_fold_turn_backs(dp_absorb_sub_grid_jogs(path));
@@ -1965,33 +1964,11 @@ std::vector<dp_path_point> folded_for_members(const std::vector<dp_path_point>& 
   return path;
 }
 
-// The segment of the routed path that the first segment of its folded
-// path lies on, running the same way: the folded path starts on what is
-// left of it.  -1 when none does.
-int routed_segment_of_first(const std::vector<dp_path_point>& routed, const std::vector<dp_path_point>& laid) {
-  if (laid.size() < 2) return -1;
-  const dp_path_point& a = laid[0];
-  const dp_path_point& b = laid[1];
-  const int direction = point_pair_direction(a.x, a.y, b.x, b.y);
-  if (direction < DIR_N || direction > DIR_W) return -1;
-  const bool vertical = direction == DIR_N || direction == DIR_S;
-  for (size_t i = 0; i + 1 < routed.size(); ++i) {
-    const dp_path_point& u = routed[i];
-    const dp_path_point& v = routed[i + 1];
-    if (point_pair_direction(u.x, u.y, v.x, v.y) != direction) continue;
-    if (vertical ? u.x != a.x : u.y != a.y) continue;
-    const int32_t lo = vertical ? std::min(u.y, v.y) : std::min(u.x, v.x);
-    const int32_t hi = vertical ? std::max(u.y, v.y) : std::max(u.x, v.x);
-    const int32_t along_a = vertical ? a.y : a.x, along_b = vertical ? b.y : b.x;
-    if (std::max(lo, std::min(along_a, along_b)) < std::min(hi, std::max(along_a, along_b)))
-      return static_cast<int>(i);
-  }
-  return -1;
-}
+namespace dp_fat {
 
 bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
                         bool trial, bool clear_pins) {
-  std::vector<dp_path_point> path = folded_for_members(fat_path);
+  std::vector<dp_path_point> path = dp_fold_for_members(fat_path);
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2];
@@ -2132,19 +2109,17 @@ bool dp_simplify_pairs(wire_typ* routed) {
       // The fat wire leaves a fat pin where the first segment the members
       // are laid along heads: a first run that the path turns straight
       // back on is folded away.
-      const std::vector<dp_path_point> laid = folded_for_members(path);
+      const std::vector<dp_path_point> laid = dp_fold_for_members(path);
       if (laid.size() >= 2) {
         at.fat_x[0] = laid[1].x, at.fat_y[0] = laid[1].y;
         at.fat_x[1] = laid[laid.size() - 2].x, at.fat_y[1] = laid[laid.size() - 2].y;
       }
       // The members take the order their fat pins can best lay them out
-      // in along the chain's ends, on the hands the chain gives them where
-      // their laying starts.
+      // in along the chain's ends, on the hands that order gives them where
+      // they are laid out of the start.
       dp_chain_polarities chain;
-      if (assign_chain_polarities(path, at.fat_from, at.fat_to, at.pm.fat_width, &chain) == 0) {
-        const int first = routed_segment_of_first(path, laid);
-        right_net = polarity_first_net(c, first >= 0 ? chain.segments[static_cast<size_t>(first)] : chain.start);
-      }
+      if (assign_chain_polarities(path, at.fat_from, at.fat_to, at.pm.fat_width, &chain) == 0)
+        right_net = polarity_first_net(c, chain.laid_start);
     }
   }
   // The fat path's ends as the fat terminals' copper cuts them (an end

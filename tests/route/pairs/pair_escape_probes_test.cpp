@@ -432,27 +432,23 @@ TEST_F(pair_escape_test, AChainThatTurnsStraightBackSwapsTheMembersHands) {
   struct row {
     const char* what;
     std::vector<dp_path_point> path;
-    int turn_backs;
-    bool start_east;                 // the order leaving J1 is the one looking east
-    std::vector<bool> segment_east;  // the same for each segment
-    bool end_west;                   // read back out of U2
+    bool start_east;  // the order leaving J1 is the one looking east
+    bool laid_east;   // the same across the first segment as laid
+    bool end_west;    // read back out of U2
   } rows[] = {
       // Out of J1 west on TOP, down to BOTTOM and straight back east into
-      // U2: P1 leaves on the right of the first run (north, going west)
-      // and is on the left of the long run east, as a straight chain's P1.
-      {"west, then straight back east", {{3000, 10000, 1}, {2600, 10000, 2}, {27000, 10000, 2}}, 1, false,
-       {false, true}, true},
-      {"east all the way", {{3000, 10000, 1}, {20000, 10000, 2}, {27000, 10000, 2}}, 0, true, {true, true}, true},
+      // U2: the members are laid along the run east, the first one folded
+      // away.  P1 leaves on the right of the short run (north, going west)
+      // and is on the left of the long one, as on a straight chain.
+      {"west, then straight back east", {{3000, 10000, 1}, {2600, 10000, 2}, {27000, 10000, 2}}, false, true, true},
+      {"east all the way", {{3000, 10000, 1}, {20000, 10000, 2}, {27000, 10000, 2}}, true, true, true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    EXPECT_EQ(dp_count_turn_backs(r.path), r.turn_backs);
     dp_chain_polarities chain;
     ASSERT_EQ(assign_chain_polarities(r.path, fat, far, 400, &chain), 0);
     EXPECT_EQ(chain.start, r.start_east ? east : west);
+    EXPECT_EQ(chain.laid_start, r.laid_east ? east : west);
     EXPECT_EQ(chain.end, r.end_west ? west : east);
-    ASSERT_EQ(chain.segments.size(), r.segment_east.size());
-    for (size_t i = 0; i < chain.segments.size(); ++i)
-      EXPECT_EQ(chain.segments[i], r.segment_east[i] ? east : west) << "segment " << i;
   }
 }
