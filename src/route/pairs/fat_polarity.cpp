@@ -426,8 +426,19 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
   first->next = last->next = nullptr;
   const int leaving = point_pair_direction(fat[0].x, fat[0].y, fat[1].x, fat[1].y);
   const int arriving = point_pair_direction(fat[n - 1].x, fat[n - 1].y, fat[n - 2].x, fat[n - 2].y);
-  // The members keep their sides of the fat wire all along its split: the
-  // order leaving the start, read back from the end, is its reverse.
+  // The order leaving the start, read back from the end, is its reverse,
+  // or the order itself when one end's first run is folded away.
+  const std::vector<dp_path_point> laid = dp_fold_for_members(fat);
+  const size_t k = laid.size();
+  const auto opposite = [](const dp_path_point& a, const dp_path_point& b, const dp_path_point& u,
+                           const dp_path_point& v) {
+    const int d = point_pair_direction(a.x, a.y, b.x, b.y);
+    return d != DIR_NONE && d == dir_reverse(point_pair_direction(u.x, u.y, v.x, v.y));
+  };
+  const bool start_folded = k >= 2 && opposite(fat[0], fat[1], laid[0], laid[1]);
+  const bool end_folded = k >= 2 && opposite(fat[n - 2], fat[n - 1], laid[k - 2], laid[k - 1]);
+  const bool swapped = start_folded != end_folded;
+  const auto at_far_end = [swapped](int p) { return swapped ? p : dp_polarity_partner(p); };
   polarity_pick start_alone, end_alone, both;
   int pair_start = dp_polarity_none(), pair_end = dp_polarity_none();
   bool start_later = false, end_later = false;
@@ -442,7 +453,7 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
         if (!trial_cost(p, start, first, false, mode, widening, count, &a_cost, &a_length)) continue;
         start_alone.offer(p, a_cost, a_length);
         if (!fat_end) continue;
-        const int q = dp_polarity_partner(p);
+        const int q = at_far_end(p);
         int b_cost = 0;
         int32_t b_length = 0;
         if (!trial_cost(q, end, last, true, mode, 0, count, &b_cost, &b_length)) continue;
@@ -476,8 +487,8 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
   int l = pair_end != dp_polarity_none() ? pair_end : end_alone.polarity;
   if (l == dp_polarity_none() && end_table) l = dp_get_polar(end_table, fat[n - 2].layer, arriving);
   // A plain end takes what the other end's members leave it.
-  if (!fat_start && l != dp_polarity_none()) m = dp_polarity_partner(l);
-  if (!fat_end && m != dp_polarity_none()) l = dp_polarity_partner(m);
+  if (!fat_start && l != dp_polarity_none()) m = at_far_end(l);
+  if (!fat_end && m != dp_polarity_none()) l = at_far_end(m);
   int result = 0;
   if (m == dp_polarity_none() || m == dp_polarity_undetermined()) {
     if (trace_output_on) out_printf("## No polarity to start with.\n");
@@ -492,10 +503,10 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
     dp_put_polar(term_polarity_table(end, true), fat[n - 2].layer, arriving, l);
   }
   if (result != 0) return result;
-  if (m != dp_polarity_partner(l) && trace_output_on)
+  if (l != at_far_end(m) && trace_output_on)
     out_printf("## DiffPair/Bundle polarities don't match, needToMatch=%d, invertCount=%d, firstPolar=%d, "
                "lastPolar=%d.\n",
-               1, 0, m, l);
+               swapped ? 2 : 1, swapped ? 1 : 0, m, l);
   if (start_later && fat_start) {
     dp_polarity_table* t = term_polarity_table(start, true);
     dp_set_polar_flags(t, dp_polar_flags(t) | 2);
@@ -504,6 +515,7 @@ int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* sta
     dp_polarity_table* t = term_polarity_table(end, true);
     dp_set_polar_flags(t, dp_polar_flags(t) | 2);
   }
+  out->laid_start = start_folded ? dp_polarity_partner(m) : m;
   out->start = m, out->end = l, out->start_later = start_later, out->end_later = end_later;
   return 0;
 }

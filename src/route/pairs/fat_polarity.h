@@ -93,13 +93,21 @@ struct dp_chain_polarities {
   int end = 0;
   // Chosen only after the first, narrow trials failed.
   bool start_later = false, end_later = false;
+  // The order across the first segment of the path as the members are laid
+  // along it (dp_fold_for_members), right hand first.
+  int laid_start = 0;
 };
 
 // Chooses the chain's end polarities by laying the members out of each fat
 // end in every order the group knows and keeping the cheapest that both
 // ends can take: 0 when both ends got one, 1 when the start has none, 2
-// when the end has none, 999 when the ends stand for no members.  Each
-// fat end's polarity table takes its polarity for the layer and direction
-// the chain leaves it in.
+// when the end has none, 999 when the ends stand for no members.  Each fat
+// end's polarity table takes its polarity for the layer and direction the
+// chain leaves it in.
+// The members keep their hands all along the path as they are laid; an
+// end whose first run the laying folds away (the path turned straight back
+// on it) is left the other way round, the members on the same sides of the
+// line but with their hands swapped.  So the end's order is the reverse of
+// the start's, or the start's own when just one end is folded so.
 int assign_chain_polarities(const std::vector<dp_path_point>& fat, term_typ* start, term_typ* end, int32_t width,
                             dp_chain_polarities* out);

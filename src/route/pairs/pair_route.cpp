@@ -1950,18 +1950,25 @@ std::vector<dp_path_point> clear_corner_vias_of_pins(const std::vector<dp_path_p
   return path;
 }
 
-bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
-                        bool trial, bool clear_pins) {
-  // The members' offset lines would turn back on a jog shorter than the
-  // pitch; one shorter than the grid is no turn of the route, and a U-turn
-  // through one is a turn straight back, folded as the others are.
-  // A fold may leave a step the absorbing can take next, and the other way
-  // round: both go on while either finds something.
-  std::vector<dp_path_point> path = dp_fold_turn_backs(fat_path);
+}  // namespace dp_fat
+
+// The members' offset lines would turn back on a jog shorter than the
+// pitch; one shorter than the grid is no turn of the route, and a U-turn
+// through one is a turn straight back, folded as the others are.
+std::vector<dp_path_point> dp_fold_for_members(const std::vector<dp_path_point>& fat) {
+  std::vector<dp_path_point> path = dp_fold_turn_backs(fat);
   for (size_t before = 0; before != path.size();) {
     before = path.size();
     path = dp_fold_turn_backs(dp_absorb_sub_grid_jogs(path));
   }
+  return path;
+}
+
+namespace dp_fat {
+
+bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
+                        bool trial, bool clear_pins) {
+  std::vector<dp_path_point> path = dp_fold_for_members(fat_path);
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2];
@@ -2099,14 +2106,20 @@ bool dp_simplify_pairs(wire_typ* routed) {
       if (at.tee_side != 1) end_on_escape_rect(&path.back(), path[path.size() - 2], at.fat_to);
     }
     if (at.ends == pair_ends::kProbes && path.size() >= 2 && at.tee_side < 0) {
-      // The fat wire leaves a fat pin where its first segment heads.
-      at.fat_x[0] = path[1].x, at.fat_y[0] = path[1].y;
-      at.fat_x[1] = path[path.size() - 2].x, at.fat_y[1] = path[path.size() - 2].y;
+      // The fat wire leaves a fat pin where the first segment the members
+      // are laid along heads: a first run that the path turns straight
+      // back on is folded away.
+      const std::vector<dp_path_point> laid = dp_fold_for_members(path);
+      if (laid.size() >= 2) {
+        at.fat_x[0] = laid[1].x, at.fat_y[0] = laid[1].y;
+        at.fat_x[1] = laid[laid.size() - 2].x, at.fat_y[1] = laid[laid.size() - 2].y;
+      }
       // The members take the order their fat pins can best lay them out
-      // in along the chain's ends.
+      // in along the chain's ends, on the hands that order gives them where
+      // they are laid out of the start.
       dp_chain_polarities chain;
       if (assign_chain_polarities(path, at.fat_from, at.fat_to, at.pm.fat_width, &chain) == 0)
-        right_net = polarity_first_net(c, chain.start);
+        right_net = polarity_first_net(c, chain.laid_start);
     }
   }
   // The fat path's ends as the fat terminals' copper cuts them (an end

@@ -61,6 +61,12 @@ std::vector<dp_path_point> dp_absorb_sub_grid_jogs(const std::vector<dp_path_poi
 // are (a change of layer may come to stand on one); necks are never folded.
 std::vector<dp_path_point> dp_fold_turn_backs(const std::vector<dp_path_point>& fat);
 
+// The fat path as the members are laid along it: its sub-grid jogs taken
+// out and its turn-backs folded, over and over while either finds
+// something (a fold may leave a step the absorbing can take next, and the
+// other way round).
+std::vector<dp_path_point> dp_fold_for_members(const std::vector<dp_path_point>& fat);
+
 // A fat terminal as the trimming of a fat path's ends sees it: its point
 // and the box of its copper on each layer (index = layer; none where the
 // layer's entry is missing or `has` is false).

@@ -420,3 +420,35 @@ TEST(pair_probe_polarity, AnOpenOrderTakesTheOrderBeforeItsParent) {
     EXPECT_EQ(child.pair, r.pair);
   }
 }
+
+TEST_F(pair_escape_test, AChainThatTurnsStraightBackSwapsTheMembersHands) {
+  term_typ* u2p = column_pair_pin("P1", 2);
+  term_typ* u2n = column_pair_pin("N1", 2);
+  ASSERT_TRUE(u2p && u2n);
+  term_typ* far = make_pair_fat_pin(&placeholder, u2p, u2n);
+  ASSERT_TRUE(far);
+  made.push_back(far);
+  set_fat_members(far, {u2p, u2n}, wires);
+  struct row {
+    const char* what;
+    std::vector<dp_path_point> path;
+    bool start_east;  // the order leaving J1 is the one looking east
+    bool laid_east;   // the same across the first segment as laid
+    bool end_west;    // read back out of U2
+  } rows[] = {
+      // Out of J1 west on TOP, down to BOTTOM and straight back east into
+      // U2: the members are laid along the run east, the first one folded
+      // away.  P1 leaves on the right of the short run (north, going west)
+      // and is on the left of the long one, as on a straight chain.
+      {"west, then straight back east", {{3000, 10000, 1}, {2600, 10000, 2}, {27000, 10000, 2}}, false, true, true},
+      {"east all the way", {{3000, 10000, 1}, {20000, 10000, 2}, {27000, 10000, 2}}, true, true, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    dp_chain_polarities chain;
+    ASSERT_EQ(assign_chain_polarities(r.path, fat, far, 400, &chain), 0);
+    EXPECT_EQ(chain.start, r.start_east ? east : west);
+    EXPECT_EQ(chain.laid_start, r.laid_east ? east : west);
+    EXPECT_EQ(chain.end, r.end_west ? west : east);
+  }
+}
