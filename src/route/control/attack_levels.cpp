@@ -76,11 +76,8 @@ int attack_level_setup() {
         ++counts.unrouted;
         continue;
       }
-      // A mark byte above 3 holds a conflict or a coupling violation that the
-      // last check found: each shape so marked keeps the design from being
-      // clean, however many others it meets.
       for (const shape_typ* s = w->shape; s; s = s->next)
-        if (s->check_marks > 3) ++counts.conflicting_shapes;
+        if ((s->check_marks >> 4) > 3) ++counts.conflicting_shapes;
     }
     for (const term_typ* t = n->first_term; t; t = t->pterm)
       for (const shape_typ* s = t->shape; s; s = s->next)
