@@ -76,6 +76,15 @@ int attack_level_setup() {
         ++counts.unrouted;
         continue;
       }
+      // Stand-in until the passes route no worse for counting every shape
+      // the last check marked (a conflict or a coupling mark): a wiring
+      // shape counts here once it meets four others or more.  Counted so,
+      // the level stays lower: the initial passes hand over to
+      // conflict reduction later and its passes share, push and muscle
+      // later; over four seeds of the corpus table (route 25,
+      // clean 2) unrouted went 1250 -> 1248 but conflicts 667 -> 703 (worse
+      // on three of the four seeds), with printed conflicts then off the
+      // oracle's on two boards.
       for (const shape_typ* s = w->shape; s; s = s->next)
         if ((s->check_marks >> 4) > 3) ++counts.conflicting_shapes;
     }

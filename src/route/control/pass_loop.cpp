@@ -391,12 +391,22 @@ bool wire_in_conflict(const wire_typ* w) {
   return false;
 }
 
+// The most conflict weight that the connection's rules let a failed
+// re-route put back: its crossing limit ("limit_crossings"), 255 when its
+// rules set none.  Forced convergence lowers it pass by pass, so that
+// wiring no search can mend leaves its connection open instead of keeping
+// its crossings.
+int kept_wiring_limit() {
+  const int32_t limit = current_wire_limits.limit_crossing;
+  return limit < 0 ? 255 : limit;
+}
+
 void undo_attempt(attempt_step& a, int mode, int priority, int result_code) {
   pass_loop_state& p = pass_state;
   const int score = a.ripped ? old_wiring_score(delete_chain_head()) : 0;
   const bool throw_away = a.ripped && ((mode != 0 && priority < 200 && score > p.ripup_threshold &&
                                         !route_attempt.stop_request) ||
-                                       score > 255);
+                                       score > kept_wiring_limit());
   const bool reroute_failed = a.ripped && !a.had_no_wiring;
   if (reroute_failed) p.reroute_failed_in_pass = true;
   if (throw_away) {

@@ -33,6 +33,7 @@
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
 #include "route/fanout/via_table.h"
+#include "database/rule_record.h"
 #include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
@@ -329,16 +330,20 @@ TEST_F(route_pass_test, AReroutedStringLeavesNoStubAtItsEndJunction) {
 // connection as it is afterwards, not on the replacement that the rip-up
 // made for the attempt.  The old wire's one conflict (it runs through the
 // wall) is a clearance violation, which weighs its count and one more: at
-// a crossing cost that tolerates a weight of 1 it is thrown away.
+// a crossing cost that tolerates a weight of 1 it is thrown away.  So it
+// is, at any cost, where the rules' crossing limit is below that weight.
 TEST_F(route_pass_test, AFailedRerouteMarksTheConnectionThatStays) {
   struct case_t {
     const char* name;
     int crossing_cost;
+    int crossing_limit;  // the design rule's "limit_crossings"; -1 unset
     bool wiring_kept;
   };
-  for (const case_t& c : {case_t{"old wiring restored", 5, true},
-                          case_t{"a clearance violation weighs two where one is tolerated", 1500, false},
-                          case_t{"old wiring thrown away", kForbidCost, false}}) {
+  for (const case_t& c : {case_t{"old wiring restored", 5, -1, true},
+                          case_t{"a clearance violation weighs two where one is tolerated", 1500, -1, false},
+                          case_t{"old wiring thrown away", kForbidCost, -1, false},
+                          case_t{"a crossing limit below the weight", 5, 1, false},
+                          case_t{"a crossing limit at the weight", 5, 2, true}}) {
     SCOPED_TRACE(c.name);
     const pass_result r =
         route(board("(place A 400 700 front 0) (place B 1600 700 front 0)) (component WALL (place K1 1000 700 front 0)",
@@ -346,6 +351,10 @@ TEST_F(route_pass_test, AFailedRerouteMarksTheConnectionThatStays) {
               [&] {
                 check_all_conflicts(-1);
                 route_costs.crossing = c.crossing_cost;
+                if (c.crossing_limit >= 0) {
+                  design_default_rule().limit_crossings = static_cast<int16_t>(c.crossing_limit);
+                  invalidate_rule_cache();
+                }
               });
     ASSERT_EQ(r.failures, 1) << r.output;
     int routed = 0, unrouted = 0;
