@@ -185,7 +185,7 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
     p->setOwner(stub, OBJ_WIRE);
     zone_add_shape(p);
   }
-  if (list_has_conflict(stub->shape, 0, 0)) {
+  if (list_has_conflict(stub->shape, 0, 0) || wire_too_near_pad_outline(stub)) {
     // The via goes with its only wire.
     remove_wire_and_orphans(stub, 2);
     return false;
@@ -2040,7 +2040,7 @@ bool tighten_escape_corner(term_typ* pin, wire_typ* w) {
   reshape(a, a.x1, a.y1, cx, cy);
   reshape(b, cx, cy, dx, dy);
   reshape(c, dx, dy, c.x2, c.y2);
-  if (list_has_conflict(w->shape, 0, 0)) {
+  if (list_has_conflict(w->shape, 0, 0) || wire_too_near_pad_outline(w)) {
     restore_checkpoint(checkpoint);
     return false;
   }
