@@ -1837,7 +1837,7 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     // CM5 5 -> 3, EUC-VESC 83 -> 77, bm11 14 -> 15).  Bent escapes made
     // only after every straight one of the pass, only within two via
     // sizes, or only for pads near a neighbour did no better on two layers.
-    const bool bends = !escaped && !searched;
+    const bool bends = !escaped && !searched && fanout_bends_escapes();
     if (bends) escaped = bent_escape(pin, connection, low, high, escape_reach(pin, via_size_of(via)));
     // A power pad that tried its straight sites only grew no probe; its failure
     // is told as a search's is, so a log of failed pads lists it too.
