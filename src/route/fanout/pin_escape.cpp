@@ -400,6 +400,10 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   const bool stub = connection->from == pin && connection->to == pin;
   wire_typ* run = stub ? connection : add_wire(pin, pin, 0, pin->zlo, net, nullptr, connection, true);
   if (!run) return false;
+  // Its making is recorded as its removal is: a caller that takes back the
+  // whole attempt (the router remaking an escape in its way) would
+  // otherwise get the removed wire back, a second connection of the pin.
+  if (!stub) irtu_CreateWire(run, connection, true, 0);
 
   set_maze_space_default(pin, pin);
   maze.escape_mode = 1;
