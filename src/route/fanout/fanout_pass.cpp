@@ -1837,6 +1837,9 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     // CM5 5 -> 3, EUC-VESC 83 -> 77, bm11 14 -> 15).  Bent escapes made
     // only after every straight one of the pass, only within two via
     // sizes, or only for pads near a neighbour did no better on two layers.
+    // Nor did bent escapes there once those too near a turned pad's outline
+    // were refused: unrouted 313 -> 310, conflicts 157 -> 214 (StickHub
+    // 9 / 37 -> 5 / 70, DAC2020_bm01 0 / 3 -> 0 / 13, E3 0 / 1 -> 0 / 10).
     const bool bends = !escaped && !searched && fanout_bends_escapes();
     if (bends) escaped = bent_escape(pin, connection, low, high, escape_reach(pin, via_size_of(via)));
     // A power pad that tried its straight sites only grew no probe; its failure
