@@ -278,13 +278,17 @@ namespace {
 // the shape is of.
 shape_typ* piece_of_outline_too_near(shape_typ* s, const term_typ* own) {
   const int32_t halo = conflict_search_box(s) + largest_outline_gap;
+  // A wire meets its net's pads without a conflict, as the check has it
+  // (it starts inside its own); a via stands apart from them.
+  const wire_typ* w = s->objKind() == OBJ_WIRE && s->p_object ? s->wire() : nullptr;
+  auto wire_end = [w](const term_typ* t) { return w && (t == w->from || t == w->to || (w->net() && t->net() == w->net())); };
   const int first = std::max<int>(s->zlo, 1), last = std::min<int>(s->zhi, design_layer_count);
   for (int layer = first; layer <= last; ++layer) {
     // Gathered before they are measured: a measure may search the index.
     std::vector<shape_typ*> candidates;
     ZoneSearch* z = zone_search_around_box(s, halo, layer, 0, 0);
     while (shape_typ* c = zone_search_next(z))
-      if (c->objKind() == OBJ_TERM && c->p_object && c->term() != own &&
+      if (c->objKind() == OBJ_TERM && c->p_object && c->term() != own && !wire_end(c->term()) &&
           (c->shapeKind() == RECTANGLE || c->shapeKind() == CIRCLE || c->shapeKind() == PATH))
         candidates.push_back(c);
     z->release();

@@ -185,7 +185,7 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
     p->setOwner(stub, OBJ_WIRE);
     zone_add_shape(p);
   }
-  if (list_has_conflict(stub->shape, 0, 0)) {
+  if (list_has_conflict(stub->shape, 0, 0) || wire_too_near_pad_outline(stub)) {
     // The via goes with its only wire.
     remove_wire_and_orphans(stub, 2);
     return false;
@@ -1837,6 +1837,9 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     // CM5 5 -> 3, EUC-VESC 83 -> 77, bm11 14 -> 15).  Bent escapes made
     // only after every straight one of the pass, only within two via
     // sizes, or only for pads near a neighbour did no better on two layers.
+    // Nor did bent escapes there once those too near a turned pad's outline
+    // were refused: unrouted 313 -> 310, conflicts 157 -> 214 (StickHub
+    // 9 / 37 -> 5 / 70, DAC2020_bm01 0 / 3 -> 0 / 13, E3 0 / 1 -> 0 / 10).
     const bool bends = !escaped && !searched && fanout_bends_escapes();
     if (bends) escaped = bent_escape(pin, connection, low, high, escape_reach(pin, via_size_of(via)));
     // A power pad that tried its straight sites only grew no probe; its failure
@@ -2040,7 +2043,7 @@ bool tighten_escape_corner(term_typ* pin, wire_typ* w) {
   reshape(a, a.x1, a.y1, cx, cy);
   reshape(b, cx, cy, dx, dy);
   reshape(c, dx, dy, c.x2, c.y2);
-  if (list_has_conflict(w->shape, 0, 0)) {
+  if (list_has_conflict(w->shape, 0, 0) || wire_too_near_pad_outline(w)) {
     restore_checkpoint(checkpoint);
     return false;
   }

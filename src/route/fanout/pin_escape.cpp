@@ -213,6 +213,17 @@ wire_typ* trim_dangling_points(wire_typ* chain, const wire_typ* held, bool* gone
 // other wiring is; a caller that names itself has the removal traced.
 bool chain_is_clean(wire_typ* chain, const char* caller) {
   if (!chain || !new_wiring_clean(chain)) return false;
+  // The router's pieces of a pad turned off the axes stop short of its
+  // tips: a path the search found clear of them may still come too near
+  // the pad the user's check and editor measure, a conflict no later pass
+  // sees to mend.
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    if (wire_too_near_pad_outline(w)) return false;
+    for (term_typ* t : {w->from, w->to})
+      if (t && t->isVia())
+        for (shape_typ* vs = t->shape; vs; vs = vs->next)
+          if (via_too_near_pad_outline(vs)) return false;
+  }
   if (rtram_err_run_wire(chain, false, true) == 0) return true;
   static int reported = 0;
   if (caller && trace_output_on && reported < 50) ++reported, out_printf("## Remove error path: %s\n", caller);
@@ -389,6 +400,10 @@ bool maze_escape_pin(term_typ* pin, wire_typ* connection, int low, int high, con
   const bool stub = connection->from == pin && connection->to == pin;
   wire_typ* run = stub ? connection : add_wire(pin, pin, 0, pin->zlo, net, nullptr, connection, true);
   if (!run) return false;
+  // Its making is recorded as its removal is: a caller that takes back the
+  // whole attempt (the router remaking an escape in its way) would
+  // otherwise get the removed wire back, a second connection of the pin.
+  if (!stub) irtu_CreateWire(run, connection, true, 0);
 
   set_maze_space_default(pin, pin);
   maze.escape_mode = 1;
