@@ -16,6 +16,7 @@
 #include "database/component.h"
 #include "engine_fixture.h"
 #include "place/commands/cluster_reference.h"
+#include "place/commands/place_ops.h"
 #include "place/engine/cluster_place.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/engine_services.h"
@@ -328,10 +329,11 @@ TEST_P(BlockRooms, ARoomOfAMemberKeepsTheZoneSearchNearTheTarget) {
   for (int side = 0; side < 2; ++side) plc_grid_fill_empty(CELL_BLOCKED, 1, free_col - 1, 1, grid.grid_rows, side);
   const int32_t free_x = grid.col_x[static_cast<size_t>(free_col)];
   const std::string include = GetParam().include;
-  if (!include.empty())
-    ASSERT_EQ(run_line("define (room FAR (rect signal " + std::to_string(free_x / 10 + 1) + " 0 8000 6000) (include " +
-                       include + "))"),
-              0);
+  if (!include.empty()) {
+    const std::string room = "define (room FAR (rect signal " + std::to_string(free_x / 10 + 1) +
+                             " 0 8000 6000) (include " + include + "))";
+    ASSERT_EQ(run_line(room), 0);
+  }
   const int zone_grid_on = plc_engine.zone_grid_on;
   double cost = 0.0;
   int32_t row = 0, col = 0;
