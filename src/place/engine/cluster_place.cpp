@@ -478,8 +478,25 @@ void plc_zone_search_group_site(const pgroup& g, int rotation, int side, int32_t
   if (!plc_zone_grid.allocated || e.zone_rows < 1 || e.zone_cols < 1) return;
   const plc_grid& grid = e.grid;
   const int s = side ? 1 : 0;
+  // The rooms of the members: the list of the last member walked is the
+  // block's, and a room that member is itself included in holds the block
+  // to the zones near its target; the free-site sweep over the room box
+  // then takes over.  The caller's list, which that sweep reads, is kept.
+  std::vector<plc_room_cells>& rooms = plc_room_list();
+  const std::vector<plc_room_cells> callers_rooms = rooms;
+  for (place_typ* m : g.members) plc_build_room_list(m);
+  const bool confined = !rooms.empty() && rooms[0].own;
+  const bool any_rooms = !rooms.empty();
+  rooms = callers_rooms;
+  struct zone_flag_restore {
+    plc_engine_state& e;
+    int saved;
+    ~zone_flag_restore() { e.zone_grid_on = saved; }
+  } zone_flag{e, e.zone_grid_on};
+  if (!any_rooms) e.zone_grid_on = 0;
   double row_window = std::trunc(3.0 * height), col_window = std::trunc(3.0 * width);
   for (int step = 1; step <= 6; ++step) {
+    if (step > 1 && confined) break;
     row_window *= step, col_window *= step;
     const bool last = step == 6 || row_window >= grid.grid_rows || col_window >= grid.grid_cols;
     if (last) row_window = grid.grid_rows, col_window = grid.grid_cols;

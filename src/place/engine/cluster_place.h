@@ -55,7 +55,8 @@ void plc_member_origin(int32_t cx, int32_t cy, int32_t dx, int32_t dy, int clust
 // the block rotation and side; status 0 when every member fits.
 void plc_try_group_at_cell(const pgroup& group, int32_t row, int32_t col, int rotation, int side, int* status,
                            int parts);
-// The cheapest zone site for the block; found 0 when none.
+// The cheapest zone site for the block; found 0 when none.  A room a member
+// is itself included in keeps the search to the zones near the target.
 void plc_zone_search_group_site(const pgroup& group, int rotation, int side, int32_t width, int32_t height,
                                 double* best_cost, int32_t* best_row, int32_t* best_col, int* found, int cost_kind,
                                 double target_row, double target_col);

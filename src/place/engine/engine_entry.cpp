@@ -476,6 +476,9 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       record->flags &= ~(0xFFu | plc_auto_flags::kNoOffset);
       record->cost = 0.0;
       record->offset_x = record->offset_y = 0;
+      // A part off the board no longer stands where a cluster's packing
+      // put it.
+      if (!plc_is_placed(c)) record->packed = 0;
       if (c->electrical && c->electrical->power > 0) e.power_total += c->electrical->power, ++e.power_comp_count;
       if (c->electrical && c->electrical->height > 0) ++e.height_comp_count;
       const image_typ* image = plc_side_image(c, 0);

@@ -301,7 +301,9 @@ std::vector<plc_keepout_box>& plc_keepout_list() {
 
 // The board's keepouts that bar components: place keepouts, and keepouts
 // of every object (a component's own keepouts travel with it and are left
-// out).
+// out).  A keepout's area is held as the edges of its outline: its box is
+// the box of them all, where each edge alone would block only a line of
+// cells round the area and leave its inside free.
 void plc_build_keepout_boxes() {
   std::vector<plc_keepout_box>& boxes = plc_keepout_list();
   boxes.clear();
@@ -309,10 +311,21 @@ void plc_build_keepout_boxes() {
     if (!k.net) continue;
     for (const term_typ* t = k.net->first_term; t; t = t->pterm) {
       if (t->component()) continue;
+      bool any = false;
+      plc_keepout_box box{};
       for (const shape_typ* s = t->shape; s; s = s->next) {
         if (s->isDeleted() || (s->objKind() != OBJ_KEEPOUT && s->objKind() != OBJ_PLACE_KEEPOUT)) continue;
-        boxes.push_back({s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, s->zhi});
+        if (!any) {
+          box = {s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, s->zhi};
+          any = true;
+          continue;
+        }
+        box.xlo = std::min(box.xlo, s->xlo), box.ylo = std::min(box.ylo, s->ylo);
+        box.xhi = std::max(box.xhi, s->xhi), box.yhi = std::max(box.yhi, s->yhi);
+        box.first_layer = std::min(box.first_layer, static_cast<int>(s->zlo));
+        box.last_layer = std::max(box.last_layer, static_cast<int>(s->zhi));
       }
+      if (any) boxes.push_back(box);
     }
   }
 }

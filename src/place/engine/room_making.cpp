@@ -82,6 +82,15 @@ bool room_attempt(place_typ* c, int flip) {
   return plc_is_placed(c);
 }
 
+// A member of a connectivity cluster stands where the cluster pass put it,
+// member by member over the zone grid's sites: the zones hold the fill that
+// pass spread.  Members of a block committed whole are marked apart.
+bool room_zones_spread_by_clusters() {
+  for (place_typ* p = place_typ::firstPlace(); p; p = p->next)
+    if (plc_is_placed(p) && plc_auto(p)->packed == 1) return true;
+  return false;
+}
+
 bool room_stopped() {
   process_pending_events();
   return plc_stop_requested();
@@ -350,15 +359,21 @@ void plc_place_in_window(place_typ* c, int /*rotation*/, int side, int* placed, 
 void plc_make_room(place_typ* c, int rotation, int side, int32_t col, int32_t row, int* placed) {
   // Stand-in until the initial placement spreads the components over the
   // zones as the cluster placement does: only runs that search the zone
-  // grid's sites (the cluster pass) pack the window around the
-  // least-filled zone (plc_zone_pick_window) at the first retry.  In the
-  // initial placement, over the zones' kept fill, it left two bench
+  // grid's sites (the cluster pass), and runs over a board where that pass
+  // has placed connectivity clusters, pack the window around the
+  // least-filled zone (plc_zone_pick_window) at the first retry.  Over such
+  // a board, filled in patches, the bands alone left a wide part late in
+  // the run off the board: by then the deferrals made no longer let the
+  // band walks try it, and no free area was left as large as the part
+  // (RGBMatrix's X2 after "form_cluster (type signal)").  In the initial
+  // placement, over the zones' kept fill, the window left two bench
   // boards with a part off the board (legal 12 -> 10, within 1.3x 9 -> 7,
   // mean ratio 1.055 -> 1.116: PixyWirelessShield's PIXY_1 and
-  // RGBMatrix's X1): the packing of an earlier part's window pushes the
-  // occupants out towards its edges (and a part already at an edge across
-  // the window), and the later large parts then find the free cells broken
-  // up.  There the bands alone make the room.
+  // RGBMatrix's X1), and over the blocks the locked pass commits whole one
+  // part more (RGBMatrix 51 -> 50 placed): the packing of an earlier
+  // part's window pushes the occupants out towards its edges (and a part
+  // already at an edge across the window), and the later large parts then
+  // find the free cells broken up.  There the bands alone make the room.
   (void)col, (void)row;
   plc_engine_state& e = room_engine();
   *placed = 0;
@@ -366,7 +381,8 @@ void plc_make_room(place_typ* c, int rotation, int side, int32_t col, int32_t ro
   const int saved_small_pass = e.small_pass;
   e.small_pass = 0;
   for (place_typ* p = place_typ::firstPlace(); p; p = p->next) plc_auto(p)->mark = 0;
-  if (e.retry_count == 1 && e.zone_entry_copy == 0) plc_zone_pick_window(c, rotation, side, placed);
+  if (e.retry_count == 1 && (e.zone_entry_copy == 0 || room_zones_spread_by_clusters()))
+    plc_zone_pick_window(c, rotation, side, placed);
   if (!*placed && !room_stopped()) room_make_bands(c, placed);
   e.small_pass = saved_small_pass;
   e.anchor_far_end = 0;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "database/component.h"
 #include "engine_fixture.h"
 #include "place/commands/cluster_reference.h"
+#include "place/commands/place_ops.h"
 #include "place/engine/cluster_place.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/engine_services.h"
@@ -265,6 +268,88 @@ TEST_F(ClusterBlocks, AGroupWithoutAClusterRecordIsNotPlacedAroundAReference) {
     EXPECT_EQ(std::make_pair(g.members[k]->x, g.members[k]->y), before[k]);
   }
 }
+
+// The small board's parts on a board four times as wide and high, so that a
+// block is small against the grid.
+struct WideBoard {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  std::filesystem::path folder;
+  WideBoard() {
+    std::string text = engine_board();
+    const std::string small = "(rect pcb 0 0 2000 1500)";
+    text.replace(text.find(small), small.size(), "(rect pcb 0 0 8000 6000)");
+    folder = load_design_text(text, "kv_place_wide");
+    plc_engine_reset();
+  }
+  ~WideBoard() {
+    plc_engine_reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
+// The zone search for a block near the lower left corner, where every cell
+// is taken, with the columns of the board's far zones free: a room a
+// member is itself included in holds the block to the zones near its
+// target, so the search finds nothing there and the block goes to the
+// room's free cells (a room that includes the cluster enters the members'
+// own lists); without a room the search widens over the board.
+struct block_room_case {
+  const char* include;  // the room's include clause, "" for no room
+  int found;            // the zone search's answer
+};
+struct BlockRooms : ::testing::TestWithParam<block_room_case> {
+  WideBoard board;
+  void SetUp() override {
+    run_command_line("unplace all");
+    place_typ* none = nullptr;
+    test_main(0, 0, 1, 200, &none);
+  }
+};
+
+TEST_P(BlockRooms, ARoomOfAMemberKeepsTheZoneSearchNearTheTarget) {
+  plc_number_net_groups({nets_named("B")[0]});
+  pgroup& g = *plc_find_pgroup(1);
+  plc_engine.cluster_type = 3;
+  plc_size_clusters();
+  ASSERT_EQ(g.cluster, "system_super1");
+  if (!plc_zone_grid.allocated) plc_zone_grid_setup();
+  const plc_grid& grid = plc_engine.grid;
+  const plc_cluster_box b = plc_cluster_extent(*find_cluster("system_super1"));
+  const int32_t w = std::max<int32_t>(1, (b.xhi - b.xlo) / grid.cell_pitch_x);
+  const int32_t h = std::max<int32_t>(1, (b.yhi - b.ylo) / grid.cell_pitch_y);
+  // The first zone column beyond the search's first window round column 1.
+  int32_t free_col = 0;
+  for (int32_t k = 1; k <= plc_engine.zone_cols && !free_col; ++k) {
+    const int32_t first = plc_engine.zone_col_cell[static_cast<size_t>(k)];
+    if (first > 3 * w + 1 && first + w <= grid.grid_cols) free_col = first;
+  }
+  ASSERT_GT(free_col, 0) << "a zone column lies beyond the first window";
+  ASSERT_LT(3 * h, grid.grid_rows) << "the first window is not the whole grid";
+  for (int side = 0; side < 2; ++side) plc_grid_fill_empty(CELL_BLOCKED, 1, free_col - 1, 1, grid.grid_rows, side);
+  const int32_t free_x = grid.col_x[static_cast<size_t>(free_col)];
+  const std::string include = GetParam().include;
+  if (!include.empty()) {
+    const std::string room = "define (room FAR (rect signal " + std::to_string(free_x / 10 + 1) +
+                             " 0 8000 6000) (include " + include + "))";
+    ASSERT_EQ(run_line(room), 0);
+  }
+  const int zone_grid_on = plc_engine.zone_grid_on;
+  double cost = 0.0;
+  int32_t row = 0, col = 0;
+  int found = -1;
+  plc_zone_search_group_site(g, 0, 0, w, h, &cost, &row, &col, &found, 10, 1.0, 1.0);
+  EXPECT_EQ(found, GetParam().found);
+  EXPECT_EQ(plc_engine.zone_grid_on, zone_grid_on) << "the search leaves the zone switch as it found it";
+  int not_placed = 1;
+  plc_place_cluster(g, &not_placed);
+  ASSERT_EQ(not_placed, 0);
+  for (place_typ* c : g.members) EXPECT_GE(box_of(c).xlo, free_x) << c->name() << " stands in the free columns";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, BlockRooms,
+                         ::testing::Values(block_room_case{"", 1}, block_room_case{"R2", 0},
+                                           block_room_case{"system_super1", 0}));
 
 TEST(ClusterGeometry, TheBlockOriginPutsTheTurnedBoxCornerOnTheGridPoint) {
   const plc_cluster_box b{-10, -20, 30, 40};
