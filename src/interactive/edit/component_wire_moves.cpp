@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/breakup.h"
 #include "database/component.h"
 #include "database/keywords.h"
+#include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/box.h"
@@ -20,6 +22,7 @@
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "runtime/links.h"
+#include "runtime/run_flags.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -371,4 +374,21 @@ int irt_move_with_wiring(const std::vector<place_typ*>& components, const std::v
   // pins fan out to are dragged along instead, the vias with them.
   if (mode != irt_move_wires_mode::kExtend && mode != irt_move_wires_mode::kExtendOnly) return 1;
   return both_orders(true) ? 0 : 1;
+}
+
+int net_breakup(net_typ* net, int set_order, bool keep_same_order) {
+  if (!net || (net->flags & net_flags::kSpecial)) return 0;
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  if (trace_output_on) irtu_PrintMessage("net_breakup start");
+  net->flags &= ~breakup_flags::kBrokenUp;
+  int result = 0;
+  // The recorded breakup takes only the connections and keeps the copper;
+  // undo brings the connections back as they were.
+  break_up_net_recorded(net, [&](net_typ* n) { result = breakup_net(n, set_order, keep_same_order); });
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && w->shape && !w->isSelected() && w->from && w->to && w->from->isSelected() &&
+        w->to->isSelected())
+      irtu_SelectWire(w, true);
+  release_checkpoint(cp);
+  return result;
 }

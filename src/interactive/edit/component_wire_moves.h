@@ -51,3 +51,13 @@ bool irt_components_carry_wiring(const std::vector<place_typ*>& components);
 // check, a port or a wire refuses it, everything then as it was.
 int irt_move_with_wiring(const std::vector<place_typ*>& components, const std::vector<term_typ*>& ports, int32_t dx,
                          int32_t dy, int mode);
+
+struct net_typ;
+
+// Re-derives the net's connections after its pins moved, around the
+// routed copper it keeps: the connections go and the net is broken up
+// again (set_order and keep_same_order as the breakup takes them), inside
+// one checkpoint that undo steps back through exactly.  A kept wire whose
+// two end terminals are selected is selected with them.  A special net is
+// left alone (0); else the breakup's result.
+int net_breakup(net_typ* net, int set_order, bool keep_same_order);

@@ -10,6 +10,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "interactive/edit/component_wire_moves.h"
 #include "interactive/edit/wire_ends.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/place_ops.h"
@@ -170,9 +171,8 @@ bool bridged_anywhere(const net_typ* net) {
   return false;
 }
 
-// Stand-in until the interactive editing re-connects a net around its
-// routed copper: a net with wiring keeps its connections, whose ends the
-// move already pulled onto the pins or cut loose and joined.
+// A net with wiring is broken up around the copper it keeps: its
+// connections are derived afresh from what the wires already join.
 bool has_copper(const net_typ* net) {
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (live(w) && w->shape) return true;
@@ -281,7 +281,8 @@ bool plc_rebreak_net(net_typ* net) {
   net->flags &= ~breakup_flags::kBrokenUp;
   net->clearVisitMark();
   // Undo gives back exactly the connections the net had.
-  break_up_net_recorded(net, [](net_typ* n) { breakup_net(n, 1, false); });
+  if (moved::has_copper(net)) net_breakup(net, 1, false);
+  else break_up_net_recorded(net, [](net_typ* n) { breakup_net(n, 1, false); });
   return true;
 }
 
@@ -304,7 +305,6 @@ void plc_update_moved_wiring(const std::vector<place_typ*>& components) {
   // The other nets are joined afresh where the pins now stand.
   if (reading_design()) return;
   for (net_typ* n : nets)
-    if (std::find(joined.begin(), joined.end(), n) == joined.end() && !moved::bridged_anywhere(n) &&
-        !moved::has_copper(n))
+    if (std::find(joined.begin(), joined.end(), n) == joined.end() && !moved::bridged_anywhere(n))
       plc_rebreak_net(n);
 }

@@ -17,8 +17,9 @@ struct place_typ;
 int plc_reconnect_wire_ends(place_typ* component);
 
 // Breaks the net into connections again after its pins moved (undoably
-// inside a recorded command).  A power net, and on a chip a net of more
-// than 50 pins, is left as it is; whether it was broken up.
+// inside a recorded command), around the routed wiring it keeps.  A power
+// net, and on a chip a net of more than 50 pins, is left as it is; whether
+// it was broken up.
 bool plc_rebreak_net(net_typ* net);
 
 // The wiring update at the end of a move of the components: for each, a

@@ -8,7 +8,7 @@
  (wire (path TOP 100  4600 6000 4600 8500)
     (net N2 ))
 # Net N3 
- (wire (path TOP 100  5400 10000 11100 10000)
+ (wire (path TOP 100  11100 10000 5400 10000)
     (net N3 ))
 # Net N4 
  (wire (path TOP 100  11900 5000 12500 5000 12500 10000

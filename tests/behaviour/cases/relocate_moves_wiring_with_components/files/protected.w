@@ -5,7 +5,7 @@
  (wire (path TOP 100  5400 5500 5400 5000 11100 5000)
     (net N1 ))
 # Net N2 
- (wire (path TOP 100  4600 6000 4600 10000)
+ (wire (path TOP 100  4600 10000 4600 6000)
     (net N2 )
     (type protect))
 # Net N3 

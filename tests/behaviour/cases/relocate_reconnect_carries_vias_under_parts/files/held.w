@@ -2,10 +2,10 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net N1 
- (wire (path TOP 100  5800 5000 5000 5000)
+ (wire (path TOP 100  5000 5000 5800 5000)
     (net N1 )
     (type protect))
- (wire (path BOTTOM 100  5000 5000 5000 2000 9200 2000)
+ (wire (path BOTTOM 100  9200 2000 5000 2000 5000 5000)
     (net N1 )
     (type protect))
    (via via_round_30 5000 5000 (net N1 )
