@@ -371,7 +371,6 @@ void order_edge_pins() {
       }
     }
     troute_checkpoint(nullptr, 3);
-    lay_pad_exit_wires();
     assign_segment_channels(done);
     troute_checkpoint(nullptr, 4);
     separate_edge_pins(edges);

@@ -44,16 +44,9 @@ std::unordered_map<const term_typ*, const shape_typ*>& edge_pins() {
   return map;
 }
 
-// The edge pins put at pads' exits, with the shape each had then and the
-// pad's terminal.
-struct exit_pin_record {
-  const shape_typ* shape = nullptr;
-  term_typ* pin = nullptr;
-  term_typ* pad = nullptr;
-  bool along_x = false;
-};
-std::unordered_map<const term_typ*, exit_pin_record>& pad_exit_pins() {
-  static std::unordered_map<const term_typ*, exit_pin_record> pins;
+// The edge pins put at pads' exits, with the shape each had then.
+std::unordered_map<const term_typ*, const shape_typ*>& pad_exit_pins() {
+  static std::unordered_map<const term_typ*, const shape_typ*> pins;
   return pins;
 }
 
@@ -242,7 +235,6 @@ struct pad_exit {
   int32_t box[4] = {0, 0, 0, 0};
   int32_t across_lo = 0, across_hi = 0;
   int dir = 0;
-  term_typ* pad = nullptr;
 };
 
 bool boxes_overlap_area(const shape_typ* a, const shape_typ* b) {
@@ -284,7 +276,7 @@ bool pad_exit_box(const wire_typ* c, gpath_typ* g, const gpath_typ* previous, co
   if (previous && !boxes_overlap_area(g, previous)) return false;
   if (next && !boxes_overlap_area(g, next)) return false;
   if (area && !(g->xlo < area->xhi && area->xlo < g->xhi && g->ylo < area->yhi && area->ylo < g->yhi)) return false;
-  term_typ* owner = c->from;
+  const term_typ* owner = c->from;
   const shape_typ* pad = pad_under_gpath(c->from, g);
   if (!pad || (!pin_or_smd(c->from) && pin_or_smd(c->to))) {
     if (const shape_typ* other = pad_under_gpath(c->to, g)) pad = other, owner = c->to;
@@ -334,29 +326,10 @@ bool pad_exit_box(const wire_typ* c, gpath_typ* g, const gpath_typ* previous, co
   // Only a global point beyond the pad's clearance on its exit side is cut:
   // the global path then leaves the pad that way.
   if ((across_y ? e.box[0] : e.box[1]) != (across_y ? g->xpt : g->ypt)) return false;
-  // The pin then stands just off the clearance line, not at the global
-  // point: the straight run from the pad is laid before the channels are
-  // packed, and a run out to the point took the row or column other nets'
-  // runs needed.
-  {
-    const int32_t o = layer_rule_width(pad->zlo);
-    int32_t line = 0;
-    switch (e.dir) {
-      case DIR_E: line = std::max(g->xlo, padbox->xlo - b) - o; break;
-      case DIR_W: line = std::min(g->xhi, padbox->xhi + b) + o; break;
-      case DIR_N: line = std::max(g->ylo, padbox->ylo - b) - o; break;
-      default: line = std::min(g->yhi, padbox->yhi + b) + o; break;
-    }
-    const int32_t point = across_y ? g->xpt : g->ypt;
-    if ((e.dir == DIR_E || e.dir == DIR_N) ? line < point : line > point) line = point;
-    if (across_y) e.box[0] = e.box[2] = line;
-    else e.box[1] = e.box[3] = line;
-  }
   e.across_lo = std::max(e.across_lo, across_y ? g->ylo : g->xlo);
   e.across_hi = std::min(e.across_hi, across_y ? g->yhi : g->xhi);
   if (e.across_lo > e.across_hi) return false;
   g->setDir(e.dir);
-  e.pad = owner;
   *out = e;
   return true;
 }
@@ -425,25 +398,12 @@ bool is_plain_terminal(const term_typ* t) {
 bool is_pad_exit_pin(const term_typ* t) {
   if (!is_edge_pin(t)) return false;
   auto it = pad_exit_pins().find(t);
-  return it != pad_exit_pins().end() && t->shape == it->second.shape;
+  return it != pad_exit_pins().end() && t->shape == it->second;
 }
 
 void clear_edge_pin_mark(const term_typ* t) {
   edge_pins().erase(t);
   pad_exit_pins().erase(t);
-}
-
-std::vector<pad_exit_link> pad_exit_links() {
-  std::vector<pad_exit_link> pairs;
-  for (const auto& [pin, record] : pad_exit_pins())
-    if (record.pad && is_pad_exit_pin(pin)) pairs.push_back({record.pin, record.pad, record.along_x});
-  // The map's order is no order: the wires are laid by position.
-  std::sort(pairs.begin(), pairs.end(), [](const pad_exit_link& a, const pad_exit_link& b) {
-    if (a.pin->x != b.pin->x) return a.pin->x < b.pin->x;
-    if (a.pin->y != b.pin->y) return a.pin->y < b.pin->y;
-    return a.pad->x != b.pad->x ? a.pad->x < b.pad->x : a.pad->y < b.pad->y;
-  });
-  return pairs;
 }
 
 void forget_edge_pins() {
@@ -776,7 +736,7 @@ int cut_at_pad_exit(wire_typ* c, gpath_typ* g, const pad_exit& exit) {
   const box_typ box = e.dir == DIR_E || e.dir == DIR_W ? box_typ(e.box[0] - o, e.across_lo, e.box[0] + o, e.across_hi)
                                                       : box_typ(e.across_lo, e.box[1] - o, e.across_hi, e.box[1] + o);
   cut_gpath_at(c, c->gpaths, box, layer, nullptr);
-  if (term_typ* p = find_edge_pin(c->net(), box, layer)) pad_exit_pins()[p] = {p->shape, p, exit.pad, exit.dir == DIR_E || exit.dir == DIR_W};
+  if (term_typ* p = find_edge_pin(c->net(), box, layer)) pad_exit_pins()[p] = p->shape;
   return 1;
 }
 

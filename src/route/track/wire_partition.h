@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 struct gpath_typ;
 struct net_typ;
@@ -30,15 +29,6 @@ bool is_plain_terminal(const term_typ* t);
 // An edge pin a cut put at a pad's exit: the piece from the pad runs
 // straight to it along the pad's exit side.
 bool is_pad_exit_pin(const term_typ* t);
-// A pad exit pin, the terminal of its pad, and whether the piece between
-// them leaves the pad along x.
-struct pad_exit_link {
-  term_typ* pin = nullptr;
-  term_typ* pad = nullptr;
-  bool along_x = false;
-};
-// Every pad exit pin whose mark holds, by position.
-std::vector<pad_exit_link> pad_exit_links();
 // The edge pin becomes a plain terminal (its marks go).
 void clear_edge_pin_mark(const term_typ* t);
 // A new design: no terminal is an edge pin.
