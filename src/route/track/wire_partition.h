@@ -26,9 +26,6 @@ bool is_edge_pin(const term_typ* t);
 bool is_flagged_pad_term(const term_typ* t);
 // A METAL, PIN, XYZ, VIA or SMD terminal that is not an edge pin.
 bool is_plain_terminal(const term_typ* t);
-// An edge pin a cut put at a pad's exit: the piece from the pad runs
-// straight to it along the pad's exit side.
-bool is_pad_exit_pin(const term_typ* t);
 // The edge pin becomes a plain terminal (its marks go).
 void clear_edge_pin_mark(const term_typ* t);
 // A new design: no terminal is an edge pin.
