@@ -221,16 +221,19 @@ bool eligible(const wire_typ* w) {
   return w->shape == nullptr;
 }
 
-// Stand-in until troute's channels leave a pad's straight exit the room it
-// takes from other nets' runs: no pad exit is cut.  The pad-exit box of a
-// point gpath is the line just outside the pad's clearance on the side the
-// pad is left by; a pad held as pieces is to be taken whole (its first
-// piece is a sliver at its edge).  Cut at the global point, the exit pin
-// must stay there: a column channel slid it along the pad's line past
-// another part's pad, and the straight piece from the pad had no way left.
-// Kept there, its run to the tile's centre takes the column another net's
-// run used, which is then left open; a pin just off the pad instead leaves
-// more conflicts.
+// Stand-in until the troute completion keeps the straight run laid from a
+// pad to its exit pin and routes on from the pin without taking the way of
+// a neighbouring net: no pad exit is cut.  The pad-exit box of a point
+// gpath is the line just outside the pad's clearance on the side the pad is
+// left by; a pad held as pieces is to be taken whole (its first piece is a
+// sliver at its edge).  Cut at the global point, the exit pin must stay
+// there: a column channel slid it along the pad's line past another part's
+// pad, and the straight piece from the pad had no way left.  Kept there,
+// its run to the tile's centre takes the column another net's run used.
+// With the pin one width off the clearance line and the straight run laid
+// before the channels are packed, the sweep leaves the exit its room, but
+// the completion's reroutes around it then wall in the piece beyond the
+// pin, or take the laid run back and cross a neighbour's straight way.
 bool pad_exit_box(const wire_typ*, const gpath_typ*, int32_t[4]) { return false; }
 
 // The loop search: a depth-first walk over the net's terminals.
