@@ -586,8 +586,42 @@ void end_undoable_route() {
   finish_undoable_command();
 }
 
+namespace {
+
+conflict_recount_fn conflict_recount = nullptr;
+
+// The conflicts of the wiring that an undo or a redo of a recorded wiring
+// change leaves, counted again once that wiring is all back.  A pair of
+// these brackets the change; undo and redo both run a command's records
+// newest first, so the older of the pair runs last and counts, and the
+// newer would count wiring about to go.  Undoing one records the other
+// role: among the inverses the newer of the pair becomes the older.
+class conflict_recount_snapshot : public state_snapshot {
+ public:
+  explicit conflict_recount_snapshot(bool older) : older_(older) {}
+  state_snapshot* capture_live() const override { return new conflict_recount_snapshot(!older_); }
+  void restore() const override {
+    if (!older_ || !conflict_recount) return;
+    // The markers of the count are the wiring's state as it now stands, not
+    // an edit of the change: nothing of them goes on its records.
+    const bool recording = ZORUndo_recording_active;
+    ZORUndo_recording_active = false;
+    conflict_recount();
+    ZORUndo_recording_active = recording;
+  }
+  const char* describe() const override { return "conflict count"; }
+
+ private:
+  bool older_;
+};
+
+}  // namespace
+
+void set_conflict_recount_hook(conflict_recount_fn fn) { conflict_recount = fn; }
+
 void begin_recorded_wiring_change(const char* name) {
   begin_undoable_route(name);
+  record_state_snapshot(new conflict_recount_snapshot(true));
   record_all_wiring_as_deleted();
   suspend_undo_recording();
 }
@@ -595,9 +629,10 @@ void begin_recorded_wiring_change(const char* name) {
 void end_recorded_wiring_change(state_snapshot* before) {
   resume_undo_recording();
   record_all_wiring_as_made();
-  // Last, so that it meets the wiring made again on either side: undo puts
-  // it back first and the old wiring comes after it with its own marks,
-  // redo after the wiring it marks is there.
+  // After the wiring, so that it meets the wiring made again on either
+  // side: undo puts it back first and the old wiring comes after it with
+  // its own marks, redo after the wiring it marks is there.
   if (before) record_state_snapshot(before);
+  record_state_snapshot(new conflict_recount_snapshot(false));
   end_undoable_route();
 }

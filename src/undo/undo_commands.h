@@ -130,6 +130,12 @@ void begin_recorded_wiring_change(const char* name);
 // `before`, a snapshot of further state taken before the command, goes with
 // it (the undo record owns it).
 void end_recorded_wiring_change(state_snapshot* before = nullptr);
+// How the checker counts the conflicts of the whole wiring again, marks and
+// markers, quietly; it registers it.  Undo and redo of a recorded wiring
+// change bring back wiring whose records hold no conflict marks, and the
+// passes that follow weigh wiring by those marks.
+using conflict_recount_fn = void (*)();
+void set_conflict_recount_hook(conflict_recount_fn fn);
 // The run's result, the run bracketed as one recorded wiring change.
 template <typename Run>
 int run_as_recorded_wiring_change(const char* name, Run run) {

@@ -7,7 +7,6 @@ route 1
 write wires kept.w
 undo
 limit crossings 1
-check
 route 1
 write wires open.w
 report unconnections open.rpt
