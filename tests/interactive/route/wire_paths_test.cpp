@@ -46,7 +46,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          *want = {f.b.connection(f.n, q, r)};
          *a = p, *c = r;
        },
-       false, kRemoveAllowed},
+       false, legalRemoveOK},
       {"a routed wire and a guide through a bare point are one run",
        [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
          term_typ* p = f.pin_at(f.n, 0, 0);
@@ -55,7 +55,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          *want = {f.routed(f.n, p, x), f.b.connection(f.n, x, r)};
          *a = p, *c = r;
        },
-       false, kRemoveAllowed},
+       false, legalRemoveOK},
       {"a point a third wire reaches cuts the path: the longer guide goes",
        [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
          term_typ* p = f.pin_at(f.n, 0, 0);
@@ -68,7 +68,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          *want = {far};
          *a = p, *c = r;
        },
-       false, kRemoveAllowed},
+       false, legalRemoveOK},
       {"a protected wire is never taken",
        [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
          term_typ* p = f.pin_at(f.n, 0, 0);
@@ -77,7 +77,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          want->clear();
          *a = p, *c = r;
        },
-       false, kRemoveProtWire},
+       false, legalRemoveProtWire},
       {"from a bare point the search starts at the far end of its routed stub",
        [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
          term_typ* p = f.pin_at(f.n, 0, 0);
@@ -91,7 +91,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          *want = {f.b.connection(f.n, p, r)};
          *a = x, *c = r;
        },
-       true, kRemoveAllowed},
+       true, legalRemoveOK},
   };
   for (const run_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,14 +138,14 @@ TEST_F(RemovableRun, ATeeIntoTheRunsMiddleFollowsTheNetsJunctionRules) {
     int status;
   };
   const tee_case cases[] = {
-      {"no junction rules: a tee at a bare point", 0, 0, 0, XYZ, true, kRemoveAllowed},
-      {"terminals only: no tee at a bare point", 2, 0, 0, XYZ, true, kRemoveNoTJ},
-      {"terminals only: a via takes a tee", 2, 0, 0, VIA, true, kRemoveAllowed},
-      {"T-junctions off: none at a bare point", 0, 2, 0, XYZ, true, kRemoveNoTJ},
-      {"T-junctions off: none at a via", 0, 2, 0, VIA, true, kRemoveNoTJ},
-      {"T-junctions on: a tee at a bare point", 0, 1, 0, XYZ, true, kRemoveAllowed},
-      {"T-junctions off for the net, the wire there says on", 0, 2, 1, XYZ, true, kRemoveAllowed},
-      {"the run's own ends: no tee whatever the rules", 2, 2, 0, XYZ, false, kRemoveAllowed},
+      {"no junction rules: a tee at a bare point", 0, 0, 0, XYZ, true, legalRemoveOK},
+      {"terminals only: no tee at a bare point", 2, 0, 0, XYZ, true, legalRemoveNoTJ},
+      {"terminals only: a via takes a tee", 2, 0, 0, VIA, true, legalRemoveOK},
+      {"T-junctions off: none at a bare point", 0, 2, 0, XYZ, true, legalRemoveNoTJ},
+      {"T-junctions off: none at a via", 0, 2, 0, VIA, true, legalRemoveNoTJ},
+      {"T-junctions on: a tee at a bare point", 0, 1, 0, XYZ, true, legalRemoveOK},
+      {"T-junctions off for the net, the wire there says on", 0, 2, 1, XYZ, true, legalRemoveOK},
+      {"the run's own ends: no tee whatever the rules", 2, 2, 0, XYZ, false, legalRemoveOK},
   };
   for (const tee_case& c : cases) {
     SCOPED_TRACE(c.name);
