@@ -21,6 +21,7 @@
 #include "interactive/route/term_wires.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "runtime/links.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/edit_cleanup.h"
@@ -349,6 +350,25 @@ int irt_legal_remove(term_typ* a, term_typ* b, const std::vector<wire_typ*>& run
   // marking while the net's topology is on.
   if (ordering_status(net, a, b, run, false) == legalRemoveOK) return legalRemoveOK;
   return ordering_status(net, a, b, run, true);
+}
+
+void irt_report_remove_status(int status) {
+  static const char* const keys[] = {nullptr,
+                                     "legalRemoveNoWire",
+                                     "legalRemoveOrdering",
+                                     "legalRemoveShared",
+                                     "legalRemoveProtWire",
+                                     "legalRemoveNoTJ",
+                                     "legalRemoveDiffRule",
+                                     "legalRemoveCantRemovePowerPin",
+                                     "legalRemoveCantRemovePowerVia",
+                                     "legalRemoveCantRemoveShortGroup"};
+  if (status == legalRemoveOK) return;
+  if (status > 0 && status <= legalRemoveCantRemoveShortGroup) {
+    emit_message(keys[status]);
+    return;
+  }
+  if (trace_output_on) out_printf("## no status message for IRTLegalRemoveStatus %d\n", status);
 }
 
 irt_removable_run irt_find_removable_path(term_typ* a, term_typ* b, wire_typ* hint, bool normalise,

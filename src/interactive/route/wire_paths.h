@@ -44,6 +44,8 @@ struct irt_removable_run {
 // of routed wires through vias and points; the terminal itself when the
 // chain branches, closes on itself or the terminal is of another kind.
 term_typ* routed_stub_far_end(term_typ* term);
+// Tells the user why a run may not be removed (nothing for a run that may).
+void irt_report_remove_status(int status);
 // The run of wires to remove between a and b (with normalise, between the
 // far ends of their routed stubs); none with the status of why not.
 irt_removable_run irt_find_removable_path(term_typ* a, term_typ* b, wire_typ* hint, bool normalise,
