@@ -179,6 +179,65 @@ TEST_F(RemovableRun, ATeeIntoTheRunsMiddleFollowsTheNetsJunctionRules) {
   }
 }
 
+// The new route takes the reference wire's rules: a run whose wires carry
+// other widths or clearances, for all layers or on one, is not its to take,
+// while a rule that sets nothing is as good as none.
+TEST_F(RemovableRun, ARunWithOtherWidthsOrClearancesStaysForTheRoute) {
+  enum rule_kind { kNone, kBlank, kWidth10, kWidth20, kClearance12, kLayerWidth20 };
+  struct rule_case {
+    const char* name;
+    rule_kind run, reference;
+    int status;
+  };
+  const rule_case cases[] = {
+      {"no rules on either", kNone, kNone, legalRemoveOK},
+      {"a rule that sets nothing against none", kBlank, kNone, legalRemoveOK},
+      {"none against a rule that sets nothing", kNone, kBlank, legalRemoveOK},
+      {"the same width", kWidth20, kWidth20, legalRemoveOK},
+      {"a wider run", kWidth20, kWidth10, legalRemoveDiffRule},
+      {"a width against none", kWidth20, kNone, legalRemoveDiffRule},
+      {"a wider route", kNone, kWidth20, legalRemoveDiffRule},
+      {"another wire clearance", kClearance12, kBlank, legalRemoveDiffRule},
+      {"a width on one layer only", kLayerWidth20, kBlank, legalRemoveDiffRule},
+  };
+  auto make = [](rule_kind k) -> rule_typ* {
+    if (k == kNone) return nullptr;
+    rule_typ* r = clone_rule(nullptr);
+    if (k == kWidth10) r->width = 100;
+    if (k == kWidth20) r->width = 200;
+    if (k == kClearance12) r->clearance[3][3] = 120;
+    if (k == kLayerWidth20) {
+      auto* cell = new layer_rule_cell;
+      cell->layer = 1;
+      cell->rule = clone_rule(nullptr);
+      cell->rule->width = 200;
+      r->layer_rules = cell;
+    }
+    return r;
+  };
+  for (const rule_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.clear();
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("n");
+    term_typ* p = pin_at(n, 0, 0);
+    term_typ* q = pin_at(n, 3000, 0);
+    term_typ* r = pin_at(n, 3000, 2000);
+    wire_typ* open = b.connection(n, p, q);
+    wire_typ* reference = b.connection(n, q, r);
+    n->rebuildTermLinks();
+    open->own_rule = make(c.run);
+    reference->own_rule = make(c.reference);
+    EXPECT_EQ(irt_legal_remove(p, q, {open}, reference), c.status);
+    for (wire_typ* w : {open, reference}) {
+      destroy_rule(w->own_rule);
+      w->own_rule = nullptr;
+    }
+  }
+}
+
 // A wire is split only inside a segment, at the point's foot on it (on the
 // layer's wire grid when a layer is given); the part beyond runs from the
 // new junction to the wire's old end.
