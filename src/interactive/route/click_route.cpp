@@ -378,13 +378,24 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   term_typ* pick = s->pick_term;
   wire_typ* guide = s->guide_wire && s->guide_wire->state() != WIRE_DELETED ? s->guide_wire : nullptr;
   std::vector<wire_typ*> removed;
-  if (s->current_term != target && s->current_term->net() == target->net()) {
-    const irt_removable_run run =
-        irt_find_removable_path(s->current_term, target, nullptr, false, s->template_wire);
-    if (run.found()) {
+  if (pick && pick != target && pick->net() == target->net()) {
+    // The run is searched from the pick with the guide running from there
+    // again, as before the route began: the route drawn so far is no
+    // connection to take away.
+    term_typ* const end = s->current_term;
+    const bool from_end = guide && guide->termFrom() == end, to_end = guide && guide->termTo() == end;
+    if (from_end) irtu_WireSetTermfrom(guide, pick, true, true);
+    if (to_end) irtu_WireSetTermto(guide, pick, true, true);
+    int status = legalRemoveOK;
+    {
+      const irt_removable_run run = irt_find_removable_path(pick, target, nullptr, false, s->template_wire);
       removed = run.wires;
-    } else if (run.status > legalRemoveNoWire) {
-      irt_report_remove_status(run.status);
+      status = run.status;
+    }
+    if (from_end) irtu_WireSetTermfrom(guide, end, true, true);
+    if (to_end) irtu_WireSetTermto(guide, end, true, true);
+    if (removed.empty() && status > legalRemoveNoWire) {
+      irt_report_remove_status(status);
       return 1;
     }
   }
@@ -397,10 +408,12 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   // The state lets go of the guide before it goes: undo gives the state
   // its references back only after it has made the guide again.
   end_route();
-  irt_delete_path(removed, joint, target, nullptr);
+  // The route's end stays for the join below; the pick keeps the route.
+  const bool guide_goes = guide && std::find(removed.begin(), removed.end(), guide) != removed.end();
+  irt_delete_path(removed, guide_goes ? joint : pick, target, nullptr);
   // A guide the route did not stand for runs from the pick again, as it
   // did before the route began, not from where the route turned.
-  if (guide && pick && std::find(removed.begin(), removed.end(), guide) == removed.end()) {
+  if (guide && pick && !guide_goes) {
     if (guide->termFrom() == joint) irtu_WireSetTermfrom(guide, pick, true, true);
     else if (guide->termTo() == joint) irtu_WireSetTermto(guide, pick, true, true);
   }
