@@ -58,6 +58,7 @@
 #include "undo/irt_via_sites.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
 
 namespace {
 
@@ -408,6 +409,9 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   // The state lets go of the guide before it goes: undo gives the state
   // its references back only after it has made the guide again.
   end_route();
+  // Undo makes a deleted wire again at the head of its net: the order goes
+  // back after, so that the net is written as it was.
+  if (!removed.empty() && ZORUndo_recording_active) record_net_wire_order({ptr_to_undo_id(target->net())});
   // The route's end stays for the join below; the pick keeps the route.
   const bool guide_goes = guide && std::find(removed.begin(), removed.end(), guide) != removed.end();
   irt_delete_path(removed, guide_goes ? joint : pick, target, nullptr);

@@ -38,8 +38,13 @@ write wire drawn.w
 edit_irt_pt 1150 825
 write wire refused_close.w
 sh cmp drawn.w refused_close.w
-# Unprotected, the route to U1-2 gives way to the new one.
+# Unprotected, the route to U1-2 gives way to the new one; undo brings
+# it back in its place.
 unprotect net SIG1
+write wire unprotected.w
 edit_irt_pt 1150 825
 write wire rerouted.w
 report unconnections rerouted.rpt
+undo
+write wire rerouted_undone.w
+sh cmp unprotected.w rerouted_undone.w
