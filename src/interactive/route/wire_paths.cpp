@@ -27,6 +27,8 @@
 #include "undo/edit_cleanup.h"
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
 
 irt_removable_run::irt_removable_run(irt_removable_run&& other) noexcept
     : wires(std::move(other.wires)), path(std::exchange(other.path, nullptr)), status(other.status) {}
@@ -455,6 +457,9 @@ int irt_remove_path(term_typ* a, term_typ* b, wire_typ* hint, wire_typ* referenc
   // path reads each wire it still holds.
   for (link_typ* l = run.path; l; l = l->next)
     if (auto* w = static_cast<wire_typ*>(l->item); w && !is_dummy(w) && in_run(w)) l->item = nullptr;
+  // Undo makes a deleted wire again at the head of its net: the order goes
+  // back after, so that the net is listed as it was.
+  if (ZORUndo_recording_active && a && a->net()) record_net_wire_order({ptr_to_undo_id(a->net())});
   irt_delete_path(run.wires, a, b, reference);
   return legalRemoveOK;
 }
