@@ -58,6 +58,7 @@
 #include "undo/irt_via_sites.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
 
 namespace {
 
@@ -366,21 +367,60 @@ void join_at(term_typ* joint) {
 }
 
 // The route reached a terminal of its net at (x, y): the last piece runs
-// there and the connection is closed.
+// there and the connection is closed.  The route stands for the run of
+// connections between the pick terminal and the target that it may take
+// away: its own guide when it ends there, else another on the way, so that
+// a route closed on another terminal of the net leaves no connection
+// hanging from where it turned; a run it may not take away (another width,
+// the net's order) stops it with the reason.
 int close_at(term_typ* target, int32_t x, int32_t y) {
   irt_edit_state* s = irt_state_p;
   const int layer = s->layer;
+  term_typ* pick = s->pick_term;
+  wire_typ* guide = s->guide_wire && s->guide_wire->state() != WIRE_DELETED ? s->guide_wire : nullptr;
+  std::vector<wire_typ*> removed;
+  if (pick && pick != target && pick->net() == target->net()) {
+    // The run is searched from the pick with the guide running from there
+    // again, as before the route began: the route drawn so far is no
+    // connection to take away.
+    term_typ* const end = s->current_term;
+    const bool from_end = guide && guide->termFrom() == end, to_end = guide && guide->termTo() == end;
+    if (from_end) irtu_WireSetTermfrom(guide, pick, true, true);
+    if (to_end) irtu_WireSetTermto(guide, pick, true, true);
+    int status = legalRemoveOK;
+    {
+      const irt_removable_run run = irt_find_removable_path(pick, target, nullptr, false, s->template_wire);
+      removed = run.wires;
+      status = run.status;
+    }
+    if (from_end) irtu_WireSetTermfrom(guide, end, true, true);
+    if (to_end) irtu_WireSetTermto(guide, end, true, true);
+    if (removed.empty() && status > legalRemoveNoWire) {
+      irt_report_remove_status(status);
+      return 1;
+    }
+  }
   wire_typ* w = irtu_create_wire(s->current_term, target, s->template_wire, true, 0);
   if (!w) return 1;
   // The last piece runs straight onto the target, whatever the snap angle.
   shape_typ* first = append_route_piece(s->cur_x, s->cur_y, x, y, irt_edit_width(layer, x, y), layer, w);
   if (!first || !route_piece_stands(first, false) || check_new_route_pieces(w, first) == kNewShapeConflict) return 1;
-  wire_typ* guide = s->guide_wire && s->guide_wire->termTo() == target ? s->guide_wire : nullptr;
   term_typ* joint = s->current_term;
   // The state lets go of the guide before it goes: undo gives the state
   // its references back only after it has made the guide again.
   end_route();
-  if (guide) irtu_delete_wire(guide, nullptr, true, true, 0);
+  // Undo makes a deleted wire again at the head of its net: the order goes
+  // back after, so that the net is written as it was.
+  if (!removed.empty() && ZORUndo_recording_active) record_net_wire_order({ptr_to_undo_id(target->net())});
+  // The route's end stays for the join below; the pick keeps the route.
+  const bool guide_goes = guide && std::find(removed.begin(), removed.end(), guide) != removed.end();
+  irt_delete_path(removed, guide_goes ? joint : pick, target, nullptr);
+  // A guide the route did not stand for runs from the pick again, as it
+  // did before the route began, not from where the route turned.
+  if (guide && pick && !guide_goes) {
+    if (guide->termFrom() == joint) irtu_WireSetTermfrom(guide, pick, true, true);
+    else if (guide->termTo() == joint) irtu_WireSetTermto(guide, pick, true, true);
+  }
   join_at(joint);
   return 0;
 }

@@ -1,11 +1,13 @@
 #include "interactive/route/wire_paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "database/guide.h"
 #include "database/interactive/irt_state.h"
 #include "database/net.h"
 #include "database/path_list.h"
@@ -13,16 +15,20 @@
 #include "database/routing/net_wiring.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/route/term_wires.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "runtime/links.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/edit_cleanup.h"
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
 
 irt_removable_run::irt_removable_run(irt_removable_run&& other) noexcept
     : wires(std::move(other.wires)), path(std::exchange(other.path, nullptr)), status(other.status) {}
@@ -85,6 +91,138 @@ bool chain_ends(const std::vector<wire_typ*>& run, term_typ** e1, term_typ** e2)
   return true;
 }
 
+// The rule data a wire carries of its own (its rule, else that of the
+// connection it realises): for all layers and for each layer sub-rule,
+// the width and the clearances of a wire to every kind of object.
+struct wire_rule_data {
+  bool present = false;
+  int count = 0;  // layer sub-rules
+  std::vector<std::array<int32_t, 8>> values;
+};
+
+std::array<int32_t, 8> rule_values(const rule_typ* r) {
+  constexpr int kWireRow = 3;  // the wire row of the clearance matrix
+  std::array<int32_t, 8> v{};
+  v[0] = r->width;
+  for (int k = 1; k < 8; ++k) v[k] = r->clearance[kWireRow][k];
+  return v;
+}
+
+wire_rule_data rule_data_of(const wire_typ* w) {
+  wire_rule_data d;
+  const rule_typ* r = w->own_rule ? w->own_rule : w->fromtoRule();
+  if (!r) return d;
+  d.present = true;
+  d.values.push_back(rule_values(r));
+  for (const layer_rule_cell* c = r->layer_rules; c; c = c->next)
+    if (c->rule) {
+      ++d.count;
+      d.values.push_back(rule_values(c->rule));
+    }
+  return d;
+}
+
+// A record that sets nothing is as good as none.
+bool sets_nothing(const wire_rule_data& d) {
+  if (d.count >= 1) return false;
+  for (const auto& v : d.values)
+    for (int32_t x : v)
+      if (x >= 1) return false;
+  return true;
+}
+
+bool same_rule_data(const wire_rule_data& p, const wire_rule_data& q) {
+  if (!p.present || !q.present) return sets_nothing(p) && sets_nothing(q);
+  return p.count == q.count && p.values == q.values;
+}
+
+// A component-order guide the ordering keeps: one set aside from the
+// marking is not kept while the net has a pin order.
+bool net_has_pin_order(const net_typ* net) {
+  for (const guide_typ* g = net->first_guides; g; g = g->next)
+    if (g->flags & guide_flags::kOrderLink) return true;
+  return false;
+}
+
+bool fixed_guide(const guide_typ* g, bool pin_order) {
+  return g && (g->flags & guide_flags::kComponentOrder) && !(pin_order && (g->flags & guide_flags::kNoOrderMark));
+}
+
+// What the ordering test marks and hides, to be given back whatever it
+// finds: the wires' owner and path marks, the guides' flags and the net's.
+struct ordering_scratch {
+  net_typ* net;
+  std::vector<std::pair<wire_typ*, std::pair<guide_typ*, uint8_t>>> wires;
+  std::vector<std::pair<guide_typ*, uint32_t>> guides;
+  uint32_t net_flags_word;
+  explicit ordering_scratch(net_typ* n) : net(n), net_flags_word(n->flags) {
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) wires.push_back({w, {w->guide, w->path_marks}});
+    for (guide_typ* g = n->first_guides; g; g = g->next) guides.push_back({g, g->flags});
+  }
+  ~ordering_scratch() {
+    for (auto& [w, saved] : wires) w->guide = saved.first, w->path_marks = saved.second;
+    for (auto& [g, flags] : guides) g->flags = flags;
+    net->flags = net_flags_word;
+    net->rebuildTermLinks();
+  }
+};
+
+bool owned(const wire_typ* w) { return (w->path_marks & wire_path_marks::kOnPath) != 0; }
+bool shared(const wire_typ* w) { return (w->path_marks & wire_path_marks::kOnSecondPath) != 0; }
+
+// Whether a route from a to b standing for the run keeps the net's
+// component order: the run may not belong to the paths of two kept
+// guides, and with the route in its place the guide owning it must still
+// be joined through that route and through no other kept guide's path.
+int ordering_status(net_typ* net, term_typ* a, term_typ* b, const std::vector<wire_typ*>& run, bool second_mode) {
+  const bool pin_order = net_has_pin_order(net);
+  bool any_fixed = false;
+  for (const guide_typ* g = net->first_guides; g && !any_fixed; g = g->next) any_fixed = fixed_guide(g, pin_order);
+  if (!any_fixed) return legalRemoveOK;
+  ordering_scratch scratch(net);
+  mark_fix_super(net, second_mode);
+  bool any_owned = false;
+  for (const wire_typ* w : run) {
+    if (shared(w)) return legalRemoveOrdering;
+    any_owned = any_owned || owned(w);
+  }
+  if (!any_owned) return legalRemoveOK;
+  guide_typ* owner = owned(run.front()) ? run.front()->guide : nullptr;
+  if (!owner || !owner->from || !owner->to) {
+    if (trace_output_on) out_printf("## no pguide for a unique wire\n");
+    return legalRemoveOrdering;
+  }
+  std::vector<std::pair<wire_typ*, int>> hidden;
+  for (wire_typ* w : run) hidden.push_back({w, w->state()}), w->setType(WIRE_DELETED);
+  wire_typ* stand_in = add_wire(a, b, 0, 0, net, nullptr, nullptr, true);
+  if (stand_in && net->first_wire != stand_in) {
+    unlink_wire_from_net(stand_in);
+    stand_in->next_in_net = net->first_wire;
+    net->first_wire = stand_in;
+  }
+  net->rebuildTermLinks();
+  int status = legalRemoveOrdering;
+  link_typ* path = stand_in ? wires_between_terms(owner->from, owner->to, false) : nullptr;
+  bool through = false;
+  for (link_typ* l = path; l && !through; l = l->next) through = l->item == stand_in;
+  if (through) {
+    for (guide_typ* g = net->first_guides; g; g = g->next)
+      if (g->from == owner->from || g->to == owner->from || g->from == owner->to || g->to == owner->to)
+        g->flags |= guide_flags::kNoOrderMark;
+    mark_fix_super(net, second_mode);
+    status = legalRemoveOK;
+    for (link_typ* l = path; l && status == legalRemoveOK; l = l->next)
+      if (auto* w = static_cast<wire_typ*>(l->item); w && owned(w) && fixed_guide(w->guide, false)) {
+        if (trace_output_on) out_printf("## path also owned by non-stubbable guides\n");
+        status = legalRemoveOrdering;
+      }
+  }
+  free_wire_list(path);
+  if (stand_in) delete_wire(stand_in, true);
+  for (auto& [w, state] : hidden) w->setType(state);
+  return status;
+}
+
 // Cuts the path into runs that meet at free junctions and keeps the one a
 // route takes away: the one holding the hint, else the longest of those
 // with a connection still unrouted (a run of copper only when none has
@@ -103,7 +241,7 @@ std::vector<wire_typ*> choose_removable_run(const std::vector<wire_typ*>& path, 
     }
     bool accepted = has_hint || ((has_guide || !any_guide) && length > best_length);
     if (accepted && check) {
-      if (const int legal = irt_legal_remove(a, b, run, reference); legal != kRemoveAllowed) {
+      if (const int legal = irt_legal_remove(a, b, run, reference); legal != legalRemoveOK) {
         *status = std::max(*status, legal);
         accepted = false;
       }
@@ -121,7 +259,7 @@ std::vector<wire_typ*> choose_removable_run(const std::vector<wire_typ*>& path, 
     wire_typ* w = path[i];
     if (irt_wire_kept(w)) {
       close();
-      *status = std::max(*status, static_cast<int>(kRemoveProtWire));
+      *status = std::max(*status, static_cast<int>(legalRemoveProtWire));
       continue;
     }
     run.push_back(w);
@@ -165,31 +303,36 @@ term_typ* routed_stub_far_end(term_typ* t) {
 
 int irt_legal_remove(term_typ* a, term_typ* b, const std::vector<wire_typ*>& run, const wire_typ* reference) {
   for (const wire_typ* w : run)
-    if (is_dummy(w) && w->termFrom() != w->termTo()) return kRemoveShortGroup;
-  if (!reference) return kRemoveAllowed;
+    if (is_dummy(w) && w->termFrom() != w->termTo()) return legalRemoveCantRemoveShortGroup;
+  if (!reference) return legalRemoveOK;
+  // The new route takes the reference's rules: a run that needs other
+  // widths or clearances is no run it may stand for.
+  const wire_rule_data wanted = rule_data_of(reference);
   for (const wire_typ* w : run)
-    if (irt_wire_kept(w)) return kRemoveProtWire;
+    if (!same_rule_data(rule_data_of(w), wanted)) return legalRemoveDiffRule;
+  for (const wire_typ* w : run)
+    if (irt_wire_kept(w)) return legalRemoveProtWire;
   term_typ* e1 = nullptr;
   term_typ* e2 = nullptr;
   if (run.empty() || !chain_ends(run, &e1, &e2)) {
     if (trace_output_on) out_printf("## bad remove_path\n");
-    return kRemoveNoWire;
+    return legalRemoveNoWire;
   }
-  if ((e1 == a && e2 == b) || (e1 == b && e2 == a)) return kRemoveAllowed;
-  const net_typ* net = a ? a->net() : nullptr;
+  if ((e1 == a && e2 == b) || (e1 == b && e2 == a)) return legalRemoveOK;
+  net_typ* net = a ? a->net() : nullptr;
   if (net && net->isPower()) {
     for (const wire_typ* w : run) {
       if (!is_dummy(w)) continue;
       term_typ* from = w->termFrom();
-      if (!from || from->node() != VIA) return kRemovePowerPin;
+      if (!from || from->node() != VIA) return legalRemoveCantRemovePowerPin;
       int layers_seen = 0, first_layer = -1;
       for (wire_typ* o : wires_at(from)) {
         if (o->isUnrouted()) continue;
         if (first_layer != o->layer) ++layers_seen, first_layer = o->layer;
       }
-      if (layers_seen > 1) return kRemovePowerVia;
+      if (layers_seen > 1) return legalRemoveCantRemovePowerVia;
     }
-    return kRemoveAllowed;
+    return legalRemoveOK;
   }
   // A route to a terminal inside the chain would tee into what stays of
   // it: a net that joins at terminals only takes no tee at a bare point,
@@ -198,13 +341,36 @@ int irt_legal_remove(term_typ* a, term_typ* b, const std::vector<wire_typ*>& run
   auto inside_chain = [&](const term_typ* t) { return t && t != e1 && t != e2; };
   if (net_junction_kind(net) == 2)
     for (const term_typ* t : {a, b})
-      if (inside_chain(t) && t->node() == XYZ) return kRemoveNoTJ;
-  if ((a && wires_at(a).empty()) || (b && wires_at(b).empty())) return kRemoveNoWire;
+      if (inside_chain(t) && t->node() == XYZ) return legalRemoveNoTJ;
+  if ((a && wires_at(a).empty()) || (b && wires_at(b).empty())) return legalRemoveNoWire;
   if (net_tjunction_mode(net, false) == 2)
     for (term_typ* t : {a, b})
       if (inside_chain(t) && (t->node() == XYZ || t->node() == VIA) && wire_level_tjunction(wires_at(t).front()) <= 0)
-        return kRemoveNoTJ;
-  return kRemoveAllowed;
+        return legalRemoveNoTJ;
+  if (!irt_checking() || !net) return legalRemoveOK;
+  // The second try leaves the connections still pending out of the
+  // marking while the net's topology is on.
+  if (ordering_status(net, a, b, run, false) == legalRemoveOK) return legalRemoveOK;
+  return ordering_status(net, a, b, run, true);
+}
+
+void irt_report_remove_status(int status) {
+  static const char* const keys[] = {nullptr,
+                                     "legalRemoveNoWire",
+                                     "legalRemoveOrdering",
+                                     "legalRemoveShared",
+                                     "legalRemoveProtWire",
+                                     "legalRemoveNoTJ",
+                                     "legalRemoveDiffRule",
+                                     "legalRemoveCantRemovePowerPin",
+                                     "legalRemoveCantRemovePowerVia",
+                                     "legalRemoveCantRemoveShortGroup"};
+  if (status == legalRemoveOK) return;
+  if (status > 0 && status <= legalRemoveCantRemoveShortGroup) {
+    emit_message(keys[status]);
+    return;
+  }
+  if (trace_output_on) out_printf("## no status message for IRTLegalRemoveStatus %d\n", status);
 }
 
 irt_removable_run irt_find_removable_path(term_typ* a, term_typ* b, wire_typ* hint, bool normalise,
@@ -221,15 +387,15 @@ irt_removable_run irt_find_removable_path(term_typ* a, term_typ* b, wire_typ* hi
   std::vector<wire_typ*> path;
   for (link_typ* l = result.path; l; l = l->next)
     if (auto* w = static_cast<wire_typ*>(l->item)) path.push_back(w);
-  int status = kRemoveAllowed;
+  int status = legalRemoveOK;
   result.wires = choose_removable_run(path, hint, a, b, reference, false, &status);
   if (!result.wires.empty()) {
-    if (const int legal = irt_legal_remove(a, b, result.wires, reference); legal != kRemoveAllowed) {
+    if (const int legal = irt_legal_remove(a, b, result.wires, reference); legal != legalRemoveOK) {
       status = std::max(status, legal);
       result.wires = choose_removable_run(path, hint, a, b, reference, true, &status);
     }
   }
-  result.status = result.wires.empty() ? std::max(status, static_cast<int>(kRemoveNoWire)) : kRemoveAllowed;
+  result.status = result.wires.empty() ? std::max(status, static_cast<int>(legalRemoveNoWire)) : legalRemoveOK;
   return result;
 }
 
@@ -286,13 +452,16 @@ int irt_remove_path(term_typ* a, term_typ* b, wire_typ* hint, wire_typ* referenc
       if (!s->template_wire && trace_output_on) out_printf("## Can't find replacement wire for deleted template_wire\n");
     }
   }
-  if (!reference) return kRemoveAllowed;
+  if (!reference) return legalRemoveOK;
   // The path's cells let go of the wires that are deleted: releasing the
   // path reads each wire it still holds.
   for (link_typ* l = run.path; l; l = l->next)
     if (auto* w = static_cast<wire_typ*>(l->item); w && !is_dummy(w) && in_run(w)) l->item = nullptr;
+  // Undo makes a deleted wire again at the head of its net: the order goes
+  // back after, so that the net is listed as it was.
+  if (ZORUndo_recording_active && a && a->net()) record_net_wire_order({ptr_to_undo_id(a->net())});
   irt_delete_path(run.wires, a, b, reference);
-  return kRemoveAllowed;
+  return legalRemoveOK;
 }
 
 namespace {
@@ -359,7 +528,7 @@ bool try_rerouting() {
   term_typ* goal = routed_stub_far_end(target);
   if (pick == goal) pick = s->pick_term, goal = target;
   wire_typ* guide = nullptr;
-  if (irt_remove_path(pick, goal, nullptr, s->template_wire, true) == kRemoveAllowed)
+  if (irt_remove_path(pick, goal, nullptr, s->template_wire, true) == legalRemoveOK)
     guide = irtu_create_wire(s->current_term, target, s->template_wire, true, 0);
   irt_set_pick_wire(guide ? guide : old_pick, false);
   if (!guide) return false;

@@ -11,17 +11,17 @@ struct term_typ;
 struct wire_typ;
 
 // Why a run may not be removed; the largest of several wins.
-enum irt_remove_status {
-  kRemoveAllowed = 0,
-  kRemoveNoWire = 1,
-  kRemoveOrdering = 2,
-  kRemoveShared = 3,
-  kRemoveProtWire = 4,
-  kRemoveNoTJ = 5,
-  kRemoveDiffRule = 6,
-  kRemovePowerPin = 7,
-  kRemovePowerVia = 8,
-  kRemoveShortGroup = 9,
+enum IRTLegalRemoveStatus {
+  legalRemoveOK = 0,
+  legalRemoveNoWire = 1,
+  legalRemoveOrdering = 2,
+  legalRemoveShared = 3,
+  legalRemoveProtWire = 4,
+  legalRemoveNoTJ = 5,
+  legalRemoveDiffRule = 6,
+  legalRemoveCantRemovePowerPin = 7,
+  legalRemoveCantRemovePowerVia = 8,
+  legalRemoveCantRemoveShortGroup = 9,
 };
 
 // A chosen run with the path it was cut from: the path's cells (and the
@@ -30,7 +30,7 @@ enum irt_remove_status {
 struct irt_removable_run {
   std::vector<wire_typ*> wires;
   link_typ* path = nullptr;
-  int status = kRemoveNoWire;
+  int status = legalRemoveNoWire;
   irt_removable_run() = default;
   irt_removable_run(const irt_removable_run&) = delete;
   irt_removable_run& operator=(const irt_removable_run&) = delete;
@@ -44,6 +44,8 @@ struct irt_removable_run {
 // of routed wires through vias and points; the terminal itself when the
 // chain branches, closes on itself or the terminal is of another kind.
 term_typ* routed_stub_far_end(term_typ* term);
+// Tells the user why a run may not be removed (nothing for a run that may).
+void irt_report_remove_status(int status);
 // The run of wires to remove between a and b (with normalise, between the
 // far ends of their routed stubs); none with the status of why not.
 irt_removable_run irt_find_removable_path(term_typ* a, term_typ* b, wire_typ* hint, bool normalise,

@@ -46,7 +46,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          *want = {f.b.connection(f.n, q, r)};
          *a = p, *c = r;
        },
-       false, kRemoveAllowed},
+       false, legalRemoveOK},
       {"a routed wire and a guide through a bare point are one run",
        [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
          term_typ* p = f.pin_at(f.n, 0, 0);
@@ -55,7 +55,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          *want = {f.routed(f.n, p, x), f.b.connection(f.n, x, r)};
          *a = p, *c = r;
        },
-       false, kRemoveAllowed},
+       false, legalRemoveOK},
       {"a point a third wire reaches cuts the path: the longer guide goes",
        [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
          term_typ* p = f.pin_at(f.n, 0, 0);
@@ -68,7 +68,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          *want = {far};
          *a = p, *c = r;
        },
-       false, kRemoveAllowed},
+       false, legalRemoveOK},
       {"a protected wire is never taken",
        [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
          term_typ* p = f.pin_at(f.n, 0, 0);
@@ -77,7 +77,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          want->clear();
          *a = p, *c = r;
        },
-       false, kRemoveProtWire},
+       false, legalRemoveProtWire},
       {"from a bare point the search starts at the far end of its routed stub",
        [](RemovableRun& f, term_typ** a, term_typ** c, std::vector<wire_typ*>* want) {
          term_typ* p = f.pin_at(f.n, 0, 0);
@@ -91,7 +91,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
          *want = {f.b.connection(f.n, p, r)};
          *a = x, *c = r;
        },
-       true, kRemoveAllowed},
+       true, legalRemoveOK},
   };
   for (const run_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,14 +138,14 @@ TEST_F(RemovableRun, ATeeIntoTheRunsMiddleFollowsTheNetsJunctionRules) {
     int status;
   };
   const tee_case cases[] = {
-      {"no junction rules: a tee at a bare point", 0, 0, 0, XYZ, true, kRemoveAllowed},
-      {"terminals only: no tee at a bare point", 2, 0, 0, XYZ, true, kRemoveNoTJ},
-      {"terminals only: a via takes a tee", 2, 0, 0, VIA, true, kRemoveAllowed},
-      {"T-junctions off: none at a bare point", 0, 2, 0, XYZ, true, kRemoveNoTJ},
-      {"T-junctions off: none at a via", 0, 2, 0, VIA, true, kRemoveNoTJ},
-      {"T-junctions on: a tee at a bare point", 0, 1, 0, XYZ, true, kRemoveAllowed},
-      {"T-junctions off for the net, the wire there says on", 0, 2, 1, XYZ, true, kRemoveAllowed},
-      {"the run's own ends: no tee whatever the rules", 2, 2, 0, XYZ, false, kRemoveAllowed},
+      {"no junction rules: a tee at a bare point", 0, 0, 0, XYZ, true, legalRemoveOK},
+      {"terminals only: no tee at a bare point", 2, 0, 0, XYZ, true, legalRemoveNoTJ},
+      {"terminals only: a via takes a tee", 2, 0, 0, VIA, true, legalRemoveOK},
+      {"T-junctions off: none at a bare point", 0, 2, 0, XYZ, true, legalRemoveNoTJ},
+      {"T-junctions off: none at a via", 0, 2, 0, VIA, true, legalRemoveNoTJ},
+      {"T-junctions on: a tee at a bare point", 0, 1, 0, XYZ, true, legalRemoveOK},
+      {"T-junctions off for the net, the wire there says on", 0, 2, 1, XYZ, true, legalRemoveOK},
+      {"the run's own ends: no tee whatever the rules", 2, 2, 0, XYZ, false, legalRemoveOK},
   };
   for (const tee_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +176,65 @@ TEST_F(RemovableRun, ATeeIntoTheRunsMiddleFollowsTheNetsJunctionRules) {
     for (rule_typ* r : wire_rules) destroy_rule(r);
     destroy_rule(n->own_rule);
     n->own_rule = nullptr;
+  }
+}
+
+// The new route takes the reference wire's rules: a run whose wires carry
+// other widths or clearances, for all layers or on one, is not its to take,
+// while a rule that sets nothing is as good as none.
+TEST_F(RemovableRun, ARunWithOtherWidthsOrClearancesStaysForTheRoute) {
+  enum rule_kind { kNone, kBlank, kWidth10, kWidth20, kClearance12, kLayerWidth20 };
+  struct rule_case {
+    const char* name;
+    rule_kind run, reference;
+    int status;
+  };
+  const rule_case cases[] = {
+      {"no rules on either", kNone, kNone, legalRemoveOK},
+      {"a rule that sets nothing against none", kBlank, kNone, legalRemoveOK},
+      {"none against a rule that sets nothing", kNone, kBlank, legalRemoveOK},
+      {"the same width", kWidth20, kWidth20, legalRemoveOK},
+      {"a wider run", kWidth20, kWidth10, legalRemoveDiffRule},
+      {"a width against none", kWidth20, kNone, legalRemoveDiffRule},
+      {"a wider route", kNone, kWidth20, legalRemoveDiffRule},
+      {"another wire clearance", kClearance12, kBlank, legalRemoveDiffRule},
+      {"a width on one layer only", kLayerWidth20, kBlank, legalRemoveDiffRule},
+  };
+  auto make = [](rule_kind k) -> rule_typ* {
+    if (k == kNone) return nullptr;
+    rule_typ* r = clone_rule(nullptr);
+    if (k == kWidth10) r->width = 100;
+    if (k == kWidth20) r->width = 200;
+    if (k == kClearance12) r->clearance[3][3] = 120;
+    if (k == kLayerWidth20) {
+      auto* cell = new layer_rule_cell;
+      cell->layer = 1;
+      cell->rule = clone_rule(nullptr);
+      cell->rule->width = 200;
+      r->layer_rules = cell;
+    }
+    return r;
+  };
+  for (const rule_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.clear();
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("n");
+    term_typ* p = pin_at(n, 0, 0);
+    term_typ* q = pin_at(n, 3000, 0);
+    term_typ* r = pin_at(n, 3000, 2000);
+    wire_typ* open = b.connection(n, p, q);
+    wire_typ* reference = b.connection(n, q, r);
+    n->rebuildTermLinks();
+    open->own_rule = make(c.run);
+    reference->own_rule = make(c.reference);
+    EXPECT_EQ(irt_legal_remove(p, q, {open}, reference), c.status);
+    for (wire_typ* w : {open, reference}) {
+      destroy_rule(w->own_rule);
+      w->own_rule = nullptr;
+    }
   }
 }
 

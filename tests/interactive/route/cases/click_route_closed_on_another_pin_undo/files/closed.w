@@ -1,0 +1,8 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net CHAIN 
+ (wire (path TOP 100  5000 5000 6500 5000 7000 4500
+     9000 5000)
+    (net CHAIN ))
+)
