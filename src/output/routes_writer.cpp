@@ -142,13 +142,18 @@ void write_array_image(file_writer& w, const padstack_typ* a) {
 
 void write_library_out(file_writer& w, int flags) {
   w.put("  (library_out\n");
+  // The padstacks as the vias are written: a stack written as one micro
+  // via uses the micro via's.
   std::unordered_set<const padstack_typ*> used;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->isVia() && t->p_pads) used.insert(t->p_pads);
-  for (net_typ* n = first_special_net(); n; n = n->next)
-    for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->isVia() && t->p_pads) used.insert(t->p_pads);
+  for (net_typ* first : {net_typ::firstNet(), first_special_net()})
+    for (net_typ* n = first; n; n = n->next) {
+      const micro_via_stacks stacks = find_micro_via_stacks(n, flags);
+      for (term_typ* t = n->first_term; t; t = t->pterm) {
+        if (!t->isVia() || stacks.skips(t)) continue;
+        const padstack_typ* written = stacks.padstack_for(t);
+        if (written || t->p_pads) used.insert(written ? written : t->p_pads);
+      }
+    }
   for (padstack_typ* p = first_padstack(); p && !w.failed; p = p->next) {
     if (p->va_template) {
       for (const padstack_typ* a = p->va_instances; a && !w.failed; a = a->va_instance->next)
@@ -237,8 +242,10 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
       open_block();
       write_gwire(w, global_wire_of_connection(x), n->name ? n->name : "", "    ");
     }
+  const micro_via_stacks stacks = find_micro_via_stacks(n, flags);
   for (auto it = terms.rbegin(); it != terms.rend() && !w.failed; ++it) {
     term_typ* t = *it;
+    if (stacks.skips(t)) continue;
     const bool protected_term = t->fixed() || (t->ttype & wiring_attr::kTypeBits);
     if (!passes_object_filter(flags, t->isSelected(), protected_term)) continue;
     if ((t->flags2 & term_flags2::kWireTerm) && !(flags & write_flags::kSelectedOnly)) {
@@ -250,7 +257,7 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
       w.put("\n   )\n");
     } else if (t->isVia() && !(t->ttype & term_type::kConductor)) {
       open_block();
-      write_via_record(w, t, (flags & write_flags::kVirtualPins) != 0);
+      write_via_record(w, t, (flags & write_flags::kVirtualPins) != 0, stacks.padstack_for(t));
     }
   }
   // The block names the net: its notch fills go without their own.

@@ -40,6 +40,7 @@
 #include "runtime/layout_mode.h"
 #include "runtime/product.h"
 #include "database/session/switches.h"
+#include "runtime/shell_state.h"
 
 namespace {
 
@@ -412,6 +413,81 @@ straight_runs find_straight_runs(const std::vector<wire_typ*>& wires, int flags)
   return runs;
 }
 
+bool microvia_replace_switch = true;
+
+namespace {
+
+// The other end of a zero-length wire that joins the via to another via
+// at its place: such wires hold a stack of vias together.
+const term_typ* stacked_via_across(const term_typ* via, const link_typ* link) {
+  const auto* x = static_cast<const wire_typ*>(link->item);
+  if (!x || x->state() == WIRE_DELETED) return nullptr;
+  const term_typ* other = x->from == via ? x->to : x->from;
+  if (!other || other == via || !other->isVia() || other->x != via->x || other->y != via->y) return nullptr;
+  for (const shape_typ* s = x->shape; s; s = s->next)
+    if (s->xpt != s->xsize || s->ypt != s->ysize) return nullptr;
+  return other;
+}
+
+// The via-list padstack of the span with a pad extent of the given size.
+const padstack_typ* micro_via_padstack(int low, int high, int32_t width, int32_t height) {
+  for (const term_typ* v = first_via_definition(); v; v = v->next_in_list) {
+    const padstack_typ* pad = v->p_pads;
+    if (!pad || pad->zlo != low || pad->zhi != high) continue;
+    if (pad->xhi - pad->xlo == width && pad->yhi - pad->ylo == height) return pad;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+micro_via_stacks find_micro_via_stacks(const net_typ* net, int flags) {
+  micro_via_stacks stacks;
+  if (!microvia || !microvia_replace_switch || !net) return stacks;
+  std::unordered_set<const term_typ*> seen;
+  for (const term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!t->isVia() || seen.count(t) || !conductor_written(t, flags)) continue;
+    if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
+    // Down to the lowest via of the stack, then the stack upwards from it.
+    const term_typ* lowest = t;
+    for (bool lower = true; lower;) {
+      lower = false;
+      for (const link_typ* l = lowest->wireLinks(); l && !lower; l = l->next)
+        if (const term_typ* o = stacked_via_across(lowest, l); o && o->zlo < lowest->zlo && !seen.count(o)) {
+          lowest = o;
+          lower = true;
+        }
+    }
+    std::vector<const term_typ*> stack{lowest};
+    seen.insert(lowest);
+    for (size_t at = 0; at < stack.size(); ++at)
+      for (const link_typ* l = stack[at]->wireLinks(); l; l = l->next)
+        if (const term_typ* o = stacked_via_across(stack[at], l); o && o->zlo > stack[at]->zlo && !seen.count(o)) {
+          seen.insert(o);
+          stack.push_back(o);
+        }
+    seen.insert(t);
+    if (stack.size() < 2) continue;
+    int high = lowest->zhi;
+    int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+    bool first = true;
+    for (const term_typ* v : stack) {
+      high = std::max<int>(high, v->zhi);
+      const padstack_typ* pad = v->p_pads;
+      if (!pad) continue;
+      xlo = first ? pad->xlo : std::min(xlo, pad->xlo), ylo = first ? pad->ylo : std::min(ylo, pad->ylo);
+      xhi = first ? pad->xhi : std::max(xhi, pad->xhi), yhi = first ? pad->yhi : std::max(yhi, pad->yhi);
+      first = false;
+    }
+    const padstack_typ* micro = micro_via_padstack(lowest->zlo, high, xhi - xlo, yhi - ylo);
+    if (!micro) continue;
+    stacks.written_as[lowest] = micro;
+    for (const term_typ* v : stack)
+      if (v != lowest) stacks.left_out.insert(v);
+  }
+  return stacks;
+}
+
 namespace {
 
 void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
@@ -456,10 +532,11 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
     write_polygon_record(w, t, special);
   }
   const bool virtual_pins = (flags & write_flags::kVirtualPins) != 0;
+  const micro_via_stacks stacks = find_micro_via_stacks(net, flags);
   for (term_typ* t : terms) {
-    if (!t->isVia() || !conductor_written(t, flags)) continue;
+    if (!t->isVia() || !conductor_written(t, flags) || stacks.skips(t)) continue;
     if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
-    write_via_record(w, t, virtual_pins);
+    write_via_record(w, t, virtual_pins, stacks.padstack_for(t));
   }
   if (is_ic_mode()) write_supply_pins(w, net, flags);
   if (virtual_pins) write_virtual_pins(w, net, flags, "   ");
@@ -716,8 +793,8 @@ void write_via_array_config(file_writer& w, const padstack_typ* pad) {
   w.put(") ");
 }
 
-void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins) {
-  const padstack_typ* pad = via->p_pads;
+void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins, const padstack_typ* written_as) {
+  const padstack_typ* pad = written_as ? written_as : via->p_pads;
   std::string quoted;
   w.put("   (via %s ", design_name_chars(pad && pad->name ? pad->name : "", quoted));
   if (pad && pad->va_instance) write_via_array_config(w, pad);
@@ -786,8 +863,6 @@ int write_wiring(FILE* stream, int flags) {
   w.put("(wiring \n");
   w.put("# Wiring file created by %s\n", version_line());
   w.put(" (resolution %s %d)\n", master_unit_name(), master_resolution());
-  // Stand-in until the set command's microvia_replace is served: stacked
-  // vias are written one by one.
   for (net_typ* n = net_typ::firstNet(); n && !w.failed; n = n->next) {
     if ((flags & write_flags::kChangedOnly) && !(n->flags & net_flags::kChanged)) continue;
     write_net_objects(w, n, flags, false);

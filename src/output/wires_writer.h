@@ -64,8 +64,30 @@ void write_io_port_clause(file_writer& w, const term_typ* t);
 // The " (test_points" section, each point after the indent.
 void write_test_point_list(file_writer& w, int flags, const char* indent);
 // A via record "   (via ...)\n" of the via on its net; with virtual_pins
-// a via that is a virtual pin says so.
-void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins);
+// a via that is a virtual pin says so.  With written_as the via is written
+// with that padstack in place of its own.
+void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins,
+                      const struct padstack_typ* written_as = nullptr);
+// The micro-via replacement switch (set microvia_replace, on at start); it
+// acts only while the microvia setting is on too.
+extern bool microvia_replace_switch;
+// A net's stacks of vias that the wiring files write as one micro via: the
+// lowest via of each stack, with the via-list padstack that spans the whole
+// stack, and the others of the stack, which are left out.
+struct micro_via_stacks {
+  std::unordered_map<const term_typ*, const struct padstack_typ*> written_as;
+  std::unordered_set<const term_typ*> left_out;
+  // Whether the via is not written; the padstack to write it with (none:
+  // its own).
+  bool skips(const term_typ* via) const { return left_out.count(via) != 0; }
+  const struct padstack_typ* padstack_for(const term_typ* via) const {
+    const auto it = written_as.find(via);
+    return it == written_as.end() ? nullptr : it->second;
+  }
+};
+// The stacks among the net's vias that pass the flags' object filter (none
+// unless replacement and microvias are both on).
+micro_via_stacks find_micro_via_stacks(const struct net_typ* net, int flags);
 // The bond record of a bond wire (the routes file's form when routes is
 // set): the pin it bonds and its bond pad's padstack, place and angle.
 // Sets the writer's failure when the wire has lost its bond pad.

@@ -15,6 +15,7 @@
 #include "database/keywords.h"
 #include "database/interactive/polygon.h"
 #include "database/shapes/shape_chains.h"
+#include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
@@ -411,8 +412,8 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
       record.numbered = true;
       if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "sequence_number");
     } else if (word_is(token, "place_rule")) {
-      // Stand-in until the place rules of the placement model are read.
-      result = skip_unread_list("Keepout entry", token);
+      // Only a keepout with a terminal of its own has a placement record.
+      result = flags.make_terminal && net ? placement_hooks::read_keepout_place_rule(net) : skip_sexpr();
     } else if (word_is(token, "window")) {
       shape_typ* window = nullptr;
       result = read_window(&window);

@@ -98,6 +98,11 @@ int read_image_place_rule(image_typ* image) {
   return placement_model().read_image_place_rule(image);
 }
 
+int read_keepout_place_rule(const net_typ* keepout) {
+  if (!placement_model().read_keepout_place_rule) return skip_unread_list("Keepout entry", "place_rule");
+  return placement_model().read_keepout_place_rule(keepout);
+}
+
 int read_image_property(image_typ* image) {
   if (!placement_model().read_image_property) return read_user_properties(&image->properties, "image property");
   return placement_model().read_image_property(image);

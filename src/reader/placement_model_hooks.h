@@ -10,6 +10,7 @@
 
 struct image_typ;
 struct layer_typ;
+struct net_typ;
 struct place_typ;
 struct term_typ;
 
@@ -43,6 +44,9 @@ struct placement_model_hooks {
   int (*read_pcb_place_rule)() = nullptr;
   int (*read_layer_place_rule)(layer_typ* layer) = nullptr;
   int (*read_image_place_rule)(image_typ* image) = nullptr;
+  // A design keepout's (place_rule ...) after its keyword, kept by the
+  // keepout's net; 0 or 1.
+  int (*read_keepout_place_rule)(const net_typ* keepout) = nullptr;
   // An image's (property ...) after its keyword: its placement properties
   // and user properties; 0 or 1.
   int (*read_image_property)(image_typ* image) = nullptr;
@@ -119,6 +123,7 @@ int read_place_rule(place_typ* component);
 int read_pcb_place_rule(const char* context);
 int read_layer_place_rule(layer_typ* layer);
 int read_image_place_rule(image_typ* image);
+int read_keepout_place_rule(const net_typ* keepout);
 int read_image_property(image_typ* image);
 int read_image_outline(image_typ* image);
 void inherit_image_properties(place_typ* component);

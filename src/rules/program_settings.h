@@ -43,7 +43,7 @@ struct program_settings {
   int dynamic_zoom = 0;
   int dofile_pending_repaint = 0;
   int rotate_jumper_via = 0;
-  int microvia_replace = 0;
+  int microvia_replace = 1;
   int no_mitred_testpoints = 0;
   int boundary_inter_layer_check = 0;
   int dynamic_virtual_pin = 1;

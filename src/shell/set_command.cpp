@@ -49,6 +49,7 @@
 #include "shell/do_files.h"
 #include "reader/object_gaps.h"
 #include "shell/settings.h"
+#include "output/wires_writer.h"
 #include "rules/program_settings.h"
 #include "runtime/shell_state.h"
 #include "shell/undoable_command.h"
@@ -273,6 +274,7 @@ int act_on_off_number(const set_option& o) {
     if (v) show_in_gui("measure_from_via_edge", true);
   } else if (name == "microvia_replace") {
     s.microvia_replace = v;
+    microvia_replace_switch = v != 0;
   } else if (name == "miter_testpt") {
     s.no_mitred_testpoints = v ? 0 : 1;
   } else if (name == "parallel_crosstalk_shielding") {

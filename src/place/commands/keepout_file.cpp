@@ -21,6 +21,8 @@
 #include "reader/keepouts.h"
 #include "reader/reader_services.h"
 #include "place/commands/forget_keepouts.h"
+#include "place/model/floor_plan_model.h"
+#include "place/model/place_rules.h"
 #include "route/global/groute_stages.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -216,6 +218,8 @@ void write_keepout_entry(structure_writer& w, const design_keepout& k, const cha
     if (k.user && !name.empty()) w.put("%s ", name.c_str());
   };
   auto close = [&]() {
+    if (const kept_place_rule* r = plc_keepout_rule_text(k.net))
+      w.put("\n   (place_rule %s)", rule_text_in_unit(*r, master_unit_name()).c_str());
     if (!k.user && k.sequence > 0) w.put("\n   (sequence_number %d)", k.sequence);
     w.put(")\n");
   };

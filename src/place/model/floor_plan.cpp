@@ -114,9 +114,8 @@ std::string length_in_unit(const std::string& typed, const std::string& from, co
   return text;
 }
 
-// A rule's clause in the unit its room or cluster is written in: one unit
-// holds for the whole entry, so a rule typed in another has its lengths
-// turned into it.
+}  // namespace
+
 std::string rule_text_in_unit(const kept_place_rule& rule, const std::string& unit) {
   if (strcasecmp(rule.unit.c_str(), unit.c_str()) == 0) return rule.text;
   const std::string& t = rule.text;
@@ -158,6 +157,8 @@ std::string rule_text_in_unit(const kept_place_rule& rule, const std::string& un
   }
   return out;
 }
+
+namespace {
 
 void write_kept_rules(file_writer& w, const std::vector<kept_place_rule>& rules, const std::string& unit) {
   for (const kept_place_rule& r : rules) w.put("    (place_rule %s)\n", rule_text_in_unit(r, unit).c_str());

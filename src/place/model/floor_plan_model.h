@@ -59,6 +59,9 @@ struct kept_place_rule {
 };
 // The clause read now, in the unit in force.
 kept_place_rule kept_rule_as_read(const std::string& text);
+// The clause in the unit an entry is written in: one unit holds for a
+// whole entry, so a rule typed in another has its lengths turned into it.
+std::string rule_text_in_unit(const kept_place_rule& rule, const std::string& unit);
 
 namespace room_constraint {
 constexpr uint32_t kHeight = 1u << 0;

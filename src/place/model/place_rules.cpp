@@ -54,6 +54,8 @@ struct rule_state {
   std::array<place_rule_pair*, 10> image_classes{};
   std::unordered_map<const image_typ*, place_rule_pair> images;
   std::unordered_map<const place_typ*, place_rule_pair> components;
+  std::unordered_map<const net_typ*, place_rule_pair> keepouts;
+  std::unordered_map<const net_typ*, kept_place_rule> keepout_texts;
   std::unordered_map<std::string, place_rule_pair> rooms;
   std::unordered_map<std::string, place_rule_pair> clusters;
   std::unordered_map<std::string, std::array<place_rule_pair*, 10>> room_classes;
@@ -1090,6 +1092,11 @@ place_rule_pair* plc_component_rules(const place_typ* component) {
   return it == the_rule_state().components.end() ? nullptr : &it->second;
 }
 
+place_rule_pair* plc_keepout_rules(const net_typ* keepout) {
+  auto it = the_rule_state().keepouts.find(keepout);
+  return it == the_rule_state().keepouts.end() ? nullptr : &it->second;
+}
+
 const std::vector<const image_typ*>& plc_paired_images() { return the_rule_state().paired_images; }
 
 place_rule_pair* plc_image_pair_rules(const image_typ* a, const image_typ* b) {
@@ -1172,6 +1179,7 @@ void plc_reset_place_rules() {
   }
   for (auto& [owner, pair] : s.images) plc_free_rule_pair_records(&pair);
   for (auto& [owner, pair] : s.components) plc_free_rule_pair_records(&pair);
+  for (auto& [owner, pair] : s.keepouts) plc_free_rule_pair_records(&pair);
   for (auto& [name, pair] : s.rooms) plc_free_rule_pair_records(&pair);
   for (auto& [name, pair] : s.clusters) plc_free_rule_pair_records(&pair);
   for (auto& [name, table] : s.room_classes)
@@ -1181,6 +1189,8 @@ void plc_reset_place_rules() {
     }
   s.images.clear();
   s.components.clear();
+  s.keepouts.clear();
+  s.keepout_texts.clear();
   s.rooms.clear();
   s.clusters.clear();
   s.room_classes.clear();
@@ -1232,6 +1242,21 @@ int plc_read_layer_place_rule(layer_typ* layer) {
 int plc_read_image_place_rule(image_typ* image) { return read_owner_rule(the_rule_state().images[image]); }
 
 int plc_read_component_place_rule(place_typ* component) { return read_owner_rule(the_rule_state().components[component]); }
+
+int plc_read_keepout_place_rule(const net_typ* keepout) {
+  // The clause is kept as written too: the keepout's writers give it back.
+  std::string text;
+  if (read_clause_text(text) != 0 || push_work_file("", nullptr, -1, text.c_str(), nullptr) != 0) return 1;
+  const int result = read_owner_rule(the_rule_state().keepouts[keepout]);
+  pop_work_file();
+  if (result == 0) the_rule_state().keepout_texts[keepout] = kept_rule_as_read(text);
+  return result;
+}
+
+const kept_place_rule* plc_keepout_rule_text(const net_typ* keepout) {
+  auto it = the_rule_state().keepout_texts.find(keepout);
+  return it == the_rule_state().keepout_texts.end() ? nullptr : &it->second;
+}
 
 int plc_read_image_set_place_rule() { return read_image_set_command(the_rule_state().image_classes); }
 
@@ -1524,7 +1549,12 @@ bool clear_object_of_shape(const shape_typ* s, plc_clear_object* out) {
       return true;
     }
     case OBJ_KEEPOUT:
-    case OBJ_PLACE_KEEPOUT: *out = {s->term() ? s->term()->component() : nullptr, true}; return true;
+    case OBJ_PLACE_KEEPOUT: {
+      const term_typ* t = s->term();
+      *out = {t ? t->component() : nullptr, true};
+      out->keepout_net = t ? t->net() : nullptr;
+      return true;
+    }
     default: return false;
   }
 }
@@ -1589,6 +1619,10 @@ int32_t plc_clear_between(const plc_clear_object& first, const plc_clear_object&
     if (const place_rule_pair* p = super_cluster_rules(c)) take_given(own, spacing_cell(p, side, a, b));
     step = std::max(step, own);
   }
+  // A design keepout's own rule is its placement record: it stands where a
+  // component's own rule stands.
+  for (const plc_clear_object* o : {&first, &second})
+    if (!o->component && o->keepout_net) step = std::max(step, spacing_cell(plc_keepout_rules(o->keepout_net), side, a, b));
   take_given(clr, step);
   // Rooms both lie in decide alone; else each object's rooms.
   const std::vector<room_typ>& rooms = floor_plan().rooms;

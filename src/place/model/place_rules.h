@@ -13,6 +13,7 @@
 
 struct image_typ;
 struct layer_typ;
+struct net_typ;
 struct place_typ;
 struct shape_typ;
 
@@ -80,6 +81,10 @@ place_rule_pair* plc_image_class_rules(int type, int smd);
 // The pair of an image or a component; none when unset.
 place_rule_pair* plc_image_rules(const image_typ* image);
 place_rule_pair* plc_component_rules(const place_typ* component);
+// The rule of a design keepout, kept by the keepout's net; none when unset.
+// It spaces placement objects from the keepout as a component's own rule
+// spaces them from the component.
+place_rule_pair* plc_keepout_rules(const net_typ* keepout);
 // Images and families that rules name in pairs, in numbering order, and the
 // pair rule between two of them (none when unset).
 const std::vector<const image_typ*>& plc_paired_images();
@@ -118,6 +123,10 @@ int plc_read_pcb_place_rule();
 int plc_read_layer_place_rule(layer_typ* layer);
 int plc_read_image_place_rule(image_typ* image);
 int plc_read_component_place_rule(place_typ* component);
+// A keepout's clause is kept as it was written, for the keepout's writers.
+int plc_read_keepout_place_rule(const net_typ* keepout);
+struct kept_place_rule;
+const kept_place_rule* plc_keepout_rule_text(const net_typ* keepout);
 // The command's forms: an image-set rule (the image type, an optional
 // (image_type pin|smd), the statements), a cluster's rule, and one rule
 // read once and given to each of the components as their own.
@@ -176,6 +185,8 @@ struct plc_clear_object {
   // Off for the spacing around one image by its own rules: the pair rules
   // of an image with itself are no part of that.
   bool pair_rules = true;
+  // The keepout's net, whose own rule counts for it.
+  const struct net_typ* keepout_net = nullptr;
 };
 int plc_spacing_class(const plc_clear_object& object);
 // The spacing the place rules ask between two objects on a side (0 front,
