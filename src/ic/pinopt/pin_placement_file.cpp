@@ -483,6 +483,7 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_gro
   }
   char token[kTokenBuffer];
   uint8_t sides = 0;
+  bool read_exit = false;
   image_pin_rect placed;
   bool have_placed = false;
   while (read_token(&code, token) == 0 && is_open(token)) {
@@ -502,6 +503,7 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_gro
       }
     } else if (word_is(token, "property")) {
       if (read_exit_property(&sides) != 0 || read_close() != 0) return 1;
+      read_exit = true;
     } else {
       return report_unrecognized_token(token, kSection);
     }
@@ -526,6 +528,7 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_gro
   if (state == pin_state::kFeedthrough && record->constraint) record->constraint->pin_type = 4;
   record->set_mask |= state;
   if (sides) record->chosen_sides = sides;
+  if (read_exit) pinopt_set_image_pin_exit(pin, sides);
   if (have_placed && !has_only_rect(pin, placed)) {
     const box_typ& b = placed.box;
     pinopt_reshape_image_pin(pin, b.xlo + (b.xhi - b.xlo) / 2, b.ylo + (b.yhi - b.ylo) / 2, {placed});
