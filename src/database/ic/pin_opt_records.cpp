@@ -782,9 +782,9 @@ int PinOptPin::setUp(PinAssignment& block) {
   if (terminal && !io_terminal)
     if (term_typ* image_pin = terminal->imagePin()) {
       // The pin's side is chosen afresh: the image's exit direction would
-      // hold it to the old one.
-      user_property_typ* list = image_pin->properties();
-      if (property_list_remove(&list, "exit_direction") == 0) image_pin->setProperties(list);
+      // hold it to the old one.  Removed as a property change, so that the
+      // exits routing worked out from the old value are not kept.
+      delete_object_property(image_pin, PROP_IMAGE_PIN, "exit_direction");
     }
   if (!constraint || constraint->shared) {
     set_mask = 0;

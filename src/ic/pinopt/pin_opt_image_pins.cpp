@@ -3,6 +3,7 @@
 #include <string>
 
 #include "database/library.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_options.h"
@@ -100,4 +101,19 @@ bool pinopt_reshape_image_pin(term_typ* pin, int32_t x, int32_t y, const std::ve
   // The pads are drawn in the image's own frame: the pin is not turned.
   pin->init(x, y, low, high, 0.0);
   return true;
+}
+
+void pinopt_set_image_pin_exit(term_typ* pin, uint8_t sides) {
+  if (!pin) return;
+  static const char* const kWords[] = {"top", "bottom", "right", "left"};
+  const char* word = nullptr;
+  for (int i = 0; i < 4; ++i)
+    if (sides == (1u << i)) word = kWords[i];
+  if (!word) {
+    delete_object_property(pin, PROP_IMAGE_PIN, "exit_direction");
+    return;
+  }
+  prop_value v;
+  v.text = word;
+  set_object_property_value(pin, PROP_IMAGE_PIN, "exit_direction", v, prop_kind::kText, false);
 }

@@ -732,6 +732,7 @@ void pinopt_write_back_images() {
         pinopt_reshape_image_pin(ip, px, py, rects);
         const int placed = side ? image_side(c, side) : 0;
         ir->chosen_sides = placed ? static_cast<uint8_t>(1u << (placed - 1)) : 0;
+        pinopt_set_image_pin_exit(ip, ir->chosen_sides);
         if (in_scope) {
           const net_typ* n = t->net();
           ir->set_mask |= !n ? pin_state::kUnconnected

@@ -217,19 +217,23 @@ int read_shapes(const file_scale& scale, const layer_typ** layer, box_typ* rect)
 }
 
 // "(exit_direction side)" inside "(property ...)": the side's mask, 0 for
-// none or several.
-int read_exit_property(uint8_t* sides) {
+// none or several; *known false when a word names no side and is not
+// "none".
+int read_exit_property(uint8_t* sides, bool* known) {
   char token[kTokenBuffer];
   int code = 0;
   *sides = 0;
+  *known = true;
   if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, kSection);
   if (read_token(&code, token) != 0 || !word_is(token, "exit_direction"))
     return report_unrecognized_token(token, kSection);
   int given = 0;
   while (read_token(&code, token) == 0 && !is_close(token)) {
     ++given;
+    bool named = word_is(token, "none");
     for (const side_word& s : kSides)
-      if (word_is(token, s.name)) *sides = s.mask;
+      if (word_is(token, s.name)) *sides = s.mask, named = true;
+    if (!named) *known = false;
   }
   if (!is_close(token)) return report_unexpected_eof(kSection);
   if (given != 1) *sides = 0;
@@ -483,6 +487,7 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_gro
   }
   char token[kTokenBuffer];
   uint8_t sides = 0;
+  bool read_exit = false;
   image_pin_rect placed;
   bool have_placed = false;
   while (read_token(&code, token) == 0 && is_open(token)) {
@@ -501,7 +506,8 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_gro
         have_placed = true;
       }
     } else if (word_is(token, "property")) {
-      if (read_exit_property(&sides) != 0 || read_close() != 0) return 1;
+      // A word the file should not hold leaves the pin's exit as it was.
+      if (read_exit_property(&sides, &read_exit) != 0 || read_close() != 0) return 1;
     } else {
       return report_unrecognized_token(token, kSection);
     }
@@ -526,6 +532,7 @@ int read_pin(image_typ* image, uint32_t state, const file_scale& scale, name_gro
   if (state == pin_state::kFeedthrough && record->constraint) record->constraint->pin_type = 4;
   record->set_mask |= state;
   if (sides) record->chosen_sides = sides;
+  if (read_exit) pinopt_set_image_pin_exit(pin, sides);
   if (have_placed && !has_only_rect(pin, placed)) {
     const box_typ& b = placed.box;
     pinopt_reshape_image_pin(pin, b.xlo + (b.xhi - b.xlo) / 2, b.ylo + (b.yhi - b.ylo) / 2, {placed});

@@ -1,0 +1,3 @@
+read pin_placement given.pin
+report image BLK read.rpt
+quit
