@@ -253,9 +253,9 @@ struct plc_settings_typ {
   int align_base = 0;
   int32_t align_coordinate = 0;
   // How moving clears the way: wiring ripped up 0 none, 1 alap, 2 seg,
-  // 3 wire, 4 net; neighbours splashed aside 0 off, 2 orthogonal,
+  // 3 wire (the first), 4 net; neighbours splashed aside 0 off, 2 orthogonal,
   // 4 horizontal, 5 vertical.
-  int ripup_mode = 0;
+  int ripup_mode = 3;
   int splash_mode = 0;
   bool move_with_vector = false;
   // A cell's IO frame is passed over when picking and moving.

@@ -24,6 +24,7 @@
 #include "reader/keepouts.h"
 #include "rules/largest_clearance.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_conflicts.h"
 #include "place/model/place_model.h"
 #include "place/model/place_rules.h"
 #include "place/model/place_history.h"
@@ -199,21 +200,23 @@ bool bodies_meet(const body_parts& body, const body_parts& other, const pair_spa
   return pads_meet(body.component, other.component, gap.pad_pad);
 }
 
+// The body of C against that of O where O stands now: components of the
+// two sides face each other only where an opposite_side rule bars the pair,
+// and across the board the other's spacing is that of its own side.
+bool body_meets_other(const place_typ* c, const body_parts& body, const place_typ* o, int32_t reach) {
+  if (o == c || plc_same_super_cluster(c, o)) return false;
+  const bool same_side = share_a_side(c, o);
+  if (!same_side && !plc_opposite_rules_read()) return false;
+  const body_parts* kept = body_where_it_stands(o);
+  if (!kept || !boxes_meet(body.all, kept->all, reach)) return false;
+  if (!same_side && plc_components_opposite_allowed(c, o)) return false;
+  return bodies_meet(body, *kept, spacings_between(c, o, same_side ? c->side : o->side));
+}
+
 bool body_conflict(const place_typ* c, const body_parts& body) {
   const int32_t reach = plc_largest_spacing();
-  // Components of the two sides face each other only where an
-  // opposite_side rule bars the pair.
-  const bool opposite_rules = plc_opposite_rules_read();
-  for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
-    if (o == c || !counts_as_obstacle(o) || plc_same_super_cluster(c, o)) continue;
-    const bool same_side = share_a_side(c, o);
-    if (!same_side && !opposite_rules) continue;
-    const body_parts* kept = body_where_it_stands(o);
-    if (!kept || !boxes_meet(body.all, kept->all, reach)) continue;
-    if (!same_side && plc_components_opposite_allowed(c, o)) continue;
-    // Across the board the other's spacing is that of its own side.
-    if (bodies_meet(body, *kept, spacings_between(c, o, same_side ? c->side : o->side))) return true;
-  }
+  for (const place_typ* o = place_typ::firstPlace(); o; o = o->next)
+    if (counts_as_obstacle(o) && body_meets_other(c, body, o, reach)) return true;
   return false;
 }
 
@@ -512,6 +515,11 @@ int plc_orientation_code(double rotation, int mirror) {
 
 bool plc_components_share_a_side(const place_typ* a, const place_typ* b) { return share_a_side(a, b); }
 
+bool plc_bodies_meet(const place_typ* c, const place_typ* o) {
+  body_parts body;
+  return c && o && body_of(c, body) && body_meets_other(c, body, o, plc_largest_spacing());
+}
+
 bool plc_component_body_box(const place_typ* c, box_typ& box) {
   body_parts body;
   if (!body_of(c, body)) return false;
@@ -530,6 +538,15 @@ uint16_t plc_check_component(const place_typ* c) {
     if (body_conflict(c, body)) v |= kOverlap;
     if (on_keepout(c, body.all)) v |= kKeepout;
     if (pads_break_routing_clearance(c, box)) v |= kRoute;
+  }
+  // What the body and the pins meet in the place and route indexes.  A
+  // trial's body has not moved with it; the trial's own tests stand.
+  if (!placed_only_flag() && has_box) {
+    uint16_t met = 0;
+    place_typ* self = const_cast<place_typ*>(c);
+    plc_check_clearance(self, self->body, nullptr, &met);
+    if (met == kOffBoard) return kOffBoard;
+    v |= met & (kOverlap | kKeepout | kRoute);
   }
   if (!(v & kKeepout) && own_keepouts_bar_others(c)) v |= kKeepout;
   if (has_box && !floor_plan().rooms.empty()) v |= room_violations(c, box);

@@ -37,6 +37,11 @@ uint16_t plc_check_trial(const place_typ* component);
 // The box around the component's pins, own shapes and image outline where
 // it stands; false when it has none of them.
 bool plc_component_body_box(const place_typ* component, box_typ& box);
+// Whether the first component's body, where it stands, overlaps the
+// second's or comes closer than the place rules' spacing: the bodies as
+// their image outlines' shapes (a lone pad its own body), finer than the
+// one box the place index holds for each.
+bool plc_bodies_meet(const place_typ* component, const place_typ* other);
 // Whether two components can meet: on one side, or one of them through-pin.
 bool plc_components_share_a_side(const place_typ* a, const place_typ* b);
 // A chip's orientation as one bit of its orientation set (1 0, 2 90,

@@ -14,12 +14,17 @@
 #include "database/placement/place_data.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/clearance_tests.h"
 #include "geometry/shape.h"
+#include "place/commands/place_ops.h"
 #include "place/commands/placement_pair_filter.h"
+#include "place/model/floor_plan_model.h"
+#include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
 #include "reader/keepouts.h"
+#include "reader/shape_descriptor.h"
 #include "rules/largest_clearance.h"
 #include "runtime/layout_mode.h"
 
@@ -320,4 +325,150 @@ int plc_find_touching_in_box(std::vector<shape_typ*>* out, int32_t x1, int32_t y
   const int n = plc_find_touching_components(out, query);
   delete_shape(query);
   return n;
+}
+
+namespace {
+
+std::vector<place_typ*>& conflicting() {
+  static auto* list = new std::vector<place_typ*>;
+  return *list;
+}
+
+bool carries_placed_mark(const place_typ* c) { return c && (c->state_word & place_state::kPlaced) != 0; }
+
+bool of_component_or_its_cluster(const place_typ* owner, const place_typ* c) {
+  return owner && (owner == c || plc_same_super_cluster(owner, c));
+}
+
+// The outline the routing boundary stands on: the board's edge, beyond
+// which lies no board.
+bool board_edge_keepout(const shape_typ* f) {
+  return f->objKind() == OBJ_KEEPOUT && f->term() && is_boundary_net(f->term()->net());
+}
+
+bool body_overlaps_box(const shape_typ* body, const shape_typ* f) {
+  for (const shape_typ* b = body; b; b = b->next)
+    if (!b->isDeleted() && b->xlo < f->xhi && f->xlo < b->xhi && b->ylo < f->yhi && f->ylo < b->yhi) return true;
+  return false;
+}
+
+// Sorts what C's shapes met into violation bits; what is no conflict of C
+// (its own pins and keepouts, those of its super cluster, the pins of parts
+// still waiting beside the board) leaves the list.  A body across the
+// board's edge is off the board and nothing else; an edge only come near
+// is no conflict.
+void classify_conflicts(place_typ* c, const shape_typ* body, std::vector<shape_typ*>& found, uint16_t* v) {
+  using namespace plc_violation_bits;
+  bool off_board = false;
+  std::erase_if(found, [&](shape_typ* f) {
+    if (board_edge_keepout(f)) {
+      if (!body_overlaps_box(body, f)) return true;
+      off_board = true;
+      return false;
+    }
+    switch (f->objKind()) {
+      case OBJ_COMPONENT:
+        // The index holds one box per body: the bodies themselves decide.
+        if (!plc_bodies_meet(c, f->component())) return true;
+        if (plc_count_all_conflicts || carries_placed_mark(f->component())) *v |= kOverlap;
+        return false;
+      case OBJ_TERM: {
+        const place_typ* owner = f->term() ? f->term()->component() : nullptr;
+        if (owner && !carries_placed_mark(owner) && !plc_count_all_conflicts) return true;
+        if (of_component_or_its_cluster(owner, c)) return true;
+        *v |= kRoute;
+        return false;
+      }
+      case OBJ_KEEPOUT:
+      case OBJ_PLACE_KEEPOUT:
+        if (f->term() && of_component_or_its_cluster(keepout_owner_component(f->term()), c)) {
+          *v &= ~kOverlap;
+          return true;
+        }
+        *v |= kKeepout;
+        return false;
+      case OBJ_WIRE_KEEPOUT:
+        if (f->term() && of_component_or_its_cluster(keepout_owner_component(f->term()), c)) *v &= ~kOverlap;
+        return true;
+      default: *v |= kRoute; return false;
+    }
+  });
+  if (off_board) *v = kOffBoard;
+}
+
+// A wire with an end on a pin of C: C's own wiring, which moves with it.
+bool ends_on_component(const shape_typ* f, const place_typ* c) {
+  if (f->objKind() != OBJ_WIRE || !f->wire()) return false;
+  const wire_typ* w = f->wire();
+  for (const term_typ* t : {w->termFrom(), w->termTo()})
+    if (t && t->component() == c) return true;
+  return false;
+}
+
+// A via of the part's own wiring: one of the pin's net on the pin's copper,
+// or at the far end of a wire that leaves a pin of C (which moves with the
+// part, whichever pin met it).
+bool via_of_pin_wiring(const shape_typ* f, const place_typ* c, const term_typ* pin, const shape_typ* pad) {
+  const term_typ* via = f->objKind() == OBJ_TERM ? f->term() : nullptr;
+  if (!via || !via->isVia() || !via->net()) return false;
+  if (via->net() == pin->net() && boxes_overlap_margin(f, pad, 1)) return true;
+  for (const wire_typ* w = via->net()->first_wire; w; w = w->next_in_net) {
+    const term_typ *from = w->termFrom(), *to = w->termTo();
+    if ((from == via && to && to->component() == c) || (to == via && from && from->component() == c)) return true;
+  }
+  return false;
+}
+
+// What a pin meets that moving the part settles: its own wiring, wires the
+// rip-up mode takes out of the way, regions, its own wire keepouts and, on
+// a chip, terminals of its own net.
+bool pin_pass_drops(const shape_typ* f, const place_typ* c, const term_typ* pin, const shape_typ* pad) {
+  const int kind = f->objKind();
+  if (ends_on_component(f, c) || via_of_pin_wiring(f, c, pin, pad)) return true;
+  if (kind == OBJ_WIRE && plc_settings.ripup_mode != 0) return true;
+  if (kind == OBJ_REGION) return true;
+  if (kind == OBJ_WIRE_KEEPOUT && f->term() && of_component_or_its_cluster(keepout_owner_component(f->term()), c))
+    return true;
+  return is_ic_mode() && kind == OBJ_TERM && f->term() && f->term()->net() && f->term()->net() == pin->net();
+}
+
+void note_conflicting(const std::vector<shape_typ*>& found) {
+  for (const shape_typ* f : found)
+    if (place_typ* owner = shape_owner_component(f, false))
+      if (std::find(conflicting().begin(), conflicting().end(), owner) == conflicting().end())
+        conflicting().push_back(owner);
+}
+
+}  // namespace
+
+const std::vector<place_typ*>& plc_conflicting_components() { return conflicting(); }
+
+int plc_check_clearance(place_typ* c, shape_typ* body, shape_typ* outline, uint16_t* v) {
+  using namespace plc_violation_bits;
+  conflicting().clear();
+  if (!c || !v) return 0;
+  int count = 0;
+  for (shape_typ* chain : {body, outline})
+    for (shape_typ* s = chain; s; s = s->next) {
+      if (s->isDeleted()) continue;
+      std::vector<shape_typ*> found;
+      plc_find_conflicts(&found, s, true, true);
+      classify_conflicts(c, body, found, v);
+      note_conflicting(found);
+      count += static_cast<int>(found.size());
+      if (*v == kOffBoard || !found.empty()) return 1;
+    }
+  for (term_typ* p = c->pins; p; p = p->next_in_list)
+    for (shape_typ* s = p->shape; s; s = s->next) {
+      if (s->isDeleted() || (s->isPath() && s->polygonShape())) continue;
+      std::vector<shape_typ*> found;
+      plc_find_conflicts(&found, s, true, true);
+      std::erase_if(found, [&](const shape_typ* f) { return pin_pass_drops(f, c, p, s); });
+      classify_conflicts(c, body, found, v);
+      note_conflicting(found);
+      count += static_cast<int>(found.size());
+      if (!found.empty()) return 1;
+    }
+  if ((*v & kRoute) && count == 0) count = 1;
+  return *v == kOffBoard ? 1 : count;
 }

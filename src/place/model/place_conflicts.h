@@ -67,3 +67,17 @@ int plc_find_touching_components(std::vector<shape_typ*>* out, shape_typ* s);
 // size is widened by a unit each way): what the picks of the editing modes
 // take components and place keepouts from.
 int plc_find_touching_in_box(std::vector<shape_typ*>* out, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// What the component's shapes collide with where it stands, as violation
+// bits added to *violations: its body (and the outline chain, when given)
+// against the bodies, keepouts and routing objects around it, then its pins
+// against the same.  Another body gives an overlap (one waiting beside the
+// board only while every conflict counts), a keepout not its own (nor of
+// its super cluster) an on-keepout, a pin of another part, a wire or a via
+// a routing-object violation.  The pins' own wiring, the wires the rip-up
+// mode would take away, regions and the part's own wire keepouts are no
+// conflict of its pins.  The count, non-zero when a conflict was found.
+int plc_check_clearance(place_typ* component, shape_typ* body, shape_typ* outline, uint16_t* violations);
+// The components the last clearance check found in conflict with the one
+// it checked, each once.
+const std::vector<place_typ*>& plc_conflicting_components();
