@@ -59,8 +59,10 @@ enum class task_kind {
 enum class save_format { figures, edges, all_edges, tile };
 enum class edge_measure { length, angle, non45, non90, adjacent, related };
 // The statement a check came from: drc, or testRoute of the abstract rules
-// (a route layer checked alone or against a wire layer).
-enum class check_statement { drc, test_route };
+// (a route layer checked alone or against a wire layer), or
+// testRouteOverlap (a marker where a route figure shares area with a figure
+// of the second layer, on the nets pair_net asks for; no range).
+enum class check_statement { drc, test_route, test_route_overlap };
 
 struct task {
   task_kind kind = task_kind::check;

@@ -1301,7 +1301,7 @@ TEST_F(RulesFiles, ARouteLayerOfTheAbstractRulesIsChecked) {
        "error:  Single wire layer is expected in testRoute().\n"},
       {"the wire layer is connected", "testRoute(r poly sep < 5)", "-", "error:  Layer poly is not connected.\n"},
       {"neither a relation nor a layer", "testRoute(r 5 opposite)", "-",
-       "error:  The keyword '???' is not a legal drc function.\n"},
+       "error:  The keyword '\?\?\?' is not a legal drc function.\n"},
       {"an unknown modifier", "testRoute(r sep < 5 7)", "-",
        "error:  Unknown modifier found in testRoute().\n"},
       {"no inputs", "testRoute()", "-", "error:  Require inputs for testRoute().\n     6. testRoute()\n" + usage},
@@ -1309,6 +1309,18 @@ TEST_F(RulesFiles, ARouteLayerOfTheAbstractRulesIsChecked) {
        "error:  Layer poly is not connected.\n"},
       {"a route of a derived layer", "w = geomOr(m1) q = buildRoute(w a)", "-",
        "error:  Layer w is not a graphics layer.\n"},
+      // Each cut joins the route figure it lies in: the overlaps are on one
+      // net each.
+      {"the route over the cuts", "testRouteOverlap(r c \"over\")", "over over", ""},
+      {"over the cuts on their nets", "testRouteOverlap(r c sameNet \"over\")", "over over", ""},
+      {"over the cuts across nets", "testRouteOverlap(r c diffNet \"over\")", "", ""},
+      {"no overlap of the route and M2", "testRouteOverlap(r b \"over\")", "", ""},
+      {"an overlap without its second layer", "testRouteOverlap(r)", "-",
+       "error:  Require input for testRouteOverlap().\n     6. testRouteOverlap(r)\n"
+       "usage:  testRouteOverlap(L_route L_layer [sameNet/diffNet] [t_label]) => t/nil\n"},
+      {"an overlap takes no relation", "testRouteOverlap(r c sep < 1)", "-",
+       "error:  Illegal modifier found in testRouteOverlap().\n"},
+      {"an overlap of a technology layer", "testRouteOverlap(m1 c)", "-", "error:  Layer m1 is not a route layer.\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -1318,7 +1330,9 @@ TEST_F(RulesFiles, ARouteLayerOfTheAbstractRulesIsChecked) {
     const verify::rule_program* program = verify_rules::compile_rules_file(rules("route.rul", text), cell);
     const std::string said = cap.out() + cap.err();
     EXPECT_NE(said.find("Parsing abgenRules of"), std::string::npos) << said;
-    if (!r.said.empty()) EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    if (!r.said.empty()) {
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    }
     if (r.labels == "-") {
       EXPECT_EQ(program, nullptr) << said;
       continue;
@@ -1327,6 +1341,14 @@ TEST_F(RulesFiles, ARouteLayerOfTheAbstractRulesIsChecked) {
     verify::run_rule_program(*program, cell);
     EXPECT_EQ(labels_of(cell.markers), r.labels);
   }
+  // An overlap's marker is the piece the two figures share.
+  forget_and_clear();
+  run_rules("over.rul", "abgenRules( a = geomOr(m1) c = geomOr(cut) geomConnect(via(c a)) r = buildRoute(m1 a) "
+                        "testRouteOverlap(r c \"over\") )\n");
+  std::vector<verify::box> at;
+  for (const auto& m : cell.markers) at.push_back(m.first);
+  std::sort(at.begin(), at.end());
+  EXPECT_EQ(at, (std::vector<verify::box>{{100, 100, 200, 200}, {1400, 500, 1500, 600}}));
 }
 
 TEST_F(RulesFiles, RouteWordsBelongToTheAbstractRules) {
@@ -1348,7 +1370,8 @@ TEST_F(RulesFiles, ARouteCheckIsListedAsTheSameRule) {
   forget_and_clear();
   const std::string text =
       "abgenRules(\n  a = geomOr(m1) b = geomOr(m2) c = geomOr(cut) geomConnect(via(c a b))\n  r = buildRoute(m1 a)\n"
-      "  testRoute(r b sep < 4.5 normalGrow = 0.1 opposite \"near\")\n)\n";
+      "  testRoute(r b sep < 4.5 normalGrow = 0.1 opposite \"near\")\n"
+      "  testRouteOverlap(r c diffNet \"across\")\n)\n";
   output_capture cap;
   const verify::rule_program* program = verify_rules::compile_rules_file(rules("listed.rul", text), cell);
   ASSERT_NE(program, nullptr) << cap.out();
@@ -1357,6 +1380,7 @@ TEST_F(RulesFiles, ARouteCheckIsListedAsTheSameRule) {
   EXPECT_NE(listing.find("      testRoute( r b sep < 4.5 normalGrow = 0.1 opposite \"near\" ) /* 6 */\n"),
             std::string::npos)
       << listing;
+  EXPECT_NE(listing.find("      testRouteOverlap( r c diffNet \"across\" ) /* 7 */\n"), std::string::npos) << listing;
   // Read back, the listing compiles to the same listing.
   forget_and_clear();
   // The connectivity is no task: it goes back before the route.

@@ -1394,6 +1394,50 @@ bool route_input(ilValue form, const char* fn, bool route, std::vector<int>& out
   return true;
 }
 
+// testRouteOverlap(L_route L_layer [sameNet/diffNet] [t_label]): a marker
+// where the route layer's figures share area with the layer's, on the nets
+// asked for.  A statement of its own.
+ilValue rule_test_route_overlap(ilValue args) {
+  const char* fn = "testRouteOverlap()";
+  static const char* const usage = "usage:  testRouteOverlap(L_route L_layer [sameNet/diffNet] [t_label]) => t/nil\n";
+  if (!inside_abstract_rules(fn)) return ilNil;
+  ++verify::vcCallDepth;
+  verify::task t;
+  t.statement = verify::vcStatementCounter;
+  t.from = verify::check_statement::test_route_overlap;
+  const std::string call = args == ilNil ? "testRouteOverlap()" : call_text("testRouteOverlap", args);
+  const auto end = [&] {
+    const bool echoed = verify::vcCallDepth == -1;
+    verify::vcEndStatement(call.c_str());
+    if (echoed) kwPrint("%s", usage);
+  };
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInputs", fn);
+    end();
+    return ilNil;
+  }
+  route_input(ilCar(args), fn, true, t.first);
+  ilValue rest = ilCdr(args);
+  if (rest == ilNil) vcMessageKey("vcRequireInput", fn);
+  else route_input(ilCar(rest), fn, false, t.second), rest = ilCdr(rest);
+  const double scale = current.host ? current.host->scale() : 1;
+  drc_modifiers mods;
+  for (; rest != ilNil; rest = ilCdr(rest)) read_drc_modifier(ilCar(rest), "ovlp", scale, t, mods, fn);
+  if (t.trap_edge && !drc_marks_edges(t)) vcMessageKey("vcTrapEdgeMode");
+  const auto& layers = current.program->layers;
+  if (t.raw) vcMessageKey("vcRawDerivedRoute");
+  if (t.pair_net != verify::pair_nets::any)
+    for (const std::vector<int>* list : {&t.first, &t.second})
+      for (int l : *list)
+        if (!layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", layers[size_t(l)].name.c_str());
+  set_check_kind(t, "ovlp");
+  t.text = task_text(call);
+  if (t.label.empty()) t.label = call;
+  end();
+  current.program->tasks.push_back(t);
+  return ilSymT();
+}
+
 // testRoute(L_route [L_layer] <drc options>): a check of the route layer,
 // alone or against the wire layer, with the relation and modifiers of drc;
 // its findings mark the cell.  A statement of its own.
@@ -2172,6 +2216,7 @@ void register_rule_functions() {
   } rows[] = {
       {"drc", rule_drc},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
+      {"testRouteOverlap", rule_test_route_overlap},
       {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
       {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
