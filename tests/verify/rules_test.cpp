@@ -1351,7 +1351,7 @@ TEST_F(RulesFiles, ARouteLayerOfTheAbstractRulesIsChecked) {
   EXPECT_EQ(at, (std::vector<verify::box>{{100, 100, 200, 200}, {1400, 500, 1500, 600}}));
 }
 
-TEST_F(RulesFiles, RouteWordsBelongToTheAbstractRules) {
+TEST_F(RulesFiles, EachBlockRefusesTheWordsOfTheOther) {
   output_capture cap;
   const verify::rule_program* program = verify_rules::compile_rules_file(
       rules("where.rul", "drcExtractRules( r = buildRoute(m1 m1) testRoute(m1 sep < 5) drc(m1 sep < 5 \"gap\") )\n"), cell);
@@ -1362,6 +1362,20 @@ TEST_F(RulesFiles, RouteWordsBelongToTheAbstractRules) {
   EXPECT_NE(cap.out().find("*WARNING* testRoute() - This can only be used inside the 'abgenRules' command."),
             std::string::npos)
       << cap.out();
+  verify::run_rule_program(*program, cell);
+  EXPECT_EQ(labels_of(cell.markers), "gap");
+  // What belongs to the verification rules only is refused in the abstract
+  // rules, which go on without it.
+  forget_and_clear();
+  output_capture quiet;
+  program = verify_rules::compile_rules_file(
+      rules("abstract.rul", "abgenRules( e = geomGetEdge(m1 over m2) drcAntenna(m1 antenna(m1)) drc(m1 sep < 5 \"gap\") )\n"),
+      cell);
+  ASSERT_NE(program, nullptr) << quiet.out();
+  for (const char* fn : {"geomGetEdge()", "drcAntenna()"})
+    EXPECT_NE(quiet.out().find(std::string("*WARNING* ") + fn + " - This can only be used inside the 'drcExtractRules' command."),
+              std::string::npos)
+        << quiet.out();
   verify::run_rule_program(*program, cell);
   EXPECT_EQ(labels_of(cell.markers), "gap");
 }

@@ -778,7 +778,7 @@ ilValue rule_get_adjacent_edge(ilValue args) {
 // of the verification rules only.
 ilValue rule_get_edge(ilValue args) {
   const char* fn = "geomGetEdge()";
-  if (!current.in_block || !current.program) {
+  if (!current.in_block || current.abstract || !current.program) {
     emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
     return ilNil;
   }
@@ -1590,7 +1590,7 @@ bool is_limit_form(ilValue form) {
 // drcAntenna(reference gate(...) antenna(...) factor(layer value ...) limit message)
 ilValue rule_antenna(ilValue args) {
   const char* fn = "drcAntenna()";
-  if (!current.in_block || !current.program) {
+  if (!current.in_block || current.abstract || !current.program) {
     emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
     return ilNil;
   }
