@@ -1305,6 +1305,7 @@ TEST_F(RulesFiles, ARouteLayerOfTheAbstractRulesIsChecked) {
       {"an unknown modifier", "testRoute(r sep < 5 7)", "-",
        "error:  Unknown modifier found in testRoute().\n"},
       {"no inputs", "testRoute()", "-", "error:  Require inputs for testRoute().\n     6. testRoute()\n" + usage},
+      {"a drc without inputs", "drc()", "-", "error:  Require inputs for drc().\n     6. drc()\n"},
       {"a route of an unconnected layer", "q = buildRoute(m1 poly) testRoute(q sep < 5)", "-",
        "error:  Layer poly is not connected.\n"},
       {"a route of a derived layer", "w = geomOr(m1) q = buildRoute(w a)", "-",

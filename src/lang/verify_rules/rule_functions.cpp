@@ -492,7 +492,7 @@ ilValue rule_drc(ilValue args) {
   const bool top = verify::vcCallDepth == 0;
   if (args == ilNil) {
     vcMessageKey("vcRequireInputs", "drc()");
-    if (top) end_statement("drc", args);
+    if (top) verify::vcEndStatement("drc()");
     return ilNil;
   }
   enter_call();
