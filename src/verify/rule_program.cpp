@@ -495,6 +495,19 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         std::vector<box> found;
         if (t.kind == task_kind::antenna) {
           for (const antenna_marker& m : run_antenna_task(s, t)) found.push_back(m.at);
+        } else if (t.from == check_statement::test_route_overlap) {
+          const layer a = s.group(t.first), b = s.group(t.second);
+          const std::vector<int> nets_a = s.nets_of(t.first, a), nets_b = s.nets_of(t.second, b);
+          for (size_t i = 0; i < a.figures.size(); ++i)
+            for (size_t j = 0; j < b.figures.size(); ++j) {
+              if (!figures_overlap(a.figures[i], b.figures[j])) continue;
+              const bool known = nets_a[i] >= 0 && nets_b[j] >= 0;
+              if (t.pair_net == pair_nets::same && !(known && nets_a[i] == nets_b[j])) continue;
+              if (t.pair_net == pair_nets::different && !(known && nets_a[i] != nets_b[j])) continue;
+              // One marker round each piece the two figures share.
+              for (const sla_ring& piece : combine(layer({a.figures[i]}), layer({b.figures[j]}), combine_op::and_).figures)
+                found.push_back(bounds(piece));
+            }
         } else {
           // Raw measures the technology layers' figures as drawn, each on
           // its own, so that figures that overlap or abut are not joined

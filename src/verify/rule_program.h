@@ -25,6 +25,7 @@ struct program_layer {
   bool connected = false;  // named in a via statement of the connectivity
   bool generated = false;  // made by a task and not yet named by an assignment
   bool edge_file = false;  // holds single edges, not figures
+  bool route = false;      // a route layer of the abstract rules (buildRoute)
   // A group (geomCat) stands for its members: a rule function that takes
   // it as an input takes the members instead.
   std::vector<int> members;
@@ -57,6 +58,11 @@ enum class task_kind {
 // all_edges), or the figures as tiles.
 enum class save_format { figures, edges, all_edges, tile };
 enum class edge_measure { length, angle, non45, non90, adjacent, related };
+// The statement a check came from: drc, or testRoute of the abstract rules
+// (a route layer checked alone or against a wire layer), or
+// testRouteOverlap (a marker where a route figure shares area with a figure
+// of the second layer, on the nets pair_net asks for; no range).
+enum class check_statement { drc, test_route, test_route_overlap };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -82,6 +88,7 @@ struct task {
   // check: first (and second) layer lists, the range in internal units.
   check_kind check = check_kind::sep;
   char keyword = 0;  // the check's keyword code ('^' sep, '_' width ...)
+  check_statement from = check_statement::drc;
   range limit;
   std::vector<int> first, second;
   // check: which pairs are measured (parallel edges only, corners only, by

@@ -128,7 +128,9 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
     case task_kind::empty: return out + "geomEmpty( )\n";
     case task_kind::shape: return out + shape_name(t.shape) + "( " + a + ")\n";
     case task_kind::complement: return out + "geomNot( " + a + ")\n";
-    case task_kind::stamp: return out + "geomStamp( " + a + b + (t.mark ? "error " : "") + ")\n";
+    case task_kind::stamp:
+      if (t.output >= 0 && p.layers[size_t(t.output)].route) return out + "buildRoute( " + a + b + ")\n";
+      return out + "geomStamp( " + a + b + (t.mark ? "error " : "") + ")\n";
     case task_kind::relation: {
       out += std::string(relation_name(t.relate.rel)) + "( " + a + b;
       if (t.relate.rel == relation::outside || t.relate.rel == relation::avoiding) return out + ")\n";
@@ -159,9 +161,15 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       return out + ")\n";
     }
     case task_kind::check: {
-      out += "drc( " + a + b;
+      static const char* const heads[] = {"drc( ", "testRoute( ", "testRouteOverlap( "};
+      out += heads[int(t.from)] + a + b;
       const char* word = vcSpacingKeywordName(t.keyword);
-      out += t.limit.has_lower || t.limit.has_upper ? vcPrintRange(t.limit, word, scale) : std::string(word) + " ";
+      if (t.from == check_statement::test_route_overlap) {
+      } else if (t.limit.has_lower || t.limit.has_upper) {
+        out += vcPrintRange(t.limit, word, scale);
+      } else {
+        out += std::string(word) + " ";
+      }
       // The grow amount given first leads; a second only when it grows.
       const bool normal_first = t.grow_mode != 'n';
       const double lead = normal_first ? t.normal_grow : t.square_grow, next = normal_first ? t.square_grow : t.normal_grow;

@@ -1271,3 +1271,139 @@ TEST_F(RulesFiles, FiguresChosenByTheirRelationToASecondLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The abstract rules check a route layer built from m1 on the nets the
+// connectivity gives it: alone, against a wire layer, or not at all when
+// the statement is wrong, which the compiler says with the usage.
+TEST_F(RulesFiles, ARouteLayerOfTheAbstractRulesIsChecked) {
+  cell.layers["poly"] = {rect(0, 2000, 100, 2100)};
+  struct row {
+    std::string what, statements, labels, said;
+  };
+  const std::string usage = "usage:  testRoute(L_route [L_layer] <drc options>) => t/nil\n";
+  const row rows[] = {
+      {"the gap between the route's two figures", "testRoute(r sep < 5 \"gap\")", "gap", ""},
+      {"a gap at the bound is no finding", "testRoute(r sep < 4 \"gap\")", "", ""},
+      {"the narrow figure", "testRoute(r width < 4 \"thin\")", "thin", ""},
+      {"against a wire layer", "testRoute(r b sep < 4 \"near\")", "near", ""},
+      {"against a wire layer, both figures near", "testRoute(r b sep < 5 \"near\")", "near near", ""},
+      {"the label defaults to the statement", "testRoute(r width < 4)", "testRoute(r (width < 4))", ""},
+      {"raw on a route layer does nothing", "testRoute(r width < 4 raw \"thin\")", "thin",
+       "warn:   The raw option is being used with derived layers. The raw option will have no effect.\n"
+       "     6. testRoute(r (width < 4) raw \"thin\")\n" + usage},
+      {"a technology layer is no route layer", "testRoute(m1 sep < 5)", "-",
+       "error:  Layer m1 is not a route layer.\n"},
+      {"a group is no single route layer", "testRoute(geomCat(r m1) sep < 5)", "-",
+       "error:  Single route layer is expected in testRoute().\n"},
+      {"the wire layer is single", "testRoute(r geomCat(m1 m2) sep < 5)", "-",
+       "error:  Single wire layer is expected in testRoute().\n"},
+      {"the wire layer is connected", "testRoute(r poly sep < 5)", "-", "error:  Layer poly is not connected.\n"},
+      {"neither a relation nor a layer", "testRoute(r 5 opposite)", "-",
+       "error:  The keyword '\?\?\?' is not a legal drc function.\n"},
+      {"an unknown modifier", "testRoute(r sep < 5 7)", "-",
+       "error:  Unknown modifier found in testRoute().\n"},
+      {"no inputs", "testRoute()", "-", "error:  Require inputs for testRoute().\n     6. testRoute()\n" + usage},
+      {"a drc without inputs", "drc()", "-", "error:  Require inputs for drc().\n     6. drc()\n"},
+      {"a route of an unconnected layer", "q = buildRoute(m1 poly) testRoute(q sep < 5)", "-",
+       "error:  Layer poly is not connected.\n"},
+      {"a route of a derived layer", "w = geomOr(m1) q = buildRoute(w a)", "-",
+       "error:  Layer w is not a graphics layer.\n"},
+      // Each cut joins the route figure it lies in: the overlaps are on one
+      // net each.
+      {"the route over the cuts", "testRouteOverlap(r c \"over\")", "over over", ""},
+      {"over the cuts on their nets", "testRouteOverlap(r c sameNet \"over\")", "over over", ""},
+      {"over the cuts across nets", "testRouteOverlap(r c diffNet \"over\")", "", ""},
+      {"no overlap of the route and M2", "testRouteOverlap(r b \"over\")", "", ""},
+      {"an overlap without its second layer", "testRouteOverlap(r)", "-",
+       "error:  Require input for testRouteOverlap().\n     6. testRouteOverlap(r)\n"
+       "usage:  testRouteOverlap(L_route L_layer [sameNet/diffNet] [t_label]) => t/nil\n"},
+      {"an overlap takes no relation", "testRouteOverlap(r c sep < 1)", "-",
+       "error:  Illegal modifier found in testRouteOverlap().\n"},
+      {"an overlap of a technology layer", "testRouteOverlap(m1 c)", "-", "error:  Layer m1 is not a route layer.\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const std::string text = "abgenRules(\n  a = geomOr(m1) b = geomOr(m2) c = geomOr(cut) geomConnect(via(c a b))\n  r = buildRoute(m1 a)\n  " + r.statements + "\n)\n";
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules("route.rul", text), cell);
+    const std::string said = cap.out() + cap.err();
+    EXPECT_NE(said.find("Parsing abgenRules of"), std::string::npos) << said;
+    if (!r.said.empty()) {
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    }
+    if (r.labels == "-") {
+      EXPECT_EQ(program, nullptr) << said;
+      continue;
+    }
+    ASSERT_NE(program, nullptr) << said;
+    verify::run_rule_program(*program, cell);
+    EXPECT_EQ(labels_of(cell.markers), r.labels);
+  }
+  // An overlap's marker is the piece the two figures share.
+  forget_and_clear();
+  run_rules("over.rul", "abgenRules( a = geomOr(m1) c = geomOr(cut) geomConnect(via(c a)) r = buildRoute(m1 a) "
+                        "testRouteOverlap(r c \"over\") )\n");
+  std::vector<verify::box> at;
+  for (const auto& m : cell.markers) at.push_back(m.first);
+  std::sort(at.begin(), at.end());
+  EXPECT_EQ(at, (std::vector<verify::box>{{100, 100, 200, 200}, {1400, 500, 1500, 600}}));
+}
+
+TEST_F(RulesFiles, EachBlockRefusesTheWordsOfTheOther) {
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(
+      rules("where.rul", "drcExtractRules( r = buildRoute(m1 m1) testRoute(m1 sep < 5) drc(m1 sep < 5 \"gap\") )\n"), cell);
+  ASSERT_NE(program, nullptr) << cap.out();
+  EXPECT_NE(cap.out().find("*WARNING* buildRoute() - This can only be used inside the 'abgenRules' command."),
+            std::string::npos)
+      << cap.out();
+  EXPECT_NE(cap.out().find("*WARNING* testRoute() - This can only be used inside the 'abgenRules' command."),
+            std::string::npos)
+      << cap.out();
+  verify::run_rule_program(*program, cell);
+  EXPECT_EQ(labels_of(cell.markers), "gap");
+  // What belongs to the verification rules only is refused in the abstract
+  // rules, which go on without it.
+  forget_and_clear();
+  output_capture quiet;
+  program = verify_rules::compile_rules_file(
+      rules("abstract.rul", "abgenRules( e = geomGetEdge(m1 over m2) drcAntenna(m1 antenna(m1)) drc(m1 sep < 5 \"gap\") )\n"),
+      cell);
+  ASSERT_NE(program, nullptr) << quiet.out();
+  for (const char* fn : {"geomGetEdge()", "drcAntenna()"})
+    EXPECT_NE(quiet.out().find(std::string("*WARNING* ") + fn + " - This can only be used inside the 'drcExtractRules' command."),
+              std::string::npos)
+        << quiet.out();
+  verify::run_rule_program(*program, cell);
+  EXPECT_EQ(labels_of(cell.markers), "gap");
+}
+
+TEST_F(RulesFiles, ARouteCheckIsListedAsTheSameRule) {
+  forget_and_clear();
+  const std::string text =
+      "abgenRules(\n  a = geomOr(m1) b = geomOr(m2) c = geomOr(cut) geomConnect(via(c a b))\n  r = buildRoute(m1 a)\n"
+      "  testRoute(r b sep < 4.5 normalGrow = 0.1 opposite \"near\")\n"
+      "  testRouteOverlap(r c diffNet \"across\")\n)\n";
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(rules("listed.rul", text), cell);
+  ASSERT_NE(program, nullptr) << cap.out();
+  const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+  EXPECT_NE(listing.find("      r = buildRoute( \"m1\" a )\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("      testRoute( r b sep < 4.5 normalGrow = 0.1 opposite \"near\" ) /* 6 */\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("      testRouteOverlap( r c diffNet \"across\" ) /* 7 */\n"), std::string::npos) << listing;
+  // Read back, the listing compiles to the same listing.
+  forget_and_clear();
+  // The connectivity is no task: it goes back before the route.
+  std::string relisted = listing;
+  relisted.insert(relisted.rfind(";#", relisted.find("buildRoute")), "geomConnect(via(c a b))\n");
+  program = verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + relisted + ")\n"), cell);
+  ASSERT_NE(program, nullptr) << cap.out();
+  EXPECT_EQ(verify::vcPrintTasks(*program, cell.units, 2), listing);
+}
+
+}  // namespace

@@ -45,6 +45,7 @@ struct compilation {
   const verify::rule_host* host = nullptr;
   std::string path;
   bool in_block = false;
+  bool abstract = false;  // the block is abgenRules
   // The symbols assigned a layer while the innermost xprog runs.
   std::vector<ilValue>* assigned = nullptr;
 };
@@ -331,7 +332,8 @@ void read_drc_grow(ilValue m, double scale, verify::task& t) {
 
 // One modifier of drc: a label, a flag word, a figure or edge mode, a grow
 // amount, or a relation of a range modifier.
-void read_drc_modifier(ilValue m, const std::string& fn_word, double scale, verify::task& t, drc_modifiers& mods) {
+void read_drc_modifier(ilValue m, const std::string& fn_word, double scale, verify::task& t, drc_modifiers& mods,
+                       const char* fn = "drc()") {
   static const std::pair<const char*, verify::marker_shape> shapes[] = {
       {"fig", verify::marker_shape::fig},     {"figa", verify::marker_shape::figa},
       {"figb", verify::marker_shape::figb},   {"edge", verify::marker_shape::edge},
@@ -438,10 +440,10 @@ void read_drc_modifier(ilValue m, const std::string& fn_word, double scale, veri
       }
       return;
     }
-    vcMessageKey("vcIllegalModifierFound", "drc()");
+    vcMessageKey("vcIllegalModifierFound", fn);
     return;
   }
-  vcMessageKey("vcUnknownModifier", "drc()");
+  vcMessageKey("vcUnknownModifier", fn);
 }
 
 // The distances a check's grow amounts make: the farthest a pair can be
@@ -460,6 +462,29 @@ void derive_drc_distances(verify::task& t, double scale) {
   if (t.reduced_distance < 0) vcMessageKey("vcGrowExceedsHalf");
 }
 
+// The check of a drc or testRoute: its function word ("???" when the
+// relation does not read) and its bounds in internal units.
+void drc_check_function(ilValue relation, double scale, verify::range& r, std::string& word) {
+  if (!parse_range(relation, r, word)) word = "???";
+  static const char* const legal[] = {"area", "enc", "notch", "ovlp", "sep", "width"};
+  bool is_legal = false;
+  for (const char* l : legal) is_legal = is_legal || word == l;
+  if (!is_legal) vcMessageKey("vcNotDrcFunction", word.c_str());
+  const double unit = word == "area" ? scale * scale : scale;
+  r.lower = snapped(r.lower * unit), r.upper = snapped(r.upper * unit);
+  if (is_legal && word != "area" && !r.has_upper) vcMessageKey("vcUpperLimitRequired", word.c_str());
+}
+
+void set_check_kind(verify::task& t, const std::string& word) {
+  t.keyword = char(verify::vcSpacingKeywordCode(word.c_str()));
+  t.kind = verify::task_kind::check;
+  static const std::pair<const char*, verify::check_kind> kinds[] = {
+      {"sep", verify::check_kind::sep},     {"width", verify::check_kind::width}, {"enc", verify::check_kind::enc},
+      {"notch", verify::check_kind::notch}, {"ovlp", verify::check_kind::ovlp},   {"area", verify::check_kind::area}};
+  for (const auto& [name, kind] : kinds)
+    if (word == name) t.check = kind;
+}
+
 ilValue rule_drc(ilValue args) {
   if (!inside_block("drc()")) return ilNil;
   // A drc called as a statement of its own ends it; one nested in another
@@ -467,7 +492,7 @@ ilValue rule_drc(ilValue args) {
   const bool top = verify::vcCallDepth == 0;
   if (args == ilNil) {
     vcMessageKey("vcRequireInputs", "drc()");
-    if (top) end_statement("drc", args);
+    if (top) verify::vcEndStatement("drc()");
     return ilNil;
   }
   enter_call();
@@ -484,15 +509,8 @@ ilValue rule_drc(ilValue args) {
   rest = ilCdr(rest);
   std::string word;
   verify::range r;
-  if (!parse_range(relation, r, word)) word = "???";
-  static const char* const legal[] = {"area", "enc", "notch", "ovlp", "sep", "width"};
-  bool is_legal = false;
-  for (const char* l : legal) is_legal = is_legal || word == l;
-  if (!is_legal) vcMessageKey("vcNotDrcFunction", word.c_str());
-  double scale = current.host ? current.host->scale() : 1;
-  double unit = word == "area" ? scale * scale : scale;
-  r.lower = snapped(r.lower * unit), r.upper = snapped(r.upper * unit);
-  if (is_legal && word != "area" && !r.has_upper) vcMessageKey("vcUpperLimitRequired", word.c_str());
+  const double scale = current.host ? current.host->scale() : 1;
+  drc_check_function(relation, scale, r, word);
   drc_modifiers mods;
   for (; rest != ilNil; rest = ilCdr(rest)) read_drc_modifier(ilCar(rest), word, scale, t, mods);
   t.limit = r;
@@ -529,13 +547,7 @@ ilValue rule_drc(ilValue args) {
     else if (t.first == t.second) vcMessageKey("vcSameLayerEnc");
   }
   if ((word == "sep" || word == "notch") && t.first == t.second) t.second.clear();
-  t.keyword = char(verify::vcSpacingKeywordCode(word.c_str()));
-  t.kind = verify::task_kind::check;
-  static const std::pair<const char*, verify::check_kind> kinds[] = {
-      {"sep", verify::check_kind::sep},     {"width", verify::check_kind::width}, {"enc", verify::check_kind::enc},
-      {"notch", verify::check_kind::notch}, {"ovlp", verify::check_kind::ovlp},   {"area", verify::check_kind::area}};
-  for (const auto& [name, kind] : kinds)
-    if (word == name) t.check = kind;
+  set_check_kind(t, word);
   const std::string call = call_text("drc", args);
   t.text = task_text(call);
   if (t.label.empty()) t.label = call;
@@ -766,7 +778,7 @@ ilValue rule_get_adjacent_edge(ilValue args) {
 // of the verification rules only.
 ilValue rule_get_edge(ilValue args) {
   const char* fn = "geomGetEdge()";
-  if (!current.in_block || !current.program) {
+  if (!current.in_block || current.abstract || !current.program) {
     emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
     return ilNil;
   }
@@ -1320,12 +1332,171 @@ ilValue rule_save_derived(ilValue args) {
   return ilSymT();
 }
 
-// buildRoute(graphicsLayer connectLayer) belongs to the abstract rules
-// (abgenRules), which this program compiles none of: inside a verification
-// block as outside any, it only says where it belongs.
-ilValue rule_build_route(ilValue) {
-  emit_message("vcOutsideBlock", "buildRoute()", "'abgenRules'");
-  return ilNil;
+bool inside_abstract_rules(const char* fn) {
+  if (current.in_block && current.abstract && current.program) return true;
+  emit_message("vcOutsideBlock", fn, "'abgenRules'");
+  return false;
+}
+
+// buildRoute(graphicsLayer connectLayer): the route layer of the abstract
+// rules, the graphics layer's figures on the nets of the connected layer's
+// figures they overlap.
+ilValue rule_build_route(ilValue args) {
+  const char* fn = "buildRoute()";
+  if (!inside_abstract_rules(fn)) return ilNil;
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::stamp;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("buildRoute", args);
+  if (verify::vcCallDepth == 1) t.text = task_text(call);
+  t.label = call;
+  verify::rule_program& p = *current.program;
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+  } else if (layer_argument(ilCar(args), fn, t.first)) {
+    for (int l : t.first)
+      if (!p.layers[size_t(l)].technology) vcMessageKey("vcNotGraphicsLayer", p.layers[size_t(l)].name.c_str());
+  }
+  bool connected = false;
+  if (args != ilNil && ilCdr(args) == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+  } else if (args != ilNil && layer_argument(ilCar(ilCdr(args)), fn, t.second)) {
+    connected = true;
+    for (int l : t.second)
+      if (!p.layers[size_t(l)].connected) {
+        vcMessageKey("vcNotConnected", p.layers[size_t(l)].name.c_str());
+        connected = false;
+      }
+  }
+  if (args != ilNil && ilCdr(args) != ilNil && ilCdr(ilCdr(args)) != ilNil)
+    vcMessageKey("vcUnknownInputIgnored", ilPrintToString(ilCdr(ilCdr(args))).c_str(), fn);
+  t.output = new_derived_layer(fn);
+  p.layers[size_t(t.output)].connected = connected;
+  p.layers[size_t(t.output)].route = true;
+  p.tasks.push_back(t);
+  leave_call();
+  return make_layer_object(t.output);
+}
+
+// The single layer a testRoute takes first (a route layer) or second (a
+// wire layer), connected.
+bool route_input(ilValue form, const char* fn, bool route, std::vector<int>& out) {
+  if (!layer_argument(form, fn, out)) return false;
+  const auto& layers = current.program->layers;
+  if (out.size() != 1) {
+    vcMessageKey(route ? "vcSingleRouteLayer" : "vcSingleWireLayer", fn);
+    return true;
+  }
+  const verify::program_layer& l = layers[size_t(out[0])];
+  if (route && !l.route) vcMessageKey("vcNotRouteLayer", l.name.c_str());
+  if (!l.connected) vcMessageKey("vcNotConnected", l.name.c_str());
+  return true;
+}
+
+// testRouteOverlap(L_route L_layer [sameNet/diffNet] [t_label]): a marker
+// where the route layer's figures share area with the layer's, on the nets
+// asked for.  A statement of its own.
+ilValue rule_test_route_overlap(ilValue args) {
+  const char* fn = "testRouteOverlap()";
+  static const char* const usage = "usage:  testRouteOverlap(L_route L_layer [sameNet/diffNet] [t_label]) => t/nil\n";
+  if (!inside_abstract_rules(fn)) return ilNil;
+  ++verify::vcCallDepth;
+  verify::task t;
+  t.statement = verify::vcStatementCounter;
+  t.from = verify::check_statement::test_route_overlap;
+  const std::string call = args == ilNil ? "testRouteOverlap()" : call_text("testRouteOverlap", args);
+  const auto end = [&] {
+    const bool echoed = verify::vcCallDepth == -1;
+    verify::vcEndStatement(call.c_str());
+    if (echoed) kwPrint("%s", usage);
+  };
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInputs", fn);
+    end();
+    return ilNil;
+  }
+  route_input(ilCar(args), fn, true, t.first);
+  ilValue rest = ilCdr(args);
+  if (rest == ilNil) vcMessageKey("vcRequireInput", fn);
+  else route_input(ilCar(rest), fn, false, t.second), rest = ilCdr(rest);
+  const double scale = current.host ? current.host->scale() : 1;
+  drc_modifiers mods;
+  for (; rest != ilNil; rest = ilCdr(rest)) read_drc_modifier(ilCar(rest), "ovlp", scale, t, mods, fn);
+  if (t.trap_edge && !drc_marks_edges(t)) vcMessageKey("vcTrapEdgeMode");
+  const auto& layers = current.program->layers;
+  if (t.raw) vcMessageKey("vcRawDerivedRoute");
+  if (t.pair_net != verify::pair_nets::any)
+    for (const std::vector<int>* list : {&t.first, &t.second})
+      for (int l : *list)
+        if (!layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", layers[size_t(l)].name.c_str());
+  set_check_kind(t, "ovlp");
+  t.text = task_text(call);
+  if (t.label.empty()) t.label = call;
+  end();
+  current.program->tasks.push_back(t);
+  return ilSymT();
+}
+
+// testRoute(L_route [L_layer] <drc options>): a check of the route layer,
+// alone or against the wire layer, with the relation and modifiers of drc;
+// its findings mark the cell.  A statement of its own.
+ilValue rule_test_route(ilValue args) {
+  const char* fn = "testRoute()";
+  static const char* const usage = "usage:  testRoute(L_route [L_layer] <drc options>) => t/nil\n";
+  if (!inside_abstract_rules(fn)) return ilNil;
+  ++verify::vcCallDepth;
+  verify::task t;
+  t.statement = verify::vcStatementCounter;
+  t.from = verify::check_statement::test_route;
+  const std::string call = args == ilNil ? "testRoute()" : call_text("testRoute", args);
+  const auto end = [&] {
+    const bool echoed = verify::vcCallDepth == -1;
+    verify::vcEndStatement(call.c_str());
+    if (echoed) kwPrint("%s", usage);
+  };
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInputs", fn);
+    end();
+    return ilNil;
+  }
+  route_input(ilCar(args), fn, true, t.first);
+  ilValue rest = ilCdr(args);
+  ilValue relation = ilCar(rest);
+  bool modifiers = true;
+  if (!is_relation(relation)) {
+    // What is neither a relation nor a layer is read as the relation, and
+    // nothing after it.
+    if (route_input(relation, fn, false, t.second)) rest = ilCdr(rest), relation = ilCar(rest);
+    else modifiers = false;
+  }
+  rest = ilCdr(rest);
+  std::string word;
+  verify::range r;
+  const double scale = current.host ? current.host->scale() : 1;
+  drc_check_function(relation, scale, r, word);
+  drc_modifiers mods;
+  for (; modifiers && rest != ilNil; rest = ilCdr(rest)) read_drc_modifier(ilCar(rest), word, scale, t, mods, fn);
+  t.limit = r;
+  derive_drc_distances(t, scale);
+  if (t.trap_edge && !drc_marks_edges(t)) vcMessageKey("vcTrapEdgeMode");
+  const auto& layers = current.program->layers;
+  if (t.raw) {
+    bool derived = false;
+    for (const std::vector<int>* list : {&t.first, &t.second})
+      for (int l : *list) derived = derived || !layers[size_t(l)].technology;
+    if (derived) vcMessageKey("vcRawDerivedRoute");
+  }
+  if (t.pair_net != verify::pair_nets::any)
+    for (const std::vector<int>* list : {&t.first, &t.second})
+      for (int l : *list)
+        if (!layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", layers[size_t(l)].name.c_str());
+  set_check_kind(t, word);
+  t.text = task_text(call);
+  if (t.label.empty()) t.label = call;
+  end();
+  current.program->tasks.push_back(t);
+  return ilSymT();
 }
 
 bool head_is(ilValue form, const char* name) {
@@ -1419,7 +1590,7 @@ bool is_limit_form(ilValue form) {
 // drcAntenna(reference gate(...) antenna(...) factor(layer value ...) limit message)
 ilValue rule_antenna(ilValue args) {
   const char* fn = "drcAntenna()";
-  if (!current.in_block || !current.program) {
+  if (!current.in_block || current.abstract || !current.program) {
     emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
     return ilNil;
   }
@@ -1931,12 +2102,12 @@ ilValue rule_call(ilValue args) {
   return ilNil;
 }
 
-ilValue compile_block(ilValue body);
+ilValue compile_block(ilValue body, bool abstract);
 
 // A rule block evaluated outside a compilation (a rules file loaded by the
 // user, or typed at the top level) checks the loaded design at once: its
 // markers replace those of the run before.
-ilValue run_block_on_design(ilValue body) {
+ilValue run_block_on_design(ilValue body, bool abstract) {
   if (!is_ic_mode()) {
     emit_message("vcNeedsIcDesign");
     return ilNil;
@@ -1949,7 +2120,7 @@ ilValue run_block_on_design(ilValue body) {
   current.host = &host;
   const char* file = iliCurrentLoadName();
   current.path = file ? file : "";
-  compile_block(body);
+  compile_block(body, abstract);
   current = {};
   const int found = verify::run_on_design(program);
   if (found < 0) return ilNil;
@@ -1958,8 +2129,15 @@ ilValue run_block_on_design(ilValue body) {
 }
 
 ilValue rule_block(ilValue body) {
-  if (!current.program && !current.in_block) return run_block_on_design(body);
-  return compile_block(body);
+  if (!current.program && !current.in_block) return run_block_on_design(body, false);
+  return compile_block(body, false);
+}
+
+// abgenRules: the rules of a cell's abstract, compiled and run on the cell
+// as drcExtractRules are; their checks of route layers mark the cell too.
+ilValue rule_abstract_block(ilValue body) {
+  if (!current.program && !current.in_block) return run_block_on_design(body, true);
+  return compile_block(body, true);
 }
 
 // xprog(variables body...): the body runs as a prog whose variables are
@@ -1992,13 +2170,13 @@ ilValue rule_xprog(ilValue args) {
   return value;
 }
 
-ilValue compile_block(ilValue body) {
-  emit_message("vcParsingRules", current.path.c_str());
+ilValue compile_block(ilValue body, bool abstract) {
+  emit_message(abstract ? "vcParsingAbstractRules" : "vcParsingRules", current.path.c_str());
   if (current.in_block) {
     // The outer block fails too: its rules are not whole.
     current.in_block = false;
     verify::vcHighestSeverity = 3;
-    emit_message("vcNestedRules");
+    emit_message(abstract ? "vcNestedAbstractRules" : "vcNestedRules");
     return ilNil;
   }
   if (!current.program) return ilNil;
@@ -2007,12 +2185,14 @@ ilValue compile_block(ilValue body) {
   verify::vcStatementCounter = 1;
   verify::vcCallDepth = 0;
   current.in_block = true;
+  current.abstract = abstract;
   std::vector<ilValue> symbols;
   body_symbols(body, symbols);
   ilValue variables = ilNil;
   for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) variables = ilCons(*it, variables);
   ilValue value = rule_xprog(ilCons(variables, body));
   current.in_block = false;
+  current.abstract = false;
   current.program->severity = verify::vcHighestSeverity;
   return current.program->severity > 2 ? ilNil : value;
 }
@@ -2035,6 +2215,8 @@ void register_rule_functions() {
     int most = ilUnlimited;
   } rows[] = {
       {"drc", rule_drc},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
+      {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
+      {"testRouteOverlap", rule_test_route_overlap},
       {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
       {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
