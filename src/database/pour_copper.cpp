@@ -162,65 +162,40 @@ int find_root(std::vector<int>& parent, int i) {
 // rings and copper handed to it, so a refill whose inputs are equal, value
 // by value, to those of one remembered is answered from memory: any change
 // of the pour, of another net's copper near it or of the gaps the rules
-// give shows in the inputs and is refilled anew.  The area cut by the other
-// nets' copper is remembered apart: when only the net's own wiring moved
-// (its own routes laid or ripped up), the pieces are met anew by its copper
-// and the polygon engine is not asked again.
+// give shows in the inputs and is refilled anew.
 class refill_memory {
  public:
   pour_refill_result refill(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
                             const std::vector<pour_copper>& anchors) {
-    std::vector<int32_t> cut_key;
-    put_area(area, cut_key);
-    put_copper(others, cut_key);
-    std::vector<int32_t> key = cut_key;
-    put_copper(anchors, key);
-    if (const pour_refill_result* kept = find(answers_, key)) return *kept;
-    const pour_cut* cut = find(cuts_, cut_key);
-    if (!cut) cut = &keep(cuts_, std::move(cut_key), cut_pour(area, {}, others));
-    pour_refill_result answer = refill_pour_cut(*cut, anchors);
+    std::vector<int32_t> key;
+    flatten(area, others, anchors, key);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (it->key != key) continue;
+      kept_.splice(kept_.begin(), kept_, it);
+      return kept_.front().answer;
+    }
+    pour_refill_result answer = refill_pour(area, {}, others, anchors);
     // The pieces are not read here: only the groups are kept.
     answer.pieces.clear();
     answer.piece_group.clear();
-    return keep(answers_, std::move(key), std::move(answer));
+    kept_.push_front({std::move(key), answer});
+    if (kept_.size() > kKept) kept_.pop_back();
+    return answer;
   }
 
  private:
   // Enough for a board's pours each with a few states of the copper
   // around it that a pass moves between.
   static constexpr size_t kKept = 24;
-  template <class T>
-  struct kept {
+  struct kept_refill {
     std::vector<int32_t> key;
-    T value;
+    pour_refill_result answer;
   };
-  std::list<kept<pour_refill_result>> answers_;
-  std::list<kept<pour_cut>> cuts_;
-
-  // The latest asked comes first, so that the oldest is let go.
-  template <class T>
-  static const T* find(std::list<kept<T>>& list, const std::vector<int32_t>& key) {
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      if (it->key != key) continue;
-      list.splice(list.begin(), list, it);
-      return &list.front().value;
-    }
-    return nullptr;
-  }
-  template <class T>
-  static const T& keep(std::list<kept<T>>& list, std::vector<int32_t> key, T value) {
-    list.push_front({std::move(key), std::move(value)});
-    if (list.size() > kKept) list.pop_back();
-    return list.front().value;
-  }
+  std::list<kept_refill> kept_;
 
   static void put_ring(const sla_ring& r, std::vector<int32_t>& key) {
     key.push_back(static_cast<int32_t>(r.size()));
     for (sla_point p : r) key.push_back(p.x), key.push_back(p.y);
-  }
-  static void put_area(const std::vector<sla_ring>& area, std::vector<int32_t>& key) {
-    key.push_back(static_cast<int32_t>(area.size()));
-    for (const sla_ring& r : area) put_ring(r, key);
   }
   static void put_copper(const std::vector<pour_copper>& list, std::vector<int32_t>& key) {
     key.push_back(static_cast<int32_t>(list.size()));
@@ -234,6 +209,13 @@ class refill_memory {
         key.push_back(c.radius);
       }
     }
+  }
+  static void flatten(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
+                      const std::vector<pour_copper>& anchors, std::vector<int32_t>& key) {
+    key.push_back(static_cast<int32_t>(area.size()));
+    for (const sla_ring& r : area) put_ring(r, key);
+    put_copper(others, key);
+    put_copper(anchors, key);
   }
 };
 

@@ -160,9 +160,10 @@ bool rings_meet(const sla_ring& a, const sla_ring& b) {
 
 sla_ring convex_ring(std::vector<sla_point> points) { return convex_hull(std::move(points)); }
 
-pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
-                  const std::vector<pour_copper>& others) {
-  pour_cut result;
+pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
+                               const std::vector<pour_copper>& others, const std::vector<pour_copper>& anchors) {
+  pour_refill_result result;
+  result.anchor_group.assign(anchors.size(), -1);
   // The whole area in one operation, so that no ring is cut at a vertex limit
   // and each result is one piece of copper.
   SlaAndNotOp op(SLA_MAX_VERTICES);
@@ -191,17 +192,8 @@ pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>
       if (g.size() >= 3 && boxes_meet(ring_box(g), reach)) op.addRing(g, 1);
   }
   if (!op.perform()) return result;
-  for (const SlaPolygon* p : op.results()) result.pieces.push_back(p->ring());
-  result.ok = true;
-  return result;
-}
-
-pour_refill_result refill_pour_cut(const pour_cut& from, const std::vector<pour_copper>& anchors) {
-  pour_refill_result result;
-  result.anchor_group.assign(anchors.size(), -1);
-  if (!from.ok) return result;
-  const std::vector<sla_ring>& cut = from.pieces;
-  std::vector<sla_ring> grown;
+  std::vector<sla_ring> cut;
+  for (const SlaPolygon* p : op.results()) cut.push_back(p->ring());
 
   // Pieces joined through own copper fall into one group; pieces that no own
   // copper reaches are dropped.
@@ -231,16 +223,11 @@ pour_refill_result refill_pour_cut(const pour_cut& from, const std::vector<pour_
     if (!reached[k]) continue;
     const int root = find_root(parent, static_cast<int>(k));
     if (group_of_root[root] < 0) group_of_root[root] = groups++;
-    result.pieces.push_back(cut[k]);
+    result.pieces.push_back(std::move(cut[k]));
     result.piece_group.push_back(group_of_root[root]);
   }
   for (size_t i = 0; i < anchors.size(); ++i)
     if (anchor_piece[i] >= 0) result.anchor_group[i] = group_of_root[find_root(parent, anchor_piece[i])];
   result.ok = true;
   return result;
-}
-
-pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
-                               const std::vector<pour_copper>& others, const std::vector<pour_copper>& anchors) {
-  return refill_pour_cut(cut_pour(area, windows, others), anchors);
 }

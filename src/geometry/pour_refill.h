@@ -46,20 +46,6 @@ struct pour_refill_result {
 // itself plus what lies within `grow` of it.
 void grown_copper_rings(const pour_copper& copper, int32_t grow, std::vector<sla_ring>& out);
 
-// The area (the union of its rings) less its windows and less the other
-// nets' copper, each grown by its own clearance: every piece left, whether
-// or not own copper reaches it.  It is the dear part of a refill, and it
-// does not depend on the pour net's own copper.
-struct pour_cut {
-  bool ok = false;  // false when the polygon engine failed
-  std::vector<sla_ring> pieces;
-};
-pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
-                  const std::vector<pour_copper>& others);
-
-// The refill of a cut area for the pour net's own copper `anchors`.
-pour_refill_result refill_pour_cut(const pour_cut& cut, const std::vector<pour_copper>& anchors);
-
 // Refills the area (the union of its rings): `others` are the other nets'
 // copper (each grown by its own clearance), `anchors` the pour net's own
 // copper.

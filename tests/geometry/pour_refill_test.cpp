@@ -107,36 +107,6 @@ TEST(PourRefill, PiecesAndWhatTheyJoin) {
   }
 }
 
-// A cut is refilled for one state of the net's own copper after another:
-// each answer is the one a whole refill gives, also when the own copper
-// reaches a piece that no earlier copper reached.
-TEST(PourRefill, OneCutServesEveryStateOfTheOwnCopper) {
-  const std::vector<pour_copper> walls = {wire({400, -100}, {400, 500}), wire({600, -100}, {600, 500})};
-  const pour_cut cut = cut_pour({kPour}, {}, walls);
-  ASSERT_TRUE(cut.ok);
-  const pour_copper island_via = pour_copper::disc({500, 200}, 20);
-  const pour_copper bridge = pour_copper::segment({300, 200}, {700, 200}, 5);
-  const std::vector<std::vector<pour_copper>> states = {
-      {kLeftPin, kRightPin}, {kLeftPin, kRightPin, island_via}, {kRightPin}, {kLeftPin, kRightPin, bridge}, {}};
-  for (size_t s = 0; s < states.size(); ++s) {
-    SCOPED_TRACE("state " + std::to_string(s));
-    const pour_refill_result whole = refill_pour({kPour}, {}, walls, states[s]);
-    const pour_refill_result again = refill_pour_cut(cut, states[s]);
-    ASSERT_TRUE(whole.ok);
-    ASSERT_TRUE(again.ok);
-    EXPECT_EQ(again.anchor_group, whole.anchor_group);
-    EXPECT_EQ(again.piece_group, whole.piece_group);
-    ASSERT_EQ(again.pieces.size(), whole.pieces.size());
-    for (size_t k = 0; k < whole.pieces.size(); ++k) {
-      ASSERT_EQ(again.pieces[k].size(), whole.pieces[k].size()) << "piece " << k;
-      for (size_t v = 0; v < whole.pieces[k].size(); ++v) {
-        EXPECT_EQ(again.pieces[k][v].x, whole.pieces[k][v].x) << "piece " << k << " vertex " << v;
-        EXPECT_EQ(again.pieces[k][v].y, whole.pieces[k][v].y) << "piece " << k << " vertex " << v;
-      }
-    }
-  }
-}
-
 TEST(PourRefill, AnAreaGivenInAbuttingPartsIsOnePour) {
   // A pour reaches the refill as the pieces it was cut into (windows out).
   const std::vector<sla_ring> halves = {rect(0, 0, 500, 400), rect(500, 0, 1000, 400)};
