@@ -162,6 +162,42 @@ TEST(PourCopper, EachRefillFollowsTheCopperAsItIsNow) {
   }
 }
 
+// Only the pour net's own wiring moves between these asks: the other
+// nets' copper cuts the pour the same way each time, and what the net's
+// wire reaches decides the joins.
+TEST(PourCopper, EachRefillFollowsTheNetsOwnWiringAsItIsNow) {
+  loaded d(board("signal", "(wire (path BOT 10 1400 100 1400 1400) (net SIG))"
+                           "(wire (path BOT 10 1300 1000 1350 1000) (net GND))"));
+  ASSERT_NE(d.plane, nullptr);
+  shape_typ* own = nullptr;
+  for (wire_typ* w = find_net("GND")->first_wire; w && !own; w = w->next_in_net)
+    if (w->shape && w->shape->ypt == w->shape->ysize) own = w->shape;
+  ASSERT_NE(own, nullptr);
+  // The wire's ends stay where the load found them, left of SIG's wire;
+  // only its copper is drawn on across.  The load may keep the wire drawn
+  // from either end: the step is signed.
+  const int32_t start = own->xpt, full_end = own->xsize;
+  const int32_t per_mil = (full_end - start) / 50;
+  const struct {
+    const char* what;
+    int32_t reach_mil;  // how far the wire runs from its start
+    bool joined;
+  } steps[] = {
+      {"cut back, it stays in its own piece", 50, false},
+      {"the net's wire bridges the other net's wire", 200, true},
+      {"drawn over again", 200, true},
+      {"cut back once more", 50, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    own->setXsize(start + per_mil * step.reach_mil);
+    own->updateBox();
+    const pour_joins j = refill_pour_term(d.plane);
+    ASSERT_TRUE(j.ok);
+    EXPECT_EQ(d.group(j, "LEFT") == d.group(j, "RIGHT"), step.joined);
+  }
+}
+
 // The islands of a net whose planes are all pours follow the refilled
 // copper; the breakup joins two pieces with a connection from pin to pin,
 // never with an anchor to a pour the pin seems to touch.
