@@ -99,7 +99,7 @@ void print_status_block(FILE* f, bool with_times) {
     // is gone.  Outside a pause the wiring is counted as it stands; in a
     // pause the router's counts of the pass are what the user looks at.
     s.unroutes = count_unrouted();
-    s.percent_connected = percent_connected(s.unroutes, s.connections);
+    compute_completion(s.unroutes, s.connections);
   }
   print_status_head(f, "ROUTING");
   out_fprintf(f, "Nets         = %8d   Connections         = %8d\n", s.nets, s.connections);

@@ -170,6 +170,10 @@ double percent_connected(int unroutes, int connections) {
   return r < 0.0 ? 0.0 : r;
 }
 
+double compute_completion(int unroutes, int connections) {
+  return route_summary().percent_connected = percent_connected(unroutes, connections);
+}
+
 void compute_routing_statistics() {
   routing_summary& s = route_summary();
   if (s.connections < 0) count_connections();

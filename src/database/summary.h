@@ -53,6 +53,8 @@ int count_connections();
 // trouble with a length violation, a conflict, or while the shield service
 // says it still waits for a shield.
 double percent_connected(int unroutes, int connections);
+// The same share kept as the completion that the status block shows.
+double compute_completion(int unroutes, int connections);
 // The rules' answer whether a routed wire still waits for a shield; none
 // until the rules install it.
 using wire_shield_wait_fn = bool (*)(const wire_typ* wire);

@@ -1,0 +1,26 @@
+(wiring 
+# Wiring file created by Kestrove V1.0 made Jan  1 2027 at 16:48:39
+ (resolution mil 10)
+# Net VCC 
+ (wire (path TOP 100  4600 6190 2000 6190 2000 7000)
+    (net VCC ))
+ (wire (path TOP 100  4600 6190 4600 5000)
+    (net VCC ))
+ (wire (path TOP 100  4600 6190 13290 6190 13290 8250
+     14500 8250)
+    (net VCC ))
+# Net GND 
+ (wire (path TOP 100  4570 8000 4570 6750 11500 6750)
+    (net GND ))
+ (wire (path TOP 100  4570 8000 4570 10400 5000 10400)
+    (net GND ))
+ (wire (path TOP 100  4570 8000 2000 8000)
+    (net GND ))
+# Net SIG1 
+ (wire (path TOP 100  11500 7750 12390 7750 12390 8680
+     15210 8680 15210 5000 5400 5000)
+    (net SIG1 ))
+# Net SIG2 
+ (wire (path TOP 100  11500 7250 8000 7250 8000 6500 5000 6500 5000 9600)
+    (net SIG2 ))
+)
