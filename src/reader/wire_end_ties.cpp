@@ -22,6 +22,7 @@
 #include "geometry/trapezoid.h"
 #include "reader/wiring_section.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/stub_wire.h"
 
 namespace {
 
@@ -70,6 +71,19 @@ term_typ* terminal_at(net_typ* net, int32_t x, int32_t y, int layer) {
   return via;
 }
 
+bool wired_together(const net_typ* net, const term_typ* a, const term_typ* b) {
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->shape && w->state() != WIRE_DELETED && ((w->from == a && w->to == b) || (w->from == b && w->to == a)))
+      return true;
+  return false;
+}
+
+void lay_point_wire(net_typ* net, term_typ* a, term_typ* b, int layer, int32_t width) {
+  shape_typ* point = new_shape();
+  init_path_shape(point, a->x, a->y, a->x, a->y, width, layer);
+  if (!add_wire(a, b, width, layer, net, point, nullptr, false)) delete_shape_chain(point, false);
+}
+
 // Pads of the net centred on one point are one copper there, and the
 // router joins them with a wire of no length, which no file writes: a wire
 // end read back on such a point is tied to one of them, and the wire of no
@@ -77,14 +91,37 @@ term_typ* terminal_at(net_typ* net, int32_t x, int32_t y, int layer) {
 void join_pads_at(net_typ* net, term_typ* t, int layer, int32_t width) {
   for (term_typ* other = net->first_term; other; other = other->pterm) {
     if (other == t || !other->isPinOrSmd() || other->x != t->x || other->y != t->y || !on_layer(other, layer)) continue;
-    bool joined = false;
-    for (const wire_typ* w = net->first_wire; w && !joined; w = w->next_in_net)
-      joined = w->shape && w->state() != WIRE_DELETED &&
-               ((w->from == t && w->to == other) || (w->from == other && w->to == t));
-    if (joined) continue;
-    shape_typ* point = new_shape();
-    init_path_shape(point, t->x, t->y, t->x, t->y, width, layer);
-    if (!add_wire(t, other, width, layer, net, point, nullptr, false)) delete_shape_chain(point, false);
+    if (!wired_together(net, t, other)) lay_point_wire(net, t, other, layer, width);
+  }
+}
+
+// A stack of the net's vias at one point, each on its own span of layers,
+// is joined where one span meets the next by a wire of no length, which no
+// file writes either: read back, the stack would be vias standing apart on
+// one point, cut off from each other and in conflict with each other.
+// Each via is joined to the next one up that shares a layer with it.
+void join_stacked_vias(net_typ* net) {
+  std::vector<term_typ*> vias;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia()) vias.push_back(t);
+  std::stable_sort(vias.begin(), vias.end(), [](const term_typ* a, const term_typ* b) {
+    return std::tie(a->x, a->y, a->zlo, a->zhi) < std::tie(b->x, b->y, b->zlo, b->zhi);
+  });
+  for (size_t i = 0; i + 1 < vias.size(); ++i) {
+    term_typ* low = vias[i];
+    term_typ* high = vias[i + 1];
+    if (low->x != high->x || low->y != high->y || high->zlo > low->zhi) continue;
+    const int layer = high->zlo;
+    if (wired_together(net, low, high)) continue;
+    // The design's own wire of no length there came in with both its ends
+    // on the via found first at the point: it is the one that joins them.
+    wire_typ* point = nullptr;
+    for (wire_typ* w = net->first_wire; w && !point; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->isPointWire() && w->from == w->to && (w->from == low || w->from == high) &&
+          w->shape->zlo == layer && w->shape->xpt == low->x && w->shape->ypt == low->y)
+        point = w;
+    if (point) point->setTermTo(point->from == low ? high : low, false);
+    else lay_point_wire(net, low, high, layer, layer_default_wire_width(layer));
   }
 }
 
@@ -639,6 +676,7 @@ void tie_net_wire_ends(net_typ* net) {
       }
     }
   }
+  join_stacked_vias(net);
   net_wire_boxes wires(net);
   if (open.empty()) {
     tie_vias_on_wires(net, wires);
