@@ -907,8 +907,8 @@ void write_class_class_layer_level(const net_class_typ* cls, const net_class_typ
 
 }  // namespace
 
-// Stand-in until the inter-layer clearances of the class pair are built:
-// the class form shows the class, class/layer, class pair and class
+// Stand-in until the class form has rows for the class pair's inter-layer
+// clearances: it shows the class, class/layer, class pair and class
 // pair/layer levels.
 void setup_class_rules() {
   net_class_typ* cls = read_class_argument();
@@ -922,9 +922,9 @@ void setup_class_rules() {
 // The second class of the class pair forms: the class named, else the one
 // secondary_class names, else the first visible class; a hidden class
 // shows as none.
-// Stand-in until the class pair's inter-layer clearances are built: the
-// form shows the class pair level and the class pair/layer level with the
-// class named (no pair without one).
+// Stand-in until the form has rows for the class pair's inter-layer
+// clearances: it shows the class pair level and the class pair/layer
+// level with the class named (no pair without one).
 void setup_secondary_class() {
   layer_typ* layer = choose_layer_by_guivar();
   net_class_typ* named = read_class_argument();

@@ -1394,28 +1394,59 @@ bool route_input(ilValue form, const char* fn, bool route, std::vector<int>& out
   return true;
 }
 
+// The frame the two route checks share: the statement's call text, the
+// usage echoed when the statement is refused, the net modifiers' layers
+// tested for connectivity, and the task kept.
+struct route_statement {
+  route_statement(const char* word, const char* usage_line, verify::check_statement from, ilValue arguments)
+      : word(word), usage(usage_line), args(arguments) {
+    t.from = from;
+  }
+  // Opens the statement; false (the statement ended) when it has no inputs.
+  bool begin(const char* fn) {
+    ++verify::vcCallDepth;
+    t.statement = verify::vcStatementCounter;
+    call = args == ilNil ? std::string(word) + "()" : call_text(word, args);
+    if (args != ilNil) return true;
+    vcMessageKey("vcRequireInputs", fn);
+    end();
+    return false;
+  }
+  void end() const {
+    const bool echoed = verify::vcCallDepth == -1;
+    verify::vcEndStatement(call.c_str());
+    if (echoed) kwPrint("%s", usage);
+  }
+  ilValue finish(const std::string& kind) {
+    const auto& layers = current.program->layers;
+    if (t.pair_net != verify::pair_nets::any)
+      for (const std::vector<int>* list : {&t.first, &t.second})
+        for (int l : *list)
+          if (!layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", layers[size_t(l)].name.c_str());
+    set_check_kind(t, kind);
+    t.text = task_text(call);
+    if (t.label.empty()) t.label = call;
+    end();
+    current.program->tasks.push_back(t);
+    return ilSymT();
+  }
+  const char* word;
+  const char* usage;
+  ilValue args;
+  std::string call;
+  verify::task t;
+};
+
 // testRouteOverlap(L_route L_layer [sameNet/diffNet] [t_label]): a marker
 // where the route layer's figures share area with the layer's, on the nets
 // asked for.  A statement of its own.
 ilValue rule_test_route_overlap(ilValue args) {
   const char* fn = "testRouteOverlap()";
-  static const char* const usage = "usage:  testRouteOverlap(L_route L_layer [sameNet/diffNet] [t_label]) => t/nil\n";
+  route_statement st("testRouteOverlap", "usage:  testRouteOverlap(L_route L_layer [sameNet/diffNet] [t_label]) => t/nil\n",
+                     verify::check_statement::test_route_overlap, args);
   if (!inside_abstract_rules(fn)) return ilNil;
-  ++verify::vcCallDepth;
-  verify::task t;
-  t.statement = verify::vcStatementCounter;
-  t.from = verify::check_statement::test_route_overlap;
-  const std::string call = args == ilNil ? "testRouteOverlap()" : call_text("testRouteOverlap", args);
-  const auto end = [&] {
-    const bool echoed = verify::vcCallDepth == -1;
-    verify::vcEndStatement(call.c_str());
-    if (echoed) kwPrint("%s", usage);
-  };
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInputs", fn);
-    end();
-    return ilNil;
-  }
+  if (!st.begin(fn)) return ilNil;
+  verify::task& t = st.t;
   route_input(ilCar(args), fn, true, t.first);
   ilValue rest = ilCdr(args);
   if (rest == ilNil) vcMessageKey("vcRequireInput", fn);
@@ -1424,18 +1455,8 @@ ilValue rule_test_route_overlap(ilValue args) {
   drc_modifiers mods;
   for (; rest != ilNil; rest = ilCdr(rest)) read_drc_modifier(ilCar(rest), "ovlp", scale, t, mods, fn);
   if (t.trap_edge && !drc_marks_edges(t)) vcMessageKey("vcTrapEdgeMode");
-  const auto& layers = current.program->layers;
   if (t.raw) vcMessageKey("vcRawDerivedRoute");
-  if (t.pair_net != verify::pair_nets::any)
-    for (const std::vector<int>* list : {&t.first, &t.second})
-      for (int l : *list)
-        if (!layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", layers[size_t(l)].name.c_str());
-  set_check_kind(t, "ovlp");
-  t.text = task_text(call);
-  if (t.label.empty()) t.label = call;
-  end();
-  current.program->tasks.push_back(t);
-  return ilSymT();
+  return st.finish("ovlp");
 }
 
 // testRoute(L_route [L_layer] <drc options>): a check of the route layer,
@@ -1443,23 +1464,11 @@ ilValue rule_test_route_overlap(ilValue args) {
 // its findings mark the cell.  A statement of its own.
 ilValue rule_test_route(ilValue args) {
   const char* fn = "testRoute()";
-  static const char* const usage = "usage:  testRoute(L_route [L_layer] <drc options>) => t/nil\n";
+  route_statement st("testRoute", "usage:  testRoute(L_route [L_layer] <drc options>) => t/nil\n",
+                     verify::check_statement::test_route, args);
   if (!inside_abstract_rules(fn)) return ilNil;
-  ++verify::vcCallDepth;
-  verify::task t;
-  t.statement = verify::vcStatementCounter;
-  t.from = verify::check_statement::test_route;
-  const std::string call = args == ilNil ? "testRoute()" : call_text("testRoute", args);
-  const auto end = [&] {
-    const bool echoed = verify::vcCallDepth == -1;
-    verify::vcEndStatement(call.c_str());
-    if (echoed) kwPrint("%s", usage);
-  };
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInputs", fn);
-    end();
-    return ilNil;
-  }
+  if (!st.begin(fn)) return ilNil;
+  verify::task& t = st.t;
   route_input(ilCar(args), fn, true, t.first);
   ilValue rest = ilCdr(args);
   ilValue relation = ilCar(rest);
@@ -1487,16 +1496,7 @@ ilValue rule_test_route(ilValue args) {
       for (int l : *list) derived = derived || !layers[size_t(l)].technology;
     if (derived) vcMessageKey("vcRawDerivedRoute");
   }
-  if (t.pair_net != verify::pair_nets::any)
-    for (const std::vector<int>* list : {&t.first, &t.second})
-      for (int l : *list)
-        if (!layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", layers[size_t(l)].name.c_str());
-  set_check_kind(t, word);
-  t.text = task_text(call);
-  if (t.label.empty()) t.label = call;
-  end();
-  current.program->tasks.push_back(t);
-  return ilSymT();
+  return st.finish(word);
 }
 
 bool head_is(ilValue form, const char* name) {
