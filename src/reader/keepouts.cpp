@@ -330,6 +330,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
   }
   if (!shapes) return 1;
+  const bool rect_outline = shapes->shapeKind() == RECTANGLE && !shapes->next;
   const bool filled = shapes->shapeKind() == POLYGON || shapes->shapeKind() == RECTANGLE;
   polygon_typ* polygon = nullptr;
   if (filled && flags.keep_polygons && !conductor) polygon = make_polygon_object(&shapes);
@@ -343,6 +344,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
       // The design's keepout of that name takes new shapes: a session
       // written next carries them.
       if (flags.interactive || flags.numbers_name_keepouts) existing->replaced = true;
+      existing->rect_outline = rect_outline;
       net = existing->net;
       term = net->first_term;
       if (term) {
@@ -371,6 +373,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
   net_typ* replaced = nullptr;  // the design keepout the sequence number names
   record.owner_kind = owner_kind;
   record.anonymous = !named;
+  record.rect_outline = rect_outline;
   read_windows windows;
   // The entries.
   for (;;) {

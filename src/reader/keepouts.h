@@ -64,6 +64,9 @@ struct design_keepout {
   bool user = false;
   // A keepout of the design that a numbered keepout of this run replaced.
   bool replaced = false;
+  // Its outline was given as a rectangle: the writers keep that form while
+  // the outline (made a polygon object for its windows) is still that box.
+  bool rect_outline = false;
   uint32_t type_word = 0;
   uint32_t attr_word = 0;
 };

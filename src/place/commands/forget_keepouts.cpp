@@ -9,6 +9,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
+#include "place/model/place_rules.h"
 #include "reader/keepouts.h"
 #include "database/rule_record.h"
 #include "runtime/display_hooks.h"
@@ -22,14 +23,15 @@
 namespace {
 
 // The design keepout records by the undo ids of their nets, with copies of
-// the keepouts' own rules: "undo" brings the deleted nets back as new
-// records, which the ids find again.
+// the keepouts' own rules and place rules: "undo" brings the deleted nets
+// back as new records, which the ids find again.
 class design_keepouts_snapshot : public state_snapshot {
  public:
   design_keepouts_snapshot() {
     for (const design_keepout& k : design_keepouts()) {
-      entry e{k, k.net ? ptr_to_undo_id(k.net) : 0, nullptr};
+      entry e{k, k.net ? ptr_to_undo_id(k.net) : 0, nullptr, {}};
       if (k.net && k.net->own_rule) e.rule = clone_rule(k.net->own_rule);
+      if (k.net) e.place_rules = plc_copy_keepout_rules(k.net);
       entries_.push_back(e);
     }
   }
@@ -38,12 +40,17 @@ class design_keepouts_snapshot : public state_snapshot {
   }
   state_snapshot* capture_live() const override { return new design_keepouts_snapshot; }
   void restore() const override {
+    // The place rules are kept by net record: those of the keepouts now
+    // (some of whose records undo has just let go) give way to the copies.
+    for (const design_keepout& k : design_keepouts())
+      if (k.net) plc_forget_keepout_rules(k.net);
     std::vector<design_keepout> list;
     for (const entry& e : entries_) {
       design_keepout k = e.record;
       k.net = e.net_id ? undo_object<net_typ>(e.net_id) : nullptr;
       if (!k.net) continue;
       if (e.rule && !k.net->own_rule) k.net->own_rule = clone_rule(e.rule);
+      plc_set_keepout_rules(k.net, e.place_rules);
       list.push_back(k);
     }
     set_design_keepouts(list);
@@ -55,6 +62,7 @@ class design_keepouts_snapshot : public state_snapshot {
     design_keepout record;
     uint32_t net_id;
     rule_typ* rule;
+    keepout_rule_copy place_rules;
   };
   std::vector<entry> entries_;
 };
@@ -62,6 +70,7 @@ class design_keepouts_snapshot : public state_snapshot {
 // The keepout's shapes, its terminal and its net go, each recorded for undo.
 void delete_keepout(net_typ* net) {
   drop_design_keepout(net);
+  plc_forget_keepout_rules(net);
   while (term_typ* t = net->first_term) {
     irtu_remove_term_shapes(t, nullptr);
     irtu_DeleteKeepoutTerminal(t, 0);

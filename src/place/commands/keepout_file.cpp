@@ -208,6 +208,26 @@ const polygon_typ* keepout_polygon(const shape_typ* first) {
   return nullptr;
 }
 
+// Whether the outline's corners are those of its box (lower left, upper
+// right into box), each corner once.
+bool outline_is_box(const std::vector<std::pair<int32_t, int32_t>>& p, int32_t box[4]) {
+  if (p.size() != 4) return false;
+  box[0] = box[2] = p[0].first;
+  box[1] = box[3] = p[0].second;
+  for (const auto& [x, y] : p) {
+    box[0] = std::min(box[0], x), box[2] = std::max(box[2], x);
+    box[1] = std::min(box[1], y), box[3] = std::max(box[3], y);
+  }
+  if (box[0] == box[2] || box[1] == box[3]) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& [x, y] = p[i];
+    const auto& [nx, ny] = p[(i + 1) % 4];
+    if ((x != box[0] && x != box[2]) || (y != box[1] && y != box[3])) return false;
+    if ((x == nx) == (y == ny)) return false;  // each side runs along one axis
+  }
+  return true;
+}
+
 // One keepout entry: its outline and windows, then its name or number.
 void write_keepout_entry(structure_writer& w, const design_keepout& k, const char* keyword) {
   const shape_typ* first = first_live_shape(k);
@@ -225,14 +245,19 @@ void write_keepout_entry(structure_writer& w, const design_keepout& k, const cha
   };
   if (const polygon_typ* polygon = keepout_polygon(first)) {
     open();
-    w.put("(polygon %s 0", layer.c_str());
     std::vector<std::pair<int32_t, int32_t>> p;
     polygon_vertex_iter vertices(polygon);
     int32_t x, y;
     while (vertices.next(x, y)) p.push_back({x, y});
-    if (!p.empty()) p.push_back(p.front());
-    w.points(p);
-    w.put(")");
+    int32_t box[4];
+    if (k.rect_outline && outline_is_box(p, box)) {
+      w.put("(rect %s %d %d %d %d)", layer.c_str(), box[0], box[1], box[2], box[3]);
+    } else {
+      w.put("(polygon %s 0", layer.c_str());
+      if (!p.empty()) p.push_back(p.front());
+      w.points(p);
+      w.put(")");
+    }
     if (polygon->writeWindows(w.f, layer.c_str())) w.failed = true;
     close();
     return;

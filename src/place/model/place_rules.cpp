@@ -1280,6 +1280,41 @@ void install(const place_rule_copy& c, place_rule_pair& pair) {
   }
 }
 
+}  // namespace
+
+keepout_rule_copy plc_copy_keepout_rules(const net_typ* keepout) {
+  keepout_rule_copy c;
+  const rule_state& s = the_rule_state();
+  if (auto it = s.keepouts.find(keepout); it != s.keepouts.end()) {
+    c.given = true;
+    c.rules = copy_of(&it->second);
+  }
+  if (auto it = s.keepout_texts.find(keepout); it != s.keepout_texts.end()) {
+    c.has_text = true;
+    c.text = it->second.text;
+    c.unit = it->second.unit;
+  }
+  return c;
+}
+
+void plc_forget_keepout_rules(const net_typ* keepout) {
+  rule_state& s = the_rule_state();
+  if (auto it = s.keepouts.find(keepout); it != s.keepouts.end()) {
+    plc_free_rule_pair_records(&it->second);
+    s.keepouts.erase(it);
+  }
+  s.keepout_texts.erase(keepout);
+}
+
+void plc_set_keepout_rules(const net_typ* keepout, const keepout_rule_copy& copy) {
+  plc_forget_keepout_rules(keepout);
+  rule_state& s = the_rule_state();
+  if (copy.given) install(copy.rules, s.keepouts[keepout]);
+  if (copy.has_text) s.keepout_texts[keepout] = kept_place_rule{copy.text, copy.unit};
+}
+
+namespace {
+
 void free_room_classes(const std::string& room) {
   auto& tables = the_rule_state().room_classes;
   auto it = tables.find(room);

@@ -127,6 +127,18 @@ int plc_read_component_place_rule(place_typ* component);
 int plc_read_keepout_place_rule(const net_typ* keepout);
 struct kept_place_rule;
 const kept_place_rule* plc_keepout_rule_text(const net_typ* keepout);
+// A keepout's rule goes with the keepout: deleting the keepout forgets it,
+// and undo gives it back to the keepout's new record from a copy (its
+// records as values and its clause as read).
+struct keepout_rule_copy {
+  bool given = false;
+  place_rule_copy rules;
+  bool has_text = false;
+  std::string text, unit;
+};
+keepout_rule_copy plc_copy_keepout_rules(const net_typ* keepout);
+void plc_set_keepout_rules(const net_typ* keepout, const keepout_rule_copy& copy);
+void plc_forget_keepout_rules(const net_typ* keepout);
 // The command's forms: an image-set rule (the image type, an optional
 // (image_type pin|smd), the statements), a cluster's rule, and one rule
 // read once and given to each of the components as their own.
