@@ -332,8 +332,10 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
   if (!shapes) return 1;
   const bool rect_outline = shapes->shapeKind() == RECTANGLE && !shapes->next;
   const bool filled = shapes->shapeKind() == POLYGON || shapes->shapeKind() == RECTANGLE;
+  // A rectangle stays one until a window is cut out of it.
+  const bool polygon_kept = filled && flags.keep_polygons && !conductor;
   polygon_typ* polygon = nullptr;
-  if (filled && flags.keep_polygons && !conductor) polygon = make_polygon_object(&shapes);
+  if (polygon_kept && !rect_outline) polygon = make_polygon_object(&shapes);
 
   // The terminal that carries the shapes.
   net_typ* net = nullptr;
@@ -420,6 +422,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     } else if (word_is(token, "window")) {
       shape_typ* window = nullptr;
       result = read_window(&window);
+      if (result == 0 && !polygon && polygon_kept) polygon = make_polygon_object(&shapes);
       if (result == 0 && polygon) {
         polygon->uAddWindow(window, true, false);
         delete_shape_chain(window, false);
