@@ -365,16 +365,17 @@ int smart_fanout(int32_t grid_x1, int32_t grid_x2, int32_t grid_y1, int32_t grid
       // the board with the last try's escapes and nothing routed (route 25
       // against smart route on the four-layer boards whose fanout fails a
       // fifth of its pads or more: DAC2020_bm04 0/0 against 128 unrouted,
-      // bm10 0/0 against 168).  The bus wiring and the escapes this try
-      // made stay, as they stand when the tries end; the passes route the
-      // pads that did not escape.
+      // bm10 0/0 against 168).  The escapes of the try go first, as after
+      // the tries before it; only a deletion that fails still stops.
       // Nor do the first passes seed their vias on the coarse grid the
       // fanout never managed: they seed on this try's grid, as the passes
       // of a plain route do (DAC2020_bm11: four connections left unrouted
       // against two).
-      result = kSmartGoOn;
-      s->fanout_via_grid_x = grid_x[i];
-      s->fanout_via_grid_y = grid_y[i];
+      if (delete_all_wires() == 0) {
+        result = kSmartGoOn;
+        s->fanout_via_grid_x = grid_x[i];
+        s->fanout_via_grid_y = grid_y[i];
+      }
       break;
     }
     if (delete_all_wires() != 0) break;

@@ -139,7 +139,7 @@ std::vector<int> kinds_before_routing() {
 
 // Before routing, smart route routes the buses and fans out; a fanout that
 // failed too often is deleted and tried again, twice, and when the last try
-// fails too its escapes stay and the route passes go on from them (the run
+// fails too it is deleted and the route passes go on without it (the run
 // does not give up); (auto_fanout off) leaves only the bus step.
 TEST_F(SmartRouteCheck, TheFanoutIsJudgedByItsFailures) {
   struct row {
@@ -154,7 +154,7 @@ TEST_F(SmartRouteCheck, TheFanoutIsJudgedByItsFailures) {
       {"at most 5 percent failed", true, 5, {kKindBus, kKindFanout}, "Fanout completed 95 of 100 connections", false},
       {"at most 10 percent failed", true, 10, {kKindBus, kKindFanout}, "Fanout failed 10 of 100 connections; routing goes on.", false},
       {"more failed on every grid", true, 11,
-       {kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout},
+       {kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout, kKindRecheck},
        "Fanout failed 11 of 100 connections.\n", true},
       {"no automatic fanout", false, 50, {kKindBus}, "Routing the buses diagonally.", false},
   };
