@@ -270,14 +270,31 @@ int read_route_options(route_options& o, const char* context, bool area_needs_co
   return 0;
 }
 
+// The routing boundary narrowed to the box grown by one, never widened; an
+// area beside the boundary leaves it empty.
+design_box narrowed_boundary(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  const design_box now = signal_boundary_box();
+  return {std::max(now.xlo, xlo - 1), std::max(now.ylo, ylo - 1), std::min(now.xhi, xhi + 1),
+          std::min(now.yhi, yhi + 1)};
+}
+
+bool box_is_empty(const design_box& b) { return b.xlo >= b.xhi || b.ylo >= b.yhi; }
+
+// An empty boundary stands for the whole design, so an area that misses the
+// board would route all of it: the command is refused instead.
+int refuse_area_off_the_board(const area_box& a, const char* word) {
+  if (!box_is_empty(narrowed_boundary(a.xlo, a.ylo, a.xhi, a.yhi))) return 0;
+  emit_message("areaOutsideBoundary", word);
+  return 1;
+}
+
 }  // namespace
 
 int new_area_route(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  const design_box narrowed = narrowed_boundary(xlo, ylo, xhi, yhi);
+  if (box_is_empty(narrowed)) return 0;
   const design_box saved = signal_boundary;
-  const design_box now = signal_boundary_box();
-  // Narrowed to the box grown by one, never widened.
-  signal_boundary = {std::max(now.xlo, xlo - 1), std::max(now.ylo, ylo - 1), std::min(now.xhi, xhi + 1),
-                     std::min(now.yhi, yhi + 1)};
+  signal_boundary = narrowed;
   route_params.area_routing = true;
   const int result = run_pausable_command(kKindAreaRoute);
   route_params.area_routing = false;
@@ -288,6 +305,7 @@ int new_area_route(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
 int route_command() {
   route_options o;
   if (read_route_options(o, "route", false) != 0) return 1;
+  if (o.have_area && refuse_area_off_the_board(o.area, "route") != 0) return 1;
   set_route_pass_counts(o.count, o.remove ? -1 : 0, 0);
   route_params.start_pass = o.start;
   route_params.no_cross_mode = o.no_cross;
@@ -300,6 +318,7 @@ int area_route_command() {
   route_options o;
   o.area = default_area();
   if (read_route_options(o, "area_route", true) != 0) return 1;
+  if (refuse_area_off_the_board(o.area, "area_route") != 0) return 1;
   set_route_pass_counts(o.count, o.remove ? -1 : 0, 0);
   route_params.start_pass = -1;
   route_params.no_cross_mode = o.no_cross;
@@ -1424,7 +1443,9 @@ int spaceroute_command() {
   bool astar = false, doubled = false, undo = false, diag = false, diag4 = false;
   while (read_token(&code, token) == 0) {
     if (code == TOKEN_INT) {
-      // A second number is accepted and does nothing.
+      // A second number (the start pass) is accepted and does nothing; a
+      // third has no meaning.
+      if (numbers == 2) return report_unrecognized_token(token, "spaceroute");
       if (numbers++ == 0 && count_in_range(token, kAnyInt, "spaceroute", &passes) != 0) return 1;
       continue;
     }

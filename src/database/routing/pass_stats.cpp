@@ -5,6 +5,7 @@ route_pass_record* first_pass_record = nullptr;
 route_pass_record* current_pass_record = nullptr;
 route_pass_record* last_pass_record = nullptr;
 route_pass_record* command_first_pass_record = nullptr;
+int pass_record_smart_step = 0;
 
 void free_failure_history(failure_history_entry* list) {
   while (list) {
@@ -34,6 +35,7 @@ route_pass_record* make_pass_stats(int pass_kind, long start_time, long end_time
   r->next = nullptr;
   r->failure_history = copy_failure_history(route_status.failure_history);
   r->pass_kind = pass_kind;
+  r->smart_step = pass_record_smart_step;
   r->start_time = start_time;
   r->end_time = end_time;
   if (last_pass_record) last_pass_record->next = r;

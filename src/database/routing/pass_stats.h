@@ -51,6 +51,9 @@ struct route_pass_record {
   double reduction = 0.0;
   double length_ratio = 0.0;
   int16_t conflict_reduction = 0;
+  // The number of the smart route step current when the pass ran, 0 outside
+  // smart route: a step judges only its own passes.
+  int smart_step = 0;
   long start_time = 0;  // seconds
   long end_time = 0;
   // The cost details of the pass, shown by the routing history in the
@@ -75,6 +78,9 @@ extern route_pass_record* first_pass_record;
 extern route_pass_record* current_pass_record;
 extern route_pass_record* last_pass_record;
 extern route_pass_record* command_first_pass_record;
+// The smart route step that the next records belong to (0 for none); smart
+// route keeps it as its steps come and go.
+extern int pass_record_smart_step;
 
 // Clears the route status (its failure history is freed).
 void clear_route_status();

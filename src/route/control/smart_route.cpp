@@ -232,7 +232,7 @@ void bus_step() {
   if (!stopped()) {
     route_pass_record* r = step_first_record(top_step);
     if (!r) r = first_pass_record;
-    while (r && r->pass_kind != kKindBus) r = r->next;
+    while (r && (r->pass_kind != kKindBus || r->smart_step != top_step->step_number)) r = r->next;
     if (r && r->attempts > 0) {
       const double percent = static_cast<double>(r->failed) * 100.0 / r->attempts;
       if (percent > 5.0) emit_message("smartBusFail", fdbl("%1.2f", percent));
@@ -268,7 +268,7 @@ int step_fanout_attempts() {
   int most = 0;
   bool in_run = false;
   for (; r; r = r->next) {
-    if (r->pass_kind != kKindFanout) {
+    if (r->pass_kind != kKindFanout || r->smart_step != top_step->step_number) {
       in_run = false;
       continue;
     }
@@ -526,6 +526,7 @@ smart_step_record* push_smart_step(const smart_step_record& values) {
   s->pass_count = 0;
   s->selected_layers = count_selected_layers();
   top_step = s;
+  pass_record_smart_step = s->step_number;
   set_result(kSmartGoOn);
   return s;
 }
@@ -539,6 +540,7 @@ void pop_smart_step(smart_step_record* step) {
   }
   *link = step->previous;
   delete step;
+  pass_record_smart_step = current_smart_step();
 }
 
 int current_smart_step() { return top_step ? top_step->step_number : 0; }
@@ -615,7 +617,7 @@ int smart_route_pass() {
   } else if (n <= 5) {
     int sum = 0;
     for (route_pass_record* r = step_first_record(s); r; r = r->next)
-      if (r->pass_kind == kKindRoute) sum += r->conflict_reduction;
+      if (r->pass_kind == kKindRoute && r->smart_step == s->step_number) sum += r->conflict_reduction;
     const int average = round_half(static_cast<double>(sum) / (n - 1));
     if (average < 30) {
       emit_message("smartRouteDifficult", format_int(average), format_int(n));
@@ -629,7 +631,7 @@ int smart_route_pass() {
     // The newest five route passes against the one before them.
     std::vector<route_pass_record*> records;
     for (route_pass_record* r = step_first_record(s); r; r = r->next)
-      if (r->pass_kind == kKindRoute) records.push_back(r);
+      if (r->pass_kind == kKindRoute && r->smart_step == s->step_number) records.push_back(r);
     const size_t count = records.size();
     const size_t from = count > 5 ? count - 5 : 0;
     long sum = 0;

@@ -87,6 +87,33 @@ TEST_F(SmartRouteCheck, FirstPassGivesUpOnlyWhenUnroutesAndConflictsBothExceedTh
   }
 }
 
+// A step begins at the pass record current when it is pushed: a route
+// command before smart route leaves its own passes there, and their
+// conflict reductions are no progress of the step.
+TEST_F(SmartRouteCheck, AStepAveragesOnlyItsOwnPasses) {
+  // Before the step: 400 conflicts, then 100 (a reduction of 74 percent).
+  for (int crossings : {400, 100}) {
+    clear_route_status();
+    route_status.crossovers = crossings;
+    make_pass_stats(kKindRoute, 0, 0);
+  }
+  smart_step_record* step = push_smart_step(smart_step_record());
+  std::string text;
+  for (int pass = 1; pass <= 3; ++pass) {
+    clear_route_status();
+    route_status.crossovers = 100;
+    make_pass_stats(kKindRoute, 0, 0);
+    output_capture capture;
+    EXPECT_EQ(smart_route_pass(), kSmartGoOn);
+    text = capture.out() + capture.err();
+  }
+  EXPECT_NE(text.find("Conflicts fell by 0 percent on average up to pass 3"), std::string::npos) << text;
+  pop_smart_step(step);
+  // Passes after the step are no step's.
+  make_pass_stats(kKindRoute, 0, 0);
+  EXPECT_EQ(current_pass_record->smart_step, 0);
+}
+
 TEST_F(SmartRouteCheck, WithoutAStepThePassesAreNeverStopped) {
   clear_route_status();
   route_status.crossovers = 1000;
