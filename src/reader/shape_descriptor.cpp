@@ -568,7 +568,10 @@ int install_boundary(shape_typ* chain, const std::string& layer_id, bool not_by_
   mark_boundary_net(net);
   if (net_out) *net_out = net;
   if (routing) {
-    if (!b.boundary_net || signal_layer) b.boundary_net = net;
+    if (!b.boundary_net || signal_layer) {
+      b.boundary_net = net;
+      b.boundary_layer_id = layer_id;
+    }
     if (!technology_layer) b.layer_boundaries.push_back(net);
   } else {
     b.place_boundary_net = net;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct net_typ;
@@ -43,6 +44,8 @@ struct boundary_state {
   shape_typ* pcb_boundary = nullptr;
   shape_typ* pcb_outline = nullptr;
   net_typ* boundary_net = nullptr;
+  // The layer id the routing boundary on boundary_net was drawn on.
+  std::string boundary_layer_id;
   net_typ* place_boundary_net = nullptr;
   // Routing boundaries of named layers other than the technology's.
   std::vector<net_typ*> layer_boundaries;

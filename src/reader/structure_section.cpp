@@ -593,7 +593,8 @@ int after_structure(image_typ* design_image) {
   }
   // A boundary drawn on a named layer other than "signal" (the technology's
   // layer) keeps everything off all routing layers: a copy spread over them.
-  if (first && first->zlo == 0 && !word_prefix(last_shape_layer_id(), "signal", 6) && design_layer_count > 0) {
+  // The boundary's own layer decides, whatever the structure read after it.
+  if (first && first->zlo == 0 && !word_prefix(b.boundary_layer_id.c_str(), "signal", 6) && design_layer_count > 0) {
     shape_typ* copy = copy_shape_list(first);
     for (shape_typ* s = copy; s; s = s->next) s->setLayers(1, design_layer_count);
     net_typ* net = nullptr;

@@ -213,6 +213,38 @@ bool body_meets_other(const place_typ* c, const body_parts& body, const place_ty
   return bodies_meet(body, *kept, spacings_between(c, o, same_side ? c->side : o->side));
 }
 
+// An outline box of A's body over, or too near, a pad of B on the signal
+// layer of A's side: bodies of the two sides do not meet, but a pad of the
+// other side's part that reaches this side (a through pad, or a part turned
+// over whose pads lie on this face) is a routing object under A's body.
+bool outline_over_pads_on_its_layer(const body_parts& a, const body_parts& b, int32_t spacing) {
+  const int layer = plc_get_signal_layer(a.component->side ? 1 : 0);
+  for (const box_typ& o : a.outline)
+    for (const term_typ* p = b.component->pins; p; p = p->next_in_list)
+      for (const shape_typ* s = p->shape; s; s = s->next)
+        if ((s->zlo == 0 || (s->zlo <= layer && layer <= s->zhi)) &&
+            boxes_meet(o, box_typ{s->xlo, s->ylo, s->xhi, s->yhi}, spacing))
+          return true;
+  return false;
+}
+
+// A body of one side over a pad of a part of the other side on its own
+// layer, one way or the other: what the clearance pass of the component
+// check finds there (another part's pin under the body) a trial, which
+// does not run that pass, must find too.
+bool body_over_other_side_pads(const place_typ* c, const body_parts& body) {
+  const int32_t reach = plc_largest_spacing();
+  for (const place_typ* o = place_typ::firstPlace(); o; o = o->next) {
+    if (o == c || !counts_as_obstacle(o) || share_a_side(c, o) || plc_same_super_cluster(c, o)) continue;
+    const body_parts* kept = body_where_it_stands(o);
+    if (!kept || !boxes_meet(body.all, kept->all, reach)) continue;
+    if (outline_over_pads_on_its_layer(body, *kept, plc_clear_between({c, false, false}, {o, false, true}, c->side)) ||
+        outline_over_pads_on_its_layer(*kept, body, plc_clear_between({o, false, false}, {c, false, true}, o->side)))
+      return true;
+  }
+  return false;
+}
+
 bool body_conflict(const place_typ* c, const body_parts& body) {
   const int32_t reach = plc_largest_spacing();
   for (const place_typ* o = place_typ::firstPlace(); o; o = o->next)
@@ -538,6 +570,9 @@ uint16_t plc_check_component(const place_typ* c) {
     if (body_conflict(c, body)) v |= kOverlap;
     if (on_keepout(c, body.all)) v |= kKeepout;
     if (pads_break_routing_clearance(c, box)) v |= kRoute;
+    // Outside a trial the clearance pass below finds these, on the part whose
+    // body it is.
+    if (placed_only_flag() && body_over_other_side_pads(c, body)) v |= kRoute;
   }
   // What the body and the pins meet in the place and route indexes.  A
   // trial's body has not moved with it; the trial's own tests stand.

@@ -376,12 +376,6 @@ void classify_conflicts(place_typ* c, const shape_typ* body, std::vector<shape_t
         const place_typ* owner = f->term() ? f->term()->component() : nullptr;
         if (owner && !carries_placed_mark(owner) && !plc_count_all_conflicts) return true;
         if (of_component_or_its_cluster(owner, c)) return true;
-        // Stand-in until the placement engine's trials run this pass too:
-        // another part's pins are left to the component spacing the engine
-        // keeps, or every initplace would be followed by routing-object
-        // violations its own check reports (nrf52832_coin placed again:
-        // IR-LED, L1 and C7).
-        if (owner) return true;
         *v |= kRoute;
         return false;
       }

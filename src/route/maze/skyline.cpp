@@ -806,6 +806,14 @@ void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t x
           add_staircase(s, c, c + hw, layer);
           break;
         }
+        // A keepout line at any angle (the slanted side of a board outline):
+        // its box would close the board inside the corner the line cuts
+        // across, so only steps along the line block.
+        if (s->dir() == DIR_ALL_ANGLE && s->isPath()) {
+          decompose_nonortho_rects(s, skyline_layer_pitch_of(layer),
+                                   [&](const box_typ& b) { add_grown(s, b, c, c + hw, false); });
+          break;
+        }
         wave_item* it = add_grown(s, *s, c, c + hw, false);
         if (it && skyline.first_run_off_pin && maze.child_head &&
             base_beyond_near_edge(maze.child_head, it->box()))

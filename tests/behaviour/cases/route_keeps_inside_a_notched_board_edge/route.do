@@ -1,0 +1,5 @@
+route 3
+clean 1
+check
+write wires notch.w
+quit
