@@ -54,6 +54,7 @@
 #include "route/pairs/pair_route.h"
 #include "route/push/push_pass.h"
 #include "route/shield/shield_driver.h"
+#include "route/track/wire_partition.h"
 #include "database/route_control.h"
 #include "database/pair_access.h"
 #include "database/rules.h"
@@ -1028,6 +1029,46 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
   const bool selected_only = any_wire_selected() || any_net_selected();
   const design_box box = signal_boundary_box();
   std::vector<wire_typ*> open;
+  // One attempt at a connection; false when it is not taken on or fails.
+  auto attempt = [&](net_typ* net, wire_typ* connection, bool* tried) {
+    *tried = false;
+    // An earlier attempt of the net may have made or dropped it.
+    if (connection->state() != WIRE_FRESH || connection->shape || connection->fixed()) return false;
+    if (connection->shieldKind() == ShieldLoop || passed_over(connection)) return false;
+    if (!is_ic_mode() && !(point_strictly_inside(box, connection->from->x, connection->from->y) &&
+                           point_strictly_inside(box, connection->to->x, connection->to->y)))
+      return false;
+    set_rules_for_wire(connection);
+    if (routable_layer_count(connection) == 0) return false;
+    *tried = true;
+    p.current_connection = connection;
+    p.current_net = net;
+    router_current_net = net;
+    p.unrouted_at_start = true;
+    shift_history(connection, true);
+    count_done(connection);
+    set_maze_window_from_run_wire(connection, nullptr);
+    route_attempt.attempt_mode = 1;
+    route_attempt.crossings_forbidden = p.no_crossings = true;
+    route_costs.crossing = kForbidCost;
+    route_attempt.share_level = route_attempt.aside_level = route_attempt.plow_level = 0;
+    attempt_outcome out;
+    attempt_step a{connection, {}, false};
+    const shielded_route shielding = begin_shielded_route(connection);
+    const bool made = wire_attempt(connection, connection->from, connection->to, false, 1, true, true, &out);
+    if (made) {
+      keep_new_wiring(a, out);
+      end_shielded_route(shielding, out.new_wiring);
+    } else {
+      end_shielded_route(shielding, nullptr);
+    }
+    clear_probe_zone();
+    route_costs = p.cost_snapshot;
+    route_attempt.default_margin = p.margin_snapshot;
+    route_attempt.crossings_forbidden = p.no_crossings = false;
+    return made;
+  };
+  std::vector<wire_typ*> from_whole_pads;
   for (net_typ* net = net_typ::firstNet(); net && !route_attempt.stop_request; net = net->next) {
     if (selected_only && !net_chosen_for_routing(net)) continue;
     const bool net_chosen = net->flags & net_flags::kSelected;
@@ -1039,41 +1080,31 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
     }
     p.connections += static_cast<int>(open.size());
     for (wire_typ* connection : open) {
-      // An earlier attempt of the net may have made or dropped it.
-      if (connection->state() != WIRE_FRESH || connection->shape || connection->fixed()) continue;
-      if (connection->shieldKind() == ShieldLoop || passed_over(connection)) continue;
-      if (!is_ic_mode() && !(point_strictly_inside(box, connection->from->x, connection->from->y) &&
-                             point_strictly_inside(box, connection->to->x, connection->to->y)))
-        continue;
-      set_rules_for_wire(connection);
-      if (routable_layer_count(connection) == 0) continue;
+      bool tried = false;
+      const bool made = attempt(net, connection, &tried);
+      if (!tried) continue;
       ++p.attempts;
-      p.current_connection = connection;
-      p.current_net = net;
-      router_current_net = net;
-      p.unrouted_at_start = true;
-      shift_history(connection, true);
-      count_done(connection);
-      set_maze_window_from_run_wire(connection, nullptr);
-      route_attempt.attempt_mode = 1;
-      route_attempt.crossings_forbidden = p.no_crossings = true;
-      route_costs.crossing = kForbidCost;
-      route_attempt.share_level = route_attempt.aside_level = route_attempt.plow_level = 0;
-      attempt_outcome out;
-      attempt_step a{connection, {}, false};
-      const shielded_route shielding = begin_shielded_route(connection);
-      if (wire_attempt(connection, connection->from, connection->to, false, 1, true, true, &out)) {
+      if (made) {
         ++p.successes;
-        keep_new_wiring(a, out);
-        end_shielded_route(shielding, out.new_wiring);
+      } else if (completion_leaves_from_pin(connection->from) || completion_leaves_from_pin(connection->to)) {
+        from_whole_pads.push_back(connection);
       } else {
         ++p.failures;
-        end_shielded_route(shielding, nullptr);
       }
-      clear_probe_zone();
-      route_costs = p.cost_snapshot;
-      route_attempt.default_margin = p.margin_snapshot;
-      route_attempt.crossings_forbidden = p.no_crossings = false;
+    }
+    // A connection that found no way on from the exit pin the sweep laid a
+    // run to is searched again from its whole copper, pad and run with it,
+    // once the net's other connections are made: the way it may then take
+    // out of the pad's other side is one they no longer need.
+    if (!from_whole_pads.empty()) {
+      hold_laid_pad_exits(false);
+      for (wire_typ* connection : from_whole_pads) {
+        bool tried = false;
+        if (attempt(net, connection, &tried)) ++p.successes;
+        else ++p.failures;
+      }
+      hold_laid_pad_exits(true);
+      from_whole_pads.clear();
     }
     process_pending_events();
     if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;

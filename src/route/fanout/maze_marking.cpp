@@ -31,6 +31,7 @@
 #include "route/maze/seeding.h"
 #include "route/control/route_words.h"
 #include "route/optimize/padstack_reduction.h"
+#include "route/track/wire_partition.h"
 #include "rules/layer_rules.h"
 #include "database/route_control.h"
 #include "database/rule_record.h"
@@ -577,6 +578,15 @@ void mark_connection_side(net_typ* net, term_typ* side_term, int tjunction, int 
   if (pair_mode) tjunction = term_only = 1;
   const bool tjunctions = tjunction != 2 && term_only != 2;
   if (tjunctions && side_term->node() == XYZ && !pair_mode && fixed_wire_links(side_term) == 1) {
+    mark_term_shapes(action, side_term, side);
+    return;
+  }
+  // The troute completion goes on from a pad's exit pin: the straight run
+  // the sweep laid from the pad to it stays, and a search seeded from the
+  // pad or that run as well would leave the pin holding the run alone (a
+  // stub the repair then takes back) and take another way out of the pad,
+  // across the room the sweep kept for a neighbour's exit.
+  if (!pair_mode && completion_leaves_from_pin(side_term)) {
     mark_term_shapes(action, side_term, side);
     return;
   }

@@ -316,6 +316,30 @@ bool insert_term_pair_wire(term_typ* a, term_typ* b, int mode) {
   return insert_facing_wire(a, b, along_x, mode);
 }
 
+int lay_pad_exit_wires() {
+  if (troute_state.pin_optimisation) return 0;
+  int laid = 0;
+  for (const auto& [pin, pad, along_x] : pad_exit_links()) {
+    wire_typ* w = live_wire_between(pin, pad);
+    const shape_typ* ps = pin->shape;
+    if (!w || w->shape || !ps || embed_refuses(pin)) continue;
+    const int layer = ps->zlo;
+    const shape_typ* pad_shape = shape_on(pad, layer);
+    if (!pad_shape) continue;
+    const int32_t lo = along_x ? ps->ylo : ps->xlo, hi = along_x ? ps->yhi : ps->xhi;
+    const int32_t line = std::clamp(along_x ? pad->y : pad->x, lo, hi);
+    const int32_t width = std::max<int32_t>(layer_rule_width(layer), 1);
+    const int32_t x1 = along_x ? pad->x : line, y1 = along_x ? line : pad->y;
+    const int32_t x2 = along_x ? pin->x : line, y2 = along_x ? line : pin->y;
+    const bool ok = try_and_commit(w, pad_shape, ps, x1, y1, x2, y2, width, layer, false);
+    count(ok);
+    if (!ok) continue;
+    note_laid_pad_exit(pin);
+    ++laid;
+  }
+  return laid;
+}
+
 bool insert_l_join(term_typ* a, term_typ* b, bool horizontal_a, bool horizontal_b) {
   if (troute_state.pin_optimisation || a->node() == XYZ || b->node() == XYZ) return false;
   wire_typ* w = live_wire_between(a, b);

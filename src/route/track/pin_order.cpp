@@ -597,6 +597,10 @@ bool slide_channel_pin(channel_typ* c, cr_node* node, int32_t across) {
   const bool vertical = c->vertical();
   const int32_t width = vertical ? node->own.xhi - node->own.xlo : node->own.yhi - node->own.ylo;
   const int32_t was = vertical ? t->x : t->y;
+  // The piece from a pad to its exit pin runs straight out of the pad: a
+  // slide would stretch it over whatever lies further along (another
+  // part's pad, where no wire can pass) or bend it off the pad's line.
+  if (was != across && is_pad_exit_pin(t)) return false;
   slide_terminal(t, vertical, across, width);
   for (shape_typ* s = t->shape; s; s = s->next)
     if (object_has_conflict(s)) {

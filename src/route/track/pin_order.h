@@ -238,6 +238,10 @@ bool insert_pin_pair_wire(pa_pin* a, pa_pin* b, int mode);
 // The same for two terminals in line, a pad at either end taking the wire
 // across the span it shares with the other.
 bool insert_term_pair_wire(term_typ* a, term_typ* b, int mode);
+// The straight run from each pad exit pin to its pad, laid before the
+// channels take their tracks so that no other net's run is put across it;
+// a run that meets something is left to the maze router.  The runs laid.
+int lay_pad_exit_wires();
 // An L-shaped wire between two terminals of a connection, its corner where
 // the leg leaving each terminal across its edge (along y from a horizontal
 // edge) meets the other's line; a via at the corner when their layers

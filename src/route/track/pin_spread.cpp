@@ -141,6 +141,8 @@ int slide_terminal(term_typ* t, bool horizontal, int32_t position, int32_t width
 
 bool slide_terminal_to(term_typ* t, bool horizontal, int32_t position, bool test_conflicts, bool keep) {
   if ((horizontal ? t->x : t->y) == position) return true;
+  // A pad's exit pin stays in line with the pad, where the cut put it.
+  if (is_pad_exit_pin(t)) return false;
   spread_remake_wire_rules(t);
   for (shape_typ* s = t->shape; s; s = s->next)
     if (!move_shape_to(s, horizontal, position, spread_shape_extent(s, horizontal) / 2, test_conflicts, keep)) return false;

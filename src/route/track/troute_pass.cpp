@@ -75,6 +75,7 @@ void partition_wires() {
 // Steps 2 to 10: the sweep.  False when it stopped after partitioning.
 bool sweep() {
   troute_checkpoint(nullptr, 41);
+  forget_laid_pad_exits();
   if (groute.tile_size <= 0) groute_choose_tile_size();
   time_level(1, nullptr, nullptr);
   const long start = static_cast<long>(std::time(nullptr));
@@ -127,6 +128,8 @@ void complete_with_maze_router() {
   run_pass(kKindRoute);
   if (!completion_repaired) repair_after_completion();
   troute_state.flags &= ~troute_flag::kCompleting;
+  // Later passes route over the points as over any other.
+  forget_laid_pad_exits();
   route_params.route_passes = passes;
   route_params.clean_passes = clean;
 }
@@ -371,6 +374,7 @@ void order_edge_pins() {
       }
     }
     troute_checkpoint(nullptr, 3);
+    lay_pad_exit_wires();
     assign_segment_channels(done);
     troute_checkpoint(nullptr, 4);
     separate_edge_pins(edges);

@@ -25,6 +25,7 @@
 #include "geometry/shape.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
+#include "route/cleanup/outline_sides.h"
 #include "route/maze/path_drawing.h"
 #include "route/track/troute_state.h"
 #include "runtime/links.h"
@@ -41,6 +42,19 @@ namespace {
 std::unordered_map<const term_typ*, const shape_typ*>& edge_pins() {
   static std::unordered_map<const term_typ*, const shape_typ*> map;
   return map;
+}
+
+// The edge pins put at pads' exits, with the shape each had then and the
+// pad's terminal.
+struct exit_pin_record {
+  const shape_typ* shape = nullptr;
+  term_typ* pin = nullptr;
+  term_typ* pad = nullptr;
+  bool along_x = false;
+};
+std::unordered_map<const term_typ*, exit_pin_record>& pad_exit_pins() {
+  static std::unordered_map<const term_typ*, exit_pin_record> pins;
+  return pins;
 }
 
 int loop_reports = 0;
@@ -221,20 +235,131 @@ bool eligible(const wire_typ* w) {
   return w->shape == nullptr;
 }
 
-// Stand-in until the troute completion keeps the straight run laid from a
-// pad to its exit pin and routes on from the pin without taking the way of
-// a neighbouring net: no pad exit is cut.  The pad-exit box of a point
-// gpath is the line just outside the pad's clearance on the side the pad is
-// left by; a pad held as pieces is to be taken whole (its first piece is a
-// sliver at its edge).  Cut at the global point, the exit pin must stay
-// there: a column channel slid it along the pad's line past another part's
-// pad, and the straight piece from the pad had no way left.  Kept there,
-// its run to the tile's centre takes the column another net's run used.
-// With the pin one width off the clearance line and the straight run laid
-// before the channels are packed, the sweep leaves the exit its room, but
-// the completion's reroutes around it then wall in the piece beyond the
-// pin, or take the laid run back and cross a neighbour's straight way.
-bool pad_exit_box(const wire_typ*, const gpath_typ*, int32_t[4]) { return false; }
+// A pad exit: the line just outside the pad's clearance on the side the
+// pad is left by, across the point gpath, and the span of the pad across
+// that line.
+struct pad_exit {
+  int32_t box[4] = {0, 0, 0, 0};
+  int32_t across_lo = 0, across_hi = 0;
+  int dir = 0;
+  term_typ* pad = nullptr;
+};
+
+bool boxes_overlap_area(const shape_typ* a, const shape_typ* b) {
+  return a->xlo < b->xhi && b->xlo < a->xhi && a->ylo < b->yhi && b->ylo < a->yhi;
+}
+
+// The first shape of the terminal on the gpath's layers that overlaps the
+// gpath with positive area.
+const shape_typ* pad_under_gpath(const term_typ* t, const gpath_typ* g) {
+  if (!t) return nullptr;
+  int lo = 0, hi = 0;
+  get_gpath_layers(g, &lo, &hi);
+  if (!lo) lo = g->zlo, hi = g->zhi;
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->zlo >= lo && s->zhi <= hi && boxes_overlap_area(s, g)) return s;
+  return nullptr;
+}
+
+bool pin_or_smd(const term_typ* t) { return t && (t->node() == PIN || t->node() == SMD); }
+
+// The pad clearance of the rule of the pad's layer, scaled as the
+// design's clearances are.
+int32_t pad_exit_clearance(int layer) {
+  const layer_typ* l = layer >= 1 ? layer_record(layer) : nullptr;
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  int32_t b = r ? std::max<int32_t>(r->clearance[RULE_WIRE][RULE_PIN], 0) : 0;
+  if (clearance_scale_factor != 0.0) b = static_cast<int32_t>(b * clearance_scale_factor);
+  return b;
+}
+
+// The pad exit of a point gpath lying on a pad of one of the connection's
+// terminals, between the walk's neighbours (and inside the area): the line
+// at the pad's clearance on its one exit side, clamped into the gpath and
+// never past the global point; the gpath takes the direction toward the
+// pad.  False without a single exit side.
+bool pad_exit_box(const wire_typ* c, gpath_typ* g, const gpath_typ* previous, const gpath_typ* next,
+                  const troute_area* area, pad_exit* out) {
+  if (g->xpt != g->xsize || g->ypt != g->ysize) return false;
+  if (previous && !boxes_overlap_area(g, previous)) return false;
+  if (next && !boxes_overlap_area(g, next)) return false;
+  if (area && !(g->xlo < area->xhi && area->xlo < g->xhi && g->ylo < area->yhi && area->ylo < g->yhi)) return false;
+  term_typ* owner = c->from;
+  const shape_typ* pad = pad_under_gpath(c->from, g);
+  if (!pad || (!pin_or_smd(c->from) && pin_or_smd(c->to))) {
+    if (const shape_typ* other = pad_under_gpath(c->to, g)) pad = other, owner = c->to;
+  }
+  if (!pad) return false;
+  const int32_t b = pad_exit_clearance(pad->zlo);
+  // A pad held as pieces (a round pad as the stack of rectangles covering
+  // it) is the box of its pieces on the layer, left by the side they agree
+  // on: the first piece alone put the line inside the pad's copper.
+  box_typ whole(pad->xlo, pad->ylo, pad->xhi, pad->yhi);
+  int side = 0;
+  for (const shape_typ* s = owner->shape; s; s = s->next) {
+    if (s->zlo != pad->zlo || s->zhi != pad->zhi) continue;
+    whole.xlo = std::min(whole.xlo, s->xlo), whole.ylo = std::min(whole.ylo, s->ylo);
+    whole.xhi = std::max(whole.xhi, s->xhi), whole.yhi = std::max(whole.yhi, s->yhi);
+    side |= pin_shape_exit_sides(owner, owner->component(), s, nullptr, nullptr);
+  }
+  const box_typ* padbox = &whole;
+  using namespace escape_side;
+  pad_exit e;
+  switch (side) {
+    case kLeft: {
+      const int32_t x = std::min(g->xpt, std::max(g->xlo, padbox->xlo - b));
+      e = {{x, g->ylo, x, g->yhi}, padbox->ylo, padbox->yhi, DIR_E};
+      break;
+    }
+    case kRight: {
+      const int32_t x = std::max(g->xpt, std::min(g->xhi, padbox->xhi + b));
+      e = {{x, g->ylo, x, g->yhi}, padbox->ylo, padbox->yhi, DIR_W};
+      break;
+    }
+    case kBottom: {
+      const int32_t y = std::min(g->ypt, std::max(g->ylo, padbox->ylo - b));
+      e = {{g->xlo, y, g->xhi, y}, padbox->xlo, padbox->xhi, DIR_N};
+      break;
+    }
+    case kTop: {
+      const int32_t y = std::max(g->ypt, std::min(g->yhi, padbox->yhi + b));
+      e = {{g->xlo, y, g->xhi, y}, padbox->xlo, padbox->xhi, DIR_S};
+      break;
+    }
+    default:
+      return false;
+  }
+  // The pad's span, within the gpath.
+  const bool across_y = e.dir == DIR_E || e.dir == DIR_W;
+  // Only a global point beyond the pad's clearance on its exit side is cut:
+  // the global path then leaves the pad that way.
+  if ((across_y ? e.box[0] : e.box[1]) != (across_y ? g->xpt : g->ypt)) return false;
+  // The pin then stands just off the clearance line, not at the global
+  // point: the straight run from the pad is laid before the channels are
+  // packed, and a run out to the point took the row or column other nets'
+  // runs needed.
+  {
+    const int32_t o = layer_rule_width(pad->zlo);
+    int32_t line = 0;
+    switch (e.dir) {
+      case DIR_E: line = std::max(g->xlo, padbox->xlo - b) - o; break;
+      case DIR_W: line = std::min(g->xhi, padbox->xhi + b) + o; break;
+      case DIR_N: line = std::max(g->ylo, padbox->ylo - b) - o; break;
+      default: line = std::min(g->yhi, padbox->yhi + b) + o; break;
+    }
+    const int32_t point = across_y ? g->xpt : g->ypt;
+    if ((e.dir == DIR_E || e.dir == DIR_N) ? line < point : line > point) line = point;
+    if (across_y) e.box[0] = e.box[2] = line;
+    else e.box[1] = e.box[3] = line;
+  }
+  e.across_lo = std::max(e.across_lo, across_y ? g->ylo : g->xlo);
+  e.across_hi = std::min(e.across_hi, across_y ? g->yhi : g->xhi);
+  if (e.across_lo > e.across_hi) return false;
+  g->setDir(e.dir);
+  e.pad = owner;
+  *out = e;
+  return true;
+}
 
 // The loop search: a depth-first walk over the net's terminals.
 struct loop_walk {
@@ -297,9 +422,68 @@ bool is_plain_terminal(const term_typ* t) {
   return (k == METAL || k == PIN || k == XYZ || k == VIA || k == SMD) && !is_edge_pin(t);
 }
 
-void clear_edge_pin_mark(const term_typ* t) { edge_pins().erase(t); }
+bool is_pad_exit_pin(const term_typ* t) {
+  if (!is_edge_pin(t)) return false;
+  auto it = pad_exit_pins().find(t);
+  return it != pad_exit_pins().end() && t->shape == it->second.shape;
+}
 
-void forget_edge_pins() { edge_pins().clear(); }
+void clear_edge_pin_mark(const term_typ* t) {
+  edge_pins().erase(t);
+  pad_exit_pins().erase(t);
+}
+
+std::vector<pad_exit_link> pad_exit_links() {
+  std::vector<pad_exit_link> pairs;
+  for (const auto& [pin, record] : pad_exit_pins())
+    if (record.pad && is_pad_exit_pin(pin)) pairs.push_back({record.pin, record.pad, record.along_x});
+  // The map's order is no order: the wires are laid by position.
+  std::sort(pairs.begin(), pairs.end(), [](const pad_exit_link& a, const pad_exit_link& b) {
+    if (a.pin->x != b.pin->x) return a.pin->x < b.pin->x;
+    if (a.pin->y != b.pin->y) return a.pin->y < b.pin->y;
+    return a.pad->x != b.pad->x ? a.pad->x < b.pad->x : a.pad->y < b.pad->y;
+  });
+  return pairs;
+}
+
+namespace {
+struct laid_exit {
+  int32_t x = 0, y = 0;
+  const net_typ* net = nullptr;
+};
+std::unordered_map<const term_typ*, laid_exit>& laid_pad_exits() {
+  static std::unordered_map<const term_typ*, laid_exit> exits;
+  return exits;
+}
+bool laid_pad_exits_held = true;
+}  // namespace
+
+void note_laid_pad_exit(const term_typ* pin) {
+  if (pin) laid_pad_exits()[pin] = {pin->x, pin->y, pin->net()};
+}
+
+bool is_laid_pad_exit(const term_typ* t) {
+  if (!t) return false;
+  auto it = laid_pad_exits().find(t);
+  return it != laid_pad_exits().end() && it->second.x == t->x && it->second.y == t->y && it->second.net == t->net();
+}
+
+void forget_laid_pad_exits() {
+  laid_pad_exits().clear();
+  laid_pad_exits_held = true;
+}
+
+void hold_laid_pad_exits(bool on) { laid_pad_exits_held = on; }
+
+bool completion_leaves_from_pin(const term_typ* t) {
+  return laid_pad_exits_held && (troute_state.flags & troute_flag::kCompleting) && is_laid_pad_exit(t);
+}
+
+void forget_edge_pins() {
+  edge_pins().clear();
+  pad_exit_pins().clear();
+  forget_laid_pad_exits();
+}
 
 partition_grid current_partition_grid() {
   const design_box b = pcb_boundary_box();
@@ -610,6 +794,26 @@ int cut_connection(wire_typ* c, int32_t xlo, int32_t ylo, int32_t xhi, int32_t y
 }
 
 namespace {
+
+// The cut at a pad exit: an edge pin on the exit line, as wide as the
+// pad's span across it, so that the piece to the pad runs straight out of
+// it and the pin-order code finds the pin in line with the pad rather than
+// at the global point beside it.
+int cut_at_pad_exit(wire_typ* c, gpath_typ* g, const pad_exit& exit) {
+  const int layer = gpath_low_layer(g);
+  const int32_t o = layer_rule_width(layer);
+  // A wire anywhere on the pin stays inside the pad's sides.
+  pad_exit e = exit;
+  const int32_t half = o / 2;
+  if (e.across_hi - e.across_lo >= 2 * half) e.across_lo += half, e.across_hi -= half;
+  else e.across_lo = e.across_hi = static_cast<int32_t>((int64_t{e.across_lo} + e.across_hi) / 2);
+  const box_typ box = e.dir == DIR_E || e.dir == DIR_W ? box_typ(e.box[0] - o, e.across_lo, e.box[0] + o, e.across_hi)
+                                                      : box_typ(e.across_lo, e.box[1] - o, e.across_hi, e.box[1] + o);
+  cut_gpath_at(c, c->gpaths, box, layer, nullptr);
+  if (term_typ* p = find_edge_pin(c->net(), box, layer)) pad_exit_pins()[p] = {p->shape, p, exit.pad, exit.dir == DIR_E || exit.dir == DIR_W};
+  return 1;
+}
+
 // Grid cells take routed connections too.
 bool partition_eligible(const wire_typ* w) {
   if (!w || w->state() == WIRE_DELETED || w->fixed() || !w->gpaths) return false;
@@ -894,16 +1098,20 @@ int partition_along_gpaths(const troute_area* area, bool area_filter, bool remov
       gpath_typ* first = nullptr;
       gpath_typ* last = nullptr;
       if (!prepare_gpath_walk(c, &copy, run, &first, &last)) continue;
-      for (gpath_typ* g = first; g && c->state() != WIRE_DELETED; g = g->nextGPath()) {
+      const gpath_typ* previous = nullptr;
+      for (gpath_typ* g = first; g && c->state() != WIRE_DELETED; previous = g, g = g->nextGPath()) {
         const bool ends = g == last;
         // A last gpath passed over lets the walk go on to the chain's end.
         if (!gpath_one_layer(g)) continue;
         if (area && !(g->xlo <= area->xhi && g->xhi >= area->xlo && g->ylo <= area->yhi && g->yhi >= area->ylo))
           continue;
-        int32_t box[4];
         const bool point = g->dir() == DIR_NONE || (g->xpt == g->xsize && g->ypt == g->ysize);
-        if (point ? pad_exit_box(c, g, box) : run_box(c, g, area, run, box))
+        if (point) {
+          pad_exit e;
+          if (pad_exit_box(c, g, previous, ends ? nullptr : g->nextGPath(), area, &e)) cuts += cut_at_pad_exit(c, g, e);
+        } else if (int32_t box[4]; run_box(c, g, area, run, box)) {
           cuts += cut_connection(c, box[0], box[1], box[2], box[3], g);
+        }
         if (ends) break;
       }
       if (copy) delete_gpath_chain(copy, false);

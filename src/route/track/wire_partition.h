@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct gpath_typ;
 struct net_typ;
@@ -26,6 +27,30 @@ bool is_edge_pin(const term_typ* t);
 bool is_flagged_pad_term(const term_typ* t);
 // A METAL, PIN, XYZ, VIA or SMD terminal that is not an edge pin.
 bool is_plain_terminal(const term_typ* t);
+// An edge pin a cut put at a pad's exit: the piece from the pad runs
+// straight to it along the pad's exit side.
+bool is_pad_exit_pin(const term_typ* t);
+// A pad exit pin, the terminal of its pad, and whether the piece between
+// them leaves the pad along x.
+struct pad_exit_link {
+  term_typ* pin = nullptr;
+  term_typ* pad = nullptr;
+  bool along_x = false;
+};
+// Every pad exit pin whose mark holds, by position.
+std::vector<pad_exit_link> pad_exit_links();
+// A pad exit pin whose straight run to its pad was laid: it stays known
+// as such when it is turned into a point for the completion, which goes on
+// from it.  Only the terminal's identity is kept, with its place and net,
+// so that a terminal made later at a freed address is not taken for it.
+void note_laid_pad_exit(const term_typ* pin);
+bool is_laid_pad_exit(const term_typ* t);
+void forget_laid_pad_exits();
+// While the completion holds to the laid exits (the default), a search
+// from or to one leaves from the pin alone; let go, it leaves from the
+// pin's whole copper as from any terminal.
+void hold_laid_pad_exits(bool on);
+bool completion_leaves_from_pin(const term_typ* t);
 // The edge pin becomes a plain terminal (its marks go).
 void clear_edge_pin_mark(const term_typ* t);
 // A new design: no terminal is an edge pin.

@@ -781,6 +781,59 @@ INSTANTIATE_TEST_SUITE_P(
                       stray_row{"on the pad it is wired to", 2100, 5500, true},
                       stray_row{"beside the pad, clear of it", 2400, 5500, false}));
 
+// An exit pin whose straight run out of its pad was laid stays known as
+// such once it is a plain point for the completion; the completion leaves
+// from it alone only while it runs and holds to the laid exits, and a
+// terminal elsewhere, of another net or after the exits are forgotten (a
+// new sweep or design) is not taken for it.
+struct laid_exit_row {
+  const char* what;
+  bool completing, held, moved, other_net, forgotten;
+  bool leaves_from_pin;
+};
+
+void PrintTo(const laid_exit_row& r, std::ostream* os) { *os << r.what; }
+
+class LaidExitTable : public PinOrder, public ::testing::WithParamInterface<laid_exit_row> {};
+
+TEST_P(LaidExitTable, TheCompletionLeavesFromALaidExitPinAlone) {
+  const laid_exit_row& r = GetParam();
+  net_typ* a = net_named("A");
+  wire_typ* w = only_connection(a);
+  const bool from_left = w->from->x < w->to->x;
+  give_gpath(w, from_left ? 2000 : 22000, 5120, from_left ? 22000 : 2000, 5120, from_left ? DIR_E : DIR_W);
+  partition_in_area(nullptr);
+  term_typ* pin = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (is_edge_pin(t) && t->x == 4096) pin = t;
+  ASSERT_NE(pin, nullptr);
+  note_laid_pad_exit(pin);
+  demote_edge_pin(pin);
+  ASSERT_EQ(pin->node(), XYZ);
+  if (r.forgotten) forget_laid_pad_exits();
+  const int32_t x = pin->x;
+  if (r.moved) pin->x += 100;
+  net_typ* const own = pin->net();
+  if (r.other_net) pin->setNet(net_named("B"));
+  if (r.completing) troute_state.flags |= troute_flag::kCompleting;
+  hold_laid_pad_exits(r.held);
+  EXPECT_EQ(completion_leaves_from_pin(pin), r.leaves_from_pin);
+  EXPECT_EQ(is_laid_pad_exit(pin), !r.moved && !r.other_net && !r.forgotten);
+  hold_laid_pad_exits(true);
+  troute_state.flags &= ~troute_flag::kCompleting;
+  pin->setNet(own);
+  pin->x = x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaidExitTable,
+    ::testing::Values(laid_exit_row{"completing", true, true, false, false, false, true},
+                      laid_exit_row{"no completion running", false, true, false, false, false, false},
+                      laid_exit_row{"the exits let go", true, false, false, false, false, false},
+                      laid_exit_row{"a terminal elsewhere", true, true, true, false, false, false},
+                      laid_exit_row{"a terminal of another net", true, true, false, true, false, false},
+                      laid_exit_row{"the exits forgotten", true, true, false, false, true, false}));
+
 // A's run along row 3 with its middle piece gone: nothing leads from one
 // edge pin to the other, so only the line through the row brings the two
 // edges into one segment, and only under new partitioning.

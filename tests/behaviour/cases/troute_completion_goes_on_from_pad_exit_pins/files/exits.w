@@ -1,0 +1,61 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net N0 
+ (wire (path L1 100  13750 6200 12967 6200 12967 6430)
+    (net N0 ))
+ (wire (path L2 100  13197 6430 13197 4600)
+    (net N0 ))
+ (wire (path L1 100  6200 4600 13197 4600)
+    (net N0 ))
+ (wire (path L1 100  12967 6430 13197 6430)
+    (net N0 ))
+ (wire (path L1 100  4250 6220 4250 6430 12967 6430)
+    (net N0 ))
+ (wire (path L1 100  14000 4600 13197 4600)
+    (net N0 ))
+   (via via20 13197 4600 (net N0 ))
+   (via via20 13197 6430 (net N0 ))
+# Net N1 
+ (wire (path L1 100  4000 3800 3520 3800)
+    (net N1 ))
+ (wire (path L1 100  3520 4748 3520 5400 4000 5400)
+    (net N1 ))
+ (wire (path L2 100  3520 3800 3520 4748)
+    (net N1 ))
+   (via via20 3520 3800 (net N1 ))
+   (via via20 3520 4748 (net N1 ))
+# Net N2 
+ (wire (path L1 100  15750 3779 14250 3779)
+    (net N2 ))
+ (wire (path L1 100  15750 4580 15570 4580 15570 4276)
+    (net N2 ))
+ (wire (path L1 100  15570 4276 15770 4276 15770 3820)
+    (net N2 ))
+ (wire (path L1 100  6250 5380 6250 5015 14430 5015
+     14430 4276 15570 4276)
+    (net N2 ))
+# Net N3 
+ (wire (path L1 100  15750 5379 14250 5379)
+    (net N3 ))
+ (wire (path L2 100  13477 5700 13427 5700 13427 6840
+     12687 6840 12687 6150)
+    (net N3 ))
+ (wire (path L1 100  14000 5400 13520 5400 13520 5700
+     13477 5700)
+    (net N3 ))
+ (wire (path L1 100  6200 6200 12687 6200 12687 6150)
+    (net N3 ))
+   (via via20 12687 6150 (net N3 ))
+   (via via20 13477 5700 (net N3 ))
+# Net N4 
+ (wire (path L1 100  14586 6200 16000 6200)
+    (net N4 ))
+ (wire (path L2 100  14586 2048 14586 6200)
+    (net N4 ))
+ (wire (path L1 100  6250 3780 8192 3780 8192 2048
+     14586 2048)
+    (net N4 ))
+   (via via20 14586 2048 (net N4 ))
+   (via via20 14586 6200 (net N4 ))
+)
