@@ -14,10 +14,13 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/component.h"
 #include "geometry/shape.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/route/pick_object.h"
+#include "place/commands/place_ops.h"
+#include "place/model/place_conflicts.h"
 #include "rules/via_grid.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -257,6 +260,18 @@ wire_typ* wire_of_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return nullptr;
 }
 
+// A component whose body lies under the box (where no wire or pad with
+// wiring does).
+place_typ* component_of_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  std::vector<shape_typ*> touching;
+  plc_find_touching_in_box(&touching, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  for (shape_typ* s : touching)
+    if (s->objKind() == OBJ_COMPONENT && s->component()) return s->component();
+  for (shape_typ* s : touching)
+    if (s->objKind() == OBJ_TERM && s->term() && s->term()->component()) return s->term()->component();
+  return nullptr;
+}
+
 void update_copy_base_term() {
   std::vector<wire_typ*> path = template_path();
   template_ends e;
@@ -463,11 +478,12 @@ wire_typ* fit_copied_path(const std::vector<wire_typ*>& path, chain c, const tem
   int32_t ox = e.ex - e.to->x, oy = e.ey - e.to->y;
   if (mirror) mirror_about(0, 0, mirror, &ox, &oy);
   const int32_t tex = b->x + ox, tey = b->y + oy;
+  const bool ran_end_to_end = c.front().x1 == e.from->x && c.front().y1 == e.from->y && c.back().x2 == e.to->x &&
+                              c.back().y2 == e.to->y;
   translate(c, tsx - c.front().x1, tsy - c.front().y1);
   // Stand-in until the router's segment move serves copied chains: the
   // shifted fit moves the chain whole and bends only its two end
   // segments onto the target's points.
-  const bool ran_end_to_end = c.front().x1 == tsx && c.front().y1 == tsy;
   if (ran_end_to_end || !exact) {
     const bool start_off = c.front().x1 != tsx || c.front().y1 != tsy;
     const bool end_off = c.back().x2 != tex || c.back().y2 != tey;
@@ -702,6 +718,155 @@ bool copy_to_targets(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return any;
 }
 
+
+// -- fanout copy --------------------------------------------------------------------
+
+bool usable_pin(const term_typ* pin) { return pin->net() && !power_skipped(pin->net()); }
+
+bool has_fanout(const wire_typ* w) { return (w->attributes & wire_attr::kFanout) != 0; }
+
+void set_fanout_mark(place_typ* c) {
+  if (!(c->place_info & 4)) plc_undoable_set_place_info(c, static_cast<uint8_t>(c->place_info | 4));
+}
+
+wire_typ* first_link(term_typ* t) {
+  t->rebuildLinks();
+  link_typ* l = t->wireLinks();
+  return l ? static_cast<wire_typ*>(l->item) : nullptr;
+}
+
+// The pin of the target at the source pin's place moved by (dx, dy), with
+// pad shapes on the same layers.
+term_typ* match_target_pin(term_typ* pin, place_typ* target, int32_t dx, int32_t dy) {
+  const shape_typ* pad = pin->shape;
+  if (!pad) return nullptr;
+  for (shape_typ* s : pick_shapes(pad->xlo + dx, pad->ylo + dy, pad->xhi + dx, pad->yhi + dy, OBJ_TERM, false)) {
+    term_typ* t = s->term();
+    if (t && t->component() == target && s->zlo == pad->zlo && s->zhi == pad->zhi) return t;
+  }
+  return nullptr;
+}
+
+// The copy of the template's via placed for the target pin, the target
+// connection re-ended so that the copy runs from the pin to the via; the
+// connection the copy is made on, none when the via cannot stand.
+wire_typ* split_for_via_copy(wire_typ* connection, term_typ* pin, const template_ends& e) {
+  const bool via_at_to = via_end(e.to);
+  if (!via_at_to && !via_end(e.from)) return nullptr;
+  term_typ* tv = via_at_to ? e.to : e.from;
+  term_typ* tp = via_at_to ? e.from : e.to;
+  int32_t vx = pin->x + (tv->x - tp->x), vy = pin->y + (tv->y - tp->y);
+  if (tv->node() == VIA && tv->p_pads) {
+    int32_t xs = -1, ys = -1, xo = 0, yo = 0;
+    get_via_grid(tv->p_pads, &xs, &ys, &xo, &yo);
+    auto snap = [](int32_t v, int32_t step, int32_t off) {
+      return step <= 0 ? v : static_cast<int32_t>(off + std::round(static_cast<double>(v - off) / step) * step);
+    };
+    vx = snap(vx, xs, xo), vy = snap(vy, ys, yo);
+  }
+  term_typ* via = copy_via_terminal(connection, vx, vy, tv);
+  if (!via) return nullptr;
+  // Stand-in until a power net's connection looping on one terminal is
+  // served: such a loop is re-ended like any other connection.
+  if (via_at_to) {
+    wire_typ* target = irtu_create_wire(connection->termFrom(), via, connection, true, 0);
+    irtu_WireSetTermfrom(connection, via, true, true);
+    return target;
+  }
+  irtu_create_wire(via, connection->termTo(), connection, true, 0);
+  irtu_WireSetTermto(connection, via, true, true);
+  return connection;
+}
+
+// One source pin's fanout copied onto the target pin; false (everything
+// undone but nothing else) when it cannot be.
+bool copy_pin_fanout(term_typ* source_pin, wire_typ* source_wire, term_typ* target_pin) {
+  wire_typ* connection = first_link(target_pin);
+  if (!target_pin->net() || !live_wire(connection) || connection->shape) return false;
+  std::vector<wire_typ*> path = wire_path_through_vias(source_wire);
+  if (path.front()->termFrom() != source_pin) reverse_wire_path(path);
+  template_ends e;
+  if (!find_template_ends(path, 0, &e)) return false;
+  if (connection->termFrom() != target_pin) irtu_WireInvert(connection);
+  wire_typ* target = split_for_via_copy(connection, target_pin, e);
+  if (!target) return false;
+  chain c = build_copy_shapes(path, 0);
+  if (c.empty() || !term_reaches_layer(target_pin, c.front().layer)) return false;
+  wire_typ* made = nullptr;
+  for (bool exact : {true, false})
+    if ((made = fit_copied_path(path, c, e, target, exact, 0))) break;
+  if (!made) return false;
+  if (made->termTo() == target_pin) irtu_WireInvert(made);
+  set_fanout_mark(target_pin->component());
+  irtu_WireSetType(made, static_cast<uint16_t>(made->attributes | wire_attr::kFanout));
+  return true;
+}
+
+void copy_fanout_to_components(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  place_typ* source = current()->pick_place;
+  // The templates: every routed wire between a usable pin and a via.
+  for (term_typ* pin = source->pins; pin; pin = pin->next_in_list) {
+    if (!usable_pin(pin)) continue;
+    pin->rebuildLinks();
+    for (link_typ* l = pin->wireLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!routed(w) || has_fanout(w)) continue;
+      const term_typ* other = w->otherEnd(pin);
+      if (other && other->node() == VIA) irtu_WireSetType(w, static_cast<uint16_t>(w->attributes | wire_attr::kFanout));
+    }
+  }
+  bool any_template = false;
+  for (term_typ* pin = source->pins; pin && !any_template; pin = pin->next_in_list) {
+    if (!usable_pin(pin)) continue;
+    for (link_typ* l = pin->rebuildLinks(); l; l = l->next)
+      if (auto* w = static_cast<wire_typ*>(l->item); routed(w) && has_fanout(w)) any_template = true;
+  }
+  if (!any_template) {
+    emit_message("noFanoutTemplatePicked");
+    return;
+  }
+  set_fanout_mark(source);
+  std::vector<shape_typ*> touching;
+  plc_find_touching_in_box(&touching, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  std::vector<place_typ*> targets;
+  for (shape_typ* s : touching) {
+    place_typ* c = s->objKind() == OBJ_COMPONENT ? s->component()
+                   : s->objKind() == OBJ_TERM && s->term() ? s->term()->component()
+                                                            : nullptr;
+    if (c && c != source && std::find(targets.begin(), targets.end(), c) == targets.end()) targets.push_back(c);
+  }
+  if (targets.empty()) {
+    emit_message("noCopyTargetComp");
+    return;
+  }
+  int copies = 0;
+  for (place_typ* target : targets) {
+    bool routed_already = false;
+    for (term_typ* pin = target->pins; pin && !routed_already; pin = pin->next_in_list) {
+      if (!usable_pin(pin)) continue;
+      for (link_typ* l = pin->rebuildLinks(); l; l = l->next)
+        if (routed(static_cast<wire_typ*>(l->item))) routed_already = true;
+    }
+    if (routed_already) continue;
+    const int32_t dx = target->x - source->x, dy = target->y - source->y;
+    for (term_typ* pin = source->pins; pin; pin = pin->next_in_list) {
+      if (!usable_pin(pin)) continue;
+      wire_typ* w = first_link(pin);
+      if (!routed(w)) continue;
+      term_typ* target_pin = match_target_pin(pin, target, dx, dy);
+      if (!target_pin) continue;
+      ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+      if (copy_pin_fanout(pin, w, target_pin)) {
+        release_checkpoint(checkpoint);
+        ++copies;
+      } else {
+        restore_checkpoint(checkpoint);
+      }
+    }
+  }
+  if (copies == 0) emit_message("cannotCopyPath");
+}
+
 void command_start(const char* word) {
   begin_copy_route_command(word);
 }
@@ -767,6 +932,18 @@ int copy_route_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   discard_states();
   wire_typ* w = wire_of_pick(x1, y1, x2, y2);
+  place_typ* component = w ? nullptr : component_of_pick(x1, y1, x2, y2);
+  if (component) {
+    release_checkpoint(checkpoint);
+    irt_edit_state* s = irt_new_edit_state(0);
+    irt_set_edit_state(s);
+    irt_set_num_bus_wires(1);
+    irt_set_first_last_states(s, s);
+    irt_set_state_ptr(s, 0, true);
+    irt_set_pick_place(component);
+    command_end();
+    return 0;
+  }
   if (!w) {
     restore_checkpoint(checkpoint);
     if (trace_output_on) out_printf("## No pick\n");
@@ -804,6 +981,11 @@ int copy_route_copy(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   command_start("edit_copy");
   irtu_PrintMessage("edit copy");
   irt_edit_state* s = current();
+  if (s && s->pick_place) {
+    copy_fanout_to_components(x1, y1, x2, y2);
+    command_end();
+    return 0;
+  }
   if (s && s->pick_wire && edit_copy().pick_copy_mode == 1) {
     wire_typ* w = wire_of_pick(x1, y1, x2, y2);
     if (w && extend_template(w)) {
