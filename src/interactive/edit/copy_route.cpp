@@ -603,7 +603,9 @@ term_typ* prepare_target_ends(wire_typ* w, const template_ends& e, int mirror) {
   const int t = via_end_count(e.from, e.to), g = via_end_count(a, b);
   if (t == 0 && g == 0) return b;
   if (t > 0 && t == g) {
-    const int64_t wdx = b->x - a->x, wdy = b->y - a->y, tdx = e.to->x - e.from->x, tdy = e.to->y - e.from->y;
+    int32_t tx = e.to->x - e.from->x, ty = e.to->y - e.from->y;
+    if (mirror) mirror_about(0, 0, mirror, &tx, &ty);
+    const int64_t wdx = b->x - a->x, wdy = b->y - a->y, tdx = tx, tdy = ty;
     const bool same_signs = (wdx == 0 || tdx == 0 || sign(wdx) == sign(tdx)) && (wdy == 0 || tdy == 0 || sign(wdy) == sign(tdy));
     const bool kinds = (same_via_kind(a, e.from) || a->node() == e.from->node()) &&
                        (same_via_kind(b, e.to) || b->node() == e.to->node());
@@ -638,7 +640,7 @@ bool copy_one_target(uint32_t target_id, bool shifted_first, int mirror) {
   term_typ* far = prepare_target_ends(w, e, mirror);
   if (!far) return false;
   term_typ* a = w->termFrom();
-  if (!directions_parallel(far->x - a->x, far->y - a->y, e.to->x - e.from->x, e.to->y - e.from->y)) return false;
+  if (!directions_parallel(far->x - a->x, far->y - a->y, e.ex - e.sx, e.ey - e.sy)) return false;
   // A target that runs against the template takes the template the other
   // way round.
   const int64_t wdx = far->x - a->x, wdy = far->y - a->y, tdx = e.ex - e.sx, tdy = e.ey - e.sy;
