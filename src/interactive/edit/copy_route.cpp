@@ -229,16 +229,28 @@ void discard_states() {
   }
 }
 
-void new_template_state(wire_typ* wire) {
-  irt_edit_state* s = irt_new_edit_state(0);
-  irt_set_edit_state(s);
-  irt_set_num_bus_wires(1);
-  irt_set_first_last_states(s, s);
-  irt_set_state_ptr(s, 0, true);
-  irt_set_pick_wire(wire, false);
-  irt_set_pick_extend_wire(wire);
-  irt_set_template_wire(wire);
+// One edit state per template wire, linked in order, the first current.
+void new_template_states(const std::vector<wire_typ*>& wires) {
+  std::vector<irt_edit_state*> states;
+  for (size_t i = 0; i < wires.size(); ++i) {
+    irt_edit_state* s = irt_new_edit_state(0);
+    if (states.empty()) irt_set_edit_state(s);
+    else irt_set_next_state(states.back(), s);
+    states.push_back(s);
+  }
+  irt_set_num_bus_wires(static_cast<int32_t>(states.size()));
+  irt_set_first_last_states(states.front(), states.back());
+  for (size_t i = 0; i < states.size(); ++i) {
+    irt_set_state_ptr(states[i], static_cast<int32_t>(i), true);
+    irt_set_state_index(static_cast<int32_t>(i));
+    irt_set_pick_wire(wires[i], false);
+    irt_set_pick_extend_wire(wires[i]);
+    irt_set_template_wire(wires[i]);
+  }
+  irt_set_state_ptr(states.front(), 0, true);
 }
+void new_template_state(wire_typ* wire) { new_template_states({wire}); }
+
 
 // The first routed wire of the terminal.
 wire_typ* first_routed_wire(term_typ* t) {
@@ -272,6 +284,18 @@ place_typ* component_of_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return nullptr;
 }
 
+// The template wires of a box in the multiple-wire mode: one per net
+// under it (a wire piece's own, or a pad's first routed wire).
+std::vector<wire_typ*> wires_of_group_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  std::vector<wire_typ*> wires;
+  const int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
+  for (shape_typ* s : irt_pick_objects(lx, ly, hx, hy, irt_pick_bits::kRouteMask, false)) {
+    wire_typ* w = s->objKind() == OBJ_WIRE ? s->wire() : s->objKind() == OBJ_TERM && s->term() ? first_routed_wire(s->term()) : nullptr;
+    if (routed(w) && std::find(wires.begin(), wires.end(), w) == wires.end()) wires.push_back(w);
+  }
+  return wires;
+}
+
 void update_copy_base_term() {
   std::vector<wire_typ*> path = template_path();
   template_ends e;
@@ -294,6 +318,66 @@ bool extend_template(wire_typ* wire) {
   irt_set_pick_wire(path.front(), false);
   irt_set_pick_extend_wire(path.back());
   return true;
+}
+
+// The state taken out of the list and emptied.
+void drop_state(irt_edit_state* gone) {
+  irt_edit_state* prev = nullptr;
+  for (irt_edit_state* s = irt_globals().edit_state; s && s != gone; s = s->next) prev = s;
+  irt_edit_state* next = gone->next;
+  if (prev) irt_set_next_state(prev, next);
+  else irt_set_edit_state(next);
+  irt_edit_state* last = irt_globals().last == gone ? prev : irt_globals().last;
+  irt_set_first_last_states(irt_globals().edit_state, last);
+  irt_set_num_bus_wires(irt_globals().num_bus_wires - 1);
+  if (irt_globals().mouse_pick == gone) irt_set_mouse_pick(nullptr);
+  if (irt_state_p == gone) irt_set_state_ptr(irt_globals().edit_state, 0, false);
+  irt_reset_state(gone, 0);
+}
+
+// A new state at the end of the list, current, holding the wire.
+void append_template_state(wire_typ* wire) {
+  irt_edit_state* s = irt_new_edit_state(0);
+  if (irt_edit_state* last = irt_globals().last) irt_set_next_state(last, s);
+  else irt_set_edit_state(s);
+  irt_set_first_last_states(irt_globals().edit_state ? irt_globals().edit_state : s, s);
+  const int32_t index = irt_globals().num_bus_wires;
+  irt_set_num_bus_wires(index + 1);
+  irt_set_state_ptr(s, index, true);
+  irt_set_state_index(index);
+  irt_set_pick_wire(wire, false);
+  irt_set_pick_extend_wire(wire);
+  irt_set_template_wire(wire);
+}
+
+// The objects under the box added to the templates or taken from them: a
+// wire of a template's net that belongs to the template takes that
+// template away, another one extends it; a wire of no template's net
+// starts a template of its own.  1 done, 0 a pad without wires (reported).
+int toggle_pick_objects(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
+  const bool single = edit_copy().pick_copy_mode == 1;
+  for (shape_typ* picked : irt_pick_objects(lx, ly, hx, hy, irt_pick_bits::kRouteMask, false)) {
+    wire_typ* w = picked->objKind() == OBJ_WIRE ? picked->wire()
+                  : picked->objKind() == OBJ_TERM && picked->term() ? first_routed_wire(picked->term())
+                                                                    : nullptr;
+    if (!routed(w)) {
+      if (picked->objKind() == OBJ_TERM) emit_message("noWireOnTerm");
+      return 0;
+    }
+    std::vector<irt_edit_state*> same_net;
+    for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next)
+      if (s->pick_wire && s->pick_wire->net() == w->net()) same_net.push_back(s);
+    for (irt_edit_state* s : same_net) {
+      irt_set_state_ptr(s, s->index, true);
+      const std::vector<wire_typ*> path = template_path();
+      if (std::find(path.begin(), path.end(), w) != path.end()) drop_state(s);
+      else extend_template(w);
+    }
+    if (same_net.empty()) append_template_state(w);
+    if (single) break;
+  }
+  return 1;
 }
 
 // -- the one-shot messages of a copy -------------------------------------------------
@@ -869,6 +953,32 @@ void copy_fanout_to_components(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (copies == 0) emit_message("cannotCopyPath");
 }
 
+// Every template of the group copied at once: each looks for its targets
+// in the box moved by its start's offset from the base terminal, so that
+// one click at the base terminal's target serves the whole group.
+void group_copy(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  irt_edit_state* was = current();
+  const term_typ* base = edit_copy().base_term;
+  std::vector<irt_edit_state*> states;
+  for (irt_edit_state* s = irt_globals().edit_state; s; s = s->next) states.push_back(s);
+  for (irt_edit_state* s : states) {
+    if (!(s->wire_status & 7u)) continue;
+    irt_set_state_ptr(s, s->index, true);
+    int32_t ox = 0, oy = 0;
+    template_ends e;
+    std::vector<wire_typ*> path = template_path();
+    if (base && find_template_ends(path, 0, &e)) {
+      ox = e.sx - base->x, oy = e.sy - base->y;
+      if (edit_copy().mirror) mirror_about(0, 0, edit_copy().mirror, &ox, &oy);
+    }
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    if (copy_to_targets(x1 + ox, y1 + oy, x2 + ox, y2 + oy)) release_checkpoint(checkpoint);
+    else restore_checkpoint(checkpoint);
+  }
+  if (was) irt_set_state_ptr(was, was->index, true);
+  update_copy_base_term();
+}
+
 void command_start(const char* word) {
   begin_copy_route_command(word);
 }
@@ -933,6 +1043,18 @@ int copy_route_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   discard_states();
+  if (edit_copy().pick_copy_mode == 0) {
+    const std::vector<wire_typ*> wires = wires_of_group_pick(x1, y1, x2, y2);
+    if (!wires.empty()) {
+      release_checkpoint(checkpoint);
+      new_template_states(wires);
+      for (wire_typ* g : wires)
+        if (power_skipped(g->net())) emit_message("noPowerNetCopy");
+      update_copy_base_term();
+      command_end();
+      return 0;
+    }
+  }
   wire_typ* w = wire_of_pick(x1, y1, x2, y2);
   place_typ* component = w ? nullptr : component_of_pick(x1, y1, x2, y2);
   if (component) {
@@ -962,19 +1084,16 @@ int copy_route_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 int copy_route_toggle_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   command_start("edit_toggle_pick_copy");
-  // Stand-in until templates of several wires are picked into edit states
-  // of their own: a toggle on a wire of the template's net takes the
-  // template as far as that wire, on any other wire it starts a new
-  // template there.
-  if (wire_typ* w = wire_of_pick(x1, y1, x2, y2)) {
-    if (!extend_template(w)) {
-      discard_states();
-      new_template_state(w);
-    }
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  const int result = toggle_pick_objects(x1, y1, x2, y2);
+  if (result == 1) {
+    release_checkpoint(checkpoint);
+    if (irt_edit_state* first = irt_globals().edit_state) irt_set_state_ptr(first, first->index, true);
     update_copy_base_term();
-  } else if (trace_output_on) {
-    out_printf("## Nothing was picked\n");
+  } else {
+    restore_checkpoint(checkpoint);
   }
+  if (result != 1 && trace_output_on) out_printf("## Nothing was picked\n");
   command_end();
   return 0;
 }
@@ -998,9 +1117,13 @@ int copy_route_copy(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
   once_messages messages;
   once = &messages;
-  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-  if (copy_to_targets(x1, y1, x2, y2)) release_checkpoint(checkpoint);
-  else restore_checkpoint(checkpoint);
+  if (irt_globals().num_bus_wires > 1) {
+    group_copy(x1, y1, x2, y2);
+  } else {
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    if (copy_to_targets(x1, y1, x2, y2)) release_checkpoint(checkpoint);
+    else restore_checkpoint(checkpoint);
+  }
   once = nullptr;
   update_copy_base_term();
   // Stand-in until nets are cleaned after an interactive edit: the copied
