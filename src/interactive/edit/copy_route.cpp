@@ -35,6 +35,60 @@
 #include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
 
+// Each angle in half-turns, a negative one raised by one: parallel unless
+// the two differ by at least a tenth both ways round (18 degrees).
+bool directions_parallel(double dx1, double dy1, double dx2, double dy2) {
+  auto half_turns = [](double dx, double dy) {
+    if (dx == 0) dx = 1;
+    double a = std::atan2(dy, dx) / M_PI;
+    if (a < 0) a += 1;
+    return a;
+  };
+  const double d = std::fabs(half_turns(dx1, dy1) - half_turns(dx2, dy2));
+  return !(d >= 0.1 && 1 - d >= 0.1);
+}
+
+// The chain's first segment moved to start at (x, y) (its last to end
+// there, for the end); the segments after it move with it until one meets
+// its moved predecessor, which is then joined to it where they cross.  A
+// failure leaves the chain as it was.
+bool adjust_fromto(std::vector<copy_segment>& c, bool at_end, int32_t x, int32_t y) {
+  if (c.empty()) return false;
+  const std::vector<copy_segment> before = c;
+  auto turn = [&c] {
+    std::reverse(c.begin(), c.end());
+    for (copy_segment& g : c) std::swap(g.x1, g.x2), std::swap(g.y1, g.y2);
+  };
+  if (at_end) turn();
+  bool done = false;
+  if (c.front().x1 != x || c.front().y1 != y) {
+    const int32_t dx = x - c.front().x1, dy = y - c.front().y1;
+    c.front().x1 += dx, c.front().y1 += dy, c.front().x2 += dx, c.front().y2 += dy;
+    for (size_t i = 1; i < c.size() && !done; ++i) {
+      copy_segment& a = c[i - 1];
+      copy_segment& b = c[i];
+      // Where the two segments cross, when they do (ends included).
+      const double ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = b.x2 - b.x1, by = b.y2 - b.y1;
+      const double cross = ax * by - ay * bx;
+      if (cross != 0) {
+        const double t = ((b.x1 - a.x1) * by - (b.y1 - a.y1) * bx) / cross;
+        const double u = ((b.x1 - a.x1) * ay - (b.y1 - a.y1) * ax) / cross;
+        if (t >= 0 && t <= 1 && u >= 0 && u <= 1) {
+          const auto ix = static_cast<int32_t>(std::lround(a.x1 + t * ax));
+          const auto iy = static_cast<int32_t>(std::lround(a.y1 + t * ay));
+          a.x2 = ix, a.y2 = iy, b.x1 = ix, b.y1 = iy;
+          done = true;
+          break;
+        }
+      }
+      b.x1 += dx, b.y1 += dy, b.x2 += dx, b.y2 += dy;
+    }
+  }
+  if (at_end) turn();
+  if (!done) c = before;
+  return done;
+}
+
 // A namespace of its own: the build joins files, and these helpers would
 // meet others of the same name.
 namespace copy_route_impl {
@@ -84,26 +138,9 @@ bool same_via_kind(const term_typ* a, const term_typ* b) {
          a->shape->shapeKind() == b->shape->shapeKind();
 }
 
-// Each angle in half-turns, a negative one raised by one: parallel unless
-// the two differ by at least a tenth both ways round (18 degrees).
-bool directions_parallel(double dx1, double dy1, double dx2, double dy2) {
-  auto half_turns = [](double dx, double dy) {
-    if (dx == 0) dx = 1;
-    double a = std::atan2(dy, dx) / M_PI;
-    if (a < 0) a += 1;
-    return a;
-  };
-  const double d = std::fabs(half_turns(dx1, dy1) - half_turns(dx2, dy2));
-  return !(d >= 0.1 && 1 - d >= 0.1);
-}
-
 int sign(int64_t v) { return (v > 0) - (v < 0); }
 
-// One segment of a copied chain.
-struct chain_segment {
-  int32_t x1, y1, x2, y2, width;
-  int layer;
-};
+using chain_segment = copy_segment;
 using chain = std::vector<chain_segment>;
 
 // -- the template ---------------------------------------------------------------------
@@ -413,43 +450,6 @@ chain build_copy_shapes(const std::vector<wire_typ*>& path, int mirror) {
 
 void translate(chain& c, int32_t dx, int32_t dy) {
   for (chain_segment& g : c) g.x1 += dx, g.y1 += dy, g.x2 += dx, g.y2 += dy;
-}
-
-// The chain's first segment moved to start at (x, y) (its last to end
-// there, for the end), joined to the first following segment that meets
-// it where the two lines cross; false when none does.
-bool adjust_fromto(chain& c, bool at_end, int32_t x, int32_t y) {
-  if (c.empty()) return false;
-  if (at_end) {
-    std::reverse(c.begin(), c.end());
-    for (chain_segment& g : c) std::swap(g.x1, g.x2), std::swap(g.y1, g.y2);
-  }
-  bool done = false;
-  if (c.front().x1 != x || c.front().y1 != y) {
-    const int32_t dx = x - c.front().x1, dy = y - c.front().y1;
-    c.front().x1 += dx, c.front().y1 += dy, c.front().x2 += dx, c.front().y2 += dy;
-    for (size_t i = 1; i < c.size(); ++i) {
-      chain_segment& a = c[i - 1];
-      chain_segment& b = c[i];
-      // The crossing of the two lines, when they are not parallel.
-      const double ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = b.x2 - b.x1, by = b.y2 - b.y1;
-      const double cross = ax * by - ay * bx;
-      if (cross != 0) {
-        const double t = ((b.x1 - a.x1) * by - (b.y1 - a.y1) * bx) / cross;
-        const auto ix = static_cast<int32_t>(std::lround(a.x1 + t * ax));
-        const auto iy = static_cast<int32_t>(std::lround(a.y1 + t * ay));
-        a.x2 = ix, a.y2 = iy, b.x1 = ix, b.y1 = iy;
-        done = true;
-        break;
-      }
-      b.x1 += dx, b.y1 += dy, b.x2 += dx, b.y2 += dy;
-    }
-  }
-  if (at_end) {
-    std::reverse(c.begin(), c.end());
-    for (chain_segment& g : c) std::swap(g.x1, g.x2), std::swap(g.y1, g.y2);
-  }
-  return done;
 }
 
 bool snap_angle_allows(const chain& c) {

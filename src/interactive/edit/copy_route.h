@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct net_typ;
 struct term_typ;
@@ -30,3 +31,19 @@ int copy_route_copy(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // shapes cannot be copied or, with checking on, the new via meets
 // anything.
 term_typ* copy_via_terminal(wire_typ* connection, int32_t x, int32_t y, term_typ* template_via);
+
+// The kernels of fitting a copy.  Whether two directions are parallel:
+// each angle in half-turns (dx = 0 taken as 1), a negative one raised by
+// one; parallel unless they differ by a tenth or more both ways round
+// (18 degrees).
+bool directions_parallel(double dx1, double dy1, double dx2, double dy2);
+// One segment of a copied chain.
+struct copy_segment {
+  int32_t x1, y1, x2, y2, width;
+  int layer;
+};
+// The chain's first segment (its last, at the end) moved to start (end)
+// at (x, y), the following segments moved with it up to the first one
+// whose line crosses its predecessor's, which is joined there; false
+// when the chain already starts there or no segment crosses.
+bool adjust_fromto(std::vector<copy_segment>& chain, bool at_end, int32_t x, int32_t y);
