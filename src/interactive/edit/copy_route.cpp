@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -28,6 +29,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/variables.h"
 #include "undo/command_brackets.h"
 #include "undo/edit_state_undo.h"
 #include "undo/irt_state_undo.h"
@@ -40,7 +42,7 @@
 bool directions_parallel(double dx1, double dy1, double dx2, double dy2) {
   auto half_turns = [](double dx, double dy) {
     if (dx == 0) dx = 1;
-    double a = std::atan2(dy, dx) / M_PI;
+    double a = std::atan2(dy, dx) / std::acos(-1.0);
     if (a < 0) a += 1;
     return a;
   };
