@@ -10,7 +10,9 @@
 #include "checks/conflict_check.h"
 #include "database/interactive/ie_state.h"
 #include "database/interactive/irt_state.h"
+#include "database/layers.h"
 #include "database/library.h"
+#include "database/rules.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -438,11 +440,22 @@ int fit_failure = 0;
 
 // -- fitting and committing ------------------------------------------------------------
 
-chain build_copy_shapes(const std::vector<wire_typ*>& path, int mirror) {
+// The template's segments in one chain, mirrored about its first point
+// when asked.  A one-wire template copied onto a connection takes the
+// width the connection's rules give on the template wire's layer.
+chain build_copy_shapes(const std::vector<wire_typ*>& path, int mirror, const wire_typ* connection) {
   chain c;
   for (wire_typ* w : path)
     for (const shape_typ* s = w->shape; s; s = s->next)
       if (s->isPath()) c.push_back({s->xpt, s->ypt, s->xsize, s->ysize, s->diameter, s->zlo});
+  if (path.size() == 1 && connection) {
+    set_rules_for_wire(connection);
+    const layer_typ* layer = layer_record(path.front()->layer);
+    const int32_t width = layer ? layer->current_width : 0;
+    set_rules_for_wire(path.front());
+    if (width > 0)
+      for (chain_segment& g : c) g.width = width;
+  }
   if (mirror && !c.empty()) {
     const int32_t cx = c.front().x1, cy = c.front().y1;
     for (chain_segment& g : c) mirror_about(cx, cy, mirror, &g.x1, &g.y1), mirror_about(cx, cy, mirror, &g.x2, &g.y2);
@@ -768,7 +781,7 @@ bool copy_one_target(uint32_t target_id, bool shifted_first, int mirror) {
     if (!find_template_ends(path, mirror, &e)) return false;
     irt_exchange_pick_extend_wire();
   }
-  chain c = build_copy_shapes(path, mirror);
+  chain c = build_copy_shapes(path, mirror, w);
   if (c.empty() || !term_reaches_layer(a, c.front().layer)) return false;
   wire_typ* made = nullptr;
   for (bool exact : {!shifted_first, shifted_first})
@@ -911,7 +924,7 @@ bool copy_pin_fanout(term_typ* source_pin, wire_typ* source_wire, term_typ* targ
   if (connection->termFrom() != target_pin) irtu_WireInvert(connection);
   wire_typ* target = split_for_via_copy(connection, target_pin, e);
   if (!target) return false;
-  chain c = build_copy_shapes(path, 0);
+  chain c = build_copy_shapes(path, 0, target);
   if (c.empty() || !term_reaches_layer(target_pin, c.front().layer)) return false;
   wire_typ* made = nullptr;
   for (bool exact : {true, false})
