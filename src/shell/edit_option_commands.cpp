@@ -7,7 +7,8 @@
 // via search and picking routes to copy.  "edit_verifynets": the check of
 // the nets' bookkeeping, which the engineering view reports.
 // "edit_pick_net_by_name", "_by_class" and "_by_bundle": the nets that
-// topology editing works on.
+// topology editing works on.  "edit_pick_copy", "edit_toggle_pick_copy"
+// and "edit_copy": the boxes of copying routes.
 #include <strings.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "database/verify_nets.h"
 #include "reader/command_words.h"
 #include "reader/name_matching.h"
+#include "interactive/edit/copy_route.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/irt_commands.h"
 #include "runtime/links.h"
@@ -223,6 +225,13 @@ int edit_pick_net_by_bundle_word(const char*) {
   }));
 }
 
+int pick_copy_in_box(int x1, int y1, int x2, int y2) { return copy_route_pick(x1, y1, x2, y2); }
+int toggle_pick_copy_in_box(int x1, int y1, int x2, int y2) { return copy_route_toggle_pick(x1, y1, x2, y2); }
+int copy_in_box(int x1, int y1, int x2, int y2) { return copy_route_copy(x1, y1, x2, y2); }
+int edit_pick_copy_word(const char*) { return parse_box_args(pick_copy_in_box); }
+int edit_toggle_pick_copy_word(const char*) { return parse_box_args(toggle_pick_copy_in_box); }
+int edit_copy_word(const char*) { return parse_box_args(copy_in_box); }
+
 void register_edit_option_commands() {
   const struct {
     const char* word;
@@ -241,6 +250,9 @@ void register_edit_option_commands() {
       {"edit_allow_jog", edit_allow_jog_word},
       {"edit_viasearch", edit_viasearch_word},
       {"edit_pick_copy_mode", edit_pick_copy_mode_word},
+      {"edit_pick_copy", edit_pick_copy_word},
+      {"edit_toggle_pick_copy", edit_toggle_pick_copy_word},
+      {"edit_copy", edit_copy_word},
       {"edit_verifynets", edit_verifynets_word},
       {"edit_pick_net_by_name", edit_pick_net_by_name_word},
       {"edit_pick_net_by_class", edit_pick_net_by_class_word},

@@ -44,8 +44,8 @@ object_edit_sets& object_edit();
 // The copy mode of interactive editing.
 struct edit_copy_state {
   int32_t mirror = 0;
-  bool power = false;
-  int32_t pick_copy_mode = 0;
+  bool power = true;
+  int32_t pick_copy_mode = 1;  // 1 a template of one wire, 0 of several
   term_typ* base_term = nullptr;
 };
 edit_copy_state& edit_copy();

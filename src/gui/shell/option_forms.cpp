@@ -116,9 +116,7 @@ void setup_int_move_copy() {
   set_switch("rotate_increment_angle", step != 90.0 && step != 180.0 && step != 270.0);
   set_mirror_switches("mirror_", ie.mirror_default);
   set_mirror_switches("mirror_increment_", ie.mirror_increment);
-  // Stand-in until the copy net assignment flag of the object edits exists:
-  // copies keep their nets, the flag's value at start.
-  set_switch("copy_net_assignment", true);
+  set_switch("copy_net_assignment", object_edit().copy_net_assignment);
   set_switch("gui_int_copy_mode", ie.mode != 1 && ie.mode != 2);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "database/interactive/ie_state.h"
 #include "database/interactive/irt_state.h"
 #include "database/interactive/mouse.h"
 #include "geometry/check_kinds.h"
@@ -13,6 +14,7 @@
 #include "interactive/edit/change_polygon.h"
 #include "interactive/edit/change_via.h"
 #include "interactive/edit/change_wire.h"
+#include "interactive/edit/copy_route.h"
 #include "interactive/edit/object_edit.h"
 #include "database/interactive/move_tool.h"
 #include "runtime/messages.h"
@@ -67,6 +69,7 @@ const irt_word kFamily[] = {
     {"edit_cursor_right"},
     {"edit_cursor_left"},
     {"edit_set_cursor_bump"},
+    {"edit_copy"},
     {"edit_copy_power"},
     {"edit_change_via"},
     {"edit_rotate_via"},
@@ -147,6 +150,8 @@ const irt_word kFamily[] = {
     {"edit_allow_jog"},
     {"edit_viasearch"},
     {"edit_selectclosestvia"},
+    {"edit_pick_copy"},
+    {"edit_toggle_pick_copy"},
     {"edit_pick_copy_mode"},
     {"edit_objects_pick"},
     {"edit_set_reference_point"},
@@ -257,6 +262,7 @@ callback_entry call_entry(uint32_t kind, Fn* fn) {
 constexpr int kEditMode = 6;
 constexpr int kSlideMode = 8;
 constexpr int kCopyPolygonMode = 42;
+constexpr int kCopyRouteMode = 5;
 constexpr int kCutMode = 15;
 constexpr int kDeletePortMode = 23;
 constexpr int kRepairNetMode = 28;
@@ -422,6 +428,31 @@ mouse_behavior slide_behaviour() {
   return m;
 }
 
+// Copy-route mode: a release with nothing picked picks the template (at
+// the press point for one wire, the box for several); with a template it
+// copies onto the targets under the box, or with shift held adds to or
+// takes from the template.
+int copy_route_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2, unsigned modifiers) {
+  const int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
+  const bool single = edit_copy().pick_copy_mode == 1;
+  if (!copy_route_has_template()) {
+    if (single) return run_command(point_text("edit_pick_copy", x1, y1).c_str());
+    return run_command(box_text("edit_pick_copy", lx, ly, hx, hy).c_str());
+  }
+  if (modifiers & 1) return run_command(box_text("edit_toggle_pick_copy", lx, ly, hx, hy).c_str());
+  if (single) return run_command(box_text("edit_copy", lx, ly, hx, hy).c_str());
+  return run_command(point_text("edit_copy", x1, y1).c_str());
+}
+
+mouse_behavior copy_route_behaviour() {
+  mouse_behavior m;
+  m.entries[0] = word_entry(5, "ghost_rect_init");
+  m.entries[1] = word_entry(5, "update_coord");
+  m.entries[2] = word_entry(3, "ghost_rect_move");
+  m.entries[3] = callback_entry{kStrokeWithModifiers, reinterpret_cast<void*>(copy_route_release), nullptr};
+  return m;
+}
+
 void refresh_mouse_mode() {
   if (edit_mode_on) irt_set_mouse_mode(true);
 }
@@ -449,6 +480,12 @@ bool irt_install_mode(int mode) {
     else enter_copy_polygon_mode();
     gui_set_mouse_behavior(slide_behaviour());
     gui_set_variable("status_mode", "irouting", nullptr, 2);
+    return true;
+  }
+  if (mode == kCopyRouteMode) {
+    irt_init_snap_angle();
+    enter_copy_route_mode();
+    gui_set_mouse_behavior(copy_route_behaviour());
     return true;
   }
   if (mode == kCutMode) {
@@ -498,6 +535,7 @@ bool irt_install_mode(int mode) {
 void irt_leave_mode(int mode) {
   if (mode == kEditMode) edit_mode_on = false;
   if (mode == kCopyPolygonMode) enter_copy_polygon_mode();
+  if (mode == kCopyRouteMode) leave_copy_route_mode();
   // The change and cut modes (and the merge, connection and layer modes
   // that share their menus) leave no menu or ghost of theirs behind.
   const bool own_menu = (mode >= kChangeViaMode && mode <= 16) || (mode >= 39 && mode <= 41) || mode == 44;

@@ -1,0 +1,12 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net M1 
+ (wire (path TOP 100  2000 2000 3000 2000 3500 1500
+     5000 1500 5000 2000)
+    (net M1 ))
+# Net M2 
+ (wire (path TOP 100  2000 3000 3000 3000 3500 3500
+     5000 3500 5000 3000)
+    (net M2 ))
+)
