@@ -163,11 +163,12 @@ term_typ* keepout_templates_of(const place_typ* c, int* selector) {
 // component stands, turned and mirrored as it is; none when the keepout
 // belongs to the other side.
 void shape_component_keepout(const place_typ* c, term_typ* t, const term_typ* k, int selector, net_typ* net) {
-  t->init(c->x, c->y, k->zlo, k->zhi, 0.0);
+  // The image keepout's own turn goes on top of the component's.
+  t->init(c->x, c->y, k->zlo, k->zhi, k->rotation());
   t->setNode(k->node());
   if (selector == 2 || selector == c->side) {
-    t->buildShapes(c->x, c->y, c->rotation / 100.0, nullptr, c->side != 0, placed_mirror(c->mirror, c->side),
-                   k->shape, false);
+    t->buildShapes(c->x, c->y, normalize_angle(k->rotation() + c->rotation / 100.0, 360.0), nullptr, c->side != 0,
+                   placed_mirror(c->mirror, c->side), k->shape, false);
   }
   shape_typ* built = t->shape;
   t->shape = nullptr;

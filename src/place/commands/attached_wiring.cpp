@@ -12,6 +12,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/wire_ends.h"
 #include "place/commands/place_ops.h"
+#include "route/cleanup/component_conductors.h"
 #include "runtime/links.h"
 #include "runtime/layout_mode.h"
 #include "undo/undo.h"
@@ -46,6 +47,10 @@ std::vector<wire_typ*> attached_at(const term_typ* t) {
 }
 
 bool pin_pad_or_metal(const term_typ* t) { return t->isMetalPinOrSmd(); }
+
+bool own_conductor(const place_typ* c, const term_typ* t) {
+  return is_component_conductor(t) && t->component() == c;
+}
 
 bool under_shapes(const term_typ* pin, int32_t x, int32_t y) {
   for (const shape_typ* s = pin->shape; s; s = s->next)
@@ -223,9 +228,14 @@ void plc_move_attached_wiring(term_typ* pin, place_typ* c, const plc_pose& previ
       irtu_ChangeWireLayer(w, pad->zlo, w->width);
     for (term_typ* e : {w->from, w->to}) {
       if (!e || e->isMetalPinOrSmd() || attached::has(moved, e)) continue;
-      int32_t nx, ny;
-      attached::carry_point(previous, now, e->x, e->y, &nx, &ny);
-      irtu_MoveTerm(e, nx - e->x, ny - e->y);
+      // The part's own via already stands where its image puts it: the
+      // part's move built it there, and carried as well it would go the
+      // way twice.
+      if (!attached::own_conductor(c, e)) {
+        int32_t nx, ny;
+        attached::carry_point(previous, now, e->x, e->y, &nx, &ny);
+        irtu_MoveTerm(e, nx - e->x, ny - e->y);
+      }
       moved.push_back(e);
     }
   }

@@ -169,6 +169,14 @@ void place_component_site_bonds(place_typ* c) {
 
 }  // namespace
 
+void plc_move_conductors(place_typ* c) {
+  if (c) place_component_conductors(c);
+}
+
+void plc_move_keepout_terms(place_typ* c) {
+  if (c) place_component_keepouts(c);
+}
+
 void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) {
   if (!c) return;
   // Pin building tells placement of the pins: zoning them need not again.
@@ -182,8 +190,8 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   build_component_pins(c, x, y, c->rotation * 0.01, c->side, placed_mirror(mirror, c->side), false);
   zone_component_shapes(c, false, true);
   plc_build_body_shapes(c);
-  place_component_conductors(c);
-  place_component_keepouts(c);
+  plc_move_conductors(c);
+  plc_move_keepout_terms(c);
   place_component_site_bonds(c);
   c->flag_byte |= place_flags::kChanged;
   (void)flag;
@@ -301,8 +309,8 @@ void plc_change_image(place_typ* c, image_typ* image) {
   build_component_pins(c, c->x, c->y, c->rotation * 0.01, c->side, placed_mirror(c->mirror, c->side), false);
   zone_component_shapes(c, false, true);
   plc_build_body_shapes(c);
-  place_component_conductors(c);
-  place_component_keepouts(c);
+  plc_move_conductors(c);
+  plc_move_keepout_terms(c);
   place_component_site_bonds(c);
   c->flag_byte |= place_flags::kChanged;
 }

@@ -16,6 +16,17 @@ struct term_typ;
 // Places the component at x, y with the rotation (degrees), side and mirror
 // code: its pins are rebuilt there and re-zoned, and it is marked changed.
 void plc_place(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, int flag);
+// What the component's image gives it beside its pins goes with it: its
+// conductors are built again from the image at its pose (a via at its
+// image place turned and mirrored into the pose, metal at the pose with
+// its point at the centre of its copper; a component whose image changed
+// gets the new image's conductors joined to its pins), and its keepout
+// terminals take the keepouts of its side's image again, each with the
+// image keepout's layers, node kind and turn, its shapes turned by that
+// turn and the component's, on the side and mirrored as the component is.
+// Undoing a move places the component again, so both follow it back.
+void plc_move_conductors(place_typ* component);
+void plc_move_keepout_terms(place_typ* component);
 // The connections of a component that moved: those of its pins and
 // conductors bridged where a pin or conductor now overlaps a terminal of
 // its net on another component, un-bridged where it no longer does

@@ -1,0 +1,11 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net N1 
+ (wire (path TOP 100  4000 5000 4000 5600)
+    (net N1 )
+    (type protect)
+    (attr fanout))
+   (via via_round_30 4000 5600 (net N1 )
+    (type route))
+)
