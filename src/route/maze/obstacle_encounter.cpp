@@ -3,6 +3,7 @@
 // short inside it, or reach a goal.  The rules per owner kind are the
 // router's policy towards each kind of object.
 #include <algorithm>
+#include <cstdint>
 
 #include "runtime/controls.h"
 #include "database/design.h"
@@ -43,12 +44,21 @@ int round_obstacle_entry(probe_typ*, wave_item*) { return 0; }
 
 // In an orthogonal search a 45-degree wire is met as a staircase of squares
 // whose outer corners reach well past the wire's clearance band: a probe
-// meeting one square is measured against the band itself.  The diagonal
-// search meets the wire by its outline already.  Not while a pair is
-// routed: its pieces are fitted to their partner's, not to the band.
+// meeting one square is measured against the band itself.  The band is
+// taken over the wire's whole grown box, not the square's: between two
+// squares the band reaches past their inner corners, and a probe cut to
+// the band within one square would run into it beside that square.  The
+// diagonal search meets the wire by its outline already.  Not while a pair
+// is routed: its pieces are fitted to their partner's, not to the band.
 int diagonal_wire_entry(probe_typ* c, wave_item* it, bool diagonal) {
   if (diagonal || route_attempt.pair_routing) return 0;
-  return diagonal_along_shape(it->object, c, it->box(), it->halo);
+  const shape_typ* s = it->object;
+  const int32_t h = it->halo;
+  auto add = [](int32_t a, long long b) {
+    return static_cast<int32_t>(std::clamp<long long>(a + b, INT32_MIN, INT32_MAX));
+  };
+  const box_typ grown{add(s->xlo, -h), add(s->ylo, -h), add(s->xhi, h), add(s->yhi, h)};
+  return diagonal_along_shape(s, c, grown, h);
 }
 
 // Stand-in until the push after drawing moves what the shove test judged

@@ -13,10 +13,11 @@ struct shape_typ;
 // clearance band the entries below measure.
 bool usable_diagonal(const shape_typ* s);
 
-// A straight rectangle probe meets `area`, one piece of the grown extent of
-// the 45-degree shape s.  `clearance` is the distance the probe's centre
-// line keeps from the shape's edge.  Within the area only the shape's band
-// blocks: a probe that misses the band there passes (answer 1); one that
+// A straight rectangle probe meets the 45-degree shape s, whose extent
+// grown by `clearance` is `area`; `clearance` is the distance the probe's
+// centre line keeps from the shape's edge.  Within the area only the
+// shape's band blocks: a probe that misses the band there passes (answer
+// 1); one that
 // starts short of the band is cut back to one unit before the band's
 // nearest point over its cross extent and that side is closed (answer 1).
 // Answer 0 leaves the probe to the caller (it starts beside the band, is
