@@ -3,7 +3,6 @@
 // short inside it, or reach a goal.  The rules per owner kind are the
 // router's policy towards each kind of object.
 #include <algorithm>
-#include <cstdint>
 
 #include "runtime/controls.h"
 #include "database/design.h"
@@ -25,7 +24,6 @@
 #include "route/maze/target_test.h"
 #include "database/route_control.h"
 #include "route/push/shove.h"
-#include "route/track/diagonal_launch.h"
 #include "database/routing/pair_rules.h"
 #include "route/pairs/pair_necks.h"
 
@@ -37,29 +35,18 @@ bool crossing_forbidden() { return route_costs.crossing >= kForbidCost; }
 
 bool on_child_layer(const shape_typ* s, const probe_typ* c) { return s->zlo <= c->zhi && c->zlo <= s->zhi; }
 
-// Stand-in until the orthogonal search grows probes along 45-degree lines:
-// the escapes round the corners of a round pad or keepout (in, along the
-// diagonal, out) are not launched, and the obstacle is met by its box.
-int round_obstacle_entry(probe_typ*, wave_item*) { return 0; }
-
-// In an orthogonal search a 45-degree wire is met as a staircase of squares
-// whose outer corners reach well past the wire's clearance band: a probe
-// meeting one square is measured against the band itself.  The band is
-// taken over the wire's whole grown box, not the square's: between two
-// squares the band reaches past their inner corners, and a probe cut to
-// the band within one square would run into it beside that square.  The
-// diagonal search meets the wire by its outline already.  Not while a pair
-// is routed: its pieces are fitted to their partner's, not to the band.
-int diagonal_wire_entry(probe_typ* c, wave_item* it, bool diagonal) {
-  if (diagonal || route_attempt.pair_routing) return 0;
-  const shape_typ* s = it->object;
-  const int32_t h = it->halo;
-  auto add = [](int32_t a, long long b) {
-    return static_cast<int32_t>(std::clamp<long long>(a + b, INT32_MIN, INT32_MAX));
-  };
-  const box_typ grown{add(s->xlo, -h), add(s->ylo, -h), add(s->xhi, h), add(s->yhi, h)};
-  return diagonal_along_shape(s, c, grown, h);
-}
+// Stand-in until the track router is built: it never takes over an
+// encounter.  Measured and left out: a straight probe meeting a square of a
+// 45-degree wire's staircase measured against the wire's clearance band
+// (over the wire's grown box) passes the corners the band leaves free and
+// stops just short of the band.  The corpus table stayed the same on the
+// default seed and seeds 1 to 3 (after a fanout: eeg 8 conflicts to 7),
+// and four behaviour cases changed (the shared-via fanout of DAC2020_bm01
+// one more unrouted).  The searches that die beside turned pads meet the
+// pads' rectangle pieces, not 45-degree wires: they wait for those pads met
+// by their outline and for probes along 45-degree lines in the orthogonal
+// search.
+int track_router_entry(probe_typ*, wave_item*) { return 0; }
 
 // Stand-in until the push after drawing moves what the shove test judged
 // movable: shoving is off.  On, it follows the attempt's shove flag.  The
@@ -144,7 +131,7 @@ int wire_encounter(wave_item* it, probe_typ* c, bool diagonal, bool strip_goal) 
   const int d = s->dir();
   if (d > DIR_W && d < DIR_ARC_UR) {
     if (grows_from_wire_end(c, s)) return 0;
-    if (diagonal_wire_entry(c, it, diagonal)) return 0;
+    if (track_router_entry(c, it)) return 0;
     stop_at_near_edge(c, it, diagonal);
     return 0;
   }
@@ -216,7 +203,7 @@ int term_encounter(wave_item* it, probe_typ* c, bool diagonal, bool no_via_squee
     return 0;
   const bool round = s->shapeKind() == CIRCLE || (!is_ic_mode() && s->isPath() && s->diameter != 0 && !(s->state & 4u));
   if (round && get_ctrl_value("always_diag") > 0 && (!c->parentProbe() || c->parentProbe()->kind() == RECT) &&
-      round_obstacle_entry(c, it))
+      track_router_entry(c, it))
     return 0;
   if (t->node() == VIA && !no_via_squeeze && rtrfr_is_pushable_via(s, 0)) {
     if (!jump_via(c, it)) stop_at_near_edge(c, it, diagonal);
@@ -402,7 +389,7 @@ int horizon(wave_item* it, probe_typ* c, probe_typ* before, bool diagonal, bool 
       return term_encounter(it, c, diagonal, no_via_squeeze, strip_goal, pending);
     case OBJ_KEEPOUT:
     case OBJ_WIRE_KEEPOUT:
-      if (s->p_object && s->shapeKind() == CIRCLE && round_obstacle_entry(c, it)) return 0;
+      if (s->p_object && s->shapeKind() == CIRCLE && track_router_entry(c, it)) return 0;
       stop_at_near_edge(c, it, diagonal);
       return 0;
     case OBJ_BEND_KEEPOUT:

@@ -1,6 +1,6 @@
-// The search with 45-degree wiring: a channel between two 45-degree walls
-// is passed with diagonal probes when diagonal routing is on, and with a
-// staircase of straight ones when it is off.
+// The search with 45-degree wiring: a channel that only a diagonal run can
+// pass is passed with diagonal probes when diagonal routing is on, and not
+// when it is off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,35 +70,27 @@ class diagonal_search_test : public maze_route_test {
   int walls_ = 0;
 };
 
-// The orthogonal search meets the walls by their clearance bands too, not
-// by the squares it covers them with: it passes the channel with a
-// staircase of straight probes.
-TEST_F(diagonal_search_test, ADiagonalChannelIsPassedWithSlantedProbesOrAStaircaseClearOfTheBands) {
+TEST_F(diagonal_search_test, ADiagonalOnlyChannelIsPassedOnlyWithDiagonalRouting) {
   const int32_t d = kChannel;
   diagonal_channel();
   term_typ* a = pad_at(1500, 1500);
   term_typ* b = pad_at(6500, 6500);
   const box_typ window{0, 0, 8000, 8000};
-  // Inside the channel every corner of the chain's probes keeps clear of
-  // both walls' bands.
-  auto expect_chain_in_channel = [&]() {
-    for (shape_typ* s = maze.target_probe; is_probe(s); s = static_cast<probe_typ*>(s)->psource) {
-      int32_t xs[4], ys[4];
-      const int n = probe_vertices(static_cast<probe_typ*>(s), xs, ys);
-      for (int i = 0; i < n; ++i) {
-        if (xs[i] < 3000 || xs[i] > 5000 + d || ys[i] < 3000 || ys[i] > 5000 + d) continue;
-        EXPECT_LE(std::abs(ys[i] - xs[i]), d - 41) << xs[i] << "," << ys[i];
-      }
-    }
-  };
   set_diagonal(true);
   EXPECT_TRUE(route(a, b, window));
   EXPECT_TRUE(chain_has_slant());
-  expect_chain_in_channel();
+  // Inside the channel every corner of the chain's probes keeps clear of
+  // both walls' bands.
+  for (shape_typ* s = maze.target_probe; is_probe(s); s = static_cast<probe_typ*>(s)->psource) {
+    int32_t xs[4], ys[4];
+    const int n = probe_vertices(static_cast<probe_typ*>(s), xs, ys);
+    for (int i = 0; i < n; ++i) {
+      if (xs[i] < 3000 || xs[i] > 5000 + d || ys[i] < 3000 || ys[i] > 5000 + d) continue;
+      EXPECT_LE(std::abs(ys[i] - xs[i]), d - 41) << xs[i] << "," << ys[i];
+    }
+  }
   set_diagonal(false);
-  EXPECT_TRUE(route(a, b, window));
-  EXPECT_FALSE(chain_has_slant());
-  expect_chain_in_channel();
+  EXPECT_FALSE(route(a, b, window));
 }
 
 TEST_F(diagonal_search_test, APathThroughTheChannelIsDrawnWithDiagonalSegmentsClearOfTheWalls) {
