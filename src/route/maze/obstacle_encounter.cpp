@@ -36,7 +36,16 @@ bool crossing_forbidden() { return route_costs.crossing >= kForbidCost; }
 bool on_child_layer(const shape_typ* s, const probe_typ* c) { return s->zlo <= c->zhi && c->zlo <= s->zhi; }
 
 // Stand-in until the track router is built: it never takes over an
-// encounter.
+// encounter.  Measured and left out: a straight probe meeting a square of a
+// 45-degree wire's staircase measured against the wire's clearance band
+// (over the wire's grown box) passes the corners the band leaves free and
+// stops just short of the band.  The corpus table stayed the same on the
+// default seed and seeds 1 to 3 (after a fanout: eeg 8 conflicts to 7),
+// and four behaviour cases changed (the shared-via fanout of DAC2020_bm01
+// one more unrouted).  The searches that die beside turned pads meet the
+// pads' rectangle pieces, not 45-degree wires: they wait for those pads met
+// by their outline and for probes along 45-degree lines in the orthogonal
+// search.
 int track_router_entry(probe_typ*, wave_item*) { return 0; }
 
 // Stand-in until the push after drawing moves what the shove test judged
