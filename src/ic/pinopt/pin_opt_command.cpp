@@ -206,6 +206,8 @@ bool pinopt_cut_keepout_image(const term_typ* terminal) {
   return rule && rule->cut_keepout == kCutKeepoutImage;
 }
 
+bool pinopt_own_cut_only(const term_typ* terminal) { return pinopt_cut_keepout_image(terminal); }
+
 int pin_optimization_command(int (*run_kind)(int kind)) {
   pin_opt_options& o = current_pin_opt_options();
   PinAssignment* design = pinopt_begin();
