@@ -14,17 +14,17 @@
 
 namespace {
 
-enum cut_type { kImage = 1, kChip = 2 };
+enum cut_kind { kCutImage = 1, kCutChip = 2 };
 
-struct cut_words {
+struct cut_keepout_words {
   keepout_cut_request request;
-  int type = kChip;
+  int type = kCutChip;
   bool to_edge = false;
   bool from_selected_pins = false;
 };
 
 // The closing parenthesis of a group; reported against the group's word.
-int close_group(const char* context) {
+int close_cut_group(const char* context) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return report_unexpected_eof(context);
@@ -35,21 +35,21 @@ int close_group(const char* context) {
 // The groups any form may end with: the cut type and the via keepouts.
 // 0 when the word was one of them and read well, 1 on an error, -1 for
 // another word.
-int read_common_group(const char* word, cut_words& w) {
+int read_cut_common_group(const char* word, cut_keepout_words& w) {
   char token[kTokenBuffer];
   int code = 0;
   if (word_is(word, "cut_type")) {
     if (read_token(&code, token) != 0) return report_unexpected_eof(word);
-    if (word_is(token, "image")) w.type = kImage;
-    else if (word_is(token, "chip")) w.type = kChip;
+    if (word_is(token, "image")) w.type = kCutImage;
+    else if (word_is(token, "chip")) w.type = kCutChip;
     else return report_unrecognized_token(token, word);
-    return close_group(word);
+    return close_cut_group(word);
   }
   if (word_is(word, "include")) {
     if (read_token(&code, token) != 0) return report_unexpected_eof(word);
     if (!word_is(token, "via_keepout")) return report_unrecognized_token(token, word);
     keepout_cut_settings().include_via_keepouts = true;
-    return close_group(word);
+    return close_cut_group(word);
   }
   return -1;
 }
@@ -57,7 +57,7 @@ int read_common_group(const char* word, cut_words& w) {
 // Reads the groups while the next token opens one; `one` reads the group
 // after its word. 0, or 1 after an error.
 template <typename Group>
-int read_groups(Group one) {
+int read_cut_groups(Group one) {
   char token[kTokenBuffer];
   int code = 0;
   for (;;) {
@@ -78,10 +78,10 @@ int read_to_edge_group(const char* word) {
   int n = 0;
   if (read_int_or_report(&n, word) != 0) return 1;
   if (n > 0) (up ? o.up_layer_number : o.down_layer_number) = n;
-  return close_group(word);
+  return close_cut_group(word);
 }
 
-int read_direction_group(const char* word, cut_words& w) {
+int read_direction_group(const char* word, cut_keepout_words& w) {
   char token[kTokenBuffer];
   int code = 0;
   keepout_cut_request& q = w.request;
@@ -108,21 +108,21 @@ int read_direction_group(const char* word, cut_words& w) {
     } else {
       return report_unrecognized_token(token, word);
     }
-    return close_group(word);
+    return close_cut_group(word);
   }
   if (word_is(word, "cut_length") || word_is(word, "cut_clearance")) {
     int d = 0;
     if (read_dimension_or_report(&d, word) != 0) return 1;
     (word_is(word, "cut_length") ? q.cut_length : q.cut_clearance) = std::max(d, 0);
-    return close_group(word);
+    return close_cut_group(word);
   }
-  const int common = read_common_group(word, w);
+  const int common = read_cut_common_group(word, w);
   if (common >= 0) return common;
   return report_unrecognized_token(word, "from_selected_pins");
 }
 
 // The optional scope word: all 3, selected 2, none 1.
-int read_scope() {
+int read_cut_scope() {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return 1;
@@ -132,40 +132,40 @@ int read_scope() {
   return 1;
 }
 
-int parse_cut_keepout(const char* command, cut_words& w) {
+int parse_cut_keepout(const char* command, cut_keepout_words& w) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return report_unexpected_eof(command);
   keepout_cut_request& q = w.request;
   if (word_is(token, "to_edge")) {
     w.to_edge = true;
-    if (read_groups([](const char* g) { return read_to_edge_group(g); }) != 0) return 1;
+    if (read_cut_groups([](const char* g) { return read_to_edge_group(g); }) != 0) return 1;
   } else if (word_is(token, "clearance_rule")) {
     q.clearance_rule = true;
   } else if (word_prefix(token, "from_selected_pins", 17)) {
     w.from_selected_pins = true;
-    if (read_groups([&](const char* g) { return read_direction_group(g, w); }) != 0) return 1;
+    if (read_cut_groups([&](const char* g) { return read_direction_group(g, w); }) != 0) return 1;
   } else {
     unread_token();
     if (read_dimension_or_report(&q.distance, command) != 0) return 1;
     q.distance_given = true;
   }
-  q.scope = read_scope();
-  return read_groups([&](const char* g) {
-    const int common = read_common_group(g, w);
+  q.scope = read_cut_scope();
+  return read_cut_groups([&](const char* g) {
+    const int common = read_cut_common_group(g, w);
     return common >= 0 ? common : report_unrecognized_token(g, command);
   });
 }
 
-void run_cut(cut_words& w) {
+void run_cut(cut_keepout_words& w) {
   keepout_cut_request& q = w.request;
   keepout_cut_settings().cut_slant_keepouts = std::max(get_ctrl_value("cut_slant_keepouts"), 0);
   if (w.to_edge) {
     q.distance = 0;
     q.distance_given = false;
-    w.type = kImage;
+    w.type = kCutImage;
   }
-  if (w.type == kImage) {
+  if (w.type == kCutImage) {
     q.explicit_request = true;
     plc_cut_keepouts(q);
   } else {
@@ -173,7 +173,7 @@ void run_cut(cut_words& w) {
   }
 }
 
-void reset_options(bool to_edge) {
+void reset_cut_options(bool to_edge) {
   keepout_cut_options& o = keepout_cut_settings();
   o.include_via_keepouts = false;
   if (to_edge) o.up_layer_number = o.down_layer_number = 0;
@@ -182,7 +182,7 @@ void reset_options(bool to_edge) {
 }  // namespace
 
 int plc_cut_keepout_word(const char* word) {
-  cut_words w;
+  cut_keepout_words w;
   keepout_cut_settings().up_layer_number = keepout_cut_settings().down_layer_number = 0;
   int result = parse_cut_keepout(word, w);
   if (result == 0 && w.from_selected_pins && w.request.direction == cut_direction::none) {
@@ -190,7 +190,7 @@ int plc_cut_keepout_word(const char* word) {
     result = 1;
   }
   if (result == 0) run_cut(w);
-  reset_options(w.to_edge);
+  reset_cut_options(w.to_edge);
   return result;
 }
 
@@ -207,7 +207,7 @@ int plc_keepout_cut_setting(bool image_type) {
     if (read_dimension_or_report(&q.distance, context) != 0) return 1;
     q.distance_given = true;
   }
-  q.scope = read_scope();
+  q.scope = read_cut_scope();
   plc_pass_over_statement();
   if (image_type) {
     q.explicit_request = true;
