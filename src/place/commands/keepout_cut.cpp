@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,10 +15,12 @@
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/term.h"
+#include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_command.h"
+#include "route/fanout/pin_arrays.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/units.h"
@@ -31,7 +34,7 @@ struct keepout_cut_run {
   std::unordered_map<const term_typ*, uint8_t> marks;
   // The component that owns each component keepout terminal.
   std::unordered_map<const term_typ*, place_typ*> owner;
-  std::vector<term_typ*> design_keepouts;
+  std::unordered_set<const term_typ*> design_keepouts;
   bool walked = false;
   // Neighbours met while one component is cut, joined at its end.
   std::vector<place_typ*> neighbours;
@@ -45,10 +48,15 @@ keepout_cut_run& cut_state() {
 
 // The keepout terminals of the design as they stand now: a cut changes
 // shapes, never which terminals there are, so one walk serves a run.
+bool holds_keepout_area(const term_typ* t);
+
 void walk_cut_keepouts() {
   keepout_cut_run& r = cut_state();
   if (r.walked) return;
   r.walked = true;
+  // The cutters find the keepouts through the zone index, which a design
+  // read leaves them out of until a route or a check zones them; only the
+  // keepouts are zoned here, the rest of the design waits for its use.
   r.owner.clear();
   r.design_keepouts.clear();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
@@ -62,8 +70,17 @@ void walk_cut_keepouts() {
   for (net_typ* n = first_special_net(); n; n = n->next) {
     if (n == grid_net) continue;
     for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (!templates.count(t) && !r.owner.count(t) && t->shape) r.design_keepouts.push_back(t);
+      if (!templates.count(t) && !r.owner.count(t) && holds_keepout_area(t)) r.design_keepouts.insert(t);
   }
+  if (r.owner.empty() && r.design_keepouts.empty()) return;
+  // In the design's order, so that the index holds them as a route's own
+  // zoning would.
+  zone_first_use();
+  for (net_typ* n = first_special_net(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (r.design_keepouts.count(t)) zone_keepout_terminal(t, n);
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* t = c->keepouts; t; t = t->next_in_list) zone_keepout_terminal(t, t->net());
 }
 
 bool is_cut_keepout_kind(int kind) {
@@ -86,6 +103,14 @@ bool slanted_path(const shape_typ* s) { return s->isPath() && s->xpt != s->xsize
 bool cuttable_cut_shape(const shape_typ* s) {
   if (s->isPolygonPart() || s->polygonBit(shape_polygon::kPathOutline)) return false;
   return s->shapeKind() == RECTANGLE || orthogonal_cut_path(s);
+}
+
+// Whether a design keepout has an area a cut could open: the lines of the
+// design's boundary have none.
+bool holds_keepout_area(const term_typ* t) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (is_cut_keepout_kind(s->objKind()) && !(s->isPath() && s->diameter <= 0)) return true;
+  return false;
 }
 
 void make_cut_rectangle(shape_typ* s, const box_typ& b) {
@@ -149,11 +174,10 @@ cut_layer_range cutter_shape_layers(const shape_typ* s, int shift, bool with_edg
 
 // The image-type cutters of one pin: each cuttable shape on each layer of
 // its range, grown by the distance or the layer's clearance.
-void cut_with_pin(term_typ* pin, const keepout_cut_request& q, cut_direction direction, int shift, bool own_only,
-                  bool with_edge_layers) {
+void cut_with_pin(term_typ* pin, const keepout_cut_request& q) {
   for (const shape_typ* s = pin->shape; s; s = s->next) {
     if (!cuttable_cut_shape(s) || s->zlo == 0) continue;
-    const cut_layer_range range = cutter_shape_layers(s, shift, with_edge_layers);
+    const cut_layer_range range = cutter_shape_layers(s, q.layer_shift, false);
     cut_reach reach{std::max(q.cut_length, 0), std::max(q.cut_clearance, 0)};
     const box_typ pin_box(s->xlo, s->ylo, s->xhi, s->yhi);
     for (int z = range.first; z <= range.last; ++z) {
@@ -161,7 +185,7 @@ void cut_with_pin(term_typ* pin, const keepout_cut_request& q, cut_direction dir
       if (clearance < 0) continue;
       int32_t v = q.distance_given && q.distance != 0 ? q.distance : clearance;
       v = std::max(v, pin_keepout_clearance(pin));
-      plc_cut_keepouts_on_layer(cutter_box(pin_box, v, direction, reach), z, pin, own_only, nullptr, nullptr);
+      plc_cut_keepouts_on_layer(cutter_box(pin_box, v, q.direction, reach), z, pin, false, nullptr, nullptr);
     }
   }
 }
@@ -197,19 +221,35 @@ struct cut_pin_copy {
   const shape_typ* shape;
   box_typ box;
   cut_quadrant quadrant = cut_quadrant::none;
+  // Run out along an allowed exit already: it takes no channel.
+  bool stretched = false;
 };
 
+// A pin that may leave only by some sides of the plane gets one copy per
+// side, run out to k's edge that way when it has a net.
 std::vector<cut_pin_copy> cut_pin_copies(place_typ* c, const box_typ& k, int first, int last) {
   std::vector<cut_pin_copy> copies;
   for (term_typ* p = c->pins; p; p = p->next_in_list) {
     if (p->node() != PIN && p->node() != SMD) continue;
+    const int mask = exit_direction_mask(p);
     for (const shape_typ* s = p->shape; s; s = s->next) {
       if (!cuttable_cut_shape(s) || s->zlo == 0 || !touches_cut_layers(s, first, last)) continue;
       const box_typ b(s->xlo, s->ylo, s->xhi, s->yhi);
-      if (b.meets(k)) copies.push_back({p, s, b});
+      if (!b.meets(k)) continue;
+      if (!exit_mask_restricted(mask)) {
+        copies.push_back({p, s, b});
+        continue;
+      }
+      for (const box_typ& e : exit_copies(b, mask, pin_has_net(p), k)) copies.push_back({p, s, e, cut_quadrant::none, true});
     }
   }
   return copies;
+}
+
+bool any_pin_restricted(const place_typ* c) {
+  for (const term_typ* p = c->pins; p; p = p->next_in_list)
+    if (exit_mask_restricted(exit_direction_mask(p))) return true;
+  return false;
 }
 
 // The coarsest wire pitch a channel must leave room for.
@@ -266,7 +306,7 @@ void cut_to_edge(place_typ* c) {
     const int32_t pitch = cut_channel_pitch(hi);
     const int32_t wire = hi >= 1 && hi <= cut_layer_count() ? std::max(layer_route(hi).min_width, 0) : 0;
     for (cut_pin_copy& p : copies) {
-      if (p.quadrant == cut_quadrant::none || !pin_has_net(p.pin)) continue;
+      if (p.quadrant == cut_quadrant::none || p.stretched || !pin_has_net(p.pin)) continue;
       auto blocked = [&](const box_typ& channel) {
         for (const cut_pin_copy& o : copies)
           if (&o != &p && o.quadrant == p.quadrant && o.pin->net() != p.pin->net() && o.box.meets(channel))
@@ -324,8 +364,9 @@ void cut_directed(place_typ* c, const keepout_cut_request& q) {
 void cut_through_layers(place_typ* c) {
   for (term_typ* p = c->pins; p; p = p->next_in_list) {
     if (!pin_has_net(p)) continue;
-    plc_cut_terminal_keepouts(p, 0, true, cut_direction::none, 0, 0, -cut_layer_count());
-    plc_cut_terminal_keepouts(p, 0, true, cut_direction::none, 0, 0, cut_layer_count());
+    const int mask = exit_direction_mask(p);
+    if (mask & exit_mask::kUp) plc_cut_terminal_keepouts(p, 0, true, cut_direction::none, 0, 0, -cut_layer_count());
+    if (mask & exit_mask::kDown) plc_cut_terminal_keepouts(p, 0, true, cut_direction::none, 0, 0, cut_layer_count());
   }
 }
 
@@ -401,6 +442,9 @@ int plc_cut_keepouts_on_layer(const box_typ& cutter, int layer, const term_typ* 
                               const place_typ* restriction_component, const image_typ* restriction_image) {
   walk_cut_keepouts();
   keepout_cut_run& r = cut_state();
+  // Without keepouts there is nothing to find, and no reason to build the
+  // zone index for the search.
+  if (r.owner.empty() && r.design_keepouts.empty()) return 0;
   const place_typ* own = cutting ? cutting->component() : nullptr;
   std::vector<std::pair<term_typ*, bool>> hit;
   auto consider = [&](term_typ* k, place_typ* owner) {
@@ -417,9 +461,19 @@ int plc_cut_keepouts_on_layer(const box_typ& cutter, int layer, const term_typ* 
     if (r.marks[k] & kCutRefused) return;
     hit.emplace_back(k, owner != nullptr);
   };
-  for (term_typ* k : r.design_keepouts) consider(k, nullptr);
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    for (term_typ* k = c->keepouts; k; k = k->next_in_list) consider(k, c);
+  // The keepouts the cutter meets on the layer, each terminal once.
+  std::unordered_set<const term_typ*> seen;
+  if (ZoneSearch* z = zone_search_box(cutter.xlo, cutter.ylo, cutter.xhi, cutter.yhi, layer, 0, 0)) {
+    while (shape_typ* s = zone_search_next(z)) {
+      const int kind = s->objKind();
+      if (s->isDeleted() || !(kind == OBJ_TERM || is_cut_keepout_kind(kind))) continue;
+      term_typ* k = s->term();
+      if (!seen.insert(k).second) continue;
+      if (const auto o = r.owner.find(k); o != r.owner.end()) consider(k, o->second);
+      else if (r.design_keepouts.count(k)) consider(k, nullptr);
+    }
+    z->release();
+  }
   int cut = 0;
   for (auto [k, of_component] : hit) {
     for (shape_typ** link = &k->shape; *link;) {
@@ -475,12 +529,12 @@ void plc_cut_component_keepouts(place_typ* c, const keepout_cut_request& q, bool
                                q.direction == cut_direction::east || q.direction == cut_direction::west;
   if (!q.distance_given && !q.clearance_rule && q.direction == cut_direction::none && q.layer_shift == 0) {
     cut_to_edge(c);
-  } else if (plane_direction) {
+  } else if (plane_direction || any_pin_restricted(c)) {
     cut_directed(c, q);
   } else {
     const bool layer_direction = q.direction != cut_direction::none;
     for (term_typ* p = c->pins; p; p = p->next_in_list)
-      if (pin_has_net(p) && (!layer_direction || p->isSelected())) cut_with_pin(p, q, q.direction, q.layer_shift, false, false);
+      if (pin_has_net(p) && (!layer_direction || p->isSelected())) cut_with_pin(p, q);
   }
   if (q.direction == cut_direction::none) cut_through_layers(c);
   plc_join_cut_keepouts(c);
