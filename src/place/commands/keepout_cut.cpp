@@ -24,6 +24,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/units.h"
+#include "undo/conflict_marker_removal.h"
 
 namespace {
 
@@ -145,6 +146,8 @@ bool cut_keepout_shape(shape_typ** link, const box_typ& cutter) {
   const box_typ own(s->xlo, s->ylo, s->xhi, s->yhi);
   const std::vector<box_typ> pieces = rectangle_minus_cutter(own, cutter);
   if (pieces.size() == 1 && pieces[0].sameBox(own)) return false;
+  // No conflict marker may outlive the shape it names.
+  remove_markers_of_shape(s);
   const bool zoned = s->zoned();
   if (zoned) unzone_shape(s);
   if (s->isPath()) make_cut_rectangle(s, own);
