@@ -441,14 +441,18 @@ void plc_join_cut_keepouts(place_typ* c) {
   if (r.current == c) r.current = nullptr;
 }
 
-int plc_cut_keepouts_on_layer(const box_typ& cutter, int layer, const term_typ* cutting, bool own_only,
-                              const place_typ* restriction_component, const image_typ* restriction_image) {
+namespace {
+
+// The layer cut for a cutter of component `own` (none: a design-level
+// cutter, which cuts the design keepouts and, unless own_only, those of the
+// components it meets).
+int cut_layer_keepouts(const box_typ& cutter, int layer, const place_typ* own, bool own_only,
+                 const place_typ* restriction_component, const image_typ* restriction_image) {
   walk_cut_keepouts();
   keepout_cut_run& r = cut_state();
   // Without keepouts there is nothing to find, and no reason to build the
   // zone index for the search.
   if (r.owner.empty() && r.design_keepouts.empty()) return 0;
-  const place_typ* own = cutting ? cutting->component() : nullptr;
   std::vector<std::pair<term_typ*, bool>> hit;
   auto consider = [&](term_typ* k, place_typ* owner) {
     if (restriction_component && owner != restriction_component) return;
@@ -503,6 +507,14 @@ int plc_cut_keepouts_on_layer(const box_typ& cutter, int layer, const term_typ* 
     }
   }
   return cut;
+}
+
+}  // namespace
+
+int plc_cut_keepouts_on_layer(const box_typ& cutter, int layer, const term_typ* cutting, bool own_only,
+                              const place_typ* restriction_component, const image_typ* restriction_image) {
+  return cut_layer_keepouts(cutter, layer, cutting ? cutting->component() : nullptr, own_only, restriction_component,
+                      restriction_image);
 }
 
 void plc_cut_terminal_keepouts(term_typ* t, int32_t distance, bool clearance_rule, cut_direction direction,
@@ -593,9 +605,11 @@ void keepout_cut_component_end(place_typ* c) { plc_join_cut_keepouts(c); }
 int cut_keepout_in_shape(const shape_typ* shape, int layer, place_typ* owner, bool image, int own_only) {
   if (!shape) return 0;
   const box_typ b(shape->xlo, shape->ylo, shape->xhi, shape->yhi);
-  const image_typ* restriction_image = image && owner ? owner->pimage : nullptr;
-  const place_typ* restriction_component = image ? nullptr : owner;
-  return plc_cut_keepouts_on_layer(b, layer, nullptr, own_only != 0, restriction_component, restriction_image);
+  // An image cut opens the owner's own keepouts only; otherwise the
+  // design's keepouts are opened with them, and the neighbours' too unless
+  // own_only.
+  if (image) return cut_layer_keepouts(b, layer, owner, true, owner, nullptr);
+  return cut_layer_keepouts(b, layer, owner, own_only != 0, nullptr, nullptr);
 }
 
 void cut_keepout_toward_edge(term_typ* t, int side, int32_t distance, int32_t clearance) {
