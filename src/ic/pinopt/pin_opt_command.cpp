@@ -10,6 +10,7 @@
 #include "database/session/switches.h"
 #include "database/term.h"
 #include "database/zones/design_zoning.h"
+#include "ic/pinopt/pin_opt_edge_ranges.h"
 #include "ic/pinopt/pin_opt_feedthrough.h"
 #include "ic/pinopt/pin_opt_groute.h"
 #include "ic/pinopt/pin_opt_options.h"
@@ -159,8 +160,7 @@ void pinopt_preprocess_phase() {
     if (o.groute_count > 0)
       for (net_typ* n = net_typ::firstNet(); n; n = n->next) widen_net_guides(n);
   }
-  // Stand-in until the edge ranges of the blocks are built before the
-  // rounds: keep-outs are not cut where pins will go.
+  pinopt_prepare_components();
   emit_message("pinOptDone");
 }
 
@@ -205,6 +205,8 @@ bool pinopt_cut_keepout_image(const term_typ* terminal) {
   const PinAssignment* rule = c ? component_pin_assignment(c) : current_pin_opt_options().design_assignment.get();
   return rule && rule->cut_keepout == kCutKeepoutImage;
 }
+
+bool pinopt_own_cut_only(const term_typ* terminal) { return pinopt_cut_keepout_image(terminal); }
 
 int pin_optimization_command(int (*run_kind)(int kind)) {
   pin_opt_options& o = current_pin_opt_options();

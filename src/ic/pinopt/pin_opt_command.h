@@ -30,5 +30,8 @@ bool pinopt_is_io_macro_pin(const term_typ* terminal);
 // While a command runs: the keep-outs cut for the terminal's component (or,
 // without one, the design) are cut in the image only.
 bool pinopt_cut_keepout_image(const term_typ* terminal);
+// While a command runs: a cut made for the terminal opens the keepouts of
+// its own component only, its neighbours' staying whole.
+bool pinopt_own_cut_only(const term_typ* terminal);
 
 void install_pin_opt_phase_hooks();

@@ -119,19 +119,15 @@ bool stands_beside_pins(const shape_typ* s) {
   return !(s->isPath() && s->diameter <= 0);
 }
 
-// Stand-in until the keep-outs of a soft block are cut where its pins will
-// go: the block's own keep-outs are passed over.
 // What lies in the spot's band on its layer, in order along the side: the
-// wires, terminals and keep-outs of the route zones, less the pin's own shapes.
+// wires, terminals and keep-outs of the route zones, less the pin's own
+// shapes.  The block's own keep-outs count too: the pre-process cut them
+// open along the edges where its pins may go.
 std::vector<obstacle> side_obstacles(const PinOptPin& pin, const PinOptSpot& spot, bool snap) {
   std::vector<obstacle> list;
   const term_typ* self = pin.terminal;
-  const place_typ* own = self->component();
   std::unordered_set<const shape_typ*> skipped;
   for (const shape_typ* s = self->shape; s; s = s->next) skipped.insert(s);
-  if (own)
-    for (const term_typ* k = own->keepouts; k; k = k->next_in_list)
-      for (const shape_typ* s = k->shape; s; s = s->next) skipped.insert(s);
   const int side = spot.side;
   const int32_t reach = std::max(pin_opt_layer_rule(spot.layer).default_clearance, 0) +
                         std::max(pin.constraint->pinWidth(side, spot.layer), 0);
@@ -811,21 +807,15 @@ bool report_spacing(const term_typ* t, const edge_object* neighbour, std::unorde
   return true;
 }
 
-// Stand-in until the keep-outs of a soft block are cut where its pins will
-// go: the block's own keep-outs are left out, as the position search leaves
-// them out.
 // The pins and obstacles in a band as wide as the layer's wire width along
 // the outline edge, in order along the side.
-std::vector<edge_object> edge_objects(const place_typ* c, const box_typ& band, int layer, int side) {
+std::vector<edge_object> edge_objects(const box_typ& band, int layer, int side) {
   std::vector<edge_object> list;
-  std::unordered_set<const shape_typ*> own;
-  for (const term_typ* k = c->keepouts; k; k = k->next_in_list)
-    for (const shape_typ* s = k->shape; s; s = s->next) own.insert(s);
   ZoneSearch* z = zone_search_box(band.xlo, band.ylo, band.xhi, band.yhi, layer, 0, 0);
   if (!z) return list;
   std::unordered_set<const shape_typ*> seen;
   while (shape_typ* s = zone_search_next(z)) {
-    if (own.count(s) || s->isDeleted() || !seen.insert(s).second) continue;
+    if (s->isDeleted() || !seen.insert(s).second) continue;
     if (!stands_beside_pins(s)) continue;
     const int kind = s->objKind();
     if (s->xhi < band.xlo || s->xlo > band.xhi || s->yhi < band.ylo || s->ylo > band.yhi) continue;
@@ -851,7 +841,7 @@ int check_edge_spacing(PinAssignment& block, const place_typ* c, const box_typ& 
   const int32_t start = side <= 2 ? band.xlo : band.ylo, end = side <= 2 ? band.xhi : band.yhi;
   const int32_t corner = block.pinPitch(side, layer, true, false, false);
   const pin_layer_rule rule = pin_opt_layer_rule(layer);
-  const std::vector<edge_object> objects = edge_objects(c, band, layer, side);
+  const std::vector<edge_object> objects = edge_objects(band, layer, side);
   std::vector<edge_spacing_item> items;
   for (const edge_object& ob : objects) {
     bool on_side = false;

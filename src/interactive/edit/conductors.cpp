@@ -55,7 +55,7 @@ bool exempt_owner_kind(int kind) {
 
 // The wire's links are rebuilt before they are read; a copy is walked since
 // the edits below relink wires.
-link_typ* wires_at(term_typ* t) { return copy_link_list(t->rebuildLinks()); }
+link_typ* linked_wires_at(term_typ* t) { return copy_link_list(t->rebuildLinks()); }
 
 bool wired_to_net(term_typ* t, const net_typ* net) {
   for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
@@ -318,7 +318,7 @@ void detach_conductor(term_typ* term, bool keep, bool clean_vias) {
   net_typ* net = term->pnet;
   const bool real = !is_unassigned(net);
   link_typ* aside = nullptr;
-  link_typ* wires = wires_at(term);
+  link_typ* wires = linked_wires_at(term);
   for (link_typ* l = wires; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w || w->state() == 3 || (w->from != term && w->to != term)) continue;

@@ -11,9 +11,11 @@
 #include "database/made_up_net_names.h"
 #include "database/net.h"
 #include "database/properties.h"
+#include "database/session/switches.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "place/commands/keepout_cut.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/pin_nets.h"
 #include "place/commands/place_ops.h"
@@ -192,6 +194,12 @@ void plc_relink_component_pins(place_typ* c, std::vector<net_typ*>& nets, std::v
   std::erase_if(must_join, [](const net_typ* n) { return !net_listed(n); });
   give_serial_node_nets(c, serial_node, nets);
   for (term_typ* p = c->pins; p; p = p->next_in_list) add_once_to(&nets, p->pnet);
+  // The new image's keepouts cover its pins again until they are cut.
+  if (!startup.no_cutout) {
+    keepout_cut_request cut;
+    cut.distance_given = true;
+    plc_cut_component_keepouts(c, cut, true);
+  }
 }
 
 std::vector<net_typ*> plc_free_empty_nets(const std::vector<net_typ*>& nets, int mode) {

@@ -67,7 +67,7 @@ constexpr word_row kWords[] = {
     {"splash", "splash", B, G, 6, plc_splash_word, false},
     {"swap", "swap", B, L, 6, plc_swap_word, false},
     {"skip_io_frame", "skip_io", I, G, 0, plc_skip_io_frame_word, false},
-    {"cut_keepout", "cut_keepout", I, G, 2, nullptr, false},
+    {"cut_keepout", "cut_keepout", I, G, 2, plc_cut_keepout_word, false},
     {"associate", "associ", P, G, 2, plc_associate_word, false},
     {"apply_small_comp_pattern", "apply_small_comp", P, L, 6, plc_apply_small_comp_pattern_word, false},
     {"assign_small_comp_pattern", "assign_small_comp", P, L, 6, plc_assign_small_comp_pattern_word, false},

@@ -128,5 +128,11 @@ int plc_sequence_word(const char* word);
 int plc_image_pin_property_word(const char* word);
 // "skip_io_frame on|off", a cell's switch, shown in its GUI variable.
 int plc_skip_io_frame_word(const char* word);
+// "cut_keepout to_edge|clearance_rule|from_selected_pins|distance ...":
+// opens the keepouts of IC cells round their pins.
+int plc_cut_keepout_word(const char* word);
+// The set options keepout_cut_clearance (image_type) and
+// cut_keepout_clearance: a cut with a distance and a scope.
+int plc_keepout_cut_setting(bool image_type);
 int plc_align_word(const char* word);
 int plc_push_word(const char* word);

@@ -267,6 +267,8 @@ int plc_placement_setting(const char* word) {
   if (word_prefix(word, "align_base", 7)) return read_align_base();
   if (word_prefix(word, "align_priority", 7)) return read_align_priority();
   plc_settings_typ& s = plc_settings;
+  if (word_prefix(word, "keepout_cut_clearance", 11)) return plc_keepout_cut_setting(true);
+  if (word_prefix(word, "cut_keepout_clearance", 11)) return plc_keepout_cut_setting(false);
   if (word_is(word, "work_origin")) {
     // The reference point a component is picked and moved by: its centre
     // or its origin.

@@ -1,0 +1,620 @@
+#include "place/commands/keepout_cut.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "database/component.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/routing/wire_grid.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
+#include "geometry/box.h"
+#include "geometry/shape.h"
+#include "ic/pinopt/pin_opt_command.h"
+#include "route/fanout/pin_arrays.h"
+#include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
+#include "runtime/units.h"
+#include "undo/conflict_marker_removal.h"
+
+namespace {
+
+// Marks of a keepout terminal while a run lasts.
+constexpr uint8_t kCutSplit = 1, kCutGrouped = 2, kCutVisited = 4, kCutDone = 8, kCutRefused = 16;
+
+struct keepout_cut_run {
+  std::unordered_map<const term_typ*, uint8_t> marks;
+  // The component that owns each component keepout terminal.
+  std::unordered_map<const term_typ*, place_typ*> owner;
+  std::unordered_set<const term_typ*> design_keepouts;
+  bool walked = false;
+  // Neighbours met while one component is cut, joined at its end.
+  std::vector<place_typ*> neighbours;
+  place_typ* current = nullptr;
+};
+
+keepout_cut_run& cut_state() {
+  static keepout_cut_run r;
+  return r;
+}
+
+// The keepout terminals of the design as they stand now: a cut changes
+// shapes, never which terminals there are, so one walk serves a run.
+bool holds_keepout_area(const term_typ* t);
+
+void walk_cut_keepouts() {
+  keepout_cut_run& r = cut_state();
+  if (r.walked) return;
+  r.walked = true;
+  // The cutters find the keepouts through the zone index, which a design
+  // read leaves them out of until a route or a check zones them; only the
+  // keepouts are zoned here, the rest of the design waits for its use.
+  r.owner.clear();
+  r.design_keepouts.clear();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* t = c->keepouts; t; t = t->next_in_list) r.owner[t] = c;
+  // An image's keepouts are templates in its own coordinates; they stand
+  // nowhere on the board.
+  std::unordered_map<const term_typ*, bool> templates;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
+    for (const term_typ* t = i->keepouts; t; t = t->next_in_list) templates[t] = true;
+  const net_typ* grid_net = via_grid_keepout_net();
+  for (net_typ* n = first_special_net(); n; n = n->next) {
+    if (n == grid_net) continue;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (!templates.count(t) && !r.owner.count(t) && holds_keepout_area(t)) r.design_keepouts.insert(t);
+  }
+  if (r.owner.empty() && r.design_keepouts.empty()) return;
+  // In the design's order, so that the index holds them as a route's own
+  // zoning would.
+  zone_first_use();
+  for (net_typ* n = first_special_net(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (r.design_keepouts.count(t)) zone_keepout_terminal(t, n);
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* t = c->keepouts; t; t = t->next_in_list) zone_keepout_terminal(t, t->net());
+}
+
+bool is_cut_keepout_kind(int kind) {
+  return kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT ||
+         (kind == OBJ_VIA_KEEPOUT && keepout_cut_settings().include_via_keepouts);
+}
+
+// A component's keepout shapes carry the kind of terminal shapes: their
+// special net makes them keepouts.
+bool is_component_keepout_kind(int kind) { return kind == OBJ_TERM || is_cut_keepout_kind(kind); }
+
+bool orthogonal_cut_path(const shape_typ* s) {
+  return s->isPath() && (s->xpt == s->xsize) != (s->ypt == s->ysize);
+}
+
+bool slanted_path(const shape_typ* s) { return s->isPath() && s->xpt != s->xsize && s->ypt != s->ysize; }
+
+// A shape a cut may change: a rectangle, or an orthogonal path that is no
+// polygon's border.
+bool cuttable_cut_shape(const shape_typ* s) {
+  if (s->isPolygonPart() || s->polygonBit(shape_polygon::kPathOutline)) return false;
+  return s->shapeKind() == RECTANGLE || orthogonal_cut_path(s);
+}
+
+// Whether a design keepout has an area a cut could open: the lines of the
+// design's boundary have none.
+bool holds_keepout_area(const term_typ* t) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (is_cut_keepout_kind(s->objKind()) && !(s->isPath() && s->diameter <= 0)) return true;
+  return false;
+}
+
+void make_cut_rectangle(shape_typ* s, const box_typ& b) {
+  s->setShapeKind(RECTANGLE);
+  s->setDir(DIR_NONE);
+  s->set(b.xlo, b.ylo, b.xhi, b.yhi);
+  s->setCentreFromBox();
+  s->setXYsize(b.xhi - b.xlo, b.yhi - b.ylo);
+  s->setDiameter(std::min(b.xhi - b.xlo, b.yhi - b.ylo));
+}
+
+int cut_layer_count() { return design_layer_count; }
+
+int32_t rule_cut_clearance(const rule_typ* r) {
+  return r ? std::max(r->clearance[RULE_WIRE][RULE_AREA], 0) : 0;
+}
+
+// A pin's own wire-to-keepout clearance: that of its net's rule.
+int32_t pin_keepout_clearance(const term_typ* t) {
+  const net_typ* n = t ? t->net() : nullptr;
+  return n ? scaled(rule_cut_clearance(n->own_rule)) : 0;
+}
+
+int32_t cut_layer_clearance(int layer) { return keepout_cut_clearance_of_layers(layer, layer); }
+
+bool pin_has_net(const term_typ* t) { return t->net() != nullptr; }
+
+// Cuts one keepout shape, which stays where it was in its chain as the
+// pieces the cutter leaves of it. True when it changed.
+bool cut_keepout_shape(shape_typ** link, const box_typ& cutter) {
+  shape_typ* s = *link;
+  const box_typ own(s->xlo, s->ylo, s->xhi, s->yhi);
+  const std::vector<box_typ> pieces = rectangle_minus_cutter(own, cutter);
+  if (pieces.size() == 1 && pieces[0].sameBox(own)) return false;
+  // No conflict marker may outlive the shape it names.
+  remove_markers_of_shape(s);
+  const bool zoned = s->zoned();
+  if (zoned) unzone_shape(s);
+  if (s->isPath()) make_cut_rectangle(s, own);
+  shape_typ* tail = s->next;
+  shape_typ** at = link;
+  for (const box_typ& b : pieces) {
+    shape_typ* p = new_shape(s);
+    p->setZoned(false);
+    make_cut_rectangle(p, b);
+    *at = p;
+    at = &p->next;
+  }
+  *at = tail;
+  for (shape_typ* p = *link; p != tail; p = p->next)
+    if (zoned) zone_add_shape(p);
+  s->next = nullptr;
+  delete_shape(s);
+  return true;
+}
+
+// The layers a pin shape's cutters reach.
+cut_layer_range cutter_shape_layers(const shape_typ* s, int shift, bool with_edge_layers) {
+  const keepout_cut_options& o = keepout_cut_settings();
+  return cutter_layers(s->zlo, s->zhi, shift, cut_layer_count(), with_edge_layers ? o.up_layer_number : 0,
+                       with_edge_layers ? o.down_layer_number : 0);
+}
+
+// The image-type cutters of one pin: each cuttable shape on each layer of
+// its range, grown by the distance or the layer's clearance.
+void cut_with_pin(term_typ* pin, const keepout_cut_request& q) {
+  for (const shape_typ* s = pin->shape; s; s = s->next) {
+    if (!cuttable_cut_shape(s) || s->zlo == 0) continue;
+    const cut_layer_range range = cutter_shape_layers(s, q.layer_shift, false);
+    cut_reach reach{std::max(q.cut_length, 0), std::max(q.cut_clearance, 0)};
+    const box_typ pin_box(s->xlo, s->ylo, s->xhi, s->yhi);
+    for (int z = range.first; z <= range.last; ++z) {
+      const int32_t clearance = cut_layer_clearance(z);
+      if (clearance < 0) continue;
+      int32_t v = q.distance_given && q.distance != 0 ? q.distance : clearance;
+      v = std::max(v, pin_keepout_clearance(pin));
+      plc_cut_keepouts_on_layer(cutter_box(pin_box, v, q.direction, reach), z, pin, false, nullptr, nullptr);
+    }
+  }
+}
+
+bool cut_any_image_selected() {
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next)
+    if (i->selected) return true;
+  return false;
+}
+
+bool cut_in_scope(const place_typ* c, int scope) {
+  return scope != 2 || (c->pimage && c->pimage->selected);
+}
+
+// The bounding box of a keepout terminal's shapes; false without any.
+bool keepout_piece_box(const term_typ* k, box_typ& b) {
+  bool any = false;
+  for (const shape_typ* s = k->shape; s; s = s->next) {
+    if (s->isDeleted()) continue;
+    if (!any) b.set(s->xlo, s->ylo, s->xhi, s->yhi);
+    else b.unite(s->xlo, s->ylo, s->xhi, s->yhi);
+    any = true;
+  }
+  return any;
+}
+
+bool touches_cut_layers(const shape_typ* s, int first, int last) { return s->zlo <= last && first <= s->zhi; }
+
+// The copies of the pins that lie in box k on its layers, for the channels
+// of a group: the box of each cuttable pin shape with the pin it stands for.
+struct cut_pin_copy {
+  term_typ* pin;
+  const shape_typ* shape;
+  box_typ box;
+  cut_quadrant quadrant = cut_quadrant::none;
+  // Run out along an allowed exit already: it takes no channel.
+  bool stretched = false;
+};
+
+// A pin that may leave only by some sides of the plane gets one copy per
+// side, run out to k's edge that way when it has a net.
+std::vector<cut_pin_copy> cut_pin_copies(place_typ* c, const box_typ& k, int first, int last) {
+  std::vector<cut_pin_copy> copies;
+  for (term_typ* p = c->pins; p; p = p->next_in_list) {
+    if (p->node() != PIN && p->node() != SMD) continue;
+    const int mask = exit_direction_mask(p);
+    for (const shape_typ* s = p->shape; s; s = s->next) {
+      if (!cuttable_cut_shape(s) || s->zlo == 0 || !touches_cut_layers(s, first, last)) continue;
+      const box_typ b(s->xlo, s->ylo, s->xhi, s->yhi);
+      if (!b.meets(k)) continue;
+      if (!exit_mask_restricted(mask)) {
+        copies.push_back({p, s, b});
+        continue;
+      }
+      for (const box_typ& e : exit_copies(b, mask, pin_has_net(p), k)) copies.push_back({p, s, e, cut_quadrant::none, true});
+    }
+  }
+  return copies;
+}
+
+bool any_pin_restricted(const place_typ* c) {
+  for (const term_typ* p = c->pins; p; p = p->next_in_list)
+    if (exit_mask_restricted(exit_direction_mask(p))) return true;
+  return false;
+}
+
+// The coarsest wire pitch a channel must leave room for.
+int32_t cut_channel_pitch(int layer) {
+  int32_t g = 0;
+  int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+  g = std::max({g, gx, gy});
+  if (layer >= 1 && layer <= cut_layer_count()) g = std::max(g, layer_route(layer).pitch);
+  return std::max(g, 0);
+}
+
+// To-edge mode: the touching pieces of the component are grouped, and each
+// pin with a net in a group runs a channel from where it stands to the
+// nearer edge of the group's box, clear of the channels of other nets.
+void cut_to_edge(place_typ* c) {
+  keepout_cut_run& r = cut_state();
+  std::vector<term_typ*> pieces;
+  for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+    r.marks[t] &= static_cast<uint8_t>(~(kCutGrouped | kCutVisited));
+    if (t->shape && !(r.marks[t] & kCutRefused)) pieces.push_back(t);
+  }
+  for (term_typ* seed : pieces) {
+    if (r.marks[seed] & kCutGrouped) continue;
+    const int first = seed->shape->zlo, last = seed->shape->zhi;
+    std::vector<term_typ*> group{seed};
+    r.marks[seed] |= kCutGrouped;
+    box_typ k;
+    keepout_piece_box(seed, k);
+    // Pieces on the same layers that touch the group join it until none is left.
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (term_typ* t : pieces) {
+        if (r.marks[t] & kCutGrouped) continue;
+        if (t->shape->zlo != first || t->shape->zhi != last) continue;
+        bool touching = false;
+        for (const term_typ* g : group)
+          for (const shape_typ* a = g->shape; a && !touching; a = a->next)
+            for (const shape_typ* b = t->shape; b && !touching; b = b->next)
+              touching = box_typ(a->xlo, a->ylo, a->xhi, a->yhi).meets(box_typ(b->xlo, b->ylo, b->xhi, b->yhi));
+        if (!touching) continue;
+        r.marks[t] |= kCutGrouped;
+        group.push_back(t);
+        box_typ b;
+        if (keepout_piece_box(t, b)) k.unite(b);
+        grew = true;
+      }
+    }
+    const int lo = first == 0 ? 1 : first, hi = first == 0 ? cut_layer_count() : last;
+    const int32_t grow = std::max(keepout_cut_clearance_of_layers(lo, hi), 0);
+    k.set(k.xlo - grow, k.ylo - grow, k.xhi + grow, k.yhi + grow);
+    std::vector<cut_pin_copy> copies = cut_pin_copies(c, k, lo, hi);
+    for (cut_pin_copy& p : copies) p.quadrant = copy_quadrant(p.box, k);
+    const int32_t pitch = cut_channel_pitch(hi);
+    const int32_t wire = hi >= 1 && hi <= cut_layer_count() ? std::max(layer_route(hi).min_width, 0) : 0;
+    for (cut_pin_copy& p : copies) {
+      if (p.quadrant == cut_quadrant::none || p.stretched || !pin_has_net(p.pin)) continue;
+      auto blocked = [&](const box_typ& channel) {
+        for (const cut_pin_copy& o : copies)
+          if (&o != &p && o.quadrant == p.quadrant && o.pin->net() != p.pin->net() && o.box.meets(channel))
+            return true;
+        return false;
+      };
+      const cut_direction d = choose_channel(p.box, k, p.quadrant, blocked);
+      p.box = widen_channel(stretch_to_edge(p.box, k, d), d, wire + pitch);
+    }
+    for (const cut_pin_copy& p : copies) {
+      if (!pin_has_net(p.pin)) continue;
+      const cut_layer_range range = cutter_shape_layers(p.shape, 0, true);
+      cut_reach reach;
+      for (int z = range.first; z <= range.last; ++z) {
+        const int32_t clearance = cut_layer_clearance(z);
+        if (clearance < 0) continue;
+        const int32_t v = std::max(clearance, pin_keepout_clearance(p.pin));
+        plc_cut_keepouts_on_layer(cutter_box(p.box, v, cut_direction::none, reach), z, p.pin, true, nullptr,
+                                  nullptr);
+      }
+    }
+  }
+}
+
+// A directed cut in the plane: the pins met round each keepout piece cut
+// towards the direction.
+void cut_directed(place_typ* c, const keepout_cut_request& q) {
+  keepout_cut_run& r = cut_state();
+  for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+    const shape_typ* first = t->shape;
+    if (!first || !is_component_keepout_kind(first->objKind()) || (r.marks[t] & kCutRefused)) continue;
+    box_typ k;
+    if (!keepout_piece_box(t, k)) continue;
+    const int lo = std::max<int>(first->zlo, 1), hi = first->zlo == 0 ? cut_layer_count() : first->zhi;
+    int32_t g = std::max(q.distance_given ? q.distance : 0, keepout_cut_clearance_of_layers(lo, hi));
+    if (q.direction != cut_direction::none) g = std::max(g, q.cut_length);
+    k.set(k.xlo - g, k.ylo - g, k.xhi + g, k.yhi + g);
+    for (const cut_pin_copy& p : cut_pin_copies(c, k, lo, hi)) {
+      if (!pin_has_net(p.pin) || (q.direction != cut_direction::none && !p.pin->isSelected())) continue;
+      const cut_layer_range range = cutter_shape_layers(p.shape, 0, false);
+      cut_reach reach{std::max(q.cut_length, 0), std::max(q.cut_clearance, 0)};
+      for (int z = range.first; z <= range.last; ++z) {
+        const int32_t clearance = cut_layer_clearance(z);
+        if (clearance < 0) continue;
+        int32_t v = q.distance_given && q.distance != 0 ? q.distance : clearance;
+        v = std::max(v, pin_keepout_clearance(p.pin));
+        plc_cut_keepouts_on_layer(cutter_box(p.box, v, q.direction, reach), z, p.pin, false, nullptr, nullptr);
+      }
+    }
+  }
+}
+
+// Without a direction a pin free to leave up or down clears the layers
+// above or below it, with the rule clearances.
+void cut_through_layers(place_typ* c) {
+  for (term_typ* p = c->pins; p; p = p->next_in_list) {
+    if (!pin_has_net(p)) continue;
+    const int mask = exit_direction_mask(p);
+    if (mask & exit_mask::kUp) plc_cut_terminal_keepouts(p, 0, true, cut_direction::none, 0, 0, -cut_layer_count());
+    if (mask & exit_mask::kDown) plc_cut_terminal_keepouts(p, 0, true, cut_direction::none, 0, 0, cut_layer_count());
+  }
+}
+
+void finish_cut_run(bool repaint) {
+  plc_clear_cut_marks();
+  cut_state().walked = false;
+  if (repaint) repaint_view(2);
+}
+
+}  // namespace
+
+keepout_cut_options& keepout_cut_settings() {
+  static keepout_cut_options o;
+  return o;
+}
+
+int32_t keepout_cut_clearance_of_layers(int first, int last) {
+  if (first < 1) first = 1;
+  if (last > cut_layer_count() || first > last) return -1;
+  int32_t best = rule_cut_clearance(pcb_design_rule);
+  for (int z = first; z <= last; ++z)
+    if (const layer_typ* l = layer_record(z)) best = std::max(best, rule_cut_clearance(l->layer_rule));
+  return scaled(best);
+}
+
+void plc_clear_cut_marks() {
+  keepout_cut_run& r = cut_state();
+  r.marks.clear();
+  r.neighbours.clear();
+  r.current = nullptr;
+}
+
+void plc_split_keepout(place_typ* c, bool as_neighbour) {
+  keepout_cut_run& r = cut_state();
+  if (!as_neighbour) r.current = nullptr;
+  if (!c || !c->keepouts || (r.marks[c->keepouts] & kCutSplit)) return;
+  walk_cut_keepouts();
+  // Only the first slanted piece of a component may be cut: the cut of a
+  // slanted piece leaves it in rectangles, which a second one would chop up.
+  const bool slant = keepout_cut_settings().cut_slant_keepouts > 0;
+  int diagonals = 0;
+  for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+    r.marks[t] |= kCutSplit;
+    if (slant) continue;
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (slanted_path(s) && ++diagonals > 1) r.marks[t] |= kCutRefused;
+  }
+  if (as_neighbour) r.neighbours.push_back(c);
+  else r.current = c;
+}
+
+void plc_join_keepout(place_typ* c, term_typ* own) {
+  if (!c || !own) return;
+  keepout_cut_run& r = cut_state();
+  for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+    auto m = r.marks.find(t);
+    if (m != r.marks.end()) m->second &= static_cast<uint8_t>(~(kCutSplit | kCutRefused));
+    // Each piece is a terminal of its own here: its first shape starts it.
+    if (t->shape) t->shape->setKeepoutStart(true);
+  }
+}
+
+void plc_join_cut_keepouts(place_typ* c) {
+  keepout_cut_run& r = cut_state();
+  const std::vector<place_typ*> neighbours = r.neighbours;
+  r.neighbours.clear();
+  for (place_typ* n : neighbours) plc_join_keepout(n, n->keepouts);
+  if (c) plc_join_keepout(c, c->keepouts);
+  if (r.current == c) r.current = nullptr;
+}
+
+namespace {
+
+// The layer cut for a cutter of component `own` (none: a design-level
+// cutter, which cuts the design keepouts and, unless own_only, those of the
+// components it meets).
+int cut_layer_keepouts(const box_typ& cutter, int layer, const place_typ* own, bool own_only,
+                 const place_typ* restriction_component, const image_typ* restriction_image) {
+  walk_cut_keepouts();
+  keepout_cut_run& r = cut_state();
+  // Without keepouts there is nothing to find, and no reason to build the
+  // zone index for the search.
+  if (r.owner.empty() && r.design_keepouts.empty()) return 0;
+  std::vector<std::pair<term_typ*, bool>> hit;
+  auto consider = [&](term_typ* k, place_typ* owner) {
+    if (restriction_component && owner != restriction_component) return;
+    if (restriction_image && (!owner || owner->pimage != restriction_image)) return;
+    if (!restriction_component && !restriction_image && owner && owner != own) {
+      if (own_only) return;
+      box_typ b;
+      if (!component_box(owner, b) || !b.meets(cutter)) return;
+      const box_typ signal(design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
+      if (!b.meets(signal)) return;
+      plc_split_keepout(owner, true);
+    }
+    if (r.marks[k] & kCutRefused) return;
+    hit.emplace_back(k, owner != nullptr);
+  };
+  // The keepouts the cutter meets on the layer, each terminal once.
+  std::unordered_set<const term_typ*> seen;
+  if (ZoneSearch* z = zone_search_box(cutter.xlo, cutter.ylo, cutter.xhi, cutter.yhi, layer, 0, 0)) {
+    while (shape_typ* s = zone_search_next(z)) {
+      const int kind = s->objKind();
+      if (s->isDeleted() || !(kind == OBJ_TERM || is_cut_keepout_kind(kind))) continue;
+      term_typ* k = s->term();
+      if (!seen.insert(k).second) continue;
+      if (const auto o = r.owner.find(k); o != r.owner.end()) consider(k, o->second);
+      else if (r.design_keepouts.count(k)) consider(k, nullptr);
+    }
+    z->release();
+  }
+  int cut = 0;
+  for (auto [k, of_component] : hit) {
+    for (shape_typ** link = &k->shape; *link;) {
+      shape_typ* s = *link;
+      const bool kind = of_component ? is_component_keepout_kind(s->objKind()) : is_cut_keepout_kind(s->objKind());
+      // A line without width bars nothing and is no area to cut (the
+      // design's boundary is one).
+      const bool line = s->isPath() && s->diameter <= 0;
+      const bool candidate = !s->isDeleted() && kind && !line && s->zlo <= layer &&
+                             layer <= s->zhi && cuttable_cut_shape(s) &&
+                             box_typ(s->xlo, s->ylo, s->xhi, s->yhi).meets(cutter);
+      if (!candidate) {
+        link = &s->next;
+        continue;
+      }
+      shape_typ* after = s->next;
+      if (cut_keepout_shape(link, cutter)) {
+        ++cut;
+        r.marks[k] |= kCutDone;
+        while (*link != after) link = &(*link)->next;
+      } else {
+        link = &s->next;
+      }
+    }
+  }
+  return cut;
+}
+
+}  // namespace
+
+int plc_cut_keepouts_on_layer(const box_typ& cutter, int layer, const term_typ* cutting, bool own_only,
+                              const place_typ* restriction_component, const image_typ* restriction_image) {
+  return cut_layer_keepouts(cutter, layer, cutting ? cutting->component() : nullptr, own_only, restriction_component,
+                      restriction_image);
+}
+
+void plc_cut_terminal_keepouts(term_typ* t, int32_t distance, bool clearance_rule, cut_direction direction,
+                               int32_t cut_length, int32_t cut_clearance, int layer_shift) {
+  if (!t) return;
+  const bool own_only = pinopt_own_cut_only(t);
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (!cuttable_cut_shape(s) || s->zlo == 0) continue;
+    const cut_layer_range range = cutter_layers(s->zlo, s->zhi, layer_shift, cut_layer_count());
+    cut_reach reach{std::max(cut_length, 0), std::max(cut_clearance, 0)};
+    const box_typ box(s->xlo, s->ylo, s->xhi, s->yhi);
+    for (int z = range.first; z <= range.last; ++z) {
+      const int32_t clearance = cut_layer_clearance(z);
+      if (clearance < 0) continue;
+      int32_t v = clearance_rule || direction != cut_direction::none ? clearance : distance;
+      v = std::max(v, pin_keepout_clearance(t));
+      plc_cut_keepouts_on_layer(cutter_box(box, v, direction, reach), z, t, own_only, nullptr, nullptr);
+    }
+  }
+}
+
+void plc_cut_component_keepouts(place_typ* c, const keepout_cut_request& q, bool clear_marks) {
+  if (!c) return;
+  if (clear_marks) plc_clear_cut_marks();
+  plc_split_keepout(c, false);
+  const bool plane_direction = q.direction == cut_direction::north || q.direction == cut_direction::south ||
+                               q.direction == cut_direction::east || q.direction == cut_direction::west;
+  if (!q.distance_given && !q.clearance_rule && q.direction == cut_direction::none && q.layer_shift == 0) {
+    cut_to_edge(c);
+  } else if (plane_direction || any_pin_restricted(c)) {
+    cut_directed(c, q);
+  } else {
+    const bool layer_direction = q.direction != cut_direction::none;
+    for (term_typ* p = c->pins; p; p = p->next_in_list)
+      if (pin_has_net(p) && (!layer_direction || p->isSelected())) cut_with_pin(p, q);
+  }
+  if (q.direction == cut_direction::none) cut_through_layers(c);
+  plc_join_cut_keepouts(c);
+  if (clear_marks) finish_cut_run(false);
+}
+
+void plc_cut_keepouts(const keepout_cut_request& request) {
+  if (!is_ic_mode()) return;
+  keepout_cut_request q = request;
+  if (q.distance_given && q.explicit_request && q.distance <= 0) return;
+  if (q.scope == 1 && cut_any_image_selected()) q.scope = 2;
+  plc_clear_cut_marks();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!c->pimage || (!c->keepouts && !c->pins) || !cut_in_scope(c, q.scope)) continue;
+    if (q.at_load && c->rotation % 9000 != 0) continue;
+    plc_cut_component_keepouts(c, q, false);
+  }
+  finish_cut_run(!q.at_load);
+}
+
+void plc_cut_keepouts_chip(const keepout_cut_request& request) {
+  if (!is_ic_mode()) return;
+  keepout_cut_request q = request;
+  if (q.distance <= 0 && !q.clearance_rule && q.direction == cut_direction::none) return;
+  if (q.scope == 1 && cut_any_image_selected()) q.scope = 2;
+  plc_clear_cut_marks();
+  const bool directed = q.direction != cut_direction::none;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!c->pimage || !cut_in_scope(c, q.scope)) continue;
+    plc_split_keepout(c, false);
+    for (term_typ* t = c->conductors; t; t = t->next_in_list)
+      if (pin_has_net(t) && (t->node() == METAL || t->node() == VIA) && (!directed || t->isSelected()))
+        plc_cut_terminal_keepouts(t, q.distance, q.clearance_rule, q.direction, q.cut_length, q.cut_clearance, 0);
+    for (term_typ* p = c->pins; p; p = p->next_in_list)
+      if (pin_has_net(p) && (!directed || p->isSelected()))
+        plc_cut_terminal_keepouts(p, q.distance, q.clearance_rule, q.direction, q.cut_length, q.cut_clearance,
+                                  q.layer_shift);
+    if (!directed) cut_through_layers(c);
+    plc_join_cut_keepouts(c);
+  }
+  finish_cut_run(true);
+}
+
+void keepout_cut_begin() {
+  plc_clear_cut_marks();
+  cut_state().walked = false;
+}
+
+void keepout_cut_component_begin(place_typ* c, int as_neighbour) { plc_split_keepout(c, as_neighbour != 0); }
+
+void keepout_cut_component_end(place_typ* c) { plc_join_cut_keepouts(c); }
+
+int cut_keepout_in_shape(const shape_typ* shape, int layer, place_typ* owner, bool image, int own_only) {
+  if (!shape) return 0;
+  const box_typ b(shape->xlo, shape->ylo, shape->xhi, shape->yhi);
+  // An image cut opens the owner's own keepouts only; otherwise the
+  // design's keepouts are opened with them, and the neighbours' too unless
+  // own_only.
+  if (image) return cut_layer_keepouts(b, layer, owner, true, owner, nullptr);
+  return cut_layer_keepouts(b, layer, owner, own_only != 0, nullptr, nullptr);
+}
+
+void cut_keepout_toward_edge(term_typ* t, int side, int32_t distance, int32_t clearance) {
+  static constexpr cut_direction kBySide[] = {cut_direction::none, cut_direction::north, cut_direction::south,
+                                              cut_direction::east, cut_direction::west};
+  const cut_direction d = side >= 1 && side <= 4 ? kBySide[side] : cut_direction::none;
+  plc_cut_terminal_keepouts(t, 0, false, d, distance, clearance, 0);
+}
