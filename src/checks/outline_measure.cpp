@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/pad_outlines.h"
+#include "database/term.h"
 #include "geometry/path_outline_halves.h"
 #include "geometry/shape.h"
 
@@ -80,7 +82,16 @@ bool measured_exactly(const shape_typ* s) {
   return k == CIRCLE || k == RECTANGLE || (k == PATH && !arc_dir(s->dir()));
 }
 
-bool nearer_than_clearance(const shape_typ* s, const outline_in_measure& o, int32_t clearance) {
+outline_in_measure placed_outline_copper(const term_outline& o, const term_typ* t) {
+  outline_in_measure m;
+  for (const auto& [cx, cy] : o.exact) m.corners.emplace_back(t->x + cx, t->y + cy);
+  // A round or oblong pad's copper is its width about the centre or axis,
+  // a polygon's the aperture its edges are drawn with.
+  m.rim = o.width > 1 ? o.width / 2.0 : 0.0;
+  return m;
+}
+
+std::optional<double> outline_gap(const shape_typ* s, const outline_in_measure& o) {
   std::vector<pt> core;
   double radius = 0;
   switch (s->shapeKind()) {
@@ -92,6 +103,7 @@ bool nearer_than_clearance(const shape_typ* s, const outline_in_measure& o, int3
       core = {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}};
       break;
     case PATH:
+      if (arc_dir(s->dir())) return std::nullopt;
       if (s->squareMode() && s->diameter > 0) {
         exact::ipt v[4];
         const int n = path_outline_halves(s, v);
@@ -102,10 +114,22 @@ bool nearer_than_clearance(const shape_typ* s, const outline_in_measure& o, int3
       }
       break;
     default:
-      return true;  // not measured so: the stand-in's box has met it
+      return std::nullopt;
   }
-  if (core.empty() || o.corners.empty()) return true;
+  if (core.empty() || o.corners.empty()) return std::nullopt;
+  return cores_apart(core, o.corners) - radius - o.rim;
+}
+
+double outlines_gap(const outline_in_measure& a, const outline_in_measure& b) {
+  if (a.corners.empty() || b.corners.empty()) return HUGE_VAL;
+  return cores_apart(a.corners, b.corners) - a.rim - b.rim;
+}
+
+bool nearer_than_clearance(const shape_typ* s, const outline_in_measure& o, int32_t clearance) {
+  // Not measured so: the stand-in's box has met it.
+  const std::optional<double> gap = outline_gap(s, o);
+  if (!gap) return true;
   // A gap equal to the clearance is kept, whatever the arithmetic leaves.
   constexpr double kSlack = 1e-6;
-  return cores_apart(core, o.corners) - radius - o.rim < clearance - kSlack;
+  return *gap < clearance - kSlack;
 }

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 struct shape_typ;
+struct term_outline;
+struct term_typ;
 
 struct outline_in_measure {
   // The box the pair test meets in the outline's place: it holds the
@@ -20,6 +23,11 @@ struct outline_in_measure {
   // Half the aperture its edges are drawn with (0 for bare edges).
   double rim = 0;
 };
+
+// The outline's copper placed at the terminal: its corners (or a round
+// pad's centre, an oblong's axis ends) where the copper has them, and the
+// rim its edges or width give.  No stand-in.
+outline_in_measure placed_outline_copper(const term_outline& o, const term_typ* t);
 
 // The outline the pair test now measures in the stand-in's place, or null.
 const outline_in_measure* measured_outline();
@@ -32,3 +40,11 @@ bool measured_exactly(const shape_typ* s);
 // Whether the shape, as the pair test holds it, comes nearer to the
 // outline's copper than the clearance.
 bool nearer_than_clearance(const shape_typ* s, const outline_in_measure& o, int32_t clearance);
+
+// How far the shape's copper stands from the outline's, at most 0 where
+// they meet;
+// none for a shape of a kind not measured exactly.
+std::optional<double> outline_gap(const shape_typ* s, const outline_in_measure& o);
+
+// How far two outlines' copper stand apart, at most 0 where they meet.
+double outlines_gap(const outline_in_measure& a, const outline_in_measure& b);

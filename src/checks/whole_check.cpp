@@ -139,14 +139,9 @@ struct walk_counts {
 // in its place in the pair test, which measures the other shape against
 // the outline itself.
 bool measured_against_exact_outline(shape_typ* other, const term_outline& o, term_typ* t, int layer) {
-  outline_in_measure m;
+  outline_in_measure m = placed_outline_copper(o, t);
   double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
-  for (const auto& [cx, cy] : o.exact) {
-    const double x = t->x + cx, y = t->y + cy;
-    m.corners.emplace_back(x, y);
-    lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
-  }
-  m.rim = o.width > 1 ? o.width / 2.0 : 0.0;
+  for (const auto& [x, y] : m.corners) lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
   const auto unit = [](double v) { return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN + 1.0, INT32_MAX - 1.0)); };
   const int32_t xlo = unit(std::floor(lx - m.rim)) - 1, ylo = unit(std::floor(ly - m.rim)) - 1;
   const int32_t xhi = unit(std::ceil(hx + m.rim)) + 1, yhi = unit(std::ceil(hy + m.rim)) + 1;

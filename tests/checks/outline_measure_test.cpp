@@ -115,4 +115,40 @@ TEST(TurnedPadOutline, RoundAndOblongPadsAreMeasuredFromTheirCentreOrAxis) {
   }
 }
 
+TEST(TurnedPadOutline, TwoOutlinesStandApartByTheirCopper) {
+  // Pads of one net are joined where their copper meets, measured between
+  // outlines: the lead's lowest corner (353.695, -565.827), and a round pad
+  // 400 wide below it, or a second lead beside it.
+  const double c = 0.7071067811865476, cx = (-150 + 650.2) * c, cy = (-150 - 650.2) * c;
+  const auto round_below = [&](double gap) {
+    outline_in_measure o;
+    o.corners = {{cx, cy - 200 - gap}};
+    o.rim = 200;
+    return o;
+  };
+  const auto lead_moved = [](double dx, double dy) {
+    outline_in_measure o = turned_lead(0);
+    for (auto& [x, y] : o.corners) x += dx, y += dy;
+    return o;
+  };
+  struct gap_row {
+    const char* what;
+    outline_in_measure other;
+    double rim;  // of the lead
+    double gap;  // at most 0 where they meet
+  } rows[] = {
+      {"a round pad 0.4 below the corner", round_below(0.4), 0, 0.4},
+      {"a round pad 3 below the corner", round_below(3), 0, 3},
+      {"a round pad 3 below the corner of a lead with a rim of 5", round_below(3), 5, -2},
+      {"a round pad whose centre is the corner", round_below(-200), 0, -200},
+      {"a round pad inside the lead", [] { outline_in_measure o; o.corners = {{0, 0}}; o.rim = 50; return o; }(), 0, -50},
+      // Moved by 300.5 across its long sides, 300 apart.
+      {"a second lead 0.5 beside the first", lead_moved(300.5 * c, 300.5 * c), 0, 0.5},
+      {"a second lead over the first", lead_moved(10, 10), 0, 0},
+  };
+  for (const gap_row& r : rows) {
+    EXPECT_NEAR(outlines_gap(turned_lead(r.rim), r.other), r.gap, 1e-6) << r.what;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -9,11 +10,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checks/outline_measure.h"
 #include "database/breakup.h"
 #include "database/placement_hooks.h"
 #include "database/pour_copper.h"
 #include "database/power.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/routing/net_merge.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -282,6 +285,52 @@ void tie_junctions_in_pads(net_typ* net) {
   }
 }
 
+// A pad's copper on a layer as the editor holds it: the outlines that
+// stand for its pieces there where the router's pieces differ from the
+// copper (a pad turned off the axes), and the pieces no outline holds.
+struct pad_copper {
+  std::vector<outline_in_measure> outlines;
+  std::vector<const shape_typ*> pieces;
+};
+
+pad_copper pad_copper_on(const term_typ* t, int layer) {
+  pad_copper c;
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (list)
+    for (const term_outline& o : *list)
+      if (o.zlo <= layer && layer <= o.zhi && !o.exact.empty()) c.outlines.push_back(placed_outline_copper(o, t));
+  for (const shape_typ* p = t->shape; p; p = p->next)
+    if (p->zlo <= layer && layer <= p->zhi && (!list || outline_holding(p, layer, *list, t) < 0)) c.pieces.push_back(p);
+  return c;
+}
+
+// Two pads whose outlines, on the layer, meet each other's copper or come
+// within a unit of it, as the editor finds them joined.  Pieces against
+// pieces are the zones' test, made before.
+bool outline_copper_meets(const term_typ* a, const term_typ* b, int layer) {
+  if (!term_outlines(a) && !term_outlines(b)) return false;
+  constexpr double kAbut = 1.0;
+  const pad_copper ca = pad_copper_on(a, layer), cb = pad_copper_on(b, layer);
+  for (const outline_in_measure& oa : ca.outlines) {
+    for (const outline_in_measure& ob : cb.outlines)
+      if (outlines_gap(oa, ob) <= kAbut) return true;
+    for (const shape_typ* p : cb.pieces)
+      if (const std::optional<double> g = outline_gap(p, oa); g && *g <= kAbut) return true;
+  }
+  for (const outline_in_measure& ob : cb.outlines)
+    for (const shape_typ* p : ca.pieces)
+      if (const std::optional<double> g = outline_gap(p, ob); g && *g <= kAbut) return true;
+  return false;
+}
+
+// Whether the two pads' copper meets by their outlines on a layer the
+// piece stands on.
+bool pads_meet_by_outlines(const shape_typ* piece, const term_typ* t, const term_typ* r) {
+  for (int layer = std::max<int>(1, piece->zlo); layer <= piece->zhi; ++layer)
+    if (outline_copper_meets(t, r, layer)) return true;
+  return false;
+}
+
 }  // namespace
 
 int bridge_terms(net_typ* net, int islands) {
@@ -301,13 +350,18 @@ int bridge_terms(net_typ* net, int islands) {
       if (s->zlo == 0) continue;
       std::vector<term_typ*> touching;
       std::unordered_set<const term_typ*> seen;
-      // One unit round, for the pads that only abut.
-      ZoneSearch* z = zone_search_box(s->xlo - 1, s->ylo - 1, s->xhi + 1, s->yhi + 1, s->zlo, 0, OBJ_TERM);
+      // One unit round, for the pads that only abut; and as far again as
+      // the outlines of two pads turned off the axes may reach past their
+      // pieces, whose copper is measured by the outlines.
+      const int32_t reach = 1 + 2 * std::max<int32_t>(0, std::min<int32_t>(largest_outline_gap, INT32_MAX / 8));
+      ZoneSearch* z = zone_search_box(s->xlo - reach, s->ylo - reach, s->xhi + reach, s->yhi + reach, s->zlo, 0, OBJ_TERM);
       for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z)) {
         term_typ* r = o->objKind() == OBJ_TERM ? o->term() : nullptr;
         if (!r || r == t || is_plane_copper(r)) continue;
         const bool abutting = pads_of_net(r, t) && chain_copper_meets_term(s, r);
-        if (!abutting && !shapes_touch(s, o, false)) continue;
+        const bool near = shapes_touch(s, o, false) ||
+                          (pads_of_net(r, t) && !islands_of_net.same(r, t) && pads_meet_by_outlines(s, t, r));
+        if (!abutting && !near) continue;
         if (seen.insert(r).second) touching.push_back(r);
       }
       z->release();
