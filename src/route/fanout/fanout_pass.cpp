@@ -1397,10 +1397,6 @@ bool escape_via_carries_only_open_wires(const term_typ* via, const wire_typ* esc
   return true;
 }
 
-// Set while the router remakes an escape that stands in its way: on boards
-// of two routing layers the remade escape keeps to the straight sites.
-bool remaking_blocking_escape = false;
-
 }  // namespace
 
 escape_on_route remake_blocking_escape(wire_typ* connection, wire_typ** restored) {
@@ -1437,9 +1433,7 @@ escape_on_route remake_blocking_escape(wire_typ* connection, wire_typ** restored
   const int kept_pass = pass_number;
   pass_number = std::max(pass_number, 3);
   arrays.clear();
-  remaking_blocking_escape = true;
   const int made = fanout_pin(pad, 1);
-  remaking_blocking_escape = false;
   pass_number = kept_pass;
   if (pad->net()) pad->net()->rebuildTermLinks();
   if (made == 1 && pin_is_fanned(pad)) {
@@ -1846,7 +1840,7 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     // Nor did bent escapes there once those too near a turned pad's outline
     // were refused: unrouted 313 -> 310, conflicts 157 -> 214 (StickHub
     // 9 / 37 -> 5 / 70, DAC2020_bm01 0 / 3 -> 0 / 13, E3 0 / 1 -> 0 / 10).
-    const bool bends = !escaped && !searched && (fanout_bends_escapes() || !remaking_blocking_escape);
+    const bool bends = !escaped && !searched && fanout_bends_escapes();
     if (bends) escaped = bent_escape(pin, connection, low, high, escape_reach(pin, via_size_of(via)));
     // A power pad that tried its straight sites only grew no probe; its failure
     // is told as a search's is, so a log of failed pads lists it too.
