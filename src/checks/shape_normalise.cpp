@@ -119,6 +119,15 @@ bool trimmable_wire_shape(const shape_typ* w) {
 // search lays again the same way: three connections more unrouted and 28
 // conflicts more over the boards (StickHub 4 and 37 -> 8 and 60,
 // eeg_brainboardv1 34 -> 44), DAC2020_bm11's 14 unchanged.
+// Stand-in until the check knows when a via stands for the wire end it
+// covers: the editor holds that end's segment as a track of its own, so a
+// via too near another net's wire leaves the segment too near it as well,
+// two pairs where the trim counts one (StickHub after bent escapes: 41
+// printed, the board read back 42).  Measured whole against every other
+// net's wire from a via, the segment counts there, but also where a pair
+// member's segment and its partner's wire keep the pair's gap that the
+// via is not held to (a pair tee cleaned on the behaviour tests: 0 -> 1,
+// the board read back 0).
 bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
   if (!check_state.wires_whole_at_pads || !o || o->objKind() != OBJ_TERM || !o->p_object) return false;
   const term_typ* pad = o->term();

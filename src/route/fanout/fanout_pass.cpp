@@ -1840,6 +1840,16 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     // Nor did bent escapes there once those too near a turned pad's outline
     // were refused: unrouted 313 -> 310, conflicts 157 -> 214 (StickHub
     // 9 / 37 -> 5 / 70, DAC2020_bm01 0 / 3 -> 0 / 13, E3 0 / 1 -> 0 / 10).
+    // The router keeps hardly any escape on those boards whatever its
+    // shape (DAC2020_bm01, 182 escape vias: the first pass's end turns 75
+    // into junction points, the wiring from them having stayed on the
+    // escape's layer, and remakes 50 in conflict; the second pass's rip-up
+    // passes 67 through vias; after five passes one is left), so a bent
+    // escape changes where the routing starts rather than what stands round
+    // it at the end.  Bent escapes again, the router's remakes kept
+    // straight: 313 -> 311 unrouted, conflicts 157 -> 174 (bm01 3 -> 13,
+    // worse on seeds 1-3 too); with bent remakes 309 / 183 (E3 1 -> 10);
+    // with no remake on two layers 312 / 200 (StickHub 37 -> 71).
     const bool bends = !escaped && !searched && fanout_bends_escapes();
     if (bends) escaped = bent_escape(pin, connection, low, high, escape_reach(pin, via_size_of(via)));
     // A power pad that tried its straight sites only grew no probe; its failure
