@@ -33,6 +33,7 @@
 #include "route/bus_power/proute_pass.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/bus_power/trunk_connect.h"
+#include "route/cleanup/eco_areas.h"
 #include "route/cleanup/outline_sides.h"
 #include "route/cleanup/power_gpaths.h"
 #include "route/cleanup/power_straight.h"
@@ -93,6 +94,10 @@ box_typ component_pin_box(const place_typ* c) {
 }
 
 namespace {
+
+// The corridors of the pins' first tries, and where they meet their trunks.
+eco_area_list eco_corridors;
+eco_area_list eco_trunk_ends;
 
 // -- pin_trunk ------------------------------------------------------------------------------
 
@@ -376,6 +381,16 @@ int pin_trunk_attempt(pin_attempt* at, shape_typ* s, int d, shape_typ* a, bool s
   wire_typ* w = proute_current_wire;
   if (!w || !live(w)) return 0;
   int32_t width = trunk_corridor_width(entry, d, second_try, w, at->pin->pnet, layers.start);
+  if (proute.eco && !second_try) {
+    // The corridor without its margin: the run from the pin to the point on
+    // the trunk, as wide as the wire.
+    const int32_t px = static_cast<int32_t>(cx(s)), py = static_cast<int32_t>(cy(s));
+    const int32_t half = std::max(width, 0) / 2;
+    box_typ run(std::min(px, x), std::min(py, y), std::max(px, x), std::max(py, y));
+    if (ew) run.ylo -= half, run.yhi += half;
+    else run.xlo -= half, run.xhi += half;
+    record_eco_area(eco_corridors, eco_trunk_ends, run, 0, design_layer_count, a);
+  }
   const int vias_before = net_via_count(at->pin->pnet);
   if (width > 0 && make_pin_trunk_wire(w, tp, a, entry, &width, d, layers.start, second_try, proute_use_square_array())) {
     proute_counters.vias += std::max(0, net_via_count(at->pin->pnet) - vias_before);
@@ -762,6 +777,13 @@ bool try_straight_wire(wire_typ* w, int32_t width) {
   return true;
 }
 
+void clear_eco_areas() {
+  eco_corridors.clear();
+  eco_trunk_ends.clear();
+}
+
+void shrink_wires_in_eco_areas() { shrink_wires_in_areas(eco_corridors, eco_trunk_ends); }
+
 void pin_trunk_route() {
   protect_command_nets(PROTECT_ON);
   bool left_over = false;
@@ -778,6 +800,7 @@ void pin_trunk_route() {
   // escape were tried before the second try) goes to the router, along its
   // corridor.
   if (left_over && !proute_stopped()) proute_complete_with_router();
+  if (proute.eco) shrink_wires_in_eco_areas();
   release_power_gpaths();
   finish_command_nets();
   free_proute_cells();

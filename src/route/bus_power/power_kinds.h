@@ -2,6 +2,11 @@
 // over the nets of the proute command.
 #pragma once
 
+// The corridors that pin_trunk routed through with eco: cleared as a pass
+// begins, their wiring shrunk when a kind that runs with eco ends.
+void clear_eco_areas();
+void shrink_wires_in_eco_areas();
+
 void cell_row_route();
 void pin_trunk_route();
 void io_ring_route();

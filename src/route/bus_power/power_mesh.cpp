@@ -255,8 +255,7 @@ void via_on_mesh_route() {
   }
   for (net_list_typ* e = proute.proute_nets; e; e = e->next)
     protect_net_wires(e->net, PROTECT_ON, PROTECT_ALL, 0, 0);
-  // Stand-in until the power router records its eco areas (record_eco_area):
-  // with no area to shrink the wires in, eco leaves the wires as they are.
+  if (proute.eco) shrink_wires_in_eco_areas();
   free_proute_cells();
   free_trunks();
 }

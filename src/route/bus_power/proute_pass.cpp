@@ -185,6 +185,8 @@ void proute_pass() {
   gui_set_variable_int("route_pass", 1);
   gui_set_variable("pass_valid", "on", nullptr, 2);
   proute_current_wire = nullptr;
+  // Each pass shrinks only around what it routed itself.
+  if (proute.eco) clear_eco_areas();
 
   // The pass works on the command's nets alone, unfenced.
   std::vector<net_typ*> selected;

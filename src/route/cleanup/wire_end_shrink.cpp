@@ -24,6 +24,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/conflict_wiring.h"
+#include "route/cleanup/eco_areas.h"
 #include "route/maze/path_drawing.h"
 #include "route/optimize/via_array_fit.h"
 #include "rules/compiled_rules.h"
@@ -690,6 +691,58 @@ void shrink_net_wires(net_typ* net) {
 }
 
 int wires_shrunk_count() { return wires_shrunk; }
+
+namespace {
+
+bool meets_area(const eco_area& a, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int zlo, int zhi) {
+  return xlo <= a.box.xhi && a.box.xlo <= xhi && ylo <= a.box.yhi && a.box.ylo <= yhi && zlo <= a.high &&
+         a.low <= zhi;
+}
+
+bool in_any(const eco_area_list& list, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int zlo, int zhi) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const eco_area& a) { return meets_area(a, xlo, ylo, xhi, yhi, zlo, zhi); });
+}
+
+bool wire_in_areas(const wire_typ* w, const eco_area_list& areas) {
+  for (const shape_typ* s = w->shape; s; s = s->next)
+    if (!s->isDeleted() && in_any(areas, s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, s->zhi)) return true;
+  return false;
+}
+
+}  // namespace
+
+int shrink_wires_in_areas(const eco_area_list& areas, const eco_area_list& trunk_areas) {
+  operation_scope scope;
+  wires_shrunk = 0;
+  if (areas.empty() && trunk_areas.empty()) {
+    print_counts();
+    return 0;
+  }
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    std::vector<wire_typ*> wires;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live_wire(w) && w->shape && wire_in_areas(w, areas)) wires.push_back(w);
+    std::vector<term_typ*> terms;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (in_any(areas, t->x, t->y, t->x, t->y, t->zlo, t->zhi) ||
+          in_any(trunk_areas, t->x, t->y, t->x, t->y, t->zlo, t->zhi))
+        terms.push_back(t);
+    if (wires.empty() && terms.empty()) continue;
+    n->rebuildTermLinks();
+    // A split at one terminal may take a junction point away: each terminal
+    // is looked up in the net again before its turn.
+    for (term_typ* t : terms) {
+      bool still = false;
+      for (const term_typ* q = n->first_term; q && !still; q = q->pterm) still = q == t;
+      if (still) adjust_wire_ends_at_terminal(t, 1, 0);
+    }
+    for (wire_typ* w : wires)
+      if (live_wire(w)) shrink_wire_shapes(w);
+  }
+  print_counts();
+  return wires_shrunk;
+}
 
 void shrink_wire_chain(const std::vector<wire_typ*>& wires, bool mark_current) {
   operation_scope scope;
