@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <climits>
 #include <vector>
 
@@ -628,7 +629,7 @@ bool stub_fit_meets_box(const shape_typ* s, const box_typ& b) {
 // end at (ex, ey), short of its own end, where the way leaves it.
 shape_typ* stub_fit_way(wire_typ* wire, const shape_typ* stub, int32_t ex, int32_t ey,
                         const std::vector<stub_fit_point>& way, const box_typ* keepout,
-                        std::vector<box_typ>* met_boxes = nullptr) {
+                        std::vector<std::pair<box_typ, const net_typ*>>* met_boxes = nullptr) {
   const int layer = stub->zlo;
   const int32_t width = stub->diameter;
   shape_typ* head = create_path_shape(wire, OBJ_WIRE, stub->xpt, stub->ypt, ex, ey, width, 0, layer);
@@ -655,7 +656,7 @@ shape_typ* stub_fit_way(wire_typ* wire, const shape_typ* stub, int32_t ex, int32
       const net_typ* net = stub_fit_owner_net(c);
       // The stub leaves its own pin, which the way's copy of it covers.
       if (net && (net == dp_placeholder_net || net == wire->net())) continue;
-      if (met_boxes) met_boxes->push_back({c->xlo, c->ylo, c->xhi, c->yhi});
+      if (met_boxes) met_boxes->push_back({box_typ{c->xlo, c->ylo, c->xhi, c->yhi}, net});
       delete_shape_chain(head, false);
       return nullptr;
     }
@@ -733,7 +734,7 @@ std::vector<stub_fit_round_way> stub_fit_round_ways(const shape_typ* stub, int32
 }  // namespace
 
 shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ& box, const box_typ* keepout,
-                           int mode, const net_typ*) {
+                           int mode, const net_typ* hug_net) {
   if (!wire || !stub || stub->shapeKind() != PATH || box.xlo > box.xhi || box.ylo > box.yhi) return nullptr;
   const int32_t ex = stub->xsize, ey = stub->ysize;
   // The point of the box nearest the stub's end, and how to reach it: on
@@ -747,10 +748,18 @@ shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ&
   ways.push_back(along_y ? std::vector<stub_fit_point>{{ex, by}, {bx, by}} : std::vector<stub_fit_point>{{bx, ey}, {bx, by}});
   if ((mode & stub_fit::kWide) == stub_fit::kWide)
     ways.push_back(along_y ? std::vector<stub_fit_point>{{bx, ey}, {bx, by}} : std::vector<stub_fit_point>{{ex, by}, {bx, by}});
-  std::vector<box_typ> met;
+  std::vector<std::pair<box_typ, const net_typ*>> met_by_net;
   for (const std::vector<stub_fit_point>& way : ways)
-    if (shape_typ* chain = stub_fit_way(wire, stub, ex, ey, way, keepout, &met)) return chain;
-  if ((mode & (stub_fit::kHugSide1 | stub_fit::kHugSide2)) == 0 || met.empty()) return nullptr;
+    if (shape_typ* chain = stub_fit_way(wire, stub, ex, ey, way, keepout, &met_by_net)) return chain;
+  if ((mode & (stub_fit::kHugSide1 | stub_fit::kHugSide2)) == 0) return nullptr;
+  // Given a net to hug, only its copper is gone round: anything else on
+  // the way is no way.
+  std::vector<box_typ> met;
+  for (const auto& [b, net] : met_by_net) {
+    if (hug_net && net != hug_net) return nullptr;
+    met.push_back(b);
+  }
+  if (met.empty()) return nullptr;
   // Round what the plain ways met: each obstacle alone, then all of them
   // as one, the shorter way first unless a side is asked for first.
   if (met.size() > 1) {

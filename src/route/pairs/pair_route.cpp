@@ -417,12 +417,13 @@ void take_back(laid_member& m) {
 }
 
 // The way from the member's end segment (inner to end, on one layer) to
-// the centre of its pin, round what the plain join would meet (its
-// partner's pad beside the pin, mostly), as the points after inner: the
-// segment's end, cut back where it ran into the room the obstacle needs,
-// then the way to the pin.  Empty when there is no clean way.
+// the centre of its pin, round the partner's copper the plain join would
+// meet (its pad beside the pin; nothing else is gone round), as the points
+// after inner: the segment's end, cut back where it ran into the room the
+// obstacle needs, then the way to the pin.  Empty when there is no clean
+// way.
 std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, const dp_path_point& end,
-                                      const term_typ* pin) {
+                                      const term_typ* pin, const net_typ* partner) {
   if ((inner.x == end.x) == (inner.y == end.y)) return {};
   const int layer = inner.layer;
   const int32_t width = member_width(c, layer);
@@ -440,7 +441,7 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
   shape_typ* stub = create_path_shape(c, OBJ_WIRE, sx, sy, end.x, end.y, width, 0, layer);
   stub->next = nullptr;
   const box_typ centre{pin->x, pin->y, pin->x, pin->y};
-  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, stub_fit::kHug, nullptr);
+  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, stub_fit::kHug, partner);
   delete_shape_chain(stub, false);
   c->layer = kept_layer;
   c->width = kept_width;
@@ -453,9 +454,10 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
 
 // The member's wiring along its centre line, joined to its pins, one wire
 // per layer with a via between; false when it would meet anything (the
-// caller takes back what was laid).  With hug, an end on its pin's layer
-// bends round what its straight join to the pin would meet.
-bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, bool hug = false) {
+// caller takes back what was laid).  Given a partner net to hug, an end
+// on its pin's layer bends round that net's copper where its straight
+// join to the pin would meet it.
+bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const net_typ* hug = nullptr) {
   wire_typ* const c = m.connection;
   net_typ* const net = c->net();
   const size_t n = side.size();
@@ -495,13 +497,13 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, bool hug
       pts[n - 1] = nearer(pts[n - 2], pts[n - 1], last);
       pts[0] = nearer(pts[1], pts[0], first);
       if (!end_off) {
-        const std::vector<dp_path_point> way = hug_to_pin(c, pts[n - 2], pts[n - 1], m.end);
+        const std::vector<dp_path_point> way = hug_to_pin(c, pts[n - 2], pts[n - 1], m.end, hug);
         if (way.empty()) return false;
         pts.pop_back();
         pts.insert(pts.end(), way.begin(), way.end());
       }
       if (!start_off) {
-        std::vector<dp_path_point> way = hug_to_pin(c, pts[1], pts[0], m.start);
+        std::vector<dp_path_point> way = hug_to_pin(c, pts[1], pts[0], m.start, hug);
         if (way.empty()) return false;
         std::reverse(way.begin(), way.end());
         pts.erase(pts.begin());
@@ -2105,7 +2107,7 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
     laid_member& other = first == 0 ? b : a;
     const std::vector<dp_path_point>& one_side = first == 0 ? sides[mine] : sides[1 - mine];
     const std::vector<dp_path_point>& other_side = first == 0 ? sides[1 - mine] : sides[mine];
-    laid = lay_member(one, one_side, true) && lay_member(other, other_side, true);
+    laid = lay_member(one, one_side, other.connection->net()) && lay_member(other, other_side, one.connection->net());
   }
   if (!laid) {
     take_back(b);
@@ -2128,6 +2130,11 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
 // Whether the pair's last round of attempts is under way: the member vias
 // at the fat wire's ends may move clear of the pins.
 bool clear_pin_vias = false;
+// Whether the members may bend round their partners' pads to their pins,
+// in a round after every other has failed: a hugged join leaves the
+// member's line beside its pin, which a way that lays the members
+// straight to their pins does better.
+bool hug_member_joins = false;
 
 // The members along the fat path as routed; in the last round, where they
 // meet something (their vias beside pins the search did not see), along
@@ -2262,7 +2269,7 @@ bool dp_simplify_pairs(wire_typ* routed) {
   // the whole path runs over a partner's pad and tells nothing: the
   // members leave the path where it first comes to the fat terminal and
   // bend round their partners' pads to their own.
-  const bool hugged = !split && split_into_members(at, trimmed, right_net, false, true);
+  const bool hugged = !split && hug_member_joins && split_into_members(at, trimmed, right_net, false, true);
   if (off_grid) dp_restore_layer_grids();
   return split || hugged;
 }
@@ -2447,10 +2454,14 @@ wire_typ* route_pair_ways(wire_typ* c, wire_typ* p, bool no_rejection, bool last
 // gives both members, every way again with the member vias at the fat
 // wire's ends moved clear of the pins the search did not see.  (Moved
 // first, a via goes along a run that a later way would have turned off
-// at its own place.)
+// at its own place.)  Where that gives none either, every way once more
+// with the members free to bend round their partners' pads to their pins.
 // A pair under length rules stays as its search made it: a member via
-// moved along the fat wire changes the members' lengths from the fat
-// wire's, which the search held to their windows.
+// moved along the fat wire, or a member bent round a pad, changes the
+// members' lengths from the fat wire's, which the search held to their
+// windows.  A ripped pair does not bend: it has its old wiring, laid as
+// a pair, to keep (measured: a clean pass's pair bent round a stretched
+// pad changed layer mid-way instead of beside the pads).
 wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass,
                           const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
   if (wire_typ* laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner)) return laid;
@@ -2460,7 +2471,15 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       if (get_wire_length_limits(m, &longest, &shortest, false, true) != length_limit_code::kNone) return nullptr;
   }
   clear_pin_vias = true;
-  wire_typ* const laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner);
+  wire_typ* laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner);
+  // Stretched pads and escape channels lay the members out of their pads
+  // already: only fat pins over the pins and the squares beyond them leave
+  // the members to find their own way in.
+  hug_member_joins = !earlier;
+  for (const pair_ends ends : {pair_ends::kProbes, pair_ends::kSquare})
+    if (!laid && hug_member_joins)
+      laid = route_pair_once(c, p, no_rejection, last_pass, true, ends, nullptr, laid_partner);
+  hug_member_joins = false;
   clear_pin_vias = false;
   return laid;
 }
