@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <climits>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "database/routing/net_merge.h"
 #include "database/routing/pair_rules.h"
 #include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
 #include "database/rules.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -622,14 +624,18 @@ bool stub_fit_meets_box(const shape_typ* s, const box_typ& b) {
   return s->xlo <= b.xhi && b.xlo <= s->xhi && s->ylo <= b.yhi && b.ylo <= s->yhi;
 }
 
-// The way's shapes, or none when one of them meets what it must not.
-shape_typ* stub_fit_way(wire_typ* wire, const shape_typ* stub, const std::vector<stub_fit_point>& way, const box_typ* keepout) {
+// The way's shapes, or none when one of them meets what it must not (the
+// box of what it met first is added to met, when given).  The stub may
+// end at (ex, ey), short of its own end, where the way leaves it.
+shape_typ* stub_fit_way(wire_typ* wire, const shape_typ* stub, int32_t ex, int32_t ey,
+                        const std::vector<stub_fit_point>& way, const box_typ* keepout,
+                        std::vector<std::pair<box_typ, const net_typ*>>* met_boxes = nullptr) {
   const int layer = stub->zlo;
   const int32_t width = stub->diameter;
-  shape_typ* head = create_path_shape(wire, OBJ_WIRE, stub->xpt, stub->ypt, stub->xsize, stub->ysize, width, 0, layer);
+  shape_typ* head = create_path_shape(wire, OBJ_WIRE, stub->xpt, stub->ypt, ex, ey, width, 0, layer);
   head->next = nullptr;
   shape_typ* tail = head;
-  stub_fit_point at{stub->xsize, stub->ysize};
+  stub_fit_point at{ex, ey};
   for (const stub_fit_point& p : way) {
     if (p.x == at.x && p.y == at.y) continue;
     shape_typ* s = create_path_shape(wire, OBJ_WIRE, at.x, at.y, p.x, p.y, width, 0, layer);
@@ -650,17 +656,85 @@ shape_typ* stub_fit_way(wire_typ* wire, const shape_typ* stub, const std::vector
       const net_typ* net = stub_fit_owner_net(c);
       // The stub leaves its own pin, which the way's copy of it covers.
       if (net && (net == dp_placeholder_net || net == wire->net())) continue;
-          delete_shape_chain(head, false);
+      if (met_boxes) met_boxes->push_back({box_typ{c->xlo, c->ylo, c->xhi, c->yhi}, net});
+      delete_shape_chain(head, false);
       return nullptr;
     }
   }
   return head;
 }
 
+// Where the way the wire's centre line must keep out of round an
+// obstacle's box lies: the box grown by the clearance and half the width,
+// out to the wire grid's lines.
+box_typ stub_fit_hug_room(const box_typ& obstacle, int layer, int32_t width) {
+  const int32_t grow = layer_route(layer).clearance + (width + 1) / 2 + 1;
+  box_typ r{obstacle.xlo - grow, obstacle.ylo - grow, obstacle.xhi + grow, obstacle.yhi + grow};
+  r.xlo = snap_x_to_wire_grid(r.xlo, layer, width, snap_mode::kDown);
+  r.ylo = snap_y_to_wire_grid(r.ylo, layer, width, snap_mode::kDown);
+  r.xhi = snap_x_to_wire_grid(r.xhi, layer, width, snap_mode::kUp);
+  r.yhi = snap_y_to_wire_grid(r.yhi, layer, width, snap_mode::kUp);
+  return r;
+}
+
+// The ways from the stub round the room an obstacle leaves, hugging it on
+// either side: across the stub's line to a lane beside the room first, on
+// along the lane, then to the target point, or past the room first along
+// the lane and then on the target's line.  A stub that ends inside the
+// room leaves it where it enters the room.  Read along the stub's axis:
+// for a stub running north or south x and y are exchanged on the way in
+// and out.  Side 1 is the lane on the stub's left, side 2 on its right.
+struct stub_fit_round_way {
+  int32_t ex, ey;
+  std::vector<stub_fit_point> way;
+  int side;
+  int64_t length;
+};
+
+std::vector<stub_fit_round_way> stub_fit_round_ways(const shape_typ* stub, int32_t tx, int32_t ty,
+                                                    const box_typ& room) {
+  const bool vertical = stub->xpt == stub->xsize;
+  const auto in = [vertical](int32_t x, int32_t y) { return vertical ? stub_fit_point{y, x} : stub_fit_point{x, y}; };
+  const stub_fit_point s = in(stub->xpt, stub->ypt), e0 = in(stub->xsize, stub->ysize), t = in(tx, ty);
+  const box_typ r = vertical ? box_typ{room.ylo, room.xlo, room.yhi, room.xhi} : room;
+  const int sign = e0.x > s.x ? 1 : -1;
+  if (e0.x == s.x) return {};
+  stub_fit_point e = e0;
+  // Backed off to the side of the room the stub comes from.
+  if (e.x > r.xlo && e.x < r.xhi && e.y > r.ylo && e.y < r.yhi) e.x = sign > 0 ? r.xlo : r.xhi;
+  if ((int64_t{e.x} - s.x) * sign <= 0) return {};
+  const int32_t far = sign > 0 ? r.xhi : r.xlo;
+  std::vector<stub_fit_round_way> out;
+  for (const int32_t lane : {r.yhi, r.ylo}) {
+    // Looking along the stub's travel, the lane of greater y lies on the
+    // left going east; read exchanged, the lane of greater x lies on the
+    // right going north.
+    const bool greater_on_left = (sign > 0) != vertical;
+    const bool left = (lane == r.yhi) == greater_on_left;
+    std::vector<std::vector<stub_fit_point>> ways;
+    ways.push_back({{e.x, lane}, {t.x, lane}, {t.x, t.y}});
+    if ((int64_t{t.x} - far) * sign > 0) ways.push_back({{e.x, lane}, {far, lane}, {far, t.y}, {t.x, t.y}});
+    for (std::vector<stub_fit_point>& w : ways) {
+      int64_t length = std::llabs(int64_t{e.x} - e0.x);
+      stub_fit_point at = e;
+      for (const stub_fit_point& p : w) {
+        length += std::llabs(int64_t{p.x} - at.x) + std::llabs(int64_t{p.y} - at.y);
+        at = p;
+      }
+      stub_fit_round_way rw{0, 0, {}, left ? 1 : 2, length};
+      const stub_fit_point back = vertical ? stub_fit_point{e.y, e.x} : e;
+      rw.ex = back.x, rw.ey = back.y;
+      for (const stub_fit_point& p : w) rw.way.push_back(vertical ? stub_fit_point{p.y, p.x} : p);
+      out.push_back(std::move(rw));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ& box, const box_typ* keepout,
-                           int mode, const net_typ*) {
+                           int mode, const net_typ* hug_net) {
   if (!wire || !stub || stub->shapeKind() != PATH || box.xlo > box.xhi || box.ylo > box.yhi) return nullptr;
   const int32_t ex = stub->xsize, ey = stub->ysize;
   // The point of the box nearest the stub's end, and how to reach it: on
@@ -674,7 +748,39 @@ shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ&
   ways.push_back(along_y ? std::vector<stub_fit_point>{{ex, by}, {bx, by}} : std::vector<stub_fit_point>{{bx, ey}, {bx, by}});
   if ((mode & stub_fit::kWide) == stub_fit::kWide)
     ways.push_back(along_y ? std::vector<stub_fit_point>{{bx, ey}, {bx, by}} : std::vector<stub_fit_point>{{ex, by}, {bx, by}});
+  std::vector<std::pair<box_typ, const net_typ*>> met_by_net;
   for (const std::vector<stub_fit_point>& way : ways)
-    if (shape_typ* chain = stub_fit_way(wire, stub, way, keepout)) return chain;
+    if (shape_typ* chain = stub_fit_way(wire, stub, ex, ey, way, keepout, &met_by_net)) return chain;
+  if ((mode & (stub_fit::kHugSide1 | stub_fit::kHugSide2)) == 0) return nullptr;
+  // Given a net to hug, only its copper is gone round: anything else on
+  // the way is no way.
+  std::vector<box_typ> met;
+  for (const auto& [b, net] : met_by_net) {
+    if (hug_net && net != hug_net) return nullptr;
+    met.push_back(b);
+  }
+  if (met.empty()) return nullptr;
+  // Round what the plain ways met: each obstacle alone, then all of them
+  // as one, the shorter way first unless a side is asked for first.
+  if (met.size() > 1) {
+    box_typ all = met.front();
+    for (const box_typ& b : met)
+      all = {std::min(all.xlo, b.xlo), std::min(all.ylo, b.ylo), std::max(all.xhi, b.xhi), std::max(all.yhi, b.yhi)};
+    met.push_back(all);
+  }
+  const int first_side = (mode & stub_fit::kHugSide1) && !(mode & stub_fit::kHugSide2) ? 1
+                         : (mode & stub_fit::kHugSide2) && !(mode & stub_fit::kHugSide1) ? 2
+                                                                                          : 0;
+  for (const box_typ& obstacle : met) {
+    std::vector<stub_fit_round_way> round =
+        stub_fit_round_ways(stub, bx, by, stub_fit_hug_room(obstacle, stub->zlo, stub->diameter));
+    std::stable_sort(round.begin(), round.end(),
+                     [first_side](const stub_fit_round_way& a, const stub_fit_round_way& b) {
+                       if (first_side && a.side != b.side) return a.side == first_side;
+                       return a.length < b.length;
+                     });
+    for (const stub_fit_round_way& rw : round)
+      if (shape_typ* chain = stub_fit_way(wire, stub, rw.ex, rw.ey, rw.way, keepout)) return chain;
+  }
   return nullptr;
 }

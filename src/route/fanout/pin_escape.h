@@ -117,13 +117,23 @@ constexpr int kNorthSouth = 0x10;
 constexpr int kEastWest = 0x20;
 // The wide mode: the way may go across the stub's direction first.
 constexpr int kWide = 12;
+// Where no plain way is clean, the way may hug what it met: round it on
+// the stub's left (1) or right (2) first, or the shorter side first when
+// both are given.
+constexpr int kHugSide1 = 0x100;
+constexpr int kHugSide2 = 0x200;
+constexpr int kHug = kHugSide1 | kHugSide2;
 }  // namespace stub_fit
 
 // A chain of PATHs of the wire's width on the stub's layer, owned by the
 // wire: a copy of the stub, then the way from its end on straight, or
 // turning once, to a point inside the box; none when every such way meets
 // another net's copper (the pair's fat terminals do not count) or runs into
-// the keep-out box.  The caller owns the chain.  A way this short has no
-// run beside the net to hug: it is taken as the way is.
+// the keep-out box.  With a hug side in the mode, where every such way
+// meets something the way goes round it at the clearance (the stub cut
+// back where it ran into the room the obstacle needs): across to a lane
+// beside it, along, and to the box; given a net to hug, only round that
+// net's copper (a member round its partner's pad), and where a plain way
+// met anything else there is no way.  The caller owns the chain.
 shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ& box, const box_typ* keepout,
                            int mode, const net_typ* hug_net);

@@ -32,6 +32,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/via_services.h"
+#include "route/fanout/pin_escape.h"
 #include "route/fanout/via_table.h"
 #include "route/pairs/fat_escapes.h"
 #include "route/pairs/fat_polarity.h"
@@ -415,10 +416,48 @@ void take_back(laid_member& m) {
   m.vias.clear();
 }
 
+// The way from the member's end segment (inner to end, on one layer) to
+// the centre of its pin, round the partner's copper the plain join would
+// meet (its pad beside the pin; nothing else is gone round), as the points
+// after inner: the segment's end, cut back where it ran into the room the
+// obstacle needs, then the way to the pin.  Empty when there is no clean
+// way.
+std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, const dp_path_point& end,
+                                      const term_typ* pin, const net_typ* partner) {
+  if ((inner.x == end.x) == (inner.y == end.y)) return {};
+  const int layer = inner.layer;
+  const int32_t width = member_width(c, layer);
+  const uint8_t kept_layer = c->layer;
+  const int32_t kept_width = c->width;
+  c->layer = static_cast<uint8_t>(layer);
+  c->width = width;
+  // Only the segment's last stretch is the stub: what the segment meets
+  // near its other end is that end's join's to mend.
+  const int64_t reach = int64_t{20} * std::max<int32_t>(width, 1);
+  const int64_t length = std::llabs(int64_t{end.x} - inner.x) + std::llabs(int64_t{end.y} - inner.y);
+  const int64_t back = std::min(reach, length);
+  const int dx = end.x > inner.x ? 1 : end.x < inner.x ? -1 : 0, dy = end.y > inner.y ? 1 : end.y < inner.y ? -1 : 0;
+  const int32_t sx = static_cast<int32_t>(end.x - dx * back), sy = static_cast<int32_t>(end.y - dy * back);
+  shape_typ* stub = create_path_shape(c, OBJ_WIRE, sx, sy, end.x, end.y, width, 0, layer);
+  stub->next = nullptr;
+  const box_typ centre{pin->x, pin->y, pin->x, pin->y};
+  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, stub_fit::kHug, partner);
+  delete_shape_chain(stub, false);
+  c->layer = kept_layer;
+  c->width = kept_width;
+  std::vector<dp_path_point> way;
+  for (const shape_typ* s = chain; s; s = s->next) way.push_back({s->xsize, s->ysize, layer});
+  if (chain) delete_shape_chain(chain, false);
+  if (!way.empty() && (way.back().x != pin->x || way.back().y != pin->y)) return {};
+  return way;
+}
+
 // The member's wiring along its centre line, joined to its pins, one wire
 // per layer with a via between; false when it would meet anything (the
-// caller takes back what was laid).
-bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
+// caller takes back what was laid).  Given a partner net to hug, an end
+// on its pin's layer bends round that net's copper where its straight
+// join to the pin would meet it.
+bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const net_typ* hug = nullptr) {
   wire_typ* const c = m.connection;
   net_typ* const net = c->net();
   const size_t n = side.size();
@@ -438,8 +477,40 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side) {
   };
   const bool start_off = !on_layer(m.start, pts.front().layer);
   const bool end_off = !on_layer(m.end, pts.back().layer);
-  if ((!start_off && !reach_pin(&pts[0], pts[1], m.start)) || (!end_off && !reach_pin(&pts[n - 1], pts[n - 2], m.end)))
-    return false;
+  {
+    // The plain join reaches along the end segment; a pin behind it is no
+    // way, hugged or not.
+    dp_path_point first = pts[0], last = pts[n - 1];
+    if ((!start_off && !reach_pin(&first, pts[1], m.start)) || (!end_off && !reach_pin(&last, pts[n - 2], m.end)))
+      return false;
+    if (!hug) {
+      pts[0] = first, pts[n - 1] = last;
+    } else {
+      // An end segment that runs on past the pin's line is cut back to it,
+      // as the plain join cuts it; one that stops short leaves from its end.
+      const auto nearer = [](const dp_path_point& inner, const dp_path_point& a, const dp_path_point& b) {
+        const auto d = [&](const dp_path_point& q) {
+          return std::llabs(int64_t{q.x} - inner.x) + std::llabs(int64_t{q.y} - inner.y);
+        };
+        return d(b) < d(a) ? b : a;
+      };
+      pts[n - 1] = nearer(pts[n - 2], pts[n - 1], last);
+      pts[0] = nearer(pts[1], pts[0], first);
+      if (!end_off) {
+        const std::vector<dp_path_point> way = hug_to_pin(c, pts[n - 2], pts[n - 1], m.end, hug);
+        if (way.empty()) return false;
+        pts.pop_back();
+        pts.insert(pts.end(), way.begin(), way.end());
+      }
+      if (!start_off) {
+        std::vector<dp_path_point> way = hug_to_pin(c, pts[1], pts[0], m.start, hug);
+        if (way.empty()) return false;
+        std::reverse(way.begin(), way.end());
+        pts.erase(pts.begin());
+        pts.insert(pts.begin(), way.begin(), way.end());
+      }
+    }
+  }
   if (start_off) {
     const int pin_layer = m.start->zlo;
     const dp_path_point corner = leg_corner(pts[0], m.start, pin_layer);
@@ -1967,7 +2038,7 @@ std::vector<dp_path_point> dp_fold_for_members(const std::vector<dp_path_point>&
 namespace dp_fat {
 
 bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
-                        bool trial, bool clear_pins) {
+                        bool trial, bool clear_pins, bool hug) {
   std::vector<dp_path_point> path = dp_fold_for_members(fat_path);
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
@@ -2025,7 +2096,20 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
   // A member that starts or ends at a tee starts or ends at its via there.
   if (at.tee_side == 0) a.start = cuts[mine].via, b.start = cuts[1 - mine].via;
   if (at.tee_side == 1) a.end = cuts[mine].via, b.end = cuts[1 - mine].via;
-  if (!lay_member(a, sides[mine]) || !lay_member(b, sides[1 - mine])) {
+  bool laid = lay_member(a, sides[mine]) && lay_member(b, sides[1 - mine]);
+  // Where a member's straight join to its pin meets its partner's pad, it
+  // bends round the pad: the member laid first is the one the other then
+  // keeps clear of, so both orders are tried.
+  for (int first = 0; !laid && hug && first < 2; ++first) {
+    take_back(b);
+    take_back(a);
+    laid_member& one = first == 0 ? a : b;
+    laid_member& other = first == 0 ? b : a;
+    const std::vector<dp_path_point>& one_side = first == 0 ? sides[mine] : sides[1 - mine];
+    const std::vector<dp_path_point>& other_side = first == 0 ? sides[1 - mine] : sides[mine];
+    laid = lay_member(one, one_side, other.connection->net()) && lay_member(other, other_side, one.connection->net());
+  }
+  if (!laid) {
     take_back(b);
     take_back(a);
     join_cuts();
@@ -2046,14 +2130,19 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
 // Whether the pair's last round of attempts is under way: the member vias
 // at the fat wire's ends may move clear of the pins.
 bool clear_pin_vias = false;
+// Whether the members may bend round their partners' pads to their pins,
+// in a round after every other has failed: a hugged join leaves the
+// member's line beside its pin, which a way that lays the members
+// straight to their pins does better.
+bool hug_member_joins = false;
 
 // The members along the fat path as routed; in the last round, where they
 // meet something (their vias beside pins the search did not see), along
 // the path with the changes of layer at its ends moved clear of the pins.
 bool split_into_members(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
-                        bool trial = false) {
-  return split_members_once(at, fat_path, right_net, trial, false) ||
-         (clear_pin_vias && split_members_once(at, fat_path, right_net, trial, true));
+                        bool trial = false, bool hug = false) {
+  return split_members_once(at, fat_path, right_net, trial, false, hug) ||
+         (clear_pin_vias && split_members_once(at, fat_path, right_net, trial, true, hug));
 }
 
 }  // namespace dp_fat
@@ -2176,8 +2265,13 @@ bool dp_simplify_pairs(wire_typ* routed) {
   const bool split = differs ? split_into_members(at, path, right_net, true) &&
                                    (split_into_members(at, trimmed, right_net) || split_into_members(at, path, right_net))
                              : split_into_members(at, path, right_net);
+  // Where the fat terminal stands between pads of a row along the path,
+  // the whole path runs over a partner's pad and tells nothing: the
+  // members leave the path where it first comes to the fat terminal and
+  // bend round their partners' pads to their own.
+  const bool hugged = !split && hug_member_joins && split_into_members(at, trimmed, right_net, false, true);
   if (off_grid) dp_restore_layer_grids();
-  return split;
+  return split || hugged;
 }
 
 namespace dp_fat {
@@ -2360,10 +2454,14 @@ wire_typ* route_pair_ways(wire_typ* c, wire_typ* p, bool no_rejection, bool last
 // gives both members, every way again with the member vias at the fat
 // wire's ends moved clear of the pins the search did not see.  (Moved
 // first, a via goes along a run that a later way would have turned off
-// at its own place.)
+// at its own place.)  Where that gives none either, every way once more
+// with the members free to bend round their partners' pads to their pins.
 // A pair under length rules stays as its search made it: a member via
-// moved along the fat wire changes the members' lengths from the fat
-// wire's, which the search held to their windows.
+// moved along the fat wire, or a member bent round a pad, changes the
+// members' lengths from the fat wire's, which the search held to their
+// windows.  A ripped pair does not bend: it has its old wiring, laid as
+// a pair, to keep (measured: a clean pass's pair bent round a stretched
+// pad changed layer mid-way instead of beside the pads).
 wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass,
                           const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
   if (wire_typ* laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner)) return laid;
@@ -2373,7 +2471,15 @@ wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last
       if (get_wire_length_limits(m, &longest, &shortest, false, true) != length_limit_code::kNone) return nullptr;
   }
   clear_pin_vias = true;
-  wire_typ* const laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner);
+  wire_typ* laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner);
+  // Stretched pads and escape channels lay the members out of their pads
+  // already: only fat pins over the pins and the squares beyond them leave
+  // the members to find their own way in.
+  hug_member_joins = !earlier;
+  for (const pair_ends ends : {pair_ends::kProbes, pair_ends::kSquare})
+    if (!laid && hug_member_joins)
+      laid = route_pair_once(c, p, no_rejection, last_pass, true, ends, nullptr, laid_partner);
+  hug_member_joins = false;
   clear_pin_vias = false;
   return laid;
 }

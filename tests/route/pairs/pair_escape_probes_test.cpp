@@ -4,13 +4,16 @@
 // fat pin over a column of two pins the members can follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
+#include "checks/conflict_check.h"
 #include "checks/pair_polarity.h"
 #include "database/routing/probe.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/pin_escape.h"
@@ -293,6 +296,9 @@ TEST_F(pair_escape_test, AStubFitsIntoABoxWhereNothingElseStandsOnTheWay) {
     bool hug_other, keepout;
     bool fits;
     int32_t end_x, end_y;
+    // Where the way passes P1's pad (x 2800 to 3200): -1 west of it, 1
+    // east of it, 0 either.
+    int round = 0;
   } rows[] = {
       {"straight on east", true, 2920, 9760, 3000, 9760, box_typ(3400, 9700, 3600, 9800), stub_fit::kEastWest,
        false, false, true, 3400, 9760},
@@ -306,6 +312,17 @@ TEST_F(pair_escape_test, AStubFitsIntoABoxWhereNothingElseStandsOnTheWay) {
        stub_fit::kNorthSouth | stub_fit::kWide, false, false, true, 3500, 10600},
       {"a keep-out box on the way", true, 2920, 9760, 3000, 9760, box_typ(3400, 9700, 3600, 9800),
        stub_fit::kEastWest, false, true, false, 0, 0},
+      // Hugging, the way goes round the pad it met, at the clearance.
+      {"round the partner's pad on its left", true, 3000, 9680, 3000, 9760, box_typ(2900, 10600, 3100, 10800),
+       stub_fit::kNorthSouth | stub_fit::kHugSide1, false, false, true, 3000, 10600, -1},
+      {"round the partner's pad on its right", true, 3000, 9680, 3000, 9760, box_typ(2900, 10600, 3100, 10800),
+       stub_fit::kNorthSouth | stub_fit::kHugSide2, false, false, true, 3000, 10600, 1},
+      {"round the partner's pad the shorter way", true, 3000, 9680, 3000, 9760, box_typ(3500, 10600, 3700, 10800),
+       stub_fit::kNorthSouth | stub_fit::kHug, false, false, true, 3500, 10600, 1},
+      {"round the partner's pad going south", false, 3000, 10320, 3000, 10240, box_typ(2900, 9200, 3100, 9400),
+       stub_fit::kNorthSouth | stub_fit::kHugSide1, false, false, true, 3000, 9400, 1},
+      {"hugging, a keep-out box on the way", true, 2920, 9760, 3000, 9760, box_typ(3400, 9700, 3600, 9800),
+       stub_fit::kEastWest | stub_fit::kHug, false, true, false, 0, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -324,6 +341,19 @@ TEST_F(pair_escape_test, AStubFitsIntoABoxWhereNothingElseStandsOnTheWay) {
     EXPECT_EQ(last->ysize, r.end_y);
     EXPECT_EQ(chain->xpt, r.x1);
     EXPECT_EQ(chain->diameter, 80);
+    int32_t west_x = INT32_MAX, east_x = INT32_MIN;
+    std::vector<shape_typ*> met;
+    for (shape_typ* s = chain; s; s = s->next) {
+      west_x = std::min({west_x, s->xpt, s->xsize}), east_x = std::max({east_x, s->xpt, s->xsize});
+      collect_conflicting_shapes(s, &met);
+    }
+    // Only the member's own pad and the fat pin over both are met.
+    for (const shape_typ* m : met) {
+      const net_typ* net = m->objKind() == OBJ_TERM ? m->term()->net() : nullptr;
+      EXPECT_TRUE(net == w->net() || net == fat->net());
+    }
+    if (r.round < 0) EXPECT_LT(west_x, 2800);
+    if (r.round > 0) EXPECT_GT(east_x, 3200);
     delete_shape_chain(chain, false);
   }
 }
