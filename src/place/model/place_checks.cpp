@@ -15,6 +15,7 @@
 #include "database/net.h"
 #include "database/placement/place_data.h"
 #include "database/power.h"
+#include "database/rules.h"
 #include "database/rotate.h"
 #include "database/library.h"
 #include "database/shapes/shape_clearance.h"
@@ -695,6 +696,10 @@ int plc_recheck_place_rules() {
 
 int plc_check(bool selected_only, bool print_lines) {
   int with_errors = 0;
+  // A design just loaded, or rules just edited, leave the compiled rules
+  // stale; the clearance tests below read them, so they are compiled here
+  // rather than halfway through the first pair of components.
+  if (rules_stale_flag) set_rules_for_wire(nullptr);
   if (!selected_only) rules_changed_flag() = false;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (selected_only && !c->isSelected()) continue;
