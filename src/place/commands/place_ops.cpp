@@ -265,6 +265,7 @@ void plc_discard_component(place_typ* c) {
   if (!c) return;
   floor_plan_release_component(c);
   plc_drop_pattern_of_component(c);
+  plc_forget_component_rules(c);
   plc_swap_forget_component(c);
   plc_discard_component_pins(c);
   plc_drop_body_shapes(c);
