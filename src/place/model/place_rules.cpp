@@ -1320,6 +1320,15 @@ void plc_forget_component_rules(const place_typ* component) {
   }
 }
 
+void plc_forget_image_rules(const image_typ* image) {
+  rule_state& s = the_rule_state();
+  if (auto it = s.images.find(image); it != s.images.end()) {
+    plc_free_rule_pair_records(&it->second);
+    s.images.erase(it);
+  }
+  s.image_families.erase(image);
+}
+
 void plc_set_component_rules(const place_typ* component, const place_rule_copy& copy) {
   plc_forget_component_rules(component);
   if (copy.given[0] || copy.given[1]) install(copy, the_rule_state().components[component]);

@@ -145,6 +145,8 @@ void plc_forget_keepout_rules(const net_typ* keepout);
 place_rule_copy plc_copy_component_rules(const place_typ* component);
 void plc_set_component_rules(const place_typ* component, const place_rule_copy& copy);
 void plc_forget_component_rules(const place_typ* component);
+// An image's own rule and families, when the image record goes.
+void plc_forget_image_rules(const image_typ* image);
 // The command's forms: an image-set rule (the image type, an optional
 // (image_type pin|smd), the statements), a cluster's rule, and one rule
 // read once and given to each of the components as their own.
