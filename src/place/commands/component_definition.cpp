@@ -13,6 +13,7 @@
 #include "place/commands/pin_bridges.h"
 #include "place/commands/parking.h"
 #include "place/commands/place_ops.h"
+#include "place/model/place_rules.h"
 #include "database/placement/place_data.h"
 #include "reader/placement_section.h"
 #include "runtime/display_hooks.h"
@@ -39,6 +40,8 @@ struct component_state {
   bool has_electrical = false;
   place_elec_typ electrical;  // its value text owned here
   std::vector<uint32_t> pins;
+  // Its own place rule, which its new record takes back.
+  place_rule_copy rules;
 };
 
 component_state capture(const std::string& name) {
@@ -61,6 +64,7 @@ component_state capture(const std::string& name) {
     s.electrical.value = c->electrical->value ? dup_string(c->electrical->value) : nullptr;
   }
   for (term_typ* t = c->pins; t; t = t->next_in_list) s.pins.push_back(pin_undo_id(t));
+  s.rules = plc_copy_component_rules(c);
   return s;
 }
 
@@ -70,6 +74,7 @@ void remake(const component_state& s) {
   place_typ* c = get_component(s.name.c_str(), image, s.x, s.y, s.side, s.rotation * 0.01, 3, &created);
   if (!c) return;
   ptr_to_undo_id(c, s.id);
+  plc_set_component_rules(c, s.rules);
   c->images[0] = undo_object<image_typ>(s.front);
   c->images[1] = undo_object<image_typ>(s.back);
   c->place_layer = s.place_layer;

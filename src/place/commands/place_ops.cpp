@@ -265,6 +265,7 @@ void plc_discard_component(place_typ* c) {
   if (!c) return;
   floor_plan_release_component(c);
   plc_drop_pattern_of_component(c);
+  plc_forget_component_rules(c);
   plc_swap_forget_component(c);
   plc_discard_component_pins(c);
   plc_drop_body_shapes(c);
@@ -354,7 +355,12 @@ image_typ* plc_load_library_image(const char* name) {
   close_sexpr_file();
   if (!read) {
     // A failed file leaves the image list as it was.
-    if (made) remove_image(image, false);
+    // Its file may have given it a rule before failing; the next image made
+    // at this address must not find it.
+    if (made) {
+      plc_forget_image_rules(image);
+      remove_image(image, false);
+    }
     return nullptr;
   }
   update_image_pin_layers();

@@ -1306,6 +1306,34 @@ void plc_forget_keepout_rules(const net_typ* keepout) {
   s.keepout_texts.erase(keepout);
 }
 
+place_rule_copy plc_copy_component_rules(const place_typ* component) {
+  const rule_state& s = the_rule_state();
+  auto it = s.components.find(component);
+  return copy_of(it == s.components.end() ? nullptr : &it->second);
+}
+
+void plc_forget_component_rules(const place_typ* component) {
+  rule_state& s = the_rule_state();
+  if (auto it = s.components.find(component); it != s.components.end()) {
+    plc_free_rule_pair_records(&it->second);
+    s.components.erase(it);
+  }
+}
+
+void plc_forget_image_rules(const image_typ* image) {
+  rule_state& s = the_rule_state();
+  if (auto it = s.images.find(image); it != s.images.end()) {
+    plc_free_rule_pair_records(&it->second);
+    s.images.erase(it);
+  }
+  s.image_families.erase(image);
+}
+
+void plc_set_component_rules(const place_typ* component, const place_rule_copy& copy) {
+  plc_forget_component_rules(component);
+  if (copy.given[0] || copy.given[1]) install(copy, the_rule_state().components[component]);
+}
+
 void plc_set_keepout_rules(const net_typ* keepout, const keepout_rule_copy& copy) {
   plc_forget_keepout_rules(keepout);
   rule_state& s = the_rule_state();

@@ -139,6 +139,14 @@ struct keepout_rule_copy {
 keepout_rule_copy plc_copy_keepout_rules(const net_typ* keepout);
 void plc_set_keepout_rules(const net_typ* keepout, const keepout_rule_copy& copy);
 void plc_forget_keepout_rules(const net_typ* keepout);
+// A component's own rule goes with the component in the same way: deleting
+// it forgets the rule (a later record at the same address must not find
+// it), and undo gives the copy back to the component's new record.
+place_rule_copy plc_copy_component_rules(const place_typ* component);
+void plc_set_component_rules(const place_typ* component, const place_rule_copy& copy);
+void plc_forget_component_rules(const place_typ* component);
+// An image's own rule and families, when the image record goes.
+void plc_forget_image_rules(const image_typ* image);
 // The command's forms: an image-set rule (the image type, an optional
 // (image_type pin|smd), the statements), a cluster's rule, and one rule
 // read once and given to each of the components as their own.

@@ -248,4 +248,42 @@ TEST(place_rules, ChipOrientationSetsAreListedAndMatched) {
   rotate_first_switch = saved_rotate_first;
 }
 
+// Component and image rules are kept by record: a record that goes takes
+// its rule along, so a later record at the same address starts with none,
+// and a copy taken before gives the rule to the owner's new record.
+alignas(8) unsigned char owner_slot[64];
+place_typ* const owner_component = reinterpret_cast<place_typ*>(owner_slot);
+image_typ* const owner_image = reinterpret_cast<image_typ*>(owner_slot + 32);
+
+int read_component_rule() { return plc_read_component_place_rule(owner_component); }
+int read_image_rule() { return plc_read_image_place_rule(owner_image); }
+
+TEST(place_rules, OwnerRulesLeaveWithTheirRecords) {
+  plc_reset_place_rules();
+  ASSERT_EQ(run_after_command_word("rule (spacing 10 (side back))", read_component_rule), 0);
+  ASSERT_EQ(run_after_command_word("rule (spacing 20)", read_image_rule), 0);
+  plc_set_image_families(owner_image, {"caps"});
+  const place_rule_copy kept = plc_copy_component_rules(owner_component);
+  EXPECT_FALSE(kept.given[0]);
+  ASSERT_TRUE(kept.given[1]);
+
+  plc_forget_component_rules(owner_component);
+  EXPECT_EQ(plc_component_rules(owner_component), nullptr);
+  ASSERT_NE(plc_image_rules(owner_image), nullptr) << "another owner's rule stays";
+  plc_forget_image_rules(owner_image);
+  EXPECT_EQ(plc_image_rules(owner_image), nullptr);
+  EXPECT_TRUE(plc_image_families(owner_image).empty());
+
+  plc_set_component_rules(owner_component, kept);
+  const place_rule_pair* back = plc_component_rules(owner_component);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->side[0], nullptr);
+  ASSERT_NE(back->side[1], nullptr);
+  EXPECT_EQ(cell(back->side[1], kPlacePin, kPlacePin), 10);
+  // An empty copy leaves the owner without a rule, not with an empty one.
+  plc_set_component_rules(owner_component, place_rule_copy{});
+  EXPECT_EQ(plc_component_rules(owner_component), nullptr);
+  plc_reset_place_rules();
+}
+
 }  // namespace
