@@ -55,6 +55,10 @@ irt_edit_state* irt_new_edit_state(uint32_t id);
 // restores the previous current state (none when it was this one), records
 // its deletion and frees it.
 void irt_reset_state(irt_edit_state* state, uint32_t id);
+// Every edit state goes, recorded.  The references to the states go before
+// the states: undo makes a state again before it puts back what named it,
+// which it finds by its id.
+void irt_discard_edit_states();
 void irt_set_edit_state(irt_edit_state* state);  // always records
 void irt_set_mouse_pick(irt_edit_state* state);  // always records
 void irt_set_next_state(irt_edit_state* state, irt_edit_state* next);  // always records

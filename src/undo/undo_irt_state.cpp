@@ -263,6 +263,20 @@ void irt_reset_state(irt_edit_state* state, uint32_t id) {
   irt_free_state(state);
 }
 
+void irt_discard_edit_states() {
+  irt_edit_state* s = irt_globals().edit_state;
+  irt_set_edit_state(nullptr);
+  irt_set_mouse_pick(nullptr);
+  irt_set_first_last_states(nullptr, nullptr);
+  irt_set_num_bus_wires(0);
+  irt_set_state_ptr(nullptr, -1, false);
+  while (s) {
+    irt_edit_state* next = s->next;
+    irt_reset_state(s, 0);
+    s = next;
+  }
+}
+
 void irt_set_edit_state(irt_edit_state* s) {
   record_ref(UT_UnStateSetEditState, G().edit_state);
   G().edit_state = s;

@@ -254,22 +254,6 @@ bool find_template_ends(const std::vector<wire_typ*>& path, int mirror, template
 
 // -- edit states ------------------------------------------------------------------------
 
-// Every edit state goes; the references to the states go before the states,
-// since undo makes a state again before it puts back what named it.
-void discard_states() {
-  irt_edit_state* s = irt_globals().edit_state;
-  irt_set_edit_state(nullptr);
-  irt_set_mouse_pick(nullptr);
-  irt_set_first_last_states(nullptr, nullptr);
-  irt_set_num_bus_wires(0);
-  irt_set_state_ptr(nullptr, -1, false);
-  while (s) {
-    irt_edit_state* next = s->next;
-    irt_reset_state(s, 0);
-    s = next;
-  }
-}
-
 // One edit state per template wire, linked in order, the first current.
 void new_template_states(const std::vector<wire_typ*>& wires) {
   std::vector<irt_edit_state*> states;
@@ -1068,13 +1052,13 @@ term_typ* copy_via_terminal(wire_typ* connection, int32_t x, int32_t y, term_typ
 }
 
 void enter_copy_route_mode() {
-  discard_states();
+  irt_discard_edit_states();
   gui_set_menu("copy_route_menu");
   gui_set_variable("status_mode", "irouting", nullptr, 2);
 }
 
 void leave_copy_route_mode() {
-  discard_states();
+  irt_discard_edit_states();
   gui_set_menu(nullptr);
 }
 
@@ -1090,7 +1074,7 @@ int copy_route_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return 0;
   }
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
-  discard_states();
+  irt_discard_edit_states();
   if (edit_copy().pick_copy_mode == 0) {
     const std::vector<wire_typ*> wires = wires_of_group_pick(x1, y1, x2, y2);
     if (!wires.empty()) {

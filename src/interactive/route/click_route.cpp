@@ -170,22 +170,8 @@ int check_new_route_pieces(wire_typ* wire, shape_typ* first) {
   return last ? irt_check_new_shape(last, true) : r;
 }
 
-// Ends the state's route: the edit state goes, the design stays.  The
-// references to the states go before the states: undo makes a state again
-// before it puts back what named it, which it finds by its id.
-void end_route() {
-  irt_edit_state* s = irt_globals().edit_state;
-  irt_set_edit_state(nullptr);
-  irt_set_mouse_pick(nullptr);
-  irt_set_first_last_states(nullptr, nullptr);
-  irt_set_num_bus_wires(0);
-  irt_set_state_ptr(nullptr, -1, false);
-  while (s) {
-    irt_edit_state* next = s->next;
-    irt_reset_state(s, 0);
-    s = next;
-  }
-}
+// Ends the state's route: the edit states go, the design stays.
+void end_route() { irt_discard_edit_states(); }
 
 // The maze search draws through the plain operations of the database,
 // which record nothing, beside a few that do (the bare point where it tees
