@@ -1,5 +1,6 @@
 #include "geometry/polygon_chains.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "geometry/area_points.h"
@@ -59,6 +60,20 @@ bool point_inside_ring(int32_t x, int32_t y, const int32_t* xs, const int32_t* y
     i = j;
   } while (i != start);
   return (crossings & 1) != 0;
+}
+
+bool segment_runs_through_box(double x1, double y1, double x2, double y2, const box_typ& b) {
+  // The segment clipped against the box's four sides in turn.
+  double t0 = 0, t1 = 1;
+  const double dx = x2 - x1, dy = y2 - y1;
+  auto clip = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    return t0 <= t1;
+  };
+  return clip(-dx, x1 - b.xlo) && clip(dx, b.xhi - x1) && clip(-dy, y1 - b.ylo) && clip(dy, b.yhi - y1);
 }
 
 bool segment_crosses_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const box_typ& b) {

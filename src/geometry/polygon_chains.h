@@ -20,3 +20,6 @@ bool point_inside_ring(int32_t x, int32_t y, const int32_t* xs, const int32_t* y
 // The segment crosses one of the box's four edges (false for a point box or
 // a point segment).
 bool segment_crosses_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const box_typ& box);
+// Some part of the segment lies in the box, its border included (a segment
+// wholly inside counts, as a pick box over a connection's line).
+bool segment_runs_through_box(double x1, double y1, double x2, double y2, const box_typ& box);

@@ -18,6 +18,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/component.h"
+#include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
@@ -621,20 +622,6 @@ bool qualifies(wire_typ* w, const template_ends& e, bool strict, const std::set<
   return true;
 }
 
-// Whether the straight line from (x1, y1) to (x2, y2) runs through the box.
-bool line_crosses_box(double x1, double y1, double x2, double y2, int32_t lx, int32_t ly, int32_t hx, int32_t hy) {
-  double t0 = 0, t1 = 1;
-  const double dx = x2 - x1, dy = y2 - y1;
-  auto clip = [&](double p, double q) {
-    if (p == 0) return q >= 0;
-    const double r = q / p;
-    if (p < 0) t0 = std::max(t0, r);
-    else t1 = std::min(t1, r);
-    return t0 <= t1;
-  };
-  return clip(-dx, x1 - lx) && clip(dx, hx - x1) && clip(-dy, y1 - ly) && clip(dy, hy - y1);
-}
-
 int32_t manhattan(const term_typ* a, const term_typ* b) { return std::labs(a->x - b->x) + std::labs(a->y - b->y); }
 
 // The connection turned to start at its end nearer the box centre, and
@@ -679,7 +666,7 @@ std::vector<uint32_t> collect_copy_targets(int32_t x1, int32_t y1, int32_t x2, i
         for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
           const term_typ* a = w->termFrom();
           const term_typ* b = w->termTo();
-          if (!a || !b || !line_crosses_box(a->x, a->y, b->x, b->y, lx, ly, hx, hy)) continue;
+          if (!a || !b || !segment_runs_through_box(a->x, a->y, b->x, b->y, box_typ{lx, ly, hx, hy})) continue;
           if (!qualifies(w, e, strict, taken, mirror)) continue;
           taken.insert(ptr_to_undo_id(w));
           orient_target(w, e, cx, cy);

@@ -22,6 +22,7 @@
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/zones/design_zoning.h"
+#include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
 #include "geometry/tiling/space_tile.h"
 #include "interactive/edit/edit_options.h"
@@ -254,21 +255,6 @@ int start_at_terminal(term_typ* t, wire_typ* pick_wire, wire_typ* guide, shape_t
   return 0;
 }
 
-// Whether the straight line from (x1, y1) to (x2, y2) runs through the box.
-bool line_crosses_box(double x1, double y1, double x2, double y2, int32_t xlo, int32_t ylo, int32_t xhi,
-                      int32_t yhi) {
-  double t0 = 0, t1 = 1;
-  const double dx = x2 - x1, dy = y2 - y1;
-  auto clip = [&](double p, double q) {
-    if (p == 0) return q >= 0;
-    const double r = q / p;
-    if (p < 0) t0 = std::max(t0, r);
-    else t1 = std::min(t1, r);
-    return t0 <= t1;
-  };
-  return clip(-dx, x1 - xlo) && clip(dx, xhi - x1) && clip(-dy, y1 - ylo) && clip(dy, yhi - y1);
-}
-
 // A pick on a connection's line: the route starts at its end nearer to
 // the box centre.  A box that is a point takes the lines within three
 // pixels of it.
@@ -283,7 +269,7 @@ int pick_guide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_
       if (w->state() == WIRE_DELETED || !w->isUnrouted() || w->fixed()) continue;
       const term_typ* a = w->termFrom();
       const term_typ* b = w->termTo();
-      if (!a || !b || a == b || !line_crosses_box(a->x, a->y, b->x, b->y, xlo, ylo, xhi, yhi)) continue;
+      if (!a || !b || a == b || !segment_runs_through_box(a->x, a->y, b->x, b->y, box_typ{xlo, ylo, xhi, yhi})) continue;
       term_typ* near_end = nullptr;
       term_typ* far_end = nullptr;
       irt_nearer_wire_end(w, x, y, &near_end, &far_end);
