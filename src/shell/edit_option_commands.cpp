@@ -132,10 +132,12 @@ int edit_pick_copy_mode_word(const char*) {
   char token[kTokenBuffer];
   const char* word = next_word(token) ? token : "";
   for (const word_value& w : modes)
-    if (strcasecmp(word, w.word) == 0) {
-      set_pick_copy_mode(w.value);
-      return 0;
-    }
+    if (strcasecmp(word, w.word) == 0)
+      return run_as_undoable_command("edit_pick_copy_mode", [&] {
+        set_pick_copy_mode(w.value);
+        // A new way of picking starts from no template.
+        enter_copy_route_mode();
+      });
   emit_message("unknownOption", "edit_pick_copy_mode", word);
   return 1;
 }

@@ -27,6 +27,7 @@
 #include "place/model/place_conflicts.h"
 #include "rules/via_grid.h"
 #include "runtime/display_hooks.h"
+#include "runtime/command_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -632,6 +633,72 @@ void orient_target(wire_typ* w, const template_ends& e, int32_t cx, int32_t cy) 
   if (!same_via_kind(w->termFrom(), e.from) && same_via_kind(w->termTo(), e.from)) irtu_WireInvert(w);
 }
 
+// The connections that a copy made for want of one at a picked pad: the
+// direction test takes them as they are.
+std::set<uint32_t> made_connections;
+
+// The terminal of the net other than the given one whose shape lies within
+// a pixel of the point.
+term_typ* net_terminal_near(const net_typ* net, const term_typ* not_this, int32_t x, int32_t y) {
+  const auto near = static_cast<int32_t>(std::max(1.0, runner::view_units_per_pixel()));
+  for (shape_typ* s : pick_shapes(x - near, y - near, x + near, y + near, OBJ_TERM, false))
+    if (term_typ* t = s->term(); t && t != not_this && t->net() == net) return t;
+  return nullptr;
+}
+
+// The unrouted wires on a way from one terminal of a net to another
+// through its wiring (fewest steps); empty when none joins them or the
+// way there is routed all along.
+std::vector<wire_typ*> unrouted_way_between(term_typ* from, term_typ* to) {
+  std::vector<term_typ*> seen{from};
+  std::vector<std::pair<term_typ*, size_t>> queue{{from, SIZE_MAX}};
+  std::vector<wire_typ*> came_by{nullptr};
+  for (size_t i = 0; i < queue.size(); ++i) {
+    term_typ* t = queue[i].first;
+    if (t == to) {
+      std::vector<wire_typ*> unrouted;
+      for (size_t k = i; queue[k].second != SIZE_MAX; k = queue[k].second)
+        if (!came_by[k]->shape) unrouted.push_back(came_by[k]);
+      return unrouted;
+    }
+    t->rebuildLinks();
+    for (link_typ* l = t->wireLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!live_wire(w)) continue;
+      term_typ* other = w->otherEnd(t);
+      if (!other || std::find(seen.begin(), seen.end(), other) != seen.end()) continue;
+      seen.push_back(other);
+      queue.push_back({other, i});
+      came_by.push_back(w);
+    }
+  }
+  return {};
+}
+
+// A connection for a picked pad that has none to copy onto: to the pad of
+// its net standing where the template's end stands from its start (or the
+// other way), made from the unrouted way between the two; none when that
+// way is routed already.
+wire_typ* make_target_connection(term_typ* t, const shape_typ* pad, const template_ends& e) {
+  net_typ* net = t->net();
+  const int32_t cx = (pad->xlo >> 1) + ((pad->xhi + 1) >> 1), cy = (pad->ylo >> 1) + ((pad->yhi + 1) >> 1);
+  const int32_t ox = e.ex - e.sx, oy = e.ey - e.sy;
+  term_typ* other = net_terminal_near(net, t, cx + ox, cy + oy);
+  if (!other) other = net_terminal_near(net, t, cx - ox, cy - oy);
+  if (!other) return nullptr;
+  wire_typ* made = nullptr;
+  if (net->isPower()) {
+    made = irtu_create_wire(t, other, nullptr, true, 0);
+  } else {
+    const std::vector<wire_typ*> way = unrouted_way_between(t, other);
+    if (way.empty()) return nullptr;
+    made = irtu_create_wire(t, other, way.front(), true, 0);
+    for (wire_typ* w : way) irtu_delete_wire(w, nullptr, true, true, 0);
+  }
+  if (made) made_connections.insert(ptr_to_undo_id(made));
+  return made;
+}
+
 // The target connections of the box, matching ones (the template's
 // extents) first, each group nearest the template first.
 std::vector<uint32_t> collect_copy_targets(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const template_ends& e,
@@ -643,19 +710,23 @@ std::vector<uint32_t> collect_copy_targets(int32_t x1, int32_t y1, int32_t x2, i
   for (shape_typ* s : pick_shapes(lx, ly, hx, hy, OBJ_TERM, false)) {
     term_typ* t = s->term();
     if (!t || power_skipped(t->net())) continue;
-    t->rebuildLinks();
-    for (bool strict : {true, false}) {
-      bool any = false;
-      for (link_typ* l = t->wireLinks(); l; l = l->next) {
-        auto* w = static_cast<wire_typ*>(l->item);
-        if (!qualifies(w, e, strict, taken, mirror)) continue;
-        taken.insert(ptr_to_undo_id(w));
-        orient_target(w, e, cx, cy);
-        found.push_back(w);
-        any = true;
+    auto collect = [&] {
+      t->rebuildLinks();
+      for (bool strict : {true, false}) {
+        bool any = false;
+        for (link_typ* l = t->wireLinks(); l; l = l->next) {
+          auto* w = static_cast<wire_typ*>(l->item);
+          if (!qualifies(w, e, strict, taken, mirror)) continue;
+          taken.insert(ptr_to_undo_id(w));
+          orient_target(w, e, cx, cy);
+          found.push_back(w);
+          any = true;
+        }
+        if (any) return true;
       }
-      if (any) break;
-    }
+      return false;
+    };
+    if (!collect() && make_target_connection(t, s, e)) collect();
   }
   // A box over bare board takes the connections whose lines cross it.
   if (found.empty() && pick_shapes(lx, ly, hx, hy, OBJ_TERM, true).empty() &&
@@ -734,6 +805,32 @@ term_typ* prepare_target_ends(wire_typ* w, const template_ends& e, int mirror) {
   return via;
 }
 
+// Whether a shape of each terminal has its box centre where the other's
+// lies in the template's direction (pads set off their terminals' points
+// are compared where they stand).
+bool pad_shapes_in_direction(const term_typ* from, const term_typ* far, const template_ends& e) {
+  auto centre = [](const shape_typ* s, int32_t* x, int32_t* y) {
+    *x = (s->xlo >> 1) + ((s->xhi + 1) >> 1), *y = (s->ylo >> 1) + ((s->yhi + 1) >> 1);
+  };
+  for (const shape_typ* p = from->shape; p; p = p->next)
+    for (const shape_typ* q = far->shape; q; q = q->next) {
+      int32_t px, py, qx, qy;
+      centre(p, &px, &py), centre(q, &qx, &qy);
+      if ((px != qx || py != qy) && directions_parallel(qx - px, qy - py, e.ex - e.sx, e.ey - e.sy)) return true;
+    }
+  return false;
+}
+
+// The target runs the template's way: its pads do, or in IC mode it ends
+// on a pad, or its terminals do, or the copy made it towards the
+// template's end.
+bool direction_test_passes(const wire_typ* w, const term_typ* a, const term_typ* far, const template_ends& e) {
+  if (pad_shapes_in_direction(a, far, e)) return true;
+  if (is_ic_mode() && pad_end(far)) return true;
+  if (directions_parallel(far->x - a->x, far->y - a->y, e.ex - e.sx, e.ey - e.sy)) return true;
+  return made_connections.count(ptr_to_undo_id(w)) != 0;
+}
+
 bool copy_one_target(uint32_t target_id, bool shifted_first, int mirror) {
   wire_typ* w = undo_object<wire_typ>(target_id);
   if (!w || w->shape) return false;
@@ -743,7 +840,7 @@ bool copy_one_target(uint32_t target_id, bool shifted_first, int mirror) {
   term_typ* far = prepare_target_ends(w, e, mirror);
   if (!far) return false;
   term_typ* a = w->termFrom();
-  if (!directions_parallel(far->x - a->x, far->y - a->y, e.ex - e.sx, e.ey - e.sy)) return false;
+  if (!direction_test_passes(w, a, far, e)) return false;
   // A target that runs against the template takes the template the other
   // way round.
   const int64_t wdx = far->x - a->x, wdy = far->y - a->y, tdx = e.ex - e.sx, tdy = e.ey - e.sy;
@@ -1136,6 +1233,7 @@ int copy_route_copy(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
   once_messages messages;
   once = &messages;
+  made_connections.clear();
   if (irt_globals().num_bus_wires > 1) {
     group_copy(x1, y1, x2, y2);
   } else {
