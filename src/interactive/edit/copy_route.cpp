@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "database/rules.h"
 #include "database/net.h"
+#include "database/power.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -766,12 +767,16 @@ std::vector<uint32_t> collect_copy_targets(int32_t x1, int32_t y1, int32_t x2, i
 
 int via_end_count(const term_typ* a, const term_typ* b) { return via_end(a) + via_end(b); }
 
+// Whether the via stands on its power net's plane (the mark its copy got
+// when it was placed for a loop).
+bool plane_connected_via(const term_typ* via) { return (via->contact & power_contact::kPlaneConnected) != 0; }
+
 // Where the target's copy ends: its to terminal when the template has no
 // via end (or the target brings its own like the template's); else a copy
 // of the template's via placed as far from the target's start as the
 // template's via from its pad, the connection split there.  None when the
 // via cannot stand.
-term_typ* prepare_target_ends(wire_typ* w, const template_ends& e, int mirror) {
+term_typ* prepare_target_ends(wire_typ*& w, const template_ends& e, int mirror) {
   term_typ* a = w->termFrom();
   term_typ* b = w->termTo();
   const int t = via_end_count(e.from, e.to), g = via_end_count(a, b);
@@ -801,6 +806,21 @@ term_typ* prepare_target_ends(wire_typ* w, const template_ends& e, int mirror) {
   }
   term_typ* via = copy_via_terminal(w, vx, vy, e.to);
   if (!via) return nullptr;
+  if (a == b && a->net() && a->net()->isPower()) {
+    // A power pad's loop asks for the pad's way to the plane.  A via copy
+    // on the plane (or a copy through a point) is that way: the loop gives
+    // way to one connection from the pad to the via.  Otherwise the loop
+    // runs on from the via.
+    if (plane_connected_via(via) || e.from->node() == XYZ || e.to->node() == XYZ) {
+      wire_typ* joined = irtu_create_wire(a, via, w, true, 0);
+      if (!joined) return nullptr;
+      irtu_delete_wire(w, nullptr, true, true, 0);
+      w = joined;
+    } else {
+      irtu_WireSetTermto(w, via, true, true);
+    }
+    return via;
+  }
   if (w->termTo() != via) split_at(w, via);
   return via;
 }
@@ -968,8 +988,22 @@ wire_typ* split_for_via_copy(wire_typ* connection, term_typ* pin, const template
   }
   term_typ* via = copy_via_terminal(connection, vx, vy, tv);
   if (!via) return nullptr;
-  // Stand-in until a power net's connection looping on one terminal is
-  // served: such a loop is re-ended like any other connection.
+  if (connection->termFrom() == connection->termTo() && connection->net() && connection->net()->isPower()) {
+    // A power pin's loop: the via copy takes the loop's place at one end,
+    // and the pin's way to the plane runs on from the nearest terminal
+    // on the plane (the pin itself when none is).
+    term_typ* loop_term = connection->termFrom();
+    term_typ* plane = nearest_plane_term(loop_term);
+    term_typ* other = plane ? plane : loop_term;
+    if (via_at_to) {
+      irtu_create_wire(via, other, connection, true, 0);
+      irtu_WireSetTermto(connection, via, true, true);
+      return connection;
+    }
+    wire_typ* target = irtu_create_wire(other, via, connection, true, 0);
+    irtu_WireSetTermfrom(connection, via, true, true);
+    return target;
+  }
   if (via_at_to) {
     wire_typ* target = irtu_create_wire(connection->termFrom(), via, connection, true, 0);
     irtu_WireSetTermfrom(connection, via, true, true);
@@ -1128,6 +1162,8 @@ term_typ* copy_via_terminal(wire_typ* connection, int32_t x, int32_t y, term_typ
     if (made->zlo == 0 || made->zlo > tv->zlo) made->zlo = tv->zlo;
     if (made->zhi < tv->zhi) made->zhi = tv->zhi;
     irtu_register_term_shapes(made, true);
+    // A copy made for a power pad's loop may be the pad's way to the plane.
+    if (net->isPower() && connection->termFrom() == connection->termTo()) power_term_on_plane(made);
   }
   if (made && irt_checking())
     for (shape_typ* s = made->shape; s; s = s->next)
