@@ -497,43 +497,173 @@ bool run_conflicts(wire_typ* w) {
   return false;
 }
 
+// The segments of the run [b, e) of the chain re-joined so that the run
+// starts (or, at its end, ends) at (x, y): a run of several segments moves
+// its first (last) segment there and joins it to the first one it meets;
+// a one-segment run keeps its segment and gets one or two more (as the
+// snap angle allows) from its point to (x, y).  False when they cannot be.
+bool rejoin_run_at(chain& c, size_t b, size_t e, bool at_end, int32_t x, int32_t y) {
+  chain run(c.begin() + static_cast<std::ptrdiff_t>(b), c.begin() + static_cast<std::ptrdiff_t>(e));
+  if (run.size() > 1) {
+    if (!adjust_fromto(run, at_end, x, y)) return false;
+  } else {
+    const chain_segment g = run.front();
+    const int32_t px = at_end ? g.x2 : g.x1, py = at_end ? g.y2 : g.y1;
+    const int64_t dx = x - px, dy = y - py;
+    chain link;
+    const bool straight = dx == 0 || dy == 0 || (irt_globals().snap_angle != 1 && std::llabs(dx) == std::llabs(dy));
+    if (straight) {
+      link.push_back({px, py, x, y, g.width, g.layer});
+    } else {
+      link.push_back({px, py, x, py, g.width, g.layer});
+      link.push_back({x, py, x, y, g.width, g.layer});
+    }
+    if (at_end) {
+      run.insert(run.end(), link.begin(), link.end());
+    } else {
+      // Laid from the via to the segment's point.
+      std::reverse(link.begin(), link.end());
+      for (chain_segment& l : link) std::swap(l.x1, l.x2), std::swap(l.y1, l.y2);
+      run.insert(run.begin(), link.begin(), link.end());
+    }
+  }
+  // A piece that runs on in its predecessor's line lengthens it instead.
+  for (size_t i = 1; i < run.size();) {
+    chain_segment& a = run[i - 1];
+    const chain_segment& n = run[i];
+    const int64_t ax = a.x2 - a.x1, ay = a.y2 - a.y1, nx = n.x2 - n.x1, ny = n.y2 - n.y1;
+    if (ax * ny - ay * nx == 0 && ax * nx + ay * ny > 0) {
+      a.x2 = n.x2, a.y2 = n.y2;
+      run.erase(run.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  c.erase(c.begin() + static_cast<std::ptrdiff_t>(b), c.begin() + static_cast<std::ptrdiff_t>(e));
+  c.insert(c.begin() + static_cast<std::ptrdiff_t>(b), run.begin(), run.end());
+  return true;
+}
+
+// The end of the run of one layer and width that starts at k.
+size_t run_end(const chain& c, size_t k) {
+  size_t end = k + 1;
+  while (end < c.size() && c[end].layer == c[k].layer && c[end].width == c[k].width) ++end;
+  return end;
+}
+
+// Where the via between the run [k, end) and the next one may stand on the
+// via grid: snapped towards the run's way (a diagonal first segment steps
+// both axes by its signs, else each axis by the sign of the run's offset
+// from its start), then up to three further grid steps that way; at each
+// step the via first keeps the path's orthogonal alignment (moved in y
+// only, then in x only), then moves in both.  Empty when the run's end is
+// on the grid already.
+std::vector<std::pair<int32_t, int32_t>> via_grid_trials(const chain& c, size_t k, size_t end, const term_typ* tv) {
+  std::vector<std::pair<int32_t, int32_t>> trials;
+  if (!tv || tv->node() != VIA || !tv->p_pads) return trials;
+  int32_t xs = -1, ys = -1, xo = 0, yo = 0;
+  get_via_grid(tv->p_pads, &xs, &ys, &xo, &yo);
+  const int32_t px = c[end - 1].x2, py = c[end - 1].y2;
+  const chain_segment& first = c[k];
+  int sx, sy;
+  if (first.x2 != first.x1 && first.y2 != first.y1) {
+    sx = sign(static_cast<int64_t>(first.x2) - first.x1), sy = sign(static_cast<int64_t>(first.y2) - first.y1);
+  } else {
+    sx = sign(static_cast<int64_t>(px) - first.x1), sy = sign(static_cast<int64_t>(py) - first.y1);
+  }
+  // Onto the grid line at or beyond the value in the step's sign (the
+  // nearest one without a sign).
+  auto snap = [](int32_t v, int32_t step, int32_t off, int s) -> int32_t {
+    if (step <= 0) return v;
+    const double q = static_cast<double>(v - off) / step;
+    const double k2 = s > 0 ? std::ceil(q) : s < 0 ? std::floor(q) : std::round(q);
+    return static_cast<int32_t>(off + k2 * step);
+  };
+  const int32_t gx = snap(px, xs, xo, sx), gy = snap(py, ys, yo, sy);
+  if (gx == px && gy == py) return trials;
+  for (int step = 0; step <= 3; ++step) {
+    const int32_t qx = gx + (xs > 0 ? step * sx * xs : 0), qy = gy + (ys > 0 ? step * sy * ys : 0);
+    for (const std::pair<int32_t, int32_t>& t : {std::pair{px, qy}, std::pair{qx, py}, std::pair{qx, qy}})
+      if (t != std::pair{px, py} && std::find(trials.begin(), trials.end(), t) == trials.end()) trials.push_back(t);
+  }
+  return trials;
+}
+
 // The chain made the wiring of the connection: one wire per run of one
 // layer and width, a copy of the template's via where the layer changes.
-wire_typ* commit_copied_path(const std::vector<wire_typ*>& path, const chain& c, wire_typ* connection) {
+// Outside the exact fit, with checking on, a via between two runs is set
+// on the via grid where it and its run stand clear.
+wire_typ* commit_copied_path(const std::vector<wire_typ*>& path, chain c, wire_typ* connection, bool exact) {
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   wire_typ* first = connection;
   wire_typ* w = connection;
   last_placed_via = nullptr;
   size_t k = 0, template_index = 0;
-  while (k < c.size()) {
-    size_t end = k + 1;
-    while (end < c.size() && c[end].layer == c[k].layer && c[end].width == c[k].width) ++end;
-    const wire_typ* tmpl = path[std::min(template_index, path.size() - 1)];
-    wire_typ* next = nullptr;
-    if (end < c.size()) {
-      term_typ* tv = via_to_copy(tmpl);
-      term_typ* via = tv ? copy_via_terminal(w, c[end - 1].x2, c[end - 1].y2, tv) : nullptr;
-      if (!via) {
-        restore_checkpoint(checkpoint);
-        return nullptr;
-      }
-      last_placed_via = via;
-      next = split_at(w, via);
-    }
+  // The run's segments laid into the wire; false when one cannot be made
+  // or, with checking on, the wire meets another net.
+  auto lay_run = [&](wire_typ* into, size_t from, size_t to) {
     shape_typ* previous = nullptr;
-    for (size_t i = k; i < end; ++i) {
+    for (size_t i = from; i < to; ++i) {
       shape_typ* piece = irtu_CreateShape(c[i].x1, c[i].y1, c[i].x2, c[i].y2, c[i].width, false, c[i].layer, 0, 0);
-      if (!piece) {
-        restore_checkpoint(checkpoint);
-        return nullptr;
-      }
+      if (!piece) return false;
       if (previous) irtu_link_shapes(previous, piece);
-      if (!w->shape) irtu_set_wire_first_shape(w, piece);
-      else irtu_ResetWireObject(piece, w);
+      if (!into->shape) irtu_set_wire_first_shape(into, piece);
+      else irtu_ResetWireObject(piece, into);
       previous = piece;
     }
-    irtu_zone_shape_chain(w->shape);
-    if (run_conflicts(w)) {
+    irtu_zone_shape_chain(into->shape);
+    return !run_conflicts(into);
+  };
+  while (k < c.size()) {
+    size_t end = run_end(c, k);
+    const wire_typ* tmpl = path[std::min(template_index, path.size() - 1)];
+    wire_typ* next = nullptr;
+    bool laid = false;
+    if (end < c.size()) {
+      term_typ* tv = via_to_copy(tmpl);
+      if (!tv) {
+        restore_checkpoint(checkpoint);
+        return nullptr;
+      }
+      const std::vector<std::pair<int32_t, int32_t>> trials =
+          irt_checking() && !exact ? via_grid_trials(c, k, end, tv) : std::vector<std::pair<int32_t, int32_t>>{};
+      for (const auto& [x, y] : trials) {
+        chain moved = c;
+        const size_t next_end = run_end(c, end);
+        // The next run first: re-joining this one may change its length.
+        if (!rejoin_run_at(moved, end, next_end, false, x, y) || !rejoin_run_at(moved, k, end, true, x, y)) continue;
+        ZORUndoCheckpointRecord* trial = create_checkpoint();
+        const chain kept = c;
+        c = moved;
+        end = run_end(c, k);
+        term_typ* via = copy_via_terminal(w, x, y, tv);
+        wire_typ* rest = via ? split_at(w, via) : nullptr;
+        if (via && lay_run(w, k, end)) {
+          release_checkpoint(trial);
+          last_placed_via = via;
+          next = rest;
+          laid = true;
+          break;
+        }
+        restore_checkpoint(trial);
+        c = kept;
+        end = run_end(c, k);
+      }
+      if (!laid && !trials.empty()) {
+        restore_checkpoint(checkpoint);
+        return nullptr;
+      }
+      if (!laid) {
+        term_typ* via = copy_via_terminal(w, c[end - 1].x2, c[end - 1].y2, tv);
+        if (!via) {
+          restore_checkpoint(checkpoint);
+          return nullptr;
+        }
+        last_placed_via = via;
+        next = split_at(w, via);
+      }
+    }
+    if (!laid && !lay_run(w, k, end)) {
       restore_checkpoint(checkpoint);
       return nullptr;
     }
@@ -586,7 +716,7 @@ wire_typ* fit_copied_path(const std::vector<wire_typ*>& path, chain c, const tem
     restore_checkpoint(checkpoint);
     return nullptr;
   }
-  wire_typ* made = commit_copied_path(path, c, connection);
+  wire_typ* made = commit_copied_path(path, c, connection, exact);
   if (!made) {
     restore_checkpoint(checkpoint);
     return nullptr;
