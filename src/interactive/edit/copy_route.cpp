@@ -589,31 +589,76 @@ std::vector<std::pair<int32_t, int32_t>> via_grid_trials(const chain& c, size_t 
   return trials;
 }
 
+// The run [from, to) of the chain laid into the wire; false when a piece
+// cannot be made or, with checking on, the wire meets another net.
+bool lay_run(const chain& c, wire_typ* into, size_t from, size_t to) {
+  shape_typ* previous = nullptr;
+  for (size_t i = from; i < to; ++i) {
+    shape_typ* piece = irtu_CreateShape(c[i].x1, c[i].y1, c[i].x2, c[i].y2, c[i].width, false, c[i].layer, 0, 0);
+    if (!piece) return false;
+    if (previous) irtu_link_shapes(previous, piece);
+    if (!into->shape) irtu_set_wire_first_shape(into, piece);
+    else irtu_ResetWireObject(piece, into);
+    previous = piece;
+  }
+  irtu_zone_shape_chain(into->shape);
+  return !run_conflicts(into);
+}
+
+struct placed_via {
+  term_typ* via = nullptr;
+  wire_typ* rest = nullptr;  // the connection that runs on from the via
+};
+
+// One trial of the via at (x, y), under its own checkpoint: the runs
+// either side re-joined to it, the via placed, the connection split there
+// and the run laid; the chain takes the trial's shape when it stands.
+bool move_via_with_wires(chain& c, size_t k, size_t* end, wire_typ* w, term_typ* tv, int32_t x, int32_t y,
+                         placed_via* out) {
+  chain moved = c;
+  // The next run first: re-joining this one may change its length.
+  if (!rejoin_run_at(moved, *end, run_end(c, *end), false, x, y) || !rejoin_run_at(moved, k, *end, true, x, y))
+    return false;
+  const size_t moved_end = run_end(moved, k);
+  ZORUndoCheckpointRecord* trial = create_checkpoint();
+  term_typ* via = copy_via_terminal(w, x, y, tv);
+  wire_typ* rest = via ? split_at(w, via) : nullptr;
+  if (!via || !lay_run(moved, w, k, moved_end)) {
+    restore_checkpoint(trial);
+    return false;
+  }
+  release_checkpoint(trial);
+  c = std::move(moved);
+  *end = moved_end;
+  *out = {via, rest};
+  return true;
+}
+
+// Whether the via between the run [k, end) and the next one fits on the
+// via grid (outside the exact fit, with checking on): 1 placed there with
+// its run laid, 0 when its place is on the grid already (it only has to
+// stand clear where it is), -1 when no trial stands.
+int via_fits_after_snap(chain& c, size_t k, size_t* end, wire_typ* w, term_typ* tv, bool exact, placed_via* out) {
+  if (!irt_checking() || exact) return 0;
+  const std::vector<std::pair<int32_t, int32_t>> trials = via_grid_trials(c, k, *end, tv);
+  if (trials.empty()) return 0;
+  for (const auto& [x, y] : trials)
+    if (move_via_with_wires(c, k, end, w, tv, x, y, out)) return 1;
+  return -1;
+}
+
 // The chain made the wiring of the connection: one wire per run of one
 // layer and width, a copy of the template's via where the layer changes.
-// Outside the exact fit, with checking on, a via between two runs is set
-// on the via grid where it and its run stand clear.
 wire_typ* commit_copied_path(const std::vector<wire_typ*>& path, chain c, wire_typ* connection, bool exact) {
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  auto fail = [checkpoint] {
+    restore_checkpoint(checkpoint);
+    return nullptr;
+  };
   wire_typ* first = connection;
   wire_typ* w = connection;
   last_placed_via = nullptr;
   size_t k = 0, template_index = 0;
-  // The run's segments laid into the wire; false when one cannot be made
-  // or, with checking on, the wire meets another net.
-  auto lay_run = [&](wire_typ* into, size_t from, size_t to) {
-    shape_typ* previous = nullptr;
-    for (size_t i = from; i < to; ++i) {
-      shape_typ* piece = irtu_CreateShape(c[i].x1, c[i].y1, c[i].x2, c[i].y2, c[i].width, false, c[i].layer, 0, 0);
-      if (!piece) return false;
-      if (previous) irtu_link_shapes(previous, piece);
-      if (!into->shape) irtu_set_wire_first_shape(into, piece);
-      else irtu_ResetWireObject(piece, into);
-      previous = piece;
-    }
-    irtu_zone_shape_chain(into->shape);
-    return !run_conflicts(into);
-  };
   while (k < c.size()) {
     size_t end = run_end(c, k);
     const wire_typ* tmpl = path[std::min(template_index, path.size() - 1)];
@@ -621,52 +666,20 @@ wire_typ* commit_copied_path(const std::vector<wire_typ*>& path, chain c, wire_t
     bool laid = false;
     if (end < c.size()) {
       term_typ* tv = via_to_copy(tmpl);
-      if (!tv) {
-        restore_checkpoint(checkpoint);
-        return nullptr;
+      if (!tv) return fail();
+      placed_via placed;
+      const int fits = via_fits_after_snap(c, k, &end, w, tv, exact, &placed);
+      if (fits < 0) return fail();
+      if (fits == 0) {
+        placed.via = copy_via_terminal(w, c[end - 1].x2, c[end - 1].y2, tv);
+        if (!placed.via) return fail();
+        placed.rest = split_at(w, placed.via);
       }
-      const std::vector<std::pair<int32_t, int32_t>> trials =
-          irt_checking() && !exact ? via_grid_trials(c, k, end, tv) : std::vector<std::pair<int32_t, int32_t>>{};
-      for (const auto& [x, y] : trials) {
-        chain moved = c;
-        const size_t next_end = run_end(c, end);
-        // The next run first: re-joining this one may change its length.
-        if (!rejoin_run_at(moved, end, next_end, false, x, y) || !rejoin_run_at(moved, k, end, true, x, y)) continue;
-        ZORUndoCheckpointRecord* trial = create_checkpoint();
-        const chain kept = c;
-        c = moved;
-        end = run_end(c, k);
-        term_typ* via = copy_via_terminal(w, x, y, tv);
-        wire_typ* rest = via ? split_at(w, via) : nullptr;
-        if (via && lay_run(w, k, end)) {
-          release_checkpoint(trial);
-          last_placed_via = via;
-          next = rest;
-          laid = true;
-          break;
-        }
-        restore_checkpoint(trial);
-        c = kept;
-        end = run_end(c, k);
-      }
-      if (!laid && !trials.empty()) {
-        restore_checkpoint(checkpoint);
-        return nullptr;
-      }
-      if (!laid) {
-        term_typ* via = copy_via_terminal(w, c[end - 1].x2, c[end - 1].y2, tv);
-        if (!via) {
-          restore_checkpoint(checkpoint);
-          return nullptr;
-        }
-        last_placed_via = via;
-        next = split_at(w, via);
-      }
+      laid = fits > 0;
+      last_placed_via = placed.via;
+      next = placed.rest;
     }
-    if (!laid && !lay_run(w, k, end)) {
-      restore_checkpoint(checkpoint);
-      return nullptr;
-    }
+    if (!laid && !lay_run(c, w, k, end)) return fail();
     if (!next) break;
     w = next;
     k = end;
