@@ -899,10 +899,27 @@ std::vector<uint32_t> collect_copy_targets(int32_t x1, int32_t y1, int32_t x2, i
     return std::min({manhattan(w->termFrom(), e.from), manhattan(w->termFrom(), e.to), manhattan(w->termTo(), e.from),
                      manhattan(w->termTo(), e.to)});
   };
-  std::stable_sort(found.begin(), found.end(), [&](const wire_typ* a, const wire_typ* b) {
-    if (matches(a) != matches(b)) return matches(a);
-    return distance(a) < distance(b);
-  });
+  // In IC mode targets lie in rows: along the template's first segment's
+  // axis, those nearest across it first.
+  int row_axis = 0;  // 1 vertical, 2 horizontal
+  if (is_ic_mode())
+    if (const wire_typ* first = first_routed_wire(e.from); first && first->shape) {
+      const shape_typ* g = first->shape;
+      if (g->xpt == g->xsize && g->ypt != g->ysize) row_axis = 1;
+      else if (g->ypt == g->ysize && g->xpt != g->xsize) row_axis = 2;
+    }
+  if (row_axis) {
+    auto key = [&](const wire_typ* w) {
+      const int64_t dx = std::labs(w->termFrom()->x - e.from->x), dy = std::labs(w->termFrom()->y - e.from->y);
+      return row_axis == 1 ? std::pair{dx, dy} : std::pair{dy, dx};
+    };
+    std::stable_sort(found.begin(), found.end(), [&](const wire_typ* a, const wire_typ* b) { return key(a) < key(b); });
+  } else {
+    std::stable_sort(found.begin(), found.end(), [&](const wire_typ* a, const wire_typ* b) {
+      if (matches(a) != matches(b)) return matches(a);
+      return distance(a) < distance(b);
+    });
+  }
   std::vector<uint32_t> ids;
   for (wire_typ* w : found) ids.push_back(ptr_to_undo_id(w));
   return ids;

@@ -1,0 +1,10 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path M1 100  5500 9000 5500 10000 6500 10000)
+    (net A ))
+# Net C 
+ (wire (path M1 100  5500 4500 5500 5500 6500 5500)
+    (net C ))
+)
