@@ -43,9 +43,19 @@ bool on_child_layer(const shape_typ* s, const probe_typ* c) { return s->zlo <= c
 // default seed and seeds 1 to 3 (after a fanout: eeg 8 conflicts to 7),
 // and four behaviour cases changed (the shared-via fanout of DAC2020_bm01
 // one more unrouted).  The searches that die beside turned pads meet the
-// pads' rectangle pieces, not 45-degree wires: they wait for those pads met
-// by their outline and for probes along 45-degree lines in the orthogonal
-// search.
+// pads' rectangle pieces, not 45-degree wires.  Measured and left out too:
+// the turned pads of the part whose pin a search leaves or enters met as
+// slabs over their outline grown by the halo, with a narrow slant strip
+// seeded along the axis of each pin turned by 45 degrees (a pin between
+// two neighbours at a fine pitch then leaves straight along its axis where
+// the boxes send its wire round the part, in conflict).  Unrouted rose on
+// the default seed and seeds 1 and 2 (313, 311, 317 against 310, 308, 314)
+// and fell by one on seed 3; conflicts rose by default (151 to 162) and
+// on seed 3 (161 to 184, where StickHub's printed count fell off the
+// oracle's), and fell on seeds 1 and 2 (179 to 165, 176 to 160).  StickHub
+// lost most (4 to 7 unrouted by default, searches half again as slow); the
+// slabs alone gave the same there, the slant strips alone left it as it
+// was and took eeg from 15 to 19 conflicts.
 int track_router_entry(probe_typ*, wave_item*) { return 0; }
 
 // Stand-in until the push after drawing moves what the shove test judged
