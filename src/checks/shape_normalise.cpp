@@ -145,10 +145,10 @@ const net_typ* wiring_net(const shape_typ* s) {
 // under the via as a track of its own, so a via too near another net's
 // wire or via leaves that end too near it as well, two conflicts where the
 // trim would count one.  A via clear of the other object still takes the
-// end: a pair member's end under its via would otherwise be held to the
-// pair's gap from the partner's wire, which the via keeps and the check
-// leaves alone.  Only the check a user asks for measures so, as for the
-// pads above.
+// end: measured whole against every other net's wiring, a pair member's end
+// under its via counted against the partner's wire where neither the via
+// nor the board read back does (a pair tee after a clean pass).  Only the
+// check a user asks for measures so, as for the pads above.
 bool via_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* other) {
   if (!check_state.wires_whole_at_pads || !t || t->node() != VIA || !other || other->isDeleted()) return false;
   const net_typ* net = t->net();
