@@ -59,7 +59,9 @@ bool connected_by_metal(const net_typ* net, shape_typ* a, shape_typ* b, int la, 
 // -- normalisation and the IC diffusion tests -------------------------------------------------
 
 shape_typ* component_outline_shape(shape_typ* s, int32_t* clearance, int index, bool orthogonal);
-shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* unnormalised, const shape_typ* other, int index);
+// other_stored: the other shape as stored (other may be its normalised copy).
+shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* unnormalised, const shape_typ* other, int index,
+                           shape_typ* other_stored);
 // True when a shape vanished; the shapes may be replaced by normalised copies.
 bool adjust_pair_shapes(shape_typ** a, shape_typ** b, shape_typ** a0, shape_typ** b0, int32_t* clearance,
                         bool* adjusted);

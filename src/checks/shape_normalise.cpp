@@ -20,8 +20,10 @@
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/clearance_tests.h"
 #include "geometry/shape_pair.h"
 #include "checks/optimize_queries.h"
+#include "checks/outline_measure.h"
 #include "database/routing/push_state.h"
 #include "database/zones/zone.h"
 #include "runtime/assertions.h"
@@ -119,15 +121,6 @@ bool trimmable_wire_shape(const shape_typ* w) {
 // search lays again the same way: three connections more unrouted and 28
 // conflicts more over the boards (StickHub 4 and 37 -> 8 and 60,
 // eeg_brainboardv1 34 -> 44), DAC2020_bm11's 14 unchanged.
-// Stand-in until the check knows when a via stands for the wire end it
-// covers: the editor holds that end's segment as a track of its own, so a
-// via too near another net's wire leaves the segment too near it as well,
-// two pairs where the trim counts one (StickHub after bent escapes: 41
-// printed, the board read back 42).  Measured whole against every other
-// net's wire from a via, the segment counts there, but also where a pair
-// member's segment and its partner's wire keep the pair's gap that the
-// via is not held to (a pair tee cleaned on the behaviour tests: 0 -> 1,
-// the board read back 0).
 bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
   if (!check_state.wires_whole_at_pads || !o || o->objKind() != OBJ_TERM || !o->p_object) return false;
   const term_typ* pad = o->term();
@@ -135,6 +128,53 @@ bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
   const wire_typ* wire = w->wire();
   const net_typ* net = wire->termFrom() ? wire->termFrom()->net() : wire->net();
   return pad->net() != net;
+}
+
+// The net of a wire or via shape; null for any other shape.
+const net_typ* wiring_net(const shape_typ* s) {
+  if (s->objKind() == OBJ_WIRE && s->wire()) {
+    const wire_typ* w = s->wire();
+    return w->termFrom() ? w->termFrom()->net() : w->net();
+  }
+  if (s->objKind() == OBJ_TERM && s->p_object && s->term()->node() == VIA) return s->term()->net();
+  return nullptr;
+}
+
+// A via stands for the wire copper it covers only while it keeps its own
+// clearance from the other object: the user's editor holds the wire end
+// under the via as a track of its own, so a via too near another net's
+// wire or via leaves that end too near it as well, two conflicts where the
+// trim would count one.  A via clear of the other object still takes the
+// end: measured whole against every other net's wiring, a pair member's end
+// under its via counted against the partner's wire where neither the via
+// nor the board read back does (a pair tee after a clean pass).  Only the
+// check a user asks for measures so, as for the pads above.
+bool via_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* other) {
+  if (!check_state.wires_whole_at_pads || !t || t->node() != VIA || !other || other->isDeleted()) return false;
+  const net_typ* net = t->net();
+  const net_typ* other_net = wiring_net(other);
+  if (!net || !other_net || other_net == net) return false;
+  const int layer = w->zlo;
+  if (other->zlo > layer || other->zhi < layer) return false;
+  // The pair test under way keeps its clearance, its flags and the two
+  // working copies of its shapes in shared places: the via's own test must
+  // leave them as it found them.
+  const check_state_typ state = check_state;
+  const int32_t clearance = check_clearance();
+  const outline_in_measure* outline = measured_outline();
+  shape_typ scratch[2];
+  scratch[0] = normalise_scratch(0);
+  scratch[1] = normalise_scratch(1);
+  set_measured_outline(nullptr);
+  bool near = false;
+  for (shape_typ* v = t->shape; v && !near; v = v->next)
+    if (!v->isDeleted() && v->zlo <= layer && layer <= v->zhi) near = shapes_conflict(v, other, layer, 1);
+  normalise_scratch(0) = scratch[0];
+  normalise_scratch(1) = scratch[1];
+  set_measured_outline(outline);
+  set_check_clearance(clearance);
+  check_state = state;
+  return near;
 }
 
 // The pads that took wire ends away in one trim.  In the check a user asks
@@ -274,7 +314,7 @@ void delete_when_facing_part_trimmed(shape_typ* copy, const shape_typ* s, const 
 
 }  // namespace
 
-shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int index) {
+shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int index, shape_typ* o_stored) {
   if (!trimmable_wire_shape(w) || measured_whole_against(w, o)) return w;
   if (!s) s = w;
   const wire_typ* wire = w->wire();
@@ -284,10 +324,10 @@ shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int i
   const shape_typ* last = wire->lastShape();
   bool second_last = s->next && s->next == last;
   trimming_pads pads;
-  if (s == first || (first && s == first->next)) {
+  if ((s == first || (first && s == first->next)) && !via_too_near_other_net(w, wire->termFrom(), o_stored)) {
     trim_noting_pads(copy, wire->termFrom(), pads, trim_by_terminal);
   }
-  if (!copy.isDeleted() && (s == last || second_last)) {
+  if (!copy.isDeleted() && (s == last || second_last) && !via_too_near_other_net(w, wire->termTo(), o_stored)) {
     trim_noting_pads(copy, wire->termTo(), pads, trim_by_terminal);
   }
   if (removed_end_leaves_pads(*w, copy, pads)) return w;
@@ -320,7 +360,7 @@ bool adjust_pair_shapes(shape_typ** a, shape_typ** b, shape_typ** a0, shape_typ*
   if ((*b)->shapeKind() == PATH && (*b)->dir() > DIR_W) *b = normalise_diagonal(*b, 1);
   if (!design_check_settings.checking_trim_by_pin) return false;
   if ((*a)->shapeKind() == PATH || (*a)->shapeKind() == RECTANGLE) {
-    shape_typ* t = trim_end_at_pad(*a, stored_a, *b, 0);
+    shape_typ* t = trim_end_at_pad(*a, stored_a, *b, 0, stored_b);
     // A squared path is already the working copy: the trim cuts it in place.
     if (t != *a || *a0) {
       *a = t;
@@ -329,7 +369,7 @@ bool adjust_pair_shapes(shape_typ** a, shape_typ** b, shape_typ** a0, shape_typ*
     }
   }
   if ((*b)->shapeKind() == PATH || (*b)->shapeKind() == RECTANGLE) {
-    shape_typ* t = trim_end_at_pad(*b, stored_b, *a, 1);
+    shape_typ* t = trim_end_at_pad(*b, stored_b, *a, 1, stored_a);
     // A squared path is already the working copy: the trim cuts it in place.
     if (t != *b || *b0) {
       *b = t;
@@ -346,19 +386,28 @@ void square_path_ends(shape_typ& w) {
 
 namespace {
 
-void clip_noting_own_pad(shape_typ* w, const term_typ* t, void* pads) {
-  trim_noting_pads(*w, t, *static_cast<trimming_pads*>(pads), clip_wire_at_terminal);
+struct own_pad_clip {
+  trimming_pads pads;
+  // The other shape of the pair as stored.
+  shape_typ* other = nullptr;
+};
+
+void clip_noting_own_pad(shape_typ* w, const term_typ* t, void* context) {
+  own_pad_clip& clip = *static_cast<own_pad_clip*>(context);
+  if (via_too_near_other_net(w, t, clip.other)) return;
+  trim_noting_pads(*w, t, clip.pads, clip_wire_at_terminal);
 }
 
 }  // namespace
 
-void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o) {
+void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o, shape_typ* o_stored) {
   if (!trimmable_wire_shape(&w) || measured_whole_against(&w, o)) return;
   shape_typ whole;
   whole = w;
-  trimming_pads pads;
-  clip_wire_at_own_pads(&w, w.wire(), clip_noting_own_pad, &pads);
-  if (removed_end_leaves_pads(whole, w, pads)) {
+  own_pad_clip clip;
+  clip.other = o_stored;
+  clip_wire_at_own_pads(&w, w.wire(), clip_noting_own_pad, &clip);
+  if (removed_end_leaves_pads(whole, w, clip.pads)) {
     w = whole;
     return;
   }
@@ -371,8 +420,8 @@ bool ConflictPair::prepareWorkingShapes() {
   square_path_ends(a.working);
   square_path_ends(b.working);
   if (design_check_settings.checking_trim_by_pin) {
-    if (a.shape->shapeKind() == PATH) trim_wire_by_pads(a.working, a.shape, &b.working);
-    if (b.shape->shapeKind() == PATH) trim_wire_by_pads(b.working, b.shape, &a.working);
+    if (a.shape->shapeKind() == PATH) trim_wire_by_pads(a.working, a.shape, &b.working, b.shape);
+    if (b.shape->shapeKind() == PATH) trim_wire_by_pads(b.working, b.shape, &a.working, a.shape);
     if (a.working.isDeleted() || b.working.isDeleted()) return false;
   }
   return true;
