@@ -12,6 +12,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/routing/wire_grid.h"
+#include "database/session/switches.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -21,6 +22,7 @@
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_command.h"
 #include "route/fanout/pin_arrays.h"
+#include "rules/routing_controls.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/units.h"
@@ -568,6 +570,27 @@ void plc_cut_keepouts(const keepout_cut_request& request) {
     plc_cut_component_keepouts(c, q, false);
   }
   finish_cut_run(!q.at_load);
+}
+
+bool keepout_cutting_enabled() { return !startup.no_cutout && route_controls.cut_keepout; }
+
+void plc_load_cut_setup() {
+  if (!is_ic_mode() || !keepout_cutting_enabled()) return;
+  // Either start-up switch asks for the cut of the images instead.
+  if (startup.cut_by_clearance || startup.cut_to_edge) return;
+  keepout_cut_request q;
+  q.distance_given = true;
+  q.scope = 3;
+  q.at_load = true;
+  plc_cut_keepouts(q);
+}
+
+void plc_cut_keepouts_after_placement() {
+  if (!is_ic_mode() || !keepout_cutting_enabled()) return;
+  keepout_cut_request q;
+  q.distance_given = true;
+  q.scope = 3;
+  plc_cut_keepouts(q);
 }
 
 void plc_cut_keepouts_chip(const keepout_cut_request& request) {
