@@ -1,6 +1,7 @@
 #include "place/commands/keepout_cut.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "database/routing/wire_grid.h"
 #include "database/session/switches.h"
 #include "database/rule_record.h"
+#include "database/rotate.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/zones/design_zoning.h"
@@ -22,6 +24,7 @@
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_command.h"
 #include "route/fanout/pin_arrays.h"
+#include "rules/program_settings.h"
 #include "rules/routing_controls.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -267,10 +270,136 @@ int32_t cut_channel_pitch(int layer) {
   return std::max(g, 0);
 }
 
+// One shape of a component's outline where the component stands: a line
+// (horizontal or vertical, as a box without width) or a rectangle.
+struct placed_outline_shape {
+  bool rectangle = false;
+  box_typ box;
+};
+
+// The component's outline in the design's frame; false when it is not a
+// chain the channels can run to: more than five shapes, each a rectangle or
+// an orthogonal line, bounding a cell that is no plain rectangle (whose
+// placement area takes two or more rectangles) and holding the component's
+// keepout pieces and conductors.
+bool component_outline_for_channels(const place_typ* c, std::vector<placed_outline_shape>& out) {
+  out.clear();
+  const image_typ* image = c->images[c->side ? 1 : 0] ? c->images[c->side ? 1 : 0] : c->pimage;
+  if (!image) return false;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  auto place = [&](int32_t dx, int32_t dy, int32_t& x, int32_t& y) {
+    rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
+  };
+  std::vector<int32_t> xs, ys;
+  box_typ whole;
+  for (const shape_typ* s = image->outline; s; s = s->next) {
+    placed_outline_shape o;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (s->shapeKind() == RECTANGLE) {
+      o.rectangle = true;
+      place(s->xlo, s->ylo, x1, y1);
+      place(s->xhi, s->yhi, x2, y2);
+    } else if (s->isPath()) {
+      place(s->xpt, s->ypt, x1, y1);
+      place(s->xsize, s->ysize, x2, y2);
+      if ((x1 == x2) == (y1 == y2)) return false;
+    } else {
+      return false;
+    }
+    o.box.set(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    if (out.empty()) whole = o.box;
+    else whole.unite(o.box);
+    for (int32_t x : {x1, x2}) xs.push_back(x);
+    for (int32_t y : {y1, y2}) ys.push_back(y);
+    out.push_back(o);
+  }
+  if (out.size() <= 5) return false;
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  const size_t columns = static_cast<size_t>(std::unique(xs.begin(), xs.end()) - xs.begin());
+  const size_t rows = static_cast<size_t>(std::unique(ys.begin(), ys.end()) - ys.begin());
+  // A rectangle's edges meet at two x and two y values only.
+  if (columns <= 2 && rows <= 2) return false;
+  auto inside = [&](const term_typ* t) {
+    box_typ b;
+    return !keepout_piece_box(t, b) || (whole.contains(b.xlo, b.ylo) && whole.contains(b.xhi, b.yhi));
+  };
+  for (const term_typ* t = c->keepouts; t; t = t->next_in_list)
+    if (!inside(t)) return false;
+  for (const term_typ* t = c->conductors; t; t = t->next_in_list)
+    if (!inside(t)) return false;
+  return true;
+}
+
+// The outline line a copy's channel runs to: the nearest line beside the
+// copy in its reach, or a rectangle's edge, the first of equal gaps kept.
+// A line that touches or crosses the copy ends the search: the copy runs
+// north as it stands. False when nothing qualifies.
+bool outline_channel_target(const box_typ& copy, const std::vector<placed_outline_shape>& outline,
+                            cut_direction& direction, int32_t& line, bool& stretch) {
+  bool found = false;
+  int64_t best = 0;
+  auto take = [&](cut_direction d, int32_t at, int64_t gap) {
+    if (found && gap >= best) return;
+    found = true;
+    best = gap;
+    direction = d;
+    line = at;
+  };
+  for (const placed_outline_shape& o : outline) {
+    const box_typ& b = o.box;
+    if (!o.rectangle) {
+      if (b.meets(copy)) {
+        direction = cut_direction::north;
+        stretch = false;
+        return true;
+      }
+      const bool horizontal = b.ylo == b.yhi;
+      if (horizontal && b.xlo <= copy.xhi && copy.xlo <= b.xhi) {
+        if (b.ylo > copy.yhi) take(cut_direction::north, b.ylo, int64_t{b.ylo} - copy.yhi);
+        else take(cut_direction::south, b.ylo, int64_t{copy.ylo} - b.ylo);
+      } else if (!horizontal && b.ylo <= copy.yhi && copy.ylo <= b.yhi) {
+        if (b.xlo > copy.xhi) take(cut_direction::east, b.xlo, int64_t{b.xlo} - copy.xhi);
+        else take(cut_direction::west, b.xlo, int64_t{copy.xlo} - b.xlo);
+      }
+      continue;
+    }
+    if (b.xlo < copy.xlo && b.xhi > copy.xhi) {
+      const int64_t below = std::llabs(int64_t{copy.ylo} - b.ylo), above = std::llabs(int64_t{copy.yhi} - b.ylo);
+      if (below < above) take(cut_direction::south, b.ylo, below);
+      else take(cut_direction::north, b.ylo, above);
+    } else if (b.ylo < copy.ylo && b.yhi > copy.yhi) {
+      const int64_t left = std::llabs(int64_t{copy.xlo} - b.xlo), right = std::llabs(int64_t{copy.xhi} - b.xlo);
+      if (left < right) take(cut_direction::west, b.xlo, left);
+      else take(cut_direction::east, b.xlo, right);
+    }
+  }
+  stretch = found;
+  return found;
+}
+
+// The copy with its side facing the direction moved to the line.
+box_typ move_side_to_line(const box_typ& copy, cut_direction d, int32_t line) {
+  box_typ b = copy;
+  switch (d) {
+    case cut_direction::north: b.yhi = line; break;
+    case cut_direction::south: b.ylo = line; break;
+    case cut_direction::east: b.xhi = line; break;
+    case cut_direction::west: b.xlo = line; break;
+    default: break;
+  }
+  b.set(std::min(b.xlo, b.xhi), std::min(b.ylo, b.yhi), std::max(b.xlo, b.xhi), std::max(b.ylo, b.yhi));
+  return b;
+}
+
 // To-edge mode: the touching pieces of the component are grouped, and each
 // pin with a net in a group runs a channel from where it stands to the
-// nearer edge of the group's box, clear of the channels of other nets.
+// nearer edge of the group's box, clear of the channels of other nets. A
+// cell drawn with an outline of many edges has its channels run to the
+// nearest outline edge instead.
 void cut_to_edge(place_typ* c) {
+  std::vector<placed_outline_shape> outline;
+  const bool outline_mode = settings.cutting_to_comp_outline && component_outline_for_channels(c, outline);
   keepout_cut_run& r = cut_state();
   std::vector<term_typ*> pieces;
   for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
@@ -318,6 +447,18 @@ void cut_to_edge(place_typ* c) {
             return true;
         return false;
       };
+      if (outline_mode) {
+        cut_direction d = cut_direction::none;
+        int32_t line = 0;
+        bool stretch = false;
+        if (outline_channel_target(p.box, outline, d, line, stretch)) {
+          const box_typ channel = stretch ? move_side_to_line(p.box, d, line) : p.box;
+          if (!blocked(channel)) {
+            p.box = widen_channel(channel, d, wire + pitch);
+            continue;
+          }
+        }
+      }
       const cut_direction d = choose_channel(p.box, k, p.quadrant, blocked);
       p.box = widen_channel(stretch_to_edge(p.box, k, d), d, wire + pitch);
     }
