@@ -21,6 +21,7 @@
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "geometry/box.h"
+#include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_command.h"
 #include "route/fanout/pin_arrays.h"
@@ -41,6 +42,9 @@ struct keepout_cut_run {
   // The component that owns each component keepout terminal.
   std::unordered_map<const term_typ*, place_typ*> owner;
   std::unordered_set<const term_typ*> design_keepouts;
+  // The keepouts drawn as a polygon's border: the index holds their edges,
+  // which a cutter inside them never meets.
+  std::vector<term_typ*> polygon_keepouts;
   bool walked = false;
   // Neighbours met while one component is cut, joined at its end.
   std::vector<place_typ*> neighbours;
@@ -79,6 +83,15 @@ void walk_cut_keepouts() {
       if (!templates.count(t) && !r.owner.count(t) && holds_keepout_area(t)) r.design_keepouts.insert(t);
   }
   if (r.owner.empty() && r.design_keepouts.empty()) return;
+  r.polygon_keepouts.clear();
+  auto note_polygon = [&](term_typ* t) {
+    if (t->shape && t->shape->isPolygonPart() && t->shape->shapeKind() == POLYGON) r.polygon_keepouts.push_back(t);
+  };
+  for (net_typ* n = first_special_net(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (r.design_keepouts.count(t)) note_polygon(t);
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* t = c->keepouts; t; t = t->next_in_list) note_polygon(t);
   // In the design's order, so that the index holds them as a route's own
   // zoning would.
   zone_first_use();
@@ -586,6 +599,77 @@ void plc_join_cut_keepouts(place_typ* c) {
 
 namespace {
 
+// The border a polygon keepout's chain starts with: its last edge, or none
+// for a chain that does not start with one.
+shape_typ* polygon_border_end(const term_typ* k) {
+  shape_typ* first = k->shape;
+  if (!first || !first->isPolygonPart() || first->shapeKind() != POLYGON) return nullptr;
+  shape_typ* last = first;
+  while (last->next && last->next->isPolygonPart() && last->next->shapeKind() == POLYGON &&
+         !last->next->polygonStart())
+    last = last->next;
+  return last;
+}
+
+// A cut goes through a polygon keepout's area, not its border: the border
+// is set aside for the pieces of its area, as plain shapes of the keepout
+// that the cut may change like any rectangle keepout. The border's last
+// edge, or none when the chain starts with no border or yields no pieces.
+shape_typ* flatten_polygon_keepout(term_typ* k) {
+  shape_typ* last = polygon_border_end(k);
+  if (!last) return nullptr;
+  shape_typ* border = k->shape;
+  shape_typ* tail = last->next;
+  last->next = nullptr;
+  shape_typ* pieces = nullptr;
+  bool simplified = false;
+  decompose_polygon_parts(border, &pieces, &simplified);
+  last->next = tail;
+  if (!pieces) return nullptr;
+  shape_typ* head = nullptr;
+  shape_typ** at = &head;
+  for (shape_typ* p = pieces; p; p = p->next) {
+    shape_typ* q = new_shape(nullptr);
+    *q = *p;
+    q->next = nullptr;
+    q->setZoned(false);
+    q->state &= ~shape_state::kPolygonPart;
+    q->setPolygonShape(false);
+    q->setPolygonStart(false);
+    q->copyLayers(*border);
+    q->setOwner(k, border->objKind());
+    *at = q;
+    at = &q->next;
+  }
+  delete_shape_chain(pieces, true);
+  *at = tail;
+  k->shape = head;
+  return last;
+}
+
+// After a cut: the pieces stay when the cut changed them, and the border
+// goes; otherwise the border comes back as it was.
+void settle_polygon_keepout(term_typ* k, shape_typ* border, shape_typ* last, bool changed) {
+  shape_typ* tail = last->next;
+  shape_typ* pieces = k->shape;
+  // The pieces run up to the first shape that followed the border.
+  shape_typ** end = &k->shape;
+  while (*end && *end != tail) end = &(*end)->next;
+  if (!changed) {
+    *end = nullptr;
+    delete_shape_chain(pieces, true);
+    k->shape = border;
+    return;
+  }
+  last->next = nullptr;
+  for (shape_typ* s = border; s; s = s->next) remove_markers_of_shape(s);
+  delete_shape_chain(border, true);
+  for (shape_typ* s = k->shape; s != tail; s = s->next) {
+    s->setKeepoutStart(s == k->shape);
+    if (zone_index_built() && !s->zoned()) zone_add_shape(s);
+  }
+}
+
 // The layer cut for a cutter of component `own` (none: a design-level
 // cutter, which cuts the design keepouts and, unless own_only, those of the
 // components it meets).
@@ -624,8 +708,20 @@ int cut_layer_keepouts(const box_typ& cutter, int layer, const place_typ* own, b
     }
     z->release();
   }
+  for (term_typ* k : r.polygon_keepouts) {
+    const shape_typ* first = k->shape;
+    if (!first || first->zlo > layer || layer > first->zhi || seen.count(k)) continue;
+    box_typ b;
+    if (!keepout_piece_box(k, b) || !b.meets(cutter)) continue;
+    seen.insert(k);
+    if (const auto o = r.owner.find(k); o != r.owner.end()) consider(k, o->second);
+    else consider(k, nullptr);
+  }
   int cut = 0;
   for (auto [k, of_component] : hit) {
+    shape_typ* border = k->shape;
+    shape_typ* border_last = flatten_polygon_keepout(k);
+    const int before = cut;
     for (shape_typ** link = &k->shape; *link;) {
       shape_typ* s = *link;
       const bool kind = of_component ? is_component_keepout_kind(s->objKind()) : is_cut_keepout_kind(s->objKind());
@@ -648,6 +744,7 @@ int cut_layer_keepouts(const box_typ& cutter, int layer, const place_typ* own, b
         link = &s->next;
       }
     }
+    if (border_last) settle_polygon_keepout(k, border, border_last, cut > before);
   }
   return cut;
 }
