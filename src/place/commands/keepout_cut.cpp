@@ -248,10 +248,24 @@ struct cut_pin_copy {
 
 // A pin that may leave only by some sides of the plane gets one copy per
 // side, run out to k's edge that way when it has a net.
-std::vector<cut_pin_copy> cut_pin_copies(place_typ* c, const box_typ& k, int first, int last) {
+// A cell's metal or via conductor that carries a net takes wiring as its
+// pins do (it took the net from a pin its copper touches, or a wire brought
+// it): a cut by a distance or by the clearance opens the keepout round it
+// too.
+bool pin_like_conductor(const term_typ* t) {
+  return (t->node() == METAL || t->node() == VIA) && pin_has_net(t);
+}
+
+// With pin_like, the cell's pin-like conductors take part beside its pins.
+std::vector<cut_pin_copy> cut_pin_copies(place_typ* c, const box_typ& k, int first, int last, bool pin_like) {
   std::vector<cut_pin_copy> copies;
-  for (term_typ* p = c->pins; p; p = p->next_in_list) {
-    if (p->node() != PIN && p->node() != SMD) continue;
+  std::vector<term_typ*> cutters;
+  for (term_typ* p = c->pins; p; p = p->next_in_list)
+    if (p->node() == PIN || p->node() == SMD) cutters.push_back(p);
+  if (pin_like)
+    for (term_typ* t = c->conductors; t; t = t->next_in_list)
+      if (pin_like_conductor(t)) cutters.push_back(t);
+  for (term_typ* p : cutters) {
     const int mask = exit_direction_mask(p);
     for (const shape_typ* s = p->shape; s; s = s->next) {
       if (!cuttable_cut_shape(s) || s->zlo == 0 || !touches_cut_layers(s, first, last)) continue;
@@ -448,7 +462,7 @@ void cut_to_edge(place_typ* c) {
     const int lo = first == 0 ? 1 : first, hi = first == 0 ? cut_layer_count() : last;
     const int32_t grow = std::max(keepout_cut_clearance_of_layers(lo, hi), 0);
     k.set(k.xlo - grow, k.ylo - grow, k.xhi + grow, k.yhi + grow);
-    std::vector<cut_pin_copy> copies = cut_pin_copies(c, k, lo, hi);
+    std::vector<cut_pin_copy> copies = cut_pin_copies(c, k, lo, hi, false);
     for (cut_pin_copy& p : copies) p.quadrant = copy_quadrant(p.box, k);
     const int32_t pitch = cut_channel_pitch(hi);
     const int32_t wire = hi >= 1 && hi <= cut_layer_count() ? std::max(layer_route(hi).min_width, 0) : 0;
@@ -503,7 +517,7 @@ void cut_directed(place_typ* c, const keepout_cut_request& q) {
     int32_t g = std::max(q.distance_given ? q.distance : 0, keepout_cut_clearance_of_layers(lo, hi));
     if (q.direction != cut_direction::none) g = std::max(g, q.cut_length);
     k.set(k.xlo - g, k.ylo - g, k.xhi + g, k.yhi + g);
-    for (const cut_pin_copy& p : cut_pin_copies(c, k, lo, hi)) {
+    for (const cut_pin_copy& p : cut_pin_copies(c, k, lo, hi, q.distance_given || q.clearance_rule)) {
       if (!pin_has_net(p.pin) || (q.direction != cut_direction::none && !p.pin->isSelected())) continue;
       const cut_layer_range range = cutter_shape_layers(p.shape, 0, false);
       cut_reach reach{std::max(q.cut_length, 0), std::max(q.cut_clearance, 0)};
