@@ -589,10 +589,13 @@ int read_design_or_session(const char* path, bool low_level, bool report, bool c
         throw ZORTerminationReason(5);
       }
       close_sexpr_file();
+      // After the session's own placement, which may have moved cells.
+      placement_hooks::cut_keepouts_at_load();
       return 0;
     }
     unread_token();
     read_design_file(report, complete);
+    placement_hooks::cut_keepouts_at_load();
   } catch (...) {
     pop_first_list_quote();
     while (work_file_depth() > depth) pop_work_file();

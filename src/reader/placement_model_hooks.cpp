@@ -155,6 +155,14 @@ void mark_placement_read() {
   if (placement_model().mark_placement_read) placement_model().mark_placement_read();
 }
 
+void cut_keepouts_at_load() {
+  if (placement_model().cut_keepouts_at_load) placement_model().cut_keepouts_at_load();
+}
+
+void cut_keepouts_after_placement() {
+  if (placement_model().cut_keepouts_after_placement) placement_model().cut_keepouts_after_placement();
+}
+
 bool same_name_nets_changed() {
   return placement_model().same_name_nets_changed && placement_model().same_name_nets_changed();
 }

@@ -77,6 +77,10 @@ struct placement_model_hooks {
   bool (*instance_mode)() = nullptr;
   bool (*eco_mode)() = nullptr;
   void (*mark_placement_read)() = nullptr;
+  // Once a design is read, and again after a placement file moved its
+  // components: the keepouts of IC cells are cut open round their pins.
+  void (*cut_keepouts_at_load)() = nullptr;
+  void (*cut_keepouts_after_placement)() = nullptr;
   // What a session writes of the model.
   bool (*same_name_nets_changed)() = nullptr;
   int (*write_session_parser)(FILE* f) = nullptr;
@@ -138,6 +142,8 @@ int give_deleted_image(const char* component, const image_typ* image);
 bool instance_mode();
 bool eco_mode();
 void mark_placement_read();
+void cut_keepouts_at_load();
+void cut_keepouts_after_placement();
 bool same_name_nets_changed();
 int write_session_parser(FILE* f);
 int write_session_library(FILE* f);

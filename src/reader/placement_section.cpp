@@ -899,5 +899,8 @@ int read_placement_file(const char* path, int flags) {
   if (result != 0) return 1;
   placement_hooks::mark_placement_read();
   if (flags & kReadPlacementResetChanged) clear_changed_marks();
+  // A file read while the design itself is read leaves the cut to the end
+  // of that read, once the cells stand on their images.
+  if (design_read_stage >= 5) placement_hooks::cut_keepouts_after_placement();
   return 0;
 }

@@ -220,9 +220,9 @@ void load_design(const char* path, bool complete) {
   if (!startup.image_sampler) build_via_keepout_grid();
   // The routing view of what was read: netless wiring claimed, wire ends
   // tied to the terminals they reach, nets joined where copper joins them,
-  // then broken into connections.  Stand-in until the router's set-up and
-  // the IC keep-out cutting exist: nothing else of the load's routing
-  // preparation runs here.
+  // then broken into connections (the reader has cut the IC cells'
+  // keepouts open round their pins by then).  Stand-in until the router's
+  // set-up exists: nothing else of the load's routing preparation runs here.
   if (!startup.image_sampler) refresh_read_wiring();
   // The unconnected pins join the unused-pins net the file brought, so
   // that its escapes reach their pads.

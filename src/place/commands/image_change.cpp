@@ -195,7 +195,7 @@ void plc_relink_component_pins(place_typ* c, std::vector<net_typ*>& nets, std::v
   give_serial_node_nets(c, serial_node, nets);
   for (term_typ* p = c->pins; p; p = p->next_in_list) add_once_to(&nets, p->pnet);
   // The new image's keepouts cover its pins again until they are cut.
-  if (!startup.no_cutout) {
+  if (keepout_cutting_enabled()) {
     keepout_cut_request cut;
     cut.distance_given = true;
     plc_cut_component_keepouts(c, cut, true);

@@ -1,6 +1,7 @@
 #include "place/commands/keepout_cut.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -12,15 +13,20 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/routing/wire_grid.h"
+#include "database/session/switches.h"
 #include "database/rule_record.h"
+#include "database/rotate.h"
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "geometry/box.h"
+#include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_command.h"
 #include "route/fanout/pin_arrays.h"
+#include "rules/program_settings.h"
+#include "rules/routing_controls.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/units.h"
@@ -36,6 +42,9 @@ struct keepout_cut_run {
   // The component that owns each component keepout terminal.
   std::unordered_map<const term_typ*, place_typ*> owner;
   std::unordered_set<const term_typ*> design_keepouts;
+  // The keepouts drawn as a polygon's border: the index holds their edges,
+  // which a cutter inside them never meets.
+  std::vector<term_typ*> polygon_keepouts;
   bool walked = false;
   // Neighbours met while one component is cut, joined at its end.
   std::vector<place_typ*> neighbours;
@@ -74,6 +83,15 @@ void walk_cut_keepouts() {
       if (!templates.count(t) && !r.owner.count(t) && holds_keepout_area(t)) r.design_keepouts.insert(t);
   }
   if (r.owner.empty() && r.design_keepouts.empty()) return;
+  r.polygon_keepouts.clear();
+  auto note_polygon = [&](term_typ* t) {
+    if (t->shape && t->shape->isPolygonPart() && t->shape->shapeKind() == POLYGON) r.polygon_keepouts.push_back(t);
+  };
+  for (net_typ* n = first_special_net(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (r.design_keepouts.count(t)) note_polygon(t);
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* t = c->keepouts; t; t = t->next_in_list) note_polygon(t);
   // In the design's order, so that the index holds them as a route's own
   // zoning would.
   zone_first_use();
@@ -230,10 +248,24 @@ struct cut_pin_copy {
 
 // A pin that may leave only by some sides of the plane gets one copy per
 // side, run out to k's edge that way when it has a net.
-std::vector<cut_pin_copy> cut_pin_copies(place_typ* c, const box_typ& k, int first, int last) {
+// A cell's metal or via conductor that carries a net takes wiring as its
+// pins do (it took the net from a pin its copper touches, or a wire brought
+// it): a cut by a distance or by the clearance opens the keepout round it
+// too.
+bool pin_like_conductor(const term_typ* t) {
+  return (t->node() == METAL || t->node() == VIA) && pin_has_net(t);
+}
+
+// With pin_like, the cell's pin-like conductors take part beside its pins.
+std::vector<cut_pin_copy> cut_pin_copies(place_typ* c, const box_typ& k, int first, int last, bool pin_like) {
   std::vector<cut_pin_copy> copies;
-  for (term_typ* p = c->pins; p; p = p->next_in_list) {
-    if (p->node() != PIN && p->node() != SMD) continue;
+  std::vector<term_typ*> cutters;
+  for (term_typ* p = c->pins; p; p = p->next_in_list)
+    if (p->node() == PIN || p->node() == SMD) cutters.push_back(p);
+  if (pin_like)
+    for (term_typ* t = c->conductors; t; t = t->next_in_list)
+      if (pin_like_conductor(t)) cutters.push_back(t);
+  for (term_typ* p : cutters) {
     const int mask = exit_direction_mask(p);
     for (const shape_typ* s = p->shape; s; s = s->next) {
       if (!cuttable_cut_shape(s) || s->zlo == 0 || !touches_cut_layers(s, first, last)) continue;
@@ -265,10 +297,136 @@ int32_t cut_channel_pitch(int layer) {
   return std::max(g, 0);
 }
 
+// One shape of a component's outline where the component stands: a line
+// (horizontal or vertical, as a box without width) or a rectangle.
+struct placed_outline_shape {
+  bool rectangle = false;
+  box_typ box;
+};
+
+// The component's outline in the design's frame; false when it is not a
+// chain the channels can run to: more than five shapes, each a rectangle or
+// an orthogonal line, bounding a cell that is no plain rectangle (whose
+// placement area takes two or more rectangles) and holding the component's
+// keepout pieces and conductors.
+bool component_outline_for_channels(const place_typ* c, std::vector<placed_outline_shape>& out) {
+  out.clear();
+  const image_typ* image = c->images[c->side ? 1 : 0] ? c->images[c->side ? 1 : 0] : c->pimage;
+  if (!image) return false;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  auto place = [&](int32_t dx, int32_t dy, int32_t& x, int32_t& y) {
+    rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
+  };
+  std::vector<int32_t> xs, ys;
+  box_typ whole;
+  for (const shape_typ* s = image->outline; s; s = s->next) {
+    placed_outline_shape o;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (s->shapeKind() == RECTANGLE) {
+      o.rectangle = true;
+      place(s->xlo, s->ylo, x1, y1);
+      place(s->xhi, s->yhi, x2, y2);
+    } else if (s->isPath()) {
+      place(s->xpt, s->ypt, x1, y1);
+      place(s->xsize, s->ysize, x2, y2);
+      if ((x1 == x2) == (y1 == y2)) return false;
+    } else {
+      return false;
+    }
+    o.box.set(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    if (out.empty()) whole = o.box;
+    else whole.unite(o.box);
+    for (int32_t x : {x1, x2}) xs.push_back(x);
+    for (int32_t y : {y1, y2}) ys.push_back(y);
+    out.push_back(o);
+  }
+  if (out.size() <= 5) return false;
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  const size_t columns = static_cast<size_t>(std::unique(xs.begin(), xs.end()) - xs.begin());
+  const size_t rows = static_cast<size_t>(std::unique(ys.begin(), ys.end()) - ys.begin());
+  // A rectangle's edges meet at two x and two y values only.
+  if (columns <= 2 && rows <= 2) return false;
+  auto inside = [&](const term_typ* t) {
+    box_typ b;
+    return !keepout_piece_box(t, b) || (whole.contains(b.xlo, b.ylo) && whole.contains(b.xhi, b.yhi));
+  };
+  for (const term_typ* t = c->keepouts; t; t = t->next_in_list)
+    if (!inside(t)) return false;
+  for (const term_typ* t = c->conductors; t; t = t->next_in_list)
+    if (!inside(t)) return false;
+  return true;
+}
+
+// The outline line a copy's channel runs to: the nearest line beside the
+// copy in its reach, or a rectangle's edge, the first of equal gaps kept.
+// A line that touches or crosses the copy ends the search: the copy runs
+// north as it stands. False when nothing qualifies.
+bool outline_channel_target(const box_typ& copy, const std::vector<placed_outline_shape>& outline,
+                            cut_direction& direction, int32_t& line, bool& stretch) {
+  bool found = false;
+  int64_t best = 0;
+  auto take = [&](cut_direction d, int32_t at, int64_t gap) {
+    if (found && gap >= best) return;
+    found = true;
+    best = gap;
+    direction = d;
+    line = at;
+  };
+  for (const placed_outline_shape& o : outline) {
+    const box_typ& b = o.box;
+    if (!o.rectangle) {
+      if (b.meets(copy)) {
+        direction = cut_direction::north;
+        stretch = false;
+        return true;
+      }
+      const bool horizontal = b.ylo == b.yhi;
+      if (horizontal && b.xlo <= copy.xhi && copy.xlo <= b.xhi) {
+        if (b.ylo > copy.yhi) take(cut_direction::north, b.ylo, int64_t{b.ylo} - copy.yhi);
+        else take(cut_direction::south, b.ylo, int64_t{copy.ylo} - b.ylo);
+      } else if (!horizontal && b.ylo <= copy.yhi && copy.ylo <= b.yhi) {
+        if (b.xlo > copy.xhi) take(cut_direction::east, b.xlo, int64_t{b.xlo} - copy.xhi);
+        else take(cut_direction::west, b.xlo, int64_t{copy.xlo} - b.xlo);
+      }
+      continue;
+    }
+    if (b.xlo < copy.xlo && b.xhi > copy.xhi) {
+      const int64_t below = std::llabs(int64_t{copy.ylo} - b.ylo), above = std::llabs(int64_t{copy.yhi} - b.ylo);
+      if (below < above) take(cut_direction::south, b.ylo, below);
+      else take(cut_direction::north, b.ylo, above);
+    } else if (b.ylo < copy.ylo && b.yhi > copy.yhi) {
+      const int64_t left = std::llabs(int64_t{copy.xlo} - b.xlo), right = std::llabs(int64_t{copy.xhi} - b.xlo);
+      if (left < right) take(cut_direction::west, b.xlo, left);
+      else take(cut_direction::east, b.xlo, right);
+    }
+  }
+  stretch = found;
+  return found;
+}
+
+// The copy with its side facing the direction moved to the line.
+box_typ move_side_to_line(const box_typ& copy, cut_direction d, int32_t line) {
+  box_typ b = copy;
+  switch (d) {
+    case cut_direction::north: b.yhi = line; break;
+    case cut_direction::south: b.ylo = line; break;
+    case cut_direction::east: b.xhi = line; break;
+    case cut_direction::west: b.xlo = line; break;
+    default: break;
+  }
+  b.set(std::min(b.xlo, b.xhi), std::min(b.ylo, b.yhi), std::max(b.xlo, b.xhi), std::max(b.ylo, b.yhi));
+  return b;
+}
+
 // To-edge mode: the touching pieces of the component are grouped, and each
 // pin with a net in a group runs a channel from where it stands to the
-// nearer edge of the group's box, clear of the channels of other nets.
+// nearer edge of the group's box, clear of the channels of other nets. A
+// cell drawn with an outline of many edges has its channels run to the
+// nearest outline edge instead.
 void cut_to_edge(place_typ* c) {
+  std::vector<placed_outline_shape> outline;
+  const bool outline_mode = settings.cutting_to_comp_outline && component_outline_for_channels(c, outline);
   keepout_cut_run& r = cut_state();
   std::vector<term_typ*> pieces;
   for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
@@ -304,7 +462,7 @@ void cut_to_edge(place_typ* c) {
     const int lo = first == 0 ? 1 : first, hi = first == 0 ? cut_layer_count() : last;
     const int32_t grow = std::max(keepout_cut_clearance_of_layers(lo, hi), 0);
     k.set(k.xlo - grow, k.ylo - grow, k.xhi + grow, k.yhi + grow);
-    std::vector<cut_pin_copy> copies = cut_pin_copies(c, k, lo, hi);
+    std::vector<cut_pin_copy> copies = cut_pin_copies(c, k, lo, hi, false);
     for (cut_pin_copy& p : copies) p.quadrant = copy_quadrant(p.box, k);
     const int32_t pitch = cut_channel_pitch(hi);
     const int32_t wire = hi >= 1 && hi <= cut_layer_count() ? std::max(layer_route(hi).min_width, 0) : 0;
@@ -316,6 +474,18 @@ void cut_to_edge(place_typ* c) {
             return true;
         return false;
       };
+      if (outline_mode) {
+        cut_direction d = cut_direction::none;
+        int32_t line = 0;
+        bool stretch = false;
+        if (outline_channel_target(p.box, outline, d, line, stretch)) {
+          const box_typ channel = stretch ? move_side_to_line(p.box, d, line) : p.box;
+          if (!blocked(channel)) {
+            p.box = widen_channel(channel, d, wire + pitch);
+            continue;
+          }
+        }
+      }
       const cut_direction d = choose_channel(p.box, k, p.quadrant, blocked);
       p.box = widen_channel(stretch_to_edge(p.box, k, d), d, wire + pitch);
     }
@@ -347,7 +517,7 @@ void cut_directed(place_typ* c, const keepout_cut_request& q) {
     int32_t g = std::max(q.distance_given ? q.distance : 0, keepout_cut_clearance_of_layers(lo, hi));
     if (q.direction != cut_direction::none) g = std::max(g, q.cut_length);
     k.set(k.xlo - g, k.ylo - g, k.xhi + g, k.yhi + g);
-    for (const cut_pin_copy& p : cut_pin_copies(c, k, lo, hi)) {
+    for (const cut_pin_copy& p : cut_pin_copies(c, k, lo, hi, q.distance_given || q.clearance_rule)) {
       if (!pin_has_net(p.pin) || (q.direction != cut_direction::none && !p.pin->isSelected())) continue;
       const cut_layer_range range = cutter_shape_layers(p.shape, 0, false);
       cut_reach reach{std::max(q.cut_length, 0), std::max(q.cut_clearance, 0)};
@@ -443,6 +613,77 @@ void plc_join_cut_keepouts(place_typ* c) {
 
 namespace {
 
+// The border a polygon keepout's chain starts with: its last edge, or none
+// for a chain that does not start with one.
+shape_typ* polygon_border_end(const term_typ* k) {
+  shape_typ* first = k->shape;
+  if (!first || !first->isPolygonPart() || first->shapeKind() != POLYGON) return nullptr;
+  shape_typ* last = first;
+  while (last->next && last->next->isPolygonPart() && last->next->shapeKind() == POLYGON &&
+         !last->next->polygonStart())
+    last = last->next;
+  return last;
+}
+
+// A cut goes through a polygon keepout's area, not its border: the border
+// is set aside for the pieces of its area, as plain shapes of the keepout
+// that the cut may change like any rectangle keepout. The border's last
+// edge, or none when the chain starts with no border or yields no pieces.
+shape_typ* flatten_polygon_keepout(term_typ* k) {
+  shape_typ* last = polygon_border_end(k);
+  if (!last) return nullptr;
+  shape_typ* border = k->shape;
+  shape_typ* tail = last->next;
+  last->next = nullptr;
+  shape_typ* pieces = nullptr;
+  bool simplified = false;
+  decompose_polygon_parts(border, &pieces, &simplified);
+  last->next = tail;
+  if (!pieces) return nullptr;
+  shape_typ* head = nullptr;
+  shape_typ** at = &head;
+  for (shape_typ* p = pieces; p; p = p->next) {
+    shape_typ* q = new_shape(nullptr);
+    *q = *p;
+    q->next = nullptr;
+    q->setZoned(false);
+    q->state &= ~shape_state::kPolygonPart;
+    q->setPolygonShape(false);
+    q->setPolygonStart(false);
+    q->copyLayers(*border);
+    q->setOwner(k, border->objKind());
+    *at = q;
+    at = &q->next;
+  }
+  delete_shape_chain(pieces, true);
+  *at = tail;
+  k->shape = head;
+  return last;
+}
+
+// After a cut: the pieces stay when the cut changed them, and the border
+// goes; otherwise the border comes back as it was.
+void settle_polygon_keepout(term_typ* k, shape_typ* border, shape_typ* last, bool changed) {
+  shape_typ* tail = last->next;
+  shape_typ* pieces = k->shape;
+  // The pieces run up to the first shape that followed the border.
+  shape_typ** end = &k->shape;
+  while (*end && *end != tail) end = &(*end)->next;
+  if (!changed) {
+    *end = nullptr;
+    delete_shape_chain(pieces, true);
+    k->shape = border;
+    return;
+  }
+  last->next = nullptr;
+  for (shape_typ* s = border; s; s = s->next) remove_markers_of_shape(s);
+  delete_shape_chain(border, true);
+  for (shape_typ* s = k->shape; s != tail; s = s->next) {
+    s->setKeepoutStart(s == k->shape);
+    if (zone_index_built() && !s->zoned()) zone_add_shape(s);
+  }
+}
+
 // The layer cut for a cutter of component `own` (none: a design-level
 // cutter, which cuts the design keepouts and, unless own_only, those of the
 // components it meets).
@@ -481,8 +722,20 @@ int cut_layer_keepouts(const box_typ& cutter, int layer, const place_typ* own, b
     }
     z->release();
   }
+  for (term_typ* k : r.polygon_keepouts) {
+    const shape_typ* first = k->shape;
+    if (!first || first->zlo > layer || layer > first->zhi || seen.count(k)) continue;
+    box_typ b;
+    if (!keepout_piece_box(k, b) || !b.meets(cutter)) continue;
+    seen.insert(k);
+    if (const auto o = r.owner.find(k); o != r.owner.end()) consider(k, o->second);
+    else consider(k, nullptr);
+  }
   int cut = 0;
   for (auto [k, of_component] : hit) {
+    shape_typ* border = k->shape;
+    shape_typ* border_last = flatten_polygon_keepout(k);
+    const int before = cut;
     for (shape_typ** link = &k->shape; *link;) {
       shape_typ* s = *link;
       const bool kind = of_component ? is_component_keepout_kind(s->objKind()) : is_cut_keepout_kind(s->objKind());
@@ -505,6 +758,7 @@ int cut_layer_keepouts(const box_typ& cutter, int layer, const place_typ* own, b
         link = &s->next;
       }
     }
+    if (border_last) settle_polygon_keepout(k, border, border_last, cut > before);
   }
   return cut;
 }
@@ -568,6 +822,27 @@ void plc_cut_keepouts(const keepout_cut_request& request) {
     plc_cut_component_keepouts(c, q, false);
   }
   finish_cut_run(!q.at_load);
+}
+
+bool keepout_cutting_enabled() { return !startup.no_cutout && route_controls.cut_keepout; }
+
+void plc_load_cut_setup() {
+  if (!is_ic_mode() || !keepout_cutting_enabled()) return;
+  // Either start-up switch asks for the cut of the images instead.
+  if (startup.cut_by_clearance || startup.cut_to_edge) return;
+  keepout_cut_request q;
+  q.distance_given = true;
+  q.scope = 3;
+  q.at_load = true;
+  plc_cut_keepouts(q);
+}
+
+void plc_cut_keepouts_after_placement() {
+  if (!is_ic_mode() || !keepout_cutting_enabled()) return;
+  keepout_cut_request q;
+  q.distance_given = true;
+  q.scope = 3;
+  plc_cut_keepouts(q);
 }
 
 void plc_cut_keepouts_chip(const keepout_cut_request& request) {

@@ -41,6 +41,16 @@ struct keepout_cut_options {
 };
 keepout_cut_options& keepout_cut_settings();
 
+// Keepouts are cut unless the "-nocutout" switch or the design's
+// cut_keepout control turned cutting off.
+bool keepout_cutting_enabled();
+// At each design load, in IC mode: every cell standing at a quarter turn is
+// cut round its pins by the rule clearances.
+void plc_load_cut_setup();
+// After a placement file was read, in IC mode: the cells it moved took
+// their images' whole keepouts along, and every cell is cut again.
+void plc_cut_keepouts_after_placement();
+
 // Cut type image: each component in scope is cut with its pins' cutters.
 void plc_cut_keepouts(const keepout_cut_request& request);
 // Cut type chip: conductors and pins of every component in scope cut with

@@ -5,6 +5,7 @@
 #include "database/component.h"
 #include "database/library.h"
 #include "place/commands/identical_pins.h"
+#include "place/commands/keepout_cut.h"
 #include "place/commands/keepout_file.h"
 #include "place/commands/image_change.h"
 #include "place/commands/place_ops.h"
@@ -83,6 +84,8 @@ void install_placement_model_hooks() {
   h.instance_mode = [] { return plc_instance_mode; };
   h.eco_mode = [] { return plc_eco_mode; };
   h.mark_placement_read = [] { plc_placement_read = true; };
+  h.cut_keepouts_at_load = plc_load_cut_setup;
+  h.cut_keepouts_after_placement = plc_cut_keepouts_after_placement;
   h.same_name_nets_changed = same_name_nets_changed;
   h.write_session_parser = write_session_parser;
   h.write_session_library = write_session_library;

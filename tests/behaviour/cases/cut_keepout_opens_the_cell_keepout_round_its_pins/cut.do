@@ -1,3 +1,5 @@
+# Loaded with -nocutout, so that the keepout stands whole until a command
+# cuts it.
 # Cell U1's keepout covers the whole cell on M1, its pin A included, so the
 # wire that leaves A northwards runs through it: one clearance conflict.
 # An explicit distance of 0 cuts nothing.  A distance of 10 opens a
