@@ -1,5 +1,6 @@
 #include "reader/placement_model_hooks.h"
 
+#include "database/component.h"
 #include "database/keywords.h"
 #include "database/library.h"
 #include "reader/parser_section.h"
@@ -46,6 +47,13 @@ void park_component(place_typ* component) {
 
 void remove_component(place_typ* component) {
   if (placement_model().remove_component) placement_model().remove_component(component);
+}
+
+void discard_component(place_typ*& component) {
+  if (!component) return;
+  if (placement_model().discard_component) placement_model().discard_component(component);
+  else free_component(&component, false);
+  component = nullptr;
 }
 
 void change_image(place_typ* component, image_typ* image) {

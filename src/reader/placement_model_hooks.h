@@ -28,6 +28,11 @@ struct placement_model_hooks {
   void (*update_component_wires)(place_typ* component, int flag) = nullptr;
   void (*park_component)(place_typ* component) = nullptr;
   void (*remove_component)(place_typ* component) = nullptr;
+  // A component the reader made and drops again before it stands in the
+  // design (a place statement that fails, a component of an image no
+  // library defines): the model forgets what it keeps for the record (its
+  // place rule, gates, swap marks) and frees it.
+  void (*discard_component)(place_typ* component) = nullptr;
   void (*change_image)(place_typ* component, image_typ* image) = nullptr;
   // A component of the base design that a session marks substituted takes
   // the image the session names, its pins staying on their nets by name.
@@ -115,6 +120,9 @@ void place(place_typ* component, int32_t x, int32_t y, double rotation, int side
 void update_component_wires(place_typ* component, int flag);
 void park_component(place_typ* component);
 void remove_component(place_typ* component);
+// Frees the component through the model, or alone while the model is not
+// there; the pointer is cleared.
+void discard_component(place_typ*& component);
 void change_image(place_typ* component, image_typ* image);
 void take_session_image(place_typ* component, image_typ* image);
 void set_aside_image_components(const image_typ* image);

@@ -56,6 +56,7 @@ void install_placement_model_hooks() {
   h.update_component_wires = plc_update_comp_wires;
   h.park_component = plc_park_component;
   h.remove_component = plc_remove_component;
+  h.discard_component = plc_discard_component;
   h.change_image = plc_change_image;
   h.take_session_image = plc_take_session_image;
   h.set_aside_image_components = plc_set_aside_image_components;
