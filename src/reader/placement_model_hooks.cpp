@@ -106,6 +106,10 @@ int read_image_place_rule(image_typ* image) {
   return placement_model().read_image_place_rule(image);
 }
 
+void forget_keepout_rules(const net_typ* keepout) {
+  if (placement_model().forget_keepout_rules) placement_model().forget_keepout_rules(keepout);
+}
+
 int read_keepout_place_rule(const net_typ* keepout) {
   if (!placement_model().read_keepout_place_rule) return skip_unread_list("Keepout entry", "place_rule");
   return placement_model().read_keepout_place_rule(keepout);

@@ -52,6 +52,9 @@ struct placement_model_hooks {
   // A design keepout's (place_rule ...) after its keyword, kept by the
   // keepout's net; 0 or 1.
   int (*read_keepout_place_rule)(const net_typ* keepout) = nullptr;
+  // A keepout net the reader frees (an image's keepout whose definition is
+  // read again): the model forgets the rule kept by it.
+  void (*forget_keepout_rules)(const net_typ* keepout) = nullptr;
   // An image's (property ...) after its keyword: its placement properties
   // and user properties; 0 or 1.
   int (*read_image_property)(image_typ* image) = nullptr;
@@ -132,6 +135,7 @@ int read_pcb_place_rule(const char* context);
 int read_layer_place_rule(layer_typ* layer);
 int read_image_place_rule(image_typ* image);
 int read_keepout_place_rule(const net_typ* keepout);
+void forget_keepout_rules(const net_typ* keepout);
 int read_image_property(image_typ* image);
 int read_image_outline(image_typ* image);
 void inherit_image_properties(place_typ* component);

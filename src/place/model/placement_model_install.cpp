@@ -72,6 +72,7 @@ void install_placement_model_hooks() {
   h.read_layer_place_rule = plc_read_layer_place_rule;
   h.read_image_place_rule = plc_read_image_place_rule;
   h.read_keepout_place_rule = plc_read_keepout_place_rule;
+  h.forget_keepout_rules = plc_forget_keepout_rules;
   h.read_image_property = plc_read_image_property;
   h.read_image_outline = plc_read_image_outline;
   h.inherit_image_properties = plc_inherit_image_properties;
