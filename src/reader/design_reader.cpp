@@ -121,7 +121,7 @@ int check_undefined_images() {
       if (c->pimage == i || c->images[0] == i || c->images[1] == i) users.push_back(c);
     for (place_typ* c : users) {
       c->pimage = c->images[0] = c->images[1] = nullptr;
-      free_component(&c, false);
+      placement_hooks::discard_component(c);
     }
     remove_image(i, false);
   }

@@ -108,6 +108,44 @@ polygon_typ* make_polygon_object(shape_typ** chain) {
   return new polygon_typ(nullptr, first, true, first->next && !first->next->next);
 }
 
+// The box of a polygon border without aperture whose outline is an upright
+// rectangle (repeated and collinear vertices passed over): such a polygon
+// is one rectangle, not a polygon of its own.
+bool polygon_is_box(const shape_typ* border, int32_t box[4]) {
+  if (!border || border->shapeKind() != POLYGON) return false;
+  std::vector<std::pair<int32_t, int32_t>> v;
+  for (const shape_typ* s = border; s; s = s->next) {
+    if (s->shapeKind() != POLYGON || s->diameter > 0) return false;
+    if (v.empty() || v.back() != std::make_pair(s->xpt, s->ypt)) v.emplace_back(s->xpt, s->ypt);
+  }
+  while (v.size() > 1 && v.front() == v.back()) v.pop_back();
+  // Drop every vertex that lies on the line of its two neighbours.
+  for (bool dropped = true; dropped && v.size() > 2;) {
+    dropped = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+      const auto& a = v[(i + v.size() - 1) % v.size()];
+      const auto& b = v[i];
+      const auto& c = v[(i + 1) % v.size()];
+      if ((a.first == b.first && b.first == c.first) || (a.second == b.second && b.second == c.second)) {
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        dropped = true;
+        break;
+      }
+    }
+  }
+  if (v.size() != 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& a = v[i];
+    const auto& b = v[(i + 1) % 4];
+    if (a.first != b.first && a.second != b.second) return false;
+  }
+  box[0] = std::min({v[0].first, v[1].first, v[2].first});
+  box[2] = std::max({v[0].first, v[1].first, v[2].first});
+  box[1] = std::min({v[0].second, v[1].second, v[2].second});
+  box[3] = std::max({v[0].second, v[1].second, v[2].second});
+  return box[0] < box[2] && box[1] < box[3];
+}
+
 }  // namespace
 
 // The windows of a keepout that is no polygon object are subtracted from
@@ -330,6 +368,21 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
   }
   if (!shapes) return 1;
+  // Only a polygon that is not one rectangle becomes a polygon object.  An
+  // image's keepout stays a polygon: its components may turn it by any
+  // angle, which a rectangle would not follow.
+  if (int32_t box[4]; !conductor && !image && polygon_is_box(shapes, box)) {
+    shape_typ* rect = new_shape(shapes);
+    set_shape_fields(rect, RECTANGLE, nullptr, shapes->objKind(), DIR_N,
+                     static_cast<int32_t>((static_cast<int64_t>(box[0]) + box[2]) >> 1),
+                     static_cast<int32_t>((static_cast<int64_t>(box[1]) + box[3]) >> 1), box[2] - box[0],
+                     box[3] - box[1], 0, box[0], box[1], box[2], box[3], shapes->zlo, shapes->zhi);
+    rect->next = nullptr;
+    rect->setPolygonShape(false);
+    rect->setPolygonStart(false);
+    delete_shape_chain(shapes, false);
+    shapes = rect;
+  }
   const bool rect_outline = shapes->shapeKind() == RECTANGLE && !shapes->next;
   const bool filled = shapes->shapeKind() == POLYGON || shapes->shapeKind() == RECTANGLE;
   // A rectangle stays one until a window is cut out of it.

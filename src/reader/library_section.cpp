@@ -536,6 +536,8 @@ void free_image_templates(term_typ* list) {
     net_typ* net = t->pnet;
     discard_component_terminal(t);
     if (net && (net->flags & net_flags::kSpecial) && !net->first_term && !net->first_wire) {
+      // The place rule of an image keepout is kept by its net.
+      placement_hooks::forget_keepout_rules(net);
       unlink_special_net(net);
       net->release(false, true);
     }

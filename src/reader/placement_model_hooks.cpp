@@ -1,5 +1,6 @@
 #include "reader/placement_model_hooks.h"
 
+#include "database/component.h"
 #include "database/keywords.h"
 #include "database/library.h"
 #include "reader/parser_section.h"
@@ -46,6 +47,13 @@ void park_component(place_typ* component) {
 
 void remove_component(place_typ* component) {
   if (placement_model().remove_component) placement_model().remove_component(component);
+}
+
+void discard_component(place_typ*& component) {
+  if (!component) return;
+  if (placement_model().discard_component) placement_model().discard_component(component);
+  else free_component(&component, false);
+  component = nullptr;
 }
 
 void change_image(place_typ* component, image_typ* image) {
@@ -96,6 +104,10 @@ int read_layer_place_rule(layer_typ* layer) {
 int read_image_place_rule(image_typ* image) {
   if (!placement_model().read_image_place_rule) return skip_unread_list("Image entry", "place_rule");
   return placement_model().read_image_place_rule(image);
+}
+
+void forget_keepout_rules(const net_typ* keepout) {
+  if (placement_model().forget_keepout_rules) placement_model().forget_keepout_rules(keepout);
 }
 
 int read_keepout_place_rule(const net_typ* keepout) {

@@ -28,6 +28,11 @@ struct placement_model_hooks {
   void (*update_component_wires)(place_typ* component, int flag) = nullptr;
   void (*park_component)(place_typ* component) = nullptr;
   void (*remove_component)(place_typ* component) = nullptr;
+  // A component the reader made and drops again before it stands in the
+  // design (a place statement that fails, a component of an image no
+  // library defines): the model forgets what it keeps for the record (its
+  // place rule, gates, swap marks) and frees it.
+  void (*discard_component)(place_typ* component) = nullptr;
   void (*change_image)(place_typ* component, image_typ* image) = nullptr;
   // A component of the base design that a session marks substituted takes
   // the image the session names, its pins staying on their nets by name.
@@ -47,6 +52,9 @@ struct placement_model_hooks {
   // A design keepout's (place_rule ...) after its keyword, kept by the
   // keepout's net; 0 or 1.
   int (*read_keepout_place_rule)(const net_typ* keepout) = nullptr;
+  // A keepout net the reader frees (an image's keepout whose definition is
+  // read again): the model forgets the rule kept by it.
+  void (*forget_keepout_rules)(const net_typ* keepout) = nullptr;
   // An image's (property ...) after its keyword: its placement properties
   // and user properties; 0 or 1.
   int (*read_image_property)(image_typ* image) = nullptr;
@@ -119,6 +127,9 @@ void place(place_typ* component, int32_t x, int32_t y, double rotation, int side
 void update_component_wires(place_typ* component, int flag);
 void park_component(place_typ* component);
 void remove_component(place_typ* component);
+// Frees the component through the model, or alone while the model is not
+// there; the pointer is cleared.
+void discard_component(place_typ*& component);
 void change_image(place_typ* component, image_typ* image);
 void take_session_image(place_typ* component, image_typ* image);
 void set_aside_image_components(const image_typ* image);
@@ -128,6 +139,7 @@ int read_pcb_place_rule(const char* context);
 int read_layer_place_rule(layer_typ* layer);
 int read_image_place_rule(image_typ* image);
 int read_keepout_place_rule(const net_typ* keepout);
+void forget_keepout_rules(const net_typ* keepout);
 int read_image_property(image_typ* image);
 int read_image_outline(image_typ* image);
 void inherit_image_properties(place_typ* component);

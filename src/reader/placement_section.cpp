@@ -327,7 +327,7 @@ int read_design_place(const placement_read_mode& mode, image_typ* image, place_t
   int created = 0;
   int layer = at.back ? design_layer_count : 1;
   auto fail = [&]() {
-    if (c && created) free_component(&c, false);
+    if (c && created) placement_hooks::discard_component(c);
     return 1;
   };
   auto make = [&]() {

@@ -20,6 +20,7 @@
 #include "place/commands/pin_nets.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
+#include "place/model/place_rules.h"
 #include "selection/selection.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/must_join.h"
@@ -59,6 +60,7 @@ class component_image_snapshot : public state_snapshot {
     front_ = ptr_to_undo_id(c->images[0]);
     back_ = ptr_to_undo_id(c->images[1]);
     state_word_ = c->state_word;
+    rules_ = plc_copy_component_rules(c);
     for (term_typ* t = c->pins; t; t = t->next_in_list) pins_.push_back(pin_undo_id(t));
   }
   ~component_image_snapshot() override {
@@ -84,6 +86,7 @@ class component_image_snapshot : public state_snapshot {
       for (term_typ* t = c->pins; t && i < pins_.size(); t = t->next_in_list) ptr_to_undo_id(t, pins_[i++]);
       rebuild_component_conductors(c);
     }
+    plc_set_component_rules(c, rules_);
     c->state_word = state_word_;
     repaint_view(2);
   }
@@ -93,6 +96,7 @@ class component_image_snapshot : public state_snapshot {
   uint32_t component_;
   uint32_t image_ = 0, front_ = 0, back_ = 0;
   uint32_t state_word_ = 0;
+  place_rule_copy rules_;
   std::vector<uint32_t> pins_;
 };
 
@@ -340,7 +344,10 @@ void plc_set_aside_image_components(const image_typ* image) {
     if (!component_uses_image(c, image) || (!c->pins && !c->conductors)) continue;
     s.components.push_back({c, save_component_pins(c, &s.must_join, &s.serial_node)});
     plc_remove_component_pins(c, false, nullptr);
+    // Its image is read again, not changed: the rule given to it stays.
+    const place_rule_copy rules = plc_copy_component_rules(c);
     plc_release_component(c, true);
+    plc_set_component_rules(c, rules);
   }
 }
 

@@ -241,9 +241,12 @@ void plc_remove_component_pins(place_typ* c, bool rebuild, state_snapshot* undo_
 void plc_release_component(place_typ* c, bool keep) {
   if (!c) return;
   if (keep) {
+    // A component that stays (it takes another image) starts without the
+    // place rule given to it: its new image's rule is the one that holds.
+    plc_forget_component_rules(c);
     // Stand-in until the placement engine, rooms and compaction keep records
-    // per component: a component that stays releases only its swap gates,
-    // which held its old pins, and keeps its swap marks.
+    // per component: besides its rule, a component that stays releases only
+    // its swap gates, which held its old pins, and keeps its swap marks.
     const comp_swap_marks marks = plc_swap_marks(c);
     plc_swap_forget_component(c);
     plc_swap_marks(c) = marks;

@@ -57,6 +57,7 @@ void install_placement_model_hooks() {
   h.update_component_wires = plc_update_comp_wires;
   h.park_component = plc_park_component;
   h.remove_component = plc_remove_component;
+  h.discard_component = plc_discard_component;
   h.change_image = plc_change_image;
   h.take_session_image = plc_take_session_image;
   h.set_aside_image_components = plc_set_aside_image_components;
@@ -72,6 +73,7 @@ void install_placement_model_hooks() {
   h.read_layer_place_rule = plc_read_layer_place_rule;
   h.read_image_place_rule = plc_read_image_place_rule;
   h.read_keepout_place_rule = plc_read_keepout_place_rule;
+  h.forget_keepout_rules = plc_forget_keepout_rules;
   h.read_image_property = plc_read_image_property;
   h.read_image_outline = plc_read_image_outline;
   h.inherit_image_properties = plc_inherit_image_properties;
