@@ -378,7 +378,7 @@ struct snapper {
   std::vector<contact> contacts, by_seg;
   std::vector<int> contact_start, contact_fill;
   std::vector<int> hot_start, hot_fill, hot_cell, hot_in_cell, spanning;
-  std::vector<pt> hot, cross, hits, on;
+  std::vector<pt> hot, cross, cross_room, hits, on;
   struct endpoint {
     long long x, y;
     uint64_t key;  // x ascending, then y descending
@@ -670,7 +670,13 @@ struct snapper {
     }
     if (engineAborted()) return false;
     if (!cross.empty()) {
-      std::sort(cross.begin(), cross.end());
+      // A strip's crossings run to thousands, most of them found several
+      // times over: sorted a byte at a time, they mispredict no comparison.
+      radixSortByKey(cross, cross_room, [](const pt& p) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(p.x) ^ 0x80000000u) << 32) |
+               (static_cast<uint32_t>(p.y) ^ 0x80000000u);
+      });
+      cross.erase(std::unique(cross.begin(), cross.end()), cross.end());
       size_t n = hot.size();
       hot.insert(hot.end(), cross.begin(), cross.end());
       std::inplace_merge(hot.begin(), hot.begin() + static_cast<long>(n), hot.end());
