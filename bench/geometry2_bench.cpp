@@ -340,8 +340,9 @@ void decompose_large_peer(benchmark::State& state) {
 // -- refill of a board-wide pour ----------------------------------------------------------
 
 // A pour over the whole board on the layer with the most wiring, refilled
-// round every wire and via on it (their gap the clearance), its anchors the
-// vias (as a stitched ground pour has them).  The peer is Clipper cutting
+// round every wire and via on it (their gap the clearance), every tenth via
+// an anchor (as a stitched ground pour has them), and half the others
+// standing in for square pads, whose copper is grown side by side.  The peer is Clipper cutting
 // the same grown copper out of the same area; it finds no pieces' groups.
 struct pour_case {
   std::vector<sla_ring> area;
@@ -368,8 +369,14 @@ const pour_case& board_pour() {
         c->others.push_back(pour_copper::segment({s->xpt, s->ypt}, {s->xsize, s->ysize}, s->diameter / 2, kClearance));
       } else if (s->shapeKind() == CIRCLE) {
         const pour_copper disc = pour_copper::disc({s->xpt, s->ypt}, s->diameter / 2);
-        if (via++ % 10 == 0) c->anchors.push_back(disc);
-        else c->others.push_back(pour_copper::disc(disc.a, disc.radius, kClearance));
+        const int32_t r = disc.radius;
+        if (via % 10 == 0) c->anchors.push_back(disc);
+        else if (via % 2 == 1)  // a square pad in its place: grown by its sides
+          c->others.push_back(pour_copper::polygon(
+              {{s->xpt - r, s->ypt - r}, {s->xpt + r, s->ypt - r}, {s->xpt + r, s->ypt + r}, {s->xpt - r, s->ypt + r}},
+              kClearance));
+        else c->others.push_back(pour_copper::disc(disc.a, r, kClearance));
+        ++via;
       }
     }
     return c;
