@@ -700,31 +700,18 @@ struct snapper {
         }
       }
     }
-    // A pair listed together in several cells is asked for its crossing in
-    // one of them only: the cell of the crossing's rounded point, where both
-    // are listed.  That point lies in both boxes, so a pair whose common box
-    // misses the cell (widened by a unit) cannot cross there.
     for (size_t c = 0; c + 1 < G.start.size(); ++c) {
       const int cell_end = cell_start[c + 1];
-      if (cell_end - cell_start[c] < 2) continue;
-      const long long col = static_cast<long long>(c) / G.ny, row = static_cast<long long>(c) % G.ny;
-      const long long cxl = col == 0 ? LLONG_MIN / 2 : G.x0 + col * G.g - 1;
-      const long long cxh = col == G.nx - 1 ? LLONG_MAX / 2 : G.x0 + (col + 1) * G.g;
-      const long long cyl = row == 0 ? LLONG_MIN / 2 : G.y0 + row * G.g - 1;
-      const long long cyh = row == G.ny - 1 ? LLONG_MAX / 2 : G.y0 + (row + 1) * G.g;
       for (int i = cell_start[c]; i < cell_end; ++i) {
         if (copy[i]) continue;
         const box bp = bxs[i];
         int picked = 0;
-        if (bp.xh < cxl) continue;
-        const long long ylo = std::max<long long>(bp.yl, cyl), yhi = std::min<long long>(bp.yh, cyh);
-        if (ylo > yhi) continue;
         for (int j = i + 1; j < cell_end; ++j) {
           const box& bq = bxs[j];
-          if (bq.xl > bp.xh || bq.xl > cxh) break;  // and so do all later ones
+          if (bq.xl > bp.xh) break;  // and so do all later ones
           // (No later one ends left of bp: each starts at or right of it.)
           pick[picked] = j;
-          picked += !((bq.yh < ylo) | (bq.yl > yhi) | (bq.xh < cxl) | copy[j]);
+          picked += !((bq.yh < bp.yl) | (bq.yl > bp.yh) | copy[j]);
         }
         for (int t = 0; t < picked; ++t) {
           const int j = pick[t];
@@ -738,9 +725,7 @@ struct snapper {
           const double along = static_cast<double>(d1) / static_cast<double>(den);
           long long hx = nearest_on(p.a.x, p.b.x, along, d1, den);
           if (hx < C0 || hx >= C1) continue;
-          const pt h{hx, nearest_on(p.a.y, p.b.y, along, d1, den)};
-          if (G.cell_of(h) != c) continue;
-          cross.push_back(h);
+          cross.push_back({hx, nearest_on(p.a.y, p.b.y, along, d1, den)});
         }
       }
     }
