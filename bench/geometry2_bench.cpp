@@ -42,6 +42,7 @@
 #include "database/shapes/shape_clearance.h"
 #include "database/units.h"
 #include "geometry/polygon_part.h"
+#include "geometry/pour_refill.h"
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"
 #include "geometry/trapezoid.h"
@@ -336,6 +337,94 @@ void decompose_large_peer(benchmark::State& state) {
   benchmark::DoNotOptimize(out_count);
 }
 
+// -- refill of a board-wide pour ----------------------------------------------------------
+
+// A pour over the whole board on the layer with the most wiring, refilled
+// round every wire and via on it (their gap the clearance), every tenth via
+// an anchor (as a stitched ground pour has them), and half the others
+// standing in for square pads, whose copper is grown side by side.  The peer is Clipper cutting
+// the same grown copper out of the same area; it finds no pieces' groups.
+struct pour_case {
+  std::vector<sla_ring> area;
+  std::vector<pour_copper> others, anchors;
+};
+
+const pour_case& board_pour() {
+  static const pour_case* pc = [] {
+    auto* c = new pour_case;
+    board& b = the_board();
+    if (!b.ok) return c;
+    std::map<int, int> wires_on;
+    for (const shape_typ* s : b.shapes)
+      if (s->shapeKind() == PATH) ++wires_on[s->zlo];
+    int layer = 1, most = -1;
+    for (auto [l, n] : wires_on)
+      if (n > most) layer = l, most = n;
+    c->area.push_back({{b.xlo, b.ylo}, {b.xhi, b.ylo}, {b.xhi, b.yhi}, {b.xlo, b.yhi}});
+    // Every tenth via belongs to the pour's net (the vias are the board's
+    // circles, in the same order).
+    size_t via = 0;
+    for (const shape_typ* s : b.shapes) {
+      if (s->shapeKind() == PATH && s->zlo == layer) {
+        c->others.push_back(pour_copper::segment({s->xpt, s->ypt}, {s->xsize, s->ysize}, s->diameter / 2, kClearance));
+      } else if (s->shapeKind() == CIRCLE) {
+        const pour_copper disc = pour_copper::disc({s->xpt, s->ypt}, s->diameter / 2);
+        const int32_t r = disc.radius;
+        if (via % 10 == 0) c->anchors.push_back(disc);
+        else if (via % 2 == 1)  // a square pad in its place: grown by its sides
+          c->others.push_back(pour_copper::polygon(
+              {{s->xpt - r, s->ypt - r}, {s->xpt + r, s->ypt - r}, {s->xpt + r, s->ypt + r}, {s->xpt - r, s->ypt + r}},
+              kClearance));
+        else c->others.push_back(pour_copper::disc(disc.a, r, kClearance));
+        ++via;
+      }
+    }
+    return c;
+  }();
+  return *pc;
+}
+
+void refill_board_pour_ours(benchmark::State& state) {
+  const pour_case& c = board_pour();
+  if (c.area.empty()) {
+    state.SkipWithError("board not found");
+    return;
+  }
+  size_t pieces = 0;
+  for (auto _ : state) pieces += refill_pour(c.area, {}, c.others, c.anchors).pieces.size();
+  state.counters["others"] = static_cast<double>(c.others.size());
+  state.counters["pieces"] = static_cast<double>(pieces) / static_cast<double>(state.iterations());
+}
+
+void refill_board_pour_peer(benchmark::State& state) {
+  const pour_case& c = board_pour();
+  if (c.area.empty()) {
+    state.SkipWithError("board not found");
+    return;
+  }
+  ClipperLib::Paths subject, clips;
+  for (const sla_ring& r : c.area) {
+    subject.emplace_back();
+    for (sla_point p : r) subject.back().emplace_back(p.x, p.y);
+  }
+  std::vector<sla_ring> grown;
+  for (const pour_copper& o : c.others) grown_copper_rings(o, o.clearance, grown);
+  for (const sla_ring& r : grown) {
+    clips.emplace_back();
+    for (sla_point p : r) clips.back().emplace_back(p.x, p.y);
+  }
+  long long out_count = 0;
+  for (auto _ : state) {
+    ClipperLib::Clipper k;
+    k.AddPaths(subject, ClipperLib::ptSubject, true);
+    k.AddPaths(clips, ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    k.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    out_count += tree.Total();
+  }
+  benchmark::DoNotOptimize(out_count);
+}
+
 const bool registered = [] {
   benchmark::RegisterBenchmark("pair_tests/ours", pair_tests_ours)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("pair_tests/peer", pair_tests_peer)->Unit(benchmark::kMillisecond);
@@ -344,6 +433,8 @@ const bool registered = [] {
   benchmark::RegisterBenchmark("decompose_planes_slabs/ours", decompose_planes_ours, 0)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("decompose_large_plane/ours", decompose_large_ours, 2)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("decompose_large_plane/peer", decompose_large_peer)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("refill_board_pour/ours", refill_board_pour_ours)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("refill_board_pour/peer", refill_board_pour_peer)->Unit(benchmark::kMillisecond);
   return true;
 }();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 #include "geometry/boolean/sla.h"
@@ -158,6 +159,100 @@ bool rings_meet(const sla_ring& a, const sla_ring& b) {
   return false;
 }
 
+ring_meet_index::ring_meet_index(const sla_ring& ring) : ring_(ring) {
+  if (ring.empty()) return;
+  const box b = ring_box(ring);
+  xlo_ = b.xlo, ylo_ = b.ylo, xhi_ = b.xhi, yhi_ = b.yhi;
+  // About eight edges a band on a ring spread evenly over its height.
+  const int64_t height = static_cast<int64_t>(yhi_) - ylo_ + 1;
+  const int64_t bands = std::clamp<int64_t>(static_cast<int64_t>(ring.size()) / 8, 1, height);
+  band_ = (height + bands - 1) / bands;
+  const size_t n = ring.size(), count = band_of(yhi_) + 1;
+  start_.assign(count + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < n; ++i) {
+      const sla_point p = ring[i], q = ring[(i + 1) % n];
+      const size_t lo = band_of(std::min(p.y, q.y)), hi = band_of(std::max(p.y, q.y));
+      for (size_t k = lo; k <= hi; ++k) {
+        if (pass == 0) ++start_[k + 1];
+        else edges_[static_cast<size_t>(start_[k]++)] = static_cast<int>(i);
+      }
+    }
+    if (pass == 0) {
+      for (size_t k = 1; k <= count; ++k) start_[k] += start_[k - 1];
+      edges_.resize(static_cast<size_t>(start_[count]));
+    } else {
+      // The fill moved each start to the next band's: back one band.
+      for (size_t k = count; k > 0; --k) start_[k] = start_[k - 1];
+      start_[0] = 0;
+    }
+  }
+}
+
+size_t ring_meet_index::band_of(int32_t y) const {
+  return static_cast<size_t>((static_cast<int64_t>(y) - ylo_) / band_);
+}
+
+// pointInPolygon over the edges of the point's band only: an edge whose
+// height range misses the point's adds nothing there, and the others give
+// the same boundary test and the same crossing steps in any order.
+bool ring_meet_index::point_in(sla_point p) const {
+  if (p.x < xlo_ || p.x > xhi_ || p.y < ylo_ || p.y > yhi_) return false;
+  const size_t k = band_of(p.y), n = ring_.size();
+  int sum = 0;
+  for (int e = start_[k]; e < start_[k + 1]; ++e) {
+    const size_t i = static_cast<size_t>(edges_[static_cast<size_t>(e)]);
+    const sla_point a = ring_[i], b = ring_[(i + 1) % n];
+    if (a.y == b.y) {
+      if (p.y == a.y && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x)) return true;
+      continue;
+    }
+    if (p.y < std::min(a.y, b.y) || p.y > std::max(a.y, b.y)) continue;
+    const double x = a.x + static_cast<double>(b.x - a.x) * (p.y - a.y) / static_cast<double>(b.y - a.y);
+    if (std::fabs(x - p.x) <= 0.001) return true;
+    if (p.x <= x) {
+      const int step = (p.y == a.y || p.y == b.y) ? 1 : 2;
+      sum += b.y > a.y ? step : -step;
+    }
+  }
+  return sum != 0;
+}
+
+bool ring_meet_index::meets(const sla_ring& other) const {
+  if (other.empty() || ring_.empty()) return false;
+  const box ob = ring_box(other);
+  if (!boxes_meet(ob, {xlo_, ylo_, xhi_, yhi_})) return false;
+  for (sla_point p : other)
+    if (point_in(p)) return true;
+  // A point outside a ring's box lies outside the ring (a line left of it
+  // crosses it upward as often as downward), so only this ring's vertices
+  // within the other's box can lie in the other, and only its edges whose
+  // boxes meet an edge's box can share a point with it.
+  const size_t lo = band_of(std::max(ob.ylo, ylo_)), hi = band_of(std::min(ob.yhi, yhi_)), n = ring_.size();
+  std::vector<int> near;
+  for (size_t k = lo; k <= hi; ++k)
+    for (int e = start_[k]; e < start_[k + 1]; ++e) near.push_back(edges_[static_cast<size_t>(e)]);
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  if (other.size() >= 3)
+    for (int i : near) {
+      const sla_point p = ring_[static_cast<size_t>(i)];
+      if (p.x >= ob.xlo && p.x <= ob.xhi && p.y >= ob.ylo && p.y <= ob.yhi &&
+          pointInPolygon(p, static_cast<int>(other.size()), other.data()) != 0)
+        return true;
+    }
+  for (size_t j = 0; j < other.size(); ++j) {
+    const sla_point p = other[j], q = other[(j + 1) % other.size()];
+    const box eb{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+    for (int i : near) {
+      const sla_point r = ring_[static_cast<size_t>(i)], t = ring_[(static_cast<size_t>(i) + 1) % n];
+      const box rb{std::min(r.x, t.x), std::min(r.y, t.y), std::max(r.x, t.x), std::max(r.y, t.y)};
+      if (boxes_meet(eb, rb) && segments_meet(p, q, r, t)) return true;
+    }
+  }
+  return false;
+}
+
 sla_ring convex_ring(std::vector<sla_point> points) { return convex_hull(std::move(points)); }
 
 pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
@@ -203,6 +298,12 @@ pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vec
   std::vector<int> anchor_piece(anchors.size(), -1);
   std::vector<box> cut_boxes;
   for (const sla_ring& r : cut) cut_boxes.push_back(ring_box(r));
+  // A piece of many vertices (a pour over the whole board) is met by most
+  // anchors: it is asked through an index of its edges.
+  constexpr size_t kIndexFrom = 64;
+  std::vector<std::unique_ptr<ring_meet_index>> indexed(cut.size());
+  for (size_t k = 0; k < cut.size(); ++k)
+    if (cut[k].size() >= kIndexFrom) indexed[k] = std::make_unique<ring_meet_index>(cut[k]);
   for (size_t i = 0; i < anchors.size(); ++i) {
     grown.clear();
     grown_copper_rings(anchors[i], 0, grown);
@@ -210,7 +311,8 @@ pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vec
       if (g.empty()) continue;
       const box gb = ring_box(g);
       for (size_t k = 0; k < cut.size(); ++k) {
-        if (!boxes_meet(gb, cut_boxes[k]) || !rings_meet(g, cut[k])) continue;
+        if (!boxes_meet(gb, cut_boxes[k])) continue;
+        if (indexed[k] ? !indexed[k]->meets(g) : !rings_meet(g, cut[k])) continue;
         reached[k] = true;
         if (anchor_piece[i] < 0) anchor_piece[i] = static_cast<int>(k);
         else parent[find_root(parent, static_cast<int>(k))] = find_root(parent, anchor_piece[i]);

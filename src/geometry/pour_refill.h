@@ -57,3 +57,21 @@ sla_ring convex_ring(std::vector<sla_point> points);
 
 // Whether the two rings share area or touch.
 bool rings_meet(const sla_ring& a, const sla_ring& b);
+
+// A ring asked many times whether other rings meet it (a piece of copper
+// over the whole board against every pad of its net).  Its edges are kept
+// by band of height, so that a question looks only at the edges near the
+// other ring; the answers are those of rings_meet.
+class ring_meet_index {
+ public:
+  explicit ring_meet_index(const sla_ring& ring);
+  bool meets(const sla_ring& other) const;
+
+ private:
+  const sla_ring& ring_;
+  int32_t xlo_ = 0, ylo_ = 0, xhi_ = 0, yhi_ = 0;
+  int64_t band_ = 1;  // the height of a band
+  std::vector<int> start_, edges_;  // the edges reaching into each band
+  size_t band_of(int32_t y) const;
+  bool point_in(sla_point p) const;
+};

@@ -186,6 +186,52 @@ TEST(PourRefill, RingsMeetWhenTheyShareAreaOrTouch) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(rings_meet(c.a, c.b), c.meet);
     EXPECT_EQ(rings_meet(c.b, c.a), c.meet);
+    EXPECT_EQ(ring_meet_index(c.a).meets(c.b), c.meet);
+    EXPECT_EQ(ring_meet_index(c.b).meets(c.a), c.meet);
+  }
+}
+
+// A comb of many teeth, as a refilled pour is between rows of pads: each
+// tooth 10 wide, the gaps 10 wide, the spine along the bottom.  Its edges
+// spread over many bands of the index.
+sla_ring comb(int teeth) {
+  sla_ring r{{0, 0}, {20 * teeth - 10, 0}};
+  for (int t = teeth - 1; t >= 0; --t) {
+    const int x = 20 * t;
+    r.push_back({x + 10, 200 + t});
+    r.push_back({x, 200 + t});
+    if (t > 0) r.push_back({x, 20}), r.push_back({x - 10, 20});
+  }
+  return r;
+}
+
+TEST(PourRefill, AnIndexedRingMeetsWhatTheRingMeets) {
+  const sla_ring big = comb(40);
+  ASSERT_GE(big.size(), 100u);
+  const ring_meet_index index(big);
+  struct meet_case {
+    std::string name;
+    sla_ring small;
+    bool meet;
+  };
+  const std::vector<meet_case> cases = {
+      {"inside a tooth", rect(202, 100, 208, 110), true},
+      {"in a gap between teeth", rect(212, 100, 218, 110), false},
+      {"touching a tooth's side", rect(210, 100, 218, 110), true},
+      {"across a tooth, no corner inside either", rect(212, 100, 238, 104), true},
+      {"sitting on the spine in a gap", rect(592, 20, 598, 30), true},
+      {"under the spine, touching it", rect(100, -10, 110, 0), true},
+      {"below the spine", rect(100, -20, 110, -1), false},
+      {"over a tooth's end, a unit apart", rect(200, 211, 210, 220), false},
+      {"holding the whole comb", rect(-5, -5, 900, 300), true},
+      {"right of the comb", rect(800, 0, 810, 10), false},
+      {"a segment's ring across many teeth", {{-5, 150}, {900, 160}}, true},
+      {"a segment's ring in a gap", {{215, 30}, {215, 190}}, false},
+  };
+  for (const meet_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rings_meet(c.small, big), c.meet);
+    EXPECT_EQ(index.meets(c.small), c.meet);
   }
 }
 

@@ -271,6 +271,42 @@ inline int orient_sign(const pt& a, const pt& b, const pt& c) {
   return e > 0 ? 1 : (e < 0 ? -1 : 0);
 }
 
+// Whether the segments p and q (sharing no end) cross properly, each one's
+// ends strictly on the two sides of the other's line; if so, d1 and d2 are
+// orient(q.a, q.b, p.a) and orient(q.a, q.b, p.b).  Most pairs of boxes
+// that meet hold no crossing, and the four signs tested one by one
+// mispredicted at each: where the eight products are exact in doubles (as
+// good as always) the four sides are taken at once and the pair is
+// refused with one test.
+template <class S>
+inline bool proper_crossing(const S& p, const S& q, i128& d1, i128& d2) {
+  const double qdx = static_cast<double>(q.b.x - q.a.x), qdy = static_cast<double>(q.b.y - q.a.y);
+  const double pdx = static_cast<double>(p.b.x - p.a.x), pdy = static_cast<double>(p.b.y - p.a.y);
+  const double l1 = qdx * static_cast<double>(p.a.y - q.a.y), r1 = qdy * static_cast<double>(p.a.x - q.a.x);
+  const double l2 = qdx * static_cast<double>(p.b.y - q.a.y), r2 = qdy * static_cast<double>(p.b.x - q.a.x);
+  const double l3 = pdx * static_cast<double>(q.a.y - p.a.y), r3 = pdy * static_cast<double>(q.a.x - p.a.x);
+  const double l4 = pdx * static_cast<double>(q.b.y - p.a.y), r4 = pdy * static_cast<double>(q.b.x - p.a.x);
+  const double most = std::max(std::max(std::max(std::fabs(l1), std::fabs(r1)), std::max(std::fabs(l2), std::fabs(r2))),
+                               std::max(std::max(std::fabs(l3), std::fabs(r3)), std::max(std::fabs(l4), std::fabs(r4))));
+  constexpr double kExact = 4503599627370496.0;  // 2^52: products below it are exact
+  if (most < kExact) {
+    // Exact products, so exact differences: a product of two of them is
+    // negative exactly when the two sides differ and neither is zero.
+    const double o1 = l1 - r1, o2 = l2 - r2, o3 = l3 - r3, o4 = l4 - r4;
+    if (!((o1 * o2 < 0) & (o3 * o4 < 0))) return false;
+    d1 = static_cast<long long>(o1);
+    d2 = static_cast<long long>(o2);
+    return true;
+  }
+  const int s1 = orient_sign(q.a, q.b, p.a), s2 = orient_sign(q.a, q.b, p.b);
+  if (s1 == 0 || s2 == 0 || s1 == s2) return false;
+  const int s3 = orient_sign(p.a, p.b, q.a), s4 = orient_sign(p.a, p.b, q.b);
+  if (s3 == 0 || s4 == 0 || s3 == s4) return false;
+  d1 = orient(q.a, q.b, p.a);
+  d2 = orient(q.a, q.b, p.b);
+  return true;
+}
+
 // How the segment a-b (a left of b) meets the unit square centred on h:
 // 2 it meets the half-open square, 1 only the closed one, 0 not at all.
 int square_contact(const pt& a, const pt& b, const pt& h) {
@@ -372,13 +408,17 @@ struct snapper {
   };
   std::vector<box> boxes;
   std::vector<int> picks;  // the boxes of one cell that pass a filter
+  // Per listing: whether it copies an earlier one of its cell, and the
+  // next copy of the first.
+  std::vector<char> copy_of;
+  std::vector<int> next_copy;
   struct contact {
     int seg, hot, how;
   };
   std::vector<contact> contacts, by_seg;
   std::vector<int> contact_start, contact_fill;
   std::vector<int> hot_start, hot_fill, hot_cell, hot_in_cell, spanning;
-  std::vector<pt> hot, cross, hits, on;
+  std::vector<pt> hot, cross, cross_room, hits, on;
   struct endpoint {
     long long x, y;
     uint64_t key;  // x ascending, then y descending
@@ -637,9 +677,33 @@ struct snapper {
     // the count rises only for a pass), and only they are tested further.
     picks.resize(G.items.size() + 1);
     int* const pick = picks.data();
+    // Grown copper lies on itself a good deal (the round ends of a pad's
+    // grown sides are one polygon twice, layers repeat an edge): nearly
+    // half the segments of a strip can be copies of another.  A copy
+    // crosses and touches what its first listing does, so in each cell
+    // only the first is searched, and the copies take its contacts.
+    copy_of.assign(G.items.size(), 0);
+    next_copy.assign(G.items.size(), -1);
+    char* const copy = copy_of.data();
     for (size_t c = 0; c + 1 < G.start.size(); ++c) {
       const int cell_end = cell_start[c + 1];
       for (int i = cell_start[c]; i < cell_end; ++i) {
+        if (copy[i]) continue;
+        const sseg& u = segs[listed[i]];
+        int last = i;
+        for (int j = i + 1; j < cell_end && bxs[j].xl == bxs[i].xl; ++j) {
+          const sseg& v = segs[listed[j]];
+          if (copy[j] || !(u.a == v.a) || !(u.b == v.b)) continue;
+          copy[j] = 1;
+          next_copy[static_cast<size_t>(last)] = j;
+          last = j;
+        }
+      }
+    }
+    for (size_t c = 0; c + 1 < G.start.size(); ++c) {
+      const int cell_end = cell_start[c + 1];
+      for (int i = cell_start[c]; i < cell_end; ++i) {
+        if (copy[i]) continue;
         const box bp = bxs[i];
         int picked = 0;
         for (int j = i + 1; j < cell_end; ++j) {
@@ -647,7 +711,7 @@ struct snapper {
           if (bq.xl > bp.xh) break;  // and so do all later ones
           // (No later one ends left of bp: each starts at or right of it.)
           pick[picked] = j;
-          picked += !((bq.yh < bp.yl) | (bq.yl > bp.yh));
+          picked += !((bq.yh < bp.yl) | (bq.yl > bp.yh) | copy[j]);
         }
         for (int t = 0; t < picked; ++t) {
           const int j = pick[t];
@@ -655,11 +719,8 @@ struct snapper {
           const sseg& q = segs[listed[j]];
           // Segments sharing an end do not cross properly.
           if ((p.a == q.a) | (p.a == q.b) | (p.b == q.a) | (p.b == q.b)) continue;
-          int s1 = orient_sign(q.a, q.b, p.a), s2 = orient_sign(q.a, q.b, p.b);
-          if (s1 == 0 || s2 == 0 || s1 == s2) continue;
-          int s3 = orient_sign(p.a, p.b, q.a), s4 = orient_sign(p.a, p.b, q.b);
-          if (s3 == 0 || s4 == 0 || s3 == s4) continue;
-          const i128 d1 = orient(q.a, q.b, p.a), d2 = orient(q.a, q.b, p.b);
+          i128 d1, d2;
+          if (!proper_crossing(p, q, d1, d2)) continue;
           const i128 den = d1 - d2;
           const double along = static_cast<double>(d1) / static_cast<double>(den);
           long long hx = nearest_on(p.a.x, p.b.x, along, d1, den);
@@ -670,7 +731,13 @@ struct snapper {
     }
     if (engineAborted()) return false;
     if (!cross.empty()) {
-      std::sort(cross.begin(), cross.end());
+      // A strip's crossings run to thousands, most of them found several
+      // times over: sorted a byte at a time, they mispredict no comparison.
+      radixSortByKey(cross, cross_room, [](const pt& p) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(p.x) ^ 0x80000000u) << 32) |
+               (static_cast<uint32_t>(p.y) ^ 0x80000000u);
+      });
+      cross.erase(std::unique(cross.begin(), cross.end()), cross.end());
       size_t n = hot.size();
       hot.insert(hot.end(), cross.begin(), cross.end());
       std::inplace_merge(hot.begin(), hot.begin() + static_cast<long>(n), hot.end());
@@ -700,7 +767,10 @@ struct snapper {
       for (int at = hot_start[c]; at < hot_start[c + 1]; ++at) {
         const int k = hot_in_cell[at];
         const pt& h = hot[k];
-        for (; next < cell_end && bxs[next].xl <= h.x; ++next) span[spans++] = next;
+        for (; next < cell_end && bxs[next].xl <= h.x; ++next) {
+          span[spans] = next;
+          spans += !copy[next];
+        }
         int kept = 0, picked = 0;
         for (int t = 0; t < spans; ++t) {
           const int i = span[t];
@@ -714,7 +784,8 @@ struct snapper {
         for (int t = 0; t < picked; ++t) {
           const int i = pick[t];
           int how = square_contact(segs[listed[i]].a, segs[listed[i]].b, h);
-          if (how) contacts.push_back({listed[i], k, how});
+          if (!how) continue;
+          for (int d = i; d >= 0; d = next_copy[static_cast<size_t>(d)]) contacts.push_back({listed[d], k, how});
         }
       }
     }

@@ -315,6 +315,57 @@ TEST(BooleanEngine, LongEdgesAcrossManyStripsAgreeWithRasterOracle) {
   }
 }
 
+// Grown copper gives the engine many edges twice or more (the round ends
+// of neighbouring grown sides, one polygon on two layers).  A copy must be
+// noded exactly as the edge it copies, bent through the same crossings and
+// vertices, so that the two combine again: the result is the same, vertex
+// for vertex, as with every ring given once.
+TEST(BooleanEngine, RingsGivenSeveralTimesGiveTheSameResultAsOnce) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> y0(0, 300), dy(-100, 100), px(0, 400), py(-100, 400), d(1, 20);
+  std::vector<layered_ring> rings;
+  for (int i = 0; i < 30; ++i) {
+    int a = y0(rng), b = a + dy(rng);
+    rings.push_back({0, {{0, a}, {400, b}, {400, b + 3}, {0, a + 3}}});
+  }
+  for (int i = 0; i < 300; ++i) {
+    int x = px(rng), y = py(rng);
+    if (i % 4 == 0)
+      rings.push_back({1, {{x, y}, {x + 7, y + 7}, {x, y + 14}, {x - 7, y + 7}}});
+    else
+      rings.push_back({1, {{x, y}, {x + d(rng), y + d(rng) - 10}, {x + d(rng) - 10, y + d(rng)}}});
+  }
+  // Some rings lie on both layers; in the second input some come twice or
+  // three times.
+  std::vector<layered_ring> once, copied;
+  for (size_t i = 0; i < rings.size(); ++i) {
+    once.push_back(rings[i]);
+    copied.push_back(rings[i]);
+    if (i % 2 == 0) copied.push_back(rings[i]);
+    if (i % 6 == 0) copied.push_back(rings[i]);
+    if (i % 5 == 0) {
+      once.push_back({1 - rings[i].layer, rings[i].pts});
+      copied.push_back(once.back());
+    }
+  }
+  const auto points = [](const op_result& r) {
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
+    for (const ring& g : r.rings) {
+      out.emplace_back();
+      for (sla_point p : g) out.back().emplace_back(p.x, p.y);
+    }
+    return out;
+  };
+  for (int op : {static_cast<int>(SLA_AND), static_cast<int>(SLA_AND_NOT), static_cast<int>(SLA_OR)}) {
+    SCOPED_TRACE(testing::Message() << "op " << op);
+    const op_result a = run_op(op, once), b = run_op(op, copied);
+    ASSERT_TRUE(a.ok);
+    ASSERT_TRUE(b.ok);
+    ASSERT_FALSE(a.rings.empty());
+    EXPECT_EQ(points(a), points(b));
+  }
+}
+
 // Vertical sides whose ends are shared with edges fanning out to the
 // left, to the right or to both: the counts beside each vertical piece
 // come from the lowest of those edges.
