@@ -875,6 +875,9 @@ int start_push(int report) {
   standing_conflicts pass_start;
   for (const conflict_item& item : items) pass_start.add(item.owner_a, item.owner_b);
   standing = &pass_start;
+  // Every touch counts while the pass pushes: a push that leaves two
+  // objects touching has not cleared them.
+  set_check_override(true);
   for (conflict_item item : items) {
     // Nothing is left to try where the conflict is gone; counting it failed
     // would report what the pass cleared as left in conflict.
@@ -935,6 +938,7 @@ int start_push(int report) {
     }
     process_pending_events();
   }
+  set_check_override(false);
   standing = nullptr;
   push_deletion_recording = false;
   destroyed.clear();
