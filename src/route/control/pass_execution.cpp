@@ -524,27 +524,19 @@ void run_pass(int kind) {
       // The word's limit is a length, while the level push bounds its
       // depth in levels: the push keeps its own default depth.
       route_attempt.default_margin = pseudo_inch / 20;
-      // Where a pad's outline reaches past the pieces the router sees (a
-      // pad turned off the axes), the wires too near its copper are on the
-      // list of the user's check alone, and the push measures them against
-      // that copper: the pass pushes from that list.
-      if (largest_outline_gap > 0) check_all_conflicts_asked(-1);
-      else check_all_conflicts(-1);
+      // The push measures as the check a user asks for: a wire's copper
+      // inside its own pad against the other nets' pads beside it, the
+      // copper of a pad turned off the axes where it reaches past the
+      // pieces the router sees.  Conflicts only that check finds are
+      // pushed too, so the word counts from its list.
+      check_all_conflicts_asked(-1);
       // Shoving only clears crossing and clearance conflicts; with none
       // there is nothing to move, and the word's silence would read as a
       // push that did nothing.  The message names those two kinds: a
       // crosstalk or length conflict in the total printed next is not one
       // the push moves, and "no conflict" would deny it.
       if (conflict_cross_total + conflict_clear_total == 0) {
-        // The router's check lets a pad stand for the wire copper inside it;
-        // the user's check measures that copper against the pads of other
-        // nets beside it.  Conflicts only the user's check finds are not on
-        // the list the pass pushes from, and "no conflict" would contradict
-        // the total printed next.
-        if (largest_outline_gap == 0) check_all_conflicts_asked(-1);
-        const long left = static_cast<long>(conflict_cross_total) + conflict_clear_total;
-        if (left > 0) emit_message("shoveOnlyInsidePads", format_int(static_cast<int>(left)));
-        else emit_message("shoveNoConflict");
+        emit_message("shoveNoConflict");
       } else {
         start_push(1);
         // The push pass counts what it tried; a pass that only printed the

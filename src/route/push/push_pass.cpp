@@ -672,6 +672,86 @@ bool refind_replaced(conflict_item* item, const ptrset& destroyed) {
   return false;
 }
 
+// Whether the point lies on copper of the terminal on the layer: inside one
+// of its pieces, which stand inside the pad's outline.
+bool on_terminal_copper(const term_typ* t, int32_t x, int32_t y, int layer) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (holds_layer(s, layer) && x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi) return true;
+  return false;
+}
+
+// Whether a wire segment is clear of every shape of the terminal on the
+// layer, measured as the pass measures (a wire's copper inside its own pad
+// counts against the pads beside it).
+bool segment_clear_of(shape_typ* seg, const term_typ* t, int layer) {
+  for (shape_typ* s = t->shape; s; s = s->next) {
+    if (!holds_layer(s, layer)) continue;
+    if (wires_conflict(seg, s, layer, layer) || too_near_piece_outline(seg, s, layer)) return false;
+  }
+  return true;
+}
+
+// A wire that ends inside its own pad, whose copper there comes too near
+// another net's pad beside it: the pad covers that copper but is not held
+// to the wire's clearance (the pads of a fine-pitch part stand closer), so
+// no push of the pad's neighbours clears it.  The end draws back along its
+// segment only as far as the clearance asks and never off its pad, which
+// keeps the connection.  True when it moved.
+bool draw_end_back_in_own_pad(const conflict_item& c) {
+  shape_typ* seg = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
+  shape_typ* pad = seg == c.a ? c.b : c.a;
+  if (seg->objKind() != OBJ_WIRE || pad->objKind() != OBJ_TERM || !seg->isPath() || seg->zlo != seg->zhi) return false;
+  wire_typ* w = seg->wire();
+  const term_typ* other = pad->term();
+  const int dir = seg->dir();
+  if (!w || !other || !w->net() || other->net() == w->net() || dir < DIR_N || dir > DIR_NW) return false;
+  const int layer = seg->zlo;
+  for (int end = 0; end < 2; ++end) {
+    // The end that moves, and its terminal, which must be a pad of the net.
+    const bool first = end == 0;
+    if (first ? w->shape != seg : w->lastShape() != seg) continue;
+    const term_typ* own = first ? w->from : w->to;
+    if (!own || !own->isPinOrSmd() || own->net() != w->net()) continue;
+    const int32_t ex = first ? seg->xpt : seg->xsize, ey = first ? seg->ypt : seg->ysize;
+    const int32_t fx = first ? seg->xsize : seg->xpt, fy = first ? seg->ysize : seg->ypt;
+    if (!on_terminal_copper(own, ex, ey, layer)) continue;
+    // Back along the segment towards its fixed end, a unit of either axis
+    // per step (a diagonal moves both).
+    const int64_t sx = (fx > ex) - (fx < ex), sy = (fy > ey) - (fy < ey);
+    const int64_t length = std::max(std::abs(static_cast<int64_t>(fx) - ex), std::abs(static_cast<int64_t>(fy) - ey));
+    if (length < 2) continue;
+    shape_typ probe;
+    probe = *seg;
+    probe.next = nullptr;
+    probe.setZoned(false);
+    const auto place = [&](int64_t back) {
+      const auto x = static_cast<int32_t>(ex + sx * back), y = static_cast<int32_t>(ey + sy * back);
+      if (first) probe.xpt = x, probe.ypt = y;
+      else probe.xsize = x, probe.ysize = y;
+      probe.refresh();
+    };
+    // The copper shrinks from the pad's side as the end draws back: the
+    // shortest draw that clears is found by halving.
+    place(length - 1);
+    if (!segment_clear_of(&probe, other, layer)) continue;
+    int64_t lo = 0, hi = length - 1;
+    while (hi - lo > 1) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      place(mid);
+      (segment_clear_of(&probe, other, layer) ? hi : lo) = mid;
+    }
+    const auto nx = static_cast<int32_t>(ex + sx * hi), ny = static_cast<int32_t>(ey + sy * hi);
+    if (!on_terminal_copper(own, nx, ny, layer)) continue;
+    irtu_UnzoneShape(seg);
+    if (first) irtu_ModifyWireShape(seg, nx, ny, seg->xsize, seg->ysize, dir);
+    else irtu_ModifyWireShape(seg, seg->xpt, seg->ypt, nx, ny, dir);
+    irtu_ZoneAddShape(seg);
+    level_push_journal_note(w);
+    return true;
+  }
+  return false;
+}
+
 bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }
 
 }  // namespace
@@ -875,6 +955,9 @@ int start_push(int report) {
   standing_conflicts pass_start;
   for (const conflict_item& item : items) pass_start.add(item.owner_a, item.owner_b);
   standing = &pass_start;
+  // Every touch counts while the pass pushes: a push that leaves two
+  // objects touching has not cleared them.
+  set_check_override(true);
   for (conflict_item item : items) {
     // Nothing is left to try where the conflict is gone; counting it failed
     // would report what the pass cleared as left in conflict.
@@ -906,7 +989,8 @@ int start_push(int report) {
       // The entries tried were rolled back: the wire's shapes are new ones
       // now, and the conflict is looked for again on them.
       if (!refind_replaced(&item, destroyed)) continue;
-      if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
+      if (guarded([&] { return draw_end_back_in_own_pad(item); }, &item)) ++c.cleared;
+      else if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
       else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
@@ -935,6 +1019,7 @@ int start_push(int report) {
     }
     process_pending_events();
   }
+  set_check_override(false);
   standing = nullptr;
   push_deletion_recording = false;
   destroyed.clear();

@@ -1851,13 +1851,12 @@ int apply_link_node(const push_node& n, std::vector<wire_typ*>* pushed) {
   return 0;
 }
 
-// Children before their parent; a node of kind 6 (a pusher that does not
-// change) and pusher roots are not applied.
-int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed) {
-  for (const auto& c : n.children)
-    if (apply_tree(*c, pushed) < 0) return -1;
+// One node's change to the design: a via moved by its offset (pulling the
+// ends of its wires along), wires moved whole with their ends, or a wire's
+// range replaced by the node's path.  A node of kind 6 (a pusher that does
+// not change) and pusher roots change nothing.
+int push_realize_wave(const push_node& n, std::vector<wire_typ*>* pushed) {
   if (n.kind == 1 || n.kind == 7) {
-    // The via moves by its offset and pulls the ends of its wires along.
     int32_t dx = n.dx, dy = n.dy;
     if (!push_offsets().find(n.via->shape, &dx, &dy))
       report_expected_not_true("rtr_push2", 0, "PushOffsets->find( head, &dx, &dy )");
@@ -1870,6 +1869,13 @@ int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed) {
   if (rigid_link_node(n)) return apply_link_node(n, pushed);
   if (n.kind != 2) return 0;
   return apply_node(n, pushed);
+}
+
+// Children before their parent.
+int apply_tree(const push_node& n, std::vector<wire_typ*>* pushed) {
+  for (const auto& c : n.children)
+    if (apply_tree(*c, pushed) < 0) return -1;
+  return push_realize_wave(n, pushed);
 }
 
 // The conflicts between the terminal's shapes and those of the object.

@@ -3588,3 +3588,64 @@ TEST_F(push_test, pass_pushes_a_wire_end_that_its_turned_lead_box_hides) {
               "1535569,-1018298>1535569,-1031914 1535569,-1031914>1531367,-1036116 1531367,-1036116>1524559,-1029308");
   }
 }
+
+// A wire of A ends inside its own pad at the rim facing the pad of B: the
+// two pads stand 10 apart where the wire is held to 12, so the copper inside
+// A's pad is too near B's, which only the check a user asks for measures.
+// The pass draws the end back along the wire by the 2 the clearance asks
+// (a square end reaches half the width, 5, past its point), still on A's
+// pad; where the clearance would take the end off its pad it stays.
+TEST_F(push_test, pass_draws_a_wire_end_back_inside_its_own_pad) {
+  struct row {
+    const char* what;
+    const char* pads;  // the two pins' places in the image
+    const char* pad;   // the padstack's rectangle
+    int clearance;
+    const char* wire;
+    int cleared;
+    const char* after;
+  };
+  const row rows[] = {
+      {"from the west, B east", "(pin p 1 -25 0) (pin p 2 25 0)", "-20 -15 20 15", 12, "300 500 490 500", 1,
+       "300,500>488,500"},
+      {"from the east, B west", "(pin p 1 25 0) (pin p 2 -25 0)", "-20 -15 20 15", 12, "700 500 510 500", 1,
+       "700,500>512,500"},
+      {"from the south, B north", "(pin p 1 0 -25) (pin p 2 0 25)", "-15 -20 15 20", 12, "500 300 500 490", 1,
+       "500,300>500,488"},
+      {"the end as the wire's start", "(pin p 1 -25 0) (pin p 2 25 0)", "-20 -15 20 15", 12, "490 500 300 500", 1,
+       "488,500>300,500"},
+      {"B 50 away: drawn back that far the end would leave its pad", "(pin p 1 -25 0) (pin p 2 25 0)",
+       "-20 -15 20 15", 50, "300 500 490 500", 0, "300,500>490,500"},
+  };
+  const auto asked = [] {
+    output_capture quiet;
+    check_all_conflicts_asked(-1);
+    return conflict_cross_total + conflict_clear_total;
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load_text(std::string(R"((pcb rim.dsn
+  (resolution mil 1)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 1000 1000))
+    (via via30)
+    (rule (width 10) (clearance )") + std::to_string(r.clearance) + R"())
+  )
+  (placement (component PAIR (place U1 500 500 front 0)))
+  (library
+    (image PAIR )" + r.pads + R"()
+    (padstack p (shape (rect TOP )" + r.pad + R"()) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net A (pins U1-1)) (net B (pins U1-2)))
+  (wiring (wire (path TOP 10 )" + r.wire + R"() (net A)))
+))");
+    ASSERT_EQ(asked(), 1);
+    EXPECT_EQ(start_push(-1), r.cleared);
+    EXPECT_EQ(asked(), 1 - r.cleared);
+    EXPECT_EQ(shapes_of(first_wire("A")), r.after);
+  }
+}
