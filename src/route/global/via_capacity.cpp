@@ -15,6 +15,7 @@
 #include "route/global/free_cells.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
+#include "route/maze/skyline.h"
 #include "database/rule_record.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
@@ -47,7 +48,18 @@ via_obstacles collect_obstacles(int layer, const free_rect& box, int32_t grow_x,
         out.pin_seen = true;
         break;
       case OBJ_KEEPOUT:
-      case OBJ_WIRE_KEEPOUT: break;
+      case OBJ_WIRE_KEEPOUT:
+        // A keepout line at any angle keeps vias off the steps along it, not
+        // off the corner of the board its box spans.
+        if (s->dir() == DIR_ALL_ANGLE && s->isPath()) {
+          const box_typ reach{box.xlo - grow_x - b, box.ylo - grow_y - b, box.xhi + grow_x + b, box.yhi + grow_y + b};
+          decompose_nonortho_rects(s, std::max(glayer.info[layer].base_wire_pitch, 1), [&](const box_typ& p) {
+            if (p.meets(reach))
+              out.boxes.push_back({p.xlo - b - grow_x, p.ylo - b - grow_y, p.xhi + b + grow_x, p.yhi + b + grow_y});
+          });
+          continue;
+        }
+        break;
       default: continue;
     }
     out.boxes.push_back({s->xlo - b - grow_x, s->ylo - b - grow_y, s->xhi + b + grow_x, s->yhi + b + grow_y});

@@ -239,3 +239,62 @@ TEST_F(tile_size_test, ASecondChoiceWithTheSameUserSizeKeepsTheGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board whose upper right corner is cut by a side at an angle other than
+// 45 degrees, from (1000, 500) to (700, 1000) mil: the tiles that side
+// runs through lose the tracks it crosses; a tile inside the corner its
+// box spans, which the side never reaches, keeps them all.
+const std::string kSlantedBoard = R"((pcb slanted.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (path pcb 0 0 0 1000 0 1000 500 700 1000 0 1000 0 0))
+    (via via20)
+    (rule (width 10) (clearance 10))
+  )
+  (placement
+    (component PAD (place A 300 300 front 0) (place B 300 700 front 0))
+  )
+  (library
+    (image PAD (pin sq 1 0 0))
+    (padstack sq (shape (rect TOP -20 -20 20 20)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net N1 (pins A-1 B-1))
+  )
+))";
+
+TEST(gtile_slanted_edge, ASlantedSideBlocksTheTilesItCrossesNotItsWholeBox) {
+  auto fresh = std::make_unique<design_builder>(0);
+  fs::remove_all(load_design_text(kSlantedBoard, "kv_gtiles_slant_", "MIL"));
+  gtile_grid_delete();
+  groute = groute_state{};
+  groute.user_tile_size = 2000;
+  {
+    output_capture quiet;
+    ASSERT_TRUE(groute_init());
+  }
+  // Tile (4, 4) spans 600..800 mil both ways, inside the corner's box
+  // (700..1000 by 500..1000) but left of the side there (820..940 mil).
+  for (int z : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "layer " << z);
+    const gtile_typ* inside = gtile_grid.at(4, 4, z);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->cap_h, 1000);
+    EXPECT_EQ(inside->cap_v, 1000);
+    // Tile (5, 4), 800..1000 mil, holds the side: the vertical tracks it
+    // crosses are gone.
+    const gtile_typ* crossed = gtile_grid.at(5, 4, z);
+    ASSERT_NE(crossed, nullptr);
+    EXPECT_LT(crossed->cap_v, 1000);
+  }
+  release_groute_pass_data();
+  reset_global_router();
+}
+
+}  // namespace
