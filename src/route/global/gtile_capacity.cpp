@@ -173,7 +173,13 @@ bool gtile_wire_capacity(int c, int r, int layer, gtile_typ* scratch) {
               met = true;
               add_blockage(L, t, b, false, w, d, top, bottom, right, left);
             });
-            if (met) scratch->flags_b |= gtile_flags::kBlocker;
+            if (met) {
+              scratch->flags_b |= gtile_flags::kBlocker;
+            } else if (beyond_outline_side(s, (t.xlo >> 1) + (t.xhi >> 1), (t.ylo >> 1) + (t.yhi >> 1))) {
+              // The line passes the tile by on the board's outer side: the
+              // tile lies off the board.
+              fully_blocked = true;
+            }
             break;
           }
           if (s->xlo < t.xlo && s->ylo < t.ylo && s->xhi > t.xhi && s->yhi > t.yhi) {
