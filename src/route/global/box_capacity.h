@@ -26,12 +26,6 @@ struct groute_box_query {
 // gaps reach the outline; routing measures the tiles as they were.
 extern bool groute_outline_as_boundary;
 
-struct shape_typ;
-// Whether the point lies off the board on the far side of a side of the
-// design's outline (a line of a boundary net): tiles a slanted side passes
-// by on its outer side hold no tracks and no vias.
-bool beyond_outline_side(const shape_typ* line, int32_t x, int32_t y);
-
 // The spare tracks across the box, summed over the layers whose tracks
 // cross it; each layer gives its narrowest cross-section, partly covered
 // cells counting in proportion. With the layer-direction mode the cells'

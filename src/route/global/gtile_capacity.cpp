@@ -17,7 +17,6 @@
 #include "route/global/box_capacity.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
-#include "route/maze/skyline.h"
 #include "database/rule_record.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
@@ -78,9 +77,9 @@ struct tile_lists {
   }
 };
 
-void add_blockage(tile_lists& L, const tile_box& t, const box_typ& s, bool terminal, int32_t w, int32_t d, int32_t top,
+void add_blockage(tile_lists& L, const tile_box& t, const shape_typ* s, bool terminal, int32_t w, int32_t d, int32_t top,
                   int32_t bottom, int32_t right, int32_t left) {
-  const int32_t x0 = s.xlo, y0 = s.ylo, x1 = s.xhi, y1 = s.yhi;
+  const int32_t x0 = s->xlo, y0 = s->ylo, x1 = s->xhi, y1 = s->yhi;
   if (t.yhi >= y0 + d && y1 - d >= t.ylo) {
     const int32_t a = std::max(t.xlo, x0 - w), b = std::min(t.xhi, x1 + w);
     const bool full = y0 <= t.ylo && y1 >= t.yhi && x1 - t.xlo > d && t.xhi - x0 > d;
@@ -145,7 +144,7 @@ bool gtile_wire_capacity(int c, int r, int layer, gtile_typ* scratch) {
           const int32_t rc = groute_rule_clearance(layer, RULE_WIRE, RULE_WIRE);
           if (rc > 0) w = std::max(w, rc);
           scratch->flags_b |= gtile_flags::kBlocker;
-          add_blockage(L, t, *s, false, w, d, top, bottom, right, left);
+          add_blockage(L, t, s, false, w, d, top, bottom, right, left);
           break;
         }
         case OBJ_TERM: {
@@ -155,39 +154,18 @@ bool gtile_wire_capacity(int c, int r, int layer, gtile_typ* scratch) {
           scratch->flags_a |= gtile_flags::kOpenWiring;
           if (term && (term->node() == PIN || term->node() == SMD)) pin_met = true;
           scratch->flags_b |= gtile_flags::kBlocker;
-          add_blockage(L, t, *s, true, w, d, top, bottom, right, left);
+          add_blockage(L, t, s, true, w, d, top, bottom, right, left);
           break;
         }
         case OBJ_KEEPOUT:
         case OBJ_WIRE_KEEPOUT:
           if (groute_outline_as_boundary && outline_side(s, sig)) continue;
-          // A keepout line at any angle (the slanted side of a board
-          // outline): its box would close every tile inside the corner the
-          // line cuts across, so only the steps along the line that reach
-          // this tile block it, as the maze search meets them.
-          if (s->dir() == DIR_ALL_ANGLE && s->isPath()) {
-            const box_typ reach{t.xlo - half, t.ylo - half, t.xhi + half, t.yhi + half};
-            bool met = false;
-            decompose_nonortho_rects(s, std::max(g.base_wire_pitch, 1), [&](const box_typ& b) {
-              if (!b.meets(reach)) return;
-              met = true;
-              add_blockage(L, t, b, false, w, d, top, bottom, right, left);
-            });
-            if (met) {
-              scratch->flags_b |= gtile_flags::kBlocker;
-            } else if (beyond_outline_side(s, (t.xlo >> 1) + (t.xhi >> 1), (t.ylo >> 1) + (t.yhi >> 1))) {
-              // The line passes the tile by on the board's outer side: the
-              // tile lies off the board.
-              fully_blocked = true;
-            }
-            break;
-          }
           if (s->xlo < t.xlo && s->ylo < t.ylo && s->xhi > t.xhi && s->yhi > t.yhi) {
             fully_blocked = true;
             break;
           }
           scratch->flags_b |= gtile_flags::kBlocker;
-          add_blockage(L, t, *s, false, w, d, top, bottom, right, left);
+          add_blockage(L, t, s, false, w, d, top, bottom, right, left);
           break;
         case OBJ_TERM_OWNED: edges.push_back(s); break;
         default: break;

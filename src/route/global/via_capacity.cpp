@@ -12,21 +12,12 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
-#include "reader/shape_descriptor.h"
-#include "route/cleanup/outline_sides.h"
-#include "route/global/box_capacity.h"
 #include "route/global/free_cells.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
-#include "route/maze/skyline.h"
 #include "database/rule_record.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
-
-bool beyond_outline_side(const shape_typ* line, int32_t x, int32_t y) {
-  const term_typ* t = line->term();
-  return t && t->shape && is_boundary_net(t->net()) && !point_inside_outline(t->shape, x, y);
-}
 
 namespace {
 
@@ -56,23 +47,7 @@ via_obstacles collect_obstacles(int layer, const free_rect& box, int32_t grow_x,
         out.pin_seen = true;
         break;
       case OBJ_KEEPOUT:
-      case OBJ_WIRE_KEEPOUT:
-        // A keepout line at any angle keeps vias off the steps along it, not
-        // off the corner of the board its box spans.
-        if (s->dir() == DIR_ALL_ANGLE && s->isPath()) {
-          const box_typ reach{box.xlo - grow_x - b, box.ylo - grow_y - b, box.xhi + grow_x + b, box.yhi + grow_y + b};
-          bool met = false;
-          decompose_nonortho_rects(s, std::max(glayer.info[layer].base_wire_pitch, 1), [&](const box_typ& p) {
-            if (!p.meets(reach)) return;
-            met = true;
-            out.boxes.push_back({p.xlo - b - grow_x, p.ylo - b - grow_y, p.xhi + b + grow_x, p.yhi + b + grow_y});
-          });
-          // Passed by on the board's outer side, the box lies off the board.
-          if (!met && beyond_outline_side(s, (box.xlo >> 1) + (box.xhi >> 1), (box.ylo >> 1) + (box.yhi >> 1)))
-            out.boxes.push_back({reach.xlo, reach.ylo, reach.xhi, reach.yhi});
-          continue;
-        }
-        break;
+      case OBJ_WIRE_KEEPOUT: break;
       default: continue;
     }
     out.boxes.push_back({s->xlo - b - grow_x, s->ylo - b - grow_y, s->xhi + b + grow_x, s->yhi + b + grow_y});
