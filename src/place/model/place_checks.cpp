@@ -47,12 +47,6 @@ bool box_of(const place_typ* c, box_typ& b) {
   return component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi);
 }
 
-bool off_board(const box_typ& b) {
-  const design_box a = plc_placement_area();
-  if (a.xhi <= a.xlo || a.yhi <= a.ylo) return false;
-  return b.xlo < a.xlo || b.ylo < a.ylo || b.xhi > a.xhi || b.yhi > a.yhi;
-}
-
 bool layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
 
 // Whether the checks look at every component or only those that carry the
@@ -122,6 +116,45 @@ bool body_of(const place_typ* c, body_parts& body) {
   }
   return true;
 }
+
+// The boxes of the component's body where it stands: its image outline's
+// shapes, or without an outline the box of its pads.
+std::vector<box_typ> body_boxes(const place_typ* c) {
+  const image_typ* image = image_on_side(c);
+  std::vector<box_typ> boxes;
+  if (image && image->outline) {
+    const int mirror = placed_mirror(c->mirror, c->side);
+    for (const shape_typ* s = image->outline; s; s = s->next)
+      if (s->xlo <= s->xhi && s->ylo <= s->yhi) boxes.push_back(turned_box(c, s, mirror));
+  }
+  if (!boxes.empty()) return boxes;
+  box_typ pads{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const term_typ* p = c->pins; p; p = p->next_in_list)
+    for (const shape_typ* s = p->shape; s; s = s->next)
+      if (!s->isDeleted()) pads.unite(*s);
+  if (pads.xlo <= pads.xhi) boxes.push_back(pads);
+  return boxes;
+}
+
+}  // namespace
+
+bool plc_check_off_board(const place_typ* c) {
+  const design_box a = plc_placement_area();
+  if (a.xhi <= a.xlo || a.yhi <= a.ylo) return false;
+  for (const box_typ& b : body_boxes(c))
+    if (!(b.xlo < a.xhi && b.xhi > a.xlo && b.ylo < a.yhi && b.yhi > a.ylo)) return true;
+  // The body holds its pads: a pad past an edge is the body across it, and
+  // then the pads decide, each wholly inside or let hang.
+  const bool may_hang = (c->placement_flags & plc_pins_may_hang_mark) != 0;
+  for (const term_typ* p = c->pins; p; p = p->next_in_list) {
+    if (may_hang && !p->net()) continue;
+    for (const shape_typ* s = p->shape; s; s = s->next)
+      if (!s->isDeleted() && (s->xlo < a.xlo || s->ylo < a.ylo || s->xhi > a.xhi || s->yhi > a.yhi)) return true;
+  }
+  return false;
+}
+
+namespace {
 
 bool boxes_meet(const box_typ& a, const box_typ& b, int32_t spacing) {
   if (a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi) return true;
@@ -565,7 +598,7 @@ uint16_t plc_check_component(const place_typ* c) {
   uint16_t v = 0;
   box_typ box;
   const bool has_box = box_of(c, box);
-  if (has_box && off_board(box)) return kOffBoard;
+  if (has_box && plc_check_off_board(c)) return kOffBoard;
   body_parts body;
   if (has_box && body_of(c, body)) {
     if (body_conflict(c, body)) v |= kOverlap;
