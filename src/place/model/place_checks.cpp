@@ -733,7 +733,9 @@ int plc_check(bool selected_only, bool print_lines) {
   // stale; the clearance tests below read them, so they are compiled here
   // rather than halfway through the first pair of components.
   if (rules_stale_flag) set_rules_for_wire(nullptr);
-  if (!selected_only) rules_changed_flag() = false;
+  // The check answers a place-rule change, whichever components it took:
+  // the next placement command does not check the marked ones again.
+  rules_changed_flag() = false;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (selected_only && !c->isSelected()) continue;
     c->placement_flags &= ~kRecheckMark;
