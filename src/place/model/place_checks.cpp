@@ -117,23 +117,24 @@ bool body_of(const place_typ* c, body_parts& body) {
   return true;
 }
 
-// The boxes of the component's body where it stands: its image outline's
-// shapes, or without an outline the box of its pads.
-std::vector<box_typ> body_boxes(const place_typ* c) {
+// The box of the component's body where it stands, as the place index
+// holds it: over its image outline's shapes, or without an outline over
+// its pads.  An outline that encloses nothing (a single line drawn beside
+// the pads) is no body: the pads stand for it.  False when it has neither.
+bool body_extent(const place_typ* c, box_typ& box) {
   const image_typ* image = image_on_side(c);
-  std::vector<box_typ> boxes;
+  box = box_typ{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   if (image && image->outline) {
     const int mirror = placed_mirror(c->mirror, c->side);
     for (const shape_typ* s = image->outline; s; s = s->next)
-      if (s->xlo <= s->xhi && s->ylo <= s->yhi) boxes.push_back(turned_box(c, s, mirror));
+      if (s->xlo <= s->xhi && s->ylo <= s->yhi) box.unite(turned_box(c, s, mirror));
   }
-  if (!boxes.empty()) return boxes;
-  box_typ pads{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  if (box.xlo < box.xhi && box.ylo < box.yhi) return true;
+  box = box_typ{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const term_typ* p = c->pins; p; p = p->next_in_list)
     for (const shape_typ* s = p->shape; s; s = s->next)
-      if (!s->isDeleted()) pads.unite(*s);
-  if (pads.xlo <= pads.xhi) boxes.push_back(pads);
-  return boxes;
+      if (!s->isDeleted()) box.unite(*s);
+  return box.xlo <= box.xhi;
 }
 
 }  // namespace
@@ -141,8 +142,8 @@ std::vector<box_typ> body_boxes(const place_typ* c) {
 bool plc_check_off_board(const place_typ* c) {
   const design_box a = plc_placement_area();
   if (a.xhi <= a.xlo || a.yhi <= a.ylo) return false;
-  for (const box_typ& b : body_boxes(c))
-    if (!(b.xlo < a.xhi && b.xhi > a.xlo && b.ylo < a.yhi && b.yhi > a.ylo)) return true;
+  box_typ b;
+  if (body_extent(c, b) && !(b.xlo < a.xhi && b.xhi > a.xlo && b.ylo < a.yhi && b.yhi > a.ylo)) return true;
   // The body holds its pads: a pad past an edge is the body across it, and
   // then the pads decide, each wholly inside or let hang.
   const bool may_hang = (c->placement_flags & plc_pins_may_hang_mark) != 0;

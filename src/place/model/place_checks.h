@@ -30,10 +30,10 @@ constexpr uint16_t kOffRoom = 0x4000;
 // fingers) without the part counting as off the board.
 constexpr uint32_t plc_pins_may_hang_mark = 0x400;
 
-// Off the board where it stands: a shape of its body (its outline, else
-// its pads) that does not lie over the placement area at all, or a pad not
-// wholly inside the area, unless the pad has no net and the part carries
-// the mark above.  A body across an edge with every pad inside is left to
+// Off the board where it stands: a body (the box over its outline, else
+// over its pads) that does not lie over the placement area at all, or a
+// pad not wholly inside the area, unless the pad has no net and the part
+// carries the mark above.  A body across an edge with every pad inside is left to
 // the clearance pass, which meets the board's edge.
 bool plc_check_off_board(const place_typ* component);
 

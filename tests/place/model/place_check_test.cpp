@@ -634,16 +634,19 @@ namespace {
 // Off the board: a body (its outline, else its pads) that does not lie over
 // the placement area, or a pad not wholly inside it; a netless pad may hang
 // over when its part carries the mark that allows it.  TAB's pad 2 stands
-// 40 mil beyond its outline's top and has no net; PADS has no outline.
+// 40 mil beyond its outline's top and has no net; PADS has no outline;
+// LINE's outline is a single line 60 mil right of its pad.
 TEST(PlacementCheck, OffTheBoardIsJudgedByTheBodyAndItsPads) {
   const std::string text = two_layer_board_head({.name = "edge.dsn", .width = 2000, .height = 2000}) + R"(  )
   (placement
     (component TAB (place T1 1000 1000 front 0) (place T2 1400 1000 front 0))
     (component PADS (place P1 600 1000 front 0))
+    (component LINE (place L1 1000 600 front 0))
   )
   (library
     (image TAB (outline (rect signal -50 -20 50 20)) (pin sq 1 -30 0) (pin sq 2 20 60))
     (image PADS (pin sq 1 -40 0) (pin sq 2 40 0))
+    (image LINE (outline (path signal 0 60 -30 60 30)) (pin sq 1 0 0))
     (padstack sq (shape (rect TOP -10 -10 10 10)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
@@ -671,6 +674,9 @@ TEST(PlacementCheck, OffTheBoardIsJudgedByTheBodyAndItsPads) {
        true},
       {"pads without an outline across the bottom edge", "place P1 600 5 front 0", "P1", false, true},
       {"pads without an outline on the bottom edge", "place P1 600 10 front 0", "P1", false, false},
+      // An outline of one line encloses no body: the pad stands for it.
+      {"an outline line beyond the right edge, its pad inside", "place L1 1950 600 front 0", "L1", false, false},
+      {"the pad across that edge", "place L1 1995 600 front 0", "L1", false, true},
   };
   for (const edge_case& c : cases) {
     SCOPED_TRACE(c.what);
