@@ -47,12 +47,6 @@ bool box_of(const place_typ* c, box_typ& b) {
   return component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi);
 }
 
-bool off_board(const box_typ& b) {
-  const design_box a = plc_placement_area();
-  if (a.xhi <= a.xlo || a.yhi <= a.ylo) return false;
-  return b.xlo < a.xlo || b.ylo < a.ylo || b.xhi > a.xhi || b.yhi > a.yhi;
-}
-
 bool layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
 
 // Whether the checks look at every component or only those that carry the
@@ -122,6 +116,46 @@ bool body_of(const place_typ* c, body_parts& body) {
   }
   return true;
 }
+
+// The box of the component's body where it stands, as the place index
+// holds it: over its image outline's shapes, or without an outline over
+// its pads.  An outline that encloses nothing (a single line drawn beside
+// the pads) is no body: the pads stand for it.  False when it has neither.
+bool body_extent(const place_typ* c, box_typ& box) {
+  const image_typ* image = image_on_side(c);
+  box = box_typ{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  if (image && image->outline) {
+    const int mirror = placed_mirror(c->mirror, c->side);
+    for (const shape_typ* s = image->outline; s; s = s->next)
+      if (s->xlo <= s->xhi && s->ylo <= s->yhi) box.unite(turned_box(c, s, mirror));
+  }
+  if (box.xlo < box.xhi && box.ylo < box.yhi) return true;
+  box = box_typ{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const term_typ* p = c->pins; p; p = p->next_in_list)
+    for (const shape_typ* s = p->shape; s; s = s->next)
+      if (!s->isDeleted()) box.unite(*s);
+  return box.xlo <= box.xhi;
+}
+
+}  // namespace
+
+bool plc_check_off_board(const place_typ* c) {
+  const design_box a = plc_placement_area();
+  if (a.xhi <= a.xlo || a.yhi <= a.ylo) return false;
+  box_typ b;
+  if (body_extent(c, b) && !(b.xlo < a.xhi && b.xhi > a.xlo && b.ylo < a.yhi && b.yhi > a.ylo)) return true;
+  // The body holds its pads: a pad past an edge is the body across it, and
+  // then the pads decide, each wholly inside or let hang.
+  const bool may_hang = (c->placement_flags & plc_pins_may_hang_mark) != 0;
+  for (const term_typ* p = c->pins; p; p = p->next_in_list) {
+    if (may_hang && !p->net()) continue;
+    for (const shape_typ* s = p->shape; s; s = s->next)
+      if (!s->isDeleted() && (s->xlo < a.xlo || s->ylo < a.ylo || s->xhi > a.xhi || s->yhi > a.yhi)) return true;
+  }
+  return false;
+}
+
+namespace {
 
 bool boxes_meet(const box_typ& a, const box_typ& b, int32_t spacing) {
   if (a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi) return true;
@@ -565,7 +599,7 @@ uint16_t plc_check_component(const place_typ* c) {
   uint16_t v = 0;
   box_typ box;
   const bool has_box = box_of(c, box);
-  if (has_box && off_board(box)) return kOffBoard;
+  if (has_box && plc_check_off_board(c)) return kOffBoard;
   body_parts body;
   if (has_box && body_of(c, body)) {
     if (body_conflict(c, body)) v |= kOverlap;
@@ -700,7 +734,9 @@ int plc_check(bool selected_only, bool print_lines) {
   // stale; the clearance tests below read them, so they are compiled here
   // rather than halfway through the first pair of components.
   if (rules_stale_flag) set_rules_for_wire(nullptr);
-  if (!selected_only) rules_changed_flag() = false;
+  // The check answers a place-rule change, whichever components it took:
+  // the next placement command does not check the marked ones again.
+  rules_changed_flag() = false;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (selected_only && !c->isSelected()) continue;
     c->placement_flags &= ~kRecheckMark;

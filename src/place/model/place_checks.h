@@ -25,6 +25,18 @@ constexpr uint16_t kOffGrid = 0x2000;
 constexpr uint16_t kOffRoom = 0x4000;
 }  // namespace plc_violation_bits
 
+// Bit of place_typ::placement_flags: the part's pads that have no net may
+// hang over the edge of the placement area (an edge connector's spare
+// fingers) without the part counting as off the board.
+constexpr uint32_t plc_pins_may_hang_mark = 0x400;
+
+// Off the board where it stands: a body (the box over its outline, else
+// over its pads) that does not lie over the placement area at all, or a
+// pad not wholly inside the area, unless the pad has no net and the part
+// carries the mark above.  A body across an edge with every pad inside is left to
+// the clearance pass, which meets the board's edge.
+bool plc_check_off_board(const place_typ* component);
+
 // The rules the component breaks where it stands: off the placement area;
 // a body overlapping another's or closer than the place rules' spacing; on
 // a keepout of the board or of another component; pads closer to other

@@ -27,6 +27,7 @@
 #include "rules/via_grid.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/skyline.h"
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
 #include "route/global/gpath_corridor.h"
@@ -574,6 +575,21 @@ void fit_window_to_keepout_walls() {
         const bool outside_points = !s->meets(pts);
         const bool inside_boundary = s->xlo >= sb.xlo && s->xhi <= sb.xhi && s->ylo >= sb.ylo && s->yhi <= sb.yhi;
         if (s->fixed() && outside_points && inside_boundary) continue;
+        // A keepout line at any angle (the slanted side of a board outline)
+        // walls off only the part of it that runs through the window: its
+        // box would span the corner the line cuts across, pins and all.
+        if (s->dir() == DIR_ALL_ANGLE && s->isPath()) {
+          box_typ part;
+          bool met = false;
+          decompose_nonortho_rects(s, layer_route(z).pitch, [&](const box_typ& b) {
+            if (!b.meets(w)) return;
+            if (met) part.unite(b);
+            else part = b;
+            met = true;
+          });
+          if (met) layer_boxes.push_back(part);
+          continue;
+        }
         layer_boxes.push_back(*s);
       }
       search->release();

@@ -628,3 +628,71 @@ TEST(PlaceSpacing, APreferredSpacingHoldsForTheMountingItNamesWhileSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Off the board: a body (its outline, else its pads) that does not lie over
+// the placement area, or a pad not wholly inside it; a netless pad may hang
+// over when its part carries the mark that allows it.  TAB's pad 2 stands
+// 40 mil beyond its outline's top and has no net; PADS has no outline;
+// LINE's outline is a single line 60 mil right of its pad.
+TEST(PlacementCheck, OffTheBoardIsJudgedByTheBodyAndItsPads) {
+  const std::string text = two_layer_board_head({.name = "edge.dsn", .width = 2000, .height = 2000}) + R"(  )
+  (placement
+    (component TAB (place T1 1000 1000 front 0) (place T2 1400 1000 front 0))
+    (component PADS (place P1 600 1000 front 0))
+    (component LINE (place L1 1000 600 front 0))
+  )
+  (library
+    (image TAB (outline (rect signal -50 -20 50 20)) (pin sq 1 -30 0) (pin sq 2 20 60))
+    (image PADS (pin sq 1 -40 0) (pin sq 2 40 0))
+    (image LINE (outline (path signal 0 60 -30 60 30)) (pin sq 1 0 0))
+    (padstack sq (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net A (pins T1-1 P1-1)))
+)
+)";
+  struct edge_case {
+    const char* what;
+    const char* place;
+    const char* judged;
+    bool may_hang;
+    bool off;
+  };
+  const edge_case cases[] = {
+      {"body inside, its netless pad past the top edge", "place T1 1000 1960 front 0", "T1", false, true},
+      {"the same with the mark that lets it hang", "place T1 1000 1960 front 0", "T1", true, false},
+      {"body across the top edge, its netless pad outside", "place T1 1000 1990 front 0", "T1", false, true},
+      {"the same with the mark", "place T1 1000 1990 front 0", "T1", true, false},
+      {"the mark lets no pad with a net hang", "place T1 1000 2005 front 0", "T1", true, true},
+      // The clearance pass meets the board's edge under such a body.
+      {"body across the left edge, both pads inside", "place T2 40 1000 front 0", "T2", false, false},
+      {"body touching the right edge from inside", "place T2 1950 1000 front 0", "T2", false, false},
+      {"body wholly beyond the right edge", "place T2 2300 1000 front 0", "T2", false, true},
+      {"body touching the right edge from outside, whatever the mark", "place T2 2050 1000 front 0", "T2", true,
+       true},
+      {"pads without an outline across the bottom edge", "place P1 600 5 front 0", "P1", false, true},
+      {"pads without an outline on the bottom edge", "place P1 600 10 front 0", "P1", false, false},
+      // An outline of one line encloses no body: the pad stands for it.
+      {"an outline line beyond the right edge, its pad inside", "place L1 1950 600 front 0", "L1", false, false},
+      {"the pad across that edge", "place L1 1995 600 front 0", "L1", false, true},
+  };
+  for (const edge_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+    const std::filesystem::path folder = load_design_text(text, "kv_place_edge");
+    int result = -1;
+    run_command_line("checkmode off", &result);
+    run_command_line(c.place, &result);
+    ASSERT_EQ(result, 0) << c.place;
+    place_typ* judged = find_component(c.judged);
+    ASSERT_TRUE(judged);
+    if (c.may_hang) judged->placement_flags |= plc_pins_may_hang_mark;
+    EXPECT_EQ(plc_check_off_board(judged), c.off);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+}
+
+}  // namespace

@@ -379,4 +379,46 @@ TEST_F(maze_window, KeepoutWallsBetweenTheEndsWidenTheWindow) {
   delete_shape(keepout);
 }
 
+// A keepout line at an angle walls the window off only where it runs
+// through it: one that passes the window by, though its box covers it, is
+// no wall; one that crosses between the ends still sends the window round
+// its ends.
+TEST_F(maze_window, ASlantedKeepoutLineIsAWallOnlyWhereItRuns) {
+  struct line_case {
+    const char* what;
+    int32_t x1, y1, x2, y2;
+    bool widened;
+  };
+  const line_case cases[] = {
+      {"passes beside the window, its box over it", 0, 24000, 13000, 0, false},
+      {"crosses between the ends", 10900, 5000, 11100, 15000, true},
+  };
+  for (const line_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shape_typ* line = new_shape();
+    line->setShapeKind(PATH);
+    line->xpt = c.x1, line->ypt = c.y1, line->xsize = c.x2, line->ysize = c.y2;
+    line->setDiameter(0);
+    line->setDirFromPoints();
+    line->updateBox();
+    line->setLayer(1);
+    line->setObjKind(OBJ_KEEPOUT);
+    ASSERT_EQ(line->dir(), DIR_ALL_ANGLE);
+    zone_add_shape(line);
+    maze.src_x = 10000, maze.src_y = 10000;
+    maze.tgt_x = 12000, maze.tgt_y = 10000;
+    set_window(9900, 9900, 12100, 10100);
+    fit_window_to_keepout_walls();
+    const box_typ w = window();
+    if (c.widened) {
+      EXPECT_TRUE(w.ylo < std::min(c.y1, c.y2) && w.yhi > std::max(c.y1, c.y2))
+          << w.xlo << " " << w.ylo << " " << w.xhi << " " << w.yhi;
+    } else {
+      EXPECT_TRUE(w.sameBox({9900, 9900, 12100, 10100})) << w.xlo << " " << w.ylo << " " << w.xhi << " " << w.yhi;
+    }
+    unzone_shape(line);
+    delete_shape(line);
+  }
+}
+
 }  // namespace
