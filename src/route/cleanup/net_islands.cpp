@@ -18,10 +18,12 @@
 #include "database/net.h"
 #include "database/pad_outlines.h"
 #include "database/routing/net_merge.h"
+#include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
+#include "geometry/clearance_tests.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "reader/wiring_section.h"
@@ -304,13 +306,23 @@ pad_copper pad_copper_on(const term_typ* t, int layer) {
   return c;
 }
 
-// Two pads whose outlines, on the layer, meet each other's copper or come
-// within a unit of it, as the editor finds them joined.  Pieces against
-// pieces are the zones' test, made before.
+// Two pads whose copper, on the layer, meets or comes within a unit, as
+// the editor finds them joined: measured by their outlines where they have
+// them, by the pieces no outline holds elsewhere.  A piece an outline holds
+// is not measured by itself: the pieces of a rim are square where the
+// copper is round, and reach past it.
 bool outline_copper_meets(const term_typ* a, const term_typ* b, int layer) {
-  if (!term_outlines(a) && !term_outlines(b)) return false;
   constexpr double kAbut = 1.0;
   const pad_copper ca = pad_copper_on(a, layer), cb = pad_copper_on(b, layer);
+  if (!ca.pieces.empty() && !cb.pieces.empty()) {
+    const int32_t saved = check_clearance();
+    bool met = false;
+    for (const shape_typ* p : ca.pieces)
+      for (const shape_typ* q : cb.pieces)
+        if (!met && shapes_within_clearance(p, q, static_cast<int32_t>(kAbut))) met = true;
+    set_check_clearance(saved);
+    if (met) return true;
+  }
   for (const outline_in_measure& oa : ca.outlines) {
     for (const outline_in_measure& ob : cb.outlines)
       if (outlines_gap(oa, ob) <= kAbut) return true;
@@ -358,9 +370,13 @@ int bridge_terms(net_typ* net, int islands) {
       for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z)) {
         term_typ* r = o->objKind() == OBJ_TERM ? o->term() : nullptr;
         if (!r || r == t || is_plane_copper(r)) continue;
-        const bool abutting = pads_of_net(r, t) && chain_copper_meets_term(s, r);
-        const bool near = shapes_touch(s, o, false) ||
-                          (pads_of_net(r, t) && !islands_of_net.same(r, t) && pads_meet_by_outlines(s, t, r));
+        // Pads of one net drawn with outlines meet by them alone: their
+        // pieces may reach past the copper.
+        const bool one_net = pads_of_net(r, t);
+        const bool by_outlines = one_net && (term_outlines(t) || term_outlines(r));
+        const bool abutting = one_net && !by_outlines && chain_copper_meets_term(s, r);
+        const bool near = (!by_outlines && shapes_touch(s, o, false)) ||
+                          (by_outlines && !islands_of_net.same(r, t) && pads_meet_by_outlines(s, t, r));
         if (!abutting && !near) continue;
         if (seen.insert(r).second) touching.push_back(r);
       }

@@ -1,0 +1,3 @@
+route 1
+write wire out.w
+quit
