@@ -317,14 +317,155 @@ int align_group_ends(pin_order_run& run, pa_segment* s, pa_group* g) {
   return runs;
 }
 
+namespace {
+
+// The wires met while a group's wires are linked, in the order met.
+struct wire_chain {
+  std::vector<wire_typ*> wires;
+  bool holds(const wire_typ* w) const { return std::find(wires.begin(), wires.end(), w) != wires.end(); }
+  void drop(const wire_typ* w) { wires.erase(std::remove(wires.begin(), wires.end(), w), wires.end()); }
+};
+
+void append_chain_wire(wire_typ* w, wire_chain& chain) {
+  if (!chain.holds(w)) chain.wires.push_back(w);
+}
+
+bool layers_overlap(const term_typ* a, const term_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
+
+// From the pin along the wires to edge pins of the group not yet visited;
+// at most 50 steps over the whole linking of a group.
+void collect_wire_chain(wire_typ* arriving, pa_pin* pin, const pa_group* g, std::vector<pa_pin*>& visited,
+                        wire_chain& chain, int* counter) {
+  const auto seen = [&](const pa_pin* p) { return std::find(visited.begin(), visited.end(), p) != visited.end(); };
+  while (pin) {
+    if (++*counter > 50) return;
+    pa_pin* next = nullptr;
+    wire_typ* via = nullptr;
+    for (wire_typ* w : wires_at(pin->term)) {
+      if (w == arriving) continue;
+      term_typ* far = w->otherEnd(pin->term);
+      if (!far || !is_edge_pin(far) || !layers_overlap(far, pin->term)) continue;
+      pa_pin* q = find_pa_pin(far);
+      if (!q || q->group != g || seen(q)) continue;
+      next = q;
+      via = w;
+      break;
+    }
+    if (!next) return;
+    append_chain_wire(via, chain);
+    visited.push_back(next);
+    arriving = via;
+    pin = next;
+  }
+}
+
+// A wire at a, else at b, whose guides reach from a to b; with exact only
+// one whose two ends are a and b.
+wire_typ* find_connecting_wire(const term_typ* a, const term_typ* b, bool exact) {
+  for (const term_typ* t : {a, b})
+    for (wire_typ* w : wires_at(t)) {
+      if (exact && !((w->from == a && w->to == b) || (w->from == b && w->to == a))) continue;
+      if (wire_reaches(w, a, b, nullptr)) return w;
+    }
+  return nullptr;
+}
+
+// 1 when the first of the terminal's other wires on either guide path is
+// on p's, -1 when on q's, 0 when none is.
+int wire_order_hint(const wire_typ* p, const wire_typ* q, const term_typ* t) {
+  for (const wire_typ* w : wires_at(t)) {
+    if (w == p || w == q) continue;
+    if (w->gpaths && w->gpaths == p->gpaths) return 1;
+    if (w->gpaths && w->gpaths == q->gpaths) return -1;
+  }
+  return 0;
+}
+
+void pick_chain_wire(pa_pin* a, pa_pin* b, int orientation, bool exact, wire_chain& chain) {
+  const bool by_y = orientation == 2;
+  const auto lo_of = [&](const wire_typ* w) { return by_y ? std::min(w->from->y, w->to->y) : std::min(w->from->x, w->to->x); };
+  const auto hi_of = [&](const wire_typ* w) { return by_y ? std::max(w->from->y, w->to->y) : std::max(w->from->x, w->to->x); };
+  const int32_t pa = by_y ? a->term->y : a->term->x, pb = by_y ? b->term->y : b->term->x;
+  const int32_t span_lo = std::min(pa, pb), span_hi = std::max(pa, pb);
+  const int la = a->term->zlo, lb = b->term->zlo;
+  wire_typ* pick = nullptr;
+  for (wire_typ* w : chain.wires) {
+    const int wa = w->from->zlo, wb = w->to->zlo;
+    if (!((wa == la && wb == lb) || (wa == lb && wb == la))) continue;
+    if (lo_of(w) > span_lo || hi_of(w) < span_hi) continue;
+    if (exact) {
+      const int32_t across_a = by_y ? a->term->x : a->term->y;
+      const int32_t wf = by_y ? w->from->x : w->from->y, wt = by_y ? w->to->x : w->to->y;
+      if (wf != across_a || wt != across_a) continue;
+    }
+    if (!pick) {
+      pick = w;
+      continue;
+    }
+    const bool shorter = hi_of(w) - lo_of(w) < hi_of(pick) - lo_of(pick);
+    const bool pick_overhangs = lo_of(pick) < span_lo || hi_of(pick) > span_hi;
+    const bool matches_neither = lo_of(w) != span_lo && hi_of(w) != span_hi;
+    if (shorter && (pick_overhangs || matches_neither)) pick = w;
+  }
+  if (!pick) return;
+  term_typ* corner = (pick->from->x < pick->to->x || (pick->from->x == pick->to->x && pick->from->y <= pick->to->y))
+                         ? pick->from
+                         : pick->to;
+  wire_typ* joining = live_wire_between(corner, a->term);
+  if (a->prev_in_group && corner == a->prev_in_group->term && joining) {
+    if (joining->gpaths != pick->gpaths && wire_order_hint(pick, joining, corner) > 0) {
+      joining->invert();
+      joining->gpaths = pick->gpaths;
+    }
+  } else if (!joining && corner != a->term) {
+    add_wire(corner, a->term, pick->width, a->term->zlo, a->term->pnet, nullptr, pick, true);
+  }
+  const int32_t wire_from = by_y ? pick->from->y : pick->from->x, wire_to = by_y ? pick->to->y : pick->to->x;
+  const bool agrees = (wire_to - wire_from >= 0) == (pb - pa >= 0);
+  term_typ* first = agrees ? a->term : b->term;
+  term_typ* second = agrees ? b->term : a->term;
+  if (pick->to == first || pick->from == second) pick->invert();
+  set_wire_end(pick, first, true);
+  set_wire_end(pick, second, false);
+  chain.drop(pick);
+}
+
+}  // namespace
+
 void link_group_wires(pa_group* g, int orientation) {
   std::vector<pa_pin*> pins = group_pins(g);
-  (void)orientation;
-  // Each wire between consecutive pins runs from the earlier to the later,
-  // so that the group reads as one chain along the segment.
+  // 1. The chain of wires from each edge pin along the group.
+  std::vector<pa_pin*> visited;
+  for (pa_pin* p : pins)
+    if (!is_edge_pin(p->term)) visited.push_back(p);
+  wire_chain chain;
+  int counter = 0;
+  for (pa_pin* p : pins) {
+    if (std::find(visited.begin(), visited.end(), p) != visited.end() || is_plain_terminal(p->term)) continue;
+    visited.push_back(p);
+    collect_wire_chain(nullptr, p, g, visited, chain, &counter);
+  }
+  if (chain.wires.empty()) return;
+  // 2. Each wire between consecutive pins runs from the earlier to the
+  // later, so that the group reads as one chain along the segment.
   for (size_t i = 0; i + 1 < pins.size(); ++i) {
     wire_typ* w = live_wire_between(pins[i]->term, pins[i + 1]->term);
-    if (w && w->from == pins[i + 1]->term && w->to == pins[i]->term) w->invert();
+    if (!w) continue;
+    if (w->from == pins[i + 1]->term && w->to == pins[i]->term) w->invert();
+    chain.drop(w);
+  }
+  // 3. Consecutive pins joined only through a plain terminal outside the
+  // group take a chain wire of their own.
+  for (size_t i = 0; i + 1 < pins.size() && !chain.wires.empty(); ++i) {
+    pa_pin* a = pins[i];
+    pa_pin* b = pins[i + 1];
+    if (is_plain_terminal(a->term) || is_plain_terminal(b->term) || live_wire_between(a->term, b->term)) continue;
+    term_typ* middle = find_common_neighbour(a->term, b->term, nullptr, nullptr);
+    if (!middle || !is_plain_terminal(middle)) continue;
+    const pa_pin* mp = find_pa_pin(middle);
+    if (mp && mp->group == g) continue;
+    if (!find_connecting_wire(a->term, b->term, false)) continue;
+    pick_chain_wire(a, b, orientation, false, chain);
   }
 }
 

@@ -1,0 +1,21 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path L2 100  10780 2610 10780 7970)
+    (net A ))
+ (wire (path L1 100  10680 1270 10500 1270 10500 2610)
+    (net A ))
+ (wire (path L1 100  10500 2610 10780 2610)
+    (net A ))
+ (wire (path L1 100  3350 7920 3350 7970 7030 7970)
+    (net A ))
+ (wire (path L1 100  7130 8009 7130 7970 10780 7970)
+    (net A ))
+ (wire (path L1 100  2480 2610 10500 2610)
+    (net A ))
+ (wire (path L1 100  3250 7970 1470 7970 1470 6330)
+    (net A ))
+   (via via20 10780 7970 (net A ))
+   (via via20 10780 2610 (net A ))
+)
