@@ -37,6 +37,7 @@
 #include "route/pairs/fat_escapes.h"
 #include "route/pairs/fat_polarity.h"
 #include "route/pairs/fat_wires.h"
+#include "route/pairs/member_order.h"
 #include "route/pairs/member_terminals.h"
 #include "route/pairs/pair_necks.h"
 #include "route/pairs/pair_pitch.h"
@@ -423,7 +424,7 @@ void take_back(laid_member& m) {
 // obstacle needs, then the way to the pin.  Empty when there is no clean
 // way.
 std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, const dp_path_point& end,
-                                      const term_typ* pin, const net_typ* partner) {
+                                      const term_typ* pin, const net_typ* partner, int mode = stub_fit::kHug) {
   if ((inner.x == end.x) == (inner.y == end.y)) return {};
   const int layer = inner.layer;
   const int32_t width = member_width(c, layer);
@@ -441,7 +442,7 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
   shape_typ* stub = create_path_shape(c, OBJ_WIRE, sx, sy, end.x, end.y, width, 0, layer);
   stub->next = nullptr;
   const box_typ centre{pin->x, pin->y, pin->x, pin->y};
-  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, stub_fit::kHug, partner);
+  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, mode, partner);
   delete_shape_chain(stub, false);
   c->layer = kept_layer;
   c->width = kept_width;
@@ -456,8 +457,15 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
 // per layer with a via between; false when it would meet anything (the
 // caller takes back what was laid).  Given a partner net to hug, an end
 // on its pin's layer bends round that net's copper where its straight
-// join to the pin would meet it.
-bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const net_typ* hug = nullptr) {
+// join to the pin would meet it.  Given an end hug, the join at the end
+// goes round on that side and round that net's copper only (any copper
+// when it names none).
+struct end_hug {
+  int mode = stub_fit::kHug;
+  const net_typ* net = nullptr;
+};
+bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const net_typ* hug = nullptr,
+                const end_hug* at_end = nullptr) {
   wire_typ* const c = m.connection;
   net_typ* const net = c->net();
   const size_t n = side.size();
@@ -497,7 +505,9 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
       pts[n - 1] = nearer(pts[n - 2], pts[n - 1], last);
       pts[0] = nearer(pts[1], pts[0], first);
       if (!end_off) {
-        const std::vector<dp_path_point> way = hug_to_pin(c, pts[n - 2], pts[n - 1], m.end, hug);
+        const std::vector<dp_path_point> way = at_end
+                                                   ? hug_to_pin(c, pts[n - 2], pts[n - 1], m.end, at_end->net, at_end->mode)
+                                                   : hug_to_pin(c, pts[n - 2], pts[n - 1], m.end, hug);
         if (way.empty()) return false;
         pts.pop_back();
         pts.insert(pts.end(), way.begin(), way.end());
@@ -2037,6 +2047,46 @@ std::vector<dp_path_point> dp_fold_for_members(const std::vector<dp_path_point>&
 
 namespace dp_fat {
 
+// The members joined to their far pins in the order that keeps the joins
+// from crossing: the member whose end lies best toward its pin first,
+// going round on the side away from its neighbour; the other after it,
+// hugging the one joined first.  Positions run from the member on the
+// right of the path's end across to the left.
+bool lay_in_walk_order(laid_member& a, laid_member& b, const std::vector<dp_path_point> sides[2], int mine) {
+  laid_member* const at_position[2] = {mine == 1 ? &a : &b, mine == 1 ? &b : &a};
+  const std::vector<dp_path_point>* const side_of[2] = {&sides[1], &sides[0]};
+  std::vector<dp_pad_relation> relations;
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<dp_path_point>& pts = *side_of[k];
+    if (pts.size() < 2) return false;
+    const dp_path_point& inner = pts[pts.size() - 2];
+    const dp_path_point& last = pts.back();
+    const int dir = point_pair_direction(inner.x, inner.y, last.x, last.y);
+    const int32_t half = member_width(at_position[k]->connection, inner.layer) / 2;
+    const box_typ end_box{std::min(inner.x, last.x) - half, std::min(inner.y, last.y) - half,
+                          std::max(inner.x, last.x) + half, std::max(inner.y, last.y) + half};
+    const term_typ* pin = at_position[k]->end;
+    box_typ pad{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    bool found = false;
+    for (const shape_typ* s = pin->shape; s; s = s->next) {
+      if (s->isDeleted() || s->zlo > inner.layer || s->zhi < inner.layer) continue;
+      pad = {std::min(pad.xlo, s->xlo), std::min(pad.ylo, s->ylo), std::max(pad.xhi, s->xhi),
+             std::max(pad.yhi, s->yhi)};
+      found = true;
+    }
+    relations.push_back(dp_end_relation(end_box, dir, last.x, last.y, found ? &pad : nullptr, pin->x, pin->y, 0));
+  }
+  for (const dp_walk_step& step : dp_member_walk(relations)) {
+    laid_member& m = *at_position[step.position];
+    laid_member& other = *at_position[1 - step.position];
+    end_hug how;
+    how.mode = step.hug_side == 1 ? stub_fit::kHugSide1 : step.hug_side == 2 ? stub_fit::kHugSide2 : stub_fit::kHug;
+    how.net = step.neighbour >= 0 ? at_position[step.neighbour]->connection->net() : nullptr;
+    if (!lay_member(m, *side_of[step.position], other.connection->net(), &how)) return false;
+  }
+  return true;
+}
+
 bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
                         bool trial, bool clear_pins, bool hug) {
   std::vector<dp_path_point> path = dp_fold_for_members(fat_path);
@@ -2097,6 +2147,11 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
   if (at.tee_side == 0) a.start = cuts[mine].via, b.start = cuts[1 - mine].via;
   if (at.tee_side == 1) a.end = cuts[mine].via, b.end = cuts[1 - mine].via;
   bool laid = lay_member(a, sides[mine]) && lay_member(b, sides[1 - mine]);
+  if (!laid && hug) {
+    take_back(b);
+    take_back(a);
+    laid = lay_in_walk_order(a, b, sides, mine);
+  }
   // Where a member's straight join to its pin meets its partner's pad, it
   // bends round the pad: the member laid first is the one the other then
   // keeps clear of, so both orders are tried.

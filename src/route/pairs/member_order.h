@@ -1,0 +1,50 @@
+// The order members of a pair or bundle are joined to their pins in, so
+// that their short joins do not cross: the member whose end lies best
+// toward its pin goes first, the walk spreads out from it to both sides,
+// and each member after the first hugs the neighbour joined before it.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/box.h"
+
+// How a pad (or a path end) lies toward another across and along a
+// direction (1 North, 2 South, 3 East, 4 West).
+struct dp_pad_relation {
+  int64_t overlap = 0;
+  int64_t gap = INT_MAX;
+  int64_t along = INT_MAX;
+  // -1 or +1: the side across the direction the second box lies on; 0 in
+  // line with the first.
+  int side = 0;
+};
+
+// The relation of box b to box a across and along the direction; another
+// direction leaves the record as it is, with side 0.
+void dp_pad_pair_relation(dp_pad_relation* relation, const box_typ& a, const box_typ& b, int direction);
+
+// -1 when a is the better relation (the larger overlap, then the smaller
+// gap, then the shorter distance along), 1 when b is, 0 when they tie.
+int dp_compare_pad_relations(const dp_pad_relation& a, const dp_pad_relation& b);
+
+// The relation of a member's end (its box, its own direction end_dir and
+// its end point) to its pin: the pin's copper box on the end's layer, or
+// the pin's location (lx, ly) when pin_box is null.  Direction 0 takes the
+// end's own.  Across the end's own direction the side tells which way the
+// end must turn to the pin.
+dp_pad_relation dp_end_relation(const box_typ& end_box, int end_dir, int32_t px, int32_t py, const box_typ* pin_box,
+                                int32_t lx, int32_t ly, int direction);
+
+// One step of the walk: the position (in the members' order) joined now,
+// the hug side it goes round (1 its stub's left, 2 its right, 0 none) and
+// the position of the neighbour joined before it it hugs (-1 none).
+struct dp_walk_step {
+  int position = 0;
+  int hug_side = 0;
+  int neighbour = -1;
+};
+
+// The walk over the members' relations (one per position).
+std::vector<dp_walk_step> dp_member_walk(const std::vector<dp_pad_relation>& relations);

@@ -1,0 +1,87 @@
+#include "route/pairs/member_order.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "geometry/shape.h"
+
+namespace {
+
+dp_pad_relation rel(int side, int64_t overlap, int64_t gap, int64_t along) {
+  dp_pad_relation r;
+  r.side = side, r.overlap = overlap, r.gap = gap, r.along = along;
+  return r;
+}
+
+struct walk_case {
+  const char* name;
+  std::vector<dp_pad_relation> relations;
+  // position, hug side, neighbour per step
+  std::vector<std::array<int, 3>> steps;
+};
+
+TEST(member_order_test, TheWalkSpreadsFromTheBestEndAndEachJoinHugsTheOneBefore) {
+  const walk_case cases[] = {
+      // Every pin on the low side: from the lowest position upward.
+      {"all low", {rel(-1, 0, 5, 9), rel(-1, 9, 0, 0), rel(-1, 0, 5, 9)}, {{0, 1, -1}, {1, 1, 0}, {2, 1, 1}}},
+      // Every pin on the high side: from the highest position downward.
+      {"all high", {rel(1, 9, 0, 0), rel(1, 0, 5, 9)}, {{1, 2, -1}, {0, 2, 1}}},
+      // No side change: from the best, the worse neighbour waiting.
+      {"in line", {rel(0, 4, 0, 9), rel(0, 8, 0, 9), rel(0, 2, 0, 9)}, {{1, 0, -1}, {0, 2, 1}, {2, 1, 1}}},
+      // The widest side change splits the walk; its better end goes first.
+      {"split", {rel(-1, 0, 2, 0), rel(-1, 0, 3, 0), rel(1, 0, 9, 0), rel(1, 0, 1, 0)},
+       {{1, 0, -1}, {0, 2, 1}, {2, 1, 1}, {3, 1, 2}}},
+      // A change of sides with no gap across does not split: the best at
+      // the last position walks down.
+      {"touching", {rel(-1, 3, 0, 4), rel(1, 3, 0, 2)}, {{1, 2, -1}, {0, 2, 1}}},
+      {"one", {rel(0, 0, 1, 1)}, {{0, 1, -1}}},
+  };
+  for (const walk_case& c : cases) {
+    const std::vector<dp_walk_step> got = dp_member_walk(c.relations);
+    ASSERT_EQ(got.size(), c.steps.size()) << c.name;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].position, c.steps[i][0]) << c.name << " step " << i;
+      EXPECT_EQ(got[i].hug_side, c.steps[i][1]) << c.name << " step " << i;
+      EXPECT_EQ(got[i].neighbour, c.steps[i][2]) << c.name << " step " << i;
+    }
+  }
+}
+
+TEST(member_order_test, AnEndRelatesToItsPinAcrossItsTravelAndAlongIt) {
+  struct end_case {
+    const char* name;
+    box_typ end;
+    int end_dir;
+    box_typ pin;
+    int direction;
+    dp_pad_relation want;
+  };
+  // An end running East over y 0..10 ending at x 100.
+  const box_typ east{0, 0, 100, 10};
+  const end_case cases[] = {
+      {"below", east, DIR_E, {120, -30, 130, -20}, 0, rel(-1, 0, 20, 20)},
+      {"above", east, DIR_E, {120, 30, 130, 40}, 0, rel(1, 0, 20, 20)},
+      {"going west above", east, DIR_W, {120, 30, 130, 40}, 0, rel(-1, 0, 20, 20)},
+      {"reaching past the low edge", east, DIR_E, {120, -5, 130, 6}, 0, rel(-1, 6, 0, 20)},
+      {"covering", east, DIR_E, {90, -5, 130, 15}, 0, rel(0, 10, 0, 0)},
+      // Joined going North, the end running East turns to a pin above:
+      // in line across, the side told along the end's own axis.
+      {"turning", east, DIR_E, {40, 30, 50, 40}, DIR_N, rel(1, 0, 0, 20)},
+  };
+  for (const end_case& c : cases) {
+    const dp_pad_relation r = dp_end_relation(c.end, c.end_dir, 100, 5, &c.pin, 0, 0, c.direction);
+    EXPECT_EQ(r.side, c.want.side) << c.name;
+    EXPECT_EQ(r.overlap, c.want.overlap) << c.name;
+    EXPECT_EQ(r.gap, c.want.gap) << c.name;
+    EXPECT_EQ(r.along, c.want.along) << c.name;
+  }
+  // Without copper on the layer the pin's location stands for it.
+  const dp_pad_relation r = dp_end_relation(east, DIR_E, 100, 5, nullptr, 140, -25, 0);
+  EXPECT_EQ(r.side, -1);
+  EXPECT_EQ(r.gap, 30);
+  EXPECT_EQ(r.along, 40);
+}
+
+}  // namespace
