@@ -456,7 +456,7 @@ int check_end_caps(bool announce_count) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (skipped(n)) continue;
     for (term_typ* t = n->first_term; t; t = t->pterm)
-      if (t->isVia()) count += check_via_end_cap(rules, t, true);
+      if (t->isVia()) count += check_via_end_caps(rules, t, true);
   }
   return announce(announce_count, count);
 }
@@ -474,7 +474,7 @@ int check_end_caps_in_area(bool announce_count, int32_t xlo, int32_t ylo, int32_
     if (!via->isVia() || skipped(via->net())) continue;
     if (std::find(seen.begin(), seen.end(), via) != seen.end()) continue;
     seen.push_back(via);
-    count += check_via_end_cap(rules, via, false);
+    count += check_via_end_caps(rules, via, false);
   }
   z->release();
   return announce(announce_count, count);

@@ -6,6 +6,7 @@
 
 #include "checks/conflict_markers.h"
 #include "database/library.h"
+#include "database/power.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -135,6 +136,14 @@ bool pin_or_smd(const shape_typ* s) {
   return s->objKind() == OBJ_TERM && s->term() && (s->term()->node() == PIN || s->term()->node() == SMD);
 }
 
+// A plane of the via's net whose copper reaches the via on the layer: the
+// plane is metal enough on its own, whatever outline its polygon has.
+bool own_plane_reaches(const shape_typ* s, const term_typ* via, int layer) {
+  if (s->isDeleted() || s->objKind() != OBJ_TERM || !s->term() || s->zlo > layer || s->zhi < layer) return false;
+  const term_typ* plane = s->term();
+  return is_plane_copper(plane) && plane->net() == via->net() && plane_copper_reaches_term(plane, via) != nullptr;
+}
+
 // The metal area reached from the via's shape through overlapping shapes
 // of its net on the layer; a pin or SMD pad met counts as enough.
 double metal_area(term_typ* via, shape_typ* own, int layer, double need) {
@@ -146,7 +155,9 @@ double metal_area(term_typ* via, shape_typ* own, int layer, double need) {
     zone_scan z(c->xlo, c->ylo, c->xhi, c->yhi, layer);
     while (shape_typ* s = z.next()) {
       if (std::find(reached.begin(), reached.end(), s) != reached.end()) continue;
-      if (s->p_object == via || !counts_for_area(s, via, layer)) continue;
+      if (s->p_object == via) continue;
+      if (own_plane_reaches(s, via, layer)) return need;
+      if (!counts_for_area(s, via, layer)) continue;
       const double o = overlap_area(*c, *s);
       if (o <= 0) continue;
       if (pin_or_smd(s)) return need;
@@ -168,6 +179,23 @@ int min_area_check(const end_cap_entry& entry, term_typ* via, bool fix) {
     const auto h = static_cast<int32_t>((l.area - area) / current_resolution() + 0.5);
     if (h > 0) made += make_marker(via, s, l.layer, *s, h, end_cap_marker::kMinArea, fix);
   }
+  return made;
+}
+
+// The checks the via's entry asks for; the wire check needs current wire
+// links.
+int via_check(end_cap_entry* list, term_typ* via, bool fix, bool stale_links) {
+  const end_cap_rule_typ* rule = via && via->p_pads ? via->p_pads->end_cap : nullptr;
+  end_cap_entry* entry = rule ? find_end_cap_entry(list, rule) : nullptr;
+  if (!entry) return 0;
+  int made = 0;
+  const bool array = rule->array_rows > 1 || rule->array_columns >= 2;
+  if (!array || !(entry->modes & end_cap_mode::kByArray)) {
+    if ((entry->modes & end_cap_mode::kByWire) && !stale_links) made += wire_check(*rule, via, fix);
+  } else {
+    made += array_check(*rule, via, fix);
+  }
+  if (entry->modes & end_cap_mode::kMinArea) made += min_area_check(*entry, via, fix);
   return made;
 }
 
@@ -214,19 +242,10 @@ end_cap_entry* find_end_cap_entry(end_cap_entry* list, const end_cap_rule_typ* r
   return nullptr;
 }
 
-int check_via_end_cap(end_cap_entry* list, term_typ* via, bool fix) {
-  const end_cap_rule_typ* rule = via && via->p_pads ? via->p_pads->end_cap : nullptr;
-  end_cap_entry* entry = rule ? find_end_cap_entry(list, rule) : nullptr;
-  if (!entry) return 0;
-  int made = 0;
-  const bool array = rule->array_rows > 1 || rule->array_columns >= 2;
-  if (!array || !(entry->modes & end_cap_mode::kByArray)) {
-    if (entry->modes & end_cap_mode::kByWire) made += wire_check(*rule, via, fix);
-  } else {
-    made += array_check(*rule, via, fix);
-  }
-  if (entry->modes & end_cap_mode::kMinArea) made += min_area_check(*entry, via, fix);
-  return made;
+int check_via_end_cap(end_cap_entry* list, term_typ* via, bool fix) { return via_check(list, via, fix, false); }
+
+int check_via_end_caps(end_cap_entry* rules, term_typ* via, bool report) {
+  return via_check(rules, via, report, via && via->linksStale());
 }
 
 int mark_pad_extension(term_typ* via, int layer, int32_t dx, int32_t dy, uint32_t kind, bool fix) {

@@ -47,6 +47,11 @@ bool via_quarter_turned(const term_typ* via);
 
 // The markers made for one via (0 when its padstack has no rule in the list).
 int check_via_end_cap(end_cap_entry* list, term_typ* via, bool fix);
+// The same check as the design's checks ask it: the overhangs along the
+// wires are not judged while the via's wire links are stale (the wires it
+// would read may be gone), and with report the markers are made the
+// design's at once.
+int check_via_end_caps(end_cap_entry* rules, term_typ* via, bool report);
 // A marker over the via's shape on that layer alone, grown by (dx, dy); 0
 // when the via has no such shape.
 int mark_pad_extension(term_typ* via, int layer, int32_t dx, int32_t dy, uint32_t kind, bool fix);

@@ -121,6 +121,9 @@ TEST_F(via_end_cap_test, AViaWithoutWiresOrWithoutARuleIsNotMarked) {
   EXPECT_EQ(check(end_cap_mode::kByWire), 0) << "no wire leaves the via";
   wire_to(3, kX, kY + 400);
   EXPECT_EQ(check(end_cap_mode::kByWire), 1);
+  // Stale wire links may name wires that are gone: the design's check waits.
+  the_via->setLinksStale(true, false);
+  EXPECT_EQ(check_via_end_caps(list, the_via, false), 0) << "stale wire links";
   free_end_cap_entries(list);
   list = nullptr;
   EXPECT_EQ(check_via_end_cap(list, the_via, false), 0) << "no entry for the padstack";
