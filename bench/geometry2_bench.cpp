@@ -307,6 +307,20 @@ void decompose_large_ours(benchmark::State& state, int mode) {
   delete_polygon(poly);
 }
 
+// The peer's measure in both comparisons: the clips cut out of the subject.
+void time_peer_difference(benchmark::State& state, const ClipperLib::Paths& subject, const ClipperLib::Paths& clips) {
+  long long out_count = 0;
+  for (auto _ : state) {
+    ClipperLib::Clipper c;
+    c.AddPaths(subject, ClipperLib::ptSubject, true);
+    c.AddPaths(clips, ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    out_count += tree.Total();
+  }
+  benchmark::DoNotOptimize(out_count);
+}
+
 void decompose_large_peer(benchmark::State& state) {
   board& b = the_board();
   if (!b.ok) {
@@ -325,16 +339,7 @@ void decompose_large_peer(benchmark::State& state) {
     for (int i = 0; i < w->size(); ++i) clips.back().emplace_back(w->x(i), w->y(i));
   }
   delete_polygon(poly);
-  long long out_count = 0;
-  for (auto _ : state) {
-    ClipperLib::Clipper c;
-    c.AddPaths(subject, ClipperLib::ptSubject, true);
-    c.AddPaths(clips, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    out_count += tree.Total();
-  }
-  benchmark::DoNotOptimize(out_count);
+  time_peer_difference(state, subject, clips);
 }
 
 // -- refill of a board-wide pour ----------------------------------------------------------
@@ -413,16 +418,7 @@ void refill_board_pour_peer(benchmark::State& state) {
     clips.emplace_back();
     for (sla_point p : r) clips.back().emplace_back(p.x, p.y);
   }
-  long long out_count = 0;
-  for (auto _ : state) {
-    ClipperLib::Clipper k;
-    k.AddPaths(subject, ClipperLib::ptSubject, true);
-    k.AddPaths(clips, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    k.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    out_count += tree.Total();
-  }
-  benchmark::DoNotOptimize(out_count);
+  time_peer_difference(state, subject, clips);
 }
 
 const bool registered = [] {
