@@ -109,6 +109,16 @@ bool trimmable_wire_shape(const shape_typ* w) {
   return wire->shape && wire->termFrom() && wire->termTo();
 }
 
+// The net of a wire or via shape; null for any other shape.
+const net_typ* wiring_net(const shape_typ* s) {
+  if (s->objKind() == OBJ_WIRE && s->wire()) {
+    const wire_typ* w = s->wire();
+    return w->termFrom() ? w->termFrom()->net() : w->net();
+  }
+  if (s->objKind() == OBJ_TERM && s->p_object && s->term()->node() == VIA) return s->term()->net();
+  return nullptr;
+}
+
 // The trim lets a pad stand for the wire copper it covers, which holds only
 // where the pad itself is measured against the other object.  The check
 // leaves pads unmeasured against other nets' pads (the pads of one part
@@ -125,19 +135,7 @@ bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
   if (!check_state.wires_whole_at_pads || !o || o->objKind() != OBJ_TERM || !o->p_object) return false;
   const term_typ* pad = o->term();
   if (pad->node() != PIN && pad->node() != SMD) return false;
-  const wire_typ* wire = w->wire();
-  const net_typ* net = wire->termFrom() ? wire->termFrom()->net() : wire->net();
-  return pad->net() != net;
-}
-
-// The net of a wire or via shape; null for any other shape.
-const net_typ* wiring_net(const shape_typ* s) {
-  if (s->objKind() == OBJ_WIRE && s->wire()) {
-    const wire_typ* w = s->wire();
-    return w->termFrom() ? w->termFrom()->net() : w->net();
-  }
-  if (s->objKind() == OBJ_TERM && s->p_object && s->term()->node() == VIA) return s->term()->net();
-  return nullptr;
+  return pad->net() != wiring_net(w);
 }
 
 // A via stands for the wire copper it covers only while it keeps its own

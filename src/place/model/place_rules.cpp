@@ -1280,6 +1280,16 @@ void install(const place_rule_copy& c, place_rule_pair& pair) {
   }
 }
 
+// An owner's rules leave with it: their records are freed before the entry
+// goes, as the maps hold the only pointers to them.
+template <class Map, class Key>
+void erase_owner_rules(Map& rules, const Key& owner) {
+  if (auto it = rules.find(owner); it != rules.end()) {
+    plc_free_rule_pair_records(&it->second);
+    rules.erase(it);
+  }
+}
+
 }  // namespace
 
 keepout_rule_copy plc_copy_keepout_rules(const net_typ* keepout) {
@@ -1299,10 +1309,7 @@ keepout_rule_copy plc_copy_keepout_rules(const net_typ* keepout) {
 
 void plc_forget_keepout_rules(const net_typ* keepout) {
   rule_state& s = the_rule_state();
-  if (auto it = s.keepouts.find(keepout); it != s.keepouts.end()) {
-    plc_free_rule_pair_records(&it->second);
-    s.keepouts.erase(it);
-  }
+  erase_owner_rules(s.keepouts, keepout);
   s.keepout_texts.erase(keepout);
 }
 
@@ -1314,18 +1321,12 @@ place_rule_copy plc_copy_component_rules(const place_typ* component) {
 
 void plc_forget_component_rules(const place_typ* component) {
   rule_state& s = the_rule_state();
-  if (auto it = s.components.find(component); it != s.components.end()) {
-    plc_free_rule_pair_records(&it->second);
-    s.components.erase(it);
-  }
+  erase_owner_rules(s.components, component);
 }
 
 void plc_forget_image_rules(const image_typ* image) {
   rule_state& s = the_rule_state();
-  if (auto it = s.images.find(image); it != s.images.end()) {
-    plc_free_rule_pair_records(&it->second);
-    s.images.erase(it);
-  }
+  erase_owner_rules(s.images, image);
   s.image_families.erase(image);
 }
 
@@ -1380,19 +1381,13 @@ void keep_cluster_copy(const std::string& name) {
 
 void plc_forget_room_rules(const std::string& room) {
   rule_state& s = the_rule_state();
-  if (auto it = s.rooms.find(room); it != s.rooms.end()) {
-    plc_free_rule_pair_records(&it->second);
-    s.rooms.erase(it);
-  }
+  erase_owner_rules(s.rooms, room);
   free_room_classes(room);
 }
 
 void plc_forget_cluster_rules(const std::string& cluster) {
   rule_state& s = the_rule_state();
-  if (auto it = s.clusters.find(cluster); it != s.clusters.end()) {
-    plc_free_rule_pair_records(&it->second);
-    s.clusters.erase(it);
-  }
+  erase_owner_rules(s.clusters, cluster);
 }
 
 void plc_adopt_floor_plan_rules() {
