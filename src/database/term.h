@@ -777,6 +777,11 @@ bool turned_over_template_layers(const shape_typ* tmpl, int* lo, int* hi);
 void reset_flag4_layer_counts();
 shape_typ* term_edge_shape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int low, int high, term_typ* t);
 bool term_shape_covers(const shape_typ* chain, const term_typ* t);
+// Whether the point lies on the terminal's copper on the layer (any layer
+// for 0), as the routers measure it: inside or on the edge of the box of one
+// of its shapes.  A turned pad answers by the pieces it is cut into, a
+// circle by its box.  A terminal without shapes, or none, has no copper.
+bool point_on_term_copper(const term_typ* t, int32_t x, int32_t y, int layer);
 bool shape_layers_meet(const shape_typ* s, const shape_typ* chain);
 bool shape_chains_meet(const shape_typ* chain, const term_typ* t);
 

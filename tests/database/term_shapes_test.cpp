@@ -375,3 +375,64 @@ TEST(TermShapes, PadsTurnedInTheirImageStayTurnedOnMirroredParts) {
   }
   rotate_first_switch = false;
 }
+
+// A point is on a terminal's copper when a piece of one of its pads holds
+// it on the layer asked (any for 0), edges included.  A pad's box is not its
+// copper: the notch of a polygon pad cut into pieces and the corners beside
+// a turned lead stay off it, as does everything of a terminal without pads.
+TEST(TermShapes, APointIsOnATerminalsCopperWhereOneOfItsPiecesHoldsIt) {
+  fine_lead_pad lead("fine_point");
+  design_builder& b = lead.b;
+  net_typ* n = b.net("p");
+  padstack_typ* rect = b.padstack("rect", 0, {{1, 1}});
+  rect->shapes->set(-100, -50, 100, 50);
+  rect->shapes->setXYsize(200, 100);
+  padstack_typ* round = b.padstack("round", 0, {{1, 2}});
+  round->shapes->setShapeKind(CIRCLE);
+  round->shapes->diameter = 400;
+  round->shapes->set(-200, -200, 200, 200);
+  // An L of two pieces, as a polygon pad is cut: its notch is the upper right.
+  padstack_typ* ell = b.padstack("ell", 0, {{1, 1}, {1, 1}});
+  ell->shapes->set(-200, -200, 200, 0);
+  ell->shapes->next->set(-200, 0, 0, 200);
+  term_typ* r = b.via(n, 1000, 1000, rect);
+  term_typ* c = b.via(n, 3000, 1000, round);
+  term_typ* l = b.via(n, 1000, 3000, ell);
+  term_typ* bare = b.via(n, 3000, 3000, b.padstack("bare", 5, {{0, 0}}));
+  term_typ* turned = lead.t;
+  turned->buildShapes(5000, 5000, 45.0, lead.fine, false, 0, nullptr, false);
+  const struct {
+    const char* what;
+    const term_typ* t;
+    int32_t x, y;
+    int layer;
+    bool on;
+  } rows[] = {
+      {"rect: middle", r, 1000, 1000, 1, true},
+      {"rect: corner", r, 1100, 1050, 1, true},
+      {"rect: on its top edge", r, 1000, 1050, 1, true},
+      {"rect: a unit right of its corner", r, 1101, 1050, 1, false},
+      {"rect: a unit above its top edge", r, 1000, 1051, 1, false},
+      {"rect: on a layer it is not on", r, 1000, 1000, 2, false},
+      {"rect: on any layer", r, 1000, 1000, 0, true},
+      {"circle: centre on its second layer", c, 3000, 1000, 2, true},
+      {"circle: on its rim", c, 3200, 1000, 1, true},
+      {"circle: a unit past its rim", c, 3201, 1000, 1, false},
+      {"circle: above its layers", c, 3000, 1000, 3, false},
+      {"polygon: in its upper arm", l, 900, 3100, 1, true},
+      {"polygon: on the arm's edge at the notch", l, 1000, 3100, 1, true},
+      {"polygon: a unit into the notch", l, 1001, 3100, 1, false},
+      {"polygon: in the notch", l, 1100, 3100, 0, false},
+      {"turned: the pin", turned, 5000, 5000, 1, true},
+      {"turned: along the lead", turned, 5300, 5300, 1, true},
+      {"turned: inside its box, off the lead", turned, 5550, 4450, 1, false},
+      {"turned: on a layer it is not on", turned, 5000, 5000, 2, false},
+      {"no pads: its own point", bare, 3000, 3000, 0, false},
+      {"no terminal", nullptr, 0, 0, 0, false},
+  };
+  ASSERT_NE(r->shape, nullptr);
+  ASSERT_NE(c->shape, nullptr);
+  ASSERT_EQ(bare->shape, nullptr);
+  for (const auto& row : rows) EXPECT_EQ(point_on_term_copper(row.t, row.x, row.y, row.layer), row.on) << row.what;
+  release_owned_shape(turned, false);
+}

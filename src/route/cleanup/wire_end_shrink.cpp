@@ -117,9 +117,7 @@ bool pad_holds(const shape_typ* pad, int layer, int32_t x, int32_t y) {
 // without copper is met at its own location.
 bool point_on_terminal(const term_typ* t, int layer, int32_t x, int32_t y) {
   if (!t->shape) return x == t->x && y == t->y && t->zlo <= layer && layer <= t->zhi;
-  for (const shape_typ* p = t->shape; p; p = p->next)
-    if (pad_holds(p, layer, x, y)) return true;
-  return false;
+  return point_on_term_copper(t, x, y, layer);
 }
 
 // Which end of the shape lies on the terminal: 1 its first point, 2 its

@@ -672,14 +672,6 @@ bool refind_replaced(conflict_item* item, const ptrset& destroyed) {
   return false;
 }
 
-// Whether the point lies on copper of the terminal on the layer: inside one
-// of its pieces, which stand inside the pad's outline.
-bool on_terminal_copper(const term_typ* t, int32_t x, int32_t y, int layer) {
-  for (const shape_typ* s = t->shape; s; s = s->next)
-    if (holds_layer(s, layer) && x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi) return true;
-  return false;
-}
-
 // Whether a wire segment is clear of every shape of the terminal on the
 // layer, measured as the pass measures (a wire's copper inside its own pad
 // counts against the pads beside it).
@@ -714,7 +706,7 @@ bool draw_end_back_in_own_pad(const conflict_item& c) {
     if (!own || !own->isPinOrSmd() || own->net() != w->net()) continue;
     const int32_t ex = first ? seg->xpt : seg->xsize, ey = first ? seg->ypt : seg->ysize;
     const int32_t fx = first ? seg->xsize : seg->xpt, fy = first ? seg->ysize : seg->ypt;
-    if (!on_terminal_copper(own, ex, ey, layer)) continue;
+    if (!point_on_term_copper(own, ex, ey, layer)) continue;
     // Back along the segment towards its fixed end, a unit of either axis
     // per step (a diagonal moves both).
     const int64_t sx = (fx > ex) - (fx < ex), sy = (fy > ey) - (fy < ey);
@@ -741,7 +733,7 @@ bool draw_end_back_in_own_pad(const conflict_item& c) {
       (segment_clear_of(&probe, other, layer) ? hi : lo) = mid;
     }
     const auto nx = static_cast<int32_t>(ex + sx * hi), ny = static_cast<int32_t>(ey + sy * hi);
-    if (!on_terminal_copper(own, nx, ny, layer)) continue;
+    if (!point_on_term_copper(own, nx, ny, layer)) continue;
     irtu_UnzoneShape(seg);
     if (first) irtu_ModifyWireShape(seg, nx, ny, seg->xsize, seg->ysize, dir);
     else irtu_ModifyWireShape(seg, seg->xpt, seg->ypt, nx, ny, dir);

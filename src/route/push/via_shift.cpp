@@ -41,12 +41,6 @@ std::vector<wire_typ*> via_shift_wires_at(term_typ* via) {
   return out;
 }
 
-bool point_in_term_boxes(const term_typ* t, int32_t x, int32_t y) {
-  for (const shape_typ* s = t ? t->shape : nullptr; s; s = s->next)
-    if (x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi) return true;
-  return false;
-}
-
 // The segment that carries the wire from the via's new place to the end
 // it had at the old place.
 bool connect_moved_end(wire_typ* w, const term_typ* via, int32_t ox, int32_t oy) {
@@ -72,7 +66,9 @@ void follow_with_stub(wire_typ* w, term_typ* via, int32_t dx, int32_t dy, bool k
   shape_typ* s = w->shape;
   const term_typ* other = w->from == via ? w->to : w->from;
   const bool zoned = s->zoned();
-  if (keep_ends || point_in_term_boxes(other, via->x, via->y)) {
+  // The other end's copper counts on any layer, not only the stub's: the via
+  // standing on it reaches it through its own.
+  if (keep_ends || point_on_term_copper(other, via->x, via->y, 0)) {
     if (zoned) irtu_UnzoneShape(s);
     irtu_ModifyWireShape(s, s->xpt + dx, s->ypt + dy, s->xsize + dx, s->ysize + dy, s->dir());
     if (zoned) irtu_ZoneAddShape(s);
