@@ -1444,6 +1444,11 @@ int plc_read_selected_place_rule(const std::vector<place_typ*>& components) {
   clear_masks();
   place_rule_pair scratch;
   const int result = read_owner_rule(scratch);
+  // The template passes on every byte a statement gave it.  allow_orient
+  // marks no mask (a merged rule keeps its own orientations), yet the
+  // orientations it gives the template are given all the same.
+  for (int side = 0; side < 2 && result == 0; ++side)
+    if (scratch.side[side] && scratch.side[side]->orient) mask(side).orient = 1;
   if (result == 0)
     for (place_typ* c : components) copy_masked(scratch, the_rule_state().components[c]);
   plc_free_rule_pair_records(&scratch);
