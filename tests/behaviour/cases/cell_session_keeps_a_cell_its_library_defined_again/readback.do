@@ -1,0 +1,2 @@
+report component U1 u1.rpt
+write session again.ses
