@@ -20,6 +20,7 @@
 #include "output/padstack_files.h"
 #include "output/wires_writer.h"
 #include "reader/library_section.h"
+#include "reader/placement_model_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/strings.h"
 #include "runtime/units.h"
@@ -82,9 +83,15 @@ void write_pcb_image(file_writer& w, const image_typ* image) {
   if (image->side_kind == 1) w.put("   (side front)\n");
   else if (image->side_kind == 2) w.put("   (side back)\n");
   put_shape_entries(w, image->outline, "   ", "outline");
+  const std::string rule = placement_hooks::image_place_rule_text(image, master_unit_name());
+  if (!rule.empty()) w.put("   (place_rule %s)\n", rule.c_str());
   for (const term_typ* p = image->pins; p && !w.failed; p = p->next_in_list) write_image_pin_line(w, p, "   ");
-  for (const term_typ* k = image->keepouts; k && !w.failed; k = k->next_in_list)
-    put_shape_entries(w, k->shape, "   ", nullptr);
+  // A keepout's place rule stays with it: read back without it, the parts
+  // round the image's components would be spaced by the design's rules.
+  for (const term_typ* k = image->keepouts; k && !w.failed; k = k->next_in_list) {
+    const std::string kept = placement_hooks::keepout_place_rule_text(k->pnet, master_unit_name());
+    put_shape_entries(w, k->shape, "   ", nullptr, kept.empty() ? nullptr : (" (place_rule " + kept + ")").c_str());
+  }
   for (const term_typ* c = image->conductors; c && !w.failed; c = c->next_in_list)
     put_shape_entries(w, c->shape, "   ", "conductor", conductor_entries(c));
   w.put("  )\n");
@@ -173,6 +180,9 @@ void write_device_image(file_writer& w, const image_typ* image) {
     else w.put("(rect invalid_shape)");
     w.put(")\n");
   }
+  // The image's own unit: its body's lengths are read in it.
+  const std::string rule = placement_hooks::image_place_rule_text(image, "um");
+  if (!rule.empty()) w.put("      (place_rule %s)\n", rule.c_str());
   for (const term_typ* p = image->pins; p && !w.failed; p = p->next_in_list) {
     w.put("      (spin %s\n", design_name_text(p->pname).c_str());
     if (text_property(p->properties(), "serial_node")) w.put("         (property (serial_node true))\n");
@@ -191,12 +201,16 @@ void write_device_image(file_writer& w, const image_typ* image) {
     }
     w.put("      )\n");
   }
-  for (const term_typ* k = image->keepouts; k && !w.failed; k = k->next_in_list)
+  for (const term_typ* k = image->keepouts; k && !w.failed; k = k->next_in_list) {
+    // Lengths in the image's own unit, which its body is read in.
+    const std::string kept = placement_hooks::keepout_place_rule_text(k->pnet, "um");
     for (const shape_typ* s = k->shape; s; s = s->next) {
       w.put("      (%s ", keepout_keyword(s));
       put_box(w, layer_text(s), s->xlo, s->ylo, s->xhi, s->yhi);
+      if (!kept.empty()) w.put(" (place_rule %s)", kept.c_str());
       w.put(")\n");
     }
+  }
   for (const term_typ* c = image->conductors; c && !w.failed; c = c->next_in_list)
     for (const shape_typ* s = c->shape; s; s = s->next) {
       w.put("      (conductor ");

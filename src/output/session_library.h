@@ -1,7 +1,8 @@
 // The session's library of the images a run loaded after its design (from
-// a part library, for components it defined): the base design lacks them,
-// so a session read back over it needs their definitions to make those
-// components again.
+// a part library, for components it defined) or defined again over the
+// design's own (a session's library): the base design lacks them or holds
+// others, so a session read back over it needs their definitions to make
+// those components again.
 #pragma once
 
 #include <cstdio>
@@ -10,8 +11,8 @@ struct file_writer;
 struct shape_typ;
 struct term_typ;
 
-// " (library ...)" with every image loaded after the design that a component
-// uses, in image-list order, and in a PCB design the padstacks of their pins
+// " (library ...)" with every image loaded after the design, or defined
+// again over the design's own, that a component uses, in image-list order, and in a PCB design the padstacks of their pins
 // that were loaded after the design too.  Nothing when there is no such
 // image.  0, or 1 when a write failed.
 int write_session_image_library(FILE* f);

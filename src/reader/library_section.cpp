@@ -715,7 +715,10 @@ int read_image(image_typ* given, bool* ic_only) {
   } else if (!design_loading) {
     prepare_image_pins(image);
   }
-  if (!design_loading) image->state |= image_state::kDefinedAfterLoad;
+  // A definition over one the loaded library already held (a session's
+  // library changing a base design's image) is what a session written again
+  // must carry, or its read-back takes the base design's image back.
+  if (!design_loading || rebuild) image->state |= image_state::kDefinedAfterLoad;
   image->state |= image_state::kDefined;
   if (rebuild) placement_hooks::rebuild_image_components(image);
   return 0;

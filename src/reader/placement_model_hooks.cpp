@@ -110,6 +110,16 @@ void forget_keepout_rules(const net_typ* keepout) {
   if (placement_model().forget_keepout_rules) placement_model().forget_keepout_rules(keepout);
 }
 
+std::string keepout_place_rule_text(const net_typ* keepout, const char* unit) {
+  if (!placement_model().keepout_place_rule_text) return {};
+  return placement_model().keepout_place_rule_text(keepout, unit);
+}
+
+std::string image_place_rule_text(const image_typ* image, const char* unit) {
+  if (!placement_model().image_place_rule_text) return {};
+  return placement_model().image_place_rule_text(image, unit);
+}
+
 int read_keepout_place_rule(const net_typ* keepout) {
   if (!placement_model().read_keepout_place_rule) return skip_unread_list("Keepout entry", "place_rule");
   return placement_model().read_keepout_place_rule(keepout);

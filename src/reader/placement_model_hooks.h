@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct image_typ;
 struct layer_typ;
@@ -55,6 +56,12 @@ struct placement_model_hooks {
   // A keepout net the reader frees (an image's keepout whose definition is
   // read again): the model forgets the rule kept by it.
   void (*forget_keepout_rules)(const net_typ* keepout) = nullptr;
+  // The (place_rule ...) clause a keepout was read with, its lengths in the
+  // unit named; empty when it has none.
+  std::string (*keepout_place_rule_text)(const net_typ* keepout, const char* unit) = nullptr;
+  // The statements of an image's place rule, as (place_rule ...) holds
+  // them, lengths in the unit named; empty when it has none.
+  std::string (*image_place_rule_text)(const image_typ* image, const char* unit) = nullptr;
   // An image's (property ...) after its keyword: its placement properties
   // and user properties; 0 or 1.
   int (*read_image_property)(image_typ* image) = nullptr;
@@ -140,6 +147,8 @@ int read_layer_place_rule(layer_typ* layer);
 int read_image_place_rule(image_typ* image);
 int read_keepout_place_rule(const net_typ* keepout);
 void forget_keepout_rules(const net_typ* keepout);
+std::string keepout_place_rule_text(const net_typ* keepout, const char* unit);
+std::string image_place_rule_text(const image_typ* image, const char* unit);
 int read_image_property(image_typ* image);
 int read_image_outline(image_typ* image);
 void inherit_image_properties(place_typ* component);

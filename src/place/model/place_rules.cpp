@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "database/component.h"
@@ -28,6 +30,7 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "runtime/units.h"
 #include "runtime/wildcard.h"
 #include "runtime/work_files.h"
 
@@ -1243,6 +1246,119 @@ int plc_read_image_place_rule(image_typ* image) { return read_owner_rule(the_rul
 
 int plc_read_component_place_rule(place_typ* component) { return read_owner_rule(the_rule_state().components[component]); }
 
+namespace {
+
+std::string length_text(int32_t length, const char* unit) {
+  push_unit(unit);
+  const double v = to_user_units(length);
+  pop_unit();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
+
+// The side item of a statement for the sides it holds (bit 0 front, bit 1
+// back); nothing for both.
+std::string side_item(int sides) { return sides == 3 ? "" : sides == 1 ? " (side front)" : " (side back)"; }
+
+// The spacing statements of one record, given for the sides listed: the
+// value most cells hold for all nine when every cell is given, then the
+// cells that differ by their types.
+void put_spacings(std::string& out, const place_rule_typ& r, int sides, const char* unit) {
+  static const char* const kTypes[] = {"PIN", "SMD", "AREA"};
+  bool all_given = true;
+  int32_t common = -1;
+  int most = 0;
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      all_given = all_given && r.spacing[a][b] >= 0;
+      int n = 0;
+      for (int c = 0; c < 3; ++c)
+        for (int d = 0; d < 3; ++d) n += r.spacing[c][d] == r.spacing[a][b];
+      if (n > most) most = n, common = r.spacing[a][b];
+    }
+  if (all_given) out += "(spacing " + length_text(common, unit) + side_item(sides) + ")";
+  for (int a = 0; a < 3; ++a)
+    for (int b = a; b < 3; ++b)
+      if (r.spacing[a][b] >= 0 && !(all_given && r.spacing[a][b] == common))
+        out += "(spacing " + length_text(r.spacing[a][b], unit) + " (type " + kTypes[a] + "_" + kTypes[b] + ")" +
+               side_item(sides) + ")";
+}
+
+bool same_spacings(const place_rule_typ& a, const place_rule_typ& b) {
+  return std::memcmp(a.spacing, b.spacing, sizeof a.spacing) == 0;
+}
+
+// allow_orient names that give the byte back, whatever rotate_first says.
+std::string allow_orient_names(uint8_t bits) {
+  if (bits == 0xff) return "all";
+  const bool rf = rotate_first_switch;
+  const std::pair<uint8_t, const char*> names[] = {{0x01, "0"},   {0x02, "90"},  {0x04, "180"},
+                                                   {0x08, "270"}, {0x10, "0X"},  {0x20, rf ? "90X" : "270X"},
+                                                   {0x40, "180X"}, {0x80, rf ? "270X" : "90X"}};
+  std::string out;
+  for (const auto& [bit, name] : names)
+    if (bits & bit) out += (out.empty() ? "" : " ") + std::string(name);
+  return out;
+}
+
+// permit_orient words for one side's byte; empty when none say it (an
+// orientation by mirroring, or angles with an axis).
+std::string permit_orient_words(uint8_t bits) {
+  const uint8_t angles = bits & 0x0f, axes = bits & (orient_bits::kHorizontal | orient_bits::kVertical);
+  if ((bits & 0x30) || (angles && axes)) return {};
+  std::string out;
+  const std::pair<uint8_t, const char*> words[] = {
+      {0x01, "0"}, {0x02, "90"}, {0x04, "180"}, {0x08, "270"}, {orient_bits::kHorizontal, "horizontal"},
+      {orient_bits::kVertical, "vertical"}};
+  for (const auto& [bit, word] : words)
+    if (bits & bit) out += (out.empty() ? "" : " ") + std::string(word);
+  return out;
+}
+
+}  // namespace
+
+std::string plc_place_rule_statements(const place_rule_pair& pair, const char* unit) {
+  const place_rule_typ* const f = pair.side[0];
+  const place_rule_typ* const b = pair.side[1];
+  std::string out;
+  if (f && b && same_spacings(*f, *b)) {
+    put_spacings(out, *f, 3, unit);
+  } else {
+    if (f) put_spacings(out, *f, 1, unit);
+    if (b) put_spacings(out, *b, 2, unit);
+  }
+  // allow_orient gives both sides one byte; sides that differ take
+  // permit_orient, side by side.
+  const uint8_t fo = f ? f->orient : 0, bo = b ? b->orient : 0;
+  if (fo && fo == bo) {
+    out += "(allow_orient " + allow_orient_names(fo) + ")";
+  } else {
+    for (int side = 0; side < 2; ++side) {
+      const uint8_t o = side ? bo : fo;
+      const std::string words = o ? permit_orient_words(o) : std::string();
+      if (!words.empty()) out += "(permit_orient " + words + side_item(side ? 2 : 1) + ")";
+    }
+  }
+  if (!is_ic_mode()) {
+    // permit_side lists the sides allowed and forbids the other.
+    const uint8_t fs = f ? f->permit_side : 0, bs = b ? b->permit_side : 0;
+    if (fs == 2 && bs == 2) out += "(permit_side both)";
+    else if (fs == 2 && bs == 1) out += "(permit_side front)";
+    else if (fs == 1 && bs == 2) out += "(permit_side back)";
+    const uint8_t fp = f ? f->opposite : 7, bp = b ? b->opposite : 7;
+    const uint8_t off = static_cast<uint8_t>(~(fp & bp) & 7);
+    if (off) {
+      out += "(opposite_side off (type";
+      if (off & opposite_bits::kLargeLarge) out += " large_large";
+      if (off & opposite_bits::kLargeSmall) out += " large_small";
+      if (off & opposite_bits::kSmallSmall) out += " small_small";
+      out += "))";
+    }
+  }
+  return out;
+}
+
 int plc_read_keepout_place_rule(const net_typ* keepout) {
   // The clause is kept as written too: the keepout's writers give it back.
   std::string text;
@@ -1444,6 +1560,11 @@ int plc_read_selected_place_rule(const std::vector<place_typ*>& components) {
   clear_masks();
   place_rule_pair scratch;
   const int result = read_owner_rule(scratch);
+  // The template passes on every byte a statement gave it.  allow_orient
+  // marks no mask (a merged rule keeps its own orientations), yet the
+  // orientations it gives the template are given all the same.
+  for (int side = 0; side < 2 && result == 0; ++side)
+    if (scratch.side[side] && scratch.side[side]->orient) mask(side).orient = 1;
   if (result == 0)
     for (place_typ* c : components) copy_masked(scratch, the_rule_state().components[c]);
   plc_free_rule_pair_records(&scratch);

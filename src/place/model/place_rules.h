@@ -123,6 +123,11 @@ int plc_read_pcb_place_rule();
 int plc_read_layer_place_rule(layer_typ* layer);
 int plc_read_image_place_rule(image_typ* image);
 int plc_read_component_place_rule(place_typ* component);
+// The statements of a (place_rule ...) that the reader turns back into the
+// pair, lengths in the unit named; empty when the pair gives nothing.  What
+// no statement can say is left out: orientations that differ by side and
+// hold a mirrored one or mix angles with an axis, and both sides refused.
+std::string plc_place_rule_statements(const place_rule_pair& pair, const char* unit);
 // A keepout's clause is kept as it was written, for the keepout's writers.
 int plc_read_keepout_place_rule(const net_typ* keepout);
 struct kept_place_rule;

@@ -74,6 +74,14 @@ void install_placement_model_hooks() {
   h.read_image_place_rule = plc_read_image_place_rule;
   h.read_keepout_place_rule = plc_read_keepout_place_rule;
   h.forget_keepout_rules = plc_forget_keepout_rules;
+  h.keepout_place_rule_text = [](const net_typ* keepout, const char* unit) -> std::string {
+    const kept_place_rule* r = plc_keepout_rule_text(keepout);
+    return r ? rule_text_in_unit(*r, unit) : std::string();
+  };
+  h.image_place_rule_text = [](const image_typ* image, const char* unit) -> std::string {
+    const place_rule_pair* p = plc_image_rules(image);
+    return p ? plc_place_rule_statements(*p, unit) : std::string();
+  };
   h.read_image_property = plc_read_image_property;
   h.read_image_outline = plc_read_image_outline;
   h.inherit_image_properties = plc_inherit_image_properties;

@@ -287,3 +287,64 @@ TEST(place_rules, OwnerRulesLeaveWithTheirRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+place_rule_pair written_back;
+
+int read_into_written_back() { return plc_read_place_rule(&written_back); }
+
+bool same_record(const place_rule_typ* a, const place_rule_typ* b) {
+  if (!a || !b) return a == b;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (a->spacing[i][j] != b->spacing[i][j]) return false;
+  return a->orient == b->orient && a->permit_side == b->permit_side && a->opposite == b->opposite;
+}
+
+// A rule written as statements reads back into the records it came from,
+// in another unit too and whichever way rotate_first names the mirrored
+// quarter turns.
+TEST(place_rules, StatementsWrittenFromARuleReadBackIntoIt) {
+  const bool saved_rotate_first = rotate_first_switch;
+  struct written_case {
+    const char* statements;
+    bool rotate_first;
+    const char* unit;
+  };
+  const written_case cases[] = {
+      {"(spacing 10)", true, "mil"},
+      {"(spacing 10) (spacing 4 (type smd_area) (side back))", true, "mil"},
+      {"(spacing 10 (type pin_smd)) (spacing 3 (type area_area) (side front))", true, "inch"},
+      {"(spacing 7.5 (side back))", true, "um"},
+      {"(allow_orient 0 90X 180X)", true, "mil"},
+      {"(allow_orient 0 90X 180X)", false, "mil"},
+      {"(allow_orient)", true, "mil"},
+      {"(permit_orient 0 180 (side front)) (permit_orient vertical (side back))", true, "mil"},
+      {"(permit_side back)", true, "mil"},
+      {"(permit_side both)", true, "mil"},
+      {"(opposite_side off (type large_small small_small))", true, "mil"},
+  };
+  for (const written_case& c : cases) {
+    SCOPED_TRACE(std::string(c.statements) + " in " + c.unit);
+    rotate_first_switch = c.rotate_first;
+    plc_free_rule_pair_records(&target);
+    plc_free_rule_pair_records(&written_back);
+    ASSERT_EQ(run_after_command_word((std::string("rule ") + c.statements).c_str(), read_into_target), 0);
+    const std::string text = plc_place_rule_statements(target, c.unit);
+    SCOPED_TRACE(text);
+    push_unit(c.unit);
+    const int result = run_after_command_word(("rule " + text).c_str(), read_into_written_back);
+    pop_unit();
+    ASSERT_EQ(result, 0);
+    for (int side = 0; side < 2; ++side)
+      EXPECT_TRUE(same_record(target.side[side], written_back.side[side])) << "side " << side;
+  }
+  // Nothing given, nothing written.
+  plc_free_rule_pair_records(&target);
+  EXPECT_EQ(plc_place_rule_statements(target, "mil"), "");
+  plc_free_rule_pair_records(&written_back);
+  rotate_first_switch = saved_rotate_first;
+}
+
+}  // namespace
