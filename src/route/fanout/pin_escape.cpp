@@ -30,6 +30,7 @@
 #include "route/fanout/escape_window.h"
 #include "route/fanout/existing_escapes.h"
 #include "route/fanout/fanout_rule.h"
+#include "route/fanout/hug_path.h"
 #include "route/fanout/marking_state.h"
 #include "route/fanout/maze_marking.h"
 #include "route/fanout/pin_vias.h"
@@ -731,6 +732,15 @@ std::vector<stub_fit_round_way> stub_fit_round_ways(const shape_typ* stub, int32
   return out;
 }
 
+// The hug request of a stub fit's sides: the lane on the stub's left is
+// the side that keeps the obstacle on the way's right.
+int first_hug_flags(int mode) {
+  const bool left = (mode & stub_fit::kHugSide1) != 0, right = (mode & stub_fit::kHugSide2) != 0;
+  if (left && !right) return hug_flag::kSide2First;
+  if (right && !left) return hug_flag::kSide1First;
+  return 0;
+}
+
 }  // namespace
 
 shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ& box, const box_typ* keepout,
@@ -760,6 +770,42 @@ shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ&
     met.push_back(b);
   }
   if (met.empty()) return nullptr;
+  // The hugger first: from the stub's end round what it meets, at the
+  // clearance, into the box.
+  {
+    const int flags = first_hug_flags(mode);
+    shape_typ* target = create_rect_shape(nullptr, OBJ_NONE, box.xlo, box.ylo, box.xhi, box.yhi, stub->zlo, stub->zhi);
+    target->next = nullptr;
+    // The hug leaves from outside the room of everything the plain ways
+    // met: the stub is cut back to the edge of the room it ends in.
+    int32_t hx = ex, hy = ey;
+    const int sx = ex > stub->xpt ? 1 : ex < stub->xpt ? -1 : 0, sy = ey > stub->ypt ? 1 : ey < stub->ypt ? -1 : 0;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const box_typ& b : met) {
+        const box_typ r = stub_fit_hug_room(b, stub->zlo, stub->diameter);
+        if (hx <= r.xlo || hx >= r.xhi || hy <= r.ylo || hy >= r.yhi) continue;
+        if (sx > 0) hx = r.xlo;
+        if (sx < 0) hx = r.xhi;
+        if (sy > 0) hy = r.ylo;
+        if (sy < 0) hy = r.yhi;
+        moved = sx != 0 || sy != 0;
+      }
+    }
+    const bool ahead = (int64_t{hx} - stub->xpt) * sx + (int64_t{hy} - stub->ypt) * sy > 0;
+    shape_typ* from = ahead ? create_path_shape(wire, OBJ_WIRE, stub->xpt, stub->ypt, hx, hy, stub->diameter,
+                                                stub->dir(), stub->zlo)
+                            : nullptr;
+    if (from) from->next = nullptr;
+    shape_typ* hugged = from ? hug_route(wire, from, target, nullptr, flags, hug_net) : nullptr;
+    if (from) delete_shape_chain(from, false);
+    delete_shape_chain(target, false);
+    std::vector<stub_fit_point> way;
+    for (const shape_typ* s = hugged; s; s = s->next) way.push_back({s->xsize, s->ysize});
+    if (hugged) delete_shape_chain(hugged, false);
+    if (!way.empty())
+      if (shape_typ* chain = stub_fit_way(wire, stub, hx, hy, way, keepout)) return chain;
+  }
   // Round what the plain ways met: each obstacle alone, then all of them
   // as one, the shorter way first unless a side is asked for first.
   if (met.size() > 1) {

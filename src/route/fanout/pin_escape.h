@@ -131,9 +131,10 @@ constexpr int kHug = kHugSide1 | kHugSide2;
 // another net's copper (the pair's fat terminals do not count) or runs into
 // the keep-out box.  With a hug side in the mode, where every such way
 // meets something the way goes round it at the clearance (the stub cut
-// back where it ran into the room the obstacle needs): across to a lane
-// beside it, along, and to the box; given a net to hug, only round that
-// net's copper (a member round its partner's pad), and where a plain way
-// met anything else there is no way.  The caller owns the chain.
+// back where it ran into the room the obstacle needs): first as a hug path
+// along the outlines of what it meets, on the side asked for, else across
+// to a lane beside it, along, and to the box; given a net to hug, only
+// round that net's copper (a member round its partner's pad), and where a
+// plain way met anything else there is no way.  The caller owns the chain.
 shape_typ* fit_stub_in_box(wire_typ* wire, const shape_typ* stub, const box_typ& box, const box_typ* keepout,
                            int mode, const net_typ* hug_net);
