@@ -50,6 +50,10 @@ struct keepout_cut_run {
   // Neighbours met while one component is cut, joined at its end.
   std::vector<place_typ*> neighbours;
   place_typ* current = nullptr;
+  // What retiled keepouts keep clear of, gathered once a run: a cut
+  // changes keepouts, never the copper on nets.
+  std::vector<struct retile_obstacle> obstacles;
+  bool obstacles_gathered = false;
 };
 
 keepout_cut_run& cut_state() {
@@ -619,6 +623,8 @@ void plc_clear_cut_marks() {
   r.marks.clear();
   r.neighbours.clear();
   r.current = nullptr;
+  r.obstacles.clear();
+  r.obstacles_gathered = false;
 }
 
 void plc_split_keepout(place_typ* c, bool as_neighbour) {
@@ -822,6 +828,88 @@ void cut_image_layer(const image_typ* image, const box_typ& cutter, int layer) {
   }
 }
 
+// Set at load when a cell spans most of the placement area with a keepout
+// piece as wide: cutting round each pin would chop such a keepout into many
+// thin slivers, and it is retiled round everything on a net instead.
+bool& big_keepout_flag() {
+  static bool big = false;
+  return big;
+}
+
+// A terminal shape on a net that a retiled keepout keeps clear of; a pin
+// (or a conductor taking wiring as one) by its own clearance too.
+struct retile_obstacle {
+  box_typ box;
+  int zlo = 0, zhi = 0;
+  int32_t own = 0;
+  bool pin_like = false;
+};
+
+const std::vector<retile_obstacle>& retile_obstacles() {
+  keepout_cut_run& r = cut_state();
+  std::vector<retile_obstacle>& out = r.obstacles;
+  if (r.obstacles_gathered) return out;
+  r.obstacles_gathered = true;
+  out.clear();
+  std::unordered_set<const term_typ*> seen;
+  auto add = [&](const term_typ* t) {
+    if (!pin_has_net(t) || !seen.insert(t).second) return;
+    const int node = t->node();
+    const bool pin_like = node == PIN || node == SMD || node == METAL || node == VIA;
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      if (s->isDeleted()) continue;
+      out.push_back({box_typ(s->xlo, s->ylo, s->xhi, s->yhi), s->zlo, s->zhi, pin_keepout_clearance(t), pin_like});
+    }
+  };
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    for (const term_typ* t = c->pins; t; t = t->next_in_list) add(t);
+    for (const term_typ* t = c->conductors; t; t = t->next_in_list) add(t);
+  }
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == VIA) add(t);
+  return out;
+}
+
+// Retiles one keepout: on each layer its shapes cover, the keepout is taken
+// back from every obstacle by the distance (the layer's clearance when none
+// is given), and what is left stays as rectangles of the keepout.
+void retile_keepout(term_typ* k, bool of_component, int32_t distance, const std::vector<retile_obstacle>& obstacles,
+                    bool zone_pieces) {
+  int lo = INT32_MAX, hi = 0;
+  for (const shape_typ* s = k->shape; s; s = s->next) {
+    lo = std::min<int>(lo, std::max<int>(s->zlo, 1));
+    hi = std::max<int>(hi, std::min<int>(s->zhi, cut_layer_count()));
+  }
+  for (int z = lo; z <= hi; ++z) {
+    const int32_t clearance = cut_layer_clearance(z);
+    if (clearance < 0) continue;
+    const int32_t v = distance > 0 ? distance : clearance;
+    for (const retile_obstacle& o : obstacles) {
+      if (o.zlo > z || z > o.zhi) continue;
+      box_typ whole;
+      if (!keepout_piece_box(k, whole)) return;
+      const int32_t g = o.pin_like ? std::max(v, o.own) : v;
+      const box_typ cutter(o.box.xlo - g, o.box.ylo - g, o.box.xhi + g, o.box.yhi + g);
+      if (cutter.meets(whole)) cut_hit_keepout(k, of_component, cutter, z, zone_pieces);
+    }
+  }
+}
+
+void retile_design_keepouts(int32_t distance, const std::vector<retile_obstacle>& obstacles) {
+  walk_cut_keepouts();
+  keepout_cut_run& r = cut_state();
+  for (net_typ* n = first_special_net(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (r.design_keepouts.count(t)) retile_keepout(t, false, distance, obstacles, true);
+}
+
+void retile_component_keepouts(place_typ* c, int32_t distance, const std::vector<retile_obstacle>& obstacles) {
+  keepout_cut_run& r = cut_state();
+  for (term_typ* t = c->keepouts; t; t = t->next_in_list)
+    if (!(r.marks[t] & kCutRefused)) retile_keepout(t, true, distance, obstacles, true);
+}
+
 }  // namespace
 
 int plc_cut_keepouts_on_layer(const box_typ& cutter, int layer, const term_typ* cutting, bool own_only,
@@ -856,7 +944,9 @@ void plc_cut_component_keepouts(place_typ* c, const keepout_cut_request& q, bool
   const bool plane_direction = q.direction == cut_direction::north || q.direction == cut_direction::south ||
                                q.direction == cut_direction::east || q.direction == cut_direction::west;
   const cut_subject subject = component_subject(c);
-  if (!q.distance_given && !q.clearance_rule && q.direction == cut_direction::none && q.layer_shift == 0) {
+  if (big_keepout_flag() && (q.distance_given || q.clearance_rule)) {
+    retile_component_keepouts(c, q.distance_given ? q.distance : 0, retile_obstacles());
+  } else if (!q.distance_given && !q.clearance_rule && q.direction == cut_direction::none && q.layer_shift == 0) {
     std::vector<placed_outline_shape> outline;
     const bool outline_mode = settings.cutting_to_comp_outline && component_outline_for_channels(c, subject, outline);
     cut_to_edge(subject, outline_mode, outline);
@@ -878,6 +968,8 @@ void plc_cut_keepouts(const keepout_cut_request& request) {
   if (q.distance_given && q.explicit_request && q.distance <= 0) return;
   if (q.scope == 1 && cut_any_image_selected()) q.scope = 2;
   plc_clear_cut_marks();
+  if (big_keepout_flag() && (q.distance_given || q.clearance_rule) && q.scope != 2 && q.layer_shift == 0)
+    retile_design_keepouts(q.distance_given ? q.distance : 0, retile_obstacles());
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (!c->pimage || (!c->keepouts && !c->pins) || !cut_in_scope(c, q.scope)) continue;
     if (q.at_load && c->rotation % 9000 != 0) continue;
@@ -888,8 +980,36 @@ void plc_cut_keepouts(const keepout_cut_request& request) {
 
 bool keepout_cutting_enabled() { return !startup.no_cutout && route_controls.cut_keepout; }
 
+bool plc_big_keepout_mode() { return big_keepout_flag(); }
+
+void plc_decide_big_keepouts() {
+  big_keepout_flag() = false;
+  const design_box extent = pcb_boundary_box();
+  if (design_component_count() < 50) return;
+  const int64_t wide = (int64_t{extent.xhi} - extent.xlo) / 4 * 3, tall = (int64_t{extent.yhi} - extent.ylo) / 4 * 3;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    box_typ b;
+    if (!c->keepouts || !component_box(c, b)) continue;
+    // The cell's body takes in its keepouts.
+    for (const term_typ* t = c->keepouts; t; t = t->next_in_list) {
+      box_typ k;
+      if (keepout_piece_box(t, k)) b.unite(k);
+    }
+    if (int64_t{b.xhi} - b.xlo < wide && int64_t{b.yhi} - b.ylo < tall) continue;
+    for (const term_typ* t = c->keepouts; t; t = t->next_in_list) {
+      box_typ k;
+      if (keepout_piece_box(t, k) && (int64_t{k.xhi} - k.xlo > wide || int64_t{k.yhi} - k.ylo > tall)) {
+        big_keepout_flag() = true;
+        return;
+      }
+    }
+  }
+}
+
 void plc_load_cut_setup() {
-  if (!is_ic_mode() || !keepout_cutting_enabled()) return;
+  if (!is_ic_mode()) return;
+  plc_decide_big_keepouts();
+  if (!keepout_cutting_enabled()) return;
   // Either start-up switch asks for the cut of the images instead.
   if (startup.cut_by_clearance || startup.cut_to_edge) return;
   keepout_cut_request q;
@@ -963,6 +1083,18 @@ void plc_cut_keepouts_chip(const keepout_cut_request& request) {
   if (q.distance <= 0 && !q.clearance_rule && q.direction == cut_direction::none) return;
   if (q.scope == 1 && cut_any_image_selected()) q.scope = 2;
   plc_clear_cut_marks();
+  if (big_keepout_flag() && (q.distance > 0 || q.clearance_rule) && q.scope != 2 && q.layer_shift == 0) {
+    const std::vector<retile_obstacle>& obstacles = retile_obstacles();
+    retile_design_keepouts(q.clearance_rule ? 0 : q.distance, obstacles);
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      if (!c->pimage) continue;
+      plc_split_keepout(c, false);
+      retile_component_keepouts(c, q.clearance_rule ? 0 : q.distance, obstacles);
+      plc_join_cut_keepouts(c);
+    }
+    finish_cut_run(true);
+    return;
+  }
   const bool directed = q.direction != cut_direction::none;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (!c->pimage || !cut_in_scope(c, q.scope)) continue;
