@@ -171,11 +171,17 @@ struct cut_subject {
   // An image's pins carry no nets yet: each stands for the net the pins of
   // its components will carry.
   bool every_pin_netted = false;
+  // The pins that stand in for an image's pins take its pins' exit
+  // directions.
+  bool image_frame = false;
   // Cuts the keepouts a cutter reaches on one layer; own_only keeps the
   // cut to the subject's own keepouts.
   std::function<void(const box_typ&, int, term_typ*, bool)> cut;
 
   bool netted(const term_typ* t) const { return every_pin_netted || pin_has_net(t); }
+  int exit_mask(const term_typ* t) const {
+    return image_frame ? image_pin_exit_direction_mask(t->imagePin()) : exit_direction_mask(t);
+  }
 };
 
 cut_subject component_subject(place_typ* c) {
@@ -299,7 +305,7 @@ std::vector<cut_pin_copy> cut_pin_copies(const cut_subject& subject, const box_t
     for (term_typ* t : subject.conductors)
       if (pin_like_conductor(t)) cutters.push_back(t);
   for (term_typ* p : cutters) {
-    const int mask = exit_direction_mask(p);
+    const int mask = subject.exit_mask(p);
     for (const shape_typ* s = p->shape; s; s = s->next) {
       if (!cuttable_cut_shape(s) || s->zlo == 0 || !touches_cut_layers(s, first, last)) continue;
       const box_typ b(s->xlo, s->ylo, s->xhi, s->yhi);
@@ -316,7 +322,7 @@ std::vector<cut_pin_copy> cut_pin_copies(const cut_subject& subject, const box_t
 
 bool any_pin_restricted(const cut_subject& subject) {
   for (const term_typ* p : subject.pins)
-    if (exit_mask_restricted(exit_direction_mask(p))) return true;
+    if (exit_mask_restricted(subject.exit_mask(p))) return true;
   return false;
 }
 
@@ -1025,6 +1031,7 @@ void plc_cut_image_keepouts(image_typ* image, bool by_clearance) {
   cut_subject subject;
   subject.keepouts = image->keepouts;
   subject.every_pin_netted = true;
+  subject.image_frame = true;
   for (term_typ* t = image->conductors; t; t = t->next_in_list) subject.conductors.push_back(t);
   subject.cut = [image](const box_typ& b, int z, term_typ*, bool) { cut_image_layer(image, b, z); };
   // The pins as they stand in the image's frame, built for this cut alone.
