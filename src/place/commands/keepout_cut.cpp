@@ -25,6 +25,8 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_command.h"
+#include "place/commands/place_ops.h"
+#include "place/model/place_model.h"
 #include "route/fanout/pin_arrays.h"
 #include "rules/program_settings.h"
 #include "rules/routing_controls.h"
@@ -990,7 +992,7 @@ bool plc_big_keepout_mode() { return big_keepout_flag(); }
 
 void plc_decide_big_keepouts() {
   big_keepout_flag() = false;
-  const design_box extent = pcb_boundary_box();
+  const design_box extent = plc_placement_area();
   if (design_component_count() < 50) return;
   const int64_t wide = (int64_t{extent.xhi} - extent.xlo) / 4 * 3, tall = (int64_t{extent.yhi} - extent.ylo) / 4 * 3;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
@@ -1015,6 +1017,9 @@ void plc_decide_big_keepouts() {
 void plc_load_cut_setup() {
   if (!is_ic_mode()) return;
   plc_decide_big_keepouts();
+  // Cells are picked where the cursor stands on them: their origins lie
+  // wherever the cell library put them.
+  plc_settings.pick_base = 1;
   if (!keepout_cutting_enabled()) return;
   // Either start-up switch asks for the cut of the images instead.
   if (startup.cut_by_clearance || startup.cut_to_edge) return;
