@@ -893,10 +893,11 @@ void retile_keepout(term_typ* k, bool of_component, int32_t distance, const std:
     const int32_t clearance = cut_layer_clearance(z);
     if (clearance < 0) continue;
     const int32_t v = distance > 0 ? distance : clearance;
+    // A cut only takes from the keepout: the box it had holds what is left.
+    box_typ whole;
+    if (!keepout_piece_box(k, whole)) return;
     for (const retile_obstacle& o : obstacles) {
       if (o.zlo > z || z > o.zhi) continue;
-      box_typ whole;
-      if (!keepout_piece_box(k, whole)) return;
       const int32_t g = o.pin_like ? std::max(v, o.own) : v;
       const box_typ cutter(o.box.xlo - g, o.box.ylo - g, o.box.xhi + g, o.box.yhi + g);
       if (cutter.meets(whole)) cut_hit_keepout(k, of_component, cutter, z, zone_pieces);
