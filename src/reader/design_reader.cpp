@@ -146,6 +146,7 @@ int finish_library_section() {
   finish_design_load();
   // The well checks need to know which layers hold diffusions and wells.
   find_diffusion_and_well_layers(nullptr, nullptr, nullptr, nullptr);
+  placement_hooks::cut_image_keepouts_at_load();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) build_component_keepouts(c);
   design_read_stage = 4;
   if (startup.image_sampler) design_read_stage = 5;

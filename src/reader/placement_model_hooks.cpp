@@ -181,6 +181,10 @@ void cut_keepouts_at_load() {
   if (placement_model().cut_keepouts_at_load) placement_model().cut_keepouts_at_load();
 }
 
+void cut_image_keepouts_at_load() {
+  if (placement_model().cut_image_keepouts_at_load) placement_model().cut_image_keepouts_at_load();
+}
+
 void cut_keepouts_after_placement() {
   if (placement_model().cut_keepouts_after_placement) placement_model().cut_keepouts_after_placement();
 }

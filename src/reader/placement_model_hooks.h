@@ -95,6 +95,9 @@ struct placement_model_hooks {
   // Once a design is read, and again after a placement file moved its
   // components: the keepouts of IC cells are cut open round their pins.
   void (*cut_keepouts_at_load)() = nullptr;
+  // Once the images are read, before the components take their keepouts:
+  // the images' own keepouts are cut when a start-up switch asks for it.
+  void (*cut_image_keepouts_at_load)() = nullptr;
   void (*cut_keepouts_after_placement)() = nullptr;
   // What a session writes of the model.
   bool (*same_name_nets_changed)() = nullptr;
@@ -164,6 +167,7 @@ bool instance_mode();
 bool eco_mode();
 void mark_placement_read();
 void cut_keepouts_at_load();
+void cut_image_keepouts_at_load();
 void cut_keepouts_after_placement();
 bool same_name_nets_changed();
 int write_session_parser(FILE* f);

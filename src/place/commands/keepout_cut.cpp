@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -24,6 +25,8 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_command.h"
+#include "place/commands/place_ops.h"
+#include "place/model/place_model.h"
 #include "route/fanout/pin_arrays.h"
 #include "rules/program_settings.h"
 #include "rules/routing_controls.h"
@@ -49,6 +52,10 @@ struct keepout_cut_run {
   // Neighbours met while one component is cut, joined at its end.
   std::vector<place_typ*> neighbours;
   place_typ* current = nullptr;
+  // What retiled keepouts keep clear of, gathered once a run: a cut
+  // changes keepouts, never the copper on nets.
+  std::vector<struct retile_obstacle> obstacles;
+  bool obstacles_gathered = false;
 };
 
 keepout_cut_run& cut_state() {
@@ -157,6 +164,39 @@ int32_t cut_layer_clearance(int layer) { return keepout_cut_clearance_of_layers(
 
 bool pin_has_net(const term_typ* t) { return t->net() != nullptr; }
 
+// What a cut works on: a component where it stands, or an image in its own
+// frame before any component takes its keepouts.
+struct cut_subject {
+  term_typ* keepouts = nullptr;
+  std::vector<term_typ*> pins;
+  std::vector<term_typ*> conductors;
+  // An image's pins carry no nets yet: each stands for the net the pins of
+  // its components will carry.
+  bool every_pin_netted = false;
+  // The pins that stand in for an image's pins take its pins' exit
+  // directions.
+  bool image_frame = false;
+  // Cuts the keepouts a cutter reaches on one layer; own_only keeps the
+  // cut to the subject's own keepouts.
+  std::function<void(const box_typ&, int, term_typ*, bool)> cut;
+
+  bool netted(const term_typ* t) const { return every_pin_netted || pin_has_net(t); }
+  int exit_mask(const term_typ* t) const {
+    return image_frame ? image_pin_exit_direction_mask(t->imagePin()) : exit_direction_mask(t);
+  }
+};
+
+cut_subject component_subject(place_typ* c) {
+  cut_subject s;
+  s.keepouts = c->keepouts;
+  for (term_typ* p = c->pins; p; p = p->next_in_list) s.pins.push_back(p);
+  for (term_typ* t = c->conductors; t; t = t->next_in_list) s.conductors.push_back(t);
+  s.cut = [](const box_typ& b, int z, term_typ* pin, bool own_only) {
+    plc_cut_keepouts_on_layer(b, z, pin, own_only, nullptr, nullptr);
+  };
+  return s;
+}
+
 // Cuts one keepout shape, which stays where it was in its chain as the
 // pieces the cutter leaves of it. True when it changed.
 bool cut_keepout_shape(shape_typ** link, const box_typ& cutter) {
@@ -195,7 +235,7 @@ cut_layer_range cutter_shape_layers(const shape_typ* s, int shift, bool with_edg
 
 // The image-type cutters of one pin: each cuttable shape on each layer of
 // its range, grown by the distance or the layer's clearance.
-void cut_with_pin(term_typ* pin, const keepout_cut_request& q) {
+void cut_with_pin(const cut_subject& subject, term_typ* pin, const keepout_cut_request& q) {
   for (const shape_typ* s = pin->shape; s; s = s->next) {
     if (!cuttable_cut_shape(s) || s->zlo == 0) continue;
     const cut_layer_range range = cutter_shape_layers(s, q.layer_shift, false);
@@ -206,7 +246,7 @@ void cut_with_pin(term_typ* pin, const keepout_cut_request& q) {
       if (clearance < 0) continue;
       int32_t v = q.distance_given && q.distance != 0 ? q.distance : clearance;
       v = std::max(v, pin_keepout_clearance(pin));
-      plc_cut_keepouts_on_layer(cutter_box(pin_box, v, q.direction, reach), z, pin, false, nullptr, nullptr);
+      subject.cut(cutter_box(pin_box, v, q.direction, reach), z, pin, false);
     }
   }
 }
@@ -257,16 +297,17 @@ bool pin_like_conductor(const term_typ* t) {
 }
 
 // With pin_like, the cell's pin-like conductors take part beside its pins.
-std::vector<cut_pin_copy> cut_pin_copies(place_typ* c, const box_typ& k, int first, int last, bool pin_like) {
+std::vector<cut_pin_copy> cut_pin_copies(const cut_subject& subject, const box_typ& k, int first, int last,
+                                         bool pin_like) {
   std::vector<cut_pin_copy> copies;
   std::vector<term_typ*> cutters;
-  for (term_typ* p = c->pins; p; p = p->next_in_list)
+  for (term_typ* p : subject.pins)
     if (p->node() == PIN || p->node() == SMD) cutters.push_back(p);
   if (pin_like)
-    for (term_typ* t = c->conductors; t; t = t->next_in_list)
+    for (term_typ* t : subject.conductors)
       if (pin_like_conductor(t)) cutters.push_back(t);
   for (term_typ* p : cutters) {
-    const int mask = exit_direction_mask(p);
+    const int mask = subject.exit_mask(p);
     for (const shape_typ* s = p->shape; s; s = s->next) {
       if (!cuttable_cut_shape(s) || s->zlo == 0 || !touches_cut_layers(s, first, last)) continue;
       const box_typ b(s->xlo, s->ylo, s->xhi, s->yhi);
@@ -275,15 +316,15 @@ std::vector<cut_pin_copy> cut_pin_copies(place_typ* c, const box_typ& k, int fir
         copies.push_back({p, s, b});
         continue;
       }
-      for (const box_typ& e : exit_copies(b, mask, pin_has_net(p), k)) copies.push_back({p, s, e, cut_quadrant::none, true});
+      for (const box_typ& e : exit_copies(b, mask, subject.netted(p), k)) copies.push_back({p, s, e, cut_quadrant::none, true});
     }
   }
   return copies;
 }
 
-bool any_pin_restricted(const place_typ* c) {
-  for (const term_typ* p = c->pins; p; p = p->next_in_list)
-    if (exit_mask_restricted(exit_direction_mask(p))) return true;
+bool any_pin_restricted(const cut_subject& subject) {
+  for (const term_typ* p : subject.pins)
+    if (exit_mask_restricted(subject.exit_mask(p))) return true;
   return false;
 }
 
@@ -309,14 +350,12 @@ struct placed_outline_shape {
 // an orthogonal line, bounding a cell that is no plain rectangle (whose
 // placement area takes two or more rectangles) and holding the component's
 // keepout pieces and conductors.
-bool component_outline_for_channels(const place_typ* c, std::vector<placed_outline_shape>& out) {
+using outline_place_fn = std::function<void(int32_t, int32_t, int32_t&, int32_t&)>;
+
+bool outline_for_channels(const image_typ* image, const outline_place_fn& place, const term_typ* keepouts,
+                          const std::vector<term_typ*>& conductors, std::vector<placed_outline_shape>& out) {
   out.clear();
-  const image_typ* image = c->images[c->side ? 1 : 0] ? c->images[c->side ? 1 : 0] : c->pimage;
   if (!image) return false;
-  const int mirror = placed_mirror(c->mirror, c->side);
-  auto place = [&](int32_t dx, int32_t dy, int32_t& x, int32_t& y) {
-    rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
-  };
   std::vector<int32_t> xs, ys;
   box_typ whole;
   for (const shape_typ* s = image->outline; s; s = s->next) {
@@ -351,11 +390,21 @@ bool component_outline_for_channels(const place_typ* c, std::vector<placed_outli
     box_typ b;
     return !keepout_piece_box(t, b) || (whole.contains(b.xlo, b.ylo) && whole.contains(b.xhi, b.yhi));
   };
-  for (const term_typ* t = c->keepouts; t; t = t->next_in_list)
+  for (const term_typ* t = keepouts; t; t = t->next_in_list)
     if (!inside(t)) return false;
-  for (const term_typ* t = c->conductors; t; t = t->next_in_list)
+  for (const term_typ* t : conductors)
     if (!inside(t)) return false;
   return true;
+}
+
+bool component_outline_for_channels(const place_typ* c, const cut_subject& subject,
+                                    std::vector<placed_outline_shape>& out) {
+  const image_typ* image = c->images[c->side ? 1 : 0] ? c->images[c->side ? 1 : 0] : c->pimage;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  auto place = [&](int32_t dx, int32_t dy, int32_t& x, int32_t& y) {
+    rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
+  };
+  return outline_for_channels(image, place, subject.keepouts, subject.conductors, out);
 }
 
 // The outline line a copy's channel runs to: the nearest line beside the
@@ -424,12 +473,10 @@ box_typ move_side_to_line(const box_typ& copy, cut_direction d, int32_t line) {
 // nearer edge of the group's box, clear of the channels of other nets. A
 // cell drawn with an outline of many edges has its channels run to the
 // nearest outline edge instead.
-void cut_to_edge(place_typ* c) {
-  std::vector<placed_outline_shape> outline;
-  const bool outline_mode = settings.cutting_to_comp_outline && component_outline_for_channels(c, outline);
+void cut_to_edge(const cut_subject& subject, bool outline_mode, const std::vector<placed_outline_shape>& outline) {
   keepout_cut_run& r = cut_state();
   std::vector<term_typ*> pieces;
-  for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+  for (term_typ* t = subject.keepouts; t; t = t->next_in_list) {
     r.marks[t] &= static_cast<uint8_t>(~(kCutGrouped | kCutVisited));
     if (t->shape && !(r.marks[t] & kCutRefused)) pieces.push_back(t);
   }
@@ -462,12 +509,12 @@ void cut_to_edge(place_typ* c) {
     const int lo = first == 0 ? 1 : first, hi = first == 0 ? cut_layer_count() : last;
     const int32_t grow = std::max(keepout_cut_clearance_of_layers(lo, hi), 0);
     k.set(k.xlo - grow, k.ylo - grow, k.xhi + grow, k.yhi + grow);
-    std::vector<cut_pin_copy> copies = cut_pin_copies(c, k, lo, hi, false);
+    std::vector<cut_pin_copy> copies = cut_pin_copies(subject, k, lo, hi, false);
     for (cut_pin_copy& p : copies) p.quadrant = copy_quadrant(p.box, k);
     const int32_t pitch = cut_channel_pitch(hi);
     const int32_t wire = hi >= 1 && hi <= cut_layer_count() ? std::max(layer_route(hi).min_width, 0) : 0;
     for (cut_pin_copy& p : copies) {
-      if (p.quadrant == cut_quadrant::none || p.stretched || !pin_has_net(p.pin)) continue;
+      if (p.quadrant == cut_quadrant::none || p.stretched || !subject.netted(p.pin)) continue;
       auto blocked = [&](const box_typ& channel) {
         for (const cut_pin_copy& o : copies)
           if (&o != &p && o.quadrant == p.quadrant && o.pin->net() != p.pin->net() && o.box.meets(channel))
@@ -490,15 +537,14 @@ void cut_to_edge(place_typ* c) {
       p.box = widen_channel(stretch_to_edge(p.box, k, d), d, wire + pitch);
     }
     for (const cut_pin_copy& p : copies) {
-      if (!pin_has_net(p.pin)) continue;
+      if (!subject.netted(p.pin)) continue;
       const cut_layer_range range = cutter_shape_layers(p.shape, 0, true);
       cut_reach reach;
       for (int z = range.first; z <= range.last; ++z) {
         const int32_t clearance = cut_layer_clearance(z);
         if (clearance < 0) continue;
         const int32_t v = std::max(clearance, pin_keepout_clearance(p.pin));
-        plc_cut_keepouts_on_layer(cutter_box(p.box, v, cut_direction::none, reach), z, p.pin, true, nullptr,
-                                  nullptr);
+        subject.cut(cutter_box(p.box, v, cut_direction::none, reach), z, p.pin, true);
       }
     }
   }
@@ -506,9 +552,9 @@ void cut_to_edge(place_typ* c) {
 
 // A directed cut in the plane: the pins met round each keepout piece cut
 // towards the direction.
-void cut_directed(place_typ* c, const keepout_cut_request& q) {
+void cut_directed(const cut_subject& subject, const keepout_cut_request& q) {
   keepout_cut_run& r = cut_state();
-  for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+  for (term_typ* t = subject.keepouts; t; t = t->next_in_list) {
     const shape_typ* first = t->shape;
     if (!first || !is_component_keepout_kind(first->objKind()) || (r.marks[t] & kCutRefused)) continue;
     box_typ k;
@@ -517,8 +563,8 @@ void cut_directed(place_typ* c, const keepout_cut_request& q) {
     int32_t g = std::max(q.distance_given ? q.distance : 0, keepout_cut_clearance_of_layers(lo, hi));
     if (q.direction != cut_direction::none) g = std::max(g, q.cut_length);
     k.set(k.xlo - g, k.ylo - g, k.xhi + g, k.yhi + g);
-    for (const cut_pin_copy& p : cut_pin_copies(c, k, lo, hi, q.distance_given || q.clearance_rule)) {
-      if (!pin_has_net(p.pin) || (q.direction != cut_direction::none && !p.pin->isSelected())) continue;
+    for (const cut_pin_copy& p : cut_pin_copies(subject, k, lo, hi, q.distance_given || q.clearance_rule)) {
+      if (!subject.netted(p.pin) || (q.direction != cut_direction::none && !p.pin->isSelected())) continue;
       const cut_layer_range range = cutter_shape_layers(p.shape, 0, false);
       cut_reach reach{std::max(q.cut_length, 0), std::max(q.cut_clearance, 0)};
       for (int z = range.first; z <= range.last; ++z) {
@@ -526,7 +572,7 @@ void cut_directed(place_typ* c, const keepout_cut_request& q) {
         if (clearance < 0) continue;
         int32_t v = q.distance_given && q.distance != 0 ? q.distance : clearance;
         v = std::max(v, pin_keepout_clearance(p.pin));
-        plc_cut_keepouts_on_layer(cutter_box(p.box, v, q.direction, reach), z, p.pin, false, nullptr, nullptr);
+        subject.cut(cutter_box(p.box, v, q.direction, reach), z, p.pin, false);
       }
     }
   }
@@ -540,6 +586,21 @@ void cut_through_layers(place_typ* c) {
     const int mask = exit_direction_mask(p);
     if (mask & exit_mask::kUp) plc_cut_terminal_keepouts(p, 0, true, cut_direction::none, 0, 0, -cut_layer_count());
     if (mask & exit_mask::kDown) plc_cut_terminal_keepouts(p, 0, true, cut_direction::none, 0, 0, cut_layer_count());
+  }
+}
+
+// Only the first slanted piece of a component or image may be cut: the cut
+// of a slanted piece leaves it in rectangles, which a second one would chop
+// up.
+void mark_split_pieces(term_typ* keepouts) {
+  keepout_cut_run& r = cut_state();
+  const bool slant = keepout_cut_settings().cut_slant_keepouts > 0;
+  int diagonals = 0;
+  for (term_typ* t = keepouts; t; t = t->next_in_list) {
+    r.marks[t] |= kCutSplit;
+    if (slant) continue;
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (slanted_path(s) && ++diagonals > 1) r.marks[t] |= kCutRefused;
   }
 }
 
@@ -570,6 +631,8 @@ void plc_clear_cut_marks() {
   r.marks.clear();
   r.neighbours.clear();
   r.current = nullptr;
+  r.obstacles.clear();
+  r.obstacles_gathered = false;
 }
 
 void plc_split_keepout(place_typ* c, bool as_neighbour) {
@@ -577,16 +640,7 @@ void plc_split_keepout(place_typ* c, bool as_neighbour) {
   if (!as_neighbour) r.current = nullptr;
   if (!c || !c->keepouts || (r.marks[c->keepouts] & kCutSplit)) return;
   walk_cut_keepouts();
-  // Only the first slanted piece of a component may be cut: the cut of a
-  // slanted piece leaves it in rectangles, which a second one would chop up.
-  const bool slant = keepout_cut_settings().cut_slant_keepouts > 0;
-  int diagonals = 0;
-  for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
-    r.marks[t] |= kCutSplit;
-    if (slant) continue;
-    for (const shape_typ* s = t->shape; s; s = s->next)
-      if (slanted_path(s) && ++diagonals > 1) r.marks[t] |= kCutRefused;
-  }
+  mark_split_pieces(c->keepouts);
   if (as_neighbour) r.neighbours.push_back(c);
   else r.current = c;
 }
@@ -663,7 +717,7 @@ shape_typ* flatten_polygon_keepout(term_typ* k) {
 
 // After a cut: the pieces stay when the cut changed them, and the border
 // goes; otherwise the border comes back as it was.
-void settle_polygon_keepout(term_typ* k, shape_typ* border, shape_typ* last, bool changed) {
+void settle_polygon_keepout(term_typ* k, shape_typ* border, shape_typ* last, bool changed, bool zone_pieces) {
   shape_typ* tail = last->next;
   shape_typ* pieces = k->shape;
   // The pieces run up to the first shape that followed the border.
@@ -680,8 +734,41 @@ void settle_polygon_keepout(term_typ* k, shape_typ* border, shape_typ* last, boo
   delete_shape_chain(border, true);
   for (shape_typ* s = k->shape; s != tail; s = s->next) {
     s->setKeepoutStart(s == k->shape);
-    if (zone_index_built() && !s->zoned()) zone_add_shape(s);
+    if (zone_pieces && zone_index_built() && !s->zoned()) zone_add_shape(s);
   }
+}
+
+// Cuts rectangle `cutter` out of the shapes of keepout `k` on `layer`;
+// zone_pieces puts what a polygon keepout leaves into the zone index. The
+// number of shapes cut.
+int cut_hit_keepout(term_typ* k, bool of_component, const box_typ& cutter, int layer, bool zone_pieces) {
+  keepout_cut_run& r = cut_state();
+  shape_typ* border = k->shape;
+  shape_typ* border_last = flatten_polygon_keepout(k);
+  int cut = 0;
+  for (shape_typ** link = &k->shape; *link;) {
+    shape_typ* s = *link;
+    const bool kind = of_component ? is_component_keepout_kind(s->objKind()) : is_cut_keepout_kind(s->objKind());
+    // A line without width bars nothing and is no area to cut (the
+    // design's boundary is one).
+    const bool line = s->isPath() && s->diameter <= 0;
+    const bool candidate = !s->isDeleted() && kind && !line && s->zlo <= layer && layer <= s->zhi &&
+                           cuttable_cut_shape(s) && box_typ(s->xlo, s->ylo, s->xhi, s->yhi).meets(cutter);
+    if (!candidate) {
+      link = &s->next;
+      continue;
+    }
+    shape_typ* after = s->next;
+    if (cut_keepout_shape(link, cutter)) {
+      ++cut;
+      r.marks[k] |= kCutDone;
+      while (*link != after) link = &(*link)->next;
+    } else {
+      link = &s->next;
+    }
+  }
+  if (border_last) settle_polygon_keepout(k, border, border_last, cut > 0, zone_pieces);
+  return cut;
 }
 
 // The layer cut for a cutter of component `own` (none: a design-level
@@ -732,35 +819,104 @@ int cut_layer_keepouts(const box_typ& cutter, int layer, const place_typ* own, b
     else consider(k, nullptr);
   }
   int cut = 0;
-  for (auto [k, of_component] : hit) {
-    shape_typ* border = k->shape;
-    shape_typ* border_last = flatten_polygon_keepout(k);
-    const int before = cut;
-    for (shape_typ** link = &k->shape; *link;) {
-      shape_typ* s = *link;
-      const bool kind = of_component ? is_component_keepout_kind(s->objKind()) : is_cut_keepout_kind(s->objKind());
-      // A line without width bars nothing and is no area to cut (the
-      // design's boundary is one).
-      const bool line = s->isPath() && s->diameter <= 0;
-      const bool candidate = !s->isDeleted() && kind && !line && s->zlo <= layer &&
-                             layer <= s->zhi && cuttable_cut_shape(s) &&
-                             box_typ(s->xlo, s->ylo, s->xhi, s->yhi).meets(cutter);
-      if (!candidate) {
-        link = &s->next;
-        continue;
-      }
-      shape_typ* after = s->next;
-      if (cut_keepout_shape(link, cutter)) {
-        ++cut;
-        r.marks[k] |= kCutDone;
-        while (*link != after) link = &(*link)->next;
-      } else {
-        link = &s->next;
-      }
-    }
-    if (border_last) settle_polygon_keepout(k, border, border_last, cut > before);
-  }
+  for (auto [k, of_component] : hit) cut += cut_hit_keepout(k, of_component, cutter, layer, true);
   return cut;
+}
+
+// The keepouts of an image's template that rectangle `cutter` meets on
+// `layer`, cut in the image's own frame. A template standing turned in its
+// image is left whole: the cutters stand unturned.
+void cut_image_layer(const image_typ* image, const box_typ& cutter, int layer) {
+  keepout_cut_run& r = cut_state();
+  for (term_typ* k = image->keepouts; k; k = k->next_in_list) {
+    if (k->rotation() != 0.0 || (r.marks[k] & kCutRefused)) continue;
+    box_typ b;
+    if (!keepout_piece_box(k, b) || !b.meets(cutter)) continue;
+    cut_hit_keepout(k, true, cutter, layer, false);
+  }
+}
+
+// Set at load when a cell spans most of the placement area with a keepout
+// piece as wide: cutting round each pin would chop such a keepout into many
+// thin slivers, and it is retiled round everything on a net instead.
+bool& big_keepout_flag() {
+  static bool big = false;
+  return big;
+}
+
+// A terminal shape on a net that a retiled keepout keeps clear of; a pin
+// (or a conductor taking wiring as one) by its own clearance too.
+struct retile_obstacle {
+  box_typ box;
+  int zlo = 0, zhi = 0;
+  int32_t own = 0;
+  bool pin_like = false;
+};
+
+const std::vector<retile_obstacle>& retile_obstacles() {
+  keepout_cut_run& r = cut_state();
+  std::vector<retile_obstacle>& out = r.obstacles;
+  if (r.obstacles_gathered) return out;
+  r.obstacles_gathered = true;
+  out.clear();
+  std::unordered_set<const term_typ*> seen;
+  auto add = [&](const term_typ* t) {
+    if (!pin_has_net(t) || !seen.insert(t).second) return;
+    const int node = t->node();
+    const bool pin_like = node == PIN || node == SMD || node == METAL || node == VIA;
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      if (s->isDeleted()) continue;
+      out.push_back({box_typ(s->xlo, s->ylo, s->xhi, s->yhi), s->zlo, s->zhi, pin_keepout_clearance(t), pin_like});
+    }
+  };
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    for (const term_typ* t = c->pins; t; t = t->next_in_list) add(t);
+    for (const term_typ* t = c->conductors; t; t = t->next_in_list) add(t);
+  }
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == VIA) add(t);
+  return out;
+}
+
+// Retiles one keepout: on each layer its shapes cover, the keepout is taken
+// back from every obstacle by the distance (the layer's clearance when none
+// is given), and what is left stays as rectangles of the keepout.
+void retile_keepout(term_typ* k, bool of_component, int32_t distance, const std::vector<retile_obstacle>& obstacles,
+                    bool zone_pieces) {
+  int lo = INT32_MAX, hi = 0;
+  for (const shape_typ* s = k->shape; s; s = s->next) {
+    lo = std::min<int>(lo, std::max<int>(s->zlo, 1));
+    hi = std::max<int>(hi, std::min<int>(s->zhi, cut_layer_count()));
+  }
+  for (int z = lo; z <= hi; ++z) {
+    const int32_t clearance = cut_layer_clearance(z);
+    if (clearance < 0) continue;
+    const int32_t v = distance > 0 ? distance : clearance;
+    // A cut only takes from the keepout: the box it had holds what is left.
+    box_typ whole;
+    if (!keepout_piece_box(k, whole)) return;
+    for (const retile_obstacle& o : obstacles) {
+      if (o.zlo > z || z > o.zhi) continue;
+      const int32_t g = o.pin_like ? std::max(v, o.own) : v;
+      const box_typ cutter(o.box.xlo - g, o.box.ylo - g, o.box.xhi + g, o.box.yhi + g);
+      if (cutter.meets(whole)) cut_hit_keepout(k, of_component, cutter, z, zone_pieces);
+    }
+  }
+}
+
+void retile_design_keepouts(int32_t distance, const std::vector<retile_obstacle>& obstacles) {
+  walk_cut_keepouts();
+  keepout_cut_run& r = cut_state();
+  for (net_typ* n = first_special_net(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (r.design_keepouts.count(t)) retile_keepout(t, false, distance, obstacles, true);
+}
+
+void retile_component_keepouts(place_typ* c, int32_t distance, const std::vector<retile_obstacle>& obstacles) {
+  keepout_cut_run& r = cut_state();
+  for (term_typ* t = c->keepouts; t; t = t->next_in_list)
+    if (!(r.marks[t] & kCutRefused)) retile_keepout(t, true, distance, obstacles, true);
 }
 
 }  // namespace
@@ -796,14 +952,19 @@ void plc_cut_component_keepouts(place_typ* c, const keepout_cut_request& q, bool
   plc_split_keepout(c, false);
   const bool plane_direction = q.direction == cut_direction::north || q.direction == cut_direction::south ||
                                q.direction == cut_direction::east || q.direction == cut_direction::west;
-  if (!q.distance_given && !q.clearance_rule && q.direction == cut_direction::none && q.layer_shift == 0) {
-    cut_to_edge(c);
-  } else if (plane_direction || any_pin_restricted(c)) {
-    cut_directed(c, q);
+  const cut_subject subject = component_subject(c);
+  if (big_keepout_flag() && (q.distance_given || q.clearance_rule)) {
+    retile_component_keepouts(c, q.distance_given ? q.distance : 0, retile_obstacles());
+  } else if (!q.distance_given && !q.clearance_rule && q.direction == cut_direction::none && q.layer_shift == 0) {
+    std::vector<placed_outline_shape> outline;
+    const bool outline_mode = settings.cutting_to_comp_outline && component_outline_for_channels(c, subject, outline);
+    cut_to_edge(subject, outline_mode, outline);
+  } else if (plane_direction || any_pin_restricted(subject)) {
+    cut_directed(subject, q);
   } else {
     const bool layer_direction = q.direction != cut_direction::none;
-    for (term_typ* p = c->pins; p; p = p->next_in_list)
-      if (pin_has_net(p) && (!layer_direction || p->isSelected())) cut_with_pin(p, q);
+    for (term_typ* p : subject.pins)
+      if (pin_has_net(p) && (!layer_direction || p->isSelected())) cut_with_pin(subject, p, q);
   }
   if (q.direction == cut_direction::none) cut_through_layers(c);
   plc_join_cut_keepouts(c);
@@ -816,6 +977,8 @@ void plc_cut_keepouts(const keepout_cut_request& request) {
   if (q.distance_given && q.explicit_request && q.distance <= 0) return;
   if (q.scope == 1 && cut_any_image_selected()) q.scope = 2;
   plc_clear_cut_marks();
+  if (big_keepout_flag() && (q.distance_given || q.clearance_rule) && q.scope != 2 && q.layer_shift == 0)
+    retile_design_keepouts(q.distance_given ? q.distance : 0, retile_obstacles());
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (!c->pimage || (!c->keepouts && !c->pins) || !cut_in_scope(c, q.scope)) continue;
     if (q.at_load && c->rotation % 9000 != 0) continue;
@@ -826,8 +989,39 @@ void plc_cut_keepouts(const keepout_cut_request& request) {
 
 bool keepout_cutting_enabled() { return !startup.no_cutout && route_controls.cut_keepout; }
 
+bool plc_big_keepout_mode() { return big_keepout_flag(); }
+
+void plc_decide_big_keepouts() {
+  big_keepout_flag() = false;
+  const design_box extent = plc_placement_area();
+  if (design_component_count() < 50) return;
+  const int64_t wide = (int64_t{extent.xhi} - extent.xlo) / 4 * 3, tall = (int64_t{extent.yhi} - extent.ylo) / 4 * 3;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    box_typ b;
+    if (!c->keepouts || !component_box(c, b)) continue;
+    // The cell's body takes in its keepouts.
+    for (const term_typ* t = c->keepouts; t; t = t->next_in_list) {
+      box_typ k;
+      if (keepout_piece_box(t, k)) b.unite(k);
+    }
+    if (int64_t{b.xhi} - b.xlo < wide && int64_t{b.yhi} - b.ylo < tall) continue;
+    for (const term_typ* t = c->keepouts; t; t = t->next_in_list) {
+      box_typ k;
+      if (keepout_piece_box(t, k) && (int64_t{k.xhi} - k.xlo > wide || int64_t{k.yhi} - k.ylo > tall)) {
+        big_keepout_flag() = true;
+        return;
+      }
+    }
+  }
+}
+
 void plc_load_cut_setup() {
-  if (!is_ic_mode() || !keepout_cutting_enabled()) return;
+  if (!is_ic_mode()) return;
+  plc_decide_big_keepouts();
+  // Cells are picked where the cursor stands on them: their origins lie
+  // wherever the cell library put them.
+  plc_settings.pick_base = 1;
+  if (!keepout_cutting_enabled()) return;
   // Either start-up switch asks for the cut of the images instead.
   if (startup.cut_by_clearance || startup.cut_to_edge) return;
   keepout_cut_request q;
@@ -835,6 +1029,57 @@ void plc_load_cut_setup() {
   q.scope = 3;
   q.at_load = true;
   plc_cut_keepouts(q);
+}
+
+void plc_cut_image_keepouts(image_typ* image, bool by_clearance) {
+  if (!image || !image->keepouts || !image->pins) return;
+  plc_clear_cut_marks();
+  cut_subject subject;
+  subject.keepouts = image->keepouts;
+  subject.every_pin_netted = true;
+  subject.image_frame = true;
+  for (term_typ* t = image->conductors; t; t = t->next_in_list) subject.conductors.push_back(t);
+  subject.cut = [image](const box_typ& b, int z, term_typ*, bool) { cut_image_layer(image, b, z); };
+  // The pins as they stand in the image's frame, built for this cut alone.
+  for (term_typ* ip = image->pins; ip; ip = ip->next_in_list) {
+    if ((ip->node() != PIN && ip->node() != SMD) || !ip->p_pads) continue;
+    term_typ* t = make_terminal(ip->node());
+    t->setImagePin(ip);
+    t->init(ip->x, ip->y, ip->zlo, ip->zhi, ip->rotation());
+    t->p_pads = ip->p_pads;
+    if (t->buildShapes(ip->x, ip->y, ip->rotation(), ip->p_pads, false, 0, nullptr, false) != 0) t->detachShapes();
+    subject.pins.push_back(t);
+  }
+  mark_split_pieces(image->keepouts);
+  if (by_clearance) {
+    keepout_cut_request q;
+    q.distance_given = true;
+    if (any_pin_restricted(subject)) cut_directed(subject, q);
+    else
+      for (term_typ* p : subject.pins) cut_with_pin(subject, p, q);
+  } else {
+    std::vector<placed_outline_shape> outline;
+    auto in_frame = [](int32_t dx, int32_t dy, int32_t& x, int32_t& y) {
+      x = dx;
+      y = dy;
+    };
+    const bool outline_mode = settings.cutting_to_comp_outline &&
+                              outline_for_channels(image, in_frame, image->keepouts, subject.conductors, outline);
+    cut_to_edge(subject, outline_mode, outline);
+  }
+  for (term_typ* k = image->keepouts; k; k = k->next_in_list)
+    if (k->shape) k->shape->setKeepoutStart(true);
+  for (term_typ* t : subject.pins) {
+    t->detachShapes();
+    t->destroy();
+  }
+  plc_clear_cut_marks();
+}
+
+void plc_load_image_cut() {
+  if (!is_ic_mode() || !keepout_cutting_enabled() || data_preparation_mode()) return;
+  if (!startup.cut_by_clearance && !startup.cut_to_edge) return;
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next) plc_cut_image_keepouts(i, startup.cut_by_clearance);
 }
 
 void plc_cut_keepouts_after_placement() {
@@ -851,6 +1096,18 @@ void plc_cut_keepouts_chip(const keepout_cut_request& request) {
   if (q.distance <= 0 && !q.clearance_rule && q.direction == cut_direction::none) return;
   if (q.scope == 1 && cut_any_image_selected()) q.scope = 2;
   plc_clear_cut_marks();
+  if (big_keepout_flag() && (q.distance > 0 || q.clearance_rule) && q.scope != 2 && q.layer_shift == 0) {
+    const std::vector<retile_obstacle>& obstacles = retile_obstacles();
+    retile_design_keepouts(q.clearance_rule ? 0 : q.distance, obstacles);
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      if (!c->pimage) continue;
+      plc_split_keepout(c, false);
+      retile_component_keepouts(c, q.clearance_rule ? 0 : q.distance, obstacles);
+      plc_join_cut_keepouts(c);
+    }
+    finish_cut_run(true);
+    return;
+  }
   const bool directed = q.direction != cut_direction::none;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (!c->pimage || !cut_in_scope(c, q.scope)) continue;

@@ -47,6 +47,18 @@ bool keepout_cutting_enabled();
 // At each design load, in IC mode: every cell standing at a quarter turn is
 // cut round its pins by the rule clearances.
 void plc_load_cut_setup();
+// Whether the load found a cell spanning three quarters of the placement
+// area, among 50 or more, with a keepout piece as wide or tall: its cuts by
+// a distance or by the clearance then retile the keepouts round everything
+// on a net.
+void plc_decide_big_keepouts();
+bool plc_big_keepout_mode();
+// The image-level cut the "-cut_by_clearance" and "-cut_to_edge" switches
+// ask for, run on each image while the design is read, before its
+// components take their keepouts: round each pin by the rule clearances,
+// or by channels from each pin to the edge of its keepout group.
+void plc_cut_image_keepouts(image_typ* image, bool by_clearance);
+void plc_load_image_cut();
 // After a placement file was read, in IC mode: the cells it moved took
 // their images' whole keepouts along, and every cell is cut again.
 void plc_cut_keepouts_after_placement();

@@ -95,6 +95,7 @@ void install_placement_model_hooks() {
   h.eco_mode = [] { return plc_eco_mode; };
   h.mark_placement_read = [] { plc_placement_read = true; };
   h.cut_keepouts_at_load = plc_load_cut_setup;
+  h.cut_image_keepouts_at_load = plc_load_image_cut;
   h.cut_keepouts_after_placement = plc_cut_keepouts_after_placement;
   h.same_name_nets_changed = same_name_nets_changed;
   h.write_session_parser = write_session_parser;

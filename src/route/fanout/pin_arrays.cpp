@@ -226,27 +226,51 @@ int placed_sides(int mask, const place_typ* component) {
 
 }  // namespace
 
+namespace {
+
+int exit_mask_of_words(const std::string& text);
+
+}  // namespace
+
 int exit_direction_mask(const term_typ* pin) {
   int kind = PROP_COMPONENT_PIN, value_kind = 0;
   property_value_text value;
   if (!pin || find_object_property(const_cast<term_typ*>(pin), &kind, "exit_direction", &value, &value_kind, false) != 0)
     return side_exit::kAll;
+  const int mask = exit_mask_of_words(value.text);
+  if (mask == side_exit::kAll) return mask;
+  // A value on the placed pin names the board's sides already.
+  const place_typ* component = pin->component();
+  return kind == PROP_IMAGE_PIN && component ? placed_sides(mask, component) : mask;
+}
+
+int image_pin_exit_direction_mask(const term_typ* image_pin) {
+  int kind = PROP_IMAGE_PIN, value_kind = 0;
+  property_value_text value;
+  if (!image_pin ||
+      find_object_property(const_cast<term_typ*>(image_pin), &kind, "exit_direction", &value, &value_kind, true) != 0)
+    return side_exit::kAll;
+  return exit_mask_of_words(value.text);
+}
+
+namespace {
+
+int exit_mask_of_words(const std::string& text) {
   static const struct {
     const char* word;
     int bit;
   } words[] = {{"top", side_exit::kTop},   {"bottom", side_exit::kBottom}, {"right", side_exit::kRight},
                {"left", side_exit::kLeft}, {"up", side_exit::kUp},         {"down", side_exit::kDown}};
   int mask = 0;
-  std::istringstream in(value.text);
+  std::istringstream in(text);
   std::string w;
   while (in >> w)
     for (const auto& d : words)
       if (strcasecmp(w.c_str(), d.word) == 0) mask |= d.bit;
-  if (!mask) return side_exit::kAll;
-  // A value on the placed pin names the board's sides already.
-  const place_typ* component = pin->component();
-  return kind == PROP_IMAGE_PIN && component ? placed_sides(mask, component) : mask;
+  return mask ? mask : side_exit::kAll;
 }
+
+}  // namespace
 
 bool pin_exit_blocked(const term_typ* pin, int side) {
   static const int bits[5] = {0, side_exit::kTop, side_exit::kBottom, side_exit::kRight, side_exit::kLeft};

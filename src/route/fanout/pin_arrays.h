@@ -90,6 +90,8 @@ std::vector<turned_exit> turned_exits_within(const term_typ* pin, int mask);
 // The sides the pad's "exit_direction" property lets it leave by (all when
 // it has none).
 int exit_direction_mask(const term_typ* pin);
+// The same of an image's own pin, in the image's frame.
+int image_pin_exit_direction_mask(const term_typ* image_pin);
 // Whether the pad's exit rules forbid leaving it northwards (1), southwards
 // (2), eastwards (3) or westwards (4).
 bool pin_exit_blocked(const term_typ* pin, int side);
