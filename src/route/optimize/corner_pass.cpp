@@ -198,8 +198,13 @@ bool corner_pass_once(corner_unit_state& state) {
   state.changed_wires = 0;
   // Junctions out of the way of the corners, notches cut, bends taken out
   // (under length rules only the flips that keep a wire's length) and the
-  // pad-exit jogs straightened first.
-  untj_all_nets();
+  // pad-exit jogs straightened first.  A junction slid along a branch
+  // gives both other branches the length it takes from that one, so the
+  // wiring grows by the slide until the corners it frees are cut: a pass
+  // that cuts no corner in the open (jog slants or pin exits alone) leaves
+  // the junctions where they are, or it would end with longer wiring than
+  // it began with.
+  if (state.start_size != -1 || state.round_radius != -1 || state.mode == corner_mode::kRound) untj_all_nets();
   state.changed_wires += remove_notches(10);
   state.changed_wires += unbend_wires_quietly(10, design_has_length_constraints());
   remove_pad_exit_jogs();

@@ -18,6 +18,7 @@
 #include "rules/rule_reset.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/tjunctions.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -232,6 +233,43 @@ int64_t laid_length(const net_typ* n) {
     if (w->state() != WIRE_DELETED)
       for (const shape_typ* s = w->shape; s; s = s->next) sum += std::llabs(s->xsize - s->xpt) + std::llabs(s->ysize - s->ypt);
   return sum;
+}
+
+// The corner pass slides a junction only where it goes on to cut corners,
+// which pay back the wire a slide lays: a pass that only slants jogs (or only
+// mitres pin exits) leaves the tee as it is, at the same length; one that
+// mitres the corners moves it off its place as "untj" would.
+TEST_F(tjunctions_test, TheCornerPassSlidesJunctionsOnlyWhereItCutsCorners) {
+  struct row {
+    const char* pass;
+    int flags;
+    int32_t slant, bend;
+    bool slid;
+  };
+  for (const row r : {row{"jog slants", corner_flags::kMiter | corner_flags::kSlant, 100, 0, false},
+                      row{"pin exits", corner_flags::kMiter | corner_flags::kPin, 0, 0, false},
+                      row{"corner mitres", corner_flags::kMiter | corner_flags::kBend, 0, 0, true}}) {
+    SCOPED_TRACE(r.pass);
+    const int32_t oy = 10000 * static_cast<int32_t>(r.flags);
+    term_typ* up = pin_at(n, 0, oy + 1000);
+    term_typ* down = pin_at(n, 0, oy - 1000);
+    term_typ* right = pin_at(n, 1000, oy);
+    term_typ* j = junction_at(0, oy);
+    zoned_wire(n, j, up, {{0, oy}, {0, oy + 1000}});
+    zoned_wire(n, right, j, {{1000, oy}, {0, oy}});
+    zoned_wire(n, j, down, {{0, oy}, {0, oy - 1000}});
+    const int64_t before = laid_length(n);
+    set_corner_mode(r.flags, r.flags & corner_flags::kPin ? 100 : 0, r.slant, r.bend, 0, 0);
+    {
+      output_capture quiet;
+      run_corner_pass();
+    }
+
+    expect_sound_net();
+    const bool stayed = has_term(n, j) && j->x == 0 && j->y == oy;
+    EXPECT_EQ(stayed, !r.slid);
+    if (!r.slid) EXPECT_EQ(laid_length(n), before);
+  }
 }
 
 // Two wires that leave a pin together east for 300 and then part become one
