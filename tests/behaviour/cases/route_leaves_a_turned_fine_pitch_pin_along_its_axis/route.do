@@ -1,0 +1,4 @@
+route 5
+check
+write wire out.w
+quit
