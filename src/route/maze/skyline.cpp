@@ -326,10 +326,14 @@ const turned_cover* turned_pad_cover(const shape_typ* s, int layer) {
   return &c;
 }
 
-// Another net's pad turned off the axes is met by its outline grown by the
-// halo, not by its rectangle pieces' boxes grown by it: beside a pad turned
-// by 45 degrees at a fine pitch the boxes close the narrow ways along the
-// pad's slanted sides, which the conflict check finds open.  A grown
+// Another net's pad turned off the axes, on the part whose pin the search
+// leaves or enters, is met by its outline grown by the halo, not by its
+// rectangle pieces' boxes grown by it: beside a pad turned by 45 degrees at
+// a fine pitch the boxes close the narrow ways along the pad's slanted
+// sides, which the conflict check finds open, and a pin between two such
+// pads leaves only along them.  Other parts keep their boxes: the slabs
+// are many, and a search that only passes a turned part finds its way round
+// it at their cost.  A grown
 // slanted side stands the halo off the copper, so its bound along the slant
 // moves by the halo times the square root of two.  The outline's part is
 // covered by slabs side by side across the way of the probes, each as tall
@@ -338,6 +342,9 @@ const turned_cover* turned_pad_cover(const shape_typ* s, int layer) {
 bool add_turned_outline_slabs(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
   if (s->shapeKind() != RECTANGLE || s->objKind() != OBJ_TERM || !s->p_object || route_control.diagonal_routing ||
       is_ic_mode() || halo <= 0)
+    return false;
+  const place_typ* part = s->term()->component();
+  if (!part || ((!maze.from || maze.from->component() != part) && (!maze.to || maze.to->component() != part)))
     return false;
   const turned_cover* c = turned_pad_cover(s, layer);
   if (!c) return false;
