@@ -1,11 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
-#include <vector>
 
 #include "database/design.h"
-#include "database/pad_outlines.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -359,110 +356,6 @@ void rtrrt_seed_bands(const shape_typ* shape, const box_typ& outer, int32_t cx, 
     side_strip_over(s.dir, s.exit + off, outer, std::max(c + 1, in_lo), in_hi, layer);
     side_strip_over(s.dir, s.exit + 2 * off, outer, lo, std::min(in_lo - 1, c - 1), layer);
     side_strip_over(s.dir, s.exit + 2 * off, outer, std::max(in_hi + 1, c + 1), hi, layer);
-  }
-}
-
-namespace {
-
-// The short ends of a pad turned by 45 degrees (with a quarter turn more or
-// less): the middle of each end, its half extent on each axis, the lean of
-// the end (slope +1 or -1) and the diagonal it faces.
-struct turned_end {
-  int32_t mx = 0, my = 0, half = 0;
-  int slope = 0;
-  int normal = 0;
-};
-
-int turned_pad_ends(const term_typ* t, const term_outline& o, turned_end ends[2]) {
-  if (!o.turned || o.kind != 0 || o.width > 0 || o.corners.size() != 4) return 0;
-  int64_t px[4], py[4];
-  for (int i = 0; i < 4; ++i) px[i] = int64_t{t->x} + o.corners[static_cast<size_t>(i)].first,
-                               py[i] = int64_t{t->y} + o.corners[static_cast<size_t>(i)].second;
-  // Every side within the corners' rounding of 45 degrees.
-  int64_t len[4];
-  for (int i = 0; i < 4; ++i) {
-    const int64_t dx = px[(i + 1) % 4] - px[i], dy = py[(i + 1) % 4] - py[i];
-    if (dx == 0 || dy == 0 || std::llabs(std::llabs(dx) - std::llabs(dy)) > 2) return 0;
-    len[i] = std::llabs(dx) + std::llabs(dy);
-  }
-  const int first = len[0] + len[2] <= len[1] + len[3] ? 0 : 1;
-  const int64_t cx = (px[0] + px[1] + px[2] + px[3]) / 4, cy = (py[0] + py[1] + py[2] + py[3]) / 4;
-  int n = 0;
-  for (int i = first; i < 4; i += 2) {
-    const int j = (i + 1) % 4;
-    turned_end e;
-    e.mx = static_cast<int32_t>((px[i] + px[j]) / 2);
-    e.my = static_cast<int32_t>((py[i] + py[j]) / 2);
-    e.half = static_cast<int32_t>((std::llabs(px[j] - px[i]) + std::llabs(py[j] - py[i])) / 4);
-    e.slope = (px[j] > px[i]) == (py[j] > py[i]) ? 1 : -1;
-    const bool east = e.mx > cx, north = e.my > cy;
-    e.normal = north ? (east ? DIR_NE : DIR_NW) : (east ? DIR_SE : DIR_SW);
-    if (e.half > 0) ends[n++] = e;
-  }
-  return n;
-}
-
-int64_t box_distance(const shape_typ* p, int64_t x, int64_t y) {
-  const int64_t dx = std::max<int64_t>({0, p->xlo - x, x - p->xhi});
-  const int64_t dy = std::max<int64_t>({0, p->ylo - y, y - p->yhi});
-  return dx + dy;
-}
-
-}  // namespace
-
-// A pad turned by 45 degrees at a fine pitch leaves along its own axis: its
-// neighbours stand beside it on both sides along slants, and the way out
-// is the 45-degree lane straight on from each of its short ends.  A strip
-// square to the axes starting at an end's corner meets the neighbours'
-// clearance at once.  Each end is seeded by a narrow slant strip on the
-// axis, in each of the two directions the end faces, from the piece of the
-// pad nearest the end's middle (the other pieces leave it alone).
-void rtrrt_seed_turned_pad_ends(const shape_typ* piece, int layer) {
-  if (!piece || piece->objKind() != OBJ_TERM || piece->shapeKind() != RECTANGLE || !piece->p_object ||
-      route_control.diagonal_routing || route_attempt.pair_routing || route_attempt.phase == 0)
-    return;
-  const term_typ* t = piece->term();
-  const std::vector<term_outline>* list = term_outlines(t);
-  if (!list) return;
-  const int index = outline_holding(piece, layer, *list, t);
-  if (index < 0) return;
-  turned_end ends[2];
-  const int n = turned_pad_ends(t, (*list)[static_cast<size_t>(index)], ends);
-  const layer_route_fields& r = layer_route(layer);
-  // The lane along the axis is narrow: the neighbours' clearance leaves the
-  // centre line only a few hundredths of a millimetre on either side.
-  const int32_t lane = std::max<int32_t>(1, r.wire_width / 16);
-  for (int k = 0; k < n; ++k) {
-    const turned_end& e = ends[k];
-    const int64_t own = box_distance(piece, e.mx, e.my);
-    bool nearest = true;
-    for (const shape_typ* p = t->shape; p && nearest; p = p->next) {
-      if (p == piece || p->shapeKind() != RECTANGLE || p->zlo > layer || p->zhi < layer ||
-          outline_holding(p, layer, *list, t) != index)
-        continue;
-      const int64_t d = box_distance(p, e.mx, e.my);
-      // Ties go to the piece first on the terminal's chain.
-      if (d < own) nearest = false;
-      if (d == own) {
-        for (const shape_typ* q = t->shape; q; q = q->next) {
-          if (q == piece) break;
-          if (q == p) {
-            nearest = false;
-            break;
-          }
-        }
-      }
-    }
-    if (!nearest) continue;
-    const int32_t x1 = e.mx - e.half, y1 = e.my - e.slope * e.half, x2 = e.mx + e.half, y2 = e.my + e.slope * e.half;
-    const std::pair<int, int32_t> sides[4] = {
-        {DIR_N, seeding.exit_n}, {DIR_S, seeding.exit_s}, {DIR_E, seeding.exit_e}, {DIR_W, seeding.exit_w}};
-    for (const auto& [dir, exit_cost] : sides) {
-      const int orient = facing_orientation(e.normal, dir);
-      if (!orient) continue;
-      const int32_t mid = dir == DIR_N || dir == DIR_S ? e.mx : e.my;
-      rtrrt_slant_from_diagonal_edge(exit_cost, mid - lane, mid + lane, x1, y1, x2, y2, dir, orient, layer, 2 * lane);
-    }
   }
 }
 

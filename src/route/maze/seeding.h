@@ -65,9 +65,6 @@ struct slanted_outline {
 // shape is no triangle or trapezoid, has no slanted side, a side is not
 // close to 45 degrees, or the outline degenerates.
 int rtrrt_tz_shrink_bdy(const shape_typ* shape, slanted_outline& out);
-// A narrow slant strip out along the axis of a pad turned by 45 degrees,
-// from each of its short ends the piece is the pad's nearest piece to.
-void rtrrt_seed_turned_pad_ends(const shape_typ* piece, int layer);
 // Slant strips from one 45-degree edge (x1, y1)-(x2, y2) of a pad, launched
 // in direction dir with orientation orient (1 +45, 2 -45) over the part
 // [lo, hi] of the edge (x for north and south, y for east and west), one

@@ -356,7 +356,9 @@ bool add_turned_outline_slabs(shape_typ* s, int32_t clearance, int32_t halo, int
   const int64_t ulo = across_x ? xlo : ylo, uhi = across_x ? xhi : yhi;
   constexpr int64_t kMostSlabs = 128;
   const int64_t span = uhi - ulo + 1;
-  const int64_t width = std::max<int64_t>({1, halo / 64, (span + kMostSlabs - 1) / kMostSlabs});
+  // Steps much finer than the halo split a probe meeting a slanted side
+  // into as many slivers, each searched on its own, for no better way.
+  const int64_t width = std::max<int64_t>({1, halo / 16, (span + kMostSlabs - 1) / kMostSlabs});
   const auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   for (int64_t u0 = ulo; u0 <= uhi; u0 += width) {
     const int64_t u1 = std::min(uhi, u0 + width - 1);

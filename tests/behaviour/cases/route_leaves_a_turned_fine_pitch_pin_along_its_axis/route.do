@@ -1,4 +1,0 @@
-route 5
-check
-write wire out.w
-quit
