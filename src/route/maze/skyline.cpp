@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
-#include <vector>
 
 #include "checks/conflict_check.h"
 #include "rules/largest_clearance.h"
@@ -295,89 +293,6 @@ bool add_disc_slabs(shape_typ* s, int32_t clearance, int32_t halo) {
   return true;
 }
 
-// The part of a turned pad's outline one of its rectangle pieces stands
-// for, boxed and bounded along both slants; worked out once per piece.
-struct turned_cover {
-  const term_typ* term = nullptr;
-  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0, tx = 0, ty = 0;
-  int layer = 0;
-  bool looked = false;
-  bool valid = false;
-  int64_t box[4] = {0, 0, 0, 0};
-  int64_t slants[4] = {0, 0, 0, 0};
-};
-
-const turned_cover* turned_pad_cover(const shape_typ* s, int layer) {
-  static std::unordered_map<uintptr_t, turned_cover> cache;
-  const term_typ* t = s->term();
-  turned_cover& c = cache[reinterpret_cast<uintptr_t>(s) * 1024u + static_cast<uintptr_t>(layer & 1023)];
-  if (c.xlo == s->xlo && c.ylo == s->ylo && c.xhi == s->xhi && c.yhi == s->yhi && c.tx == t->x && c.ty == t->y &&
-      c.term == t && c.layer == layer && c.looked)
-    return c.valid ? &c : nullptr;
-  c = turned_cover{t, s->xlo, s->ylo, s->xhi, s->yhi, t->x, t->y, layer, true};
-  const std::vector<term_outline>* list = term_outlines(t);
-  if (!list) return nullptr;
-  const int i = outline_holding(s, layer, *list, t);
-  if (i < 0) return nullptr;
-  const term_outline& o = (*list)[static_cast<size_t>(i)];
-  if (!o.turned || o.kind != 0 || o.width > 0) return nullptr;
-  if (!outline_cover_box(s, layer, c.box, c.slants)) return nullptr;
-  c.valid = true;
-  return &c;
-}
-
-// Another net's pad turned off the axes, on the part whose pin the search
-// leaves or enters, is met by its outline grown by the halo, not by its
-// rectangle pieces' boxes grown by it: beside a pad turned by 45 degrees at
-// a fine pitch the boxes close the narrow ways along the pad's slanted
-// sides, which the conflict check finds open, and a pin between two such
-// pads leaves only along them.  Other parts keep their boxes: the slabs
-// are many, and a search that only passes a turned part finds its way round
-// it at their cost.  A grown
-// slanted side stands the halo off the copper, so its bound along the slant
-// moves by the halo times the square root of two.  The outline's part is
-// covered by slabs side by side across the way of the probes, each as tall
-// as the grown part over its width, so that a probe stops where the grown
-// outline begins (short of it by at most a slab's width along a slant).
-bool add_turned_outline_slabs(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
-  if (s->shapeKind() != RECTANGLE || s->objKind() != OBJ_TERM || !s->p_object || route_control.diagonal_routing ||
-      is_ic_mode() || halo <= 0)
-    return false;
-  const place_typ* part = s->term()->component();
-  if (!part || ((!maze.from || maze.from->component() != part) && (!maze.to || maze.to->component() != part)))
-    return false;
-  const turned_cover* c = turned_pad_cover(s, layer);
-  if (!c) return false;
-  const int64_t h = halo, hd = static_cast<int64_t>(std::ceil(halo * 1.4142135623730951));
-  const int64_t xlo = c->box[0] - h, ylo = c->box[1] - h, xhi = c->box[2] + h, yhi = c->box[3] + h;
-  // a = y - x, b = x + y
-  const int64_t alo = c->slants[0] - hd, ahi = c->slants[1] + hd, blo = c->slants[2] - hd, bhi = c->slants[3] + hd;
-  const bool across_x = skyline.axis == 1;  // probes going N or S meet slabs stacked along x
-  const int64_t ulo = across_x ? xlo : ylo, uhi = across_x ? xhi : yhi;
-  constexpr int64_t kMostSlabs = 128;
-  const int64_t span = uhi - ulo + 1;
-  // Steps much finer than the halo split a probe meeting a slanted side
-  // into as many slivers, each searched on its own, for no better way.
-  const int64_t width = std::max<int64_t>({1, halo / 16, (span + kMostSlabs - 1) / kMostSlabs});
-  const auto clamp32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  for (int64_t u0 = ulo; u0 <= uhi; u0 += width) {
-    const int64_t u1 = std::min(uhi, u0 + width - 1);
-    int64_t vlo, vhi;
-    if (across_x) {
-      vlo = std::max(ylo, std::min(alo + u0, blo - u1));
-      vhi = std::min(yhi, std::max(ahi + u1, bhi - u0));
-    } else {
-      vlo = std::max(xlo, std::min(u0 - ahi, blo - u1));
-      vhi = std::min(xhi, std::max(u1 - alo, bhi - u0));
-    }
-    if (vlo > vhi) continue;
-    const box_typ q = across_x ? box_typ{clamp32(u0), clamp32(vlo), clamp32(u1), clamp32(vhi)}
-                               : box_typ{clamp32(vlo), clamp32(u0), clamp32(vhi), clamp32(u1)};
-    if (!misses_region(q.xlo, q.ylo, q.xhi, q.yhi)) rtrsk_add_item(s, q.xlo, q.ylo, q.xhi, q.yhi, clearance, halo, false);
-  }
-  return true;
-}
-
 // Within one pseudo inch of the probe.
 bool near_probe(const probe_typ* p, const shape_typ* s) {
   const long long gx = std::max({0LL, static_cast<long long>(s->xlo) - p->xhi, static_cast<long long>(p->xlo) - s->xhi});
@@ -615,7 +530,6 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     }
   }
   if (!wire && !own && !shape_is_goal(s) && add_disc_slabs(s, clearance, halo)) return;
-  if (!wire && !own && !shape_is_goal(s) && add_turned_outline_slabs(s, clearance, halo, layer)) return;
   // Stand-in until the attempt keeps its routing-mode levels and its share
   // level and terms their pass flag: no term is passable.
   add_grown(s, b, clearance, halo, false);
