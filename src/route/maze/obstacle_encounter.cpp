@@ -55,7 +55,23 @@ bool on_child_layer(const shape_typ* s, const probe_typ* c) { return s->zlo <= c
 // oracle's), and fell on seeds 1 and 2 (179 to 165, 176 to 160).  StickHub
 // lost most (4 to 7 unrouted by default, searches half again as slow); the
 // slabs alone gave the same there, the slant strips alone left it as it
-// was and took eeg from 15 to 19 conflicts.
+// was and took eeg from 15 to 19 conflicts.  Over the default seed and
+// seeds 1 to 3 the slabs alone (stepped by a sixty-fourth of the halo)
+// took StickHub from 4, 6, 7, 8 unrouted to 7, 8, 10, 7, and eeg from 15,
+// 10, 12, 23 conflicts (those looked at all between two of U8's nets,
+// within 9 mm of it) to 16, 17, 12, 25; met on every turned pad of the
+// board, so that every search sees one model, StickHub went to 8, 9, 8,
+// 12, and met only on the pads near the pin left or entered, to 8 by
+// default.  The slabs close the ways round the pads' corners that the
+// pieces' boxes left open and the conflict check finds closed, while the
+// orthogonal search still has no way out along a pin's axis: StickHub's
+// searches to U1 failed 70 times in a hundred against 65.  Stepped that
+// finely they also split each probe meeting a slanted side into slivers
+// (1.56 billion slab items over StickHub's run against 205 million items
+// in all on base, 20 per cent more probes); a sixteenth of the halo keeps
+// a quarter of the items, and over the corpus table left 314, 312, 315,
+// 316 unrouted (310, 308, 314, 318 before) with 145, 181, 154, 136
+// conflicts = oracle (135, 164, 162, 146), StickHub 7, 9, 8, 6.
 int track_router_entry(probe_typ*, wave_item*) { return 0; }
 
 // Stand-in until the push after drawing moves what the shove test judged
