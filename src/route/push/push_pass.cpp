@@ -849,7 +849,18 @@ bool shift_end_across_own_pad(const conflict_item& c) {
         probe.setDir(vector_direction(static_cast<int64_t>(path[i + 1].x) - path[i].x,
                                       static_cast<int64_t>(path[i + 1].y) - path[i].y));
         probe.refresh();
-        if (!segment_clear_of(&probe, other, layer)) return false;
+        // Clear of every other net's pad it comes near, not of the one
+        // alone: between two pads too near (a pad inside its row) the move
+        // would only trade the two conflicts for a deeper one.
+        std::vector<const term_typ*> near{other};
+        ZoneSearch* search = zone_search_around_box(&probe, conflict_search_box(&probe) + largest_outline_gap, layer, 0, 0);
+        while (shape_typ* r = zone_search_next(search)) {
+          const term_typ* t = r->objKind() == OBJ_TERM ? r->term() : nullptr;
+          if (t && t->net() != w->net() && std::find(near.begin(), near.end(), t) == near.end()) near.push_back(t);
+        }
+        search->release();
+        for (const term_typ* t : near)
+          if (!segment_clear_of(&probe, t, layer)) return false;
       }
       return true;
     };
