@@ -744,6 +744,132 @@ bool draw_end_back_in_own_pad(const conflict_item& c) {
   return false;
 }
 
+// The box of the terminal's piece on the layer that holds the point.
+bool piece_box_at(const term_typ* t, int32_t x, int32_t y, int layer, box_typ* out) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (holds_layer(s, layer) && x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi) {
+      *out = box_typ(s->xlo, s->ylo, s->xhi, s->yhi);
+      return true;
+    }
+  return false;
+}
+
+// A wire whose stretch on its own pad runs too near another net's pad on
+// one side only, where the pad is wider than the wire (the last pad of a
+// row): drawing the end back along the stretch keeps it as near, since the
+// stretch runs beside the other pad all the way.  The stretch moves across
+// its pad instead, away from the other pad, by the least amount that
+// clears: the end and every segment that runs across that way move
+// whole, and the first segment that runs the same way as the move only
+// gives or takes length, so the wire's way beyond it stays.  The end stays
+// on its pad's copper, which keeps the connection.  True when it moved.
+bool shift_end_across_own_pad(const conflict_item& c) {
+  shape_typ* seg = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
+  shape_typ* pad = seg == c.a ? c.b : c.a;
+  if (seg->objKind() != OBJ_WIRE || pad->objKind() != OBJ_TERM || !seg->isPath() || seg->zlo != seg->zhi) return false;
+  wire_typ* w = seg->wire();
+  const term_typ* other = pad->term();
+  if (!w || !other || !w->net() || other->net() == w->net()) return false;
+  const int layer = seg->zlo;
+  const std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+  if (shapes.empty()) return false;
+  const std::vector<bend_point> points = points_of(w);
+  const size_t n = points.size() - 1;
+  for (int end = 0; end < 2; ++end) {
+    const term_typ* own = end == 0 ? w->from : w->to;
+    if (!own || !own->isPinOrSmd() || own->net() != w->net()) continue;
+    const size_t e = end == 0 ? 0 : n;
+    const bend_point tip = points[e];
+    box_typ own_box;
+    if (!piece_box_at(own, tip.x, tip.y, layer, &own_box)) continue;
+    // Away from the other pad along the one axis that parts the two.
+    int ux = 0, uy = 0;
+    if (pad->xlo > own_box.xhi) ux = -1;
+    else if (pad->xhi < own_box.xlo) ux = 1;
+    if (pad->ylo > own_box.yhi) uy = -1;
+    else if (pad->yhi < own_box.ylo) uy = 1;
+    if ((ux != 0) == (uy != 0)) continue;
+    const int64_t room = ux > 0 ? own_box.xhi - tip.x : ux < 0 ? tip.x - own_box.xlo : uy > 0 ? own_box.yhi - tip.y : tip.y - own_box.ylo;
+    if (room < 1) continue;
+    // The points that move with the end, walking in from it: j is the last
+    // of them, fixed the first that stays.
+    const long step = end == 0 ? 1 : -1;
+    long j = static_cast<long>(e);
+    bool ok = false;
+    for (;;) {
+      const long next = j + step;
+      if (next < 0 || next > static_cast<long>(n)) break;
+      const int64_t dx = static_cast<int64_t>(points[next].x) - points[j].x, dy = static_cast<int64_t>(points[next].y) - points[j].y;
+      const bool across = ux != 0 ? dx == 0 && dy != 0 : dy == 0 && dx != 0;
+      const bool along = ux != 0 ? dy == 0 && dx != 0 : dx == 0 && dy != 0;
+      if (along) {
+        ok = true;
+        break;
+      }
+      if (!across) break;
+      j = next;
+    }
+    if (!ok) continue;
+    const long fixed = j + step;
+    // One more fixed point inward, where there is one: the segment the end
+    // may fold onto is then replaced together with the one before it.
+    const long inner = fixed + step >= 0 && fixed + step <= static_cast<long>(n) ? fixed + step : fixed;
+    const size_t lo = static_cast<size_t>(std::min<long>(inner, static_cast<long>(e)));
+    const size_t hi = static_cast<size_t>(std::max<long>(inner, static_cast<long>(e)));
+    const size_t moved_lo = static_cast<size_t>(std::min<long>(j, static_cast<long>(e)));
+    const size_t moved_hi = static_cast<size_t>(std::max<long>(j, static_cast<long>(e)));
+    const auto path_for = [&](int64_t shift) {
+      std::vector<bend_point> path;
+      for (size_t i = lo; i <= hi; ++i) {
+        bend_point p = points[i];
+        if (i >= moved_lo && i <= moved_hi) {
+          p.x = static_cast<int32_t>(p.x + ux * shift);
+          p.y = static_cast<int32_t>(p.y + uy * shift);
+        }
+        if (path.empty() || !(path.back() == p)) path.push_back(p);
+      }
+      return path;
+    };
+    const auto clear = [&](const std::vector<bend_point>& path) {
+      if (path.size() < 2) return false;
+      for (size_t i = 0; i + 1 < path.size(); ++i) {
+        shape_typ probe;
+        probe = *seg;
+        probe.next = nullptr;
+        probe.setZoned(false);
+        probe.xpt = path[i].x, probe.ypt = path[i].y, probe.xsize = path[i + 1].x, probe.ysize = path[i + 1].y;
+        probe.setDir(vector_direction(static_cast<int64_t>(path[i + 1].x) - path[i].x,
+                                      static_cast<int64_t>(path[i + 1].y) - path[i].y));
+        probe.refresh();
+        // Clear of every other net's pad it comes near, not of the one
+        // alone: between two pads too near (a pad inside its row) the move
+        // would only trade the two conflicts for a deeper one.
+        std::vector<const term_typ*> near{other};
+        ZoneSearch* search = zone_search_around_box(&probe, conflict_search_box(&probe) + largest_outline_gap, layer, 0, 0);
+        while (shape_typ* r = zone_search_next(search)) {
+          const term_typ* t = r->objKind() == OBJ_TERM ? r->term() : nullptr;
+          if (t && t->net() != w->net() && std::find(near.begin(), near.end(), t) == near.end()) near.push_back(t);
+        }
+        search->release();
+        for (const term_typ* t : near)
+          if (!segment_clear_of(&probe, t, layer)) return false;
+      }
+      return true;
+    };
+    if (!clear(path_for(room))) continue;
+    int64_t a = 0, b = room;
+    while (b - a > 1) {
+      const int64_t mid = a + (b - a) / 2;
+      (clear(path_for(mid)) ? b : a) = mid;
+    }
+    const std::vector<bend_point> path = path_for(b);
+    replace_stretch(w, shapes, lo, hi - 1, path);
+    level_push_journal_note(w);
+    return true;
+  }
+  return false;
+}
+
 bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }
 
 }  // namespace
@@ -981,8 +1107,13 @@ int start_push(int report) {
       // The entries tried were rolled back: the wire's shapes are new ones
       // now, and the conflict is looked for again on them.
       if (!refind_replaced(&item, destroyed)) continue;
-      if (guarded([&] { return draw_end_back_in_own_pad(item); }, &item)) ++c.cleared;
-      else if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
+      if (guarded([&] { return draw_end_back_in_own_pad(item); }, &item) ||
+          guarded([&] { return shift_end_across_own_pad(item); }, &item)) {
+        ++c.cleared;
+        continue;
+      }
+      if (!refind_replaced(&item, destroyed)) continue;
+      if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
       else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
       else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
                item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;

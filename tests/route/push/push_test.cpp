@@ -3649,3 +3649,71 @@ TEST_F(push_test, pass_draws_a_wire_end_back_inside_its_own_pad) {
     EXPECT_EQ(shapes_of(first_wire("A")), r.after);
   }
 }
+
+// A wire of A runs into its own pad along the pad's length: the pads of
+// the row stand 8 apart where the wire is held to 12, and the copper inside
+// A's pad is 10 from B's all along, so drawing the end back clears
+// nothing.  Where only one side of A's pad has a pad of another net, the
+// pass moves the stretch on the pad across it by the 2 the clearance asks:
+// the end and the segments that run across with it, the segment that runs
+// the way of the move taking up the length (or, folded onto, dropped).
+TEST_F(push_test, pass_moves_a_wire_stretch_across_its_own_pad) {
+  struct row {
+    const char* what;
+    const char* pins;   // the row's pins in the image
+    const char* pad;    // the padstack's rectangle
+    const char* nets;   // the pins' nets
+    const char* wire;
+    int before;
+    int cleared;
+    const char* after;
+  };
+  const char* across_x = "(pin p 1 -22 0) (pin p 2 0 0) (pin p 3 22 0)";
+  const char* across_y = "(pin p 1 0 -22) (pin p 2 0 0) (pin p 3 0 22)";
+  const row rows[] = {
+      {"up into the last pad, B east", across_x, "-7 -20 7 20", "(net A (pins U1-1)) (net B (pins U1-2))",
+       "400 400 478 400 478 500", 1, 1, "400,400>476,400 476,400>476,500"},
+      {"up into the last pad, B west", across_x, "-7 -20 7 20", "(net A (pins U1-3)) (net B (pins U1-2))",
+       "600 400 522 400 522 500", 1, 1, "600,400>524,400 524,400>524,500"},
+      {"the end as the wire's start", across_x, "-7 -20 7 20", "(net A (pins U1-1)) (net B (pins U1-2))",
+       "478 500 478 400 400 400", 1, 1, "476,500>476,400 476,400>400,400"},
+      {"a short step into the pad folds onto the corner", across_y, "-20 -7 20 7",
+       "(net A (pins U1-1)) (net B (pins U1-2))", "400 476 500 476 500 478", 1, 1, "400,476>500,476"},
+      {"inside the row: moved either way it comes nearer the other pad", across_x, "-7 -20 7 20",
+       "(net A (pins U1-2)) (net B (pins U1-1 U1-3))", "400 400 500 400 500 500", 2, 0,
+       "400,400>500,400 500,400>500,500"},
+      {"one segment: its other end would go with it", across_x, "-7 -20 7 20",
+       "(net A (pins U1-1)) (net B (pins U1-2))", "478 400 478 500", 1, 0, "478,400>478,500"},
+  };
+  const auto asked = [] {
+    output_capture quiet;
+    check_all_conflicts_asked(-1);
+    return conflict_cross_total + conflict_clear_total;
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load_text(std::string(R"((pcb row.dsn
+  (resolution mil 1)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 1000 1000))
+    (via via30)
+    (rule (width 10) (clearance 12) (clearance 5 (type smd_smd)))
+  )
+  (placement (component ROW (place U1 500 500 front 0)))
+  (library
+    (image ROW )") + r.pins + R"()
+    (padstack p (shape (rect TOP )" + r.pad + R"()) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network )" + r.nets + R"()
+  (wiring (wire (path TOP 10 )" + r.wire + R"() (net A)))
+))");
+    ASSERT_EQ(asked(), r.before);
+    EXPECT_EQ(start_push(-1), r.cleared);
+    EXPECT_EQ(asked(), r.before - r.cleared);
+    EXPECT_EQ(shapes_of(first_wire("A")), r.after);
+  }
+}
