@@ -29,7 +29,6 @@
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "route/global/gpath_corridor.h"
-#include "route/global/gpath_guidance.h"
 #include "route/global/gpath_ops.h"
 #include "route/maze/maze_state.h"
 #include "route/global/groute_model.h"
@@ -393,7 +392,6 @@ void clip_maze_to_gpath(const term_typ* from, const term_typ* to) {
   if (start == end) window.unite(*chain[start]);
   for (size_t i = start + 1; i < end; ++i) window.unite(*chain[i]);
   maze.xmin = window.xlo, maze.ymin = window.ylo, maze.xmax = window.xhi, maze.ymax = window.yhi;
-  set_gpath_goal_homes();
 }
 
 int count_all_wires() {
