@@ -389,7 +389,8 @@ void clip_maze_to_gpath(const term_typ* from, const term_typ* to) {
   box_typ window;
   from->bbox(&window.xlo, &window.ylo, &window.xhi, &window.yhi);
   for (const shape_typ* s = to->shape; s; s = s->next) window.unite(*s);
-  for (size_t i = start; i <= end; ++i) window.unite(*chain[i]);
+  if (start == end) window.unite(*chain[start]);
+  for (size_t i = start + 1; i < end; ++i) window.unite(*chain[i]);
   maze.xmin = window.xlo, maze.ymin = window.ylo, maze.xmax = window.xhi, maze.ymax = window.yhi;
 }
 
