@@ -38,7 +38,6 @@
 #include "selection/check_override.h"
 #include "route/fanout/via_table.h"
 #include "route/push/shove.h"
-#include "route/track/troute_pass.h"
 
 maze_fence_state maze_fences;
 maze_space_settings maze_space;
@@ -382,8 +381,7 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
     // The connection's gpath corridor: fitted to its ends, it becomes the
     // window (and the fence, when asked for).
     fit_gpath_to_terms(from, to, current_wire_limits.gpath_outside >= 0 ? current_wire_limits.gpath_outside : f.margin);
-    if (get_ctrl_value("follow_troute") > 0) clip_maze_to_gpath(from, to);
-    else build_gpath_fence();
+    build_gpath_fence();
   }
 
   box_typ w = window();

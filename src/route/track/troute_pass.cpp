@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <utility>
 #include <vector>
 
 #include "checks/check_state.h"
@@ -26,11 +25,7 @@
 #include "route/control/length_limits.h"
 #include "route/control/pass_drivers.h"
 #include "route/control/routing_params.h"
-#include "geometry/box.h"
-#include "geometry/shape.h"
-#include "route/global/gpath_corridor.h"
 #include "route/global/gpath_ops.h"
-#include "route/maze/maze_state.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
 #include "route/optimize/via_array_fit.h"
@@ -340,58 +335,6 @@ void after_pass_repair() {
     verify_net_continuity("after pass", net, 1);
     troute_checkpoint(net, 23);
   }
-}
-
-namespace {
-
-bool touches(const term_typ* t, const gpath_typ* g) { return terminal_shapes_vs_box(t, *g, true); }
-
-// The stretch of a chain between terminals a and b, as indices: from the
-// shape a touches (or the one before b's first) to the shape b touches
-// (or the one past the first run b touches).
-std::pair<size_t, size_t> gpath_stretch(const std::vector<gpath_typ*>& chain, const term_typ* a, const term_typ* b) {
-  const size_t n = chain.size();
-  size_t start = 0;
-  if (!touches(a, chain[0])) {
-    size_t first_b = n;
-    for (size_t i = 0; i < n && first_b == n; ++i)
-      if (touches(b, chain[i])) first_b = i;
-    start = first_b == n || first_b == 0 ? 0 : first_b - 1;
-  }
-  size_t end = n - 1;
-  if (!touches(b, chain[n - 1])) {
-    size_t i = start;
-    while (i < n && !touches(b, chain[i])) ++i;
-    if (i < n) {
-      while (i + 1 < n && touches(b, chain[i + 1])) ++i;
-      end = i + 1 < n ? i + 1 : i;
-    }
-  }
-  return {start, end};
-}
-
-}  // namespace
-
-void clip_maze_to_gpath(const term_typ* from, const term_typ* to) {
-  gpath_typ* head = current_gpath_head;
-  if (!head || !from || !to) return;
-  std::vector<gpath_typ*> chain;
-  head->setObject(nullptr);
-  for (gpath_typ* g = head; g; g = g->nextGPath()) {
-    gpath_clear_visits(g);
-    g->stamp = 0;
-    if (gpath_typ* n = g->nextGPath()) n->setObject(g);
-    else current_gpath_tail = g;
-    chain.push_back(g);
-  }
-  const auto [start, end] = gpath_stretch(chain, from, to);
-  if (end < start) return;
-  box_typ window;
-  from->bbox(&window.xlo, &window.ylo, &window.xhi, &window.yhi);
-  for (const shape_typ* s = to->shape; s; s = s->next) window.unite(*s);
-  if (start == end) window.unite(*chain[start]);
-  for (size_t i = start + 1; i < end; ++i) window.unite(*chain[i]);
-  maze.xmin = window.xlo, maze.ymin = window.ylo, maze.xmax = window.xhi, maze.ymax = window.yhi;
 }
 
 int count_all_wires() {

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 struct net_typ;
-struct term_typ;
 
 // Pass kind 45 of the router's schedule.  The option word at the end
 // (the maze-router bit alone when the completion took the kept result back).
@@ -32,11 +31,6 @@ void join_net_wires(net_typ* net, bool zoned);
 // by is no open connection and no stub.  Power nets only lose the wiring
 // between their sources.
 void after_pass_repair();
-// The maze window of a search that follows the track router's result: the
-// two terminals and the stretch of the current global path between them,
-// not the whole path, so the search keeps to the tiles the connection
-// crosses between its own ends.
-void clip_maze_to_gpath(const term_typ* from, const term_typ* to);
 // The pass that ends the troute pass's completion with the maze router
 // is running: its last pass (or one a stop request ends) makes what the
 // completion left sound before it takes the figures it prints, so that

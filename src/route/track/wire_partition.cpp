@@ -952,14 +952,6 @@ void join_gpath_corner(gpath_typ* e, gpath_typ* f) {
 
 }  // namespace
 
-bool terminal_shapes_vs_box(const term_typ* t, const box_typ& box, bool touch) {
-  for (const shape_typ* s = t ? t->shape : nullptr; s; s = s->next) {
-    if (touch ? s->meets(box) : box.xlo <= s->xlo && box.ylo <= s->ylo && s->xhi <= box.xhi && s->yhi <= box.yhi)
-      return true;
-  }
-  return false;
-}
-
 bool find_gpath_span(wire_typ* c, gpath_typ** first, gpath_typ** last, bool* reversed) {
   *first = *last = nullptr;
   *reversed = false;

@@ -10,7 +10,6 @@
 
 struct gpath_typ;
 struct net_typ;
-struct box_typ;
 struct term_typ;
 struct troute_area;
 struct wire_typ;
@@ -93,9 +92,6 @@ bool run_box(const wire_typ* connection, const gpath_typ* g, const troute_area* 
 // The gpaths of the connection's chain that hold its from- and to-terminal
 // (the last of each before both are met on their layers); reversed when the
 // to-terminal came first.  False when either is missing.
-// With touch: some shape of the terminal meets the box, edges included;
-// without: some shape of it lies wholly inside the box.
-bool terminal_shapes_vs_box(const term_typ* t, const box_typ& box, bool touch);
 bool find_gpath_span(wire_typ* connection, gpath_typ** first, gpath_typ** last, bool* reversed);
 // Consecutive gpaths that do not meet end to end: the error codes (1 the
 // second stored backwards, 8 or 16 the first, 2 apart, 4 a layer change
