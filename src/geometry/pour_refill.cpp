@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <list>
-#include <unordered_map>
 #include <memory>
 #include <numeric>
 
@@ -259,7 +258,7 @@ bool ring_meet_index::meets(const sla_ring& other) const {
 sla_ring convex_ring(std::vector<sla_point> points) { return convex_hull(std::move(points)); }
 
 pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
-                  const std::vector<pour_copper>& others, grown_copper_memory* grown_memory) {
+                  const std::vector<pour_copper>& others) {
   pour_cut result;
   // The whole area in one operation, so that no ring is cut at a vertex limit
   // and each result is one piece of copper.
@@ -284,12 +283,10 @@ pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>
   std::vector<sla_ring> grown;
   for (const pour_copper& c : others) {
     grown.clear();
-    const std::vector<sla_ring>& rings = grown_memory ? grown_memory->rings(c) : grown;
-    if (!grown_memory) grown_copper_rings(c, c.clearance, grown);
-    for (const sla_ring& g : rings)
+    grown_copper_rings(c, c.clearance, grown);
+    for (const sla_ring& g : grown)
       if (g.size() >= 3 && boxes_meet(ring_box(g), reach)) op.addRing(g, 1);
   }
-  if (grown_memory) grown_memory->cut_done();
   if (!op.perform()) return result;
   for (const SlaPolygon* p : op.results()) result.pieces.push_back(p->ring());
   result.ok = true;
@@ -373,12 +370,6 @@ void put_copper(const std::vector<pour_copper>& list, std::vector<int32_t>& key)
   }
 }
 
-uint64_t key_hash(const std::vector<int32_t>& key) {
-  uint64_t h = 1469598103934665603ull;
-  for (int32_t v : key) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
-  return h;
-}
-
 // Brings the entry whose key is `key` to the front; false when none has it.
 template <class T>
 bool bring_forward(std::list<T>& kept, const std::vector<int32_t>& key) {
@@ -392,28 +383,6 @@ bool bring_forward(std::list<T>& kept, const std::vector<int32_t>& key) {
 
 }  // namespace
 
-size_t grown_copper_memory::key_hasher::operator()(const std::vector<int32_t>& key) const {
-  return static_cast<size_t>(key_hash(key));
-}
-
-const std::vector<sla_ring>& grown_copper_memory::rings(const pour_copper& c) {
-  key_.clear();
-  put_copper({c}, key_);
-  auto [at, fresh] = kept_.try_emplace(key_);
-  if (fresh) grown_copper_rings(c, c.clearance, at->second.rings);
-  at->second.last_cut = cuts_;
-  return at->second.rings;
-}
-
-void grown_copper_memory::cut_done() {
-  ++cuts_;
-  // Copper no cut of the last few asked for (moved wiring) is let go.
-  constexpr uint64_t kIdleCuts = 8;
-  if (cuts_ % kIdleCuts != 0) return;
-  for (auto it = kept_.begin(); it != kept_.end();)
-    it = it->second.last_cut + kIdleCuts < cuts_ ? kept_.erase(it) : std::next(it);
-}
-
 pour_refill_result pour_refill_memory::refill(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
                                               const std::vector<pour_copper>& anchors) {
   // The cut's inputs lead the key, so the cut is looked up by its prefix.
@@ -426,7 +395,7 @@ pour_refill_result pour_refill_memory::refill(const std::vector<sla_ring>& area,
   if (bring_forward(answers_, key)) return answers_.front().answer;
   std::vector<int32_t> cut_key(key.begin(), key.begin() + static_cast<long>(cut_length));
   if (!bring_forward(cuts_, cut_key)) {
-    cuts_.push_front({std::move(cut_key), cut_pour(area, {}, others, &grown_)});
+    cuts_.push_front({std::move(cut_key), cut_pour(area, {}, others)});
     if (cuts_.size() > cuts_kept_) cuts_.pop_back();
   }
   const pour_cut& cut = cuts_.front().cut;

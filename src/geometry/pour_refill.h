@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/boolean/sla_bridge.h"
@@ -63,29 +62,8 @@ struct pour_cut {
   bool ok = false;  // false when the polygon engine failed
   std::vector<sla_ring> pieces;
 };
-// The other nets' copper grown by its clearance, by value: most of it is
-// the same from one cut of a pour to the next, and each round end costs a
-// polygon's corners and its hull.
-class grown_copper_memory {
- public:
-  const std::vector<sla_ring>& rings(const pour_copper& copper);
-  void cut_done();
-
- private:
-  struct kept {
-    std::vector<sla_ring> rings;
-    uint64_t last_cut = 0;
-  };
-  struct key_hasher {
-    size_t operator()(const std::vector<int32_t>& key) const;
-  };
-  std::unordered_map<std::vector<int32_t>, kept, key_hasher> kept_;
-  std::vector<int32_t> key_;
-  uint64_t cuts_ = 0;
-};
-
 pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
-                  const std::vector<pour_copper>& others, grown_copper_memory* grown = nullptr);
+                  const std::vector<pour_copper>& others);
 pour_refill_result keep_reached_pieces(const std::vector<sla_ring>& cut, bool cut_ok,
                                        const std::vector<pour_copper>& anchors);
 
@@ -112,7 +90,6 @@ class pour_refill_memory {
   size_t answers_kept_, cuts_kept_;
   std::list<kept_answer> answers_;  // the latest first
   std::list<kept_cut> cuts_;
-  grown_copper_memory grown_;
 };
 
 // The convex hull of the points, counter-clockwise.
