@@ -1,7 +1,6 @@
 #include "database/pour_copper.h"
 
 #include <algorithm>
-#include <list>
 #include <numeric>
 #include <unordered_map>
 
@@ -162,65 +161,11 @@ int find_root(std::vector<int>& parent, int i) {
 // rings and copper handed to it, so a refill whose inputs are equal, value
 // by value, to those of one remembered is answered from memory: any change
 // of the pour, of another net's copper near it or of the gaps the rules
-// give shows in the inputs and is refilled anew.
-class refill_memory {
- public:
-  pour_refill_result refill(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
-                            const std::vector<pour_copper>& anchors) {
-    std::vector<int32_t> key;
-    flatten(area, others, anchors, key);
-    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-      if (it->key != key) continue;
-      kept_.splice(kept_.begin(), kept_, it);
-      return kept_.front().answer;
-    }
-    pour_refill_result answer = refill_pour(area, {}, others, anchors);
-    // The pieces are not read here: only the groups are kept.
-    answer.pieces.clear();
-    answer.piece_group.clear();
-    kept_.push_front({std::move(key), answer});
-    if (kept_.size() > kKept) kept_.pop_back();
-    return answer;
-  }
-
- private:
-  // Enough for a board's pours each with a few states of the copper
-  // around it that a pass moves between.
-  static constexpr size_t kKept = 24;
-  struct kept_refill {
-    std::vector<int32_t> key;
-    pour_refill_result answer;
-  };
-  std::list<kept_refill> kept_;
-
-  static void put_ring(const sla_ring& r, std::vector<int32_t>& key) {
-    key.push_back(static_cast<int32_t>(r.size()));
-    for (sla_point p : r) key.push_back(p.x), key.push_back(p.y);
-  }
-  static void put_copper(const std::vector<pour_copper>& list, std::vector<int32_t>& key) {
-    key.push_back(static_cast<int32_t>(list.size()));
-    for (const pour_copper& c : list) {
-      key.push_back(c.form == pour_copper::kind::polygon ? 0 : 1);
-      key.push_back(c.clearance);
-      if (c.form == pour_copper::kind::polygon) {
-        put_ring(c.ring, key);
-      } else {
-        key.push_back(c.a.x), key.push_back(c.a.y), key.push_back(c.b.x), key.push_back(c.b.y);
-        key.push_back(c.radius);
-      }
-    }
-  }
-  static void flatten(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
-                      const std::vector<pour_copper>& anchors, std::vector<int32_t>& key) {
-    key.push_back(static_cast<int32_t>(area.size()));
-    for (const sla_ring& r : area) put_ring(r, key);
-    put_copper(others, key);
-    put_copper(anchors, key);
-  }
-};
-
-refill_memory& memory() {
-  static refill_memory m;
+// give shows in the inputs and is refilled anew.  Enough answers for a
+// board's pours each with a few states of the copper around it that a pass
+// moves between; fewer cuts, each the whole cut area of a pour.
+pour_refill_memory& memory() {
+  static pour_refill_memory m(24, 8);
   return m;
 }
 
@@ -511,7 +456,7 @@ pour_pieces refilled_pour_pieces(const term_typ* plane, pour_gap_fn gap) {
   pour_pieces out;
   refill_inputs in;
   if (!gather_refill_inputs(plane, gap, in)) return out;
-  pour_refill_result r = refill_pour(in.area, {}, in.others, in.anchors);
+  pour_refill_result r = memory().refill(in.area, in.others, in.anchors);
   out.ok = r.ok;
   if (r.ok) out.rings = std::move(r.pieces);
   return out;
@@ -526,7 +471,7 @@ pour_pieces plane_pieces_as_drawn(const term_typ* plane, pour_gap_fn gap) {
   std::vector<pour_copper> whole;
   for (const sla_ring& r : in.area)
     if (r.size() >= 3) whole.push_back(pour_copper::polygon(r));
-  pour_refill_result r = refill_pour(in.area, {}, in.others, whole);
+  pour_refill_result r = memory().refill(in.area, in.others, whole);
   out.ok = r.ok;
   if (r.ok) out.rings = std::move(r.pieces);
   return out;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <numeric>
 
@@ -255,10 +257,9 @@ bool ring_meet_index::meets(const sla_ring& other) const {
 
 sla_ring convex_ring(std::vector<sla_point> points) { return convex_hull(std::move(points)); }
 
-pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
-                               const std::vector<pour_copper>& others, const std::vector<pour_copper>& anchors) {
-  pour_refill_result result;
-  result.anchor_group.assign(anchors.size(), -1);
+pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
+                  const std::vector<pour_copper>& others) {
+  pour_cut result;
   // The whole area in one operation, so that no ring is cut at a vertex limit
   // and each result is one piece of copper.
   SlaAndNotOp op(SLA_MAX_VERTICES);
@@ -287,15 +288,23 @@ pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vec
       if (g.size() >= 3 && boxes_meet(ring_box(g), reach)) op.addRing(g, 1);
   }
   if (!op.perform()) return result;
-  std::vector<sla_ring> cut;
-  for (const SlaPolygon* p : op.results()) cut.push_back(p->ring());
+  for (const SlaPolygon* p : op.results()) result.pieces.push_back(p->ring());
+  result.ok = true;
+  return result;
+}
 
+pour_refill_result keep_reached_pieces(const std::vector<sla_ring>& cut, bool cut_ok,
+                                       const std::vector<pour_copper>& anchors) {
+  pour_refill_result result;
+  result.anchor_group.assign(anchors.size(), -1);
+  if (!cut_ok) return result;
   // Pieces joined through own copper fall into one group; pieces that no own
   // copper reaches are dropped.
   std::vector<int> parent(cut.size());
   std::iota(parent.begin(), parent.end(), 0);
   std::vector<bool> reached(cut.size(), false);
   std::vector<int> anchor_piece(anchors.size(), -1);
+  std::vector<sla_ring> grown;
   std::vector<box> cut_boxes;
   for (const sla_ring& r : cut) cut_boxes.push_back(ring_box(r));
   // A piece of many vertices (a pour over the whole board) is met by most
@@ -325,11 +334,72 @@ pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vec
     if (!reached[k]) continue;
     const int root = find_root(parent, static_cast<int>(k));
     if (group_of_root[root] < 0) group_of_root[root] = groups++;
-    result.pieces.push_back(std::move(cut[k]));
+    result.pieces.push_back(cut[k]);
     result.piece_group.push_back(group_of_root[root]);
   }
   for (size_t i = 0; i < anchors.size(); ++i)
     if (anchor_piece[i] >= 0) result.anchor_group[i] = group_of_root[find_root(parent, anchor_piece[i])];
   result.ok = true;
   return result;
+}
+
+pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
+                               const std::vector<pour_copper>& others, const std::vector<pour_copper>& anchors) {
+  const pour_cut cut = cut_pour(area, windows, others);
+  return keep_reached_pieces(cut.pieces, cut.ok, anchors);
+}
+
+namespace {
+
+void put_ring(const sla_ring& r, std::vector<int32_t>& key) {
+  key.push_back(static_cast<int32_t>(r.size()));
+  for (sla_point p : r) key.push_back(p.x), key.push_back(p.y);
+}
+
+void put_copper(const std::vector<pour_copper>& list, std::vector<int32_t>& key) {
+  key.push_back(static_cast<int32_t>(list.size()));
+  for (const pour_copper& c : list) {
+    key.push_back(c.form == pour_copper::kind::polygon ? 0 : 1);
+    key.push_back(c.clearance);
+    if (c.form == pour_copper::kind::polygon) {
+      put_ring(c.ring, key);
+    } else {
+      key.push_back(c.a.x), key.push_back(c.a.y), key.push_back(c.b.x), key.push_back(c.b.y);
+      key.push_back(c.radius);
+    }
+  }
+}
+
+// Brings the entry whose key is `key` to the front; false when none has it.
+template <class T>
+bool bring_forward(std::list<T>& kept, const std::vector<int32_t>& key) {
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->key != key) continue;
+    kept.splice(kept.begin(), kept, it);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+pour_refill_result pour_refill_memory::refill(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
+                                              const std::vector<pour_copper>& anchors) {
+  // The cut's inputs lead the key, so the cut is looked up by its prefix.
+  std::vector<int32_t> key;
+  key.push_back(static_cast<int32_t>(area.size()));
+  for (const sla_ring& r : area) put_ring(r, key);
+  put_copper(others, key);
+  const size_t cut_length = key.size();
+  put_copper(anchors, key);
+  if (bring_forward(answers_, key)) return answers_.front().answer;
+  std::vector<int32_t> cut_key(key.begin(), key.begin() + static_cast<long>(cut_length));
+  if (!bring_forward(cuts_, cut_key)) {
+    cuts_.push_front({std::move(cut_key), cut_pour(area, {}, others)});
+    if (cuts_.size() > cuts_kept_) cuts_.pop_back();
+  }
+  const pour_cut& cut = cuts_.front().cut;
+  answers_.push_front({std::move(key), keep_reached_pieces(cut.pieces, cut.ok, anchors)});
+  if (answers_.size() > answers_kept_) answers_.pop_back();
+  return answers_.front().answer;
 }

@@ -10,7 +10,9 @@
 // nearer another net than the gap asks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <vector>
 
 #include "geometry/boolean/sla_bridge.h"
@@ -51,6 +53,44 @@ void grown_copper_rings(const pour_copper& copper, int32_t grow, std::vector<sla
 // copper.
 pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
                                const std::vector<pour_copper>& others, const std::vector<pour_copper>& anchors);
+
+// The refill in its two steps: the area less the windows and the others'
+// grown copper, every piece that leaves; then the pieces the anchors reach,
+// grouped.  The polygon engine works only in the first, which the pour's
+// own copper does not enter.
+struct pour_cut {
+  bool ok = false;  // false when the polygon engine failed
+  std::vector<sla_ring> pieces;
+};
+pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
+                  const std::vector<pour_copper>& others);
+pour_refill_result keep_reached_pieces(const std::vector<sla_ring>& cut, bool cut_ok,
+                                       const std::vector<pour_copper>& anchors);
+
+// Refills (without windows) answered from memory where the inputs were met
+// before, value by value: the same answers as refill_pour.  A refill asked
+// again after its pour's own copper alone changed (the pour net's wiring)
+// cuts nothing anew; only the pieces its copper reaches are found again.
+class pour_refill_memory {
+ public:
+  explicit pour_refill_memory(size_t answers_kept, size_t cuts_kept)
+      : answers_kept_(answers_kept), cuts_kept_(cuts_kept) {}
+  pour_refill_result refill(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
+                            const std::vector<pour_copper>& anchors);
+
+ private:
+  struct kept_answer {
+    std::vector<int32_t> key;
+    pour_refill_result answer;
+  };
+  struct kept_cut {
+    std::vector<int32_t> key;
+    pour_cut cut;
+  };
+  size_t answers_kept_, cuts_kept_;
+  std::list<kept_answer> answers_;  // the latest first
+  std::list<kept_cut> cuts_;
+};
 
 // The convex hull of the points, counter-clockwise.
 sla_ring convex_ring(std::vector<sla_point> points);

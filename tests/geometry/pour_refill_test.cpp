@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/boolean/sla.h"
@@ -103,6 +104,63 @@ TEST(PourRefill, PiecesAndWhatTheyJoin) {
           EXPECT_EQ(r.anchor_group[i] == r.anchor_group[j], c.anchor_groups[i] == c.anchor_groups[j])
               << "anchors " << i << " and " << j;
         }
+      }
+  }
+}
+
+// The remembered refill after each change of a routing pass's kind, the
+// copper moving to and fro as a pass moves it: the pour's own copper alone,
+// another net's, a gap, the pour itself.  Each answer is the full refill's,
+// piece for piece and vertex for vertex, however little the memory keeps.
+TEST(PourRefill, RememberedRefillsAnswerAsTheFullRefill) {
+  struct state {
+    std::string change;
+    sla_ring area;
+    std::vector<pour_copper> others;
+    std::vector<pour_copper> anchors;
+  };
+  const pour_copper across = wire({500, -100}, {500, 500}), short_of = wire({500, -100}, {500, 300});
+  const pour_copper own_wire = pour_copper::segment({150, 200}, {480, 320}, 5);
+  const std::vector<state> states = {
+      {"start: a wire short of the edge", kPour, {short_of}, {kLeftPin, kRightPin}},
+      {"own wire added", kPour, {short_of}, {kLeftPin, kRightPin, own_wire}},
+      {"own wire removed again", kPour, {short_of}, {kLeftPin, kRightPin}},
+      {"the other net's wire reaches across", kPour, {across}, {kLeftPin, kRightPin}},
+      {"own wire joins the parted pieces' neighbour", kPour, {across}, {kLeftPin, kRightPin, own_wire}},
+      {"the other wire short again, own wire kept", kPour, {short_of}, {kLeftPin, kRightPin, own_wire}},
+      {"the other wire asks a wider gap", kPour, {pour_copper::segment({500, -100}, {500, 300}, 10, 120)},
+       {kLeftPin, kRightPin, own_wire}},
+      {"an own pin moved", kPour, {pour_copper::segment({500, -100}, {500, 300}, 10, 120)},
+       {kLeftPin, pour_copper::disc({900, 100}, 40), own_wire}},
+      {"the pour shrunk", rect(0, 0, 700, 400), {short_of}, {kLeftPin, kRightPin, own_wire}},
+      {"back to the start", kPour, {short_of}, {kLeftPin, kRightPin}},
+      {"a pad of another net in the neck", kPour,
+       {short_of, pour_copper::polygon(rect(480, 330, 520, 450), 20)}, {kLeftPin, kRightPin}},
+  };
+  const auto points = [](const std::vector<sla_ring>& rings) {
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
+    for (const sla_ring& r : rings) {
+      out.emplace_back();
+      for (sla_point p : r) out.back().emplace_back(p.x, p.y);
+    }
+    return out;
+  };
+  struct keeping {
+    size_t answers, cuts;
+  };
+  for (const keeping k : {keeping{24, 8}, keeping{2, 1}, keeping{1, 1}}) {
+    pour_refill_memory memory(k.answers, k.cuts);
+    for (int round = 0; round < 2; ++round)
+      for (const state& st : states) {
+        SCOPED_TRACE(testing::Message() << "keeping " << k.answers << "/" << k.cuts << ", round " << round << ": "
+                                        << st.change);
+        const pour_refill_result full = refill_pour({st.area}, {}, st.others, st.anchors);
+        const pour_refill_result kept = memory.refill({st.area}, st.others, st.anchors);
+        ASSERT_TRUE(full.ok);
+        EXPECT_EQ(kept.ok, full.ok);
+        EXPECT_EQ(points(kept.pieces), points(full.pieces));
+        EXPECT_EQ(kept.piece_group, full.piece_group);
+        EXPECT_EQ(kept.anchor_group, full.anchor_group);
       }
   }
 }

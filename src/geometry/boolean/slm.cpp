@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -38,6 +39,7 @@ struct sseg {
   bool begun;     // its first vertex is known
   pt last;        // its last vertex so far
   int near;       // its list of nearby vertices (see snapper::nears), -1 when empty
+  int copies;     // how many input segments it stands for (see merge_copies)
 };
 
 // A noded piece of one segment, left end first.
@@ -427,6 +429,54 @@ struct snapper {
     int8_t sign;
   };
   std::vector<endpoint> ends, ends_room;
+  std::vector<size_t> order;
+  std::vector<char> merged;
+
+  // Grown copper hands over many segments several times on one layer (the
+  // round ends of neighbouring grown sides, a ring given twice).  Copies
+  // are noded alike and their pieces combine again in the sweep, so they
+  // go in as one segment carrying the sum of their contributions: the
+  // noding and the sweep see each piece once.  The segments from `from`
+  // on, new to the strip and in order of left x, keep their order.
+  void merge_copies(size_t from) {
+    merged.assign(strip.size(), 0);
+    size_t w = from;
+    for (size_t i = from; i < strip.size();) {
+      size_t j = i + 1;
+      while (j < strip.size() && strip[j].a.x == strip[i].a.x) ++j;
+      if (j - i > 1) {
+        order.clear();
+        for (size_t k = i; k < j; ++k) order.push_back(k);
+        std::sort(order.begin(), order.end(), [this](size_t u, size_t v) {
+          const sseg &p = strip[u], &q = strip[v];
+          if (p.a.y != q.a.y) return p.a.y < q.a.y;
+          if (p.b.x != q.b.x) return p.b.x < q.b.x;
+          if (p.b.y != q.b.y) return p.b.y < q.b.y;
+          if (p.layer != q.layer) return p.layer < q.layer;
+          return u < v;
+        });
+        size_t lead = order[0];
+        for (size_t k = 1; k < order.size(); ++k) {
+          sseg& l = strip[lead];
+          const sseg& c = strip[order[k]];
+          const int sum = l.value + c.value;
+          // The sweep adds contributions in 16 bits: a sum beyond them
+          // stays apart, as the copies were.
+          if (c.a == l.a && c.b == l.b && c.layer == l.layer && sum >= INT16_MIN && sum <= INT16_MAX) {
+            l.value = static_cast<int16_t>(sum);
+            l.copies += c.copies;
+            merged[order[k]] = 1;
+          } else {
+            lead = order[k];
+          }
+        }
+      }
+      for (size_t k = i; k < j; ++k)
+        if (!merged[k]) strip[w++] = strip[k];
+      i = j;
+    }
+    strip.resize(w);
+  }
 
   // Back to the state of a fresh snapper; the scratch keeps its room.
   void reset() {
@@ -570,7 +620,7 @@ struct snapper {
         for (int l = 0; l < layers; ++l) any |= delta[l] != 0;
         if (any && open_from == LLONG_MIN) open_from = y;
         if (!any && open_from != LLONG_MIN) {
-          if (open_from != y) strip.push_back({{ends[i].x, y}, {ends[i].x, open_from}, 0, -1, false, {}, -1});
+          if (open_from != y) strip.push_back({{ends[i].x, y}, {ends[i].x, open_from}, 0, -1, false, {}, -1, 1});
           open_from = LLONG_MIN;
         }
       }
@@ -582,10 +632,15 @@ struct snapper {
   bool run_strip(std::vector<frag>& out) {
     strip.swap(active);
     active.clear();
-    size_t carried = strip.size();
+    const size_t carried = strip.size();
+    // The strips and the grid are laid out by the input segments counted
+    // one by one, merged copies too: the same layout whether copies merge
+    // or not.
+    size_t carried_input = 0;
+    for (const sseg& s : strip) carried_input += static_cast<size_t>(s.copies);
     // At least as many new segments as are carried over, so that carrying
     // long segments from strip to strip costs no more than reading them.
-    size_t want = std::max<size_t>(256, carried);
+    size_t want = std::max<size_t>(256, carried_input);
     long long C0 = next_col;
     long long lastx = LLONG_MIN;
     size_t got = 0;
@@ -597,7 +652,7 @@ struct snapper {
         started = true;
         C0 = s.x1;
       }
-      strip.push_back({{s.x1, s.y1}, {s.x2, s.y2}, s.value, s.layer, false, {}, -1});
+      strip.push_back({{s.x1, s.y1}, {s.x2, s.y2}, s.value, s.layer, false, {}, -1, 1});
       lastx = s.x1;
       ++got;
       ++from->taken;
@@ -617,6 +672,7 @@ struct snapper {
       frontier = done ? LLONG_MAX : C1;
       return true;
     }
+    merge_copies(carried);
     // The strip's segments in order of left x (the new ones come in that
     // order, the vertical sides too), so that every cell lists its
     // segments that way.
@@ -657,7 +713,7 @@ struct snapper {
         }
       }
     }
-    G.setup(xmin, xmax, ymin, ymax, strip.size());
+    G.setup(xmin, xmax, ymin, ymax, carried_input + got + (strip.size() - segments));
     G.fill_segments(strip, cell_items);
     // The boxes of each cell's segments side by side, as the cell lists them.
     boxes.resize(G.items.size());

@@ -366,6 +366,75 @@ TEST(BooleanEngine, RingsGivenSeveralTimesGiveTheSameResultAsOnce) {
   }
 }
 
+// Copies go into the noding as one segment carrying their summed
+// contribution.  Only true copies may combine: segments sharing a left end
+// and a right x, one segment on two layers, and more segments starting at
+// one x than a strip takes in, must each keep their own.  Whatever the
+// copies, the result is the one of every ring given once.
+TEST(BooleanEngine, CopiesCombineOnlyWithTheirOwnSegment) {
+  struct fixture {
+    const char* name;
+    std::vector<layered_ring> rings;
+    int lo, hi;  // the raster's square; none when lo == hi
+  };
+  std::vector<fixture> fixtures;
+  {
+    // Thin triangles fanning from one point, neighbours on the other layer
+    // sharing a side, and a second fan whose right ends lie a unit from the
+    // first's.
+    fixture f{"fan", {}, -5, 210};
+    for (int i = 0; i < 40; ++i) f.rings.push_back({i % 2, {{0, 100}, {200, 4 * i}, {200, 4 * i + 4}}});
+    for (int i = 0; i < 40; i += 3) f.rings.push_back({1, {{0, 100}, {200, 4 * i + 1}, {200, 4 * i + 2}}});
+    f.rings.push_back({1, rect(50, 20, 150, 180)});
+    fixtures.push_back(std::move(f));
+  }
+  {
+    // Six hundred edges leaving x = 0 (more than a strip's share), crossed
+    // by bands on the other layer.
+    fixture f{"column", {}, 0, 0};
+    for (int i = 0; i < 300; ++i) f.rings.push_back({0, rect(0, 3 * i, 40 + (i * 37) % 200, 3 * i + 2)});
+    for (int i = 0; i < 8; ++i) f.rings.push_back({1, {{10, 100 * i}, {250, 100 * i + 60}, {250, 100 * i + 64}, {10, 100 * i + 5}}});
+    fixtures.push_back(std::move(f));
+  }
+  struct copying {
+    const char* name;
+    int every, times;  // every `every`-th ring comes `times` more times
+    bool turned;       // the copies run the other way round
+  };
+  const copying copyings[] = {{"each twice", 1, 1, false}, {"every third thrice", 3, 2, false},
+                              {"each turned round", 1, 1, true}, {"every second turned, twice", 2, 2, true}};
+  const auto points = [](const op_result& r) {
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
+    for (const ring& g : r.rings) {
+      out.emplace_back();
+      for (sla_point p : g) out.back().emplace_back(p.x, p.y);
+    }
+    return out;
+  };
+  for (const fixture& f : fixtures) {
+    for (const copying& c : copyings) {
+      SCOPED_TRACE(testing::Message() << f.name << ", " << c.name);
+      std::vector<layered_ring> copied;
+      for (size_t i = 0; i < f.rings.size(); ++i) {
+        copied.push_back(f.rings[i]);
+        if (i % static_cast<size_t>(c.every) != 0) continue;
+        layered_ring copy = f.rings[i];
+        if (c.turned) std::reverse(copy.pts.begin(), copy.pts.end());
+        for (int t = 0; t < c.times; ++t) copied.push_back(copy);
+      }
+      for (int op : {static_cast<int>(SLA_AND), static_cast<int>(SLA_AND_NOT), static_cast<int>(SLA_OR)}) {
+        SCOPED_TRACE(testing::Message() << "op " << op);
+        const op_result once = run_op(op, f.rings), many = run_op(op, copied);
+        ASSERT_TRUE(once.ok);
+        ASSERT_TRUE(many.ok);
+        ASSERT_FALSE(once.rings.empty());
+        EXPECT_EQ(points(once), points(many));
+        if (f.lo < f.hi) expect_matches_raster(op, f.rings, many, f.lo, f.hi, 3);
+      }
+    }
+  }
+}
+
 // Vertical sides whose ends are shared with edges fanning out to the
 // left, to the right or to both: the counts beside each vertical piece
 // come from the lowest of those edges.
