@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "geometry/point_lists.h"
 #include "geometry/shape.h"
 
 namespace {
@@ -140,4 +141,34 @@ std::vector<dp_walk_step> dp_member_walk(const std::vector<dp_pad_relation>& rel
     else --down;
   }
   return steps;
+}
+
+bool dp_trim_against_neighbour(int32_t ix, int32_t iy, int32_t* ex, int32_t* ey, int32_t half, int32_t gap,
+                               const std::vector<dp_neighbour_shape>& neighbour) {
+  const int dir = point_pair_direction(ix, iy, *ex, *ey);
+  if (dir < DIR_N || dir > DIR_W) return false;
+  const int opposite = dir == DIR_N ? DIR_S : dir == DIR_S ? DIR_N : dir == DIR_E ? DIR_W : DIR_E;
+  const int64_t grow = std::max<int64_t>(int64_t{gap} - 1, 0);
+  bool moved = false;
+  for (const dp_neighbour_shape& s : neighbour) {
+    if (s.dir == dir || s.dir == opposite) continue;
+    const int64_t xlo = int64_t{std::min(ix, *ex)} - half, xhi = int64_t{std::max(ix, *ex)} + half;
+    const int64_t ylo = int64_t{std::min(iy, *ey)} - half, yhi = int64_t{std::max(iy, *ey)} + half;
+    if (s.box.xhi + grow < xlo || s.box.xlo - grow > xhi || s.box.yhi + grow < ylo || s.box.ylo - grow > yhi) continue;
+    const int64_t back = int64_t{half} + 1;
+    int64_t v = 0;
+    switch (dir) {
+      case DIR_N: v = std::max<int64_t>(s.box.ylo - back, iy); break;
+      case DIR_S: v = std::min<int64_t>(s.box.yhi + back, iy); break;
+      case DIR_E: v = std::max<int64_t>(s.box.xlo - back, ix); break;
+      default: v = std::min<int64_t>(s.box.xhi + back, ix); break;
+    }
+    int32_t* const along = dir == DIR_N || dir == DIR_S ? ey : ex;
+    // Only ever back toward the segment's start.
+    const bool back_toward = dir == DIR_N || dir == DIR_E ? v < *along : v > *along;
+    if (!back_toward) continue;
+    *along = static_cast<int32_t>(v);
+    moved = true;
+  }
+  return moved;
 }

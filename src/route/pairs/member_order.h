@@ -48,3 +48,18 @@ struct dp_walk_step {
 
 // The walk over the members' relations (one per position).
 std::vector<dp_walk_step> dp_member_walk(const std::vector<dp_pad_relation>& relations);
+
+// A shape of the neighbour member already joined: its box (copper, width
+// included) and its direction (0 for no direction).
+struct dp_neighbour_shape {
+  box_typ box;
+  int dir = 0;
+};
+
+// A member's end segment, from (ix, iy) to the end (*ex, *ey), running
+// along an axis with copper half as wide as half either side, is cut back
+// wherever a shape of its neighbour that runs across it (neither along it
+// nor against it), grown by gap - 1, meets it: to that shape grown by half
+// plus one, never back past (ix, iy).  True when the end moved.
+bool dp_trim_against_neighbour(int32_t ix, int32_t iy, int32_t* ex, int32_t* ey, int32_t half, int32_t gap,
+                               const std::vector<dp_neighbour_shape>& neighbour);

@@ -2047,12 +2047,43 @@ std::vector<dp_path_point> dp_fold_for_members(const std::vector<dp_path_point>&
 
 namespace dp_fat {
 
+// A member's end segment stops short of its neighbour's join where that
+// join turns across it, so that its own join leaves from clear of it: cut
+// back to the neighbour's copper grown by half the member's width and out
+// to the wire grid, away from the neighbour.
+void trim_end_against(std::vector<dp_path_point>& side, const laid_member& neighbour, wire_typ* c,
+                      const std::vector<int32_t>& half_pitch) {
+  const size_t n = side.size();
+  if (n < 2) return;
+  const dp_path_point inner = side[n - 2];
+  dp_path_point& end = side[n - 1];
+  const int layer = inner.layer;
+  const int32_t width = member_width(c, layer);
+  const size_t z = static_cast<size_t>(layer);
+  const int32_t gap = z < half_pitch.size() ? 2 * half_pitch[z] - width : 0;
+  if (gap <= 0) return;
+  std::vector<dp_neighbour_shape> shapes;
+  for (const wire_typ* w : neighbour.wires)
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      if (!s->isDeleted() && s->zlo <= layer && s->zhi >= layer) shapes.push_back({{s->xlo, s->ylo, s->xhi, s->yhi}, s->dir()});
+  int32_t ex = end.x, ey = end.y;
+  if (!dp_trim_against_neighbour(inner.x, inner.y, &ex, &ey, width / 2, gap, shapes)) return;
+  const bool along_x = ey == inner.y;
+  const int32_t v = along_x ? ex : ey, from = along_x ? inner.x : inner.y;
+  const int sign = v > from ? -1 : 1;
+  int32_t snapped = next_grid_line(v - sign, layer, along_x, sign);
+  // A grid line behind the start is no end.
+  if ((int64_t{snapped} - from) * -sign <= 0) snapped = v;
+  (along_x ? end.x : end.y) = snapped;
+}
+
 // The members joined to their far pins in the order that keeps the joins
 // from crossing: the member whose end lies best toward its pin first,
 // going round on the side away from its neighbour; the other after it,
 // hugging the one joined first.  Positions run from the member on the
 // right of the path's end across to the left.
-bool lay_in_walk_order(laid_member& a, laid_member& b, const std::vector<dp_path_point> sides[2], int mine) {
+bool lay_in_walk_order(laid_member& a, laid_member& b, const std::vector<dp_path_point> sides[2], int mine,
+                       const std::vector<int32_t>& half_pitch) {
   laid_member* const at_position[2] = {mine == 1 ? &a : &b, mine == 1 ? &b : &a};
   const std::vector<dp_path_point>* const side_of[2] = {&sides[1], &sides[0]};
   std::vector<dp_pad_relation> relations;
@@ -2082,7 +2113,9 @@ bool lay_in_walk_order(laid_member& a, laid_member& b, const std::vector<dp_path
     end_hug how;
     how.mode = step.hug_side == 1 ? stub_fit::kHugSide1 : step.hug_side == 2 ? stub_fit::kHugSide2 : stub_fit::kHug;
     how.net = step.neighbour >= 0 ? at_position[step.neighbour]->connection->net() : nullptr;
-    if (!lay_member(m, *side_of[step.position], other.connection->net(), &how)) return false;
+    std::vector<dp_path_point> side = *side_of[step.position];
+    if (step.neighbour >= 0) trim_end_against(side, *at_position[step.neighbour], m.connection, half_pitch);
+    if (!lay_member(m, side, other.connection->net(), &how)) return false;
   }
   return true;
 }
@@ -2150,7 +2183,7 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
   if (!laid && hug) {
     take_back(b);
     take_back(a);
-    laid = lay_in_walk_order(a, b, sides, mine);
+    laid = lay_in_walk_order(a, b, sides, mine, half_pitch);
   }
   // Where a member's straight join to its pin meets its partner's pad, it
   // bends round the pad: the member laid first is the one the other then

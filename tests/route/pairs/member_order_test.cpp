@@ -84,4 +84,35 @@ TEST(member_order_test, AnEndRelatesToItsPinAcrossItsTravelAndAlongIt) {
   EXPECT_EQ(r.along, 40);
 }
 
+TEST(member_order_test, AnEndStopsShortOfItsNeighboursJoinAcrossIt) {
+  struct trim_case {
+    const char* name;
+    int32_t ex, ey;  // the end, the segment starting at the origin
+    std::vector<dp_neighbour_shape> neighbour;
+    bool moved;
+    int32_t want_x, want_y;
+  };
+  // Members 8 wide at a gap of 22.
+  const trim_case cases[] = {
+      {"a leg across it", 100, 0, {{{90, -30, 98, 30}, DIR_N}}, true, 85, 0},
+      {"a leg within the gap beyond the end", 100, 0, {{{110, -30, 118, 30}, DIR_S}}, false, 100, 0},
+      {"a run beside it", 100, 0, {{{0, 20, 200, 28}, DIR_E}}, false, 100, 0},
+      {"a run against it", 100, 0, {{{0, 20, 200, 28}, DIR_W}}, false, 100, 0},
+      {"a leg off to the side past the gap", 100, 0, {{{50, 30, 58, 60}, DIR_N}}, false, 100, 0},
+      {"a diagonal across it", 100, 0, {{{60, -10, 80, 10}, DIR_NE}}, true, 55, 0},
+      {"a leg at its start", 100, 0, {{{2, -30, 10, 30}, DIR_N}}, true, 0, 0},
+      {"going North", 0, 100, {{{-30, 90, 30, 98}, DIR_W}}, true, 0, 85},
+      {"going West", -100, 0, {{{-98, -30, -90, 30}, DIR_N}}, true, -85, 0},
+      {"the nearer of two legs", 100, 0, {{{90, -30, 98, 30}, DIR_N}, {{70, -30, 78, 30}, DIR_S}}, true, 65, 0},
+      {"the nearer of two legs, met first", 100, 0, {{{70, -30, 78, 30}, DIR_S}, {{90, -30, 98, 30}, DIR_N}}, true, 65,
+       0},
+  };
+  for (const trim_case& c : cases) {
+    int32_t ex = c.ex, ey = c.ey;
+    EXPECT_EQ(dp_trim_against_neighbour(0, 0, &ex, &ey, 4, 22, c.neighbour), c.moved) << c.name;
+    EXPECT_EQ(ex, c.want_x) << c.name;
+    EXPECT_EQ(ey, c.want_y) << c.name;
+  }
+}
+
 }  // namespace
