@@ -551,6 +551,11 @@ void turn_chain(chain& c) {
   for (chain_segment& g : c) std::swap(g.x1, g.x2), std::swap(g.y1, g.y2);
 }
 
+// On, a diagonal segment moved onto a copy's end goes out farther by the
+// part of its half width that its slant adds, so that it clears what the
+// orthogonal segments clear.
+bool diagonal_adjust = false;
+
 // The copy's start (its end, for the end) brought onto (x, y) with the
 // template's segments moved there one by one, as far as each stands clear
 // of other nets: a moved segment that meets the copy's next (unmoved) one
@@ -579,7 +584,12 @@ bool adjust_path_end(chain tmpl, chain& copy, int32_t x, int32_t y, bool at_end,
       return done(false);
     }
     chain_segment trial = tmpl[i];
-    trial.x1 += ox, trial.y1 += oy, trial.x2 += ox, trial.y2 += oy;
+    int32_t tx = ox, ty = oy;
+    if (diagonal_adjust && trial.x1 != trial.x2 && trial.y1 != trial.y2) {
+      tx = diagonal_end_correction(ox, trial.width / 2);
+      ty = diagonal_end_correction(oy, trial.width / 2);
+    }
+    trial.x1 += tx, trial.y1 += ty, trial.x2 += tx, trial.y2 += ty;
     trial.width = copy[i].width, trial.layer = copy[i].layer;
     const bool last = i + 1 == copy.size();
     int32_t ix, iy;
@@ -1229,8 +1239,14 @@ bool copy_one_target(uint32_t target_id, bool shifted_first, int mirror) {
   chain c = build_copy_shapes(path, mirror, w);
   if (c.empty() || !term_reaches_layer(a, c.front().layer)) return false;
   wire_typ* made = nullptr;
+  diagonal_adjust = is_ic_mode();
   for (bool exact : {!shifted_first, shifted_first})
     if ((made = fit_copied_path(path, c, e, w, exact, mirror))) break;
+  if (!made) {
+    diagonal_adjust = !diagonal_adjust;
+    made = fit_copied_path(path, c, e, w, false, mirror);
+    diagonal_adjust = false;
+  }
   if (!made) return false;
   // The copy just made is the template of the next target: its wires in
   // the template's order stand where the pick and extend wires stood.
