@@ -502,7 +502,8 @@ std::vector<move_piece> pieces_of(const chain& c) {
 // The chain's far end carried onto (x, y) by the segment move, the start
 // staying: the segment nearest the end that faces the way slides across,
 // then the next way across for what is left (at most three slides).
-// False when no segment faces the way at all.
+// False when no segment faces the way at all; a way no segment can slide
+// is left to the end fitting.
 bool slide_end_onto(chain& c, int32_t x, int32_t y) {
   for (int round = 0; round < 3; ++round) {
     const int32_t dx = x - c.back().x2, dy = y - c.back().y2;
@@ -513,7 +514,7 @@ bool slide_end_onto(chain& c, int32_t x, int32_t y) {
     if (direction == 0) return round > 0;
     std::vector<size_t> origin;
     const auto moved = segment_move_chain(direction, pieces, dx, dy, true, &origin);
-    if (!moved) return round > 0;
+    if (!moved) return true;  // what is left is the end fitting's
     chain next;
     for (size_t i = 0; i < moved->size(); ++i) {
       const move_piece& p = (*moved)[i];
@@ -540,6 +541,22 @@ bool segments_cross(const chain_segment& a, const chain_segment& b, int32_t* x, 
 
 void debug_line(const char* text) {
   if (trace_output_on) out_printf("%s", text);
+}
+
+// a's end and b's start moved to where their lines meet, each keeping its
+// way; false, with both as they were, when the lines are parallel or a
+// segment would vanish or turn round.
+bool join_lines(chain_segment& a, chain_segment& b) {
+  const double ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = b.x2 - b.x1, by = b.y2 - b.y1;
+  const double cross = ax * by - ay * bx;
+  if (cross == 0) return false;
+  const double t = ((b.x1 - a.x1) * by - (b.y1 - a.y1) * bx) / cross;
+  const auto ix = static_cast<int32_t>(std::lround(a.x1 + t * ax));
+  const auto iy = static_cast<int32_t>(std::lround(a.y1 + t * ay));
+  const double na = (ix - a.x1) * ax + (iy - a.y1) * ay, nb = (b.x2 - ix) * bx + (b.y2 - iy) * by;
+  if (na <= 0 || nb <= 0) return false;
+  a.x2 = ix, a.y2 = iy, b.x1 = ix, b.y1 = iy;
+  return true;
 }
 
 bool copy_shape_conflicts(const chain_segment& g, wire_typ* w) {
@@ -582,6 +599,16 @@ bool adjust_path_end(chain tmpl, chain& copy, int32_t x, int32_t y, bool at_end,
     if (i >= tmpl.size()) {
       debug_line("## shapes out of sync 1\n");
       return done(false);
+    }
+    if (i > 0 && i + 1 == copy.size()) {
+      // The last segment holds the chain's other end: the segment moved
+      // before it is joined to it where their lines meet.
+      if (!join_lines(copy[i - 1], copy[i]) || copy_shape_conflicts(copy[i - 1], w) ||
+          copy_shape_conflicts(copy[i], w)) {
+        debug_line("## can not project prev & current\n");
+        return done(false);
+      }
+      return done(true);
     }
     chain_segment trial = tmpl[i];
     int32_t tx = ox, ty = oy;
