@@ -567,4 +567,8 @@ constexpr double kHalfPi = 1.5707963267948966;
 // offset to either side of a diagonal grows to at least its full length.
 int32_t ceil_times_sqrt2(int32_t a);
 int32_t ceil_times_half_sqrt2(int32_t a);
+// An offset component v of a diagonal of half width h grown in magnitude
+// by ceil(h sqrt 2) - h: what the slant adds to the half width across the
+// axis.
+int32_t diagonal_end_correction(int32_t v, int32_t h);
 constexpr double kSqrt2Minus1 = 0.41421356237309515;

@@ -444,3 +444,7 @@ int32_t sqrt2_away_from_zero(double v) { return static_cast<int32_t>(v >= 0 ? st
 
 int32_t ceil_times_sqrt2(int32_t a) { return sqrt2_away_from_zero(a * 1.4142135623730951); }
 int32_t ceil_times_half_sqrt2(int32_t a) { return sqrt2_away_from_zero(a * 0.7071067811865476); }
+int32_t diagonal_end_correction(int32_t v, int32_t h) {
+  const int32_t extra = ceil_times_sqrt2(h) - h;
+  return v > 0 ? v + extra : v < 0 ? v - extra : v;
+}

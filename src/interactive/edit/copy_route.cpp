@@ -23,6 +23,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
+#include "interactive/edit/segment_move.h"
 #include "interactive/route/pick_object.h"
 #include "place/commands/place_ops.h"
 #include "place/model/place_conflicts.h"
@@ -465,6 +466,209 @@ bool snap_angle_allows(const chain& c) {
   return true;
 }
 
+// -- shifted fitting ---------------------------------------------------------------------
+
+// Consecutive segments of one layer and width in one line become one (a
+// segment turning back on its predecessor shortens it); segments of no
+// length go.  The segment move's joints leave such pieces behind.
+void unspike_per_layer(chain& c) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < c.size() && !changed; ++i) {
+      chain_segment& g = c[i];
+      if (g.x1 == g.x2 && g.y1 == g.y2) {
+        if (c.size() == 1) return;
+        c.erase(c.begin() + static_cast<std::ptrdiff_t>(i));
+        changed = true;
+      } else if (i > 0 && c[i - 1].layer == g.layer && c[i - 1].width == g.width) {
+        chain_segment& a = c[i - 1];
+        const int64_t ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = g.x2 - g.x1, by = g.y2 - g.y1;
+        if (ax * by - ay * bx == 0) {
+          a.x2 = g.x2, a.y2 = g.y2;
+          c.erase(c.begin() + static_cast<std::ptrdiff_t>(i));
+          changed = true;
+        }
+      }
+    }
+  }
+}
+
+std::vector<move_piece> pieces_of(const chain& c) {
+  std::vector<move_piece> out;
+  for (const chain_segment& g : c) out.push_back({g.x1, g.y1, g.x2, g.y2, piece_direction(g.x1, g.y1, g.x2, g.y2)});
+  return out;
+}
+
+// The chain's far end carried onto (x, y) by the segment move, the start
+// staying: the segment nearest the end that faces the way slides across,
+// then the next way across for what is left (at most three slides).
+// False when no segment faces the way at all; a way no segment can slide
+// is left to the end fitting.
+bool slide_end_onto(chain& c, int32_t x, int32_t y) {
+  for (int round = 0; round < 3; ++round) {
+    const int32_t dx = x - c.back().x2, dy = y - c.back().y2;
+    if (dx == 0 && dy == 0) return true;
+    std::vector<move_piece> pieces = pieces_of(c);
+    const std::vector<move_piece> from_end(pieces.rbegin(), pieces.rend());
+    const int direction = move_direction_of_offset(from_end, dx, dy);
+    if (direction == 0) return round > 0;
+    std::vector<size_t> origin;
+    const auto moved = segment_move_chain(direction, pieces, dx, dy, true, &origin);
+    if (!moved) return true;  // what is left is the end fitting's
+    chain next;
+    for (size_t i = 0; i < moved->size(); ++i) {
+      const move_piece& p = (*moved)[i];
+      next.push_back({p.x1, p.y1, p.x2, p.y2, c[origin[i]].width, c[origin[i]].layer});
+    }
+    unspike_per_layer(next);
+    c = std::move(next);
+  }
+  return true;
+}
+
+// Where the two segments cross, ends included.
+bool segments_cross(const chain_segment& a, const chain_segment& b, int32_t* x, int32_t* y) {
+  const double ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = b.x2 - b.x1, by = b.y2 - b.y1;
+  const double cross = ax * by - ay * bx;
+  if (cross == 0) return false;
+  const double t = ((b.x1 - a.x1) * by - (b.y1 - a.y1) * bx) / cross;
+  const double u = ((b.x1 - a.x1) * ay - (b.y1 - a.y1) * ax) / cross;
+  if (t < 0 || t > 1 || u < 0 || u > 1) return false;
+  *x = static_cast<int32_t>(std::lround(a.x1 + t * ax));
+  *y = static_cast<int32_t>(std::lround(a.y1 + t * ay));
+  return true;
+}
+
+void debug_line(const char* text) {
+  if (trace_output_on) out_printf("%s", text);
+}
+
+// a's end and b's start moved to where their lines meet, each keeping its
+// way; false, with both as they were, when the lines are parallel or a
+// segment would vanish or turn round.
+bool join_lines(chain_segment& a, chain_segment& b) {
+  const double ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = b.x2 - b.x1, by = b.y2 - b.y1;
+  const double cross = ax * by - ay * bx;
+  if (cross == 0) return false;
+  const double t = ((b.x1 - a.x1) * by - (b.y1 - a.y1) * bx) / cross;
+  const auto ix = static_cast<int32_t>(std::lround(a.x1 + t * ax));
+  const auto iy = static_cast<int32_t>(std::lround(a.y1 + t * ay));
+  const double na = (ix - a.x1) * ax + (iy - a.y1) * ay, nb = (b.x2 - ix) * bx + (b.y2 - iy) * by;
+  if (na <= 0 || nb <= 0) return false;
+  a.x2 = ix, a.y2 = iy, b.x1 = ix, b.y1 = iy;
+  return true;
+}
+
+bool copy_shape_conflicts(const chain_segment& g, wire_typ* w) {
+  return segment_has_conflict(g.x1, g.y1, g.x2, g.y2, g.width, g.layer, w);
+}
+
+void turn_chain(chain& c) {
+  std::reverse(c.begin(), c.end());
+  for (chain_segment& g : c) std::swap(g.x1, g.x2), std::swap(g.y1, g.y2);
+}
+
+// On, a diagonal segment moved onto a copy's end goes out farther by the
+// part of its half width that its slant adds, so that it clears what the
+// orthogonal segments clear.
+bool diagonal_adjust = false;
+
+// The copy's start (its end, for the end) brought onto (x, y) with the
+// template's segments moved there one by one, as far as each stands clear
+// of other nets: a moved segment that meets the copy's next (unmoved) one
+// is joined to it there; one that would meet something is cut short where
+// its line crosses the next one, or the segment before it is joined to it.
+// False, with the copy as it was, when the ends cannot be brought together.
+bool adjust_path_end(chain tmpl, chain& copy, int32_t x, int32_t y, bool at_end, wire_typ* w) {
+  if (copy.empty() || tmpl.empty()) return false;
+  const chain before = copy;
+  if (at_end) turn_chain(tmpl), turn_chain(copy);
+  auto done = [&](bool ok) {
+    if (at_end) turn_chain(copy);
+    if (!ok) copy = before;
+    return ok;
+  };
+  chain_segment& first = copy.front();
+  if (first.x1 == x && first.y1 == y) return done(true);
+  if (copy.size() == 1) {
+    first.x1 = x, first.y1 = y;
+    return done(true);
+  }
+  const int32_t ox = x - tmpl.front().x1, oy = y - tmpl.front().y1;
+  for (size_t i = 0; i < copy.size(); ++i) {
+    if (i >= tmpl.size()) {
+      debug_line("## shapes out of sync 1\n");
+      return done(false);
+    }
+    if (i > 0 && i + 1 == copy.size()) {
+      // The last segment holds the chain's other end: the segment moved
+      // before it is joined to it where their lines meet.
+      if (!join_lines(copy[i - 1], copy[i]) || copy_shape_conflicts(copy[i - 1], w) ||
+          copy_shape_conflicts(copy[i], w)) {
+        debug_line("## can not project prev & current\n");
+        return done(false);
+      }
+      return done(true);
+    }
+    chain_segment trial = tmpl[i];
+    int32_t tx = ox, ty = oy;
+    if (diagonal_adjust && trial.x1 != trial.x2 && trial.y1 != trial.y2) {
+      tx = diagonal_end_correction(ox, trial.width / 2);
+      ty = diagonal_end_correction(oy, trial.width / 2);
+    }
+    trial.x1 += tx, trial.y1 += ty, trial.x2 += tx, trial.y2 += ty;
+    trial.width = copy[i].width, trial.layer = copy[i].layer;
+    const bool last = i + 1 == copy.size();
+    int32_t ix, iy;
+    if (!copy_shape_conflicts(trial, w)) {
+      copy[i] = trial;
+      if (!last && segments_cross(trial, copy[i + 1], &ix, &iy)) {
+        copy[i].x2 = ix, copy[i].y2 = iy, copy[i + 1].x1 = ix, copy[i + 1].y1 = iy;
+        return done(true);
+      }
+      if (last) return done(true);
+      continue;
+    }
+    if (last) {
+      if (i + 1 < tmpl.size()) {
+        debug_line("## shapes out of sync\n");
+        return done(false);
+      }
+    } else {
+      if (!segments_cross(trial, copy[i + 1], &ix, &iy)) {
+        debug_line("## can not project current & next\n");
+      } else {
+        chain_segment cut = trial;
+        cut.x2 = ix, cut.y2 = iy;
+        if (!copy_shape_conflicts(cut, w)) {
+          copy[i] = cut;
+          copy[i + 1].x1 = ix, copy[i + 1].y1 = iy;
+          return done(true);
+        }
+      }
+    }
+    // The segment before, already moved, is joined to this one where they
+    // cross.
+    if (i == 0 || !segments_cross(copy[i - 1], copy[i], &ix, &iy)) {
+      debug_line("## can not project prev & current\n");
+      return done(false);
+    }
+    copy[i - 1].x2 = ix, copy[i - 1].y2 = iy, copy[i].x1 = ix, copy[i].y1 = iy;
+    return done(true);
+  }
+  return done(false);
+}
+
+// Whether two segments of the run [from, to) that do not follow one
+// another meet: the run would cross or touch itself.
+bool chain_self_conflicts(const chain& c, size_t from, size_t to) {
+  int32_t ix, iy;
+  for (size_t i = from; i < to; ++i)
+    for (size_t j = i + 2; j < to; ++j)
+      if (c[i].layer == c[j].layer && segments_cross(c[i], c[j], &ix, &iy)) return true;
+  return false;
+}
+
 term_typ* last_placed_via = nullptr;
 
 // The template wire's via end that the run's end copies: of two, the one
@@ -592,6 +796,7 @@ std::vector<std::pair<int32_t, int32_t>> via_grid_trials(const chain& c, size_t 
 // The run [from, to) of the chain laid into the wire; false when a piece
 // cannot be made or, with checking on, the wire meets another net.
 bool lay_run(const chain& c, wire_typ* into, size_t from, size_t to) {
+  if (chain_self_conflicts(c, from, to)) return false;
   shape_typ* previous = nullptr;
   for (size_t i = from; i < to; ++i) {
     shape_typ* piece = irtu_CreateShape(c[i].x1, c[i].y1, c[i].x2, c[i].y2, c[i].width, false, c[i].layer, 0, 0);
@@ -710,10 +915,39 @@ wire_typ* fit_copied_path(const std::vector<wire_typ*>& path, chain c, const tem
   const bool ran_end_to_end = c.front().x1 == e.from->x && c.front().y1 == e.from->y && c.back().x2 == e.to->x &&
                               c.back().y2 == e.to->y;
   translate(c, tsx - c.front().x1, tsy - c.front().y1);
-  // Stand-in until the router's segment move serves copied chains: the
-  // shifted fit moves the chain whole and bends only its two end
-  // segments onto the target's points.
-  if (ran_end_to_end || !exact) {
+  if (!exact && c.size() > 1) {
+    // The copy keeps the template's shape near both ends and stretches
+    // in between: the segment move carries the far end towards the
+    // target's (a mirrored chain only moves whole), then each end is
+    // brought onto its point.
+    const chain moved_whole = c;
+    if (!mirror && !slide_end_onto(c, tex, tey)) {
+      fit_failure = 3;
+      restore_checkpoint(checkpoint);
+      return nullptr;
+    }
+    if (!adjust_path_end(moved_whole, c, tsx, tsy, false, connection) ||
+        !adjust_path_end(moved_whole, c, tex, tey, true, connection)) {
+      fit_failure = 4;
+      restore_checkpoint(checkpoint);
+      return nullptr;
+    }
+    for (size_t i = 1; i < c.size(); ++i)
+      if (c[i].x1 != c[i - 1].x2 || c[i].y1 != c[i - 1].y2) {
+        fit_failure = 5;
+        restore_checkpoint(checkpoint);
+        return nullptr;
+      }
+    if (c.front().x1 != tsx || c.front().y1 != tsy || c.back().x2 != tex || c.back().y2 != tey) {
+      fit_failure = 4;
+      restore_checkpoint(checkpoint);
+      return nullptr;
+    }
+  }
+  // Stand-in until the two-point route re-routes a copied segment: a
+  // one-segment chain shifted onto the target bends at its ends the way
+  // an exact one does.
+  if (ran_end_to_end || (!exact && c.size() == 1)) {
     const bool start_off = c.front().x1 != tsx || c.front().y1 != tsy;
     const bool end_off = c.back().x2 != tex || c.back().y2 != tey;
     if (start_off) adjust_fromto(c, false, tsx, tsy);
@@ -1032,8 +1266,14 @@ bool copy_one_target(uint32_t target_id, bool shifted_first, int mirror) {
   chain c = build_copy_shapes(path, mirror, w);
   if (c.empty() || !term_reaches_layer(a, c.front().layer)) return false;
   wire_typ* made = nullptr;
+  diagonal_adjust = is_ic_mode();
   for (bool exact : {!shifted_first, shifted_first})
     if ((made = fit_copied_path(path, c, e, w, exact, mirror))) break;
+  if (!made) {
+    diagonal_adjust = !diagonal_adjust;
+    made = fit_copied_path(path, c, e, w, false, mirror);
+    diagonal_adjust = false;
+  }
   if (!made) return false;
   // The copy just made is the template of the next target: its wires in
   // the template's order stand where the pick and extend wires stood.

@@ -1,6 +1,7 @@
 #include "interactive/edit/segment_move.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "geometry/shape.h"
 
@@ -233,5 +234,82 @@ std::optional<std::array<move_piece, 3>> move_segment_kernel(int move_direction,
     return orthogonal_move(move_direction, previous, segment, next, dx, dy);
   if (move_direction >= DIR_NE && move_direction <= DIR_NW)
     return diagonal_move(move_direction, previous, segment, next, dx, dy);
+  return std::nullopt;
+}
+
+int move_direction_of_offset(const std::vector<move_piece>& chain, int32_t dx, int32_t dy) {
+  for (const move_piece& p : chain) {
+    switch (p.dir) {
+      case DIR_E:
+      case DIR_W:
+        if (dy > 0) return DIR_N;
+        if (dy < 0) return DIR_S;
+        break;
+      case DIR_N:
+      case DIR_S:
+        if (dx > 0) return DIR_E;
+        if (dx < 0) return DIR_W;
+        break;
+      case DIR_NE:
+      case DIR_SW:
+        if (dx == dy) break;  // along the piece's own line
+        if (dx > 0) return DIR_SE;
+        if (dx < 0 || dy > 0) return DIR_NW;
+        if (dy < 0) return DIR_SE;
+        break;
+      case DIR_SE:
+      case DIR_NW:
+        if (dx == -dy) break;
+        if (dx > 0) return DIR_NE;
+        if (dx < 0) return DIR_SW;
+        if (dy > 0) return DIR_NE;
+        if (dy < 0) return DIR_SW;
+        break;
+      default: break;
+    }
+  }
+  return 0;
+}
+
+std::optional<std::vector<move_piece>> segment_move_chain(int move_direction, const std::vector<move_piece>& chain,
+                                                          int32_t dx, int32_t dy, bool from_end,
+                                                          std::vector<size_t>* origin) {
+  const size_t n = chain.size();
+  for (size_t step = 0; step < n; ++step) {
+    const size_t i = from_end ? n - 1 - step : step;
+    const bool free_end = from_end ? i + 1 == n : i == 0;
+    std::optional<move_piece> previous, next;
+    if (i > 0) previous = chain[i - 1];
+    if (i + 1 < n) next = chain[i + 1];
+    const auto pieces = move_segment_kernel(move_direction, previous, chain[i], next, dx, dy);
+    if (!pieces) continue;
+    std::vector<move_piece> out;
+    std::vector<size_t> from;
+    auto add = [&](const move_piece& p, size_t o) {
+      out.push_back(p);
+      from.push_back(o);
+    };
+    for (size_t k = 0; k < i; ++k) add(chain[k], k);
+    const move_piece& s = chain[i];
+    // The walk over the moved piece, from its start to its end; at the
+    // free end the joint back to where the piece ended is left out.
+    std::vector<std::pair<int32_t, int32_t>> walk;
+    auto point = [&walk](int32_t x, int32_t y) {
+      if (walk.empty() || walk.back() != std::pair{x, y}) walk.emplace_back(x, y);
+    };
+    const bool drop_start = free_end && from_end == false;
+    const bool drop_end = free_end && from_end;
+    if (!drop_start) point(s.x1, s.y1);
+    for (int k = drop_start ? 1 : 0; k < (drop_end ? 2 : 3); ++k) point((*pieces)[k].x1, (*pieces)[k].y1), point((*pieces)[k].x2, (*pieces)[k].y2);
+    if (!drop_end) point(s.x2, s.y2);
+    for (size_t k = 1; k < walk.size(); ++k)
+      add({walk[k - 1].first, walk[k - 1].second, walk[k].first, walk[k].second,
+           piece_direction(walk[k - 1].first, walk[k - 1].second, walk[k].first, walk[k].second)},
+          i);
+    for (size_t k = i + 1; k < n; ++k) add(chain[k], k);
+    if (out.empty()) return std::nullopt;
+    if (origin) *origin = std::move(from);
+    return out;
+  }
   return std::nullopt;
 }

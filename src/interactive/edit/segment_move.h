@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // One straight piece from (x1, y1) to (x2, y2) with its direction code.
 struct move_piece {
@@ -32,3 +33,22 @@ std::optional<std::array<move_piece, 3>> move_segment_kernel(int move_direction,
                                                              const move_piece& segment,
                                                              const std::optional<move_piece>& next, int32_t dx,
                                                              int32_t dy);
+
+// The move direction that carries a chain by (dx, dy) across the first of
+// its pieces the offset does not run along: an E or W piece moves N or S
+// by the sign of dy, an N or S piece E or W by the sign of dx, a NE or SW
+// piece SE or NW, a SE or NW piece NE or SW (by the sign of dx, else of
+// dy).  0 when every piece runs along the offset or has no direction.
+int move_direction_of_offset(const std::vector<move_piece>& chain, int32_t dx, int32_t dy);
+
+// The chain with one piece slid across itself by the part of (dx, dy)
+// across it, in the move direction: the first piece (the last one, from
+// the end) the kernels can move.  The moved piece's joints keep it on its
+// neighbours; at the chain's end on the searched side there is no
+// neighbour, so that end goes with the piece, while the other end stays.
+// The joints may run back over a neighbour or have no length; the caller
+// merges what runs in one line.  *origin, when given, holds for each piece
+// the index of the piece it came from.  None when no piece can move so.
+std::optional<std::vector<move_piece>> segment_move_chain(int move_direction, const std::vector<move_piece>& chain,
+                                                          int32_t dx, int32_t dy, bool from_end,
+                                                          std::vector<size_t>* origin);

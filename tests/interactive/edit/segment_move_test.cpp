@@ -103,4 +103,78 @@ TEST(MoveDirection, FollowsTheSegmentAcrossItself) {
   }
 }
 
+// A polyline's pieces from its points x0 y0 x1 y1 ...
+std::vector<move_piece> polyline(const std::vector<int32_t>& xy) {
+  std::vector<move_piece> out;
+  for (size_t i = 2; i + 1 < xy.size(); i += 2) out.push_back(piece(xy[i - 2], xy[i - 1], xy[i], xy[i + 1]));
+  return out;
+}
+
+std::vector<int32_t> points_of(const std::vector<move_piece>& c) {
+  std::vector<int32_t> out;
+  if (c.empty()) return out;
+  out = {c.front().x1, c.front().y1};
+  for (const move_piece& p : c) {
+    EXPECT_TRUE(p.x1 == out[out.size() - 2] && p.y1 == out.back()) << "chain broken";
+    out.push_back(p.x2), out.push_back(p.y2);
+  }
+  return out;
+}
+
+TEST(SegmentMoveChain, CarriesOneEndAcrossAndKeepsTheOther) {
+  struct row {
+    const char* name;
+    int move;
+    std::vector<int32_t> chain;
+    int32_t dx, dy;
+    bool from_end;
+    std::vector<int32_t> want;  // empty: refused
+  } rows[] = {
+      {"last upright of a staircase slides right", DIR_E, {0, 0, 200, 0, 200, 100, 300, 100, 300, 200}, 80, 0, true,
+       {0, 0, 200, 0, 200, 100, 300, 100, 380, 100, 380, 200}},
+      {"a diagonal before the upright runs on", DIR_E, {0, 0, 200, 0, 300, 100, 300, 200}, 60, 0, true,
+       {0, 0, 200, 0, 300, 100, 360, 160, 360, 200}},
+      {"an upright the diagonal would eat is refused", DIR_E, {0, 0, 200, 0, 300, 100, 300, 200}, 100, 0, true, {}},
+      {"from the start the first piece takes the start along", DIR_N, {0, 0, 100, 0, 100, 100}, 0, 30, false,
+       {0, 30, 100, 30, 100, 0, 100, 100}},
+      {"the piece nearest the searched end that faces the move", DIR_N, {0, 0, 100, 0, 100, 100, 200, 100, 200, 200},
+       0, 20, true, {0, 0, 100, 0, 100, 100, 100, 120, 200, 120, 200, 100, 200, 200}},
+      {"nothing faces the move", DIR_N, {0, 0, 0, 100, 0, 200}, 0, 50, true, {}},
+  };
+  for (const row& r : rows) {
+    const std::vector<move_piece> c = polyline(r.chain);
+    std::vector<size_t> origin;
+    const auto moved = segment_move_chain(r.move, c, r.dx, r.dy, r.from_end, &origin);
+    if (r.want.empty()) {
+      EXPECT_FALSE(moved) << r.name;
+      continue;
+    }
+    ASSERT_TRUE(moved) << r.name;
+    EXPECT_EQ(points_of(*moved), r.want) << r.name;
+    ASSERT_EQ(origin.size(), moved->size()) << r.name;
+    for (size_t o : origin) EXPECT_LT(o, c.size()) << r.name;
+  }
+}
+
+TEST(SegmentMoveChain, DirectionComesFromTheFirstPieceTheOffsetCrosses) {
+  struct row {
+    std::vector<int32_t> chain;
+    int32_t dx, dy;
+    int direction;
+  } rows[] = {
+      {{0, 0, 100, 0, 100, 100}, 5, 0, DIR_E},      // along the first piece: the second decides
+      {{0, 0, 100, 0, 100, 100}, 3, -5, DIR_S},
+      {{0, 0, 100, 100, 100, 200}, 5, 5, DIR_E},   // along the diagonal
+      {{0, 0, 100, 100}, 5, -5, DIR_SE},
+      {{0, 0, 100, 100}, 0, 5, DIR_NW},
+      {{0, 0, 100, 100}, 0, -5, DIR_SE},
+      {{0, 100, 100, 0}, -5, 0, DIR_SW},
+      {{0, 100, 100, 0}, 0, 5, DIR_NE},
+      {{0, 0, 0, 100}, 0, 5, 0},
+      {{}, 5, 5, 0},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(move_direction_of_offset(polyline(r.chain), r.dx, r.dy), r.direction) << r.dx << " " << r.dy;
+}
+
 }  // namespace

@@ -34,6 +34,10 @@ TEST(offset_copy_rounding, RootOfTwoRoundsAwayFromZero) {
   EXPECT_EQ(grow_by_diagonal_excess(10, 5), 13);
   EXPECT_EQ(grow_by_diagonal_excess(-10, 5), -13);
   EXPECT_EQ(grow_by_diagonal_excess(0, 5), 3);
+  // The end correction grows only a component there is: none stays none.
+  EXPECT_EQ(diagonal_end_correction(10, 5), 13);
+  EXPECT_EQ(diagonal_end_correction(-10, 5), -13);
+  EXPECT_EQ(diagonal_end_correction(0, 5), 0);
 }
 
 // Copies without a wire: the distance as given, width 4.
