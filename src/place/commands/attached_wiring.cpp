@@ -115,8 +115,32 @@ void pull_on(term_typ* t, const std::vector<wire_typ*>& carried) {
   }
 }
 
+std::vector<std::pair<const place_typ*, plc_pose>>& left_behind() {
+  static auto* list = new std::vector<std::pair<const place_typ*, plc_pose>>;
+  return *list;
+}
+
 }  // namespace attached
 }  // namespace
+
+void plc_carried_point(const plc_pose& from, const plc_pose& to, int32_t x, int32_t y, int32_t* nx, int32_t* ny) {
+  attached::carry_point(from, to, x, y, nx, ny);
+}
+
+plc_wiring_left_behind::plc_wiring_left_behind(const std::vector<place_typ*>& components)
+    : noted_(attached::left_behind().size()) {
+  for (const place_typ* c : components)
+    if (plc_carries_attached_wiring(c)) attached::left_behind().push_back({c, plc_pose_of(c)});
+}
+
+plc_wiring_left_behind::~plc_wiring_left_behind() { attached::left_behind().resize(noted_); }
+
+const plc_pose* plc_wiring_left_at(const place_typ* c) {
+  const auto& list = attached::left_behind();
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (it->first == c) return &it->second;
+  return nullptr;
+}
 
 plc_pose plc_pose_of(const place_typ* c) {
   plc_pose p;
@@ -155,6 +179,11 @@ std::vector<wire_typ*> plc_collect_attached_wires(term_typ* pin) {
   attached::collect_from(pin, marked, out);
   plc_prune_attached_wires(pin, out);
   return out;
+}
+
+void plc_gather_attached_wiring(term_typ* pin, std::vector<wire_typ*>& list) {
+  for (wire_typ* w : plc_collect_attached_wires(pin))
+    if (!attached::has(list, w)) list.push_back(w);
 }
 
 void plc_prune_attached_wires(term_typ* pin, std::vector<wire_typ*>& wires) {
