@@ -13,6 +13,7 @@
 #include <vector>
 
 struct place_typ;
+struct shape_typ;
 struct term_typ;
 struct wire_typ;
 
@@ -41,6 +42,7 @@ class plc_wiring_left_behind {
 
  private:
   size_t noted_;
+  std::vector<shape_typ*> unzoned_;
 };
 // The pose the component's wiring stands at while a trial left it behind,
 // or null when it stands with the component.
@@ -48,6 +50,13 @@ const plc_pose* plc_wiring_left_at(const place_typ* component);
 
 // Whether the component's attached wiring moves with it (boards only).
 bool plc_carries_attached_wiring(const place_typ* component);
+// Whether a recorded move would take attached wiring along: the component
+// carries it, or would get the fanout mark at the move.
+bool plc_moves_take_attached_wiring(const place_typ* component);
+// Takes the pin's attached wiring (its wires and the vias and junction
+// points at their far ends, not the part's own vias) out of the route
+// index or puts it back.
+void plc_zone_attached_wiring(term_typ* pin, bool zone);
 // Gives the component the fanout mark (undoably) when one of its pins has
 // a routed fanout wire as its first wire; whether it carries attached
 // wiring afterwards.

@@ -478,7 +478,8 @@ shape_typ* as_carried(shape_typ* s, const plc_pose* from, const plc_pose& to, in
 }  // namespace
 
 bool plc_check_attached_wiring(place_typ* c) {
-  if (!plc_carries_attached_wiring(c)) return false;
+  const plc_pose* from = plc_wiring_left_at(c);
+  if (!from && !plc_carries_attached_wiring(c)) return false;
   std::vector<std::pair<const term_typ*, std::vector<wire_typ*>>> by_pin;
   std::vector<wire_typ*> wiring;
   for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
@@ -504,7 +505,6 @@ bool plc_check_attached_wiring(place_typ* c) {
     return (kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) && f->term() &&
            of_component_or_its_cluster(keepout_owner_component(f->term()), c);
   };
-  const plc_pose* from = plc_wiring_left_at(c);
   const plc_pose now = plc_pose_of(c);
   const check_mode_scope mode(false);
   auto meets_other = [&](shape_typ* chain, int32_t dx, int32_t dy, int layer) {
