@@ -9,6 +9,7 @@
 #include "database/rotate.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "interactive/edit/wire_ends.h"
 #include "place/commands/place_ops.h"
@@ -115,8 +116,24 @@ void pull_on(term_typ* t, const std::vector<wire_typ*>& carried) {
   }
 }
 
+std::vector<std::pair<const place_typ*, plc_pose>>& left_behind() {
+  static auto* list = new std::vector<std::pair<const place_typ*, plc_pose>>;
+  return *list;
+}
+
 }  // namespace attached
 }  // namespace
+
+void plc_carried_point(const plc_pose& from, const plc_pose& to, int32_t x, int32_t y, int32_t* nx, int32_t* ny) {
+  attached::carry_point(from, to, x, y, nx, ny);
+}
+
+const plc_pose* plc_wiring_left_at(const place_typ* c) {
+  const auto& list = attached::left_behind();
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (it->first == c) return &it->second;
+  return nullptr;
+}
 
 plc_pose plc_pose_of(const place_typ* c) {
   plc_pose p;
@@ -131,22 +148,61 @@ bool plc_carries_attached_wiring(const place_typ* c) {
   return c && !is_ic_mode() && (c->place_info & (attached::kFanoutMark | attached::kOwnImageMark));
 }
 
-bool plc_mark_fanout_component(place_typ* c) {
-  if (!c || is_ic_mode()) return false;
-  if (plc_carries_attached_wiring(c)) return true;
-  // Asked at every recorded placement, the automatic placer's too: the
-  // pins' own links answer it without a walk over their nets.
+namespace {
+
+// Whether a pin of the component has a routed fanout wire as its first
+// wire.  Asked at every recorded placement, the automatic placer's too:
+// the pins' own links answer it without a walk over their nets.
+bool has_fanout_pin_wire(const place_typ* c) {
   for (const term_typ* t = c->pins; t; t = t->next_in_list) {
     if (!t->pnet) continue;
     for (const link_typ* l = t->wireLinks(); l; l = l->next) {
       const auto* w = static_cast<const wire_typ*>(l->item);
-      if (!attached::attached_wire(w) || (w->from != t && w->to != t)) continue;
-      plc_undoable_set_place_info(c, static_cast<uint8_t>(c->place_info | attached::kFanoutMark));
-      return true;
+      if (attached::attached_wire(w) && (w->from == t || w->to == t)) return true;
     }
   }
   return false;
 }
+
+}  // namespace
+
+bool plc_mark_fanout_component(place_typ* c) {
+  if (!c || is_ic_mode()) return false;
+  if (plc_carries_attached_wiring(c)) return true;
+  if (!has_fanout_pin_wire(c)) return false;
+  plc_undoable_set_place_info(c, static_cast<uint8_t>(c->place_info | attached::kFanoutMark));
+  return true;
+}
+
+bool plc_moves_take_attached_wiring(const place_typ* c) {
+  return plc_carries_attached_wiring(c) || (c && !is_ic_mode() && has_fanout_pin_wire(c));
+}
+
+namespace {
+
+// Each shape changed is listed when a list is given.
+void zone_attached(term_typ* pin, bool zone, std::vector<shape_typ*>* changed) {
+  place_typ* c = pin ? pin->component() : nullptr;
+  if (!c || !plc_moves_take_attached_wiring(c)) return;
+  auto put = [&](shape_typ* chain) {
+    for (shape_typ* s = chain; s; s = s->next) {
+      if (s->isDeleted() || s->zoned() == zone) continue;
+      if (zone) zone_add_shape(s);
+      else unzone_shape(s);
+      if (changed) changed->push_back(s);
+    }
+  };
+  for (wire_typ* w : plc_collect_attached_wires(pin)) {
+    // The part's own vias go in and out of the index with the part.
+    for (term_typ* e : {w->from, w->to})
+      if (e && e != pin && !e->isMetalPinOrSmd() && !attached::own_conductor(c, e)) put(e->shape);
+    put(w->shape);
+  }
+}
+
+}  // namespace
+
+void plc_zone_attached_wiring(term_typ* pin, bool zone) { zone_attached(pin, zone, nullptr); }
 
 std::vector<wire_typ*> plc_collect_attached_wires(term_typ* pin) {
   std::vector<wire_typ*> out;
@@ -155,6 +211,11 @@ std::vector<wire_typ*> plc_collect_attached_wires(term_typ* pin) {
   attached::collect_from(pin, marked, out);
   plc_prune_attached_wires(pin, out);
   return out;
+}
+
+void plc_gather_attached_wiring(term_typ* pin, std::vector<wire_typ*>& list) {
+  for (wire_typ* w : plc_collect_attached_wires(pin))
+    if (!attached::has(list, w)) list.push_back(w);
 }
 
 void plc_prune_attached_wires(term_typ* pin, std::vector<wire_typ*>& wires) {
@@ -261,4 +322,22 @@ void plc_carry_attached_wiring(place_typ* c, const plc_attached_wiring& wiring) 
   // Only once every pin's wiring went: a via two pins share is carried by
   // the first and its wires by each.
   for (term_typ* e : moved) attached::pull_on(e, carried);
+}
+
+plc_wiring_left_behind::plc_wiring_left_behind(const std::vector<place_typ*>& components)
+    : noted_(attached::left_behind().size()) {
+  for (place_typ* c : components) {
+    if (!plc_moves_take_attached_wiring(c) || plc_wiring_left_at(c)) continue;
+    attached::left_behind().push_back({c, plc_pose_of(c)});
+    // Where the wiring still stands it is no obstacle of the trial: the
+    // move takes it away.
+    for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) zone_attached(pin, false, &unzoned_);
+  }
+}
+
+plc_wiring_left_behind::~plc_wiring_left_behind() {
+  // What went out goes back as it was, whatever the trial made of the pins.
+  for (shape_typ* s : unzoned_)
+    if (!s->zoned()) zone_add_shape(s);
+  attached::left_behind().resize(noted_);
 }

@@ -20,6 +20,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/component_wire_moves.h"
 #include "interactive/edit/io_port_moves.h"
+#include "place/commands/attached_wiring.h"
 #include "place/commands/moved_wiring.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
@@ -147,16 +148,21 @@ bool move_together(const std::vector<move_target>& targets, bool follow = true) 
     place_typ* c = t.component;
     from.push_back({c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, false});
   }
-  // The trial places are not recorded: the components go back before the
-  // recorded move, so that undo finds each where it stood.
-  for (const move_target& t : targets) plc_place(t.component, t.x, t.y, t.rotation, t.side, t.mirror, 0);
   const place_typ* refused = nullptr;
   uint16_t violations = 0;
-  for (const move_target& t : targets)
-    if ((violations = plc_check_component(t.component) & plc_violation_bits::kErrors) != 0) {
-      refused = t.component;
-      break;
-    }
+  {
+    std::vector<place_typ*> tried;
+    for (const move_target& t : targets) tried.push_back(t.component);
+    const plc_wiring_left_behind wiring(tried);
+    // The trial places are not recorded: the components go back before the
+    // recorded move, so that undo finds each where it stood.
+    for (const move_target& t : targets) plc_place(t.component, t.x, t.y, t.rotation, t.side, t.mirror, 0);
+    for (const move_target& t : targets)
+      if ((violations = plc_check_component(t.component) & plc_violation_bits::kErrors) != 0) {
+        refused = t.component;
+        break;
+      }
+  }
   for (auto it = from.rbegin(); it != from.rend(); ++it)
     plc_place(it->component, it->x, it->y, it->rotation, it->side, it->mirror, 0);
   if (refused) {

@@ -44,6 +44,7 @@
 #include "database/layers.h"
 #include "geometry/shape.h"
 #include "geometry/shape_turn.h"
+#include "database/shapes/shape_chains.h"
 #include "database/shapes/shape_edit.h"
 #include "geometry/trapezoid.h"
 #include "database/zones/zone.h"
@@ -53,6 +54,7 @@
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"
 #include "database/undo_types.h"
+#include "runtime/layout_mode.h"
 
 bool plc_instance_mode = false;
 bool plc_eco_mode = false;
@@ -173,12 +175,108 @@ void plc_move_conductors(place_typ* c) {
   if (c) place_component_conductors(c);
 }
 
+namespace {
+
+bool quarter_turn(double degrees) {
+  const long hundredths = std::lround(degrees * 100.0);
+  return hundredths % 9000 == 0;
+}
+
+// The quarter turns and mirror about the old origin that, followed by the
+// move from one origin to the other, carry what stood with the component
+// at one pose to where it stands at the other: found from where two probe
+// points go, so that it agrees with how a pose places a point.
+bool pose_change_as_turn(const plc_pose& from, const plc_pose& to, int* quarter, int* mirror) {
+  constexpr int32_t kReach = 1000;
+  const int32_t probes[2][2] = {{from.x + kReach, from.y}, {from.x, from.y + kReach}};
+  int32_t want[2][2];
+  for (int i = 0; i < 2; ++i)
+    plc_carried_point(from, to, probes[i][0], probes[i][1], &want[i][0], &want[i][1]);
+  for (int m = 0; m < 2; ++m)
+    for (int q = 0; q < 4; ++q) {
+      bool all = true;
+      for (int i = 0; i < 2 && all; ++i) {
+        shape_typ* probe =
+            create_rect_shape(nullptr, OBJ_QUERY_RECT, probes[i][0], probes[i][1], probes[i][0], probes[i][1], 0, 0);
+        turn_shape_about(probe, from.x, from.y, q, m, true);
+        all = probe->xlo + (to.x - from.x) == want[i][0] && probe->ylo + (to.y - from.y) == want[i][1];
+        delete_shape(probe);
+      }
+      if (all) {
+        *quarter = q, *mirror = m;
+        return true;
+      }
+    }
+  return false;
+}
+
+bool carried_kind(const shape_typ* s) {
+  switch (s->shapeKind()) {
+    case RECTANGLE:
+    case TRIANGLE:
+    case TRAPEZOID: return !s->isPolygonPart();
+    case PATH:
+    case CIRCLE: return !s->isPolygonPart();
+    default: return false;
+  }
+}
+
+// On a chip a cell's keepouts may have been cut round its pins since they
+// were built from the image; a move by quarter turns carries them as they
+// are, cuts and all, rather than building them whole again.  Any other
+// move, or a shape no quarter turn carries exactly, builds them anew.
+bool carry_keepouts(place_typ* c, const plc_pose& from) {
+  if (!is_ic_mode() || !c->keepouts) return false;
+  const plc_pose to = plc_pose_of(c);
+  if (!quarter_turn(from.rotation) || !quarter_turn(to.rotation)) return false;
+  int quarter = 0, mirror = 0;
+  if (!pose_change_as_turn(from, to, &quarter, &mirror)) return false;
+  for (const term_typ* t = c->keepouts; t; t = t->next_in_list)
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (!s->isDeleted() && !carried_kind(s)) return false;
+  const int32_t dx = to.x - from.x, dy = to.y - from.y;
+  for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+    for (shape_typ* s = t->shape; s; s = s->next) {
+      if (s->isDeleted()) continue;
+      const bool zoned = s->zoned();
+      if (zoned) unzone_shape(s);
+      if (s->isPath()) {
+        int32_t x1, y1, x2, y2;
+        plc_carried_point(from, to, s->xpt, s->ypt, &x1, &y1);
+        plc_carried_point(from, to, s->xsize, s->ysize, &x2, &y2);
+        s->setPoints(x1, y1, x2, y2);
+      } else if (s->shapeKind() == CIRCLE) {
+        int32_t cx, cy;
+        plc_carried_point(from, to, s->xpt, s->ypt, &cx, &cy);
+        s->move(cx - s->xpt, cy - s->ypt);
+      } else {
+        turn_shape_about(s, from.x, from.y, quarter, mirror, true);
+        if (s->shapeKind() == TRIANGLE || s->shapeKind() == TRAPEZOID) move_trapezoid_shape(s, dx, dy);
+        else s->move(dx, dy);
+      }
+      if (zoned) zone_add_shape(s);
+    }
+    int32_t nx, ny;
+    plc_carried_point(from, to, t->x, t->y, &nx, &ny);
+    t->x = nx, t->y = ny;
+  }
+  return true;
+}
+
+}  // namespace
+
 void plc_move_keepout_terms(place_typ* c) {
   if (c) place_component_keepouts(c);
 }
 
+void plc_move_keepout_terms(place_typ* c, const plc_pose& previous) {
+  if (c && !carry_keepouts(c, previous)) place_component_keepouts(c);
+}
+
 void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) {
   if (!c) return;
+  const plc_pose previous = plc_pose_of(c);
+  const int previous_side = c->side;
   // Pin building tells placement of the pins: zoning them need not again.
   zone_component_shapes(c, true, true);
   c->x = x;
@@ -191,7 +289,10 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   zone_component_shapes(c, false, true);
   plc_build_body_shapes(c);
   plc_move_conductors(c);
-  plc_move_keepout_terms(c);
+  // A part turned over takes its keepouts onto the other side's layers,
+  // which its image gives.
+  if (c->side == previous_side) plc_move_keepout_terms(c, previous);
+  else plc_move_keepout_terms(c);
   place_component_site_bonds(c);
   c->flag_byte |= place_flags::kChanged;
   (void)flag;

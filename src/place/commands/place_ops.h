@@ -11,6 +11,7 @@
 struct image_typ;
 struct net_typ;
 struct place_typ;
+struct plc_pose;
 struct term_typ;
 
 // Places the component at x, y with the rotation (degrees), side and mirror
@@ -27,6 +28,9 @@ void plc_place(place_typ* component, int32_t x, int32_t y, double rotation, int 
 // Undoing a move places the component again, so both follow it back.
 void plc_move_conductors(place_typ* component);
 void plc_move_keepout_terms(place_typ* component);
+// The same after a move from the previous pose: on a chip, a move by
+// quarter turns carries the keepouts as they stand (cuts kept).
+void plc_move_keepout_terms(place_typ* component, const plc_pose& previous);
 // The connections of a component that moved: those of its pins and
 // conductors bridged where a pin or conductor now overlaps a terminal of
 // its net on another component, un-bridged where it no longer does

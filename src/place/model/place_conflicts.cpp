@@ -18,6 +18,7 @@
 #include "database/zones/zone.h"
 #include "geometry/clearance_tests.h"
 #include "geometry/shape.h"
+#include "place/commands/attached_wiring.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/placement_pair_filter.h"
 #include "place/model/floor_plan_model.h"
@@ -26,6 +27,7 @@
 #include "reader/keepouts.h"
 #include "reader/shape_descriptor.h"
 #include "rules/largest_clearance.h"
+#include "route/cleanup/component_conductors.h"
 #include "runtime/layout_mode.h"
 
 bool plc_count_all_conflicts = true;
@@ -218,6 +220,30 @@ int32_t plc_search_margin(const shape_typ* s) {
   }
 }
 
+namespace {
+
+// What the route index holds within clearance of S on its layers (every
+// layer for a shape on none).
+void route_conflicts_around(std::vector<shape_typ*>* out, shape_typ* s, int32_t margin) {
+  int lo = s->zlo, hi = s->zhi;
+  if (lo == 0) lo = 1, hi = last_layer();
+  hi = std::min(hi, last_layer());
+  for (int layer = std::max(lo, 1); layer <= hi; ++layer) {
+    ZoneSearch* z = zone_search_begin(s->xlo - margin, s->ylo - margin, s->xhi + margin, s->yhi + margin, layer,
+                                      layer, 4, 0, false, route_zone_index());
+    while (shape_typ* f = zone_search_next(z)) {
+      if (f == s || f->isDeleted() || !reaches_layer(f, layer)) continue;
+      if (is_ic_mode() && f->objKind() == OBJ_TERM && f->term() && !f->term()->net()) continue;
+      if (!wires_conflict(s, f, layer, layer)) continue;
+      add_once(out, f);
+      if (!plc_count_all_conflicts) break;
+    }
+    z->release();
+  }
+}
+
+}  // namespace
+
 int plc_find_conflicts(std::vector<shape_typ*>* out, shape_typ* s, bool with_routing, bool placement_spacing) {
   if (!out || !s || s->isDeleted()) return 0;
   const size_t before = out->size();
@@ -250,23 +276,7 @@ int plc_find_conflicts(std::vector<shape_typ*>* out, shape_typ* s, bool with_rou
       }
     }
   }
-  if (with_routing) {
-    int lo = s->zlo, hi = s->zhi;
-    if (lo == 0) lo = 1, hi = last_layer();
-    hi = std::min(hi, last_layer());
-    for (int layer = std::max(lo, 1); layer <= hi; ++layer) {
-      ZoneSearch* z = zone_search_begin(s->xlo - margin, s->ylo - margin, s->xhi + margin, s->yhi + margin, layer,
-                                        layer, 4, 0, false, route_zone_index());
-      while (shape_typ* f = zone_search_next(z)) {
-        if (f == s || f->isDeleted() || !reaches_layer(f, layer)) continue;
-        if (is_ic_mode() && f->objKind() == OBJ_TERM && f->term() && !f->term()->net()) continue;
-        if (!wires_conflict(s, f, layer, layer)) continue;
-        add_once(out, f);
-        if (!plc_count_all_conflicts) break;
-      }
-      z->release();
-    }
-  }
+  if (with_routing) route_conflicts_around(out, s, margin);
   return static_cast<int>(out->size() - before);
 }
 
@@ -441,6 +451,104 @@ void note_conflicting(const std::vector<shape_typ*>& found) {
 
 }  // namespace
 
+namespace {
+
+// The shape where the wiring's move puts it: a copy carried from the pose
+// the wiring still stands at (a path's points are carried, a via goes by
+// its own centre's offset), or the shape itself when nothing is left
+// behind.  The copy is the caller's to free.
+shape_typ* as_carried(shape_typ* s, const plc_pose* from, const plc_pose& to, int32_t dx, int32_t dy, int layer) {
+  if (!from) return s;
+  shape_typ* copy = new_shape(s);
+  copy->setZoned(false);
+  copy->setNext(nullptr);
+  if (copy->isPath()) {
+    int32_t x1, y1, x2, y2;
+    plc_carried_point(*from, to, s->xpt, s->ypt, &x1, &y1);
+    plc_carried_point(*from, to, s->xsize, s->ysize, &x2, &y2);
+    copy->setPoints(x1, y1, x2, y2);
+    // A pad on one layer takes its escape to the side it stands on.
+    if (layer > 0) copy->zlo = copy->zhi = static_cast<uint8_t>(layer);
+  } else {
+    copy->move(dx, dy);
+  }
+  return copy;
+}
+
+}  // namespace
+
+bool plc_check_attached_wiring(place_typ* c) {
+  const plc_pose* from = plc_wiring_left_at(c);
+  if (!from && !plc_carries_attached_wiring(c)) return false;
+  std::vector<std::pair<const term_typ*, std::vector<wire_typ*>>> by_pin;
+  std::vector<wire_typ*> wiring;
+  for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
+    std::vector<wire_typ*> own;
+    plc_gather_attached_wiring(pin, own);
+    if (own.empty()) continue;
+    plc_gather_attached_wiring(pin, wiring);
+    by_pin.push_back({pin, std::move(own)});
+  }
+  std::vector<const term_typ*> ends;
+  for (const wire_typ* w : wiring)
+    for (const term_typ* e : {w->termFrom(), w->termTo()})
+      if (e && std::find(ends.begin(), ends.end(), e) == ends.end()) ends.push_back(e);
+  // What the part's wiring itself stands on or settles as it moves: its
+  // own wires and vias, wires it leads into at its pins, regions, and the
+  // keepouts that go with it.
+  auto settled = [&](const shape_typ* f) {
+    const int kind = f->objKind();
+    if (kind == OBJ_WIRE && f->wire() && std::find(wiring.begin(), wiring.end(), f->wire()) != wiring.end())
+      return true;
+    if (kind == OBJ_TERM && f->term() && std::find(ends.begin(), ends.end(), f->term()) != ends.end()) return true;
+    if (ends_on_component(f, c) || kind == OBJ_REGION) return true;
+    return (kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) && f->term() &&
+           of_component_or_its_cluster(keepout_owner_component(f->term()), c);
+  };
+  const plc_pose now = plc_pose_of(c);
+  const check_mode_scope mode(false);
+  auto meets_other = [&](shape_typ* chain, int32_t dx, int32_t dy, int layer) {
+    for (shape_typ* s = chain; s; s = s->next) {
+      if (s->isDeleted()) continue;
+      shape_typ* at = as_carried(s, from, now, dx, dy, layer);
+      std::vector<shape_typ*> found;
+      route_conflicts_around(&found, at, plc_search_margin(at));
+      if (at != s) delete_shape(at);
+      std::erase_if(found, settled);
+      if (!found.empty()) return true;
+    }
+    return false;
+  };
+  std::vector<const term_typ*> looked_at;
+  for (const auto& [pin, own] : by_pin) {
+    const shape_typ* pad = pin->shape;
+    const int layer = pin->node() == SMD && pad ? pad->zlo : 0;
+    for (const wire_typ* w : own) {
+      if (meets_other(w->shape, 0, 0, layer)) return true;
+      for (const term_typ* e : {w->termFrom(), w->termTo()}) {
+        if (!e || !e->isVia() ||
+            std::find(looked_at.begin(), looked_at.end(), e) != looked_at.end())
+          continue;
+        looked_at.push_back(e);
+        // The part's own via stands where the part's move built it.
+        const bool rebuilt = is_component_conductor(e) && e->component() == c;
+        int32_t dx = 0, dy = 0;
+        if (from && !rebuilt) {
+          int32_t nx, ny;
+          plc_carried_point(*from, now, e->x, e->y, &nx, &ny);
+          dx = nx - e->x, dy = ny - e->y;
+        }
+        const plc_pose* saved = from;
+        if (rebuilt) from = nullptr;
+        const bool met = meets_other(e->shape, dx, dy, 0);
+        from = saved;
+        if (met) return true;
+      }
+    }
+  }
+  return false;
+}
+
 const std::vector<place_typ*>& plc_conflicting_components() { return conflicting(); }
 
 int plc_check_clearance(place_typ* c, shape_typ* body, shape_typ* outline, uint16_t* v) {
@@ -469,6 +577,7 @@ int plc_check_clearance(place_typ* c, shape_typ* body, shape_typ* outline, uint1
       count += static_cast<int>(found.size());
       if (!found.empty()) return 1;
     }
+  if (plc_check_attached_wiring(c)) *v |= kRoute;
   if ((*v & kRoute) && count == 0) count = 1;
   return *v == kOffBoard ? 1 : count;
 }

@@ -78,6 +78,11 @@ int plc_find_touching_in_box(std::vector<shape_typ*>* out, int32_t x1, int32_t y
 // mode would take away, regions and the part's own wire keepouts are no
 // conflict of its pins.  The count, non-zero when a conflict was found.
 int plc_check_clearance(place_typ* component, shape_typ* body, shape_typ* outline, uint16_t* violations);
+// Whether the wiring a part takes along when it moves (its pins' escapes
+// and the vias they lead to) breaks the clearance of other routing: what
+// the clearance check adds after its pins.  Only a part that carries such
+// wiring; its own wiring, regions and its keepouts are passed over.
+bool plc_check_attached_wiring(place_typ* component);
 // The components the last clearance check found in conflict with the one
 // it checked, each once.
 const std::vector<place_typ*>& plc_conflicting_components();
