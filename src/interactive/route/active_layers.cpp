@@ -155,3 +155,23 @@ void irt_orient_state_wires() {
   wire_typ* w = s->guide_wire;
   if (w && w->termTo() == s->current_term && w->termFrom() != s->current_term) irtu_WireInvert(w);
 }
+
+int irt_reattach_guide_wire(term_typ* back_to) {
+  irt_edit_state* s = irt_state_p;
+  if (!s || !s->guide_wire || !s->current_term) return 0;
+  term_typ* const to = back_to ? back_to : s->pick_term;
+  term_typ* const at = s->current_term;
+  if (!to || to == at) return 0;
+  wire_typ* w = s->guide_wire;
+  int moved = 0;
+  if (w->termFrom() == at) {
+    irtu_WireSetTermfrom(w, to, true, true);
+    moved |= kGuideStartMoved;
+  }
+  if (w->termTo() == at) {
+    irtu_WireSetTermto(w, to, true, true);
+    moved |= kGuideEndMoved;
+  }
+  if (moved && w->termFrom() == w->termTo()) to->rebuildLinks();
+  return moved;
+}

@@ -3,6 +3,8 @@
 // or down (dropping a via when the route's end does not reach it).
 #pragma once
 
+struct term_typ;
+
 // "edit_active_layer", "edit_rotate_layer_up|down" and
 // "edit_shift_layer_up|down" into the command table (called from the
 // click-route command family).
@@ -17,3 +19,11 @@ int irt_routing_layer_named(const char* name);
 // point; a connection that only ended at the current terminal would
 // otherwise lose its far terminal instead.
 void irt_orient_state_wires();
+
+// The guide wire of the current edit state gives up the route drawn so
+// far: each of its ends at the current terminal goes back to `back_to`
+// (the pick terminal when null), its start first (undoable).  A guide
+// whose ends then meet on one terminal has its wires there counted again.
+// Which ends moved.
+enum { kGuideStartMoved = 1, kGuideEndMoved = 2 };
+int irt_reattach_guide_wire(term_typ* back_to = nullptr);

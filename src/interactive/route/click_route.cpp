@@ -356,9 +356,8 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
     // again, as before the route began: the route drawn so far is no
     // connection to take away.
     term_typ* const end = s->current_term;
-    const bool from_end = guide && guide->termFrom() == end, to_end = guide && guide->termTo() == end;
-    if (from_end) irtu_WireSetTermfrom(guide, pick, true, true);
-    if (to_end) irtu_WireSetTermto(guide, pick, true, true);
+    const int moved = irt_reattach_guide_wire();
+    const bool from_end = moved & kGuideStartMoved, to_end = moved & kGuideEndMoved;
     int status = legalRemoveOK;
     {
       const irt_removable_run run = irt_find_removable_path(pick, target, nullptr, false, s->template_wire);
@@ -1518,6 +1517,7 @@ void irt_finish_state(bool abort) {
     if (!abort) return;
     wire_typ* const guide = s->guide_wire;
     term_typ* const back_to = actual ? actual : s->pick_term;
+    irt_reattach_guide_wire(back_to);
     irt_set_draw_wire(nullptr);
     irt_set_guide_wire(nullptr);
     irt_set_pick_term(nullptr);
