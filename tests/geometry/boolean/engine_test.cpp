@@ -315,6 +315,16 @@ TEST(BooleanEngine, LongEdgesAcrossManyStripsAgreeWithRasterOracle) {
   }
 }
 
+// A result's rings as plain points, to compare two results vertex for vertex.
+std::vector<std::vector<std::pair<int32_t, int32_t>>> ring_points(const op_result& r) {
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
+  for (const ring& g : r.rings) {
+    out.emplace_back();
+    for (sla_point p : g) out.back().emplace_back(p.x, p.y);
+  }
+  return out;
+}
+
 // Grown copper gives the engine many edges twice or more (the round ends
 // of neighbouring grown sides, one polygon on two layers).  A copy must be
 // noded exactly as the edge it copies, bent through the same crossings and
@@ -348,21 +358,13 @@ TEST(BooleanEngine, RingsGivenSeveralTimesGiveTheSameResultAsOnce) {
       copied.push_back(once.back());
     }
   }
-  const auto points = [](const op_result& r) {
-    std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
-    for (const ring& g : r.rings) {
-      out.emplace_back();
-      for (sla_point p : g) out.back().emplace_back(p.x, p.y);
-    }
-    return out;
-  };
   for (int op : {static_cast<int>(SLA_AND), static_cast<int>(SLA_AND_NOT), static_cast<int>(SLA_OR)}) {
     SCOPED_TRACE(testing::Message() << "op " << op);
     const op_result a = run_op(op, once), b = run_op(op, copied);
     ASSERT_TRUE(a.ok);
     ASSERT_TRUE(b.ok);
     ASSERT_FALSE(a.rings.empty());
-    EXPECT_EQ(points(a), points(b));
+    EXPECT_EQ(ring_points(a), ring_points(b));
   }
 }
 
@@ -403,14 +405,6 @@ TEST(BooleanEngine, CopiesCombineOnlyWithTheirOwnSegment) {
   };
   const copying copyings[] = {{"each twice", 1, 1, false}, {"every third thrice", 3, 2, false},
                               {"each turned round", 1, 1, true}, {"every second turned, twice", 2, 2, true}};
-  const auto points = [](const op_result& r) {
-    std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
-    for (const ring& g : r.rings) {
-      out.emplace_back();
-      for (sla_point p : g) out.back().emplace_back(p.x, p.y);
-    }
-    return out;
-  };
   for (const fixture& f : fixtures) {
     for (const copying& c : copyings) {
       SCOPED_TRACE(testing::Message() << f.name << ", " << c.name);
@@ -428,7 +422,7 @@ TEST(BooleanEngine, CopiesCombineOnlyWithTheirOwnSegment) {
         ASSERT_TRUE(once.ok);
         ASSERT_TRUE(many.ok);
         ASSERT_FALSE(once.rings.empty());
-        EXPECT_EQ(points(once), points(many));
+        EXPECT_EQ(ring_points(once), ring_points(many));
         if (f.lo < f.hi) expect_matches_raster(op, f.rings, many, f.lo, f.hi, 3);
       }
     }

@@ -180,6 +180,12 @@ class push_test : public testing::Test {
     check_all_conflicts(-1);
     return conflict_cross_total + conflict_clear_total;
   }
+  // The same count as the user's check asks it.
+  static int conflicts_asked() {
+    output_capture quiet;
+    check_all_conflicts_asked(-1);
+    return conflict_cross_total + conflict_clear_total;
+  }
   // N1's wire, an L from 600,500 to 700,500 to 700,600, pushing north as
   // a pusher that stays (its own shapes as the path).
   static int push_north_with_l(wire_typ* n1) {
@@ -3571,19 +3577,14 @@ TEST_F(push_test, pass_pushes_a_wire_end_that_its_turned_lead_box_hides) {
     (wire (path TOP 150 153556.9 -101829.8 152356.9 -103029.8) (net A))
   )
 ))";
-  const auto asked = [] {
-    output_capture quiet;
-    check_all_conflicts_asked(-1);
-    return conflict_cross_total + conflict_clear_total;
-  };
   for (const int report : {-1, 1}) {
     SCOPED_TRACE(report);
     load_text(design);
-    ASSERT_EQ(asked(), 1);
+    ASSERT_EQ(conflicts_asked(), 1);
     ASSERT_EQ(conflicts(), 0) << "the router's own measure trims the end at lead 1's box";
     EXPECT_EQ(start_push(report), 1);
     EXPECT_FALSE(check_state.wires_whole_at_pads);
-    EXPECT_EQ(asked(), 0);
+    EXPECT_EQ(conflicts_asked(), 0);
     EXPECT_EQ(shapes_of(first_wire("A")),
               "1535569,-1018298>1535569,-1031914 1535569,-1031914>1531367,-1036116 1531367,-1036116>1524559,-1029308");
   }
@@ -3617,11 +3618,6 @@ TEST_F(push_test, pass_draws_a_wire_end_back_inside_its_own_pad) {
       {"B 50 away: drawn back that far the end would leave its pad", "(pin p 1 -25 0) (pin p 2 25 0)",
        "-20 -15 20 15", 50, "300 500 490 500", 0, "300,500>490,500"},
   };
-  const auto asked = [] {
-    output_capture quiet;
-    check_all_conflicts_asked(-1);
-    return conflict_cross_total + conflict_clear_total;
-  };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     load_text(std::string(R"((pcb rim.dsn
@@ -3643,9 +3639,9 @@ TEST_F(push_test, pass_draws_a_wire_end_back_inside_its_own_pad) {
   (network (net A (pins U1-1)) (net B (pins U1-2)))
   (wiring (wire (path TOP 10 )" + r.wire + R"() (net A)))
 ))");
-    ASSERT_EQ(asked(), 1);
+    ASSERT_EQ(conflicts_asked(), 1);
     EXPECT_EQ(start_push(-1), r.cleared);
-    EXPECT_EQ(asked(), 1 - r.cleared);
+    EXPECT_EQ(conflicts_asked(), 1 - r.cleared);
     EXPECT_EQ(shapes_of(first_wire("A")), r.after);
   }
 }
@@ -3685,11 +3681,6 @@ TEST_F(push_test, pass_moves_a_wire_stretch_across_its_own_pad) {
       {"one segment: its other end would go with it", across_x, "-7 -20 7 20",
        "(net A (pins U1-1)) (net B (pins U1-2))", "478 400 478 500", 1, 0, "478,400>478,500"},
   };
-  const auto asked = [] {
-    output_capture quiet;
-    check_all_conflicts_asked(-1);
-    return conflict_cross_total + conflict_clear_total;
-  };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     load_text(std::string(R"((pcb row.dsn
@@ -3711,9 +3702,9 @@ TEST_F(push_test, pass_moves_a_wire_stretch_across_its_own_pad) {
   (network )" + r.nets + R"()
   (wiring (wire (path TOP 10 )" + r.wire + R"() (net A)))
 ))");
-    ASSERT_EQ(asked(), r.before);
+    ASSERT_EQ(conflicts_asked(), r.before);
     EXPECT_EQ(start_push(-1), r.cleared);
-    EXPECT_EQ(asked(), r.before - r.cleared);
+    EXPECT_EQ(conflicts_asked(), r.before - r.cleared);
     EXPECT_EQ(shapes_of(first_wire("A")), r.after);
   }
 }
