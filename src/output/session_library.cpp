@@ -163,9 +163,15 @@ std::vector<identical_group> merged_must_join(std::vector<identical_group> group
   return groups;
 }
 
+// The unit a device image's body is written in: microns, unless the design's
+// resolution is coarser than a micron, where lengths in microns would read
+// back truncated to database units and warned about; then the design's own.
+const char* device_image_unit() { return unit_holds_database_unit("um") ? "um" : master_unit_name(); }
+
 void write_device_image(file_writer& w, const image_typ* image) {
+  const char* unit = device_image_unit();
   w.put("   (image %s\n", design_name_text(image->name).c_str());
-  w.put("      (unit um) (new_image)\n");
+  w.put("      (unit %s) (new_image)\n", unit);
   const char* type = image->electrical ? image->electrical->type_name : nullptr;
   const char* signature = text_property(image->properties, "signature");
   if (type || signature) {
@@ -181,7 +187,7 @@ void write_device_image(file_writer& w, const image_typ* image) {
     w.put(")\n");
   }
   // The image's own unit: its body's lengths are read in it.
-  const std::string rule = placement_hooks::image_place_rule_text(image, "um");
+  const std::string rule = placement_hooks::image_place_rule_text(image, unit);
   if (!rule.empty()) w.put("      (place_rule %s)\n", rule.c_str());
   for (const term_typ* p = image->pins; p && !w.failed; p = p->next_in_list) {
     w.put("      (spin %s\n", design_name_text(p->pname).c_str());
@@ -203,7 +209,7 @@ void write_device_image(file_writer& w, const image_typ* image) {
   }
   for (const term_typ* k = image->keepouts; k && !w.failed; k = k->next_in_list) {
     // Lengths in the image's own unit, which its body is read in.
-    const std::string kept = placement_hooks::keepout_place_rule_text(k->pnet, "um");
+    const std::string kept = placement_hooks::keepout_place_rule_text(k->pnet, unit);
     for (const shape_typ* s = k->shape; s; s = s->next) {
       w.put("      (%s ", keepout_keyword(s));
       put_box(w, layer_text(s), s->xlo, s->ylo, s->xhi, s->yhi);

@@ -128,6 +128,33 @@ void adopt_master_unit(int index, const char* name, int32_t resolution) {
   set_current_ratio(resolution, 1);
 }
 
+namespace {
+
+// Database units per one of the target unit at the master resolution, as
+// num / den: mantissa x 10^(e + exponent), times or divided by 254 where the
+// two units belong to different systems; kept as a ratio, since dividing
+// would round a mil on a millimetre board to 25 units instead of 25.4.
+void unit_ratio(int target, __int128* num, __int128* den) {
+  int e = kExponent[units.master_index - 1][target - 1];
+  int d = kDivisor[units.master_index - 1][target - 1];
+  int n = e + units.master_exponent;
+  *num = units.master_mantissa, *den = 1;
+  for (int i = 0; i < n; ++i) *num *= 10;
+  for (int i = 0; i < -n; ++i) *den *= 10;
+  if (d > 0) *den *= d;
+  if (d < 0) *num *= -d;
+}
+
+}  // namespace
+
+bool unit_holds_database_unit(const char* name) {
+  const int target = lookup_unit(name);
+  if (!target || units.master_index < 1) return false;
+  __int128 num, den;
+  unit_ratio(target, &num, &den);
+  return num >= den;
+}
+
 void set_unit(const char* name) {
   if (!name || strings_equal(name, units.current_name.c_str(), false)) return;
   if (strings_equal(name, units.master_name.c_str(), false)) {
@@ -140,17 +167,8 @@ void set_unit(const char* name) {
       return;
     }
     units.current_name = name;
-    // mantissa x 10^(e + exponent), times or divided by 254 where the two
-    // units belong to different systems; kept as a ratio, since dividing
-    // would round a mil on a millimetre board to 25 units instead of 25.4.
-    int e = kExponent[units.master_index - 1][target - 1];
-    int d = kDivisor[units.master_index - 1][target - 1];
-    int n = e + units.master_exponent;
-    __int128 num = units.master_mantissa, den = 1;
-    for (int i = 0; i < n; ++i) num *= 10;
-    for (int i = 0; i < -n; ++i) den *= 10;
-    if (d > 0) den *= d;
-    if (d < 0) num *= -d;
+    __int128 num, den;
+    unit_ratio(target, &num, &den);
     // Lengths in a unit below one database unit still convert exactly;
     // what is read in it rounds to whole database units.
     if (num < den) emit_message("unitSizeTooSmall");

@@ -21,6 +21,10 @@ double current_resolution();
 int64_t current_resolution_num();
 int64_t current_resolution_den();
 
+// Whether one of the unit spans at least one database unit at the master
+// resolution, so that lengths written in it read back without truncation.
+bool unit_holds_database_unit(const char* name);
+
 void set_unit(const char* name);
 void push_unit(const char* name);
 void pop_unit();

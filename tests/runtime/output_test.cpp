@@ -118,6 +118,32 @@ TEST_F(unit_fixture, UnitConversionTable) {
   EXPECT_EQ(current_resolution_den(), 5);
 }
 
+// A unit holds a database unit exactly when setting it warns of nothing, and
+// asking changes neither the current unit nor prints a word.
+TEST_F(unit_fixture, UnitHoldsADatabaseUnitWhereSettingItDoesNotWarn) {
+  struct {
+    const char* master;
+    int32_t resolution;
+    const char* unit;
+    bool holds;
+  } cases[] = {{"INCH", 2540000, "UM", true},   {"INCH", 2540000, "NM", false}, {"MIL", 10, "UM", false},
+               {"MIL", 10, "MIL", true},        {"MIL", 1000, "UM", true},      {"MIL", 25, "UM", false},
+               {"MIL", 26, "UM", true},         {"MM", 1, "UM", false},         {"UM", 1, "UM", true},
+               {"CM", 10000, "MIL", true},      {"MIL", 1, "NM", false},        {"MIL", 1, "bogus", false}};
+  for (const auto& c : cases) {
+    set_master_unit(c.master, c.resolution);
+    output_capture asked;
+    EXPECT_EQ(unit_holds_database_unit(c.unit), c.holds) << c.master << " " << c.resolution << " " << c.unit;
+    EXPECT_STREQ(current_unit_name(), c.master);
+    EXPECT_EQ(asked.err(), "");
+    if (!lookup_unit(c.unit)) continue;
+    output_capture set;
+    set_unit(c.unit);
+    EXPECT_EQ(set.err().find("smaller than one database unit") == std::string::npos, c.holds)
+        << c.master << " " << c.resolution << " " << c.unit;
+  }
+}
+
 // A length in one unit is the same length in every other, within one
 // database unit: read as decimal text in one unit, shown in another, at
 // the master units and resolutions of the corpus boards (and the program's

@@ -546,11 +546,14 @@ int write_vidadido_library(FILE* f) {
     if (!(image->state & image_state::kIdenticalPinsChanged) || !first_component_of(image)) continue;
     if (!any) std::fprintf(f, "(library\n   (resolution %s %d)\n", "INCH", database_units_per_inch());
     any = true;
+    // Microns, unless the design's resolution is coarser than a micron:
+    // read back, that unit would be truncated to database units and warned about.
+    const std::string unit = unit_holds_database_unit("um") ? "um" : master_unit_name();
     if (data_preparation_mode()) {
-      options.extra_line = "  (unit um) (dataprep)";
+      options.extra_line = "  (unit " + unit + ") (dataprep)";
     } else {
       const place_elec_typ* e = image->electrical;
-      options.extra_line = std::string("  (unit um) (new_image)\n  (property (type ") +
+      options.extra_line = "  (unit " + unit + ") (new_image)\n  (property (type " +
                            (e && e->type_name ? e->type_name : "") + "))";
     }
     options.name = unused_simplified_name(image);
