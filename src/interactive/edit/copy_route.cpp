@@ -909,9 +909,11 @@ wire_typ* fit_copied_path(const std::vector<wire_typ*>& path, chain c, const tem
   }
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   const int32_t tsx = a->x + (e.sx - e.from->x), tsy = a->y + (e.sy - e.from->y);
-  int32_t ox = e.ex - e.to->x, oy = e.ey - e.to->y;
-  if (mirror) mirror_about(0, 0, mirror, &ox, &oy);
-  const int32_t tex = b->x + ox, tey = b->y + oy;
+  // The ends already stand mirrored about the from terminal, so the far
+  // end's offset is taken from the to terminal's mirror image there.
+  int32_t tox = e.to->x, toy = e.to->y;
+  if (mirror) mirror_about(e.from->x, e.from->y, mirror, &tox, &toy);
+  const int32_t tex = b->x + (e.ex - tox), tey = b->y + (e.ey - toy);
   const bool ran_end_to_end = c.front().x1 == e.from->x && c.front().y1 == e.from->y && c.back().x2 == e.to->x &&
                               c.back().y2 == e.to->y;
   translate(c, tsx - c.front().x1, tsy - c.front().y1);

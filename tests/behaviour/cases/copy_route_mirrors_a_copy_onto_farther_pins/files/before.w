@@ -1,0 +1,8 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path TOP 100  2000 2000 4000 2000 5000 3000
+     5000 4000)
+    (net A ))
+)
