@@ -134,7 +134,7 @@ namespace {
 // num / den: mantissa x 10^(e + exponent), times or divided by 254 where the
 // two units belong to different systems; kept as a ratio, since dividing
 // would round a mil on a millimetre board to 25 units instead of 25.4.
-void unit_ratio(int target, __int128* num, __int128* den) {
+void database_units_in(int target, __int128* num, __int128* den) {
   int e = kExponent[units.master_index - 1][target - 1];
   int d = kDivisor[units.master_index - 1][target - 1];
   int n = e + units.master_exponent;
@@ -151,7 +151,7 @@ bool unit_holds_database_unit(const char* name) {
   const int target = lookup_unit(name);
   if (!target || units.master_index < 1) return false;
   __int128 num, den;
-  unit_ratio(target, &num, &den);
+  database_units_in(target, &num, &den);
   return num >= den;
 }
 
@@ -168,7 +168,7 @@ void set_unit(const char* name) {
     }
     units.current_name = name;
     __int128 num, den;
-    unit_ratio(target, &num, &den);
+    database_units_in(target, &num, &den);
     // Lengths in a unit below one database unit still convert exactly;
     // what is read in it rounds to whole database units.
     if (num < den) emit_message("unitSizeTooSmall");
