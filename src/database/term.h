@@ -782,6 +782,9 @@ bool term_shape_covers(const shape_typ* chain, const term_typ* t);
 // of its shapes.  A turned pad answers by the pieces it is cut into, a
 // circle by its box.  A terminal without shapes, or none, has no copper.
 bool point_on_term_copper(const term_typ* t, int32_t x, int32_t y, int layer);
+// The piece of the terminal's copper that holds the point on the layer, as
+// `point_on_term_copper` measures; none where it holds none.
+const shape_typ* term_piece_at(const term_typ* t, int32_t x, int32_t y, int layer);
 bool shape_layers_meet(const shape_typ* s, const shape_typ* chain);
 bool shape_chains_meet(const shape_typ* chain, const term_typ* t);
 

@@ -665,12 +665,16 @@ bool term_shape_covers(const shape_typ* chain, const term_typ* t) {
   return false;
 }
 
-bool point_on_term_copper(const term_typ* t, int32_t x, int32_t y, int layer) {
+const shape_typ* term_piece_at(const term_typ* t, int32_t x, int32_t y, int layer) {
   for (const shape_typ* s = t ? t->shape : nullptr; s; s = s->next)
     if ((layer == 0 || (s->zlo <= layer && layer <= s->zhi)) && s->xlo <= x && x <= s->xhi && s->ylo <= y &&
         y <= s->yhi)
-      return true;
-  return false;
+      return s;
+  return nullptr;
+}
+
+bool point_on_term_copper(const term_typ* t, int32_t x, int32_t y, int layer) {
+  return term_piece_at(t, x, y, layer) != nullptr;
 }
 
 bool shape_layers_meet(const shape_typ* s, const shape_typ* chain) {

@@ -744,16 +744,6 @@ bool draw_end_back_in_own_pad(const conflict_item& c) {
   return false;
 }
 
-// The box of the terminal's piece on the layer that holds the point.
-bool piece_box_at(const term_typ* t, int32_t x, int32_t y, int layer, box_typ* out) {
-  for (const shape_typ* s = t->shape; s; s = s->next)
-    if (holds_layer(s, layer) && x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi) {
-      *out = box_typ(s->xlo, s->ylo, s->xhi, s->yhi);
-      return true;
-    }
-  return false;
-}
-
 // A wire whose stretch on its own pad runs too near another net's pad on
 // one side only, where the pad is wider than the wire (the last pad of a
 // row): drawing the end back along the stretch keeps it as near, since the
@@ -780,8 +770,9 @@ bool shift_end_across_own_pad(const conflict_item& c) {
     if (!own || !own->isPinOrSmd() || own->net() != w->net()) continue;
     const size_t e = end == 0 ? 0 : n;
     const bend_point tip = points[e];
-    box_typ own_box;
-    if (!piece_box_at(own, tip.x, tip.y, layer, &own_box)) continue;
+    const shape_typ* own_piece = term_piece_at(own, tip.x, tip.y, layer);
+    if (!own_piece) continue;
+    const box_typ own_box(own_piece->xlo, own_piece->ylo, own_piece->xhi, own_piece->yhi);
     // Away from the other pad along the one axis that parts the two.
     int ux = 0, uy = 0;
     if (pad->xlo > own_box.xhi) ux = -1;
