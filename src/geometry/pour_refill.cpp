@@ -7,7 +7,9 @@
 #include <memory>
 #include <numeric>
 
+#include "geometry/boolean/lameld.h"
 #include "geometry/boolean/sla.h"
+#include "geometry/boolean/slm.h"
 
 namespace {
 
@@ -258,7 +260,7 @@ bool ring_meet_index::meets(const sla_ring& other) const {
 sla_ring convex_ring(std::vector<sla_point> points) { return convex_hull(std::move(points)); }
 
 pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
-                  const std::vector<pour_copper>& others) {
+                  const std::vector<pour_copper>& others, slm_replay* replay) {
   pour_cut result;
   // The whole area in one operation, so that no ring is cut at a vertex limit
   // and each result is one piece of copper.
@@ -287,6 +289,7 @@ pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>
     for (const sla_ring& g : grown)
       if (g.size() >= 3 && boxes_meet(ring_box(g), reach)) op.addRing(g, 1);
   }
+  const la_replay_scope kept(replay);
   if (!op.perform()) return result;
   for (const SlaPolygon* p : op.results()) result.pieces.push_back(p->ring());
   result.ok = true;
@@ -381,6 +384,11 @@ bool bring_forward(std::list<T>& kept, const std::vector<int32_t>& key) {
   return false;
 }
 
+// Cuts kept to start from: a board's few pours, each over most of the
+// board; smaller sweeps cost less than what keeping them takes.
+constexpr size_t kSweepsKept = 2;
+constexpr size_t kSweptFrom = 8192;
+
 }  // namespace
 
 pour_refill_result pour_refill_memory::refill(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
@@ -395,7 +403,8 @@ pour_refill_result pour_refill_memory::refill(const std::vector<sla_ring>& area,
   if (bring_forward(answers_, key)) return answers_.front().answer;
   std::vector<int32_t> cut_key(key.begin(), key.begin() + static_cast<long>(cut_length));
   if (!bring_forward(cuts_, cut_key)) {
-    cuts_.push_front({std::move(cut_key), cut_pour(area, {}, others)});
+    if (!sweeps_) sweeps_.reset(slmReplayCreate(kSweepsKept, kSweptFrom), slmReplayFree);
+    cuts_.push_front({std::move(cut_key), cut_pour(area, {}, others, sweeps_.get())});
     if (cuts_.size() > cuts_kept_) cuts_.pop_back();
   }
   const pour_cut& cut = cuts_.front().cut;

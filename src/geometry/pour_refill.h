@@ -13,9 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "geometry/boolean/sla_bridge.h"
+
+struct slm_replay;
 
 // A piece of copper near the pour: a polygon, a segment with round ends (a
 // wire, or a disc when both ends are one point) of half width `radius`.
@@ -62,8 +65,10 @@ struct pour_cut {
   bool ok = false;  // false when the polygon engine failed
   std::vector<sla_ring> pieces;
 };
+// With `replay`, the cut starts from a kept cut of the same leading edges
+// (and keeps its own there): the same pieces, in the same order.
 pour_cut cut_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
-                  const std::vector<pour_copper>& others);
+                  const std::vector<pour_copper>& others, slm_replay* replay = nullptr);
 pour_refill_result keep_reached_pieces(const std::vector<sla_ring>& cut, bool cut_ok,
                                        const std::vector<pour_copper>& anchors);
 
@@ -90,6 +95,10 @@ class pour_refill_memory {
   size_t answers_kept_, cuts_kept_;
   std::list<kept_answer> answers_;  // the latest first
   std::list<kept_cut> cuts_;
+  // A cut not remembered whole mostly differs from a recent one in a few
+  // pieces of copper: its sweep starts from that one's where their edges
+  // are the same.
+  std::shared_ptr<slm_replay> sweeps_;
 };
 
 // The convex hull of the points, counter-clockwise.

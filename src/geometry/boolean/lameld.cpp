@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/slm.h"
@@ -424,13 +425,23 @@ bool table_for(int op, bool table[4]) {
 
 }  // namespace
 
+namespace {
+thread_local slm_replay* next_replay = nullptr;
+}  // namespace
+
+la_replay_scope::la_replay_scope(slm_replay* replay) : before_(next_replay) { next_replay = replay; }
+la_replay_scope::~la_replay_scope() { next_replay = before_; }
+
 void laMeldSource(slm_source* source, int op, la_figure_fn figure, void* user, int maxVert, int mode, bool cut) {
   bool table[4];
   if (!table_for(op, table)) return;
   meld_ctx c{figure, user, (maxVert <= 0 || mode != 0) ? 2147483647LL : maxVert, mode, cut};
   auto inside = [&](const int16_t* cnt) { return table[2 * (cnt[0] > 0) + (cnt[1] > 0)]; };
   std::vector<bedge> B;
-  slm_machine* m = slmCreate(nullptr, nullptr, 2, source);
+  // Only the meld begun under the scope keeps its sweep, not those it
+  // begins itself (a ring cut at the vertex limit, a repaired result).
+  slm_replay* replay = std::exchange(next_replay, nullptr);
+  slm_machine* m = replay ? slmCreateKept(2, source, replay) : slmCreate(nullptr, nullptr, 2, source);
   try {
     for (;;) {
       if (engineAborted() || drcStopRequest) break;

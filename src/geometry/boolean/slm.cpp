@@ -1045,7 +1045,37 @@ class end_queue {
   bool least_known_ = false;
 };
 
+// The noding's state at one point of a sweep before its first scan, just
+// before a strip: what the snapper carries and how many of the noded
+// strips' pieces wait for the sweep.
+struct sweep_state {
+  size_t read = 0;  // input segments read, the one looked at ahead included
+  size_t strips = 0;  // strips noded so far (kept_sweep::strips)
+  bool started = false;
+  long long next_col = 0, frontier = 0;
+  std::vector<sseg> active;
+  std::vector<snapper::near_node> nears;
+  int free_near = -1;
+  stream input;
+};
+
+// A sweep as kept: its input in the order read, the pieces of each strip
+// noded before its first scan, and its states every so many segments.  A
+// sweep started from another's state shares that one's strips and states
+// up to there.
+struct kept_sweep {
+  int layers = 0;
+  std::vector<in_seg> input;
+  std::vector<std::shared_ptr<const std::vector<frag>>> strips;
+  std::vector<std::shared_ptr<const sweep_state>> states;  // in order of reading
+};
+
 }  // namespace
+
+struct slm_replay {
+  size_t kept = 1, fewest = 0;
+  std::vector<std::unique_ptr<kept_sweep>> sweeps;  // the latest first
+};
 
 struct slm_machine {
   slm_remove_fn remove = nullptr;
@@ -1076,6 +1106,11 @@ struct slm_machine {
   // Edge storage: blocks, recycled through a free list.
   std::vector<slm_edge*> blocks;
   slm_edge* free_edges = nullptr;
+  // A sweep being recorded: where it goes and the reading at which the
+  // next state is saved.
+  slm_replay* replay = nullptr;
+  std::unique_ptr<kept_sweep> recording;
+  size_t next_save = 0, save_every = 0;
   explicit slm_machine() : active(slm_order{this}, &nodes) {}
   ~slm_machine() {
     for (slm_edge* b : blocks) delete[] b;
@@ -1128,6 +1163,9 @@ struct slm_machine {
     here.clear();
     enders.clear();
     starters.clear();
+    replay = nullptr;
+    recording.reset();
+    next_save = save_every = 0;
     free_edges = nullptr;
     for (slm_edge* b : blocks)
       for (int i = 0; i < kEdgeBlock; ++i) give_edge(&b[i]);
@@ -1317,6 +1355,140 @@ void beside_verticals(slm_machine* m, const std::vector<slm_edge*>& at, End y_at
 
 }  // namespace
 
+namespace {
+
+void save_state(slm_machine* m) {
+  auto c = std::make_shared<sweep_state>();
+  const snapper& sn = m->sn;
+  c->read = sn.streams[0].at;
+  c->strips = m->recording->strips.size();
+  c->started = sn.started;
+  c->next_col = sn.next_col;
+  c->frontier = sn.frontier;
+  c->active = sn.active;
+  c->nears = sn.nears;
+  c->free_near = sn.free_near;
+  c->input = sn.streams[0];
+  m->next_save = c->read + m->save_every;
+  m->recording->states.push_back(std::move(c));
+}
+
+// Puts the fresh machine in the state saved in `from`: the snapper's, and
+// the kept strips' pieces waiting as they were, strip by strip.
+void restore_state(slm_machine* m, const kept_sweep& from, const sweep_state& c) {
+  snapper& sn = m->sn;
+  sn.started = c.started;
+  sn.next_col = c.next_col;
+  sn.frontier = c.frontier;
+  sn.active = c.active;
+  sn.nears = c.nears;
+  sn.free_near = c.free_near;
+  const std::vector<in_seg>* list = sn.streams[0].list;
+  sn.streams[0] = c.input;
+  sn.streams[0].list = list;
+  for (size_t i = 0; i < c.strips; ++i) {
+    m->recording->strips.push_back(from.strips[i]);
+    m->batch = *from.strips[i];
+    m->waiting.add(m->batch);
+  }
+}
+
+bool same_input(const in_seg& a, const in_seg& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.value == b.value && a.layer == b.layer;
+}
+
+// A sweep run to its end goes into its record, the latest first.
+void keep_sweep(slm_machine* m) {
+  if (!m->recording || !m->replay) return;
+  std::unique_ptr<kept_sweep> rec = std::move(m->recording);
+  if (m->sn.failed || engineAborted() || rec->states.empty()) return;
+  // Strips after the last state are never put back.
+  rec->strips.resize(rec->states.back()->strips);
+  // The list the noding reads stays where it is: the record moves whole.
+  std::vector<std::unique_ptr<kept_sweep>>& kept = m->replay->sweeps;
+  kept.insert(kept.begin(), std::move(rec));
+  if (kept.size() > m->replay->kept) kept.pop_back();
+}
+
+// States a sweep saves over its input.
+constexpr size_t kSavedStates = 24;
+
+}  // namespace
+
+slm_replay* slmReplayCreate(size_t sweeps_kept, size_t fewest_segments) {
+  slm_replay* r = new slm_replay();
+  r->kept = std::max<size_t>(sweeps_kept, 1);
+  r->fewest = fewest_segments;
+  return r;
+}
+
+void slmReplayFree(slm_replay* r) { delete r; }
+
+slm_machine* slmCreateKept(int layers, slm_source* source, slm_replay* r) {
+  slm_machine* m = slmCreate(nullptr, nullptr, layers, source);
+  snapper& sn = m->sn;
+  auto rec = std::make_unique<kept_sweep>();
+  rec->layers = m->layers;
+  // The input read whole, in the order the noding takes it, then handed
+  // to the noding as one list.
+  stream* from = nullptr;
+  while (sn.peek(from)) {
+    rec->input.push_back(from->pending[from->taken]);
+    ++from->taken;
+  }
+  // An input out of order fails the sweep at its first strip.
+  if (sn.failed) return m;
+  rec->input.shrink_to_fit();
+  sn.streams.clear();
+  stream whole;
+  whole.list = &rec->input;
+  sn.streams.push_back(whole);
+  if (!r || rec->input.size() < r->fewest) {
+    // Too small to keep: swept from the start.
+    sn.handed.swap(rec->input);
+    sn.streams[0].list = &sn.handed;
+    return m;
+  }
+  m->replay = r;
+  m->recording = std::move(rec);
+  const std::vector<in_seg>& input = m->recording->input;
+  // The kept sweep whose input leads with the longest part of this one's,
+  // and its latest state that this input leads to as well.
+  const kept_sweep* best = nullptr;
+  const sweep_state* state = nullptr;
+  size_t best_same = 0;
+  for (const std::unique_ptr<kept_sweep>& k : r->sweeps) {
+    if (k->layers != m->layers) continue;
+    const size_t n = std::min(k->input.size(), input.size());
+    size_t same = 0;
+    while (same < n && same_input(k->input[same], input[same])) ++same;
+    if (same <= best_same) continue;
+    const sweep_state* usable = nullptr;
+    // A state is saved before the noding has seen the end of the input (a
+    // strip that reads to the end nodes everything left), so it holds for
+    // every input leading with the segments read up to it.
+    for (const std::shared_ptr<const sweep_state>& c : k->states) {
+      if (c->read > same) break;
+      usable = c.get();
+    }
+    if (!usable) continue;
+    best = k.get();
+    best_same = same;
+    state = usable;
+  }
+  m->save_every = std::max<size_t>(input.size() / kSavedStates, 1);
+  m->next_save = m->save_every;
+  if (state) {
+    restore_state(m, *best, *state);
+    for (const std::shared_ptr<const sweep_state>& c : best->states) {
+      m->recording->states.push_back(c);
+      if (c.get() == state) break;
+    }
+    m->next_save = state->read + m->save_every;
+  }
+  return m;
+}
+
 int slmNextScan(slm_machine* m) {
   if (m->done) return SLM_END;
   for (slm_edge* e = m->changed; e;) {
@@ -1340,14 +1512,21 @@ int slmNextScan(slm_machine* m) {
     if (!m->ends.empty()) X = std::min<long long>(X, m->ends.least_x());
     if (X < m->sn.frontier) break;
     if (m->sn.done) break;
+    // Before the first scan the noding's state is all there is.
+    const bool noding_ahead = m->recording && m->cur_x == INT_MIN;
+    if (noding_ahead && m->sn.started && m->sn.streams[0].at >= m->next_save) save_state(m);
     if (!m->sn.run_strip(m->batch)) {
       m->done = true;
       return SLM_END;
+    }
+    if (noding_ahead) {
+      m->recording->strips.push_back(std::make_shared<const std::vector<frag>>(m->batch));
     }
     m->waiting.add(m->batch);
   }
   if (X == LLONG_MAX) {
     m->done = true;
+    keep_sweep(m);
     return SLM_END;
   }
   m->cur_x = static_cast<int>(X);

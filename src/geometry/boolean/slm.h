@@ -9,6 +9,7 @@
 // edges that reach into the current strip are held in memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory_resource>
 #include <set>
@@ -93,6 +94,23 @@ const std::vector<slm_vertical>& slmVerticals(slm_machine* m);
 int slmLayerCount(const slm_machine* m);
 // The exact y of an edge at x.
 double slmEdgeY(const slm_edge* e, int x);
+
+// Sweeps kept for later sweeps over nearly the same input (a pour cut again
+// after a few pieces of copper near it moved).  A sweep made with a record
+// reads its whole input first; where the leading part of that input is the
+// leading part of a kept sweep's, its noding starts from the latest state
+// saved within that part, so that only the strips after it are noded
+// again.  States are saved while the noding runs ahead of the first scan
+// (as it does while a long edge along the bottom of the input has met
+// nothing yet), so every scan is the one of a sweep from the start.
+struct slm_replay;
+// Keeps the latest `sweeps_kept` sweeps of at least `fewest_segments` input
+// segments.
+slm_replay* slmReplayCreate(size_t sweeps_kept, size_t fewest_segments);
+void slmReplayFree(slm_replay* r);
+// slmCreate without the remove and combine hooks, for a sweep kept in `r`
+// once it has run to its end.
+slm_machine* slmCreateKept(int layers, slm_source* source, slm_replay* r);
 
 int slmRound(double x);
 int slmRoundOffGrid(double x);

@@ -11,6 +11,8 @@
 
 #include "boolean_support.h"
 #include "geometry/boolean/eman.h"
+#include "geometry/boolean/lameld.h"
+#include "geometry/boolean/slm.h"
 #include "geometry/boolean/sla.h"
 #include "geometry/boolean/drc_services.h"
 #include "support/capture.h"
@@ -427,6 +429,92 @@ TEST(BooleanEngine, CopiesCombineOnlyWithTheirOwnSegment) {
       }
     }
   }
+}
+
+// A cut asked again after a few pieces near it changed starts its sweep
+// from the state a kept sweep saved where their inputs still lead alike.
+// Whatever changed, and wherever along the sweep, the result is vertex for
+// vertex the one of a sweep from the start: the same input again, a piece
+// moved near either end, one gone or added in the middle, an input that
+// ends earlier or runs on further, another board between two of the first,
+// another operation over the same input.
+TEST(BooleanEngine, SweepsStartedFromAKeptOneGiveTheResultsOfSweepsFromTheStart) {
+  std::mt19937 rng(11);
+  auto pieces = [&](int count, int xlo, int xhi) {
+    std::uniform_int_distribution<int> at(xlo, xhi), up(0, 940);
+    std::vector<layered_ring> out;
+    for (int i = 0; i < count; ++i) {
+      layered_ring p{1, random_polygon(rng, 60)};
+      const int dx = at(rng), dy = up(rng);
+      for (sla_point& q : p.pts) q.x += dx, q.y += dy;
+      out.push_back(std::move(p));
+    }
+    // In order of left x, so that an index tells where along the sweep a
+    // piece lies.
+    auto left = [](const layered_ring& r) {
+      int x = r.pts[0].x;
+      for (sla_point q : r.pts) x = std::min(x, q.x);
+      return x;
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const layered_ring& a, const layered_ring& b) { return left(a) < left(b); });
+    return out;
+  };
+  auto board = [&](int width, int count) {
+    // The pour's area along the whole board, other nets' copper over it.
+    std::vector<layered_ring> b{{0, rect(0, 0, width, 1000)}};
+    const std::vector<layered_ring> p = pieces(count, 0, width - 60);
+    b.insert(b.end(), p.begin(), p.end());
+    return b;
+  };
+  const std::vector<layered_ring> first = board(4000, 800), second = board(3000, 500);
+  auto moved = [](std::vector<layered_ring> b, size_t i, int dx) {
+    for (sla_point& q : b[i].pts) q.x += dx;
+    return b;
+  };
+  auto without = [](std::vector<layered_ring> b, size_t from, size_t to) {
+    b.erase(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(to));
+    return b;
+  };
+  std::vector<layered_ring> more = first;
+  more.insert(more.begin() + 400, {1, rect(2010, 500, 2030, 530)});
+  std::vector<layered_ring> longer = first;
+  for (const layered_ring& p : pieces(60, 4100, 4400)) longer.push_back(p);
+  struct step {
+    const char* name;
+    std::vector<layered_ring> input;
+    int op;
+  };
+  const int cut = SLA_AND_NOT;
+  const std::vector<step> steps = {
+      {"first board", first, cut},
+      {"the same again", first, cut},
+      {"a piece near the right end moved", moved(first, 790, 7), cut},
+      {"a piece near the left end moved", moved(first, 6, -5), cut},
+      {"a piece in the middle gone", without(first, 400, 401), cut},
+      {"a piece in the middle added", more, cut},
+      {"the pieces right of the middle gone", without(first, 420, first.size()), cut},
+      {"the first board again", first, cut},
+      {"pieces beyond its right end", longer, cut},
+      {"another board", second, cut},
+      {"the first board after the other", moved(first, 600, 3), cut},
+      {"another operation over the same input", moved(first, 600, 3), static_cast<int>(SLA_OR)},
+      {"the same input at the last state", first, cut},
+  };
+  slm_replay* kept = slmReplayCreate(2, 0);
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const op_result plain = run_op(s.op, s.input);
+    op_result resumed;
+    {
+      const la_replay_scope scope(kept);
+      resumed = run_op(s.op, s.input);
+    }
+    ASSERT_TRUE(plain.ok);
+    ASSERT_TRUE(resumed.ok);
+    ASSERT_FALSE(plain.rings.empty());
+    EXPECT_EQ(ring_points(plain), ring_points(resumed));
+  }
+  slmReplayFree(kept);
 }
 
 // Vertical sides whose ends are shared with edges fanning out to the
