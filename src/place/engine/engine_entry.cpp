@@ -580,6 +580,8 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       plc_evaluate_total_cost();
       return;
     case 60: {
+      // The interchange report tells of the last interchange run only.
+      plc_clear_interchange_log();
       const int rounds = e.interchange_rounds > 0 ? e.interchange_rounds : 8;
       if (e.interchange_types & 0x8) {
         e.small_pass = 0;
@@ -704,8 +706,6 @@ int test_main(int default_scope, int evaluate_first, int reserved, int mode, pla
   const int saved_check_mask = e.check_mask;
   if (result) *result = nullptr;
   if (plc_all_comps_fixed()) return 0;
-  // The interchange report tells of the last run only.
-  free_interchange_records();
   // Stand-in until the GUI's pause menu is reachable from the placement
   // floor: the run keeps the GUI as it is.
   e.engine_idle = 0;
