@@ -590,7 +590,6 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
         e.history_subkind = 1;
         plc_interchange_rounds(rounds);
         if (stop_check()) return;
-        if (e.improve_passes & 0x1) plc_improve_rotation();
         plc_evaluate_total_cost();
         improvement_tail();
       }
@@ -605,7 +604,6 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
         else if ((t & 0x1103) == 0x1103) e.history_subkind = 2;
         plc_interchange_rounds(rounds);
         if (stop_check()) return;
-        if (!e.discrete_dominated && (e.improve_passes & 0x1)) plc_improve_rotation();
         plc_evaluate_total_cost();
         improvement_tail();
       }
@@ -698,10 +696,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   // of the placement table it lengthened the nets on ten boards of twelve
   // (mean ratio to the designer's 1.067 before, 1.128 with it).  The
   // rotation words run it.
-  if (e.improve_passes & 0x1) plc_improve_rotation();
   e.rule_unit_moves = 0;
-  if (e.improve_passes & 0x2) plc_remove_overlaps(0);
-  if (e.improve_passes & 0x3) plc_evaluate_total_cost();
   plc_evaluate_total_cost();
 }
 
