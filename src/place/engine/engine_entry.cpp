@@ -693,9 +693,10 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   }
   // The rotation pass is not run at the end of an initial placement or an
   // interchange, whatever improve_passes says: on the open-hardware boards
-  // of the placement table it lengthened the nets on ten boards of twelve
-  // (mean ratio to the designer's 1.067 before, 1.128 with it).  The
-  // rotation words run it.
+  // of the placement table it lengthened the nets on seven boards of
+  // twelve (mean ratio to the designer's 1.054 before, 1.076 with it at
+  // both ends): its cost weighs the first pin of each net and the turn
+  // terms, not the nets' spans.  The rotation words run it.
   e.rule_unit_moves = 0;
   plc_evaluate_total_cost();
 }
