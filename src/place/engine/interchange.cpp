@@ -100,6 +100,8 @@ bool near_target(const place_typ* b, double target_row, double target_col, int k
 bool exchange_fits(const place_typ* a, const place_typ* b) {
   const swap_pose pa = pose_of(a), pb = pose_of(b);
   if (pa.side != pb.side) return false;
+  // Trading turns, each takes the footprint the other leaves.
+  if (plc_rotation_exchange_rule(a, b) == 0) return true;
   const plc_grid& g = plc_engine.grid;
   int32_t ra = 0, ca = 0, rb = 0, cb = 0;
   footprint_cells(a, pa.side, pa.rotation, &ra, &ca);

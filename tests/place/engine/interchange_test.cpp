@@ -5,7 +5,6 @@
 
 #include "database/component.h"
 #include "engine_fixture.h"
-#include "place/engine/engine_entry.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/interchange.h"
 #include "place/engine/place_engine_state.h"
@@ -44,12 +43,7 @@ struct Exchange : ::testing::Test {
   place_typ* u1 = find_component("U1");
   place_typ* u2 = find_component("U2");
   place_typ* r1 = find_component("R1");
-  place_typ* j1 = find_component("J1");
-  void SetUp() override {
-    plc_number_components();
-    plc_engine.simple_halo = 1;
-    plc_initplace_run();
-  }
+  void SetUp() override { set_up_engine_over_the_board(); }
   void turn(place_typ* c, int rotation) { plc_set_comp_location(c, c->x, c->y, rotation, c->side); }
 };
 
@@ -81,7 +75,7 @@ TEST_F(Exchange, FootprintsStandingAcrossEachOtherTradeTurns) {
       // engine sizes at its next set-up.
       run_command_line(r.rule, &result);
       ASSERT_EQ(result, 0) << r.rule;
-      plc_initplace_run();
+      set_up_engine_over_the_board();
     }
     turn(this->*r.a, r.a_rotation);
     turn(this->*r.b, r.b_rotation);
