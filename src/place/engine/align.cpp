@@ -4,15 +4,12 @@
 #include <cstdlib>
 
 #include "database/component.h"
-#include "database/library.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/grid_scans.h"
-#include "place/engine/halo_sizing.h"
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
-#include "place/engine/room_making.h"
 #include "place/engine/zone_grid.h"
 #include "runtime/event_hooks.h"
 
@@ -329,48 +326,4 @@ void plc_slide_to_neighbour(place_typ* c, int32_t r, int32_t col, int rotation, 
   r2 = std::clamp(r2, 1, std::max(1, g.grid_rows - h + 1));
   *new_row = r2, *new_col = c2;
   if (r2 == r && c2 == col) e.best_offset_x = entry_x, e.best_offset_y = entry_y;
-}
-
-void plc_center_pass() {
-  plc_engine_state& e = align_engine();
-  if (!e.grid.built()) return;
-  for (int round = 0; round < 2; ++round) {
-    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) plc_auto(c)->mark = 0;
-    e.align_mark_mode = 0;
-    plc_align_pass(0, align_variant::kMarking, 0);
-    int images = 0;
-    for (const image_typ* i = image_typ::firstImage(); i; i = i->next, ++images) {
-      plc_image_data& d = plc_image(i);
-      d.done_mark = plc_image_excluded(i) || d.fixed_use ? 1 : 0;
-    }
-    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-      if (held(c)) plc_auto(c)->mark = 1;
-    // The largest images first: a big part centred between its neighbours
-    // leaves the small ones the room on either side of it.
-    for (int step = 0; step < images; ++step) {
-      const image_typ* picked = nullptr;
-      double largest = -1.0;
-      for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
-        const plc_image_data& d = plc_image(i);
-        if (d.done_mark || !d.group_leader || plc_image(d.group_leader).group_count == 0) continue;
-        const double area = static_cast<double>(plc_cells_wide(i)) * plc_cells_high(i);
-        if (area > largest) largest = area, picked = i;
-      }
-      if (!picked) break;
-      plc_image(picked).done_mark = 1;
-      for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
-        place_pcb_auto_typ* record = plc_auto(c);
-        if (record->mark != 0 || plc_is_small(c) || c->fixed() || !plc_is_placed(c) || plc_keeps_exact_position(c))
-          continue;
-        const image_typ* leader = plc_image(plc_side_image(c, c->side)).group_leader;
-        if (leader && leader != picked) continue;
-        e.flip_code = c->flip_byte;
-        record->mark = 1;
-        plc_compact_component(c, compact_axis::kColumns, 5, 0, 0);
-        plc_compact_component(c, compact_axis::kRows, 5, 0, 0);
-        process_pending_events();
-        if (plc_stop_requested() || e.abort) return;
-      }
-    }
-  }
 }

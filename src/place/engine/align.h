@@ -20,10 +20,6 @@ int plc_run_direction(int rotation, int row_kind);
 // Class 0 the large components, 1 the small ones; with flag_marking 1 the
 // marking variant keeps what it found in line for the interchange rounds.
 void plc_align_pass(int component_class, int variant, int flag_marking);
-// The centring pass, two rounds: the large components, image by image from
-// the largest group leader down, each moved to the middle between its
-// neighbours along the columns, then along the rows.
-void plc_center_pass();
 // The cell the component lines up on, or its own; in the full variant the
 // component's footprint must be out of the grid and a found line is
 // committed.

@@ -683,10 +683,8 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   if (stop_check()) return;
   e.zone_side_lock = 0;
   plc_evaluate_total_cost();
-  if (e.side_share_front < 65.0 && e.side_share_back < 65.0 && (e.improve_passes & 0x4)) {
-    plc_center_pass();
-    if (stop_check()) return;
-  }
+  // Stand-in until the improvement set-up gives images their group leaders,
+  // which the centring pass walks image by image: it is not run.
   e.align_mark_mode = 0;
   if (e.improve_passes & 0x8) {
     plc_align_pass(0, align_variant::kFull, 0);
