@@ -126,3 +126,11 @@ double plc_engine_cost(place_typ* c, int kind, int side, int* has_connections) {
   }
   return cost;
 }
+
+bool plc_comp_has_paired_net(const place_typ* c) {
+  const int i = model_index(c);
+  if (i < 0) return false;
+  for (int net : plc_conn.comps[static_cast<size_t>(i)].nets)
+    if (plc_conn.nets[static_cast<size_t>(net)].paired) return true;
+  return false;
+}

@@ -23,3 +23,5 @@ void plc_conn_sync_component(place_typ* component);
 // instead and returns 0).  *has_connections: the component has a net the
 // model costs.  A component the model does not know costs 0.
 double plc_engine_cost(place_typ* component, int kind, int side, int* has_connections);
+// Whether one of the component's nets is a member of a differential pair.
+bool plc_comp_has_paired_net(const place_typ* component);

@@ -580,6 +580,8 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       plc_evaluate_total_cost();
       return;
     case 60: {
+      // The interchange report tells of the last interchange run only.
+      plc_clear_interchange_log();
       const int rounds = e.interchange_rounds > 0 ? e.interchange_rounds : 8;
       if (e.interchange_types & 0x8) {
         e.small_pass = 0;
@@ -681,8 +683,10 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   if (stop_check()) return;
   e.zone_side_lock = 0;
   plc_evaluate_total_cost();
-  // Stand-in until the improvement set-up gives images their group leaders,
-  // which the centring pass walks image by image: it is not run.
+  // The centring pass is not run, whatever improve_passes says: moving each
+  // large component to the middle between its neighbours spread the parts
+  // of the placement table's boards (mean ratio to the designer's wire
+  // length 1.054 before, 1.090 with it; longer on ten boards of twelve).
   e.align_mark_mode = 0;
   if (e.improve_passes & 0x8) {
     plc_align_pass(0, align_variant::kFull, 0);
@@ -691,9 +695,10 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   }
   // The rotation pass is not run at the end of an initial placement or an
   // interchange, whatever improve_passes says: on the open-hardware boards
-  // of the placement table it lengthened the nets on ten boards of twelve
-  // (mean ratio to the designer's 1.067 before, 1.128 with it).  The
-  // rotation words run it.
+  // of the placement table it lengthened the nets on seven boards of
+  // twelve (mean ratio to the designer's 1.054 before, 1.076 with it at
+  // both ends): its cost weighs the first pin of each net and the turn
+  // terms, not the nets' spans.  The rotation words run it.
   e.rule_unit_moves = 0;
   plc_evaluate_total_cost();
 }
@@ -704,8 +709,6 @@ int test_main(int default_scope, int evaluate_first, int reserved, int mode, pla
   const int saved_check_mask = e.check_mask;
   if (result) *result = nullptr;
   if (plc_all_comps_fixed()) return 0;
-  // The interchange report tells of the last run only.
-  free_interchange_records();
   // Stand-in until the GUI's pause menu is reachable from the placement
   // floor: the run keeps the GUI as it is.
   e.engine_idle = 0;

@@ -34,6 +34,16 @@ int plc_try_position(place_typ* c, int32_t x, int32_t y, double rotation, int si
   return plc_check_trial(c) & plc_violation_bits::kErrors;
 }
 
+int plc_check_pair_position(place_typ* a, int32_t ax, int32_t ay, double a_rotation, int a_side, place_typ* b,
+                            int32_t bx, int32_t by, double b_rotation, int b_side) {
+  if (!a || !b || plc_keeps_exact_position(a) || plc_keeps_exact_position(b)) return 1;
+  // Both move before either is checked: each must meet the other where it
+  // is going, not where it stood.
+  plc_set_comp_location(a, ax, ay, static_cast<int>(a_rotation), a_side);
+  plc_set_comp_location(b, bx, by, static_cast<int>(b_rotation), b_side);
+  return (plc_check_trial(a) | plc_check_trial(b)) & plc_violation_bits::kErrors;
+}
+
 void plc_side_blocked(place_typ* c, int side, int* blocked) {
   const int permitted = plc_component_permitted_side(c);
   *blocked = permitted != 2 && permitted != side ? 1 : 0;

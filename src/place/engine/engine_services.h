@@ -15,6 +15,11 @@ void plc_place_comp(place_typ* component, int placed, int32_t x, int32_t y, doub
 // Places the component tentatively and checks it; the error bits of the
 // placement check (0 legal).
 int plc_try_position(place_typ* component, int32_t x, int32_t y, double rotation, int side);
+// Both components of an exchange tentatively at their trial positions,
+// each checked with the other there: the error bits of the two checks
+// (0 legal); 1 when a component is missing or keeps an exact position.
+int plc_check_pair_position(place_typ* a, int32_t ax, int32_t ay, double a_rotation, int a_side, place_typ* b,
+                            int32_t bx, int32_t by, double b_rotation, int b_side);
 // 1 when the component may not take the side.
 void plc_side_blocked(place_typ* component, int side, int* blocked);
 // The first rotation (degrees) the side permits.

@@ -13,6 +13,7 @@
 #include "place/engine/place_cost.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/model/place_checks.h"
 #include "place/model/place_history.h"
 #include "place/model/place_rules.h"
 #include "runtime/event_hooks.h"
@@ -99,6 +100,8 @@ bool near_target(const place_typ* b, double target_row, double target_col, int k
 bool exchange_fits(const place_typ* a, const place_typ* b) {
   const swap_pose pa = pose_of(a), pb = pose_of(b);
   if (pa.side != pb.side) return false;
+  // Trading turns, each takes the footprint the other leaves.
+  if (plc_rotation_exchange_rule(a, b) == 0) return true;
   const plc_grid& g = plc_engine.grid;
   int32_t ra = 0, ca = 0, rb = 0, cb = 0;
   footprint_cells(a, pa.side, pa.rotation, &ra, &ca);
@@ -116,10 +119,39 @@ bool same_group(place_typ* a, place_typ* b) {
   return (!ra->in_line && !rb->in_line) || (rb->group == ra->group && rb->in_line == ra->in_line);
 }
 
-// The pair trial: A and B change cells, each keeping its rotation; kept
-// when both pass the placement check and their cost falls.
-bool try_pair(place_typ* a, place_typ* b, std::vector<char>& moved) {
+// The placement rules of the pair at their trial positions.  On a board
+// they always count; in IC mode the settings may leave them to the site
+// check, as they do for one component's trial.
+bool plc_check_swap_rules(place_typ* a, const swap_pose& na, place_typ* b, const swap_pose& nb) {
+  const plc_engine_state& e = plc_engine;
+  if (e.ic_mode && e.no_auto_plc_check > 0 && e.check_component_box_only != 1 && e.check_all_plc_objects != 1)
+    return true;
+  return plc_check_pair_position(a, na.x, na.y, na.rotation, na.side, b, nb.x, nb.y, nb.rotation, nb.side) == 0;
+}
+
+// Keeps a pair trial: both are committed at their new cells, which
+// records the moves for undo and enters their footprints again, and the
+// exchange goes into the interchange log.
+void plc_commit_swap(place_typ* a, const swap_pose& pa, const swap_pose& na, place_typ* b, const swap_pose& pb,
+                     const swap_pose& nb, std::vector<char>& moved) {
   plc_engine_state& e = plc_engine;
+  leave_grid(a, na);
+  for (auto [c, p] : {std::pair{a, na}, std::pair{b, nb}}) {
+    const image_typ* image = plc_side_image(c, p.side);
+    e.best_offset_x = plc_auto(c)->offset_x, e.best_offset_y = plc_auto(c)->offset_y;
+    int placed = 0;
+    plc_commit_to_cell(c, p.row, p.col, p.side, p.rotation, plc_cells_wide(image), plc_cells_high(image), &placed,
+                       commit_kind::kOrdinary);
+    moved[static_cast<size_t>(plc_auto(c)->serial)] = 1;
+  }
+  plc_log_interchange(a, pa.x, pa.y, pa.rotation, pa.side, a->mirror, b, pb.x, pb.y, pb.rotation, pb.side, b->mirror);
+  plc_show_swap_count(a, b);
+}
+
+// The pair trial: A and B change cells, each keeping its rotation or
+// taking the other's as their images ask; kept when both pass the
+// placement rules and their cost falls.
+bool plc_try_pair_swap(place_typ* a, place_typ* b, std::vector<char>& moved) {
   const swap_pose pa = pose_of(a), pb = pose_of(b);
   int excess_a = 0, excess_b = 0;
   const double before = cost_at_place(a, &excess_a) + cost_at_place(b, &excess_b);
@@ -128,6 +160,7 @@ bool try_pair(place_typ* a, place_typ* b, std::vector<char>& moved) {
   swap_pose na = pa, nb = pb;
   na.row = pb.row, na.col = pb.col;
   nb.row = pa.row, nb.col = pa.col;
+  if (plc_rotation_exchange_rule(a, b) == 0) na.rotation = pb.rotation, nb.rotation = pa.rotation;
   plc_cell_to_origin(a, na.row, na.col, na.rotation, na.side, &na.x, &na.y);
   plc_cell_to_origin(b, nb.row, nb.col, nb.rotation, nb.side, &nb.x, &nb.y);
   auto restore = [&](bool a_entered) {
@@ -143,28 +176,11 @@ bool try_pair(place_typ* a, place_typ* b, std::vector<char>& moved) {
   if (enter_grid(a, na, block_op::kTest) != GRID_OK) return restore(false);
   enter_grid(a, na, block_op::kEnter);
   if (enter_grid(b, nb, block_op::kTest) != GRID_OK) return restore(true);
-  if ((plc_try_position(a, na.x, na.y, na.rotation, na.side) & 0xfff) ||
-      (plc_try_position(b, nb.x, nb.y, nb.rotation, nb.side) & 0xfff))
-    return restore(true);
+  if (!plc_check_swap_rules(a, na, b, nb)) return restore(true);
   int excess_a_after = 0, excess_b_after = 0;
   const double after = cost_at_place(a, &excess_a_after) + cost_at_place(b, &excess_b_after);
   if (!plc_swap_accepted(excess_a, excess_a_after, excess_b, excess_b_after, before, after)) return restore(true);
-  // Kept: both are committed at their new cells, which records the moves
-  // for undo and enters their footprints again.
-  leave_grid(a, na);
-  for (auto [c, p] : {std::pair{a, na}, std::pair{b, nb}}) {
-    const image_typ* image = plc_side_image(c, p.side);
-    e.best_offset_x = plc_auto(c)->offset_x, e.best_offset_y = plc_auto(c)->offset_y;
-    int placed = 0;
-    plc_commit_to_cell(c, p.row, p.col, p.side, p.rotation, plc_cells_wide(image), plc_cells_high(image), &placed,
-                       commit_kind::kOrdinary);
-    moved[static_cast<size_t>(plc_auto(c)->serial)] = 1;
-  }
-  record_interchange(a, pa.x, pa.y, pa.rotation, pa.side, a->mirror, b, pb.x, pb.y, pb.rotation, pb.side, b->mirror);
-  e.swap_total += 2;
-  char text[48];
-  std::snprintf(text, sizeof text, "Swapped: %d", e.swap_total);
-  gui_set_variable("placeinfo", text, nullptr, 2);
+  plc_commit_swap(a, pa, na, b, pb, nb, moved);
   return true;
 }
 
@@ -183,7 +199,41 @@ bool plc_interchange_eligible(place_typ* c) {
   if (plc_is_small(c) != (e.small_pass == 1)) return false;
   if (e.small_pass == 1 && plc_auto(c)->in_line) return false;
   if (e.selected_only && !c->isSelected()) return false;
+  // A small part on a differential pair stands where the pair's routing
+  // needs it: trading it would part the pair's pins.
+  if (plc_is_small(c) && plc_comp_has_paired_net(c)) return false;
   return true;
+}
+
+int plc_rotation_exchange_rule(const place_typ* a, const place_typ* b) {
+  if (!a || !b || !plc_side_image(a, a->side) || !plc_side_image(b, b->side)) return 1;
+  const int ra = plc_rotation_degrees(a), rb = plc_rotation_degrees(b);
+  int32_t a_rows = 0, a_cols = 0, b_rows = 0, b_cols = 0;
+  footprint_cells(a, a->side, ra, &a_rows, &a_cols);
+  footprint_cells(b, b->side, rb, &b_rows, &b_cols);
+  if (a_rows == b_rows && a_cols == b_cols) return 1;
+  // Footprints of one size standing across each other (one at 0 or 180,
+  // the other at 90 or 270) cover each other's cells only turned alike.
+  int32_t a_turned_rows = 0, a_turned_cols = 0, b_turned_rows = 0, b_turned_cols = 0;
+  footprint_cells(a, a->side, rb, &a_turned_rows, &a_turned_cols);
+  footprint_cells(b, b->side, ra, &b_turned_rows, &b_turned_cols);
+  if (a_turned_rows != b_rows || a_turned_cols != b_cols || b_turned_rows != a_rows || b_turned_cols != a_cols)
+    return 1;
+  int pa[4], pb[4];
+  plc_permitted_orients(a, a->side, &pa[0], &pa[1], &pa[2], &pa[3]);
+  plc_permitted_orients(b, b->side, &pb[0], &pb[1], &pb[2], &pb[3]);
+  const auto quarter = [](int degrees) { return static_cast<size_t>(((degrees / 90) % 4 + 4) % 4); };
+  return pa[quarter(rb)] && pb[quarter(ra)] ? 0 : 1;
+}
+
+void plc_show_swap_count(place_typ* a, place_typ* b) {
+  plc_engine_state& e = plc_engine;
+  e.swap_total += 2;
+  char text[48];
+  std::snprintf(text, sizeof text, "Swapped: %d", e.swap_total);
+  gui_set_variable("placeinfo", text, nullptr, 2);
+  plc_store_violations(a);
+  plc_store_violations(b);
 }
 
 int plc_interchange_round() {
@@ -219,7 +269,7 @@ int plc_interchange_round() {
       if (!near_target(b, target_row, target_col, reach)) continue;
       double row = 0, col = 0;
       if (!target_of(b, &row, &col)) continue;
-      if (try_pair(a, b, moved)) break;
+      if (plc_try_pair_swap(a, b, moved)) break;
     }
   }
   // Second pass: the components that moved try their later partners once
@@ -236,7 +286,7 @@ int plc_interchange_round() {
         if (!same_group(a, b) || !exchange_fits(a, b)) continue;
         double row = 0, col = 0;
         if (!target_of(b, &row, &col)) continue;
-        if (try_pair(a, b, moved)) {
+        if (plc_try_pair_swap(a, b, moved)) {
           any = true;
           break;
         }

@@ -12,6 +12,13 @@ struct place_typ;
 int plc_interchange_round();
 // Whether the component takes part in the round's class.
 bool plc_interchange_eligible(place_typ* component);
+// Whether two components exchange places keeping their rotations (1) or
+// taking each other's (0): footprints of one size standing across each
+// other trade turns, when both may take them.  1 when an image is missing.
+int plc_rotation_exchange_rule(const place_typ* a, const place_typ* b);
+// Counts a kept exchange (two moves) for the run, shows the count and
+// stores the two components' violation words where they stand now.
+void plc_show_swap_count(place_typ* a, place_typ* b);
 
 // Whether a pair trial is kept: excess before and after of A and of B (in
 // cells beyond the length rules), and the pair's cost before and after.

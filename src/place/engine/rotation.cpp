@@ -126,9 +126,12 @@ int plc_eval_rotations_in_place(place_typ* c, int32_t row, int32_t col, int* rot
     int legal = 0;
     const double best_before = best.cost;
     plc_eval_cell(c, row, col, degrees, side, cost_kind, w, h, &best, pricing_mode, 0.0, 0.0, &legal);
+    // The evaluation may price the opposite rotation of the trial as well
+    // and keep the cheaper: the best is the rotation it chose, not the
+    // trial's own (a part priced best at 180 would otherwise be turned to 0).
     if (legal && best.cost < best_before) {
       ++*changes;
-      best_rotation = degrees;
+      best_rotation = best.rotation;
       e.best_offset_x = e.cand_offset_x, e.best_offset_y = e.cand_offset_y;
     }
   }

@@ -706,6 +706,10 @@ bool& rules_changed_flag() {
 
 }  // namespace
 
+void plc_store_violations(const place_typ* c) {
+  if (c) words()[c] = plc_check_component(c);
+}
+
 void plc_mark_for_recheck(place_typ* c) {
   if (c) c->placement_flags |= kRecheckMark;
 }

@@ -63,6 +63,9 @@ bool plc_components_share_a_side(const place_typ* a, const place_typ* b);
 int plc_orientation_code(double rotation, int mirror);
 // The word the last check stored (0 for a component never checked).
 uint16_t plc_violation_flags(const place_typ* component);
+// Checks the one component where it stands and stores its word, as the
+// whole check would: after a move that the other components did not see.
+void plc_store_violations(const place_typ* component);
 // The lines of a component's violations: the off-board line alone, else
 // one error line and one warning line as the bits ask.
 void plc_print_comp_violations(const place_typ* component, uint16_t bits);

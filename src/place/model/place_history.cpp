@@ -303,9 +303,9 @@ int interchange_report(const char* destination, void* argument) {
 
 }  // namespace
 
-void record_interchange(const place_typ* first, int32_t old_x, int32_t old_y, int old_rotation, int old_side,
-                        int old_mirror, const place_typ* second, int32_t old_x2, int32_t old_y2, int old_rotation2,
-                        int old_side2, int old_mirror2) {
+void plc_log_interchange(const place_typ* first, int32_t old_x, int32_t old_y, int old_rotation, int old_side,
+                         int old_mirror, const place_typ* second, int32_t old_x2, int32_t old_y2, int old_rotation2,
+                         int old_side2, int old_mirror2) {
   plc_interchange_record r;
   r.first = interchange_side_of(first, old_x, old_y, old_rotation, old_side, old_mirror);
   r.second = interchange_side_of(second, old_x2, old_y2, old_rotation2, old_side2, old_mirror2);
@@ -314,7 +314,7 @@ void record_interchange(const place_typ* first, int32_t old_x, int32_t old_y, in
 
 const std::vector<plc_interchange_record>& interchange_records() { return state().interchanges; }
 
-void free_interchange_records() { state().interchanges.clear(); }
+void plc_clear_interchange_log() { state().interchanges.clear(); }
 
 void print_ic_rotation(FILE* f, int rotation, int mirror, bool end_of_line) {
   out_fprintf(f, " %3d      ", rotation);

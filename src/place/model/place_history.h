@@ -64,12 +64,12 @@ struct plc_interchange_record {
 // Records an exchange the engine kept: each component's placement now is
 // its new one, the given values its old one.  Either component may be none
 // (an empty space).
-void record_interchange(const place_typ* first, int32_t old_x, int32_t old_y, int old_rotation, int old_side,
-                        int old_mirror, const place_typ* second, int32_t old_x2, int32_t old_y2, int old_rotation2,
-                        int old_side2, int old_mirror2);
+void plc_log_interchange(const place_typ* first, int32_t old_x, int32_t old_y, int old_rotation, int old_side,
+                         int old_mirror, const place_typ* second, int32_t old_x2, int32_t old_y2, int old_rotation2,
+                         int old_side2, int old_mirror2);
 const std::vector<plc_interchange_record>& interchange_records();
-// Forgets the records: a placement run starts, or a new design.
-void free_interchange_records();
+// Forgets the records: an interchange run starts.
+void plc_clear_interchange_log();
 // The rotation column of IC reports: degrees and the mirror code, then the
 // line's end or the gap before the next column.
 void print_ic_rotation(FILE* stream, int rotation, int mirror, bool end_of_line);

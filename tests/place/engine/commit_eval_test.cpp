@@ -26,11 +26,7 @@ struct Cells : ::testing::Test {
   place_typ* j1 = find_component("J1");
   place_typ* r1 = find_component("R1");
   void SetUp() override {
-    plc_number_components();
-    // Every component stands placed, so the run's set-up would keep the
-    // halos at the rules' spacing: the footprints are the bodies.
-    plc_engine.simple_halo = 1;
-    plc_initplace_run();
+    set_up_engine_over_the_board();
     // The run's halo phases enter the standing components into the grid;
     // these tests enter the ones they commit themselves.
     plc_grid_clear_components(plc_engine.grid.grid_rows, plc_engine.grid.grid_cols);

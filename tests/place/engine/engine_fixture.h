@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/component.h"
+#include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "runtime/units.h"
@@ -51,6 +52,16 @@ struct engine_board_fixture {
     std::filesystem::remove_all(folder, ec);
   }
 };
+
+// The engine's set-up over the board as it stands: components numbered,
+// the grid built and every image sized in cells.  Every component stands
+// placed, so the run's set-up would keep the halos at the rules' spacing:
+// the footprints are the bodies.
+inline void set_up_engine_over_the_board() {
+  plc_number_components();
+  plc_engine.simple_halo = 1;
+  plc_initplace_run();
+}
 
 // 19 columns by 14 rows of 100 mil cells over the board's 2000 by 1500 mil
 // boundary: 532 cells on the two sides.

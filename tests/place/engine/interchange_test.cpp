@@ -1,8 +1,15 @@
 // When a pair trial of the interchange is kept: by the pair's cost, or by
-// the length-rule excess it takes away.
+// the length-rule excess it takes away; which turns an exchanged pair
+// takes, and the placement check of the pair at its trial positions.
 #include <gtest/gtest.h>
 
+#include "database/component.h"
+#include "engine_fixture.h"
+#include "place/engine/engine_services.h"
 #include "place/engine/interchange.h"
+#include "place/engine/place_engine_state.h"
+#include "place/model/place_checks.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -27,6 +34,70 @@ TEST(SwapAcceptance, ASwapIsKeptWhenItIsCheaperOrTakesExcessAway) {
   };
   for (const row& r : rows)
     EXPECT_EQ(plc_swap_accepted(r.ea, r.ea_after, r.eb, r.eb_after, r.cost, r.cost_after), r.kept) << r.what;
+}
+
+// The small board with the engine's set-up made, so that every image has
+// its size in cells (U1 and U2 one chip image, wider than high).
+struct Exchange : ::testing::Test {
+  engine_board_fixture board;
+  place_typ* u1 = find_component("U1");
+  place_typ* u2 = find_component("U2");
+  place_typ* r1 = find_component("R1");
+  void SetUp() override { set_up_engine_over_the_board(); }
+  void turn(place_typ* c, int rotation) { plc_set_comp_location(c, c->x, c->y, rotation, c->side); }
+};
+
+TEST_F(Exchange, FootprintsStandingAcrossEachOtherTradeTurns) {
+  struct row {
+    const char* what;
+    place_typ* Exchange::*a;
+    int a_rotation;
+    place_typ* Exchange::*b;
+    int b_rotation;
+    const char* rule;  // a place rule given first, or none
+    int keeps_turns;
+  };
+  const row rows[] = {
+      {"one image, both along", &Exchange::u1, 0, &Exchange::u2, 180, nullptr, 1},
+      {"one image, one across", &Exchange::u1, 0, &Exchange::u2, 90, nullptr, 0},
+      {"one image, both across", &Exchange::u1, 270, &Exchange::u2, 90, nullptr, 1},
+      {"images of other sizes", &Exchange::u1, 0, &Exchange::r1, 90, nullptr, 1},
+      // The rules stay for the rows after them.
+      {"across, U2 may stand at 0 too", &Exchange::u1, 0, &Exchange::u2, 90,
+       "place_rule component U2 (permit_orient 0 90)", 0},
+      {"across, but U1 may not stand at 90", &Exchange::u1, 0, &Exchange::u2, 90,
+       "place_rule component U1 (permit_orient 0 180)", 1},
+  };
+  for (const row& r : rows) {
+    int result = 0;
+    if (r.rule) {
+      // A component's own rule gives it an image of its own, which the
+      // engine sizes at its next set-up.
+      run_command_line(r.rule, &result);
+      ASSERT_EQ(result, 0) << r.rule;
+      set_up_engine_over_the_board();
+    }
+    turn(this->*r.a, r.a_rotation);
+    turn(this->*r.b, r.b_rotation);
+    EXPECT_EQ(plc_rotation_exchange_rule(this->*r.b, this->*r.a), r.keeps_turns) << r.what << ", the other way";
+  }
+}
+
+// Each of the pair is checked with the other already where it is going: a
+// pair that would stand on each other fails though each alone is clear.
+TEST_F(Exchange, APairIsCheckedWithBothAtTheirTrialPositions) {
+  using namespace plc_violation_bits;
+  const int32_t ux = u1->x, uy = u1->y, rx = r1->x, ry = r1->y;
+  EXPECT_EQ(plc_check_pair_position(u1, rx + 2000, ry + 2000, 0, 0, r1, ux, uy, 0, 0), 0) << "changing places";
+  EXPECT_EQ(plc_check_pair_position(u1, 10000, 4000, 0, 0, r1, 10000, 4000, 0, 0) & kOverlap, kOverlap)
+      << "both to one spot";
+  EXPECT_EQ(plc_check_pair_position(u1, 10000, 4000, 0, 0, r1, 10000, 4000, 0, 1), 0)
+      << "R1 under U1 on the back";
+  int result = 0;
+  run_command_line("lock components R1", &result);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(plc_check_pair_position(u1, ux, uy, 0, 0, r1, rx, ry, 0, 0), 1) << "R1 keeps its exact position";
+  EXPECT_EQ(plc_check_pair_position(u1, ux, uy, 0, 0, nullptr, rx, ry, 0, 0), 1) << "no partner";
 }
 
 }  // namespace
