@@ -1,5 +1,6 @@
 #include "route/compaction/alignment_commands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "database/component.h"
@@ -78,7 +79,8 @@ int alignment_change(bool define) {
       emit_message("compNotDefine", word);
       return 1;
     }
-    components.push_back(c);
+    // A component named twice is one member: alone it makes no group.
+    if (std::find(components.begin(), components.end(), c) == components.end()) components.push_back(c);
   }
   if (components.empty()) components = selected_for_alignment();
   if (mask == 0 || components.size() < (define ? 2u : 1u)) {
