@@ -54,6 +54,12 @@ echo "$runs" | while IFS='|' read -r name lines; do
   printf '%s\ncheck\nwrite session %s.ses\nquit\n' "$(echo "$lines" | tr ';' '\n')" "$name" > "$name.do"
   "$prog" -nograph routed.ses -nodid -do "$name.do" > "$name.out" 2>&1 || { echo "$name: the run failed"; exit 1; }
 done || { cat ./*.out; exit 1; }
+# Compaction right after the route that finished the board, in one run.
+runs="$runs
+after_route|"
+printf 'route 10\npre_route_compaction (design_size variable)\ncheck\nwrite session after_route.ses\nquit\n' > after_route.do
+"$prog" -nograph board.dsn -nodid -do after_route.do > after_route.out 2>&1 || {
+  echo "after_route: the run failed"; cat after_route.out; exit 1; }
 
 for name in $(echo "$runs" | cut -d'|' -f1); do
   [ -f "$name.ses" ] || { fail "$name: no session written"; continue; }
