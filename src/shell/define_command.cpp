@@ -44,7 +44,7 @@
 #include "runtime/work_files.h"
 #include "shell/definitions_snapshot.h"
 #include "shell/define_placement.h"
-#include "shell/define_alignment.h"
+#include "route/compaction/alignment_commands.h"
 #include "shell/define_io_ports.h"
 #include "shell/define_objects.h"
 #include "shell/define_pin_rules.h"
@@ -241,7 +241,7 @@ int define_keyword(const char* k) {
   if (const int result = define_ic_keyword(k); result != -2) return result;
   if (const int result = define_pin_rule_keyword(k); result != -2) return result;
   if (const int result = define_io_port_keyword(k); result != -2) return result;
-  if (const int result = define_alignment_keyword(k); result != -2) return result;
+  if (const int result = define_alignment(k); result != -2) return result;
   if (const int result = define_pin_keyword(k); result != -2) return result;
   if (const int result = define_placement_keyword(k); result != -2) return result;
   return -2;

@@ -23,7 +23,7 @@
 #include "reader/command_words.h"
 #include "shell/definitions_snapshot.h"
 #include "shell/forget_property_commands.h"
-#include "shell/define_alignment.h"
+#include "route/compaction/alignment_commands.h"
 #include "shell/define_placement.h"
 #include "shell/define_pin_rules.h"
 #include "shell/define_pins.h"
@@ -188,7 +188,7 @@ int cmd_forget() {
     definitions_edit edit("forget pair", definition_parts::kPairs | definition_parts::kFromTos);
     return edit.finish(read_unpair());
   }
-  if (const int r = forget_alignment_kind(kind); r != -2) return r;
+  if (const int r = forget_alignment(kind); r != -2) return r;
   if (const int r = forget_placement_kind(kind); r != -2) return r;
   // Before the property forms: "image_pin" would pass for image_pin_property.
   if (const int r = forget_pin_rule_kind(kind); r != -2) return r;

@@ -69,6 +69,7 @@ TEST_F(DefineAlignment, BadFormsAreReportedAndChangeNothing) {
       {"define (align_component U1 U3)",
        "Descriptor define align_component has one or more option(s) [<comp_id>|direction] missing"},
       {"define (align_component U3 (direction vertical))", "[<comp_id>|direction] missing"},
+      {"define (align_component U3 U3 (direction vertical))", "[<comp_id>|direction] missing"},
       {"define (align_component U1 U3 (direction vertical x))",
        "Expected ( or ), saw x while parsing define align_component"},
       {"forget align_component U1", "Descriptor forget align_component has one or more option(s)"},

@@ -1,6 +1,7 @@
 // The compaction pass: the steps of every direction for the passes asked,
 // the questions before a variable-size run, the overlap report and the
 // summary of what moved.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/net.h"
+#include "database/placement/place_data.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
@@ -140,11 +142,13 @@ void global_cells_stale() {
   groute.placement_changed = true;
 }
 
-int count_blocks(const run_tally& tally) {
-  // No component of this design model carries the IO-cell flag: every
-  // moved component is a block.
-  return static_cast<int>(tally.moved.size());
+bool io_cell(const place_typ* c) { return c->electrical && (c->electrical->type & elec_type::kIoPad) != 0; }
+
+int count_io(const run_tally& tally) {
+  return static_cast<int>(std::count_if(tally.moved.begin(), tally.moved.end(), io_cell));
 }
+
+int count_blocks(const run_tally& tally) { return static_cast<int>(tally.moved.size()) - count_io(tally); }
 
 }  // namespace
 
@@ -183,6 +187,10 @@ bool report_overlap_groups() {
 
 void run_compaction(bool move_wires) {
   const settings& s = current_settings();
+  // A run starts unstopped, as every routing pass does: a route that
+  // finished every connection leaves its "complete" mark behind, and read
+  // as a stop it ended this run before its first step.
+  route_attempt.stop_request = kStopNone;
   const int32_t start_width = design_bounds.xhi - design_bounds.xlo;
   const int32_t start_height = design_bounds.yhi - design_bounds.ylo;
   run_tally tally;
@@ -228,7 +236,8 @@ void run_compaction(bool move_wires) {
   global_cells_stale();
 
   if (!s.variable_size) {
-    emit_message("compactFixedSummary", direction_text(s), format_int(count_blocks(tally)), format_int(0));
+    emit_message("compactFixedSummary", direction_text(s), format_int(count_blocks(tally)),
+                 format_int(count_io(tally)));
   } else {
     repaint_view(2);
     const int32_t width = design_bounds.xhi - design_bounds.xlo;
@@ -239,7 +248,7 @@ void run_compaction(bool move_wires) {
     const double changed = (area - start_area) / (resolution * resolution);
     const int percent = start_area > 0 ? static_cast<int>((area - start_area) * 100.0 / start_area) : 0;
     emit_message("compactVariableSummary", direction_text(s), format_int(static_cast<int>((s.enlargement - 1.0) * 100.0)),
-                 format_int(count_blocks(tally)), format_int(0), format_dbu(start_width), format_dbu(start_height),
+                 format_int(count_blocks(tally)), format_int(count_io(tally)), format_dbu(start_width), format_dbu(start_height),
                  format_dbu(width), format_dbu(height), format_real2(changed), format_int(percent));
   }
 }

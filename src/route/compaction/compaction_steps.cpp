@@ -18,6 +18,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/placement/place_data.h"
 #include "database/placement_hooks.h"
 #include "database/routing/net_wiring.h"
 #include "database/routing/wire_grid.h"
@@ -195,6 +196,40 @@ bool frame_sized(const box_typ& b) {
   return b.xhi - b.xlo > 0.95 * w && b.yhi - b.ylo > 0.95 * h;
 }
 
+// The part kinds a chip's design gives its components (the image's kind
+// where the component names none).
+bool of_kind(const place_typ* c, elec_type_word kind) {
+  return c->electrical && (c->electrical->type & kind) != 0;
+}
+
+// The side of the boundary an IO cell keeps to while a design of
+// variable size is compacted: the one it lies nearest, north before east
+// before west before south where two are as near, taken only when no other
+// part lies between the cell and that side.  0 when it keeps to none.
+enum class io_side { none, north, south, east, west };
+
+bool nothing_between(const place_typ* cell, const box_typ& b, io_side side) {
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    box_typ o;
+    if (c == cell || !component_box(c, o)) continue;
+    const bool across_x = o.xlo < b.xhi && o.xhi > b.xlo, across_y = o.ylo < b.yhi && o.yhi > b.ylo;
+    if ((side == io_side::north && across_x && o.ylo >= b.yhi) || (side == io_side::south && across_x && o.yhi <= b.ylo) ||
+        (side == io_side::east && across_y && o.xlo >= b.xhi) || (side == io_side::west && across_y && o.xhi <= b.xlo))
+      return false;
+  }
+  return true;
+}
+
+io_side io_cell_side(const place_typ* cell, const box_typ& b) {
+  const int64_t top = int64_t{design_bounds.yhi} - b.yhi, bottom = int64_t{b.ylo} - design_bounds.ylo;
+  const int64_t right = int64_t{design_bounds.xhi} - b.xhi, left = int64_t{b.xlo} - design_bounds.xlo;
+  io_side side = io_side::south;
+  if (top < right && top < bottom && top < left) side = io_side::north;
+  else if (right < bottom && right < left) side = io_side::east;
+  else if (bottom >= left) side = io_side::west;
+  return nothing_between(cell, b, side) ? side : io_side::none;
+}
+
 bool inside_boundary(const box_typ& b) {
   return b.xlo >= design_bounds.xlo && b.ylo >= design_bounds.ylo && b.xhi <= design_bounds.xhi &&
          b.yhi <= design_bounds.yhi;
@@ -351,14 +386,16 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
       emit_message("compactOffBoard", c->name() ? c->name() : "");
       continue;
     }
-    if (frame_sized(b)) {
+    // The IO frame spans the design; its size is the boundary's to follow.
+    if (frame_sized(b) || of_kind(c, elec_type::kIoFrame)) {
       if (s.variable_size) emit_message("compactIOFrame");
       continue;
     }
     // In a fixed-size run only the blocks are redistributed: the small
-    // cells stay where the designer put them.
+    // cells, and the IO cells on the periphery, stay where the designer put
+    // them.
     const bool fixed = (c->lock & place_lock::kPosition) != 0 || c->fixed() ||
-                       (!s.variable_size && !is_large_component(c, threshold, false));
+                       (!s.variable_size && (!is_large_component(c, threshold, false) || of_kind(c, elec_type::kIoPad)));
     b.xlo = std::min(b.xlo, body.xlo), b.ylo = std::min(b.ylo, body.ylo);
     b.xhi = std::max(b.xhi, body.xhi), b.yhi = std::max(b.yhi, body.yhi);
     // The keepouts it carries (a mounting hole's ring) bar the copper and
@@ -423,6 +460,20 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   const axis_box bounds =
       to_axis(direction, design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
   link_neighbours(g, bounds.along_lo, bounds.along_hi, g.min_channel, spare);
+  // An IO cell of a design of variable size keeps its distance to the side
+  // it serves: one of the axis' two ends goes with the boundary there (a
+  // cell on a side along the motion moves along that side like a block).
+  if (s.variable_size)
+    for (size_t i = 0; i < g.nodes.size(); ++i) {
+      const cp_node& m = g.nodes[i];
+      if (m.kind != node_kind::component) continue;
+      const place_typ* c = static_cast<const place_typ*>(m.object);
+      box_typ b;
+      if (!of_kind(c, elec_type::kIoPad) || !component_box(c, b)) continue;
+      const io_side side = io_cell_side(c, b);
+      if (side == (direction == kDirV ? io_side::south : io_side::west)) g.join(g.low, static_cast<int>(i));
+      else if (side == (direction == kDirV ? io_side::north : io_side::east)) g.join(g.high, static_cast<int>(i));
+    }
   // It looks into the graph it belongs to; the separations are made.
   g.spacing = nullptr;
   if (move_wires) tie_lone_terminals(g, direction);

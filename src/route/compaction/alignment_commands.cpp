@@ -1,12 +1,13 @@
-#include "shell/define_alignment.h"
+#include "route/compaction/alignment_commands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "database/component.h"
 #include "route/compaction/alignment.h"
 #include "runtime/messages.h"
 #include "reader/command_words.h"
-#include "shell/undoable_command.h"
+#include "undo/undoable_scope.h"
 #include "undo/value_snapshot.h"
 
 namespace {
@@ -14,11 +15,11 @@ namespace {
 using alignments_snapshot = value_snapshot<alignment_groups, component_alignments, set_component_alignments>;
 
 // A change recorded for undo when it succeeds.
-int recorded(int (*change)(bool), bool define) {
+int record_alignment_change(int (*change)(bool), bool define) {
   return record_unless_failed(new alignments_snapshot("alignment groups"), [&] { return change(define); });
 }
 
-std::vector<place_typ*> selected_components() {
+std::vector<place_typ*> selected_for_alignment() {
   std::vector<place_typ*> out;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     if (c->isSelected()) out.push_back(c);
@@ -26,7 +27,7 @@ std::vector<place_typ*> selected_components() {
 }
 
 // "(direction word)" after its "(": the mask, or 0 after the report.
-uint32_t read_direction(bool define) {
+uint32_t read_alignment_direction(bool define) {
   const char* context = define ? "define align_component" : "forget align_component";
   char word[kTokenBuffer];
   if (!next_word(word)) {
@@ -57,7 +58,7 @@ uint32_t read_direction(bool define) {
 }
 
 // The words up to the form's ")" (define) or the end of the line (forget).
-int change(bool define) {
+int alignment_change(bool define) {
   const char* context = define ? "define align_component" : "forget align_component";
   std::vector<place_typ*> components;
   uint32_t mask = 0;
@@ -69,7 +70,7 @@ int change(bool define) {
     }
     if (define && is_close(word)) break;
     if (is_open(word)) {
-      mask = read_direction(define);
+      mask = read_alignment_direction(define);
       if (mask == 0) return 1;
       continue;
     }
@@ -78,9 +79,10 @@ int change(bool define) {
       emit_message("compNotDefine", word);
       return 1;
     }
-    components.push_back(c);
+    // A component named twice is one member: alone it makes no group.
+    if (std::find(components.begin(), components.end(), c) == components.end()) components.push_back(c);
   }
-  if (components.empty()) components = selected_components();
+  if (components.empty()) components = selected_for_alignment();
   if (mask == 0 || components.size() < (define ? 2u : 1u)) {
     emit_message("optionMissing", context, "[<comp_id>|direction]");
     return 1;
@@ -93,13 +95,12 @@ int change(bool define) {
 
 }  // namespace
 
-int define_alignment_keyword(const char* keyword) {
+int define_alignment(const char* keyword) {
   if (!word_prefix(keyword, "align_component", 5)) return -2;
-  return recorded(change, true);
+  return record_alignment_change(alignment_change, true);
 }
 
-int forget_alignment_kind(const char* kind) {
+int forget_alignment(const char* kind) {
   if (!word_prefix(kind, "align_component", 5)) return -2;
-  undoable_command command("forget align_component");
-  return command.finish(recorded(change, false));
+  return run_undoable("forget align_component", [] { return record_alignment_change(alignment_change, false); });
 }
