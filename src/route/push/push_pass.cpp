@@ -1105,11 +1105,11 @@ int start_push(int report) {
     const int ka = item.a->objKind(), kb = item.b->objKind();
     ++c.attempted;
     if (ka == OBJ_WIRE && kb == OBJ_WIRE) {
-      // Two parallel segments apart; not counted either way.
       // Ends drawn back inside their own pads move no other wiring: tried
-      // before any push.
+      // before any push.  Neither way is counted.
       if (guarded([&] { return draw_end_back_from_wire(item); }, &item)) continue;
       if (!refind_replaced(&item, destroyed)) continue;
+      // Two parallel segments apart.
       const int mode = route_attempt.attack_level < 99 ? 1 : 3;
       const bool apart = guarded([&] { return push_segment_pair(item.a, item.b, mode) > 0; }, &item);
       // A rolled-back push may have made the conflict's shapes again.
