@@ -181,18 +181,6 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     check_all_conflicts(-1);
     moved = true;
   }
-  // The crossings the last pass leaves, where no later pass is steered by
-  // the rewiring: double and single crossings untangled once.
-  if (!moved && last_pass && !small_pass && conflict_cross_total > 0 && pass_end_untangle_moves() == 0) {
-    const int saved_phase = route_attempt.phase;
-    route_attempt.phase = kPhaseConverge;
-    const int removed = untangle_crossings(untangle_moves::kDoubleCross | untangle_moves::kSingleCross);
-    route_attempt.phase = saved_phase;
-    if (removed > 0) {
-      check_all_conflicts(-1);
-      moved = true;
-    }
-  }
   // The clearance conflicts the pass left are pushed apart where the
   // wiring can move; the counts then show what is left.  Every filter pass
   // pushes: what a push clears is not ripped up by the next one (route 25,
