@@ -683,20 +683,16 @@ bool segment_clear_of(shape_typ* seg, const term_typ* t, int layer) {
   return true;
 }
 
-// A wire that ends inside its own pad, whose copper there comes too near
-// another net's pad beside it: the pad covers that copper but is not held
-// to the wire's clearance (the pads of a fine-pitch part stand closer), so
-// no push of the pad's neighbours clears it.  The end draws back along its
-// segment only as far as the clearance asks and never off its pad, which
-// keeps the connection.  True when it moved.
-bool draw_end_back_in_own_pad(const conflict_item& c) {
-  shape_typ* seg = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
-  shape_typ* pad = seg == c.a ? c.b : c.a;
-  if (seg->objKind() != OBJ_WIRE || pad->objKind() != OBJ_TERM || !seg->isPath() || seg->zlo != seg->zhi) return false;
+// The end of a wire's end segment that lies on a pad of its own net, drawn
+// back along the segment by the least amount after which the copper left
+// is clear (halving: the copper only shrinks as the end draws back), never
+// off its pad, which keeps the connection.  True when it moved.
+template <typename Clear>
+bool draw_end_back_until_clear(shape_typ* seg, Clear&& clear) {
+  if (seg->objKind() != OBJ_WIRE || !seg->isPath() || seg->zlo != seg->zhi) return false;
   wire_typ* w = seg->wire();
-  const term_typ* other = pad->term();
   const int dir = seg->dir();
-  if (!w || !other || !w->net() || other->net() == w->net() || dir < DIR_N || dir > DIR_NW) return false;
+  if (!w || !w->net() || dir < DIR_N || dir > DIR_NW) return false;
   const int layer = seg->zlo;
   for (int end = 0; end < 2; ++end) {
     // The end that moves, and its terminal, which must be a pad of the net.
@@ -722,15 +718,13 @@ bool draw_end_back_in_own_pad(const conflict_item& c) {
       else probe.xsize = x, probe.ysize = y;
       probe.refresh();
     };
-    // The copper shrinks from the pad's side as the end draws back: the
-    // shortest draw that clears is found by halving.
     place(length - 1);
-    if (!segment_clear_of(&probe, other, layer)) continue;
+    if (!clear(&probe)) continue;
     int64_t lo = 0, hi = length - 1;
     while (hi - lo > 1) {
       const int64_t mid = lo + (hi - lo) / 2;
       place(mid);
-      (segment_clear_of(&probe, other, layer) ? hi : lo) = mid;
+      (clear(&probe) ? hi : lo) = mid;
     }
     const auto nx = static_cast<int32_t>(ex + sx * hi), ny = static_cast<int32_t>(ey + sy * hi);
     if (!point_on_term_copper(own, nx, ny, layer)) continue;
@@ -740,6 +734,43 @@ bool draw_end_back_in_own_pad(const conflict_item& c) {
     irtu_ZoneAddShape(seg);
     level_push_journal_note(w);
     return true;
+  }
+  return false;
+}
+
+// A wire that ends inside its own pad, whose copper there comes too near
+// another net's pad beside it: the pad covers that copper but is not held
+// to the wire's clearance (the pads of a fine-pitch part stand closer), so
+// no push of the pad's neighbours clears it.  The end draws back only as
+// far as the clearance asks.
+bool draw_end_back_in_own_pad(const conflict_item& c) {
+  shape_typ* seg = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
+  shape_typ* pad = seg == c.a ? c.b : c.a;
+  if (seg->objKind() != OBJ_WIRE || pad->objKind() != OBJ_TERM) return false;
+  const wire_typ* w = seg->wire();
+  const term_typ* other = pad->term();
+  if (!w || !other || other->net() == w->net()) return false;
+  const int layer = seg->zlo;
+  return draw_end_back_until_clear(seg, [&](shape_typ* probe) { return segment_clear_of(probe, other, layer); });
+}
+
+// Two wires of other nets that end in neighbouring pads of a fine-pitch
+// row, each wider than its pad: the copper either wire lays over its pad's
+// sides comes too near the other's, although the pads themselves stand
+// apart.  Where the ends overlap along the row, drawing one of them back
+// into its pad parts them; no push of either can, as both are held at
+// their pads.
+bool draw_end_back_from_wire(const conflict_item& c) {
+  if (c.a->objKind() != OBJ_WIRE || c.b->objKind() != OBJ_WIRE) return false;
+  for (int side = 0; side < 2; ++side) {
+    shape_typ* seg = side == 0 ? c.a : c.b;
+    shape_typ* other = side == 0 ? c.b : c.a;
+    const wire_typ* w = seg->wire();
+    const wire_typ* o = other->wire();
+    if (!w || !o || w->net() == o->net() || !holds_layer(other, seg->zlo)) continue;
+    const int layer = seg->zlo;
+    if (draw_end_back_until_clear(seg, [&](shape_typ* probe) { return !wires_conflict(probe, other, layer, layer); }))
+      return true;
   }
   return false;
 }
@@ -1074,7 +1105,11 @@ int start_push(int report) {
     const int ka = item.a->objKind(), kb = item.b->objKind();
     ++c.attempted;
     if (ka == OBJ_WIRE && kb == OBJ_WIRE) {
-      // Two parallel segments apart; not counted either way.
+      // Ends drawn back inside their own pads move no other wiring: tried
+      // before any push.  Neither way is counted.
+      if (guarded([&] { return draw_end_back_from_wire(item); }, &item)) continue;
+      if (!refind_replaced(&item, destroyed)) continue;
+      // Two parallel segments apart.
       const int mode = route_attempt.attack_level < 99 ? 1 : 3;
       const bool apart = guarded([&] { return push_segment_pair(item.a, item.b, mode) > 0; }, &item);
       // A rolled-back push may have made the conflict's shapes again.

@@ -3646,6 +3646,63 @@ TEST_F(push_test, pass_draws_a_wire_end_back_inside_its_own_pad) {
   }
 }
 
+// Wires of A and B run into neighbouring pads of a row from either side,
+// each wider than its pad: the pads stand 8 apart, held to 5, but the
+// wires' copper over their pads' sides is 4 apart where the two round ends
+// (half the width past their points) overlap along the row.  A's end draws
+// back along its wire, still on its pad, until A's copper clears B's: the
+// two end points must stand the width and the clearance (15) apart, 14
+// across the row and so at least 5.39 along it, which is 6 units: from 500
+// to 506 (the pad ends at 515).  Where the pad is too short to hold either
+// end that far back, drawing back clears nothing and both ends stay.
+TEST_F(push_test, pass_draws_a_wire_end_back_from_a_wire_in_the_next_pad) {
+  struct row {
+    const char* what;
+    const char* pad;  // the padstack's rectangle
+    const char* a;
+    const char* b;
+    int before, after;
+    const char* after_a;
+    const char* after_b;
+  };
+  const row rows[] = {
+      {"A from the north, B from the south", "-3 -15 3 15", "493 560 493 500", "507 440 507 500", 1, 0,
+       "493,560>493,506", "507,440>507,500"},
+      {"A's end as its wire's start", "-3 -15 3 15", "493 500 493 560", "507 440 507 500", 1, 0,
+       "493,506>493,560", "507,440>507,500"},
+      {"pads too short to hold either end drawn back", "-3 -4 3 4", "493 560 493 500", "507 440 507 500", 1, 1,
+       "493,560>493,500", "507,440>507,500"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load_text(std::string(R"((pcb row.dsn
+  (resolution mil 1)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 1000 1000))
+    (via via30)
+    (rule (width 10) (clearance 5))
+  )
+  (placement (component ROW (place U1 500 500 front 0)))
+  (library
+    (image ROW (pin p 1 -7 0) (pin p 2 7 0))
+    (padstack p (shape (rect TOP )") + r.pad + R"()) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net A (pins U1-1)) (net B (pins U1-2)))
+  (wiring (wire (path TOP 10 )" + r.a + R"() (net A)) (wire (path TOP 10 )" + r.b + R"() (net B)))
+))");
+    ASSERT_EQ(conflicts_asked(), r.before);
+    // Wire against wire counts neither way.
+    EXPECT_EQ(start_push(-1), 0);
+    EXPECT_EQ(conflicts_asked(), r.after);
+    EXPECT_EQ(shapes_of(first_wire("A")), r.after_a);
+    EXPECT_EQ(shapes_of(first_wire("B")), r.after_b);
+  }
+}
+
 // A wire of A runs into its own pad along the pad's length: the pads of
 // the row stand 8 apart where the wire is held to 12, and the copper inside
 // A's pad is 10 from B's all along, so drawing the end back clears
