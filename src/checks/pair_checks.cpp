@@ -31,15 +31,8 @@ wire_typ* first_path_wire(guide_typ* g) {
   return l ? static_cast<wire_typ*>(l->item) : nullptr;
 }
 
-// The wire's coupling record as the measure tool keeps it.  The pointer a
-// wire holds may outlive the record: a record is freed with either wire it
-// joins, and a wire copied from another carries its pointer along.
-coupling_record* live_coupling(const wire_typ* w) {
-  return w ? const_cast<coupling_record*>(existing_coupling_record(w)) : nullptr;
-}
-
 bool has_measured_segments(wire_typ* w) {
-  coupling_record* r = live_coupling(w);
+  coupling_record* r = own_coupling_record(w);
   return r && !r->matches.empty();
 }
 
@@ -73,7 +66,7 @@ int walk_and_check_phase(FILE* file, term_typ* first, term_typ* second, int leve
       reached = false;
       break;
     }
-    records.push_back(live_coupling(w));
+    records.push_back(own_coupling_record(w));
     last = w;
   }
   const int count = reached && last ? check_path_phase(file, last, records, level) : 0;
@@ -90,7 +83,7 @@ void mark_guide_pair_wires(guide_typ* g) {
 
 void reset_net_pair_data(net_typ* net) {
   for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net) {
-    if (coupling_record* r = live_coupling(w)) r->matches.clear();
+    if (coupling_record* r = own_coupling_record(w)) r->matches.clear();
     if (stretch_list* s = wire_stretch_list(w)) s->points.clear();
     w->phase_mark = 0;
     w->uncoupled_mark = 0;
@@ -263,7 +256,7 @@ void mark_phase_wires() {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (!dp_conn_paired(w) || !has_measured_segments(w)) continue;
       w->phase_mark = 0;
-      const auto& m = live_coupling(w)->matches;
+      const auto& m = own_coupling_record(w)->matches;
       for (size_t k = 0; k + 1 < m.size(); k += 2)
         if (m[k].code == MATCH_PHASE_VIOLATION && m[k + 1].code == MATCH_PHASE_VIOLATION) {
           w->phase_mark = 1;
