@@ -265,16 +265,28 @@ void mark_phase_wires() {
     }
 }
 
+namespace {
+
+// Only a net that a pair or bundle holds can have paired wires.  The others
+// are passed over rather than measured to nothing: walking a connection's
+// path rebuilds it when it is stale, and the order the router takes its
+// connections in would then follow from the check.
+bool may_have_paired_wires(const net_typ* n) { return dp_net_group(n) != nullptr; }
+
+}  // namespace
+
 int uncoupled_length_pass() {
   int count = 0;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) count += check_net_pairs(nullptr, n);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (may_have_paired_wires(n)) count += check_net_pairs(nullptr, n);
   return count + check_group_uncoupled(nullptr);
 }
 
 int phase_pass() {
   int count = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) count += check_net_phase(nullptr, n);
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) count += check_fromto_phase(nullptr, n);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (may_have_paired_wires(n)) count += check_fromto_phase(nullptr, n);
   mark_phase_wires();
   return count;
 }
