@@ -32,18 +32,23 @@ wire_typ* first_path_wire(guide_typ* g) {
 }
 
 bool has_measured_segments(wire_typ* w) {
-  coupling_record* r = w && w->coupling ? static_cast<coupling_record*>(w->coupling) : nullptr;
+  coupling_record* r = own_coupling_record(w);
   return r && !r->matches.empty();
 }
 
-// The coupling of the wires between two ordered pins.
+// The coupling of the wires between two ordered pins.  The partner's
+// stretches are measured too: the other member's uncoupled length is read
+// from them, and the matches are classified against both wires' stretches,
+// so those come first.
 void compute_coupling(term_typ* first, term_typ* second) {
   link_typ* wires = find_oriented_wire(first, second);
   for (link_typ* l = wires; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!dp_conn_paired(w)) continue;
-    measure_coupling_matches(w);
     measure_uncoupled_stretches(w);
+    if (wire_typ* partner = find_hug_pair_wire(w); partner && dp_conn_paired(partner))
+      measure_uncoupled_stretches(partner);
+    measure_coupling_matches(w);
   }
   free_links(wires);
 }
@@ -61,7 +66,7 @@ int walk_and_check_phase(FILE* file, term_typ* first, term_typ* second, int leve
       reached = false;
       break;
     }
-    records.push_back(static_cast<coupling_record*>(w->coupling));
+    records.push_back(own_coupling_record(w));
     last = w;
   }
   const int count = reached && last ? check_path_phase(file, last, records, level) : 0;
@@ -78,7 +83,7 @@ void mark_guide_pair_wires(guide_typ* g) {
 
 void reset_net_pair_data(net_typ* net) {
   for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net) {
-    if (coupling_record* r = static_cast<coupling_record*>(w->coupling)) r->matches.clear();
+    if (coupling_record* r = own_coupling_record(w)) r->matches.clear();
     if (stretch_list* s = wire_stretch_list(w)) s->points.clear();
     w->phase_mark = 0;
     w->uncoupled_mark = 0;
@@ -251,7 +256,7 @@ void mark_phase_wires() {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (!dp_conn_paired(w) || !has_measured_segments(w)) continue;
       w->phase_mark = 0;
-      const auto& m = static_cast<coupling_record*>(w->coupling)->matches;
+      const auto& m = own_coupling_record(w)->matches;
       for (size_t k = 0; k + 1 < m.size(); k += 2)
         if (m[k].code == MATCH_PHASE_VIOLATION && m[k + 1].code == MATCH_PHASE_VIOLATION) {
           w->phase_mark = 1;
@@ -260,16 +265,28 @@ void mark_phase_wires() {
     }
 }
 
+namespace {
+
+// Only a net that a pair or bundle holds can have paired wires.  The others
+// are passed over rather than measured to nothing: walking a connection's
+// path rebuilds it when it is stale, and the order the router takes its
+// connections in would then follow from the check.
+bool may_have_paired_wires(const net_typ* n) { return dp_net_group(n) != nullptr; }
+
+}  // namespace
+
 int uncoupled_length_pass() {
   int count = 0;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) count += check_net_pairs(nullptr, n);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (may_have_paired_wires(n)) count += check_net_pairs(nullptr, n);
   return count + check_group_uncoupled(nullptr);
 }
 
 int phase_pass() {
   int count = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) count += check_net_phase(nullptr, n);
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) count += check_fromto_phase(nullptr, n);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (may_have_paired_wires(n)) count += check_fromto_phase(nullptr, n);
   mark_phase_wires();
   return count;
 }

@@ -214,6 +214,8 @@ coupling_record* coupling_record_of(wire_typ* wire) {
   return rec;
 }
 
+coupling_record* own_coupling_record(const wire_typ* wire) { return live_record_of(wire); }
+
 const coupling_record* existing_coupling_record(const wire_typ* wire) {
   if (const coupling_record* own = live_record_of(wire)) return own;
   return live_record_of(find_hug_pair_wire(wire));

@@ -109,6 +109,9 @@ struct coupling_record {
 coupling_record* coupling_record_of(wire_typ* wire);
 // The live record the wire or its partner made, else none (nothing is made).
 const coupling_record* existing_coupling_record(const wire_typ* wire);
+// The live record the wire itself is joined to, else none: the pointer a
+// wire holds may outlive its record, which goes with either wire it joins.
+coupling_record* own_coupling_record(const wire_typ* wire);
 int measure_coupling_matches(wire_typ* wire);
 double measure_uncoupled_ends(wire_typ* wire, int end);
 double pin_pair_uncoupled_ends(term_typ* a, term_typ* b);

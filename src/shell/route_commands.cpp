@@ -22,6 +22,7 @@
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "database/keywords.h"
+#include "database/pair_measure.h"
 #include "route/control/seed_vias.h"
 #include "route/control/route_costs.h"
 #include "route/control/length_limits.h"
@@ -290,6 +291,19 @@ int refuse_area_off_the_board(const area_box& a, const char* word) {
 
 }  // namespace
 
+namespace {
+
+// The wire the measure tool follows may be rerouted away.  Making the
+// tool's state here is also what lets the pair checks after each check
+// measure the pairs the route lays, and the pairs report list them.
+void forget_measured_wire() {
+  measure_state& st = measure_state::instance();
+  st.wire = nullptr;
+  st.showing = 0;
+}
+
+}  // namespace
+
 int new_area_route(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   const design_box narrowed = narrowed_boundary(xlo, ylo, xhi, yhi);
   if (box_is_empty(narrowed)) return 0;
@@ -308,6 +322,7 @@ int route_command() {
   if (o.have_area && refuse_area_off_the_board(o.area, "route") != 0) return 1;
   set_route_pass_counts(o.count, o.remove ? -1 : 0, 0);
   route_params.start_pass = o.start;
+  forget_measured_wire();
   route_params.no_cross_mode = o.no_cross;
   return run_as_recorded_wiring_change("route", [&] {
     return o.have_area ? new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi) : run_pausable_command(kKindRoute);
@@ -321,6 +336,7 @@ int area_route_command() {
   if (refuse_area_off_the_board(o.area, "area_route") != 0) return 1;
   set_route_pass_counts(o.count, o.remove ? -1 : 0, 0);
   route_params.start_pass = -1;
+  forget_measured_wire();
   route_params.no_cross_mode = o.no_cross;
   return run_as_recorded_wiring_change(
       "area_route", [&] { return new_area_route(o.area.xlo, o.area.ylo, o.area.xhi, o.area.yhi); });
