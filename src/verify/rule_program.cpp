@@ -427,10 +427,15 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         s.made[size_t(t.output)] = std::move(a);
         break;
       }
+      case task_kind::obstruction:
+        s.made[size_t(t.output)] = t.spacing ? grown_toward(s.group(t.first), s.group(t.second), t.amount)
+                                             : size(s.group(t.first), t.amount);
+        break;
       case task_kind::call:
         if (t.call) t.call();
         break;
       case task_kind::checkpoint:
+      case task_kind::note:
         break;
       case task_kind::net_select: {
         layer a = s.group(t.first), out;
