@@ -164,6 +164,7 @@ struct rule_program {
   // with what it was: the rules hold for the cell while these still hold.
   std::vector<std::pair<std::string, bool>> empty_layers;
   int severity = 0;  // the highest severity of the compilation; above 2 or below 0 it cannot run
+  bool abstract = false;  // compiled from abgenRules: its run derives the cell's abstract
   int layer_named(const std::string& name, bool technology);
 };
 

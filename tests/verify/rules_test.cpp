@@ -774,7 +774,8 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"an edge layer saved", "saveDerived(geomGetLength(m1 length <= 3) \"short\")", 2, ""},
       {"a second format", "saveDerived(m1 figures edges)", 2,
        "warn:   Save format has already been given for this saveDerived() command; edges ignored."},
-      {"a second view", "saveDerived(m1 ext_view cell_view)", 2,
+      // The first view stands, an extracted one, which these runs do not write.
+      {"a second view", "saveDerived(m1 ext_view cell_view)", 0,
        "warn:   Output rep has already been given for this saveDerived() command; cell_view ignored."},
       {"a second label", "saveDerived(m1 \"a\" \"b\")", 2,
        "warn:   Label has already been given for this saveDerived() command."},
@@ -1592,6 +1593,43 @@ TEST_F(RulesFiles, BlockagesGrowALayerOrOnlyTowardAnother) {
   EXPECT_NE(outside.out().find("*WARNING* obsSpace() - This can only be used inside the \"abgenRules\" command."),
             std::string::npos)
       << outside.out();
+}
+
+
+TEST_F(RulesFiles, ASaveGoesOnlyToAViewTheRunWrites) {
+  struct row {
+    std::string block, save, labels, said;
+  };
+  const row rows[] = {
+      {"drcExtractRules", "saveDerived(m1 \"saved\")", "saved saved", ""},
+      {"drcExtractRules", "saveDerived(m1 lay_view \"saved\")", "saved saved", ""},
+      {"drcExtractRules", "saveDerived(m1 ext_view \"saved\")", "",
+       "Not in \"extract\" run mode; saveDerived to extracted view ignored.\n"},
+      {"drcExtractRules", "saveDerived(m1 cell_view \"saved\")", "",
+       "Not in \"extract\" run mode; saveDerived to excell view ignored.\n"},
+      {"drcExtractRules", "saveDerived(m1 abs_view \"saved\")", "",
+       "Not in \"abgen\" run mode; saveDerived to abstract view ignored.\n"},
+      {"abgenRules", "saveDerived(m1 abs_view \"saved\")", "saved saved", ""},
+      {"abgenRules", "saveDerived(m1 \"saved\")", "saved saved", ""},
+      {"abgenRules", "saveDerived(m1 ext_view \"saved\")", "",
+       "Not in \"extract\" run mode; saveDerived to extracted view ignored.\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.block + " " + r.save);
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program =
+        verify_rules::compile_rules_file(rules("save.rul", r.block + "( " + r.save + " drc(m2 width < 5 \"thin\") )\n"), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    verify::run_rule_program(*program, cell);
+    kwFlushWarning();
+    const std::string said = cap.out() + cap.err();
+    // The run goes on after a save it does not write.
+    EXPECT_EQ(labels_of(cell.markers), r.labels.empty() ? "thin" : r.labels + " thin");
+    if (!r.said.empty()) {
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    }
+  }
 }
 
 }  // namespace

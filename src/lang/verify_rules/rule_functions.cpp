@@ -2328,6 +2328,7 @@ ilValue compile_block(ilValue body, bool abstract) {
   }
   if (!current.program) return ilNil;
   *current.program = {};
+  current.program->abstract = abstract;
   verify::vcHighestSeverity = 0;
   verify::vcStatementCounter = 1;
   verify::vcCallDepth = 0;
