@@ -56,6 +56,18 @@ class RulesFiles : public ::testing::Test {
     }
     return verify::run_rule_program(*program, cell);
   }
+  // The listing of the rules after a new compilation; empty, with what the
+  // compiler said, when they do not compile.
+  std::string listing_of(const std::string& name, const std::string& text) {
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules(name, text), cell);
+    if (!program) {
+      ADD_FAILURE() << cap.out() << cap.err();
+      return {};
+    }
+    return verify::vcPrintTasks(*program, cell.units, 2);
+  }
   // A new compilation and no markers, between the rows of one test.
   void forget_and_clear() {
     verify_rules::forget_compiled_rules();
@@ -1458,12 +1470,8 @@ TEST_F(RulesFiles, TheAbstractsPairListsBecomePropertiesOfTheCell) {
   // The statement is listed as written, and the listing sets the property
   // again.
   {
-    forget_and_clear();
-    output_capture cap;
-    const verify::rule_program* program = verify_rules::compile_rules_file(
-        rules("listed.rul", "abgenRules( weakConnect((m1 0.5) (m2 0.4)) viaGen((cut \"VIA1\")) )\n"), cell);
-    ASSERT_NE(program, nullptr) << cap.out();
-    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    const std::string listing =
+        listing_of("listed.rul", "abgenRules( weakConnect((m1 0.5) (m2 0.4)) viaGen((cut \"VIA1\")) )\n");
     EXPECT_EQ(listing, ";# 1\n      weakConnect((m1 0.5) (m2 0.4))\n;# 2\n      viaGen((cut \"VIA1\"))\n");
     cell.cell_properties.clear();
     ASSERT_NE(verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + listing + ")\n"), cell), nullptr);
@@ -1493,15 +1501,25 @@ TEST_F(RulesFiles, TheAbstractsPairListsBecomePropertiesOfTheCell) {
         << refused.out() << refused.err();
     cell.refuses_properties = false;
   }
-  // Outside the abstract rules they only warn.
-  forget_and_clear();
-  output_capture outside;
-  EXPECT_NE(verify_rules::compile_rules_file(rules("outside.rul", "drcExtractRules( weakConnect((m1 0.5)) )\n"), cell),
-            nullptr);
-  EXPECT_NE(outside.out().find("*WARNING* weakConnect() - This can only be used inside the \"abgenRules\" command."),
-            std::string::npos)
-      << outside.out();
-  EXPECT_TRUE(cell.cell_properties.empty());
+  // Outside the abstract rules each of their statements only warns, and
+  // keeps nothing.
+  const std::pair<std::string, std::string> outside_rows[] = {
+      {"weakConnect", "weakConnect((m1 0.5))"}, {"viaGen", "viaGen((cut \"V\"))"},
+      {"obsResize", "b = obsResize(m1 1)"},     {"obsSpace", "b = obsSpace(m1 m2 1)"}};
+  for (const auto& [fn, statement] : outside_rows) {
+    SCOPED_TRACE(statement);
+    forget_and_clear();
+    cell.cell_properties.clear();
+    output_capture outside;
+    const verify::rule_program* loose =
+        verify_rules::compile_rules_file(rules("outside.rul", "drcExtractRules( " + statement + " )\n"), cell);
+    ASSERT_NE(loose, nullptr) << outside.out();
+    EXPECT_TRUE(loose->tasks.empty());
+    EXPECT_NE(outside.out().find("*WARNING* " + fn + "() - This can only be used inside the \"abgenRules\" command."),
+              std::string::npos)
+        << outside.out();
+    EXPECT_TRUE(cell.cell_properties.empty());
+  }
 }
 
 TEST_F(RulesFiles, BlockagesGrowALayerOrOnlyTowardAnother) {
@@ -1555,12 +1573,8 @@ TEST_F(RulesFiles, BlockagesGrowALayerOrOnlyTowardAnother) {
   // A layer taken twice is copied first, the copy listed before the
   // blockage; the blockages list as written and read back as the same rules.
   {
-    forget_and_clear();
-    output_capture cap;
-    const verify::rule_program* program = verify_rules::compile_rules_file(
-        rules("copied.rul", "abgenRules( b = obsSpace(p geomCat(q p) 2) saveDerived(b \"blocked\") )\n"), cell);
-    ASSERT_NE(program, nullptr) << cap.out();
-    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    const std::string listing =
+        listing_of("copied.rul", "abgenRules( b = obsSpace(p geomCat(q p) 2) saveDerived(b \"blocked\") )\n");
     const size_t copy = listing.find(" = geomOr( \"p\" )\n");
     EXPECT_NE(copy, std::string::npos) << listing;
     EXPECT_LT(copy, listing.find("b = obsSpace( \"p\" geomCat( \"q\" "));
@@ -1585,14 +1599,6 @@ TEST_F(RulesFiles, BlockagesGrowALayerOrOnlyTowardAnother) {
     verify::run_rule_program(*program, cell);
     EXPECT_EQ(cell.markers, before);
   }
-  // Outside the abstract rules they only warn.
-  forget_and_clear();
-  output_capture outside;
-  EXPECT_NE(verify_rules::compile_rules_file(rules("outside.rul", "drcExtractRules( b = obsSpace(p q 1) )\n"), cell),
-            nullptr);
-  EXPECT_NE(outside.out().find("*WARNING* obsSpace() - This can only be used inside the \"abgenRules\" command."),
-            std::string::npos)
-      << outside.out();
 }
 
 
