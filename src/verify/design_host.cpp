@@ -11,6 +11,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pour_copper.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/pour_refill.h"
@@ -60,6 +61,12 @@ void take_chain(const shape_typ* chain, int layer, std::vector<sla_ring>& out) {
 }  // namespace
 
 double design_host::scale() const { return current_resolution(); }
+
+bool design_host::set_cell_property(const std::string& name, const std::string& value) const {
+  prop_value v;
+  v.text = value.c_str();
+  return set_object_property_value(nullptr, PROP_DESIGN, name.c_str(), v, prop_kind::kText, false) != nullptr;
+}
 
 box design_host::extent() const {
   return {design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi};

@@ -29,6 +29,10 @@ class design_host : public rule_host {
   // Component pins only: vias are wiring.
   std::vector<host_pin> pins() const override;
   void add_marker(const box& at, const std::string& layer, const std::string& label) override;
+  // The cell is the loaded design: its properties are the design's, the
+  // argument list kept as a text.
+  bool has_cell() const override { return true; }
+  bool set_cell_property(const std::string& name, const std::string& value) const override;
 };
 
 // The rule identifier of the markers a run leaves.

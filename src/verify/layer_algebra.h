@@ -82,6 +82,11 @@ layer stretch(const layer& in, int32_t amount);
 // Grows the layer by a pen of so many sides, but only where the tub layer
 // lies: the layer outside the tub stays as it is (geomSizeInTub).
 layer size_within(const layer& in, const layer& tub, int32_t amount, int sides);
+// The layer grown by the amount, but only into the space within the amount
+// of the second layer and not over it: where a route could pass neither
+// keeping its distance from the one nor from the other (obsSpace).  An
+// amount of 0 or less leaves the layer.
+layer grown_toward(const layer& in, const layer& toward, int32_t amount);
 // The cell's box grown by the amount; with the halo, only the band of that
 // width round the box (geomBkgnd).
 layer background(const box& cell, int32_t amount, bool halo);

@@ -238,6 +238,12 @@ layer size_within(const layer& in, const layer& tub, int32_t amount, int sides) 
   return combine(in, combine(sized, tub, combine_op::and_), combine_op::or_);
 }
 
+layer grown_toward(const layer& in, const layer& toward, int32_t amount) {
+  if (amount <= 0 || in.empty() || toward.empty()) return in;
+  const layer near_both = combine(size(in, amount), size(toward, amount), combine_op::and_);
+  return combine(in, combine(near_both, toward, combine_op::and_not), combine_op::or_);
+}
+
 layer background(const box& cell, int32_t amount, bool halo) {
   if (cell.x1 >= cell.x2 || cell.y1 >= cell.y2) return {};
   const box out{cell.x1 - amount, cell.y1 - amount, cell.x2 + amount, cell.y2 + amount};

@@ -427,10 +427,15 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         s.made[size_t(t.output)] = std::move(a);
         break;
       }
+      case task_kind::obstruction:
+        s.made[size_t(t.output)] = t.spacing ? grown_toward(s.group(t.first), s.group(t.second), t.amount)
+                                             : size(s.group(t.first), t.amount);
+        break;
       case task_kind::call:
         if (t.call) t.call();
         break;
       case task_kind::checkpoint:
+      case task_kind::note:
         break;
       case task_kind::net_select: {
         layer a = s.group(t.first), out;
@@ -453,6 +458,22 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         break;
       }
       case task_kind::save: {
+        // A view the run does not write is no target: the extracted views
+        // belong to extraction runs, which rules on the design never are,
+        // and the abstract view to the abstract rules.
+        if (t.representation == "ext_view" || t.representation == "cell_view") {
+          kwWarn("Not in \"extract\" run mode; %s.\n", t.representation == "ext_view"
+                                                             ? "saveDerived to extracted view ignored"
+                                                             : "saveDerived to excell view ignored");
+          break;
+        }
+        if (t.representation == "abs_view" && !program.abstract) {
+          kwWarn("Not in \"abgen\" run mode; %s.\n", "saveDerived to abstract view ignored");
+          break;
+        }
+        // Stand-in until the abstract view is built (its boundary and the
+        // pins copied into it): what the abstract rules save to it marks
+        // the cell as the layout view's saves do.
         // Saved to the error layer: a marker per figure, or per edge.
         const layer a = s.group(t.first);
         const program_layer& on = program.layers[size_t(t.first.at(0))];
@@ -565,6 +586,8 @@ int run_rule_program(const rule_program& program, rule_host& host) {
     }
   }
   for (const run_state::pending_marker& m : s.markers) host.add_marker(m.at, m.layer, m.label);
+  // What the run warned of is said before the caller's count of markers.
+  kwFlushWarning();
   return markers;
 }
 

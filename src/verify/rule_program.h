@@ -49,10 +49,14 @@ struct program_layer {
 // geomGetNon45, geomGetNon90, geomGetAdjacentEdge, geomGetEdge); save: the
 // first layer written out (saveDerived), as markers of the cell;
 // checkpoint: the directory of a checkpoint of the run (in label), which
-// the run keeps nothing in yet.
+// the run keeps nothing in yet; obstruction: a blockage of the abstract
+// rules, the first layer grown by amount (obsResize), or only into the
+// space within amount of the second layer (obsSpace, spacing set); note: a
+// statement whose effect is a property of the cell, kept as its text only
+// (weakConnect, viaGen).
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select, edges, save, checkpoint
+  vertex_count, net_select, edges, save, checkpoint, obstruction, note
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -85,6 +89,7 @@ struct task {
   bool halo = false;   // background: only the band round the cell
   int sides = 8;       // tub: the sides of the pen that grows the layer
   bool mark = false;   // stamp: a marker on each figure of two nets
+  bool spacing = false;  // obstruction: grown toward the second layer only
   // check: first (and second) layer lists, the range in internal units.
   check_kind check = check_kind::sep;
   char keyword = 0;  // the check's keyword code ('^' sep, '_' width ...)
@@ -159,6 +164,7 @@ struct rule_program {
   // with what it was: the rules hold for the cell while these still hold.
   std::vector<std::pair<std::string, bool>> empty_layers;
   int severity = 0;  // the highest severity of the compilation; above 2 or below 0 it cannot run
+  bool abstract = false;  // compiled from abgenRules: its run derives the cell's abstract
   int layer_named(const std::string& name, bool technology);
 };
 
@@ -209,6 +215,12 @@ class rule_host {
   // A marker of a check of the technology layer named (empty when the
   // check's layer is derived).
   virtual void add_marker(const box& at, const std::string& layer, const std::string& label) = 0;
+  // Whether there is a cell whose properties the rules may set, and the
+  // setting of one while the rules compile: the value is the rule's
+  // argument list as the rules wrote it; false when the cell would not take
+  // it.  Const: the property is the cell's, which the host only hands on.
+  virtual bool has_cell() const { return false; }
+  virtual bool set_cell_property(const std::string&, const std::string&) const { return false; }
 };
 
 // Runs the program's tasks in order on the host's cell; the number of

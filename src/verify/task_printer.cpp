@@ -215,10 +215,14 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       return out + format(") /* %d */\n", t.statement);
     }
     case task_kind::checkpoint: return "   checkpoint(\"" + t.label + "\")\n";
+    case task_kind::obstruction:
+      if (t.spacing) return out + "obsSpace( " + a + b + format("%g )\n", t.amount / scale);
+      return out + "obsResize( " + a + format("%g )\n", t.amount / scale);
     // The statements whose records hold more than their text: written as
     // the rules gave them.
     case task_kind::antenna:
     case task_kind::call:
+    case task_kind::note:
     case task_kind::net_select: return "      " + t.text + "\n";
   }
   kwWarn("%s%d.   %s\n", "Invalid record type = ", int(t.kind), "Please inform Malvory of this system error");

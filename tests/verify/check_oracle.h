@@ -63,6 +63,17 @@ class fake_cell : public verify::rule_host {
                                                         const std::string& p) const override {
     return layer_property(a + " " + b, p);
   }
+  // The cell's own properties as the rules set them; a cell that refuses
+  // them, and a host without a cell.
+  bool cell_present = true;
+  bool refuses_properties = false;
+  mutable std::map<std::string, std::string> cell_properties;
+  bool has_cell() const override { return cell_present; }
+  bool set_cell_property(const std::string& name, const std::string& value) const override {
+    if (refuses_properties) return false;
+    cell_properties[name] = value;
+    return true;
+  }
 };
 
 }  // namespace check_oracle

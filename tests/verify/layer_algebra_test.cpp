@@ -185,6 +185,24 @@ std::vector<sla_ring> random_rects(std::mt19937& rng, int margin) {
   return rs;
 }
 
+TEST(LayerAlgebra, GrowthTowardASecondLayerMatchesTheUnitGrid) {
+  // A cell is blocked when it is the first layer's, or lies within the
+  // amount of both layers and is not the second's.
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    const layer a = verify::merge(random_rects(rng, 6)), b = verify::merge(random_rects(rng, 6));
+    const int k = 1 + int(rng() % 4);
+    SCOPED_TRACE("seed " + std::to_string(seed) + " amount " + std::to_string(k));
+    const cells ga = cells_of(a), gb = cells_of(b);
+    const cells near_both = grid_combine(grid_size(ga, k), grid_size(gb, k), combine_op::and_);
+    EXPECT_EQ(cells_of(verify::grown_toward(a, b, k)),
+              grid_combine(ga, grid_combine(near_both, gb, combine_op::and_not), combine_op::or_));
+  }
+  const layer a = verify::merge({rect(0, 0, 4, 4)});
+  EXPECT_EQ(cells_of(verify::grown_toward(a, layer{}, 3)), cells_of(a));
+  EXPECT_EQ(cells_of(verify::grown_toward(a, a, 0)), cells_of(a));
+}
+
 bool cell_at(const cells& c, int x, int y) { return x >= 0 && y >= 0 && x < kGrid && y < kGrid && c[x * kGrid + y]; }
 
 // The bands the boundary's unit pieces sweep: a cell lies in a grown band

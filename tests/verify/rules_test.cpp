@@ -56,6 +56,18 @@ class RulesFiles : public ::testing::Test {
     }
     return verify::run_rule_program(*program, cell);
   }
+  // The listing of the rules after a new compilation; empty, with what the
+  // compiler said, when they do not compile.
+  std::string listing_of(const std::string& name, const std::string& text) {
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules(name, text), cell);
+    if (!program) {
+      ADD_FAILURE() << cap.out() << cap.err();
+      return {};
+    }
+    return verify::vcPrintTasks(*program, cell.units, 2);
+  }
   // A new compilation and no markers, between the rows of one test.
   void forget_and_clear() {
     verify_rules::forget_compiled_rules();
@@ -774,7 +786,8 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"an edge layer saved", "saveDerived(geomGetLength(m1 length <= 3) \"short\")", 2, ""},
       {"a second format", "saveDerived(m1 figures edges)", 2,
        "warn:   Save format has already been given for this saveDerived() command; edges ignored."},
-      {"a second view", "saveDerived(m1 ext_view cell_view)", 2,
+      // The first view stands, an extracted one, which these runs do not write.
+      {"a second view", "saveDerived(m1 ext_view cell_view)", 0,
        "warn:   Output rep has already been given for this saveDerived() command; cell_view ignored."},
       {"a second label", "saveDerived(m1 \"a\" \"b\")", 2,
        "warn:   Label has already been given for this saveDerived() command."},
@@ -1404,6 +1417,225 @@ TEST_F(RulesFiles, ARouteCheckIsListedAsTheSameRule) {
   program = verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + relisted + ")\n"), cell);
   ASSERT_NE(program, nullptr) << cap.out();
   EXPECT_EQ(verify::vcPrintTasks(*program, cell.units, 2), listing);
+}
+
+
+TEST_F(RulesFiles, TheAbstractsPairListsBecomePropertiesOfTheCell) {
+  const std::string weak_usage = "usage:  weakConnect( (t_layer1 f_resistance) ... ) => t/nil\n";
+  const std::string via_usage = "usage:  viaGen( (t_cutLayer t_masterName) ... ) => t/nil\n";
+  struct row {
+    std::string what, statements;
+    std::string property, value;  // the property set, or none
+    std::string said;             // what the compiler said, in order
+    bool compiles = true;
+  };
+  const row rows[] = {
+      {"resistances of two layers", "weakConnect((m1 0.5) (m2 0.4))", "weakConnect", "((m1 0.5) (m2 0.4))", ""},
+      {"a via master of a cut", "viaGen((cut \"VIA1\"))", "viaGen", "((cut \"VIA1\"))", ""},
+      {"a layer alone is no pair", "weakConnect(m1)", "", "",
+       "error:  Unknown input - m1; require layer resistance pair list for weakConnect().\n"
+       "     2. weakConnect(m1)\n" + weak_usage, false},
+      {"nothing after a bad pair is read", "weakConnect((m1 0.5) m2 (zz \"x\"))", "", "",
+       "error:  Unknown input - m2; require layer resistance pair list for weakConnect().\n"
+       "     2. weakConnect((m1 0.5) m2 (zz \"x\"))\n", false},
+      {"the via pairs are all read", "viaGen(cut (cut 12))", "", "",
+       "error:  Unknown input - cut; require cutLayer masterName per list for viaGen().\n"
+       "error:  Unknown input - 12; require the via master name for viaGen().\n"
+       "     2. viaGen(cut (cut 12))\n" + via_usage, false},
+      {"a resistance that is no number", "weakConnect((m1 \"high\"))", "", "",
+       "error:  Unknown input - \"high\"; require resistance value for weakConnect().\n", false},
+      {"a derived layer is not as drawn", "weakConnect((a 0.5))", "", "",
+       "error:  Layer a found in weakConnect() is not a raw graphics layer.\n", false},
+      {"a layer the cell lacks", "viaGen((zz \"V\"))", "", "",
+       "error:  Layer zz found in viaGen() is not a raw graphics layer.\n", false},
+      {"no pairs", "weakConnect()", "", "",
+       "error:  Require inputs for weakConnect().\n     2. weakConnect()\n" + weak_usage, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    cell.cell_properties.clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("pairs.rul", "abgenRules(\n  a = geomOr(m1)\n  " + r.statements + "\n)\n"), cell);
+    const std::string said = cap.out() + cap.err();
+    EXPECT_EQ(program != nullptr, r.compiles) << said;
+    if (!r.said.empty()) {
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    }
+    std::map<std::string, std::string> expected;
+    if (!r.property.empty()) expected[r.property] = r.value;
+    EXPECT_EQ(cell.cell_properties, expected);
+  }
+  // The statement is listed as written, and the listing sets the property
+  // again.
+  {
+    const std::string listing =
+        listing_of("listed.rul", "abgenRules( weakConnect((m1 0.5) (m2 0.4)) viaGen((cut \"VIA1\")) )\n");
+    EXPECT_EQ(listing, ";# 1\n      weakConnect((m1 0.5) (m2 0.4))\n;# 2\n      viaGen((cut \"VIA1\"))\n");
+    cell.cell_properties.clear();
+    ASSERT_NE(verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + listing + ")\n"), cell), nullptr);
+    EXPECT_EQ(cell.cell_properties.size(), 2u);
+  }
+  // Without a cell nothing is kept and the statement is echoed; a cell that
+  // will not take the property stops the rules.
+  {
+    forget_and_clear();
+    cell.cell_properties.clear();
+    cell.cell_present = false;
+    output_capture lost;
+    EXPECT_NE(verify_rules::compile_rules_file(rules("none.rul", "abgenRules( weakConnect((m1 0.5)) )\n"), cell), nullptr);
+    EXPECT_NE(lost.out().find("warn:   Invalid cellview id; weakConnect property not saved.\n"
+                              "     1. weakConnect((m1 0.5))\n" + weak_usage),
+              std::string::npos)
+        << lost.out();
+    EXPECT_TRUE(cell.cell_properties.empty());
+  }
+  {
+    forget_and_clear();
+    cell.cell_present = true;
+    cell.refuses_properties = true;
+    output_capture refused;
+    EXPECT_EQ(verify_rules::compile_rules_file(rules("refused.rul", "abgenRules( viaGen((cut \"V\")) )\n"), cell), nullptr);
+    EXPECT_NE((refused.out() + refused.err()).find("Could not create property."), std::string::npos)
+        << refused.out() << refused.err();
+    cell.refuses_properties = false;
+  }
+  // Outside the abstract rules each of their statements only warns, and
+  // keeps nothing.
+  const std::pair<std::string, std::string> outside_rows[] = {
+      {"weakConnect", "weakConnect((m1 0.5))"}, {"viaGen", "viaGen((cut \"V\"))"},
+      {"obsResize", "b = obsResize(m1 1)"},     {"obsSpace", "b = obsSpace(m1 m2 1)"}};
+  for (const auto& [fn, statement] : outside_rows) {
+    SCOPED_TRACE(statement);
+    forget_and_clear();
+    cell.cell_properties.clear();
+    output_capture outside;
+    const verify::rule_program* loose =
+        verify_rules::compile_rules_file(rules("outside.rul", "drcExtractRules( " + statement + " )\n"), cell);
+    ASSERT_NE(loose, nullptr) << outside.out();
+    EXPECT_TRUE(loose->tasks.empty());
+    EXPECT_NE(outside.out().find("*WARNING* " + fn + "() - This can only be used inside the \"abgenRules\" command."),
+              std::string::npos)
+        << outside.out();
+    EXPECT_TRUE(cell.cell_properties.empty());
+  }
+}
+
+TEST_F(RulesFiles, BlockagesGrowALayerOrOnlyTowardAnother) {
+  // p and q face each other across a gap of 3.
+  cell.layers["p"] = {rect(0, 0, 1000, 300)};
+  cell.layers["q"] = {rect(0, 600, 1000, 1000)};
+  struct row {
+    std::string what, statements;
+    std::vector<verify::box> figures;  // of the blockage, or none when the rules fail
+    std::string said;
+  };
+  const row rows[] = {
+      {"grown all round", "b = obsResize(p 1)", {{-100, -100, 1100, 400}}, ""},
+      // Within 4 of q the growth reaches q and stops at it.
+      {"grown toward a layer near enough", "b = obsSpace(p q 4)", {{-400, 0, 1400, 700}}, ""},
+      // Grown by 2, p comes within 2 of q only in the band 4 to 5 high.
+      {"only the growth near the other layer", "b = obsSpace(p q 2)", {{-200, 400, 1200, 500}, {0, 0, 1000, 300}}, ""},
+      {"no growth where the other layer is far", "b = obsSpace(p m2 0.5)", {{0, 0, 1000, 300}}, ""},
+      {"toward itself the layer grows all round", "b = obsSpace(p p 2)", {{-200, -200, 1200, 500}}, ""},
+      {"a size of 0", "b = obsResize(p 0)", {},
+       "error:  Illegal size found in obsResize(); size must be greater than 0.\n"},
+      {"a negative separation", "b = obsSpace(p q -1)", {},
+       "error:  Illegal separation found in obsSpace(); separation must be greater than 0.\n"},
+      {"no size", "b = obsResize(p)", {}, "error:  Require input for obsResize().\n"},
+      {"no inputs", "b = obsSpace()", {}, "error:  Require input for obsSpace().\n"},
+      {"a size that is no number", "b = obsResize(p \"far\")", {}, "error:  obsResize() requires number.\n"},
+      {"edges are no figures to block", "e = geomGetLength(p length > 0) b = obsResize(e 1)", {},
+       "error:  Input layer 'e' is an edge file which is an illegal input.\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("blockage.rul", "abgenRules(\n  " + r.statements + "\n  saveDerived(b \"blocked\")\n)\n"), cell);
+    const std::string said = cap.out() + cap.err();
+    if (!r.said.empty()) {
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    }
+    if (r.figures.empty()) {
+      EXPECT_EQ(program, nullptr) << said;
+      continue;
+    }
+    ASSERT_NE(program, nullptr) << said;
+    verify::run_rule_program(*program, cell);
+    std::vector<verify::box> at;
+    for (const auto& m : cell.markers) at.push_back(m.first);
+    std::sort(at.begin(), at.end());
+    EXPECT_EQ(at, r.figures);
+  }
+  // A layer taken twice is copied first, the copy listed before the
+  // blockage; the blockages list as written and read back as the same rules.
+  {
+    const std::string listing =
+        listing_of("copied.rul", "abgenRules( b = obsSpace(p geomCat(q p) 2) saveDerived(b \"blocked\") )\n");
+    const size_t copy = listing.find(" = geomOr( \"p\" )\n");
+    EXPECT_NE(copy, std::string::npos) << listing;
+    EXPECT_LT(copy, listing.find("b = obsSpace( \"p\" geomCat( \"q\" "));
+  }
+  {
+    forget_and_clear();
+    output_capture cap;
+    const std::string text =
+        "abgenRules( a = obsResize(p 1.5) b = obsSpace(a q 2) saveDerived(a \"grown\") saveDerived(b \"blocked\") )\n";
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules("listed.rul", text), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    EXPECT_NE(listing.find("      a = obsResize( \"p\" 1.5 )\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("      b = obsSpace( a \"q\" 2 )\n"), std::string::npos) << listing;
+    verify::run_rule_program(*program, cell);
+    const auto before = cell.markers;
+    EXPECT_EQ(before.size(), 2u);
+    forget_and_clear();
+    program = verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + listing + ")\n"), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    EXPECT_EQ(verify::vcPrintTasks(*program, cell.units, 2), listing);
+    verify::run_rule_program(*program, cell);
+    EXPECT_EQ(cell.markers, before);
+  }
+}
+
+
+TEST_F(RulesFiles, ASaveGoesOnlyToAViewTheRunWrites) {
+  struct row {
+    std::string block, save, labels, said;
+  };
+  const row rows[] = {
+      {"drcExtractRules", "saveDerived(m1 \"saved\")", "saved saved", ""},
+      {"drcExtractRules", "saveDerived(m1 lay_view \"saved\")", "saved saved", ""},
+      {"drcExtractRules", "saveDerived(m1 ext_view \"saved\")", "",
+       "Not in \"extract\" run mode; saveDerived to extracted view ignored.\n"},
+      {"drcExtractRules", "saveDerived(m1 cell_view \"saved\")", "",
+       "Not in \"extract\" run mode; saveDerived to excell view ignored.\n"},
+      {"drcExtractRules", "saveDerived(m1 abs_view \"saved\")", "",
+       "Not in \"abgen\" run mode; saveDerived to abstract view ignored.\n"},
+      {"abgenRules", "saveDerived(m1 abs_view \"saved\")", "saved saved", ""},
+      {"abgenRules", "saveDerived(m1 \"saved\")", "saved saved", ""},
+      {"abgenRules", "saveDerived(m1 ext_view \"saved\")", "",
+       "Not in \"extract\" run mode; saveDerived to extracted view ignored.\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.block + " " + r.save);
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program =
+        verify_rules::compile_rules_file(rules("save.rul", r.block + "( " + r.save + " drc(m2 width < 5 \"thin\") )\n"), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    verify::run_rule_program(*program, cell);
+    kwFlushWarning();
+    const std::string said = cap.out() + cap.err();
+    // The run goes on after a save it does not write.
+    EXPECT_EQ(labels_of(cell.markers), r.labels.empty() ? "thin" : r.labels + " thin");
+    if (!r.said.empty()) {
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    }
+  }
 }
 
 }  // namespace

@@ -1332,9 +1332,9 @@ ilValue rule_save_derived(ilValue args) {
   return ilSymT();
 }
 
-bool inside_abstract_rules(const char* fn) {
+bool inside_abstract_rules(const char* fn, const char* block_word = "'abgenRules'") {
   if (current.in_block && current.abstract && current.program) return true;
-  emit_message("vcOutsideBlock", fn, "'abgenRules'");
+  emit_message("vcOutsideBlock", fn, block_word);
   return false;
 }
 
@@ -1394,28 +1394,43 @@ bool route_input(ilValue form, const char* fn, bool route, std::vector<int>& out
   return true;
 }
 
-// The frame the two route checks share: the statement's call text, the
-// usage echoed when the statement is refused, the net modifiers' layers
-// tested for connectivity, and the task kept.
-struct route_statement {
-  route_statement(const char* word, const char* usage_line, verify::check_statement from, ilValue arguments)
-      : word(word), usage(usage_line), args(arguments) {
-    t.from = from;
-  }
+// A statement of its own that echoes its usage when it is refused: its
+// call text, and the usage printed after the echo.
+struct usage_statement {
+  usage_statement(const char* word, const char* usage_line, ilValue arguments)
+      : word(word), usage(usage_line), args(arguments) {}
   // Opens the statement; false (the statement ended) when it has no inputs.
   bool begin(const char* fn) {
     ++verify::vcCallDepth;
-    t.statement = verify::vcStatementCounter;
     call = args == ilNil ? std::string(word) + "()" : call_text(word, args);
     if (args != ilNil) return true;
     vcMessageKey("vcRequireInputs", fn);
     end();
     return false;
   }
+  // Whether a diagnostic was printed for the statement.
+  bool refused() const { return verify::vcCallDepth == -1; }
   void end() const {
-    const bool echoed = verify::vcCallDepth == -1;
+    const bool echoed = refused();
     verify::vcEndStatement(call.c_str());
     if (echoed) kwPrint("%s", usage);
+  }
+  const char* word;
+  const char* usage;
+  ilValue args;
+  std::string call;
+};
+
+// The frame the two route checks share beside it: the net modifiers'
+// layers tested for connectivity, and the task kept.
+struct route_statement : usage_statement {
+  route_statement(const char* word, const char* usage_line, verify::check_statement from, ilValue arguments)
+      : usage_statement(word, usage_line, arguments) {
+    t.from = from;
+  }
+  bool begin(const char* fn) {
+    t.statement = verify::vcStatementCounter;
+    return usage_statement::begin(fn);
   }
   ilValue finish(const std::string& kind) {
     const auto& layers = current.program->layers;
@@ -1430,10 +1445,6 @@ struct route_statement {
     current.program->tasks.push_back(t);
     return ilSymT();
   }
-  const char* word;
-  const char* usage;
-  ilValue args;
-  std::string call;
   verify::task t;
 };
 
@@ -1498,6 +1509,142 @@ ilValue rule_test_route(ilValue args) {
   }
   return st.finish(word);
 }
+
+// The statements of the abstract rules whose argument lists become a
+// property of the cell: weakConnect((layer resistance) ...) and
+// viaGen((cutLayer masterName) ...).  Each pair names a layer as drawn;
+// the second item of a pair is a number (weakConnect) or a string (viaGen).
+struct cell_property_statement {
+  const char* word;       // the function's and the property's name
+  const char* fn;         // its name in diagnostics
+  const char* usage;
+  const char* pair_need;  // what each argument must be
+  const char* value_need;
+  bool value_is_number;
+  bool stop_at_bad_pair;  // weakConnect reads no further after a bad pair
+};
+
+// Whether a pair's first item names a layer of the cell as drawn: a
+// variable holding a layer of the rules is none.
+bool drawn_layer_item(ilValue item) {
+  if (ilIsSymbol(item)) {
+    ilValue v = ilGetValue(item);
+    if (ilUserObjectId(v) == layer_type && v != ilNil) return false;
+    return current.host && current.host->has_layer(ilGetPName(item));
+  }
+  return ilIsString(item) && current.host && current.host->has_layer(ilGetString(item));
+}
+
+// What the statement gives back: nil, t, or t with the property refused by
+// the cell, which the caller raises as an error once nothing of the
+// statement is left to unwind.
+enum class property_outcome { nil, done, refused };
+
+property_outcome cell_property_statement_of(ilValue args, const cell_property_statement& what) {
+  if (!inside_abstract_rules(what.fn, "\"abgenRules\"")) return property_outcome::nil;
+  usage_statement st(what.word, what.usage, args);
+  if (!st.begin(what.fn)) return property_outcome::nil;
+  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue pair = ilCar(rest);
+    if (!ilIsListWord(pair) || ilLength(pair) != 2) {
+      vcMessageKey("vcUnknownInputRequire", ilPrintToString(pair).c_str(), what.pair_need, what.fn);
+      if (what.stop_at_bad_pair) break;
+      continue;
+    }
+    ilValue layer = ilCar(pair), value = ilCar(ilCdr(pair));
+    if (!drawn_layer_item(layer)) vcMessageKey("vcLayerNotRawIn", ilPrintToString(layer).c_str(), what.fn);
+    if (what.value_is_number ? !ilIsNumber(value) : !ilIsString(value))
+      vcMessageKey("vcUnknownInputRequire", ilPrintToString(value).c_str(), what.value_need, what.fn);
+  }
+  if (!current.host || !current.host->has_cell()) vcMessageKey("vcPropertyNotSaved", what.word);
+  if (st.refused()) {
+    st.end();
+    return property_outcome::done;
+  }
+  verify::task t;
+  t.kind = verify::task_kind::note;
+  t.statement = verify::vcStatementCounter;
+  t.text = task_text(st.call);
+  t.label = st.call;
+  current.program->tasks.push_back(t);
+  st.end();
+  return current.host->set_cell_property(what.word, ilPrintToString(args)) ? property_outcome::done
+                                                                            : property_outcome::refused;
+}
+
+ilValue cell_property_rule(ilValue args, const cell_property_statement& what) {
+  const property_outcome outcome = cell_property_statement_of(args, what);
+  if (outcome == property_outcome::refused) ilError(what.word, "Could not create property.");
+  return outcome == property_outcome::done ? ilSymT() : ilNil;
+}
+
+ilValue rule_weak_connect(ilValue args) {
+  static const cell_property_statement what{
+      "weakConnect", "weakConnect()", "usage:  weakConnect( (t_layer1 f_resistance) ... ) => t/nil\n",
+      "layer resistance pair list", "resistance value", true, true};
+  return cell_property_rule(args, what);
+}
+
+ilValue rule_via_gen(ilValue args) {
+  static const cell_property_statement what{
+      "viaGen", "viaGen()", "usage:  viaGen( (t_cutLayer t_masterName) ... ) => t/nil\n",
+      "cutLayer masterName per list", "the via master name", false, false};
+  return cell_property_rule(args, what);
+}
+
+// obsResize(layer size) and obsSpace(layer1 layer2 separation): the
+// blockages of the abstract, the layer grown by the size, or grown by the
+// separation into the space near the second layer.
+ilValue obstruction_rule(ilValue args, bool spacing) {
+  const char* fn = spacing ? "obsSpace()" : "obsResize()";
+  const char* word = spacing ? "obsSpace" : "obsResize";
+  if (!inside_abstract_rules(fn, "\"abgenRules\"")) return ilNil;
+  enter_call();
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    return ilNil;
+  }
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::obstruction;
+  t.spacing = spacing;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = call_text(word, args);
+  ilValue rest = args;
+  layer_argument(ilCar(rest), fn, t.first);
+  rest = ilCdr(rest);
+  if (spacing && rest != ilNil) {
+    layer_argument(ilCar(rest), fn, t.second);
+    rest = ilCdr(rest);
+    // One layer never feeds both inputs: the second takes a copy of it,
+    // made just before.
+    for (int& l : t.second) {
+      if (std::find(t.first.begin(), t.first.end(), l) == t.first.end()) continue;
+      verify::task copy;
+      copy.kind = verify::task_kind::combine;
+      copy.op = verify::combine_op::or_;
+      copy.statement = t.statement;
+      copy.first = {l};
+      copy.output = new_derived_layer(fn);
+      p.tasks.push_back(copy);
+      l = copy.output;
+    }
+  }
+  for (const std::vector<int>* list : {&t.first, &t.second})
+    for (int l : *list)
+      if (p.layers[size_t(l)].edge_file) vcMessageKey("vcConnectEdgeFile", p.layers[size_t(l)].name.c_str());
+  double amount = 0;
+  if (rest == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+  } else if (vcGetNumber(ilCar(rest), fn, amount, nullptr)) {
+    if (amount > 0) t.amount = internal_amount(amount);
+    else vcMessageKey("vcIllegalObstruction", spacing ? "separation" : "size", fn, spacing ? "separation" : "size");
+  }
+  return add_rule_task(t, fn, false);
+}
+
+ilValue rule_obs_resize(ilValue args) { return obstruction_rule(args, false); }
+ilValue rule_obs_space(ilValue args) { return obstruction_rule(args, true); }
 
 bool head_is(ilValue form, const char* name) {
   return ilIsListWord(form) && ilIsSymbol(ilCar(form)) && !std::strcmp(ilGetPName(ilCar(form)), name);
@@ -2181,6 +2328,7 @@ ilValue compile_block(ilValue body, bool abstract) {
   }
   if (!current.program) return ilNil;
   *current.program = {};
+  current.program->abstract = abstract;
   verify::vcHighestSeverity = 0;
   verify::vcStatementCounter = 1;
   verify::vcCallDepth = 0;
@@ -2217,6 +2365,8 @@ void register_rule_functions() {
       {"drc", rule_drc},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
       {"testRouteOverlap", rule_test_route_overlap},
+      {"weakConnect", rule_weak_connect}, {"viaGen", rule_via_gen},
+      {"obsResize", rule_obs_resize}, {"obsSpace", rule_obs_space},
       {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
       {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
