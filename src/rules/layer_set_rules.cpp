@@ -128,6 +128,31 @@ int mark_use_layers_for_wire(const wire_typ* wire) {
   return 1;
 }
 
+namespace {
+
+// Whether any of the wire's own levels has a rule the test holds for.
+template <class Test>
+bool any_own_wire_rule(const wire_typ* wire, Test test) {
+  const net_typ* net = wire->net();
+  for (const rule_typ* r : {static_cast<const rule_typ*>(wire->own_rule), static_cast<const rule_typ*>(wire->fromtoRule()),
+                            net ? static_cast<const rule_typ*>(net->own_rule) : nullptr,
+                            net ? static_cast<const rule_typ*>(net->class_rule) : nullptr})
+    if (r && test(*r)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool wire_rules_name_layers(const wire_typ* wire) {
+  if (!wire || !use_layer_rules_in_use()) return false;
+  return any_own_wire_rule(wire, [](const rule_typ& r) { return r.use_layer || r.use_layerset; });
+}
+
+bool wire_rules_name_vias(const wire_typ* wire) {
+  if (!wire || !rule_marks.use_via) return false;
+  return any_own_wire_rule(wire, [](const rule_typ& r) { return r.use_via != nullptr; });
+}
+
 void build_layer_set_pairs(const link_typ* layer_sets) {
   if (!layer_set_rules_in_use()) return;
   auto& t = pair_table();

@@ -21,6 +21,13 @@ void mark_use_layers(const link_typ* layers);
 // The usable bits refreshed, then the use_layer list of the highest level
 // of the wire (class, net, group, own rule) applied; 1 when one was.
 int mark_use_layers_for_wire(const wire_typ* wire);
+// Whether a rule of the wire's own levels (its own rule, its from-to rule,
+// its net's own and class rules) restricts the layers it may use (only
+// while such rules are in use at all): what is chosen for the wire, a via
+// among others, must then be chosen under its rules.
+bool wire_rules_name_layers(const wire_typ* wire);
+// The same for a rule naming the vias the wire may use.
+bool wire_rules_name_vias(const wire_typ* wire);
 // The table of layer pairs that share a set of the list.
 void build_layer_set_pairs(const link_typ* layer_sets);
 bool layers_share_set(int a, int b);

@@ -1361,6 +1361,11 @@ void read_copper(const node& c, int net_id, double unit, board& b,
       array_copper = via_array_shapes(*ps, rows, columns, cut_w, cut_h);
     }
     const std::vector<shape>& copper = ps->cuts.empty() ? ps->shapes : array_copper;
+    // A via turned to suit its wires (a long pad laid along them) names its
+    // angle; its copper stands turned by it about the via's point.
+    double degrees = 0;
+    for (const node& e : c.items)
+      if (key(e) == "rotate" && e.items.size() >= 2) number(e.items[1], degrees);
     for (size_t i = first; i + 1 < c.items.size(); i += 2) {
       double x = 0, y = 0;
       if (!number(c.items[i], x) || !number(c.items[i + 1], y)) break;
@@ -1368,7 +1373,7 @@ void read_copper(const node& c, int net_id, double unit, board& b,
       b.items[id].fixed = typed_fixed(c);
       b.items[id].centre = point(x * unit, y * unit);
       b.via_places.emplace_back(id, point(x * unit, y * unit));
-      const transform place{x * unit, y * unit, 0, false};
+      const transform place{x * unit, y * unit, degrees, false};
       for (shape s : copper) {
         s.c = moved(s.c, place);
         b.add_shape(id, s);

@@ -388,6 +388,33 @@ TEST(OracleConflicts, TurnedOvalPadAgainstAWireAtTheClearance) {
   }
 }
 
+TEST(OracleConflicts, ATurnedViaIsMeasuredWithItsPadTurned) {
+  // A via pad 1200 wide and 400 tall at the origin; a wire of B (edge 100
+  // off its centre line) runs upright at x = 800: 100 from the pad's end
+  // as the pad is given, 500 from its side once the via is turned a
+  // quarter.  A level wire at y = 550 is the other way about.
+  const std::string library = "  (padstack wide (shape (rect signal -600 -200 600 200)))\n";
+  const std::string net = "(net A (pins)) (net B (pins))";
+  const std::string upright = wire("Top", "B", "800 -3000 800 3000");
+  const std::string level = wire("Top", "B", "-3000 550 3000 550");
+  struct row {
+    const char* what;
+    std::string via, wiring;
+    long conflicts;
+  } rows[] = {
+      {"as given, its end near the upright wire", "(via wide 0 0 (net A))", upright, 1},
+      {"turned a quarter", "(via wide 0 0 (rotate 90) (net A))", upright, 0},
+      {"turned back the other way", "(via wide 0 0 (rotate 270) (net A))", upright, 0},
+      {"turned half way round", "(via wide 0 0 (rotate 180) (net A))", upright, 1},
+      {"as given, its side clear of the level wire", "(via wide 0 0 (net A))", level, 0},
+      {"turned, its end near the level wire", "(via wide 0 0 (rotate 90) (net A))", level, 1},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 200)", library, "", net, r.via + "\n" + r.wiring));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
 TEST(OracleConflicts, ClassAndClassPairClearancesAndNetRules) {
   // Two parallel wires 150 um apart, edge to edge; the PCB asks for 100.
   const std::string wires = wire("Top", "P", "0 0 5000 0") + wire("Top", "Q", "0 350 5000 350");

@@ -11,6 +11,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/power.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -20,6 +21,7 @@
 #include "route/maze/drawing_state.h"
 #include "route/maze/via_services.h"
 #include "route/optimize/criticize.h"
+#include "rules/layer_set_rules.h"
 #include "runtime/layout_mode.h"
 #include "runtime/links.h"
 #include "runtime/output.h"
@@ -37,6 +39,7 @@ constexpr uint32_t kKeptVia = term_flags2::kTestpoint | term_flags2::kWelltie | 
 
 struct span {
   int lo = 0, hi = 0;
+  const wire_typ* first = nullptr;  // the via's first wire, whose rules choose the via
   bool empty() const { return hi == 0; }
   void add(int z) {
     if (z <= 0) return;
@@ -67,6 +70,7 @@ span needed_layers(term_typ* via) {
     if (!w || w->state() == WIRE_DELETED) continue;
     if (!w->shape) return {};
     wired = true;
+    if (!need.first) need.first = w;
     need.add(w->layer);
   }
   if (!wired || !via->net()) return {};
@@ -83,7 +87,8 @@ span needed_layers(term_typ* via) {
 }
 
 // The template of a different usable via spanning lo .. hi that lies
-// inside the via's span and is no larger in x and y; none otherwise.
+// inside the via's span and is no larger in x and y, as the table now
+// stands; none otherwise.
 term_typ* narrower_via(const term_typ* via, int lo, int hi) {
   // The table answers for the pair whether or not the router's search is
   // using it just now.
@@ -133,6 +138,18 @@ void stretch_to_planes(const term_typ* via, const net_typ* net, int* lo, int* hi
 
 }  // namespace
 
+term_typ* select_via_for_span(const wire_typ* wire, term_typ* via, int lo, int hi) {
+  // The board's table may hold vias the wire's own rules forbid it (a net
+  // kept to through vias, or to layers a buried via would not reach): for
+  // such a wire the table is fitted to its rules for this one choice and
+  // handed back to the board's rules afterwards.
+  const bool own_rules = wire && (wire_rules_name_layers(wire) || wire_rules_name_vias(wire));
+  if (own_rules) set_rules_for_wire(wire);
+  term_typ* with = narrower_via(via, lo, hi);
+  if (own_rules) set_rules_for_wire(nullptr);
+  return with ? with : via;
+}
+
 bool redraw_via_with(term_typ* via, padstack_typ* pads, int lo, int hi) {
   const int angle = static_cast<int>(via->rotation());
   // The drawing leaves its padstack as the template of the next vias the
@@ -151,8 +168,8 @@ int substitute_via(term_typ* via, bool selected_only) {
   if (need.empty()) return 0;
   if (need.hi - need.lo + 1 == design_layer_count) return 0;
   if (need.lo == via->zlo && need.hi == via->zhi) return 0;
-  term_typ* with = narrower_via(via, need.lo, need.hi);
-  if (!with) return 0;
+  term_typ* with = select_via_for_span(need.first, via, need.lo, need.hi);
+  if (with == via) return 0;
   padstack_typ* const old_pads = via->p_pads;
   if (!rebuild_via(via, with)) return 0;
   report(with, old_pads, via);
@@ -168,8 +185,8 @@ void substitute_power_net_vias(net_typ* net, bool selected_only, int* count) {
     int lo = need.lo, hi = need.hi;
     stretch_to_planes(via, net, &lo, &hi);
     if (via->zlo >= lo && via->zhi <= hi) continue;
-    term_typ* with = narrower_via(via, lo, hi);
-    if (!with) return;
+    term_typ* with = select_via_for_span(need.first, via, lo, hi);
+    if (with == via) return;
     padstack_typ* const old_pads = via->p_pads;
     const uint8_t contact_before = via->contact;
     ZORUndoCheckpointRecord* checkpoint = create_checkpoint();

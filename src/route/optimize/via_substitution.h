@@ -9,6 +9,12 @@ struct padstack_typ;
 struct wire_typ;
 struct term_typ;
 
+// The via of the design's list to put in place of the via for its
+// wiring on layers lo .. hi, chosen under the rules of the wire (its first
+// wire): a different usable via spanning lo .. hi within the via's own
+// span and no larger in x and y; the via itself when there is none.
+term_typ* select_via_for_span(const wire_typ* wire, term_typ* via, int lo, int hi);
+
 // Gives the via another padstack spanning lo .. hi at the same point and
 // turn, recorded for undo; its wires stay linked.  False when it could not
 // be drawn.

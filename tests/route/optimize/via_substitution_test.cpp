@@ -24,8 +24,10 @@ namespace {
 
 // Pins P1 at (200, 500) and P2 at (800, 500) of net N, through all four
 // layers; the via "thru" at (500, 500) joins a wire from P1 on layer a to a
-// wire on to P2 on layer b.
-std::string board(const std::string& vias, const char* a, const char* b, const std::string& extra = "") {
+// wire on to P2 on layer b.  The extra text goes into the structure, the
+// net's text after its pins.
+std::string board(const std::string& vias, const char* a, const char* b, const std::string& extra = "",
+                  const std::string& net = "") {
   return std::string(
              "(pcb vs.dsn (resolution mil 10) (unit mil)\n"
              " (structure (layer L1 (type signal)) (layer L2 (type signal)) (layer L3 (type signal))\n"
@@ -41,7 +43,8 @@ std::string board(const std::string& vias, const char* a, const char* b, const s
          " (shape (circle L4 30)) (attach off))\n"
          "  (padstack blind23 (shape (circle L2 30)) (shape (circle L3 30)) (attach off))\n"
          "  (padstack big23 (shape (circle L2 50)) (shape (circle L3 50)) (attach off)))\n"
-         " (network (net N (pins P1-1 P2-1)))\n"
+         " (network (net N (pins P1-1 P2-1)" +
+         net + "))\n"
          " (wiring\n  (via thru 500 500 (net N))\n"
          "  (wire (path " +
          a + " 10 200 500 500 500) (net N))\n  (wire (path " + b + " 10 500 500 800 500) (net N))))\n";
@@ -77,6 +80,7 @@ TEST_F(via_substitution_test, TheCriticizeSequenceNarrowsAViaToTheLayersItJoins)
     std::string extra;
     const char* padstack_after;
     int zlo, zhi;
+    std::string net = "";
   } rows[] = {
       {"inner wires, a blind via of that span", "thru blind23", "L2", "L3", "", "blind23", 2, 3},
       {"outer wires need the whole span", "thru blind23", "L1", "L4", "", "thru", 1, 4},
@@ -88,10 +92,17 @@ TEST_F(via_substitution_test, TheCriticizeSequenceNarrowsAViaToTheLayersItJoins)
        " (plane N (polygon L1 0 400 400 600 400 600 600 400 600 400 400))", "thru", 1, 4},
       {"a pour on a layer the narrower via keeps", "thru blind23", "L2", "L3",
        " (plane N (polygon L2 0 400 400 600 400 600 600 400 600 400 400))", "blind23", 2, 3},
+      // The net's own rules choose among the vias: the board's table alone
+      // would give it a via its rules forbid.
+      {"the net is kept to through vias", "thru blind23", "L2", "L3", "", "thru", 1, 4, " (circuit (use_via thru))"},
+      {"the net's layers and vias both named", "thru blind23", "L2", "L3", "", "thru", 1, 4,
+       " (circuit (use_layer L2 L3) (use_via thru))"},
+      {"the net allows the blind via", "thru blind23", "L2", "L3", "", "blind23", 2, 3,
+       " (circuit (use_layer L1 L2 L3 L4) (use_via thru blind23))"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    load(board(r.vias, r.a, r.b, r.extra));
+    load(board(r.vias, r.a, r.b, r.extra, r.net));
     term_typ* via = the_via();
     ASSERT_NE(via, nullptr);
     ASSERT_EQ(via->zhi - via->zlo, 3) << "the board starts with the through via";
