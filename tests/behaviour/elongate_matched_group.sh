@@ -65,23 +65,13 @@ board() {
 EOF
 }
 # The points of a net's path in the wires file, in mil, one "x y" a line.
-points() {
-  awk -v net="$1" '
-    /\(resolution/ { for (i = 1; i <= NF; ++i) if ($i == "(resolution") scale = $(i + 2) + 0 }
-    /\(wire \(path/ { inpath = 1; n = 0; sub(/.*\(path /, ""); first = 1; buf = "" }
-    inpath {
-      line = $0; closed = index(line, ")") > 0; sub(/\).*/, "", line)
-      k = split(line, f, " "); start = first ? 3 : 1; first = 0
-      for (i = start; i <= k; ++i) v[n++] = f[i] / scale
-      if (closed) { inpath = 0; pending = 1 }
-      next
-    }
-    /\(net / && pending {
-      name = $0; sub(/.*\(net /, "", name); sub(/[ )].*/, "", name)
-      if (name == net) for (i = 0; i + 1 < n; i += 2) print v[i], v[i + 1]
-      pending = 0
-    }' grown.w
-}
+cat > points.awk <<'EOF'
+  END {
+    for (c = 1; c <= count[net]; ++c) print X1[net, c] / scale, Y1[net, c] / scale
+    if (count[net]) print X2[net, c - 1] / scale, Y2[net, c - 1] / scale
+  }
+EOF
+points() { awk -v net="$1" -f "$here/pair_wires.awk" -f points.awk grown.w; }
 fail=0
 complain() { echo "$label: $*"; fail=1; }
 length_of() { awk -v n="$1" '$1 == n { print $2 }' lengths; }
@@ -110,15 +100,16 @@ trombone() {
         print net ": runs " run " and " -rerun ": the run back is not one gap shorter"; exit 1 }
     }' || fail=1
 }
-# The pair's wires: as many points each, every point of N the one of P
-# moved by the same offset wherever the two ran side by side before
-# (their legs and crossings stay a gap apart), and both grown alike.
+# The pair's wires: as many points each, P's crossing still 60 mil above
+# N's wherever P's reaches farthest, and both grown by the same length.
 pair_together() {
   points P > p.pts
   points N > n.pts
   paste -d' ' p.pts n.pts | awk '
+    NF != 4 { uneven = 1 }
     { px[NR] = $1; py[NR] = $2; nx[NR] = $3; ny[NR] = $4 }
     END {
+      if (uneven) { print "the pair'"'"'s wires have different numbers of points"; exit 1 }
       if (NR < 6) { print "the pair has " NR " points: its turns are gone"; exit 1 }
       top = 0
       for (i = 1; i <= NR; ++i) if (py[i] > top) top = py[i]
