@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/wire_shapes.h"
 #include "database/interactive/ie_state.h"
 #include "database/interactive/irt_state.h"
 #include "database/layers.h"
@@ -1017,6 +1018,27 @@ void orient_target(wire_typ* w, const template_ends& e, int32_t cx, int32_t cy) 
 // direction test takes them as they are.
 std::set<uint32_t> made_connections;
 
+// The nets that received a copy in the command under way: each is cleaned
+// once when the command's copies stand.
+std::set<uint32_t> nets_to_clean;
+
+// The wires of a copy lose the points the fit left on a straight run, and
+// its net waits for the clean-up.
+void settle_copy(std::vector<wire_typ*>::iterator from, std::vector<wire_typ*>::iterator to) {
+  for (auto it = from; it != to; ++it) {
+    shape_typ* first = clean_redundant_shapes(*it);
+    if (first != (*it)->shape) irtu_set_wire_first_shape(*it, first);
+  }
+  if (from != to && (*from)->net()) nets_to_clean.insert(ptr_to_undo_id((*from)->net()));
+}
+
+void clean_copied_nets() {
+  const std::set<uint32_t> nets = std::move(nets_to_clean);
+  nets_to_clean.clear();
+  for (uint32_t id : nets)
+    if (net_typ* net = undo_object<net_typ>(id)) irt_clean_net(net, 1, false);
+}
+
 // The terminal of the net other than the given one whose shape lies within
 // a pixel of the point.
 term_typ* net_terminal_near(const net_typ* net, const term_typ* not_this, int32_t x, int32_t y) {
@@ -1282,6 +1304,7 @@ bool copy_one_target(uint32_t target_id, bool shifted_first, int mirror) {
   std::vector<wire_typ*> copy = wire_path_through_vias(made);
   auto at = std::find(copy.begin(), copy.end(), made);
   const size_t n = static_cast<size_t>(copy.end() - at);
+  settle_copy(at, at + static_cast<std::ptrdiff_t>(std::min(n, path.size())));
   if (n >= path.size()) {
     wire_typ* pick = current()->pick_wire;
     wire_typ* extend = current()->pick_extend_wire;
@@ -1434,6 +1457,11 @@ bool copy_pin_fanout(term_typ* source_pin, wire_typ* source_wire, term_typ* targ
   for (bool exact : {true, false})
     if ((made = fit_copied_path(path, c, e, target, exact, 0))) break;
   if (!made) return false;
+  {
+    std::vector<wire_typ*> copy = wire_path_through_vias(made);
+    auto at = std::find(copy.begin(), copy.end(), made);
+    settle_copy(at, at + std::min<std::ptrdiff_t>(copy.end() - at, static_cast<std::ptrdiff_t>(path.size())));
+  }
   if (made->termTo() == target_pin) irtu_WireInvert(made);
   set_fanout_mark(target_pin->component());
   irtu_WireSetType(made, static_cast<uint16_t>(made->attributes | wire_attr::kFanout));
@@ -1477,6 +1505,7 @@ void copy_fanout_to_components(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     emit_message("noCopyTargetComp");
     return;
   }
+  nets_to_clean.clear();
   int copies = 0;
   for (place_typ* target : targets) {
     bool routed_already = false;
@@ -1503,6 +1532,7 @@ void copy_fanout_to_components(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
   }
   if (copies == 0) emit_message("cannotCopyPath");
+  clean_copied_nets();
 }
 
 // Every template of the group copied at once: each looks for its targets
@@ -1672,6 +1702,9 @@ int copy_route_copy(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   once_messages messages;
   once = &messages;
   made_connections.clear();
+  // Every net a template of the command copied onto is cleaned at its end,
+  // the nets of a group's earlier templates as well as the last one's.
+  nets_to_clean.clear();
   if (irt_globals().num_bus_wires > 1) {
     group_copy(x1, y1, x2, y2);
   } else {
@@ -1681,8 +1714,7 @@ int copy_route_copy(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
   once = nullptr;
   update_copy_base_term();
-  // Stand-in until nets are cleaned after an interactive edit: the copied
-  // nets keep the wiring exactly as the copy made it.
+  clean_copied_nets();
   command_end();
   return 0;
 }

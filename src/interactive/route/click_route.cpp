@@ -393,6 +393,7 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
     else if (guide->termTo() == joint) irtu_WireSetTermto(guide, pick, true, true);
   }
   join_at(joint);
+  irt_clean_net(target->net(), 0, false);
   return 0;
 }
 
@@ -1517,6 +1518,7 @@ void irt_finish_state(bool abort) {
     if (!abort) return;
     wire_typ* const guide = s->guide_wire;
     term_typ* const back_to = actual ? actual : s->pick_term;
+    net_typ* const net = guide ? guide->net() : back_to ? back_to->net() : nullptr;
     irt_reattach_guide_wire(back_to);
     irt_set_draw_wire(nullptr);
     irt_set_guide_wire(nullptr);
@@ -1527,6 +1529,7 @@ void irt_finish_state(bool abort) {
     remove_partial_route(current, back_to, guide);
     tidy_pick();
     irt_set_pick_term_was_via(false);
+    irt_clean_net(net, 0, false);
     return;
   }
   if (abort && s->pick_term) {
