@@ -25,6 +25,7 @@
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/segment_move.h"
+#include "interactive/route/click_route.h"
 #include "interactive/route/pick_object.h"
 #include "place/commands/place_ops.h"
 #include "place/model/place_conflicts.h"
@@ -895,6 +896,30 @@ wire_typ* commit_copied_path(const std::vector<wire_typ*>& path, chain c, wire_t
   return first;
 }
 
+// A one-segment copy shifted onto the target that stops short of the far
+// terminal, with the target's end point off the segment's box, is routed
+// afresh from its start to that terminal on its layer and with its width,
+// bent round pins and vias by the pin splat; the chain takes the route's
+// pieces, which the commit lays again.  False when the route fails.
+bool reroute_single_segment(chain& c, wire_typ* connection, int32_t tex, int32_t tey) {
+  const chain_segment g = c.front();
+  const term_typ* to = connection->termTo();
+  if (g.x2 == to->x && g.y2 == to->y) return true;
+  if (tex >= std::min(g.x1, g.x2) && tex <= std::max(g.x1, g.x2) && tey >= std::min(g.y1, g.y2) &&
+      tey <= std::max(g.y1, g.y2))
+    return true;
+  bool failed = false;
+  shape_typ* first = two_point_route(g.x1, g.y1, to->x, to->y, g.width, g.layer, connection, true, &failed);
+  if (!first || failed) return false;
+  chain routed;
+  for (const shape_typ* s = connection->shape; s; s = s->next)
+    if (s->isPath()) routed.push_back({s->xpt, s->ypt, s->xsize, s->ysize, s->diameter, s->zlo});
+  irtu_remove_wire_shapes(connection, nullptr);
+  if (routed.empty()) return false;
+  c = std::move(routed);
+  return true;
+}
+
 // The chain fitted onto the connection (from its from terminal to its far
 // terminal) and committed; none, with everything undone, when it cannot be.
 wire_typ* fit_copied_path(const std::vector<wire_typ*>& path, chain c, const template_ends& e, wire_typ* connection,
@@ -935,22 +960,27 @@ wire_typ* fit_copied_path(const std::vector<wire_typ*>& path, chain c, const tem
       restore_checkpoint(checkpoint);
       return nullptr;
     }
-    for (size_t i = 1; i < c.size(); ++i)
-      if (c[i].x1 != c[i - 1].x2 || c[i].y1 != c[i - 1].y2) {
-        fit_failure = 5;
-        restore_checkpoint(checkpoint);
-        return nullptr;
-      }
     if (c.front().x1 != tsx || c.front().y1 != tsy || c.back().x2 != tex || c.back().y2 != tey) {
       fit_failure = 4;
       restore_checkpoint(checkpoint);
       return nullptr;
     }
   }
-  // Stand-in until the two-point route re-routes a copied segment: a
-  // one-segment chain shifted onto the target bends at its ends the way
-  // an exact one does.
-  if (ran_end_to_end || (!exact && c.size() == 1)) {
+  if (!exact && c.size() == 1 && !reroute_single_segment(c, connection, tex, tey)) {
+    fit_failure = 2;
+    restore_checkpoint(checkpoint);
+    return nullptr;
+  }
+  for (size_t i = 1; i < c.size(); ++i)
+    if (c[i].x1 != c[i - 1].x2 || c[i].y1 != c[i - 1].y2) {
+      fit_failure = 5;
+      restore_checkpoint(checkpoint);
+      return nullptr;
+    }
+  // A chain laid end to end between the template's terminals, or a
+  // shifted one, must meet the target's points: an end that misses is
+  // brought onto its point along the segment next to it.
+  if (ran_end_to_end || !exact) {
     const bool start_off = c.front().x1 != tsx || c.front().y1 != tsy;
     const bool end_off = c.back().x2 != tex || c.back().y2 != tey;
     if (start_off) adjust_fromto(c, false, tsx, tsy);

@@ -419,7 +419,7 @@ int segment_to(int32_t x, int32_t y) {
   bool failed = false;
   if (draw && draw->termTo() == old && old->node() == XYZ && draw->layer == layer && draw->width == width) {
     // The draw wire grows; the point it ended on is no longer needed.
-    first = irt_make_segment(x1, y1, x, y, width, layer, draw, false, &failed);
+    first = two_point_route(x1, y1, x, y, width, layer, draw, false, &failed);
     irtu_WireSetTermto(draw, point, true, true);
     if (s->guide_wire) irtu_WireSetTermfrom(s->guide_wire, point, true, true);
     move_wire_ends(old, point);
@@ -427,7 +427,7 @@ int segment_to(int32_t x, int32_t y) {
   } else {
     draw = irtu_create_wire(old, point, s->template_wire, true, 0);
     if (!draw) return 1;
-    first = irt_make_segment(x1, y1, x, y, width, layer, draw, false, &failed);
+    first = two_point_route(x1, y1, x, y, width, layer, draw, false, &failed);
     if (s->guide_wire) irtu_WireSetTermfrom(s->guide_wire, point, true, true);
     irt_set_draw_wire(draw);
   }
@@ -1098,8 +1098,8 @@ void irt_seg_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx,
   diagonal_corner(x1, y1, x2, y2, diag_vert, cx, cy);
 }
 
-shape_typ* irt_make_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
-                            wire_typ* wire, bool push, bool* failed) {
+shape_typ* two_point_route(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                           wire_typ* wire, bool push, bool* failed) {
   *failed = false;
   if (!wire) {
     *failed = true;
