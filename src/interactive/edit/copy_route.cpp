@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/wire_shapes.h"
 #include "database/interactive/ie_state.h"
 #include "database/interactive/irt_state.h"
 #include "database/layers.h"
@@ -24,6 +25,7 @@
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/segment_move.h"
+#include "interactive/route/click_route.h"
 #include "interactive/route/pick_object.h"
 #include "place/commands/place_ops.h"
 #include "place/model/place_conflicts.h"
@@ -894,6 +896,30 @@ wire_typ* commit_copied_path(const std::vector<wire_typ*>& path, chain c, wire_t
   return first;
 }
 
+// A one-segment copy shifted onto the target that stops short of the far
+// terminal, with the target's end point off the segment's box, is routed
+// afresh from its start to that terminal on its layer and with its width,
+// bent round pins and vias by the pin splat; the chain takes the route's
+// pieces, which the commit lays again.  False when the route fails.
+bool reroute_single_segment(chain& c, wire_typ* connection, int32_t tex, int32_t tey) {
+  const chain_segment g = c.front();
+  const term_typ* to = connection->termTo();
+  if (g.x2 == to->x && g.y2 == to->y) return true;
+  if (tex >= std::min(g.x1, g.x2) && tex <= std::max(g.x1, g.x2) && tey >= std::min(g.y1, g.y2) &&
+      tey <= std::max(g.y1, g.y2))
+    return true;
+  bool failed = false;
+  shape_typ* first = two_point_route(g.x1, g.y1, to->x, to->y, g.width, g.layer, connection, true, &failed);
+  if (!first || failed) return false;
+  chain routed;
+  for (const shape_typ* s = connection->shape; s; s = s->next)
+    if (s->isPath()) routed.push_back({s->xpt, s->ypt, s->xsize, s->ysize, s->diameter, s->zlo});
+  irtu_remove_wire_shapes(connection, nullptr);
+  if (routed.empty()) return false;
+  c = std::move(routed);
+  return true;
+}
+
 // The chain fitted onto the connection (from its from terminal to its far
 // terminal) and committed; none, with everything undone, when it cannot be.
 wire_typ* fit_copied_path(const std::vector<wire_typ*>& path, chain c, const template_ends& e, wire_typ* connection,
@@ -934,22 +960,27 @@ wire_typ* fit_copied_path(const std::vector<wire_typ*>& path, chain c, const tem
       restore_checkpoint(checkpoint);
       return nullptr;
     }
-    for (size_t i = 1; i < c.size(); ++i)
-      if (c[i].x1 != c[i - 1].x2 || c[i].y1 != c[i - 1].y2) {
-        fit_failure = 5;
-        restore_checkpoint(checkpoint);
-        return nullptr;
-      }
     if (c.front().x1 != tsx || c.front().y1 != tsy || c.back().x2 != tex || c.back().y2 != tey) {
       fit_failure = 4;
       restore_checkpoint(checkpoint);
       return nullptr;
     }
   }
-  // Stand-in until the two-point route re-routes a copied segment: a
-  // one-segment chain shifted onto the target bends at its ends the way
-  // an exact one does.
-  if (ran_end_to_end || (!exact && c.size() == 1)) {
+  if (!exact && c.size() == 1 && !reroute_single_segment(c, connection, tex, tey)) {
+    fit_failure = 2;
+    restore_checkpoint(checkpoint);
+    return nullptr;
+  }
+  for (size_t i = 1; i < c.size(); ++i)
+    if (c[i].x1 != c[i - 1].x2 || c[i].y1 != c[i - 1].y2) {
+      fit_failure = 5;
+      restore_checkpoint(checkpoint);
+      return nullptr;
+    }
+  // A chain laid end to end between the template's terminals, or a
+  // shifted one, must meet the target's points: an end that misses is
+  // brought onto its point along the segment next to it.
+  if (ran_end_to_end || !exact) {
     const bool start_off = c.front().x1 != tsx || c.front().y1 != tsy;
     const bool end_off = c.back().x2 != tex || c.back().y2 != tey;
     if (start_off) adjust_fromto(c, false, tsx, tsy);
@@ -1016,6 +1047,27 @@ void orient_target(wire_typ* w, const template_ends& e, int32_t cx, int32_t cy) 
 // The connections that a copy made for want of one at a picked pad: the
 // direction test takes them as they are.
 std::set<uint32_t> made_connections;
+
+// The nets that received a copy in the command under way: each is cleaned
+// once when the command's copies stand.
+std::set<uint32_t> nets_to_clean;
+
+// The wires of a copy lose the points the fit left on a straight run, and
+// its net waits for the clean-up.
+void settle_copy(std::vector<wire_typ*>::iterator from, std::vector<wire_typ*>::iterator to) {
+  for (auto it = from; it != to; ++it) {
+    shape_typ* first = clean_redundant_shapes(*it);
+    if (first != (*it)->shape) irtu_set_wire_first_shape(*it, first);
+  }
+  if (from != to && (*from)->net()) nets_to_clean.insert(ptr_to_undo_id((*from)->net()));
+}
+
+void clean_copied_nets() {
+  const std::set<uint32_t> nets = std::move(nets_to_clean);
+  nets_to_clean.clear();
+  for (uint32_t id : nets)
+    if (net_typ* net = undo_object<net_typ>(id)) irt_clean_net(net, 1, false);
+}
 
 // The terminal of the net other than the given one whose shape lies within
 // a pixel of the point.
@@ -1282,6 +1334,7 @@ bool copy_one_target(uint32_t target_id, bool shifted_first, int mirror) {
   std::vector<wire_typ*> copy = wire_path_through_vias(made);
   auto at = std::find(copy.begin(), copy.end(), made);
   const size_t n = static_cast<size_t>(copy.end() - at);
+  settle_copy(at, at + static_cast<std::ptrdiff_t>(std::min(n, path.size())));
   if (n >= path.size()) {
     wire_typ* pick = current()->pick_wire;
     wire_typ* extend = current()->pick_extend_wire;
@@ -1434,6 +1487,11 @@ bool copy_pin_fanout(term_typ* source_pin, wire_typ* source_wire, term_typ* targ
   for (bool exact : {true, false})
     if ((made = fit_copied_path(path, c, e, target, exact, 0))) break;
   if (!made) return false;
+  {
+    std::vector<wire_typ*> copy = wire_path_through_vias(made);
+    auto at = std::find(copy.begin(), copy.end(), made);
+    settle_copy(at, at + std::min<std::ptrdiff_t>(copy.end() - at, static_cast<std::ptrdiff_t>(path.size())));
+  }
   if (made->termTo() == target_pin) irtu_WireInvert(made);
   set_fanout_mark(target_pin->component());
   irtu_WireSetType(made, static_cast<uint16_t>(made->attributes | wire_attr::kFanout));
@@ -1477,6 +1535,7 @@ void copy_fanout_to_components(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     emit_message("noCopyTargetComp");
     return;
   }
+  nets_to_clean.clear();
   int copies = 0;
   for (place_typ* target : targets) {
     bool routed_already = false;
@@ -1503,6 +1562,7 @@ void copy_fanout_to_components(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
   }
   if (copies == 0) emit_message("cannotCopyPath");
+  clean_copied_nets();
 }
 
 // Every template of the group copied at once: each looks for its targets
@@ -1672,6 +1732,9 @@ int copy_route_copy(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   once_messages messages;
   once = &messages;
   made_connections.clear();
+  // Every net a template of the command copied onto is cleaned at its end,
+  // the nets of a group's earlier templates as well as the last one's.
+  nets_to_clean.clear();
   if (irt_globals().num_bus_wires > 1) {
     group_copy(x1, y1, x2, y2);
   } else {
@@ -1681,8 +1744,7 @@ int copy_route_copy(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
   once = nullptr;
   update_copy_base_term();
-  // Stand-in until nets are cleaned after an interactive edit: the copied
-  // nets keep the wiring exactly as the copy made it.
+  clean_copied_nets();
   command_end();
   return 0;
 }

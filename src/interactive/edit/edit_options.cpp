@@ -1,7 +1,10 @@
 #include "interactive/edit/edit_options.h"
 
+#include "checks/wire_shapes.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/wire.h"
+#include "undo/undo.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "undo/undo_commands.h"
@@ -102,4 +105,23 @@ void irt_set_allow_jog(int value) {
   publish_switch("iroute_allowjog_on", value == 1);
   publish_switch("iroute_allowjog_off", value == 0);
   publish_switch("iroute_allowjog_diag", value == 2);
+}
+
+bool irt_clean_net(net_typ* net, int mode, bool stop_at_first) {
+  if (!net || (net->flags & net_flags::kSkip) || net->isPower()) return false;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || !w->shape || w->fixed()) continue;
+    shape_typ* first = clean_redundant_shapes(w);
+    if (first != w->shape) irtu_set_wire_first_shape(w, first);
+    remove_wire_loops(w->shape);
+  }
+  // Stand-in until terminals keep the via marks of fanout: the net's vias
+  // and dangling pieces stay, since a fanout via with its one stub would
+  // read as unused and go.  And until the rules refresh a net's derived
+  // data and the wiring clean-up offers its rule-scoped passes
+  // (rule_scoped_clean_up): no rule asks for a pass, so none marks the net
+  // or a wire changed.
+  (void)mode;
+  (void)stop_at_first;
+  return false;
 }

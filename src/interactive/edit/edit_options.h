@@ -1,7 +1,8 @@
 // The options of interactive editing that the database consults when an
-// edit joins copper to a net.
+// edit joins copper to a net, and the tidying of a net after an edit.
 #pragma once
 
+struct net_typ;
 struct term_typ;
 
 // Whether an additive edit is allowed for the terminal's net (not for a
@@ -39,3 +40,10 @@ void irt_set_select_closest_via(bool on);
 // start); a setting that records nothing for undo.
 int irt_allow_jog();
 void irt_set_allow_jog(int value);
+
+// Tidies a net after an interactive edit: every unprotected wire loses its
+// redundant points and the loops it runs round.  A fixed or power net is
+// left as it stands.  The result is whether a pass the net's rules ask for
+// marked the net or a wire changed; with stop_at_first the first such pass
+// ends the clean-up.  Undoable.
+bool irt_clean_net(net_typ* net, int mode, bool stop_at_first);

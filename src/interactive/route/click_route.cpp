@@ -393,6 +393,7 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
     else if (guide->termTo() == joint) irtu_WireSetTermto(guide, pick, true, true);
   }
   join_at(joint);
+  irt_clean_net(target->net(), 0, false);
   return 0;
 }
 
@@ -418,7 +419,7 @@ int segment_to(int32_t x, int32_t y) {
   bool failed = false;
   if (draw && draw->termTo() == old && old->node() == XYZ && draw->layer == layer && draw->width == width) {
     // The draw wire grows; the point it ended on is no longer needed.
-    first = irt_make_segment(x1, y1, x, y, width, layer, draw, false, &failed);
+    first = two_point_route(x1, y1, x, y, width, layer, draw, false, &failed);
     irtu_WireSetTermto(draw, point, true, true);
     if (s->guide_wire) irtu_WireSetTermfrom(s->guide_wire, point, true, true);
     move_wire_ends(old, point);
@@ -426,7 +427,7 @@ int segment_to(int32_t x, int32_t y) {
   } else {
     draw = irtu_create_wire(old, point, s->template_wire, true, 0);
     if (!draw) return 1;
-    first = irt_make_segment(x1, y1, x, y, width, layer, draw, false, &failed);
+    first = two_point_route(x1, y1, x, y, width, layer, draw, false, &failed);
     if (s->guide_wire) irtu_WireSetTermfrom(s->guide_wire, point, true, true);
     irt_set_draw_wire(draw);
   }
@@ -1097,8 +1098,8 @@ void irt_seg_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx,
   diagonal_corner(x1, y1, x2, y2, diag_vert, cx, cy);
 }
 
-shape_typ* irt_make_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
-                            wire_typ* wire, bool push, bool* failed) {
+shape_typ* two_point_route(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                           wire_typ* wire, bool push, bool* failed) {
   *failed = false;
   if (!wire) {
     *failed = true;
@@ -1517,6 +1518,7 @@ void irt_finish_state(bool abort) {
     if (!abort) return;
     wire_typ* const guide = s->guide_wire;
     term_typ* const back_to = actual ? actual : s->pick_term;
+    net_typ* const net = guide ? guide->net() : back_to ? back_to->net() : nullptr;
     irt_reattach_guide_wire(back_to);
     irt_set_draw_wire(nullptr);
     irt_set_guide_wire(nullptr);
@@ -1527,6 +1529,7 @@ void irt_finish_state(bool abort) {
     remove_partial_route(current, back_to, guide);
     tidy_pick();
     irt_set_pick_term_was_via(false);
+    irt_clean_net(net, 0, false);
     return;
   }
   if (abort && s->pick_term) {

@@ -69,8 +69,8 @@ void irt_seg_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx,
 // piece is zoned; with push each is given its place by the pin splat, and
 // a corner whose first piece finds none is tried the other way round.
 // The first new piece; on failure none is left and *failed is set.
-shape_typ* irt_make_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
-                            wire_typ* wire, bool push, bool* failed);
+shape_typ* two_point_route(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                           wire_typ* wire, bool push, bool* failed);
 // The conflict test of a new route shape: 0 no conflict, 1 no test made
 // (checking off), 2 made room for by pushing, 3 bent into place by the
 // pin splat (when splat is set), 4 a conflict remains.  Pushing and
