@@ -88,6 +88,7 @@
 #include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
 #include "rules/program_settings.h"
+#include "rules/pin_electrical.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
 #include "route/optimize/padstack_reduction.h"
@@ -643,22 +644,41 @@ int word_current_analysis(const char* word) {
   route_words.count_argument = d;
   const double full_scale = dimension ? optional_real(0.0) : 0.0;
   const bool irdrop = word_prefix(word, "irdrop_analysis", 8);
+  const char* const name = irdrop ? "irdrop_analysis" : "current_analysis";
   const irdrop_map_grid map = irdrop ? irdrop_map(d, full_scale) : current_density_map(d, full_scale);
   // The maps read the drops of an earlier IR-drop analysis; without them
   // every cell is 0 and nothing is drawn, which looks like a map that failed.
-  bool drawn = false;
-  for (double v : map.values) drawn = drawn || v > 0;
-  if (drawn) return 0;
-  // The drops come from the nets' IR-drop rules: with none, running the
-  // report as the plain hint says would compute nothing either.
-  // A rule with unbounded limits counts: the report lists its net's drops.
-  bool ruled = false;
-  int32_t max = 0, min = 0;
-  for (const net_typ* n = net_typ::firstNet(); n && !ruled; n = n->next) {
-    bool written = false;
-    ruled = irdrop_rule_of_net(n, &max, &min, &written) || written;
+  size_t drawn = 0;
+  for (double v : map.values) drawn += v > 0;
+  if (drawn > 0) {
+    // Without graphics the map goes to no view: said, so that the word
+    // does not read as one that found nothing.
+    if (graphics_level == 0)
+      emit_message("analysisMapNotShown", name, format_int(static_cast<int>(drawn)),
+                   format_int(static_cast<int>(map.values.size())));
+    return 0;
   }
-  emit_message(ruled ? "analysisMapEmpty" : "analysisNoIrdropRule", irdrop ? "irdrop_analysis" : "current_analysis");
+  // The drops come from the nets' IR-drop rules: with none, running the
+  // report as the plain hint says would compute nothing either.  A rule
+  // with unbounded limits counts: the report lists its net's drops.  The
+  // analysis solves a ruled net only from a driver pin to load pins that
+  // draw a current; a ruled net without both has no drop however often the
+  // report runs, so the hint to run it would send a user round.
+  bool ruled = false, solvable = false;
+  int32_t max = 0, min = 0;
+  for (const net_typ* n = net_typ::firstNet(); n && !solvable; n = n->next) {
+    bool written = false;
+    if (!irdrop_rule_of_net(n, &max, &min, &written) && !written) continue;
+    ruled = true;
+    bool driver = false, load = false;
+    for (const term_typ* t = n->first_term; t; t = t->pterm) {
+      double current = 0.0;
+      driver = driver || is_output_pin(t);
+      load = load || (is_input_pin(t) && pin_current(t, &current));
+    }
+    solvable = driver && load;
+  }
+  emit_message(solvable ? "analysisMapEmpty" : ruled ? "analysisNoDriverOrLoad" : "analysisNoIrdropRule", name);
   return 0;
 }
 

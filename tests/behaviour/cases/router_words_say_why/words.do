@@ -16,6 +16,10 @@ pipeline
 bus
 wirebond
 current_analysis
+rule net VCC (irdrop 0.5)
+report irdrop ir.rpt
+current_analysis
+irdrop_analysis
 orphan
 orphan -nomsg
 quit
