@@ -396,12 +396,51 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   return 0;
 }
 
+// The routed wires drawn since the pick: from the route's end back through
+// its joints to the pick terminal.
+std::vector<wire_typ*> wires_of_current_route(const irt_edit_state* s) {
+  std::vector<wire_typ*> route;
+  std::vector<term_typ*> reached{s->current_term};
+  for (size_t i = 0; i < reached.size(); ++i) {
+    term_typ* at = reached[i];
+    if (at == s->pick_term || (i > 0 && at->node() != XYZ && at->node() != VIA)) continue;
+    for (link_typ* l = at->rebuildLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || w->state() == WIRE_DELETED || w->isUnrouted()) continue;
+      if (std::find(route.begin(), route.end(), w) != route.end()) continue;
+      route.push_back(w);
+      if (term_typ* other = w->otherEnd(at); other && std::find(reached.begin(), reached.end(), other) == reached.end())
+        reached.push_back(other);
+    }
+  }
+  return route;
+}
+
+// A click on a routed wire of the route's net, away from its terminals:
+// the route tees in there, at a junction the wire is split at, and closes
+// like a click on a pin, standing for the run back to the pick.  The
+// route's own wires and wires it may not connect to are no such target.
+term_typ* tee_onto_wire(irt_edit_state* s, int32_t x, int32_t y, int layer) {
+  const net_typ* net = s->current_term->pnet;
+  shape_typ* hit = nullptr;
+  for (shape_typ* p : irt_pick_objects(x, y, x, y, irt_pick_bits::kWires, false))
+    if (p->objKind() == OBJ_WIRE && p->wire()->net() == net && layer >= p->zlo && layer <= p->zhi) hit = p;
+  if (!hit || hit->wire()->isUnrouted() || !irt_shape_routable(hit)) return nullptr;
+  const std::vector<wire_typ*> route = wires_of_current_route(s);
+  if (std::find(route.begin(), route.end(), hit->wire()) != route.end()) return nullptr;
+  wire_typ* rest = nullptr;
+  term_typ* t = irt_term_at_shape_point(x, y, hit, &rest);
+  return t && t != s->current_term && t != s->pick_term ? t : nullptr;
+}
+
 int segment_to(int32_t x, int32_t y) {
   irt_edit_state* s = irt_state_p;
   const int layer = s->layer;
   net_typ* net = s->current_term->pnet;
   term_typ* hit = terminal_at(x, y, layer, net);
   if (hit && hit != s->current_term && hit != s->pick_term) return close_at(hit, x, y);
+  if (!hit)
+    if (term_typ* tee = tee_onto_wire(s, x, y, layer)) return close_at(tee, tee->x, tee->y);
   // A bare point, not a wiring-area terminal: the latter is written as a
   // wire record of its own, empty, for every click.
   term_typ* point = create_pseudo_term(x, y, layer, net, true);
