@@ -397,12 +397,56 @@ int close_at(term_typ* target, int32_t x, int32_t y) {
   return 0;
 }
 
+// The routed wire at t other than `came`, if any.
+wire_typ* routed_wire_at(term_typ* t, const wire_typ* came) {
+  for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w != came && !w->isUnrouted()) return w;
+  }
+  return nullptr;
+}
+
+// The routed wires drawn since the pick, from the route's end back to the
+// pick terminal.
+std::vector<wire_typ*> current_route_wires(term_typ* current, term_typ* pick) {
+  std::vector<wire_typ*> route;
+  term_typ* t = current;
+  wire_typ* came = nullptr;
+  while (t && t != pick) {
+    wire_typ* w = routed_wire_at(t, came);
+    if (!w || std::find(route.begin(), route.end(), w) != route.end()) break;
+    route.push_back(w);
+    came = w;
+    t = w->otherEnd(t);
+  }
+  return route;
+}
+
+// A click on a routed wire of the route's net, away from its terminals:
+// the route tees in there, at a junction the wire is split at, and closes
+// like a click on a pin, standing for the run back to the pick.  The
+// route's own wires and wires it may not connect to are no such target.
+term_typ* tee_onto_wire(irt_edit_state* s, int32_t x, int32_t y, int layer) {
+  const net_typ* net = s->current_term->pnet;
+  shape_typ* hit = nullptr;
+  for (shape_typ* p : irt_pick_objects(x, y, x, y, irt_pick_bits::kWires, false))
+    if (p->objKind() == OBJ_WIRE && p->wire()->net() == net && layer >= p->zlo && layer <= p->zhi) hit = p;
+  if (!hit || hit->wire()->isUnrouted() || !irt_shape_routable(hit)) return nullptr;
+  const std::vector<wire_typ*> route = current_route_wires(s->current_term, s->pick_term);
+  if (std::find(route.begin(), route.end(), hit->wire()) != route.end()) return nullptr;
+  wire_typ* rest = nullptr;
+  term_typ* t = irt_term_at_shape_point(x, y, hit, &rest);
+  return t && t != s->current_term && t != s->pick_term ? t : nullptr;
+}
+
 int segment_to(int32_t x, int32_t y) {
   irt_edit_state* s = irt_state_p;
   const int layer = s->layer;
   net_typ* net = s->current_term->pnet;
   term_typ* hit = terminal_at(x, y, layer, net);
   if (hit && hit != s->current_term && hit != s->pick_term) return close_at(hit, x, y);
+  if (!hit)
+    if (term_typ* tee = tee_onto_wire(s, x, y, layer)) return close_at(tee, tee->x, tee->y);
   // A bare point, not a wiring-area terminal: the latter is written as a
   // wire record of its own, empty, for every click.
   term_typ* point = create_pseudo_term(x, y, layer, net, true);
@@ -1020,29 +1064,16 @@ int drop_via(padstack_typ* pad, bool to_layer, bool rotated) {
   return 0;
 }
 
-// The routed wire at t other than `came`, if any.
-wire_typ* routed_wire_at(term_typ* t, const wire_typ* came) {
-  for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
-    auto* w = static_cast<wire_typ*>(l->item);
-    if (w && w != came && !w->isUnrouted()) return w;
-  }
-  return nullptr;
-}
-
 // Takes the route drawn since the pick away, from its current end back to
 // the pick terminal, and gives the guide connection back to the pick
 // terminal.
 void remove_partial_route(term_typ* current, term_typ* pick, wire_typ* guide) {
   term_typ* t = current;
-  wire_typ* came = nullptr;
-  while (t && t != pick) {
-    wire_typ* w = routed_wire_at(t, came);
-    if (!w) break;
-    term_typ* other = w->termFrom() == t ? w->termTo() : w->termFrom();
+  for (wire_typ* w : current_route_wires(current, pick)) {
+    term_typ* other = w->otherEnd(t);
     irtu_delete_wire(w, nullptr, true, true, 0);
     if (guide && guide->termFrom() == t) irtu_WireSetTermfrom(guide, pick, true, true);
     if (t->node() == XYZ || t->node() == VIA) irtu_delete_terminal(t, 0);
-    came = w;
     t = other;
   }
 }
