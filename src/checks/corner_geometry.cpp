@@ -327,17 +327,22 @@ std::vector<const void*> other_net_partners(shape_typ* s, const net_typ* net) {
 // copper meets nothing the segment did not meet where it lies: the move
 // adds no conflict, and a wire that routing left in conflict keeps no jog
 // the editor would take for a wire of its own.
+// The planned segment's copper where the plan puts it, unzoned.
+void planned_copper(const step_plan_segment& p, shape_typ* moved) {
+  moved->setShapeKind(PATH);
+  moved->setXYpt(p.x1, p.y1);
+  moved->setXYsize(p.x2, p.y2);
+  moved->setLayer(p.s->zlo);
+  moved->setOwner(p.wire, OBJ_WIRE);
+  moved->setDiameter(p.wire->width);
+  moved->setDirFromPoints();
+  moved->updateBox();
+}
+
 bool move_adds_no_partner(const step_plan_segment& p) {
   if (!p.s->isPath()) return false;
   shape_typ moved;
-  moved.setShapeKind(PATH);
-  moved.setXYpt(p.x1, p.y1);
-  moved.setXYsize(p.x2, p.y2);
-  moved.setLayer(p.s->zlo);
-  moved.setOwner(p.wire, OBJ_WIRE);
-  moved.setDiameter(p.wire->width);
-  moved.setDirFromPoints();
-  moved.updateBox();
+  planned_copper(p, &moved);
   const std::vector<const void*> now = other_net_partners(&moved, p.wire->net());
   if (now.empty()) return false;  // refused by a rule of its own, not by a partner
   const std::vector<const void*> before = other_net_partners(p.s, p.wire->net());
@@ -443,7 +448,10 @@ bool plan_via_follow(term_typ* via, const wire_typ* came_by, int32_t dx, int32_t
   if (!via_may_move(via) || plan->vias.size() >= kMaxViasMovedOverStep) return false;
   if (std::find(plan->vias.begin(), plan->vias.end(), via) != plan->vias.end()) return false;
   plan->vias.push_back(via);
-  for (wire_typ* o = came_by->net() ? came_by->net()->first_wire : nullptr; o; o = o->next_in_net) {
+  // A via that moves on its own (no wire of its net came to it) takes the
+  // ends of all its net's wires on it.
+  const net_typ* net = came_by ? came_by->net() : via->net();
+  for (wire_typ* o = net ? net->first_wire : nullptr; o; o = o->next_in_net) {
     if (o == came_by || o->isUnrouted() || (o->from != via && o->to != via)) continue;
     if (std::find(plan->wires.begin(), plan->wires.end(), o) != plan->wires.end()) return false;
     plan->wires.push_back(o);
@@ -472,11 +480,19 @@ void apply_step_plan(const std::vector<step_plan_segment>& plan, const wire_typ*
 // far end of runs that move whole, when the vias and all that moved keep
 // clear of every other net: the wire then meets the via on the line of the
 // run beyond the step.
+bool apply_via_plan_if_clear(wire_typ* w, via_move_plan& plan, int32_t dx, int32_t dy);
+
 bool move_via_with_run(wire_typ* w, term_typ* via, shape_typ* run, int32_t dx, int32_t dy) {
   via_move_plan plan;
   plan.wires.push_back(w);
   if (run) plan.segments.push_back({w, run, run->xpt + dx, run->ypt + dy, run->xsize + dx, run->ysize + dy});
   if (!plan_via_follow(via, w, dx, dy, &plan)) return false;
+  return apply_via_plan_if_clear(w, plan, dx, dy);
+}
+
+// The moves planned, the vias' among them, made where all that moves keeps
+// clear of every other net; `w` is the wire being tidied.
+bool apply_via_plan_if_clear(wire_typ* w, via_move_plan& plan, int32_t dx, int32_t dy) {
   // Checked at the vias' new places: the wires end there.
   for (term_typ* v : plan.vias) move_term_shapes(v, dx, dy, false);
   bool clear = step_plan_is_clear(plan.segments);
@@ -487,6 +503,41 @@ bool move_via_with_run(wire_typ* w, term_typ* via, shape_typ* run, int32_t dx, i
   for (term_typ* v : plan.vias) irtu_MoveTerm(v, dx, dy);
   apply_step_plan(plan.segments, w);
   return true;
+}
+
+// The one via of another net, free to move, that the planned run alone
+// comes too near: a run that hugs one via and meets, moved over by the
+// step, only another via it hugs on its other side (two vias whose gap is
+// a step short of a straight run between them).  Null when the run meets
+// anything else, or nothing.
+term_typ* sole_other_net_via_met(const step_plan_segment& run) {
+  if (!run.s->isPath()) return nullptr;
+  shape_typ moved;
+  planned_copper(run, &moved);
+  term_typ* via = nullptr;
+  for (const void* partner : other_net_partners(&moved, run.wire->net())) {
+    const shape_typ* s = static_cast<const shape_typ*>(partner);
+    term_typ* t = s->objKind() == OBJ_TERM ? s->term() : nullptr;
+    if (!t || !t->isVia() || !via_may_move(t) || (via && via != t)) return nullptr;
+    via = t;
+  }
+  return via;
+}
+
+// A run between two runs of the wire, moved over by the step together with
+// the via of another net that alone stands in its way, the via taking the
+// ends of its wires along: the via steps away from the run as the run
+// steps towards it, so the two keep their distance, and all that moves
+// keeps clear of every other object.  Only a via moves so, never another
+// net's wire or pad.
+bool shift_run_with_other_net_via(wire_typ* w, shape_typ* run, shape_typ* far, bool far_after, int32_t dx,
+                                  int32_t dy) {
+  via_move_plan plan;
+  plan.wires.push_back(w);
+  if (!plan_run_move(w, run, far, far_after, dx, dy, &plan.segments)) return false;
+  term_typ* via = sole_other_net_via_met(plan.segments.front());
+  if (!via || via->net() == w->net() || !plan_via_follow(via, nullptr, dx, dy, &plan)) return false;
+  return apply_via_plan_if_clear(w, plan, dx, dy);
 }
 
 // Whether the pin's pad holds the point on the wire's layer.
@@ -595,6 +646,15 @@ bool shift_run_over_step(wire_typ* w, shape_typ* before_before, shape_typ* befor
   };
   if (!before && after && at(from, step->xpt, step->ypt) && via_pad_holds(from, step->xsize, step->ysize)) return true;
   if (!after && before && at(to, step->xsize, step->ysize) && via_pad_holds(to, step->xpt, step->ypt)) return true;
+  // Last, a run between two runs held a step off the other side's line by
+  // one via of another net moves over with that via (the shorter run first).
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool ahead = (attempt == 0) == ahead_first;
+    if (ahead ? !(ahead_ok && after->next) : !(back_ok && before_before)) continue;
+    if (ahead ? shift_run_with_other_net_via(w, after, after->next, true, -sx, -sy)
+              : shift_run_with_other_net_via(w, before, before_before, false, sx, sy))
+      return true;
+  }
   return false;
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -321,6 +322,75 @@ TEST(WireStepTidy, AOneStepWireFromAPadToATeeLeavesThePinInTheTeesPlace) {
     EXPECT_FALSE(tee_left) << "the junction went with the step";
   }
   clear_undo_history();
+}
+
+// Two vias of other nets whose gap is a step short of a straight run: the
+// wire between them runs past the first at its clearance and past the
+// second at its own, a one-step jog between, and neither run may take the
+// jog up alone.  A run moves over together with the via that alone stands
+// in its way, the via taking its wires' ends along, where all that moves
+// stays clear; wires 50 wide, vias of 600 square, clearance 100: a via
+// centre 425 from the run's line is just clear.
+TEST(WireStepTidy, ARunHeldOnlyByAnotherNetsViaMovesOverWithThatVia) {
+  struct via_case {
+    const char* what;
+    bool first_via_held;  // its wire cannot follow it
+    bool second_via_held;
+    bool first_run_held_by_wire;  // another net's wire beside the first run as well as its via
+    step_points expected;
+    int32_t first_via_x, second_via_x;
+  };
+  const step_points jog = {{5000, 5000}, {10000, 5000}, {10000, 10000}, {9999, 10000}, {9999, 15000},
+                           {5000, 15000}};
+  const step_points on_second = {{5000, 5000}, {9999, 5000}, {9999, 15000}, {5000, 15000}};
+  const step_points on_first = {{5000, 5000}, {10000, 5000}, {10000, 15000}, {5000, 15000}};
+  const via_case cases[] = {
+      {"the via beside the first run steps away as the run comes onto the second's line", false, false, false,
+       on_second, 9574, 10424},
+      {"the first via held: the second run comes over with its via", true, false, false, on_first, 9575, 10425},
+      {"the first run held by a wire as well: the second run comes over with its via", false, false, true, on_first,
+       9575, 10425},
+      {"both vias held: the jog stays", true, true, false, jog, 9575, 10424},
+  };
+  for (const via_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    check_board board;
+    design_builder& db = board.builder();
+    net_typ* n = board.net("N");
+    net_typ* o = board.net("O");
+    net_typ* q = board.net("Q");
+    wire_typ* w = db.wire(n, design_builder::point(n, XYZ, 5000, 5000), design_builder::point(n, XYZ, 5000, 15000), 1,
+                          50, jog);
+    zone_shape_chain(w->shape);
+    // Each via's wire on layer 2 runs along the step, its start sliding by
+    // it; a held via's wire is protected and cannot follow.
+    const auto via_with_wire = [&](net_typ* net, int32_t x, int32_t y, int32_t away, bool held) {
+      term_typ* v = board.via(net, x, y, 300);
+      wire_typ* vw = db.wire(net, v, design_builder::point(net, XYZ, x + away, y), 2, 50, {{x, y}, {x + away, y}});
+      if (held) vw->marks |= wire_marks::kProtected;
+      zone_shape_chain(vw->shape);
+      return std::make_pair(v, vw);
+    };
+    term_typ* first;
+    term_typ* second;
+    wire_typ* first_wire;
+    wire_typ* second_wire;
+    std::tie(first, first_wire) = via_with_wire(o, 10000 - 425, 7500, -4000, c.first_via_held);
+    std::tie(second, second_wire) = via_with_wire(q, 9999 + 425, 12500, 4000, c.second_via_held);
+    if (c.first_run_held_by_wire) board.wire(o, 1, 50, {{10000 - 150, 5500}, {10000 - 150, 6500}});
+    remove_rounding_steps_of_routed_wires();
+    EXPECT_EQ(step_chain_points(w), c.expected);
+    EXPECT_EQ(first->x, c.first_via_x);
+    EXPECT_EQ(second->x, c.second_via_x);
+    for (const term_typ* v : {first, second}) EXPECT_EQ(v->shape->xlo, v->x - 300) << "the via's pad moved with it";
+    for (const wire_typ* vw : {first_wire, second_wire}) {
+      const term_typ* v = vw->from;
+      EXPECT_EQ(std::make_pair(vw->shape->xpt, vw->shape->ypt), std::make_pair(v->x, v->y))
+          << "the via's wire still starts on it";
+      EXPECT_TRUE(vw->shape->zoned());
+    }
+    EXPECT_TRUE(w->shape->zoned());
+  }
 }
 
 }  // namespace
