@@ -370,15 +370,17 @@ void unlink_wire_from_net(wire_typ* wire) {
 
 void remove_wire_from_guide_for_net(net_typ* net, wire_typ* wire) {
   if (!net) return;
-  for (guide_typ* g = net->first_guides; g; g = g->next) {
-    bool holds = false;
-    for (link_typ* l = g->path; l && !holds; l = l->next) holds = l->item == wire;
-    if (!holds) continue;
-    if (control_pairing && trace_output_on) out_printf("## remove_wire_from_guide_for_net control.pairing\n");
-    g->flags &= ~guide_flags::kPathValid;
-    free_wire_list(g->path);
-    g->path = nullptr;
-  }
+  // A direct guide keeps the path its last reading found until the next
+  // reading frees it, and freeing it reads every wire it names: its path
+  // goes as well.
+  for (guide_typ* list : {net->first_guides, net->second_guides})
+    for (guide_typ* g = list; g; g = g->next) {
+      if (!wire_in_list(g->path, wire)) continue;
+      if (control_pairing && trace_output_on) out_printf("## remove_wire_from_guide_for_net control.pairing\n");
+      g->flags &= ~guide_flags::kPathValid;
+      free_wire_list(g->path);
+      g->path = nullptr;
+    }
 }
 
 // Every owner's shapes go through here, so no conflict marker is left naming

@@ -69,6 +69,35 @@ TEST_F(removal, ARemovedWireTakesItsOrphansAndPathsWithIt) {
   EXPECT_TRUE(has_term(n, p));   // a pin stays
 }
 
+// A freed wire leaves every path that names it, whichever list holds the
+// guide: a connection's valid path, and the path a direct guide found at its
+// last reading, which the next reading frees wire by wire.
+TEST_F(removal, AFreedWireLeavesThePathsOfBothGuideLists) {
+  struct row {
+    const char* list;
+    guide_typ* (*make)(net_typ*, term_typ*, term_typ*);
+  };
+  const row rows[] = {{"connections", add_guide}, {"direct", add_direct_guide}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.list);
+    net_typ* n = b.net(r.list);
+    term_typ* p = pin_at(n, 0, 0);
+    term_typ* v = via_at(n, 500, 0);
+    term_typ* q = pin_at(n, 1000, 0);
+    wire_typ* gone = routed(n, p, v);
+    wire_typ* stays = routed(n, v, q);
+    n->rebuildTermLinks();
+    guide_typ* g = r.make(n, p, q);
+    ASSERT_EQ(count_links(get_path_list(g)), 2);
+
+    delete_wire(gone, true);
+    EXPECT_FALSE(wire_in_list(g->path, gone));
+    EXPECT_FALSE(g->flags & guide_flags::kPathValid);
+    EXPECT_EQ(get_path_list(g), nullptr);  // the copper no longer joins p to q
+    EXPECT_NE(stays->state(), WIRE_DELETED);
+  }
+}
+
 TEST_F(removal, AViaLeftWithOneLayerIsReduced) {
   net_typ* n = b.net("n");
   term_typ* v = via_at(n, 500, 0);

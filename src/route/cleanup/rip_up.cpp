@@ -537,6 +537,8 @@ void restore_ripped_string(reroute_record* record) {
         }
     r->setTermsRaw(nullptr, nullptr);
     r->setType(WIRE_DELETED);
+    // A path rebuilt while the replacement stood may name it.
+    remove_wire_from_guide_for_net(r->net(), r);
     destroy_wire(0, r);
     record->replacement = nullptr;
   }

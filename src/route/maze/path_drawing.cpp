@@ -494,6 +494,10 @@ void recover_leaked_wire(wire_typ* wire) {
   if (!wire) return;
   release_owned_shape(wire, true);
   unlink_wire_from_net(wire);
+  // The connection's guide was given it as its path when the net was broken
+  // into connections, and that path is still marked valid: left naming the
+  // freed record, the next walk of the net's paths would read it.
+  remove_wire_from_guide_for_net(wire->net(), wire);
   wire->setTerms(nullptr, nullptr, true);
   destroy_wire(0, wire);
   ++leaked_wires;

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/path_list.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -375,6 +377,40 @@ TEST_F(path_drawing_test, HeldRunWireLeftOutOfChainIsNotFreed) {
   EXPECT_EQ(run->run_link, nullptr);
   EXPECT_EQ(run->from, a);
   EXPECT_NE(run->shape, nullptr);
+}
+
+// The connection a drawing leaves behind was its guide's whole path when the
+// net was broken up; once it is recovered, no path may still name it, and
+// rebuilding the path reads only the wiring that stays.  Another guide's
+// path, which never held it, keeps its validity.
+TEST_F(path_drawing_test, RecoveredConnectionLeavesNoPathNamingIt) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 10000);
+  term_typ* c = pin(net, 20000, 20000);
+  wire_typ* copper = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {20000, 10000}});
+  wire_typ* kept = builder->wire(net, b, c, 1, kWidth, {{20000, 10000}, {20000, 20000}});
+  wire_typ* connection = add_wire(a, b, 0, 0, net, nullptr, nullptr, true);
+  ASSERT_TRUE(copper && kept && connection);
+  guide_typ* made = add_guide(net, a, b);
+  made->path = new_link_cell(connection);
+  made->flags |= guide_flags::kPathValid;
+  connection->guide = made;
+  guide_typ* other_guide = add_guide(net, b, c);
+  other_guide->path = new_link_cell(kept);
+  other_guide->flags |= guide_flags::kPathValid;
+  net->rebuildTermLinks();
+
+  recover_leaked_wire(connection);
+  EXPECT_FALSE(made->flags & guide_flags::kPathValid);
+  for (link_typ* l = made->path; l; l = l->next) EXPECT_NE(l->item, connection);
+  EXPECT_TRUE(other_guide->flags & guide_flags::kPathValid);
+  ASSERT_NE(other_guide->path, nullptr);
+  EXPECT_EQ(other_guide->path->item, kept);
+
+  link_typ* rebuilt = get_path_list(made);
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(rebuilt->item, copper);
+  EXPECT_EQ(rebuilt->next, nullptr);
 }
 
 TEST_F(path_drawing_test, ProbeOnAWireBecomesATestPointViaTeedIntoIt) {
