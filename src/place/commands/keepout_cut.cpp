@@ -684,6 +684,21 @@ shape_typ* polygon_border_end(const term_typ* k) {
 // is set aside for the pieces of its area, as plain shapes of the keepout
 // that the cut may change like any rectangle keepout. The border's last
 // edge, or none when the chain starts with no border or yields no pieces.
+// A piece of a polygon keepout's area as a plain shape of the keepout, on
+// the border's layers and of its kind, that a cut may change.
+shape_typ* flat_piece(const shape_typ* piece, term_typ* k, const shape_typ* border) {
+  shape_typ* q = new_shape(nullptr);
+  *q = *piece;
+  q->next = nullptr;
+  q->setZoned(false);
+  q->state &= ~shape_state::kPolygonPart;
+  q->setPolygonShape(false);
+  q->setPolygonStart(false);
+  q->copyLayers(*border);
+  q->setOwner(k, border->objKind());
+  return q;
+}
+
 // The record of a polygon that heads the keepout's chain zoned, its area
 // pieces in front of its border; none otherwise.
 polygon_typ* zoned_polygon_at_head(const term_typ* k) {
@@ -700,16 +715,8 @@ shape_typ* flatten_zoned_polygon_keepout(term_typ* k, polygon_typ* p) {
   shape_typ* head = nullptr;
   shape_typ** at = &head;
   for (shape_typ* piece = p->_head; piece && piece != p->_firstBorder; piece = piece->next) {
-    shape_typ* q = new_shape(nullptr);
-    *q = *piece;
-    q->next = nullptr;
-    q->setZoned(false);
-    q->state &= ~shape_state::kPolygonPart;
-    q->setPolygonShape(false);
-    q->setPolygonStart(false);
-    q->setOwner(k, p->_firstBorder->objKind());
-    *at = q;
-    at = &q->next;
+    *at = flat_piece(piece, k, p->_firstBorder);
+    at = &(*at)->next;
   }
   if (!head) return nullptr;
   *at = last->next;
@@ -732,17 +739,8 @@ shape_typ* flatten_polygon_keepout(term_typ* k) {
   shape_typ* head = nullptr;
   shape_typ** at = &head;
   for (shape_typ* p = pieces; p; p = p->next) {
-    shape_typ* q = new_shape(nullptr);
-    *q = *p;
-    q->next = nullptr;
-    q->setZoned(false);
-    q->state &= ~shape_state::kPolygonPart;
-    q->setPolygonShape(false);
-    q->setPolygonStart(false);
-    q->copyLayers(*border);
-    q->setOwner(k, border->objKind());
-    *at = q;
-    at = &q->next;
+    *at = flat_piece(p, k, border);
+    at = &(*at)->next;
   }
   delete_shape_chain(pieces, true);
   *at = tail;
