@@ -18,6 +18,7 @@
 #include "database/wire.h"
 #include "runtime/messages.h"
 #include "database/term.h"
+#include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "reader/reader_services.h"
@@ -230,9 +231,7 @@ void place_component_keepouts(place_typ* c) {
       shape_component_keepout(c, t, k, selector, net);
       k = k->next_in_list;
     }
-    if (zoned)
-      for (shape_typ* s = t->shape; s; s = s->next)
-        if (!s->zoned()) zone_add_shape(s);
+    if (zoned) zone_part_keepout(t);
   }
   // A side or an image with more keepouts than the part carried so far;
   // a part whose saved bounds keep it out stands for the image's keepouts.
@@ -245,9 +244,7 @@ void place_component_keepouts(place_typ* c) {
     shape_component_keepout(c, t, k, selector, net);
     *tail = t;
     tail = &t->next_in_list;
-    if (part_zoned)
-      for (shape_typ* s = t->shape; s; s = s->next)
-        if (!s->zoned()) zone_add_shape(s);
+    if (part_zoned) zone_part_keepout(t);
   }
 }
 

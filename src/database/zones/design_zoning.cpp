@@ -59,10 +59,27 @@ bool zero_width_ic_keepout(const shape_typ* s, const net_typ* net) {
 // A polygon that heads the chain is zoned whole: its area pieces, with its
 // windows cut out, go in front of its border.  Zoning the border alone
 // would leave the inside open and a window no different from the rest.
+// A chain that is nothing but the border of one polygon with no record of
+// its own (a part's copy of the keepout its image carries): entered edge by
+// edge it would bar the polygon's whole box, or, its edges turned off the
+// axes, nothing inside it at all.  It is given a record that zones its area.
+bool bare_polygon_border(shape_typ* first) {
+  int edges = 0;
+  for (const shape_typ* s = first; s; s = s->next, ++edges)
+    if (!s->isPolygonPart() || static_cast<const PolygonPart*>(s)->wholePolygon || !s->polygonShape() ||
+        (s->shapeKind() != POLYGON && s->shapeKind() != PATH) || s->zoned() || s->isDeleted())
+      return false;
+  if (edges < 3) return false;
+  // An unzoned border is drawn edge by edge, as the record expects it.
+  for (shape_typ* s = first; s; s = s->next) s->setShapeKind(POLYGON);
+  return true;
+}
+
 void zone_chain_polygon(term_typ* t) {
   shape_typ* first = t->shape;
   if (!first || !first->isPolygonPart() || first->zoned()) return;
   polygon_typ* polygon = static_cast<PolygonPart*>(first)->wholePolygon;
+  if (!polygon && bare_polygon_border(first)) polygon = new polygon_typ(nullptr, first, true, false);
   if (!polygon || polygon->_prev || polygon->_head || polygon->_firstBorder != first) return;
   polygon->zone();
   if (polygon->_head) t->shape = polygon->_head;
@@ -198,6 +215,12 @@ void zone_keepout_terminal(term_typ* t, const net_typ* net) {
   // whole index, as after any other read.
   rule_caching_hold hold;
   zone_special_terminal(t, net);
+}
+
+void zone_part_keepout(term_typ* t) {
+  if (!t) return;
+  zone_chain_polygon(t);
+  for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
 }
 
 void zone_net_shapes() {

@@ -25,6 +25,9 @@ void zone_net_shapes();
 // keepout file, a definition): whoever searches the index next meets them.
 // Before the index is built there is nothing to do: building it zones them.
 void zone_keepout_terminal(term_typ* t, const net_typ* net);
+// Enters the keepout a part carries where it stands: a polygon by its area,
+// through its record, any other shape as it is.
+void zone_part_keepout(term_typ* t);
 // Zones what a read left out of the index: the shapes of the regular nets'
 // terminals and live wires, and of the component pins without a net.
 void zone_unzoned_net_shapes();

@@ -10,6 +10,7 @@
 
 #include "database/component.h"
 #include "database/design.h"
+#include "database/interactive/polygon.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -683,7 +684,48 @@ shape_typ* polygon_border_end(const term_typ* k) {
 // is set aside for the pieces of its area, as plain shapes of the keepout
 // that the cut may change like any rectangle keepout. The border's last
 // edge, or none when the chain starts with no border or yields no pieces.
+// A piece of a polygon keepout's area as a plain shape of the keepout, on
+// the border's layers and of its kind, that a cut may change.
+shape_typ* flat_piece(const shape_typ* piece, term_typ* k, const shape_typ* border) {
+  shape_typ* q = new_shape(nullptr);
+  *q = *piece;
+  q->next = nullptr;
+  q->setZoned(false);
+  q->state &= ~shape_state::kPolygonPart;
+  q->setPolygonShape(false);
+  q->setPolygonStart(false);
+  q->copyLayers(*border);
+  q->setOwner(k, border->objKind());
+  return q;
+}
+
+// The record of a polygon that heads the keepout's chain zoned, its area
+// pieces in front of its border; none otherwise.
+polygon_typ* zoned_polygon_at_head(const term_typ* k) {
+  shape_typ* first = k->shape;
+  if (!first || !first->isPolygonPart()) return nullptr;
+  polygon_typ* p = static_cast<PolygonPart*>(first)->wholePolygon;
+  return p && p->_head == first && p->_firstBorder && p->_lastBorder ? p : nullptr;
+}
+
+// A zoned polygon is decomposed already: its pieces are copied flat, and
+// the polygon stays whole behind them until the cut shows whether it goes.
+shape_typ* flatten_zoned_polygon_keepout(term_typ* k, polygon_typ* p) {
+  shape_typ* last = p->_lastBorder;
+  shape_typ* head = nullptr;
+  shape_typ** at = &head;
+  for (shape_typ* piece = p->_head; piece && piece != p->_firstBorder; piece = piece->next) {
+    *at = flat_piece(piece, k, p->_firstBorder);
+    at = &(*at)->next;
+  }
+  if (!head) return nullptr;
+  *at = last->next;
+  k->shape = head;
+  return last;
+}
+
 shape_typ* flatten_polygon_keepout(term_typ* k) {
+  if (polygon_typ* p = zoned_polygon_at_head(k)) return flatten_zoned_polygon_keepout(k, p);
   shape_typ* last = polygon_border_end(k);
   if (!last) return nullptr;
   shape_typ* border = k->shape;
@@ -697,17 +739,8 @@ shape_typ* flatten_polygon_keepout(term_typ* k) {
   shape_typ* head = nullptr;
   shape_typ** at = &head;
   for (shape_typ* p = pieces; p; p = p->next) {
-    shape_typ* q = new_shape(nullptr);
-    *q = *p;
-    q->next = nullptr;
-    q->setZoned(false);
-    q->state &= ~shape_state::kPolygonPart;
-    q->setPolygonShape(false);
-    q->setPolygonStart(false);
-    q->copyLayers(*border);
-    q->setOwner(k, border->objKind());
-    *at = q;
-    at = &q->next;
+    *at = flat_piece(p, k, border);
+    at = &(*at)->next;
   }
   delete_shape_chain(pieces, true);
   *at = tail;
@@ -731,7 +764,10 @@ void settle_polygon_keepout(term_typ* k, shape_typ* border, shape_typ* last, boo
   }
   last->next = nullptr;
   for (shape_typ* s = border; s; s = s->next) remove_markers_of_shape(s);
-  delete_shape_chain(border, true);
+  // A polygon with a record goes with it, pieces, border and windows.
+  polygon_typ* p = border->isPolygonPart() ? static_cast<PolygonPart*>(border)->wholePolygon : nullptr;
+  if (p && p->_head == border) delete_polygon(p);
+  else delete_shape_chain(border, true);
   for (shape_typ* s = k->shape; s != tail; s = s->next) {
     s->setKeepoutStart(s == k->shape);
     if (zone_pieces && zone_index_built() && !s->zoned()) zone_add_shape(s);

@@ -326,12 +326,15 @@ struct simplified_write {
           const shape_typ* before = previous;
           previous = k.shape;
           if (shape_first_layer(k.shape) > z || z > shape_last_layer(k.shape)) continue;
-          // A polygon is written whole from its first edge; its other
-          // edges are no keepouts of their own.
-          const bool polygon = k.shape->shapeKind() == POLYGON;
-          if (polygon && before && before->next == k.shape && before->shapeKind() == POLYGON &&
-              !k.shape->polygonStart())
-            continue;
+          // A polygon is written whole from its first edge, or from the
+          // first piece of its area once it is zoned; its other edges and
+          // pieces are no keepouts of their own.
+          const int kind = k.shape->shapeKind();
+          const bool area = k.shape->polygonShape() && k.shape->polygonStart() && kind != PATH && kind != POLYGON;
+          const bool polygon = kind == POLYGON || area;
+          const bool follows = before && before->next == k.shape && before->polygonShape();
+          if (follows && kind == POLYGON && before->shapeKind() == POLYGON && !k.shape->polygonStart()) continue;
+          if (follows && !area && kind != POLYGON && before->shapeKind() != POLYGON && k.shape->polygonShape()) continue;
           const std::string prefix = simplified_keepout_prefix(k.shape);
           image_shape_options o = frame(prefix.c_str());
           // An image keepout is in the image's frame already.

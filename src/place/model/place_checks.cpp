@@ -21,6 +21,7 @@
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "geometry/box.h"
+#include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
 #include "reader/keepouts.h"
 #include "rules/largest_clearance.h"
@@ -414,6 +415,46 @@ bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ
   return false;
 }
 
+// The outline of a keepout polygon an image carries, turned and placed
+// where the component stands; empty when the keepout is no polygon.
+std::vector<std::pair<int32_t, int32_t>> turned_polygon(const place_typ* o, const shape_typ* first, int mirror) {
+  std::vector<std::pair<int32_t, int32_t>> ring;
+  if (!first || !first->isPolygonPart() || !first->polygonShape()) return ring;
+  for (const shape_typ* s = first; s; s = s->next) {
+    if (!s->polygonShape() || (s->shapeKind() != POLYGON && s->shapeKind() != PATH)) return {};
+    int32_t x = 0, y = 0;
+    rotate_offset(o->x, o->y, s->xpt, s->ypt, &x, &y, o->rotation * 0.01, mirror);
+    ring.emplace_back(x, y);
+  }
+  if (ring.size() < 3) ring.clear();
+  return ring;
+}
+
+// The box comes nearer the polygon than the gap: it overlaps the polygon
+// (touching is no overlap) when the gap is 0.  The box of a triangle or an
+// L reaches well past its outline; only the outline keeps others out.
+bool box_near_polygon(const box_typ& box, int32_t gap, const std::vector<std::pair<int32_t, int32_t>>& ring) {
+  const int32_t grow = gap - 1;
+  const box_typ g{box.xlo - grow, box.ylo - grow, box.xhi + grow, box.yhi + grow};
+  if (g.xlo > g.xhi || g.ylo > g.yhi) return false;
+  std::vector<int32_t> xs, ys;
+  for (const auto& [x, y] : ring) {
+    if (g.xlo <= x && x <= g.xhi && g.ylo <= y && y <= g.yhi) return true;
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  const int n = static_cast<int>(ring.size());
+  // No corner inside and no edge across: the box lies wholly in or out.
+  const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(g.xlo) + g.xhi) / 2);
+  const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(g.ylo) + g.yhi) / 2);
+  if (point_inside_ring(cx, cy, xs.data(), ys.data(), n)) return true;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    if (segment_crosses_box(xs[i], ys[i], xs[j], ys[j], g)) return true;
+  }
+  return false;
+}
+
 // The keepouts another component's image carries, taken where that
 // component stands now.  Its keepout terminals follow it as well; the
 // image's shapes are read here as the bodies are, without a zone search.
@@ -425,7 +466,10 @@ bool meets_carried_keepout(const place_typ* c, const box_typ& box, const place_t
   const int last = std::max(design_layer_count, 1);
   const int mirror = placed_mirror(o->mirror, o->side);
   const int z = side_layer(c->side);
-  for (const term_typ* k = image->keepouts; k; k = k->next_in_list)
+  for (const term_typ* k = image->keepouts; k; k = k->next_in_list) {
+    // A polygon is judged whole, by its outline; its border edges are no
+    // keepouts of their own.
+    const std::vector<std::pair<int32_t, int32_t>> polygon = turned_polygon(o, k->shape, mirror);
     for (const shape_typ* s = k->shape; s; s = s->next) {
       const int kind = s->objKind();
       if (kind == OBJ_VIA_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) continue;
@@ -434,20 +478,25 @@ bool meets_carried_keepout(const place_typ* c, const box_typ& box, const place_t
       if (zlo && o->side == 1) zlo = last + 1 - s->zhi, zhi = last + 1 - s->zlo;
       const box_typ kb = turned_box(o, s, mirror);
       const auto on = [zlo, zhi](int layer) { return zlo == 0 || (zlo <= layer && layer <= zhi); };
+      const auto meets = [&](const box_typ& b, int32_t gap) {
+        if (!polygon.empty()) return box_near_polygon(b, gap, polygon);
+        const bool overlap = kb.xlo < b.xhi && b.xlo < kb.xhi && kb.ylo < b.yhi && b.ylo < kb.yhi;
+        return overlap || (gap > 0 && box_gap(b, kb) < gap);
+      };
       if (place) {
         if (!on(z) && !through_pin_component(c)) continue;
-        const int32_t spacing = plc_clear_between({c, false}, {o, true}, c->side);
-        const bool overlap = kb.xlo < box.xhi && box.xlo < kb.xhi && kb.ylo < box.yhi && box.ylo < kb.yhi;
-        if (overlap || box_gap(box, kb) < spacing) return true;
-        continue;
+        if (meets(box, plc_clear_between({c, false}, {o, true}, c->side))) return true;
+      } else {
+        for (const term_typ* p = c->pins; p; p = p->next_in_list)
+          for (const shape_typ* q = p->shape; q; q = q->next) {
+            bool layer_met = q->zlo == 0 || zlo == 0;
+            for (int layer = q->zlo; !layer_met && layer <= q->zhi; ++layer) layer_met = on(layer);
+            if (layer_met && meets(box_typ{q->xlo, q->ylo, q->xhi, q->yhi}, 0)) return true;
+          }
       }
-      for (const term_typ* p = c->pins; p; p = p->next_in_list)
-        for (const shape_typ* q = p->shape; q; q = q->next) {
-          bool layer_met = q->zlo == 0 || zlo == 0;
-          for (int layer = q->zlo; !layer_met && layer <= q->zhi; ++layer) layer_met = on(layer);
-          if (layer_met && q->xlo < kb.xhi && kb.xlo < q->xhi && q->ylo < kb.yhi && kb.ylo < q->yhi) return true;
-        }
+      if (!polygon.empty()) break;
     }
+  }
   return false;
 }
 
