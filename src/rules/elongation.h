@@ -25,6 +25,10 @@ struct elongation_hooks {
   // The wire's window as two slacks: room below its maximum (negative: too
   // long) and surplus over its minimum (negative: too short); INT_MIN unset.
   void (*length_window)(wire_typ* wire, int32_t* upper, int32_t* lower) = nullptr;
+  // Whether the last window asked for a minimum far beyond the estimate of
+  // its set (more than two and a half times it): a wire that must grow that
+  // much is given accordions from the start and wider room for them.
+  bool (*long_minimum)() = nullptr;
   // Re-reads the length settings and re-plans the constraint model.
   void (*setup_length_rules)() = nullptr;
   // Whether a path shape that is not in the zone index would conflict.
@@ -111,6 +115,9 @@ int32_t segment_manhattan_length(const shape_typ* segment);
 int32_t gained_length(const shape_typ* first, const shape_typ* last);
 // The window of the wire through the router's hook (both unset without it).
 void elongation_window(wire_typ* wire, int32_t* upper, int32_t* lower);
+// The long-minimum mark of the last window through the same hook (false
+// without it).
+bool elongation_long_minimum();
 // Whether the design's rules give length limits or matches at all.
 bool elongation_length_rules();
 

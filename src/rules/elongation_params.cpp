@@ -194,6 +194,10 @@ void elongation_window(wire_typ* wire, int32_t* upper, int32_t* lower) {
   if (elongation_hook_table().length_window) elongation_hook_table().length_window(wire, upper, lower);
 }
 
+bool elongation_long_minimum() {
+  return elongation_hook_table().long_minimum && elongation_hook_table().long_minimum();
+}
+
 bool elongation_length_rules() { return method_limit_rules_defined() || method_match_rules_defined(); }
 
 elongation_hooks& elongation_hook_table() {

@@ -100,8 +100,9 @@ bool elongate(wire_typ* wires) {
   bool result = false, last_chance = false;
   for (int pass = 0; pass < 20; ++pass) {
     bool progress = false;
-    // The first pass tries trombones only.
-    const int restriction = pass == 0 ? 1 : 0;
+    // The first pass tries trombones only, unless the wire must grow far
+    // beyond its estimate: trombones alone would crowd it with loops.
+    const int restriction = pass == 0 && !elongation_long_minimum() ? 1 : 0;
     for (wire_typ* w = wires; w; w = w->list_link) {
       if (!wire_may_elongate(w) || dp_conn_paired(w)) continue;
       if (pass == 0 && short_fanout(w)) continue;
@@ -134,7 +135,7 @@ int lengthen_net_wires(net_typ* net, int cycles, bool fine_only) {
     int count = 0;
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
       if (!wire_may_elongate(w) || !carries_length_rule(w)) continue;
-      const int restriction = r <= 2 ? 1 : 0;
+      const int restriction = r <= 2 && !elongation_long_minimum() ? 1 : 0;
       const bool fine = (r == 1 && cycles > 1) ? true : fine_only;
       if (const int made = elongate_wire_or_dp_wire(w, restriction, fine)) {
         count += made;

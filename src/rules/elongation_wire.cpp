@@ -708,7 +708,8 @@ int choose_pattern_kind(int restriction, const shape_typ* s, int32_t change, int
                            (!elong_set(p.accordion_min) || p.accordion_max >= p.accordion_min) && p.accordion_max != 0));
   const bool sawtooth = p.sawtooth && restriction != 1;
   if (trombone && accordion) {
-    *need = 2 * p.pattern_pitch;
+    // A wire far short of a long minimum takes the room of an accordion.
+    *need = (elongation_long_minimum() ? 4 : 2) * p.pattern_pitch;
     return 0;
   }
   if (trombone) {

@@ -163,4 +163,32 @@ TEST_F(elongation_geometry, WithoutAGridTheWindowNeedsOnlyBothSlacks) {
   for (const auto& c : cases) EXPECT_EQ(length_within_window(nullptr, c.U, c.L), c.within) << c.U << " " << c.L;
 }
 
+
+// The trombone-or-accordion choice asks for the room of an accordion (four
+// pitches, not two) when the router's last window found a minimum far
+// beyond its set's estimate; the other choices keep their own needs.
+TEST_F(elongation_geometry, ALongMinimumAsksForAccordionRoom) {
+  static bool long_minimum = false;
+  elongation_hooks& hooks = elongation_hook_table();
+  const elongation_hooks kept = hooks;
+  hooks.long_minimum = [] { return long_minimum; };
+  elongation_parameters().max_extra = kElongUnlimited;
+  shape_typ segment;
+  segment.xpt = 0, segment.ypt = 0, segment.xsize = 200, segment.ysize = 0;
+  segment.setDirFromPoints();
+  const struct {
+    int restriction;
+    bool long_minimum;
+    int kind;
+    int32_t need;
+  } cases[] = {{0, false, 0, 20}, {0, true, 0, 40}, {1, false, 1, 20}, {1, true, 1, 20}, {2, true, 2, 40}};
+  for (const auto& c : cases) {
+    long_minimum = c.long_minimum;
+    int32_t need = -1;
+    EXPECT_EQ(choose_pattern_kind(c.restriction, &segment, 100, &need), c.kind) << c.restriction << " " << c.long_minimum;
+    EXPECT_EQ(need, c.need) << c.restriction << " " << c.long_minimum;
+  }
+  hooks = kept;
+}
+
 }  // namespace

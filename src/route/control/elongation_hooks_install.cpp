@@ -19,6 +19,7 @@ void install_elongation_hooks() {
   h.length_window = [](wire_typ* wire, int32_t* upper, int32_t* lower) {
     get_wire_length_window(wire, upper, lower, true);
   };
+  h.long_minimum = [] { return connection_lengths.min_beyond_estimate; };
   h.setup_length_rules = setup_length_rules;
   // Virtual pins, placement and the checks read a from-to's length window.
   set_conn_length_rule_hook(fromto_length_rule_limits);
