@@ -313,7 +313,7 @@ void eco_read_shape(EcoShapeSlot& slot, EcoTokenizer& t) {
   if (strncasecmp(k, "rect", 4) == 0) slot = std::make_unique<EcoRect>();
   else if (same_word(k, "path")) slot = std::make_unique<EcoPath>();
   else if (strncasecmp(k, "poly", 4) == 0) slot = std::make_unique<EcoPolygon>();
-  else if (same_word(k, "circle")) slot = std::make_unique<EcoCircle>();
+  else if (strncasecmp(k, "circ", 4) == 0) slot = std::make_unique<EcoCircle>();
   else eco_syntax_error(t, "Unknown keyword %s", k);
   slot->read(t, true);
 }
@@ -321,11 +321,13 @@ void eco_read_shape(EcoShapeSlot& slot, EcoTokenizer& t) {
 // -- library and images -------------------------------------------------------------------------
 
 namespace {
-// "( SHAPE )" after a keyword whose list holds one shape.
+// "( SHAPE ) )" after a keyword whose list holds one shape, through the
+// list's ")".  Board designs give a boundary or an outline entries after
+// its shape (a clearance class): they say nothing the run compares.
 void read_wrapped_shape(EcoTokenizer& t, EcoShapeSlot& slot) {
   open_paren_or(t, "Expecting an opening paren");
   eco_read_shape(slot, t);
-  t.expect(")");
+  if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
 }
 
 void read_pin(EcoTokenizer& t, EcoImage& image) {
@@ -539,9 +541,11 @@ void read_place(EcoTokenizer& t, EcoImage* image, EcoPlacementList& placement) {
   // Board designs place parts on the back too, and turn them by any angle
   // written as they please ("-90", "90.000000", "-21.5"): the angle is
   // taken modulo a turn.
+  // The side words as the design reader takes them ("Front" too).
   t.readKeyword();
-  if (std::strcmp(t.token(), "back") == 0) p->back = true;
-  else if (std::strcmp(t.token(), "front") != 0) eco_syntax_error(t, ": got '%s' while expecting 'front'", t.token());
+  if (same_word(t.token(), "back") || same_word(t.token(), "bottom")) p->back = true;
+  else if (!same_word(t.token(), "front") && !same_word(t.token(), "top"))
+    eco_syntax_error(t, ": got '%s' while expecting 'front'", t.token());
   t.readKeyword();
   char* end = nullptr;
   const double angle = std::strtod(t.token(), &end);

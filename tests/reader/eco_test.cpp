@@ -115,7 +115,9 @@ TEST_F(Eco, BoardPlacementsReadWithTheirSidesAnglesAndOptions) {
       {"U1 1 2 front 450 (lock_type position) (status added)", "1000 2000 front 90.000000 0"},
       {"U1 1 2 front -21.5", "1000 2000 front 338.500000 0"},
       {"U1 1 2 front 1e999", "Invalid rotation"},
-      {"U1 1 2 Front 0", "got 'Front' while expecting 'front'"},
+      {"U1 1 2 Front 0", "1000 2000 front 0.000000 0"},
+      {"U1 1 2 bottom 0", "1000 2000 back 0.000000 0"},
+      {"U1 1 2 side 0", "got 'side' while expecting 'front'"},
       {"U1 1 2 front 0 extra", "Expecting a closing paren"},
   };
   for (const auto& c : cases) {
@@ -259,7 +261,7 @@ TEST_F(Eco, MalformedSectionsFailWithAMessageNamingTheFault) {
       {"(image A) (image A)", 0, "Duplicate image A"},
       {"(image A (spin 1 (shapes (oval M1 1))))", 0, "Unknown keyword oval"},
       {"(component A (place U1 0 0 front ninety))", 1, "Invalid rotation"},
-      {"(component A (place U1 0 0 Front 0))", 1, "got 'Front' while expecting 'front'"},
+      {"(component A (place U1 0 0 aside 0))", 1, "got 'aside' while expecting 'front'"},
       {"(component A (place U1 0 0 front 0 (mirror z)))", 1, "Invalid mirror specification"},
       {"(component A (place U1 0 0 front 0 extra))", 1, "Expecting a closing paren"},
       {"(component B (place U1 0 0 front 0))", 1, "Cannot find image B in the base design"},
