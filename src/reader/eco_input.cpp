@@ -5,15 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "database/figures/keepout_simplify.h"
 #include "database/keywords.h"
 #include "database/library.h"
 #include "database/made_up_net_names.h"
 #include "database/rotate.h"
+#include "output/wires_writer.h"
 #include "reader/design_reader.h"
 #include "reader/eco_tokenizer.h"
 #include "reader/keepouts.h"
@@ -79,6 +82,22 @@ void open_paren_or(EcoTokenizer& t, const char* message) {
   const int kind = t.nextToken();
   if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
   if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "%s", message);
+}
+
+// "(resolution UNIT N)" after its keyword.  A session writes a section's
+// numbers in database units of the resolution it gives; they are brought to
+// the scale of the design files' numbers, which are the design's unit times
+// the scale.  In a design file (numbers in its unit) it changes nothing.
+void read_section_resolution(EcoTokenizer& t) {
+  if (!t.rawNumbers()) {
+    if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
+    return;
+  }
+  t.readKeyword();
+  const int resolution = t.readInt();
+  if (resolution <= 0) eco_syntax_error(t, "Invalid integer");
+  t.expect(")");
+  t.setRawResolution(resolution);
 }
 
 // The named debugging controls (eco_verbose, eco_no_delete) count only while
@@ -148,6 +167,8 @@ int compare_shapes(const std::vector<EcoShapeSlot>& a, const std::vector<EcoShap
 
 int compare_pins(const EcoPin& a, const EcoPin& b) {
   if (int d = a.name.compare(b.name)) return d;
+  if (int d = a.padstack.compare(b.padstack)) return d;
+  if (int d = three_way(std::make_tuple(a.x, a.y, a.rotation), std::make_tuple(b.x, b.y, b.rotation))) return d;
   if (int d = compare_properties(a.properties, b.properties)) return d;
   return compare_shapes(a.shapes, b.shapes);
 }
@@ -260,12 +281,39 @@ void print_points(FILE* file, const char* head, const EcoPolygon& p) {
 void EcoPolygon::print(FILE* file) const { print_points(file, " (poly", *this); }
 void EcoPath::print(FILE* file) const { print_points(file, " (path", *this); }
 
+void EcoCircle::read(EcoTokenizer& t, bool with_layer) {
+  if (with_layer) layer = read_layer(t);
+  diameter = t.readCoord();
+  if (t.peekToken() == ECO_TOKEN_WORD) {
+    x = t.readCoord();
+    y = t.readCoord();
+  }
+  t.expect(")");
+}
+
+int EcoCircle::compare(const EcoShape& other) const {
+  if (int d = three_way(kind(), other.kind())) return d;
+  const auto& o = static_cast<const EcoCircle&>(other);
+  return three_way(std::make_tuple(diameter, x, y), std::make_tuple(o.diameter, o.x, o.y));
+}
+
+void EcoCircle::print(FILE* file) const {
+  std::fputs(" (circle", file);
+  if (layer) std::fprintf(file, " %s", layer->c_str());
+  for (const int v : {diameter, x, y}) {
+    std::fputs(" ", file);
+    print_length(file, v);
+  }
+  std::fputs(")", file);
+}
+
 void eco_read_shape(EcoShapeSlot& slot, EcoTokenizer& t) {
   t.readKeyword();
   const char* k = t.token();
   if (strncasecmp(k, "rect", 4) == 0) slot = std::make_unique<EcoRect>();
   else if (same_word(k, "path")) slot = std::make_unique<EcoPath>();
   else if (strncasecmp(k, "poly", 4) == 0) slot = std::make_unique<EcoPolygon>();
+  else if (strncasecmp(k, "circ", 4) == 0) slot = std::make_unique<EcoCircle>();
   else eco_syntax_error(t, "Unknown keyword %s", k);
   slot->read(t, true);
 }
@@ -273,11 +321,13 @@ void eco_read_shape(EcoShapeSlot& slot, EcoTokenizer& t) {
 // -- library and images -------------------------------------------------------------------------
 
 namespace {
-// "( SHAPE )" after a keyword whose list holds one shape.
+// "( SHAPE ) )" after a keyword whose list holds one shape, through the
+// list's ")".  Board designs give a boundary or an outline entries after
+// its shape (a clearance class): they say nothing the run compares.
 void read_wrapped_shape(EcoTokenizer& t, EcoShapeSlot& slot) {
   open_paren_or(t, "Expecting an opening paren");
   eco_read_shape(slot, t);
-  t.expect(")");
+  if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
 }
 
 void read_pin(EcoTokenizer& t, EcoImage& image) {
@@ -300,6 +350,35 @@ void read_pin(EcoTokenizer& t, EcoImage& image) {
       eco_syntax_error(t, "unknown keyword");
     }
   }
+  image.pins.push_back(std::move(pin));
+}
+
+// "(pin PADSTACK [(rotate R)] NAME X Y ...)" after its keyword: a board
+// image's pin.  Lists other than the rotation are passed over.
+void read_padstack_pin(EcoTokenizer& t, EcoImage& image) {
+  auto pin = std::make_unique<EcoPin>();
+  pin->image = &image;
+  t.readKeyword();
+  pin->padstack = t.token();
+  auto options = [&] {
+    while (t.peekToken() == ECO_TOKEN_OPEN) {
+      t.nextToken();
+      t.readKeyword();
+      if (same_word(t.token(), "rotate")) {
+        pin->rotation = static_cast<int>(t.readReal() * 100);
+        t.expect(")");
+      } else if (!eco_skip_list(t)) {
+        eco_syntax_error(t, "Unexpected EOF");
+      }
+    }
+  };
+  options();
+  if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing pin name");
+  pin->name = t.token();
+  pin->x = t.readCoord();
+  pin->y = t.readCoord();
+  options();
+  t.expect(")");
   image.pins.push_back(std::move(pin));
 }
 
@@ -357,9 +436,10 @@ void EcoImage::read(EcoTokenizer& t) {
     const std::string k = t.token();
     if (same_word(k.c_str(), "spin")) {
       read_pin(t, *this);
+    } else if (same_word(k.c_str(), "pin")) {
+      read_padstack_pin(t, *this);
     } else if (same_word(k.c_str(), "outline")) {
       read_wrapped_shape(t, outline);
-      t.expect(")");
     } else if (same_word(k.c_str(), "property")) {
       read_properties(t, properties);
     } else if (same_word(k.c_str(), "unit")) {
@@ -372,8 +452,12 @@ void EcoImage::read(EcoTokenizer& t) {
     } else if (same_word(k.c_str(), "bend_keepout") || same_word(k.c_str(), "keepout")) {
       auto& list = same_word(k.c_str(), "keepout") ? keepouts : bend_keepouts;
       list.emplace_back();
-      read_wrapped_shape(t, list.back());
-      t.expect(")");
+      // A design may name an image keepout (often "") and give it rules or
+      // windows after its shape; the shape is what the comparison takes.
+      if (t.peekToken() == ECO_TOKEN_WORD) t.nextToken();
+      open_paren_or(t, "Expecting an opening paren");
+      eco_read_shape(list.back(), t);
+      if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
     } else if (same_word(k.c_str(), "identical_pin")) {
       read_identical_group(t, *this);
     } else if (!eco_skip_list(t)) {
@@ -454,15 +538,28 @@ void read_place(EcoTokenizer& t, EcoImage* image, EcoPlacementList& placement) {
   }
   p->x = t.readCoord();
   p->y = t.readCoord();
-  t.expect("front");
+  // Board designs place parts on the back too, and turn them by any angle
+  // written as they please ("-90", "90.000000", "-21.5"): the angle is
+  // taken modulo a turn.
+  // The side words as the design reader takes them ("Front" too).
   t.readKeyword();
-  const std::string r = t.token();
-  if (r == "0" || r == "90" || r == "180" || r == "270") p->rotation = std::atoi(r.c_str());
-  else eco_syntax_error(t, "Invalid rotation");
-  int kind = t.nextToken();
-  if (kind == ECO_TOKEN_WORD) eco_syntax_error(t, "Expecting a closing paren");
-  if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
-  if (kind == ECO_TOKEN_OPEN) {
+  if (same_word(t.token(), "back") || same_word(t.token(), "bottom")) p->back = true;
+  else if (!same_word(t.token(), "front") && !same_word(t.token(), "top"))
+    eco_syntax_error(t, ": got '%s' while expecting 'front'", t.token());
+  t.readKeyword();
+  char* end = nullptr;
+  const double angle = std::strtod(t.token(), &end);
+  const double turned = std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
+  if (end == t.token() || *end || !std::isfinite(angle)) eco_syntax_error(t, "Invalid rotation");
+  p->rotation = turned;
+  // Options until the placement's ")": the mirror and the status, which
+  // the comparison and the commands take; a design's other options (part
+  // numbers, lock types, properties) say nothing the run compares.
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) break;
+    if (kind == ECO_TOKEN_WORD) eco_syntax_error(t, "Expecting a closing paren");
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
     t.readKeyword();
     if (same_word(t.token(), "mirror")) {
       t.readKeyword();
@@ -471,21 +568,15 @@ void read_place(EcoTokenizer& t, EcoImage* image, EcoPlacementList& placement) {
       else if (same_word(t.token(), "xy")) p->mirror = 3;
       else eco_syntax_error(t, "Invalid mirror specification");
       t.expect(")");
-      if (t.peekToken() != ECO_TOKEN_OPEN) {
-        t.expect(")");
-        placement.push_back(std::move(p));
-        return;
-      }
-      t.expect("(");
+    } else if (same_word(t.token(), "status")) {
       t.readKeyword();
+      if (same_word(t.token(), "deleted")) p->status = 2;
+      else if (same_word(t.token(), "added")) p->status = 1;
+      else if (same_word(t.token(), "substituted")) p->status = 3;
+      t.expect(")");
+    } else if (!eco_skip_list(t)) {
+      eco_syntax_error(t, "Unexpected EOF");
     }
-    if (!same_word(t.token(), "status")) eco_syntax_error(t, "Unknown keyword");
-    t.readKeyword();
-    if (same_word(t.token(), "deleted")) p->status = 2;
-    else if (same_word(t.token(), "added")) p->status = 1;
-    else if (same_word(t.token(), "substituted")) p->status = 3;
-    t.expect(")");
-    t.expect(")");
   }
   placement.push_back(std::move(p));
 }
@@ -497,6 +588,10 @@ void eco_read_placement(EcoTokenizer& t, EcoImageList& images, EcoPlacementList&
     if (kind == ECO_TOKEN_CLOSE || kind == ECO_TOKEN_EOF) return;
     if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting '('");
     t.readKeyword();
+    if (same_word(t.token(), "resolution")) {
+      read_section_resolution(t);
+      continue;
+    }
     if (!same_word(t.token(), "component")) {
       if (!eco_skip_list(t)) return;
       continue;
@@ -546,6 +641,7 @@ int EcoPlacement::compare(const EcoPlacement& other) const {
   if (int d = three_way(x, other.x)) return d;
   if (int d = three_way(y, other.y)) return d;
   if (int d = three_way(rotation, other.rotation)) return d;
+  if (int d = three_way(back, other.back)) return d;
   if (int d = three_way(mirror, other.mirror)) return d;
   if (image == other.image) return 0;
   if (!image || !other.image) return image ? 1 : -1;
@@ -593,20 +689,24 @@ void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file) {
   const auto a = sorted_placements(base.placement);
   const auto b = sorted_placements(loaded.placement);
   size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    const int order = a[i]->name.compare(b[j]->name);
-    if (order < 0) { ++i; continue; }
+  while (i < a.size()) {
+    const int order = j < b.size() ? a[i]->name.compare(b[j]->name) : -1;
+    if (order < 0) {
+      a[i++]->changed_in_loaded = true;
+      continue;
+    }
     if (order > 0) { ++j; continue; }
     const EcoPlacement* s = a[i]->session_version;
-    if (s && a[i]->compare(*b[j]) == 0) {
+    a[i]->changed_in_loaded = a[i]->compare(*b[j]) != 0;
+    if (s && !a[i]->changed_in_loaded) {
       if (s->image && a[i]->image && s->image->compare(*a[i]->image) != 0) {
         s->image->writeFile(ensure_image_directory());
         if (eco_load_image_hook) eco_load_image_hook(s->image->name.c_str(), s->image->text.c_str());
-        std::fprintf(do_file, "change component_image %s (component %s)\n", s->image->name.c_str(),
-                     s->name.c_str());
+        std::fprintf(do_file, "change component_image %s (component %s)\n",
+                     design_name_text(s->image->name.c_str()).c_str(), design_name_text(s->name.c_str()).c_str());
       }
-      std::fprintf(do_file, "place %s %g %g front %d", s->name.c_str(), s->x / double(eco_scale),
-                   s->y / double(eco_scale), s->rotation);
+      std::fprintf(do_file, "place %s %g %g %s %g", design_name_text(s->name.c_str()).c_str(),
+                   s->x / double(eco_scale), s->y / double(eco_scale), s->back ? "back" : "front", s->rotation);
       static const char* const kMirror[] = {"", " (mirror x)", " (mirror y)", " (mirror xy)"};
       if (s->mirror >= 1 && s->mirror <= 3) std::fputs(kMirror[s->mirror], do_file);
       std::fputs("\n", do_file);
@@ -989,6 +1089,8 @@ void eco_read_structure(EcoStructure& structure, EcoTokenizer& t) {
     } else if (same_word(k.c_str(), "boundary") || same_word(k.c_str(), "place_boundary")) {
       EcoShapeSlot& slot = same_word(k.c_str(), "boundary") ? structure.boundary : structure.place_boundary;
       read_wrapped_shape(t, slot);
+    } else if (same_word(k.c_str(), "resolution")) {
+      read_section_resolution(t);
     } else if (keepout == kEcoDeletedKeepout && session_numbering()) {
       for (;;) {
         const int v = t.peekToken();
@@ -1049,7 +1151,7 @@ void eco_write_structure(EcoStructure& base, EcoStructure& loaded, FILE* do_file
     }
     if (!k->shape) continue;
     std::fprintf(do_file, "define (%s ", keepout_word(k->kind));
-    if (!k->name.empty()) std::fprintf(do_file, "%s ", k->name.c_str());
+    if (!k->name.empty()) std::fprintf(do_file, "%s ", design_name_text(k->name.c_str()).c_str());
     k->shape->print(do_file);
     if (k->sequence > 0) std::fprintf(do_file, " (sequence_number %d)", k->sequence);
     std::fputs(")\n", do_file);
@@ -1142,7 +1244,8 @@ bool EcoNet::writeWires(FILE* file) const {
       if (depth == 1) {
         const std::string body = text.substr(item, i - item);
         const bool wiring = strncasecmp(body.c_str(), "(wire", 5) == 0 || strncasecmp(body.c_str(), "(via", 4) == 0;
-        if (wiring && body.find("(net ") == std::string::npos) std::fprintf(file, " (net %s)", name.c_str());
+        if (wiring && body.find("(net ") == std::string::npos)
+          std::fprintf(file, " (net %s)", design_name_text(name.c_str()).c_str());
       }
       std::fputc(c, file);
       if (--depth == 0) std::fputc('\n', file);
@@ -1238,8 +1341,9 @@ void eco_write_wires_file(const EcoNetwork& session, const char* path) {
     std::fprintf(f, " (resolution %s %d)\n", session.resolution_unit.c_str(), session.resolution);
   bool ok = true;
   for (const auto& n : session.nets) {
-    // A net the change took away, or whose pins it changed, is routed
-    // afresh: its old wiring may end at pins it no longer has.
+    // A net the change took away, whose pins it changed or whose
+    // components it moved, is routed afresh: its old wiring may end at pins
+    // it no longer has, or where they no longer stand.
     if (n->marks) continue;
     if (!(ok = n->writeWires(f))) break;
   }
@@ -1254,6 +1358,13 @@ void eco_write_network(EcoNetwork& base, EcoNetwork& loaded, EcoNetwork& session
   while (i < base.nets.size()) {
     EcoNet& b = *base.nets[i];
     const int order = j < loaded.nets.size() ? strcasecmp(b.name.c_str(), loaded.nets[j]->name.c_str()) : -1;
+    // The session's wiring of a net that joins a component the change
+    // moved ends where that component's pins no longer are.
+    for (const EcoPinRef& r : b.pins)
+      if (r.placement && r.placement->changed_in_loaded) {
+        b.marks |= 4;
+        if (b.session) b.session->marks |= 4;
+      }
     if (order < 0) {
       b.marks |= 1;
       if (b.session) b.session->marks |= 1;
@@ -1263,7 +1374,7 @@ void eco_write_network(EcoNetwork& base, EcoNetwork& loaded, EcoNetwork& session
     } else {
       if (compare_pin_refs(b, *loaded.nets[j]) != 0) {
         b.marks |= 2;
-        if (b.session) b.session->marks = 2;
+        if (b.session) b.session->marks |= 2;
       }
       ++i;
       ++j;

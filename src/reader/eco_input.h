@@ -46,6 +46,16 @@ struct EcoPolygon : EcoShape {
   void print(FILE* file) const override;
 };
 
+// Board designs draw keepouts and pads as circles too: diameter and centre
+// (0 0 when the file gives none).
+struct EcoCircle : EcoShape {
+  int diameter = 0, x = 0, y = 0;
+  int kind() const override { return 4; }
+  int compare(const EcoShape& other) const override;
+  void read(EcoTokenizer& t, bool with_layer) override;
+  void print(FILE* file) const override;
+};
+
 struct EcoPath : EcoPolygon {
   int kind() const override { return 3; }
   void print(FILE* file) const override;
@@ -59,6 +69,10 @@ struct EcoImage;
 struct EcoPin {
   std::string name;
   EcoImage* image = nullptr;
+  // A board image's pin is a padstack placed in the image: its padstack
+  // and place take part in the comparison as a shape pin's shapes do.
+  std::string padstack;
+  int x = 0, y = 0, rotation = 0;
   std::vector<EcoProperty> properties;
   std::vector<EcoShapeSlot> shapes;
 };
@@ -92,10 +106,17 @@ struct EcoPlacement {
   EcoImage* image = nullptr;
   std::string name;
   int x = kEcoNoLocation, y = kEcoNoLocation;
-  int rotation = -1;
+  // Degrees, 0 to under 360 (board designs turn parts by any angle); -1
+  // when no location is given.
+  double rotation = -1;
+  // Placed on the board's back (PCB designs); IC cells are all front.
+  bool back = false;
   int mirror = 0;
   int status = 0;
   const EcoPlacement* session_version = nullptr;
+  // Set while the do file is written: the loaded design moved the
+  // component, gave it another image or left it out.
+  bool changed_in_loaded = false;
   int compare(const EcoPlacement& other) const;
 };
 using EcoPlacementList = std::vector<std::unique_ptr<EcoPlacement>>;
@@ -108,6 +129,8 @@ struct EcoPinRef {
 struct EcoNet {
   bool has_wiring = false;
   std::string name;
+  // 1 absent from the loaded design, 2 its pins differ there, 4 a
+  // component it joins differs there (set while the do file is written).
   int marks = 0;
   std::vector<EcoPinRef> pins;
   std::string text;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <strings.h>
+
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 
@@ -61,16 +63,28 @@ void EcoTokenizer::openFile(const char* path, bool raw_numbers) {
 int EcoTokenizer::lex(EcoStream& s) {
   enum { kBetween, kComment, kWord } state = kBetween;
   size_t length = 0;
+  // Inside a quoted part of a word blanks and parentheses are the name's
+  // own: names such as "Net-(D1-Pad2)" are one word.  A quote left open
+  // ends with its line, as the design reader takes it.
+  bool quoted = false;
   s.token[0] = '\0';
+  s.raw.clear();
+  auto word_done = [&] {
+    s.token[length] = '\0';
+    if (s.quote_char_next) {
+      s.quote_char_next = false;
+      if (length == 1) s.quote = s.token[0];
+    } else if (strcasecmp(s.token, "string_quote") == 0) {
+      s.quote_char_next = true;
+    }
+    return ECO_TOKEN_WORD;
+  };
   for (;;) {
     const long offset = std::ftell(s.file);
     const int c = std::fgetc(s.file);
     ++s.column;
     if (c == EOF) {
-      if (state == kWord) {
-        s.token[length] = '\0';
-        return ECO_TOKEN_WORD;
-      }
+      if (state == kWord) return word_done();
       s.token[0] = '\0';
       return ECO_TOKEN_EOF;
     }
@@ -82,12 +96,14 @@ int EcoTokenizer::lex(EcoStream& s) {
       }
       continue;
     }
-    if (c == '(' || c == ')') {
+    if (c == '\n' && quoted) quoted = false;
+    // The character a string_quote list names is read as it stands.
+    const bool literal = s.quote_char_next && state == kBetween && !is_blank(c);
+    if ((c == '(' || c == ')') && !quoted && !literal) {
       if (state == kWord) {
         std::ungetc(c, s.file);
         --s.column;
-        s.token[length] = '\0';
-        return ECO_TOKEN_WORD;
+        return word_done();
       }
       s.token[0] = static_cast<char>(c);
       s.token[1] = '\0';
@@ -100,16 +116,17 @@ int EcoTokenizer::lex(EcoStream& s) {
       state = kComment;
       continue;
     }
-    if (is_blank(c)) {
+    if (is_blank(c) && !quoted) {
       if (c == '\n') {
         ++s.line;
         s.column = 0;
       }
-      if (state == kWord) {
-        s.token[length] = '\0';
-        return ECO_TOKEN_WORD;
-      }
+      if (state == kWord) return word_done();
       continue;
+    }
+    if (c == '\n') {
+      ++s.line;
+      s.column = 0;
     }
     if (state != kWord) {
       state = kWord;
@@ -117,6 +134,15 @@ int EcoTokenizer::lex(EcoStream& s) {
     }
     s.token_line = s.line;
     s.token_column = s.column;
+    s.raw.push_back(static_cast<char>(c));
+    if (literal) {
+      s.token[length++] = static_cast<char>(c);
+      return word_done();
+    }
+    if (c == s.quote) {
+      quoted = !quoted;
+      continue;
+    }
     if (length == kTokenLimit) {
       s.token[length] = '\0';
       eco_syntax_error(*this, "Word longer than %zu characters", kTokenLimit);
@@ -143,7 +169,7 @@ void EcoTokenizer::record(int kind) {
     return;
   }
   if (!after_open) recorded_ += ' ';
-  recorded_ += kind == ECO_TOKEN_OPEN ? "(" : current_->token;
+  recorded_ += kind == ECO_TOKEN_OPEN ? "(" : current_->raw;
 }
 
 int EcoTokenizer::nextToken() {
@@ -159,6 +185,7 @@ int EcoTokenizer::nextToken() {
       s.has_lookahead = false;
       kind = s.lookahead_kind;
       std::memcpy(s.token, s.lookahead_text.c_str(), s.lookahead_text.size() + 1);
+      s.raw = s.lookahead_raw;
       s.token_offset = s.lookahead_offset;
     } else {
       kind = lex(s);
@@ -185,6 +212,7 @@ int EcoTokenizer::peekToken() {
   s.has_lookahead = true;
   s.lookahead_kind = kind;
   s.lookahead_text = s.token;
+  s.lookahead_raw = s.raw;
   s.lookahead_offset = s.token_offset;
   return kind;
 }
@@ -239,6 +267,7 @@ double EcoTokenizer::readReal() {
 int EcoTokenizer::readCoord() {
   double value = readReal();
   if (!rawNumbers()) value *= eco_scale;
+  else if (current_->raw_resolution > 0) value = value * eco_scale / current_->raw_resolution;
   // Out of the 32-bit range the truncation has no meaning: refuse it.
   if (!(value > -2147483649.0 && value < 2147483648.0)) eco_syntax_error(*this, "Invalid number %s", token());
   last_coord_ = static_cast<int>(value);
@@ -261,6 +290,7 @@ void EcoTokenizer::includeFile() {
   auto* s = new EcoStream;
   s->file_name = path;
   s->raw_numbers = raw ? 1 : 0;
+  s->raw_resolution = rawResolution();
   s->file = f;
   s->includer = current_;
   current_ = s;

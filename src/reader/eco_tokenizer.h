@@ -25,6 +25,10 @@ struct EcoStream {
   EcoStream* includer = nullptr;
   std::string file_name;
   unsigned char raw_numbers = 0;
+  // Raw numbers of a section that gives its resolution (N database units
+  // to the design's unit) are brought to the scale of the design files'
+  // numbers; 0 takes them as they stand.
+  int raw_resolution = 0;
   int line = 1;
   int column = 0;
   bool has_lookahead = false;
@@ -36,6 +40,14 @@ struct EcoStream {
   FILE* file = nullptr;
   char token[1024] = {};
   long token_offset = 0;
+  // The word as the file holds it, quotes and all (the token holds it
+  // without them); what a recording keeps.
+  std::string raw;
+  std::string lookahead_raw;
+  // Names are quoted with this character; a (string_quote C) list sets it,
+  // and the one character after that keyword is a word of its own.
+  char quote = '"';
+  bool quote_char_next = false;
 };
 
 class EcoTokenizer {
@@ -65,6 +77,10 @@ class EcoTokenizer {
   bool rawNumbers() const { return current_ && current_->raw_numbers; }
   void setRawNumbers(bool raw) {
     if (current_) current_->raw_numbers = raw ? 1 : 0;
+  }
+  int rawResolution() const { return current_ ? current_->raw_resolution : 0; }
+  void setRawResolution(int resolution) {
+    if (current_) current_->raw_resolution = resolution;
   }
   const EcoStream* current() const { return current_; }
   const EcoStream* reported() const { return current_ ? current_ : last_finished_.get(); }

@@ -81,8 +81,104 @@ TEST_F(Eco, SplitsTheInputIntoTokens) {
       {"(a#b c)", "([a#b][c])"},
       {"(word at end\nhalf", "([word][at][end][half]"},
       {"", ""},
+      // Quoted parts of a word hold blanks and parentheses; the quotes go.
+      {"(net \"Net-(D1-Pad2)\" (pins R1-2))", "([net][Net-(D1-Pad2)]([pins][R1-2]))"},
+      {"(pins \"J3\"-\"D+\" \"a b\")", "([pins][J3-D+][a b])"},
+      {"(x \"open\n(y)", "([x][open]([y])"},
+      // The character a string_quote list names is a word of its own and
+      // quotes the names after it.
+      {"(parser (string_quote \")) (n \"a b\")", "([parser]([string_quote][\"]))([n][a b])"},
+      {"(parser (string_quote ')) (n 'a b' \"c\")", "([parser]([string_quote][']))([n][a b][\"c\"])"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens_of(c.text), c.tokens) << c.text;
+}
+
+TEST_F(Eco, RecordingKeepsTheQuotesOfANameItsWordLoses) {
+  EcoTokenizer t;
+  t.openFile(write("q.txt", "(wire (path F.Cu 1 0 0 1 1) (net \"Net-(D1-Pad2)\"))").c_str(), false);
+  t.nextToken();
+  t.startRecording(nullptr);
+  ASSERT_TRUE(eco_skip_list(t));
+  std::string text;
+  t.stopRecording(text);
+  EXPECT_EQ(text, " wire (path F.Cu 1 0 0 1 1) (net \"Net-(D1-Pad2)\"))");
+}
+
+TEST_F(Eco, BoardPlacementsReadWithTheirSidesAnglesAndOptions) {
+  const struct {
+    const char* place;
+    const char* result;  // "x y side rotation mirror", or the message
+  } cases[] = {
+      {"R2 151.67 -38.55 front 180 (PN 10k)", "151670 -38550 front 180.000000 0"},
+      {"U1 1 2 back -90 (mirror x) (PN LM358)", "1000 2000 back 270.000000 1"},
+      {"U1 1 2 front 90.000000", "1000 2000 front 90.000000 0"},
+      {"U1 1 2 front 450 (lock_type position) (status added)", "1000 2000 front 90.000000 0"},
+      {"U1 1 2 front -21.5", "1000 2000 front 338.500000 0"},
+      {"U1 1 2 front 1e999", "Invalid rotation"},
+      {"U1 1 2 Front 0", "1000 2000 front 0.000000 0"},
+      {"U1 1 2 bottom 0", "1000 2000 back 0.000000 0"},
+      {"U1 1 2 side 0", "got 'side' while expecting 'front'"},
+      {"U1 1 2 front 0 extra", "Expecting a closing paren"},
+  };
+  for (const auto& c : cases) {
+    EcoImageList images;
+    EcoPlacementList placement;
+    const std::string message = failure_of(std::string("(component A (place ") + c.place + "))",
+                                           [&](EcoTokenizer& t) { eco_read_placement(t, images, placement); });
+    if (message != "no failure") {
+      EXPECT_NE(message.find(c.result), std::string::npos) << c.place << "\n" << message;
+      continue;
+    }
+    ASSERT_EQ(placement.size(), 1u) << c.place;
+    const EcoPlacement& p = *placement[0];
+    EXPECT_EQ(std::to_string(p.x) + " " + std::to_string(p.y) + (p.back ? " back " : " front ") +
+                  std::to_string(p.rotation) + " " + std::to_string(p.mirror),
+              c.result)
+        << c.place;
+  }
+}
+
+TEST_F(Eco, SessionSectionNumbersAreBroughtToTheDesignsScaleByTheirResolution) {
+  // A board in microns at 10 units each: the design's 151.67 and the
+  // session's 1516.7 units are the same place, as are the keepouts.
+  EcoSession session;
+  ASSERT_EQ(session.read(write("r.ses",
+                               "(session s (base_design b) (placement (resolution um 10) (component A "
+                               "(place R2 1516700 -385500 front 180))) (structure (resolution um 10) "
+                               "(keepout K (rect F.Cu 0 0 100 250))))")
+                             .c_str()),
+            1);
+  ASSERT_EQ(session.placement.size(), 1u);
+  EXPECT_EQ(session.placement[0]->x, 151670000);
+  EXPECT_EQ(session.placement[0]->y, -38550000);
+  ASSERT_EQ(session.structure.keepouts.size(), 1u);
+  const auto& box = static_cast<const EcoRect&>(*session.structure.keepouts[0]->shape);
+  EXPECT_EQ(box.x2, 10000);
+  EXPECT_EQ(box.y2, 25000);
+}
+
+TEST_F(Eco, BoardImagesComparePinsByPadstackAndPlace) {
+  auto image = [&](const char* body) {
+    EcoImageList images;
+    EcoTokenizer t;
+    t.openFile(write("i.txt", std::string("(image A (outline (path signal 1 0 0 1 1)) (outline (rect signal 0 0 "
+                                          "2 2)) (keepout \"\" (circle F.Cu 2 1 1) (clearance_class x)) ") +
+                                  body + "))")
+                   .c_str(),
+               false);
+    eco_read_library(t, images);
+    EXPECT_EQ(images.size(), 1u);
+    return images;
+  };
+  const auto a = image("(pin Round 1 0 0) (pin Round (rotate 90) 2 2.54 0)");
+  ASSERT_EQ(a[0]->pins.size(), 2u);
+  EXPECT_EQ(a[0]->pins[1]->name, "2");
+  EXPECT_EQ(a[0]->pins[1]->rotation, 9000);
+  EXPECT_EQ(a[0]->compare(*image("(pin Round 2 2.54 0 (rotate 90)) (pin Round 1 0 0)")[0]), 0);
+  for (const char* other : {"(pin Round 1 0 0) (pin Round (rotate 90) 2 2.55 0)",
+                            "(pin Round 1 0 0) (pin Square (rotate 90) 2 2.54 0)",
+                            "(pin Round 1 0 0) (pin Round 2 2.54 0)"})
+    EXPECT_NE(a[0]->compare(*image(other)[0]), 0) << other;
 }
 
 TEST_F(Eco, TypedReadersAcceptTheirFormsAndNameWhatIsWrong) {
@@ -163,9 +259,9 @@ TEST_F(Eco, MalformedSectionsFailWithAMessageNamingTheFault) {
   } cases[] = {
       {"(image A (spin 1 (shapes (rect M1 0 0 1 1))) (identical_pin 2 1))", 0, "Cannot find shape pin named 2"},
       {"(image A) (image A)", 0, "Duplicate image A"},
-      {"(image A (spin 1 (shapes (circle M1 1))))", 0, "Unknown keyword circle"},
-      {"(component A (place U1 0 0 front 45))", 1, "Invalid rotation"},
-      {"(component A (place U1 0 0 Front 0))", 1, "got 'Front' while expecting 'front'"},
+      {"(image A (spin 1 (shapes (oval M1 1))))", 0, "Unknown keyword oval"},
+      {"(component A (place U1 0 0 front ninety))", 1, "Invalid rotation"},
+      {"(component A (place U1 0 0 aside 0))", 1, "got 'aside' while expecting 'front'"},
       {"(component A (place U1 0 0 front 0 (mirror z)))", 1, "Invalid mirror specification"},
       {"(component A (place U1 0 0 front 0 extra))", 1, "Expecting a closing paren"},
       {"(component B (place U1 0 0 front 0))", 1, "Cannot find image B in the base design"},
@@ -465,7 +561,7 @@ TEST_F(Eco, KeepoutsAreNumberedByTheirFileKind) {
   } faults[] = {
       {"(session s (structure (keepout (rect M1 0 0 10 10))))", "Missing sequence number for an anonymous keepout"},
       {"(session s (structure (keepout K (rect M1 0 0 10 10) junk)))", "Garbage"},
-      {"(session s (structure (boundary (circle M1 5))))", "Unknown keyword circle"},
+      {"(session s (structure (boundary (oval M1 5))))", "Unknown keyword oval"},
   };
   for (const auto& f : faults) {
     const std::string err = session_failure(f.text);
