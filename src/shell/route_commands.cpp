@@ -988,7 +988,8 @@ int word_fix_end_cap(const char* word) {
 int word_proute(const char*) {
   bool run = false;
   const int status = proute_command(&run);
-  if (run) run_pausable_command(kKindPowerRoute);
+  // The power routes are wiring the user may want back, as one step.
+  if (run) run_as_recorded_wiring_change("proute", [] { return run_pausable_command(kKindPowerRoute); });
   return status;
 }
 int word_test_power(const char* word) {
@@ -1770,7 +1771,7 @@ int troute_command() {
   troute_state.embed_net = o.embedded_net;
   if (o.have_area) troute_state.area = troute_area{o.xlo, o.ylo, o.xhi, o.yhi};
   troute_state.pin_optimisation = settings.pin_optimization;
-  const int result = run_kind(kKindTroute);
+  const int result = run_as_recorded_wiring_change("troute", [] { return run_kind(kKindTroute); });
   troute_state.area.reset();
   return result;
 }

@@ -31,6 +31,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -159,7 +160,8 @@ int proute_ring_command() {
   for (const auto* list : {&primary, &jumper})
     for (const layer_typ* l : *list) low = std::min<int>(low, l->index), high = std::max<int>(high, l->index);
   if (components.empty()) collect_ring_components(&components, nets, low, high);
-  route_power_rings(nets, components, primary, jumper, low, high);
+  // The rings are wiring the user may want back, as one step.
+  run_as_recorded_wiring_change("proute", [&] { return route_power_rings(nets, components, primary, jumper, low, high); });
   power_route_active = was_active;
   return 0;
 }
