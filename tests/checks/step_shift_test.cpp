@@ -96,6 +96,8 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
   const step_obstacle below_run_onto{1, 6000, 9000, 10001 - 150};
   const step_obstacle above_via{1, 9000, 11000, 10300 + 25 + 100};
   const step_obstacle above_follower{2, 12000, 14000, 10000 + 150};
+  // Beside the run off the via, between the via's pad and the long run.
+  const step_obstacle above_run_off_via{1, 10425, 10450, 10000 + 150};
   const step_points pair_run = {{3000, 10000}, {10000, 10000}};
   const step_obstacle above_pair_run{2, 4000, 8000, 10000 + 150};
   const step_obstacle above_pair_via{1, 2800, 3200, 10300 + 25 + 100};
@@ -110,6 +112,10 @@ TEST(WireStepTidy, ARunOrTheViaMovesOverTheStepOnlyWhereAllThatMovesStaysClear) 
        {{10000, 10001}, {20000, 10001}, {20000, 15000}}, followed},
       {"a wire on the via that cannot move with it keeps the jog", jog_to_tee, true, {below_long_run, above_follower},
        jog, follower},
+      // Two runs held on opposite sides leave no straight line: the via's
+      // other wire moving clear is not enough.
+      {"the via's wire on the other layer is free but the run off the via is held: the jog stays", jog_to_tee,
+       true, {below_long_run, above_run_off_via}, jog, follower},
       {"a long run already within another net's clearance comes over all the same, nearing only what it met",
        jog_to_tee, true, {{1, 12000, 18000, 10001 - 120}, above_follower},
        {{10000, 10000}, {20000, 10000}, {20000, 15000}}, follower},
