@@ -26,6 +26,14 @@ namespace {
 struct RemovableRun : ::testing::Test, pin_board {
   net_typ* n = b.net("n");
   term_typ* point(int32_t x, int32_t y) { return design_builder::point(n, XYZ, x, y); }
+  // Each case of a table starts from an empty board with its own net.
+  void fresh_board() {
+    b.clear();
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("n");
+  }
 };
 
 struct run_case {
@@ -97,11 +105,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
   };
   for (const run_case& c : cases) {
     SCOPED_TRACE(c.name);
-    b.clear();
-    pad = b.through_pad("pad", 10);
-    via_pad = b.through_pad("via", 5);
-    one_pin = nullptr;
-    n = b.net("n");
+    fresh_board();
     term_typ* from = nullptr;
     term_typ* to = nullptr;
     std::vector<wire_typ*> want;
@@ -151,11 +155,7 @@ TEST_F(RemovableRun, ATeeIntoTheRunsMiddleFollowsTheNetsJunctionRules) {
   };
   for (const tee_case& c : cases) {
     SCOPED_TRACE(c.name);
-    b.clear();
-    pad = b.through_pad("pad", 10);
-    via_pad = b.through_pad("via", 5);
-    one_pin = nullptr;
-    n = b.net("n");
+    fresh_board();
     term_typ* p = pin_at(n, 0, 0);
     term_typ* m = design_builder::point(n, c.middle_kind, 1000, 0);
     term_typ* q = pin_at(n, 3000, 0);
@@ -219,11 +219,7 @@ TEST_F(RemovableRun, ARunWithOtherWidthsOrClearancesStaysForTheRoute) {
   };
   for (const rule_case& c : cases) {
     SCOPED_TRACE(c.name);
-    b.clear();
-    pad = b.through_pad("pad", 10);
-    via_pad = b.through_pad("via", 5);
-    one_pin = nullptr;
-    n = b.net("n");
+    fresh_board();
     term_typ* p = pin_at(n, 0, 0);
     term_typ* q = pin_at(n, 3000, 0);
     term_typ* r = pin_at(n, 3000, 2000);
@@ -311,11 +307,7 @@ TEST_F(RemovableRun, ARemovalOnlyPendingConnectionsAllowLetsTheNetBreakUpAgain) 
   };
   for (const order_case& c : cases) {
     SCOPED_TRACE(c.name);
-    b.clear();
-    pad = b.through_pad("pad", 10);
-    via_pad = b.through_pad("via", 5);
-    one_pin = nullptr;
-    n = b.net("n");
+    fresh_board();
     term_typ* p = pin_at(n, 0, 0);
     term_typ* q = pin_at(n, 3000, 0);
     term_typ* r = pin_at(n, 3000, 2000);
