@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/breakup.h"
 #include "database/guide.h"
 #include "database/interactive/irt_state.h"
 #include "database/net.h"
@@ -351,7 +352,13 @@ int irt_legal_remove(term_typ* a, term_typ* b, const std::vector<wire_typ*>& run
   // The second try leaves the connections still pending out of the
   // marking while the net's topology is on.
   if (ordering_status(net, a, b, run, false) == legalRemoveOK) return legalRemoveOK;
-  return ordering_status(net, a, b, run, true);
+  const int status = ordering_status(net, a, b, run, true);
+  // A removal only the pending connections allow changes how the net is
+  // joined: the net is taken as not broken up, so that the next breakup
+  // makes its connections again.  The test itself gives the net's flags
+  // back, so the mark is cleared here, after it.
+  if (status == legalRemoveOK) net->flags &= ~breakup_flags::kBrokenUp;
+  return status;
 }
 
 void irt_report_remove_status(int status) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "database/breakup.h"
+#include "database/guide.h"
 #include "database/net.h"
 #include "database/routing/wire_grid.h"
 #include "database/rule_record.h"
@@ -24,6 +26,14 @@ namespace {
 struct RemovableRun : ::testing::Test, pin_board {
   net_typ* n = b.net("n");
   term_typ* point(int32_t x, int32_t y) { return design_builder::point(n, XYZ, x, y); }
+  // Each case of a table starts from an empty board with its own net.
+  void fresh_board() {
+    b.clear();
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("n");
+  }
 };
 
 struct run_case {
@@ -95,11 +105,7 @@ TEST_F(RemovableRun, TheOpenConnectionsRunBetweenTwoTerminalsIsTheOneTaken) {
   };
   for (const run_case& c : cases) {
     SCOPED_TRACE(c.name);
-    b.clear();
-    pad = b.through_pad("pad", 10);
-    via_pad = b.through_pad("via", 5);
-    one_pin = nullptr;
-    n = b.net("n");
+    fresh_board();
     term_typ* from = nullptr;
     term_typ* to = nullptr;
     std::vector<wire_typ*> want;
@@ -149,11 +155,7 @@ TEST_F(RemovableRun, ATeeIntoTheRunsMiddleFollowsTheNetsJunctionRules) {
   };
   for (const tee_case& c : cases) {
     SCOPED_TRACE(c.name);
-    b.clear();
-    pad = b.through_pad("pad", 10);
-    via_pad = b.through_pad("via", 5);
-    one_pin = nullptr;
-    n = b.net("n");
+    fresh_board();
     term_typ* p = pin_at(n, 0, 0);
     term_typ* m = design_builder::point(n, c.middle_kind, 1000, 0);
     term_typ* q = pin_at(n, 3000, 0);
@@ -217,11 +219,7 @@ TEST_F(RemovableRun, ARunWithOtherWidthsOrClearancesStaysForTheRoute) {
   };
   for (const rule_case& c : cases) {
     SCOPED_TRACE(c.name);
-    b.clear();
-    pad = b.through_pad("pad", 10);
-    via_pad = b.through_pad("via", 5);
-    one_pin = nullptr;
-    n = b.net("n");
+    fresh_board();
     term_typ* p = pin_at(n, 0, 0);
     term_typ* q = pin_at(n, 3000, 0);
     term_typ* r = pin_at(n, 3000, 2000);
@@ -289,6 +287,42 @@ TEST_F(RemovableRun, AWireIsSplitInsideASegmentAtThePointsFoot) {
   reset_grids();
   // A pin's own shape is no wire to split.
   EXPECT_EQ(irt_split_wire_at_point(pin_at(n, 500, 500)->shape, 500, 500, 0), nullptr);
+}
+
+// A removal that the net's component order allows only once its pending
+// connections are left out of the ordering changes how the net is joined:
+// the net loses its broken-up mark so that the next breakup makes its
+// connections again.  A removal allowed outright, or refused, keeps it.
+TEST_F(RemovableRun, ARemovalOnlyPendingConnectionsAllowLetsTheNetBreakUpAgain) {
+  struct order_case {
+    const char* name;
+    bool pending_second_guide, topology;
+    int status;
+    bool mark_kept;
+  };
+  const order_case cases[] = {
+      {"one ordered connection over the run", false, false, legalRemoveOK, true},
+      {"a pending connection shares the run, the topology on", true, true, legalRemoveOK, false},
+      {"a pending connection shares the run, the topology off", true, false, legalRemoveOrdering, true},
+  };
+  for (const order_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_board();
+    term_typ* p = pin_at(n, 0, 0);
+    term_typ* q = pin_at(n, 3000, 0);
+    term_typ* r = pin_at(n, 3000, 2000);
+    // The route from p to r stands for the run p-q; q stays joined
+    // through r.
+    wire_typ* run = routed(n, p, q);
+    wire_typ* reference = routed(n, q, r);
+    add_guide(n, p, q)->flags |= guide_flags::kComponentOrder;
+    if (c.pending_second_guide) add_guide(n, p, q)->flags |= guide_flags::kComponentOrder | guide_flags::kPending;
+    if (c.topology) n->flags2 |= net_flags::kTopology;
+    n->flags |= breakup_flags::kBrokenUp;
+    n->rebuildTermLinks();
+    EXPECT_EQ(irt_legal_remove(p, r, {run}, reference), c.status);
+    EXPECT_EQ((n->flags & breakup_flags::kBrokenUp) != 0, c.mark_kept);
+  }
 }
 
 }  // namespace
