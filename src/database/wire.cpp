@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -368,19 +369,29 @@ void unlink_wire_from_net(wire_typ* wire) {
   }
 }
 
-void remove_wire_from_guide_for_net(net_typ* net, wire_typ* wire) {
-  if (!net) return;
+int drop_guide_paths_naming(net_typ* net, const std::function<bool(const void*)>& gone) {
+  if (!net) return 0;
+  int dropped = 0;
   // A direct guide keeps the path its last reading found until the next
   // reading frees it, and freeing it reads every wire it names: its path
   // goes as well.
   for (guide_typ* list : {net->first_guides, net->second_guides})
     for (guide_typ* g = list; g; g = g->next) {
-      if (!wire_in_list(g->path, wire)) continue;
-      if (control_pairing && trace_output_on) out_printf("## remove_wire_from_guide_for_net control.pairing\n");
+      bool holds = false;
+      for (const link_typ* l = g->path; l && !holds; l = l->next) holds = gone(l->item);
+      if (!holds) continue;
       g->flags &= ~guide_flags::kPathValid;
       free_wire_list(g->path);
       g->path = nullptr;
+      ++dropped;
     }
+  return dropped;
+}
+
+void remove_wire_from_guide_for_net(net_typ* net, wire_typ* wire) {
+  const int dropped = drop_guide_paths_naming(net, [wire](const void* item) { return item == wire; });
+  if (control_pairing && trace_output_on)
+    for (int i = 0; i < dropped; ++i) out_printf("## remove_wire_from_guide_for_net control.pairing\n");
 }
 
 // Every owner's shapes go through here, so no conflict marker is left naming

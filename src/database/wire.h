@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "database/object_base.h"
 
@@ -255,6 +256,9 @@ int destroy_wire(int result, wire_typ* wire);
 void delete_wire(wire_typ* wire, bool maintain_links);
 void del_run_wire(wire_typ* wire);
 void unlink_wire_from_net(wire_typ* wire);
+// Drops every guide path of the net, on both guide lists, that names an
+// item the test picks; the count dropped.
+int drop_guide_paths_naming(net_typ* net, const std::function<bool(const void*)>& gone);
 void remove_wire_from_guide_for_net(net_typ* net, wire_typ* wire);
 wire_typ* find_wire_between(net_typ* net, term_typ* a, term_typ* b);
 bool wire_is_degenerate(const wire_typ* wire);

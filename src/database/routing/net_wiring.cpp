@@ -47,20 +47,8 @@ int drop_net_wires(net_typ* net, const std::function<bool(wire_typ*)>& drop) {
   }
   if (gone.empty()) return 0;
   // One walk over the guides for all of them: a path that held one of the
-  // wires is stale.  A direct guide's last found path goes too: the next
-  // reading frees it, and freeing it reads every wire it names.
-  auto holds_gone = [&gone](const guide_typ* g) {
-    for (const link_typ* l = g->path; l; l = l->next)
-      if (gone.count(l->item)) return true;
-    return false;
-  };
-  for (guide_typ* list : {net->first_guides, net->second_guides})
-    for (guide_typ* g = list; g; g = g->next) {
-      if (!holds_gone(g)) continue;
-      g->flags &= ~guide_flags::kPathValid;
-      free_wire_list(g->path);
-      g->path = nullptr;
-    }
+  // wires is stale.
+  drop_guide_paths_naming(net, [&gone](const void* item) { return gone.count(item) != 0; });
   net->flags &= ~net_flags::kSuperValid;
   for (wire_typ* w : doomed) {
     release_owned_shape(w, true);
