@@ -753,7 +753,7 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
       layer > design_layer_count || design_layer_count > kMaxRoutingLayers)
     return clearance_for_shapes_walked(shape, layer, i, j);
   shape_answer_memo& m = shape_answers_asked_last;
-  const bool same = m.holds(shape, cell) && m.layers == static_cast<unsigned>(design_layer_count);
+  const bool same = m.holds(shape, i, j, layer) && m.layers == static_cast<unsigned>(design_layer_count);
   const int32_t v = clearance_for_shapes_compiled(shape, layer, i, j);
   // The walk may have computed the shape's rule: what the answers hang on
   // is taken after it.
@@ -768,14 +768,10 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
     m.net_field = shape_answer_memo::owner_net_field(shape);
     m.net = *m.net_field;
     m.rule = shape->rule_cache;
-    m.epoch_cell = shape_answer_memo::key(rule_answer_epoch, cell);
-    const size_t used = static_cast<size_t>(design_layer_count) + 1;
-    if (m.layers != static_cast<unsigned>(design_layer_count)) {
-      m.layers = static_cast<unsigned>(design_layer_count);
-      std::fill(std::begin(m.by_layer), std::end(m.by_layer), shape_answer_memo::kNotAsked);
-    } else {
-      std::fill(m.by_layer, m.by_layer + used, shape_answer_memo::kNotAsked);
-    }
+    m.epoch = rule_answer_epoch;
+    m.cell = shape_answer_memo::cell_key(i, j);
+    m.layers = static_cast<unsigned>(design_layer_count);
+    std::fill(m.by_layer, m.by_layer + static_cast<size_t>(design_layer_count) + 1, shape_answer_memo::kNotAsked);
   }
   m.by_layer[static_cast<size_t>(layer)] = v;
   return v;

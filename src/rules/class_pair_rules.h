@@ -127,10 +127,9 @@ int32_t clearance_for_shapes_compiled(shape_typ* shape, int layer, int i, int j)
 struct shape_answer_memo {
   static constexpr int32_t kNotAsked = INT32_MIN;
   const shape_typ* shape = nullptr;
-  // The rule answer epoch above the cell (i * 8 + j, both below 8) in the
-  // low six bits: one word tells both, as the maze's inner loop pays for
-  // every word it compares.
-  uint64_t epoch_cell = ~uint64_t{0};
+  // The cell (i, j) packed as cell_key packs it.
+  uint64_t cell = ~uint64_t{0};
+  uint64_t epoch = 0;
   const void* owner = nullptr;
   const rule_typ* rule = nullptr;
   // Where the owner keeps its net (read without a virtual call or a test of
@@ -138,42 +137,34 @@ struct shape_answer_memo {
   net_typ* const* net_field = &no_net;
   const net_typ* net = nullptr;
   uint16_t kind_bits = 0;
-  // The layer count the answers were laid out for. Every slot above it
-  // stays kNotAsked (the whole table is cleared when the count changes), so
-  // that a layer beyond the design's needs no test of its own: its slot
-  // sends it to the walk.
-  unsigned layers = ~0u;
+  unsigned layers = 0;
   // By layer, kNotAsked until the walk answered; inline, so that reading
   // an answer is one load after the checks.
   int32_t by_layer[kMaxRoutingLayers + 1] = {};
 
   static inline net_typ* const no_net = nullptr;
-  static constexpr uint64_t key(uint64_t epoch, int cell) { return epoch << 6 | static_cast<uint64_t>(cell); }
+  static uint64_t cell_key(int i, int j) {
+    return static_cast<uint32_t>(i) | static_cast<uint64_t>(static_cast<uint32_t>(j)) << 32;
+  }
   static net_typ* const* owner_net_field(const shape_typ* s) {
     if (!s->p_object) return &no_net;
     if (s->objKind() == OBJ_WIRE) return static_cast<const wire_typ*>(s->p_object)->net_field();
     if (s->objKind() == OBJ_TERM) return &static_cast<const term_typ*>(s->p_object)->pnet;
     return &no_net;
   }
-  // Whether the answers hold for the shape and the cell (i * 8 + j, i and j
-  // from 0 to 7) on a layer from 0 to kMaxRoutingLayers: the differences
-  // folded into one word, so the inner loops take two branches where a test
-  // per field took ten. The owner's net is read only once the owner is
-  // known to be the same.
-  bool holds(const shape_typ* s, int cell) const {
+  // Whether the answers hold for the shape, the cell and the layer: the
+  // differences folded into one word, so the maze's inner loop takes two
+  // branches where a test per field took ten. The owner's net is read only
+  // once the owner is known to be the same.
+  bool holds(const shape_typ* s, int i, int j, int layer) const {
     const uint64_t differs =
-        (reinterpret_cast<uintptr_t>(shape) ^ reinterpret_cast<uintptr_t>(s)) |
-        (epoch_cell ^ key(rule_answer_epoch, cell)) |
-        (reinterpret_cast<uintptr_t>(owner) ^ reinterpret_cast<uintptr_t>(s->p_object)) |
+        (reinterpret_cast<uintptr_t>(shape) ^ reinterpret_cast<uintptr_t>(s)) | (cell ^ cell_key(i, j)) |
+        (epoch ^ rule_answer_epoch) | (reinterpret_cast<uintptr_t>(owner) ^ reinterpret_cast<uintptr_t>(s->p_object)) |
         static_cast<uint64_t>(kind_bits ^ s->kind_bits) |
         (reinterpret_cast<uintptr_t>(rule) ^ reinterpret_cast<uintptr_t>(s->rule_cache)) |
-        static_cast<uint64_t>(~s->state & shape_state::kRuleCacheValid);
+        static_cast<uint64_t>(~s->state & shape_state::kRuleCacheValid) |
+        static_cast<uint64_t>(static_cast<unsigned>(layer) > layers);
     return differs == 0 && *net_field == net;
-  }
-  // Whether i and j name a cell the answers can hold and the layer a slot.
-  static bool in_range(int layer, int i, int j) {
-    return (static_cast<unsigned>(i) | static_cast<unsigned>(j)) < 8 &&
-           static_cast<unsigned>(layer) <= static_cast<unsigned>(kMaxRoutingLayers);
   }
 };
 extern shape_answer_memo shape_answers_asked_last;
@@ -184,7 +175,7 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
 // (inline: the maze and the checker ask it per probe, layer and neighbour).
 inline int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
   const shape_answer_memo& m = shape_answers_asked_last;
-  if (shape && shape_answer_memo::in_range(layer, i, j) && m.holds(shape, i * 8 + j)) {
+  if (shape && m.holds(shape, i, j, layer)) {
     const int32_t known = m.by_layer[layer];
     if (known != shape_answer_memo::kNotAsked) return known;
   }
