@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KV_RANKED_PASSES 1
+#endif
 
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
@@ -197,6 +203,93 @@ void shell_sort_words(std::vector<uint64_t>& table, int n, uint64_t low) {
   }
 }
 
+#if KV_RANKED_PASSES
+bool ranked_passes_available() {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+  }();
+  return available;
+}
+
+// For each of the first m words, how many of the padded words lie below it
+// (the words are distinct, the padding above them all): its place in their
+// order. Four comparisons a step and no jump that depends on the data; four
+// words are ranked together, so that each load serves four of them.
+__attribute__((target("avx2"))) int32_t lanes_sum(__m256i v) {
+  const __m128i sum = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  return static_cast<int32_t>(_mm_cvtsi128_si64(sum) + _mm_extract_epi64(sum, 1));
+}
+__attribute__((target("avx2"))) void rank_words(const int64_t* w, int m, int padded, int32_t* rank) {
+  int i = 0;
+  for (; i + 4 <= m; i += 4) {
+    const __m256i v0 = _mm256_set1_epi64x(w[i]), v1 = _mm256_set1_epi64x(w[i + 1]);
+    const __m256i v2 = _mm256_set1_epi64x(w[i + 2]), v3 = _mm256_set1_epi64x(w[i + 3]);
+    __m256i b0 = _mm256_setzero_si256(), b1 = b0, b2 = b0, b3 = b0;
+    for (int j = 0; j < padded; j += 4) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
+      b0 = _mm256_sub_epi64(b0, _mm256_cmpgt_epi64(v0, x));
+      b1 = _mm256_sub_epi64(b1, _mm256_cmpgt_epi64(v1, x));
+      b2 = _mm256_sub_epi64(b2, _mm256_cmpgt_epi64(v2, x));
+      b3 = _mm256_sub_epi64(b3, _mm256_cmpgt_epi64(v3, x));
+    }
+    rank[i] = lanes_sum(b0), rank[i + 1] = lanes_sum(b1), rank[i + 2] = lanes_sum(b2), rank[i + 3] = lanes_sum(b3);
+  }
+  for (; i < m; ++i) {
+    const __m256i v = _mm256_set1_epi64x(w[i]);
+    __m256i below = _mm256_setzero_si256();
+    for (int j = 0; j < padded; j += 4)
+      below = _mm256_sub_epi64(below, _mm256_cmpgt_epi64(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j))));
+    rank[i] = lanes_sum(below);
+  }
+}
+
+// The same passes as shell_sort_words, each worked out by ranks. A pass of
+// gap g moves every entry only past entries of its own class (places equal
+// modulo g) whose keys are larger, so within each class it is a stable sort
+// by key: an entry's place after the pass is the count of its class's
+// entries with a smaller key, or an equal key and an earlier place. The
+// ranks come from comparisons whose outcome steers no jump, where the
+// insertions' jumps follow the data and are seldom foreseen.
+void shell_sort_words_by_rank(std::vector<uint64_t>& table, int n, uint64_t low) {
+  static std::vector<uint64_t> now, next;
+  static std::vector<int64_t> words;
+  static std::vector<int32_t> rank;
+  now.assign(table.begin(), table.begin() + n + 1);
+  next.resize(static_cast<size_t>(n) + 1);
+  words.resize(static_cast<size_t>(n) + 4);
+  rank.resize(static_cast<size_t>(n) + 4);
+  // The signed comparison orders the words as unsigned ones once their top
+  // bits are turned over.
+  constexpr uint64_t kTop = uint64_t{1} << 63;
+  for (int gap = first_gap(n); gap > 0; gap /= 3) {
+    for (int r = 1; r <= gap && r <= n; ++r) {
+      int m = 0;
+      for (int p = r; p <= n; p += gap, ++m)
+        words[static_cast<size_t>(m)] = static_cast<int64_t>(((now[static_cast<size_t>(p)] & ~low) | static_cast<uint64_t>(m)) ^ kTop);
+      const int padded = (m + 3) & ~3;
+      for (int k = m; k < padded; ++k) words[static_cast<size_t>(k)] = INT64_MAX;
+      rank_words(words.data(), m, padded, rank.data());
+      for (int k = 0; k < m; ++k)
+        next[static_cast<size_t>(r + rank[static_cast<size_t>(k)] * gap)] = now[static_cast<size_t>(r + k * gap)];
+    }
+    std::swap(now, next);
+  }
+  std::copy(now.begin() + 1, now.begin() + n + 1, table.begin() + 1);
+}
+#endif
+
+// The passes of shell_sort_words, by ranks where that is quicker: the ranks
+// cost about n * n / 4 steps of four comparisons against the insertions'
+// few steps an entry, so only strips of a dozen to a few hundred entries
+// gain (measured on random tables with and without shared keys).
+void sort_keyed_words(std::vector<uint64_t>& table, int n, uint64_t low) {
+#if KV_RANKED_PASSES
+  if (n >= 12 && n <= 400 && ranked_passes_available()) return shell_sort_words_by_rank(table, n, low);
+#endif
+  shell_sort_words(table, n, low);
+}
+
 }  // namespace
 
 // The strips of a large search are sorted hundreds of thousands of times,
@@ -239,7 +332,7 @@ void sort_wavefront() {
     case DIR_E: fill(std::integral_constant<int, DIR_E>{}); break;
     default: fill(std::integral_constant<int, DIR_W>{}); break;
   }
-  shell_sort_words(table, n, kPlaceMask);
+  sort_keyed_words(table, n, kPlaceMask);
   for (int i = 1; i <= n; ++i)
     k.items[static_cast<size_t>(i)].order = before[table[static_cast<size_t>(i)] & kPlaceMask];
 }
