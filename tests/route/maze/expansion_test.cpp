@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -351,6 +352,54 @@ TEST_F(expansion_test, ItemsOnASharedEdgeKeepTheirSettledOrder) {
   const std::vector<int> want = {1,  31, 6,  16, 21, 36, 11, 26, 19, 4,  14, 29, 9,  39, 24, 34, 7,  37, 2,  27,
                                  12, 22, 32, 17, 25, 15, 5,  10, 20, 30, 35, 40, 13, 3,  8,  28, 33, 38, 18, 23};
   EXPECT_EQ(got, want);
+}
+
+// Strips of every size the router meets, with few or many items on a
+// shared edge, goals among them, in every direction: the sort leaves each
+// strip exactly as the plain insertion passes with the gaps 1, 4, 13, 40,
+// ... (the first below a ninth of the count) leave it, which is the order
+// the routes have always been made in. Sizes just inside and outside the
+// bounds where the sort changes how it works out the passes are included.
+TEST_F(expansion_test, EveryStripSizeSortsAsThePlainInsertionPassesDo) {
+  const auto plain_passes = [](std::vector<const wave_item*> a) {
+    const int n = static_cast<int>(a.size());
+    int gap = 1;
+    while (gap <= n / 9) gap = 3 * gap + 1;
+    for (; gap > 0; gap /= 3)
+      for (int i = gap; i < n; ++i) {
+        const wave_item* v = a[static_cast<size_t>(i)];
+        int j = i;
+        for (; j >= gap && wave_compare(a[static_cast<size_t>(j - gap)], v) > 0; j -= gap)
+          a[static_cast<size_t>(j)] = a[static_cast<size_t>(j - gap)];
+        a[static_cast<size_t>(j)] = v;
+      }
+    return a;
+  };
+  std::mt19937 random(17);
+  const int sizes[] = {2, 8, 9, 11, 12, 13, 35, 36, 47, 116, 117, 250, 399, 400, 401, 520};
+  // How many different near edges a strip's items share: from two (most
+  // items on one edge with another) to about one per item.
+  const int spreads[] = {2, 7, 1000000};
+  for (int dir = DIR_N; dir <= DIR_W; ++dir)
+    for (const int n : sizes)
+      for (const int spread : spreads) {
+        skyline.dir = dir;
+        wave_table_clear();
+        std::uniform_int_distribution<int32_t> edge(-spread, spread);
+        for (int i = 0; i < n; ++i) {
+          const int32_t e = edge(random) * 10;
+          wave_item* it = dir == DIR_N || dir == DIR_S ? rtrsk_add_item(nullptr, 0, e, 10, e + 5, 0, 0, false)
+                                                       : rtrsk_add_item(nullptr, e, 0, e + 5, 10, 0, 0, false);
+          if (random() % 4 == 0) it->flags |= wave_flags::kGoal;
+        }
+        std::vector<const wave_item*> added;
+        for (int i = 1; i <= skyline.count; ++i) added.push_back(skyline.items[static_cast<size_t>(i)].order);
+        const std::vector<const wave_item*> want = plain_passes(added);
+        sort_wavefront();
+        std::vector<const wave_item*> got;
+        for (int i = 1; i <= skyline.count; ++i) got.push_back(skyline.items[static_cast<size_t>(i)].order);
+        EXPECT_EQ(got, want) << "dir " << dir << ", " << n << " items, spread " << spread;
+      }
 }
 
 // Near edges at the ends of the coordinate range, goals among them: the
