@@ -190,12 +190,8 @@ void shell_sort_words(std::vector<uint64_t>& table, int n, uint64_t low) {
         const int p = j - gap;
         const uint64_t before = a[p > 0 ? p : 0];
         moving = moving & (p > 0) & (before > v_top);
-        // As masks the compiler cannot see through: left as choices, they
-        // were compiled back into jumps.
-        uint64_t take = -static_cast<uint64_t>(moving);
-        asm("" : "+r"(take));
-        a[j] = (before & take) | (a[j] & ~take);
-        j = static_cast<int>((static_cast<uint64_t>(p) & take) | (static_cast<uint64_t>(j) & ~take));
+        a[j] = moving ? before : a[j];
+        j = moving ? p : j;
       }
       if (moving)
         while (j > gap && a[j - gap] > v_top) {
