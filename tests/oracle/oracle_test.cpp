@@ -1184,7 +1184,7 @@ TEST(OracleConflicts, APolygonImageKeepoutIsTurnedAndMirroredWithItsPart) {
   struct row {
     const char* place;
     const char* layer;
-    double x, y;
+    int x, y;
     long conflicts;
   } rows[] = {
       {"front 0", "Top", 10400, 535, 1},     {"front 0", "Top", 10400, -535, 0},
@@ -1197,8 +1197,8 @@ TEST(OracleConflicts, APolygonImageKeepoutIsTurnedAndMirroredWithItsPart) {
       {"front 270", "Top", 400, 535, 0},     {"back 90", "Bottom", 400, 535, 0},
   };
   for (const row& r : rows) {
-    const std::string points = std::to_string(static_cast<int>(r.x) - 50) + " " + std::to_string(static_cast<int>(r.y)) +
-                               " " + std::to_string(static_cast<int>(r.x) + 50) + " " + std::to_string(static_cast<int>(r.y));
+    const std::string y = std::to_string(r.y);
+    const std::string points = std::to_string(r.x - 50) + " " + y + " " + std::to_string(r.x + 50) + " " + y;
     const findings f = judged(board("(width 200) (clearance 100)", library,
                                     std::string("(component module (place U 10000 0 ") + r.place + "))",
                                     "(net N (pins))", wire(r.layer, "N", points)));
