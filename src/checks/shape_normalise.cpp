@@ -14,6 +14,7 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/net.h"
 #include "database/pad_outlines.h"
 #include "database/pour_copper.h"
 #include "database/rotate.h"
@@ -138,6 +139,15 @@ bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
   return pad->net() != wiring_net(w);
 }
 
+// A keepout of the board, or one a part carries: the part's are held as
+// area terminals of a special net of their own.
+bool keepout_shape(const shape_typ* s) {
+  if (s->objKind() == OBJ_KEEPOUT) return true;
+  if (s->objKind() != OBJ_TERM || !s->p_object || s->term()->node() != AREA) return false;
+  const net_typ* net = s->term()->net();
+  return net && (net->flags & net_flags::kSpecial);
+}
+
 // A via stands for the wire copper it covers only while it keeps its own
 // clearance from the other object: the user's editor holds the wire end
 // under the via as a track of its own, so a via too near another net's
@@ -145,13 +155,15 @@ bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
 // trim would count one.  A via clear of the other object still takes the
 // end: measured whole against every other net's wiring, a pair member's end
 // under its via counted against the partner's wire where neither the via
-// nor the board read back does (a pair tee after a clean pass).  Only the
-// check a user asks for measures so, as for the pads above.
+// nor the board read back does (a pair tee after a clean pass).  A via in
+// a keepout leaves the wire end under it in the keepout too, a track the
+// editor flags beside the via.  Only the check a user asks for measures so,
+// as for the pads above.
 bool via_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* other) {
   if (!check_state.wires_whole_at_pads || !t || t->node() != VIA || !other || other->isDeleted()) return false;
   const net_typ* net = t->net();
   const net_typ* other_net = wiring_net(other);
-  if (!net || !other_net || other_net == net) return false;
+  if (!keepout_shape(other) && (!net || !other_net || other_net == net)) return false;
   const int layer = w->zlo;
   if (other->zlo > layer || other->zhi < layer) return false;
   // The pair test under way keeps its clearance, its flags and the two
@@ -164,9 +176,13 @@ bool via_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* ot
   scratch[0] = normalise_scratch(0);
   scratch[1] = normalise_scratch(1);
   set_measured_outline(nullptr);
+  // A keepout's copper counts as fixed, and the pair test skips a fixed
+  // second shape: the keepout goes first, as the whole check meets it.
+  const bool keepout = keepout_shape(other);
   bool near = false;
   for (shape_typ* v = t->shape; v && !near; v = v->next)
-    if (!v->isDeleted() && v->zlo <= layer && layer <= v->zhi) near = shapes_conflict(v, other, layer, 1);
+    if (!v->isDeleted() && v->zlo <= layer && layer <= v->zhi)
+      near = keepout ? shapes_conflict(other, v, layer, 1) : shapes_conflict(v, other, layer, 1);
   normalise_scratch(0) = scratch[0];
   normalise_scratch(1) = scratch[1];
   set_measured_outline(outline);

@@ -521,14 +521,18 @@ shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_ty
     s->setXYpt(cx, cy);
     const int32_t half = circle_box_reach(tmpl->diameter);
     s->set(cx - half, cy - half, cx + half, cy + half);
-  } else if (kind == POLYGON && !multiple_of_90(r)) {
+  } else if (kind == POLYGON) {
     // An edge of a polygon (a keepout the part carries): its ends on the
     // nearest unit, as a path's.  Cut as a box of its ends with each corner
     // truncated toward the part's origin, the edge stood up to a unit off
-    // the copper the check and the user's editor measure.
+    // the copper the check and the user's editor measure.  The edge keeps
+    // its second end where a box keeps its size, so a quarter turn or the
+    // back side must move that end too: placed as a box, the edge ran from
+    // where the part stands to the image's own numbers near the origin, and
+    // the polygon made of such edges barred most of the board.
     const auto [x1, y1] = placed_point(tmpl->xpt, tmpl->ypt, x, y, r, mirror, rest);
     const auto [x2, y2] = placed_point(tmpl->xsize, tmpl->ysize, x, y, r, mirror, rest);
-    s->setShapeKind(PATH);
+    if (!multiple_of_90(r)) s->setShapeKind(PATH);
     s->setBothPoints(x1, y1, x2, y2);
     s->setDirFromPoints();
     s->updateBox();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -1112,6 +1113,96 @@ TEST(OracleConflicts, AnImageKeepoutGoesWithItsPlacedPart) {
     const findings f = judged(board("(width 200) (clearance 100)", library, std::string("(component ko ") + r.place + ")",
                                     "(net N (pins)) (net P (pins U-1))", r.wiring));
     EXPECT_EQ(f.conflicts, r.conflicts) << r.what;
+  }
+}
+
+// Each kind of keepout, drawn as each kind of shape about (2000, 2000) on
+// Top, against a wire (200 wide, level) and a via (600 across) inside it,
+// touching its top, one step nearer than the area clearance of 100, and at
+// that clearance. A keepout bars both, a via keepout vias only, a wire
+// keepout wires only, a place keepout neither. Where the area clearance is
+// 0 only copper over the keepout's area conflicts: touching it is clear,
+// one step over it is not.
+TEST(OracleConflicts, EachKeepoutKindAndShapeAgainstWiresAndViasInsideTouchingAndBeside) {
+  struct shape_row {
+    const char* what;
+    const char* text;
+    int top;  // the highest y of the keepout's area
+  } shapes[] = {
+      {"rect", "(rect Top 1000 1000 3000 3000)", 3000},
+      {"polygon", "(polygon Top 0 1000 1000 3000 1000 3000 3000 1500 3000 1000 2500 1000 1000)", 3000},
+      {"circle", "(circle Top 2000 2000 2000)", 3000},
+      {"path", "(path Top 400 1000 2000 3000 2000)", 2200},
+  };
+  struct kind_row {
+    const char* word;
+    bool wires, vias;
+  } kinds[] = {{"keepout", true, true}, {"via_keepout", false, true}, {"wire_keepout", true, false},
+               {"place_keepout", false, false}};
+  struct place_row {
+    const char* what;
+    double gap;  // of the copper's edge from the keepout's top; negative inside
+    const char* area_clearance;
+    bool near;  // the copper is nearer than the clearance asks
+  } places[] = {
+      {"inside", -1000, "100", true},       {"touching", 0, "100", true},  {"a step short", 99.9, "100", true},
+      {"at the clearance", 100, "100", false}, {"touching, no gap asked", 0, "0", false},
+      {"a step over, no gap asked", -0.1, "0", true},
+  };
+  auto number = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return std::string(text);
+  };
+  for (const shape_row& sh : shapes)
+    for (const kind_row& k : kinds)
+      for (const place_row& p : places)
+        for (bool via : {false, true}) {
+          const double reach = via ? 300 : 100;  // from the copper's centre to its edge
+          const double y = p.gap <= -1000 ? 2000 : sh.top + reach + p.gap;
+          const std::string copper =
+              via ? "(via via600 2000 " + number(y) + " (net N))\n" : wire("Top", "N", "0 " + number(y) + " 4000 " + number(y));
+          const std::string rule = std::string("(width 200) (clearance 100) (clearance ") + p.area_clearance +
+                                   " (type area_wire area_via))";
+          const findings f =
+              judged(board(rule, "", "", "(net N (pins))", copper, std::string("(") + k.word + " K " + sh.text + ")"));
+          const long barred = (via ? k.vias : k.wires) && p.near ? 1 : 0;
+          EXPECT_EQ(f.conflicts, barred) << k.word << " " << sh.what << ", " << (via ? "via " : "wire ") << p.what;
+        }
+}
+
+// The image's keepout is the chamfered polygon x -550..550, y 230..840
+// (the corner at (550, 230) cut), on Top, carried by a part at (10000, 0).
+// A short wire stands where the part puts the image's point (400, 535),
+// inside the keepout, or its point (400, -535), outside it: turned a
+// quarter ccw (x, y) goes to (-y, x); on the back it is mirrored in x first
+// and lies on Bottom. Nothing keeps out at the image's own numbers round
+// the board's origin.
+TEST(OracleConflicts, APolygonImageKeepoutIsTurnedAndMirroredWithItsPart) {
+  const std::string library =
+      "  (image module (keepout \"\" (polygon Top 0 550 240 550 840 -550 840 -550 230 540 230 550 240)))\n";
+  struct row {
+    const char* place;
+    const char* layer;
+    int x, y;
+    long conflicts;
+  } rows[] = {
+      {"front 0", "Top", 10400, 535, 1},     {"front 0", "Top", 10400, -535, 0},
+      {"front 0", "Bottom", 10400, 535, 0},  {"front 90", "Top", 9465, 400, 1},
+      {"front 90", "Top", 10535, 400, 0},    {"front 180", "Top", 9600, -535, 1},
+      {"front 180", "Top", 9600, 535, 0},    {"front 270", "Top", 10535, -400, 1},
+      {"front 270", "Top", 9465, -400, 0},   {"back 0", "Bottom", 9600, 535, 1},
+      {"back 0", "Top", 9600, 535, 0},       {"back 0", "Bottom", 9600, -535, 0},
+      {"back 90", "Bottom", 9465, -400, 1},  {"back 90", "Bottom", 10535, -400, 0},
+      {"front 270", "Top", 400, 535, 0},     {"back 90", "Bottom", 400, 535, 0},
+  };
+  for (const row& r : rows) {
+    const std::string y = std::to_string(r.y);
+    const std::string points = std::to_string(r.x - 50) + " " + y + " " + std::to_string(r.x + 50) + " " + y;
+    const findings f = judged(board("(width 200) (clearance 100)", library,
+                                    std::string("(component module (place U 10000 0 ") + r.place + "))",
+                                    "(net N (pins))", wire(r.layer, "N", points)));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.place << ", a wire on " << r.layer << " at (" << r.x << " " << r.y << ")";
   }
 }
 
