@@ -122,20 +122,18 @@ constexpr int kCallComputed = 3;  // the word of a computed call
   ilValue word = *at;
   if (!(word & 1)) return false;
   ilVWord w = ilVWord(word);
-  const int op = ilVOpcode(w);
-  if (op == V_RefKLclVar + 32 || op == V_RefKGloVar + 32) {
-    *out = reinterpret_cast<SymbolCell*>(at[ilVOperand(w)])->value;
-    return true;
+  switch (ilVOpcode(w)) {
+    case V_RefKLclVar + 32:
+    case V_RefKGloVar + 32:
+      *out = reinterpret_cast<SymbolCell*>(at[ilVOperand(w)])->value;
+      return true;
+    case V_InlineFixnum + 32: *out = ilMakeInt(ilVInlineFixnumValue(w)); return true;
+    case V_RefSLclVar + 32:
+      if (!locals) return false;
+      *out = locals[ilVOperand(w)];
+      return true;
+    default: return false;
   }
-  if (op == V_InlineFixnum + 32) {
-    *out = ilValue(intptr_t(ilVInlineFixnumValue(w)) * 4 + 1);  // always immediate
-    return true;
-  }
-  if (op == V_RefSLclVar + 32 && locals) {
-    *out = locals[ilVOperand(w)];
-    return true;
-  }
-  return false;
 }
 
 FunObjCell* fun_cell(ilValue v) { return reinterpret_cast<FunObjCell*>(v); }
