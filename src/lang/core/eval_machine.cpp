@@ -116,6 +116,26 @@ constexpr int kCallComputed = 3;  // the word of a computed call
   }
 }
 
+// The value an operand instruction of a primop call pushes, when it is one
+// that only reads: a classic variable, a slot or an in-line integer.
+[[gnu::always_inline]] inline bool read_only_operand(const ilValue* at, const ilValue* locals, ilValue* out) {
+  ilValue word = *at;
+  if (!(word & 1)) return false;
+  ilVWord w = ilVWord(word);
+  switch (ilVOpcode(w)) {
+    case V_RefKLclVar + 32:
+    case V_RefKGloVar + 32:
+      *out = reinterpret_cast<SymbolCell*>(at[ilVOperand(w)])->value;
+      return true;
+    case V_InlineFixnum + 32: *out = ilMakeInt(ilVInlineFixnumValue(w)); return true;
+    case V_RefSLclVar + 32:
+      if (!locals) return false;
+      *out = locals[ilVOperand(w)];
+      return true;
+    default: return false;
+  }
+}
+
 FunObjCell* fun_cell(ilValue v) { return reinterpret_cast<FunObjCell*>(v); }
 SlotsCell* env_cell(ilValue v) { return reinterpret_cast<SlotsCell*>(v); }
 
@@ -708,6 +728,14 @@ ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mod
     if (frame) frame->a = reinterpret_cast<uintptr_t>(pc);
   };
   auto literal = [&](int offset) { return pc[offset]; };
+  // The registers above stay registers only while no address of theirs
+  // leaves the loop: a callee that moves the locals gets a copy's address.
+  ilValue* here = nullptr;
+  auto frame_env = [&]() {
+    ilValue e = current_env(frame, &(here = locals));
+    locals = here;
+    return e;
+  };
   // A primop in tail position that passes control on through frames lets
   // its result pass through the running frame.
   auto mark_tail = [&]() {
@@ -912,7 +940,9 @@ next:
       }
       case V_ForeachCheck: KV_OP_LABEL(V_ForeachCheck) {
         poll();
-        if (next_loop_element(st->vs_top, is_iterator_word(*st->vs_top), &acc)) {
+        ilValue element;
+        if (next_loop_element(st->vs_top, is_iterator_word(*st->vs_top), &element)) {
+          acc = element;
           pc += ilVOperand(w);
           continue;
         }
@@ -928,7 +958,9 @@ next:
           st->vs_top -= words;
           goto end_loop;
         }
-        if (next_loop_element(st->vs_top, iterating, &acc)) {
+        ilValue element;
+        if (next_loop_element(st->vs_top, iterating, &element)) {
+          acc = element;
           pc += ilVOperand(w);
           continue;
         }
@@ -1059,7 +1091,8 @@ next:
       case V_DebugExitFun: KV_OP_LABEL(V_DebugExitFun)
         if (st->hooks_active) {
           save_pc();
-          iliExitPoint(frame, pc, &locals, acc);
+          iliExitPoint(frame, pc, &(here = locals), acc);
+          locals = here;
         }
         goto fun_return;
       case V_FunEnd: KV_OP_LABEL(V_FunEnd)
@@ -1071,7 +1104,7 @@ next:
         save_pc();
         acc = (st->hook_flags & iliHookStepModes)
                   ? ilNil
-                  : iliBreak(ilIntern("break"), current_env(frame, &locals), ilNil, ilNil, frame, pc);
+                  : iliBreak(ilIntern("break"), frame_env(), ilNil, ilNil, frame, pc);
         KV_NEXT_OP();
       case V_FormEnd: KV_OP_LABEL(V_FormEnd)
         KV_NEXT_OP();
@@ -1080,19 +1113,22 @@ next:
       case V_DebugFormEnd: KV_OP_LABEL(V_DebugFormEnd)
         if (st->hooks_active && (st->hook_flags & iliHookStepEnd)) {
           save_pc();
-          iliFormEndPoint(frame, pc, &locals, acc);
+          iliFormEndPoint(frame, pc, &(here = locals), acc);
+          locals = here;
         }
         KV_NEXT_OP();
       case V_DebugEnterFun: KV_OP_LABEL(V_DebugEnterFun)
         if (st->hooks_active) {
           save_pc();
-          iliEntryPoint(frame, pc, &locals);
+          iliEntryPoint(frame, pc, &(here = locals));
+          locals = here;
         }
         KV_NEXT_OP();
       case V_DebugFormBegin: KV_OP_LABEL(V_DebugFormBegin)
         if (st->hooks_active && (st->hook_flags & iliHookStepModes)) {
           save_pc();
-          iliFormBeginPoint(frame, pc, &locals, acc);
+          iliFormBeginPoint(frame, pc, &(here = locals), acc);
+          locals = here;
         }
         KV_NEXT_OP();
       case V_AssignOp: KV_OP_LABEL(V_AssignOp) {
@@ -1246,6 +1282,19 @@ next:
           save_pc();
           acc = global_function(literal(ilVOperand(w)), "eval");
         }
+        // Small-integer arithmetic on two operands that only read, called at
+        // once, answers as its call would, without pushing the three words:
+        // the run of four instructions cannot fail nor be seen by a hook.
+        // Each word is read only once the one before shows that it exists.
+        if (ilIsCellOf(acc, IL_BINARY) && (binary_cell(acc)->class_byte & 0x0F) == IL_PRIMOP && !st->hooks_active) {
+          ilValue a, b;
+          if (read_only_operand(pc + 1, locals, &a) && read_only_operand(pc + 2, locals, &b) && (pc[3] & 1) &&
+              ilVOpcode(ilVWord(pc[3])) == V_Call + 32 && ilVOperand(ilVWord(pc[3])) == 2 &&
+              immediate_arith(int(reinterpret_cast<intptr_t>(binary_cell(acc)->fn)), a, b, &acc)) {
+            pc += 4;
+            KV_JUMP_OP();
+          }
+        }
         KV_NEXT_OP();
       case V_RefSLclVar: KV_OP_LABEL(V_RefSLclVar) acc = locals[ilVOperand(w)]; KV_NEXT_OP();
       case V_RefSLexVar: KV_OP_LABEL(V_RefSLexVar) {
@@ -1283,7 +1332,7 @@ next:
       case V_LoadFunction: KV_OP_LABEL(V_LoadFunction) acc = literal(ilVOperand(w)); KV_NEXT_OP();
       case V_MakeClosure: KV_OP_LABEL(V_MakeClosure) {
         save_pc();
-        ilValue env = current_env(frame, &locals);
+        ilValue env = frame_env();
         // Stand-in until the compiler wraps macros made in Scheme mode: the
         // closure shares its function object's literals.
         acc = ilMakeClosure(env, literal(ilVOperand(w)));
@@ -1293,7 +1342,7 @@ next:
         if (ilVByte(w) == 0) {
           acc = ilNil;
         } else {
-          acc = current_env(frame, &locals);
+          acc = frame_env();
           if (acc == ilNil) acc = ilSchemeTopLevelEnv();
         }
         KV_NEXT_OP();
@@ -1328,6 +1377,22 @@ next:
           KV_NEXT_OP();
         }
         save_pc();
+        // A recursion's call of a classic function with required parameters
+        // only, no template and no native code: the parameters are bound and
+        // its code entered without the general dispatch's questions.
+        if (op == V_Call && !st->hooks_active && ilIsCellOf(*fnslot, IL_FUNOBJ)) {
+          FunObjCell* f = fun_cell(*fnslot);
+          if ((f->kind_shape & ~0x08) == (FK_KLambda | 0x10) && !(f->flags & 0x40) && argc == f->required) {
+            for (int i = argc; i-- > 0;) bind_parameter(f->code[1 + i], fnslot[1 + i]);
+            st->vs_top = fnslot - 1;
+            frame = iliPushKS(KS_CALL, reinterpret_cast<uintptr_t>(f->entry), *fnslot);
+            locals = nullptr;
+            iliCheckVS(ilVOperand(ilVWord(*f->entry)) + 1);
+            poll();
+            pc = f->entry + 1;
+            KV_RESUME();
+          }
+        }
         computed = ilVByte(w) == kCallComputed;
         tail = op == V_TailCall;
         goto call;
@@ -1390,7 +1455,10 @@ next:
         FunObjCell* f = fun_cell(fn);
         if (tail) frame->type |= 1;
         int ftype = frame ? (frame->type & ~1) : KS_CALL_NOLOCALS;
-        if (ftype == KS_CALL_VS) capture_locals(frame, &locals);
+        if (ftype == KS_CALL_VS) {
+          capture_locals(frame, &(here = locals));
+          locals = here;
+        }
         ftype = frame ? (frame->type & ~1) : KS_CALL_NOLOCALS;
         int mark = int(fnslot - st->vs_base) - 1;
         if (ftype == KS_CALL || ftype == KS_CALL_NOLOCALS) {
@@ -1737,7 +1805,8 @@ machine_primop: {
       if (ilIsCellWord(form) && is_symbol(form)) {
         if (env != ilNil) {
           if (pname(form)[0] == '?') acc = form;
-          else if (!iliSchemeLookup(form, env, &acc)) iliUnboundVariable(form);
+          else if (ilValue found; iliSchemeLookup(form, env, &found)) acc = found;
+          else iliUnboundVariable(form);
         } else {
           acc = ilEval(form);
         }
@@ -1885,9 +1954,13 @@ call: {
           acc = t_or_nil(next_method(nullptr) != ilNil);
           goto dispatch_return;
         }
-        ilValue callee = code == -8 ? instance_maker(&fnslot, &argc)
-                         : code == -7 ? next_method_call(&fnslot, &argc)
-                                      : call_as(&fnslot, &argc);
+        ilValue* slot = fnslot;
+        int count = argc;
+        ilValue callee = code == -8 ? instance_maker(&slot, &count)
+                         : code == -7 ? next_method_call(&slot, &count)
+                                      : call_as(&slot, &count);
+        fnslot = slot;
+        argc = count;
         if (ilIsAccessorWord(callee)) {
           acc = run_accessor(fn, callee, argc, fnslot + 1);
           goto dispatch_return;

@@ -7,6 +7,9 @@ tlThird
 load("files/second_line_fails.il")
 load("files/includer.il")
 tlOrder
+includePort(infile("files/included_port.il"))
+ipValue
+includePort(1)
 linereadstring("a b")
 linereadstring("")
 evalstring("1 2")
