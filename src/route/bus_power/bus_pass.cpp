@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "checks/conflict_check.h"
 #include "database/component.h"
-#include "database/design.h"
 #include "database/figures/fences.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -35,7 +35,6 @@
 #include "runtime/number_texts.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "runtime/units.h"
 #include "selection/selection.h"
 
 bus_counter_set bus_counters;
@@ -391,7 +390,6 @@ pin_box box_of(const place_typ* c) {
 struct bus_member {
   place_typ* component;
   pin_box box;
-  double key = 0;
 };
 
 void first_pin_box(const place_typ* c, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
@@ -566,26 +564,17 @@ void match_component_pairs(int type, const std::vector<bus_member>& order) {
   }
 }
 
-// Rows run along x: a component's place in them is its pin box corner from
-// the board's lower left corner in user units, y weighed a thousand to
-// one over x and the one layer of its pins a thousand to one over y (on a
-// large board the rows of a layer mix with the next one's, as the keys
-// have it).  Columns weigh x over y.
-void sort_by_keys(std::vector<bus_member>& group, bool rows) {
-  const design_box board = pcb_boundary_box();
-  for (bus_member& m : group) {
-    const double x = to_user_units(m.box.xlo - board.xlo), y = to_user_units(m.box.ylo - board.ylo);
-    m.key = m.box.layer * 1e6 + (rows ? x * 0.001 + y * 1000 : y * 0.001 + x * 1000);
-  }
-  std::stable_sort(group.begin(), group.end(), [](const bus_member& a, const bus_member& b) { return a.key < b.key; });
-  if (log_level < 2) return;
-  out_printf(rows ? "# Bus Horizontal \n" : "# Bus Vertical \n");
-  for (size_t i = 0; i < group.size(); ++i)
-    out_printf("# bus component %s %.4f %.4f ii %d delta %.4f\n", group[i].component->name(), to_user_units(group[i].box.xlo),
-               to_user_units(group[i].box.ylo), static_cast<int>(i), group[i].key);
+// Rows: by layer, then y, then x; columns: by layer, then x, then y.
+void sort_rows(std::vector<bus_member>& group) {
+  std::stable_sort(group.begin(), group.end(), [](const bus_member& a, const bus_member& b) {
+    return std::make_tuple(a.box.layer, a.box.ylo, a.box.xlo) < std::make_tuple(b.box.layer, b.box.ylo, b.box.xlo);
+  });
 }
-void sort_rows(std::vector<bus_member>& group) { sort_by_keys(group, true); }
-void sort_columns(std::vector<bus_member>& group) { sort_by_keys(group, false); }
+void sort_columns(std::vector<bus_member>& group) {
+  std::stable_sort(group.begin(), group.end(), [](const bus_member& a, const bus_member& b) {
+    return std::make_tuple(a.box.layer, a.box.xlo, a.box.ylo) < std::make_tuple(b.box.layer, b.box.xlo, b.box.ylo);
+  });
+}
 
 void run_types(int first, std::vector<bus_member>& group) {
   pattern = bus_template{};
@@ -645,11 +634,7 @@ void bus_route_image_groups() {
     std::vector<bus_member> group(all.begin() + static_cast<std::ptrdiff_t>(i), all.begin() + static_cast<std::ptrdiff_t>(j));
     i = j;
     if (group.size() < 2) continue;
-    if (log_level >= 2) {
-      const design_box board = pcb_boundary_box();
-      out_printf("# image %s used by %ld components\n", group.front().component->pimage->name, static_cast<long>(group.size()));
-      out_printf("# xmax %.4f ymax %.4f\n", to_user_units(board.xhi - board.xlo), to_user_units(board.yhi - board.ylo));
-    }
+    if (log_level >= 2) out_printf("# image %s used by %ld components\n", group.front().component->pimage->name, static_cast<long>(group.size()));
     sort_rows(group);
     run_types(1, group);
     sort_columns(group);
