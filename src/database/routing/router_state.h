@@ -64,10 +64,6 @@ struct route_attempt_state {
   // The bus search mode: 0 off, 1 seeds only along each layer's routing
   // direction, 2 bus search without that restriction.
   int bus_mode = 0;
-  // A bus wire runs beside its neighbours: its search keeps to its two
-  // ends' boxes and two routing pitches around them, or it wanders off and
-  // leaves nothing the next members could copy.
-  bool bus_window = false;
   bool fanout_run = false;
   bool pair_routing = false;
   bool pin_width_mode = false;

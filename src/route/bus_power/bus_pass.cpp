@@ -158,15 +158,7 @@ wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* ta
                target->name() ? target->name() : "");
   attempt_outcome out;
   wire_typ* made = nullptr;
-  bool searched;
-  {
-    struct bus_window_scope {
-      bus_window_scope() { route_attempt.bus_window = true; }
-      ~bus_window_scope() { route_attempt.bus_window = false; }
-    } window;
-    searched = wire_attempt(connection, source, target, false, 1, true, true, &out);
-  }
-  if (searched) {
+  if (wire_attempt(connection, source, target, false, 1, true, true, &out)) {
     bool connection_kept = false;
     for (const wire_typ* w = out.new_wiring; w; w = w->run_link) connection_kept = connection_kept || w == connection;
     const bool single = out.new_wiring && !out.new_wiring->run_link;

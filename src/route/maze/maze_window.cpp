@@ -387,7 +387,6 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
   box_typ w = window();
   grow(w, f.margin);
   clamp_to(w, signal_boundary_box());
-  if (route_attempt.bus_window && from && to) w = bus_clip_maze_window(from, to);
   set_window(w);
   maze.src_x = std::clamp(maze.src_x, w.xlo, std::max(w.xlo, w.xhi));
   maze.src_y = std::clamp(maze.src_y, w.ylo, std::max(w.ylo, w.yhi));
@@ -479,17 +478,6 @@ void fence_from_length_limit(int32_t* margin) {
 }
 
 // -- window extensions ---------------------------------------------------------------
-
-box_typ bus_clip_maze_window(const term_typ* a, const term_typ* b) {
-  int32_t reach = 0;
-  for (int l = std::max(1, std::min<int>(a->zlo, b->zlo)); l <= std::min<int>(design_layer_count, std::max<int>(a->zhi, b->zhi)); ++l)
-    reach = std::max(reach, 2 * layer_route(l).pitch);
-  box_typ w = term_box(a);
-  w.unite(term_box(b));
-  grow(w, reach);
-  clamp_to(w, signal_boundary_box());
-  return w;
-}
 
 void set_maze_window_from_run_wire(wire_typ* run_wire, wire_typ* old_wiring) {
   bool any = false;

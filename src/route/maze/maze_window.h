@@ -50,10 +50,6 @@ void read_maze_space_settings();
 // or 2 (the attempt asked for a double space).
 void set_maze_space(term_typ* from, term_typ* to, int ignored, int size_class);
 void set_maze_space_default(term_typ* from, term_typ* to);
-// The window of a bus search between a and b: their boxes grown by twice
-// the widest routing pitch of the layers they span, within the signal
-// boundary.
-box_typ bus_clip_maze_window(const term_typ* a, const term_typ* b);
 int decide_two_sided_search(term_typ* from, term_typ* to, int size_class);
 // Whether a connection joins two pieces of a net's pours, or of its copper
 // on a plane layer cut in two: it is then marked and routed to its far end

@@ -1,10 +1,8 @@
-# A keepout in the middle of J1-J2's rows: the wires beside it jog round
-# it within two routing pitches of their pins, and the middle one, which
-# finds no way that near, is left to the route that follows (searched twice,
-# once with the layer directions swapped: 2 failures).  "bus diagonal" gives
-# the bus wires diagonal jogs and pin exits where "bus" alone leaves right
-# angles; once the bus is done the corners are right angles again, so the
-# route that follows draws its own that way.
+# A keepout in the middle of J1-J2's rows makes the searched middle wire
+# and its shifted copies jog round it.  "bus diagonal" gives the bus wires
+# diagonal jogs and pin exits where "bus" alone leaves right angles; once
+# the bus is done the corners are right angles again, so the route that
+# follows draws its own that way.
 bus diagonal
 check
 write wire diagonal.w
