@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/component.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -380,6 +381,31 @@ std::vector<design_bus> straight_buses() {
   return out;
 }
 
+// A bus of two parts of one image side by side, turned alike: the open
+// connections that join a pin of one to the same pin of the other, the
+// first part's pin first.  Each part pair with two such members or more.
+std::vector<design_bus> component_pair_buses() {
+  std::vector<place_typ*> parts;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->pimage && c->pins) parts.push_back(c);
+  auto joined = [](const term_typ* a, const term_typ* b) {
+    for (const wire_typ* w = a->pnet->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && !w->shape && ((w->from == a && w->to == b) || (w->from == b && w->to == a)))
+        return true;
+    return false;
+  };
+  std::vector<design_bus> out;
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (size_t j = i + 1; j < parts.size(); ++j) {
+      if (parts[i]->pimage != parts[j]->pimage || parts[i]->rotation != parts[j]->rotation) continue;
+      design_bus b{0, {}};
+      for (const term_typ *a = parts[i]->pins, *c = parts[j]->pins; a && c; a = a->next_in_list, c = c->next_in_list)
+        if (a->pnet && a->pnet == c->pnet && !a->pnet->isPower() && joined(a, c)) b.members.push_back({a->pnet->name, a, c});
+      if (b.members.size() >= 2) out.push_back(std::move(b));
+    }
+  return out;
+}
+
 bool on_pin(const term_typ* t, const std::pair<long, long>& p) {
   int32_t xlo, ylo, xhi, yhi;
   t->bbox(&xlo, &ylo, &xhi, &yhi);
@@ -405,10 +431,10 @@ std::vector<std::pair<long, long>> member_path(const bus_member_pins& m, const s
 // The pass adds no conflict and breaks no net on the benchmark boards; the
 // straight members it wired are counted with those that run as a shifted
 // copy of another member (a member searched alone has no partner).  Read
-// back from the wires file it writes, the members of each straight bus of
-// the design that were wired as one run each lie on one layer at one width
-// and are the same path moved across the run by the distance of their pins:
-// parallel, at the pins' pitch.
+// back from the wires file it writes, the members of each bus of the
+// design (straight, or between two parts of one image) that were wired as
+// one run each lie on one layer at one width and are the same path moved by
+// the distance of their pins: parallel, at the pins' pitch.
 TEST(bus_corpus, TheBenchmarkBoardsGainNoConflictFromTheBusPass) {
   const std::vector<fs::path> files = dac_boards();
   if (files.empty()) GTEST_SKIP() << "no designs folder";
@@ -419,7 +445,9 @@ TEST(bus_corpus, TheBenchmarkBoardsGainNoConflictFromTheBusPass) {
     design_builder fresh{0};
     if (!load_design_file_quietly(f)) continue;
     const int before = conflicts();
-    const std::vector<design_bus> buses = straight_buses();
+    std::vector<design_bus> buses = straight_buses();
+    const size_t straight_count = buses.size();
+    for (design_bus& b : component_pair_buses()) buses.push_back(std::move(b));
     std::string out;
     {
       output_capture capture;
@@ -470,8 +498,8 @@ TEST(bus_corpus, TheBenchmarkBoardsGainNoConflictFromTheBusPass) {
         at_pitch += moved;
       }
     }
-    std::fprintf(stderr, "%s: straight buses %zu members %d wired %d at pitch %d\n", f.stem().c_str(), buses.size(),
-                 members, wired, at_pitch);
+    std::fprintf(stderr, "%s: straight buses %zu, part pair buses %zu: members %d wired %d at pitch %d\n",
+                 f.stem().c_str(), straight_count, buses.size() - straight_count, members, wired, at_pitch);
     wired_anywhere += wired;
     const std::string broken = net_structure_errors("bus");
     EXPECT_TRUE(broken.empty()) << broken.substr(0, 2000);
