@@ -335,6 +335,7 @@ std::vector<written_wire> read_written_wires(const fs::path& file) {
     for (long x, y; p >> x >> y;) w.points.emplace_back(x, y);
     // A quoted name may hold blanks and brackets.
     size_t name = entry.find_first_not_of(' ', net + 5);
+    if (name == std::string::npos) continue;
     const bool quoted = entry[name] == '"';
     if (quoted) ++name;
     w.net = entry.substr(name, entry.find_first_of(quoted ? "\"" : " )", name) - name);
@@ -344,19 +345,20 @@ std::vector<written_wire> read_written_wires(const fs::path& file) {
   return out;
 }
 
-// A bus as the design holds it before routing: at least four unrouted
-// straight connections along one axis, equally long, starting at the same
-// coordinate.  Each member keeps its net and its two pins, the lower first.
+// A bus as the design holds it before routing: open connections that
+// should be wired as copies of one another.  Each member keeps its net and
+// its two pins.
 struct bus_member_pins {
   std::string net;
   const term_typ* low;
   const term_typ* high;
 };
 struct design_bus {
-  int axis;
   std::vector<bus_member_pins> members;
 };
 
+// At least four straight connections along one axis, equally long, starting
+// at the same coordinate; the lower pin first.
 std::vector<design_bus> straight_buses() {
   std::map<std::tuple<int, int64_t, int32_t>, design_bus> runs;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
@@ -371,7 +373,6 @@ std::vector<design_bus> straight_buses() {
       auto along = [axis](const term_typ* t) { return axis == 1 ? t->y : t->x; };
       if (along(high) < along(low)) std::swap(low, high);
       design_bus& b = runs[{axis, int64_t{along(high)} - along(low), along(low)}];
-      b.axis = axis;
       b.members.push_back({n->name, low, high});
     }
   }
@@ -398,7 +399,7 @@ std::vector<design_bus> component_pair_buses() {
   for (size_t i = 0; i < parts.size(); ++i)
     for (size_t j = i + 1; j < parts.size(); ++j) {
       if (parts[i]->pimage != parts[j]->pimage || parts[i]->rotation != parts[j]->rotation) continue;
-      design_bus b{0, {}};
+      design_bus b;
       for (const term_typ *a = parts[i]->pins, *c = parts[j]->pins; a && c; a = a->next_in_list, c = c->next_in_list)
         if (a->pnet && a->pnet == c->pnet && !a->pnet->isPower() && joined(a, c)) b.members.push_back({a->pnet->name, a, c});
       if (b.members.size() >= 2) out.push_back(std::move(b));
@@ -421,9 +422,11 @@ std::vector<std::pair<long, long>> member_path(const bus_member_pins& m, const s
     if (w.net != m.net || !w.bus || w.points.size() < 2) continue;
     const auto& a = w.points.front();
     const auto& b = w.points.back();
+    const bool forward = on_pin(m.low, a) && on_pin(m.high, b);
+    if (!forward && !(on_pin(m.low, b) && on_pin(m.high, a))) continue;
     *layer = w.layer + "/" + std::to_string(w.width);
-    if (on_pin(m.low, a) && on_pin(m.high, b)) return w.points;
-    if (on_pin(m.low, b) && on_pin(m.high, a)) return {w.points.rbegin(), w.points.rend()};
+    if (forward) return w.points;
+    return {w.points.rbegin(), w.points.rend()};
   }
   return {};
 }
