@@ -68,6 +68,11 @@ void note_read_check_counts() {
 
 }  // namespace
 
+void hide_guided_connections_all() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (changed(n)) hide_guided_connections(n);
+}
+
 void refresh_routing_data(bool drop_netless_wires) {
   const bool full = !refresh_partial_mode;
   if (drop_netless_wires) set_first_netless_wire(nullptr);
@@ -75,11 +80,9 @@ void refresh_routing_data(bool drop_netless_wires) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (changed(n)) drop_net_bridge_connections(n);
   if (full) assign_must_join_nets();
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (!changed(n)) continue;
-    n->collectCliques();
-    hide_guided_connections(n);
-  }
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (changed(n)) n->collectCliques();
+  hide_guided_connections_all();
   if (!drop_netless_wires) claim_netless_vias(true);
   check_net_pseudo_pins(nullptr);
   if (is_ic_mode()) create_serial_node_nets();

@@ -37,6 +37,10 @@ int load_routes_pass(const char* path, int mode, bool update);
 // Makes sure the net's virtual pins still stand where its wiring needs them
 // (every net's when none is given).
 void check_net_pseudo_pins(net_typ* net);
+// Hides the open connections that stand for guides, on every net or, while
+// a quick read is refreshed, on the nets that read changed; a power net's
+// stay.
+void hide_guided_connections_all();
 // Re-chains a net whose loose virtual pins became tees: its loose pins are
 // placed afresh around those that cannot move; a net of a pair group, or
 // one already repaired, is left alone.

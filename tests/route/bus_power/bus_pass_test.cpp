@@ -8,12 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "database/component.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -26,9 +31,11 @@
 #include "route/control/routing_params.h"
 #include "route/optimize/corners.h"
 #include "support/capture.h"
+#include "support/command_line.h"
 #include "support/corpus_boards.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -295,17 +302,155 @@ std::vector<fs::path> dac_boards() {
   return files;
 }
 
+// A wire as the wires file holds it: its net, layer, width, the points of
+// its path and whether it carries the bus mark.
+struct written_wire {
+  std::string net, layer;
+  long width = 0;
+  std::vector<std::pair<long, long>> points;
+  bool bus = false;
+};
+
+// The wires of a wires file: each "(wire (path ...) (net ...) ...)" entry,
+// read from the text as another program would read it.
+std::vector<written_wire> read_written_wires(const fs::path& file) {
+  std::ifstream in(file);
+  std::string text, line;
+  while (std::getline(in, line))
+    if (line.rfind('#', 0) != 0) text += line + "\n";
+  std::vector<written_wire> out;
+  for (size_t at = text.find("(wire "); at != std::string::npos; at = text.find("(wire ", at + 1)) {
+    size_t end = at;
+    for (int depth = 0; end < text.size(); ++end) {
+      if (text[end] == '(') ++depth;
+      if (text[end] == ')' && --depth == 0) break;
+    }
+    const std::string entry = text.substr(at, end - at + 1);
+    const size_t path = entry.find("(path ");
+    const size_t net = entry.find("(net ");
+    if (path == std::string::npos || net == std::string::npos) continue;
+    written_wire w;
+    std::istringstream p(entry.substr(path + 6, entry.find(')', path) - path - 6));
+    p >> w.layer >> w.width;
+    for (long x, y; p >> x >> y;) w.points.emplace_back(x, y);
+    // A quoted name may hold blanks and brackets.
+    size_t name = entry.find_first_not_of(' ', net + 5);
+    if (name == std::string::npos) continue;
+    const bool quoted = entry[name] == '"';
+    if (quoted) ++name;
+    w.net = entry.substr(name, entry.find_first_of(quoted ? "\"" : " )", name) - name);
+    w.bus = entry.find("(attr bus)") != std::string::npos;
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+// A bus as the design holds it before routing: open connections that
+// should be wired as copies of one another.  Each member keeps its net and
+// its two pins.
+struct bus_member_pins {
+  std::string net;
+  const term_typ* low;
+  const term_typ* high;
+};
+struct design_bus {
+  std::vector<bus_member_pins> members;
+};
+
+// At least four straight connections along one axis, equally long, starting
+// at the same coordinate; the lower pin first.
+std::vector<design_bus> straight_buses() {
+  std::map<std::tuple<int, int64_t, int32_t>, design_bus> runs;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->isPower()) continue;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || w->shape || !w->from || !w->to || w->from == w->to) continue;
+      if (w->from->node() == XYZ || w->to->node() == XYZ) continue;
+      const int axis = w->from->x == w->to->x ? 1 : w->from->y == w->to->y ? 2 : 0;
+      if (axis == 0) continue;
+      const term_typ* low = w->from;
+      const term_typ* high = w->to;
+      auto along = [axis](const term_typ* t) { return axis == 1 ? t->y : t->x; };
+      if (along(high) < along(low)) std::swap(low, high);
+      design_bus& b = runs[{axis, int64_t{along(high)} - along(low), along(low)}];
+      b.members.push_back({n->name, low, high});
+    }
+  }
+  std::vector<design_bus> out;
+  for (auto& [key, b] : runs)
+    if (b.members.size() >= 4) out.push_back(std::move(b));
+  return out;
+}
+
+// A bus of two parts of one image side by side, turned alike: the open
+// connections that join a pin of one to the same pin of the other, the
+// first part's pin first.  Each part pair with two such members or more.
+std::vector<design_bus> component_pair_buses() {
+  std::vector<place_typ*> parts;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->pimage && c->pins) parts.push_back(c);
+  auto joined = [](const term_typ* a, const term_typ* b) {
+    for (const wire_typ* w = a->pnet->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && !w->shape && ((w->from == a && w->to == b) || (w->from == b && w->to == a)))
+        return true;
+    return false;
+  };
+  std::vector<design_bus> out;
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (size_t j = i + 1; j < parts.size(); ++j) {
+      if (parts[i]->pimage != parts[j]->pimage || parts[i]->rotation != parts[j]->rotation) continue;
+      design_bus b;
+      for (const term_typ *a = parts[i]->pins, *c = parts[j]->pins; a && c; a = a->next_in_list, c = c->next_in_list)
+        if (a->pnet && a->pnet == c->pnet && !a->pnet->isPower() && joined(a, c)) b.members.push_back({a->pnet->name, a, c});
+      if (b.members.size() >= 2) out.push_back(std::move(b));
+    }
+  return out;
+}
+
+bool on_pin(const term_typ* t, const std::pair<long, long>& p) {
+  int32_t xlo, ylo, xhi, yhi;
+  t->bbox(&xlo, &ylo, &xhi, &yhi);
+  return xlo <= p.first && p.first <= xhi && ylo <= p.second && p.second <= yhi;
+}
+
+// The member's written bus wire from pin to pin, its points ordered from
+// the lower pin; empty when the member was left open or wired in several
+// pieces (through vias), which no copy can be.
+std::vector<std::pair<long, long>> member_path(const bus_member_pins& m, const std::vector<written_wire>& wires,
+                                               std::string* layer) {
+  for (const written_wire& w : wires) {
+    if (w.net != m.net || !w.bus || w.points.size() < 2) continue;
+    const auto& a = w.points.front();
+    const auto& b = w.points.back();
+    const bool forward = on_pin(m.low, a) && on_pin(m.high, b);
+    if (!forward && !(on_pin(m.low, b) && on_pin(m.high, a))) continue;
+    *layer = w.layer + "/" + std::to_string(w.width);
+    if (forward) return w.points;
+    return {w.points.rbegin(), w.points.rend()};
+  }
+  return {};
+}
+
 // The pass adds no conflict and breaks no net on the benchmark boards; the
 // straight members it wired are counted with those that run as a shifted
-// copy of another member (a member searched alone has no partner).
+// copy of another member (a member searched alone has no partner).  Read
+// back from the wires file it writes, the members of each bus of the
+// design (straight, or between two parts of one image) that were wired as
+// one run each lie on one layer at one width and are the same path moved by
+// the distance of their pins: parallel, at the pins' pitch.
 TEST(bus_corpus, TheBenchmarkBoardsGainNoConflictFromTheBusPass) {
   const std::vector<fs::path> files = dac_boards();
   if (files.empty()) GTEST_SKIP() << "no designs folder";
+  const temp_folder temp("kv_bus_corpus_");
+  int wired_anywhere = 0;
   for (const fs::path& f : files) {
     SCOPED_TRACE(f.string());
     design_builder fresh{0};
     if (!load_design_file_quietly(f)) continue;
     const int before = conflicts();
+    std::vector<design_bus> buses = straight_buses();
+    const size_t straight_count = buses.size();
+    for (design_bus& b : component_pair_buses()) buses.push_back(std::move(b));
     std::string out;
     {
       output_capture capture;
@@ -329,10 +474,43 @@ TEST(bus_corpus, TheBenchmarkBoardsGainNoConflictFromTheBusPass) {
         }
     }
     std::fprintf(stderr, "%s: bus wires %zu straight %d parallel %d\n", f.stem().c_str(), bus.size(), straight, parallel);
+    const fs::path written = fs::path(temp.str()) / (f.stem().string() + ".w");
+    run_command_line(("write wires " + written.string()).c_str());
+    const std::vector<written_wire> wires = read_written_wires(written);
+    int members = 0, wired = 0, at_pitch = 0;
+    for (const design_bus& b : buses) {
+      members += static_cast<int>(b.members.size());
+      const bus_member_pins* first = nullptr;
+      std::vector<std::pair<long, long>> first_path;
+      std::string first_layer;
+      for (const bus_member_pins& m : b.members) {
+        std::string layer;
+        const std::vector<std::pair<long, long>> path = member_path(m, wires, &layer);
+        if (path.empty()) continue;
+        ++wired;
+        if (!first) {
+          first = &m, first_path = path, first_layer = layer;
+          ++at_pitch;
+          continue;
+        }
+        const long dx = m.low->x - first->low->x, dy = m.low->y - first->low->y;
+        bool moved = layer == first_layer && path.size() == first_path.size();
+        for (size_t k = 0; moved && k < path.size(); ++k)
+          moved = path[k].first == first_path[k].first + dx && path[k].second == first_path[k].second + dy;
+        EXPECT_TRUE(moved) << m.net << " against " << first->net << " (" << layer << " / " << first_layer << ")";
+        at_pitch += moved;
+      }
+    }
+    std::fprintf(stderr, "%s: straight buses %zu, part pair buses %zu: members %d wired %d at pitch %d\n",
+                 f.stem().c_str(), straight_count, buses.size() - straight_count, members, wired, at_pitch);
+    wired_anywhere += wired;
     const std::string broken = net_structure_errors("bus");
     EXPECT_TRUE(broken.empty()) << broken.substr(0, 2000);
     reset_units();
   }
+  // Boards with buses are among them: a pass that wired none would pass the
+  // checks above unseen.
+  EXPECT_GT(wired_anywhere, 0);
 }
 
 }  // namespace

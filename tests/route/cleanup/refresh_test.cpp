@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "cleanup_fixture.h"
+#include "database/breakup.h"
+#include "database/guide.h"
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -55,6 +57,41 @@ TEST_F(refresh, PurgingKeepsTheOrderOfTheLiveWires) {
   for (wire_typ* w : before)
     if (w != wires[1] && w != wires[3]) expected.push_back(w);
   EXPECT_EQ(after, expected);
+}
+
+// The open connections standing for guides are hidden on every net but a
+// power net; under a quick read only on the nets the read changed, as the
+// others' wiring was not read again.
+TEST_F(refresh, GuidedConnectionsHiddenOnTheNetsTheRefreshTakesUp) {
+  auto guided = [&](const char* name, bool power, bool read_again) {
+    net_typ* n = b.net(name);
+    if (power) n->flags |= net_flags::kPowerNet;
+    if (read_again) n->flags2 |= breakup_flags::kChangedNet;
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* c = pin_at(n, 5000, 0);
+    wire_typ* w = b.connection(n, a, c);
+    w->marks |= wire_marks::kGuideWire;
+    w->guide = add_guide(n, a, c);
+    return w;
+  };
+  wire_typ* read_again = guided("read_again", false, true);
+  wire_typ* kept = guided("kept", false, false);
+  wire_typ* power = guided("power", true, true);
+  struct row {
+    const char* name;
+    bool quick;
+    bool read_again_hidden, kept_hidden;
+  };
+  for (const row& r : {row{"whole refresh", false, true, true}, row{"quick read", true, true, false}}) {
+    SCOPED_TRACE(r.name);
+    for (wire_typ* w : {read_again, kept, power}) w->setType(WIRE_FRESH);
+    refresh_partial_mode = r.quick;
+    hide_guided_connections_all();
+    refresh_partial_mode = false;
+    EXPECT_EQ(read_again->state() == WIRE_HIDDEN, r.read_again_hidden);
+    EXPECT_EQ(kept->state() == WIRE_HIDDEN, r.kept_hidden);
+    EXPECT_EQ(power->state(), WIRE_FRESH);
+  }
 }
 
 }  // namespace
