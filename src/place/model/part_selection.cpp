@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/keywords.h"
 #include "database/layers.h"
 #include "database/links.h"
@@ -20,6 +21,7 @@
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
 #include "runtime/wildcard.h"
+#include "rules/select/highlight.h"
 #include "selection/selection.h"
 
 namespace {
@@ -343,3 +345,51 @@ int plc_select_terminators(int type, bool all) {
 
 int plc_select_logical_parts(int type, bool all) { return select_parts(type, all, false); }
 int plc_select_physical_parts(int type, bool all) { return select_parts(type, all, true); }
+
+namespace {
+
+// The components that take part in a component's net highlight: the
+// component members of the first cluster that holds it, or it alone.
+std::vector<place_typ*> highlight_group(place_typ* component) {
+  for (const macro_typ& cluster : floor_plan().clusters) {
+    bool holds = false;
+    for (const macro_element& e : cluster.elements) holds = holds || (e.kind == 1 && e.component == component);
+    if (!holds) continue;
+    std::vector<place_typ*> members;
+    for (const macro_element& e : cluster.elements)
+      if (e.kind == 1 && e.component) members.push_back(e.component);
+    return members;
+  }
+  return {component};
+}
+
+bool nets_lit_for(const place_typ* c) { return (c->state_word & place_state::kNetsHighlighted) != 0; }
+
+// Another component holds a pin on the net and keeps its nets lit.
+bool lit_for_another(const net_typ* net) {
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (const place_typ* owner = t->isPinOrSmd() ? t->component() : nullptr; owner && nets_lit_for(owner)) return true;
+  return false;
+}
+
+}  // namespace
+
+void plc_highlight_component_nets(place_typ* component, bool on) {
+  if (!component) return;
+  const std::vector<place_typ*> group = highlight_group(component);
+  // The marks go first, so that a net held only by the group is not kept
+  // lit by the group itself.
+  for (place_typ* c : group) {
+    if (on) c->state_word |= place_state::kNetsHighlighted;
+    else c->state_word &= ~place_state::kNetsHighlighted;
+  }
+  constexpr uint32_t kKeptAsIs = net_flags::kPowerNet | net_flags::kPowerSupply;
+  for (place_typ* c : group)
+    for (term_typ* p = c->pins; p; p = p->next_in_list) {
+      net_typ* net = p->net();
+      if (!net || (net->flags & kKeptAsIs)) continue;
+      if (on == net_highlighted(net)) continue;
+      if (!on && lit_for_another(net)) continue;
+      highlight_net(net, on);
+    }
+}

@@ -22,3 +22,10 @@ int plc_select_physical_parts(int type, bool all);
 // (unless clusters are ignored), selecting what is wholly selected already.
 // With skip only the first holds.
 bool plc_component_select_blocked(const place_typ* component, int type, bool skip, bool ignore_clusters);
+
+// Highlights (on) or takes the highlight off the nets of the component's
+// pins, for every component of the first cluster that holds it (the
+// component alone when none does).  Power nets stay as they are: they reach
+// most parts and would light the whole board.  Switching off keeps the
+// nets that a pin of another component whose nets are lit still holds.
+void plc_highlight_component_nets(place_typ* component, bool on);
