@@ -9,6 +9,7 @@
 
 #include "database/design.h"
 #include "database/net.h"
+#include "place/model/floor_plan_model.h"
 #include "rules/select/highlight.h"
 #include "support/command_line.h"
 #include "support/design_text.h"
@@ -38,8 +39,11 @@ struct ComponentNetsHighlight : ::testing::Test {
     unbuild_zone_indexes();
     folder = load_design_text(board(), "kvnetlight");
   }
+  // The cluster names this design's components: the floor plan goes with
+  // the design, so that the next test's own design finds none of it.
   void TearDown() override {
     run_line("highlight off");
+    reset_floor_plan();
     fs::remove_all(folder);
   }
   static std::string lit() {
