@@ -393,3 +393,18 @@ void plc_highlight_component_nets(place_typ* component, bool on) {
       highlight_net(net, on);
     }
 }
+
+void plc_sync_component_gates(place_typ* component) {
+  if (!component) return;
+  const bool on = component->isSelected();
+  comp_swap_marks& m = plc_swap_marks(component);
+  m.pins_selected = on;
+  if (!plc_component_part(component)) return;
+  bool any_subgate = false;
+  for (place_gate* g : plc_component_gates(component)) {
+    g->selected = on;
+    for (place_subgate* s : g->subgates) s->selected = on, any_subgate = true;
+  }
+  m.gates_selected = on;
+  m.subgates_selected = on && any_subgate;
+}

@@ -23,6 +23,10 @@ int plc_select_physical_parts(int type, bool all);
 // With skip only the first holds.
 bool plc_component_select_blocked(const place_typ* component, int type, bool skip, bool ignore_clusters);
 
+// Gives the component's gates and subgates, and its all-pins mark, the
+// component's own selected state: selecting a component selects its gates.
+void plc_sync_component_gates(place_typ* component);
+
 // Highlights (on) or takes the highlight off the nets of the component's
 // pins, for every component of the first cluster that holds it (the
 // component alone when none does).  Power nets stay as they are: they reach

@@ -3,6 +3,7 @@
 #include "reader/placement_model_hooks.h"
 
 #include "database/component.h"
+#include "database/placement/place_groups.h"
 #include "database/library.h"
 #include "place/commands/identical_pins.h"
 #include "place/commands/keepout_cut.h"
@@ -53,6 +54,7 @@ void install_placement_model_hooks() {
   h.read_floor_plan = read_floor_plan_section;
   set_length_exclusion_hook(plc_exclude_outside);
   set_component_nets_highlighter(plc_highlight_component_nets);
+  set_component_selection_hook(plc_sync_component_gates);
   h.define_same_pin_name_in_net = plc_define_same_pin_name_in_net;
   h.apply_library_changes = apply_library_changes;
   h.load_library_image = plc_load_library_image;
