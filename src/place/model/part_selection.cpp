@@ -1,5 +1,6 @@
 #include "place/model/part_selection.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "runtime/wildcard.h"
 #include "rules/select/highlight.h"
 #include "selection/selection.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -189,16 +191,44 @@ bool plc_component_select_blocked(const place_typ* c, int type, bool skip, bool 
   return false;
 }
 
+namespace {
+
+// One gate, subgate or pin set by the selection type with its component's
+// marks and its message; named or picked alike.
+void set_gate(place_gate* g, int type) {
+  const bool on = turned_on(g->selected, type);
+  if (on == g->selected) return;
+  mark_gate(g, on);
+  place_typ* c = g->component;
+  refresh_component_marks(c);
+  emit_message(on ? "gateSelected" : "gateUnselected", text(c->name()), g->name.c_str());
+}
+
+void set_subgate(place_subgate* s, int type) {
+  const bool on = turned_on(s->selected, type);
+  if (on == s->selected) return;
+  mark_subgate(s, on);
+  place_typ* c = s->gate->component;
+  refresh_component_marks(c);
+  emit_message(on ? "subgateSelected" : "subgateUnselected", text(c->name()), s->gate->name.c_str(),
+               s->name.c_str());
+}
+
+// false when the pin was in that state already.
+bool set_one_pin(term_typ* pin, int type) {
+  const bool on = turned_on(pin->isSelected(), type);
+  if (on == pin->isSelected()) return false;
+  set_pin(pin, on);
+  if (pin->component()) refresh_component_marks(pin->component());
+  report_pin(pin);
+  return true;
+}
+
+}  // namespace
+
 int plc_select_gates(int type, bool all) {
   if (type != 1 && !plc_logical_parts_defined()) emit_message("noPartInfo", "Logical");
-  auto set = [type](place_gate* g) {
-    const bool on = turned_on(g->selected, type);
-    if (on == g->selected) return;
-    mark_gate(g, on);
-    place_typ* c = g->component;
-    refresh_component_marks(c);
-    emit_message(on ? "gateSelected" : "gateUnselected", text(c->name()), g->name.c_str());
-  };
+  auto set = [type](place_gate* g) { set_gate(g, type); };
   if (all) {
     skip_rest_of_line();
     each_component([&](place_typ* c) {
@@ -222,15 +252,7 @@ int plc_select_gates(int type, bool all) {
 
 int plc_select_subgates(int type, bool all) {
   if (type != 1 && !plc_logical_parts_defined()) emit_message("noPartInfo", "Logical");
-  auto set = [type](place_subgate* s) {
-    const bool on = turned_on(s->selected, type);
-    if (on == s->selected) return;
-    mark_subgate(s, on);
-    place_typ* c = s->gate->component;
-    refresh_component_marks(c);
-    emit_message(on ? "subgateSelected" : "subgateUnselected", text(c->name()), s->gate->name.c_str(),
-                 s->name.c_str());
-  };
+  auto set = [type](place_subgate* s) { set_subgate(s, type); };
   if (all) {
     skip_rest_of_line();
     each_component([&](place_typ* c) {
@@ -254,13 +276,7 @@ int plc_select_subgates(int type, bool all) {
 
 int plc_select_pins(int type, bool all) {
   if (!all) {
-    each_named_pin([type](term_typ* pin) {
-      const bool on = turned_on(pin->isSelected(), type);
-      if (on == pin->isSelected()) return;
-      set_pin(pin, on);
-      refresh_component_marks(pin->component());
-      report_pin(pin);
-    });
+    each_named_pin([type](term_typ* pin) { set_one_pin(pin, type); });
     repaint_view(2);
     return 0;
   }
@@ -323,13 +339,7 @@ int plc_select_pins(int type, bool all) {
 }
 
 int plc_select_terminators(int type, bool all) {
-  auto set = [type](term_typ* pin) {
-    const bool on = turned_on(pin->isSelected(), type);
-    if (on == pin->isSelected()) return;
-    set_pin(pin, on);
-    refresh_component_marks(pin->component());
-    report_pin(pin);
-  };
+  auto set = [type](term_typ* pin) { set_one_pin(pin, type); };
   if (all) {
     skip_rest_of_line();
     each_component([&](place_typ* c) {
@@ -407,4 +417,85 @@ void plc_sync_component_gates(place_typ* component) {
   }
   m.gates_selected = on;
   m.subgates_selected = on && any_subgate;
+}
+
+namespace {
+
+// The parts of the picked components and of the picked pins' components,
+// each once; a pick that finds none says so.
+void select_picked_parts(const std::vector<term_typ*>& pins, const std::vector<place_typ*>& components, int type,
+                         bool physical) {
+  if (!plc_logical_parts_defined() || (physical && !first_physical_part())) {
+    emit_message("noPartInfo", physical ? "Physical" : "Logical");
+    return;
+  }
+  std::vector<place_typ*> owners = components;
+  for (term_typ* pin : pins)
+    if (pin->component()) owners.push_back(pin->component());
+  std::vector<logical_part_typ*> parts;
+  for (place_typ* c : owners) {
+    logical_part_typ* part = physical ? component_mapped_part(c, false) : plc_component_part(c);
+    if (part && std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+  }
+  if (parts.empty()) emit_message(physical ? "noPhysicPartSel" : "noLogicPartSel");
+  for (logical_part_typ* p : parts) set_part(p, physical, turned_on(selected_parts().count(p), type));
+  gui_update_listvar(physical ? "physical_part" : "logical_part");
+  gui_update_listvar("comp_selected");
+}
+
+}  // namespace
+
+int plc_select_by_kind(const std::vector<term_typ*>& pins, const std::vector<place_typ*>& components, int type,
+                       plc_pick_kind kind) {
+  const bool parts_known = plc_logical_parts_defined();
+  switch (kind) {
+    case plc_pick_kind::kGate:
+    case plc_pick_kind::kSubgate: {
+      const bool gates = kind == plc_pick_kind::kGate;
+      if (!parts_known) {
+        emit_message("noPartInfo", "Logical");
+        break;
+      }
+      std::vector<place_gate*> done_gates;
+      std::vector<place_subgate*> done_subgates;
+      for (term_typ* pin : pins) {
+        place_typ* c = pin->component();
+        if (!c) continue;
+        plc_component_gates(c);  // maps the component's logical pins on first use
+        const gate_subg_pin_typ* r = plc_pin_swap_record(pin);
+        if (gates && r && r->gate && std::find(done_gates.begin(), done_gates.end(), r->gate) == done_gates.end()) {
+          done_gates.push_back(r->gate);
+          set_gate(r->gate, type);
+        } else if (!gates && r && r->subgate &&
+                   std::find(done_subgates.begin(), done_subgates.end(), r->subgate) == done_subgates.end()) {
+          done_subgates.push_back(r->subgate);
+          set_subgate(r->subgate, type);
+        }
+      }
+      gui_update_listvar(gates ? "gate" : "subgate");
+      break;
+    }
+    case plc_pick_kind::kPin:
+    case plc_pick_kind::kTerminator: {
+      const bool terminators = kind == plc_pick_kind::kTerminator;
+      std::set<const term_typ*> done;
+      for (term_typ* pin : pins) {
+        if (!done.insert(pin).second) continue;
+        if (terminators && !(pin->pin_type & term_pin_type::kTerminator)) continue;
+        if (!set_one_pin(pin, type) || terminators) continue;
+        // The component of the last pin picked is the one the placement
+        // tools go on with.
+        place_typ* c = pin->component();
+        if (pin->isSelected()) irtu_SetLastPlace(c);
+        else if (get_last_component() == c) irtu_SetLastPlace(nullptr);
+      }
+      break;
+    }
+    case plc_pick_kind::kLogicalPart:
+    case plc_pick_kind::kPhysicalPart:
+      select_picked_parts(pins, components, type, kind == plc_pick_kind::kPhysicalPart);
+      break;
+  }
+  repaint_view(2);
+  return 0;
 }
