@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "database/design.h"
@@ -52,31 +53,32 @@ struct ComponentNetsHighlight : ::testing::Test {
       if (net_highlighted(find_net(n))) names += std::string(names.empty() ? "" : " ") + n;
     return names;
   }
+  // Each line runs, and then the nets named are the ones lit.
+  struct step {
+    const char* line;
+    const char* lit;
+  };
+  static void run_steps(std::initializer_list<step> steps) {
+    for (const step& s : steps) {
+      ASSERT_EQ(run_line(s.line), 0) << s.line;
+      EXPECT_EQ(lit(), s.lit) << "after " << s.line;
+    }
+  }
 };
 
 TEST_F(ComponentNetsHighlight, LightsTheNetsOfTheComponentOrItsClusterButNotPowerNets) {
-  const struct {
-    const char* line;
-    const char* lit;
-  } steps[] = {
+  run_steps({
       {"highlight component_nets R1", "MID"},
       {"highlight off", ""},
       // J1 stands in PAIR with R2: R2's nets light with J1's.
       {"highlight component_nets J1", "MID OUT CON"},
       {"highlight off", ""},
       {"highlight component_nets U1", "OUT CON"},
-  };
-  for (const auto& s : steps) {
-    ASSERT_EQ(run_line(s.line), 0) << s.line;
-    EXPECT_EQ(lit(), s.lit) << "after " << s.line;
-  }
+  });
 }
 
 TEST_F(ComponentNetsHighlight, TakingTheHighlightOffKeepsWhatAnotherLitComponentHolds) {
-  const struct {
-    const char* line;
-    const char* lit;
-  } steps[] = {
+  run_steps({
       {"highlight component_nets R1", "MID"},
       {"highlight component_nets U1", "MID OUT CON"},
       // OUT and CON belong to U1 alone; MID is R1's too.
@@ -88,11 +90,7 @@ TEST_F(ComponentNetsHighlight, TakingTheHighlightOffKeepsWhatAnotherLitComponent
       {"unhighlight component_nets J1", "MID OUT CON"},
       {"unhighlight component_nets R1", "OUT CON"},
       {"unhighlight component_nets U1", ""},
-  };
-  for (const auto& s : steps) {
-    ASSERT_EQ(run_line(s.line), 0) << s.line;
-    EXPECT_EQ(lit(), s.lit) << "after " << s.line;
-  }
+  });
 }
 
 // A net lit by name goes when the last component's nets go; and a power
