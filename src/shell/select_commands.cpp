@@ -409,10 +409,16 @@ int select_area(const char* command, int mode) {
   const bool to_conductor = first(word, "pin_to_conductor", 5);
   if (to_conductor && !data_preparation_mode()) known = false;
   const bool nets = first(word, "net", 3), wires = first(word, "wire", 3);
-  const std::string kind_word = word;
+  std::string kind_word = word;
   if (!known) {
     emit_message("unknownOption", (std::string(command) + " area").c_str(), word);
     return 1;
+  }
+  // "equivalent" names what is equivalent in a second word; without one
+  // the command ends.
+  if (first(kind_word.c_str(), "equivalent", 5)) {
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return 0;
+    kind_word += std::string(" ") + word;
   }
   int corners[4];
   for (int i = 0; i < 2; ++i)
@@ -488,12 +494,20 @@ int select_area(const char* command, int mode) {
                   {"subgate", 4, plc_pick_kind::kSubgate},           {"gate", 4, plc_pick_kind::kGate}};
     const auto* pick = std::find_if(std::begin(kPicks), std::end(kPicks),
                                     [kind](const auto& p) { return first(kind, p.name, p.letters); });
-    // Stand-in until the equivalence display of picked pins exists: an
-    // area of equivalent pins, subgates or gates selects nothing.
-    if (pick == std::end(kPicks)) return 0;
+    plc_pick_kind pick_kind = plc_pick_kind::kPin;
+    if (pick != std::end(kPicks)) {
+      pick_kind = pick->kind;
+    } else {
+      // equivalent gate|subgate|pin; another word names nothing to pick.
+      const char* what = kind + kind_word.find(' ') + 1;
+      if (first(what, "gate", 4)) pick_kind = plc_pick_kind::kEquivalentGates;
+      else if (first(what, "subgate", 4)) pick_kind = plc_pick_kind::kEquivalentSubgates;
+      else if (first(what, "pin", 3)) pick_kind = plc_pick_kind::kEquivalentPins;
+      else return 0;
+    }
     std::vector<term_typ*> pins;
     std::vector<place_typ*> components;
-    const bool parts = pick->kind == plc_pick_kind::kLogicalPart || pick->kind == plc_pick_kind::kPhysicalPart;
+    const bool parts = pick_kind == plc_pick_kind::kLogicalPart || pick_kind == plc_pick_kind::kPhysicalPart;
     for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
       for (term_typ* t = c->pins; t; t = t->next_in_list)
         if (pin_meets_box(t, xlo, ylo, xhi, yhi)) pins.push_back(t);
@@ -503,7 +517,7 @@ int select_area(const char* command, int mode) {
       declare_undo_neutral();
       return 0;
     }
-    return in_form(form, [&] { return plc_select_by_kind(pins, components, how, pick->kind); });
+    return in_form(form, [&] { return plc_select_by_kind(pins, components, how, pick_kind); });
   }
   // The wires with a shape in the area, each once, in the index's order;
   // the index is brought up to date first as a route or a check does it,

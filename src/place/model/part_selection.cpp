@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/component.h"
@@ -443,6 +444,55 @@ void select_picked_parts(const std::vector<term_typ*>& pins, const std::vector<p
   gui_update_listvar("comp_selected");
 }
 
+// One picked pin for each group of elements that may be exchanged with
+// one another, with its element's selected state before the pick.
+struct equivalence_pick {
+  term_typ* pin;
+  bool selected;
+};
+std::vector<equivalence_pick> equivalence_representatives(const std::vector<term_typ*>& pins, plc_pick_kind kind) {
+  std::vector<equivalence_pick> picks;
+  std::set<std::pair<const void*, int>> groups;
+  for (term_typ* pin : pins) {
+    place_typ* c = pin->component();
+    if (!c) continue;
+    plc_component_gates(c);
+    const gate_subg_pin_typ* r = plc_pin_swap_record(pin);
+    // Elements of one non-zero code (within one gate for subgates, one
+    // subgate or gate for pins) form a group; any other stands alone.
+    std::pair<const void*, int> group{pin, 0};
+    bool selected = pin->isSelected();
+    if (kind == plc_pick_kind::kEquivalentGates) {
+      if (!r || !r->gate) continue;
+      group = r->gate->code ? std::pair<const void*, int>{nullptr, r->gate->code} : std::pair<const void*, int>{r->gate, 0};
+      selected = r->gate->selected;
+    } else if (kind == plc_pick_kind::kEquivalentSubgates) {
+      if (!r || !r->subgate) continue;
+      group = r->subgate->code ? std::pair<const void*, int>{r->gate, r->subgate->code}
+                               : std::pair<const void*, int>{r->subgate, 0};
+      selected = r->subgate->selected;
+    } else if (r && r->gate && r->code) {
+      group = {r->subgate ? static_cast<const void*>(r->subgate) : r->gate, r->code};
+    }
+    if (groups.insert(group).second) picks.push_back({pin, selected});
+  }
+  return picks;
+}
+
+void select_picked_equivalents(const std::vector<term_typ*>& pins, int type, plc_pick_kind kind) {
+  if (!plc_logical_parts_defined()) {
+    emit_message("noPartInfo", "Logical");
+    // Pins without gates are still their own equivalents.
+    if (kind != plc_pick_kind::kEquivalentPins) return;
+  }
+  for (const equivalence_pick& p : equivalence_representatives(pins, kind)) {
+    const bool unselect = type == 1 || (type == 2 && p.selected);
+    if (kind == plc_pick_kind::kEquivalentGates && !plc_select_equivalent_gates_of(p.pin, unselect)) break;
+    if (kind == plc_pick_kind::kEquivalentSubgates) plc_select_equivalent_subgates_of(p.pin, unselect);
+    if (kind == plc_pick_kind::kEquivalentPins) plc_select_equivalent_pins_of(p.pin, unselect);
+  }
+}
+
 }  // namespace
 
 int plc_select_by_kind(const std::vector<term_typ*>& pins, const std::vector<place_typ*>& components, int type,
@@ -494,6 +544,11 @@ int plc_select_by_kind(const std::vector<term_typ*>& pins, const std::vector<pla
     case plc_pick_kind::kLogicalPart:
     case plc_pick_kind::kPhysicalPart:
       select_picked_parts(pins, components, type, kind == plc_pick_kind::kPhysicalPart);
+      break;
+    case plc_pick_kind::kEquivalentGates:
+    case plc_pick_kind::kEquivalentSubgates:
+    case plc_pick_kind::kEquivalentPins:
+      select_picked_equivalents(pins, type, kind);
       break;
   }
   repaint_view(2);

@@ -27,7 +27,18 @@ int plc_select_physical_parts(int type, bool all);
 bool plc_component_select_blocked(const place_typ* component, int type, bool skip, bool ignore_clusters);
 
 // What a pick in the view or an area selects of the logical elements.
-enum class plc_pick_kind { kGate, kSubgate, kPin, kTerminator, kLogicalPart, kPhysicalPart };
+enum class plc_pick_kind {
+  kGate,
+  kSubgate,
+  kPin,
+  kTerminator,
+  kLogicalPart,
+  kPhysicalPart,
+  // Each picked element with every element it may be exchanged with.
+  kEquivalentGates,
+  kEquivalentSubgates,
+  kEquivalentPins
+};
 // The picked pins (in the order found) and the components picked with them
 // give their gates, subgates, pins, terminator pins or parts, each once, set
 // by the type as naming them would.  Answers 0.
