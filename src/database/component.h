@@ -30,6 +30,8 @@ constexpr uint32_t kLoaded = 1u << 5;  // placed by the set-up after a load
 constexpr uint32_t kOwnColour = 1u << 8;
 constexpr uint32_t kAdded = 1u << 9;
 constexpr uint32_t kSubstituted = 1u << 10;
+// The component's nets were highlighted for it (highlight component_nets).
+constexpr uint32_t kNetsHighlighted = 1u << 11;
 }  // namespace place_state
 
 // place_typ::flip_flags: flipped as a whole (the side is then bit 0 of flip_byte).

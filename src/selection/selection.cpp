@@ -619,6 +619,7 @@ void select_component_core(place_typ* c, int mode, bool quiet, bool with_nets, b
     select_component_term(t, unselect, with_nets, draw, rebuilt);
     select_internal_wires(c, t, unselect, draw);
   }
+  plc_component_selection_changed(c);
 }
 
 }  // namespace

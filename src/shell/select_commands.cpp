@@ -316,20 +316,27 @@ bool box_meets(int32_t axlo, int32_t aylo, int32_t axhi, int32_t ayhi, int32_t x
 
 // The components whose placement point or a pin lies in the area, each
 // once, in list order.
+bool pin_meets_box(const term_typ* t, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  int32_t txlo, tylo, txhi, tyhi;
+  t->bbox(&txlo, &tylo, &txhi, &tyhi);
+  return box_meets(txlo, tylo, txhi, tyhi, xlo, ylo, xhi, yhi);
+}
+
+// A component meets the area by its origin or by one of its pins.
+bool component_meets_box(const place_typ* c, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  bool in = box_meets(c->x, c->y, c->x, c->y, xlo, ylo, xhi, yhi);
+  for (const term_typ* t = c->pins; t && !in; t = t->next_in_list) in = pin_meets_box(t, xlo, ylo, xhi, yhi);
+  return in;
+}
+
 int select_components_in_area(const std::string& form, int how, bool with_nets, int32_t xlo, int32_t ylo,
                                int32_t xhi, int32_t yhi) {
   std::vector<place_typ*> found;
   int components = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     ++components;
-    bool in = box_meets(c->x, c->y, c->x, c->y, xlo, ylo, xhi, yhi);
-    for (term_typ* t = c->pins; t && !in; t = t->next_in_list) {
-      int32_t txlo, tylo, txhi, tyhi;
-      t->bbox(&txlo, &tylo, &txhi, &tyhi);
-      in = box_meets(txlo, tylo, txhi, tyhi, xlo, ylo, xhi, yhi);
-    }
     // Unselecting passes over the components that are not selected.
-    if (in && !(how == SELECT_OFF && !c->isSelected())) found.push_back(c);
+    if (component_meets_box(c, xlo, ylo, xhi, yhi) && !(how == SELECT_OFF && !c->isSelected())) found.push_back(c);
   }
   if (found.empty()) {
     declare_undo_neutral();
@@ -402,10 +409,16 @@ int select_area(const char* command, int mode) {
   const bool to_conductor = first(word, "pin_to_conductor", 5);
   if (to_conductor && !data_preparation_mode()) known = false;
   const bool nets = first(word, "net", 3), wires = first(word, "wire", 3);
-  const std::string kind_word = word;
+  std::string kind_word = word;
   if (!known) {
     emit_message("unknownOption", (std::string(command) + " area").c_str(), word);
     return 1;
+  }
+  // "equivalent" names what is equivalent in a second word; without one
+  // the command ends.
+  if (first(kind_word.c_str(), "equivalent", 5)) {
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return 0;
+    kind_word += std::string(" ") + word;
   }
   int corners[4];
   for (int i = 0; i < 2; ++i)
@@ -470,9 +483,41 @@ int select_area(const char* command, int mode) {
   if (first(kind, "image", 4))
     return in_form(form, [&] { return plc_select_in_area(plc_area_kind::kImage, how, area); });
   if (!nets && !wires) {
-    // Stand-in until the placement model selects its parts, pins, gates and
-    // terminators in an area: nothing of those kinds is selected.
-    return 0;
+    // The logical elements: the component pins in the area give them, and
+    // for the parts the components in the area too.
+    static const struct {
+      const char* name;
+      size_t letters;
+      plc_pick_kind kind;
+    } kPicks[] = {{"logical_part", 5, plc_pick_kind::kLogicalPart}, {"physical_part", 6, plc_pick_kind::kPhysicalPart},
+                  {"terminator", 4, plc_pick_kind::kTerminator},     {"pin", 3, plc_pick_kind::kPin},
+                  {"subgate", 4, plc_pick_kind::kSubgate},           {"gate", 4, plc_pick_kind::kGate}};
+    const auto* pick = std::find_if(std::begin(kPicks), std::end(kPicks),
+                                    [kind](const auto& p) { return first(kind, p.name, p.letters); });
+    plc_pick_kind pick_kind = plc_pick_kind::kPin;
+    if (pick != std::end(kPicks)) {
+      pick_kind = pick->kind;
+    } else {
+      // equivalent gate|subgate|pin; another word names nothing to pick.
+      const char* what = kind + kind_word.find(' ') + 1;
+      if (first(what, "gate", 4)) pick_kind = plc_pick_kind::kEquivalentGates;
+      else if (first(what, "subgate", 4)) pick_kind = plc_pick_kind::kEquivalentSubgates;
+      else if (first(what, "pin", 3)) pick_kind = plc_pick_kind::kEquivalentPins;
+      else return 0;
+    }
+    std::vector<term_typ*> pins;
+    std::vector<place_typ*> components;
+    const bool parts = pick_kind == plc_pick_kind::kLogicalPart || pick_kind == plc_pick_kind::kPhysicalPart;
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      for (term_typ* t = c->pins; t; t = t->next_in_list)
+        if (pin_meets_box(t, xlo, ylo, xhi, yhi)) pins.push_back(t);
+      if (parts && component_meets_box(c, xlo, ylo, xhi, yhi)) components.push_back(c);
+    }
+    if (pins.empty() && components.empty()) {
+      declare_undo_neutral();
+      return 0;
+    }
+    return in_form(form, [&] { return plc_select_by_kind(pins, components, how, pick_kind); });
   }
   // The wires with a shape in the area, each once, in the index's order;
   // the index is brought up to date first as a route or a check does it,

@@ -9,3 +9,10 @@ struct place_typ;
 bool plc_group_takes_selection(place_typ* component, int mode);
 // Tells each group of the component whether a member is still unselected.
 void plc_update_group_selection(place_typ* component);
+
+// Brings the placement model's marks of the component (its gates and the
+// all-pins mark) in line with the component's own selection, once the
+// model has registered how; the selection calls it after every change of a
+// component's selection.
+void plc_component_selection_changed(place_typ* component);
+void set_component_selection_hook(void (*changed)(place_typ* component));

@@ -737,8 +737,8 @@ bool plc_wants_interactive_record(const place_typ*) { return false; }
 
 int plc_read_place_rule(place_typ* component) { return plc_read_component_place_rule(component); }
 
-// Stand-in until gate swapping keeps the gates of components: the list is
-// read past.
+// A component's own gates list is read past: its gates come from the part
+// library's logical parts, mapped onto it once the library is read.
 int plc_read_gates(place_typ*) { return skip_sexpr(); }
 
 // A whole-design check judges copper alone; the placement check judges

@@ -164,3 +164,10 @@ term_typ* plc_find_comp_pin(const char* name);
 // "select|unselect equivalent gates|subgates|pins component-pin ...": the
 // words after "equivalent".  0.
 int plc_select_equivalent(bool unselect);
+// The pin's gate with every gate it may be exchanged with (false: the gate
+// is never swapped, which ends a list of names); its subgate with the
+// subgates of its gate it may be exchanged with; the pin with the pins of
+// its subgate or gate it may be exchanged with.
+bool plc_select_equivalent_gates_of(term_typ* pin, bool unselect);
+void plc_select_equivalent_subgates_of(term_typ* pin, bool unselect);
+void plc_select_equivalent_pins_of(term_typ* pin, bool unselect);

@@ -1,10 +1,13 @@
 #include "place/model/part_selection.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/keywords.h"
 #include "database/layers.h"
 #include "database/links.h"
@@ -20,7 +23,9 @@
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
 #include "runtime/wildcard.h"
+#include "rules/select/highlight.h"
 #include "selection/selection.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -187,16 +192,44 @@ bool plc_component_select_blocked(const place_typ* c, int type, bool skip, bool 
   return false;
 }
 
+namespace {
+
+// One gate, subgate or pin set by the selection type with its component's
+// marks and its message; named or picked alike.
+void set_gate(place_gate* g, int type) {
+  const bool on = turned_on(g->selected, type);
+  if (on == g->selected) return;
+  mark_gate(g, on);
+  place_typ* c = g->component;
+  refresh_component_marks(c);
+  emit_message(on ? "gateSelected" : "gateUnselected", text(c->name()), g->name.c_str());
+}
+
+void set_subgate(place_subgate* s, int type) {
+  const bool on = turned_on(s->selected, type);
+  if (on == s->selected) return;
+  mark_subgate(s, on);
+  place_typ* c = s->gate->component;
+  refresh_component_marks(c);
+  emit_message(on ? "subgateSelected" : "subgateUnselected", text(c->name()), s->gate->name.c_str(),
+               s->name.c_str());
+}
+
+// false when the pin was in that state already.
+bool set_one_pin(term_typ* pin, int type) {
+  const bool on = turned_on(pin->isSelected(), type);
+  if (on == pin->isSelected()) return false;
+  set_pin(pin, on);
+  if (pin->component()) refresh_component_marks(pin->component());
+  report_pin(pin);
+  return true;
+}
+
+}  // namespace
+
 int plc_select_gates(int type, bool all) {
   if (type != 1 && !plc_logical_parts_defined()) emit_message("noPartInfo", "Logical");
-  auto set = [type](place_gate* g) {
-    const bool on = turned_on(g->selected, type);
-    if (on == g->selected) return;
-    mark_gate(g, on);
-    place_typ* c = g->component;
-    refresh_component_marks(c);
-    emit_message(on ? "gateSelected" : "gateUnselected", text(c->name()), g->name.c_str());
-  };
+  auto set = [type](place_gate* g) { set_gate(g, type); };
   if (all) {
     skip_rest_of_line();
     each_component([&](place_typ* c) {
@@ -220,15 +253,7 @@ int plc_select_gates(int type, bool all) {
 
 int plc_select_subgates(int type, bool all) {
   if (type != 1 && !plc_logical_parts_defined()) emit_message("noPartInfo", "Logical");
-  auto set = [type](place_subgate* s) {
-    const bool on = turned_on(s->selected, type);
-    if (on == s->selected) return;
-    mark_subgate(s, on);
-    place_typ* c = s->gate->component;
-    refresh_component_marks(c);
-    emit_message(on ? "subgateSelected" : "subgateUnselected", text(c->name()), s->gate->name.c_str(),
-                 s->name.c_str());
-  };
+  auto set = [type](place_subgate* s) { set_subgate(s, type); };
   if (all) {
     skip_rest_of_line();
     each_component([&](place_typ* c) {
@@ -252,13 +277,7 @@ int plc_select_subgates(int type, bool all) {
 
 int plc_select_pins(int type, bool all) {
   if (!all) {
-    each_named_pin([type](term_typ* pin) {
-      const bool on = turned_on(pin->isSelected(), type);
-      if (on == pin->isSelected()) return;
-      set_pin(pin, on);
-      refresh_component_marks(pin->component());
-      report_pin(pin);
-    });
+    each_named_pin([type](term_typ* pin) { set_one_pin(pin, type); });
     repaint_view(2);
     return 0;
   }
@@ -321,13 +340,7 @@ int plc_select_pins(int type, bool all) {
 }
 
 int plc_select_terminators(int type, bool all) {
-  auto set = [type](term_typ* pin) {
-    const bool on = turned_on(pin->isSelected(), type);
-    if (on == pin->isSelected()) return;
-    set_pin(pin, on);
-    refresh_component_marks(pin->component());
-    report_pin(pin);
-  };
+  auto set = [type](term_typ* pin) { set_one_pin(pin, type); };
   if (all) {
     skip_rest_of_line();
     each_component([&](place_typ* c) {
@@ -343,3 +356,201 @@ int plc_select_terminators(int type, bool all) {
 
 int plc_select_logical_parts(int type, bool all) { return select_parts(type, all, false); }
 int plc_select_physical_parts(int type, bool all) { return select_parts(type, all, true); }
+
+namespace {
+
+// The components that take part in a component's net highlight: the
+// component members of the first cluster that holds it, or it alone.
+std::vector<place_typ*> highlight_group(place_typ* component) {
+  for (const macro_typ& cluster : floor_plan().clusters) {
+    bool holds = false;
+    for (const macro_element& e : cluster.elements) holds = holds || (e.kind == 1 && e.component == component);
+    if (!holds) continue;
+    std::vector<place_typ*> members;
+    for (const macro_element& e : cluster.elements)
+      if (e.kind == 1 && e.component) members.push_back(e.component);
+    return members;
+  }
+  return {component};
+}
+
+bool nets_lit_for(const place_typ* c) { return (c->state_word & place_state::kNetsHighlighted) != 0; }
+
+// Another component holds a pin on the net and keeps its nets lit.
+bool lit_for_another(const net_typ* net) {
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (const place_typ* owner = t->isPinOrSmd() ? t->component() : nullptr; owner && nets_lit_for(owner)) return true;
+  return false;
+}
+
+}  // namespace
+
+void plc_highlight_component_nets(place_typ* component, bool on) {
+  if (!component) return;
+  const std::vector<place_typ*> group = highlight_group(component);
+  // The marks go first, so that a net held only by the group is not kept
+  // lit by the group itself.
+  for (place_typ* c : group) {
+    if (on) c->state_word |= place_state::kNetsHighlighted;
+    else c->state_word &= ~place_state::kNetsHighlighted;
+  }
+  constexpr uint32_t kKeptAsIs = net_flags::kPowerNet | net_flags::kPowerSupply;
+  for (place_typ* c : group)
+    for (term_typ* p = c->pins; p; p = p->next_in_list) {
+      net_typ* net = p->net();
+      if (!net || (net->flags & kKeptAsIs)) continue;
+      if (on == net_highlighted(net)) continue;
+      if (!on && lit_for_another(net)) continue;
+      highlight_net(net, on);
+    }
+}
+
+void plc_sync_component_gates(place_typ* component) {
+  if (!component) return;
+  const bool on = component->isSelected();
+  comp_swap_marks& m = plc_swap_marks(component);
+  m.pins_selected = on;
+  if (!plc_component_part(component)) return;
+  bool any_subgate = false;
+  for (place_gate* g : plc_component_gates(component)) {
+    g->selected = on;
+    for (place_subgate* s : g->subgates) s->selected = on, any_subgate = true;
+  }
+  m.gates_selected = on;
+  m.subgates_selected = on && any_subgate;
+}
+
+namespace {
+
+// The parts of the picked components and of the picked pins' components,
+// each once; a pick that finds none says so.
+void select_picked_parts(const std::vector<term_typ*>& pins, const std::vector<place_typ*>& components, int type,
+                         bool physical) {
+  if (!plc_logical_parts_defined() || (physical && !first_physical_part())) {
+    emit_message("noPartInfo", physical ? "Physical" : "Logical");
+    return;
+  }
+  std::vector<place_typ*> owners = components;
+  for (term_typ* pin : pins)
+    if (pin->component()) owners.push_back(pin->component());
+  std::vector<logical_part_typ*> parts;
+  for (place_typ* c : owners) {
+    logical_part_typ* part = physical ? component_mapped_part(c, false) : plc_component_part(c);
+    if (part && std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+  }
+  if (parts.empty()) emit_message(physical ? "noPhysicPartSel" : "noLogicPartSel");
+  for (logical_part_typ* p : parts) set_part(p, physical, turned_on(selected_parts().count(p), type));
+  gui_update_listvar(physical ? "physical_part" : "logical_part");
+  gui_update_listvar("comp_selected");
+}
+
+// One picked pin for each group of elements that may be exchanged with
+// one another, with its element's selected state before the pick.
+struct equivalence_pick {
+  term_typ* pin;
+  bool selected;
+};
+std::vector<equivalence_pick> equivalence_representatives(const std::vector<term_typ*>& pins, plc_pick_kind kind) {
+  std::vector<equivalence_pick> picks;
+  std::set<std::pair<const void*, int>> groups;
+  for (term_typ* pin : pins) {
+    place_typ* c = pin->component();
+    if (!c) continue;
+    plc_component_gates(c);
+    const gate_subg_pin_typ* r = plc_pin_swap_record(pin);
+    // Elements of one non-zero code (within one gate for subgates, one
+    // subgate or gate for pins) form a group; any other stands alone.
+    std::pair<const void*, int> group{pin, 0};
+    bool selected = pin->isSelected();
+    if (kind == plc_pick_kind::kEquivalentGates) {
+      if (!r || !r->gate) continue;
+      group = r->gate->code ? std::pair<const void*, int>{nullptr, r->gate->code} : std::pair<const void*, int>{r->gate, 0};
+      selected = r->gate->selected;
+    } else if (kind == plc_pick_kind::kEquivalentSubgates) {
+      if (!r || !r->subgate) continue;
+      group = r->subgate->code ? std::pair<const void*, int>{r->gate, r->subgate->code}
+                               : std::pair<const void*, int>{r->subgate, 0};
+      selected = r->subgate->selected;
+    } else if (r && r->gate && r->code) {
+      group = {r->subgate ? static_cast<const void*>(r->subgate) : r->gate, r->code};
+    }
+    if (groups.insert(group).second) picks.push_back({pin, selected});
+  }
+  return picks;
+}
+
+void select_picked_equivalents(const std::vector<term_typ*>& pins, int type, plc_pick_kind kind) {
+  if (!plc_logical_parts_defined()) {
+    emit_message("noPartInfo", "Logical");
+    // Pins without gates are still their own equivalents.
+    if (kind != plc_pick_kind::kEquivalentPins) return;
+  }
+  for (const equivalence_pick& p : equivalence_representatives(pins, kind)) {
+    const bool unselect = type == 1 || (type == 2 && p.selected);
+    if (kind == plc_pick_kind::kEquivalentGates && !plc_select_equivalent_gates_of(p.pin, unselect)) break;
+    if (kind == plc_pick_kind::kEquivalentSubgates) plc_select_equivalent_subgates_of(p.pin, unselect);
+    if (kind == plc_pick_kind::kEquivalentPins) plc_select_equivalent_pins_of(p.pin, unselect);
+  }
+}
+
+}  // namespace
+
+int plc_select_by_kind(const std::vector<term_typ*>& pins, const std::vector<place_typ*>& components, int type,
+                       plc_pick_kind kind) {
+  const bool parts_known = plc_logical_parts_defined();
+  switch (kind) {
+    case plc_pick_kind::kGate:
+    case plc_pick_kind::kSubgate: {
+      const bool gates = kind == plc_pick_kind::kGate;
+      if (!parts_known) {
+        emit_message("noPartInfo", "Logical");
+        break;
+      }
+      std::vector<place_gate*> done_gates;
+      std::vector<place_subgate*> done_subgates;
+      for (term_typ* pin : pins) {
+        place_typ* c = pin->component();
+        if (!c) continue;
+        plc_component_gates(c);  // maps the component's logical pins on first use
+        const gate_subg_pin_typ* r = plc_pin_swap_record(pin);
+        if (gates && r && r->gate && std::find(done_gates.begin(), done_gates.end(), r->gate) == done_gates.end()) {
+          done_gates.push_back(r->gate);
+          set_gate(r->gate, type);
+        } else if (!gates && r && r->subgate &&
+                   std::find(done_subgates.begin(), done_subgates.end(), r->subgate) == done_subgates.end()) {
+          done_subgates.push_back(r->subgate);
+          set_subgate(r->subgate, type);
+        }
+      }
+      gui_update_listvar(gates ? "gate" : "subgate");
+      break;
+    }
+    case plc_pick_kind::kPin:
+    case plc_pick_kind::kTerminator: {
+      const bool terminators = kind == plc_pick_kind::kTerminator;
+      std::set<const term_typ*> done;
+      for (term_typ* pin : pins) {
+        if (!done.insert(pin).second) continue;
+        if (terminators && !(pin->pin_type & term_pin_type::kTerminator)) continue;
+        if (!set_one_pin(pin, type) || terminators) continue;
+        // The component of the last pin picked is the one the placement
+        // tools go on with.
+        place_typ* c = pin->component();
+        if (pin->isSelected()) irtu_SetLastPlace(c);
+        else if (get_last_component() == c) irtu_SetLastPlace(nullptr);
+      }
+      break;
+    }
+    case plc_pick_kind::kLogicalPart:
+    case plc_pick_kind::kPhysicalPart:
+      select_picked_parts(pins, components, type, kind == plc_pick_kind::kPhysicalPart);
+      break;
+    case plc_pick_kind::kEquivalentGates:
+    case plc_pick_kind::kEquivalentSubgates:
+    case plc_pick_kind::kEquivalentPins:
+      select_picked_equivalents(pins, type, kind);
+      break;
+  }
+  repaint_view(2);
+  return 0;
+}

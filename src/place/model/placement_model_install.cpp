@@ -3,6 +3,7 @@
 #include "reader/placement_model_hooks.h"
 
 #include "database/component.h"
+#include "database/placement/place_groups.h"
 #include "database/library.h"
 #include "place/commands/identical_pins.h"
 #include "place/commands/keepout_cut.h"
@@ -18,6 +19,7 @@
 #include "place/model/floor_plan_section.h"
 #include "place/model/length_exclusion.h"
 #include "place/model/part_sections.h"
+#include "place/model/part_selection.h"
 #include "place/model/parts.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_properties.h"
@@ -25,6 +27,7 @@
 #include "place/model/placement_grid.h"
 #include "reader/reader_services.h"
 #include "route/control/length_limits.h"
+#include "rules/select/highlight.h"
 
 namespace {
 
@@ -50,6 +53,8 @@ void install_placement_model_hooks() {
   placement_model_hooks& h = placement_model();
   h.read_floor_plan = read_floor_plan_section;
   set_length_exclusion_hook(plc_exclude_outside);
+  set_component_nets_highlighter(plc_highlight_component_nets);
+  set_component_selection_hook(plc_sync_component_gates);
   h.define_same_pin_name_in_net = plc_define_same_pin_name_in_net;
   h.apply_library_changes = apply_library_changes;
   h.load_library_image = plc_load_library_image;

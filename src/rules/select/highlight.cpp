@@ -124,11 +124,13 @@ void highlight_off_grid(int code) {
     emit_message("totalOffGrid", itoa_text(wires).c_str(), itoa_text(vias).c_str(), itoa_text(pins).c_str());
 }
 
+// The placement model's highlight of a component's nets, once registered.
+void (*component_nets_highlighter)(place_typ*, bool) = nullptr;
+
 void highlight_components_matching(const char* pattern, int colour, bool nets_only) {
   for (place_typ* c : matching_components(pattern ? pattern : "*")) {
     if (nets_only) {
-      for (term_typ* p = c->pins; p; p = p->next_in_list)
-        if (p->net()) highlight_net(p->net(), true);
+      if (component_nets_highlighter) component_nets_highlighter(c, true);
       continue;
     }
     if (colour >= 0) {
@@ -198,6 +200,7 @@ int (*testpoint_highlighter)(int) = nullptr;
 void set_power_order_highlighter(int (*highlight)()) { power_order_highlighter = highlight; }
 void set_unfanned_pin_highlighter(int (*highlight)()) { unfanned_pin_highlighter = highlight; }
 void set_testpoint_highlighter(int (*highlight)(int)) { testpoint_highlighter = highlight; }
+void set_component_nets_highlighter(void (*highlight)(place_typ*, bool)) { component_nets_highlighter = highlight; }
 
 int host_highlight_notice_count() { return host_notices; }
 
@@ -341,7 +344,10 @@ void highlight_by_code(const char* name, int code, int colour) {
       highlight_net(n, false);
       n->flags &= ~net_flags::kOwnColour;
     }
-    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) highlight_component(c, false);
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      highlight_component(c, false);
+      c->state_word &= ~place_state::kNetsHighlighted;
+    }
     return;
   }
   if (code >= 1 && code <= 15) {
@@ -446,9 +452,8 @@ void highlight_by_code(const char* name, int code, int colour) {
 void unhighlight_by_code(const char* name, int code) {
   switch (code) {
     case 25:
-      for (place_typ* c : matching_components(name ? name : "*"))
-        for (term_typ* p = c->pins; p; p = p->next_in_list)
-          if (p->net()) highlight_net(p->net(), false);
+      if (component_nets_highlighter)
+        for (place_typ* c : matching_components(name ? name : "*")) component_nets_highlighter(c, false);
       break;
     case 31:
       for (net_typ* n : nets_matching(name)) {

@@ -52,6 +52,10 @@ void set_unfanned_pin_highlighter(int (*highlight)());
 // code 23), 1 test points that are antennas, 2 test points that break
 // their rule where they stand.  The number found.
 void set_testpoint_highlighter(int (*highlight)(int kind));
+// The placement model's highlight of a component's nets (highlight code 25
+// and its unhighlight), once the model has registered it: the model knows
+// which components stand together and which nets stay lit for others.
+void set_component_nets_highlighter(void (*highlight)(place_typ* component, bool on));
 
 // Whether an object is highlighted.
 bool net_highlighted(const net_typ* net);
