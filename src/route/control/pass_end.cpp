@@ -99,11 +99,20 @@ bool criticize_at_pass_end(bool last_pass, bool moved) {
          get_ctrl_value("critic_always") >= 1;
 }
 
-// The moves the untangling at a pass end may make: the "uncross" setting,
-// or by default double crossings while routing starts and single crossings
-// too once the converging passes reach budget 8.
+// The moves the untangling at a pass end may make: the "uncross" setting
+// when the user set it.  Stand-in until the moves push aside what stands in
+// their way (the push probes of the single crossings) and untangle without
+// steering the later passes: unset, the setting is to give double
+// crossings while routing starts and single crossings too once the
+// converging passes reach budget 8, but so untangled at every pass end the
+// later passes took other ways, into more conflicts on real boards (route
+// 25, clean 2: eeg 46 -> 57, DAC2020_bm01 4 -> 8, bm05 0 -> 1, E3 3 -> 4,
+// against PiBook 3 -> 0, EUC-VESC 84 -> 81, bm06 1 -> 0), so the passes
+// leave their crossings to the rip-up unless the user asks.  Run at every
+// pass end it also doubled DAC2020_bm04's time for the same result.
 int pass_end_untangle_moves() {
-  return uncross_value();
+  const int uncross = get_ctrl_value("uncross");
+  return uncross >= 0 ? uncross : 0;
 }
 
 // With "reduce_padstack auto", routing that no longer converges gets the
