@@ -192,7 +192,7 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // boards (route 25, clean 2, once the push tree bent wires round pads:
   // esp_hat 1 -> 0, but DAC2020_bm05 0 -> 3, CM5_MINIMA_3 10 -> 15,
   // StickHub 49 -> 59, interf_u 3 -> 4 with one connection unrouted).
-  const bool push_now = last_pass || router_pass_kind == kKindFilter || (push_after && route_attempt.phase == kPhaseConverge);
+  const bool push_now = last_pass || router_pass_kind == kKindFilter;
   // Where a pad's copper stands past the pieces the passes measure (a pad
   // turned off the axes), the wires too near that copper, and a wire end's
   // copper that lies in its own turned pad's box but off its copper, are on
