@@ -857,7 +857,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       // and worse on others): a repeated crossing is still priced here, and
       // its room is taken over in the clean passes.
       if (!repeated && trace_output_on && p.deadlock_skips++ < 5) out_printf("## skipped wire for deadlock\n");
-      if (repeated && old_conflicts && a.ripped && mode == 0) take_over(&deadlock, p.current_net);
     }
     // A clean pass takes the room of the one wiring that the old wiring is
     // in conflict with, when both then find a clean way: a pair that blocks
