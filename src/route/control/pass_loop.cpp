@@ -867,9 +867,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       take_over(&deadlock, p.current_net);
     // The connection takes the victim's room only on a clean way.
     if (!deadlock.victims.empty()) forbid_conflicts();
-    const bool squeeze_clean = route_attempt.phase == kPhaseClean && a.ripped && a.crossings > 0 && mode == 0 &&
-                               !route_attempt.pair_routing && deadlock.victims.empty();
-    if (squeeze_clean) route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = kForbidCost / 2;
     // Whom the old wiring was in conflict with, to tell whether the new
     // wiring meets the same wiring again.
     const bool watch_repeat = route_attempt.phase == kPhaseConverge && old_conflicts && a.ripped && !route_attempt.pair_routing &&
@@ -926,8 +923,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         keep_pair || (ok && a.ripped && route_attempt.phase == kPhaseClean &&
                       ((!old_conflicts && measure_chain(out.new_wiring, nullptr)
                                               .worse_than(measure_chain(delete_chain_head(), stale_run_marker()))) ||
-                       pin_pieces(a.connection->net()) > pieces_before)) ||
-        (ok && squeeze_clean && !new_wiring_clean(out.new_wiring));
+                       pin_pieces(a.connection->net()) > pieces_before));
     // Under a push request a connection whose old wiring was clean may take
     // a way through other wiring only when the wires it came too close to
     // make room: the push is kept when the new wiring then ends clear of
