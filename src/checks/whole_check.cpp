@@ -404,8 +404,8 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
     // StickHub 37 -> 58 conflicts and 4 -> 6 unrouted, eeg 34 -> 39,
     // DAC2020_bm01 4 -> 5, CM5_MINIMA_3 one unrouted.  The counts, the
     // markers and the report still tell the crossing.
-    count_shape_conflict(a, check_state.crossover_found);
-    count_shape_conflict(c, check_state.crossover_found);
+    count_shape_conflict(a, false);
+    count_shape_conflict(c, false);
     if (check_state.report)
       report_pair(a, c, held_piece, n.conflicts + n.polygons, check_state.crossover_found,
                   layer);
