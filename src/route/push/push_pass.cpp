@@ -50,7 +50,7 @@ struct conflict_item {
   const void* owner_a = nullptr;
   const void* owner_b = nullptr;
   bool wire_a = false, wire_b = false;
-  // The two were crossing (copper on copper), not only too near.
+  // The two were crossing (their centre lines meet), not only too near.
   bool crossing = false;
 };
 
@@ -61,7 +61,10 @@ std::vector<conflict_item> snapshot_conflicts() {
     if (!m || !m->shapeA() || !m->shapeB() || m->shapeA() == m->shapeB()) continue;
     out.push_back({box_typ(s->xlo, s->ylo, s->xhi, s->yhi), s->zlo, s->zhi, s->dir(), m->shapeA(), m->shapeB(),
                    m->shapeA()->p_object, m->shapeB()->p_object, m->shapeA()->objKind() == OBJ_WIRE,
-                   m->shapeB()->objKind() == OBJ_WIRE, (m->shape.check_marks & 9) == 1});
+                   m->shapeB()->objKind() == OBJ_WIRE,
+                   // The marker's low bit tells a crossing; 8 alone marks a
+                   // pair of fixed shapes, which no push moves.
+                   (m->shape.check_marks & 9) == 1});
   }
   return out;
 }
@@ -139,7 +142,8 @@ struct standing_conflicts {
 standing_conflicts* standing = nullptr;
 
 // Whether a centre line of the wire runs across or onto one of the other
-// object's wires: copper on copper, a short, not only a clearance.
+// object's wires, as the check tells a crossing: a short, not only a
+// clearance conflict.
 bool crosses_wire(wire_typ* w, const void* other) {
   for (shape_typ* s = w->shape; s; s = s->next) {
     if (s->shapeKind() != PATH) continue;
