@@ -19,6 +19,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "database/route_control.h"
 #include "route/control/length_limits.h"
 #include "route/push/expel.h"
@@ -49,6 +50,8 @@ struct conflict_item {
   const void* owner_a = nullptr;
   const void* owner_b = nullptr;
   bool wire_a = false, wire_b = false;
+  // The two were crossing (their centre lines meet), not only too near.
+  bool crossing = false;
 };
 
 std::vector<conflict_item> snapshot_conflicts() {
@@ -58,7 +61,10 @@ std::vector<conflict_item> snapshot_conflicts() {
     if (!m || !m->shapeA() || !m->shapeB() || m->shapeA() == m->shapeB()) continue;
     out.push_back({box_typ(s->xlo, s->ylo, s->xhi, s->yhi), s->zlo, s->zhi, s->dir(), m->shapeA(), m->shapeB(),
                    m->shapeA()->p_object, m->shapeB()->p_object, m->shapeA()->objKind() == OBJ_WIRE,
-                   m->shapeB()->objKind() == OBJ_WIRE});
+                   m->shapeB()->objKind() == OBJ_WIRE,
+                   // The marker's low bit tells a crossing; 8 alone marks a
+                   // pair of fixed shapes, which no push moves.
+                   (m->shape.check_marks & 9) == 1});
   }
   return out;
 }
@@ -112,18 +118,49 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
 // with.
 struct standing_conflicts {
   std::vector<std::pair<const void*, const void*>> pairs;
-  bool holds(const void* a, const void* b) const {
-    return std::find(pairs.begin(), pairs.end(), std::make_pair(std::min(a, b), std::max(a, b))) != pairs.end();
+  // The pairs of them that were crossing.
+  std::vector<std::pair<const void*, const void*>> crossings;
+  static std::pair<const void*, const void*> key(const void* a, const void* b) {
+    return std::make_pair(std::min(a, b), std::max(a, b));
   }
-  void add(const void* a, const void* b) {
-    if (a != b && !holds(a, b)) pairs.emplace_back(std::min(a, b), std::max(a, b));
+  bool holds(const void* a, const void* b) const {
+    return std::find(pairs.begin(), pairs.end(), key(a, b)) != pairs.end();
+  }
+  bool crossed(const void* a, const void* b) const {
+    return std::find(crossings.begin(), crossings.end(), key(a, b)) != crossings.end();
+  }
+  void add(const void* a, const void* b, bool crossing) {
+    if (a == b) return;
+    if (!holds(a, b)) pairs.push_back(key(a, b));
+    if (crossing && !crossed(a, b)) crossings.push_back(key(a, b));
   }
   void drop(const void* a, const void* b) {
-    const auto p = std::make_pair(std::min(a, b), std::max(a, b));
-    pairs.erase(std::remove(pairs.begin(), pairs.end(), p), pairs.end());
+    pairs.erase(std::remove(pairs.begin(), pairs.end(), key(a, b)), pairs.end());
+    crossings.erase(std::remove(crossings.begin(), crossings.end(), key(a, b)), crossings.end());
   }
 };
 standing_conflicts* standing = nullptr;
+
+// Whether a centre line of the wire runs across or onto one of the other
+// object's wires, as the check tells a crossing: a short, not only a
+// clearance conflict.
+bool crosses_wire(wire_typ* w, const void* other) {
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    if (s->shapeKind() != PATH) continue;
+    for (int l = s->zlo; l <= s->zhi; ++l) {
+      ZoneSearch* z = zone_search_around_box(s, 0, l, 0, 0);
+      bool found = false;
+      while (shape_typ* c = zone_search_next(z))
+        if (c->p_object == other && c->objKind() == OBJ_WIRE && c->shapeKind() == PATH && shapes_touch(s, c, false)) {
+          found = true;
+          break;
+        }
+      z->release();
+      if (found) return true;
+    }
+  }
+  return false;
+}
 
 // Wires and terminals that a handled conflict moved.  The push is kept
 // when it cleared the conflict and left each wire it moved in conflict
@@ -140,6 +177,8 @@ struct touched_set {
     for (const void* other : conflict_partner_owners(w)) {
       if ((w == item->owner_a && other == item->owner_b) || (w == item->owner_b && other == item->owner_a)) return false;
       if (!standing || !standing->holds(w, other)) return false;
+      // Wiring that was only too near may stay so, not be moved across.
+      if (!standing->crossed(w, other) && crosses_wire(w, other)) return false;
     }
     if (w == item->owner_a || w == item->owner_b) *cleared = true;
     return true;
@@ -1093,7 +1132,7 @@ int start_push(int report) {
   push_deletion_recording = true;
   const std::vector<conflict_item> items = snapshot_conflicts();
   standing_conflicts pass_start;
-  for (const conflict_item& item : items) pass_start.add(item.owner_a, item.owner_b);
+  for (const conflict_item& item : items) pass_start.add(item.owner_a, item.owner_b, item.crossing);
   standing = &pass_start;
   // Every touch counts while the pass pushes: a push that leaves two
   // objects touching has not cleared them.

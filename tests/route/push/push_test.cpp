@@ -3765,3 +3765,39 @@ TEST_F(push_test, pass_moves_a_wire_stretch_across_its_own_pad) {
     EXPECT_EQ(shapes_of(first_wire("A")), r.after);
   }
 }
+
+// N1 runs over N2's via, and N3 ends just below N1, already too near it.
+// Pushing N1 off the via takes it 8 down, onto N3's end.  Where N3's centre
+// line stops 10 short of N1's (at 490), N1 pushed to 492 still only comes
+// too near N3, as it was before, and the push is kept.  Where it stops 6
+// short (at 494), N1 pushed to 492 would run across N3's end: a short
+// where there was only a clearance conflict, so that push is not kept and
+// the via is shifted off N1 instead (8 up, its wire following with a jog),
+// leaving N1 and N3 as they were.
+TEST_F(push_test, pass_never_pushes_a_wire_across_one_it_was_only_too_near) {
+  struct row {
+    const char* what;
+    int n3_end;
+    int before;  // N1 on the via, N3 too near N1 (and at 494 too near the via)
+    const char* n1_after;
+    int via_y_after;
+  };
+  const row rows[] = {
+      {"N3 stops 10 short: N1 pushed down, still only too near N3", 490, 2,
+       "200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500", 520},
+      {"N3 stops 6 short: N1 would cross its end, the via moves instead", 494, 3, "200,500>1200,500", 528},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2) (net N3)", wire_path("N1", "200 500 1200 500") + via_at("N2", 700, 520) +
+                                           wire_path("N3", "700 300 700 " + std::to_string(r.n3_end)));
+    ASSERT_EQ(conflicts(), r.before);
+    ASSERT_EQ(conflict_cross_total, 0);
+    EXPECT_EQ(start_push(-1), 1);
+    EXPECT_EQ(wiring_of("N1"), r.n1_after);
+    EXPECT_EQ(first_via("N2")->y, r.via_y_after);
+    EXPECT_EQ(wiring_of("N3"), "700,300>700," + std::to_string(r.n3_end));
+    // What is left is N1 too near N3, as before the pass.
+    EXPECT_EQ(conflicts(), 1);
+  }
+}
