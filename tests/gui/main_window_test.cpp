@@ -1295,6 +1295,46 @@ TEST_F(demo_run, TheBannerStandsAtTheTopAndFollowsTheBannerSetting) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"set banner 5", "set banner 0", "quit -c"}));
 }
 
+// A text file shown "window" while the banner is up fills the banner's
+// lines, one a line (a carriage return before a line end dropped, an empty
+// line blank, what the banner has no line for left out), and the
+// "banner_title" variable names the banner, as its floating frame shows; a
+// shorter file blanks the lines it does not reach.  Without "window" the
+// file goes to a report window as ever.
+struct demo_text_run : demo_run {
+  demo_text_run() {
+    std::ofstream(scratch / "three.txt", std::ios::binary) << "Routing pass 3 of 25\r\n\nconflicts 12\nunrouted 4\n";
+    std::ofstream(scratch / "one.txt", std::ios::binary) << "Cleaning up";
+    std::ofstream(scratch / "banner.do") << "setexpr banner_title ('Progress')\nreport file three.txt window\n";
+  }
+  std::vector<std::string> arguments() const override { return {"board.dsn", "-demo", "-do", "banner.do"}; }
+};
+
+TEST_F(demo_text_run, AFileShownInTheWindowFillsTheBannersLines) {
+  expect_picture(shown, width, height, "main_window_banner_text.png");
+  enter("report file one.txt window");
+  expect_picture(x->settled(w, &width, &height), width, height, "main_window_banner_one_line.png");
+  EXPECT_EQ(x->find("Progress"), 0u);
+  EXPECT_EQ(x->find("one.txt"), 0u);
+  // Held by its gripper with Control down, the banner floats in a frame
+  // captioned with its title.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), "3", std::to_string(kCanvasTop + 30), "keydown",
+                           "ctrl", "mousedown", "1", "mousemove", "--window", std::to_string(w), "200", "300",
+                           "mousemove", "--window", std::to_string(w), "300", "350", "mouseup", "1", "keyup", "ctrl"}));
+  const Window floating = x->wait_for("Progress", *program);
+  ASSERT_NE(floating, 0u) << read_text(scratch / "output.txt");
+  int fw = 0, fh = 0;
+  const std::vector<uint32_t> banner = x->settled(floating, &fw, &fh);
+  expect_picture(banner, fw, fh, "floating_banner.png");
+  enter("report file one.txt");
+  EXPECT_NE(x->wait_for("one.txt", *program), 0u) << read_text(scratch / "output.txt");
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()),
+            (std::vector<std::string>{"setexpr banner_title ('Progress')", "report file three.txt window",
+                                      "report file one.txt window", "report file one.txt", "quit -c"}));
+}
+
 // The floating output bar's frame, taken by its top right corner and
 // dragged up and to the right, stands where the outline was let go, that
 // much wider and higher with its foot and left edge kept, the text filling
