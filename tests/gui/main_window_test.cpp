@@ -1023,6 +1023,7 @@ TEST_F(keys_file_run, TheKeysFileBindsAndASingleLetterBindingTakesTheLetters) {
 // and the modes; the row through their middles.
 constexpr int kToolRow = kMenuBar + 2 + 11;
 constexpr int kRepaintTool = 8 + 23 + 11, kDeleteWireTool = 8 + 2 * 23 + 8 + 2 * 23 + 11;
+constexpr int kMeasureTool = 8 + 2 * 23 + 8 + 11, kEditTool = kMeasureTool + 23;
 
 struct tool_bar_run : typed_run {
   // The rows of the window from the top, the number of rows.
@@ -1077,6 +1078,69 @@ TEST_F(tool_bar_run, TheModeToolsShowTheModeWhereverItWasChosen) {
   const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
   EXPECT_NE(profile.find("[main_tools]"), std::string::npos) << profile;
   EXPECT_NE(profile.find("WhereToDock=top"), std::string::npos) << profile;
+}
+
+// A tool the pointer rests on shows its tip in a small window of its own
+// below the pointer; resting on the next tool shows that tool's tip in its
+// place, and a press takes the tip down as the tool acts.
+TEST_F(tool_bar_run, ATipNamesTheToolThePointerRestsOn) {
+  const std::string window = std::to_string(w);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", window, std::to_string(kMeasureTool), std::to_string(kToolRow)}));
+  const Window measure = x->wait_for("Measure", *program);
+  ASSERT_NE(measure, 0u) << read_text(scratch / "output.txt");
+  EXPECT_EQ(x->rectangle(measure).rfind(std::to_string(kMeasureTool) + "," + std::to_string(kToolRow + 20) + " ", 0),
+            0u)
+      << x->rectangle(measure);
+  int tw = 0, th = 0;
+  const std::vector<uint32_t> tip = x->settled(measure, &tw, &th);
+  expect_picture(tip, tw, th, "tool_tip_measure.png");
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", window, std::to_string(kEditTool), std::to_string(kToolRow)}));
+  EXPECT_NE(x->wait_for("Edit Wires", *program), 0u);
+  EXPECT_EQ(x->find("Measure"), 0u);
+  choose(w, kEditTool, kToolRow);
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Edit Wires"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("Edit Wires"), 0u);
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode edit", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
+// A control bar's widget has its tip too: the button named "measure"
+// shows the measure tool's text while the pointer rests on it.
+struct control_bar_tip_run : typed_run {
+  control_bar_tip_run() {
+    std::ofstream(scratch / "main_window.cfg") << R"((form main_window
+  (widgets
+    (toolbar (ID main_tools) (caption "Tools") (dock top (save))
+      (widgets (pushbutton (pixmap viewall) (command "zoom all"))))
+    (controlbar (ID mode_bar) (caption "Modes") (dock left)
+      (widgets (column (widgets
+        (pushbutton (ID measure) (label "M") (command "mode measure"))))))))
+)";
+  }
+};
+
+TEST_F(control_bar_tip_run, AControlBarsButtonShowsItsTip) {
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), std::to_string(kControlBarButton[0]),
+                           std::to_string(kControlBarButton[1])}));
+  const Window tip = x->wait_for("Measure", *program);
+  ASSERT_NE(tip, 0u) << read_text(scratch / "output.txt");
+  EXPECT_EQ(x->rectangle(tip).rfind(std::to_string(kControlBarButton[0]) + "," +
+                                        std::to_string(kControlBarButton[1] + 20) + " ",
+                                    0),
+            0u)
+      << x->rectangle(tip);
+  choose(w, kControlBarButton[0], kControlBarButton[1]);
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Measure"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("Measure"), 0u);
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode measure", "quit -c"}))
+      << read_text(scratch / "output.txt");
 }
 
 // Saved on the left, the tool bar stands down the window's left side,
