@@ -906,6 +906,25 @@ struct typed_run : window_run {
     ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", std::to_string(w), name}));
     x->quiet();
   }
+  // The pointer rests at the window's point: the tip of that title comes
+  // up below it (its window returned, 0 when none came), and a press there
+  // takes it down again.
+  Window tip_below(int px, int py, const std::string& title) {
+    if (!run_xdotool(xdotool, server.display,
+                     {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}))
+      return 0;
+    const Window tip = x->wait_for(title, *program);
+    if (tip == 0) return 0;
+    EXPECT_EQ(x->rectangle(tip).rfind(std::to_string(px) + "," + std::to_string(py + 20) + " ", 0), 0u)
+        << x->rectangle(tip);
+    return tip;
+  }
+  void press_takes_down(int px, int py, const std::string& title) {
+    choose(w, px, py);
+    for (int i = 0; i < kPatienceSeconds * 10 && x->find(title); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(x->find(title), 0u) << title;
+  }
   void quit_from_menu() {
     choose(w, kFileTitle[0], kFileTitle[1]);
     choose(w, kFileTitle[0] + 10, row_centre(1, 1));
@@ -1084,25 +1103,14 @@ TEST_F(tool_bar_run, TheModeToolsShowTheModeWhereverItWasChosen) {
 // below the pointer; resting on the next tool shows that tool's tip in its
 // place, and a press takes the tip down as the tool acts.
 TEST_F(tool_bar_run, ATipNamesTheToolThePointerRestsOn) {
-  const std::string window = std::to_string(w);
-  ASSERT_TRUE(run_xdotool(xdotool, server.display,
-                          {"mousemove", "--window", window, std::to_string(kMeasureTool), std::to_string(kToolRow)}));
-  const Window measure = x->wait_for("Measure", *program);
+  const Window measure = tip_below(kMeasureTool, kToolRow, "Measure");
   ASSERT_NE(measure, 0u) << read_text(scratch / "output.txt");
-  EXPECT_EQ(x->rectangle(measure).rfind(std::to_string(kMeasureTool) + "," + std::to_string(kToolRow + 20) + " ", 0),
-            0u)
-      << x->rectangle(measure);
   int tw = 0, th = 0;
   const std::vector<uint32_t> tip = x->settled(measure, &tw, &th);
   expect_picture(tip, tw, th, "tool_tip_measure.png");
-  ASSERT_TRUE(run_xdotool(xdotool, server.display,
-                          {"mousemove", "--window", window, std::to_string(kEditTool), std::to_string(kToolRow)}));
-  EXPECT_NE(x->wait_for("Edit Wires", *program), 0u);
+  EXPECT_NE(tip_below(kEditTool, kToolRow, "Edit Wires"), 0u);
   EXPECT_EQ(x->find("Measure"), 0u);
-  choose(w, kEditTool, kToolRow);
-  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Edit Wires"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(x->find("Edit Wires"), 0u);
+  press_takes_down(kEditTool, kToolRow, "Edit Wires");
   quit_from_menu();
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode edit", "quit -c"}))
       << read_text(scratch / "output.txt");
@@ -1124,20 +1132,8 @@ struct control_bar_tip_run : typed_run {
 };
 
 TEST_F(control_bar_tip_run, AControlBarsButtonShowsItsTip) {
-  ASSERT_TRUE(run_xdotool(xdotool, server.display,
-                          {"mousemove", "--window", std::to_string(w), std::to_string(kControlBarButton[0]),
-                           std::to_string(kControlBarButton[1])}));
-  const Window tip = x->wait_for("Measure", *program);
-  ASSERT_NE(tip, 0u) << read_text(scratch / "output.txt");
-  EXPECT_EQ(x->rectangle(tip).rfind(std::to_string(kControlBarButton[0]) + "," +
-                                        std::to_string(kControlBarButton[1] + 20) + " ",
-                                    0),
-            0u)
-      << x->rectangle(tip);
-  choose(w, kControlBarButton[0], kControlBarButton[1]);
-  for (int i = 0; i < kPatienceSeconds * 10 && x->find("Measure"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(x->find("Measure"), 0u);
+  ASSERT_NE(tip_below(kControlBarButton[0], kControlBarButton[1], "Measure"), 0u) << read_text(scratch / "output.txt");
+  press_takes_down(kControlBarButton[0], kControlBarButton[1], "Measure");
   quit_from_menu();
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode measure", "quit -c"}))
       << read_text(scratch / "output.txt");
