@@ -1044,6 +1044,17 @@ constexpr int kToolRow = kMenuBar + 2 + 11;
 constexpr int kRepaintTool = 8 + 23 + 11, kDeleteWireTool = 8 + 2 * 23 + 8 + 2 * 23 + 11;
 constexpr int kMeasureTool = 8 + 2 * 23 + 8 + 11, kEditTool = kMeasureTool + 23;
 
+// A main window's form: the tool bar with one view tool, and a control bar
+// of that id and caption docked on the left, holding a column of the
+// buttons.
+void write_control_bar_form(const fs::path& file, const char* bar, const char* caption, const char* buttons) {
+  std::ofstream(file) << "(form main_window\n  (widgets\n"
+                      << "    (toolbar (ID main_tools) (caption \"Tools\") (dock top (save))\n"
+                      << "      (widgets (pushbutton (pixmap viewall) (command \"zoom all\"))))\n"
+                      << "    (controlbar (ID " << bar << ") (caption \"" << caption << "\") (dock left)\n"
+                      << "      (widgets (column (widgets\n        " << buttons << "))))))\n)\n";
+}
+
 struct tool_bar_run : typed_run {
   // The rows of the window from the top, the number of rows.
   std::vector<uint32_t> rows(int top, int count) {
@@ -1120,14 +1131,8 @@ TEST_F(tool_bar_run, ATipNamesTheToolThePointerRestsOn) {
 // shows the measure tool's text while the pointer rests on it.
 struct control_bar_tip_run : typed_run {
   control_bar_tip_run() {
-    std::ofstream(scratch / "main_window.cfg") << R"((form main_window
-  (widgets
-    (toolbar (ID main_tools) (caption "Tools") (dock top (save))
-      (widgets (pushbutton (pixmap viewall) (command "zoom all"))))
-    (controlbar (ID mode_bar) (caption "Modes") (dock left)
-      (widgets (column (widgets
-        (pushbutton (ID measure) (label "M") (command "mode measure"))))))))
-)";
+    write_control_bar_form(scratch / "main_window.cfg", "mode_bar", "Modes",
+                           "(pushbutton (ID measure) (label \"M\") (command \"mode measure\"))");
   }
 };
 
@@ -1168,15 +1173,9 @@ TEST_F(left_tool_bar_run, TheToolBarDocksOnTheSideTheProfileSaved) {
 // saved in the section of its name.
 struct control_bar_run : window_run {
   control_bar_run() {
-    std::ofstream(scratch / "main_window.cfg") << R"((form main_window
-  (widgets
-    (toolbar (ID main_tools) (caption "Tools") (dock top (save))
-      (widgets (pushbutton (pixmap viewall) (command "zoom all"))))
-    (controlbar (ID view_bar) (caption "Views") (dock left)
-      (widgets (column (widgets
-        (pushbutton (label "In") (command "zoom in"))
-        (pushbutton (label "Out") (command "zoom out"))))))))
-)";
+    write_control_bar_form(scratch / "main_window.cfg", "view_bar", "Views",
+                           "(pushbutton (label \"In\") (command \"zoom in\"))\n"
+                           "        (pushbutton (label \"Out\") (command \"zoom out\"))");
   }
 };
 
