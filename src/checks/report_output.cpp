@@ -124,11 +124,11 @@ int report_begin(const char* temp_name, const char* title, report_writer writer,
 
 // The report window shows the file when a graphical interface runs; in
 // batch work the file stays for the user.
-void report_show_file(const char* path, const char* header, const char* title, int) {
+void report_show_file(const char* path, const char* header, const char* title, int mode) {
   last_window_path = path ? path : "";
   last_window_header = header ? header : "";
   last_window_title = title ? title : "";
-  show_report_window(path, header, title, true);
+  gui_show_file(path, header, title, mode);
 }
 
 int write_report(const char* destination, void* argument, report_writer self, const char* temp_name,

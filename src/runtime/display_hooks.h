@@ -76,8 +76,8 @@ struct display_hooks_table {
   struct link_typ* (*pick_shape_in_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, uint32_t filter) = nullptr;
   // The pencil layer's variables (gui/draw/pencil_layer.h).
   void (*set_pencil_layer_var)(int layer) = nullptr;
-  // The report window (gui/shell/report_window.h).
-  void (*show_report_window)(const char* path, const char* title, const char* key, bool raise) = nullptr;
+  // Showing a text file: the report window, or the banner (gui/shell/demo_banner.h).
+  void (*gui_show_file)(const char* path, const char* header, const char* title, int mode) = nullptr;
   // The canvas events (gui/shell/canvas_events.h).
   void (*replay_device_event)(int code, int32_t x, int32_t y, int button, unsigned modifiers, int key) = nullptr;
 };
@@ -278,9 +278,10 @@ inline struct link_typ* pick_shapes_in_view_order(int32_t xlo, int32_t ylo, int3
 inline void set_pencil_layer_var(int layer) {
   if (display_hooks.set_pencil_layer_var) display_hooks.set_pencil_layer_var(layer);
 }
-// Shows a report file in the report window (nothing without one).
-inline void show_report_window(const char* path, const char* title, const char* key, bool raise) {
-  if (display_hooks.show_report_window) display_hooks.show_report_window(path, title, key, raise);
+// Shows a text file under the header: in the report window, or, for mode 2
+// while the banner is up, in the banner's lines (nothing without the gui).
+inline void gui_show_file(const char* path, const char* header, const char* title, int mode) {
+  if (display_hooks.gui_show_file) display_hooks.gui_show_file(path, header, title, mode);
 }
 // A recorded device event at a design point, handed to the drawing's mouse
 // handling as if the user had made it there (nothing without the gui).

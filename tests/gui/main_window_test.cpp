@@ -906,6 +906,25 @@ struct typed_run : window_run {
     ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", std::to_string(w), name}));
     x->quiet();
   }
+  // The pointer rests at the window's point: the tip of that title comes
+  // up below it (its window returned, 0 when none came), and a press there
+  // takes it down again.
+  Window tip_below(int px, int py, const std::string& title) {
+    if (!run_xdotool(xdotool, server.display,
+                     {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}))
+      return 0;
+    const Window tip = x->wait_for(title, *program);
+    if (tip == 0) return 0;
+    EXPECT_EQ(x->rectangle(tip).rfind(std::to_string(px) + "," + std::to_string(py + 20) + " ", 0), 0u)
+        << x->rectangle(tip);
+    return tip;
+  }
+  void press_takes_down(int px, int py, const std::string& title) {
+    choose(w, px, py);
+    for (int i = 0; i < kPatienceSeconds * 10 && x->find(title); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(x->find(title), 0u) << title;
+  }
   void quit_from_menu() {
     choose(w, kFileTitle[0], kFileTitle[1]);
     choose(w, kFileTitle[0] + 10, row_centre(1, 1));
@@ -1023,6 +1042,18 @@ TEST_F(keys_file_run, TheKeysFileBindsAndASingleLetterBindingTakesTheLetters) {
 // and the modes; the row through their middles.
 constexpr int kToolRow = kMenuBar + 2 + 11;
 constexpr int kRepaintTool = 8 + 23 + 11, kDeleteWireTool = 8 + 2 * 23 + 8 + 2 * 23 + 11;
+constexpr int kMeasureTool = 8 + 2 * 23 + 8 + 11, kEditTool = kMeasureTool + 23;
+
+// A main window's form: the tool bar with one view tool, and a control bar
+// of that id and caption docked on the left, holding a column of the
+// buttons.
+void write_control_bar_form(const fs::path& file, const char* bar, const char* caption, const char* buttons) {
+  std::ofstream(file) << "(form main_window\n  (widgets\n"
+                      << "    (toolbar (ID main_tools) (caption \"Tools\") (dock top (save))\n"
+                      << "      (widgets (pushbutton (pixmap viewall) (command \"zoom all\"))))\n"
+                      << "    (controlbar (ID " << bar << ") (caption \"" << caption << "\") (dock left)\n"
+                      << "      (widgets (column (widgets\n        " << buttons << "))))))\n)\n";
+}
 
 struct tool_bar_run : typed_run {
   // The rows of the window from the top, the number of rows.
@@ -1079,6 +1110,40 @@ TEST_F(tool_bar_run, TheModeToolsShowTheModeWhereverItWasChosen) {
   EXPECT_NE(profile.find("WhereToDock=top"), std::string::npos) << profile;
 }
 
+// A tool the pointer rests on shows its tip in a small window of its own
+// below the pointer; resting on the next tool shows that tool's tip in its
+// place, and a press takes the tip down as the tool acts.
+TEST_F(tool_bar_run, ATipNamesTheToolThePointerRestsOn) {
+  const Window measure = tip_below(kMeasureTool, kToolRow, "Measure");
+  ASSERT_NE(measure, 0u) << read_text(scratch / "output.txt");
+  int tw = 0, th = 0;
+  const std::vector<uint32_t> tip = x->settled(measure, &tw, &th);
+  expect_picture(tip, tw, th, "tool_tip_measure.png");
+  EXPECT_NE(tip_below(kEditTool, kToolRow, "Edit Wires"), 0u);
+  EXPECT_EQ(x->find("Measure"), 0u);
+  press_takes_down(kEditTool, kToolRow, "Edit Wires");
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode edit", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
+// A control bar's widget has its tip too: the button named "measure"
+// shows the measure tool's text while the pointer rests on it.
+struct control_bar_tip_run : typed_run {
+  control_bar_tip_run() {
+    write_control_bar_form(scratch / "main_window.cfg", "mode_bar", "Modes",
+                           "(pushbutton (ID measure) (label \"M\") (command \"mode measure\"))");
+  }
+};
+
+TEST_F(control_bar_tip_run, AControlBarsButtonShowsItsTip) {
+  ASSERT_NE(tip_below(kControlBarButton[0], kControlBarButton[1], "Measure"), 0u) << read_text(scratch / "output.txt");
+  press_takes_down(kControlBarButton[0], kControlBarButton[1], "Measure");
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode measure", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
 // Saved on the left, the tool bar stands down the window's left side,
 // beside the canvas, and its tools act there; the side stays saved.
 struct left_tool_bar_run : window_run {
@@ -1108,15 +1173,9 @@ TEST_F(left_tool_bar_run, TheToolBarDocksOnTheSideTheProfileSaved) {
 // saved in the section of its name.
 struct control_bar_run : window_run {
   control_bar_run() {
-    std::ofstream(scratch / "main_window.cfg") << R"((form main_window
-  (widgets
-    (toolbar (ID main_tools) (caption "Tools") (dock top (save))
-      (widgets (pushbutton (pixmap viewall) (command "zoom all"))))
-    (controlbar (ID view_bar) (caption "Views") (dock left)
-      (widgets (column (widgets
-        (pushbutton (label "In") (command "zoom in"))
-        (pushbutton (label "Out") (command "zoom out"))))))))
-)";
+    write_control_bar_form(scratch / "main_window.cfg", "view_bar", "Views",
+                           "(pushbutton (label \"In\") (command \"zoom in\"))\n"
+                           "        (pushbutton (label \"Out\") (command \"zoom out\"))");
   }
 };
 
@@ -1293,6 +1352,46 @@ TEST_F(demo_run, TheBannerStandsAtTheTopAndFollowsTheBannerSetting) {
             kTolerance);
   quit_from_menu();
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"set banner 5", "set banner 0", "quit -c"}));
+}
+
+// A text file shown "window" while the banner is up fills the banner's
+// lines, one a line (a carriage return before a line end dropped, an empty
+// line blank, what the banner has no line for left out), and the
+// "banner_title" variable names the banner, as its floating frame shows; a
+// shorter file blanks the lines it does not reach.  Without "window" the
+// file goes to a report window as ever.
+struct demo_text_run : demo_run {
+  demo_text_run() {
+    std::ofstream(scratch / "three.txt", std::ios::binary) << "Routing pass 3 of 25\r\n\nconflicts 12\nunrouted 4\n";
+    std::ofstream(scratch / "one.txt", std::ios::binary) << "Cleaning up";
+    std::ofstream(scratch / "banner.do") << "setexpr banner_title ('Progress')\nreport file three.txt window\n";
+  }
+  std::vector<std::string> arguments() const override { return {"board.dsn", "-demo", "-do", "banner.do"}; }
+};
+
+TEST_F(demo_text_run, AFileShownInTheWindowFillsTheBannersLines) {
+  expect_picture(shown, width, height, "main_window_banner_text.png");
+  enter("report file one.txt window");
+  expect_picture(x->settled(w, &width, &height), width, height, "main_window_banner_one_line.png");
+  EXPECT_EQ(x->find("Progress"), 0u);
+  EXPECT_EQ(x->find("one.txt"), 0u);
+  // Held by its gripper with Control down, the banner floats in a frame
+  // captioned with its title.
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), "3", std::to_string(kCanvasTop + 30), "keydown",
+                           "ctrl", "mousedown", "1", "mousemove", "--window", std::to_string(w), "200", "300",
+                           "mousemove", "--window", std::to_string(w), "300", "350", "mouseup", "1", "keyup", "ctrl"}));
+  const Window floating = x->wait_for("Progress", *program);
+  ASSERT_NE(floating, 0u) << read_text(scratch / "output.txt");
+  int fw = 0, fh = 0;
+  const std::vector<uint32_t> banner = x->settled(floating, &fw, &fh);
+  expect_picture(banner, fw, fh, "floating_banner.png");
+  enter("report file one.txt");
+  EXPECT_NE(x->wait_for("one.txt", *program), 0u) << read_text(scratch / "output.txt");
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()),
+            (std::vector<std::string>{"setexpr banner_title ('Progress')", "report file three.txt window",
+                                      "report file one.txt window", "report file one.txt", "quit -c"}));
 }
 
 // The floating output bar's frame, taken by its top right corner and

@@ -6,6 +6,7 @@
 #include "gui/draw/view_draw.h"
 #include "gui/shell/app_modes.h"
 #include "gui/shell/canvas_events.h"
+#include "gui/shell/demo_banner.h"
 #include "gui/shell/gui_state.h"
 #include "gui/shell/layer_panel.h"
 #include "gui/shell/listvar.h"
@@ -66,7 +67,7 @@ void install_display_hooks() {
   h.set_canvas_cursor = gui_set_cursor;
   h.pick_shape_in_box = pick_shape_in_box;
   h.set_pencil_layer_var = gui_display::set_pencil_layer_var;
-  h.show_report_window = gui_display::show_report_window;
+  h.gui_show_file = gui_display::gui_show_file;
   h.replay_device_event = replay_canvas_event;
   register_via_site_list();
   register_report_list();

@@ -359,7 +359,3 @@ bool save_report_text(const ZORWTextWindow* text, const std::string& file) {
   const bool written = std::fwrite(all.data(), 1, all.size(), f) == all.size();
   return std::fclose(f) == 0 && written;
 }
-
-void gui_display::show_report_window(const char* path, const char* title, const char* key, bool raise) {
-  report_window(path, title, key, raise);
-}

@@ -48,8 +48,3 @@ bool report_search(report_search_record& search, bool backward);
 // The Save button: the text shown into the file the chooser names; false
 // when it was not written (after the message).
 bool save_report_text(const ZORWTextWindow* text, const std::string& file);
-
-// The report window's answer to the display hook (install_display_hooks).
-namespace gui_display {
-void show_report_window(const char* path, const char* title, const char* key, bool raise);
-}  // namespace gui_display

@@ -23,6 +23,7 @@
 #include "gui/toolkit/menu.h"
 #include "gui/toolkit/text_metrics.h"
 #include "gui/toolkit/tool_bar.h"
+#include "gui/toolkit/toolkit_start.h"
 #include "gui/toolkit/widget_paint.h"
 #include "platform/canvas.h"
 #include "platform/profile.h"
@@ -1021,6 +1022,8 @@ bool ZORWMainFrame::floatToolBar(int breadth) {
 }
 
 void ZORWMainFrame::handleFloating(const platform::window_event& e) {
+  // A press or a key takes a tip down, as does leaving its tool.
+  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) hideToolTip();
   switch (e.kind) {
     case platform::window_event::expose:
       paintToolBar();
@@ -1045,6 +1048,7 @@ void ZORWMainFrame::handleFloating(const platform::window_event& e) {
       break;
     case platform::window_event::motion:
       promptFor(toolAt(e.x, e.y));
+      pointToTool(toolAt(e.x, e.y));
       break;
     default:
       // The frame's close box leaves the bar floating: docking it again is
@@ -1459,6 +1463,7 @@ bool ZORWMainFrame::pending() const {
 std::vector<int> ZORWMainFrame::floatingConnections() const {
   std::vector<int> out;
   if (float_window_) out.push_back(float_window_->connection());
+  if (tip_window_) out.push_back(tip_window_->connection());
   for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_)
     if (bar->boat && bar->boat->frame()) out.push_back(bar->boat->frame()->connection());
   return out;
@@ -1466,6 +1471,10 @@ std::vector<int> ZORWMainFrame::floatingConnections() const {
 
 bool ZORWMainFrame::pumpOne(bool wait) {
   platform::window_event e;
+  if (tip_window_ && tip_window_->next_event(&e, false)) {
+    if (e.kind == platform::window_event::expose && tip_picture_) tip_window_->present(*tip_picture_);
+    return true;
+  }
   if (float_window_ && float_window_->next_event(&e, false)) {
     handleFloating(e);
     return true;
@@ -1481,6 +1490,7 @@ bool ZORWMainFrame::pumpOne(bool wait) {
 }
 
 void ZORWMainFrame::handle(const platform::window_event& e) {
+  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) hideToolTip();
   switch (e.kind) {
     case platform::window_event::expose:
       paint();
@@ -1615,7 +1625,10 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
       else if (scroll_drag_ != 0) onScrollBarDrag(e);
       else if (open_menu_) onMotion(e.x, e.y);
       else {
-        promptFor(toolInWindowAt(e.x, e.y));
+        const int32_t tool = toolInWindowAt(e.x, e.y);
+        promptFor(tool);
+        if (tool) pointToTool(tool);
+        else pointAt(barWidgetAt(e.x, e.y));
         if (onCanvas(e.x, e.y)) onCanvasMouse(e);
       }
       break;
@@ -1635,4 +1648,86 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
     default:
       break;
   }
+}
+
+// -- timers ----------------------------------------------------------------------------------
+
+int32_t ZORWMainFrame::addTimer(int (*callback)(void*), int interval_ms, void* data) {
+  return timers_.add(callback, interval_ms, data, frame_timers::clock::now());
+}
+
+void ZORWMainFrame::removeTimer(int32_t id) { timers_.remove(id); }
+
+int ZORWMainFrame::nextTimerWait() const { return timers_.next_wait(frame_timers::clock::now()); }
+
+void ZORWMainFrame::runDueTimers() { timers_.run_due(frame_timers::clock::now()); }
+
+// -- tool tips -------------------------------------------------------------------------------
+
+namespace {
+// A tip shows once the pointer has rested on its widget for the first
+// time, and goes when it has stood for the second.
+constexpr int kTipDelayMs = 500, kTipShownMs = 5000;
+constexpr uint32_t kTipFace = 0xFFFFE1, kTipText = 0x000000;
+}  // namespace
+
+const ZORWidgetObject* ZORWMainFrame::barWidgetAt(int x, int y) const {
+  ZORWControlBar* bar = controlBarAt(x, y);
+  if (!bar) return nullptr;
+  for (size_t i = 0; i < control_bars_.size() && i < bar_painters_.size(); ++i)
+    if (control_bars_[i].get() == bar) return bar_painters_[i].under(x - bar->dock.placed.left, y - bar->dock.placed.top);
+  return nullptr;
+}
+
+void ZORWMainFrame::pointToTool(int32_t id) { pointAt(tool_bar_ && id ? tool_bar_->itemById(id) : nullptr); }
+
+void ZORWMainFrame::pointAt(const ZORWidgetObject* widget) {
+  if (widget == tip_target_) return;
+  hideToolTip();
+  tip_target_ = widget;
+  tip_text_ = widget ? tool_tip_text(widget).substr(0, 80) : std::string();
+  if (!tip_text_.empty()) tip_timer_ = addTimer(toolTipTick, kTipDelayMs, this);
+}
+
+int ZORWMainFrame::toolTipTick(void* data) {
+  auto* frame = static_cast<ZORWMainFrame*>(data);
+  // Shown long enough, the tip goes, to come again only on another widget.
+  if (frame->tip_window_) {
+    frame->hideToolTip();
+    return 0;
+  }
+  frame->showToolTip();
+  // This tick's timer ends here; the tip's stay is timed afresh.
+  frame->removeTimer(frame->tip_timer_);
+  frame->tip_timer_ = frame->tip_window_ ? frame->addTimer(toolTipTick, kTipShownMs, frame) : 0;
+  return 0;
+}
+
+void ZORWMainFrame::showToolTip() {
+  if (tip_text_.empty()) return;
+  const std::string& shown = tip_text_;
+  auto measure = platform::make_image_canvas(1, 1);
+  int tw = 0, th = 0;
+  measure->text_size(shown, &tw, &th);
+  const int w = tw + 8, h = th + 4;
+  int px = 0, py = 0;
+  window_->pointer_on_screen(&px, &py);
+  std::string error;
+  tip_window_ = platform::x11_window::open(window_->display_name(), w, h, shown, &error);
+  if (!tip_window_) return;
+  // Below the pointer's arrow, as the platform's tips stand.
+  tip_window_->move_to(px, py + 20);
+  tip_picture_ = platform::make_image_canvas(w, h);
+  tip_picture_->clear(kTipFace);
+  set_colour(*tip_picture_, kTipText);
+  tip_picture_->rect(0, 0, w, h, false);
+  tip_picture_->text(4, 2, shown);
+  tip_window_->present(*tip_picture_);
+}
+
+void ZORWMainFrame::hideToolTip() {
+  removeTimer(tip_timer_);
+  tip_timer_ = 0;
+  tip_window_.reset();
+  tip_picture_.reset();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gui/toolkit/dock_slots.h"
+#include "gui/toolkit/frame_timers.h"
 #include "gui/toolkit/managers.h"
 #include "gui/toolkit/menu_widgets.h"
 #include "gui/toolkit/widget.h"
@@ -126,6 +127,15 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   void onClose();
   // The warning beep; beeps asked for while one sounds are dropped.
   void beep();
+  // The frame's timers: the callback gets the data every interval while it
+  // answers nonzero (0 stops the ticks; the timer stays until removed).
+  // Ids are never given twice; removing 0 or an unknown id does nothing.
+  int32_t addTimer(int (*callback)(void*), int interval_ms, void* data);
+  void removeTimer(int32_t id);
+  // Milliseconds until the next ticking timer is due, -1 for none.
+  int nextTimerWait() const;
+  // The timers that are due tick.
+  void runDueTimers();
   // Takes the next pointer motion or button release over the canvas (in
   // the canvas's pixels) for a gesture that holds the mouse, answering the
   // requests to paint meanwhile; false when none came within the time.
@@ -281,6 +291,24 @@ class ZORWMainFrame : public ZORWSingleChildManager {
     int x, y, w, h;
   };
   std::vector<tool_box> tool_boxes_;
+  frame_timers timers_;
+  // The tool or control-bar widget the pointer rests on (compared only:
+  // the widget may go while its tip waits), its tip's text, the timer that
+  // shows the tip and then takes it down again, and the tip's window and
+  // picture.
+  const void* tip_target_ = nullptr;
+  std::string tip_text_;
+  int32_t tip_timer_ = 0;
+  std::unique_ptr<platform::x11_window> tip_window_;
+  std::unique_ptr<platform::canvas> tip_picture_;
+  // The pointer rests on the widget (none for a place without one).
+  void pointAt(const ZORWidgetObject* widget);
+  void pointToTool(int32_t id);
+  // The widget of a docked control bar under the window's point, or none.
+  const ZORWidgetObject* barWidgetAt(int x, int y) const;
+  void showToolTip();
+  void hideToolTip();
+  static int toolTipTick(void* frame);
   ZORWMenuEx menubar_;
   std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_, command_, hscroll_, vscroll_;
   // The bar whose thumb is held (0 none, 1 horizontal, 2 vertical), and

@@ -20,6 +20,7 @@
 #include "platform/canvas.h"
 #include "platform/profile.h"
 #include "runtime/config_sources.h"
+#include "runtime/messages.h"
 
 namespace {
 
@@ -189,12 +190,30 @@ bool messages_pending() {
 
 void gui_pump_one_message() {
   while (frame()) {
+    frame()->runDueTimers();
+    if (!frame()) return;
     if (frame()->pumpOne(false) || pump_form_windows()) return;
     std::vector<pollfd> waiting{{frame()->connection(), POLLIN, 0}};
     for (int fd : frame()->floatingConnections()) waiting.push_back({fd, POLLIN, 0});
     for (int fd : form_window_connections()) waiting.push_back({fd, POLLIN, 0});
-    ::poll(waiting.data(), waiting.size(), -1);
+    // A timer's tick ends the wait as an event would.
+    if (::poll(waiting.data(), waiting.size(), frame()->nextTimerWait()) == 0) return;
   }
+}
+
+std::string tool_tip_text(const ZORWidgetObject* widget) {
+  if (!widget) return {};
+  const std::string key = std::string(widget->name()) + "Tool";
+  if (char* text = message_text_if_defined(key.c_str())) {
+    std::string out = text;
+    delete[] text;
+    return out;
+  }
+  const auto* field = static_cast<const ZORWFormField*>(widget->bindingRecord());
+  if (!field || !field->command) return {};
+  const std::string& command = *field->command;
+  const size_t via = command.find("_Via");
+  return via == std::string::npos ? std::string() : command.substr(0, via);
 }
 
 void pump_all_messages() {

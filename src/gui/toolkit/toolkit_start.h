@@ -6,6 +6,7 @@
 #include <string>
 
 class ZORWMainFrame;
+class ZORWidgetObject;
 
 // Takes every "-m" or "-menu" and its value out of the arguments (the count
 // lowered to match); the value names the menu file.
@@ -30,6 +31,10 @@ ZORWMainFrame* get_main_frame();
 // Closes the main frame (its rectangle kept in the profile when it came
 // from there) and lets the drawing library free its caches.
 void toolkit_shutdown();
+
+// A tool's tip: the catalogue's text under the tool's name followed by
+// "Tool", else its command up to "_Via" when that holds "_Via"; else none.
+std::string tool_tip_text(const ZORWidgetObject* widget);
 
 // True when an event waits.
 bool messages_pending();

@@ -211,6 +211,14 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
 }
 
 
+const ZORWidgetObject* widget_painter::under(int px, int py) const {
+  for (const button_place& b : buttons)
+    if (px >= b.x && px < b.x + b.w && py >= b.y && py < b.y + b.h) return b.button;
+  for (const field_place& f : fields)
+    if (px >= f.x && px < f.x + f.w && py >= f.y && py < f.y + f.h) return f.field;
+  return at(px, py);
+}
+
 ZORWidgetObject* widget_painter::at(int px, int py) const {
   for (size_t i = clicks.size(); i-- > 0;) {
     const click_place& p = clicks[i];

@@ -34,6 +34,9 @@ class widget_painter {
   press_result press(int x, int y, int button);
   // The widget a click at the point reaches (the innermost), or none.
   ZORWidgetObject* at(int x, int y) const;
+  // The widget drawn under the point that the pointer can rest on (a
+  // button, a field or what a click reaches), or none: what a tip is for.
+  const ZORWidgetObject* under(int x, int y) const;
 
   // The field that takes what is typed: the one clicked last, else the
   // first drawn.
