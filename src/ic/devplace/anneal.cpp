@@ -130,20 +130,27 @@ struct ann_state {
     return true;
   }
 
-  // The cost change of the nets of the touched segments' components.
+  // The cost change of the nets of the components the trial moved or
+  // turned: packing a long row shifts only the few next to the change, and
+  // the nets of the rest keep their length.
   long long reprice() {
     ++stamp;
     long long delta = 0;
-    for (const auto& r : saved_rows)
-      for (int ci : rows[static_cast<size_t>(r.first)])
-        for (int n : d.comp_nets[static_cast<size_t>(ci)]) {
-          if (net_stamp[static_cast<size_t>(n)] == stamp) continue;
-          net_stamp[static_cast<size_t>(n)] = stamp;
-          const long long now = dlp_net_length(d, n);
-          saved_nets.emplace_back(n, net_len[static_cast<size_t>(n)]);
-          delta += now - net_len[static_cast<size_t>(n)];
-          net_len[static_cast<size_t>(n)] = now;
-        }
+    auto price = [&](int ci) {
+      for (int n : d.comp_nets[static_cast<size_t>(ci)]) {
+        if (net_stamp[static_cast<size_t>(n)] == stamp) continue;
+        net_stamp[static_cast<size_t>(n)] = stamp;
+        const long long now = dlp_net_length(d, n);
+        saved_nets.emplace_back(n, net_len[static_cast<size_t>(n)]);
+        delta += now - net_len[static_cast<size_t>(n)];
+        net_len[static_cast<size_t>(n)] = now;
+      }
+    };
+    for (const ann_saved& p : saved_pos) {
+      const dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
+      if (c.x != p.x || c.y != p.y) price(p.comp);
+    }
+    for (const ann_turned& t : saved_turn) price(t.comp);
     cost += delta;
     return delta;
   }
@@ -406,6 +413,7 @@ struct ann_state {
   // One trial: 0 accepted, 1 rejected, 2 none possible.  improved: the
   // cost fell below the best.
   int trial(double t) {
+    ++d.anneal_trials;
     // A single permitted kind needs no draw.
     const int kind = dlpdpCountMoveKinds(permits) == 1
                          ? (permits & dlp_permit::kMove ? kDlpMove : permits & dlp_permit::kSwap ? kDlpSwap : kDlpRotate)
@@ -825,6 +833,18 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
   if (grow_x <= 0) grow_x = d.window.min_width;
   if (grow_y <= 0) grow_y = d.window.min_height;
   const std::vector<int> sweep = order;
+  std::vector<int> rank(d.comps.size(), 0);
+  for (size_t k = 0; k < order.size(); ++k) rank[static_cast<size_t>(order[k])] = static_cast<int>(k);
+  // A component stands against an edge of its segment or in its middle, so
+  // it lies within its segment's band widened by the largest extent across;
+  // only the segments whose widened band meets the search box can hold one
+  // that meets it.  The sweep turns nothing, so the extents hold throughout.
+  int64_t most_high = 0, most_wide = 0;
+  for (int ci : order) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    most_high = std::max<int64_t>(most_high, int64_t{c.master.yhi} - c.master.ylo);
+    most_wide = std::max<int64_t>(most_wide, int64_t{c.master.xhi} - c.master.xlo);
+  }
   for (int ci : sweep) {
     const box_typ own = d.comps[static_cast<size_t>(ci)].placed();
     int64_t xhi = own.xhi, yhi = own.yhi;
@@ -833,10 +853,19 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
       xhi += grow_x, yhi += grow_y;
       kept.clear();
       // Placed components as they stand now, in the sweep's order.
-      for (int oi : order) {
-        const box_typ b = d.comps[static_cast<size_t>(oi)].placed();
-        if (b.xlo < xhi && b.xhi > own.xlo && b.ylo < yhi && b.yhi > own.ylo) kept.push_back(oi);
+      for (size_t si = 0; si < rows.size(); ++si) {
+        const dlp_segment& sg = d.window.segments[si];
+        const bool band_meets = sg.direction == 0
+                                    ? sg.box.ylo - most_high < yhi && sg.box.yhi + most_high > own.ylo
+                                    : sg.box.xlo - most_wide < xhi && sg.box.xhi + most_wide > own.xlo;
+        if (!band_meets) continue;
+        for (int oi : rows[si]) {
+          const box_typ b = d.comps[static_cast<size_t>(oi)].placed();
+          if (b.xlo < xhi && b.xhi > own.xlo && b.ylo < yhi && b.yhi > own.ylo) kept.push_back(oi);
+        }
       }
+      std::sort(kept.begin(), kept.end(),
+                [&](int a, int b) { return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)]; });
     }
     if (kept.size() < 3) continue;
     if (kept.size() > 5) std::sort(kept.begin(), kept.end(), by_yx);

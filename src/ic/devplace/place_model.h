@@ -111,6 +111,9 @@ struct dlp_design {
   int step = 1;
   int expected_steps = 2;
   std::string label;
+  // Every trial the annealing runs of the detailed placement made, the
+  // sampling runs' too: the user reads the count after the run.
+  long long anneal_trials = 0;
 };
 
 // The orientation code of a design component as the rows' masks hold it.

@@ -73,9 +73,12 @@ int64_t across(const dlp_comp& c, const dlp_segment& s) {
 void dlp_pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) {
   const int dir = s.direction;
   auto low_of = [&](const dlp_comp& c) { return dir == 0 ? c.placed().xlo : c.placed().ylo; };
-  std::stable_sort(comps.begin(), comps.end(), [&](int a, int b) {
+  const auto by_low = [&](int a, int b) {
     return low_of(d.comps[static_cast<size_t>(a)]) < low_of(d.comps[static_cast<size_t>(b)]);
-  });
+  };
+  // The annealing packs a row after every trial, and its trials leave the
+  // row in order nearly always.
+  if (!std::is_sorted(comps.begin(), comps.end(), by_low)) std::stable_sort(comps.begin(), comps.end(), by_low);
   const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
   std::vector<int64_t> lo(comps.size());
   for (size_t i = 0; i < comps.size(); ++i) {
@@ -264,6 +267,7 @@ int dlp_detail_place(dlp_design& d) {
   if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows, true);
   if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows, false);
   if (const int r = dlp_quench_phase(d, rows)) return r;
+  msgComment(("Total swap times = " + std::to_string(d.anneal_trials) + "\n").c_str());
   dlp_net_trace(d, -1, "After detailed placement");
   return 0;
 }
