@@ -1,18 +1,22 @@
 // The device table: generated IC cells of 1,000 and 10,000 devices placed
-// by the kestrove program as a user places them, once by global placement
-// alone ("device_gplace") and once whole ("device_place"), each run timed
-// by its own CPU time.
+// by the kestrove program as a user places them, each run timed by its own
+// CPU time:
+//   - "device_gplace": global placement alone, its placement written;
+//   - "device_place": the whole placement, its conflicts reported;
+//   - "device_dplace" from the written global placement, five times, and as
+//     often with its annealing, quench and tune-up switched off: the least
+//     difference of their times is the time of those steps, whose trials the
+//     run counts.
 //
-//   kv_device_table [--jobs N] [--timeout S] [--only DEVICES] [--keep] [--program PATH]
+//   kv_device_table [--timeout S] [--only DEVICES] [--keep] [--program PATH]
 //
 // One line per cell:
-//   BENCH device <devices> seconds=<place cpu s> gplace_seconds=<cpu s>
-//       trials=<annealing trials> trials_per_s=<trials / detailed placement s>
-//       length_ratio=<placed wire length / global placement's> legal=<yes when the conflict report finds none> status=...
+//   BENCH device <devices> seconds=<device_place cpu s> gplace_seconds=<cpu s>
+//       detail_seconds=<s> trials=<annealing trials> trials_per_s=<trials / detail s>
+//       length_ratio=<placed wire length / global placement's>
+//       legal=<yes when the conflict report finds none> status=...
 // then "BENCH device speed ratio=<rate at the largest / rate at the smallest>
-// target=0.5". The detailed placement's time is the whole run's less the
-// run of global placement alone, on the same cell from the same start.
-// The exit status says only whether the table could be made.
+// target=0.5". The exit status says only whether the table could be made.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,7 +42,7 @@ namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
 
 struct options : table_options {
-  options() { jobs = 2, timeout_s = 3600, program = KV_PROGRAM; }
+  options() { timeout_s = 3600, program = KV_PROGRAM; }
 };
 
 // Bands of two n rows below two p rows, square as a whole, about three
@@ -93,7 +97,10 @@ std::string design_text(const cell_shape& s, unsigned seed) {
   return o.str();
 }
 
-std::string do_text(const cell_shape& s, bool whole) {
+// What a run does after the rows and spacings are set up.
+enum class step { gplace, place, dplace, no_annealing };
+
+std::string do_text(const cell_shape& s, step what) {
   std::ostringstream o;
   o.setf(std::ios::fixed);
   o.precision(3);
@@ -116,10 +123,19 @@ std::string do_text(const cell_shape& s, bool whole) {
   }
   o << "define_spacing (type n_transistor n_transistor) (distance 0.5 0)\n"
     << "define_spacing (type p_transistor p_transistor) (distance 0.7 0)\n"
-    << "dlp_set dp_annealing_seed 1\n"
+    << "dlp_set dp_annealing_seed 1\n";
+  switch (what) {
+    case step::gplace: o << "device_gplace\nwrite placement gplaced.plc\n"; break;
     // The wire-length trace measures the placement after each stage.
-    << "dlp_set verbose_level 1\n"
-    << (whole ? "device_place\nreport dlp_violations violations.rpt\n" : "device_gplace\n");
+    case step::place: o << "dlp_set verbose_level 1\ndevice_place\nreport dlp_violations violations.rpt\n"; break;
+    case step::dplace: o << "read placement gplaced.plc\ndevice_dplace\n"; break;
+    // The same run with every annealing, quench and tune-up switched off.
+    case step::no_annealing:
+      o << "read placement gplaced.plc\ndlp_set dp_run_overlap_removal off\ndlp_set dp_run_move_n_swap off\n"
+        << "dlp_set dp_run_simultaneous_swap off\ndlp_set dp_run_final_shift off\n"
+        << "dlp_set dp_run_place_compaction off\ndevice_dplace\n";
+      break;
+  }
   return o.str();
 }
 
@@ -129,13 +145,6 @@ struct run {
   long long trials = -1;
   double global_length = -1, placed_length = -1;  // half perimeters from the trace
   bool legal = false;
-};
-
-struct job {
-  size_t index = 0;
-  fs::path dir;
-  pid_t pid = -1;
-  steady::time_point started;
 };
 
 double cpu_seconds(const rusage& u) {
@@ -171,12 +180,44 @@ bool report_says_legal(const fs::path& report) {
 bool parse_options(int argc, char** argv, options& o) {
   for (int i = 1; i < argc; ++i) {
     if (!read_table_option(argc, argv, &i, o)) {
-      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--only DEVICES] [--keep] [--program PATH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--timeout S] [--only DEVICES] [--keep] [--program PATH]\n", argv[0]);
       return false;
     }
   }
-  if (o.jobs <= 0) o.jobs = 2;
   return true;
+}
+
+// Runs the program on the cell in the folder with the do file of the
+// step, to its end or the time limit.
+run run_step(const options& o, const fs::path& dir, const cell_shape& s, step what) {
+  run r;
+  std::ofstream(dir / "run.do") << do_text(s, what);
+  const pid_t pid =
+      start_program(dir, {o.program, "-nograph", "cell.dsn", "-nodid", "-ic", "-do", "run.do", "-quit"}, dir / "run.out");
+  if (pid <= 0) {
+    r.state = outcome::failed;
+    return r;
+  }
+  const steady::time_point started = steady::now();
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, WNOHANG, &usage) != pid) {
+    if (steady::now() - started > std::chrono::seconds(o.timeout_s)) {
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      r.state = outcome::unfinished;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (r.state == outcome::pending)
+    r.state = WIFSIGNALED(status)                           ? outcome::crashed
+              : WIFEXITED(status) && WEXITSTATUS(status) == 0 ? outcome::ok
+                                                               : outcome::failed;
+  r.cpu_s = cpu_seconds(usage);
+  read_run(dir / "run.out", r);
+  if (what == step::place) r.legal = report_says_legal(dir / "violations.rpt");
+  return r;
 }
 
 }  // namespace
@@ -189,72 +230,39 @@ int main(int argc, char** argv) {
   if (!o.only.empty()) sizes = {std::atoi(o.only.c_str())};
   const fs::path scratch = make_scratch_folder("kvdevice");
   if (scratch.empty()) return 2;
-  // Two runs a cell: global placement alone (even), the whole placement (odd).
-  std::vector<run> runs(2 * sizes.size());
-  std::vector<job> running;
-  size_t next = 0;
-  while (next < runs.size() || !running.empty()) {
-    while (next < runs.size() && static_cast<int>(running.size()) < o.jobs) {
-      const cell_shape s = shape_of(sizes[next / 2]);
-      job j;
-      j.index = next;
-      j.dir = scratch / (std::to_string(sizes[next / 2]) + (next % 2 ? ".place" : ".gplace"));
-      fs::create_directories(j.dir);
-      std::ofstream(j.dir / "cell.dsn") << design_text(s, 1);
-      std::ofstream(j.dir / "run.do") << do_text(s, next % 2 == 1);
-      j.pid = start_program(j.dir, {o.program, "-nograph", "cell.dsn", "-nodid", "-ic", "-do", "run.do", "-quit"},
-                            j.dir / "run.out");
-      j.started = steady::now();
-      if (j.pid <= 0) runs[next].state = outcome::failed;
-      else running.push_back(j);
-      ++next;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (size_t i = 0; i < running.size();) {
-      job& j = running[i];
-      run& r = runs[j.index];
-      int status = 0;
-      rusage usage{};
-      const pid_t done = wait4(j.pid, &status, WNOHANG, &usage);
-      if (done != j.pid) {
-        if (steady::now() - j.started <= std::chrono::seconds(o.timeout_s)) {
-          ++i;
-          continue;
-        }
-        kill(j.pid, SIGKILL);
-        wait4(j.pid, &status, 0, &usage);
-        r.state = outcome::unfinished;
-      } else {
-        r.state = WIFSIGNALED(status)                           ? outcome::crashed
-                  : WIFEXITED(status) && WEXITSTATUS(status) == 0 ? outcome::ok
-                                                                   : outcome::failed;
-      }
-      r.cpu_s = cpu_seconds(usage);
-      read_run(j.dir / "run.out", r);
-      if (j.index % 2) r.legal = report_says_legal(j.dir / "violations.rpt");
-      std::fprintf(stderr, "# %d devices %s: %s, %.1f s of CPU\n", sizes[j.index / 2],
-                   j.index % 2 ? "device_place" : "device_gplace", outcome_word(r.state), r.cpu_s);
-      if (!o.keep && r.state == outcome::ok) fs::remove_all(j.dir);
-      running.erase(running.begin() + static_cast<long>(i));
-    }
-  }
   std::vector<double> rates;
-  for (size_t c = 0; c < sizes.size(); ++c) {
-    const run& g = runs[2 * c];
-    const run& p = runs[2 * c + 1];
-    const double detail_s = p.cpu_s - g.cpu_s;
-    const double rate = p.trials > 0 && detail_s > 0 ? static_cast<double>(p.trials) / detail_s : 0;
+  bool all_ok = true;
+  for (int devices : sizes) {
+    const cell_shape s = shape_of(devices);
+    const fs::path dir = scratch / std::to_string(devices);
+    fs::create_directories(dir);
+    std::ofstream(dir / "cell.dsn") << design_text(s, 1);
+    const run g = run_step(o, dir, s, step::gplace);
+    const run p = run_step(o, dir, s, step::place);
+    double detail_s = -1;
+    long long trials = -1;
+    bool ok = g.state == outcome::ok && p.state == outcome::ok;
+    for (int k = 0; k < 5 && ok; ++k) {
+      const run dp = run_step(o, dir, s, step::dplace);
+      const run read = run_step(o, dir, s, step::no_annealing);
+      ok = dp.state == outcome::ok && read.state == outcome::ok && dp.trials > 0;
+      trials = dp.trials;
+      if (ok && (detail_s < 0 || dp.cpu_s - read.cpu_s < detail_s)) detail_s = dp.cpu_s - read.cpu_s;
+    }
+    const double rate = ok && detail_s > 0 ? static_cast<double>(trials) / detail_s : 0;
     rates.push_back(rate);
-    const double ratio = p.placed_length > 0 && g.global_length > 0 ? p.placed_length / g.global_length : 0;
-    std::printf("BENCH device %d seconds=%.2f gplace_seconds=%.2f trials=%lld trials_per_s=%.0f length_ratio=%.4f "
-                "legal=%s status=%s gplace_status=%s\n",
-                sizes[c], p.cpu_s, g.cpu_s, p.trials, rate, ratio, p.legal ? "yes" : "no",
+    const double ratio = p.placed_length > 0 && p.global_length > 0 ? p.placed_length / p.global_length : 0;
+    std::printf("BENCH device %d seconds=%.2f gplace_seconds=%.2f detail_seconds=%.3f trials=%lld trials_per_s=%.0f "
+                "length_ratio=%.4f legal=%s status=%s gplace_status=%s\n",
+                devices, p.cpu_s, g.cpu_s, detail_s, trials, rate, ratio, p.legal ? "yes" : "no",
                 outcome_word(p.state), outcome_word(g.state));
+    if (ok && !o.keep) fs::remove_all(dir);
+    all_ok = all_ok && ok;
   }
   if (rates.size() > 1)
     std::printf("BENCH device speed ratio=%.3f target=0.5\n", rates.front() > 0 ? rates.back() / rates.front() : 0);
   std::error_code ec;
   // Kept when a run failed: its folder holds what it wrote.
-  if (!o.keep) fs::remove(scratch, ec);
+  if (!o.keep && all_ok) fs::remove_all(scratch, ec);
   return 0;
 }
