@@ -4,9 +4,9 @@
 //   - "device_gplace": global placement alone, its placement written;
 //   - "device_place": the whole placement, its conflicts reported;
 //   - "device_dplace" from the written global placement, five times, and as
-//     often with its annealing, quench and tune-up switched off: the least
-//     difference of their times is the time of those steps, whose trials the
-//     run counts.
+//     often with its annealing, quench and tune-up switched off: the
+//     difference of their least times is the time of those steps, whose
+//     trials the run counts.
 //
 //   kv_device_table [--timeout S] [--only DEVICES] [--keep] [--program PATH]
 //
@@ -239,16 +239,20 @@ int main(int argc, char** argv) {
     std::ofstream(dir / "cell.dsn") << design_text(s, 1);
     const run g = run_step(o, dir, s, step::gplace);
     const run p = run_step(o, dir, s, step::place);
-    double detail_s = -1;
+    // Each run's least time over the repeats is the one least stretched by
+    // the rest of the machine.
+    double dplace_s = -1, base_s = -1;
     long long trials = -1;
     bool ok = g.state == outcome::ok && p.state == outcome::ok;
     for (int k = 0; k < 5 && ok; ++k) {
       const run dp = run_step(o, dir, s, step::dplace);
-      const run read = run_step(o, dir, s, step::no_annealing);
-      ok = dp.state == outcome::ok && read.state == outcome::ok && dp.trials > 0;
+      const run base = run_step(o, dir, s, step::no_annealing);
+      ok = dp.state == outcome::ok && base.state == outcome::ok && dp.trials > 0;
       trials = dp.trials;
-      if (ok && (detail_s < 0 || dp.cpu_s - read.cpu_s < detail_s)) detail_s = dp.cpu_s - read.cpu_s;
+      if (dplace_s < 0 || dp.cpu_s < dplace_s) dplace_s = dp.cpu_s;
+      if (base_s < 0 || base.cpu_s < base_s) base_s = base.cpu_s;
     }
+    const double detail_s = dplace_s - base_s;
     const double rate = ok && detail_s > 0 ? static_cast<double>(trials) / detail_s : 0;
     rates.push_back(rate);
     const double ratio = p.placed_length > 0 && p.global_length > 0 ? p.placed_length / p.global_length : 0;

@@ -109,6 +109,10 @@ struct ann_state {
   // segment.
   std::vector<int> since_best;
   std::vector<char> since_best_mark;
+  // The components moved or turned since then, marked by component: a
+  // save copies their places, not those of whole segments.
+  std::vector<int> since_best_comps;
+  std::vector<char> since_best_comp_mark;
   // By segment: its components stand where packing them would put them,
   // so a trial repacks only the stretch its change pushes.
   std::vector<char> packed;
@@ -307,16 +311,10 @@ struct ann_state {
     else c.y = static_cast<int32_t>(v);
   }
 
-  // Where the component stands in the segment's list: found by its place,
-  // as the list is in order along the segment, else by a walk.
+  // Where the component stands in the segment's list; the walk over the
+  // list's numbers is quicker than a search that reads the components.
   size_t index_in(int si, int ci) const {
     const std::vector<int>& list = rows[static_cast<size_t>(si)];
-    const int dir = d.window.segments[static_cast<size_t>(si)].direction;
-    const int64_t key = ann_low(d.comps[static_cast<size_t>(ci)], dir);
-    auto it = std::partition_point(list.begin(), list.end(),
-                                   [&](int k) { return ann_low(d.comps[static_cast<size_t>(k)], dir) < key; });
-    for (; it != list.end() && ann_low(d.comps[static_cast<size_t>(*it)], dir) == key; ++it)
-      if (*it == ci) return static_cast<size_t>(it - list.begin());
     return static_cast<size_t>(std::find(list.begin(), list.end(), ci) - list.begin());
   }
 
@@ -566,6 +564,11 @@ struct ann_state {
           since_best_mark[static_cast<size_t>(r->seg)] = 1;
           since_best.push_back(r->seg);
         }
+      for (const dlp_place_before& p : saved_pos)
+        if (!since_best_comp_mark[static_cast<size_t>(p.comp)]) {
+          since_best_comp_mark[static_cast<size_t>(p.comp)] = 1;
+          since_best_comps.push_back(p.comp);
+        }
       clear();
       return 0;
     }
@@ -631,8 +634,15 @@ struct ann_best {
   long long cost = 0;
 };
 
-// Saving copies only the segments changed since the last save; the first
-// save copies everything.
+void ann_forget_since_best(ann_state& s) {
+  for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
+  s.since_best.clear();
+  for (int ci : s.since_best_comps) s.since_best_comp_mark[static_cast<size_t>(ci)] = 0;
+  s.since_best_comps.clear();
+}
+
+// Saving copies only the segments and components changed since the last
+// save; the first save copies everything.
 void ann_save_best(ann_state& s, ann_best& b) {
   if (b.pos.size() != s.d.comps.size()) {
     b.pos.resize(s.d.comps.size());
@@ -644,17 +654,15 @@ void ann_save_best(ann_state& s, ann_best& b) {
     b.rows = s.rows;
     b.segment_of = s.segment_of;
   } else {
-    for (int si : s.since_best) {
-      b.rows[static_cast<size_t>(si)] = s.rows[static_cast<size_t>(si)];
-      for (int ci : s.rows[static_cast<size_t>(si)]) {
-        b.pos[static_cast<size_t>(ci)] = {s.d.comps[static_cast<size_t>(ci)].x, s.d.comps[static_cast<size_t>(ci)].y};
-        b.orient[static_cast<size_t>(ci)] = s.d.comps[static_cast<size_t>(ci)].orient;
-        b.segment_of[static_cast<size_t>(ci)] = si;
-      }
+    for (int si : s.since_best) b.rows[static_cast<size_t>(si)] = s.rows[static_cast<size_t>(si)];
+    for (int ci : s.since_best_comps) {
+      const dlp_comp& c = s.d.comps[static_cast<size_t>(ci)];
+      b.pos[static_cast<size_t>(ci)] = {c.x, c.y};
+      b.orient[static_cast<size_t>(ci)] = c.orient;
+      b.segment_of[static_cast<size_t>(ci)] = s.segment_of[static_cast<size_t>(ci)];
     }
   }
-  for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
-  s.since_best.clear();
+  ann_forget_since_best(s);
   b.cost = s.cost;
 }
 
@@ -681,12 +689,10 @@ void ann_restore_best(ann_state& s, const ann_best& b) {
       s.net_stamp[static_cast<size_t>(n)] = s.stamp;
       s.net_len[static_cast<size_t>(n)] = dlp_net_length(s.d, n);
     }
-  for (int si : s.since_best) {
-    s.since_best_mark[static_cast<size_t>(si)] = 0;
+  for (int si : s.since_best)
     s.packed[static_cast<size_t>(si)] = dlp_segment_is_packed(s.d, s.d.window.segments[static_cast<size_t>(si)],
                                                               s.rows[static_cast<size_t>(si)]);
-  }
-  s.since_best.clear();
+  ann_forget_since_best(s);
   s.cost = b.cost;
 }
 
@@ -738,6 +744,7 @@ int anneal_with(dlp_design& d, std::vector<std::vector<int>>& rows, bool local, 
     if (s.segment_of[ci] >= 0) s.movables.push_back(static_cast<int>(ci));
   s.collect_targets();
   s.since_best_mark.assign(d.window.segments.size(), 0);
+  s.since_best_comp_mark.assign(d.comps.size(), 0);
   s.prepare();
   // Stand-in until group and folding moves are built: only moves, swaps
   // and rotations enter the mix, whatever the other permits say.
@@ -927,6 +934,7 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
     if (s.segment_of[ci] >= 0) s.movables.push_back(static_cast<int>(ci));
   if (s.movables.size() < 3) return 0;
   s.since_best_mark.assign(d.window.segments.size(), 0);
+  s.since_best_comp_mark.assign(d.comps.size(), 0);
   s.prepare();
   s.net_len.assign(d.nets.size(), 0);
   s.net_stamp.assign(d.nets.size(), 0);
