@@ -16,6 +16,7 @@
 #include "ic/devplace/global_place.h"
 #include "ic/devplace/result_reports.h"
 #include "ic/devplace/rows.h"
+#include "ic/devplace/run_history.h"
 #include "ic/devplace/anneal.h"
 #include "ic/devplace/place_random.h"
 #include "ic/devplace/violations.h"
@@ -386,9 +387,7 @@ int dlp_compact_channels(dlp_design&, int /*mode*/) { return 0; }
 // cells to fill.
 int dlp_analyze_density(dlp_design&) { return 0; }
 
-// Stand-in until the history of runs exists: the command word labels
-// nothing yet.
-int dlp_run_placement(int kind, const char*) {
+int dlp_run_placement(int kind, const char* word) {
   dlp_context& context = dlp_get_context();
   if (context.running) {
     emit_message("dlpIsRunning");
@@ -397,6 +396,8 @@ int dlp_run_placement(int kind, const char*) {
   ++context.run_count;
   context.running = true;
   time_level(1, nullptr, nullptr);
+  double start_cpu = 0;
+  time_level(0, nullptr, &start_cpu);
   dlp_design d;
   struct job {
     const char* label;
@@ -434,6 +435,10 @@ int dlp_run_placement(int kind, const char*) {
   if (status == 0 && j && j->finish) emit_message(j->finish);
   else if (status == 2) emit_message("dlpInterrupted");
   time_level(-1, nullptr, nullptr);
+  double end_cpu = 0;
+  time_level(0, nullptr, &end_cpu);
+  // Every run is one pass of its model.
+  dlpAddHistory(d, 1, static_cast<int>(start_cpu), static_cast<int>(end_cpu), word);
   context.running = false;
   repaint_view(2);
   return 0;
