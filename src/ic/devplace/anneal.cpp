@@ -83,6 +83,13 @@ struct ann_state {
   // orientation the movables start with, shared by all of them.
   std::vector<int> target_list;  // by component: its list, -1 for none
   std::vector<std::vector<int>> target_lists;
+  // Each list's segments by the low edge of their boxes, with the tallest
+  // box's height: the reach test looks only at those near in height.
+  struct by_low_edge {
+    std::vector<std::pair<double, int>> segments;
+    double tallest = 0;
+  };
+  std::vector<by_low_edge> target_heights;
   const std::vector<int>& targets_of(int ci) const {
     static const std::vector<int> kNone;
     const int k = target_list[static_cast<size_t>(ci)];
@@ -103,6 +110,16 @@ struct ann_state {
           if (ann_segment_takes(d.window.segments[si], c)) target_lists.back().push_back(static_cast<int>(si));
       }
       target_list[static_cast<size_t>(ci)] = static_cast<int>(k);
+    }
+    target_heights.assign(target_lists.size(), {});
+    for (size_t k = 0; k < target_lists.size(); ++k) {
+      by_low_edge& h = target_heights[k];
+      for (int si : target_lists[k]) {
+        const box_typ& b = d.window.segments[static_cast<size_t>(si)].box;
+        h.segments.emplace_back(double{1} * b.ylo, si);
+        h.tallest = std::max(h.tallest, double{1} * b.yhi - b.ylo);
+      }
+      std::sort(h.segments.begin(), h.segments.end());
     }
   }
   // The segments changed since the best placement was saved, marked by
@@ -330,12 +347,20 @@ struct ann_state {
     const box_typ p = c.placed();
     const double mx = (double{1} * p.xlo + p.xhi) / 2, my = (double{1} * p.ylo + p.yhi) / 2;
     near.clear();
-    for (int si : targets_of(ci)) {
-      const seg_box& b = seg_boxes[static_cast<size_t>(si)];
+    const int k = target_list[static_cast<size_t>(ci)];
+    if (k < 0) return segment_of[static_cast<size_t>(ci)];
+    // A unit of slack either way keeps every segment the test below takes.
+    const by_low_edge& h = target_heights[static_cast<size_t>(k)];
+    const double from = my - radius_y - h.tallest - 1, to = my + radius_y + 1;
+    for (auto it = std::lower_bound(h.segments.begin(), h.segments.end(), std::make_pair(from, INT_MIN));
+         it != h.segments.end() && it->first <= to; ++it) {
+      const seg_box& b = seg_boxes[static_cast<size_t>(it->second)];
       const double gx = mx < b.xlo ? b.xlo - mx : mx > b.xhi ? mx - b.xhi : 0;
       const double gy = my < b.ylo ? b.ylo - my : my > b.yhi ? my - b.yhi : 0;
-      if (gx <= radius_x && gy <= radius_y) near.push_back(si);
+      if (gx <= radius_x && gy <= radius_y) near.push_back(it->second);
     }
+    // In the order of the segments, as the draw below expects.
+    std::sort(near.begin(), near.end());
     if (near.empty()) return segment_of[static_cast<size_t>(ci)];
     return near[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(near.size())))];
   }
