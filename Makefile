@@ -7,7 +7,9 @@
 #              placement table (PLACE_ARGS, e.g. "--route"): the first twelve
 #              open-hardware boards placed again against the designer's, then
 #              the guided table (GUIDED_ARGS): boards routed with and without
-#              the global router's corridors, side by side, by CPU time
+#              the global router's corridors, side by side, by CPU time, and
+#              the device table (DEVICE_ARGS): generated IC cells of 1,000 and
+#              10,000 devices placed by device_gplace and device_place
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = -G Ninja
@@ -80,6 +82,7 @@ bench: deps build/bench/build.ninja
 	build/bench/bench/kv_corpus_table $(CORPUS_ARGS)
 	build/bench/bench/kv_place_table $(PLACE_ARGS)
 	build/bench/bench/kv_guided_table $(GUIDED_ARGS)
+	build/bench/bench/kv_device_table $(DEVICE_ARGS)
 
 clean:
 	rm -rf build

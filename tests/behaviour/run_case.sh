@@ -97,6 +97,7 @@ normalise() {
       -e 's/^Start  Time: .*/Start  Time: <time>/' \
       -e 's/^Report Time: .*/Report Time: <time>/' \
       -e 's/|  *[0-9]*:[0-9][0-9]:[0-9][0-9]|  *[0-9]*:[0-9][0-9]:[0-9][0-9]|$/|  <time>|  <time>|/' \
+      -e 's/^\(| .\{22\}| *[0-9]*  \)| [0-9][0-9]:[0-9][0-9]:[0-9][0-9] |/\1| <time>   |/' \
       -e 's/^\(## net .* wire \)0x[0-9a-f]*\( [a-z]*\)$/\1<address>\2/' \
       -e 's/^\*|DATE ".*"$/*|DATE "<time>"/' \
       -e 's/^\*|VERSION ".*"$/*|VERSION "<version>"/' \

@@ -54,9 +54,11 @@ bool ann_segment_takes(const dlp_segment& s, const dlp_comp& c) {
   return !s.allowed_orients || (s.allowed_orients & c.orient);
 }
 
-struct ann_saved {
-  int comp;
-  int32_t x, y;
+// A segment a trial touched: its list and whether it was packed before.
+struct ann_saved_row {
+  int seg;
+  std::vector<int> list;
+  char packed;
 };
 
 // A component in one orientation: its box about its origin and its pins'
@@ -77,17 +79,76 @@ struct ann_state {
   std::vector<std::vector<int>>& rows;
   std::vector<int> movables;  // in component order: the fixed key of every draw
   std::vector<int> segment_of;
-  std::vector<std::vector<int>> targets_of;  // by component: the segments that take it
+  // The segments that take a component, one list for each type and
+  // orientation the movables start with, shared by all of them.
+  std::vector<int> target_list;  // by component: its list, -1 for none
+  std::vector<std::vector<int>> target_lists;
+  // Each list's segments by the low edge of their boxes, with the tallest
+  // box's height: the reach test looks only at those near in height.
+  struct by_low_edge {
+    std::vector<std::pair<double, int>> segments;
+    double tallest = 0;
+  };
+  std::vector<by_low_edge> target_heights;
+  const std::vector<int>& targets_of(int ci) const {
+    static const std::vector<int> kNone;
+    const int k = target_list[static_cast<size_t>(ci)];
+    return k < 0 ? kNone : target_lists[static_cast<size_t>(k)];
+  }
+  void collect_targets() {
+    target_list.assign(d.comps.size(), -1);
+    target_lists.clear();
+    std::vector<std::pair<int, uint8_t>> keys;
+    for (int ci : movables) {
+      const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+      const std::pair<int, uint8_t> key{c.type, c.orient};
+      size_t k = static_cast<size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+      if (k == keys.size()) {
+        keys.push_back(key);
+        target_lists.emplace_back();
+        for (size_t si = 0; si < d.window.segments.size(); ++si)
+          if (ann_segment_takes(d.window.segments[si], c)) target_lists.back().push_back(static_cast<int>(si));
+      }
+      target_list[static_cast<size_t>(ci)] = static_cast<int>(k);
+    }
+    target_heights.assign(target_lists.size(), {});
+    for (size_t k = 0; k < target_lists.size(); ++k) {
+      by_low_edge& h = target_heights[k];
+      for (int si : target_lists[k]) {
+        const box_typ& b = d.window.segments[static_cast<size_t>(si)].box;
+        h.segments.emplace_back(double{1} * b.ylo, si);
+        h.tallest = std::max(h.tallest, double{1} * b.yhi - b.ylo);
+      }
+      std::sort(h.segments.begin(), h.segments.end());
+    }
+  }
   // The segments changed since the best placement was saved, marked by
   // segment.
   std::vector<int> since_best;
   std::vector<char> since_best_mark;
+  // The components moved or turned since then, marked by component: a
+  // save copies their places, not those of whole segments.
+  std::vector<int> since_best_comps;
+  std::vector<char> since_best_comp_mark;
+  // By segment: its components stand where packing them would put them,
+  // so a trial repacks only the stretch its change pushes.
+  std::vector<char> packed;
   std::vector<long long> net_len;
   long long cost = 0;
   // The trial's bookkeeping: the segments it touched with their lists, the
-  // components' positions and segments before it, the nets it changed.
-  std::vector<std::pair<int, std::vector<int>>> saved_rows;
-  std::vector<ann_saved> saved_pos;
+  // places before it of the components it moved (a component may come more
+  // than once, its first entry the oldest), the components it moved or
+  // turned itself, their segments before it, the nets it changed.
+  // The first saved_count entries of saved_rows are the trial's; the
+  // entries after them keep their lists' storage for the next trials.
+  std::vector<ann_saved_row> saved_rows;
+  size_t saved_count = 0;
+  ann_saved_row* saved_begin() { return saved_rows.data(); }
+  ann_saved_row* saved_end() { return saved_rows.data() + saved_count; }
+  // The segments in reach of a move, kept for their storage.
+  std::vector<int> near;
+  std::vector<dlp_place_before> saved_pos;
+  std::vector<int> touched;
   std::vector<std::pair<int, int>> saved_segment;
   std::vector<int> net_stamp;
   std::vector<std::pair<int, long long>> saved_nets;
@@ -109,41 +170,110 @@ struct ann_state {
 
   ann_state(dlp_design& dd, std::vector<std::vector<int>>& rr) : d(dd), rows(rr) {}
 
-  void remember_segment(int si) {
-    for (const auto& r : saved_rows)
-      if (r.first == si) return;
-    saved_rows.emplace_back(si, rows[static_cast<size_t>(si)]);
-    for (int ci : rows[static_cast<size_t>(si)]) {
-      const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
-      saved_pos.push_back({ci, c.x, c.y});
+  // The nets of each component, end to end: comps ci's are
+  // nets_of[nets_from[ci]] up to nets_of[nets_from[ci + 1]].
+  std::vector<int> nets_from, nets_of;
+  // The segments' boxes as the reach test reads them.
+  struct seg_box {
+    double xlo, ylo, xhi, yhi;
+  };
+  std::vector<seg_box> seg_boxes;
+
+  void prepare() {
+    seg_boxes.clear();
+    for (const dlp_segment& sg : d.window.segments)
+      seg_boxes.push_back({double{1} * sg.box.xlo, double{1} * sg.box.ylo, double{1} * sg.box.xhi, double{1} * sg.box.yhi});
+    nets_from.assign(1, 0);
+    nets_of.clear();
+    for (const std::vector<int>& nets : d.comp_nets) {
+      nets_of.insert(nets_of.end(), nets.begin(), nets.end());
+      nets_from.push_back(static_cast<int>(nets_of.size()));
     }
+    nets_from.resize(d.comps.size() + 1, nets_from.back());
+    packed.assign(d.window.segments.size(), 0);
+    for (size_t si = 0; si < rows.size() && si < packed.size(); ++si)
+      packed[si] = dlp_segment_is_packed(d, d.window.segments[si], rows[si]) ? 1 : 0;
+  }
+
+  void remember_segment(int si) {
+    for (const ann_saved_row* r = saved_begin(); r != saved_end(); ++r)
+      if (r->seg == si) return;
+    if (saved_count == saved_rows.size()) saved_rows.emplace_back();
+    ann_saved_row& r = saved_rows[saved_count++];
+    r.seg = si;
+    r.list.assign(rows[static_cast<size_t>(si)].begin(), rows[static_cast<size_t>(si)].end());
+    r.packed = packed[static_cast<size_t>(si)];
+  }
+
+  // The trial moves or turns the component itself.
+  void touch(int ci) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    saved_pos.push_back({ci, c.x, c.y});
+    touched.push_back(ci);
   }
 
   // Packs the touched segments; false when one of them no longer fits.
   bool legalise() {
-    for (auto& r : saved_rows) {
-      const dlp_segment& s = d.window.segments[static_cast<size_t>(r.first)];
-      std::vector<int>& list = rows[static_cast<size_t>(r.first)];
-      dlp_pack_segment(d, s, list);
-      if (!ann_segment_legal(d, s, list)) return false;
+    for (ann_saved_row* rp = saved_begin(); rp != saved_end(); ++rp) {
+      ann_saved_row& r = *rp;
+      const size_t si = static_cast<size_t>(r.seg);
+      const dlp_segment& s = d.window.segments[si];
+      std::vector<int>& list = rows[si];
+      bool legal;
+      if (r.packed) {
+        // The entries that differ from the list before, and the places of
+        // the components the trial moved or turned.
+        const std::vector<int>& old = r.list;
+        const size_t n = list.size(), m = old.size();
+        size_t first = 0;
+        while (first < n && first < m && list[first] == old[first]) ++first;
+        size_t same_end = 0;
+        while (same_end < n - std::min(first, n) && same_end < m - std::min(first, m) &&
+               list[n - 1 - same_end] == old[m - 1 - same_end])
+          ++same_end;
+        size_t last = first < n ? std::max(first, n - 1 - same_end) : 0;
+        if (first >= n) first = n;
+        for (int ci : touched) {
+          if (segment_of[static_cast<size_t>(ci)] != r.seg) continue;
+          const size_t k = index_in(r.seg, ci);
+          if (k >= n) continue;
+          if (first >= n) first = last = k;
+          else first = std::min(first, k), last = std::max(last, k);
+        }
+        // Nothing changed but entries taken off the end: the rest stands.
+        legal = first >= n || dlp_repack_segment(d, s, list, first, last, saved_pos);
+      } else {
+        for (int ci : list) {
+          const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+          saved_pos.push_back({ci, c.x, c.y});
+        }
+        dlp_pack_segment(d, s, list);
+        legal = ann_segment_legal(d, s, list) && dlp_segment_is_packed(d, s, list);
+      }
+      packed[si] = legal ? 1 : 0;
+      if (!legal) return false;
     }
     return true;
   }
 
-  // The cost change of the nets of the touched segments' components.
+  // The cost change of the nets of the components the trial moved or
+  // turned: packing a long row shifts only the few next to the change, and
+  // the nets of the rest keep their length.
   long long reprice() {
     ++stamp;
     long long delta = 0;
-    for (const auto& r : saved_rows)
-      for (int ci : rows[static_cast<size_t>(r.first)])
-        for (int n : d.comp_nets[static_cast<size_t>(ci)]) {
-          if (net_stamp[static_cast<size_t>(n)] == stamp) continue;
-          net_stamp[static_cast<size_t>(n)] = stamp;
-          const long long now = dlp_net_length(d, n);
-          saved_nets.emplace_back(n, net_len[static_cast<size_t>(n)]);
-          delta += now - net_len[static_cast<size_t>(n)];
-          net_len[static_cast<size_t>(n)] = now;
-        }
+    auto price = [&](int ci) {
+      for (int k = nets_from[static_cast<size_t>(ci)]; k < nets_from[static_cast<size_t>(ci) + 1]; ++k) {
+        const int n = nets_of[static_cast<size_t>(k)];
+        if (net_stamp[static_cast<size_t>(n)] == stamp) continue;
+        net_stamp[static_cast<size_t>(n)] = stamp;
+        const long long now = dlp_net_length(d, n);
+        saved_nets.emplace_back(n, net_len[static_cast<size_t>(n)]);
+        delta += now - net_len[static_cast<size_t>(n)];
+        net_len[static_cast<size_t>(n)] = now;
+      }
+    };
+    for (const dlp_place_before& p : saved_pos) price(p.comp);
     cost += delta;
     return delta;
   }
@@ -167,11 +297,14 @@ struct ann_state {
 
   void undo() {
     for (auto it = saved_turn.rbegin(); it != saved_turn.rend(); ++it) apply_shape(it->comp, it->code);
-    for (const ann_saved& p : saved_pos) {
-      dlp_comp& c = d.comps[static_cast<size_t>(p.comp)];
-      c.x = p.x, c.y = p.y;
+    for (auto it = saved_pos.rbegin(); it != saved_pos.rend(); ++it) {
+      dlp_comp& c = d.comps[static_cast<size_t>(it->comp)];
+      c.x = it->x, c.y = it->y;
     }
-    for (auto& r : saved_rows) rows[static_cast<size_t>(r.first)] = std::move(r.second);
+    for (ann_saved_row* r = saved_begin(); r != saved_end(); ++r) {
+      rows[static_cast<size_t>(r->seg)].swap(r->list);
+      packed[static_cast<size_t>(r->seg)] = r->packed;
+    }
     for (const auto& s : saved_segment) segment_of[static_cast<size_t>(s.first)] = s.second;
     for (auto it = saved_nets.rbegin(); it != saved_nets.rend(); ++it) {
       cost -= net_len[static_cast<size_t>(it->first)] - it->second;
@@ -182,8 +315,9 @@ struct ann_state {
 
   void clear() {
     saved_turn.clear();
-    saved_rows.clear();
+    saved_count = 0;
     saved_pos.clear();
+    touched.clear();
     saved_segment.clear();
     saved_nets.clear();
   }
@@ -194,9 +328,16 @@ struct ann_state {
     else c.y = static_cast<int32_t>(v);
   }
 
+  // Where the component stands in the segment's list; the walk over the
+  // list's numbers is quicker than a search that reads the components.
+  size_t index_in(int si, int ci) const {
+    const std::vector<int>& list = rows[static_cast<size_t>(si)];
+    return static_cast<size_t>(std::find(list.begin(), list.end(), ci) - list.begin());
+  }
+
   void leave(int ci, int si) {
     std::vector<int>& list = rows[static_cast<size_t>(si)];
-    list.erase(std::find(list.begin(), list.end(), ci));
+    list.erase(list.begin() + static_cast<long>(index_in(si, ci)));
   }
 
   // A random segment that takes the component within the reach of its
@@ -205,13 +346,21 @@ struct ann_state {
     const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
     const box_typ p = c.placed();
     const double mx = (double{1} * p.xlo + p.xhi) / 2, my = (double{1} * p.ylo + p.yhi) / 2;
-    std::vector<int> near;
-    for (int si : targets_of[static_cast<size_t>(ci)]) {
-      const box_typ& b = d.window.segments[static_cast<size_t>(si)].box;
+    near.clear();
+    const int k = target_list[static_cast<size_t>(ci)];
+    if (k < 0) return segment_of[static_cast<size_t>(ci)];
+    // A unit of slack either way keeps every segment the test below takes.
+    const by_low_edge& h = target_heights[static_cast<size_t>(k)];
+    const double from = my - radius_y - h.tallest - 1, to = my + radius_y + 1;
+    for (auto it = std::lower_bound(h.segments.begin(), h.segments.end(), std::make_pair(from, INT_MIN));
+         it != h.segments.end() && it->first <= to; ++it) {
+      const seg_box& b = seg_boxes[static_cast<size_t>(it->second)];
       const double gx = mx < b.xlo ? b.xlo - mx : mx > b.xhi ? mx - b.xhi : 0;
       const double gy = my < b.ylo ? b.ylo - my : my > b.yhi ? my - b.yhi : 0;
-      if (gx <= radius_x && gy <= radius_y) near.push_back(si);
+      if (gx <= radius_x && gy <= radius_y) near.push_back(it->second);
     }
+    // In the order of the segments, as the draw below expects.
+    std::sort(near.begin(), near.end());
     if (near.empty()) return segment_of[static_cast<size_t>(ci)];
     return near[static_cast<size_t>(dlpRandomBelow(static_cast<int32_t>(near.size())))];
   }
@@ -254,11 +403,14 @@ struct ann_state {
     remember_segment(to);
     saved_segment.emplace_back(ci, from);
     leave(ci, from);
-    // Put just before the component that starts at that place.
+    // Put just before the component that starts at that place; a packed
+    // segment is in order along it.
     std::vector<int>& list = rows[static_cast<size_t>(to)];
-    size_t pos = 0;
-    while (pos < list.size() && ann_low(d.comps[static_cast<size_t>(list[pos])], dir) < at) ++pos;
-    list.insert(list.begin() + static_cast<long>(pos), ci);
+    const auto pos = std::partition_point(list.begin(), list.end(), [&](int k) {
+      return ann_low(d.comps[static_cast<size_t>(k)], dir) < at;
+    });
+    list.insert(pos, ci);
+    touch(ci);
     set_low(c, dir, at);
     segment_of[static_cast<size_t>(ci)] = to;
     return true;
@@ -293,6 +445,7 @@ struct ann_state {
     dlp_comp& c = d.comps[static_cast<size_t>(ci)];
     if (c.orient == code) return;
     remember_segment(segment_of[static_cast<size_t>(ci)]);
+    touch(ci);
     saved_turn.push_back({ci, c.orient});
     const box_typ before = c.placed();
     apply_shape(ci, code);
@@ -330,9 +483,10 @@ struct ann_state {
     if (!place_in_reach(d.comps[static_cast<size_t>(a)], d.window.segments[static_cast<size_t>(to)], at)) return false;
     // The segment's components are in their order along it.
     const int dir_to = d.window.segments[static_cast<size_t>(to)].direction;
-    size_t k = 0;
-    while (k + 1 < list.size() && ann_low(d.comps[static_cast<size_t>(list[k + 1])], dir_to) <= at) ++k;
-    const int b = list[k];
+    const auto after = std::partition_point(list.begin() + 1, list.end(), [&](int k) {
+      return ann_low(d.comps[static_cast<size_t>(k)], dir_to) <= at;
+    });
+    const int b = *(after - 1);
     if (a == b) return false;
     const int sa = segment_of[static_cast<size_t>(a)], sb = segment_of[static_cast<size_t>(b)];
     dlp_comp& ca = d.comps[static_cast<size_t>(a)];
@@ -346,12 +500,14 @@ struct ann_state {
     saved_segment.emplace_back(b, sb);
     std::vector<int>& la = rows[static_cast<size_t>(sa)];
     std::vector<int>& lb = rows[static_cast<size_t>(sb)];
-    *std::find(la.begin(), la.end(), a) = -1;
-    *std::find(lb.begin(), lb.end(), b) = a;
-    *std::find(la.begin(), la.end(), -1) = b;
+    const size_t ia = index_in(sa, a), ib = index_in(sb, b);
+    la[ia] = b;
+    lb[ib] = a;
     const int dir_a = d.window.segments[static_cast<size_t>(sa)].direction;
     const int dir_b = d.window.segments[static_cast<size_t>(sb)].direction;
     const int64_t low_a = ann_low(ca, dir_a), low_b = ann_low(cb, dir_b);
+    touch(a);
+    touch(b);
     set_low(ca, dir_b, low_b);
     set_low(cb, dir_a, low_a);
     segment_of[static_cast<size_t>(a)] = sb;
@@ -375,11 +531,12 @@ struct ann_state {
       remember_segment(seg[i]);
       saved_segment.emplace_back(comps[i], seg[i]);
     }
-    for (size_t i = 0; i < k; ++i) *std::find(rows[static_cast<size_t>(seg[i])].begin(), rows[static_cast<size_t>(seg[i])].end(), comps[i]) = -1 - static_cast<int>(i);
+    std::vector<size_t> at(k);
+    for (size_t i = 0; i < k; ++i) at[i] = index_in(seg[i], comps[i]);
     for (size_t i = 0; i < k; ++i) {
       const int ci = comps[static_cast<size_t>(order[i])];
-      std::vector<int>& list = rows[static_cast<size_t>(seg[i])];
-      *std::find(list.begin(), list.end(), -1 - static_cast<int>(i)) = ci;
+      rows[static_cast<size_t>(seg[i])][at[i]] = ci;
+      touch(ci);
       set_low(d.comps[static_cast<size_t>(ci)], d.window.segments[static_cast<size_t>(seg[i])].direction, low[i]);
       segment_of[static_cast<size_t>(ci)] = seg[i];
     }
@@ -406,6 +563,7 @@ struct ann_state {
   // One trial: 0 accepted, 1 rejected, 2 none possible.  improved: the
   // cost fell below the best.
   int trial(double t) {
+    ++d.anneal_trials;
     // A single permitted kind needs no draw.
     const int kind = dlpdpCountMoveKinds(permits) == 1
                          ? (permits & dlp_permit::kMove ? kDlpMove : permits & dlp_permit::kSwap ? kDlpSwap : kDlpRotate)
@@ -426,10 +584,15 @@ struct ann_state {
       ++samples;
     }
     if (dlpdpAcceptTest(delta, t)) {
-      for (const auto& r : saved_rows)
-        if (!since_best_mark[static_cast<size_t>(r.first)]) {
-          since_best_mark[static_cast<size_t>(r.first)] = 1;
-          since_best.push_back(r.first);
+      for (const ann_saved_row* r = saved_begin(); r != saved_end(); ++r)
+        if (!since_best_mark[static_cast<size_t>(r->seg)]) {
+          since_best_mark[static_cast<size_t>(r->seg)] = 1;
+          since_best.push_back(r->seg);
+        }
+      for (const dlp_place_before& p : saved_pos)
+        if (!since_best_comp_mark[static_cast<size_t>(p.comp)]) {
+          since_best_comp_mark[static_cast<size_t>(p.comp)] = 1;
+          since_best_comps.push_back(p.comp);
         }
       clear();
       return 0;
@@ -455,7 +618,7 @@ bool ann_record_shapes(ann_state& s) {
     dlp_comp& c = d.comps[static_cast<size_t>(ci)];
     if (!c.design) continue;
     uint32_t codes = 0;
-    for (int si : s.targets_of[static_cast<size_t>(ci)]) {
+    for (int si : s.targets_of(ci)) {
       const uint8_t m = d.window.segments[static_cast<size_t>(si)].allowed_orients;
       codes |= m ? m : 255u;
     }
@@ -496,8 +659,15 @@ struct ann_best {
   long long cost = 0;
 };
 
-// Saving copies only the segments changed since the last save; the first
-// save copies everything.
+void ann_forget_since_best(ann_state& s) {
+  for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
+  s.since_best.clear();
+  for (int ci : s.since_best_comps) s.since_best_comp_mark[static_cast<size_t>(ci)] = 0;
+  s.since_best_comps.clear();
+}
+
+// Saving copies only the segments and components changed since the last
+// save; the first save copies everything.
 void ann_save_best(ann_state& s, ann_best& b) {
   if (b.pos.size() != s.d.comps.size()) {
     b.pos.resize(s.d.comps.size());
@@ -509,17 +679,15 @@ void ann_save_best(ann_state& s, ann_best& b) {
     b.rows = s.rows;
     b.segment_of = s.segment_of;
   } else {
-    for (int si : s.since_best) {
-      b.rows[static_cast<size_t>(si)] = s.rows[static_cast<size_t>(si)];
-      for (int ci : s.rows[static_cast<size_t>(si)]) {
-        b.pos[static_cast<size_t>(ci)] = {s.d.comps[static_cast<size_t>(ci)].x, s.d.comps[static_cast<size_t>(ci)].y};
-        b.orient[static_cast<size_t>(ci)] = s.d.comps[static_cast<size_t>(ci)].orient;
-        b.segment_of[static_cast<size_t>(ci)] = si;
-      }
+    for (int si : s.since_best) b.rows[static_cast<size_t>(si)] = s.rows[static_cast<size_t>(si)];
+    for (int ci : s.since_best_comps) {
+      const dlp_comp& c = s.d.comps[static_cast<size_t>(ci)];
+      b.pos[static_cast<size_t>(ci)] = {c.x, c.y};
+      b.orient[static_cast<size_t>(ci)] = c.orient;
+      b.segment_of[static_cast<size_t>(ci)] = s.segment_of[static_cast<size_t>(ci)];
     }
   }
-  for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
-  s.since_best.clear();
+  ann_forget_since_best(s);
   b.cost = s.cost;
 }
 
@@ -546,8 +714,10 @@ void ann_restore_best(ann_state& s, const ann_best& b) {
       s.net_stamp[static_cast<size_t>(n)] = s.stamp;
       s.net_len[static_cast<size_t>(n)] = dlp_net_length(s.d, n);
     }
-  for (int si : s.since_best) s.since_best_mark[static_cast<size_t>(si)] = 0;
-  s.since_best.clear();
+  for (int si : s.since_best)
+    s.packed[static_cast<size_t>(si)] = dlp_segment_is_packed(s.d, s.d.window.segments[static_cast<size_t>(si)],
+                                                              s.rows[static_cast<size_t>(si)]);
+  ann_forget_since_best(s);
   s.cost = b.cost;
 }
 
@@ -595,14 +765,12 @@ int anneal_with(dlp_design& d, std::vector<std::vector<int>>& rows, bool local, 
   s.segment_of.assign(d.comps.size(), -1);
   for (size_t si = 0; si < rows.size(); ++si)
     for (int ci : rows[si]) s.segment_of[static_cast<size_t>(ci)] = static_cast<int>(si);
-  s.targets_of.resize(d.comps.size());
-  for (size_t ci = 0; ci < d.comps.size(); ++ci) {
-    if (s.segment_of[ci] < 0) continue;
-    s.movables.push_back(static_cast<int>(ci));
-    for (size_t si = 0; si < d.window.segments.size(); ++si)
-      if (ann_segment_takes(d.window.segments[si], d.comps[ci])) s.targets_of[ci].push_back(static_cast<int>(si));
-  }
+  for (size_t ci = 0; ci < d.comps.size(); ++ci)
+    if (s.segment_of[ci] >= 0) s.movables.push_back(static_cast<int>(ci));
+  s.collect_targets();
   s.since_best_mark.assign(d.window.segments.size(), 0);
+  s.since_best_comp_mark.assign(d.comps.size(), 0);
+  s.prepare();
   // Stand-in until group and folding moves are built: only moves, swaps
   // and rotations enter the mix, whatever the other permits say.
   if (wanted & dlp_permit::kMove) s.permits |= dlp_permit::kMove;
@@ -791,17 +959,15 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
     if (s.segment_of[ci] >= 0) s.movables.push_back(static_cast<int>(ci));
   if (s.movables.size() < 3) return 0;
   s.since_best_mark.assign(d.window.segments.size(), 0);
+  s.since_best_comp_mark.assign(d.comps.size(), 0);
+  s.prepare();
   s.net_len.assign(d.nets.size(), 0);
   s.net_stamp.assign(d.nets.size(), 0);
   for (size_t n = 0; n < d.nets.size(); ++n) {
     s.net_len[n] = dlp_net_length(d, static_cast<int>(n));
     s.cost += s.net_len[n];
   }
-  s.targets_of.resize(d.comps.size());
-  for (int ci : s.movables)
-    for (size_t si = 0; si < d.window.segments.size(); ++si)
-      if (ann_segment_takes(d.window.segments[si], d.comps[static_cast<size_t>(ci)]))
-        s.targets_of[static_cast<size_t>(ci)].push_back(static_cast<int>(si));
+  s.collect_targets();
   long long best_cost = s.cost;
   // A window of columns sweeps by x, then y; one of rows by y, then x.
   const bool columns = !d.window.segments.empty() && d.window.segments.front().direction == 1;
@@ -825,6 +991,18 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
   if (grow_x <= 0) grow_x = d.window.min_width;
   if (grow_y <= 0) grow_y = d.window.min_height;
   const std::vector<int> sweep = order;
+  std::vector<int> rank(d.comps.size(), 0);
+  for (size_t k = 0; k < order.size(); ++k) rank[static_cast<size_t>(order[k])] = static_cast<int>(k);
+  // A component stands against an edge of its segment or in its middle, so
+  // it lies within its segment's band widened by the largest extent across;
+  // only the segments whose widened band meets the search box can hold one
+  // that meets it.  The sweep turns nothing, so the extents hold throughout.
+  int64_t most_high = 0, most_wide = 0;
+  for (int ci : order) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(ci)];
+    most_high = std::max<int64_t>(most_high, int64_t{c.master.yhi} - c.master.ylo);
+    most_wide = std::max<int64_t>(most_wide, int64_t{c.master.xhi} - c.master.xlo);
+  }
   for (int ci : sweep) {
     const box_typ own = d.comps[static_cast<size_t>(ci)].placed();
     int64_t xhi = own.xhi, yhi = own.yhi;
@@ -833,10 +1011,28 @@ int dlp_quench_rows(dlp_design& d, std::vector<std::vector<int>>& rows) {
       xhi += grow_x, yhi += grow_y;
       kept.clear();
       // Placed components as they stand now, in the sweep's order.
-      for (int oi : order) {
-        const box_typ b = d.comps[static_cast<size_t>(oi)].placed();
-        if (b.xlo < xhi && b.xhi > own.xlo && b.ylo < yhi && b.yhi > own.ylo) kept.push_back(oi);
+      for (size_t si = 0; si < rows.size(); ++si) {
+        const dlp_segment& sg = d.window.segments[si];
+        const bool band_meets = sg.direction == 0
+                                    ? sg.box.ylo - most_high < yhi && sg.box.yhi + most_high > own.ylo
+                                    : sg.box.xlo - most_wide < xhi && sg.box.xhi + most_wide > own.xlo;
+        if (!band_meets) continue;
+        // The segment is in order along it: only the stretch that starts
+        // less than the longest component before the box can reach into it.
+        const std::vector<int>& list = rows[si];
+        const int dir = sg.direction;
+        const int64_t reach_from = dir == 0 ? own.xlo - most_wide : own.ylo - most_high;
+        const int64_t reach_to = dir == 0 ? xhi : yhi;
+        auto it = std::partition_point(list.begin(), list.end(), [&](int k) {
+          return ann_low(d.comps[static_cast<size_t>(k)], dir) <= reach_from;
+        });
+        for (; it != list.end() && ann_low(d.comps[static_cast<size_t>(*it)], dir) < reach_to; ++it) {
+          const box_typ b = d.comps[static_cast<size_t>(*it)].placed();
+          if (b.xlo < xhi && b.xhi > own.xlo && b.ylo < yhi && b.yhi > own.ylo) kept.push_back(*it);
+        }
       }
+      std::sort(kept.begin(), kept.end(),
+                [&](int a, int b) { return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)]; });
     }
     if (kept.size() < 3) continue;
     if (kept.size() > 5) std::sort(kept.begin(), kept.end(), by_yx);

@@ -559,8 +559,7 @@ matrix_set* current_matrices = nullptr;
 
 }  // namespace
 
-void dlp_net_trace(dlp_design& d, int iteration, const char* label) {
-  if (dlp_control_int("verbose_level") <= 0) return;
+dlp_estimates dlp_net_estimate(dlp_design& d) {
   std::vector<std::vector<std::pair<int, double>>> kept(d.nets.size());
   for (size_t n = 0; n < d.nets.size(); ++n)
     for (const dlp_pin& p : d.nets[n].pins) kept[n].emplace_back(p.mst_parent, p.edge_weight);
@@ -593,13 +592,19 @@ void dlp_net_trace(dlp_design& d, int iteration, const char* label) {
       p.edge_weight = kept[n][i].second;
     }
   const double units = std::max(current_resolution(), 1.0);
+  return {static_cast<double>(tree) / units, static_cast<double>(half) / units};
+}
+
+void dlp_net_trace(dlp_design& d, int iteration, const char* label) {
+  if (dlp_control_int("verbose_level") <= 0) return;
+  const dlp_estimates e = dlp_net_estimate(d);
   if (iteration < 0) {
     std::fprintf(stderr, "# %s\n", label);
   } else {
     std::fprintf(stderr, "# %s-iteration %d)\n", label, iteration);
   }
-  std::fprintf(stderr, "#   Overall (MST, half peri, crossings) : (%.2f, %.2f, %.2f)\n",
-               static_cast<double>(tree) / units, static_cast<double>(half) / units, d.root ? d.root->cut_count : 0.0);
+  std::fprintf(stderr, "#   Overall (MST, half peri, crossings) : (%.2f, %.2f, %.2f)\n", e.tree, e.half_perimeter,
+               d.root ? d.root->cut_count : 0.0);
   std::fflush(stderr);
 }
 

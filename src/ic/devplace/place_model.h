@@ -17,12 +17,14 @@ struct term_typ;
 
 struct dlp_fence;
 
-struct dlp_comp {
-  place_typ* design = nullptr;
-  std::string name;
-  int type = 1;          // index of its component type ("undefined" when untyped)
+// The fields the annealing reads on every trial come first, in one cache
+// line of their own.
+struct alignas(64) dlp_comp {
   box_typ master;        // its placed box relative to its origin
   int32_t x = 0, y = 0;  // origin
+  int type = 1;          // index of its component type ("undefined" when untyped)
+  place_typ* design = nullptr;
+  std::string name;
   double cx = 0, cy = 0;  // the solved centre
   bool fixed = false;     // never moved by this run
   bool locked = false;    // held where it is for the rest of the run
@@ -111,6 +113,9 @@ struct dlp_design {
   int step = 1;
   int expected_steps = 2;
   std::string label;
+  // Every trial the annealing runs of the detailed placement made, the
+  // sampling runs' too: the user reads the count after the run.
+  long long anneal_trials = 0;
 };
 
 // The orientation code of a design component as the rows' masks hold it.

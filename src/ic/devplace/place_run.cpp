@@ -16,6 +16,7 @@
 #include "ic/devplace/global_place.h"
 #include "ic/devplace/result_reports.h"
 #include "ic/devplace/rows.h"
+#include "ic/devplace/run_history.h"
 #include "ic/devplace/anneal.h"
 #include "ic/devplace/place_random.h"
 #include "ic/devplace/violations.h"
@@ -73,9 +74,12 @@ int64_t across(const dlp_comp& c, const dlp_segment& s) {
 void dlp_pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps) {
   const int dir = s.direction;
   auto low_of = [&](const dlp_comp& c) { return dir == 0 ? c.placed().xlo : c.placed().ylo; };
-  std::stable_sort(comps.begin(), comps.end(), [&](int a, int b) {
+  const auto by_low = [&](int a, int b) {
     return low_of(d.comps[static_cast<size_t>(a)]) < low_of(d.comps[static_cast<size_t>(b)]);
-  });
+  };
+  // The annealing packs a row after every trial, and its trials leave the
+  // row in order nearly always.
+  if (!std::is_sorted(comps.begin(), comps.end(), by_low)) std::stable_sort(comps.begin(), comps.end(), by_low);
   const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
   std::vector<int64_t> lo(comps.size());
   for (size_t i = 0; i < comps.size(); ++i) {
@@ -104,6 +108,93 @@ void dlp_pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& com
       c.x = run_clamp32(across(c, s));
     }
   }
+}
+
+bool dlp_segment_is_packed(const dlp_design& d, const dlp_segment& s, const std::vector<int>& comps) {
+  const int dir = s.direction;
+  const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
+  int64_t need = seg_lo;
+  for (size_t i = 0; i < comps.size(); ++i) {
+    const dlp_comp& c = d.comps[static_cast<size_t>(comps[i])];
+    const int64_t low = dir == 0 ? c.placed().xlo : c.placed().ylo;
+    if (low < need || grid_line_at_or_above(low, s.pitch, seg_lo) != low) return false;
+    if ((dir == 0 ? c.y : c.x) != run_clamp32(across(c, s))) return false;
+    if (i + 1 < comps.size())
+      need = low + length_along(c, dir) + gap_between(c.type, d.comps[static_cast<size_t>(comps[i + 1])].type, dir);
+    else if (low + length_along(c, dir) > seg_hi) return false;
+  }
+  return true;
+}
+
+bool dlp_repack_segment(dlp_design& d, const dlp_segment& s, const std::vector<int>& comps, size_t first,
+                        size_t last, std::vector<dlp_place_before>& before) {
+  const size_t n = comps.size();
+  if (n == 0) return true;
+  const int dir = s.direction;
+  const int64_t seg_lo = dir == 0 ? s.box.xlo : s.box.ylo, seg_hi = dir == 0 ? s.box.xhi : s.box.yhi;
+  auto comp = [&](size_t i) -> dlp_comp& { return d.comps[static_cast<size_t>(comps[i])]; };
+  auto low_of = [&](const dlp_comp& c) -> int64_t { return dir == 0 ? c.placed().xlo : c.placed().ylo; };
+  first = std::min(first, n - 1);
+  // The forward push from the first change: past the last change it stops
+  // at the first component that keeps its place, as every one after it
+  // then does.
+  static thread_local std::vector<int64_t> ahead;
+  ahead.clear();
+  size_t end = first;
+  for (; end < n; ++end) {
+    const dlp_comp& c = comp(end);
+    int64_t want = std::max<int64_t>(low_of(c), seg_lo);
+    if (end > 0) {
+      const dlp_comp& p = comp(end - 1);
+      const int64_t p_low = end - 1 >= first ? ahead[end - 1 - first] : low_of(p);
+      want = std::max(want, p_low + length_along(p, dir) + gap_between(p.type, c.type, dir));
+    }
+    const int64_t v = grid_line_at_or_above(want, s.pitch, seg_lo);
+    if (end > last && v == low_of(c)) break;
+    ahead.push_back(v);
+  }
+  auto forward = [&](size_t k) { return k >= first && k < end ? ahead[k - first] : low_of(comp(k)); };
+  // The push back from the high end reaches only as far as components
+  // lie beyond their room; it can happen only when the forward push ran
+  // to the end.
+  static thread_local std::vector<int64_t> back;  // by index from the end
+  back.clear();
+  if (end == n)
+    for (size_t k = n; k-- > 0;) {
+      const dlp_comp& c = comp(k);
+      int64_t limit = seg_hi - length_along(c, dir);
+      if (k + 1 < n)
+        limit = std::min(limit, back.back() - length_along(c, dir) - gap_between(c.type, comp(k + 1).type, dir));
+      const int64_t v = forward(k);
+      if (v <= limit) break;
+      back.push_back(grid_line_at_or_below(limit, s.pitch, seg_lo));
+    }
+  const size_t back_from = n - back.size();
+  const size_t from = std::min(first, back_from);
+  auto final_low = [&](size_t k) { return k >= back_from ? back[n - 1 - k] : forward(k); };
+  for (size_t k = from; k < end; ++k) {
+    dlp_comp& c = comp(k);
+    const int64_t v = final_low(k);
+    int32_t x = c.x, y = c.y;
+    if (dir == 0) x = run_clamp32(v - c.master.xlo), y = run_clamp32(across(c, s));
+    else y = run_clamp32(v - c.master.ylo), x = run_clamp32(across(c, s));
+    if (x == c.x && y == c.y) continue;
+    before.push_back({comps[k], c.x, c.y});
+    c.x = x, c.y = y;
+  }
+  // Only the pairs around what changed can break the spacing: the rest was
+  // legal before and stands where it stood.
+  const size_t to = std::min(n - 1, end);
+  for (size_t k = from; k <= to; ++k) {
+    const int64_t low = low_of(comp(k));
+    if (k == 0) {
+      if (low < seg_lo) return false;
+      continue;
+    }
+    const dlp_comp& p = comp(k - 1);
+    if (low < low_of(p) + length_along(p, dir) + gap_between(p.type, comp(k).type, dir)) return false;
+  }
+  return low_of(comp(n - 1)) + length_along(comp(n - 1), dir) <= seg_hi;
 }
 
 // The codes are the four turns, then the same turns mirrored.
@@ -264,6 +355,7 @@ int dlp_detail_place(dlp_design& d) {
   if (dlp_control_int("dp_run_overlap_removal")) dlp_anneal_rows(d, rows, true);
   if (dlp_control_int("dp_run_move_n_swap")) dlp_anneal_rows(d, rows, false);
   if (const int r = dlp_quench_phase(d, rows)) return r;
+  msgComment(("Total swap times = " + std::to_string(d.anneal_trials) + "\n").c_str());
   dlp_net_trace(d, -1, "After detailed placement");
   return 0;
 }
@@ -295,9 +387,7 @@ int dlp_compact_channels(dlp_design&, int /*mode*/) { return 0; }
 // cells to fill.
 int dlp_analyze_density(dlp_design&) { return 0; }
 
-// Stand-in until the history of runs exists: the command word labels
-// nothing yet.
-int dlp_run_placement(int kind, const char*) {
+int dlp_run_placement(int kind, const char* word) {
   dlp_context& context = dlp_get_context();
   if (context.running) {
     emit_message("dlpIsRunning");
@@ -306,6 +396,8 @@ int dlp_run_placement(int kind, const char*) {
   ++context.run_count;
   context.running = true;
   time_level(1, nullptr, nullptr);
+  double start_cpu = 0;
+  time_level(0, nullptr, &start_cpu);
   dlp_design d;
   struct job {
     const char* label;
@@ -343,6 +435,10 @@ int dlp_run_placement(int kind, const char*) {
   if (status == 0 && j && j->finish) emit_message(j->finish);
   else if (status == 2) emit_message("dlpInterrupted");
   time_level(-1, nullptr, nullptr);
+  double end_cpu = 0;
+  time_level(0, nullptr, &end_cpu);
+  // Every run is one pass of its model.
+  dlpAddHistory(d, 1, static_cast<int>(start_cpu), static_cast<int>(end_cpu), word);
   context.running = false;
   repaint_view(2);
   return 0;

@@ -22,6 +22,21 @@ int dlp_legalise_in_rows(dlp_design& d, std::vector<std::vector<int>>* rows);
 // The segment's components in their order along it, pushed apart to their
 // spacing from its low end and then back from its high end.
 void dlp_pack_segment(dlp_design& d, const dlp_segment& s, std::vector<int>& comps);
+// Whether packing would leave the segment's components where they stand:
+// in order, legal, on the segment's grid and against its aligned edge.
+bool dlp_segment_is_packed(const dlp_design& d, const dlp_segment& s, const std::vector<int>& comps);
+// A component's place before a change.
+struct dlp_place_before {
+  int comp;
+  int32_t x, y;
+};
+// Packs the components as dlp_pack_segment does, for a list in order along
+// the segment that was packed before the entries first..last changed (a
+// component in, moved along or turned; a removal changes the entry after
+// it): only the stretch the change pushes is worked.  Each component it
+// moves goes to before with its place first.  Whether the result is legal.
+bool dlp_repack_segment(dlp_design& d, const dlp_segment& s, const std::vector<int>& comps, size_t first,
+                        size_t last, std::vector<dlp_place_before>& before);
 // The legal placement, then neighbours trading places where that shortens
 // the wiring.  0, or 1 when nothing could be placed.
 int dlp_detail_place(dlp_design& d);

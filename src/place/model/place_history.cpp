@@ -7,6 +7,8 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/session/switches.h"
+#include "ic/devplace/context.h"
+#include "ic/devplace/run_history.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_model.h"
 #include "place/model/place_support.h"
@@ -161,19 +163,23 @@ void print_placement_history(FILE* f, const char* prefix) {
 void print_place_status(FILE* f) {
   print_status_head(f, "PLACEMENT");
   const bool ic = is_ic_mode();
-  // Stand-in until the device-level placement keeps its own status: IC
-  // designs show the history as boards do.
-  print_placement_history(f, "|");
-  long placing = 0, swapping = 0;
-  for (const plc_history_record& r : state().records)
-    (r.kind == plc_action::kSwap ? swapping : placing) += r.end - r.start;
-  out_fprintf(f, "\n# Overall Placement Time:");
-  print_hms(f, placing);
-  out_fprintf(f, "\n");
-  if (swapping > 0) {
-    out_fprintf(f, "# Overall Gate-pin Swap Time:");
-    print_hms(f, swapping);
+  if (ic) {
+    dlpStatusReport(f);
+    // A device-level run in progress owns the placement: no statistics.
+    if (dlp_context_exists() && dlp_get_context().running) return;
+  } else {
+    print_placement_history(f, "|");
+    long placing = 0, swapping = 0;
+    for (const plc_history_record& r : state().records)
+      (r.kind == plc_action::kSwap ? swapping : placing) += r.end - r.start;
+    out_fprintf(f, "\n# Overall Placement Time:");
+    print_hms(f, placing);
     out_fprintf(f, "\n");
+    if (swapping > 0) {
+      out_fprintf(f, "# Overall Gate-pin Swap Time:");
+      print_hms(f, swapping);
+      out_fprintf(f, "\n");
+    }
   }
   const int components = design_component_count(), placed = plc_placed_components();
   out_fprintf(f, "#PLACEMENT STATISTICS==========================================================\n");

@@ -3,14 +3,19 @@
 // violation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ic/devplace/anneal.h"
+#include "ic/devplace/comp_types.h"
 #include "ic/devplace/controls.h"
 #include "ic/devplace/place_model.h"
 #include "ic/devplace/place_random.h"
+#include "ic/devplace/place_run.h"
 #include "ic/devplace/violations.h"
 
 namespace {
@@ -235,6 +240,117 @@ TEST(DevicePlaceTuneUp, NeverLengthensTheWiringAndRepeatsBySeed) {
     }
     EXPECT_EQ(placed[0], placed[1]);
   }
+}
+
+// After a trial the annealing repacks only the stretch of a row that the
+// change pushes.  Whatever the change (a device put in, taken out, moved
+// along or made longer), the row must come out as packing the whole row
+// puts it, legal exactly when that is, and the places handed back must
+// undo the change's pushing.
+TEST(DevicePlacePacking, RepackingWhatAChangePushesEqualsPackingTheWholeRow) {
+  struct row_case {
+    const char* name;
+    int32_t pitch;
+    int alignment;  // 1 bottom, 2 top, else the middle
+    int devices;    // in a row 1000 long; more fill it tighter
+  };
+  const row_case cases[] = {{"loose, no grid, bottom", 0, 1, 30},
+                            {"tight, on a grid of 7, top", 7, 2, 48},
+                            {"nearly full, on a grid of 5, middle", 5, 0, 58}};
+  reset_dlp_comp_types();
+  dlp_comp_type* a = dlp_find_type("undefined");
+  dlp_comp_type* b = dlp_find_type("feedthrough");
+  ASSERT_TRUE(a && b);
+  dlp_set_spacing(*a, *a, 3, 0, false);
+  dlp_set_spacing(*a, *b, 5, 0, false);
+  dlp_set_spacing(*b, *b, 1, 0, false);
+  enum change { put_in, take_out, move_along, lengthen };
+  for (const row_case& rc : cases) {
+    SCOPED_TRACE(rc.name);
+    dlp_segment s;
+    s.box = {0, 100, 1000, 140};
+    s.alignment = rc.alignment;
+    s.pitch = rc.pitch;
+    std::mt19937 rng(11);
+    int legal_after = 0, illegal_after = 0;
+    for (int round = 0; round < 300; ++round) {
+      dlp_design d;
+      std::vector<int> list;
+      for (int i = 0; i <= rc.devices; ++i) {
+        dlp_comp c;
+        c.type = (rng() % 3 == 0 ? b : a)->index;
+        const int32_t w = 4 + static_cast<int32_t>(rng() % 16);
+        c.master = {-w / 2, -5, w - w / 2, 5 + static_cast<int32_t>(rng() % 20)};
+        c.x = static_cast<int32_t>(rng() % 1000);
+        c.y = 50;
+        d.comps.push_back(c);
+        // The last device waits outside the row for a change to put it in.
+        if (i < rc.devices) list.push_back(i);
+      }
+      dlp_pack_segment(d, s, list);
+      if (!dlp_segment_is_packed(d, s, list)) continue;
+      auto low = [&](int ci) { return d.comps[static_cast<size_t>(ci)].placed().xlo; };
+      const change what = static_cast<change>(round % 4);
+      size_t first = 0;
+      const int newcomer = rc.devices;
+      const int picked = list[rng() % list.size()];
+      const std::vector<std::pair<int32_t, int32_t>> start = [&] {
+        std::vector<std::pair<int32_t, int32_t>> p;
+        for (const dlp_comp& c : d.comps) p.emplace_back(c.x, c.y);
+        return p;
+      }();
+      std::vector<dlp_place_before> before;
+      auto record = [&](int ci) { before.push_back({ci, d.comps[static_cast<size_t>(ci)].x, d.comps[static_cast<size_t>(ci)].y}); };
+      auto insert_by_place = [&](int ci) {
+        const auto at = std::partition_point(list.begin(), list.end(), [&](int k) { return low(k) < low(ci); });
+        first = static_cast<size_t>(at - list.begin());
+        list.insert(at, ci);
+      };
+      if (what == put_in) {
+        record(newcomer);
+        d.comps[static_cast<size_t>(newcomer)].x = static_cast<int32_t>(rng() % 1000);
+        insert_by_place(newcomer);
+      } else if (what == take_out || what == move_along) {
+        const auto at = std::find(list.begin(), list.end(), picked);
+        first = static_cast<size_t>(at - list.begin());
+        list.erase(at);
+        if (what == move_along) {
+          record(picked);
+          d.comps[static_cast<size_t>(picked)].x = static_cast<int32_t>(rng() % 1000);
+          insert_by_place(picked);
+        } else if (first == list.size()) {
+          continue;  // nothing after the last one to push
+        }
+      } else {
+        first = static_cast<size_t>(std::find(list.begin(), list.end(), picked) - list.begin());
+        d.comps[static_cast<size_t>(picked)].master.xhi += 9;
+      }
+      // Packing the whole row from the same state is the reference.
+      std::vector<int> whole = list;
+      const std::vector<dlp_comp> changed = d.comps;
+      dlp_pack_segment(d, s, whole);
+      const bool whole_legal = dlp_segment_is_packed(d, s, whole);
+      std::vector<std::pair<int32_t, int32_t>> want;
+      for (const dlp_comp& c : d.comps) want.emplace_back(c.x, c.y);
+      d.comps = changed;
+      const bool legal = dlp_repack_segment(d, s, list, first, first, before);
+      ASSERT_EQ(whole, list) << "round " << round;
+      for (size_t i = 0; i < d.comps.size(); ++i)
+        ASSERT_EQ(std::make_pair(d.comps[i].x, d.comps[i].y), want[i]) << "round " << round << ", device " << i;
+      ASSERT_EQ(legal, whole_legal) << "round " << round;
+      (legal ? legal_after : illegal_after)++;
+      for (auto it = before.rbegin(); it != before.rend(); ++it)
+        d.comps[static_cast<size_t>(it->comp)].x = it->x, d.comps[static_cast<size_t>(it->comp)].y = it->y;
+      for (size_t i = 0; i < d.comps.size(); ++i)
+        ASSERT_EQ(std::make_pair(d.comps[i].x, d.comps[i].y), start[i]) << "undone, round " << round << ", device " << i;
+    }
+    // Each case meets changes that fit and changes that overfill the row.
+    EXPECT_GT(legal_after, 10);
+    if (rc.devices >= 48) {
+      EXPECT_GT(illegal_after, 0);
+    }
+  }
+  reset_dlp_comp_types();
 }
 
 }  // namespace
