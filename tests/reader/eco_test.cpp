@@ -17,6 +17,7 @@
 #include "database/library.h"
 #include "reader/eco_input.h"
 #include "reader/eco_tokenizer.h"
+#include "database/reader_state.h"
 #include "runtime/run_flags.h"
 #include "reader_fixture.h"
 
@@ -91,6 +92,44 @@ TEST_F(Eco, SplitsTheInputIntoTokens) {
       {"(parser (string_quote ')) (n 'a b' \"c\")", "([parser]([string_quote][']))([n][a b][\"c\"])"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens_of(c.text), c.tokens) << c.text;
+}
+
+// The words are the design reader's: a file the design reader reads as a
+// design splits the same way here, down to what its parser section says.
+TEST_F(Eco, WordsSplitAsTheDesignReaderSplitsThem) {
+  const struct {
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {"(parser (space_in_quoted_tokens off)) (n \"a b\" c)", "([parser]([space_in_quoted_tokens][off]))([n][a][b][c])"},
+      {"(parser (space_in_quoted_tokens off) (space_in_quoted_tokens on)) (n \"a b\")",
+       "([parser]([space_in_quoted_tokens][off])([space_in_quoted_tokens][on]))([n][a b])"},
+      {"(a;b)", "([a][;][b])"},
+      {"(pins a-\\\n1)", "([pins][a-1])"},
+      // Only the quote characters a design may name take over the quoting.
+      {"(parser (string_quote #)) (n \"a b\")", "([parser]([string_quote][#]))([n][a b])"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokens_of(c.text), c.tokens) << c.text;
+}
+
+// A file's parser section quotes its own words and those of the files it
+// includes; the loaded design's quoting, which its own files are read and
+// written under, is not touched.
+TEST_F(Eco, AFilesQuotingHoldsForItAndItsIncludesOnly) {
+  const char quote = design_quote_char();
+  write("part.txt", "('a b' \"c d\")");
+  EcoTokenizer t;
+  t.openFile(write("main.txt", "(parser (string_quote ')) (file $/part.txt) ('e f')").c_str(), false);
+  std::string out;
+  for (int kind; (kind = t.nextToken()) != ECO_TOKEN_EOF;) {
+    if (kind == ECO_TOKEN_WORD && std::string(t.token()) == "file") {
+      t.includeFile();
+      continue;
+    }
+    out += kind == ECO_TOKEN_WORD ? "[" + std::string(t.token()) + "]" : std::string(t.token());
+  }
+  EXPECT_EQ(out, "([parser]([string_quote][']))(([a b][\"c][d\"])([e f])");
+  EXPECT_EQ(design_quote_char(), quote);
 }
 
 TEST_F(Eco, RecordingKeepsTheQuotesOfANameItsWordLoses) {
