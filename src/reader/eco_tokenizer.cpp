@@ -1,6 +1,5 @@
 #include "reader/eco_tokenizer.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>

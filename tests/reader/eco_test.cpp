@@ -90,17 +90,8 @@ TEST_F(Eco, SplitsTheInputIntoTokens) {
       // quotes the names after it.
       {"(parser (string_quote \")) (n \"a b\")", "([parser]([string_quote][\"]))([n][a b])"},
       {"(parser (string_quote ')) (n 'a b' \"c\")", "([parser]([string_quote][']))([n][a b][\"c\"])"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(tokens_of(c.text), c.tokens) << c.text;
-}
-
-// The words are the design reader's: a file the design reader reads as a
-// design splits the same way here, down to what its parser section says.
-TEST_F(Eco, WordsSplitAsTheDesignReaderSplitsThem) {
-  const struct {
-    const char* text;
-    const char* tokens;
-  } cases[] = {
+      // The words are the design reader's: a file splits here as it does
+      // there, down to what its parser section says.
       {"(parser (space_in_quoted_tokens off)) (n \"a b\" c)", "([parser]([space_in_quoted_tokens][off]))([n][a][b][c])"},
       {"(parser (space_in_quoted_tokens off) (space_in_quoted_tokens on)) (n \"a b\")",
        "([parser]([space_in_quoted_tokens][off])([space_in_quoted_tokens][on]))([n][a b])"},
