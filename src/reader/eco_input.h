@@ -1,8 +1,9 @@
 // The eco command: carries the work of a session over from its base design
 // to the design now loaded.  It reads the session, the base design and the
-// loaded design's file with its own tokenizer, compares them section by
-// section and runs a scratch do file of ordinary commands that re-apply
-// each session change whose object is unchanged between the two designs.
+// loaded design's file with readers of its own (over the design reader's
+// token reader), compares them section by section and runs a scratch do
+// file of ordinary commands that re-apply each session change whose object
+// is unchanged between the two designs.
 #pragma once
 
 #include <cstdio>

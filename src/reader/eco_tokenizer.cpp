@@ -1,46 +1,100 @@
 #include "reader/eco_tokenizer.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 #include <strings.h>
 
+#include "reader/source_quoting.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
 
 namespace {
 
-constexpr size_t kTokenLimit = sizeof(EcoStream{}.token) - 1;
+constexpr size_t kTokenLimit = 1023;
+const char* const kDelimiters = "# ();";
 
 [[noreturn]] void fail_with(const char* key, const char* arg) {
   emit_message(key, arg);
   throw kEcoFailure;
 }
 
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Every token of the open file, read as the design reader reads a file of
+// its own: the token reader with the design syntax, quotes kept in the
+// words.  A (string_quote C) list quotes with C from there on (the one
+// character after its keyword read as it stands), a (space_in_quoted_tokens
+// on|off) list says whether blanks end quoted words, as in a design's parser
+// section, but only for this file: the loaded design's settings stay.
+void read_tokens(EcoStream& s, FILE* file, char quote, bool spaces_in_quotes) {
+  push_work_file(s.file_name.c_str(), file, -1, nullptr, kDelimiters);
+  set_command_syntax(KEEP_QUOTES, quote, '#', kDelimiters, nullptr);
+  apply_source_quoting(quote, spaces_in_quotes);
+  enum { kPlain, kAfterOpen, kQuoteNext, kSpacesNext } watch = kPlain;
+  std::string text;
+  int code = 0;
+  while (read_token_text(&code, text) == 0) {
+    EcoToken t;
+    t.kind = text == "(" ? ECO_TOKEN_OPEN : text == ")" ? ECO_TOKEN_CLOSE : ECO_TOKEN_WORD;
+    t.quote = current_quote_char();
+    t.spaces_in_quotes = spaces_in_quotes;
+    t.too_long = text.size() > kTokenLimit;
+    source_position(&t.line, nullptr);
+    t.column = last_token_column();
+    if (watch == kQuoteNext) {
+      if (text.size() == 1 && is_string_quote_char(text[0])) quote = text[0];
+      apply_source_quoting(quote, spaces_in_quotes);
+      watch = kPlain;
+    } else if (watch == kSpacesNext) {
+      if (strcasecmp(text.c_str(), "on") == 0) spaces_in_quotes = true;
+      else if (strcasecmp(text.c_str(), "off") == 0) spaces_in_quotes = false;
+      apply_source_quoting(quote, spaces_in_quotes);
+      watch = kPlain;
+    } else if (watch == kAfterOpen && strcasecmp(text.c_str(), "string_quote") == 0) {
+      apply_source_quoting('\0', spaces_in_quotes);
+      watch = kQuoteNext;
+    } else if (watch == kAfterOpen && strcasecmp(text.c_str(), "space_in_quoted_tokens") == 0) {
+      watch = kSpacesNext;
+    } else {
+      watch = t.kind == ECO_TOKEN_OPEN ? kAfterOpen : kPlain;
+    }
+    t.raw = std::move(text);
+    s.tokens.push_back(std::move(t));
+  }
+  // A NUL byte ends a line source early: the rest of the file is unread.
+  const bool cut_short = active_source_hit_nul();
+  pop_work_file();
+  if (cut_short) fail_with("ecoFileIOError", s.file_name.c_str());
+}
 
 }  // namespace
 
-EcoTokenizer::~EcoTokenizer() noexcept(false) {
-  bool failed = false;
-  std::string failed_name;
+EcoTokenizer::~EcoTokenizer() {
   while (current_) {
     EcoStream* s = current_;
     current_ = s->includer;
-    if (s->file && std::fclose(s->file) != 0 && !failed) {
-      failed = true;
-      failed_name = s->file_name;
-    }
     delete s;
   }
-  if (failed && !std::uncaught_exceptions()) fail_with("ecoFileIOError", failed_name.c_str());
 }
 
 const char* EcoTokenizer::token() const {
   const EcoStream* s = reported();
-  return s ? s->token : "";
+  return s ? s->token.c_str() : "";
+}
+
+void EcoTokenizer::push(const std::string& path, bool raw_numbers, int raw_resolution, char quote,
+                        bool spaces_in_quotes) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) fail_with("ecoCannotOpen", path.c_str());
+  auto s = std::make_unique<EcoStream>();
+  s->file_name = path;
+  s->raw_numbers = raw_numbers ? 1 : 0;
+  s->raw_resolution = raw_resolution;
+  read_tokens(*s, f, quote, spaces_in_quotes);
+  s->includer = current_;
+  current_ = s.release();
 }
 
 void EcoTokenizer::openFile(const char* path, bool raw_numbers) {
@@ -48,117 +102,39 @@ void EcoTokenizer::openFile(const char* path, bool raw_numbers) {
     emit_message("ecoCmdFileError");
     throw kEcoFailure;
   }
-  FILE* f = std::fopen(path, "r");
-  if (!f) fail_with("ecoCannotOpen", path);
-  auto* s = new EcoStream;
-  s->file_name = path;
-  s->raw_numbers = raw_numbers ? 1 : 0;
-  s->file = f;
-  s->includer = current_;
-  current_ = s;
-  ended_ = false;
+  // Names are quoted with double quotes, blanks and all, until the file
+  // says otherwise.
+  push(path, raw_numbers, 0, '"', true);
 }
 
-// One token of stream s into its buffer.
-int EcoTokenizer::lex(EcoStream& s) {
-  enum { kBetween, kComment, kWord } state = kBetween;
-  size_t length = 0;
-  // Inside a quoted part of a word blanks and parentheses are the name's
-  // own: names such as "Net-(D1-Pad2)" are one word.  A quote left open
-  // ends with its line, as the design reader takes it.
-  bool quoted = false;
-  s.token[0] = '\0';
-  s.raw.clear();
-  auto word_done = [&] {
-    s.token[length] = '\0';
-    if (s.quote_char_next) {
-      s.quote_char_next = false;
-      if (length == 1) s.quote = s.token[0];
-    } else if (strcasecmp(s.token, "string_quote") == 0) {
-      s.quote_char_next = true;
-    }
-    return ECO_TOKEN_WORD;
-  };
-  for (;;) {
-    const long offset = std::ftell(s.file);
-    const int c = std::fgetc(s.file);
-    ++s.column;
-    if (c == EOF) {
-      if (state == kWord) return word_done();
-      s.token[0] = '\0';
-      return ECO_TOKEN_EOF;
-    }
-    if (state == kComment) {
-      if (c == '\n') {
-        ++s.line;
-        s.column = 0;
-        state = kBetween;
-      }
-      continue;
-    }
-    if (c == '\n' && quoted) quoted = false;
-    // The character a string_quote list names is read as it stands.
-    const bool literal = s.quote_char_next && state == kBetween && !is_blank(c);
-    if ((c == '(' || c == ')') && !quoted && !literal) {
-      if (state == kWord) {
-        std::ungetc(c, s.file);
-        --s.column;
-        return word_done();
-      }
-      s.token[0] = static_cast<char>(c);
-      s.token[1] = '\0';
-      s.token_line = s.line;
-      s.token_column = s.column;
-      s.token_offset = offset;
-      return c == '(' ? ECO_TOKEN_OPEN : ECO_TOKEN_CLOSE;
-    }
-    if (c == '#' && s.column == 1 && state == kBetween) {
-      state = kComment;
-      continue;
-    }
-    if (is_blank(c) && !quoted) {
-      if (c == '\n') {
-        ++s.line;
-        s.column = 0;
-      }
-      if (state == kWord) return word_done();
-      continue;
-    }
-    if (c == '\n') {
-      ++s.line;
-      s.column = 0;
-    }
-    if (state != kWord) {
-      state = kWord;
-      s.token_offset = offset;
-    }
-    s.token_line = s.line;
-    s.token_column = s.column;
-    s.raw.push_back(static_cast<char>(c));
-    if (literal) {
-      s.token[length++] = static_cast<char>(c);
-      return word_done();
-    }
-    if (c == s.quote) {
-      quoted = !quoted;
-      continue;
-    }
-    if (length == kTokenLimit) {
-      s.token[length] = '\0';
-      eco_syntax_error(*this, "Word longer than %zu characters", kTokenLimit);
-    }
-    s.token[length++] = static_cast<char>(c);
+int EcoTokenizer::lex(EcoStream& s, bool take) {
+  if (s.next >= s.tokens.size()) {
+    s.token.clear();
+    s.current = nullptr;
+    return ECO_TOKEN_EOF;
   }
+  const EcoToken& t = s.tokens[s.next];
+  if (take) ++s.next;
+  s.current = &t;
+  s.token_line = t.line;
+  s.token_column = t.column;
+  if (t.too_long) {
+    s.token = t.raw.substr(0, kTokenLimit);
+    eco_syntax_error(*this, "Word longer than %zu characters", kTokenLimit);
+  }
+  s.token = t.raw;
+  if (t.quote) std::erase(s.token, t.quote);
+  return t.kind;
 }
 
 void EcoTokenizer::finishStream() {
   EcoStream* s = current_;
   current_ = s->includer;
-  const int closed = std::fclose(s->file);
-  s->file = nullptr;
   s->includer = nullptr;
+  s->current = nullptr;
+  s->tokens.clear();
+  s->tokens.shrink_to_fit();
   last_finished_.reset(s);
-  if (closed != 0) fail_with("ecoFileIOError", s->file_name.c_str());
 }
 
 void EcoTokenizer::record(int kind) {
@@ -169,27 +145,16 @@ void EcoTokenizer::record(int kind) {
     return;
   }
   if (!after_open) recorded_ += ' ';
-  recorded_ += kind == ECO_TOKEN_OPEN ? "(" : current_->raw;
+  recorded_ += kind == ECO_TOKEN_OPEN ? "(" : current_->current->raw;
 }
 
 int EcoTokenizer::nextToken() {
   for (;;) {
     if (!current_) {
-      ended_ = true;
-      if (last_finished_) last_finished_->token[0] = '\0';
+      if (last_finished_) last_finished_->token.clear();
       return ECO_TOKEN_EOF;
     }
-    EcoStream& s = *current_;
-    int kind;
-    if (s.has_lookahead) {
-      s.has_lookahead = false;
-      kind = s.lookahead_kind;
-      std::memcpy(s.token, s.lookahead_text.c_str(), s.lookahead_text.size() + 1);
-      s.raw = s.lookahead_raw;
-      s.token_offset = s.lookahead_offset;
-    } else {
-      kind = lex(s);
-    }
+    const int kind = lex(*current_, true);
     if (kind == ECO_TOKEN_EOF) {
       finishStream();
       continue;
@@ -201,19 +166,9 @@ int EcoTokenizer::nextToken() {
 
 int EcoTokenizer::peekToken() {
   if (!current_) return ECO_TOKEN_EOF;
-  EcoStream& s = *current_;
-  if (s.has_lookahead) return s.lookahead_kind;
-  const int kind = lex(s);
-  if (kind == ECO_TOKEN_EOF) {
-    // The end of an included file: the next read continues in the includer.
-    if (s.includer) finishStream();
-    return ECO_TOKEN_EOF;
-  }
-  s.has_lookahead = true;
-  s.lookahead_kind = kind;
-  s.lookahead_text = s.token;
-  s.lookahead_raw = s.raw;
-  s.lookahead_offset = s.token_offset;
+  const int kind = lex(*current_, false);
+  // The end of an included file: the next read continues in the includer.
+  if (kind == ECO_TOKEN_EOF && current_->includer) finishStream();
   return kind;
 }
 
@@ -284,16 +239,9 @@ void EcoTokenizer::includeFile() {
     const size_t slash = here.rfind('/');
     path = (slash == std::string::npos ? std::string() : here.substr(0, slash + 1)) + name.substr(2);
   }
-  const bool raw = rawNumbers();
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) fail_with("ecoCannotOpen", path.c_str());
-  auto* s = new EcoStream;
-  s->file_name = path;
-  s->raw_numbers = raw ? 1 : 0;
-  s->raw_resolution = rawResolution();
-  s->file = f;
-  s->includer = current_;
-  current_ = s;
+  // The included file goes on under the quoting its list was read under.
+  const EcoToken* at = current_ ? current_->current : nullptr;
+  push(path, rawNumbers(), rawResolution(), at ? at->quote : '"', at ? at->spaces_in_quotes : true);
 }
 
 void EcoTokenizer::startRecording(const char* prefix) {

@@ -2,11 +2,15 @@
 // include list "(file NAME)"), one token of look-ahead, typed readers, list
 // skipping and recording of raw text.  Every syntax error is reported with
 // file, line and column and ends the whole run by throwing kEcoFailure.
+// The words themselves come from the design reader's token reader, so that
+// a file splits into the same words whichever of the two reads it; each
+// file is read through it whole when it is opened.
 #pragma once
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 enum : int {
   ECO_TOKEN_EOF = -1,
@@ -21,6 +25,23 @@ constexpr int kEcoFailure = -1;
 // Coordinates of a file read without the raw-numbers flag are multiplied by it.
 constexpr int eco_scale = 1000;
 
+// One token of a file as the token reader gave it.
+struct EcoToken {
+  int kind = 0;
+  // The word as the file holds it, quotes and all: what a recording keeps.
+  std::string raw;
+  // The quote character it was read under (its word is raw without it),
+  // and whether blanks ended quoted words there; a file included at this
+  // token is read under the same quoting.
+  char quote = 0;
+  bool spaces_in_quotes = true;
+  // Longer than the token limit: refused when it is read.
+  bool too_long = false;
+  int line = 0;
+  // Of its last character.
+  int column = 0;
+};
+
 struct EcoStream {
   EcoStream* includer = nullptr;
   std::string file_name;
@@ -29,25 +50,13 @@ struct EcoStream {
   // to the design's unit) are brought to the scale of the design files'
   // numbers; 0 takes them as they stand.
   int raw_resolution = 0;
-  int line = 1;
-  int column = 0;
-  bool has_lookahead = false;
-  int lookahead_kind = ECO_TOKEN_EOF;
-  long lookahead_offset = 0;
-  std::string lookahead_text;
+  std::vector<EcoToken> tokens;
+  size_t next = 0;
+  // The current token: its word without quotes, and where it stands.
+  std::string token;
+  const EcoToken* current = nullptr;
   int token_line = 1;
   int token_column = 0;
-  FILE* file = nullptr;
-  char token[1024] = {};
-  long token_offset = 0;
-  // The word as the file holds it, quotes and all (the token holds it
-  // without them); what a recording keeps.
-  std::string raw;
-  std::string lookahead_raw;
-  // Names are quoted with this character; a (string_quote C) list sets it,
-  // and the one character after that keyword is a word of its own.
-  char quote = '"';
-  bool quote_char_next = false;
 };
 
 class EcoTokenizer {
@@ -55,8 +64,7 @@ class EcoTokenizer {
   EcoTokenizer() = default;
   EcoTokenizer(const EcoTokenizer&) = delete;
   EcoTokenizer& operator=(const EcoTokenizer&) = delete;
-  // Closes every open file; a failing close is reported (and throws).
-  ~EcoTokenizer() noexcept(false);
+  ~EcoTokenizer();
 
   void openFile(const char* path, bool raw_numbers);
   int nextToken();
@@ -87,7 +95,11 @@ class EcoTokenizer {
   int lastCoord() const { return last_coord_; }
 
  private:
-  int lex(EcoStream& s);
+  // Reads the file through the token reader into a new stream on top.
+  void push(const std::string& path, bool raw_numbers, int raw_resolution, char quote, bool spaces_in_quotes);
+  // The kind of the stream's next token, which becomes the current one;
+  // consumed when `take` is set (a peek leaves it to be read again).
+  int lex(EcoStream& s, bool take);
   void finishStream();
   void record(int kind);
 
@@ -96,7 +108,6 @@ class EcoTokenizer {
   bool recording_ = false;
   std::string recorded_;
   int last_coord_ = 0;
-  bool ended_ = false;
 };
 
 // Skips the rest of the current list: true when its ")" was read, false at

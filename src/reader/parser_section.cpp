@@ -1,4 +1,5 @@
 #include "reader/parser_section.h"
+#include "reader/source_quoting.h"
 #include "reader/routes_include.h"
 
 #include <algorithm>
@@ -20,6 +21,17 @@
 
 parser_settings design_parser;
 
+void apply_source_quoting(char quote, bool spaces_in_quotes) {
+  set_current_quote_char(quote);
+  unsigned options = current_syntax_options();
+  if (spaces_in_quotes) options &= ~SPLIT_QUOTED_BLANKS;
+  else options |= SPLIT_QUOTED_BLANKS;
+  set_command_syntax(options, quote, '#', "# ();", nullptr);
+  quoting_changed_mid_line();
+}
+
+bool is_string_quote_char(char c) { return c == '"' || c == '$' || c == '\''; }
+
 void reset_parser_settings() {
   design_parser = parser_settings();
   names_case_sensitive = false;
@@ -38,15 +50,8 @@ int on_off_entry(const char* name, bool* out) {
   return 0;
 }
 
-// The active source follows the quote settings at once, the rest of the
-// line it stands in included.
 void apply_quote_settings() {
-  set_current_quote_char(design_parser.string_quote);
-  unsigned options = current_syntax_options();
-  if (design_parser.space_in_quoted_tokens) options &= ~SPLIT_QUOTED_BLANKS;
-  else options |= SPLIT_QUOTED_BLANKS;
-  set_command_syntax(options, design_parser.string_quote, '#', "# ();", nullptr);
-  quoting_changed_mid_line();
+  apply_source_quoting(design_parser.string_quote, design_parser.space_in_quoted_tokens);
 }
 
 // One host name token of at most 255 characters, then ")".
@@ -136,7 +141,7 @@ int parser_entry(const char* keyword) {
     char token[kTokenBuffer];
     int code;
     if (read_token(&code, token) != 0) return report_unexpected_eof("string_quote");
-    if (token[0] != '"' && token[0] != '$' && token[0] != '\'') return report_unrecognized_token(token, "string_quote");
+    if (!is_string_quote_char(token[0])) return report_unrecognized_token(token, "string_quote");
     p.string_quote = token[0];
     if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "string_quote");
     apply_quote_settings();

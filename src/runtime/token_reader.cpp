@@ -738,6 +738,8 @@ bool take_command_refusal_shown() {
   return shown;
 }
 
+int last_token_column() { return last_item ? last_item->start + last_item->length : 0; }
+
 const char* current_line_text() {
   LineBasedLexer* ls = active_line_source();
   return ls ? ls->line_.c_str() : "";

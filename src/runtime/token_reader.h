@@ -73,6 +73,9 @@ bool statement_mode();
 int current_item_count();
 const char* current_work_file_name();
 void source_position(int* line, const char** name);
+// Where the last token read from a line source ends in its line: the column
+// of its last character (1 the first), 0 when it came from no line source.
+int last_token_column();
 int last_unquoted_char(const char* text, char c);
 void strip_quote_chars(char* text, char quote);
 // Reads up to a "#" token and writes text and a newline to file.

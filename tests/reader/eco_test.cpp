@@ -17,6 +17,7 @@
 #include "database/library.h"
 #include "reader/eco_input.h"
 #include "reader/eco_tokenizer.h"
+#include "database/reader_state.h"
 #include "runtime/run_flags.h"
 #include "reader_fixture.h"
 
@@ -89,8 +90,37 @@ TEST_F(Eco, SplitsTheInputIntoTokens) {
       // quotes the names after it.
       {"(parser (string_quote \")) (n \"a b\")", "([parser]([string_quote][\"]))([n][a b])"},
       {"(parser (string_quote ')) (n 'a b' \"c\")", "([parser]([string_quote][']))([n][a b][\"c\"])"},
+      // The words are the design reader's: a file splits here as it does
+      // there, down to what its parser section says.
+      {"(parser (space_in_quoted_tokens off)) (n \"a b\" c)", "([parser]([space_in_quoted_tokens][off]))([n][a][b][c])"},
+      {"(parser (space_in_quoted_tokens off) (space_in_quoted_tokens on)) (n \"a b\")",
+       "([parser]([space_in_quoted_tokens][off])([space_in_quoted_tokens][on]))([n][a b])"},
+      {"(a;b)", "([a][;][b])"},
+      {"(pins a-\\\n1)", "([pins][a-1])"},
+      // Only the quote characters a design may name take over the quoting.
+      {"(parser (string_quote #)) (n \"a b\")", "([parser]([string_quote][#]))([n][a b])"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens_of(c.text), c.tokens) << c.text;
+}
+
+// A file's parser section quotes its own words and those of the files it
+// includes; the loaded design's quoting, which its own files are read and
+// written under, is not touched.
+TEST_F(Eco, AFilesQuotingHoldsForItAndItsIncludesOnly) {
+  const char quote = design_quote_char();
+  write("part.txt", "('a b' \"c d\")");
+  EcoTokenizer t;
+  t.openFile(write("main.txt", "(parser (string_quote ')) (file $/part.txt) ('e f')").c_str(), false);
+  std::string out;
+  for (int kind; (kind = t.nextToken()) != ECO_TOKEN_EOF;) {
+    if (kind == ECO_TOKEN_WORD && std::string(t.token()) == "file") {
+      t.includeFile();
+      continue;
+    }
+    out += kind == ECO_TOKEN_WORD ? "[" + std::string(t.token()) + "]" : std::string(t.token());
+  }
+  EXPECT_EQ(out, "([parser]([string_quote][']))(([a b][\"c][d\"])([e f])");
+  EXPECT_EQ(design_quote_char(), quote);
 }
 
 TEST_F(Eco, RecordingKeepsTheQuotesOfANameItsWordLoses) {
