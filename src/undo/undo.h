@@ -22,6 +22,7 @@ struct polygon_typ;
 struct shape_typ;
 struct term_typ;
 struct wire_typ;
+struct via_marks;
 struct guide_typ;
 class ptrset;
 
@@ -238,6 +239,9 @@ void irtu_CreateTerm(term_typ* term, uint32_t id);
 term_typ* irtu_create_terminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, padstack_typ* padstack,
                                term_typ* real, uint16_t ttype, uint8_t pin_type, bool selectable, uint32_t id);
 void irtu_delete_terminal(term_typ* term, uint32_t id);
+// Sets the marks a via keeps beside its record (its attributes, mirror,
+// via number, supply mark), undoably.
+void irtu_set_terminal_wiring_marks(const term_typ* term, const via_marks& marks);
 // A METAL terminal for the copper of a wire at the point over the layers,
 // its IO-port flag as given, on the net; and its deletion.
 term_typ* irtu_CreateWireTerminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, bool io_port, uint32_t id);

@@ -174,6 +174,16 @@ void record_terminal_marks(const term_typ* t, uint32_t id) {
   record_state_snapshot(new terminal_marks_snapshot(id ? id : ptr_to_undo_id(t), marks));
 }
 
+}  // namespace
+
+void irtu_set_terminal_wiring_marks(const term_typ* t, const via_marks& marks) {
+  if (!t) return;
+  if (ZORUndo_recording_active) record_state_snapshot(new terminal_marks_snapshot(ptr_to_undo_id(t), terminal_wiring_marks(t)));
+  set_terminal_wiring_marks(t, marks);
+}
+
+namespace {
+
 // The record that makes the terminal again under its id.
 void record_terminal_deletion(term_typ* t, uint32_t id) {
   const int kind = t->node();

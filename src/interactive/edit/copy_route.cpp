@@ -19,6 +19,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/wiring_marks.h"
 #include "database/component.h"
 #include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
@@ -1624,6 +1625,14 @@ term_typ* copy_via_terminal(wire_typ* connection, int32_t x, int32_t y, term_typ
     if (made->zlo == 0 || made->zlo > tv->zlo) made->zlo = tv->zlo;
     if (made->zhi < tv->zhi) made->zhi = tv->zhi;
     irtu_register_term_shapes(made, true);
+    // The copy is the template's via again: its attributes (a fanout
+    // escape's mark among them) come along, so that the clean-up after the
+    // copy keeps what it would keep of the template.
+    if (const uint32_t attributes = terminal_wiring_marks(tv).attributes) {
+      via_marks marks = terminal_wiring_marks(made);
+      marks.attributes = attributes;
+      irtu_set_terminal_wiring_marks(made, marks);
+    }
     // A copy made for a power pad's loop may be the pad's way to the plane.
     if (net->isPower() && connection->termFrom() == connection->termTo()) power_term_on_plane(made);
   }

@@ -5,6 +5,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "undo/undo.h"
+#include "route/cleanup/dangling.h"
+#include "route/cleanup/via_usage.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "undo/undo_commands.h"
@@ -115,12 +117,15 @@ bool irt_clean_net(net_typ* net, int mode, bool stop_at_first) {
     if (first != w->shape) irtu_set_wire_first_shape(w, first);
     remove_wire_loops(w->shape);
   }
-  // Stand-in until terminals keep the via marks of fanout: the net's vias
-  // and dangling pieces stay, since a fanout via with its one stub would
-  // read as unused and go.  And until the rules refresh a net's derived
-  // data and the wiring clean-up offers its rule-scoped passes
-  // (rule_scoped_clean_up): no rule asks for a pass, so none marks the net
-  // or a wire changed.
+  // What the edit left hanging goes: a wire running to a via or bare point
+  // that nothing else reaches, with the string behind it.  Then a via whose
+  // wires all run on one layer becomes a plain point.  An escape via keeps
+  // its open connection to the layer it leads to, so it stays.
+  remove_net_dangling_wires(net);
+  check_net_via_usage(net, 0);
+  // Stand-in until the rules refresh a net's derived data and the wiring
+  // clean-up offers its rule-scoped passes (rule_scoped_clean_up): no rule
+  // asks for a pass, so none marks the net or a wire changed.
   (void)mode;
   (void)stop_at_first;
   return false;
