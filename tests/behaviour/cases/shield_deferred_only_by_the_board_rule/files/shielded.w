@@ -1,0 +1,38 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net GND 
+ (wire (path top_layer 2500  80000 30000 68250 30000 68250 150000
+     73250 150000)
+    (net GND ))
+ (wire (path top_layer 2500  73250 150000 80000 150000)
+    (net GND ))
+ (wire (path top_layer 2500  80000 270000 73250 270000 73250 150000)
+    (net GND ))
+ (wire (path top_layer 2500  320000 30000 331750 30000 331750 150000
+     320000 150000)
+    (net GND ))
+ (wire (path top_layer 2500  320000 270000 80000 270000)
+    (net GND ))
+ (wire (path top_layer 2500  320000 150000 320000 161750 326750 161750
+     326750 270000 320000 270000)
+    (net GND ))
+ (wire (path top_layer 2000 306000 86250 94000 86250)
+  (shield SA ) (net GND )
+ )
+ (wire (path top_layer 2000 306000 73750 94000 73750)
+  (shield SA ) (net GND )
+ )
+ (wire (path top_layer 2000 306000 226250 94000 226250)
+  (shield SB ) (net GND )
+ )
+ (wire (path top_layer 2000 306000 213750 94000 213750)
+  (shield SB ) (net GND )
+ )
+# Net SA 
+ (wire (path top_layer 2500  320000 80000 80000 80000)
+    (net SA ))
+# Net SB 
+ (wire (path top_layer 2500  320000 220000 80000 220000)
+    (net SB ))
+)
