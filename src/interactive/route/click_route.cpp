@@ -24,6 +24,7 @@
 #include "database/zones/design_zoning.h"
 #include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "geometry/tiling/space_tile.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/route/command_coords.h"
@@ -422,31 +423,142 @@ std::vector<wire_typ*> current_route_wires(term_typ* current, term_typ* pick) {
   return route;
 }
 
-// A click on a routed wire of the route's net, away from its terminals:
-// the route tees in there, at a junction the wire is split at, and closes
-// like a click on a pin, standing for the run back to the pick.  The
-// route's own wires and wires it may not connect to are no such target.
-term_typ* tee_onto_wire(irt_edit_state* s, int32_t x, int32_t y, int layer) {
+// What of the route's net a click at (x, y) on the layer lands on: the
+// last piece of the wire being drawn, else a terminal's copper, else a
+// routed wire whose centre line the point falls on, else any routed wire
+// there; none when nothing of the net is there.
+shape_typ* join_object_at(const irt_edit_state* s, int32_t x, int32_t y, int layer) {
   const net_typ* net = s->current_term->pnet;
-  shape_typ* hit = nullptr;
-  for (shape_typ* p : irt_pick_objects(x, y, x, y, irt_pick_bits::kWires, false))
-    if (p->objKind() == OBJ_WIRE && p->wire()->net() == net && layer >= p->zlo && layer <= p->zhi) hit = p;
-  if (!hit || hit->wire()->isUnrouted() || !irt_shape_routable(hit)) return nullptr;
+  shape_typ* draw_end = last_shape(s->draw_wire);
+  shape_typ* on_line = nullptr;
+  shape_typ* any_wire = nullptr;
+  for (shape_typ* p : irt_pick_objects(x, y, x, y, irt_pick_bits::kWires, false)) {
+    if (p->objKind() != OBJ_WIRE || p->isDeleted() || layer < p->zlo || layer > p->zhi) continue;
+    const wire_typ* w = p->wire();
+    if (w->net() != net || w->isUnrouted() || w->state() == WIRE_DELETED) continue;
+    if (p == draw_end) return p;
+    int32_t px = 0, py = 0;
+    const int code = irt_point_on_path(p, x, y, &px, &py);
+    if (!on_line && (code == 0 || code == 3 || code == 4)) on_line = p;
+    any_wire = p;
+  }
+  shape_typ* pad = nullptr;
+  if (terminal_at(x, y, layer, net, &pad)) return pad;
+  return on_line ? on_line : any_wire;
+}
+
+// Whether the hit is the route's own end: the current terminal's copper,
+// or the end piece of a wire at the current terminal with the click's
+// foot at that end or beyond it.  Such a click joins nothing: the route
+// goes on to it as through free space.
+bool hit_is_current_end(const irt_edit_state* s, int32_t x, int32_t y, const shape_typ* hit) {
+  if (hit->objKind() == OBJ_TERM) return hit->term() == s->current_term;
+  if (hit->objKind() != OBJ_WIRE) return true;
+  const wire_typ* w = hit->wire();
+  const bool starts = w->termFrom() == s->current_term && hit == w->shape;
+  const bool ends = w->termTo() == s->current_term && hit == last_shape(const_cast<wire_typ*>(w));
+  if (!starts && !ends) return false;
+  const double t = project_point_on_segment(x, y, hit);
+  const double fx = hit->xpt + t * (static_cast<double>(hit->xsize) - hit->xpt);
+  const double fy = hit->ypt + t * (static_cast<double>(hit->ysize) - hit->ypt);
+  // The end at the current terminal, and the far one.
+  const double ex = starts ? hit->xpt : hit->xsize, ey = starts ? hit->ypt : hit->ysize;
+  const double ox = starts ? hit->xsize : hit->xpt, oy = starts ? hit->ysize : hit->ypt;
+  const double length = std::abs(ex - ox) + std::abs(ey - oy);
+  return std::abs(fx - ox) + std::abs(fy - oy) >= length;
+}
+
+// Takes the route drawn since the pick away from its current end back to
+// `stop` (the pick terminal, or a point of the route), and gives the guide
+// connection back to `stop`.
+void remove_route_back_to(term_typ* current, term_typ* stop, wire_typ* guide) {
+  term_typ* t = current;
+  for (wire_typ* w : current_route_wires(current, stop)) {
+    term_typ* other = w->otherEnd(t);
+    irtu_delete_wire(w, nullptr, true, true, 0);
+    if (guide && guide->termFrom() == t) irtu_WireSetTermfrom(guide, stop, true, true);
+    if (t->node() == XYZ || t->node() == VIA) irtu_delete_terminal(t, 0);
+    t = other;
+  }
+}
+
+// A click back on the route drawn so far: the route is cut back to the
+// terminal there and goes on from it, the wire that ends there drawn on.
+int cut_route_back_to(irt_edit_state* s, term_typ* t, const shape_typ* hit) {
+  term_typ* const old = s->current_term;
+  wire_typ* const guide = s->guide_wire && s->guide_wire->state() != WIRE_DELETED ? s->guide_wire : nullptr;
+  // The state names the terminal it goes on from before the wires and
+  // points beyond it go: undo makes them again before it gives the state
+  // its references back.
+  irt_set_draw_wire(nullptr);
+  irt_set_current_term(t, true);
+  remove_route_back_to(old, t, guide);
+  if (guide && guide->termFrom() != t && guide->termTo() != t) irtu_WireSetTermfrom(guide, t, true, true);
+  if (hit->objKind() == OBJ_WIRE) {
+    irt_choose_shape_layers(hit);
+    irt_set_state_layer(irt_globals().z1);
+  } else if (!irt_term_on_layer(t, s->layer)) {
+    irt_choose_pick_layers(t);
+    irt_set_state_layer(irt_globals().z1);
+  }
+  // At a bare point the one routed wire that reaches it is drawn on, when
+  // it has the width the route draws with now.
+  if (t->node() == XYZ) {
+    wire_typ* only = nullptr;
+    int routed = 0;
+    for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || w->state() == WIRE_DELETED || w->isUnrouted()) continue;
+      ++routed;
+      only = w;
+    }
+    if (routed == 1 && only->width == irt_edit_width(s->layer, t->x, t->y) && only->layer == s->layer) {
+      if (only->termTo() != t) irtu_WireInvert(only);
+      irt_set_draw_wire(only);
+    }
+  }
+  irt_orient_state_wires();
+  return 0;
+}
+
+// A click that joins the route's net at (x, y): on a terminal or wire of
+// the net the connection closes there, standing for the run back to the
+// pick; on the route drawn so far the route is cut back to that point; on
+// copper a route may not join nothing happens.  -1 when nothing of the
+// net lies there to join, the route's own end included.
+constexpr int kNothingToJoin = -1;
+int connect_at_point(int32_t x, int32_t y) {
+  irt_edit_state* s = irt_state_p;
+  const int layer = s->layer;
+  shape_typ* hit = join_object_at(s, x, y, layer);
+  if (!hit) return kNothingToJoin;
+  if (!irt_shape_routable(hit)) return 0;
+  if (hit_is_current_end(s, x, y, hit)) return kNothingToJoin;
   const std::vector<wire_typ*> route = current_route_wires(s->current_term, s->pick_term);
-  if (std::find(route.begin(), route.end(), hit->wire()) != route.end()) return nullptr;
+  bool on_route = false;
+  if (hit->objKind() == OBJ_WIRE) {
+    on_route = std::find(route.begin(), route.end(), hit->wire()) != route.end();
+  } else {
+    const term_typ* term = hit->term();
+    on_route = term == s->pick_term;
+    for (const wire_typ* w : route) on_route = on_route || w->termFrom() == term || w->termTo() == term;
+  }
   wire_typ* rest = nullptr;
   term_typ* t = irt_term_at_shape_point(x, y, hit, &rest);
-  return t && t != s->current_term && t != s->pick_term ? t : nullptr;
+  if (!t || !t->pnet) return 1;
+  if (t == s->current_term) return 0;
+  // Stand-in until click routes take additive edits: a click back on the
+  // route always cuts it back there, as on a net that takes none, and
+  // never closes a loop onto it.
+  if (on_route || t == s->pick_term) return cut_route_back_to(s, t, hit);
+  return hit->objKind() == OBJ_WIRE ? close_at(t, t->x, t->y) : close_at(t, x, y);
 }
 
 int segment_to(int32_t x, int32_t y) {
   irt_edit_state* s = irt_state_p;
   const int layer = s->layer;
   net_typ* net = s->current_term->pnet;
-  term_typ* hit = terminal_at(x, y, layer, net);
-  if (hit && hit != s->current_term && hit != s->pick_term) return close_at(hit, x, y);
-  if (!hit)
-    if (term_typ* tee = tee_onto_wire(s, x, y, layer)) return close_at(tee, tee->x, tee->y);
+  if (const int joined = connect_at_point(x, y); joined != kNothingToJoin) return joined;
   // A bare point, not a wiring-area terminal: the latter is written as a
   // wire record of its own, empty, for every click.
   term_typ* point = create_pseudo_term(x, y, layer, net, true);
@@ -1064,20 +1176,6 @@ int drop_via(padstack_typ* pad, bool to_layer, bool rotated) {
   return 0;
 }
 
-// Takes the route drawn since the pick away, from its current end back to
-// the pick terminal, and gives the guide connection back to the pick
-// terminal.
-void remove_partial_route(term_typ* current, term_typ* pick, wire_typ* guide) {
-  term_typ* t = current;
-  for (wire_typ* w : current_route_wires(current, pick)) {
-    term_typ* other = w->otherEnd(t);
-    irtu_delete_wire(w, nullptr, true, true, 0);
-    if (guide && guide->termFrom() == t) irtu_WireSetTermfrom(guide, pick, true, true);
-    if (t->node() == XYZ || t->node() == VIA) irtu_delete_terminal(t, 0);
-    t = other;
-  }
-}
-
 // One click of the route: on the current point a via (of the padstack, or
 // the one for the layer pair), elsewhere a segment, or with the
 // two-segment type the run to the corner and from there to the point.
@@ -1557,7 +1655,7 @@ void irt_finish_state(bool abort) {
     irt_set_actual_pick_term(nullptr);
     irt_set_current_term(nullptr, true);
     irt_set_pick_shape(nullptr);
-    remove_partial_route(current, back_to, guide);
+    remove_route_back_to(current, back_to, guide);
     tidy_pick();
     irt_set_pick_term_was_via(false);
     irt_clean_net(net, 0, false);

@@ -3,8 +3,9 @@
 # the clearance is 8.  The wire is no pin or keepout, so the via may push
 # it: the via drops at 900 320 and the wire bends away below it.  Undone,
 # the wire and the route's end are as they were.  With the push option off
-# the wire stays, and the route jogs on to the closest site the via fits,
-# 900 330, 10 clear of the wire.  Pushed again, the check finds nothing.
+# the wire stays, and the route is cut back to the closest site the via
+# fits, 900 330, 10 clear of the wire (before, the jog ran back over the
+# route from 900 320).  Pushed again, the check finds nothing.
 grid via 10
 edit_pick 900 775
 edit_irt_pt 900 320

@@ -9,7 +9,7 @@
     (net SIG1 ))
  (wire (path TOP 100  9000 7750 11500 7750)
     (net SIG1 ))
- (wire (path TOP 100  9000 7750 9000 3200 9000 3300)
+ (wire (path TOP 100  9000 7750 9000 3300)
     (net SIG1 ))
    (via via_round_30 9000 3300 (net SIG1 ))
 )

@@ -1,0 +1,8 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net SIG 
+ (wire (path TOP 100  2000 2000 2000 6000 18000 6000
+     18000 2000)
+    (net SIG ))
+)

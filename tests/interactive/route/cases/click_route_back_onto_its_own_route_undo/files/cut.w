@@ -1,0 +1,7 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net SIG 
+ (wire (path TOP 100  2000 2000 2000 6000 6000 6000)
+    (net SIG ))
+)
