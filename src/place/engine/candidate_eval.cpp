@@ -47,9 +47,7 @@ void cells_inside(const std::vector<int32_t>& lines, int32_t n, int32_t pitch, i
   if (!*first) *first = *last = std::clamp(lo <= lines[1] ? 1 : n, 1, std::max(n, 1));
 }
 
-void add_room(const room_typ* room, bool own, std::vector<const room_typ*>& seen) {
-  if (!room || std::find(seen.begin(), seen.end(), room) != seen.end()) return;
-  seen.push_back(room);
+void add_room(const room_typ* room, bool own) {
   const plc_grid& g = plc_engine.grid;
   plc_room_cells cells;
   cells_inside(g.col_x, g.grid_cols, g.cell_pitch_x, room->xlo, room->xhi, &cells.col_lo, &cells.col_hi);
@@ -61,21 +59,31 @@ void add_room(const room_typ* room, bool own, std::vector<const room_typ*>& seen
 
 }  // namespace
 
-void plc_build_room_list(const place_typ* c) {
-  std::vector<plc_room_cells>& rooms = plc_room_list();
-  rooms.clear();
-  const plc_grid& g = plc_engine.grid;
+std::vector<plc_confining_room> plc_confining_rooms(const place_typ* c) {
+  std::vector<plc_confining_room> rooms;
   const place_fp_typ* fp = c ? component_fp_if_any(c) : nullptr;
-  if (!fp || !g.built() || floor_plan().rooms.empty()) return;
-  std::vector<const room_typ*> seen;
+  if (!fp || floor_plan().rooms.empty()) return rooms;
+  auto add = [&rooms](const room_typ* room, bool own) {
+    if (!room) return;
+    for (const plc_confining_room& r : rooms)
+      if (r.room == room) return;
+    rooms.push_back({room, own});
+  };
   for (int role : {kIncludeHard, kIncludeSoft})
-    for (const std::string& name : fp->rooms.lists[role]) add_room(find_room(name.c_str()), true, seen);
+    for (const std::string& name : fp->rooms.lists[role]) add(find_room(name.c_str()), true);
   std::vector<std::string> clusters = fp->floor_plan_clusters;
   if (!fp->super_cluster.empty()) clusters.push_back(fp->super_cluster);
   for (const std::string& cluster : clusters)
     if (const macro_typ* m = find_cluster(cluster.c_str()))
       for (int role : {kIncludeHard, kIncludeSoft})
-        for (const std::string& name : m->rooms.lists[role]) add_room(find_room(name.c_str()), false, seen);
+        for (const std::string& name : m->rooms.lists[role]) add(find_room(name.c_str()), false);
+  return rooms;
+}
+
+void plc_build_room_list(const place_typ* c) {
+  plc_room_list().clear();
+  if (!plc_engine.grid.built()) return;
+  for (const plc_confining_room& r : plc_confining_rooms(c)) add_room(r.room, r.own);
 }
 
 int plc_room_list_side() {

@@ -48,6 +48,16 @@ struct plc_room_cells {
   int side = 2;
   bool own = false;  // one of the component's own rooms
 };
+// A room that confines a component: one of its own (included in it
+// itself) or one that includes a cluster it belongs to.
+struct room_typ;
+struct plc_confining_room {
+  const room_typ* room = nullptr;
+  bool own = false;
+};
+// The rooms that confine the component, each once: its own rooms, the hard
+// inclusions first, then those of its clusters.
+std::vector<plc_confining_room> plc_confining_rooms(const place_typ* component);
 // The room list of the component being placed; emptied by a commit.
 std::vector<plc_room_cells>& plc_room_list();
 // Fills the room list with the rooms that confine the component: the rooms

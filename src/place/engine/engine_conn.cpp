@@ -6,7 +6,9 @@
 
 #include "database/component.h"
 #include "database/term.h"
+#include "place/engine/candidate_eval.h"
 #include "place/engine/connectivity.h"
+#include "place/engine/engine_services.h"
 #include "place/engine/groups.h"
 #include "place/engine/net_limits.h"
 #include "place/engine/place_cost.h"
@@ -82,6 +84,12 @@ void plc_conn_grid_setup() {
   plc_engine.net_size_limit_small = plc_conn.set.net_size_limit_small;
   plc_engine.net_size_limit_large = plc_conn.set.net_size_limit_large;
   plc_set_block_counts();
+  plc_group_calls.confined_to_rooms = [](int i) {
+    return !plc_confining_rooms(plc_conn.comps[static_cast<size_t>(i)].place).empty();
+  };
+  plc_group_calls.permitted_sides = [](int i) {
+    return plc_permitted_sides(plc_conn.comps[static_cast<size_t>(i)].place, nullptr, nullptr);
+  };
   plc_form_connectivity_groups(0);
 }
 

@@ -3,7 +3,9 @@
 #include "database/component.h"
 #include "database/rotate.h"
 #include "place/commands/place_ops.h"
+#include "place/engine/candidate_eval.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/floor_plan_model.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_rules.h"
 
@@ -44,8 +46,29 @@ int plc_check_pair_position(place_typ* a, int32_t ax, int32_t ay, double a_rotat
   return (plc_check_trial(a) | plc_check_trial(b)) & plc_violation_bits::kErrors;
 }
 
+int plc_permitted_sides(const place_typ* c, int* front, int* back) {
+  const int by_rules = c ? plc_component_permitted_side(c) : 2;
+  bool on[2] = {by_rules != 1, by_rules != 0};
+  // A room holds its members on its own side only: rooms that all lie on
+  // one side keep the component there.  Rooms of both sides leave it free.
+  int room_side = -1;
+  for (const plc_confining_room& r : plc_confining_rooms(c)) {
+    const int s = r.room->side == 0 || r.room->side == 1 ? r.room->side : 2;
+    room_side = room_side == -1 || room_side == s ? s : 2;
+  }
+  if (room_side == 0 || room_side == 1) {
+    const bool kept[2] = {on[0] && room_side == 0, on[1] && room_side == 1};
+    // The rules come first: rooms that ask for a side the rules forbid
+    // leave the rules' answer.
+    if (kept[0] || kept[1]) on[0] = kept[0], on[1] = kept[1];
+  }
+  if (front) *front = on[0] ? 1 : 0;
+  if (back) *back = on[1] ? 1 : 0;
+  return on[0] && on[1] ? 2 : on[1] ? 1 : 0;
+}
+
 void plc_side_blocked(place_typ* c, int side, int* blocked) {
-  const int permitted = plc_component_permitted_side(c);
+  const int permitted = plc_permitted_sides(c, nullptr, nullptr);
   *blocked = permitted != 2 && permitted != side ? 1 : 0;
 }
 

@@ -20,6 +20,10 @@ int plc_try_position(place_typ* component, int32_t x, int32_t y, double rotation
 // (0 legal); 1 when a component is missing or keeps an exact position.
 int plc_check_pair_position(place_typ* a, int32_t ax, int32_t ay, double a_rotation, int a_side, place_typ* b,
                             int32_t bx, int32_t by, double b_rotation, int b_side);
+// The sides the component may take: 0 front only, 1 back only, 2 either;
+// front and back (either may be null) are 1 for each side it may take.
+// Its place rules decide, then the rooms that confine it.
+int plc_permitted_sides(const place_typ* component, int* front, int* back);
 // 1 when the component may not take the side.
 void plc_side_blocked(place_typ* component, int side, int* blocked);
 // The first rotation (degrees) the side permits.

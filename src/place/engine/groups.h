@@ -10,9 +10,9 @@ struct plc_group_state {
 };
 extern plc_group_state plc_groups;
 
-// What grouping asks of the placement operations.  Stand-in until the
-// placement operations answer them: no component is confined to rooms, and
-// every component may take either side.
+// What grouping asks of the engine's model of the design: whether a
+// component is confined to rooms, and the sides it may take.  Unset, no
+// component is confined and every component may take either side.
 struct plc_group_call_table {
   bool (*confined_to_rooms)(int comp) = nullptr;
   // 0 front only, 1 back only, 2 either.

@@ -95,17 +95,25 @@ bool near_target(const place_typ* b, double target_row, double target_col, int k
   return std::fabs(p.row - target_row) <= 5.0 * k * rows || std::fabs(p.col - target_col) <= 5.0 * k * cols;
 }
 
+// Whether the component may stand on the side.
+bool may_take(const place_typ* c, int side) {
+  int front = 0, back = 0;
+  plc_permitted_sides(c, &front, &back);
+  return (side == 0 ? front : back) != 0;
+}
+
 // A's footprint at B's cell (and B's at A's) ends inside the grid, and
-// the two share a side the rules let both take.
+// each may take the side the other leaves: two parts standing on opposite
+// sides trade sides with their cells.
 bool exchange_fits(const place_typ* a, const place_typ* b) {
   const swap_pose pa = pose_of(a), pb = pose_of(b);
-  if (pa.side != pb.side) return false;
+  if (pa.side != pb.side && (!may_take(a, pb.side) || !may_take(b, pa.side))) return false;
   // Trading turns, each takes the footprint the other leaves.
   if (plc_rotation_exchange_rule(a, b) == 0) return true;
   const plc_grid& g = plc_engine.grid;
   int32_t ra = 0, ca = 0, rb = 0, cb = 0;
-  footprint_cells(a, pa.side, pa.rotation, &ra, &ca);
-  footprint_cells(b, pb.side, pb.rotation, &rb, &cb);
+  footprint_cells(a, pb.side, pa.rotation, &ra, &ca);
+  footprint_cells(b, pa.side, pb.rotation, &rb, &cb);
   return pb.row + ra - 1 <= g.grid_rows && pb.col + ca - 1 <= g.grid_cols && pa.row + rb - 1 <= g.grid_rows &&
          pa.col + cb - 1 <= g.grid_cols;
 }
@@ -158,8 +166,8 @@ bool plc_try_pair_swap(place_typ* a, place_typ* b, std::vector<char>& moved) {
   leave_grid(a, pa);
   leave_grid(b, pb);
   swap_pose na = pa, nb = pb;
-  na.row = pb.row, na.col = pb.col;
-  nb.row = pa.row, nb.col = pa.col;
+  na.row = pb.row, na.col = pb.col, na.side = pb.side;
+  nb.row = pa.row, nb.col = pa.col, nb.side = pa.side;
   if (plc_rotation_exchange_rule(a, b) == 0) na.rotation = pb.rotation, nb.rotation = pa.rotation;
   plc_cell_to_origin(a, na.row, na.col, na.rotation, na.side, &na.x, &na.y);
   plc_cell_to_origin(b, nb.row, nb.col, nb.rotation, nb.side, &nb.x, &nb.y);
@@ -206,22 +214,29 @@ bool plc_interchange_eligible(place_typ* c) {
 }
 
 int plc_rotation_exchange_rule(const place_typ* a, const place_typ* b) {
-  if (!a || !b || !plc_side_image(a, a->side) || !plc_side_image(b, b->side)) return 1;
+  if (!a || !b) return 1;
+  // Each goes to the other's side as well as to its cell.
+  const int a_side = b->side, b_side = a->side;
+  if (!plc_side_image(a, a_side) || !plc_side_image(b, b_side)) return 1;
   const int ra = plc_rotation_degrees(a), rb = plc_rotation_degrees(b);
   int32_t a_rows = 0, a_cols = 0, b_rows = 0, b_cols = 0;
-  footprint_cells(a, a->side, ra, &a_rows, &a_cols);
-  footprint_cells(b, b->side, rb, &b_rows, &b_cols);
-  if (a_rows == b_rows && a_cols == b_cols) return 1;
+  int32_t a_left_rows = 0, a_left_cols = 0, b_left_rows = 0, b_left_cols = 0;
+  footprint_cells(a, a_side, ra, &a_rows, &a_cols);
+  footprint_cells(b, b_side, rb, &b_rows, &b_cols);
+  footprint_cells(a, a->side, ra, &a_left_rows, &a_left_cols);
+  footprint_cells(b, b->side, rb, &b_left_rows, &b_left_cols);
+  if (a_rows == b_left_rows && a_cols == b_left_cols && b_rows == a_left_rows && b_cols == a_left_cols) return 1;
   // Footprints of one size standing across each other (one at 0 or 180,
   // the other at 90 or 270) cover each other's cells only turned alike.
   int32_t a_turned_rows = 0, a_turned_cols = 0, b_turned_rows = 0, b_turned_cols = 0;
-  footprint_cells(a, a->side, rb, &a_turned_rows, &a_turned_cols);
-  footprint_cells(b, b->side, ra, &b_turned_rows, &b_turned_cols);
-  if (a_turned_rows != b_rows || a_turned_cols != b_cols || b_turned_rows != a_rows || b_turned_cols != a_cols)
+  footprint_cells(a, a_side, rb, &a_turned_rows, &a_turned_cols);
+  footprint_cells(b, b_side, ra, &b_turned_rows, &b_turned_cols);
+  if (a_turned_rows != b_left_rows || a_turned_cols != b_left_cols || b_turned_rows != a_left_rows ||
+      b_turned_cols != a_left_cols)
     return 1;
   int pa[4], pb[4];
-  plc_permitted_orients(a, a->side, &pa[0], &pa[1], &pa[2], &pa[3]);
-  plc_permitted_orients(b, b->side, &pb[0], &pb[1], &pb[2], &pb[3]);
+  plc_permitted_orients(a, a_side, &pa[0], &pa[1], &pa[2], &pa[3]);
+  plc_permitted_orients(b, b_side, &pb[0], &pb[1], &pb[2], &pb[3]);
   const auto quarter = [](int degrees) { return static_cast<size_t>(((degrees / 90) % 4 + 4) % 4); };
   return pa[quarter(rb)] && pb[quarter(ra)] ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Interchange: a round swaps pairs of placed components of one class
 // (large or small, by the run's small pass) whenever the exchange lowers
 // their cost, or their length-rule excess, and both keep the placement
-// rules.
+// rules.  Two parts on opposite sides trade sides too, where both may.
 #pragma once
 
 struct place_typ;
@@ -12,9 +12,10 @@ struct place_typ;
 int plc_interchange_round();
 // Whether the component takes part in the round's class.
 bool plc_interchange_eligible(place_typ* component);
-// Whether two components exchange places keeping their rotations (1) or
-// taking each other's (0): footprints of one size standing across each
-// other trade turns, when both may take them.  1 when an image is missing.
+// Whether two components exchange places (each also taking the side the
+// other leaves) keeping their rotations (1) or taking each other's (0):
+// footprints of one size standing across each other trade turns, when both
+// may take them.  1 when an image is missing.
 int plc_rotation_exchange_rule(const place_typ* a, const place_typ* b);
 // Counts a kept exchange (two moves) for the run, shows the count and
 // stores the two components' violation words where they stand now.

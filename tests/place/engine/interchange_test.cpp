@@ -3,6 +3,8 @@
 // takes, and the placement check of the pair at its trial positions.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "database/component.h"
 #include "engine_fixture.h"
 #include "place/engine/engine_services.h"
@@ -98,6 +100,54 @@ TEST_F(Exchange, APairIsCheckedWithBothAtTheirTrialPositions) {
   ASSERT_EQ(result, 0);
   EXPECT_EQ(plc_check_pair_position(u1, ux, uy, 0, 0, r1, rx, ry, 0, 0), 1) << "R1 keeps its exact position";
   EXPECT_EQ(plc_check_pair_position(u1, ux, uy, 0, 0, nullptr, rx, ry, 0, 0), 1) << "no partner";
+}
+
+// The sides a component may take, as the exchange across sides asks: the
+// place rules first, then the rooms that confine it.
+TEST(SidesPermitted, TheRulesDecideThenTheRoomsThatConfineThePart) {
+  struct row {
+    const char* what;
+    std::vector<const char*> lines;
+    int sides, front, back;
+  };
+  const row rows[] = {
+      {"no rule, no room", {}, 2, 1, 1},
+      {"its own rule, front", {"place_rule component U1 (permit_side front)"}, 0, 1, 0},
+      {"its image's rule, back", {"place_rule image CHIP (permit_side back)"}, 1, 0, 1},
+      {"its own rule taken back", {"place_rule component U1 (permit_side back)", "place_rule component U1 (permit_side -1)"},
+       2, 1, 1},
+      {"a hard room on the back", {"define (room HB (rect BOTTOM 100 100 1000 1000) (include U1 (type hard)))"}, 1, 0, 1},
+      {"a soft room on the front", {"define (room SF (rect TOP 100 100 1000 1000) (include U1))"}, 0, 1, 0},
+      {"a room on both sides", {"define (room SB (rect signal 100 100 1000 1000) (include U1))"}, 2, 1, 1},
+      {"rooms on the front and on the back",
+       {"define (room SF (rect TOP 100 100 1000 1000) (include U1))",
+        "define (room HB (rect BOTTOM 100 100 1000 1000) (include U1 (type hard)))"},
+       2, 1, 1},
+      {"a room of its cluster on the back",
+       {"define (cluster PAIR (comp U1 R1))", "define (room CB (rect BOTTOM 100 100 1000 1000) (include PAIR))"}, 1, 0,
+       1},
+      {"a room that only keeps it out", {"define (room OUT (rect BOTTOM 100 100 1000 1000) (exclude U1 (type hard)))"},
+       2, 1, 1},
+      {"a room on the back, but the rules say front",
+       {"place_rule component U1 (permit_side front)",
+        "define (room HB (rect BOTTOM 100 100 1000 1000) (include U1 (type hard)))"},
+       0, 1, 0},
+  };
+  for (const row& r : rows) {
+    engine_board_fixture board;
+    for (const char* line : r.lines) {
+      int result = 0;
+      run_command_line(line, &result);
+      ASSERT_EQ(result, 0) << r.what << ": " << line;
+    }
+    int front = -1, back = -1;
+    EXPECT_EQ(plc_permitted_sides(find_component("U1"), &front, &back), r.sides) << r.what;
+    EXPECT_EQ(front, r.front) << r.what;
+    EXPECT_EQ(back, r.back) << r.what;
+    int blocked = -1;
+    plc_side_blocked(find_component("U1"), 1 - r.sides, &blocked);
+    if (r.sides != 2) EXPECT_EQ(blocked, 1) << r.what << ": the side it may not take";
+  }
 }
 
 }  // namespace
