@@ -390,12 +390,24 @@ bool shape_gap_below(const box_typ& a, const shape_typ* s, int32_t gap) {
   return gap > 0 && box_gap(a, b) < gap;
 }
 
+bool body_meets_shape(const box_typ& body, const shape_typ* s, int32_t spacing) {
+  shape_typ* b = new_shape();
+  b->setShapeKind(RECTANGLE);
+  b->set(body.xlo, body.ylo, body.xhi, body.yhi);
+  b->setCentreFromBox();
+  b->setXYsize(body.xhi - body.xlo, body.yhi - body.ylo);
+  b->setLayers(s->zlo, s->zhi);
+  const bool meets = shapes_within_clearance(b, s, spacing);
+  delete_shape(b);
+  return meets;
+}
+
 // A keepout that the component meets: the board's, and those that other
 // components carry with them (a mounting hole's); a component's own
 // keepouts move with it and are not obstacles to it.  A place keepout bars
 // the body, kept off by the place rules' spacing to an area: a rectangle
-// of it its whole box, any other outline (whose box reaches past it) the
-// pads.  A routing keepout bars only copper, the pads, on the layers both
+// of it its whole box, any other outline (whose box reaches past it)
+// where it lies.  A routing keepout bars only copper, the pads, on the layers both
 // reach.
 // One keepout shape, of the board or of a component that is not c.
 bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ* owner, const shape_typ* s,
@@ -408,6 +420,9 @@ bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ
   const int32_t spacing = place ? plc_clear_between({c, false}, {owner, true}, c->side) : 0;
   if (!shape_gap_below(box, s, spacing)) return false;
   if (place && s->shapeKind() == RECTANGLE) return true;
+  // Any other outline bars the body where it lies, not in the corners its
+  // box has past it: a round keepout, a slanted piece, a border's edge.
+  if (place && body_meets_shape(box, s, spacing)) return true;
   for (const term_typ* p = c->pins; p; p = p->next_in_list)
     for (const shape_typ* q = p->shape; q; q = q->next) {
       if (place ? !shape_on_layer(q, z) : !layers_meet(q, s)) continue;
