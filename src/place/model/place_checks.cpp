@@ -407,8 +407,8 @@ bool body_meets_shape(const box_typ& body, const shape_typ* s, int32_t spacing) 
 // keepouts move with it and are not obstacles to it.  A place keepout bars
 // the body, kept off by the place rules' spacing to an area: a rectangle
 // of it its whole box, any other outline (whose box reaches past it)
-// where it lies.  A routing keepout bars only copper, the pads, on the layers both
-// reach.
+// where it lies.  A routing keepout bars only copper, the pads, on the
+// layers both reach.
 // One keepout shape, of the board or of a component that is not c.
 bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ* owner, const shape_typ* s,
                          bool place) {
@@ -493,7 +493,8 @@ box_and_ring place_box_by_ring(const box_typ& box, int32_t gap, const ring_point
 // The box comes nearer the polygon than the gap, and is not that far
 // inside one of its windows.  The box of a triangle or an L reaches well
 // past its outline; only the outline keeps others out.
-bool box_near_polygon(const box_typ& box, int32_t gap, const ring_points& ring, const std::vector<ring_points>& windows) {
+bool box_near_polygon(const box_typ& box, int32_t gap, const ring_points& ring,
+                      const std::vector<ring_points>& windows) {
   if (place_box_by_ring(box, gap, ring) == box_and_ring::apart) return false;
   return std::none_of(windows.begin(), windows.end(), [&](const ring_points& w) {
     return place_box_by_ring(box, gap, w) == box_and_ring::inside;
@@ -515,7 +516,8 @@ bool meets_carried_keepout(const place_typ* c, const box_typ& box, const place_t
     // A polygon is judged whole, by its outline; its border edges are no
     // keepouts of their own.
     const ring_points polygon = turned_polygon(o, k->shape, mirror);
-    const std::vector<ring_points> windows = polygon.empty() ? std::vector<ring_points>{} : turned_windows(o, k, mirror);
+    const std::vector<ring_points> windows =
+        polygon.empty() ? std::vector<ring_points>{} : turned_windows(o, k, mirror);
     for (const shape_typ* s = k->shape; s; s = s->next) {
       const int kind = s->objKind();
       if (kind == OBJ_VIA_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) continue;
