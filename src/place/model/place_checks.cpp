@@ -421,7 +421,8 @@ bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ
   if (!shape_gap_below(box, s, spacing)) return false;
   if (place && s->shapeKind() == RECTANGLE) return true;
   // Any other outline bars the body where it lies, not in the corners its
-  // box has past it: a round keepout, a slanted piece, a border's edge.
+  // box has past it: a round keepout, a path, a slanted piece.  A placer's
+  // trial searches no index, so this is all that keeps its body off them.
   if (place && body_meets_shape(box, s, spacing)) return true;
   for (const term_typ* p = c->pins; p; p = p->next_in_list)
     for (const shape_typ* q = p->shape; q; q = q->next) {
