@@ -11,6 +11,7 @@
 
 #include "database/component.h"
 #include "database/design.h"
+#include "database/keepout_windows.h"
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -125,6 +126,7 @@ term_typ::term_typ() = default;
 
 term_typ::~term_typ() {
   forget_term_outlines(this);
+  forget_keepout_windows(this);
   freeBlock();
 }
 
@@ -174,6 +176,8 @@ void term_typ::init(int32_t nx, int32_t ny, int low, int high, double degrees) {
 
 void term_typ::detachShapes() {
   forget_term_outlines(this);
+  // The windows are cut from the shapes that go.
+  forget_keepout_windows(this);
   // Through the owners' one release, so that no conflict marker is left
   // naming a pad that a re-placed component built again.
   release_owned_shape(this, false);

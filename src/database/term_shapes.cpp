@@ -11,6 +11,7 @@
 
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/keepout_windows.h"
 #include "database/pad_outlines.h"
 #include "database/rotate.h"
 #include "database/term.h"
@@ -206,6 +207,28 @@ const std::vector<term_outline>* term_outlines(const term_typ* t) {
 }
 
 void forget_term_outlines(const term_typ* t) { outline_table().erase(t); }
+
+namespace {
+
+std::unordered_map<const term_typ*, std::vector<keepout_window>>& window_table() {
+  // Never destroyed, as the outlines: terminals may be freed at exit.
+  static auto* table = new std::unordered_map<const term_typ*, std::vector<keepout_window>>;
+  return *table;
+}
+
+}  // namespace
+
+const std::vector<keepout_window>* keepout_windows(const term_typ* t) {
+  auto it = window_table().find(t);
+  return it == window_table().end() ? nullptr : &it->second;
+}
+
+void set_keepout_windows(const term_typ* t, std::vector<keepout_window> windows) {
+  if (windows.empty()) window_table().erase(t);
+  else window_table()[t] = std::move(windows);
+}
+
+void forget_keepout_windows(const term_typ* t) { window_table().erase(t); }
 
 int32_t largest_outline_gap = 0;
 

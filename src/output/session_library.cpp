@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/keepout_windows.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/placement/identical.h"
@@ -73,6 +74,23 @@ void put_shape_entries(file_writer& w, const shape_typ* chain, const char* inden
   }
 }
 
+// The windows an image's polygon keepout keeps beside its border, on the
+// border's layer: read back, its parts open them again.
+std::string keepout_window_entries(const term_typ* k) {
+  const std::vector<keepout_window>* windows = keepout_windows(k);
+  const char* layer = k->shape ? shape_layer_name(k->shape) : nullptr;
+  if (!windows || !layer) return {};
+  std::string quoted;
+  const char* l = design_name_chars(layer, quoted);
+  std::string out;
+  for (const keepout_window& corners : *windows) {
+    out += std::string(" (window (poly ") + l + " 0";
+    for (const auto& [x, y] : corners) out += " " + std::to_string(x) + " " + std::to_string(y);
+    out += "))";
+  }
+  return out;
+}
+
 // A transistor gate keeps its mark when the image is read back.
 const char* conductor_entries(const term_typ* c) { return (c->flags2 & term_flags2::kMosfet) ? " (mosfet)" : ""; }
 
@@ -90,7 +108,8 @@ void write_pcb_image(file_writer& w, const image_typ* image) {
   // round the image's components would be spaced by the design's rules.
   for (const term_typ* k = image->keepouts; k && !w.failed; k = k->next_in_list) {
     const std::string kept = placement_hooks::keepout_place_rule_text(k->pnet, master_unit_name());
-    put_shape_entries(w, k->shape, "   ", nullptr, kept.empty() ? nullptr : (" (place_rule " + kept + ")").c_str());
+    const std::string entries = keepout_window_entries(k) + (kept.empty() ? "" : " (place_rule " + kept + ")");
+    put_shape_entries(w, k->shape, "   ", nullptr, entries.empty() ? nullptr : entries.c_str());
   }
   for (const term_typ* c = image->conductors; c && !w.failed; c = c->next_in_list)
     put_shape_entries(w, c->shape, "   ", "conductor", conductor_entries(c));

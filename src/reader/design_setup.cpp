@@ -9,6 +9,7 @@
 #include "reader/placement_model_hooks.h"
 #include "database/component.h"
 #include "database/design.h"
+#include "database/keepout_windows.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/placement/angles.h"
@@ -168,8 +169,22 @@ void shape_component_keepout(const place_typ* c, term_typ* t, const term_typ* k,
   t->init(c->x, c->y, k->zlo, k->zhi, k->rotation());
   t->setNode(k->node());
   if (selector == 2 || selector == c->side) {
-    t->buildShapes(c->x, c->y, normalize_angle(k->rotation() + c->rotation / 100.0, 360.0), nullptr, c->side != 0,
-                   placed_mirror(c->mirror, c->side), k->shape, false);
+    const double turn = normalize_angle(k->rotation() + c->rotation / 100.0, 360.0);
+    const int mirror = placed_mirror(c->mirror, c->side);
+    t->buildShapes(c->x, c->y, turn, nullptr, c->side != 0, mirror, k->shape, false);
+    // The windows stand where the part puts its border, for the record
+    // its zoning makes to cut them out.
+    std::vector<keepout_window> placed;
+    if (const std::vector<keepout_window>* windows = keepout_windows(k); windows && t->shape)
+      for (const keepout_window& w : *windows) {
+        keepout_window& corners = placed.emplace_back();
+        for (const auto& [wx, wy] : w) {
+          int32_t x = 0, y = 0;
+          rotate_offset_nearest(c->x, c->y, wx, wy, &x, &y, turn, mirror);
+          corners.emplace_back(x, y);
+        }
+      }
+    set_keepout_windows(t, std::move(placed));
   }
   shape_typ* built = t->shape;
   t->shape = nullptr;

@@ -14,6 +14,7 @@
 #include "geometry/shape.h"
 #include "database/keywords.h"
 #include "database/interactive/polygon.h"
+#include "database/keepout_windows.h"
 #include "database/shapes/shape_chains.h"
 #include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
@@ -236,6 +237,39 @@ shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*
   }
   return result;
 }
+
+namespace {
+
+// An image's filled keepout keeps its windows beside its border: its parts
+// may turn it by any angle, which rectangles cut from it here would not
+// follow, and each part's copy is cut where it stands.  A rectangle
+// becomes a border for that.
+bool image_keeps_windows(const image_typ* image, bool conductor, const term_typ* term,
+                         const std::vector<shape_typ*>& windows, shape_typ** shapes) {
+  shape_typ* first = *shapes;
+  if (!image || conductor || !term || windows.empty() || !first) return false;
+  if (first->shapeKind() == RECTANGLE && !first->next) {
+    shape_typ* border = rect_to_polygon(first);
+    delete_shape(first);
+    *shapes = first = border;
+  }
+  return first && first->shapeKind() == POLYGON && !area_descriptor_last(first)->next;
+}
+
+std::vector<keepout_window> window_corners(const std::vector<shape_typ*>& windows) {
+  std::vector<keepout_window> out;
+  for (const shape_typ* w : windows) {
+    DBPointArray* points = polygon_typ::uAttachPolygonWindow(w);
+    if (!points) continue;
+    keepout_window corners;
+    for (int i = 0; i < points->size(); ++i) corners.emplace_back(points->x(i), points->y(i));
+    delete points;
+    if (corners.size() >= 3) out.push_back(std::move(corners));
+  }
+  return out;
+}
+
+}  // namespace
 
 int keepout_owner_kind(const char* keyword) {
   for (const keepout_kind_entry& k : kKinds)
@@ -508,7 +542,8 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
     if (result != 0) return 1;
   }
-  if (!polygon) shapes = cut_windows_from_area(shapes, windows, false);
+  if (image_keeps_windows(image, conductor, term, windows, &shapes)) set_keepout_windows(term, window_corners(windows));
+  else if (!polygon) shapes = cut_windows_from_area(shapes, windows, false);
   if (startup.image_sampler) {
     delete_shape_chain(shapes, false);
     return 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "database/check_settings.h"
+#include "database/component.h"
 #include "checks/checks.h"
 #include "runtime/controls.h"
 #include "database/design.h"
@@ -227,16 +228,17 @@ TEST_F(Structure, KeepoutsAreNumberedAndNamedOnesReplaced) {
   EXPECT_EQ(keepouts[3].sequence, 4);
 }
 
-// A keepout that stays no polygon object (a large circle, an image's
-// rectangle) has its window cut out of its shapes: nothing of it is left
-// inside the window, and the rest of it stays shut.
+// A keepout that stays no polygon object (a large circle) has its window
+// cut out of its shapes, and so has the copy a part carries of an image's
+// rectangle, in the pieces it is zoned by: nothing of it is left inside
+// the window, and the rest of it stays shut.
 TEST_F(Structure, WindowsOpenKeepoutsThatAreNoPolygons) {
   std::string out;
   const std::string design = board_design(
       "(component KEEP (place U1 0 0 front 0))",
       "(image KEEP (keepout (rect L1 100 100 500 500) (window (rect L1 200 200 300 300))))",
       "", "(keepout C (circle L2 1000 500 400) (window (polygon L2 0 450 350 550 350 500 450)))");
-  ASSERT_EQ(load(design, &out), -1) << out;
+  ASSERT_EQ(load_zoned(design, &out), -1) << out;
   struct probe {
     const term_typ* keepout;
     int32_t window_x, window_y;  // inside the window
@@ -247,12 +249,17 @@ TEST_F(Structure, WindowsOpenKeepoutsThatAreNoPolygons) {
   ASSERT_EQ(design_keepouts().size(), 1u);
   const net_typ* circle = design_keepouts()[0].net;
   ASSERT_NE(circle, nullptr);
-  const probe probes[] = {{image->keepouts, 250, 250, 150, 450}, {circle->first_term, 500, 380, 500, 150}};
+  ASSERT_NE(image->keepouts, nullptr);
+  const place_typ* u1 = find_component("U1");
+  ASSERT_NE(u1, nullptr);
+  const probe probes[] = {{u1->keepouts, 250, 250, 150, 450}, {circle->first_term, 500, 380, 500, 150}};
   for (const probe& p : probes) {
     ASSERT_NE(p.keepout, nullptr);
     ASSERT_NE(p.keepout->shape, nullptr);
     bool open = true, shut = false;
     for (const shape_typ* s = p.keepout->shape; s; s = s->next) {
+      // The edges of the part's copy are its outline, after the pieces.
+      if (s->polygonShape() && (s->shapeKind() == POLYGON || s->shapeKind() == PATH)) continue;
       EXPECT_EQ(s->shapeKind(), RECTANGLE);
       if (s->xlo < p.window_x && p.window_x < s->xhi && s->ylo < p.window_y && p.window_y < s->yhi) open = false;
       if (s->xlo <= p.shut_x && p.shut_x <= s->xhi && s->ylo <= p.shut_y && p.shut_y <= s->yhi) shut = true;

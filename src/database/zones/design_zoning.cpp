@@ -14,6 +14,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/interactive/polygon.h"
+#include "database/keepout_windows.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "database/reader_state.h"
@@ -79,7 +80,16 @@ void zone_chain_polygon(term_typ* t) {
   shape_typ* first = t->shape;
   if (!first || !first->isPolygonPart() || first->zoned()) return;
   polygon_typ* polygon = static_cast<PolygonPart*>(first)->wholePolygon;
-  if (!polygon && bare_polygon_border(first)) polygon = new polygon_typ(nullptr, first, true, false);
+  if (!polygon && bare_polygon_border(first)) {
+    polygon = new polygon_typ(nullptr, first, true, false);
+    // The windows of the image's keepout, where the part put them.
+    if (const std::vector<keepout_window>* windows = keepout_windows(t))
+      for (const keepout_window& w : *windows) {
+        DBPointArray corners(nullptr, static_cast<int>(w.size()));
+        for (size_t i = 0; i < w.size(); ++i) corners.setAt(static_cast<int>(i), w[i].first, w[i].second);
+        polygon->uAddWindowArray(corners, true, false);
+      }
+  }
   if (!polygon || polygon->_prev || polygon->_head || polygon->_firstBorder != first) return;
   polygon->zone();
   if (polygon->_head) t->shape = polygon->_head;

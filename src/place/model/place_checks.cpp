@@ -11,6 +11,7 @@
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/design.h"
+#include "database/keepout_windows.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/placement/place_data.h"
@@ -389,13 +390,25 @@ bool shape_gap_below(const box_typ& a, const shape_typ* s, int32_t gap) {
   return gap > 0 && box_gap(a, b) < gap;
 }
 
+bool body_meets_shape(const box_typ& body, const shape_typ* s, int32_t spacing) {
+  shape_typ* b = new_shape();
+  b->setShapeKind(RECTANGLE);
+  b->set(body.xlo, body.ylo, body.xhi, body.yhi);
+  b->setCentreFromBox();
+  b->setXYsize(body.xhi - body.xlo, body.yhi - body.ylo);
+  b->setLayers(s->zlo, s->zhi);
+  const bool meets = shapes_within_clearance(b, s, spacing);
+  delete_shape(b);
+  return meets;
+}
+
 // A keepout that the component meets: the board's, and those that other
 // components carry with them (a mounting hole's); a component's own
 // keepouts move with it and are not obstacles to it.  A place keepout bars
 // the body, kept off by the place rules' spacing to an area: a rectangle
-// of it its whole box, any other outline (whose box reaches past it) the
-// pads.  A routing keepout bars only copper, the pads, on the layers both
-// reach.
+// of it its whole box, any other outline (whose box reaches past it)
+// where it lies.  A routing keepout bars only copper, the pads, on the
+// layers both reach.
 // One keepout shape, of the board or of a component that is not c.
 bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ* owner, const shape_typ* s,
                          bool place) {
@@ -407,6 +420,10 @@ bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ
   const int32_t spacing = place ? plc_clear_between({c, false}, {owner, true}, c->side) : 0;
   if (!shape_gap_below(box, s, spacing)) return false;
   if (place && s->shapeKind() == RECTANGLE) return true;
+  // Any other outline bars the body where it lies, not in the corners its
+  // box has past it: a round keepout, a path, a slanted piece.  A placer's
+  // trial searches no index, so this is all that keeps its body off them.
+  if (place && body_meets_shape(box, s, spacing)) return true;
   for (const term_typ* p = c->pins; p; p = p->next_in_list)
     for (const shape_typ* q = p->shape; q; q = q->next) {
       if (place ? !shape_on_layer(q, z) : !layers_meet(q, s)) continue;
@@ -415,44 +432,74 @@ bool keepout_shape_meets(const place_typ* c, const box_typ& box, const place_typ
   return false;
 }
 
-// The outline of a keepout polygon an image carries, turned and placed
-// where the component stands; empty when the keepout is no polygon.
-std::vector<std::pair<int32_t, int32_t>> turned_polygon(const place_typ* o, const shape_typ* first, int mirror) {
-  std::vector<std::pair<int32_t, int32_t>> ring;
-  if (!first || !first->isPolygonPart() || !first->polygonShape()) return ring;
-  for (const shape_typ* s = first; s; s = s->next) {
-    if (!s->polygonShape() || (s->shapeKind() != POLYGON && s->shapeKind() != PATH)) return {};
+using ring_points = std::vector<std::pair<int32_t, int32_t>>;
+
+ring_points turned_ring(const place_typ* o, const ring_points& corners, int mirror) {
+  ring_points ring;
+  for (const auto& [cx, cy] : corners) {
     int32_t x = 0, y = 0;
-    rotate_offset(o->x, o->y, s->xpt, s->ypt, &x, &y, o->rotation * 0.01, mirror);
+    rotate_offset(o->x, o->y, cx, cy, &x, &y, o->rotation * 0.01, mirror);
     ring.emplace_back(x, y);
   }
   if (ring.size() < 3) ring.clear();
   return ring;
 }
 
-// The box comes nearer the polygon than the gap: it overlaps the polygon
-// (touching is no overlap) when the gap is 0.  The box of a triangle or an
-// L reaches well past its outline; only the outline keeps others out.
-bool box_near_polygon(const box_typ& box, int32_t gap, const std::vector<std::pair<int32_t, int32_t>>& ring) {
+// The outline of a keepout polygon an image carries, turned and placed
+// where the component stands; empty when the keepout is no polygon.
+ring_points turned_polygon(const place_typ* o, const shape_typ* first, int mirror) {
+  if (!first || !first->isPolygonPart() || !first->polygonShape()) return {};
+  ring_points corners;
+  for (const shape_typ* s = first; s; s = s->next) {
+    if (!s->polygonShape() || (s->shapeKind() != POLYGON && s->shapeKind() != PATH)) return {};
+    corners.emplace_back(s->xpt, s->ypt);
+  }
+  return turned_ring(o, corners, mirror);
+}
+
+// The windows of the image's keepout, turned and placed as its outline.
+std::vector<ring_points> turned_windows(const place_typ* o, const term_typ* k, int mirror) {
+  std::vector<ring_points> out;
+  if (const std::vector<keepout_window>* windows = keepout_windows(k))
+    for (const keepout_window& w : *windows)
+      if (ring_points ring = turned_ring(o, w, mirror); !ring.empty()) out.push_back(std::move(ring));
+  return out;
+}
+
+enum class box_and_ring { apart, across, inside };
+
+// Where the box, grown by the gap less one (touching is no overlap when
+// the gap is 0), lies against the ring.
+box_and_ring place_box_by_ring(const box_typ& box, int32_t gap, const ring_points& ring) {
   const int32_t grow = gap - 1;
   const box_typ g{box.xlo - grow, box.ylo - grow, box.xhi + grow, box.yhi + grow};
-  if (g.xlo > g.xhi || g.ylo > g.yhi) return false;
+  if (g.xlo > g.xhi || g.ylo > g.yhi) return box_and_ring::apart;
   std::vector<int32_t> xs, ys;
   for (const auto& [x, y] : ring) {
-    if (g.xlo <= x && x <= g.xhi && g.ylo <= y && y <= g.yhi) return true;
+    if (g.xlo <= x && x <= g.xhi && g.ylo <= y && y <= g.yhi) return box_and_ring::across;
     xs.push_back(x);
     ys.push_back(y);
   }
   const int n = static_cast<int>(ring.size());
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    if (segment_crosses_box(xs[i], ys[i], xs[j], ys[j], g)) return box_and_ring::across;
+  }
   // No corner inside and no edge across: the box lies wholly in or out.
   const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(g.xlo) + g.xhi) / 2);
   const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(g.ylo) + g.yhi) / 2);
-  if (point_inside_ring(cx, cy, xs.data(), ys.data(), n)) return true;
-  for (int i = 0; i < n; ++i) {
-    const int j = (i + 1) % n;
-    if (segment_crosses_box(xs[i], ys[i], xs[j], ys[j], g)) return true;
-  }
-  return false;
+  return point_inside_ring(cx, cy, xs.data(), ys.data(), n) ? box_and_ring::inside : box_and_ring::apart;
+}
+
+// The box comes nearer the polygon than the gap, and is not that far
+// inside one of its windows.  The box of a triangle or an L reaches well
+// past its outline; only the outline keeps others out.
+bool box_near_polygon(const box_typ& box, int32_t gap, const ring_points& ring,
+                      const std::vector<ring_points>& windows) {
+  if (place_box_by_ring(box, gap, ring) == box_and_ring::apart) return false;
+  return std::none_of(windows.begin(), windows.end(), [&](const ring_points& w) {
+    return place_box_by_ring(box, gap, w) == box_and_ring::inside;
+  });
 }
 
 // The keepouts another component's image carries, taken where that
@@ -469,7 +516,9 @@ bool meets_carried_keepout(const place_typ* c, const box_typ& box, const place_t
   for (const term_typ* k = image->keepouts; k; k = k->next_in_list) {
     // A polygon is judged whole, by its outline; its border edges are no
     // keepouts of their own.
-    const std::vector<std::pair<int32_t, int32_t>> polygon = turned_polygon(o, k->shape, mirror);
+    const ring_points polygon = turned_polygon(o, k->shape, mirror);
+    const std::vector<ring_points> windows =
+        polygon.empty() ? std::vector<ring_points>{} : turned_windows(o, k, mirror);
     for (const shape_typ* s = k->shape; s; s = s->next) {
       const int kind = s->objKind();
       if (kind == OBJ_VIA_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) continue;
@@ -479,7 +528,7 @@ bool meets_carried_keepout(const place_typ* c, const box_typ& box, const place_t
       const box_typ kb = turned_box(o, s, mirror);
       const auto on = [zlo, zhi](int layer) { return zlo == 0 || (zlo <= layer && layer <= zhi); };
       const auto meets = [&](const box_typ& b, int32_t gap) {
-        if (!polygon.empty()) return box_near_polygon(b, gap, polygon);
+        if (!polygon.empty()) return box_near_polygon(b, gap, polygon, windows);
         const bool overlap = kb.xlo < b.xhi && b.xlo < kb.xhi && kb.ylo < b.yhi && b.ylo < kb.yhi;
         return overlap || (gap > 0 && box_gap(b, kb) < gap);
       };

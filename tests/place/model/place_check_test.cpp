@@ -173,6 +173,36 @@ TEST(PlacementCheck, APlacedComponentKeepsSpacingKeepoutsAndPadClearance) {
   }
 }
 
+// A trial of the placer meets no index: the board's keepouts are judged by
+// their shapes.  A round or a path keepout between the resistor's pads is
+// under its body though no pad touches it; one past the body's corner, in
+// the keepout's box, is not.
+TEST(PlacementCheck, ATrialBarsTheBodyFromABoardKeepoutByItsOutline) {
+  using namespace plc_violation_bits;
+  struct trial_case {
+    const char* what;
+    const char* keepout;
+    uint16_t expected;
+  };
+  const trial_case cases[] = {
+      {"a disc between the pads", "(place_keepout (circle signal 20 1200 250))", kKeepout},
+      {"a path across the body between the pads", "(place_keepout (path signal 10 1200 150 1200 350))", kKeepout},
+      {"a disc whose box alone reaches the body's corner", "(place_keepout (circle signal 100 1300 315))", 0},
+  };
+  for (const trial_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded_board board(rule_texts(c.keepout));
+    int result = -1;
+    run_command_line("checkmode off", &result);
+    run_command_line("place R1 1200 250 front 0", &result);
+    ASSERT_EQ(result, 0);
+    const place_typ* r1 = find_component("R1");
+    ASSERT_TRUE(r1);
+    EXPECT_EQ(plc_check_trial(r1) & kKeepout, c.expected);
+    EXPECT_EQ(plc_check_component(r1) & kKeepout, c.expected) << "the check of the placed part agrees";
+  }
+}
+
 }  // namespace
 
 namespace {
