@@ -586,19 +586,18 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
       const uint8_t side = cell.sides & low_side ? low_side : cell.sides & high_side ? high_side : 0;
       if (it == component_node.end() || !side) continue;
       cp_node& m = g.nodes[static_cast<size_t>(it->second)];
+      held.emplace_back(it->second, side == high_side);
+      // A locked cell stays where it stands.
+      if (m.fixed) continue;
       const int64_t closer = own_distance(cell.box, side) - cell.distance[side_index(side)];
       m.held_shift = static_cast<int32_t>(side == low_side ? -closer : closer);
       m.along_lo += m.held_shift;
       m.along_hi += m.held_shift;
-      held.emplace_back(it->second, side == high_side);
     }
   }
   const axis_box bounds =
       to_axis(direction, design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
   link_neighbours(g, bounds.along_lo, bounds.along_hi, g.min_channel, spare);
-  // An IO cell of a design of variable size keeps its distance to the side
-  // it serves: one of the axis' two ends goes with the boundary there (a
-  // cell on a side along the motion moves along that side like a block).
   for (const auto& [i, high] : held)
     g.join(high ? g.high : g.low, i);
   // It looks into the graph it belongs to; the separations are made.
