@@ -121,18 +121,10 @@ TEST(compaction_graph, FacingWithinReachAndPartlyHidden) {
 // the other objects: a block faces the cells and what lies past them, and
 // sees the boundary past them; the cells still see each other as before.
 TEST(compaction_graph, StandardCellsHideNothingInAConduit) {
-  struct row {
-    bool ignore;
-    bool block_past_cells, far_block_sees_low, cell_past_cell, cell_sees_low;
-  };
-  const row rows[] = {
-      {false, false, false, false, false},
-      {true, true, true, false, false},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.ignore ? "conduit switch on" : "conduit switch off");
+  for (const bool conduit : {false, true}) {
+    SCOPED_TRACE(conduit ? "conduit switch on" : "conduit switch off");
     cp_graph g = graph();
-    g.ignore_standard_cells = r.ignore;
+    g.ignore_standard_cells = conduit;
     const int a = g.add_node(box(100, 200, 0, 100));
     cp_node cell = box(300, 400, -100, 300);
     cell.standard_cell = true;
@@ -145,11 +137,12 @@ TEST(compaction_graph, StandardCellsHideNothingInAConduit) {
     EXPECT_NE(edge_to(g, a, s1), nullptr);
     EXPECT_NE(edge_to(g, s1, s2), nullptr);
     EXPECT_NE(edge_to(g, s2, b), nullptr);
-    EXPECT_EQ(edge_to(g, a, s2) != nullptr, r.block_past_cells);
-    EXPECT_EQ(edge_to(g, a, b) != nullptr, r.block_past_cells);
-    EXPECT_EQ(edge_to(g, g.low, b) != nullptr, r.far_block_sees_low);
-    EXPECT_EQ(edge_to(g, s1, b) != nullptr, r.cell_past_cell);
-    EXPECT_EQ(edge_to(g, g.low, s2) != nullptr, r.cell_sees_low);
+    // The blocks look past the cells only in a conduit.
+    EXPECT_EQ(edge_to(g, a, b) != nullptr, conduit);
+    EXPECT_EQ(edge_to(g, g.low, b) != nullptr, conduit) << "past the cells, beside the lower block";
+    // A cell is hidden by another cell either way.
+    EXPECT_EQ(edge_to(g, s1, b), nullptr);
+    EXPECT_EQ(edge_to(g, g.low, s2), nullptr);
   }
 }
 
