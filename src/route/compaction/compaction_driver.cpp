@@ -112,7 +112,7 @@ std::string overlap_text(const std::vector<std::vector<place_typ*>>& groups, boo
 // A global-routing pass in its estimate mode before each step: the room
 // it leaves across each gap is what the gap may lose.  False when global
 // routing could build no model of the design.
-bool estimate_routing_room(int pass, const settings& s, int32_t* tile_size) {
+bool compaction_driver(int pass, const settings& s, int32_t* tile_size) {
   // The cells are measured over what the index holds, and a read leaves
   // the board's own keepouts (the outline among them) out of it: zoned as
   // a global route zones them, the room does not hang on whether a check
@@ -219,7 +219,7 @@ void run_compaction(bool move_wires) {
     for (int j = 0; j < 4 && s.directions[j] != 0 && going && !stopped(); ++j) {
       int32_t tile_size = 0;
       // Without a model of the design there is no room to measure.
-      going = estimate_routing_room(pass, s, &tile_size) && !stopped();
+      going = compaction_driver(pass, s, &tile_size) && !stopped();
       if (!going) break;
       const int changes = tally.changes;
       bool step_done = true;

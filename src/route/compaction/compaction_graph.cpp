@@ -61,6 +61,10 @@ void add_edge(cp_graph& g, int from, int to, int32_t across_lo, int32_t across_h
   g.nodes[from].far.push_back(e);
 }
 
+bool see_past_standard_cells(const cp_graph& g, const cp_node& n) {
+  return g.ignore_standard_cells && !n.standard_cell;
+}
+
 struct piece {
   int32_t lo, hi;
 };
@@ -86,11 +90,13 @@ bool cover(std::vector<piece>& pieces, int32_t lo, int32_t hi) {
 // below it (nearest first, by their high edges).
 bool open_towards_low(const cp_graph& g, const std::vector<int>& below, int a) {
   const cp_node& na = g.nodes[a];
+  const bool sees_past = see_past_standard_cells(g, na);
   std::vector<piece> open{{na.across_lo, na.across_hi}};
   auto it = std::lower_bound(below.begin(), below.end(), na.along_lo,
                              [&](int b, int32_t at) { return g.nodes[b].along_hi < at; });
   while (it != below.begin() && !open.empty()) {
     const cp_node& nb = g.nodes[*--it];
+    if (sees_past && nb.standard_cell) continue;
     cover(open, nb.across_lo, nb.across_hi);
   }
   return !open.empty();
@@ -127,6 +133,7 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
   for (int i = 0; i < real; ++i) {
     const int a = order[i];
     const cp_node na = g.nodes[a];
+    const bool sees_past = see_past_standard_cells(g, na);
     if (na.along_lo <= boundary_lo) g.join(a, g.low);
     if (na.along_hi >= boundary_hi) g.join(a, g.high);
     std::vector<piece> open{{na.across_lo - reach, na.across_hi + reach}};
@@ -159,6 +166,7 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
       const int32_t lo = across_overlap ? std::max(na.across_lo, nb.across_lo) : std::min(na.across_hi, nb.across_hi);
       const int32_t hi = across_overlap ? std::min(na.across_hi, nb.across_hi) : std::max(na.across_lo, nb.across_lo);
       add_edge(g, a, b, lo, hi, spare_tracks);
+      if (sees_past && nb.standard_cell) continue;
       cover(open, nb.across_lo, nb.across_hi);
       cover(seen, nb.across_lo, nb.across_hi);
     }

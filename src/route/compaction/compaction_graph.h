@@ -35,6 +35,13 @@ struct cp_node {
   int32_t along_lo = 0, along_hi = 0;
   int32_t across_lo = 0, across_hi = 0;
   bool fixed = false;
+  // A standard cell: with the run's conduit switch on, what lies beyond
+  // it along the axis is not hidden from the other objects by it.
+  bool standard_cell = false;
+  // An IO cell held nearer a side of the design than it stands: the boxes
+  // above are already at the held place, and the cell moves there as well
+  // as by the displacement.
+  int32_t held_shift = 0;
   // How near along the axis a movable wire object facing this node counts
   // as touching it: the two then keep their spacing (0: only boxes that
   // meet).
@@ -50,6 +57,10 @@ struct cp_graph {
   int32_t min_channel = 2;
   int32_t tile_size = 0;
   double enlargement = 1.05;
+  // Standard cells leave the routing room over them to the conduits: an
+  // object other than a standard cell still keeps clear of each one it
+  // faces, and faces what lies past it too.
+  bool ignore_standard_cells = false;
   // The group of each node (a union-find forest over the node indexes).
   std::vector<int> parent;
   // The least room the rules keep between the objects of two nodes, which

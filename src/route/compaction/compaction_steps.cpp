@@ -230,6 +230,116 @@ io_side io_cell_side(const place_typ* cell, const box_typ& b) {
   return nothing_between(cell, b, side) ? side : io_side::none;
 }
 
+// The sides of the boundary each IO cell of a design of variable size is
+// held to.  A cell at the end of a side's row may stand at a corner, in
+// the way of the row of the side beside it: it is held to that side too,
+// or the cell ending the other row is, so that neither slides along its
+// side into the other as the design shrinks.
+constexpr uint8_t kHeldNorth = 1, kHeldSouth = 2, kHeldWest = 4, kHeldEast = 8;
+
+int side_index(uint8_t side) { return side == kHeldNorth ? 0 : side == kHeldSouth ? 1 : side == kHeldWest ? 2 : 3; }
+
+int64_t own_distance(const box_typ& b, uint8_t side) {
+  switch (side) {
+    case kHeldNorth: return int64_t{design_bounds.yhi} - b.yhi;
+    case kHeldSouth: return int64_t{b.ylo} - design_bounds.ylo;
+    case kHeldWest: return int64_t{b.xlo} - design_bounds.xlo;
+    default: return int64_t{design_bounds.xhi} - b.xhi;
+  }
+}
+
+struct held_io_cell {
+  const place_typ* cell;
+  box_typ box;
+  uint8_t sides;
+  // The distance kept to each side held, by side_index.
+  int64_t distance[4];
+
+  void hold(uint8_t side, int64_t at) {
+    sides |= side;
+    distance[side_index(side)] = at;
+  }
+};
+
+int64_t span_overlap(int32_t lo_a, int32_t hi_a, int32_t lo_b, int32_t hi_b) {
+  return int64_t{std::min(hi_a, hi_b)} - std::max(lo_a, lo_b);
+}
+
+// One corner: row_end ends the row of a north or south side (row_side),
+// column_end the column of a west or east side (column_side).
+void hold_corner(held_io_cell* row_end, uint8_t row_side, held_io_cell* column_end, uint8_t column_side) {
+  if (!row_end || !column_end) return;
+  const box_typ& r = row_end->box;
+  const box_typ& c = column_end->box;
+  // The row's cell stands over the column's: it keeps to the column's
+  // side as well, where it is.
+  if (2 * span_overlap(r.xlo, r.xhi, c.xlo, c.xhi) > int64_t{c.xhi} - c.xlo) {
+    row_end->hold(column_side, own_distance(r, column_side));
+    return;
+  }
+  // Side by side or barely beside each other, each keeps to both sides,
+  // coming no farther along the other's side than the other reaches: the
+  // two close up into the corner together.  Else the column's cell reaches
+  // into the row and keeps to the row's side where it is.
+  if (2 * span_overlap(r.ylo, r.yhi, c.ylo, c.yhi) <= int64_t{r.yhi} - r.ylo) {
+    const int64_t row_reach = row_side == kHeldSouth ? int64_t{std::min(c.ylo, r.yhi)} - design_bounds.ylo
+                                                     : int64_t{design_bounds.yhi} - std::max(c.yhi, r.ylo);
+    const int64_t column_reach = column_side == kHeldWest ? int64_t{std::min(r.xlo, c.xhi)} - design_bounds.xlo
+                                                          : int64_t{design_bounds.xhi} - std::max(r.xhi, c.xlo);
+    column_end->hold(row_side, row_reach);
+    row_end->hold(column_side, column_reach);
+    return;
+  }
+  column_end->hold(row_side, own_distance(c, row_side));
+}
+
+std::vector<held_io_cell> held_io_cells() {
+  std::vector<held_io_cell> cells;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    box_typ b;
+    if (!of_kind(c, elec_type::kIoPad) || !component_box(c, b)) continue;
+    const io_side side = io_cell_side(c, b);
+    // Cells at a corner close up to each other's bodies, not their pins.
+    box_typ body = b;
+    if (hooks.body_box && hooks.body_box(c, body)) b.unite(body);
+    const uint8_t held = side == io_side::north   ? kHeldNorth
+                         : side == io_side::south ? kHeldSouth
+                         : side == io_side::west  ? kHeldWest
+                         : side == io_side::east  ? kHeldEast
+                                                  : 0;
+    if (!held) continue;
+    held_io_cell cell{c, b, 0, {0, 0, 0, 0}};
+    cell.hold(held, own_distance(b, held));
+    cells.push_back(cell);
+  }
+  // Each side's row in order along it: rows by their left edges, columns
+  // by their bottom edges (the first cell found on a tie).
+  auto end_of = [&cells](uint8_t side, bool last) -> held_io_cell* {
+    held_io_cell* best = nullptr;
+    for (held_io_cell& cell : cells) {
+      if (cell.sides != side) continue;
+      const bool row = side == kHeldNorth || side == kHeldSouth;
+      const int32_t at = row ? cell.box.xlo : cell.box.ylo;
+      const int32_t best_at = best ? (row ? best->box.xlo : best->box.ylo) : 0;
+      if (!best || (last ? at >= best_at : at < best_at)) best = &cell;
+    }
+    return best;
+  };
+  held_io_cell* first_south = end_of(kHeldSouth, false);
+  held_io_cell* last_south = end_of(kHeldSouth, true);
+  held_io_cell* first_north = end_of(kHeldNorth, false);
+  held_io_cell* last_north = end_of(kHeldNorth, true);
+  held_io_cell* first_west = end_of(kHeldWest, false);
+  held_io_cell* last_west = end_of(kHeldWest, true);
+  held_io_cell* first_east = end_of(kHeldEast, false);
+  held_io_cell* last_east = end_of(kHeldEast, true);
+  hold_corner(first_south, kHeldSouth, first_west, kHeldWest);
+  hold_corner(first_north, kHeldNorth, last_west, kHeldWest);
+  hold_corner(last_south, kHeldSouth, first_east, kHeldEast);
+  hold_corner(last_north, kHeldNorth, last_east, kHeldEast);
+  return cells;
+}
+
 bool inside_boundary(const box_typ& b) {
   return b.xlo >= design_bounds.xlo && b.ylo >= design_bounds.ylo && b.xhi <= design_bounds.xhi &&
          b.yhi <= design_bounds.yhi;
@@ -352,6 +462,7 @@ void tie_lone_terminals(cp_graph& g, int direction) {
 cp_graph build_design_graph(int direction, const settings& s, bool move_wires, int32_t tile_size) {
   cp_graph g;
   g.enlargement = s.enlargement;
+  g.ignore_standard_cells = s.ignore_standard_cells;
   // The pitches are those of the design's own rules, compiled now if a
   // change left them stale.
   refresh_stale_rules();
@@ -403,6 +514,7 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     // neighbour's pads would land in them.
     if (has_keepouts) b.unite(kept_out);
     const int k = g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
+    g.nodes[k].standard_cell = of_kind(c, elec_type::kStdCell);
     if (move_wires) g.nodes[k].touch = component_touch(c);
   }
 
@@ -457,23 +569,37 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   auto spare = [&room](int32_t along_lo, int32_t along_hi, int32_t across_lo, int32_t across_hi) -> int32_t {
     return room.spare_tracks(along_lo, along_hi, across_lo, across_hi);
   };
-  const axis_box bounds =
-      to_axis(direction, design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
-  link_neighbours(g, bounds.along_lo, bounds.along_hi, g.min_channel, spare);
   // An IO cell of a design of variable size keeps its distance to the side
   // it serves: one of the axis' two ends goes with the boundary there (a
   // cell on a side along the motion moves along that side like a block).
-  if (s.variable_size)
-    for (size_t i = 0; i < g.nodes.size(); ++i) {
-      const cp_node& m = g.nodes[i];
-      if (m.kind != node_kind::component) continue;
-      const place_typ* c = static_cast<const place_typ*>(m.object);
-      box_typ b;
-      if (!of_kind(c, elec_type::kIoPad) || !component_box(c, b)) continue;
-      const io_side side = io_cell_side(c, b);
-      if (side == (direction == kDirV ? io_side::south : io_side::west)) g.join(g.low, static_cast<int>(i));
-      else if (side == (direction == kDirV ? io_side::north : io_side::east)) g.join(g.high, static_cast<int>(i));
+  // A cell held nearer a side than it stands is in the graph at the held
+  // place already.
+  std::vector<std::pair<int, bool>> held;
+  if (s.variable_size) {
+    const uint8_t low_side = direction == kDirV ? kHeldSouth : kHeldWest;
+    const uint8_t high_side = direction == kDirV ? kHeldNorth : kHeldEast;
+    std::unordered_map<const void*, int> component_node;
+    for (size_t i = 0; i < g.nodes.size(); ++i)
+      if (g.nodes[i].kind == node_kind::component) component_node[g.nodes[i].object] = static_cast<int>(i);
+    for (const held_io_cell& cell : held_io_cells()) {
+      auto it = component_node.find(cell.cell);
+      const uint8_t side = cell.sides & low_side ? low_side : cell.sides & high_side ? high_side : 0;
+      if (it == component_node.end() || !side) continue;
+      cp_node& m = g.nodes[static_cast<size_t>(it->second)];
+      held.emplace_back(it->second, side == high_side);
+      // A locked cell stays where it stands.
+      if (m.fixed) continue;
+      const int64_t closer = own_distance(cell.box, side) - cell.distance[side_index(side)];
+      m.held_shift = static_cast<int32_t>(side == low_side ? -closer : closer);
+      m.along_lo += m.held_shift;
+      m.along_hi += m.held_shift;
     }
+  }
+  const axis_box bounds =
+      to_axis(direction, design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi);
+  link_neighbours(g, bounds.along_lo, bounds.along_hi, g.min_channel, spare);
+  for (const auto& [i, high] : held)
+    g.join(high ? g.high : g.low, i);
   // It looks into the graph it belongs to; the separations are made.
   g.spacing = nullptr;
   if (move_wires) tie_lone_terminals(g, direction);
@@ -529,7 +655,9 @@ class mover {
 
   int32_t of_object(const void* object) const {
     auto it = node_of_.find(object);
-    return it == node_of_.end() ? 0 : g_.nodes[it->second].displacement;
+    if (it == node_of_.end()) return 0;
+    const cp_node& n = g_.nodes[it->second];
+    return n.displacement + n.held_shift;
   }
   bool is_node(const void* object) const { return node_of_.count(object) != 0; }
 
@@ -642,7 +770,7 @@ void snap_displacements(cp_graph& g, int direction) {
     const cp_node& n = g.nodes[i];
     if (n.kind != node_kind::component || n.displacement == 0 || n.fixed || !n.object) continue;
     const auto* c = static_cast<const place_typ*>(n.object);
-    const int32_t at = axis == 0 ? c->x : c->y;
+    const int32_t at = (axis == 0 ? c->x : c->y) + n.held_shift;
     const int32_t snapped = placement_calls::plc_snap_nearest(c, at + n.displacement, axis) - at;
     if (snapped == n.displacement) continue;
     const int group = g.group_of(static_cast<int>(i));
@@ -816,7 +944,7 @@ class overlap_remover {
   int64_t landed(int i, int64_t wanted, int mode) const {
     const int r = reference_[static_cast<size_t>(unit(i))];
     const auto* c = static_cast<const place_typ*>(node(r).object);
-    const int64_t at = int64_t{axis_ == 0 ? c->x : c->y} + node(r).displacement;
+    const int64_t at = int64_t{axis_ == 0 ? c->x : c->y} + node(r).held_shift + node(r).displacement;
     const int64_t to = at + wanted;
     if (to < INT32_MIN || to > INT32_MAX) return wanted;
     return placement_calls::plc_snap_coord(c, static_cast<int32_t>(to), axis_, mode) - at;
@@ -1002,9 +1130,10 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
   int moved_here = 0;
   bool wires_handled = !plans.empty();
   for (const cp_node& n : g.nodes) {
-    if (n.displacement == 0 || n.fixed || !n.object) continue;
-    const int32_t dx = direction == kDirH ? n.displacement : 0;
-    const int32_t dy = direction == kDirV ? n.displacement : 0;
+    const int32_t moved_by = n.displacement + n.held_shift;
+    if (moved_by == 0 || n.fixed || !n.object) continue;
+    const int32_t dx = direction == kDirH ? moved_by : 0;
+    const int32_t dy = direction == kDirV ? moved_by : 0;
     if (n.kind == node_kind::component) {
       auto* c = static_cast<place_typ*>(n.object);
       move_component(c, dx, dy);

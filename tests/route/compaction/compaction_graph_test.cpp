@@ -117,6 +117,35 @@ TEST(compaction_graph, FacingWithinReachAndPartlyHidden) {
   EXPECT_EQ(edge_to(g, low_box, away), nullptr) << "farther across than the reach";
 }
 
+// With the conduit switch on, a row of standard cells hides nothing from
+// the other objects: a block faces the cells and what lies past them, and
+// sees the boundary past them; the cells still see each other as before.
+TEST(compaction_graph, StandardCellsHideNothingInAConduit) {
+  for (const bool conduit : {false, true}) {
+    SCOPED_TRACE(conduit ? "conduit switch on" : "conduit switch off");
+    cp_graph g = graph();
+    g.ignore_standard_cells = conduit;
+    const int a = g.add_node(box(100, 200, 0, 100));
+    cp_node cell = box(300, 400, -100, 300);
+    cell.standard_cell = true;
+    const int s1 = g.add_node(cell);
+    cell.along_lo = 450, cell.along_hi = 500;
+    const int s2 = g.add_node(cell);
+    const int b = g.add_node(box(600, 700, 0, 200));
+    compaction::link_neighbours(g, 0, 1000, 40, no_spare);
+    // Whatever the switch, each object keeps clear of what it faces next.
+    EXPECT_NE(edge_to(g, a, s1), nullptr);
+    EXPECT_NE(edge_to(g, s1, s2), nullptr);
+    EXPECT_NE(edge_to(g, s2, b), nullptr);
+    // The blocks look past the cells only in a conduit.
+    EXPECT_EQ(edge_to(g, a, b) != nullptr, conduit);
+    EXPECT_EQ(edge_to(g, g.low, b) != nullptr, conduit) << "past the cells, beside the lower block";
+    // A cell is hidden by another cell either way.
+    EXPECT_EQ(edge_to(g, s1, b), nullptr);
+    EXPECT_EQ(edge_to(g, g.low, s2), nullptr);
+  }
+}
+
 // Boxes that touch or overlap keep their offset; boxes side by side along
 // the axis are neither linked nor joined.
 TEST(compaction_graph, TouchingBoxesJoinSideBySideStayApart) {

@@ -1,0 +1,19 @@
+ (placement 
+# Placement file created by Kestrove V<version>
+  (resolution mil 10)
+ (place_control (flip_style rotate_first))
+  (component BLOCK
+   (place U1 2660 1758 front  0 )
+   (place U2 5020 1939 front  0)
+  )
+  (component PAD
+   (place S1 1000 400 front  0 )
+   (place S2 6680 400 front  0 )
+   (place W1 400 1000 front  0 )
+   (place W2 400 3049 front  0 )
+   (place N1 7380 3649 front  0 )
+   (place N2 1000 3649 front  0 )
+   (place E1 7480 2360 front  0 )
+   (place E2 7480 500 front  0)
+  )
+ ) 
