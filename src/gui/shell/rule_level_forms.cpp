@@ -3,6 +3,7 @@
 // "net_", "pad_") and the field's key.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -16,6 +17,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/rule_holders.h"
+#include "database/layer_pair_clearance.h"
 #include "database/rule_record.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -656,12 +658,14 @@ group_typ* setup_group_layer(group_typ* group, layer_typ* layer);
 group_set_typ* setup_grpset_layer(group_set_typ* set, layer_typ* layer);
 void write_class_class_layer_level(const net_class_typ* cls, const net_class_typ* secondary, const layer_typ* layer);
 net_class_typ* class_from_guivar(const char* variable);
+void write_class_class_ilayer(const net_class_typ* cls, const net_class_typ* secondary);
+void write_layer_pair_ilayer(const char* name, const inter_layer_typ* list);
 
 }  // namespace
 
-// Stand-in until the layer pair level is shown: the layer form shows the
-// layer level, its stack-up and the class, fromto, group, group set, net
-// and class pair levels on the layer.
+// The layer form shows the layer level, its stack-up, the class, fromto,
+// group, group set and net levels on the layer, the design's clearances
+// between the active layer pair and the class pair level on the layer.
 void setup_layer_rules() {
   layer_typ* layer = setup_layer_level(read_layer_argument());
   write_layer_structure(layer);
@@ -670,6 +674,7 @@ void setup_layer_rules() {
   if (first_group()) setup_group_layer(nullptr, layer);
   if (first_group_set()) setup_grpset_layer(nullptr, layer);
   setup_net_layer(nullptr, layer);
+  write_layer_pair_ilayer("pcb", design_default_rule().inter_layer);
   write_class_class_layer_level(class_from_guivar("active_class"), class_from_guivar("secondary_class"), layer);
 }
 
@@ -699,8 +704,6 @@ void setup_net_layer_rules() {
 // The layer the noise weight pairs with the active one: the layer named,
 // else the one secondary_layer names, else the first signal layer; the
 // active layer is the one active_layer names, else the secondary one.
-// Stand-in until the layer pair level is shown: the form shows the weight
-// and the active layer's level.
 void setup_secondary_layer() {
   layer_typ* secondary = read_layer_argument();
   if (!secondary) secondary = layer_named_by("secondary_layer");
@@ -712,6 +715,7 @@ void setup_secondary_layer() {
   set_form_variable("secondary_layer", secondary->name);
   gui_update_listvar("siglayer");
   setup_layer_level(active);
+  write_layer_pair_ilayer("pcb", design_default_rule().inter_layer);
 }
 
 namespace {
@@ -907,14 +911,14 @@ void write_class_class_layer_level(const net_class_typ* cls, const net_class_typ
 
 }  // namespace
 
-// Stand-in until the class form has rows for the class pair's inter-layer
-// clearances: it shows the class, class/layer, class pair and class
-// pair/layer levels.
+// The class form shows the class, class/layer, class pair, the class
+// pair's inter-layer and class pair/layer levels.
 void setup_class_rules() {
   net_class_typ* cls = read_class_argument();
   setup_class_and_layer(cls, nullptr);
   set_active_class(cls ? cls : class_named_by("active_class"));
   write_class_class_level(class_named_by("active_class"), class_from_guivar("secondary_class"));
+  write_class_class_ilayer(class_named_by("active_class"), class_from_guivar("secondary_class"));
   write_class_class_layer_level(class_named_by("active_class"), class_from_guivar("secondary_class"),
                                 layer_named_by("active_layer"));
 }
@@ -922,9 +926,8 @@ void setup_class_rules() {
 // The second class of the class pair forms: the class named, else the one
 // secondary_class names, else the first visible class; a hidden class
 // shows as none.
-// Stand-in until the form has rows for the class pair's inter-layer
-// clearances: it shows the class pair level and the class pair/layer
-// level with the class named (no pair without one).
+// The form shows the class pair, its inter-layer and its class pair/layer
+// levels with the class named (no pair without one).
 void setup_secondary_class() {
   layer_typ* layer = choose_layer_by_guivar();
   net_class_typ* named = read_class_argument();
@@ -933,6 +936,7 @@ void setup_secondary_class() {
   set_form_variable("secondary_class", class_visible(secondary) ? secondary->name : "");
   gui_update_listvar("class");
   write_class_class_level(class_from_guivar("active_class"), named);
+  write_class_class_ilayer(class_from_guivar("active_class"), named);
   write_class_class_layer_level(class_from_guivar("active_class"), named, layer);
 }
 
@@ -1011,4 +1015,143 @@ void setup_region_rules() { write_region_level(choose_active_region(read_region_
 // component's pins follow the design.
 void setup_active_comp() {
   for (const char* list : {"comp", "comp_pin"}) gui_update_listvar(list);
+}
+
+// The inter-layer clearance forms: clearances by layer depth for the design
+// and for the active class pair, and by the pair of active layers.
+namespace {
+
+struct ilayer_cell {
+  const char* key;
+  int a, b;
+};
+// The forms' field order; pin to SMD is "pin_smd" here, unlike the
+// clearance section.
+constexpr ilayer_cell kIlayerCells[] = {
+    {"area_area", RULE_AREA, RULE_AREA}, {"area_pin", RULE_AREA, RULE_PIN},   {"area_smd", RULE_AREA, RULE_SMD},
+    {"area_via", RULE_AREA, RULE_VIA},   {"area_wire", RULE_AREA, RULE_WIRE}, {"area_test", RULE_AREA, RULE_TEST},
+    {"pin_pin", RULE_PIN, RULE_PIN},     {"pin_smd", RULE_PIN, RULE_SMD},     {"pin_via", RULE_PIN, RULE_VIA},
+    {"pin_wire", RULE_PIN, RULE_WIRE},   {"pin_test", RULE_PIN, RULE_TEST},   {"smd_smd", RULE_SMD, RULE_SMD},
+    {"smd_via", RULE_SMD, RULE_VIA},     {"smd_wire", RULE_SMD, RULE_WIRE},   {"smd_test", RULE_SMD, RULE_TEST},
+    {"via_via", RULE_VIA, RULE_VIA},     {"via_wire", RULE_VIA, RULE_WIRE},   {"via_test", RULE_VIA, RULE_TEST},
+    {"wire_wire", RULE_WIRE, RULE_WIRE}, {"wire_test", RULE_WIRE, RULE_TEST}, {"test_test", RULE_TEST, RULE_TEST},
+};
+
+// A zero clearance shows as none: the fields send back only what is set.
+void write_ilayer_matrix(const std::string& name, const char* kind, const inter_layer_typ* entry) {
+  set_form_variable((name + "_global_ilayerpair").c_str(), "");
+  set_form_variable((name + "_ilayerdepth_all").c_str(), "");
+  for (const ilayer_cell& c : kIlayerCells) {
+    char text[64];
+    const int32_t v = entry ? scale_inter_layer_clearance(entry->clearance[c.a][c.b]) : -1;
+    format_length_field(v > 0 ? v : -1, text);
+    set_form_variable((name + "_" + kind + "_" + c.key).c_str(), text);
+  }
+}
+
+const inter_layer_typ* depth_entry(const inter_layer_typ* list, int depth) {
+  for (const inter_layer_typ* il = list; il; il = il->next)
+    if (il->all_layers == depth) return il;
+  return nullptr;
+}
+
+int variable_integer(const char* name, bool* present) {
+  char* text = gui_get_variable_string(name, 1);
+  *present = text != nullptr;
+  const int value = text ? std::atoi(text) : 0;
+  free_string(text);
+  return value;
+}
+
+// The depth the forms work with: the argument, else inter_layer_depth
+// (created as 1); at least 1 and at most the number of layers less one.
+int ilayer_depth_value() {
+  int code = 0;
+  std::string word;
+  int depth = 0;
+  if (read_token_text(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+    depth = std::atoi(word.c_str());
+  } else {
+    bool present = false;
+    depth = variable_integer("inter_layer_depth", &present);
+    if (!present) {
+      set_form_variable("inter_layer_depth", "1");
+      depth = 1;
+    }
+  }
+  depth = std::max(depth, 1);
+  if (depth > design_layer_count - 1) {
+    const std::string most = std::to_string(design_layer_count - 1);
+    emit_message("maxLayerDepth", most.c_str());
+    depth = design_layer_count - 1;
+  }
+  return depth;
+}
+
+void write_pcb_ilayer_depth(const char* name, int depth) {
+  write_ilayer_matrix(name, "ilayerdepth", depth_entry(design_default_rule().inter_layer, depth));
+}
+
+void write_class_pair_ilayer(const char* name, int depth, const net_class_typ* cls, const net_class_typ* secondary) {
+  if (!name || !*name || depth < 0) return;
+  const inter_layer_typ* entry = nullptr;
+  if (cls && secondary) {
+    const rule_typ* rule = read_pair_rule(cls->index, secondary->index);
+    entry = rule ? depth_entry(rule->inter_layer, depth) : nullptr;
+  } else {
+    emit_message("noClassesDefined");
+  }
+  write_ilayer_matrix(name, "ilayerdepth", entry);
+}
+
+// The class forms show the class pair at the depth the depth forms last
+// chose; before any, nothing.
+void write_class_class_ilayer(const net_class_typ* cls, const net_class_typ* secondary) {
+  char* text = gui_get_variable_string("inter_layer_depth", 1);
+  const int depth = text && *text ? std::atoi(text) : -1;
+  free_string(text);
+  if (depth >= 0) write_class_pair_ilayer("c_c", depth, cls, secondary);
+}
+
+// The layer a variable names, else the first layer of the table, whose name
+// the variable then takes.
+int layer_number_by(const char* variable) {
+  if (const layer_typ* layer = layer_named_by(variable)) return layer->index;
+  const layer_typ* first = design_layer_count > 0 ? layer_record(1) : nullptr;
+  set_form_variable(variable, first && first->name ? first->name : "");
+  return 1;
+}
+
+void write_layer_pair_ilayer(const char* name, const inter_layer_typ* list) {
+  const int active = layer_number_by("active_layer");
+  const int secondary = layer_number_by("secondary_layer");
+  const inter_layer_typ* entry = nullptr;
+  for (const inter_layer_typ* il = list; il && !entry; il = il->next)
+    if (il->all_layers == 0 && ((il->first_layer == active && il->last_layer == secondary) ||
+                                (il->first_layer == secondary && il->last_layer == active)))
+      entry = il;
+  write_ilayer_matrix(name, "ilayerpair", entry);
+}
+
+}  // namespace
+
+void setup_ilayer_rules() {
+  int code = 0;
+  std::string word;
+  if (read_token_text(&code, word, TOKEN_STRIP_QUOTES) != 0) return;
+  if (word == "set_depth" || word == "all_depth") {
+    const int depth = ilayer_depth_value();
+    if (word == "set_depth") set_form_variable("inter_layer_depth", depth > 0 ? std::to_string(depth).c_str() : "");
+    if (any_class())
+      write_class_pair_ilayer("c_c", depth, class_from_guivar("active_class"), class_from_guivar("secondary_class"));
+    write_pcb_ilayer_depth("pcb", depth);
+  } else if (word == "c_c_depth") {
+    const int depth = ilayer_depth_value();
+    set_form_variable("cls_cls_ilayer_dep", std::to_string(depth).c_str());
+    write_class_pair_ilayer("c_c", depth, class_from_guivar("active_class"), class_from_guivar("secondary_class"));
+  } else if (word == "pcb_depth") {
+    write_pcb_ilayer_depth("pcb", ilayer_depth_value());
+  } else if (word == "pair") {
+    write_layer_pair_ilayer("pcb", design_default_rule().inter_layer);
+  }
 }

@@ -52,6 +52,7 @@ const setup_form_row kSetupFormTable[] = {
     {"grpset_layer_rules", setup_grpset_layer_rules},
     {"guivar", setup_guivar},
     {"int_move_copy", setup_int_move_copy},
+    {"ilayer_rules", setup_ilayer_rules},
     {"interactive_groute", setup_interactive_groute},
     {"layer_rules", setup_layer_rules},
     {"layerset_rules", setup_layerset_rules},

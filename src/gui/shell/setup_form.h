@@ -143,6 +143,8 @@ void setup_secondary_class();
 void setup_layer_rules();
 void setup_layerset_rules();
 void setup_secondary_layer();
+// "setup_form ilayer_rules": the inter-layer clearance forms.
+void setup_ilayer_rules();
 void setup_group_rules();
 void setup_groupset_rules();
 void setup_net_rules();
