@@ -19,6 +19,7 @@
 #include "geometry/shape.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/layer_panel.h"
+#include "place/commands/place_command_words.h"
 #include "reader/colors_section.h"
 #include "reader/command_words.h"
 #include "route/global/conduits.h"
@@ -218,12 +219,9 @@ int cmd_view(bool repaint) {
 int cmd_show() {
   char word[kTokenBuffer];
   if (!next_word(word)) return 0;
-  // Stand-in until the placement side shows its displays: these words are
-  // taken and change nothing.
-  auto placement_word = [](const char* w) {
-    return word_prefix(w, "unroutes", 4) || word_prefix(w, "guides", 5) || word_prefix(w, "component_labels", 13);
-  };
-  if (placement_word(word)) return 0;
+  // The guides and labels are the placement side's, and serve in pause mode.
+  if (word_prefix(word, "unroutes", 4) || word_prefix(word, "guides", 5) || word_prefix(word, "component_labels", 13))
+    return plc_show(word);
   if (word_is(word, "zoneedge")) return show_zone_edges(), 0;
   if (word_is(word, "pin_order")) {
     show_pin_order();
@@ -267,7 +265,7 @@ int cmd_show() {
     repaint_whole_view();
     return 0;
   }
-  if (word_is(word, "window") || word_prefix(word, "interchange", 5)) return 0;
+  if (word_is(word, "window") || word_prefix(word, "interchange", 5)) return plc_show(word);
   if (word_is(word, "guidir")) return print_gui_dir(), 0;
   return report_unrecognized_token(word, "show");
 }

@@ -11,6 +11,7 @@
 #include "geometry/area_points.h"
 #include "gui/draw/view_state.h"
 #include "gui/toolkit/menu.h"
+#include "place/commands/place_ops.h"
 #include "route/global/congestion.h"
 #include "route/global/groute_model.h"
 #include "runtime/command_registry.h"
@@ -432,3 +433,103 @@ TEST_F(ViewCommands, ModeCommandEntersOnlyModesItMay) {
 }
 
 }  // namespace
+
+namespace {
+
+struct guides_row {
+  const char* line;
+  bool ic;
+  int result;
+  bool enabled;
+  int mode;
+  bool reported = false;
+};
+
+// Each row starts from hidden guides in mode 2 (placed), so that a row
+// that keeps the mode shows it.
+const guides_row kGuidesRows[] = {
+    {"show unroutes last", false, 0, true, 1},
+    {"show guides placed", false, 0, true, 2},
+    {"show unro sel", false, 0, true, 10},
+    {"show unroutes highl", false, 0, true, 12},
+    {"show unroutes all", false, 0, true, 11},
+    {"show unroutes top", false, 0, true, 3},
+    {"show unroutes fron", false, 0, true, 3},
+    {"show unroutes bot", false, 0, true, 4},
+    {"show unroutes betw", false, 0, true, 5},
+    {"show unroutes off", false, 0, false, 2},
+    // A cell's word on a board is reported, and the guides shown as they were.
+    {"show unroutes prout", false, 0, true, 2, true},
+    {"show unroutes", false, 0, true, 2, true},
+    {"show unroutes prout", true, 0, true, 6},
+    // On a cell an unknown word ends the command with its report.
+    {"show unroutes top", true, 1, false, 2, true},
+    {"show unroutes off", true, 0, false, 2},
+};
+
+}  // namespace
+
+TEST_F(ViewCommands, ShowGuidesWordsChooseTheGuidesDisplayed) {
+  const bool was_ic = ic_mode_flag;
+  for (const guides_row& r : kGuidesRows) {
+    output_capture cap;
+    ic_mode_flag = r.ic;
+    ratsnest_enabled = false;
+    ratsnest_mode = 2;
+    EXPECT_EQ(execute_command_string(r.line), r.result) << r.line;
+    EXPECT_EQ(ratsnest_enabled, r.enabled) << r.line;
+    EXPECT_EQ(ratsnest_mode, r.mode) << r.line;
+    const bool reported = (cap.out() + cap.err()).find("show_unroutes") != std::string::npos;
+    EXPECT_EQ(reported, r.reported) << r.line;
+  }
+  ic_mode_flag = was_ic;
+  ratsnest_enabled = false;
+  ratsnest_mode = 0;
+}
+
+TEST_F(ViewCommands, ShowComponentLabelsStoresTheirKindAndSideOnlyFromAWholeLine) {
+  const struct {
+    const char* line;
+    int result, kind, side;
+  } rows[] = {
+      {"show component_labels ( type ref_des )", 0, 1, 0},
+      {"show component_labels ( side front ) ( type io_port_id )", 0, 9, 1},
+      {"show component_labels ( type virtual_pin_id ) ( side back )", 0, 8, 2},
+      {"show component_labels ( type physical ) ( side both )", 0, 4, 0},
+      {"show component_labels ( type pin_id )", 0, 7, 0},
+      {"show component_labels ( type comp_pin )", 0, 5, 0},
+      // Each broken line leaves the labels as they were (3 on the back).
+      {"show component_labels ( side front )", 1, 3, 2},
+      {"show component_labels", 1, 3, 2},
+      {"show component_labels ( type ref_des", 1, 3, 2},
+      {"show component_labels ( type ref_des x", 1, 3, 2},
+      {"show component_labels ( type nosuch )", 1, 3, 2},
+      {"show component_labels ( side front ) ( type virtual_pin )", 1, 3, 2},
+      {"show component_labels ( side up ) ( type ref_des )", 1, 3, 2},
+      {"show component_labels type ref_des", 1, 3, 2},
+  };
+  for (const auto& r : rows) {
+    output_capture cap;
+    plc_settings.label_kind = 3;
+    plc_settings.label_side = 2;
+    EXPECT_EQ(execute_command_string(r.line), r.result) << r.line;
+    EXPECT_EQ(plc_settings.label_kind, r.kind) << r.line;
+    EXPECT_EQ(plc_settings.label_side, r.side) << r.line;
+  }
+  output_capture cap;
+  EXPECT_NE(execute_command_string("show component_labels ( type ref_des x"), 0);
+  EXPECT_NE(cap.err().find("')' expected, found x"), std::string::npos) << cap.err();
+  plc_settings.label_kind = plc_settings.label_side = 0;
+}
+
+TEST_F(ViewCommands, ShowInterchangeSwitchesOnlyItsDisplayFlag) {
+  output_capture cap;
+  plc_settings.display_flags = plc_display_flag::kShowShapes;
+  EXPECT_EQ(execute_command_string("show interchange on"), 0);
+  EXPECT_EQ(plc_settings.display_flags, plc_display_flag::kShowShapes | plc_display_flag::kShowInterchange);
+  EXPECT_NE(execute_command_string("show inter maybe"), 0);
+  EXPECT_EQ(plc_settings.display_flags, plc_display_flag::kShowShapes | plc_display_flag::kShowInterchange);
+  EXPECT_EQ(execute_command_string("show inter off"), 0);
+  EXPECT_EQ(plc_settings.display_flags, plc_display_flag::kShowShapes);
+  plc_settings.display_flags = 0;
+}

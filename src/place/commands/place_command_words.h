@@ -116,6 +116,9 @@ int plc_checkmode_word(const char* word);
 // "update unroutes": the guides shown, all of them, every net broken up
 // again.
 int plc_update_word(const char* word);
+// The placement displays of "show": window [x1 y1 x2 y2], interchange
+// on|off, unroutes|guides <mode>, component_labels (type kind) (side s).
+int plc_show(const char* word);
 // "component_property" and "image_property" {name or pattern | property
 // group} ...: placement properties given to components and images.
 int plc_component_property_word(const char* word);

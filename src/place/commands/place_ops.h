@@ -247,6 +247,7 @@ constexpr uint32_t kNoCriticalWires = 0x2000;
 
 // Bits of the placement display flags.
 namespace plc_display_flag {
+constexpr uint32_t kShowInterchange = 0x10;
 constexpr uint32_t kShowShapes = 0x1000;
 }  // namespace plc_display_flag
 
@@ -276,6 +277,12 @@ struct plc_settings_typ {
   // A cell's IO frame is passed over when picking and moving.
   bool skip_io_frame = false;
   uint32_t display_flags = 0;
+  // The component labels drawn: 1 ref_des, 2 image_id, 3 logical_part_id,
+  // 4 physical_part_id, 5 comp_pin_id, 6 cluster_id, 7 pin_id,
+  // 8 virtual_pin_id, 9 io_port_id (0 until chosen); on which side
+  // (0 both, 1 front, 2 back).
+  int label_kind = 0;
+  int label_side = 0;
   // The place grid shown, the way snapping rounds (-1, 0, 1), whether
   // invalid placements are shown, whether nets may be unpaired for
   // placement, the cell rows count.
