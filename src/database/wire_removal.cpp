@@ -77,13 +77,18 @@ void forget_end(wire_typ* w, const term_typ* t) {
 }
 
 // What an end keeps after a wire of it went: nothing when no wire is left
-// (a pin stays), a via left with wires is examined again.
-void settle_end_after_removal(term_typ* t) {
+// (a pin stays), a via left with wires is examined again.  A wire marked
+// deleted but still held forgets the end that goes.
+void settle_end_after_removal(term_typ* t, wire_typ* held) {
   if (t->linksStale()) t->rebuildLinks();
+  if (held) t->removeLink(held);
   const bool ring = in_short_ring(t);
   if (!t->wireLinks() && !ring) {
-    if (!term_is_pin_like(t)) irtu_delete_terminal(t, 0);
+    if (term_is_pin_like(t)) return;
+    forget_end(held, t);
+    irtu_delete_terminal(t, 0);
   } else if (t->isVia() && !ring && !is_plane_terminal(t)) {
+    // Removing wiring is an edit: a via left with one wire is examined too.
     wiring_edit_scope edit;
     check_via_usage(t, 0, 0);
   }
@@ -100,8 +105,8 @@ void remove_shield_copper(wire_typ* w) {
   term_typ* a = w->from;
   term_typ* b = w->to;
   irtu_delete_wire(w, nullptr, true, true, 0);
-  if (a) settle_end_after_removal(a);
-  if (b && b != a) settle_end_after_removal(b);
+  if (a) settle_end_after_removal(a, nullptr);
+  if (b && b != a) settle_end_after_removal(b, nullptr);
 }
 
 }  // namespace
@@ -215,19 +220,7 @@ void remove_wire_and_orphans_undoable(wire_typ* wire) {
 }
 
 void remove_orphan_term(term_typ* t, wire_typ* wire) {
-  if (!t) return;
-  if (t->linksStale()) t->rebuildLinks();
-  t->removeLink(wire);
-  const bool ring = in_short_ring(t);
-  if (!t->wireLinks() && !ring) {
-    if (term_is_pin_like(t)) return;
-    forget_end(wire, t);
-    irtu_delete_terminal(t, 0);
-  } else if (t->isVia() && !ring && !is_plane_terminal(t)) {
-    // Removing wiring is an edit: a via left with one wire is examined too.
-    wiring_edit_scope edit;
-    check_via_usage(t, 0, 0);
-  }
+  if (t) settle_end_after_removal(t, wire);
 }
 
 void remove_shield_pieces(net_typ* net) {
