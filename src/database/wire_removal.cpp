@@ -76,6 +76,39 @@ void forget_end(wire_typ* w, const term_typ* t) {
   if (w->to == t) w->to = nullptr;
 }
 
+// What an end keeps after a wire of it went: nothing when no wire is left
+// (a pin stays), a via left with wires is examined again.  A wire marked
+// deleted but still held forgets the end that goes.
+void settle_end_after_removal(term_typ* t, wire_typ* held) {
+  if (t->linksStale()) t->rebuildLinks();
+  if (held) t->removeLink(held);
+  const bool ring = in_short_ring(t);
+  if (!t->wireLinks() && !ring) {
+    if (term_is_pin_like(t)) return;
+    forget_end(held, t);
+    irtu_delete_terminal(t, 0);
+  } else if (t->isVia() && !ring && !is_plane_terminal(t)) {
+    // Removing wiring is an edit: a via left with one wire is examined too.
+    wiring_edit_scope edit;
+    check_via_usage(t, 0, 0);
+  }
+}
+
+// A shield wire and what it leaves bare.  Inside an undoable command the
+// wire goes with its undo record: undo must give back the shield with the
+// wire it shields, and a wire only marked deleted could not be made again.
+void remove_shield_copper(wire_typ* w) {
+  if (!ZORUndo_recording_active || w->isUnrouted()) {
+    remove_wire_and_orphans(w, 2);
+    return;
+  }
+  term_typ* a = w->from;
+  term_typ* b = w->to;
+  irtu_delete_wire(w, nullptr, true, true, 0);
+  if (a) settle_end_after_removal(a, nullptr);
+  if (b && b != a) settle_end_after_removal(b, nullptr);
+}
+
 }  // namespace
 
 void check_wire_shield(wire_typ* wire) {
@@ -98,22 +131,29 @@ void delete_wire_shield(wire_typ* inner, const link_typ* kept) {
   refresh_tie_down_marks(inner, true);
   for (const link_typ* l = kept; l; l = l->next)
     if (auto* w = static_cast<wire_typ*>(l->item)) w->path_marks &= ~wire_path_marks::kTieDown;
-  // Removing a loop wire detaches it from the inner wire: walk a copy.
-  link_typ* loops = copy_link_list(inner->shield_list);
+  // Removing a loop wire detaches it from the inner wire, and the via check
+  // at its ends may merge or free other wires: the list is read afresh after
+  // each removal, never through pointers taken before it.
   net_typ* shield_net = nullptr;
   bool removed = false;
-  for (link_typ* l = loops; l; l = l->next) {
-    auto* loop = static_cast<wire_typ*>(l->item);
-    if (!loop) {
-      if (trace_output_on) out_printf("## loop_w is NULL in delete_wire_shield.\n");
-      continue;
+  std::vector<const wire_typ*> tried;
+  for (;;) {
+    wire_typ* loop = nullptr;
+    for (link_typ* l = inner->shield_list; l && !loop; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w) {
+        if (trace_output_on) out_printf("## loop_w is NULL in delete_wire_shield.\n");
+        continue;
+      }
+      if (removal_live(w) && w->shieldKind() == ShieldLoop && std::find(tried.begin(), tried.end(), w) == tried.end())
+        loop = w;
     }
-    if (!removal_live(loop) || loop->shieldKind() != ShieldLoop) continue;
+    if (!loop) break;
+    tried.push_back(loop);
     if (!removed) shield_net = loop->net();
     removed = true;
-    remove_wire_and_orphans(loop, 2);
+    remove_shield_copper(loop);
   }
-  free_links(loops);
   detach_all_shields(inner);
   if (removed) remove_shield_pieces(shield_net);
 }
@@ -180,28 +220,23 @@ void remove_wire_and_orphans_undoable(wire_typ* wire) {
 }
 
 void remove_orphan_term(term_typ* t, wire_typ* wire) {
-  if (!t) return;
-  if (t->linksStale()) t->rebuildLinks();
-  t->removeLink(wire);
-  const bool ring = in_short_ring(t);
-  if (!t->wireLinks() && !ring) {
-    if (term_is_pin_like(t)) return;
-    forget_end(wire, t);
-    irtu_delete_terminal(t, 0);
-  } else if (t->isVia() && !ring && !is_plane_terminal(t)) {
-    // Removing wiring is an edit: a via left with one wire is examined too.
-    wiring_edit_scope edit;
-    check_via_usage(t, 0, 0);
-  }
+  if (t) settle_end_after_removal(t, wire);
 }
 
 void remove_shield_pieces(net_typ* net) {
   if (!net) return;
-  std::vector<wire_typ*> pieces;
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (removal_live(w) && w->shieldKind() != ShieldLoop && !w->fixed() && has_tie_down_mark(w)) pieces.push_back(w);
-  for (wire_typ* w : pieces)
-    if (removal_live(w)) remove_wire_and_orphans(w, 2);
+  // Read afresh after each removal, as in delete_wire_shield.
+  std::vector<const wire_typ*> tried;
+  for (;;) {
+    wire_typ* piece = nullptr;
+    for (wire_typ* w = net->first_wire; w && !piece; w = w->next_in_net)
+      if (removal_live(w) && w->shieldKind() != ShieldLoop && !w->fixed() && has_tie_down_mark(w) &&
+          std::find(tried.begin(), tried.end(), w) == tried.end())
+        piece = w;
+    if (!piece) break;
+    tried.push_back(piece);
+    remove_shield_copper(piece);
+  }
 }
 
 void delete_shield_wire(wire_typ* wire, bool full) {
@@ -212,7 +247,7 @@ void delete_shield_wire(wire_typ* wire, bool full) {
     mark_shield_tie_downs(net, false);
   }
   detach_all_shields(wire);
-  remove_wire_and_orphans(wire, 2);
+  remove_shield_copper(wire);
   if (full) remove_shield_pieces(net);
 }
 

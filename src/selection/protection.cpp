@@ -411,6 +411,19 @@ void examine_net_vias(net_typ* net) {
   for (term_typ* v : vias) check_via_usage(v, 0, 0);
 }
 
+// A shielded wire about to go loses its loops and their tie-downs.
+// Undo makes the shield wires again at the end of their net's list: the
+// order of that net is recorded first, so that it is undone last.
+void drop_recorded_shield(wire_typ* w) {
+  if (w->shieldKind() != InnerWire || !w->shield_list) return;
+  for (const link_typ* l = w->shield_list; l; l = l->next)
+    if (const auto* loop = static_cast<const wire_typ*>(l->item); live(loop) && loop->net()) {
+      record_net_wire_order({ptr_to_undo_id(loop->net())});
+      break;
+    }
+  delete_wire_shield(w);
+}
+
 }  // namespace
 
 int delete_net_wiring(net_typ* net, int scope) {
@@ -451,6 +464,10 @@ int delete_net_wiring(net_typ* net, int scope) {
     for (wire_typ* w = g->first_wire; w; w = w->next_in_net)
       if (live(w) && !w->fixed() && (wholly ? (scope != 2 || w->isSelected()) && (scope != 3 || wire_delete_marked(w)) : in_scope(w)))
         doomed.push_back(w);
+    // Undo makes removed shield wires again at the end of the net's list.
+    if (ZORUndo_recording_active &&
+        std::any_of(doomed.begin(), doomed.end(), [](const wire_typ* w) { return w->path_marks & wire_path_marks::kTieDown; }))
+      record_net_wire_order({ptr_to_undo_id(g)});
     for (wire_typ* w : doomed) {
       if (!live(w)) continue;
       if (w->path_marks & wire_path_marks::kTieDown) {
@@ -460,13 +477,20 @@ int delete_net_wiring(net_typ* net, int scope) {
         }
         delete_shield_wire(w, wholly);
       } else if (wholly || w->isUnrouted()) {
+        // The recorded deletion only detaches shields: the loops round the
+        // wire and their tie-downs would stay as plain copper of the shield
+        // net.  They go first, with their records, as a wire marked deleted
+        // takes them.
+        if (ZORUndo_recording_active) drop_recorded_shield(w);
         // Inside an undoable command a wire goes with its undo record, so
         // that "undo" brings it back: a connection with its marks too.
         if (ZORUndo_recording_active && w->isUnrouted()) delete_connection_recorded(w);
         else if (ZORUndo_recording_active) irtu_delete_wire(w, nullptr, false, false, 0);
         else mark_wire_deleted(w, 2);
       } else if (ZORUndo_recording_active) {
-        // The net's connections are made again below.
+        // The net's connections are made again below; the wire's shield
+        // goes as it goes with a run made unrouted.
+        drop_recorded_shield(w);
         irtu_delete_wire(w, nullptr, false, false, 0);
       } else {
         unroute_run(w, true);

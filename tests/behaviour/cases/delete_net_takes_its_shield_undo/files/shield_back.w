@@ -1,0 +1,25 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net GND 
+ (wire (path top_layer 2500  80000 160000 59999 160000 59999 40000
+     80000 40000)
+    (net GND ))
+ (wire (path top_layer 2000 200000 106250 94000 106250 94000 114000 66000 114000
+     66000 86000 94000 86000 94000 93750 306000 93750
+     306000 86000 334000 86000 334000 114000 306000 114000
+     306000 106250 200000 106250)
+  (shield SB ) (net GND )
+ )
+ (wire (path top_layer 2000  320000 160000 200000 160000 200000 106250)
+    (net GND ))
+ (wire (path top_layer 2500  320000 160000 340001 160000 340001 40000
+     320000 40000)
+    (net GND ))
+ (wire (path top_layer 2500  320000 160000 320000 171750 80000 171750
+     80000 160000)
+    (net GND ))
+# Net SB 
+ (wire (path top_layer 2500  320000 100000 80000 100000)
+    (net SB ))
+)

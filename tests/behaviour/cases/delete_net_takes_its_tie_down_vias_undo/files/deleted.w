@@ -1,0 +1,26 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net GND 
+ (wire (path bottom_layer 3000 208750 99500 208750 191250)
+  (shield SC ) (net GND )
+ )
+ (wire (path bottom_layer 3000 191250 99500 191250 191250)
+  (shield SC ) (net GND )
+ )
+ (wire (path bottom_layer 3000 191250 191250 191250 208750)
+  (shield SC ) (net GND )
+ )
+ (wire (path bottom_layer 3000 208750 191250 208750 208750)
+  (shield SC ) (net GND )
+ )
+ (wire (path bottom_layer 3000 191250 208750 191250 300500)
+  (shield SC ) (net GND )
+ )
+ (wire (path bottom_layer 3000 208750 208750 208750 300500)
+  (shield SC ) (net GND )
+ )
+# Net SC 
+ (wire (path bottom_layer 2500  200000 80000 200000 320000)
+    (net SC ))
+)
