@@ -270,11 +270,6 @@ void breakup_power_net(net_typ* net) {
     for (term_typ* t = net->first_term; t; t = t->pterm)
       if (t->subnet == 1 && plane_connected(t)) on_plane.push_back(t);
     std::reverse(on_plane.begin(), on_plane.end());
-    // A cached nearest terminal counts only while it is still one of the
-    // net's: copper deleted since the last breakup leaves nothing to trust.
-    std::vector<const term_typ*> members;
-    for (const term_typ* t = net->first_term; t; t = t->pterm) members.push_back(t);
-    std::sort(members.begin(), members.end());
     const bool weak_joins = (net->flags2 & net_flags::kWeakJoins) != 0;
     for (term_typ* next = net->first_term; next; next = next->pterm) {
       term_typ* r = next;
@@ -297,7 +292,7 @@ void breakup_power_net(net_typ* net) {
         for (link_typ* l = term_lookup_key(r, kCliqueKeyWeak); l; l = l->next)
           static_cast<term_typ*>(l->item)->subnet = r->subnet;
       const auto* cached = static_cast<const term_typ*>(r->near());
-      if (cached && std::binary_search(members.begin(), members.end(), cached) && plane_connected(cached)) continue;
+      if (cached && plane_connected(cached)) continue;
       term_typ* nearest = nullptr;
       int64_t least = 0;
       for (term_typ* p : on_plane) {

@@ -354,12 +354,6 @@ void del_term(term_typ* t, bool detach_only, bool unlink_from_net) {
   }
   release_owned_shape(t, true);
   if (t->pair_partner) cut_super_chain(t, 2);
-  // The power breakup caches each terminal's nearest plane terminal (never
-  // a via): no terminal of the net may keep pointing at this one.
-  if (t->node() != VIA)
-    for (term_typ* o = net->first_term; o; o = o->pterm)
-      if (o != t && o->near() == t)
-        if (void** slot = o->nearSlot(false)) *slot = nullptr;
   for (term_release_fn fn : term_release_hooks()) fn(t);
   // Deleted wires stay in the net's list until the net is tidied, and a
   // later tidy (a breakup dropping them) would move their ends off a record
