@@ -28,11 +28,20 @@ void placement_check() {
 }
 
 int cmd_check(const char*) {
-  int result = 0;
+  int put_back = 0;
   bool ended = false;
-  if (parse_check_options(&result, &ended) != 0) return 1;
+  if (parse_check_options(&put_back, &ended) != 0) return 1;
   char token[kTokenBuffer];
   int code;
+  if (put_back) {
+    // No other command's clause belongs after check: the check does not run
+    // with options the user did not mean, and the command fails like any
+    // other bad option.
+    if (read_token(&code, token) == 0) report_unrecognized_token(token, "check");
+    skip_rest_of_line();
+    copy_check_options(check_types, configured_check_types);
+    return 1;
+  }
   int answer = 0;
   const bool has_word = !ended && read_token(&code, token) == 0;
   if (has_word && word_is(token, "-off")) {
