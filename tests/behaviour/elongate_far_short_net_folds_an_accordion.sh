@@ -11,10 +11,8 @@
 set -u
 prog=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvaccordion.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-cd "$work" || exit 2
+. "$here/length_checks.sh"
+start_work kvaccordion
 # SIG joins two pads 600 mil apart and must measure 1800 to 2000 mil, three
 # times its straight run; it keeps 20 mil from other copper, so its pattern
 # pitch is 30 mil (its width and that clearance).  The board is open all
@@ -82,7 +80,6 @@ legs() {
     BEGIN { best = 0 }
     END { print best }' "$1"
 }
-fail=0
 for label in elongate_routed route_unrouted; do
   case $label in
     elongate_routed)
@@ -97,21 +94,11 @@ for label in elongate_routed route_unrouted; do
     { echo "$label: the run failed:"; tail -20 output; exit 1; }
   [ -f out.w ] || { echo "$label: no wires written"; tail -20 output; exit 1; }
   before=$fail
-  got=$(awk -f "$here/wire_lengths.awk" out.w | awk '$1 == "SIG" { print $2 }')
-  if [ -z "$got" ] || ! awk -v g="$got" 'BEGIN { exit !(g >= 1800 && g <= 2000) }'; then
-    echo "$label: SIG measures '$got' mil, outside 1800 .. 2000"
-    fail=1
-  fi
+  measure out.w
+  within SIG 1800 2000
   n=$(legs out.w)
-  if [ "$n" -lt 6 ]; then
-    echo "$label: the longest row of accordion legs one pitch apart has $n legs, not 6 or more"
-    fail=1
-  fi
-  last=$(grep 'Total Conflicts:' output | tail -1)
-  case "$last" in
-    *"Total Conflicts: 0 "*) ;;
-    *) echo "$label: the check after lengthening should find no conflict: $last"; fail=1 ;;
-  esac
+  [ "$n" -ge 6 ] || complain "the longest row of accordion legs one pitch apart has $n legs, not 6 or more"
+  totals last '*Total Conflicts: 0 *' "the check after lengthening should find no conflict"
   [ "$fail" = "$before" ] || cat out.w
 done
 exit $fail

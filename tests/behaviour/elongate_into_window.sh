@@ -17,10 +17,8 @@
 set -u
 prog=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvwindow.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-cd "$work" || exit 2
+. "$here/length_checks.sh"
+start_work kvwindow
 # SIG joins two pads 2000 mil apart (100 in the last case); OTHER runs
 # straight 700 mil below.
 board() {
@@ -55,7 +53,6 @@ board() {
 )
 EOF
 }
-fail=0
 # name | maximum | minimum | where SIG's second pad stands | SIG's wiring
 # | SIG's own rule
 while IFS='|' read -r label max min far path rule; do
@@ -65,27 +62,12 @@ while IFS='|' read -r label max min far path rule; do
   printf 'check\nelongate\ncheck\nwrite wire out.w\nquit\n' | "$prog" -nograph board.dsn -nodid > output 2>&1 ||
     { echo "$label: the run failed:"; tail -20 output; fail=1; continue; }
   [ -f out.w ] || { echo "$label: no wires written"; tail -20 output; fail=1; continue; }
-  awk -f "$here/wire_lengths.awk" out.w | sort > lengths
+  measure out.w
   before=$fail
-  for want in "SIG $max $min" "OTHER 2000 2000"; do
-    set -- $want
-    got=$(awk -v n="$1" '$1 == n { print $2 }' lengths)
-    if [ -z "$got" ]; then
-      echo "$label: $1: no wire written"; fail=1
-    elif ! awk -v g="$got" -v hi="$2" -v lo="$3" 'BEGIN { exit !(g <= hi && g >= lo) }'; then
-      echo "$label: $1: $got mil, outside $3 .. $2"; fail=1
-    fi
-  done
-  first=$(grep 'Total Conflicts:' output | head -1)
-  case "$first" in
-    *"Total Conflicts: 1 "*"Length: 1,"*) ;;
-    *) echo "$label: the check before should count SIG's length alone: $first"; fail=1 ;;
-  esac
-  last=$(grep 'Total Conflicts:' output | tail -1)
-  case "$last" in
-    *"Total Conflicts: 0 "*) ;;
-    *) echo "$label: the check after elongating should find no conflict: $last"; fail=1 ;;
-  esac
+  within SIG "$min" "$max"
+  within OTHER 2000 2000
+  totals first '*Total Conflicts: 1 *Length: 1,*' "the check before should count SIG's length alone"
+  totals last '*Total Conflicts: 0 *' "the check after elongating should find no conflict"
   [ "$fail" = "$before" ] || { cat lengths; cat out.w; }
 done <<'CASES'
 straight, two mil of window|2414|2412|2500|500 1000 2500 1000

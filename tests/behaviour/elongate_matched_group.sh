@@ -14,10 +14,8 @@
 set -u
 prog=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvmatched.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-cd "$work" || exit 2
+. "$here/length_checks.sh"
+start_work kvmatched
 # A needs 3000 to 3400 mil (it runs 2000).  P and N, a pair 60 mil apart
 # with a U-turn each (800 mil between their pads), need at least 2600; with
 # D (2000) and C (2200) they form class M, whose lengths must match within
@@ -72,15 +70,6 @@ cat > points.awk <<'EOF'
   }
 EOF
 points() { awk -v net="$1" -f "$here/pair_wires.awk" -f points.awk grown.w; }
-fail=0
-complain() { echo "$label: $*"; fail=1; }
-length_of() { awk -v n="$1" '$1 == n { print $2 }' lengths; }
-within() {
-  got=$(length_of "$1")
-  [ -n "$got" ] || { complain "$1: no wire written"; return; }
-  awk -v g="$got" -v lo="$2" -v hi="$3" 'BEGIN { exit !(g >= lo - 0.05 && g <= hi + 0.05) }' ||
-    complain "$1: $got mil, outside $2 .. $3"
-}
 # A single net's wire: straight along y = its pads' line but for one
 # one-sided trombone, whose gap is the second leg across.
 trombone() {
@@ -135,7 +124,7 @@ for label in square_turns partner_drawn_backwards mitred_turns; do
   printf 'define (pair (wires (fromto A6-1 B6-1) (fromto A7-1 B7-1) (gap 50)))\ncheck\nelongate\ncheck\nwrite wire grown.w\nquit\n' |
     "$prog" -nograph board.dsn -nodid > output 2>&1 || { echo "$label: the run failed:"; tail -20 output; exit 1; }
   [ -f grown.w ] || { echo "$label: no wires written"; tail -20 output; exit 1; }
-  awk -f "$here/wire_lengths.awk" grown.w | sort > lengths
+  measure grown.w
   before=$fail
   within A 3000 3400
   within P 2600 4000
@@ -145,16 +134,9 @@ for label in square_turns partner_drawn_backwards mitred_turns; do
   awk -v lo="$lo" -v hi="$hi" 'BEGIN { exit !(hi - lo <= 6.05) }' || complain "class M spans $lo .. $hi mil, more than 6"
   for net in A D C; do trombone $net; done
   pair_together
-  first=$(grep 'Total Conflicts:' output | head -1)
-  case "$first" in
-    *"Total Conflicts: 5 (Cross: 0, Clear: 0, Xtalk: 0, Length: 5,"*) ;;
-    *) complain "the check before should count the five short nets alone: $first" ;;
-  esac
-  last=$(grep 'Total Conflicts:' output | tail -1)
-  case "$last" in
-    *"Total Conflicts: 0 "*) ;;
-    *) complain "the check after elongating should find no conflict: $last" ;;
-  esac
+  totals first '*Total Conflicts: 5 (Cross: 0, Clear: 0, Xtalk: 0, Length: 5,*' \
+    "the check before should count the five short nets alone"
+  totals last '*Total Conflicts: 0 *' "the check after elongating should find no conflict"
   [ "$fail" = "$before" ] || { cat lengths; cat grown.w; }
 done
 exit $fail

@@ -10,10 +10,8 @@
 set -u
 prog=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvelongate.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-cd "$work" || exit 2
+. "$here/length_checks.sh"
+start_work kvelongate
 # SIG runs 1000 mil east, 400 north and 1000 east between two 100 mil pads
 # (2400 mil) and must measure 3000 to 3400; it keeps 20 mil from other
 # copper.  OTHER runs straight above it.
@@ -50,18 +48,6 @@ cat > board.dsn <<'EOF'
   )
 )
 EOF
-fail=0
-inside() {
-  net=$1 max=$2 min=$3
-  got=$(awk -v n="$net" '$1 == n { print $2 }' lengths)
-  if [ -z "$got" ]; then
-    echo "$label: $net: no wire written"
-    fail=1
-  elif ! awk -v g="$got" -v hi="$max" -v lo="$min" 'BEGIN { exit !(g <= hi && g >= lo) }'; then
-    echo "$label: $net: $got mil, outside $min .. $max"
-    fail=1
-  fi
-}
 # Elongated after a check, and right after the load (when nothing has put
 # the keepout and the wires into the zone index yet).
 for label in after_a_check right_after_loading; do
@@ -73,21 +59,13 @@ for label in after_a_check right_after_loading; do
   printf "$commands" | "$prog" -nograph board.dsn -nodid > output 2>&1 ||
     { echo "$label: the run failed:"; tail -20 output; exit 1; }
   [ -f grown.w ] || { echo "$label: no wires written"; tail -20 output; exit 1; }
-  awk -f "$here/wire_lengths.awk" grown.w | sort > lengths
+  measure grown.w
   before=$fail
-  inside SIG 3400 3000
-  inside OTHER 2000 2000
-  last=$(grep 'Total Conflicts:' output | tail -1)
-  case "$last" in
-    *"Total Conflicts: 0 "*) ;;
-    *) echo "$label: the check after elongating should find no conflict: $last"; fail=1 ;;
-  esac
+  within SIG 3000 3400
+  within OTHER 2000 2000
+  totals last '*Total Conflicts: 0 *' "the check after elongating should find no conflict"
   if [ $label = after_a_check ]; then
-    first=$(grep 'Total Conflicts:' output | head -1)
-    case "$first" in
-      *"Total Conflicts: 1 "*"Length: 1,"*) ;;
-      *) echo "$label: the check before should count SIG's length alone: $first"; fail=1 ;;
-    esac
+    totals first '*Total Conflicts: 1 *Length: 1,*' "the check before should count SIG's length alone"
   fi
   [ "$fail" = "$before" ] || { cat lengths; cat grown.w; }
 done

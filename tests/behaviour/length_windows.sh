@@ -10,10 +10,8 @@
 set -u
 prog=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvlength.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-cd "$work" || exit 2
+. "$here/length_checks.sh"
+start_work kvlength
 # Five two-pin nets, 10 units a mil.  LONG, BOTH and VERT must take detours
 # to reach their minima, SHORT is met by the straight way, and TIGHT's
 # pins lie 1000 mil apart where at most 600 are allowed.
@@ -54,29 +52,12 @@ EOF
 printf 'route 10\ncheck\nwrite wire routed.w\nquit\n' | "$prog" -nograph board.dsn -nodid > output 2>&1 ||
   { echo "the run failed:"; tail -20 output; exit 1; }
 [ -f routed.w ] || { echo "no wires written"; tail -20 output; exit 1; }
-# Each net's length in mil, from the paths of the wires file alone.
-awk -f "$here/wire_lengths.awk" routed.w | sort > lengths
-fail=0
-inside() {
-  net=$1 max=$2 min=$3
-  got=$(awk -v n="$net" '$1 == n { print $2 }' lengths)
-  if [ -z "$got" ]; then
-    echo "$net: no wire written"
-    fail=1
-  elif ! awk -v g="$got" -v hi="$max" -v lo="$min" 'BEGIN { exit !(g <= hi && g >= lo) }'; then
-    echo "$net: $got mil, outside $min .. $max"
-    fail=1
-  fi
-}
-inside LONG 1800 1200
-inside SHORT 1100 0
-inside BOTH 1500 1200
-inside VERT 1300 1100
-last=$(grep 'Total Conflicts:' output | tail -1)
-case "$last" in
-  *"Total Conflicts: 1 "*"Length: 1,"*) ;;
-  *) echo "the check after routing should count TIGHT as its one length conflict: $last"; fail=1 ;;
-esac
+measure routed.w
+within LONG 1200 1800
+within SHORT 0 1100
+within BOTH 1200 1500
+within VERT 1100 1300
+totals last '*Total Conflicts: 1 *Length: 1,*' "the check after routing should count TIGHT as its one length conflict"
 [ "$fail" = 0 ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
 
 # A rule holds on every attempt, not only the first: V0 and V1 cross four
@@ -121,14 +102,10 @@ cat > cross.dsn <<'EOF'
 EOF
 printf 'route 10\ncheck\nwrite wire crossed.w\nreport length crossed.rpt\nquit\n' | "$prog" -nograph cross.dsn -nodid > output 2>&1 ||
   { echo "the crossing run failed:"; tail -20 output; exit 1; }
-awk -f "$here/wire_lengths.awk" crossed.w | sort > lengths
-inside V0 1100 0
+measure crossed.w
+within V0 0 1100
 grep -q '^C1-1 to D1-1 .* OK ' crossed.rpt ||
   { echo "the from-to C1-D1 should keep its rule:"; grep 'C1-1 to D1-1' crossed.rpt; fail=1; }
-last=$(grep 'Total Conflicts:' output | tail -1)
-case "$last" in
-  *"Total Conflicts: 0 "*) ;;
-  *) echo "the crossing board should end without a conflict: $last"; fail=1 ;;
-esac
+totals last '*Total Conflicts: 0 *' "the crossing board should end without a conflict"
 [ "$fail" = 0 ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
 exit $fail

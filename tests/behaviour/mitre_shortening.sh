@@ -8,10 +8,8 @@
 set -u
 prog=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvmitres.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-cd "$work" || exit 2
+. "$here/length_checks.sh"
+start_work kvmitres
 # RULED and FREE run the same way, 1976.6 mil with mitres of 20 mil legs;
 # RULED may be at most 1950 long.
 cat > board.dsn <<'EOF'
@@ -46,31 +44,23 @@ cat > board.dsn <<'EOF'
   )
 )
 EOF
-fail=0
-length_of() { awk -v n="$1" '$1 == n { print $2 }' "$2"; }
 # The miter word, the least length RULED may end with, and whether the
 # rule-free wire keeps its length: one pass with a 60 mil start size grows
 # no mitre of its own, so RULED loses only what its rule asks (its mitres
 # grown by their shares, not to the start size); the full pass grows every
 # mitre it can.
-while IFS='|' read -r name word least free_kept; do
+while IFS='|' read -r label word least free_kept; do
   printf '%s\ncheck\nwrite wire mitred.w\nquit\n' "$word" > run.do
   if ! "$prog" -nograph board.dsn -nodid -do run.do > output 2>&1 || [ ! -f mitred.w ]; then
-    echo "$name: the run failed"; tail -20 output; fail=1; continue
+    echo "$label: the run failed"; tail -20 output; fail=1; continue
   fi
-  awk -f "$here/wire_lengths.awk" mitred.w > lengths
-  ruled=$(length_of RULED lengths) free=$(length_of FREE lengths)
-  if [ -z "$ruled" ] || ! awk -v g="$ruled" -v lo="$least" 'BEGIN { exit !(g <= 1950 && g >= lo) }'; then
-    echo "$name: RULED is ${ruled:-not written} mil, not within $least .. 1950"; fail=1
-  fi
+  measure mitred.w
+  within RULED "$least" 1950
+  free=$(length_of FREE)
   if [ "$free_kept" = yes ] && [ "$free" != 1976.6 ]; then
-    echo "$name: FREE has no rule and no mitre to grow, yet is ${free:-not written} mil, not 1976.6"; fail=1
+    complain "FREE has no rule and no mitre to grow, yet is ${free:-not written} mil, not 1976.6"
   fi
-  last=$(grep 'Total Conflicts:' output | tail -1)
-  case "$last" in
-    *"Total Conflicts: 0 "*) ;;
-    *) echo "$name: the check after the pass finds conflicts: $last"; fail=1 ;;
-  esac
+  totals last '*Total Conflicts: 0 *' "the check after the pass finds conflicts"
   rm -f mitred.w
 done <<'EOF'
 one_pass|miter 1 (bend 60)|1940|yes
