@@ -357,10 +357,10 @@ void shell_sort_words_by_classes(std::vector<uint64_t>& table, int n, uint64_t l
       for (int i = 0; i < n; ++i) next_at[static_cast<size_t>(i + 1)] = at[walk[static_cast<size_t>(i)]];
     } else {
       count.assign(static_cast<size_t>(gap), 0);
-      for (int q = 1, r = 0; q <= n; ++q) {
-        class_of[static_cast<size_t>(q)] = static_cast<uint32_t>(r);
-        r = r + 1 == gap ? 0 : r + 1;
-      }
+      // Row by row, so that no jump depends on where a row ends.
+      for (int row = 1; row <= n; row += gap)
+        for (int r = 0, end = std::min(gap, n + 1 - row); r < end; ++r)
+          class_of[static_cast<size_t>(row + r)] = static_cast<uint32_t>(r);
       for (int i = 0; i < n; ++i) {
         const uint32_t q = walk[static_cast<size_t>(i)];
         const uint32_t r = class_of[q];
