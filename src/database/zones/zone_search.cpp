@@ -60,15 +60,6 @@ void refresh_rules() {
   if (rules_stale_flag && !rule_caching_flag) refresh_stale_rules();
 }
 
-// The walk tests the shapes of the toads it keeps soon: asking for them
-// now lets their loads overlap instead of queueing. For a toad not kept the
-// toad itself, already at hand, is asked for, so that no jump follows
-// whether it was kept.
-void ask_for_shape(const ZoneTreeToad* t, bool kept) {
-  const uintptr_t toad = reinterpret_cast<uintptr_t>(t), keep = uintptr_t{0} - kept;
-  __builtin_prefetch(reinterpret_cast<const void*>(toad ^ ((toad ^ reinterpret_cast<uintptr_t>(t->shape)) & keep)));
-}
-
 // The test of a toad against the query box (and, when asked, its layer
 // flag), the four sides compared at once.
 class toad_filter {
@@ -90,8 +81,7 @@ class toad_filter {
 #if defined(__x86_64__)
     static_assert(offsetof(ZoneTreeToad, yhi) == offsetof(ZoneTreeToad, xlo) + 3 * sizeof(int32_t));
     const __m128i box = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&t.xlo)), flip_);
-    // One test of both, so that it takes no jump.
-    return (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi32(box, bound_))) | ((t.flags & need_) ^ need_)) == 0;
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(box, bound_)) == 0 && (t.flags & need_) == need_;
 #else
     return !(t.xlo > qxhi_ || qxlo_ > t.xhi || t.ylo > qyhi_ || qylo_ > t.yhi) && (t.flags & need_) == need_;
 #endif
@@ -100,14 +90,13 @@ class toad_filter {
   // on; returns the end of them.
   template <class Pick>
   Pick* choose(const ZoneTreeToad* lo, const ZoneTreeToad* hi, int32_t coord, Pick* out) const {
-    // Whether a toad meets follows no pattern a branch could learn: every
-    // toad's pick is written and kept only when it meets.
     for (const ZoneTreeToad* t = hi; t != lo;) {
       --t;
-      const bool kept = meets(*t);
-      ask_for_shape(t, kept);
-      *out = Pick(t, coord);
-      out += kept;
+      if (!meets(*t)) continue;
+      // The walk tests these shapes soon: ask for them now, so that their
+      // loads overlap instead of queueing.
+      __builtin_prefetch(t->shape);
+      *out++ = Pick(t, coord);
     }
     return out;
   }
@@ -253,11 +242,12 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
     const ZoneTreeToad* toads = e.toads;
     for (int32_t m = n; m > 0;) {
       const ZoneTreeToad& t = toads[--m];
-      const bool kept =
-          ((t.flags & need) == need) & !((t.xlo > qxhi) | (qxlo > t.xhi) | (t.ylo > qyhi) | (qylo > t.yhi));
-      ask_for_shape(&t, kept);
-      *out = ahead_pick(&t, e.coord);
-      out += kept;
+      if ((t.flags & need) != need) continue;
+      if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
+      // The walk tests these shapes soon: ask for them now, so that their
+      // loads overlap instead of queueing.
+      __builtin_prefetch(t.shape);
+      *out++ = ahead_pick(&t, e.coord);
     }
     ahead_count_ = static_cast<size_t>(out - ahead_.data());
   }
