@@ -279,13 +279,110 @@ void shell_sort_words_by_rank(std::vector<uint64_t>& table, int n, uint64_t low)
 }
 #endif
 
-// The passes of shell_sort_words, by ranks where that is quicker: the ranks
-// cost about n * n / 4 steps of four comparisons against the insertions'
-// few steps an entry, so only strips of a dozen to a few hundred entries
-// gain (measured on random tables with and without shared keys).
+// The same passes as shell_sort_words, each worked out from where it puts
+// an entry rather than by moving entries. A pass of gap g is a stable sort
+// by key within each class of places equal modulo g: walking every entry in
+// key order, equal keys in place order, and giving each the next place of
+// its class puts every entry where the insertions would. The key order is
+// found once (a radix sort); each pass after the first walks in it by a
+// counting sort of the places into the groups of equal keys. Every step is
+// a fixed number of loads and stores an entry, where the insertions' jumps
+// follow the data; `low` is a mask of the low bits, n at most its value.
+void shell_sort_words_by_classes(std::vector<uint64_t>& table, int n, uint64_t low) {
+  static std::vector<uint64_t> sorted, spare;
+  static std::vector<uint32_t> group_of, group_start, offset, at, next_at, walk, class_of, count;
+  const int low_bits = __builtin_popcountll(low);
+  const size_t size = static_cast<size_t>(n) + 1;
+  sorted.resize(size), spare.resize(size), group_of.resize(size), group_start.resize(size), offset.resize(size);
+  at.resize(size), next_at.resize(size), walk.resize(size), class_of.resize(size);
+  uint64_t kmin = UINT64_MAX, kmax = 0;
+  for (int p = 1; p <= n; ++p) {
+    const uint64_t k = table[static_cast<size_t>(p)] >> low_bits;
+    kmin = std::min(kmin, k), kmax = std::max(kmax, k);
+  }
+  for (int p = 1; p <= n; ++p)
+    sorted[static_cast<size_t>(p - 1)] =
+        ((table[static_cast<size_t>(p)] >> low_bits) - kmin) << low_bits | static_cast<uint64_t>(p);
+  const int key_bits = kmax == kmin ? 0 : 64 - __builtin_clzll(kmax - kmin);
+  // The words by key, equal keys in their places: sorted least digit first,
+  // a stable pass per byte of the key's span, all the bytes counted in one
+  // read of the words.
+  const int digits = (key_bits + 7) / 8;
+  static uint32_t bucket[8][256];
+  for (int d = 0; d < digits; ++d) std::fill(bucket[d], bucket[d] + 256, 0u);
+  for (int i = 0; i < n; ++i) {
+    const uint64_t k = sorted[static_cast<size_t>(i)] >> low_bits;
+    for (int d = 0; d < digits; ++d) ++bucket[d][(k >> (8 * d)) & 255];
+  }
+  for (int d = 0; d < digits; ++d) {
+    uint32_t* const b = bucket[d];
+    // A digit all the words share moves nothing.
+    if (b[(sorted[0] >> (low_bits + 8 * d)) & 255] == static_cast<uint32_t>(n)) continue;
+    uint32_t sum = 0;
+    for (int j = 0; j < 256; ++j) {
+      const uint32_t c = b[j];
+      b[j] = sum;
+      sum += c;
+    }
+    const int s = low_bits + 8 * d;
+    for (int i = 0; i < n; ++i) {
+      const uint64_t w = sorted[static_cast<size_t>(i)];
+      spare[b[(w >> s) & 255]++] = w;
+    }
+    std::swap(sorted, spare);
+  }
+  // Entries of one key form a group; the groups' starts in key order stay
+  // the same through the passes.
+  int groups = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t w = sorted[static_cast<size_t>(i)];
+    if (i == 0 || (w >> low_bits) != (sorted[static_cast<size_t>(i - 1)] >> low_bits))
+      group_start[static_cast<size_t>(groups++)] = static_cast<uint32_t>(i);
+    group_of[w & low] = static_cast<uint32_t>(groups - 1);
+    walk[static_cast<size_t>(i)] = static_cast<uint32_t>(w & low);
+  }
+  // at[q]: the entry (by its place before the sort) at place q now. A pass
+  // walks the places by key, equal keys in place order (a counting sort into
+  // the groups; the first pass has that walk already), and gives each its
+  // class's next place.
+  for (int p = 1; p <= n; ++p) at[static_cast<size_t>(p)] = static_cast<uint32_t>(p);
+  bool first = true;
+  for (int gap = first_gap(n); gap > 0; gap /= 3) {
+    if (!first) {
+      std::copy(group_start.begin(), group_start.begin() + groups, offset.begin());
+      for (int q = 1; q <= n; ++q) walk[offset[group_of[at[static_cast<size_t>(q)]]]++] = static_cast<uint32_t>(q);
+    }
+    first = false;
+    if (gap == 1) {
+      for (int i = 0; i < n; ++i) next_at[static_cast<size_t>(i + 1)] = at[walk[static_cast<size_t>(i)]];
+    } else {
+      count.assign(static_cast<size_t>(gap), 0);
+      // Row by row, so that no jump depends on where a row ends.
+      for (int row = 1; row <= n; row += gap)
+        for (int r = 0, end = std::min(gap, n + 1 - row); r < end; ++r)
+          class_of[static_cast<size_t>(row + r)] = static_cast<uint32_t>(r);
+      for (int i = 0; i < n; ++i) {
+        const uint32_t q = walk[static_cast<size_t>(i)];
+        const uint32_t r = class_of[q];
+        next_at[r + 1 + static_cast<uint32_t>(gap) * count[r]++] = at[q];
+      }
+    }
+    std::swap(at, next_at);
+  }
+  for (int i = 1; i <= n; ++i) spare[static_cast<size_t>(i)] = table[at[static_cast<size_t>(i)]];
+  std::copy(spare.begin() + 1, spare.begin() + n + 1, table.begin() + 1);
+}
+
+// The passes of shell_sort_words, by ranks or by classes where that is
+// quicker: the ranks cost about n * n / 4 steps of four comparisons against
+// the insertions' few steps an entry, the classes a few steps an entry a
+// pass beside a radix sort's fixed cost, so strips of a dozen to a couple
+// of hundred entries gain most by ranks and larger ones by classes
+// (measured on random tables with and without shared keys).
 void sort_keyed_words(std::vector<uint64_t>& table, int n, uint64_t low) {
+  if (n > 200) return shell_sort_words_by_classes(table, n, low);
 #if KV_RANKED_PASSES
-  if (n >= 12 && n <= 400 && ranked_passes_available()) return shell_sort_words_by_rank(table, n, low);
+  if (n >= 12 && ranked_passes_available()) return shell_sort_words_by_rank(table, n, low);
 #endif
   shell_sort_words(table, n, low);
 }
