@@ -140,9 +140,10 @@ bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
 }
 
 // A keepout of the board, or one a part carries: the part's are held as
-// area terminals of a special net of their own.
+// area terminals of a special net of their own.  A wire keepout bars the
+// wire under a via as it bars any wire.
 bool keepout_shape(const shape_typ* s) {
-  if (s->objKind() == OBJ_KEEPOUT) return true;
+  if (s->objKind() == OBJ_KEEPOUT || s->objKind() == OBJ_WIRE_KEEPOUT) return true;
   if (s->objKind() != OBJ_TERM || !s->p_object || s->term()->node() != AREA) return false;
   const net_typ* net = s->term()->net();
   return net && (net->flags & net_flags::kSpecial);
@@ -166,6 +167,9 @@ bool via_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* ot
   if (!keepout_shape(other) && (!net || !other_net || other_net == net)) return false;
   const int layer = w->zlo;
   if (other->zlo > layer || other->zhi < layer) return false;
+  // A wire keepout lets the via stand, so the via can never answer for the
+  // wire end under it there: the end is measured as the wire it is.
+  if (other->objKind() == OBJ_WIRE_KEEPOUT) return true;
   // The pair test under way keeps its clearance, its flags and the two
   // working copies of its shapes in shared places: the via's own test must
   // leave them as it found them.

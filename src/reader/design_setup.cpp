@@ -188,12 +188,14 @@ void shape_component_keepout(const place_typ* c, term_typ* t, const term_typ* k,
   }
   shape_typ* built = t->shape;
   t->shape = nullptr;
-  // A via or placement keepout of a part bars vias or parts, never a wire:
-  // its shapes keep that kind, as the board's own keepouts of the kind do,
-  // or the checker meets them as copper of the keepout net beside every
-  // wire that crosses them.
+  // A via, wire, bend or placement keepout of a part bars only what its
+  // kind bars (vias, wires, corners, parts): its shapes keep that kind, as
+  // the board's own keepouts of the kind do, or the checker meets them as
+  // copper of the keepout net beside every wire and via that crosses them
+  // (a via in a wire keepout, a straight wire through a bend keepout).
   int kept_kind = 0;
-  if (const shape_typ* s = k->shape; s && (s->objKind() == OBJ_VIA_KEEPOUT || s->objKind() == OBJ_PLACE_KEEPOUT))
+  if (const shape_typ* s = k->shape; s && (s->objKind() == OBJ_VIA_KEEPOUT || s->objKind() == OBJ_PLACE_KEEPOUT ||
+                                           s->objKind() == OBJ_WIRE_KEEPOUT || s->objKind() == OBJ_BEND_KEEPOUT))
     kept_kind = s->objKind();
   attach_shapes_to_term(t, built, net, built ? kept_kind : OBJ_KEEPOUT);
 }

@@ -1120,7 +1120,10 @@ TEST(OracleConflicts, AnImageKeepoutGoesWithItsPlacedPart) {
 // Top, against a wire (200 wide, level) and a via (600 across) inside it,
 // touching its top, one step nearer than the area clearance of 100, and at
 // that clearance. A keepout bars both, a via keepout vias only, a wire
-// keepout wires only, a place keepout neither. Where the area clearance is
+// keepout wires only, a place keepout neither, nor do bend, horizontal and
+// vertical keepouts: they steer the router's corners and directions, and the
+// user's editor keeps no rule of theirs (the level wire runs along the
+// horizontal keepout, across the vertical one). Where the area clearance is
 // 0 only copper over the keepout's area conflicts: touching it is clear,
 // one step over it is not.
 TEST(OracleConflicts, EachKeepoutKindAndShapeAgainstWiresAndViasInsideTouchingAndBeside) {
@@ -1137,8 +1140,9 @@ TEST(OracleConflicts, EachKeepoutKindAndShapeAgainstWiresAndViasInsideTouchingAn
   struct kind_row {
     const char* word;
     bool wires, vias;
-  } kinds[] = {{"keepout", true, true}, {"via_keepout", false, true}, {"wire_keepout", true, false},
-               {"place_keepout", false, false}};
+  } kinds[] = {{"keepout", true, true},          {"via_keepout", false, true},        {"wire_keepout", true, false},
+               {"place_keepout", false, false},   {"bend_keepout", false, false},      {"horizontal_keepout", false, false},
+               {"vertical_keepout", false, false}};
   struct place_row {
     const char* what;
     double gap;  // of the copper's edge from the keepout's top; negative inside
