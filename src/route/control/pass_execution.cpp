@@ -144,6 +144,7 @@ int run_direct_kind(int kind, bool* changes_wiring) {
       // connection would read as open although its copper is there.
       if (settings.connect_before_check) connect_nets_wiring();
       recheck_all_conflicts(0);
+      note_check_counts_in_route_status();
       repaint_view(1);
       return 0;
     case kKindRecheck:
