@@ -150,6 +150,9 @@ int run_direct_kind(int kind, bool* changes_wiring) {
     case kKindRecheck:
       *changes_wiring = true;
       check_all_conflicts_asked(0);
+      // With checking off nothing was counted: the last check's totals would
+      // tell of wiring the command has since changed.
+      if (!checking_off) note_check_counts_in_route_status();
       repaint_view(1);
       return 0;
     case kKindReadWires:

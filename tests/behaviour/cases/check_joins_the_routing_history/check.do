@@ -1,7 +1,9 @@
 route 1
 check
+delete net GND
 check -off
 setup_check (clearance crosstalk diffpair length off)
 check
-sh grep "^| Route \|^| Check " monitor.sts
+delete net SIG1
+sh grep "^| Route \|^| Check \|^| Delete " monitor.sts
 quit
