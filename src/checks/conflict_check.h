@@ -153,6 +153,11 @@ extern int conflict_clear_total;
 // pin, a via), each once however many of their pieces meet.
 extern int conflict_cross_reported;
 extern int conflict_clear_reported;
+// Hands the last whole check's totals to the router's status, which the
+// next row of the routing history copies: a command whose check runs before
+// its row is made (a read, a check) would otherwise show a board without
+// conflicts there.
+void note_check_counts_in_route_status();
 bool check_jumper_length(shape_typ* s);
 int count_incorrect_connections(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 int check_wire_end_connection(shape_typ* s, bool start);

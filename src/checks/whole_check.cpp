@@ -18,6 +18,7 @@
 #include "checks/checks.h"
 #include "undo/conflict_marker_removal.h"
 #include "checks/conflict_check.h"
+#include "database/routing/pass_stats.h"
 #include "rules/largest_clearance.h"
 #include "rules/program_settings.h"
 #include "checks/conflict_markers.h"
@@ -604,6 +605,13 @@ void check_all_conflicts_asked(int report) {
   check_state.wires_whole_at_pads = true;
   check_all_conflicts(report);
   check_state.wires_whole_at_pads = saved;
+}
+
+void note_check_counts_in_route_status() {
+  route_status.crossovers = conflict_cross_total;
+  route_status.clearances = conflict_clear_total;
+  route_status.reported_crossovers = conflict_cross_reported;
+  route_status.reported_clearances = conflict_clear_reported;
 }
 
 int recheck_all_conflicts(int report) {

@@ -99,6 +99,18 @@ void refresh_net_wiring(net_typ* net) {
   if (!net->fixed()) mark_unroutable_wires(net);
 }
 
+void connect_nets_wiring() {
+  for (bool again = true; again;) {
+    again = false;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      if (!(n->flags2 & net_flags::kConnectWiring)) continue;
+      n->flags2 &= ~net_flags::kConnectWiring;
+      refresh_net_wiring(n);
+      again = true;
+    }
+  }
+}
+
 void mark_unroutable_wires(net_typ* net) {
   if (!net) return;
   const bool all = net->fixed();

@@ -7,13 +7,14 @@
 
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
-#include "checks/violation_display.h"
 #include "database/component.h"
 #include "database/keywords.h"
 #include "place/model/place_checks.h"
+#include "route/control/routing_params.h"
 #include "runtime/token_reader.h"
 #include "selection/selection.h"
 #include "shell/command_table.h"
+#include "shell/design_routines.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -52,8 +53,9 @@ int cmd_check(const char*) {
   } else {
     if (check_types.route) {
       checking_off = false;
-      check_all_conflicts_asked(0);
-      disp_layer_rule_vio();
+      // Run as a routing command is, so that the user may stop it and its
+      // figures join the routing history.
+      run_pausable_command(kKindCheck);
     }
     if (check_types.place & check_bit::kPlace) {
       checking_off = false;
@@ -113,7 +115,7 @@ int cmd_check_setup(const char*) {
 }  // namespace
 
 void register_check_commands() {
-  add_cmd("check", 0, cmd_check, 2);
+  add_cmd("check", 0, cmd_check, 6);
   add_cmd("check_type", 0, cmd_check_type, 2);
   add_cmd("check_setup", 0, cmd_check_setup, 2);
   add_cmd("setup_check", 0, cmd_check_setup, 2);

@@ -7,6 +7,7 @@
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "database/net.h"
+#include "database/routing/pass_stats.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
@@ -24,6 +25,8 @@ class CheckCommands : public ::testing::Test {
     board.wire(board.net("A"), 1, 50, {{10000, 10000}, {20000, 10000}});
     board.wire(board.net("B"), 1, 50, {{10000, 10100}, {20000, 10100}});
   }
+  // A routing check leaves its row in the routing history.
+  void TearDown() override { forget_pass_records(); }
   // Runs the line; what it printed on standard error.
   std::string run(const char* line, int* result = nullptr) {
     output_capture capture;

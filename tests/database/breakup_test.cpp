@@ -682,6 +682,29 @@ TEST_F(breakup, MismatchedWiresAreCountedRemovedAndReportedOnlyWhenThereAreAny) 
   (void)a;
 }
 
+// The step before a check joins again only the nets that ask for it, and
+// takes their mark away.
+TEST_F(breakup, ConnectingWiringRebuildsOnlyTheMarkedNets) {
+  net_typ* marked = b.net("marked");
+  net_typ* other = b.net("other");
+  for (net_typ* n : {marked, other}) {
+    pin_at(n, 0, n == marked ? 0 : 9000);
+    pin_at(n, 5000, n == marked ? 0 : 9000);
+    breakup_net(n, 0, false);
+    // A pin that arrives after the breakup waits for the next one.
+    pin_at(n, 5000, n == marked ? 4000 : 13000);
+  }
+  marked->flags2 |= net_flags::kConnectWiring;
+  output_capture cap;
+  connect_nets_wiring();
+  EXPECT_EQ(open_connections(marked).size(), 2u);
+  EXPECT_EQ(number_net_islands(marked), 1);
+  EXPECT_FALSE(marked->flags2 & net_flags::kConnectWiring);
+  EXPECT_EQ(open_connections(other).size(), 1u) << "an unmarked net keeps its connections";
+  connect_nets_wiring();
+  EXPECT_EQ(open_connections(other).size(), 1u);
+}
+
 TEST_F(breakup, RedundantLoopSuspendsTheNetOnceUnlessLoopsAreAllowed) {
   for (int allow : {0, 2}) {
     SCOPED_TRACE(allow);

@@ -323,6 +323,18 @@ int canvas_centre_y(int height) {
 }
 int row_centre(int rows_above, int separators_above) { return kMenuBar + 2 + 20 * rows_above + 8 * separators_above + 10; }
 
+// The picture compared with the expected one of that name, which another
+// test writes: never written here.
+void compare_with_picture(const std::vector<uint32_t>& shown, int width, int height, const char* name) {
+  int ew = 0, eh = 0;
+  std::vector<uint32_t> want;
+  const fs::path expected = fs::path(KV_GUI_EXPECTED_DIR) / name;
+  ASSERT_TRUE(platform::read_png_pixels(expected.string(), &ew, &eh, &want)) << expected;
+  EXPECT_EQ(ew, width) << name;
+  EXPECT_EQ(eh, height) << name;
+  EXPECT_LE(differing_share(shown, want), kTolerance) << name;
+}
+
 // The picture compared with the expected one of that name (written anew
 // with KV_UPDATE_EXPECTED=1).
 void expect_picture(const std::vector<uint32_t>& shown, int width, int height, const char* name) {
@@ -340,12 +352,7 @@ void expect_picture(const std::vector<uint32_t>& shown, int width, int height, c
     std::string error;
     ASSERT_TRUE(platform::write_canvas_png(*picture, expected.string(), &error)) << error;
   }
-  int ew = 0, eh = 0;
-  std::vector<uint32_t> want;
-  ASSERT_TRUE(platform::read_png_pixels(expected.string(), &ew, &eh, &want)) << expected;
-  EXPECT_EQ(ew, width) << name;
-  EXPECT_EQ(eh, height) << name;
-  EXPECT_LE(differing_share(shown, want), kTolerance) << name;
+  compare_with_picture(shown, width, height, name);
 }
 
 // The press alone: the window it closes is gone before a release.
@@ -435,7 +442,10 @@ TEST_F(window_run, ShowsTheBoardAndJournalsTheCloseRequestAndTheMenuChoices) {
 }
 
 // The colour map written and read back gives the same colours: the
-// window shows what it shows without the two.
+// window shows what it shows without the two.  The picture is the plain
+// start's: written from this run, its output bar would show the do file's
+// lines, and the tests that compare only the window's foot with it would
+// fail after an update.
 struct colour_map_run : window_run {
   colour_map_run() { std::ofstream(scratch / "colours.do") << "write colormap\nread colormap color.std\n"; }
   std::vector<std::string> arguments() const override { return {"board.dsn", "-do", "colours.do"}; }
@@ -444,7 +454,7 @@ struct colour_map_run : window_run {
 TEST_F(colour_map_run, TheColourMapReadBackLeavesThePictureAsItWas) {
   ASSERT_TRUE(fs::exists(scratch / "color.std")) << read_text(scratch / "output.txt");
   EXPECT_EQ(read_text(scratch / "color.std").rfind("(colors", 0), 0u);
-  expect_picture(shown, width, height, "main_window.png");
+  compare_with_picture(shown, width, height, "main_window.png");
 }
 
 // File > Quit quits at once.

@@ -55,17 +55,6 @@ int64_t manhattan(const shape_typ* s) {
   return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
 }
 
-// The check of a read runs before the read's row of the routing history is
-// made, and no row is current then: its figures go to the router's status,
-// which the row copies, or the row and the status table would tell of a
-// board without conflicts.
-void note_read_check_counts() {
-  route_status.crossovers = conflict_cross_total;
-  route_status.clearances = conflict_clear_total;
-  route_status.reported_crossovers = conflict_cross_reported;
-  route_status.reported_clearances = conflict_clear_reported;
-}
-
 }  // namespace
 
 void hide_guided_connections_all() {
@@ -187,7 +176,7 @@ int load_wires_pass(const char* path, int mode) {
   process_pending_events();
   if (failed == 0 && !stop_pass_requested()) {
     check_all_conflicts(0);
-    note_read_check_counts();
+    note_check_counts_in_route_status();
     process_pending_events();
     if (!stop_pass_requested()) {
       for (const std::string& name : selected)
@@ -275,7 +264,7 @@ int load_routes_pass(const char* path, int mode, bool update) {
     set_rules_for_wire(nullptr);
     if (present) {
       check_all_conflicts(0);
-      note_read_check_counts();
+      note_check_counts_in_route_status();
     }
   }
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->rebuildTermLinks();

@@ -10,6 +10,7 @@
 #include "database/check_settings.h"
 #include "database/design.h"
 #include "database/pad_outlines.h"
+#include "database/rebuild.h"
 #include "database/routing/bond_pass.h"
 #include "database/routing/bus_links.h"
 #include "database/figures/pin_pairs.h"
@@ -60,6 +61,7 @@
 #include "route/optimize/testpoints.h"
 #include "route/control/route_words.h"
 #include "rules/class_pair_rules.h"
+#include "rules/program_settings.h"
 #include "database/rule_record.h"
 #include "runtime/layout_mode.h"
 #include "database/rules.h"
@@ -138,9 +140,19 @@ void routing_summary_after_kind() {
 int run_direct_kind(int kind, bool* changes_wiring) {
   switch (kind) {
     case kKindCheck:
+      // Counted against wiring that is not joined to its terminals, a
+      // connection would read as open although its copper is there.
+      if (settings.connect_before_check) connect_nets_wiring();
+      recheck_all_conflicts(0);
+      note_check_counts_in_route_status();
+      repaint_view(1);
+      return 0;
     case kKindRecheck:
-      *changes_wiring = kind == kKindRecheck;
+      *changes_wiring = true;
       check_all_conflicts_asked(0);
+      // With checking off nothing was counted: the last check's totals would
+      // tell of wiring the command has since changed.
+      if (!checking_off) note_check_counts_in_route_status();
       repaint_view(1);
       return 0;
     case kKindReadWires:
