@@ -13,6 +13,7 @@
 #include "verify/edge_checks.h"
 #include "verify/edge_select.h"
 #include "verify/layer_algebra.h"
+#include "verify/output_view.h"
 #include "verify/relations.h"
 
 namespace verify {
@@ -140,10 +141,12 @@ struct task {
   bool fig = false, contiguous = false;
   int mode = 1;
   std::vector<std::pair<edge_relation, std::vector<int>>> edge_rules;
-  // save: the format and the representation word given (empty for the
-  // layout view, the only one a run writes).
+  // save: the format, the representation word given (empty for the
+  // layout view) and the output layer and purpose (empty for the marker
+  // layer).
   save_format format = save_format::figures;
   std::string representation;
+  std::string output_layer, output_purpose;
   // call: what the run calls.
   std::function<void()> call;
 };
@@ -168,10 +171,24 @@ struct rule_program {
   int layer_named(const std::string& name, bool technology);
 };
 
-// A pin figure of the cell with the net it belongs to (empty for none).
+// A pin figure of the cell with the net it belongs to (empty for none):
+// its name, and a key that pins which must be joined share.
 struct host_pin {
   std::string net, layer;
   sla_ring figure;
+  std::string name;
+  int64_t key = 0;
+  int flags = -1;  // none when negative
+  std::vector<view_property> properties;
+};
+
+// A terminal of the cell: its net (global for a supply net) and pins.
+struct host_terminal {
+  std::string name, net;
+  bool global = false;
+  int direction = 0;
+  std::vector<view_property> properties;
+  std::vector<host_pin> pins;
 };
 
 // A spacing property the technology stores: its type (2 integer, 3
@@ -221,6 +238,20 @@ class rule_host {
   // it.  Const: the property is the cell's, which the host only hands on.
   virtual bool has_cell() const { return false; }
   virtual bool set_cell_property(const std::string&, const std::string&) const { return false; }
+  // The cell's names and properties, the figures of its boundary layer and
+  // its terminals; a host without them answers none.
+  virtual std::string cell_name() const { return {}; }
+  virtual std::string view_name() const { return {}; }
+  virtual std::vector<view_property> cell_properties() const { return {}; }
+  virtual std::vector<sla_ring> boundary_figures() const { return {}; }
+  virtual std::vector<host_terminal> terminals() const { return {}; }
+  // A view of the cell for the run to write, made afresh or opened empty;
+  // the host keeps it.  None when the host cannot make one.
+  virtual output_view* open_view(const std::string&) { return nullptr; }
+  // Where the view is kept, for the message of its save, and the save:
+  // false when it failed, and the view is then forgotten.
+  virtual std::string view_path(const output_view& view) const { return view.cell + "/" + view.name; }
+  virtual bool save_view(output_view&) { return false; }
 };
 
 // Runs the program's tasks in order on the host's cell; the number of

@@ -209,6 +209,7 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
     case task_kind::save: {
       static const char* const formats[] = {"figures ", "edges ", "all_edges ", "tile "};
       out = "      saveDerived( " + a;
+      if (!t.output_layer.empty()) out += "( \"" + t.output_layer + "\" " + quoted(t.output_purpose) + ") ";
       if (!t.representation.empty()) out += t.representation + " ";
       out += formats[int(t.format)];
       if (t.user_label) out += quoted(t.label);

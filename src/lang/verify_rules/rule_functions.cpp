@@ -1303,8 +1303,9 @@ ilValue rule_save_derived(ilValue args) {
       ilValue name = ilCar(form);
       if (!ilIsString(name) || !current.host || !current.host->has_layer(ilGetString(name)))
         vcMessageKey("vcNotRawGraphicsLayer", ilIsString(name) ? ilGetString(name) : ilPrintToString(name).c_str());
-      if (ilCdr(form) != ilNil) purpose_argument(ilCar(ilCdr(form)), fn);
-      else vcMessageKey("vcPurposeRequired", fn);
+      else t.output_layer = ilGetString(name);
+      if (ilCdr(form) == ilNil) vcMessageKey("vcPurposeRequired", fn);
+      else if (purpose_argument(ilCar(ilCdr(form)), fn)) t.output_purpose = ilGetString(ilCar(ilCdr(form)));
       continue;
     }
     if (ilIsString(form)) {
