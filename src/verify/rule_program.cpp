@@ -469,6 +469,12 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::checkpoint:
       case task_kind::note:
         break;
+      case task_kind::fringe:
+        // The fringe's values go only to an extracted view, which no run on
+        // a cell's layout writes: its layers stay empty.
+        s.made[size_t(t.output)] = layer{};
+        if (t.fringe_layer >= 0) s.made[size_t(t.fringe_layer)] = layer{};
+        break;
       case task_kind::net_select: {
         layer a = s.group(t.first), out;
         const std::vector<int> nets = s.nets_of(t.first, a), named = s.nets_named(t.net_names);

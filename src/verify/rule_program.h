@@ -55,9 +55,11 @@ struct program_layer {
 // space within amount of the second layer (obsSpace, spacing set); note: a
 // statement whose effect is a property of the cell, kept as its text only
 // (weakConnect, viaGen).
+// fringe: a measurement of the fringe between nets (measureFringe), its
+// values computed by a calculation; only an extraction run writes them.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select, edges, save, checkpoint, obstruction, note
+  vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -67,7 +69,20 @@ enum class edge_measure { length, angle, non45, non90, adjacent, related };
 // (a route layer checked alone or against a wire layer), or
 // testRouteOverlap (a marker where a route figure shares area with a figure
 // of the second layer, on the nets pair_net asks for; no range).
-enum class check_statement { drc, test_route, test_route_overlap };
+enum class check_statement { drc, test_route, test_route_overlap, measure_fringe };
+
+// A node of a compiled calculation, in postfix order: an operator (its
+// code), a layer of the program, a constant, or a measured item (its code:
+// the length 172 and spacing 173 of a fringe, the area 206 and perimeter
+// 207 of a resistance, the spacing 174 of a multi-level parasitic).
+enum class calc_kind { op = 200, layer = 201, constant = 202, fringe_item = 203, resistance_item = 204, level_item = 205 };
+struct calc_node {
+  calc_kind kind = calc_kind::constant;
+  int code = 0;
+  int layer = -1;
+  double value = 0;
+  friend bool operator==(const calc_node&, const calc_node&) = default;
+};
 
 struct task {
   task_kind kind = task_kind::check;
@@ -149,6 +164,12 @@ struct task {
   std::string output_layer, output_purpose;
   // call: what the run calls.
   std::function<void()> call;
+  // fringe: the calculation, whether the values are taken to ground, the
+  // file they are printed to, and the layer of the fringe's figures (ML).
+  std::vector<calc_node> calculation;
+  bool grounded = false;
+  std::string print_file;
+  int fringe_layer = -1;
 };
 
 // The connectivity of the program's layers: each via statement's cut layer
@@ -176,10 +197,10 @@ struct rule_program {
 struct host_pin {
   std::string net, layer;
   sla_ring figure;
-  std::string name;
+  std::string name = {};
   int64_t key = 0;
   int flags = -1;  // none when negative
-  std::vector<view_property> properties;
+  std::vector<view_property> properties = {};
 };
 
 // A terminal of the cell: its net (global for a supply net) and pins.

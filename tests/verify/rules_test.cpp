@@ -1754,4 +1754,83 @@ TEST_F(RulesFiles, TheAbstractCopiesTheCellsPinsOntoTheirNets) {
   EXPECT_EQ(v.terminals[0].properties.at(0).value, "input");
 }
 
+// A fringe measure compiles its calculation to the nodes it lists back in
+// infix form, and refuses what the verification rules cannot measure.
+TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
+  const std::string nets = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut) geomConnect(via(c m n))\n";
+  struct row {
+    std::string what, statement, want;  // the listing's line, or a diagnostic
+    bool compiles;
+  };
+  const row rows[] = {
+      {"products before sums, options kept",
+       "f = measureFringe(m n calculate(l * s * 2 + 0.5) grounded printls \"fr.txt\" ML side sep < 2)",
+       "      f = measureFringe( m n calculate( l * s * 2 + 0.5 ) grounded printls \"fr.txt\" ML side sep < 2 ) /* 5 */\n",
+       true},
+      {"a sum under a product is bracketed", "f = measureFringe(m n calculate((l + s) * 2) enc <= 1)",
+       "calculate( ( l + s ) * 2 ) enc <= 1 ", true},
+      {"a longer sum folds from the left", "f = measureFringe(m n calculate(plus(l s 2 m)) sep < 2 diffNet)",
+       "calculate( l + s + 2 + m ) sep < 2 diffNet ", true},
+      {"functions of one and two operands", "f = measureFringe(m calculate(sqrt(power(l 2) - s)) sep < 2)",
+       "calculate( sqrt( ( power( l 2 ) - s ) ) ) sep < 2 ", true},
+      {"the same layer twice is measured once", "f = measureFringe(m m calculate(l) sep < 2)",
+       "      f = measureFringe( m calculate( l ) sep < 2 ) /* 5 */\n", true},
+      {"no calculation", "f = measureFringe(m n sep < 2)", "error:  Expecting calculate list in measureFringe().", false},
+      {"an operator the calculation lacks", "f = measureFringe(m n calculate(foo(l s)) sep < 2)",
+       "error:  Unknown calculate operator 'foo' found in measureFringe().", false},
+      {"an item that is neither layer nor number", "f = measureFringe(m n calculate(l * \"x\") sep < 2)",
+       "error:  Unknown calculate item '\"x\"' found in measureFringe().", false},
+      {"a width is no fringe", "f = measureFringe(m calculate(l) width < 2)", "error:  Bad measureFringe options syntax.",
+       false},
+      {"one net is no fringe", "f = measureFringe(m n calculate(l) sep < 2 sameNet)",
+       "error:  Illegal modifier sameNet found in the measureFringe() command.", false},
+      {"markers are no fringe", "f = measureFringe(m n calculate(l) sep < 2 edge)",
+       "error:  Illegal modifier edge found in the measureFringe() command.", false},
+      {"layers without nets", "f = measureFringe(m1 n calculate(l) sep < 2)", "error:  Layer 'm1' must be connected.",
+       false},
+      {"a word that is no option", "f = measureFringe(m n calculate(l) nearby sep < 2)",
+       "error:  Expecting keywords 'printls' 'ML' or 'grounded' or drc command in measureFringe().", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const std::string text = "drcExtractRules(\n" + nets + r.statement + "\n)\n";
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules("fringe.rul", text), cell);
+    const std::string said = cap.out() + cap.err();
+    if (!r.compiles) {
+      EXPECT_NE(said.find(r.want), std::string::npos) << said;
+      EXPECT_EQ(program, nullptr) << said;
+      continue;
+    }
+    ASSERT_NE(program, nullptr) << said;
+    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    EXPECT_NE(listing.find(r.want), std::string::npos) << listing;
+    // The run makes no markers of it; the listing reads back as itself.
+    EXPECT_EQ(verify::run_rule_program(*program, cell), 0);
+    // The listing leaves out the connectivity, which the fringe needs.
+    std::string relisted = listing;
+    relisted.insert(relisted.find(";# 4\n"), "      geomConnect(via(c m n))\n");
+    forget_and_clear();
+    const verify::rule_program* again =
+        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + relisted + ")\n"), cell);
+    ASSERT_NE(again, nullptr) << cap.out();
+    EXPECT_EQ(verify::vcPrintTasks(*again, cell.units, 2), listing);
+  }
+  // Before the connectivity, and outside the verification rules, it only
+  // warns.
+  for (const std::string& text : {"drcExtractRules( f = measureFringe(m1 calculate(l) sep < 2) )\n",
+                                  "abgenRules( f = measureFringe(m1 calculate(l) sep < 2) )\n"}) {
+    forget_and_clear();
+    output_capture cap;
+    verify_rules::compile_rules_file(rules("early.rul", text), cell);
+    kwFlushWarning();
+    const std::string said = cap.out() + cap.err();
+    EXPECT_TRUE(said.find("measureFringe() - This cannot be used before the 'geomConnect' command.") != std::string::npos ||
+                said.find("measureFringe() - This can only be used inside the 'drcExtractRules' command.") !=
+                    std::string::npos)
+        << said;
+  }
+}
+
 }  // namespace
