@@ -89,6 +89,15 @@ void vcPutLayerFigures(const layer& figures, output_view& view, const std::strin
   for (const sla_ring& f : merge(figures.figures).figures) put_shape(view, on, purpose, f, false, marker_text);
 }
 
+void extWriteTiles(const layer& from, output_view& view, const std::string& on, const std::string& purpose,
+                   const std::string& marker_text) {
+  for (sla_ring& tile : extTileLayer(from)) {
+    const box b = bounds(tile);
+    if (b.x2 - b.x1 < 1) continue;
+    put_shape(view, on, purpose, std::move(tile), false, marker_text);
+  }
+}
+
 void extWriteEdges(const layer& from, output_view& view, const std::string& on, const std::string& purpose,
                    const std::string& marker_text) {
   for (const edge& e : edges_of(from)) put_shape(view, on, purpose, {e.p, e.q}, true, marker_text);

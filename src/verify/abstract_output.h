@@ -21,6 +21,10 @@ int vcSaveRep(rule_host& host, output_view& view);
 // purpose, each with the marker text when there is one.
 void vcPutLayerFigures(const layer& figures, output_view& view, const std::string& on, const std::string& purpose,
                        const std::string& marker_text);
+// The layer's tiles written into the view, but those narrower than a
+// database unit.
+void extWriteTiles(const layer& from, output_view& view, const std::string& on, const std::string& purpose,
+                   const std::string& marker_text);
 // The layer's edges written into the view as two-point lines.
 void extWriteEdges(const layer& from, output_view& view, const std::string& on, const std::string& purpose,
                    const std::string& marker_text);

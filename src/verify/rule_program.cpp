@@ -315,6 +315,8 @@ void save_into_view(run_state& s, const task& t, output_view& view) {
     const layer a = s.get(input);
     if (a.edge_layer || t.format == save_format::edges || t.format == save_format::all_edges) {
       extWriteEdges(a, view, on, purpose, text);
+    } else if (t.format == save_format::tile) {
+      extWriteTiles(a, view, on, purpose, text);
     } else {
       vcPutLayerFigures(a, view, on, purpose, text);
     }
@@ -521,6 +523,8 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         if (a.edge_layer || t.format == save_format::edges || t.format == save_format::all_edges) {
           for (const edge& e : edges_of(a))
             found.push_back({std::min(e.p.x, e.q.x), std::min(e.p.y, e.q.y), std::max(e.p.x, e.q.x), std::max(e.p.y, e.q.y)});
+        } else if (t.format == save_format::tile) {
+          for (const sla_ring& f : extTileLayer(a)) found.push_back(bounds(f));
         } else {
           for (const sla_ring& f : a.figures) found.push_back(bounds(f));
         }
