@@ -471,6 +471,9 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::checkpoint:
       case task_kind::note:
         break;
+      case task_kind::calculation:
+        s.made[size_t(t.output)] = layer{};
+        break;
       case task_kind::fringe:
         // The fringe's values go only to an extracted view, which no run on
         // a cell's layout writes: its layers stay empty.

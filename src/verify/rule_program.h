@@ -27,6 +27,9 @@ struct program_layer {
   bool generated = false;  // made by a task and not yet named by an assignment
   bool edge_file = false;  // holds single edges, not figures
   bool route = false;      // a route layer of the abstract rules (buildRoute)
+  // What a measured layer holds: 9 device parameters; 10, 11, 12 values
+  // between one, two or three nets; 13 values of figures; 0 no values.
+  int status = 0;
   // A group (geomCat) stands for its members: a rule function that takes
   // it as an input takes the members instead.
   std::vector<int> members;
@@ -56,10 +59,13 @@ struct program_layer {
 // statement whose effect is a property of the cell, kept as its text only
 // (weakConnect, viaGen).
 // fringe: a measurement of the fringe between nets (measureFringe), its
-// values computed by a calculation; only an extraction run writes them.
+// values computed by a calculation; calculation: new values computed from
+// measured layers (calculateParameter, calculateParasitic, the limit in
+// limit when has_limit, its keyword in count_word); only an extraction run
+// writes them.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe
+  vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.

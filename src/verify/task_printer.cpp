@@ -229,6 +229,11 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       if (t.fig) out += "fig ";
       return out + ")\n";
     }
+    case task_kind::calculation:
+      out += p.layers[size_t(t.output)].status == 9 ? "calculateParameter( " : "calculateParasitic( ";
+      out += vcCalcWrite(p, t.calculation);
+      if (t.has_limit) out += vcPrintRange(t.limit, t.count_word.c_str(), scale);
+      return out + ")\n";
     case task_kind::fringe:
     case task_kind::check: {
       static const char* const heads[] = {"drc( ", "testRoute( ", "testRouteOverlap( ", "measureFringe( "};

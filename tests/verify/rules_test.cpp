@@ -1819,17 +1819,62 @@ TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
   }
   // Before the connectivity, and outside the verification rules, it only
   // warns.
-  for (const std::string& text : {"drcExtractRules( f = measureFringe(m1 calculate(l) sep < 2) )\n",
-                                  "abgenRules( f = measureFringe(m1 calculate(l) sep < 2) )\n"}) {
+  const std::pair<const char*, const char*> early[] = {
+      {"drcExtractRules( f = measureFringe(m1 calculate(l) sep < 2) )\n",
+       "*WARNING* measureFringe() - This cannot be used before the 'geomConnect' command."},
+      {"abgenRules( f = measureFringe(m1 calculate(l) sep < 2) )\n",
+       "*WARNING* measureFringe() - This can only be used inside the 'drcExtractRules' command."}};
+  for (const auto& [text, warning] : early) {
     forget_and_clear();
     output_capture cap;
     verify_rules::compile_rules_file(rules("early.rul", text), cell);
     kwFlushWarning();
     const std::string said = cap.out() + cap.err();
-    EXPECT_TRUE(said.find("measureFringe() - This cannot be used before the 'geomConnect' command.") != std::string::npos ||
-                said.find("measureFringe() - This can only be used inside the 'drcExtractRules' command.") !=
-                    std::string::npos)
-        << said;
+    EXPECT_NE(said.find(warning), std::string::npos) << said;
+  }
+}
+
+// Calculations over measured layers: a fringe's values between nets feed
+// a parasitic, never a device parameter, and anything but measured values
+// is refused.
+TEST_F(RulesFiles, ACalculationTakesOnlyMeasuredValues) {
+  const std::string nets =
+      "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut) geomConnect(via(c m n))\n"
+      "f = measureFringe(m n calculate(l * s) sep < 2)\ng = measureFringe(m n calculate(l) enc < 1)\n";
+  struct row {
+    std::string what, statement, want;
+    bool compiles;
+  };
+  const row rows[] = {
+      {"fringes between nets", "p = calculateParasitic(f * 2 + g)", "      p = calculateParasitic( f * 2 + g )\n", true},
+      {"with a limit", "p = calculateParasitic(sqrt(f) 0.5 < keep <= 3)",
+       "      p = calculateParasitic( sqrt( f ) 0.5 < keep <= 3 )\n", true},
+      {"a calculation of a calculation", "p = calculateParasitic(f / 2) q = calculateParasitic(p - g)",
+       "      q = calculateParasitic( p - g )\n", true},
+      {"no device parameters from a fringe", "p = calculateParameter(f * 2)",
+       "error:  Illegal use of layer 'f'; only device type can be used in calculateParameter.", false},
+      {"a layer of figures is no measured layer", "p = calculateParasitic(m * 2)",
+       "error:  Illegal use of layer 'm'; it must be created by measure or calculate command.", false},
+      {"constants alone are not measured", "p = calculateParasitic(2 * 3)", "error:  Measured files are required.", false},
+      {"the items of a fringe are no layers here", "p = calculateParasitic(f * l)",
+       "error:  Unknown calculate item 'l' found in calculateParasitic().", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const std::string text = "drcExtractRules(\n" + nets + r.statement + "\n)\n";
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules("calc.rul", text), cell);
+    const std::string said = cap.out() + cap.err();
+    if (!r.compiles) {
+      EXPECT_NE(said.find(r.want), std::string::npos) << said;
+      EXPECT_EQ(program, nullptr) << said;
+      continue;
+    }
+    ASSERT_NE(program, nullptr) << said;
+    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    EXPECT_NE(listing.find(r.want), std::string::npos) << listing;
+    EXPECT_EQ(verify::run_rule_program(*program, cell), 0);
   }
 }
 

@@ -665,6 +665,91 @@ void vcCalcParse(ilValue form, const char* context, int kind, std::vector<verify
   vcMessageKey("vcCalcIllegalItem", ilPrintToString(form).c_str(), context);
 }
 
+// The layer a measured layer's values were measured on: that of the
+// measurement that made it, followed back through the calculations; none
+// when no task made it.
+int measured_source(int layer_index) {
+  const std::vector<verify::task>& tasks = current.program->tasks;
+  for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+    if (it->output != layer_index) continue;
+    if (it->kind == verify::task_kind::fringe) return it->first.empty() ? -1 : it->first[0];
+    if (it->kind != verify::task_kind::calculation || it->first.empty()) return -1;
+    layer_index = it->first[0];
+  }
+  return -1;
+}
+
+// calculateParameter(expr [limit]) and calculateParasitic(expr [limit]):
+// new values computed from the values of measured layers, device
+// parameters for the first, values between nets or of figures for the
+// second; statements of the verification rules.
+ilValue calculate_rule(ilValue args, const char* fn, bool parameter) {
+  if (!current.in_block || current.abstract || !current.program) {
+    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\"");
+    return ilNil;
+  }
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    return ilNil;
+  }
+  enter_call();
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::calculation;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(parameter ? "calculateParameter" : "calculateParasitic", args));
+  vcCalcParse(ilCar(args), fn, 55, t.calculation);
+  if (ilCdr(args) != ilNil) t.has_limit = parse_range(ilCar(ilCdr(args)), t.limit, t.count_word);
+  int taken = 0;
+  for (const verify::calc_node& n : t.calculation) {
+    if (n.kind != verify::calc_kind::layer) continue;
+    if (++taken > 100) {
+      if (taken == 101) vcMessageKey("vcCalcTooMany", "100");
+      continue;
+    }
+    t.first.push_back(n.layer);
+  }
+  int status = parameter ? 9 : 0, source = -2;
+  std::vector<int> checked;
+  for (int l : t.first) {
+    if (std::find(checked.begin(), checked.end(), l) != checked.end()) continue;
+    checked.push_back(l);
+    const char* name = p.layers[size_t(l)].name.c_str();
+    const int has = p.layers[size_t(l)].status;
+    if (parameter) {
+      if (has >= 10 && has <= 13) vcMessageKey("vcCalcLayerUse", name, "only device type can be used in calculateParameter");
+      else if (has != 9) vcMessageKey("vcCalcLayerUse", name, "it must be created by measure or calculate command");
+      else if (source == -2) source = measured_source(l);
+      else if (measured_source(l) != source)
+        vcMessageKey("vcCalcLayerUse", name,
+                     "calculateParameter does not support calculation of devices measured from different device "
+                     "recognition layers");
+      continue;
+    }
+    if (has == 9) {
+      vcMessageKey("vcCalcLayerUse", name, "device type layer should not be used in calculateParasitic");
+    } else if (has < 10 || has > 13) {
+      vcMessageKey("vcCalcLayerUse", name, "it must be created by measure or calculate command");
+    } else if (status == 0) {
+      status = has, source = measured_source(l);
+    } else if (has != status && (has == 13 || status == 13)) {
+      vcMessageKey("vcCalcLayerUse", name, "figure type layer should not be mixed with other types");
+    } else if (status == 13 && measured_source(l) != source) {
+      vcMessageKey("vcCalcLayerUse", name,
+                   "calculateParasitic does not support calculation of parasitic figures measured from different layers");
+    }
+  }
+  if (!parameter && status == 0) {
+    vcMessageKey("vcCalcNeedsMeasured");
+    status = 3;
+  }
+  ilValue result = add_rule_task(t, fn, false);
+  p.layers[size_t(p.tasks.back().output)].status = status;
+  return result;
+}
+ilValue rule_calculate_parameter(ilValue args) { return calculate_rule(args, "calculateParameter()", true); }
+ilValue rule_calculate_parasitic(ilValue args) { return calculate_rule(args, "calculateParasitic()", false); }
+
 // measureFringe(layer1 [layer2] calculate(expr) [grounded] [printls name]
 // [ML symbol] [ignore/keep] relation modifier ...): the fringe between the
 // nets of connected layers, a spacing, enclosure or overlap measured and
@@ -781,7 +866,9 @@ ilValue rule_measure_fringe(ilValue args) {
   set_check_kind(t, word);
   t.kind = verify::task_kind::fringe;
   t.label = call;
-  return add_rule_task(t, fn, false);
+  ilValue result = add_rule_task(t, fn, false);
+  p.layers[size_t(p.tasks.back().output)].status = 11;
+  return result;
 }
 
 // geomAnd, geomAndNot, geomOr, geomXor: two layers (geomOr: one or more).
@@ -2585,7 +2672,8 @@ void register_rule_functions() {
     ilLambdaFn fn;
     int most = ilUnlimited;
   } rows[] = {
-      {"drc", rule_drc}, {"measureFringe", rule_measure_fringe},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
+      {"drc", rule_drc}, {"measureFringe", rule_measure_fringe},
+      {"calculateParameter", rule_calculate_parameter}, {"calculateParasitic", rule_calculate_parasitic},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
       {"testRouteOverlap", rule_test_route_overlap},
       {"weakConnect", rule_weak_connect}, {"viaGen", rule_via_gen},
