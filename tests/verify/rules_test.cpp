@@ -68,6 +68,28 @@ class RulesFiles : public ::testing::Test {
     }
     return verify::vcPrintTasks(*program, cell.units, 2);
   }
+  // A row of a statement table: the verification rules compiled afresh,
+  // refused with the diagnostic expected, or listing the line expected and
+  // running without markers.  The listing when they compiled, else empty.
+  std::string compiled_row(const std::string& name, const std::string& text, const std::string& want, bool compiles) {
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules(name, text), cell);
+    const std::string said = cap.out() + cap.err();
+    if (!compiles) {
+      EXPECT_NE(said.find(want), std::string::npos) << said;
+      EXPECT_EQ(program, nullptr) << said;
+      return {};
+    }
+    if (!program) {
+      ADD_FAILURE() << said;
+      return {};
+    }
+    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    EXPECT_NE(listing.find(want), std::string::npos) << listing;
+    EXPECT_EQ(verify::run_rule_program(*program, cell), 0);
+    return listing;
+  }
   // A new compilation and no markers, between the rows of one test.
   void forget_and_clear() {
     verify_rules::forget_compiled_rules();
@@ -1793,22 +1815,12 @@ TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    forget_and_clear();
+    const std::string listing =
+        compiled_row("fringe.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
+    if (listing.empty()) continue;
+    // The listing reads back as itself; it leaves out the connectivity,
+    // which the fringe needs.
     output_capture cap;
-    const std::string text = "drcExtractRules(\n" + nets + r.statement + "\n)\n";
-    const verify::rule_program* program = verify_rules::compile_rules_file(rules("fringe.rul", text), cell);
-    const std::string said = cap.out() + cap.err();
-    if (!r.compiles) {
-      EXPECT_NE(said.find(r.want), std::string::npos) << said;
-      EXPECT_EQ(program, nullptr) << said;
-      continue;
-    }
-    ASSERT_NE(program, nullptr) << said;
-    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
-    EXPECT_NE(listing.find(r.want), std::string::npos) << listing;
-    // The run makes no markers of it; the listing reads back as itself.
-    EXPECT_EQ(verify::run_rule_program(*program, cell), 0);
-    // The listing leaves out the connectivity, which the fringe needs.
     std::string relisted = listing;
     relisted.insert(relisted.find(";# 4\n"), "      geomConnect(via(c m n))\n");
     forget_and_clear();
@@ -1861,20 +1873,7 @@ TEST_F(RulesFiles, ACalculationTakesOnlyMeasuredValues) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    forget_and_clear();
-    output_capture cap;
-    const std::string text = "drcExtractRules(\n" + nets + r.statement + "\n)\n";
-    const verify::rule_program* program = verify_rules::compile_rules_file(rules("calc.rul", text), cell);
-    const std::string said = cap.out() + cap.err();
-    if (!r.compiles) {
-      EXPECT_NE(said.find(r.want), std::string::npos) << said;
-      EXPECT_EQ(program, nullptr) << said;
-      continue;
-    }
-    ASSERT_NE(program, nullptr) << said;
-    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
-    EXPECT_NE(listing.find(r.want), std::string::npos) << listing;
-    EXPECT_EQ(verify::run_rule_program(*program, cell), 0);
+    compiled_row("calc.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
   }
 }
 

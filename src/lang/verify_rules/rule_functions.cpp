@@ -107,6 +107,20 @@ bool inside_block(const char* fn) {
   return false;
 }
 
+// A statement of the verification rules only: elsewhere warned of, with
+// the block's name quoted as the function's text quotes it.
+bool inside_verification_rules(const char* fn, const char* block_word) {
+  if (current.in_block && !current.abstract && current.program) return true;
+  emit_message("vcOutsideBlock", fn, block_word);
+  return false;
+}
+
+bool has_inputs(ilValue args, const char* fn) {
+  if (args != ilNil) return true;
+  vcMessageKey("vcRequireInput", fn);
+  return false;
+}
+
 // How a rule function with inputs opens its call: inside a block, one call
 // deeper, and with at least one input, else said once.
 bool open_rule_call(ilValue args, const char* fn) {
@@ -684,14 +698,7 @@ int measured_source(int layer_index) {
 // parameters for the first, values between nets or of figures for the
 // second; statements of the verification rules.
 ilValue calculate_rule(ilValue args, const char* fn, bool parameter) {
-  if (!current.in_block || current.abstract || !current.program) {
-    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\"");
-    return ilNil;
-  }
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInput", fn);
-    return ilNil;
-  }
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"") || !has_inputs(args, fn)) return ilNil;
   enter_call();
   verify::rule_program& p = *current.program;
   verify::task t;
@@ -757,19 +764,13 @@ ilValue rule_calculate_parasitic(ilValue args) { return calculate_rule(args, "ca
 // connectivity.
 ilValue rule_measure_fringe(ilValue args) {
   const char* fn = "measureFringe()";
-  if (!current.in_block || current.abstract || !current.program) {
-    emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
-    return ilNil;
-  }
+  if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
   verify::rule_program& p = *current.program;
   if (!p.has_connectivity) {
     emit_message("vcBeforeCommand", fn, "geomConnect");
     return ilNil;
   }
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInput", fn);
-    return ilNil;
-  }
+  if (!has_inputs(args, fn)) return ilNil;
   enter_call();
   verify::task t;
   t.kind = verify::task_kind::fringe;
@@ -1087,10 +1088,7 @@ ilValue rule_get_adjacent_edge(ilValue args) {
 // of the verification rules only.
 ilValue rule_get_edge(ilValue args) {
   const char* fn = "geomGetEdge()";
-  if (!current.in_block || current.abstract || !current.program) {
-    emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
-    return ilNil;
-  }
+  if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
   enter_call();
   if (args == ilNil) {
     vcMessageKey("vcRequireInput", fn);
