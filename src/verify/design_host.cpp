@@ -1,6 +1,8 @@
 #include "verify/design_host.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdint>
 #include <utility>
 
 #include "database/component.h"
@@ -12,10 +14,13 @@
 #include "database/net.h"
 #include "database/pour_copper.h"
 #include "database/properties.h"
+#include "database/session/switches.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/pour_refill.h"
 #include "geometry/shape.h"
+#include "output/output_files.h"
+#include "runtime/paths.h"
 #include "runtime/units.h"
 
 namespace verify {
@@ -149,6 +154,161 @@ void design_host::add_marker(const box& at, const std::string& layer, const std:
                    on ? on : 1, on ? on : design_layer_count, m);
   zone_add_shape(m->shape);
   ::add_marker(m);
+}
+
+// The design file's name without its directory and extension.
+std::string design_host::cell_name() const {
+  const std::string path = design_path();
+  const char* base = path_basename(path.c_str());
+  std::string name = base ? base : "";
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+std::vector<view_property> design_host::cell_properties() const {
+  std::vector<view_property> out;
+  for (const user_property_typ* p = design_properties(); p; p = p->next) {
+    if (!p->name) continue;
+    switch (p->kind()) {
+      case prop_kind::kInteger: out.push_back({p->name, 2, std::to_string(p->int_value)}); break;
+      case prop_kind::kReal: {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.15g", p->real_value);
+        out.push_back({p->name, 3, text});
+        break;
+      }
+      case prop_kind::kText: out.push_back({p->name, 1, p->text ? p->text : ""}); break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+std::vector<sla_ring> design_host::boundary_figures() const {
+  const design_box b = pcb_boundary_box();
+  if (b.xlo >= b.xhi || b.ylo >= b.yhi) return {};
+  return {{{b.xlo, b.ylo}, {b.xhi, b.ylo}, {b.xhi, b.yhi}, {b.xlo, b.yhi}}};
+}
+
+std::vector<host_terminal> design_host::terminals() const {
+  std::vector<host_terminal> out;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (!n->name || net_typ::isSpecialNet(n)) continue;
+    host_terminal terminal;
+    terminal.name = terminal.net = n->name;
+    terminal.global = n->isPower();
+    for (const term_typ* t = n->first_term; t; t = t->pterm) {
+      const place_typ* c = t->component();
+      if (t->isVia() || !c) continue;
+      const std::string pin = std::string(c->name() ? c->name() : "") + "-" + (t->name() ? t->name() : "");
+      for (int layer = 1; layer <= design_layer_count; ++layer) {
+        const layer_typ* l = layer_record(layer);
+        if (!l || !l->name) continue;
+        std::vector<sla_ring> figures;
+        take_chain(t->shape, layer, figures);
+        for (sla_ring& f : figures) {
+          host_pin p{n->name, l->name, std::move(f), pin, int64_t(reinterpret_cast<uintptr_t>(t)), -1, {}};
+          terminal.pins.push_back(std::move(p));
+        }
+      }
+    }
+    if (!terminal.pins.empty()) out.push_back(std::move(terminal));
+  }
+  return out;
+}
+
+output_view* design_host::open_view(const std::string& name) {
+  view_ = std::make_unique<output_view>();
+  view_->cell = cell_name();
+  view_->name = name;
+  view_->scale = scale();
+  return view_.get();
+}
+
+std::string design_host::view_path(const output_view& view) const {
+  return expand_file_name(("$/" + view.cell + "." + view.name).c_str());
+}
+
+namespace {
+
+std::string quoted_text(const std::string& text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    if (ch == '"' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + "\"";
+}
+
+void put_properties(file_writer& w, const std::vector<view_property>& properties, const char* indent) {
+  static const char* const types[] = {"", "text", "integer", "real", "boolean", "time"};
+  for (const view_property& p : properties) {
+    const char* type = p.type >= 1 && p.type <= 5 ? types[p.type] : "value";
+    const std::string value = p.type == 1 || p.type == 10 ? quoted_text(p.value) : p.value;
+    w.put("%s(property %s %s %s)\n", indent, p.name.c_str(), type, value.c_str());
+  }
+}
+
+void put_points(file_writer& w, const view_shape& s) {
+  w.put(s.line ? "(line" : "(polygon");
+  for (const sla_point& p : s.points) w.point(p.x, p.y);
+  w.put(")");
+}
+
+int write_view(FILE* f, const output_view& v) {
+  file_writer w{f};
+  w.put("(abstract %s\n (view %s)\n (resolution %s %d)\n", v.cell.c_str(), v.name.c_str(), master_unit_name(),
+        master_resolution());
+  put_properties(w, v.properties, " ");
+  for (size_t i = 0; i < v.nets.size(); ++i) {
+    const view_net& n = v.nets[i];
+    w.put(" (net %s", n.name.c_str());
+    if (n.parent >= 0) w.put(" (parent %s)", v.nets[size_t(n.parent)].name.c_str());
+    w.put("\n");
+    for (const view_terminal& t : v.terminals)
+      if (t.net == int(i)) {
+        w.put("  (terminal %s (direction %d))\n", t.name.c_str(), t.direction);
+        put_properties(w, t.properties, "   ");
+      }
+    for (const view_pin& p : v.pins) {
+      if (p.owner != int(i) || p.shape < 0) continue;
+      const view_shape& s = v.shapes[size_t(p.shape)];
+      w.put("  (pin %s", p.name.c_str());
+      if (p.terminal >= 0) w.put(" (terminal %s)", v.terminals[size_t(p.terminal)].name.c_str());
+      if (p.flags >= 0) w.put(" (flags %d)", p.flags);
+      w.put(" (layer %s %s) ", s.layer.c_str(), s.purpose.c_str());
+      put_points(w, s);
+      w.put(")\n");
+      put_properties(w, p.properties, "   ");
+    }
+    w.put(" )\n");
+  }
+  // The pins' figures are written with their pins.
+  std::vector<bool> of_pin(v.shapes.size(), false);
+  for (const view_pin& p : v.pins)
+    if (p.shape >= 0) of_pin[size_t(p.shape)] = true;
+  for (size_t i = 0; i < v.shapes.size(); ++i) {
+    if (of_pin[i]) continue;
+    const view_shape& s = v.shapes[i];
+    w.put(" (shape %s %s ", s.layer.c_str(), s.purpose.c_str());
+    put_points(w, s);
+    w.put(")\n");
+    put_properties(w, s.properties, "  ");
+  }
+  w.put(")\n");
+  return w.failed ? 1 : 0;
+}
+
+}  // namespace
+
+bool design_host::save_view(output_view& view) {
+  const std::string path = view_path(view);
+  const bool saved =
+      write_named_file(path.c_str(), nullptr, true, [&](FILE* f) { return write_view(f, view); }, nullptr) == 0;
+  if (saved) view.changed = false;
+  else view_.reset();
+  return saved;
 }
 
 int run_on_design(const rule_program& program) {

@@ -6,6 +6,7 @@
 // (every layer when the check's layer is derived).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,23 @@ class design_host : public rule_host {
   // argument list kept as a text.
   bool has_cell() const override { return true; }
   bool set_cell_property(const std::string& name, const std::string& value) const override;
+  // The cell is named by the design file, its view is the layout, and its
+  // boundary is the design's.
+  std::string cell_name() const override;
+  std::string view_name() const override { return "layout"; }
+  std::vector<view_property> cell_properties() const override;
+  std::vector<sla_ring> boundary_figures() const override;
+  // A terminal per net with component pins, named by the net; a supply
+  // net's is global, and the figures of one pin share a key.
+  std::vector<host_terminal> terminals() const override;
+  // Another view of the cell is kept while the run writes it and saved as
+  // a file beside the design's output, "<cell>.<view>".
+  output_view* open_view(const std::string& name) override;
+  std::string view_path(const output_view& view) const override;
+  bool save_view(output_view& view) override;
+
+ private:
+  std::unique_ptr<output_view> view_;
 };
 
 // The rule identifier of the markers a run leaves.

@@ -192,6 +192,85 @@ std::vector<edge> boundary_edges(const layer& l) {
 
 std::vector<edge> edges_of(const layer& l) { return l.edge_layer ? l.edges : boundary_edges(l); }
 
+namespace {
+
+// y of the edge at x, rounded half away from zero.
+int32_t y_at(const edge& e, int64_t x) {
+  const int64_t dx = int64_t(e.q.x) - e.p.x, dy = int64_t(e.q.y) - e.p.y;
+  const int64_t num = int64_t(e.p.y) * dx + (x - e.p.x) * dy;
+  // num / dx, halves away from zero, for either sign of dx.
+  const int64_t d = dx < 0 ? -dx : dx, n = dx < 0 ? -num : num;
+  const int64_t q = n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+  return int32_t(q);
+}
+
+}  // namespace
+
+std::vector<sla_ring> extTileLayer(const layer& l) {
+  std::vector<sla_ring> out;
+  if (l.edge_layer || l.figures.empty()) return out;
+  // Non-vertical edges: one running towards +x has the inside above it
+  // (a lower side), one towards -x below it (an upper side).
+  std::vector<edge> sides;
+  std::vector<int64_t> xs;
+  for (const edge& e : edges_of(l)) {
+    xs.push_back(e.p.x), xs.push_back(e.q.x);
+    if (e.p.x != e.q.x) sides.push_back(e);
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  struct open_tile {
+    size_t lower, upper;
+    int64_t from;
+  };
+  std::vector<open_tile> open;
+  auto emit = [&](const open_tile& t, int64_t to) {
+    const edge &lo = sides[t.lower], &up = sides[t.upper];
+    if (to <= t.from) return;
+    out.push_back({{int32_t(t.from), y_at(lo, t.from)}, {int32_t(to), y_at(lo, to)}, {int32_t(to), y_at(up, to)},
+                   {int32_t(t.from), y_at(up, t.from)}});
+  };
+  for (size_t k = 0; k + 1 < xs.size(); ++k) {
+    const int64_t x0 = xs[k], x1 = xs[k + 1];
+    // The edges across the slab, bottom to top: the merged figures do not
+    // cross, so their order at the slab's middle is their order in it.
+    std::vector<size_t> across;
+    for (size_t i = 0; i < sides.size(); ++i)
+      if (std::min(sides[i].p.x, sides[i].q.x) <= x0 && std::max(sides[i].p.x, sides[i].q.x) >= x1) across.push_back(i);
+    auto mid = [&](size_t i) {
+      const edge& e = sides[i];
+      return (long double)e.p.y + ((long double)(x0 + x1) / 2 - e.p.x) * (long double)(int64_t(e.q.y) - e.p.y) /
+                                      (long double)(int64_t(e.q.x) - e.p.x);
+    };
+    std::sort(across.begin(), across.end(), [&](size_t a, size_t b) { return mid(a) < mid(b); });
+    std::vector<std::pair<size_t, size_t>> pairs;
+    int sum = 0;
+    size_t lower = 0;
+    for (size_t i : across) {
+      const int w = sides[i].q.x > sides[i].p.x ? 1 : -1;
+      if (sum <= 0 && sum + w > 0) lower = i;
+      if (sum > 0 && sum + w <= 0) pairs.push_back({lower, i});
+      sum += w;
+    }
+    // A tile goes on while the same two edges bound it.
+    std::vector<open_tile> next;
+    for (const auto& [lo, up] : pairs) {
+      open_tile t{lo, up, x0};
+      for (const open_tile& o : open)
+        if (o.lower == lo && o.upper == up) t.from = o.from;
+      next.push_back(t);
+    }
+    for (const open_tile& o : open) {
+      bool goes_on = false;
+      for (const open_tile& n : next) goes_on = goes_on || (n.lower == o.lower && n.upper == o.upper);
+      if (!goes_on) emit(o, x0);
+    }
+    open = std::move(next);
+  }
+  for (const open_tile& o : open) emit(o, xs.back());
+  return out;
+}
+
 figure_index::figure_index(const std::vector<sla_ring>& figures) {
   boxes_.reserve(figures.size());
   for (const sla_ring& f : figures) {

@@ -136,6 +136,13 @@ std::vector<edge> boundary_edges(const layer& l);
 // boundary edges of the figures.
 std::vector<edge> edges_of(const layer& l);
 
+// The layer cut into tiles, the form of an abstract's blockages: each a
+// trapezoid between two scan positions, its lower and upper sides on one
+// boundary edge each and its vertical sides at the positions, as wide as
+// the same two edges bound it.  Corners are rounded half away from zero;
+// each tile winds counter-clockwise.
+std::vector<sla_ring> extTileLayer(const layer& l);
+
 // The line an edge lies on: `c` names the line among its parallels (y, x,
 // y - x, y + x) and `t` runs along it so that parallel lines of one kind
 // project onto each other with equal t (x, y, x + y, x - y).

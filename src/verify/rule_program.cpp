@@ -7,6 +7,7 @@
 
 #include "runtime/kw.h"
 #include "runtime/messages.h"
+#include "verify/abstract_output.h"
 #include "verify/antenna.h"
 
 namespace verify {
@@ -302,6 +303,26 @@ std::vector<box> off_grid_markers(run_state& s, const task& t) {
   return out;
 }
 
+// A save into a view: each input layer in turn on the output layer and
+// purpose, by its format; the marker layer's figures carry the label.
+void save_into_view(run_state& s, const task& t, output_view& view) {
+  const bool marker = t.output_layer.empty();
+  const std::string on = marker ? engine_layer_name(kMarkerLayer) : t.output_layer;
+  const std::string purpose =
+      marker ? engine_purpose_name(kMarkerPurpose) : t.output_purpose.empty() ? kDrawnPurpose : t.output_purpose;
+  const std::string text = marker ? t.label : std::string();
+  for (int input : t.first) {
+    const layer a = s.get(input);
+    if (a.edge_layer || t.format == save_format::edges || t.format == save_format::all_edges) {
+      extWriteEdges(a, view, on, purpose, text);
+    } else if (t.format == save_format::tile) {
+      extWriteTiles(a, view, on, purpose, text);
+    } else {
+      vcPutLayerFigures(a, view, on, purpose, text);
+    }
+  }
+}
+
 }  // namespace
 
 int run_rule_program(const rule_program& program, rule_host& host) {
@@ -311,6 +332,19 @@ int run_rule_program(const rule_program& program, rule_host& host) {
   }
   run_state s(program, host);
   int markers = 0;
+  // An abstract run writes the abstract view; without it the engine stops.
+  // Its boundary is checked first, so that a cell without one still has
+  // its route layers checked but gets no abstract.
+  output_view* abstract = nullptr;
+  bool abstract_made = false;
+  if (program.abstract) {
+    abstract = vcOpenOutputView(host, "abstract");
+    if (!abstract) {
+      kwFlushWarning();
+      return -1;
+    }
+    abstract_made = abgInitBoundary(host, *abstract, false) == 0;
+  }
   // Sizings of one input run together, made by the first of them.
   std::vector<bool> sized(program.tasks.size(), false);
   for (size_t index = 0; index < program.tasks.size(); ++index) {
@@ -437,6 +471,15 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::checkpoint:
       case task_kind::note:
         break;
+      case task_kind::calculation:
+        s.made[size_t(t.output)] = layer{};
+        break;
+      case task_kind::fringe:
+        // The fringe's values go only to an extracted view, which no run on
+        // a cell's layout writes: its layers stay empty.
+        s.made[size_t(t.output)] = layer{};
+        if (t.fringe_layer >= 0) s.made[size_t(t.fringe_layer)] = layer{};
+        break;
       case task_kind::net_select: {
         layer a = s.group(t.first), out;
         const std::vector<int> nets = s.nets_of(t.first, a), named = s.nets_named(t.net_names);
@@ -471,9 +514,10 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           kwWarn("Not in \"abgen\" run mode; %s.\n", "saveDerived to abstract view ignored");
           break;
         }
-        // Stand-in until the abstract view is built (its boundary and the
-        // pins copied into it): what the abstract rules save to it marks
-        // the cell as the layout view's saves do.
+        if (t.representation == "abs_view") {
+          if (abstract_made) save_into_view(s, t, *abstract);
+          break;
+        }
         // Saved to the error layer: a marker per figure, or per edge.
         const layer a = s.group(t.first);
         const program_layer& on = program.layers[size_t(t.first.at(0))];
@@ -482,6 +526,8 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         if (a.edge_layer || t.format == save_format::edges || t.format == save_format::all_edges) {
           for (const edge& e : edges_of(a))
             found.push_back({std::min(e.p.x, e.q.x), std::min(e.p.y, e.q.y), std::max(e.p.x, e.q.x), std::max(e.p.y, e.q.y)});
+        } else if (t.format == save_format::tile) {
+          for (const sla_ring& f : extTileLayer(a)) found.push_back(bounds(f));
         } else {
           for (const sla_ring& f : a.figures) found.push_back(bounds(f));
         }
@@ -584,6 +630,12 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       kwFlushWarning();
       return -1;
     }
+  }
+  if (abstract_made) {
+    // The pin-copy pass gathers the boundary again: the first pass's copy
+    // gives way to it.
+    abstract->remove_shapes(engine_layer_name(kBoundaryLayer), engine_purpose_name(kBoundaryPurpose));
+    if (abgInitBoundary(host, *abstract, true) == 1) vcSaveRep(host, *abstract);
   }
   for (const run_state::pending_marker& m : s.markers) host.add_marker(m.at, m.layer, m.label);
   // What the run warned of is said before the caller's count of markers.

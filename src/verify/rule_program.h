@@ -13,6 +13,7 @@
 #include "verify/edge_checks.h"
 #include "verify/edge_select.h"
 #include "verify/layer_algebra.h"
+#include "verify/output_view.h"
 #include "verify/relations.h"
 
 namespace verify {
@@ -26,6 +27,9 @@ struct program_layer {
   bool generated = false;  // made by a task and not yet named by an assignment
   bool edge_file = false;  // holds single edges, not figures
   bool route = false;      // a route layer of the abstract rules (buildRoute)
+  // What a measured layer holds: 9 device parameters; 10, 11, 12 values
+  // between one, two or three nets; 13 values of figures; 0 no values.
+  int status = 0;
   // A group (geomCat) stands for its members: a rule function that takes
   // it as an input takes the members instead.
   std::vector<int> members;
@@ -54,9 +58,14 @@ struct program_layer {
 // space within amount of the second layer (obsSpace, spacing set); note: a
 // statement whose effect is a property of the cell, kept as its text only
 // (weakConnect, viaGen).
+// fringe: a measurement of the fringe between nets (measureFringe), its
+// values computed by a calculation; calculation: new values computed from
+// measured layers (calculateParameter, calculateParasitic, the limit in
+// limit when has_limit, its keyword in count_word); only an extraction run
+// writes them.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select, edges, save, checkpoint, obstruction, note
+  vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -66,7 +75,20 @@ enum class edge_measure { length, angle, non45, non90, adjacent, related };
 // (a route layer checked alone or against a wire layer), or
 // testRouteOverlap (a marker where a route figure shares area with a figure
 // of the second layer, on the nets pair_net asks for; no range).
-enum class check_statement { drc, test_route, test_route_overlap };
+enum class check_statement { drc, test_route, test_route_overlap, measure_fringe };
+
+// A node of a compiled calculation, in postfix order: an operator (its
+// code), a layer of the program, a constant, or a measured item (its code:
+// the length 172 and spacing 173 of a fringe, the area 206 and perimeter
+// 207 of a resistance, the spacing 174 of a multi-level parasitic).
+enum class calc_kind { op = 200, layer = 201, constant = 202, fringe_item = 203, resistance_item = 204, level_item = 205 };
+struct calc_node {
+  calc_kind kind = calc_kind::constant;
+  int code = 0;
+  int layer = -1;
+  double value = 0;
+  friend bool operator==(const calc_node&, const calc_node&) = default;
+};
 
 struct task {
   task_kind kind = task_kind::check;
@@ -140,12 +162,20 @@ struct task {
   bool fig = false, contiguous = false;
   int mode = 1;
   std::vector<std::pair<edge_relation, std::vector<int>>> edge_rules;
-  // save: the format and the representation word given (empty for the
-  // layout view, the only one a run writes).
+  // save: the format, the representation word given (empty for the
+  // layout view) and the output layer and purpose (empty for the marker
+  // layer).
   save_format format = save_format::figures;
   std::string representation;
+  std::string output_layer, output_purpose;
   // call: what the run calls.
   std::function<void()> call;
+  // fringe: the calculation, whether the values are taken to ground, the
+  // file they are printed to, and the layer of the fringe's figures (ML).
+  std::vector<calc_node> calculation;
+  bool grounded = false;
+  std::string print_file;
+  int fringe_layer = -1;
 };
 
 // The connectivity of the program's layers: each via statement's cut layer
@@ -168,10 +198,24 @@ struct rule_program {
   int layer_named(const std::string& name, bool technology);
 };
 
-// A pin figure of the cell with the net it belongs to (empty for none).
+// A pin figure of the cell with the net it belongs to (empty for none):
+// its name, and a key that pins which must be joined share.
 struct host_pin {
   std::string net, layer;
   sla_ring figure;
+  std::string name = {};
+  int64_t key = 0;
+  int flags = -1;  // none when negative
+  std::vector<view_property> properties = {};
+};
+
+// A terminal of the cell: its net (global for a supply net) and pins.
+struct host_terminal {
+  std::string name, net;
+  bool global = false;
+  int direction = 0;
+  std::vector<view_property> properties;
+  std::vector<host_pin> pins;
 };
 
 // A spacing property the technology stores: its type (2 integer, 3
@@ -221,6 +265,20 @@ class rule_host {
   // it.  Const: the property is the cell's, which the host only hands on.
   virtual bool has_cell() const { return false; }
   virtual bool set_cell_property(const std::string&, const std::string&) const { return false; }
+  // The cell's names and properties, the figures of its boundary layer and
+  // its terminals; a host without them answers none.
+  virtual std::string cell_name() const { return {}; }
+  virtual std::string view_name() const { return {}; }
+  virtual std::vector<view_property> cell_properties() const { return {}; }
+  virtual std::vector<sla_ring> boundary_figures() const { return {}; }
+  virtual std::vector<host_terminal> terminals() const { return {}; }
+  // A view of the cell for the run to write, made afresh or opened empty;
+  // the host keeps it.  None when the host cannot make one.
+  virtual output_view* open_view(const std::string&) { return nullptr; }
+  // Where the view is kept, for the message of its save, and the save:
+  // false when it failed, and the view is then forgotten.
+  virtual std::string view_path(const output_view& view) const { return view.cell + "/" + view.name; }
+  virtual bool save_view(output_view&) { return false; }
 };
 
 // Runs the program's tasks in order on the host's cell; the number of

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/kw.h"
 #include "verify/rule_diagnostics.h"
@@ -104,6 +105,74 @@ std::string vcPrintRange(const range& r, const char* keyword, double scale) {
   return out;
 }
 
+namespace {
+
+const char* const kCalcOperators[] = {"plus", "difference", "times", "quotient", "minus", "sqrt",  "abs",
+                                      "cos",  "sin",        "atan",  "log",      "exp",   "ceiling", "floor",
+                                      "round", "log10",     "tanh",  "sinh",     "cosh",  "acos",  "asin",
+                                      "tan",  "power",      "atan2", "fmod"};
+constexpr int kFirstCalcOperator = 175;
+
+// An expression tree over the postfix nodes: each operator takes the one
+// or two trees before it.
+struct calc_tree {
+  const calc_node* node = nullptr;
+  std::vector<int> operands;
+};
+
+std::string write_calc(const rule_program& p, const std::vector<calc_tree>& trees, int at, int parent) {
+  const calc_tree& t = trees[size_t(at)];
+  const calc_node& n = *t.node;
+  switch (n.kind) {
+    case calc_kind::constant: return format("%g ", n.value);
+    case calc_kind::layer:
+      return n.layer >= 0 && size_t(n.layer) < p.layers.size() ? p.layers[size_t(n.layer)].name + " " : "??? ";
+    case calc_kind::fringe_item: return n.code == 172 ? "l " : "s ";
+    case calc_kind::resistance_item: return n.code == 206 ? "a " : "p ";
+    case calc_kind::level_item: return "s ";
+    case calc_kind::op: break;
+  }
+  static const char* const signs[] = {"+ ", "- ", "* ", "/ "};
+  if (n.code >= 175 && n.code <= 178 && t.operands.size() == 2) {
+    const std::string inner = write_calc(p, trees, t.operands[0], n.code) + signs[n.code - 175] +
+                              write_calc(p, trees, t.operands[1], n.code);
+    // An operation within another is bracketed where the other would bind
+    // it differently.
+    const bool bracket = parent >= 0 && ((n.code != 176 && n.code < parent) || (n.code == 176 && parent >= 176));
+    return bracket ? "( " + inner + ") " : inner;
+  }
+  std::string out = n.code == 179 ? "-( " : std::string(vcCalcOperatorName(n.code) ? vcCalcOperatorName(n.code) : "???") + "( ";
+  for (int operand : t.operands) out += write_calc(p, trees, operand, n.code);
+  return out + ") ";
+}
+
+}  // namespace
+
+const char* vcCalcOperatorName(int code) {
+  const int i = code - kFirstCalcOperator;
+  return i >= 0 && i < int(std::size(kCalcOperators)) ? kCalcOperators[i] : nullptr;
+}
+
+bool vcCalcBinary(int code) { return (code >= 175 && code <= 178) || (code >= 197 && code <= 199); }
+
+std::string vcCalcWrite(const rule_program& p, const std::vector<calc_node>& nodes) {
+  std::vector<calc_tree> trees;
+  std::vector<int> stack;
+  for (const calc_node& n : nodes) {
+    calc_tree t{&n, {}};
+    if (n.kind == calc_kind::op) {
+      const size_t arity = vcCalcBinary(n.code) ? 2 : 1;
+      if (stack.size() < arity) return {};
+      t.operands.assign(stack.end() - long(arity), stack.end());
+      stack.resize(stack.size() - arity);
+    }
+    trees.push_back(std::move(t));
+    stack.push_back(int(trees.size()) - 1);
+  }
+  if (stack.size() != 1) return {};
+  return write_calc(p, trees, stack[0], -1);
+}
+
 std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
   const std::string a = input_list(p, t.first), b = input_list(p, t.second);
   std::string out = assigned(p, t.output);
@@ -160,9 +229,21 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       if (t.fig) out += "fig ";
       return out + ")\n";
     }
+    case task_kind::calculation:
+      out += p.layers[size_t(t.output)].status == 9 ? "calculateParameter( " : "calculateParasitic( ";
+      out += vcCalcWrite(p, t.calculation);
+      if (t.has_limit) out += vcPrintRange(t.limit, t.count_word.c_str(), scale);
+      return out + ")\n";
+    case task_kind::fringe:
     case task_kind::check: {
-      static const char* const heads[] = {"drc( ", "testRoute( ", "testRouteOverlap( "};
+      static const char* const heads[] = {"drc( ", "testRoute( ", "testRouteOverlap( ", "measureFringe( "};
       out += heads[int(t.from)] + a + b;
+      if (t.kind == task_kind::fringe) {
+        out += "calculate( " + vcCalcWrite(p, t.calculation) + ") ";
+        if (t.grounded) out += "grounded ";
+        if (!t.print_file.empty()) out += "printls " + quoted(t.print_file);
+        if (t.fringe_layer >= 0) out += "ML " + p.layers[size_t(t.fringe_layer)].name + " ";
+      }
       const char* word = vcSpacingKeywordName(t.keyword);
       if (t.from == check_statement::test_route_overlap) {
       } else if (t.limit.has_lower || t.limit.has_upper) {
@@ -209,6 +290,7 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
     case task_kind::save: {
       static const char* const formats[] = {"figures ", "edges ", "all_edges ", "tile "};
       out = "      saveDerived( " + a;
+      if (!t.output_layer.empty()) out += "( \"" + t.output_layer + "\" " + quoted(t.output_purpose) + ") ";
       if (!t.representation.empty()) out += t.representation + " ";
       out += formats[int(t.format)];
       if (t.user_label) out += quoted(t.label);

@@ -18,6 +18,12 @@ std::string vcPrintRange(const range& r, const char* keyword, double scale);
 // One task as rule text (several lines for none; each line ends in a
 // newline); amounts and bounds in user units at the scale given.
 std::string vcWriteTask(const rule_program& program, const task& t, double scale);
+// A calculation in infix form, as the rules write it; "" when its postfix
+// nodes do not make one expression.
+std::string vcCalcWrite(const rule_program& program, const std::vector<calc_node>& nodes);
+// The symbol of an operator code (175 plus ... 199 fmod), or null.
+const char* vcCalcOperatorName(int code);
+bool vcCalcBinary(int code);
 // The listing: ";# n" and the task's rule text for every task (mode 2);
 // another mode is refused with a warning and lists only the numbers.
 std::string vcPrintTasks(const rule_program& program, double scale, int mode);

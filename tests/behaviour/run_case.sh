@@ -100,6 +100,7 @@ normalise() {
       -e 's/^\(| .\{22\}| *[0-9]*  \)| [0-9][0-9]:[0-9][0-9]:[0-9][0-9] |/\1| <time>   |/' \
       -e 's/^\(## net .* wire \)0x[0-9a-f]*\( [a-z]*\)$/\1<address>\2/' \
       -e 's/^\*|DATE ".*"$/*|DATE "<time>"/' \
+      -e 's/^\( *(property [A-Za-z]* time \)[0-9]*)$/\1<time>)/' \
       -e 's/^\*|VERSION ".*"$/*|VERSION "<version>"/' \
       -e 's/kestrove-run\.[A-Za-z0-9]\{6\}/kestrove-run.<id>/g' \
       -e "s#$work#<work>#g" "$1"

@@ -67,11 +67,38 @@ class fake_cell : public verify::rule_host {
   // them, and a host without a cell.
   bool cell_present = true;
   bool refuses_properties = false;
-  mutable std::map<std::string, std::string> cell_properties;
+  mutable std::map<std::string, std::string> stored_properties;
+  // The cell's boundary layer, terminals and the views a run writes; a
+  // save is kept as the view was then, or refused.
+  std::vector<sla_ring> boundary_layer;
+  std::vector<verify::host_terminal> cell_terminals;
+  std::string analysed_view = "layout";
+  bool makes_views = true, refuses_saves = false;
+  std::map<std::string, verify::output_view> views, saved;
+  std::vector<sla_ring> boundary_figures() const override { return boundary_layer; }
+  std::vector<verify::host_terminal> terminals() const override { return cell_terminals; }
+  std::string cell_name() const override { return "cell"; }
+  std::string view_name() const override { return analysed_view; }
+  std::vector<verify::view_property> cell_properties() const override {
+    std::vector<verify::view_property> out{{"viewSubType", 1, "maskLayout"}};
+    for (const auto& [name, value] : stored_properties) out.push_back({name, 10, value});
+    return out;
+  }
+  verify::output_view* open_view(const std::string& name) override {
+    if (!makes_views) return nullptr;
+    verify::output_view& v = views[name] = {};
+    v.cell = "cell", v.name = name;
+    return &v;
+  }
+  bool save_view(verify::output_view& v) override {
+    if (refuses_saves) return false;
+    saved[v.name] = v;
+    return true;
+  }
   bool has_cell() const override { return cell_present; }
   bool set_cell_property(const std::string& name, const std::string& value) const override {
     if (refuses_properties) return false;
-    cell_properties[name] = value;
+    stored_properties[name] = value;
     return true;
   }
 };

@@ -533,4 +533,59 @@ TEST(LayerAlgebra, BoundaryEdgesCancelSlitsAndJoinCollinearPieces) {
   EXPECT_EQ(perimeter, 4 * 30 + 4 * 10);
 }
 
+// Tiles of a layer: trapezoids with vertical sides at the scan positions
+// that cover the layer exactly, each as wide as its two bounding edges
+// allow.
+TEST(LayerAlgebra, TilesCoverTheLayerExactly) {
+  auto tile_boxes = [](const layer& l) {
+    std::vector<box> out;
+    for (const sla_ring& t : verify::extTileLayer(l)) out.push_back(verify::bounds(t));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  struct row {
+    std::string what;
+    layer in;
+    std::vector<box> tiles;
+  };
+  const row rows[] = {
+      {"a square is one tile", verify::merge({rect(0, 0, 10, 10)}), {{0, 0, 10, 10}}},
+      {"an L is two, split where its upper side steps", verify::merge({rect(0, 0, 30, 10), rect(0, 0, 10, 30)}),
+       {{0, 0, 10, 30}, {10, 0, 30, 10}}},
+      {"a frame is four: the band across its hole is two",
+       combine(verify::merge({rect(0, 0, 30, 30)}), verify::merge({rect(10, 10, 20, 20)}), combine_op::and_not),
+       {{0, 0, 10, 30}, {10, 0, 20, 10}, {10, 20, 20, 30}, {20, 0, 30, 30}}},
+      {"a triangle's slanted side bounds one tile", verify::merge({{{0, 0}, {20, 0}, {0, 20}}}), {{0, 0, 20, 20}}},
+      {"apart figures tile apart", verify::merge({rect(0, 0, 10, 10), rect(0, 20, 10, 30)}),
+       {{0, 0, 10, 10}, {0, 20, 10, 30}}},
+      {"an empty layer has none", layer{}, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(tile_boxes(r.in), r.tiles);
+  }
+  // Seeded layouts of rectangles and 45-degree figures: the tiles, each
+  // with vertical sides, add up to the layer's area and unite into it.
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const check_oracle::layout cell = check_oracle::generate(seed, 150);
+    for (const std::vector<sla_ring>* figures : {&cell.m1, &cell.poly}) {
+      const layer l = verify::merge(*figures);
+      const std::vector<sla_ring> tiles = verify::extTileLayer(l);
+      __int128 sum = 0;
+      for (const sla_ring& t : tiles) {
+        ASSERT_EQ(t.size(), 4u);
+        EXPECT_EQ(t[0].x, t[3].x);
+        EXPECT_EQ(t[1].x, t[2].x);
+        EXPECT_LT(t[0].x, t[1].x);
+        EXPECT_GE(t[3].y, t[0].y);
+        EXPECT_GE(t[2].y, t[1].y);
+        sum += verify::twice_area(t);
+      }
+      EXPECT_TRUE(sum == area2(l));
+      EXPECT_TRUE(combine(verify::merge(tiles), l, combine_op::xor_).empty());
+    }
+  }
+}
+
 }  // namespace

@@ -68,6 +68,28 @@ class RulesFiles : public ::testing::Test {
     }
     return verify::vcPrintTasks(*program, cell.units, 2);
   }
+  // A row of a statement table: the verification rules compiled afresh,
+  // refused with the diagnostic expected, or listing the line expected and
+  // running without markers.  The listing when they compiled, else empty.
+  std::string compiled_row(const std::string& name, const std::string& text, const std::string& want, bool compiles) {
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules(name, text), cell);
+    const std::string said = cap.out() + cap.err();
+    if (!compiles) {
+      EXPECT_NE(said.find(want), std::string::npos) << said;
+      EXPECT_EQ(program, nullptr) << said;
+      return {};
+    }
+    if (!program) {
+      ADD_FAILURE() << said;
+      return {};
+    }
+    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    EXPECT_NE(listing.find(want), std::string::npos) << listing;
+    EXPECT_EQ(verify::run_rule_program(*program, cell), 0);
+    return listing;
+  }
   // A new compilation and no markers, between the rows of one test.
   void forget_and_clear() {
     verify_rules::forget_compiled_rules();
@@ -1454,7 +1476,7 @@ TEST_F(RulesFiles, TheAbstractsPairListsBecomePropertiesOfTheCell) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     forget_and_clear();
-    cell.cell_properties.clear();
+    cell.stored_properties.clear();
     output_capture cap;
     const verify::rule_program* program = verify_rules::compile_rules_file(
         rules("pairs.rul", "abgenRules(\n  a = geomOr(m1)\n  " + r.statements + "\n)\n"), cell);
@@ -1465,7 +1487,7 @@ TEST_F(RulesFiles, TheAbstractsPairListsBecomePropertiesOfTheCell) {
     }
     std::map<std::string, std::string> expected;
     if (!r.property.empty()) expected[r.property] = r.value;
-    EXPECT_EQ(cell.cell_properties, expected);
+    EXPECT_EQ(cell.stored_properties, expected);
   }
   // The statement is listed as written, and the listing sets the property
   // again.
@@ -1473,15 +1495,15 @@ TEST_F(RulesFiles, TheAbstractsPairListsBecomePropertiesOfTheCell) {
     const std::string listing =
         listing_of("listed.rul", "abgenRules( weakConnect((m1 0.5) (m2 0.4)) viaGen((cut \"VIA1\")) )\n");
     EXPECT_EQ(listing, ";# 1\n      weakConnect((m1 0.5) (m2 0.4))\n;# 2\n      viaGen((cut \"VIA1\"))\n");
-    cell.cell_properties.clear();
+    cell.stored_properties.clear();
     ASSERT_NE(verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + listing + ")\n"), cell), nullptr);
-    EXPECT_EQ(cell.cell_properties.size(), 2u);
+    EXPECT_EQ(cell.stored_properties.size(), 2u);
   }
   // Without a cell nothing is kept and the statement is echoed; a cell that
   // will not take the property stops the rules.
   {
     forget_and_clear();
-    cell.cell_properties.clear();
+    cell.stored_properties.clear();
     cell.cell_present = false;
     output_capture lost;
     EXPECT_NE(verify_rules::compile_rules_file(rules("none.rul", "abgenRules( weakConnect((m1 0.5)) )\n"), cell), nullptr);
@@ -1489,7 +1511,7 @@ TEST_F(RulesFiles, TheAbstractsPairListsBecomePropertiesOfTheCell) {
                               "     1. weakConnect((m1 0.5))\n" + weak_usage),
               std::string::npos)
         << lost.out();
-    EXPECT_TRUE(cell.cell_properties.empty());
+    EXPECT_TRUE(cell.stored_properties.empty());
   }
   {
     forget_and_clear();
@@ -1509,7 +1531,7 @@ TEST_F(RulesFiles, TheAbstractsPairListsBecomePropertiesOfTheCell) {
   for (const auto& [fn, statement] : outside_rows) {
     SCOPED_TRACE(statement);
     forget_and_clear();
-    cell.cell_properties.clear();
+    cell.stored_properties.clear();
     output_capture outside;
     const verify::rule_program* loose =
         verify_rules::compile_rules_file(rules("outside.rul", "drcExtractRules( " + statement + " )\n"), cell);
@@ -1518,7 +1540,7 @@ TEST_F(RulesFiles, TheAbstractsPairListsBecomePropertiesOfTheCell) {
     EXPECT_NE(outside.out().find("*WARNING* " + fn + "() - This can only be used inside the \"abgenRules\" command."),
               std::string::npos)
         << outside.out();
-    EXPECT_TRUE(cell.cell_properties.empty());
+    EXPECT_TRUE(cell.stored_properties.empty());
   }
 }
 
@@ -1615,7 +1637,8 @@ TEST_F(RulesFiles, ASaveGoesOnlyToAViewTheRunWrites) {
        "Not in \"extract\" run mode; saveDerived to excell view ignored.\n"},
       {"drcExtractRules", "saveDerived(m1 abs_view \"saved\")", "",
        "Not in \"abgen\" run mode; saveDerived to abstract view ignored.\n"},
-      {"abgenRules", "saveDerived(m1 abs_view \"saved\")", "saved saved", ""},
+      // Into the abstract, not onto the cell.
+      {"abgenRules", "saveDerived(m1 abs_view \"saved\")", "", ""},
       {"abgenRules", "saveDerived(m1 \"saved\")", "saved saved", ""},
       {"abgenRules", "saveDerived(m1 ext_view \"saved\")", "",
        "Not in \"extract\" run mode; saveDerived to extracted view ignored.\n"},
@@ -1635,6 +1658,222 @@ TEST_F(RulesFiles, ASaveGoesOnlyToAViewTheRunWrites) {
     if (!r.said.empty()) {
       EXPECT_NE(said.find(r.said), std::string::npos) << said;
     }
+  }
+}
+
+// What an abstract run leaves in its view: the cell's boundary as one
+// shape, the view labelled and given the cell's properties, the saved
+// layers, the cell's pins on their nets; and what keeps it from being made.
+TEST_F(RulesFiles, TheAbstractRunWritesItsView) {
+  const std::string text =
+      "abgenRules(\n  weakConnect((m1 0.5))\n  b = obsResize(m1 1)\n  saveDerived(b abs_view \"blocked\")\n"
+      "  saveDerived(m2 abs_view edges \"rim\")\n  drc(m2 width < 5 \"thin\")\n)\n";
+  struct row {
+    std::string what;
+    std::vector<sla_ring> boundary;
+    std::string analysed_view;
+    bool makes_views, refuses_saves;
+    int result;       // of the run
+    bool saved;       // the abstract kept by the host
+    std::string said;
+  };
+  const row rows[] = {
+      {"a boundary of two overlapping pieces is one", {rect(0, 0, 2000, 1000), rect(1500, 0, 2500, 1000)}, "layout", true,
+       false, 1, true, ""},
+      {"no boundary", {}, "layout", true, false, 1, false, "No boundary present. Abstract not generated.\n"},
+      {"two boundaries", {rect(0, 0, 1000, 1000), rect(2000, 0, 2500, 1000)}, "layout", true, false, 1, false,
+       "More than one resultant boundary. Abstract not generated."},
+      {"the view under check is the abstract", {rect(0, 0, 2500, 1000)}, "abstract", true, false, -1, false,
+       "Can't overwrite analysis view \"abstract\".\n"},
+      {"the host makes no view", {rect(0, 0, 2500, 1000)}, "layout", false, false, -1, false,
+       "Can't open cell \"cell\" view \"abstract\".\n"},
+      {"the host refuses the save", {rect(0, 0, 2500, 1000)}, "layout", true, true, 1, false, "saving rep cell/abstract\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    cell.stored_properties.clear();
+    cell.views.clear(), cell.saved.clear();
+    cell.boundary_layer = r.boundary;
+    cell.analysed_view = r.analysed_view;
+    cell.makes_views = r.makes_views, cell.refuses_saves = r.refuses_saves;
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(rules("abstract.rul", text), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    const int found = verify::run_rule_program(*program, cell);
+    kwFlushWarning();
+    const std::string said = cap.out() + cap.err();
+    // The route layer's check marks the cell whether or not the abstract
+    // is made; a run without its view stops.
+    EXPECT_EQ(found, r.result > 0 ? 1 : -1) << said;
+    EXPECT_EQ(labels_of(cell.markers), r.result > 0 ? "thin" : "") << said;
+    if (!r.said.empty()) {
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    }
+    ASSERT_EQ(cell.saved.count("abstract"), r.saved ? 1u : 0u) << said;
+    if (!r.saved) continue;
+    const verify::output_view& v = cell.saved.at("abstract");
+    std::map<std::string, std::string> properties;
+    for (const verify::view_property& p : v.properties) properties[p.name] = p.value;
+    EXPECT_EQ(properties.count("viewSubType"), 0u);
+    EXPECT_EQ(properties["maskLayoutSubType"], "abstract");
+    EXPECT_EQ(properties["originalViewName"], "layout");
+    EXPECT_EQ(properties["weakConnect"], "((m1 0.5))");
+    EXPECT_EQ(properties.count("lastSchematicExtraction"), 1u);
+    std::vector<verify::box> boundary, blocked;
+    int rim = 0;
+    for (const verify::view_shape& sh : v.shapes) {
+      std::string why;
+      for (const verify::view_property& p : sh.properties)
+        if (p.name == "abgenWhy") why = p.value;
+      if (sh.layer == "235" && sh.purpose == "250") boundary.push_back(verify::bounds(sh.points));
+      if (sh.layer == "238" && sh.purpose == "239" && why == "blocked") blocked.push_back(verify::bounds(sh.points));
+      if (sh.layer == "238" && why == "rim") rim += sh.line && sh.points.size() == 2;
+    }
+    EXPECT_EQ(boundary, (std::vector<verify::box>{{0, 0, 2500, 1000}}));
+    std::sort(blocked.begin(), blocked.end());
+    EXPECT_EQ(blocked, (std::vector<verify::box>{{-100, -100, 1100, 400}, {1300, -100, 2500, 1100}}));
+    EXPECT_EQ(rim, 4);  // the sides of m2's one rectangle
+  }
+}
+
+// The pins of an ordinary net go to the net of their terminal; on a global
+// net pins that share a key share a net, and a new key gets a net named for
+// the pins already on the terminal's net.
+TEST_F(RulesFiles, TheAbstractCopiesTheCellsPinsOntoTheirNets) {
+  cell.boundary_layer = {rect(0, 0, 2500, 1000)};
+  auto pin = [](const std::string& net, const std::string& name, int64_t key, int x) {
+    return verify::host_pin{net, "m1", rect(x, 0, x + 100, 100), name, key, -1, {{"access", 1, "top"}}};
+  };
+  verify::host_terminal a{"A", "A", false, 2, {{"kind", 1, "input"}}, {pin("A", "A-1", 1, 0), pin("A", "A-2", 2, 200)}};
+  verify::host_terminal vdd{"VDD", "VDD", true, 0, {}, {pin("VDD", "U1-1", 7, 400), pin("VDD", "U1-1", 7, 600),
+                                                        pin("VDD", "U2-1", 8, 800)}};
+  vdd.pins[2].flags = 5;
+  cell.cell_terminals = {a, vdd};
+  output_capture cap;
+  const verify::rule_program* program =
+      verify_rules::compile_rules_file(rules("pins.rul", "abgenRules( b = obsResize(m1 1) )\n"), cell);
+  ASSERT_NE(program, nullptr) << cap.out();
+  verify::run_rule_program(*program, cell);
+  ASSERT_EQ(cell.saved.count("abstract"), 1u) << cap.out() << cap.err();
+  const verify::output_view& v = cell.saved.at("abstract");
+  std::vector<std::string> nets;
+  for (const verify::view_net& n : v.nets)
+    nets.push_back(n.name + (n.parent >= 0 ? " in " + v.nets[size_t(n.parent)].name : ""));
+  EXPECT_EQ(nets, (std::vector<std::string>{"A", "VDD", "mc2_VDD in VDD"}));
+  std::vector<std::string> pins;
+  for (const verify::view_pin& p : v.pins) {
+    const verify::view_shape& sh = v.shapes.at(size_t(p.shape));
+    pins.push_back(p.name + " on " + v.nets.at(size_t(p.owner)).name + " of " + v.terminals.at(size_t(p.terminal)).name +
+                   " at " + std::to_string(verify::bounds(sh.points).x1) + " " + sh.layer + " " +
+                   std::to_string(p.flags) + " " + p.properties.at(0).value);
+  }
+  EXPECT_EQ(pins, (std::vector<std::string>{"A-1 on A of A at 0 m1 -1 top", "A-2 on A of A at 200 m1 -1 top",
+                                            "U1-1 on VDD of VDD at 400 m1 -1 top", "U1-1 on VDD of VDD at 600 m1 -1 top",
+                                            "U2-1 on mc2_VDD of VDD at 800 m1 5 top"}));
+  ASSERT_EQ(v.terminals.size(), 2u);
+  EXPECT_EQ(v.terminals[0].direction, 2);
+  EXPECT_EQ(v.terminals[0].properties.at(0).value, "input");
+}
+
+// A fringe measure compiles its calculation to the nodes it lists back in
+// infix form, and refuses what the verification rules cannot measure.
+TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
+  const std::string nets = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut) geomConnect(via(c m n))\n";
+  struct row {
+    std::string what, statement, want;  // the listing's line, or a diagnostic
+    bool compiles;
+  };
+  const row rows[] = {
+      {"products before sums, options kept",
+       "f = measureFringe(m n calculate(l * s * 2 + 0.5) grounded printls \"fr.txt\" ML side sep < 2)",
+       "      f = measureFringe( m n calculate( l * s * 2 + 0.5 ) grounded printls \"fr.txt\" ML side sep < 2 ) /* 5 */\n",
+       true},
+      {"a sum under a product is bracketed", "f = measureFringe(m n calculate((l + s) * 2) enc <= 1)",
+       "calculate( ( l + s ) * 2 ) enc <= 1 ", true},
+      {"a longer sum folds from the left", "f = measureFringe(m n calculate(plus(l s 2 m)) sep < 2 diffNet)",
+       "calculate( l + s + 2 + m ) sep < 2 diffNet ", true},
+      {"functions of one and two operands", "f = measureFringe(m calculate(sqrt(power(l 2) - s)) sep < 2)",
+       "calculate( sqrt( ( power( l 2 ) - s ) ) ) sep < 2 ", true},
+      {"the same layer twice is measured once", "f = measureFringe(m m calculate(l) sep < 2)",
+       "      f = measureFringe( m calculate( l ) sep < 2 ) /* 5 */\n", true},
+      {"no calculation", "f = measureFringe(m n sep < 2)", "error:  Expecting calculate list in measureFringe().", false},
+      {"an operator the calculation lacks", "f = measureFringe(m n calculate(foo(l s)) sep < 2)",
+       "error:  Unknown calculate operator 'foo' found in measureFringe().", false},
+      {"an item that is neither layer nor number", "f = measureFringe(m n calculate(l * \"x\") sep < 2)",
+       "error:  Unknown calculate item '\"x\"' found in measureFringe().", false},
+      {"a width is no fringe", "f = measureFringe(m calculate(l) width < 2)", "error:  Bad measureFringe options syntax.",
+       false},
+      {"one net is no fringe", "f = measureFringe(m n calculate(l) sep < 2 sameNet)",
+       "error:  Illegal modifier sameNet found in the measureFringe() command.", false},
+      {"markers are no fringe", "f = measureFringe(m n calculate(l) sep < 2 edge)",
+       "error:  Illegal modifier edge found in the measureFringe() command.", false},
+      {"layers without nets", "f = measureFringe(m1 n calculate(l) sep < 2)", "error:  Layer 'm1' must be connected.",
+       false},
+      {"a word that is no option", "f = measureFringe(m n calculate(l) nearby sep < 2)",
+       "error:  Expecting keywords 'printls' 'ML' or 'grounded' or drc command in measureFringe().", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string listing =
+        compiled_row("fringe.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
+    if (listing.empty()) continue;
+    // The listing reads back as itself; it leaves out the connectivity,
+    // which the fringe needs.
+    output_capture cap;
+    std::string relisted = listing;
+    relisted.insert(relisted.find(";# 4\n"), "      geomConnect(via(c m n))\n");
+    forget_and_clear();
+    const verify::rule_program* again =
+        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + relisted + ")\n"), cell);
+    ASSERT_NE(again, nullptr) << cap.out();
+    EXPECT_EQ(verify::vcPrintTasks(*again, cell.units, 2), listing);
+  }
+  // Before the connectivity, and outside the verification rules, it only
+  // warns.
+  const std::pair<const char*, const char*> early[] = {
+      {"drcExtractRules( f = measureFringe(m1 calculate(l) sep < 2) )\n",
+       "*WARNING* measureFringe() - This cannot be used before the 'geomConnect' command."},
+      {"abgenRules( f = measureFringe(m1 calculate(l) sep < 2) )\n",
+       "*WARNING* measureFringe() - This can only be used inside the 'drcExtractRules' command."}};
+  for (const auto& [text, warning] : early) {
+    forget_and_clear();
+    output_capture cap;
+    verify_rules::compile_rules_file(rules("early.rul", text), cell);
+    kwFlushWarning();
+    const std::string said = cap.out() + cap.err();
+    EXPECT_NE(said.find(warning), std::string::npos) << said;
+  }
+}
+
+// Calculations over measured layers: a fringe's values between nets feed
+// a parasitic, never a device parameter, and anything but measured values
+// is refused.
+TEST_F(RulesFiles, ACalculationTakesOnlyMeasuredValues) {
+  const std::string nets =
+      "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut) geomConnect(via(c m n))\n"
+      "f = measureFringe(m n calculate(l * s) sep < 2)\ng = measureFringe(m n calculate(l) enc < 1)\n";
+  struct row {
+    std::string what, statement, want;
+    bool compiles;
+  };
+  const row rows[] = {
+      {"fringes between nets", "p = calculateParasitic(f * 2 + g)", "      p = calculateParasitic( f * 2 + g )\n", true},
+      {"with a limit", "p = calculateParasitic(sqrt(f) 0.5 < keep <= 3)",
+       "      p = calculateParasitic( sqrt( f ) 0.5 < keep <= 3 )\n", true},
+      {"a calculation of a calculation", "p = calculateParasitic(f / 2) q = calculateParasitic(p - g)",
+       "      q = calculateParasitic( p - g )\n", true},
+      {"no device parameters from a fringe", "p = calculateParameter(f * 2)",
+       "error:  Illegal use of layer 'f'; only device type can be used in calculateParameter.", false},
+      {"a layer of figures is no measured layer", "p = calculateParasitic(m * 2)",
+       "error:  Illegal use of layer 'm'; it must be created by measure or calculate command.", false},
+      {"constants alone are not measured", "p = calculateParasitic(2 * 3)", "error:  Measured files are required.", false},
+      {"the items of a fringe are no layers here", "p = calculateParasitic(f * l)",
+       "error:  Unknown calculate item 'l' found in calculateParasitic().", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    compiled_row("calc.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
   }
 }
 

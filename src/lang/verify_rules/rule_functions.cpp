@@ -31,6 +31,7 @@
 #include "verify/design_host.h"
 #include "verify/rule_diagnostics.h"
 #include "verify/rule_switches.h"
+#include "verify/task_printer.h"
 
 namespace verify_rules {
 
@@ -103,6 +104,20 @@ std::string task_text(const std::string& full) { return full.size() <= 87 ? full
 bool inside_block(const char* fn) {
   if (current.in_block && current.program) return true;
   emit_message("vcOutsideBlock", fn, "'drcExtractRules' or 'abgenRules'");
+  return false;
+}
+
+// A statement of the verification rules only: elsewhere warned of, with
+// the block's name quoted as the function's text quotes it.
+bool inside_verification_rules(const char* fn, const char* block_word) {
+  if (current.in_block && !current.abstract && current.program) return true;
+  emit_message("vcOutsideBlock", fn, block_word);
+  return false;
+}
+
+bool has_inputs(ilValue args, const char* fn) {
+  if (args != ilNil) return true;
+  vcMessageKey("vcRequireInput", fn);
   return false;
 }
 
@@ -562,6 +577,301 @@ ilValue rule_drc(ilValue args) {
   return make_layer_object(top ? kErrorLayer : t.output);
 }
 
+// A calculation written in the rules, compiled to postfix nodes: a list of
+// one element is that element; (op a b) and (op a) take a binary or unary
+// operator after their operands; a longer list under a binary operator
+// folds from the left; layers, numbers and the measured items the caller
+// allows are its operands.  `kind` is the caller's task kind: 18 for a
+// fringe (items l and s), 69 for a resistance (a and p), 54 for a
+// multi-level parasitic (s).
+int calc_operator(ilValue head) {
+  if (!ilIsSymbol(head)) return 0;
+  for (int code = 175; code <= 199; ++code)
+    if (!std::strcmp(ilGetPName(head), verify::vcCalcOperatorName(code))) return code;
+  return 0;
+}
+
+bool calc_layer(ilValue value, std::vector<verify::calc_node>& out) {
+  if (ilUserObjectId(value) != layer_type || value == ilNil || layer_index(value) == kErrorLayer ||
+      size_t(layer_index(value)) >= current.program->layers.size())
+    return false;
+  out.push_back({verify::calc_kind::layer, 0, layer_index(value), 0});
+  return true;
+}
+
+void vcCalcParse(ilValue form, const char* context, int kind, std::vector<verify::calc_node>& out);
+
+void calc_item(ilValue item, const char* context, int kind, std::vector<verify::calc_node>& out) {
+  if (ilIsListWord(item) && item != ilNil) return vcCalcParse(item, context, kind, out);
+  if (ilIsNumber(item)) {
+    out.push_back({verify::calc_kind::constant, 0, -1, ilGetNumber(item)});
+    return;
+  }
+  if (!ilIsSymbol(item) || item == ilNil) {
+    vcMessageKey("vcCalcUnknownItem", ilPrintToString(item).c_str(), context);
+    return;
+  }
+  const std::string name = ilGetPName(item);
+  if (kind == 18 && (name == "l" || name == "s")) {
+    out.push_back({verify::calc_kind::fringe_item, name == "l" ? 172 : 173, -1, 0});
+    return;
+  }
+  if (kind == 69 && (name == "a" || name == "p")) {
+    out.push_back({verify::calc_kind::resistance_item, name == "a" ? 206 : 207, -1, 0});
+    return;
+  }
+  if (kind == 54 && name == "s") {
+    out.push_back({verify::calc_kind::level_item, 174, -1, 0});
+    return;
+  }
+  ilValue value = ilNil;
+  if (ilErrSet([&] { return ilEval(item); }, false, &value)) value = ilCar(value);
+  else value = ilNil;
+  if (calc_layer(value, out)) return;
+  if (ilIsNumber(value)) {
+    out.push_back({verify::calc_kind::constant, 0, -1, ilGetNumber(value)});
+    return;
+  }
+  vcMessageKey("vcCalcUnknownItem", name.c_str(), context);
+}
+
+void vcCalcParse(ilValue form, const char* context, int kind, std::vector<verify::calc_node>& out) {
+  if (!ilIsListWord(form) || form == ilNil) return calc_item(form, context, kind, out);
+  const long count = ilLength(form);
+  if (count == 1) return calc_item(ilCar(form), context, kind, out);
+  ilValue head = ilCar(form);
+  if (ilIsSymbol(head) && !std::strncmp(ilGetPName(head), "tcGet", 5)) {
+    ilValue value = ilNil;
+    if (ilErrSet([&] { return ilEval(form); }, false, &value)) value = ilCar(value);
+    else value = ilNil;
+    if (value != ilNil) return calc_item(value, context, kind, out);
+    vcMessageKey("vcCalcUnknownOperator", ilPrintToString(head).c_str(), context);
+    return;
+  }
+  const int code = calc_operator(head);
+  const bool binary = code && verify::vcCalcBinary(code);
+  if (count == 3 || count == 2) {
+    for (ilValue rest = ilCdr(form); rest != ilNil; rest = ilCdr(rest)) calc_item(ilCar(rest), context, kind, out);
+    if (!code || binary != (count == 3)) {
+      vcMessageKey("vcCalcUnknownOperator", ilPrintToString(head).c_str(), context);
+      return;
+    }
+    out.push_back({verify::calc_kind::op, code, -1, 0});
+    return;
+  }
+  if (binary) {
+    ilValue rest = ilCdr(form);
+    calc_item(ilCar(rest), context, kind, out);
+    for (rest = ilCdr(rest); rest != ilNil; rest = ilCdr(rest)) {
+      calc_item(ilCar(rest), context, kind, out);
+      out.push_back({verify::calc_kind::op, code, -1, 0});
+    }
+    return;
+  }
+  // A nested measure or calculation gives the layer of its values.
+  if (ilIsSymbol(head) && (!std::strncmp(ilGetPName(head), "measureP", 8) || !std::strncmp(ilGetPName(head), "calculateP", 10))) {
+    ilValue value = ilNil;
+    if (ilErrSet([&] { return ilEval(form); }, false, &value)) value = ilCar(value);
+    else value = ilNil;
+    if (!calc_layer(value, out)) vcMessageKey("vcCalcUnknownItem", ilPrintToString(form).c_str(), context);
+    return;
+  }
+  vcMessageKey("vcCalcIllegalItem", ilPrintToString(form).c_str(), context);
+}
+
+// The layer a measured layer's values were measured on: that of the
+// measurement that made it, followed back through the calculations; none
+// when no task made it.
+int measured_source(int layer_index) {
+  const std::vector<verify::task>& tasks = current.program->tasks;
+  for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+    if (it->output != layer_index) continue;
+    if (it->kind == verify::task_kind::fringe) return it->first.empty() ? -1 : it->first[0];
+    if (it->kind != verify::task_kind::calculation || it->first.empty()) return -1;
+    layer_index = it->first[0];
+  }
+  return -1;
+}
+
+// calculateParameter(expr [limit]) and calculateParasitic(expr [limit]):
+// new values computed from the values of measured layers, device
+// parameters for the first, values between nets or of figures for the
+// second; statements of the verification rules.
+ilValue calculate_rule(ilValue args, const char* fn, bool parameter) {
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"") || !has_inputs(args, fn)) return ilNil;
+  enter_call();
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::calculation;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(parameter ? "calculateParameter" : "calculateParasitic", args));
+  vcCalcParse(ilCar(args), fn, 55, t.calculation);
+  if (ilCdr(args) != ilNil) t.has_limit = parse_range(ilCar(ilCdr(args)), t.limit, t.count_word);
+  int taken = 0;
+  for (const verify::calc_node& n : t.calculation) {
+    if (n.kind != verify::calc_kind::layer) continue;
+    if (++taken > 100) {
+      if (taken == 101) vcMessageKey("vcCalcTooMany", "100");
+      continue;
+    }
+    t.first.push_back(n.layer);
+  }
+  int status = parameter ? 9 : 0, source = -2;
+  std::vector<int> checked;
+  for (int l : t.first) {
+    if (std::find(checked.begin(), checked.end(), l) != checked.end()) continue;
+    checked.push_back(l);
+    const char* name = p.layers[size_t(l)].name.c_str();
+    const int has = p.layers[size_t(l)].status;
+    if (parameter) {
+      if (has >= 10 && has <= 13) vcMessageKey("vcCalcLayerUse", name, "only device type can be used in calculateParameter");
+      else if (has != 9) vcMessageKey("vcCalcLayerUse", name, "it must be created by measure or calculate command");
+      else if (source == -2) source = measured_source(l);
+      else if (measured_source(l) != source)
+        vcMessageKey("vcCalcLayerUse", name,
+                     "calculateParameter does not support calculation of devices measured from different device "
+                     "recognition layers");
+      continue;
+    }
+    if (has == 9) {
+      vcMessageKey("vcCalcLayerUse", name, "device type layer should not be used in calculateParasitic");
+    } else if (has < 10 || has > 13) {
+      vcMessageKey("vcCalcLayerUse", name, "it must be created by measure or calculate command");
+    } else if (status == 0) {
+      status = has, source = measured_source(l);
+    } else if (has != status && (has == 13 || status == 13)) {
+      vcMessageKey("vcCalcLayerUse", name, "figure type layer should not be mixed with other types");
+    } else if (status == 13 && measured_source(l) != source) {
+      vcMessageKey("vcCalcLayerUse", name,
+                   "calculateParasitic does not support calculation of parasitic figures measured from different layers");
+    }
+  }
+  if (!parameter && status == 0) {
+    vcMessageKey("vcCalcNeedsMeasured");
+    status = 3;
+  }
+  ilValue result = add_rule_task(t, fn, false);
+  p.layers[size_t(p.tasks.back().output)].status = status;
+  return result;
+}
+ilValue rule_calculate_parameter(ilValue args) { return calculate_rule(args, "calculateParameter()", true); }
+ilValue rule_calculate_parasitic(ilValue args) { return calculate_rule(args, "calculateParasitic()", false); }
+
+// measureFringe(layer1 [layer2] calculate(expr) [grounded] [printls name]
+// [ML symbol] [ignore/keep] relation modifier ...): the fringe between the
+// nets of connected layers, a spacing, enclosure or overlap measured and
+// its value calculated; a statement of the verification rules after their
+// connectivity.
+ilValue rule_measure_fringe(ilValue args) {
+  const char* fn = "measureFringe()";
+  if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
+  verify::rule_program& p = *current.program;
+  if (!p.has_connectivity) {
+    emit_message("vcBeforeCommand", fn, "geomConnect");
+    return ilNil;
+  }
+  if (!has_inputs(args, fn)) return ilNil;
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::fringe;
+  t.from = verify::check_statement::measure_fringe;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("measureFringe", args);
+  if (verify::vcCallDepth == 1) t.text = task_text(call);
+  layer_argument(ilCar(args), fn, t.first);
+  ilValue rest = ilCdr(args);
+  ilValue second = ilCar(rest);
+  if (ilIsSymbol(second) && second != ilNil) {
+    layer_argument(second, fn, t.second);
+    rest = ilCdr(rest);
+  } else if (!ilIsListWord(second) || second == ilNil) {
+    vcMessageKey("vcExpectLayer2OrCalculate", fn, ilPrintToString(second).c_str());
+    rest = ilCdr(rest);
+  }
+  // calculate(expr), passed over when it is a list that reads as the
+  // start of something else.
+  ilValue calc = ilCar(rest);
+  if (ilIsListWord(calc) && ilLength(calc) == 2 && symbol_named(ilCar(calc), "calculate")) {
+    vcCalcParse(ilCar(ilCdr(calc)), fn, 18, t.calculation);
+    rest = ilCdr(rest);
+  } else if (ilIsListWord(calc) && (is_relation(calc) || (ilLength(calc) == 2 && symbol_named(ilCar(calc), "parallel")))) {
+    vcMessageKey("vcExpectCalculate", fn);
+  } else if (ilIsListWord(calc) && ilLength(calc) == 2 && ilIsSymbol(ilCar(calc))) {
+    vcMessageKey("vcExpectCalculateHead", fn, ilGetPName(ilCar(calc)));
+    rest = ilCdr(rest);
+  } else if (ilIsListWord(calc) && ilLength(calc) == 2) {
+    vcMessageKey("vcExpectCalculateHead", fn, ilPrintToString(calc).c_str());
+    rest = ilCdr(rest);
+  } else {
+    vcMessageKey("vcExpectCalculateHead", fn, ilPrintToString(calc).c_str());
+  }
+  const double scale = current.host ? current.host->scale() : 1;
+  std::string word;
+  bool have_relation = false;
+  drc_modifiers mods;
+  for (; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (have_relation) {
+      read_drc_modifier(form, word, scale, t, mods);
+      continue;
+    }
+    if (ilIsSymbol(form) && form != ilNil) {
+      const std::string option = ilGetPName(form);
+      if (option == "grounded") {
+        t.grounded = true;
+      } else if (option == "printls") {
+        ilValue name = ilCdr(rest) != ilNil ? ilCar(ilCdr(rest)) : ilNil;
+        if (ilIsString(name)) t.print_file = ilGetString(name), rest = ilCdr(rest);
+        else vcMessageKey("vcExpectPrintlsName", fn);
+      } else if (option == "ML") {
+        ilValue name = ilCdr(rest) != ilNil ? ilCar(ilCdr(rest)) : ilNil;
+        if (ilIsSymbol(name) && name != ilNil) {
+          rest = ilCdr(rest);
+          t.fringe_layer = new_derived_layer(fn);
+          p.layers[size_t(t.fringe_layer)].name = ilGetPName(name);
+          p.layers[size_t(t.fringe_layer)].generated = false;
+          ilSetValue(name, make_layer_object(t.fringe_layer));
+          if (current.assigned) current.assigned->push_back(name);
+        } else {
+          vcMessageKey("vcFringeKeyword", fn);
+        }
+      } else {
+        vcMessageKey("vcFringeKeyword", fn);
+      }
+      continue;
+    }
+    if (ilIsListWord(form) && is_relation(form)) {
+      verify::range r;
+      std::string keyword;
+      if (!parse_range(form, r, keyword)) continue;
+      if (keyword == "keep" || keyword == "ignore") {
+        t.count_word = keyword, t.count = r;
+        continue;
+      }
+      if (keyword == "sep" || keyword == "enc" || keyword == "ovlp") {
+        drc_check_function(form, scale, t.limit, word);
+        have_relation = true;
+        continue;
+      }
+    }
+    vcMessageKey("vcFringeSyntax");
+  }
+  if (have_relation) derive_drc_distances(t, scale);
+  if (!word.empty() && word != "sep" && word != "enc" && word != "ovlp") vcMessageKey("vcFringeFunction", word.c_str());
+  if (word == "sep" && t.first == t.second) t.second.clear();
+  if (t.marks != verify::marker_shape::strip) vcMessageKey("vcFringeModifier", shape_word(t.marks));
+  if (t.pair_net == verify::pair_nets::same) vcMessageKey("vcFringeModifier", "sameNet");
+  for (const std::vector<int>* list : {&t.first, &t.second})
+    for (int l : *list)
+      if (!p.layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", p.layers[size_t(l)].name.c_str());
+  set_check_kind(t, word);
+  t.kind = verify::task_kind::fringe;
+  t.label = call;
+  ilValue result = add_rule_task(t, fn, false);
+  p.layers[size_t(p.tasks.back().output)].status = 11;
+  return result;
+}
+
 // geomAnd, geomAndNot, geomOr, geomXor: two layers (geomOr: one or more).
 ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   if (!open_rule_call(args, fn)) return ilNil;
@@ -778,10 +1088,7 @@ ilValue rule_get_adjacent_edge(ilValue args) {
 // of the verification rules only.
 ilValue rule_get_edge(ilValue args) {
   const char* fn = "geomGetEdge()";
-  if (!current.in_block || current.abstract || !current.program) {
-    emit_message("vcOutsideBlock", fn, "'drcExtractRules'");
-    return ilNil;
-  }
+  if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
   enter_call();
   if (args == ilNil) {
     vcMessageKey("vcRequireInput", fn);
@@ -1303,8 +1610,9 @@ ilValue rule_save_derived(ilValue args) {
       ilValue name = ilCar(form);
       if (!ilIsString(name) || !current.host || !current.host->has_layer(ilGetString(name)))
         vcMessageKey("vcNotRawGraphicsLayer", ilIsString(name) ? ilGetString(name) : ilPrintToString(name).c_str());
-      if (ilCdr(form) != ilNil) purpose_argument(ilCar(ilCdr(form)), fn);
-      else vcMessageKey("vcPurposeRequired", fn);
+      else t.output_layer = ilGetString(name);
+      if (ilCdr(form) == ilNil) vcMessageKey("vcPurposeRequired", fn);
+      else if (purpose_argument(ilCar(ilCdr(form)), fn)) t.output_purpose = ilGetString(ilCar(ilCdr(form)));
       continue;
     }
     if (ilIsString(form)) {
@@ -2362,7 +2670,8 @@ void register_rule_functions() {
     ilLambdaFn fn;
     int most = ilUnlimited;
   } rows[] = {
-      {"drc", rule_drc},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
+      {"drc", rule_drc}, {"measureFringe", rule_measure_fringe},
+      {"calculateParameter", rule_calculate_parameter}, {"calculateParasitic", rule_calculate_parasitic},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
       {"testRouteOverlap", rule_test_route_overlap},
       {"weakConnect", rule_weak_connect}, {"viaGen", rule_via_gen},
