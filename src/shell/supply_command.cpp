@@ -144,6 +144,9 @@ void update_net_supply(net_typ* net, supply_request& r) {
   if (any) net->flags |= net_flags::kPowerNet;
   else net->flags &= ~net_flags::kPowerNet;
   net->rebuildTermLinks();
+  // The net's connections were made for what it was before: without the
+  // mark cleared the breakup would keep them.
+  net->flags &= ~breakup_flags::kBrokenUp;
   breakup_net(net, 1, false);
 }
 
