@@ -44,6 +44,17 @@ struct removal : ::testing::Test, pin_board {
     return false;
   }
   static bool is_live(const net_typ* n, const wire_typ* w) { return has_wire(n, w) && w->state() != WIRE_DELETED; }
+  // A routed signal wire from (0, 0) to (1000, 0), to be shielded by
+  // wiring of a ground net; both nets named with the suffix.
+  struct shielded {
+    net_typ* sig;
+    net_typ* gnd;
+    wire_typ* inner;
+  };
+  shielded shielded_wire(const std::string& suffix) {
+    net_typ* sig = b.net(("sig" + suffix).c_str());
+    return {sig, b.net(("gnd" + suffix).c_str()), routed(sig, pin_at(sig, 0, 0), pin_at(sig, 1000, 0))};
+  }
 };
 
 }  // namespace
@@ -447,9 +458,7 @@ TEST_F(removal, LoopRemovalKeepsConnectivityAndLeavesATree) {
 TEST_F(removal, DeletingOneShieldWireTakesItsTieDownsWhenAskedTo) {
   for (bool full : {true, false}) {
     SCOPED_TRACE(full ? "full" : "the wire alone");
-    net_typ* sig = b.net(full ? "sig_full" : "sig");
-    net_typ* gnd = b.net(full ? "gnd_full" : "gnd");
-    wire_typ* inner = routed(sig, pin_at(sig, 0, 0), pin_at(sig, 1000, 0));
+    const auto [sig, gnd, inner] = shielded_wire(full ? "_full" : "");
     term_typ* va = via_at(gnd, 0, 100);
     term_typ* v1 = via_at(gnd, 0, 500);
     wire_typ* loop = routed(gnd, va, via_at(gnd, 1000, 100));
@@ -498,9 +507,7 @@ int tidy_and_lay(term_typ* via, int, int) {
 TEST_F(removal, ShieldCopperLaidInAFreedWiresRecordGoesToo) {
   for (bool loops : {true, false}) {
     SCOPED_TRACE(loops ? "loops" : "tie-downs");
-    net_typ* sig = b.net(loops ? "sig_loops" : "sig_ties");
-    net_typ* gnd = b.net(loops ? "gnd_loops" : "gnd_ties");
-    wire_typ* inner = routed(sig, pin_at(sig, 0, 0), pin_at(sig, 1000, 0));
+    const auto [sig, gnd, inner] = shielded_wire(loops ? "_loops" : "_ties");
     term_typ* va = via_at(gnd, 0, 100);
     term_typ* vb = via_at(gnd, 1000, 100);
     // Keeps vb wired once the first wire went, so that the via check runs.
