@@ -342,6 +342,12 @@ void del_term(term_typ* t, bool detach_only, bool unlink_from_net) {
     free_property_list(props);
   }
   t->clearLinks(true);
+  // The power breakup remembers each terminal's nearest plane terminal,
+  // which may be the very copper that goes here: the pool hands its record
+  // to the next terminal, so no terminal of the net may keep pointing at it.
+  for (term_typ* o = net->first_term; o; o = o->pterm)
+    if (o != t && o->near() == t)
+      if (void** slot = o->nearSlot(false)) *slot = nullptr;
   if (detach_only) {
     t->setNet(nullptr);
     t->setLinksStale(false, true);

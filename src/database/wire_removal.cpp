@@ -109,6 +109,16 @@ void remove_shield_copper(wire_typ* w) {
   if (b && b != a) settle_end_after_removal(b, nullptr);
 }
 
+// The shield removals mark each wire they tried with its visit mark rather
+// than remember its address: outside undo recording a removed wire may be
+// freed and its record handed at once to a wire the via check makes, which
+// must be tried in its turn.  Only a wire its removal left standing would
+// still carry the mark, and it loses it when the removal ends.
+void clear_tried_marks(link_typ* shields) {
+  for (link_typ* l = shields; l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); w && removal_live(w)) w->setVisited(false);
+}
+
 }  // namespace
 
 void check_wire_shield(wire_typ* wire) {
@@ -136,7 +146,7 @@ void delete_wire_shield(wire_typ* inner, const link_typ* kept) {
   // each removal, never through pointers taken before it.
   net_typ* shield_net = nullptr;
   bool removed = false;
-  std::vector<const wire_typ*> tried;
+  clear_tried_marks(inner->shield_list);
   for (;;) {
     wire_typ* loop = nullptr;
     for (link_typ* l = inner->shield_list; l && !loop; l = l->next) {
@@ -145,15 +155,15 @@ void delete_wire_shield(wire_typ* inner, const link_typ* kept) {
         if (trace_output_on) out_printf("## loop_w is NULL in delete_wire_shield.\n");
         continue;
       }
-      if (removal_live(w) && w->shieldKind() == ShieldLoop && std::find(tried.begin(), tried.end(), w) == tried.end())
-        loop = w;
+      if (removal_live(w) && w->shieldKind() == ShieldLoop && !w->visited()) loop = w;
     }
     if (!loop) break;
-    tried.push_back(loop);
+    loop->setVisited(true);
     if (!removed) shield_net = loop->net();
     removed = true;
     remove_shield_copper(loop);
   }
+  clear_tried_marks(inner->shield_list);
   detach_all_shields(inner);
   if (removed) remove_shield_pieces(shield_net);
 }
@@ -226,17 +236,21 @@ void remove_orphan_term(term_typ* t, wire_typ* wire) {
 void remove_shield_pieces(net_typ* net) {
   if (!net) return;
   // Read afresh after each removal, as in delete_wire_shield.
-  std::vector<const wire_typ*> tried;
+  auto candidate = [](const wire_typ* w) {
+    return removal_live(w) && w->shieldKind() != ShieldLoop && !w->fixed() && has_tie_down_mark(w);
+  };
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (candidate(w)) w->setVisited(false);
   for (;;) {
     wire_typ* piece = nullptr;
     for (wire_typ* w = net->first_wire; w && !piece; w = w->next_in_net)
-      if (removal_live(w) && w->shieldKind() != ShieldLoop && !w->fixed() && has_tie_down_mark(w) &&
-          std::find(tried.begin(), tried.end(), w) == tried.end())
-        piece = w;
+      if (candidate(w) && !w->visited()) piece = w;
     if (!piece) break;
-    tried.push_back(piece);
+    piece->setVisited(true);
     remove_shield_copper(piece);
   }
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (candidate(w)) w->setVisited(false);
 }
 
 void delete_shield_wire(wire_typ* wire, bool full) {

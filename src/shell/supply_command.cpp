@@ -53,7 +53,6 @@ class supply_snapshot : public state_snapshot {
       if (e.first == id) return;
     nets_.emplace_back(id, n->flags & net_flags::kPowerNet);
   }
-  bool empty() const { return terms_.empty() && nets_.empty(); }
   state_snapshot* capture_live() const override {
     auto* live = new supply_snapshot;
     for (const auto& e : terms_)
@@ -144,6 +143,9 @@ void update_net_supply(net_typ* net, supply_request& r) {
   if (any) net->flags |= net_flags::kPowerNet;
   else net->flags &= ~net_flags::kPowerNet;
   net->rebuildTermLinks();
+  // The net's connections were made for what it was before: without the
+  // mark cleared the breakup would keep them.
+  net->flags &= ~breakup_flags::kBrokenUp;
   breakup_net(net, 1, false);
 }
 
@@ -378,13 +380,18 @@ bool terminal_is_supply(const term_typ* term) { return term && terminal_wiring_m
 int cmd_assign_supply(int assign) {
   supply_request r{assign ? "assign_supply" : "unassign_supply", assign != 0, new supply_snapshot};
   undoable_command command(r.command);
+  // Recorded before anything changes and filled as the command goes, so
+  // that undo puts the supply marks back last: a terminal the breakup
+  // deleted is found under its id only once undo has made it again (with
+  // the marks it had when it went).  A command that fails takes the record
+  // back with the rest.
+  const bool recorded = record_state_snapshot(r.saved);
+  if (!recorded) r.saved = new supply_snapshot;
   // The nets broken up under their new supply state keep the records of
   // the connections dropped and made.
   const recorded_breakups breakups;
   const int result = assign_supply(r);
-  if (result == 0 && !r.saved->empty()) {
-    record_state_snapshot(r.saved);
-  } else {
+  if (!recorded) {
     if (result != 0) r.saved->restore();
     delete r.saved;
   }

@@ -13,13 +13,14 @@ struct rec_snapshot {
 
 }  // namespace
 
-void record_state_snapshot(state_snapshot* snapshot) {
-  if (!snapshot) return;
+bool record_state_snapshot(state_snapshot* snapshot) {
+  if (!snapshot) return false;
   if (auto* r = undo_reserve<rec_snapshot>(UT_UndoRestoreState, 16)) {
     r->snapshot = snapshot;
-    return;
+    return true;
   }
   delete snapshot;
+  return false;
 }
 
 void register_state_snapshot_undo_type() {

@@ -16,8 +16,8 @@ class state_snapshot {
 };
 
 // Records the snapshot, taken before the change, for undo; the record owns
-// it.  While nothing is recorded the snapshot is deleted at once.
-void record_state_snapshot(state_snapshot* snapshot);
+// it.  While nothing is recorded the snapshot is deleted at once: false.
+bool record_state_snapshot(state_snapshot* snapshot);
 
 // Runs a change with `saved` taken before it: a change that succeeds (0)
 // keeps the snapshot as its undo record, one that fails gets the state put

@@ -184,8 +184,19 @@ void irtu_set_terminal_wiring_marks(const term_typ* t, const via_marks& marks) {
 
 namespace {
 
+// The terminals that remember the one going as their nearest plane
+// terminal forget it through their own records, made while it still has
+// its id: undo gives each its reference back once the terminal is made
+// again under that id.
+void forget_as_nearest(const term_typ* t) {
+  if (!ZORUndo_recording_active || !t->pnet) return;
+  for (term_typ* o = t->pnet->first_term; o; o = o->pterm)
+    if (o != t && o->near() == t) irtu_SetTermPnear(o, nullptr);
+}
+
 // The record that makes the terminal again under its id.
 void record_terminal_deletion(term_typ* t, uint32_t id) {
+  forget_as_nearest(t);
   const int kind = t->node();
   if (kind == XYZ) {
     if (auto* r = undo_reserve<rec_del_pseudo>(UT_UnDeletePseudoTerm, 24)) {
@@ -269,6 +280,7 @@ term_typ* irtu_CreateWireTerminal(net_typ* net, int32_t x, int32_t y, int zlo, i
 
 void irtu_DeleteWireTerminal(term_typ* t, uint32_t id) {
   if (!t) return;
+  forget_as_nearest(t);
   record_terminal_marks(t, id);
   if (auto* r = undo_reserve<rec_del_wire_term>(UT_UnDeleteWireTerminal, sizeof(rec_del_wire_term))) {
     r->net = uid(t->pnet);
@@ -293,6 +305,7 @@ term_typ* irtu_CreateKeepoutTerminal(net_typ* net, int32_t x, int32_t y, int zlo
 
 void irtu_DeleteKeepoutTerminal(term_typ* t, uint32_t id) {
   if (!t) return;
+  forget_as_nearest(t);
   if (auto* r = undo_reserve<rec_del_keepout_term>(UT_UnDeleteKeepoutTerminal, 24)) {
     r->net = uid(t->pnet);
     r->x = t->x, r->y = t->y, r->zlo = t->zlo, r->zhi = t->zhi;
@@ -327,6 +340,7 @@ void irtu_DeleteFillPin(net_typ* net, uint32_t id) {
   // Taken off by their own records first, so that undo makes the pin again
   // before it hands the fills back to it.
   if (t->shape) irtu_remove_term_shapes(t, nullptr);
+  forget_as_nearest(t);
   if (auto* r = undo_reserve<rec_fill_pin>(UT_UnDeleteFillPin, 16)) {
     r->net = uid(net);
     r->id = retire_undo_id(t, id);

@@ -959,6 +959,11 @@ void break_up_net_recorded(net_typ* net, const std::function<void(net_typ*)>& br
   // the wiring of their escapes: undo gives those marks back too.
   for (term_typ* t = net->first_term; t; t = t->pterm)
     if (t->isVia() || t->node() == XYZ) irtu_SetTermFields(t);
+  // A power breakup caches each terminal's nearest plane terminal, which
+  // may be copper this very command made: undo must not leave a terminal
+  // pointing at copper it takes away.
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (net->isPower() || t->near()) irtu_SetTermPnear(t, t->near());
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (live(w) && !w->isUnrouted()) irtu_SaveObjectWord(w, &w->path_marks, sizeof w->path_marks);
   nets_in_recorded_breakup.push_back(net);

@@ -14,6 +14,7 @@
 #include "database/power.h"
 #include "database/summary.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "database/power_sources.h"
 #include "database/routing/islands.h"
 #include "database/shapes/shape_chains.h"
@@ -34,6 +35,22 @@ struct power : breakup_board {
   }
   static void mark_planes(net_typ* n) {
     for (term_typ* t = n->first_term; t; t = t->pterm) power_term_on_plane(t);
+  }
+  // A supply net without any plane: a pin west, two wired pins at the
+  // origin (the island that stands for the plane) and a pin east.
+  struct planeless {
+    net_typ* n;
+    term_typ *west, *s1, *s2, *east;
+  };
+  planeless planeless_net() {
+    planeless p{b.net("VSS"), nullptr, nullptr, nullptr, nullptr};
+    p.n->flags |= net_flags::kPowerNet;
+    p.west = smd_at(p.n, -30000, 0);
+    p.s1 = smd_at(p.n, 0, 0);
+    p.s2 = smd_at(p.n, 10000, 0);
+    p.east = smd_at(p.n, 60000, 0);
+    b.wire(p.n, p.s1, p.s2, 1, 10, {{0, 0}, {10000, 0}});
+    return p;
   }
   static std::vector<wire_typ*> anchors(const net_typ* n) {
     std::vector<wire_typ*> out;
@@ -137,14 +154,8 @@ TEST_F(power, ViaAtThePinBecomesTheAnchorsOtherEnd) {
 // of that island, which the route passes head for.  Nearer pins of other
 // islands are no goal.
 TEST_F(power, WithoutAPlaneAnchorsLinkToTheNearestPinOfTheStandingIsland) {
-  net_typ* n = b.net("VSS");
-  n->flags |= net_flags::kPowerNet;
-  term_typ* west = smd_at(n, -30000, 0);
-  term_typ* s1 = smd_at(n, 0, 0);
-  term_typ* s2 = smd_at(n, 10000, 0);
-  term_typ* east = smd_at(n, 60000, 0);
+  const auto [n, west, s1, s2, east] = planeless_net();
   term_typ* east_neighbour = smd_at(n, 56000, 3000);
-  b.wire(n, s1, s2, 1, 10, {{0, 0}, {10000, 0}});
   mark_planes(n);
   breakup_net(n, 0, false);
   std::vector<std::pair<term_typ*, const void*>> links;
@@ -153,6 +164,25 @@ TEST_F(power, WithoutAPlaneAnchorsLinkToTheNearestPinOfTheStandingIsland) {
   std::vector<std::pair<term_typ*, const void*>> want{{west, s1}, {east, s2}, {east_neighbour, s2}};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(links, want);
+}
+
+// The nearest terminal an anchor links to may be wiring that goes later:
+// the pool hands its record to the next terminal made, so the terminal
+// forgets it, and the next breakup links to the nearest of what is left.
+TEST_F(power, ATerminalForgetsANearestTerminalThatWasDeleted) {
+  const auto [n, west, s1, s2, east] = planeless_net();
+  term_typ* v = via_at(n, 50000, 0);
+  wire_typ* to_via = b.wire(n, s2, v, 1, 10, {{10000, 0}, {50000, 0}});
+  mark_planes(n);
+  breakup_net(n, 0, false);
+  ASSERT_EQ(east->near(), v);
+  ASSERT_EQ(west->near(), s1);
+  remove_wire_and_orphans(to_via, 2);  // the via goes with its only wire
+  EXPECT_EQ(east->near(), nullptr);
+  EXPECT_EQ(west->near(), s1);
+  n->flags &= ~breakup_flags::kBrokenUp;
+  breakup_net(n, 0, false);
+  EXPECT_EQ(east->near(), s2);
 }
 
 TEST_F(power, VerifyKeepsOneAnchorPerIsland) {

@@ -18,6 +18,7 @@
 #include "database/wire_chains.h"
 #include "database/wire_removal.h"
 #include "database/wire_utils.h"
+#include "database/routing/net_wiring.h"
 #include "database/routing/pair_rules.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
@@ -43,6 +44,17 @@ struct removal : ::testing::Test, pin_board {
     return false;
   }
   static bool is_live(const net_typ* n, const wire_typ* w) { return has_wire(n, w) && w->state() != WIRE_DELETED; }
+  // A routed signal wire from (0, 0) to (1000, 0), to be shielded by
+  // wiring of a ground net; both nets named with the suffix.
+  struct shielded {
+    net_typ* sig;
+    net_typ* gnd;
+    wire_typ* inner;
+  };
+  shielded shielded_wire(const std::string& suffix) {
+    net_typ* sig = b.net(("sig" + suffix).c_str());
+    return {sig, b.net(("gnd" + suffix).c_str()), routed(sig, pin_at(sig, 0, 0), pin_at(sig, 1000, 0))};
+  }
 };
 
 }  // namespace
@@ -446,9 +458,7 @@ TEST_F(removal, LoopRemovalKeepsConnectivityAndLeavesATree) {
 TEST_F(removal, DeletingOneShieldWireTakesItsTieDownsWhenAskedTo) {
   for (bool full : {true, false}) {
     SCOPED_TRACE(full ? "full" : "the wire alone");
-    net_typ* sig = b.net(full ? "sig_full" : "sig");
-    net_typ* gnd = b.net(full ? "gnd_full" : "gnd");
-    wire_typ* inner = routed(sig, pin_at(sig, 0, 0), pin_at(sig, 1000, 0));
+    const auto [sig, gnd, inner] = shielded_wire(full ? "_full" : "");
     term_typ* va = via_at(gnd, 0, 100);
     term_typ* v1 = via_at(gnd, 0, 500);
     wire_typ* loop = routed(gnd, va, via_at(gnd, 1000, 100));
@@ -469,5 +479,68 @@ TEST_F(removal, DeletingOneShieldWireTakesItsTieDownsWhenAskedTo) {
     EXPECT_TRUE(is_live(gnd, other_loop));
     EXPECT_EQ(is_live(gnd, t1), !full);
     EXPECT_EQ(is_live(gnd, t2), !full);
+  }
+}
+
+namespace {
+
+// The via check a floor above makes, standing in here for one that tidies
+// the net and lays a new wire: the first time it runs it frees the wires
+// marked deleted and calls `lay` once.
+std::function<void(term_typ*)> lay_after_tidy;
+int tidy_and_lay(term_typ* via, int, int) {
+  if (auto lay = std::move(lay_after_tidy)) {
+    lay_after_tidy = nullptr;
+    prune_net_wires(via->net());
+    lay(via);
+  }
+  return 1;
+}
+
+}  // namespace
+
+// Outside undo recording a removed shield wire may be freed by the via check
+// at its end, and the program's pools hand its record at once to the next
+// wire made, here one the same check lays: that wire is shield copper of its
+// own and goes too (the run with the pools, own_pools, meets the record
+// reused).
+TEST_F(removal, ShieldCopperLaidInAFreedWiresRecordGoesToo) {
+  for (bool loops : {true, false}) {
+    SCOPED_TRACE(loops ? "loops" : "tie-downs");
+    const auto [sig, gnd, inner] = shielded_wire(loops ? "_loops" : "_ties");
+    term_typ* va = via_at(gnd, 0, 100);
+    term_typ* vb = via_at(gnd, 1000, 100);
+    // Keeps vb wired once the first wire went, so that the via check runs.
+    wire_typ* stay = routed(gnd, vb, pin_at(gnd, 1000, 900), 2);
+    stay->setProtectedMark(true);
+    wire_typ* first = routed(gnd, va, vb);
+    if (loops) {
+      inner->setShieldKind(InnerWire);
+      first->setShieldKind(ShieldLoop);
+      irtu_AttachShield(inner, first);
+    } else {
+      set_tie_down_mark(first);
+    }
+    gnd->rebuildTermLinks();
+    const wire_typ* first_record = first;
+    wire_typ* laid = nullptr;
+    lay_after_tidy = [&](term_typ* via) {
+      laid = routed(gnd, via, via_at(gnd, 2000, 100));
+      if (loops) {
+        laid->setShieldKind(ShieldLoop);
+        irtu_AttachShield(inner, laid);
+      } else {
+        set_tie_down_mark(laid);
+      }
+    };
+    const via_usage_check_fn checker = set_via_usage_checker(tidy_and_lay);
+    if (loops) delete_wire_shield(inner);
+    else remove_shield_pieces(gnd);
+    set_via_usage_checker(checker);
+    ASSERT_NE(laid, nullptr);
+    RecordProperty(loops ? "loop_record_reused" : "tie_down_record_reused", laid == first_record ? 1 : 0);
+    EXPECT_FALSE(is_live(gnd, laid));
+    EXPECT_TRUE(is_live(gnd, stay));
+    if (loops) EXPECT_EQ(inner->shield_list, nullptr);
   }
 }

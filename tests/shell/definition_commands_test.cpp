@@ -317,8 +317,10 @@ TEST_F(DefinitionCommands, WideWiresBecomeSupplyCopperJoinedToTheViasLeftOut) {
   std::string out;
   ASSERT_EQ(run("assign_supply A (wide_wire (layer signal (min_width 0.000003)))", &out), 0) << out;
   const std::string after = wiring();
-  EXPECT_EQ(after.substr(0, after.find('\n')), "A power: metal+ metal+ pin pin via via wire1000,500 wire1000,500")
-      << "the narrow wire, as drawn from the via, and the join at the via";
+  // The net broken up anew makes the narrow wire and the join one run,
+  // oriented head to tail: from the far via through the via to the copper.
+  EXPECT_EQ(after.substr(0, after.find('\n')), "A power: metal+ metal+ pin pin via via wire1000,500 wire2000,500")
+      << "the narrow wire, drawn from the far via, and the join from the via";
   run("undo");
   EXPECT_EQ(wiring(), before);
   run("redo");

@@ -616,6 +616,27 @@ TEST_F(UndoEdits, CheckpointRolledBackLeavesNoTrace) {
   EXPECT_EQ(terms(nets[0], true).size() + terms(nets[1], true).size(), 0u);
 }
 
+// The power breakup leaves a terminal pointing at its nearest plane
+// terminal: deleting that one clears the reference with a record of its
+// own, which undo, once it has made the terminal again, puts back.
+TEST_F(UndoEdits, ADeletedNearestTerminalIsPointedAtAgainAfterUndo) {
+  term_typ* pin = nets[0]->first_term;
+  ASSERT_NE(pin, nullptr);
+  ASSERT_NE(pin->nearSlot(true), nullptr);
+  begin_undoable_command(nullptr);
+  term_typ* via = irtu_create_terminal(nets[0], 500, 500, 1, 4, nullptr, nullptr, 0x1000, 2, true, 0);
+  finish_undoable_command();
+  *pin->nearSlot(true) = via;
+  const uint32_t id = ptr_to_undo_id(via);
+  begin_undoable_command(nullptr);
+  irtu_delete_terminal(via, 0);
+  finish_undoable_command();
+  EXPECT_EQ(pin->near(), nullptr);
+  ASSERT_EQ(undo_last_command(), 0);
+  ASSERT_NE(undo_object<term_typ>(id), nullptr);
+  EXPECT_EQ(pin->near(), undo_object<term_typ>(id));
+}
+
 TEST_F(UndoEdits, DeletedViaComesBackUnderTheSameId) {
   begin_undoable_command(nullptr);
   term_typ* via = irtu_create_terminal(nets[0], 500, 500, 1, 4, nullptr, nullptr, 0x1000, 2, true, 0);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "database/guide.h"
@@ -130,10 +131,10 @@ int make_tjunction(shape_typ* shape, term_typ* term, bool clamp, ZoneIndex* seco
 }
 
 namespace {
-int (*via_usage_checker)(term_typ*, int, int) = nullptr;
+via_usage_check_fn via_usage_checker = nullptr;
 }  // namespace
 
-void set_via_usage_checker(int (*check)(term_typ*, int, int)) { via_usage_checker = check; }
+via_usage_check_fn set_via_usage_checker(via_usage_check_fn check) { return std::exchange(via_usage_checker, check); }
 
 int check_via_usage(term_typ* via, int strictness, int stub_flag) {
   return via_usage_checker ? via_usage_checker(via, strictness, stub_flag) : 1;

@@ -35,7 +35,10 @@ bool is_conductor_metal(const term_typ* t);
 // The wiring clean-up, a floor above, makes the test through the hook;
 // unset, every via stays.
 int check_via_usage(term_typ* via, int strictness, int stub_flag);
-void set_via_usage_checker(int (*check)(term_typ* via, int strictness, int stub_flag));
+using via_usage_check_fn = int (*)(term_typ* via, int strictness, int stub_flag);
+// Returns the checker set before, which a caller standing in for it for a
+// while puts back.
+via_usage_check_fn set_via_usage_checker(via_usage_check_fn check);
 // The clean-up after part of a net's wiring was deleted: the terminals that
 // only connections reach go with those connections, so that the net's
 // breakup joins what the remaining copper leaves apart.  The wiring
