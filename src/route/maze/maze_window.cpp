@@ -441,7 +441,9 @@ int decide_search_sides(term_typ* from, term_typ* to, int size_class) {
     const long long threshold = maze_space.big_space >= 0 ? maze_space.big_space
                                 : ic                       ? 10000
                                                            : 50000 / std::max(design_layer_count, 1);
-    if (maze_cells <= threshold) return 0;
+    // A search that may make no conflict enters a lead turned by 45 degrees
+    // only from its exit point, which only the target's own seeds start from.
+    if (maze_cells <= threshold && !turned_lead_entered(to)) return 0;
   }
   maze.two_sided = 1;
   if (log_level >= 3) out_printf("## Double Maze_space=%lld Rout_space=%lld\n", maze_cells, rout_cells);

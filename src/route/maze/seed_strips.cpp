@@ -372,11 +372,36 @@ bool turned_lead_exit(const term_typ* t, int layer, int32_t* ex, int32_t* ey, in
   // rounding of the centre and the neighbours' corners.
   const layer_route_fields& r = layer_route(layer);
   const double reach = r.clearance + (r.wire_width + 1) / 2 + 2.0;
-  const int64_t steps = static_cast<int64_t>(std::ceil(tip + reach / std::sqrt(2.0)));
+  int64_t steps = static_cast<int64_t>(std::ceil(tip + reach / std::sqrt(2.0)));
+  // The maze meets the lead's own pieces by their boxes grown by the same
+  // reach (where the lead is the other side's goal): the strips start clear
+  // of those too, or a narrow lead's corner boxes would cut them off.
+  const int64_t grow = r.clearance + r.wire_width / 2 + 1;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const shape_typ* p = t->shape; p; p = p->next) {
+      if (p->zlo > layer || p->zhi < layer) continue;
+      const int64_t x = *cx + sx * steps, y = *cy + sy * steps;
+      if (x < p->xlo - grow || x > p->xhi + grow || y < p->ylo - grow || y > p->yhi + grow) continue;
+      const int64_t need_x = sx > 0 ? p->xhi + grow + 1 - *cx : *cx - (p->xlo - grow - 1);
+      const int64_t need_y = sy > 0 ? p->yhi + grow + 1 - *cy : *cy - (p->ylo - grow - 1);
+      steps = std::max(steps, std::min(need_x, need_y));
+      moved = true;
+    }
+  }
   const int64_t x = *cx + sx * steps, y = *cy + sy * steps;
   if (x < maze.xmin || x > maze.xmax || y < maze.ymin || y > maze.ymax) return false;
   *ex = static_cast<int32_t>(x), *ey = static_cast<int32_t>(y);
   return true;
+}
+
+bool turned_lead_entered(const term_typ* t) {
+  if (!t) return false;
+  int32_t ex = 0, ey = 0, cx = 0, cy = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    for (int layer = std::max(1, static_cast<int>(s->zlo)); layer <= s->zhi && layer <= design_layer_count; ++layer)
+      if (turned_lead_exit(t, layer, &ex, &ey, &cx, &cy)) return true;
+  return false;
 }
 
 // Among a row of leads turned by 45 degrees at a fine pitch the strips
