@@ -288,7 +288,7 @@ bool pin_pad(const shape_typ* s) {
 }  // namespace
 
 bool pin_has_wiring_conflict(term_typ* pin) {
-  if (!pin_pad(pin->shape ? pin->shape : nullptr)) return owner_has_conflict(pin);
+  if (!pin->component() || pin->isVia()) return owner_has_conflict(pin);
   set_check_mode(false, 0, false, false);
   for (shape_typ* s = pin->shape; s; s = s->next) {
     if (s->isFixedTermShape()) continue;

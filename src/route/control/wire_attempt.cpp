@@ -401,9 +401,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
         success = false;
       }
     if (success && !qualify_min_max(chain, old_had_conflicts, last_pass)) success = false;
-    const bool conflicts_forbidden = route_costs.crossing >= kForbidCost &&
-                                     route_costs.wire_to_via_clearance >= kForbidCost &&
-                                     route_costs.via_to_wire_clearance >= kForbidCost;
+    const bool conflicts_forbidden = route_conflicts_forbidden();
     if (success && conflicts_forbidden && !no_rejection && !new_wiring_clean(chain)) {
       if (trace_output_on && attempt_reject_trace_count++ < 50) out_printf("## clean created violations\n");
       success = false;

@@ -450,10 +450,7 @@ int decide_search_sides(term_typ* from, term_typ* to, int size_class) {
   if (route_attempt.shield_attempt) maze.two_sided = 0;
   if (size_class <= 1 && route_attempt.phase == 2) {
     if (route_attempt.attack_level >= (is_ic_mode() ? 98 : 90)) {
-      const bool forbidden = route_costs.crossing >= kForbidCost &&
-                             route_costs.wire_to_via_clearance >= kForbidCost &&
-                             route_costs.via_to_wire_clearance >= kForbidCost;
-      if (!forbidden) maze.two_sided = 0;
+      if (!route_conflicts_forbidden()) maze.two_sided = 0;
     }
   } else if (route_attempt.phase == 3) {
     if (route_attempt.keyview_length_rules && length_conflict_count > 0) maze.two_sided = 0;
