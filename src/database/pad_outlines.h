@@ -72,6 +72,11 @@ bool pad_copper_in_window(const shape_typ* piece, int layer, const double window
 // report or a visit describes the pad by it, while the conflict records
 // keep the piece.
 shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer);
+// The long axis of a part's lead turned off the axes at 45 degrees: the
+// lead's centre (on the nearest unit), the unit step (sx, sy) along the
+// axis outward, away from the part's centre, and how many steps the copper
+// reaches from the centre that way.  False for other pads.
+bool turned_lead_axis(const term_typ* t, int layer, int32_t* cx, int32_t* cy, int* sx, int* sy, double* tip);
 // How far an outline reaches past the box of its pieces, at most: the
 // checker widens its search by it, since a pad's corner may be near a shape
 // its pieces are not.

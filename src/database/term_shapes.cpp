@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/keepout_windows.h"
@@ -713,5 +714,44 @@ bool shape_layers_meet(const shape_typ* s, const shape_typ* chain) {
 bool shape_chains_meet(const shape_typ* chain, const term_typ* t) {
   for (const shape_typ* s = chain; s; s = s->next)
     if (shape_layers_meet(s, t->shape)) return true;
+  return false;
+}
+
+bool turned_lead_axis(const term_typ* t, int layer, int32_t* cx_out, int32_t* cy_out, int* sx, int* sy, double* tip) {
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (!list || !t->component()) return false;
+  for (const term_outline& o : *list) {
+    if (layer < o.zlo || layer > o.zhi || o.kind != 0 || o.corners.size() < 3) continue;
+    const bool exact = o.exact.size() == o.corners.size();
+    std::vector<std::pair<double, double>> poly;
+    double cx = 0, cy = 0;
+    for (size_t i = 0; i < o.corners.size(); ++i) {
+      poly.emplace_back(t->x + (exact ? o.exact[i].first : o.corners[i].first),
+                        t->y + (exact ? o.exact[i].second : o.corners[i].second));
+      cx += poly.back().first, cy += poly.back().second;
+    }
+    cx /= static_cast<double>(poly.size()), cy /= static_cast<double>(poly.size());
+    // The longest side gives the lead's axis.
+    double ax = 0, ay = 0, longest = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const auto& a = poly[i];
+      const auto& b = poly[(i + 1) % poly.size()];
+      const double l = std::hypot(b.first - a.first, b.second - a.second);
+      if (l > longest) longest = l, ax = b.first - a.first, ay = b.second - a.second;
+    }
+    if (longest <= 0) continue;
+    // Only a slanted lead: a straight one the router enters along the axes.
+    if (std::abs(std::abs(ax) - std::abs(ay)) > 1e-3 * longest) return false;
+    const place_typ* part = t->component();
+    const int32_t centre_x = static_cast<int32_t>(std::lround(cx)), centre_y = static_cast<int32_t>(std::lround(cy));
+    *cx_out = centre_x, *cy_out = centre_y;
+    *sx = ax > 0 ? 1 : -1, *sy = ay > 0 ? 1 : -1;
+    if (*sx * (centre_x - static_cast<double>(part->x)) + *sy * (centre_y - static_cast<double>(part->y)) < 0)
+      *sx = -*sx, *sy = -*sy;
+    double reach = -HUGE_VAL;
+    for (const auto& [x, y] : poly) reach = std::max(reach, (*sx * (x - centre_x) + *sy * (y - centre_y)) / 2.0);
+    *tip = reach;
+    return reach > 0;
+  }
   return false;
 }

@@ -67,6 +67,12 @@ struct route_cost_table {
 
 // The table in force.
 extern route_cost_table route_costs;
+// Whether the table in force lets a search make no conflict at all: wire
+// crossings and via clearances both forbidden.
+inline bool route_conflicts_forbidden() {
+  return route_costs.crossing >= kForbidCost && route_costs.wire_to_via_clearance >= kForbidCost &&
+         route_costs.via_to_wire_clearance >= kForbidCost;
+}
 // Writes the defaults of a pass (the IC ones in IC mode); the fanout values,
 // the cycle cost, the current cost, the overlap cost and the cost limit keep
 // their values.

@@ -197,7 +197,7 @@ bool new_wiring_clean(wire_typ* chain) {
   for (wire_typ* w = chain; w; w = w->run_link) {
     if (owner_has_conflict(w)) return false;
     for (term_typ* t : {w->from, w->to})
-      if (t && t->shape && owner_has_conflict(t)) return false;
+      if (t && t->shape && pin_has_wiring_conflict(t)) return false;
   }
   return true;
 }
@@ -401,9 +401,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
         success = false;
       }
     if (success && !qualify_min_max(chain, old_had_conflicts, last_pass)) success = false;
-    const bool conflicts_forbidden = route_costs.crossing >= kForbidCost &&
-                                     route_costs.wire_to_via_clearance >= kForbidCost &&
-                                     route_costs.via_to_wire_clearance >= kForbidCost;
+    const bool conflicts_forbidden = route_conflicts_forbidden();
     if (success && conflicts_forbidden && !no_rejection && !new_wiring_clean(chain)) {
       if (trace_output_on && attempt_reject_trace_count++ < 50) out_printf("## clean created violations\n");
       success = false;

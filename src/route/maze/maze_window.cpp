@@ -441,17 +441,16 @@ int decide_search_sides(term_typ* from, term_typ* to, int size_class) {
     const long long threshold = maze_space.big_space >= 0 ? maze_space.big_space
                                 : ic                       ? 10000
                                                            : 50000 / std::max(design_layer_count, 1);
-    if (maze_cells <= threshold) return 0;
+    // A search that may make no conflict enters a lead turned by 45 degrees
+    // only from its exit point, which only the target's own seeds start from.
+    if (maze_cells <= threshold && !turned_lead_entered(to)) return 0;
   }
   maze.two_sided = 1;
   if (log_level >= 3) out_printf("## Double Maze_space=%lld Rout_space=%lld\n", maze_cells, rout_cells);
   if (route_attempt.shield_attempt) maze.two_sided = 0;
   if (size_class <= 1 && route_attempt.phase == 2) {
     if (route_attempt.attack_level >= (is_ic_mode() ? 98 : 90)) {
-      const bool forbidden = route_costs.crossing >= kForbidCost &&
-                             route_costs.wire_to_via_clearance >= kForbidCost &&
-                             route_costs.via_to_wire_clearance >= kForbidCost;
-      if (!forbidden) maze.two_sided = 0;
+      if (!route_conflicts_forbidden()) maze.two_sided = 0;
     }
   } else if (route_attempt.phase == 3) {
     if (route_attempt.keyview_length_rules && length_conflict_count > 0) maze.two_sided = 0;

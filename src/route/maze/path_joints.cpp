@@ -11,6 +11,7 @@
 #include "route/maze/drawing_state.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/path_drawing.h"
+#include "route/maze/seeding.h"
 #include "route/maze/target_test.h"
 #include "route/maze/track_internal.h"
 #include "runtime/output.h"
@@ -232,6 +233,22 @@ void add_path_bet_source_and_term(int32_t* tx, int32_t* ty, bool from_via) {
   probe_typ* last = draw_walk.probe;
   shape_typ* source = last ? last->psource : nullptr;
   int32_t px = draw_walk.x, py = draw_walk.y;
+  if (!from_via && source && source->objKind() == OBJ_TERM && last && !is_diagonal(last->dir())) {
+    // A chain that left a turned lead from its exit point joins the lead's
+    // centre along the lead's axis.
+    int32_t ex = 0, ey = 0, cx = 0, cy = 0;
+    const bool from_exit =
+        turned_lead_exit(source->term(), draw_walk.layer, &ex, &ey, &cx, &cy) &&
+        (is_vertical(last->dir()) ? last->xlo == ex && last->xhi == ex && (last->dir() == DIR_N ? last->ylo : last->yhi) == ey
+                                  : last->ylo == ey && last->yhi == ey && (last->dir() == DIR_E ? last->xlo : last->xhi) == ex) &&
+        (draw_walk.x == ex || draw_walk.y == ey);
+    if (from_exit) {
+      if (draw_walk.x != ex || draw_walk.y != ey) draw_piece_to(ex, ey);
+      draw_piece_to(cx, cy);
+      *tx = cx, *ty = cy;
+      return;
+    }
+  }
   if (!from_via && source) {
     const bool term_shape = source->objKind() == OBJ_TERM && source->term();
     if (term_shape) {

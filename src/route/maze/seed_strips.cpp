@@ -4,6 +4,7 @@
 
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/pad_outlines.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/trapezoid.h"
@@ -357,6 +358,73 @@ void rtrrt_seed_bands(const shape_typ* shape, const box_typ& outer, int32_t cx, 
     side_strip_over(s.dir, s.exit + 2 * off, outer, lo, std::min(in_lo - 1, c - 1), layer);
     side_strip_over(s.dir, s.exit + 2 * off, outer, std::max(in_hi + 1, c + 1), hi, layer);
   }
+}
+
+bool turned_lead_exit(const term_typ* t, int layer, int32_t* ex, int32_t* ey, int32_t* cx, int32_t* cy) {
+  if (!t || !route_conflicts_forbidden() || route_control.diagonal_routing || route_attempt.pair_routing ||
+      is_ic_mode() || (t->node() != SMD && t->node() != PIN))
+    return false;
+  int sx = 0, sy = 0;
+  double tip = 0;
+  if (!turned_lead_axis(t, layer, cx, cy, &sx, &sy, &tip)) return false;
+  // Past the tip across the tips' line by the clearance and half a wire (a
+  // step along the axis goes sqrt 2 that way), two units more for the
+  // rounding of the centre and the neighbours' corners.
+  const layer_route_fields& r = layer_route(layer);
+  const double reach = r.clearance + (r.wire_width + 1) / 2 + 2.0;
+  int64_t steps = static_cast<int64_t>(std::ceil(tip + reach / std::sqrt(2.0)));
+  // The maze meets the lead's own pieces by their boxes grown by the same
+  // reach (where the lead is the other side's goal): the strips start clear
+  // of those too, or a narrow lead's corner boxes would cut them off.
+  const int64_t grow = r.clearance + r.wire_width / 2 + 1;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const shape_typ* p = t->shape; p; p = p->next) {
+      if (p->zlo > layer || p->zhi < layer) continue;
+      const int64_t x = *cx + sx * steps, y = *cy + sy * steps;
+      if (x < p->xlo - grow || x > p->xhi + grow || y < p->ylo - grow || y > p->yhi + grow) continue;
+      const int64_t need_x = sx > 0 ? p->xhi + grow + 1 - *cx : *cx - (p->xlo - grow - 1);
+      const int64_t need_y = sy > 0 ? p->yhi + grow + 1 - *cy : *cy - (p->ylo - grow - 1);
+      steps = std::max(steps, std::min(need_x, need_y));
+      moved = true;
+    }
+  }
+  const int64_t x = *cx + sx * steps, y = *cy + sy * steps;
+  if (x < maze.xmin || x > maze.xmax || y < maze.ymin || y > maze.ymax) return false;
+  *ex = static_cast<int32_t>(x), *ey = static_cast<int32_t>(y);
+  return true;
+}
+
+bool turned_lead_entered(const term_typ* t) {
+  if (!t) return false;
+  int32_t ex = 0, ey = 0, cx = 0, cy = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    for (int layer = std::max(1, static_cast<int>(s->zlo)); layer <= s->zhi && layer <= design_layer_count; ++layer)
+      if (turned_lead_exit(t, layer, &ex, &ey, &cx, &cy)) return true;
+  return false;
+}
+
+// Among a row of leads turned by 45 degrees at a fine pitch the strips
+// square to the axes that leave a lead's box meet the neighbours'
+// clearance at once (the neighbours' pieces are met by their boxes), so a
+// search that may make no conflict has no way out.  Straight on along the
+// lead's axis the way is clear: past the tips the lead is left by the two
+// strips that turn away from the part, and the drawing joins their start
+// to the lead's centre at 45 degrees.  They cost a bend more than the
+// pad's own strips, which keep the way out where those find one.
+void rtrrt_seed_turned_lead_exit(const term_typ* t, const shape_typ* shape, int layer) {
+  for (const shape_typ* p = t->shape; p; p = p->next)
+    if (p->zlo <= layer && layer <= p->zhi) {
+      if (p != shape) return;
+      break;
+    }
+  int32_t ex = 0, ey = 0, cx = 0, cy = 0;
+  if (!turned_lead_exit(t, layer, &ex, &ey, &cx, &cy)) return;
+  const int extra = route_costs.bend;
+  if (ey > cy) rtrrt_seed_strip(DIR_N, extra, ex, ey, ex, maze.ymax, layer);
+  else rtrrt_seed_strip(DIR_S, extra, ex, maze.ymin, ex, ey, layer);
+  if (ex > cx) rtrrt_seed_strip(DIR_E, extra, ex, ey, maze.xmax, ey, layer);
+  else rtrrt_seed_strip(DIR_W, extra, maze.xmin, ey, ex, ey, layer);
 }
 
 void rtrrt_seed_box(const shape_typ* shape, int32_t x, int32_t y, int layer) {

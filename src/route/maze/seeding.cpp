@@ -298,7 +298,10 @@ void rtrrt_seed_probes(shape_typ* shape, int only_layer, int side_code, int base
       continue;
     }
     if (is_ic_mode()) rtrrt_seed_ic_pad(term, shape, t.xpt, t.ypt, i, side_code);
-    else if (shape->shapeKind() != PATH || !rtrrt_seed_path(term, shape, i)) rtrrt_seed_box(shape, t.xpt, t.ypt, i);
+    else if (shape->shapeKind() != PATH || !rtrrt_seed_path(term, shape, i)) {
+      rtrrt_seed_box(shape, t.xpt, t.ypt, i);
+      rtrrt_seed_turned_lead_exit(term, shape, i);
+    }
   }
   c.off_grid = saved_off_grid;
   c.narrow_probe = saved_narrow;

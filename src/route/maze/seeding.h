@@ -51,6 +51,19 @@ void rtrrt_seed_ic_pad(const term_typ* t, const shape_typ* shape, int32_t x, int
 // Trims a strip clear of the owner's other shapes; 1 when nothing is left.
 int rtrrt_clear_of_owner(const term_typ* owner, box_typ& box, int layer, int dir);
 
+// Where a search with no conflict allowed leaves a lead turned by 45
+// degrees: the point (ex, ey) out along the lead's axis past its tip by
+// the layer's clearance and half a wire, and the lead's centre (cx, cy),
+// which the wire joins straight along the axis.  False for other pads and
+// where the search may make conflicts.
+bool turned_lead_exit(const term_typ* t, int layer, int32_t* ex, int32_t* ey, int32_t* cx, int32_t* cy);
+// Whether a search ending at the terminal enters it from such an exit
+// point on one of its layers.
+bool turned_lead_entered(const term_typ* t);
+// The two strips that leave a turned lead from its exit point, away from
+// the part; seeded once per lead and layer, with the first of its pieces.
+void rtrrt_seed_turned_lead_exit(const term_typ* t, const shape_typ* shape, int layer);
+
 // -- slanted pads -------------------------------------------------------------------
 
 // The outline of a triangle or trapezoid pad with its slanted sides made

@@ -398,49 +398,6 @@ int push_off_turned_pad(const conflict_item& c, int test_pushvia) {
   return cleared ? 1 : 0;
 }
 
-// The long axis of the pad a wire ends on, when the pad is a part's lead
-// turned off the axes at 45 degrees: the lead's centre (on the nearest
-// unit), the unit step (sx, sy) along the axis outward, away from the
-// part's centre, and how many steps the copper reaches from the centre
-// that way.  False for other pads.
-bool turned_lead_axis(const term_typ* t, int layer, bend_point* centre, int* sx, int* sy, double* tip) {
-  const std::vector<term_outline>* list = term_outlines(t);
-  if (!list || !t->component()) return false;
-  for (const term_outline& o : *list) {
-    if (layer < o.zlo || layer > o.zhi || o.kind != 0 || o.corners.size() < 3) continue;
-    const bool exact = o.exact.size() == o.corners.size();
-    std::vector<std::pair<double, double>> poly;
-    double cx = 0, cy = 0;
-    for (size_t i = 0; i < o.corners.size(); ++i) {
-      poly.emplace_back(t->x + (exact ? o.exact[i].first : o.corners[i].first),
-                        t->y + (exact ? o.exact[i].second : o.corners[i].second));
-      cx += poly.back().first, cy += poly.back().second;
-    }
-    cx /= static_cast<double>(poly.size()), cy /= static_cast<double>(poly.size());
-    // The longest side gives the lead's axis.
-    double ax = 0, ay = 0, longest = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-      const auto& a = poly[i];
-      const auto& b = poly[(i + 1) % poly.size()];
-      const double l = std::hypot(b.first - a.first, b.second - a.second);
-      if (l > longest) longest = l, ax = b.first - a.first, ay = b.second - a.second;
-    }
-    if (longest <= 0) continue;
-    // Only a slanted lead: a straight one the router enters along the axes.
-    if (std::abs(std::abs(ax) - std::abs(ay)) > 1e-3 * longest) return false;
-    const place_typ* part = t->component();
-    *centre = {static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))};
-    *sx = ax > 0 ? 1 : -1, *sy = ay > 0 ? 1 : -1;
-    if (*sx * (centre->x - static_cast<double>(part->x)) + *sy * (centre->y - static_cast<double>(part->y)) < 0)
-      *sx = -*sx, *sy = -*sy;
-    double reach = -HUGE_VAL;
-    for (const auto& [x, y] : poly) reach = std::max(reach, (*sx * (x - centre->x) + *sy * (y - centre->y)) / 2.0);
-    *tip = reach;
-    return reach > 0;
-  }
-  return false;
-}
-
 // How deep the pass's bends push the wires they meet: a bend that needs
 // more levels is seldom kept, and every level costs a search per wire.
 constexpr int kBendTreeDepth = 3;
@@ -478,7 +435,7 @@ bool enter_along_turned_lead(const conflict_item& c) {
     int sx = 0, sy = 0;
     double tip = 0;
     bend_point centre;
-    if (!turned_lead_axis(own, layer, &centre, &sx, &sy, &tip)) continue;
+    if (!turned_lead_axis(own, layer, &centre.x, &centre.y, &sx, &sy, &tip)) continue;
     // The end moves to the lead's centre line, and leaves along it until
     // it is past the tip by the clearance and half the width, measured
     // across the tips' line (a step along the axis goes sqrt 2 that way).

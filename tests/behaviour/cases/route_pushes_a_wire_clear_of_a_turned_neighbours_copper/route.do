@@ -8,9 +8,9 @@
 route 1
 check
 write wire routed.w
-# The given wire again (given.w holds it), cleaned: the clean pass kept it
-# with both its conflicts, which the passes do not see; its last pass now
-# pushes it clear of lead 2 as well.
+# The given wire again (given.w holds it), cleaned: the clean pass, which
+# may make no conflict, lays it again clear of lead 2; the check after
+# counts nothing.
 delete all wires (no_confirm)
 read wire given.w
 check

@@ -2,8 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution um 10)
 # Net A 
- (wire (path TOP 1800  10000 110000 24900 110000 24900 44140
-     67055 44140)
+ (wire (path TOP 1800  10000 110000 10000 44140 67055 44140)
     (net A ))
 # Net B 
  (wire (path TOP 1800  82203 110000 110000 110000)
@@ -19,15 +18,9 @@
      55742 55453)
     (net C ))
 # Net D 
- (wire (path TOP 1800  10000 91160 10000 10000)
+ (wire (path TOP 1800  10000 10000 91503 10000 91503 73516
+     62202 73516 54343 65657)
     (net D ))
- (wire (path BOTTOM 1800  10000 91160 45457 91160)
-    (net D ))
- (wire (path TOP 1800  45457 91160 39029 91160 39029 61109
-     50086 61109)
-    (net D ))
-   (via via600 10000 91160 (net D ))
-   (via via600 45457 91160 (net D ))
 # Net E 
  (wire (path TOP 1800  110000 10000 110000 80971 53234 80971
      53234 75571)

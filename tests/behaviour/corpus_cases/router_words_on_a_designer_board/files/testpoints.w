@@ -531,13 +531,18 @@
    (via Via[0-1]_600:400_um 568062 -297589 (net /CAN_RX_C )
     (attr test))
 # Net /CAN_RX_I 
- (wire (path F.Cu 5000  609600 -292100 594200 -292100 581500 -279400)
+ (wire (path F.Cu 5000  581500 -279400 594200 -292100 609600 -292100)
     (net /CAN_RX_I )
     (type route))
  (wire (path F.Cu 5000  609600 -292100 673100 -292100 698500 -317500
      717800 -317500)
     (net /CAN_RX_I )
     (type route))
+ (wire (path F.Cu 2500  574937 -291587 574937 -303589)
+    (net /CAN_RX_I )
+    (type route))
+   (via Via[0-1]_600:400_um 574937 -303589 (net /CAN_RX_I )
+    (attr test))
 # Net /CAN_TX_C 
  (wire (path F.Cu 5000  561500 -330200 548800 -317500 533400 -317500)
     (net /CAN_TX_C )
