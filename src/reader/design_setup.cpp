@@ -218,6 +218,24 @@ void build_component_keepouts(place_typ* c) {
   }
 }
 
+namespace {
+
+// The keepout terminal built anew from its image keepout, or left without
+// shapes when there is none; zoned again when it was.
+void reshape_component_keepout(const place_typ* c, term_typ* t, const term_typ* k, int selector, net_typ* net) {
+  bool zoned = false;
+  for (shape_typ* s = t->shape; s; s = s->next)
+    if (s->zoned()) {
+      zoned = true;
+      unzone_shape(s);
+    }
+  t->detachShapes();
+  if (k) shape_component_keepout(c, t, k, selector, net);
+  if (zoned) zone_part_keepout(t);
+}
+
+}  // namespace
+
 void place_component_keepouts(place_typ* c) {
   int selector = 0;
   const term_typ* k = keepout_templates_of(c, &selector);
@@ -236,19 +254,9 @@ void place_component_keepouts(place_typ* c) {
       continue;
     }
     if (!net) net = t->net();
-    bool zoned = false;
-    for (shape_typ* s = t->shape; s; s = s->next)
-      if (s->zoned()) {
-        zoned = true;
-        unzone_shape(s);
-      }
-    t->detachShapes();
     // A side whose image has fewer keepouts leaves the rest without shapes.
-    if (k) {
-      shape_component_keepout(c, t, k, selector, net);
-      k = k->next_in_list;
-    }
-    if (zoned) zone_part_keepout(t);
+    reshape_component_keepout(c, t, k, selector, net);
+    if (k) k = k->next_in_list;
   }
   // A side or an image with more keepouts than the part carried so far;
   // a part whose saved bounds keep it out stands for the image's keepouts.
@@ -262,6 +270,22 @@ void place_component_keepouts(place_typ* c) {
     *tail = t;
     tail = &t->next_in_list;
     if (part_zoned) zone_part_keepout(t);
+  }
+}
+
+void place_component_keepout(place_typ* c, term_typ* t) {
+  int selector = 0;
+  const term_typ* k = keepout_templates_of(c, &selector);
+  net_typ* net = nullptr;
+  // Paired with the image keepouts as the whole rebuild pairs them.
+  for (term_typ* u = c->keepouts; u; u = u->next_in_list) {
+    if (u->component()) continue;
+    if (!net) net = u->net();
+    if (u == t) {
+      reshape_component_keepout(c, t, k, selector, net);
+      return;
+    }
+    if (k) k = k->next_in_list;
   }
 }
 

@@ -25,6 +25,8 @@ void build_component_keepouts(place_typ* component);
 // The keepout terminals built from the image take its keepouts again where
 // the component now stands, turned, mirrored and on its side.
 void place_component_keepouts(place_typ* component);
+// The same for one of its keepout terminals alone.
+void place_component_keepout(place_typ* component, term_typ* keepout);
 // The bond pads the component takes from its image's bond sites where it
 // stands at (x, y) turned by rotation degrees, on its side and mirrored as
 // it is: free pads pushed on its bond-pad list, and returned.  A site whose

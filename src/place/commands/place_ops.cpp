@@ -221,21 +221,31 @@ bool carried_kind(const shape_typ* s) {
   }
 }
 
+// Whether a quarter turn carries every shape of the keepout exactly.
+bool carried_keepout(const term_typ* t) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (!s->isDeleted() && !carried_kind(s)) return false;
+  return true;
+}
+
 // On a chip a cell's keepouts may have been cut round its pins since they
 // were built from the image; a move by quarter turns carries them as they
-// are, cuts and all, rather than building them whole again.  Any other
-// move, or a shape no quarter turn carries exactly, builds them anew.
+// are, cuts and all, rather than building them whole again.  A keepout
+// with a shape no quarter turn carries exactly (a polygon, which a cut
+// leaves whole only where it cut nothing) is built anew alone, so that the
+// cuts of the others stay.  Any other move builds them all anew.
 bool carry_keepouts(place_typ* c, const plc_pose& from) {
   if (!is_ic_mode() || !c->keepouts) return false;
   const plc_pose to = plc_pose_of(c);
   if (!quarter_turn(from.rotation) || !quarter_turn(to.rotation)) return false;
   int quarter = 0, mirror = 0;
   if (!pose_change_as_turn(from, to, &quarter, &mirror)) return false;
-  for (const term_typ* t = c->keepouts; t; t = t->next_in_list)
-    for (const shape_typ* s = t->shape; s; s = s->next)
-      if (!s->isDeleted() && !carried_kind(s)) return false;
   const int32_t dx = to.x - from.x, dy = to.y - from.y;
   for (term_typ* t = c->keepouts; t; t = t->next_in_list) {
+    if (!carried_keepout(t)) {
+      place_component_keepout(c, t);
+      continue;
+    }
     for (shape_typ* s = t->shape; s; s = s->next) {
       if (s->isDeleted()) continue;
       const bool zoned = s->zoned();
