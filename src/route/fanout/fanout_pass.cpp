@@ -1607,15 +1607,6 @@ void trace_power_escape(const term_typ* pin, bool escaped) {
   if (inspect > 0) set_ctrl_value("inspect_fail", inspect - 1);
 }
 
-// A pad whose connection runs to a pad of its own part on a layer they
-// share is joined on that layer beside the part: an escape via would only
-// stand between the two and the part's other pads.
-bool joins_own_part_on_its_layer(const term_typ* pin, const wire_typ* connection) {
-  const term_typ* far = connection->from == pin ? connection->to : connection->from;
-  if (!far || far == pin || !far->isPinOrSmd() || far->component() != pin->component()) return false;
-  return far->zlo <= pin->zhi && pin->zlo <= far->zhi;
-}
-
 int fanout_pin_once(term_typ* pin, int check_existing) {
   if (!pin || !pin->net()) return -1;
   // An automatic fanout leaves the pins that may start a net's chain to the
@@ -1664,7 +1655,6 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
     if (!had && !is_unused_pins_net(net)) made_stub = connection;
   }
   if (!connection) return -1;
-  if (!net->isPower() && !lone && joins_own_part_on_its_layer(pin, connection)) return -1;
   // A neighbour the rule lets it share with spares the pin a via of its own.
   // On a net with a power order the order's sharing stands in for the
   // rule's while the pin is escaped; a device pad with a capacitor pad in
