@@ -1478,23 +1478,14 @@ bool bga_quadrant_asked() {
 // first: on boards of more than two routing layers (planes do not count),
 // where an escape via leaves layers free for the wiring that the bent
 // escape crosses.
-int routing_signal_layers() {
-  int routing = 0;
-  for (int z = 1; z <= design_layer_count; ++z)
-    if (layer_route(z).routing && !is_plane_layer(layer_record(z))) ++routing;
-  return routing;
-}
-
-// On a board of two routing layers a signal escape only takes the pad to
-// the other side, where the router would change layers itself if it had
-// to; the via stands in the way of the other side's wiring.
-bool two_routing_layers() { return routing_signal_layers() <= 2; }
-
 bool fanout_bends_escapes() {
   // The second try of a pin that found no straight escape bends its escape
   // whatever the board.
   if (route_attempt.maze_retry_mode == 2) return true;
-  return routing_signal_layers() > 2;
+  int routing = 0;
+  for (int z = 1; z <= design_layer_count; ++z)
+    if (layer_route(z).routing && !is_plane_layer(layer_record(z))) ++routing;
+  return routing > 2;
 }
 
 }  // namespace
@@ -1681,10 +1672,6 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
       ++counts.successes;
       if (log_level > 2) out_printf("smd_smd succeeds\n");
       return 1;
-    }
-    if (!array_ball && !net->isPower() && !lone && two_routing_layers()) {
-      if (made_stub) irtu_delete_wire(made_stub, nullptr, true, true, 0);
-      return -1;
     }
   }
   const int order = net->isPower() ? power_order_of(pin) : 0;
