@@ -30,6 +30,7 @@
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/term_route_marks.h"
+#include "database/pour_copper.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "database/zones/design_zoning.h"
@@ -161,7 +162,7 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   // leaves on the pad's own layer, a via joined on one layer only.  An
   // unused pin's via need reach no plane: it is there to be probed; nor
   // need that of a net with no plane to reach, which is routed as a signal.
-  const bool plane_wanted = !connection || !power_net_without_plane(net);
+  const bool plane_wanted = !connection || !power_net_without_plane(net) || !pour_only_planes(net).empty();
   if (power && plane_wanted && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
   const int layer = pin->zlo;
   if (segment_has_conflict(pin->x, pin->y, s.x, s.y, width, layer, connection)) return false;
