@@ -175,7 +175,7 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   // of it, only taking the pad to the other side and room from the pour
   // of the net it stands in.  With more routing layers such a via still
   // opens the inner layers to the net's wiring.
-  const bool pours_wanted = routing_signal_layers() <= 2 && !pour_only_planes(net).empty();
+  const bool pours_wanted = power && routing_signal_layers() <= 2 && !pour_only_planes(net).empty();
   const bool plane_wanted = !connection || !power_net_without_plane(net) || pours_wanted;
   if (power && plane_wanted && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
   const int layer = pin->zlo;
