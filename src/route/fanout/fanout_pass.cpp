@@ -30,6 +30,7 @@
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/term_route_marks.h"
+#include "database/pour_copper.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "database/zones/design_zoning.h"
@@ -143,6 +144,14 @@ wire_typ* unused_pin_stub(term_typ* pin) {
 
 bool is_pin_stub(const wire_typ* w, const term_typ* pin) { return w && w->from == pin && w->to == pin && !w->shape; }
 
+// The layers that route, planes not counted.
+int routing_signal_layers() {
+  int routing = 0;
+  for (int z = 1; z <= design_layer_count; ++z)
+    if (layer_route(z).routing && !is_plane_layer(layer_record(z))) ++routing;
+  return routing;
+}
+
 // Places the via and the escape wire; keeps them when neither meets
 // anything, else takes both away.
 bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, const site& at, int32_t width,
@@ -161,7 +170,13 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   // leaves on the pad's own layer, a via joined on one layer only.  An
   // unused pin's via need reach no plane: it is there to be probed; nor
   // need that of a net with no plane to reach, which is routed as a signal.
-  const bool plane_wanted = !connection || !power_net_without_plane(net);
+  // On a board of two routing layers a net whose only planes are pours
+  // has copper to reach all the same: a via off its pours would meet none
+  // of it, only taking the pad to the other side and room from the pour
+  // of the net it stands in.  With more routing layers such a via still
+  // opens the inner layers to the net's wiring.
+  const bool pours_wanted = power && routing_signal_layers() <= 2 && !pour_only_planes(net).empty();
+  const bool plane_wanted = !connection || !power_net_without_plane(net) || pours_wanted;
   if (power && plane_wanted && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
   const int layer = pin->zlo;
   if (segment_has_conflict(pin->x, pin->y, s.x, s.y, width, layer, connection)) return false;
@@ -1482,10 +1497,7 @@ bool fanout_bends_escapes() {
   // The second try of a pin that found no straight escape bends its escape
   // whatever the board.
   if (route_attempt.maze_retry_mode == 2) return true;
-  int routing = 0;
-  for (int z = 1; z <= design_layer_count; ++z)
-    if (layer_route(z).routing && !is_plane_layer(layer_record(z))) ++routing;
-  return routing > 2;
+  return routing_signal_layers() > 2;
 }
 
 }  // namespace
