@@ -209,7 +209,17 @@ int mitre_circular_pad_exit(wire_typ* wire, int end) {
   const layer_typ* record = layer_record(layer);
   const int32_t clearance = record && record->current_clearance > 0 ? record->current_clearance
                                                                     : layer_route(layer).clearance;
-  if (l > f->diameter + d + clearance || length(s) < l || length(s) < d) return 0;
+  if (l > f->diameter + d + clearance) return 0;
+  // A large pad whose wire turns soon after leaving it: the second segment
+  // is too short for a cut of the pad's radius, and the plain mitre, held a
+  // wire's width off the pad, finds no room either, so the corner stayed
+  // square.  The cut is made as long as the second segment allows, leaving
+  // it a wire's width, provided it still starts on the pad.
+  if (length(s) < l || length(s) < d) {
+    const int32_t shorter = length(s) - f->diameter;
+    if (shorter <= kRoundingStep || l - shorter > d) return 0;
+    d = std::min(d, shorter);
+  }
   // A corner one resolution step further out than the pad's radius is cut
   // from the centre: cut at the radius, it would leave that one step of
   // the first segment behind, which the editor takes for a wire of its own.
