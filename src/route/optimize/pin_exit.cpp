@@ -220,6 +220,11 @@ int mitre_circular_pad_exit(wire_typ* wire, int end, bool short_second_leg) {
   if (length(s) < l || length(s) < d) {
     const int32_t shorter = length(s) - f->diameter;
     if (!short_second_leg || shorter <= kRoundingStep || l - shorter > d) return 0;
+    // A wire that comes back against the second segment two segments on
+    // makes a notch, which the notch cut after the pass takes out whole
+    // where the diagonal would keep it.
+    const shape_typ* back = s->next ? s->next->next : nullptr;
+    if (back && back->dir() == dir_reverse(s->dir())) return 0;
     d = std::min(d, shorter);
   }
   // A corner one resolution step further out than the pad's radius is cut
