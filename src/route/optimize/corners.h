@@ -145,7 +145,9 @@ int mitre_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_bound)
 // -1 no exit point, 0 the pad centre (no stub needed), 1 a point on the
 // pad's edge that needs a stub from the centre.
 int pin_exit_point(term_typ* terminal, shape_typ* first, int32_t* x, int32_t* y);
-int mitre_circular_pad_exit(wire_typ* wire, int end);
+// With the short second leg allowed (the last stage, after the growth), a
+// second segment shorter than the pad's radius is cut by what it can give.
+int mitre_circular_pad_exit(wire_typ* wire, int end, bool short_second_leg = false);
 int diagonal_between_pads(wire_typ* wire, wire_typ* partner);
 void remiter_pin_exits(wire_typ* wire, bool width_bound);
 int remiter_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_bound);

@@ -188,7 +188,7 @@ int mitre_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_bound)
   return 1;
 }
 
-int mitre_circular_pad_exit(wire_typ* wire, int end) {
+int mitre_circular_pad_exit(wire_typ* wire, int end, bool short_second_leg) {
   term_typ* terminal = end_terminal(wire, end);
   if (!terminal || terminal_skipped(terminal)) return 0;
   const int node = terminal->node();
@@ -209,7 +209,24 @@ int mitre_circular_pad_exit(wire_typ* wire, int end) {
   const layer_typ* record = layer_record(layer);
   const int32_t clearance = record && record->current_clearance > 0 ? record->current_clearance
                                                                     : layer_route(layer).clearance;
-  if (l > f->diameter + d + clearance || length(s) < l || length(s) < d) return 0;
+  if (l > f->diameter + d + clearance) return 0;
+  // A large pad whose wire turns soon after leaving it: the second segment
+  // is too short for a cut of the pad's radius, and the plain mitre, held a
+  // wire's width off the pad, finds no room either, so the corner stays
+  // square.  Once the other stages are done with the wire (they may take
+  // the second segment into a longer diagonal, which is shorter still),
+  // the cut is made as long as the second segment allows, leaving it a
+  // wire's width, provided it still starts on the pad.
+  if (length(s) < l || length(s) < d) {
+    const int32_t shorter = length(s) - f->diameter;
+    if (!short_second_leg || shorter <= kRoundingStep || l - shorter > d) return 0;
+    // A wire that comes back against the second segment two segments on
+    // makes a notch, which the notch cut after the pass takes out whole
+    // where the diagonal would keep it.
+    const shape_typ* back = s->next ? s->next->next : nullptr;
+    if (back && back->dir() == dir_reverse(s->dir())) return 0;
+    d = std::min(d, shorter);
+  }
   // A corner one resolution step further out than the pad's radius is cut
   // from the centre: cut at the radius, it would leave that one step of
   // the first segment behind, which the editor takes for a wire of its own.
@@ -349,9 +366,9 @@ void remiter_pin_exits(wire_typ* wire, bool width_bound) {
   if (partner && !partner->shape) partner = nullptr;
   set_rules_for_wire(wire);
   corner_state().changes = 0;
-  if (remiter_pin_exit(wire, partner, 0, width_bound) == 0) mitre_circular_pad_exit(wire, 0);
+  if (remiter_pin_exit(wire, partner, 0, width_bound) == 0) mitre_circular_pad_exit(wire, 0, true);
   reverse_both(wire, partner);
-  if (remiter_pin_exit(wire, partner, 1, width_bound) == 0) mitre_circular_pad_exit(wire, 1);
+  if (remiter_pin_exit(wire, partner, 1, width_bound) == 0) mitre_circular_pad_exit(wire, 1, true);
   reverse_both(wire, partner);
   if (corner_state().changes == 0) return;
   const bool zoned = corner_state().zoned;
