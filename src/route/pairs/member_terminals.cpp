@@ -211,3 +211,66 @@ void grid_junction_vias(std::vector<spot>* spots, int32_t at_x, int32_t at_y, in
   grid_axis_of(spots, at_x, pitch_x, {true, grid});
   grid_axis_of(spots, at_y, pitch_y, {false, grid});
 }
+
+void dp_swap_negate(int flags, int32_t* first, int32_t* second) {
+  if (flags & 1) std::swap(*first, *second);
+  if (flags & 2) *first = -*first;
+  if (flags & 4) *second = -*second;
+}
+
+namespace {
+
+// Indexed by the entering direction (reversed) and the leaving one.
+constexpr int kFatViaTurns[4][4] = {{2, 0, 2, 6}, {2, 0, 0, 4}, {3, 1, 0, 4}, {7, 5, 0, 4}};
+
+bool across_x(int d) { return d == DIR_E || d == DIR_W; }
+
+int position_in(const std::vector<int>& row, int member) {
+  const auto it = std::find(row.begin(), row.end(), member);
+  return it == row.end() ? -1 : static_cast<int>(it - row.begin());
+}
+
+// Away from the fat via by a pitch against the sign of the middle member's
+// offset, then half a pitch toward the other middle member's side.
+int32_t middle_of_even_row(int32_t v, int32_t offset, int32_t other, int32_t pitch) {
+  if (offset < 0) v += pitch;
+  else if (offset > 0) v -= pitch;
+  return offset < other ? v - pitch / 2 : v + pitch / 2;
+}
+
+}  // namespace
+
+std::vector<spot> dp_fat_via_member_spots(int32_t at_x, int32_t at_y, int entering, int leaving,
+                                          const std::vector<int>& previous_row, const std::vector<int>& current_row,
+                                          int32_t px, int32_t py, const padstack_typ* grid) {
+  const int n = static_cast<int>(current_row.size());
+  std::vector<spot> out(current_row.size());
+  if (n == 0 || entering < DIR_N || entering > DIR_W || leaving < DIR_N || leaving > DIR_W) return out;
+  const int kind = across_x(entering) && across_x(leaving) ? 1 : !across_x(entering) && !across_x(leaving) ? 2 : 0;
+  const int t = kFatViaTurns[entering - 1][leaving - 1];
+  const int b = n / 2;
+  int32_t rx = at_x, ry = at_y;
+  if (n % 2 == 0) {
+    int32_t f = position_in(previous_row, current_row[static_cast<size_t>(b)]) - b, d = 0;
+    int32_t c = position_in(previous_row, current_row[static_cast<size_t>(b - 1)]) - b, e = -1;
+    dp_swap_negate(t, &f, &d);
+    dp_swap_negate(t, &c, &e);
+    rx = middle_of_even_row(rx, f, c, px);
+    ry = middle_of_even_row(ry, d, e, py);
+    if (grid) snap_point_to_via_grid(&rx, &ry, grid, snap_mode::kNearest);
+  }
+  // Running straight on, a member keeps its position across.
+  const bool straight = entering == dir_reverse(leaving);
+  for (int j = 0; j < n; ++j) {
+    const int m = current_row[static_cast<size_t>(j)];
+    if (m < 0 || m >= n) continue;
+    const int h = straight ? j : position_in(previous_row, m);
+    int32_t a = 0, o = 0;
+    if (kind == 1) a = h % 2 != 0 ? 0 : -1, o = j - b;
+    else if (kind == 2) a = h - b, o = j % 2 != 0 ? 0 : -1;
+    else a = h - b, o = j - b;
+    dp_swap_negate(t, &a, &o);
+    out[static_cast<size_t>(m)] = {rx + a * px, ry + o * py};
+  }
+  return out;
+}

@@ -64,3 +64,22 @@ void spread_junction_vias(std::vector<dp_member_spot>* spots, int32_t pitch_x, i
 // from it, every place on the via grid.
 void grid_junction_vias(std::vector<dp_member_spot>* spots, int32_t at_x, int32_t at_y, int32_t pitch_x,
                         int32_t pitch_y, const padstack_typ* grid);
+
+// The two offsets of a member via in pitch units turned to a fat via's
+// joint: bit 0 of flags swaps them, then bit 1 negates the first and bit 2
+// the second.
+void dp_swap_negate(int flags, int32_t* first, int32_t* second);
+
+// Where the member vias at a fat via stand, on a grid of the via pitch
+// about it, so that each member keeps its side through the change of layer
+// whichever way the two fat wires run.  entering is the direction the fat
+// wire before the via comes in by, reversed; leaving the one the fat wire
+// after it goes out by (1 N, 2 S, 3 E, 4 W).  The rows give the member at
+// each position across the fat wire before and after the via.  The result
+// is indexed by member; the middle of an even count moves half a pitch off
+// the fat via toward the side its middle members take, snapped to the via
+// grid (none: no snap).
+std::vector<dp_member_spot> dp_fat_via_member_spots(int32_t at_x, int32_t at_y, int entering, int leaving,
+                                                    const std::vector<int>& previous_row,
+                                                    const std::vector<int>& current_row, int32_t pitch_x,
+                                                    int32_t pitch_y, const padstack_typ* grid);

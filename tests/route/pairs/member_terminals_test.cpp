@@ -3,6 +3,7 @@
 // member that moves them apart along the travel.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "geometry/shape.h"
@@ -122,6 +123,53 @@ TEST(MemberTerminals, JunctionViasOfATeeSpreadAndGoOnAStrictGrid) {
     }
     expect_spots(r.at, r.out, r.what);
   }
+}
+
+TEST(MemberTerminals, AFatViaTurnSwapsAndNegatesTheOffsets) {
+  const int32_t want[8][2] = {{2, 5}, {5, 2}, {-2, 5}, {-5, 2}, {2, -5}, {5, -2}, {-2, -5}, {-5, -2}};
+  for (int flags = 0; flags < 8; ++flags) {
+    int32_t a = 2, b = 5;
+    dp_swap_negate(flags, &a, &b);
+    EXPECT_EQ(a, want[flags][0]) << "flags " << flags;
+    EXPECT_EQ(b, want[flags][1]) << "flags " << flags;
+  }
+}
+
+TEST(MemberTerminals, MemberViasAtAFatViaStandOnItsPitchGrid) {
+  // The fat via at (1000, 1000), member vias 40 across x and 60 across y.
+  struct row {
+    const char* what;
+    int entering, leaving;
+    std::vector<int> previous, current;
+    spots out;
+  } rows[] = {
+      {"straight on north, one order: the middle moves half a pitch left and up, the vias stand diagonally",
+       DIR_S, DIR_N, {0, 1}, {0, 1}, {{1020, 970}, {980, 1030}}},
+      {"entering north, leaving west: both offsets turned round", DIR_N, DIR_W, {0, 1}, {0, 1},
+       {{1020, 1030}, {980, 970}}},
+      {"three straight on north: the middle member on the fat via, the others a pitch out and one back",
+       DIR_S, DIR_N, {0, 1, 2}, {0, 1, 2}, {{1040, 940}, {1000, 1000}, {960, 940}}},
+  };
+  for (const row& r : rows)
+    expect_spots(dp_fat_via_member_spots(1000, 1000, r.entering, r.leaving, r.previous, r.current, 40, 60, nullptr),
+                 r.out, r.what);
+}
+
+TEST(MemberTerminals, NoTwoMemberViasOfAFatViaShareAPlace) {
+  // Every joint of two fat wires, the members in either order on each side.
+  const std::vector<std::vector<int>> orders[] = {{{0, 1}, {1, 0}}, {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}}};
+  for (const auto& of_count : orders)
+    for (int entering = DIR_N; entering <= DIR_W; ++entering)
+      for (int leaving = DIR_N; leaving <= DIR_W; ++leaving)
+        for (const std::vector<int>& previous : of_count)
+          for (const std::vector<int>& current : of_count) {
+            const spots at = dp_fat_via_member_spots(0, 0, entering, leaving, previous, current, 40, 60, nullptr);
+            for (size_t i = 0; i < at.size(); ++i)
+              for (size_t k = i + 1; k < at.size(); ++k)
+                EXPECT_TRUE(std::abs(at[i].x - at[k].x) >= 40 || std::abs(at[i].y - at[k].y) >= 60)
+                    << "entering " << entering << " leaving " << leaving << " members " << i << ", " << k
+                    << " of " << at.size() << " closer than a pitch";
+          }
 }
 
 }  // namespace
