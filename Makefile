@@ -63,7 +63,7 @@ build/plain/build.ninja: | deps
 # minutes, but building every test program a second time about doubles the
 # build, more than CI's time on two cores leaves.
 PLAIN_TARGETS = kestrove kv_test_place_engine_corpus kv_test_global_corpus kv_test_cleanup_corpus kv_test_route_passes_corpus kv_test_oracle_corpus kv_test_debris_corpus kv_test_ring_corpus \
-  kv_test_fanout_corpus kv_test_command_corpus kv_test_checks kv_test_reader kv_test_undo \
+  kv_test_fanout_corpus kv_test_command_corpus kv_test_checks kv_test_reader kv_test_undo kv_test_database \
   kv_test_lang_core kv_test_lang_arith kv_test_lang_objects kv_test_lang_reader kv_test_lang_toplevel \
   kv_test_lang_ports kv_test_lang_compiler kv_test_lang_eval kv_test_lang_context kv_test_lang_listing kv_test_lang_tables
 PLAIN_TESTS = corpus|own_pools|kv_test_lang_
