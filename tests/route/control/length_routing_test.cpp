@@ -564,6 +564,48 @@ TEST_F(length_route_test, ANetOverItsMaximumIsTrimmedBeforeAnAttemptWhileConflic
   }
 }
 
+// A new route that falls short of its minimum is lengthened in its attempt
+// before it is judged, unless stretching is off or the attempt is one of the
+// first level, which takes any route.
+TEST_F(length_route_test, ANewRouteShortOfItsMinimumIsLengthenedBeforeItIsJudged) {
+  const struct {
+    const char* label;
+    int stretching;
+    int attack_level;
+    bool lengthened;
+  } cases[] = {
+      {"a later attempt", 1, 50, true},
+      {"stretching off", 0, 50, false},
+      {"the first attack level", 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string out = route_board();
+    const double routed = net_lengths()["LONG"];
+    ASSERT_LT(routed, 1900) << out;
+    run_command_line("rule net LONG (length 2400 2000)");
+    set_ctrl_value("stretching", c.stretching);
+    setup_length_rules();
+    wire_typ* connection = nullptr;
+    for (wire_typ* w = get_net("LONG")->first_wire; w && !connection; w = w->next_in_net)
+      if (w->from && w->to && w->shape && w->state() != WIRE_DELETED) connection = w;
+    ASSERT_NE(connection, nullptr);
+    route_attempt.design_length_rules = true;
+    route_attempt.attack_level = c.attack_level;
+    EXPECT_TRUE(qualify_min_max(connection, false, false));
+    const double after = net_lengths()["LONG"];
+    route_attempt = route_attempt_state{};
+    remove_ctrl("stretching");
+    if (c.lengthened) {
+      // A twentieth of a mil either way for the rounding of the measure.
+      EXPECT_GE(after, 2000 - 0.05) << out;
+      EXPECT_LE(after, 2400 + 0.05) << out;
+    } else {
+      EXPECT_EQ(after, routed);
+    }
+  }
+}
+
 std::string queued_report_text(const fs::path& file) {
   std::ifstream in(file);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
