@@ -530,7 +530,10 @@ bool qualify_min_max(wire_typ* new_wiring, bool old_had_conflicts, bool last_pas
       *tail = w;
       tail = &w->list_link;
     }
+    const bool saved_mode = connection_routing_mode;
+    connection_routing_mode = true;
     const bool grew = elongate(list);
+    connection_routing_mode = saved_mode;
     for (const auto& [w, link] : saved_links) w->list_link = link;
     if (grew) get_wire_length_window(judged, &max_slack, &min_slack, true);
   }
