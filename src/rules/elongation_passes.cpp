@@ -6,6 +6,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/routing/router_state.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
@@ -104,7 +105,9 @@ bool elongate(wire_typ* wires) {
     // beyond its estimate: trombones alone would crowd it with loops.
     const int restriction = pass == 0 && !elongation_long_minimum() ? 1 : 0;
     for (wire_typ* w = wires; w; w = w->list_link) {
-      if (!wire_may_elongate(w) || dp_conn_paired(w)) continue;
+      // A pair's members are lengthened together by the pair elongation,
+      // except while one connection is routed: then the new wire alone.
+      if (!wire_may_elongate(w) || (dp_conn_paired(w) && !connection_routing_mode)) continue;
       if (pass == 0 && short_fanout(w)) continue;
       update_wire_constraints(w);
       // What a failed attempt left behind (split and merged segments) is

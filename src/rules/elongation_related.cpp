@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/net.h"
+#include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -55,7 +56,9 @@ std::vector<wire_typ*> related_wires(wire_typ* wire, const ptrset& callers, bool
 }  // namespace
 
 bool fix_length_in_related_wires(wire_typ* wires, wire_typ* wire) {
-  if (!wire || !elongation_length_rules()) return false;
+  // The other wires of the sets are not moved while one connection is
+  // routed: their turn comes with their own attempts.
+  if (!wire || !elongation_length_rules() || connection_routing_mode) return false;
   ptrset callers;
   for (wire_typ* w = wires; w; w = w->list_link) callers.insert(w);
   update_wire_constraints(wire);

@@ -10,6 +10,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/rotate.h"
+#include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "database/rules.h"
 #include "database/wire.h"
@@ -642,7 +643,10 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
   changed |= select_U_and_adjust(wire, forced, in_pass, &done);
   // A lone straight wire has no turn to move: a short one between near
   // terminals takes a square detour, which later steps fit to the window.
-  if (!done && !forced && !in_pass && elong_set(L0) && L0 < 0 && adjust_single_shape_wire(wire)) changed = true;
+  // Not while one connection is routed: the search has just chosen its way.
+  if (!done && !forced && !in_pass && !connection_routing_mode && elong_set(L0) && L0 < 0 &&
+      adjust_single_shape_wire(wire))
+    changed = true;
   if (changed && !guard.keep(wire)) return false;
   if (changed) tidy_wire(wire);
   return changed;

@@ -21,6 +21,7 @@ int router_run_count = 0;
 
 int router_pass_kind = 0;
 bool router_in_pass = false;
+bool connection_routing_mode = false;
 
 route_attempt_state route_attempt;
 

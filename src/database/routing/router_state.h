@@ -43,6 +43,10 @@ extern int router_run_count;
 extern int router_pass_kind;
 // Set while the router is inside a pass.
 extern bool router_in_pass;
+// Set while the router works on one connection: the elongation it asks for
+// then leaves the zone index and the other wires of the sets alone, and
+// lengthens a paired wire on its own.
+extern bool connection_routing_mode;
 
 class randomizer;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "database/guide.h"
 #include "database/layers.h"
@@ -500,14 +502,52 @@ bool qualify_min_max(wire_typ* new_wiring, bool old_had_conflicts, bool last_pas
   if (!new_wiring || !route_attempt.design_length_rules) return true;
   if (get_ctrl_value("stretching") == 0) return true;
   if (route_attempt.attack_level == 0 && !route_attempt.pair_routing) return true;
+  // The window is judged on the last wire that carries copper: the chain's
+  // pieces share the connection's sets, and that one measures them whole.
+  wire_typ* judged = new_wiring;
+  for (wire_typ* w = new_wiring; w; w = w->run_link)
+    if (w->shape) judged = w;
   int32_t max_slack, min_slack;
-  get_wire_length_window(new_wiring, &max_slack, &min_slack, true);
+  get_wire_length_window(judged, &max_slack, &min_slack, true);
   if (!length_value_set(max_slack) && !length_value_set(min_slack)) return true;
-  if (!(length_value_set(max_slack) && max_slack < 0) && !(length_value_set(min_slack) && min_slack < 0)) {
+  const auto violated = [](int32_t slack) { return length_value_set(slack) && slack < 0; };
+  // A new route that misses its window is mended before it is judged, so
+  // that a route the search could not make long enough is not thrown away
+  // for what a detour or a pattern would give it.
+  if (violated(min_slack)) {
+    stretch_run(judged, wire_weighted_length(judged) - static_cast<int64_t>(min_slack));
+    get_wire_length_window(judged, &max_slack, &min_slack, true);
+  }
+  if (violated(max_slack) || violated(min_slack)) {
+    // The elongation walks its own scratch list; the wires' links are put
+    // back for whoever chained them before.
+    std::vector<std::pair<wire_typ*, wire_typ*>> saved_links;
+    wire_typ* list = nullptr;
+    wire_typ** tail = &list;
+    for (wire_typ* w = new_wiring; w; w = w->run_link) {
+      saved_links.emplace_back(w, w->list_link);
+      w->list_link = nullptr;
+      *tail = w;
+      tail = &w->list_link;
+    }
+    const bool saved_mode = connection_routing_mode;
+    connection_routing_mode = true;
+    const bool grew = elongate(list);
+    connection_routing_mode = saved_mode;
+    for (const auto& [w, link] : saved_links) w->list_link = link;
+    if (grew) get_wire_length_window(judged, &max_slack, &min_slack, true);
+  }
+  if (!violated(max_slack) && !violated(min_slack)) {
     for (wire_typ* w = new_wiring; w; w = w->run_link) set_wire_length_error(w, 0);
     return true;
   }
   for (wire_typ* w = new_wiring; w; w = w->run_link) set_wire_length_error(w, 1);
+  // A window that cannot be met (its maximum below its minimum) is judged by
+  // its maximum alone.
+  if (length_value_set(max_slack) && length_value_set(min_slack) && max_slack < -min_slack) {
+    if (trace_output_on && reject_trace_count++ < 25) out_printf("## qualify_min_max: min_len > max_len\n");
+    min_slack = kLengthUnset;
+  }
   const int32_t old_max = window_max_slack, old_min = window_min_slack;
   if (old_had_conflicts) return true;
   if (!length_value_set(old_max) && !length_value_set(old_min)) return true;

@@ -486,6 +486,13 @@ std::map<std::string, double> net_lengths() {
   return lengths;
 }
 
+// The net's first connection that the route left wired.
+wire_typ* routed_connection(const char* net) {
+  for (wire_typ* w = get_net(net)->first_wire; w; w = w->next_in_net)
+    if (w->from && w->to && w->shape && w->state() != WIRE_DELETED) return w;
+  return nullptr;
+}
+
 struct length_route_test : testing::Test {
   std::unique_ptr<design_builder> fresh;
   void TearDown() override {
@@ -505,6 +512,14 @@ struct length_route_test : testing::Test {
     fs::current_path(here);
     fs::remove_all(dir);
     return out;
+  }
+  // Routes the board, then gives LONG a new length rule: the length the
+  // route left it (what the route printed goes to out).
+  double route_then_rule_long(const char* rule, std::string* out) {
+    *out = route_board();
+    const double routed = net_lengths()["LONG"];
+    run_command_line((std::string("rule net LONG ") + rule).c_str());
+    return routed;
   }
 };
 
@@ -545,14 +560,11 @@ TEST_F(length_route_test, ANetOverItsMaximumIsTrimmedBeforeAnAttemptWhileConflic
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::string out = route_board();
-    const double routed = net_lengths()["LONG"];
+    std::string out;
+    const double routed = route_then_rule_long("(length 1050 0)", &out);
     ASSERT_GT(routed, 1150) << out;
-    run_command_line("rule net LONG (length 1050 0)");
     setup_length_rules();
-    wire_typ* connection = nullptr;
-    for (wire_typ* w = get_net("LONG")->first_wire; w && !connection; w = w->next_in_net)
-      if (w->from && w->to && w->state() != WIRE_DELETED) connection = w;
+    wire_typ* connection = routed_connection("LONG");
     ASSERT_NE(connection, nullptr);
     route_attempt.phase = c.phase;
     int32_t max_slack = kLengthUnset, min_slack = kLengthUnset;
@@ -561,6 +573,45 @@ TEST_F(length_route_test, ANetOverItsMaximumIsTrimmedBeforeAnAttemptWhileConflic
     route_attempt = route_attempt_state{};
     if (c.trimmed) EXPECT_LT(after, routed - 50) << out;
     else EXPECT_EQ(after, routed);
+  }
+}
+
+// A new route that falls short of its minimum is lengthened in its attempt
+// before it is judged, unless stretching is off or the attempt is one of the
+// first level, which takes any route.
+TEST_F(length_route_test, ANewRouteShortOfItsMinimumIsLengthenedBeforeItIsJudged) {
+  const struct {
+    const char* label;
+    int stretching;
+    int attack_level;
+    bool lengthened;
+  } cases[] = {
+      {"a later attempt", 1, 50, true},
+      {"stretching off", 0, 50, false},
+      {"the first attack level", 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string out;
+    const double routed = route_then_rule_long("(length 2400 2000)", &out);
+    ASSERT_LT(routed, 1900) << out;
+    set_ctrl_value("stretching", c.stretching);
+    setup_length_rules();
+    wire_typ* connection = routed_connection("LONG");
+    ASSERT_NE(connection, nullptr);
+    route_attempt.design_length_rules = true;
+    route_attempt.attack_level = c.attack_level;
+    EXPECT_TRUE(qualify_min_max(connection, false, false));
+    const double after = net_lengths()["LONG"];
+    route_attempt = route_attempt_state{};
+    remove_ctrl("stretching");
+    if (c.lengthened) {
+      // A twentieth of a mil either way for the rounding of the measure.
+      EXPECT_GE(after, 2000 - 0.05) << out;
+      EXPECT_LE(after, 2400 + 0.05) << out;
+    } else {
+      EXPECT_EQ(after, routed);
+    }
   }
 }
 
