@@ -21,6 +21,16 @@ extern bus_counter_set bus_counters;
 // bundles, then the counts and "infoSuccFail".
 void omnibus_pass();
 
+struct place_typ;
+
+// Marks every component's pin box not computed when the placement changed
+// since the boxes were last marked.
+void invalidate_component_pin_boxes();
+// The component's pin box and pin count from its pins' locations, or from
+// their pads' boxes with use_shapes; a component without pins gets the
+// count 0 and keeps its old box.
+void compute_component_pin_box(place_typ* component, bool use_shapes);
+
 // Components of one image side by side: the connections between
 // corresponding pins on their facing edges, from the middle of the edge
 // outward, each a copy of the last where the pins are as far apart.
