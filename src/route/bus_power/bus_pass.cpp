@@ -21,6 +21,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
+#include "route/cleanup/refresh.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
@@ -30,6 +31,7 @@
 #include "route/optimize/corners.h"
 #include "route/pairs/wire_bundle.h"
 #include "route/push/pin_exits.h"
+#include "rules/program_settings.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/number_texts.h"
@@ -787,12 +789,19 @@ void river_route_pass() {
   }
 }
 
+void bus_route_straight_and_river() {
+  bus_route_straight_groups();
+  if (!stopped()) river_route_pass();
+  // Copies and bundles end on the pins themselves: the pseudo pins their
+  // nets had in the pins' place are set right again.
+  if (settings.dynamic_virtual_pin) check_net_pseudo_pins(nullptr);
+}
+
 void omnibus_pass() {
   bus_counters = bus_counter_set{};
   zone_whole_design();
   bus_route_image_groups();
-  if (!stopped()) bus_route_straight_groups();
-  if (!stopped()) river_route_pass();
+  if (!stopped()) bus_route_straight_and_river();
   bus_counters.attempts = bus_counters.successes + bus_counters.failures;
   bus_counters.vias = count_vias();
   route_status.attempts = bus_counters.attempts;

@@ -35,6 +35,9 @@ void compute_component_pin_box(place_typ* component, bool use_shapes);
 // corresponding pins on their facing edges, from the middle of the edge
 // outward, each a copy of the last where the pins are as far apart.
 void bus_route_image_groups();
+// The straight groups, then the river bundles; then, with dynamic virtual
+// pins on, every net's pseudo pins are checked and repaired.
+void bus_route_straight_and_river();
 // Groups of at least four unrouted straight connections of equal length
 // that start at the same coordinate; each group is routed from its middle.
 void bus_route_straight_groups();
