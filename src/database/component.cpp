@@ -64,7 +64,17 @@ place_typ* place_typ::appendToList() {
   return this;
 }
 
-place_typ* new_component() { return new (place_pool().alloc()) place_typ; }
+namespace {
+uint64_t placement_changes = 0;
+}  // namespace
+
+uint64_t placement_change_count() { return placement_changes; }
+void note_placement_change() { ++placement_changes; }
+
+place_typ* new_component() {
+  note_placement_change();
+  return new (place_pool().alloc()) place_typ;
+}
 
 place_typ* new_detached_component(place_typ** owner_slot) {
   place_typ* c = new_component();
@@ -94,6 +104,7 @@ void release_empty_place_int(place_typ* c) {
 
 void free_component(place_typ** component, bool already_unlinked) {
   if (!component || !*component) return;
+  note_placement_change();
   place_typ* c = *component;
   if (!already_unlinked) {
     place_typ* previous = nullptr;
@@ -362,6 +373,7 @@ placed_pin_pose pin_pose(const term_typ* pin) {
 
 int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, bool keep) {
   if (!c) return side;
+  note_placement_change();
   image_typ* image = c->images[side ? 1 : 0] ? c->images[side ? 1 : 0] : c->pimage;
   if (!image) {
     if (trace_output_on) out_printf("## returning NULL from place_typ::image()\n");

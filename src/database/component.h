@@ -110,6 +110,11 @@ struct place_typ : public wire_base {
   uint8_t place_layer = 0;
   // The pin-optimisation options given to the component, owned; none when unset.
   struct PinAssignment* pin_assignment = nullptr;
+  // The box over the pins (their locations, or their pads' boxes) and the
+  // pin count, kept between the router's passes; xlo INT32_MAX while not
+  // computed since the placement last changed.
+  int32_t pin_box_xlo = INT32_MAX, pin_box_ylo = 0, pin_box_xhi = 0, pin_box_yhi = 0;
+  int32_t pin_count = 0;
   // The bond pads round the component when it is a die (free ones and those
   // a bond wire reaches), in the order they were made.
   std::vector<term_typ*> bond_pads;
@@ -147,6 +152,11 @@ void release_empty_place_int(place_typ* component);
 // clears the caller's pointer.
 void free_component(place_typ** component, bool already_unlinked);
 long long live_component_count();
+// Counts every change of the placement: a component made, freed, or its
+// pins built again where it was placed.  Caches over component geometry
+// compare it with the value they were made at.
+uint64_t placement_change_count();
+void note_placement_change();
 
 // -- the component factory and its neighbours --------------------------------------------
 

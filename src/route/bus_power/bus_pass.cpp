@@ -21,6 +21,7 @@
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
+#include "route/cleanup/refresh.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
@@ -30,6 +31,7 @@
 #include "route/optimize/corners.h"
 #include "route/pairs/wire_bundle.h"
 #include "route/push/pin_exits.h"
+#include "rules/program_settings.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/number_texts.h"
@@ -365,17 +367,18 @@ struct pin_box {
   int layer = 0;  // the one layer of every pin, 0 when they differ
 };
 
+// The component's kept pin box with the layer its pins share.
 pin_box box_of(const place_typ* c) {
   pin_box b;
+  b.xlo = c->pin_box_xlo, b.ylo = c->pin_box_ylo, b.xhi = c->pin_box_xhi, b.yhi = c->pin_box_yhi;
+  bool first = true;
   for (const term_typ* p = c->pins; p; p = p->next_in_list) {
-    if (b.pins == 0) b.xlo = b.xhi = p->x, b.ylo = b.yhi = p->y;
-    b.xlo = std::min(b.xlo, p->x), b.xhi = std::max(b.xhi, p->x);
-    b.ylo = std::min(b.ylo, p->y), b.yhi = std::max(b.yhi, p->y);
     int layer = -1;
     for (const shape_typ* s = p->shape; s; s = s->next) layer = (s->zlo == s->zhi && (layer < 0 || layer == s->zlo)) ? s->zlo : 0;
-    b.layer = b.pins == 0 ? std::max(layer, 0) : (b.layer == layer ? b.layer : 0);
-    ++b.pins;
+    b.layer = first ? std::max(layer, 0) : (b.layer == layer ? b.layer : 0);
+    first = false;
   }
+  b.pins = c->pin_count;
   return b;
 }
 
@@ -601,7 +604,32 @@ class swapped_directions {
 
 }  // namespace
 
+namespace {
+// The placement change count the pin boxes were last marked at; none yet.
+uint64_t pin_boxes_marked_at = UINT64_MAX;
+}  // namespace
+
+void invalidate_component_pin_boxes() {
+  if (pin_boxes_marked_at == placement_change_count()) return;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) c->pin_box_xlo = INT32_MAX;
+  pin_boxes_marked_at = placement_change_count();
+}
+
+void compute_component_pin_box(place_typ* c, bool use_shapes) {
+  int32_t count = 0, xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  for (const term_typ* p = c->pins; p; p = p->next_in_list) {
+    int32_t a = p->x, b = p->y, e = p->x, f = p->y;
+    if (use_shapes) p->bbox(&a, &b, &e, &f);
+    if (count++ == 0) xlo = a, ylo = b, xhi = e, yhi = f;
+    xlo = std::min(xlo, a), ylo = std::min(ylo, b), xhi = std::max(xhi, e), yhi = std::max(yhi, f);
+  }
+  c->pin_count = count;
+  if (count > 0) c->pin_box_xlo = xlo, c->pin_box_ylo = ylo, c->pin_box_xhi = xhi, c->pin_box_yhi = yhi;
+}
+
 void bus_route_image_groups() {
+  invalidate_component_pin_boxes();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) compute_component_pin_box(c, false);
   const bool chosen_only = any_component_selected();
   std::vector<bus_member> all;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
@@ -761,12 +789,19 @@ void river_route_pass() {
   }
 }
 
+void bus_route_straight_and_river() {
+  bus_route_straight_groups();
+  if (!stopped()) river_route_pass();
+  // Copies and bundles end on the pins themselves: the pseudo pins their
+  // nets had in the pins' place are set right again.
+  if (settings.dynamic_virtual_pin) check_net_pseudo_pins(nullptr);
+}
+
 void omnibus_pass() {
   bus_counters = bus_counter_set{};
   zone_whole_design();
   bus_route_image_groups();
-  if (!stopped()) bus_route_straight_groups();
-  if (!stopped()) river_route_pass();
+  if (!stopped()) bus_route_straight_and_river();
   bus_counters.attempts = bus_counters.successes + bus_counters.failures;
   bus_counters.vias = count_vias();
   route_status.attempts = bus_counters.attempts;

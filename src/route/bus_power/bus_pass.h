@@ -21,10 +21,23 @@ extern bus_counter_set bus_counters;
 // bundles, then the counts and "infoSuccFail".
 void omnibus_pass();
 
+struct place_typ;
+
+// Marks every component's pin box not computed when the placement changed
+// since the boxes were last marked.
+void invalidate_component_pin_boxes();
+// The component's pin box and pin count from its pins' locations, or from
+// their pads' boxes with use_shapes; a component without pins gets the
+// count 0 and keeps its old box.
+void compute_component_pin_box(place_typ* component, bool use_shapes);
+
 // Components of one image side by side: the connections between
 // corresponding pins on their facing edges, from the middle of the edge
 // outward, each a copy of the last where the pins are as far apart.
 void bus_route_image_groups();
+// The straight groups, then the river bundles; then, with dynamic virtual
+// pins on, every net's pseudo pins are checked and repaired.
+void bus_route_straight_and_river();
 // Groups of at least four unrouted straight connections of equal length
 // that start at the same coordinate; each group is routed from its middle.
 void bus_route_straight_groups();

@@ -20,6 +20,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/bus_power/bus_pass.h"
 #include "route/cleanup/outline_sides.h"
 #include "route/fanout/pin_escape.h"
 #include "runtime/layout_mode.h"
@@ -551,14 +552,18 @@ bool pad_extension_allowed(const std::vector<term_typ*>& members, int enlarge_te
 bool extend_fat_pin_pads(term_typ* fat_pin, const std::vector<term_typ*>& members,
                          const std::vector<dp_layer_pair_values>& values, int enlarge_term) {
   if (!fat_pin || members.empty()) return false;
-  const place_typ* component = members.front()->component();
+  place_typ* component = members.front()->component();
   bool long_axis = false;
   for (const term_typ* m : members) {
     if (!is_pin_like(m) || !m->component() || m->component() != component) return false;
     if (m->layer_flags & 8) long_axis = true;
   }
-  box_typ comp;
-  if (!component_box(component, comp)) return false;
+  // The pads stretch to the edge of the pins' own box, the pads included,
+  // kept on the component until the placement changes.
+  invalidate_component_pin_boxes();
+  if (component->pin_box_xlo == INT32_MAX) compute_component_pin_box(component, true);
+  if (component->pin_count == 0) return false;
+  const box_typ comp(component->pin_box_xlo, component->pin_box_ylo, component->pin_box_xhi, component->pin_box_yhi);
   const int count = static_cast<int>(members.size());
   int axis = 0;
   bool any = false;

@@ -30,6 +30,7 @@
 #include "route/bus_power/bus_pass.h"
 #include "route/control/routing_params.h"
 #include "route/optimize/corners.h"
+#include "runtime/units.h"
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "support/corpus_boards.h"
@@ -258,6 +259,60 @@ INSTANTIATE_TEST_SUITE_P(pairs, bus_swapped_phase,
                          [](const testing::TestParamInfo<swapped_case>& i) {
                            return std::to_string(i.param.pins) + "_pins";
                          });
+
+// The pin boxes kept on the components, in mil: over the pins' centres or
+// over their pads (12 mil half width), a turned part's too; a part without
+// pins keeps the box it had.  Only a change of the placement marks the kept
+// boxes stale, and it marks every one.
+TEST(component_pin_box, FollowsThePinsAndGoesStaleOnlyWhenThePlacementChanges) {
+  const scoped_board board(
+      two_layer_board("vertical", "horizontal",
+                      "(component CONN (place J1 200 150 front 0) (place J2 700 150 front 90))"
+                      "(component EMPTY (place E1 500 500 front 0))",
+                      "(image CONN (pin pad 1 0 0) (pin pad 2 0 50) (pin pad 3 0 100)) (image EMPTY)",
+                      "(net S1 (pins J1-1 J2-1))"),
+      "kv_bus_box_");
+  place_typ* e1 = find_component("E1");
+  ASSERT_NE(e1, nullptr);
+  struct box_case {
+    const char* component;
+    bool use_shapes;
+    double xlo, ylo, xhi, yhi;
+  };
+  const box_case cases[] = {
+      {"J1", false, 200, 150, 200, 250},
+      {"J1", true, 188, 138, 212, 262},
+      {"J2", false, 600, 150, 700, 150},
+      {"J2", true, 588, 138, 712, 162},
+  };
+  for (const box_case& c : cases) {
+    place_typ* p = find_component(c.component);
+    ASSERT_NE(p, nullptr);
+    compute_component_pin_box(p, c.use_shapes);
+    EXPECT_EQ(p->pin_count, 3) << c.component;
+    EXPECT_DOUBLE_EQ(to_user_units(p->pin_box_xlo), c.xlo) << c.component << " shapes " << c.use_shapes;
+    EXPECT_DOUBLE_EQ(to_user_units(p->pin_box_ylo), c.ylo) << c.component << " shapes " << c.use_shapes;
+    EXPECT_DOUBLE_EQ(to_user_units(p->pin_box_xhi), c.xhi) << c.component << " shapes " << c.use_shapes;
+    EXPECT_DOUBLE_EQ(to_user_units(p->pin_box_yhi), c.yhi) << c.component << " shapes " << c.use_shapes;
+  }
+  e1->pin_box_xlo = 7, e1->pin_box_yhi = 9, e1->pin_count = 5;
+  compute_component_pin_box(e1, false);
+  EXPECT_EQ(e1->pin_count, 0);
+  EXPECT_EQ(e1->pin_box_xlo, 7);
+  EXPECT_EQ(e1->pin_box_yhi, 9);
+
+  invalidate_component_pin_boxes();
+  place_typ* j1 = find_component("J1");
+  compute_component_pin_box(j1, false);
+  invalidate_component_pin_boxes();
+  EXPECT_DOUBLE_EQ(to_user_units(j1->pin_box_xlo), 200) << "nothing moved";
+  std::string out;
+  ASSERT_EQ(run_line("place J1 300 150 front 0", &out), 0) << out;
+  invalidate_component_pin_boxes();
+  for (place_typ* p = place_typ::firstPlace(); p; p = p->next) EXPECT_EQ(p->pin_box_xlo, INT32_MAX) << p->name();
+  compute_component_pin_box(j1, false);
+  EXPECT_DOUBLE_EQ(to_user_units(j1->pin_box_xlo), 300);
+}
 
 // The smart route's bus step sets the diagonal bus corners before the pass:
 // a searched bus wire that jogs between two offset connectors takes them,
