@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "checks/conflict_check.h"
 #include "database/interactive/polygon.h"
 #include "database/breakup.h"
 #include "database/net.h"
@@ -15,9 +14,8 @@
 #include "geometry/boolean/sla_bridge.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "interactive/edit/conductors.h"
+#include "interactive/edit/change_polygon.h"
 #include "interactive/edit/delete_wires.h"
-#include "interactive/edit/edit_options.h"
 #include "interactive/edit/object_edit.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -291,13 +289,7 @@ bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
     breakup_net(n, 1, false);
     irt_verify_net(n);
   }
-  bool violation = false;
-  for (term_typ* t : results)
-    if (list_has_conflict(t->shape, 0, 0)) violation = true;
-  if (!violation) return true;
-  if (irt_checking()) return false;
-  if (!quiet) emit_message("violationDetected");
-  return true;
+  return polygons_stand(results, quiet);
 }
 
 }  // namespace
@@ -319,28 +311,13 @@ int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     declare_undo_neutral();
     return 0;
   }
-  // A cut the rules refuse is found by a trial taken back before the
-  // command opens, so that it leaves nothing to undo.
-  declare_undo_neutral();
-  ZORUndoCheckpointRecord* trial = create_checkpoint();
-  bool fits = false;
-  {
-    const quiet_conductor_checks quiet;
-    fits = make_cuts(plans, true);
-  }
-  restore_checkpoint(trial);
-  if (!fits) {
-    emit_message("violationInCtP");
-    return 0;
-  }
-  // Taking the trial back made the copper it cut again: the cut is planned
-  // afresh on what stands now.
-  plans.clear();
-  plan_cuts(cut_terms_under(xlo, ylo, xhi, yhi), box, &plans);
-  cancel_undo_neutral();
-  begin_undoable_command("cut_polygon");
-  make_cuts(plans, false);
-  finish_undoable_command();
-  repaint_view(2);
+  // Each run plans afresh: taking the trial back made the copper it cut
+  // again.
+  const bool made = polygon_edit_after_trial("cut_polygon", "violationInCtP", [&](bool quiet) {
+    plans.clear();
+    plan_cuts(cut_terms_under(xlo, ylo, xhi, yhi), box, &plans);
+    return make_cuts(plans, quiet);
+  });
+  if (made) repaint_view(2);
   return 0;
 }
