@@ -226,20 +226,29 @@ bool plan_cuts(const std::vector<term_typ*>& terms, const sla_ring& box, std::ve
         for (const sla_ring& part : parts) (i == 0 ? plan.kept : plan.split_off).push_back(area_outline{part, a.tmpl});
       }
     }
-    if (changed) plans->push_back(std::move(plan));
+    // A box over the whole of an area leaves the terminal its other pieces;
+    // one over all its copper leaves it whole: deleting copper is the delete
+    // command's, and a terminal without shapes is no copper at all.
+    if (plan.kept.empty() && !plan.split_off.empty()) {
+      plan.kept.push_back(plan.split_off.front());
+      plan.split_off.erase(plan.split_off.begin());
+    }
+    if (changed && !plan.kept.empty()) plans->push_back(std::move(plan));
   }
   return true;
 }
 
 // Copper split in pieces: the terminal keeps the first piece of each area,
 // every further piece a terminal of its own on the net, so that the net's
-// connections join them again.
-std::vector<term_typ*> cut_wiring(const term_cut& plan) {
+// connections join them again.  A piece that gives no shapes clears `ok`:
+// the cut is then refused and taken back whole rather than losing copper.
+std::vector<term_typ*> cut_wiring(const term_cut& plan, bool* ok) {
   term_typ* t = plan.term;
   net_typ* net = t->pnet;
   std::vector<shape_typ*> kept;
   for (const area_outline& a : plan.kept) {
     const std::vector<shape_typ*> chain = area_chain(a.ring, a.tmpl, t);
+    if (chain.empty()) *ok = false;
     kept.insert(kept.end(), chain.begin(), chain.end());
   }
   irtu_remove_term_shapes(t, nullptr);
@@ -254,7 +263,10 @@ std::vector<term_typ*> cut_wiring(const term_cut& plan) {
     term_typ* n = irtu_CreateWireTerminal(net, t->x, t->y, t->zlo, t->zhi, false, 0);
     if (!n) continue;
     const std::vector<shape_typ*> chain = area_chain(a.ring, a.tmpl, n);
-    if (chain.empty()) continue;
+    if (chain.empty()) {
+      *ok = false;
+      continue;
+    }
     give_shapes(n, chain);
     int32_t x = 0, y = 0;
     chain_centre(chain, &x, &y);
@@ -264,9 +276,9 @@ std::vector<term_typ*> cut_wiring(const term_cut& plan) {
   return made;
 }
 
-// Makes the cuts; false when a result breaks the rules while checking is on
-// (with checking off the cut stands and, unless quiet, violationDetected
-// says so).
+// Makes the cuts; false when a piece could not be made or a result breaks
+// the rules while checking is on (with checking off the cut stands and,
+// unless quiet, violationDetected says so).
 bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
   std::vector<net_typ*> nets;
   for (const term_cut& p : plans)
@@ -278,8 +290,9 @@ bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
   for (net_typ* n : nets) irtu_BuildSuperOnUndo(n);
   const recorded_breakups breakups;
   std::vector<term_typ*> results;
+  bool ok = true;
   for (const term_cut& p : plans) {
-    const std::vector<term_typ*> made = cut_wiring(p);
+    const std::vector<term_typ*> made = cut_wiring(p, &ok);
     results.insert(results.end(), made.begin(), made.end());
   }
   // The pieces are copper of their own: the net is broken up afresh, so
@@ -289,7 +302,7 @@ bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
     breakup_net(n, 1, false);
     irt_verify_net(n);
   }
-  return polygons_stand(results, quiet);
+  return ok && polygons_stand(results, quiet);
 }
 
 }  // namespace
