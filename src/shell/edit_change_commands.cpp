@@ -8,6 +8,7 @@
 #include "database/library.h"
 #include "interactive/edit/change_layer.h"
 #include "interactive/edit/change_polygon.h"
+#include "interactive/edit/polygon_cut.h"
 #include "database/net.h"
 #include <string>
 #include "interactive/edit/change_via.h"
@@ -143,6 +144,8 @@ int edit_change_polygon_params_command(const char*) {
 }
 int change_polygon_in_box(int x1, int y1, int x2, int y2) { return edit_change_polygon(x1, y1, x2, y2); }
 int edit_change_polygon_command(const char*) { return parse_box_args(change_polygon_in_box); }
+int cut_polygon_in_box(int x1, int y1, int x2, int y2) { return cut_polygon(x1, y1, x2, y2); }
+int cut_polygon_command(const char*) { return parse_box_args(cut_polygon_in_box); }
 
 int change_layer_in_box(int x1, int y1, int x2, int y2) { return edit_change_layer(x1, y1, x2, y2, false); }
 int edit_change_layer_command(const char*) { return parse_box_args(change_layer_in_box); }
@@ -153,6 +156,7 @@ void register_edit_change_commands() {
   irt_set_handler("edit_change_layer_params", edit_change_layer_params_command);
   irt_set_handler("edit_change_polygon_params", edit_change_polygon_params_command);
   irt_set_handler("edit_change_polygon", edit_change_polygon_command);
+  irt_set_handler("cut_polygon", cut_polygon_command);
   irt_set_handler("edit_change_layer", edit_change_layer_command);
   irt_set_handler("edit_change_layer_extend", edit_change_layer_extend_command);
   irt_set_handler("edit_change_wire_params", edit_change_wire_params_command);

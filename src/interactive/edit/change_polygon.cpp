@@ -121,12 +121,39 @@ bool change_polygons(const std::vector<shape_typ*>& picked, bool use_net, bool q
   for (term_typ* t : changed)
     if (assign_conductor(t, nullptr, !irt_checking(), false, false) != 1) return false;
   if (net) build_super_now(net);
+  return polygons_stand(terms, quiet);
+}
+
+bool polygons_stand(const std::vector<term_typ*>& terms, bool quiet) {
   bool violation = false;
   for (term_typ* t : terms)
     if (list_has_conflict(t->shape, 0, 0)) violation = true;
   if (!violation) return true;
   if (irt_checking()) return false;
   if (!quiet) emit_message("violationDetected");
+  return true;
+}
+
+bool polygon_edit_after_trial(const char* name, const char* refusal, const std::function<bool(bool quiet)>& edit) {
+  // An edit the rules refuse is found by a trial taken back before the
+  // command opens, so that it leaves nothing to undo; the trial runs as a
+  // neutral command does, which keeps the undo history.
+  declare_undo_neutral();
+  ZORUndoCheckpointRecord* trial = create_checkpoint();
+  bool fits = false;
+  {
+    const quiet_conductor_checks quiet;
+    fits = edit(true);
+  }
+  restore_checkpoint(trial);
+  if (!fits) {
+    emit_message(refusal);
+    return false;
+  }
+  cancel_undo_neutral();
+  begin_undoable_command(name);
+  edit(false);
+  finish_undoable_command();
   return true;
 }
 
@@ -154,25 +181,9 @@ int edit_change_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     declare_undo_neutral();
     return 0;
   }
-  // A change the rules refuse is found by a trial taken back before the
-  // command opens, so that it leaves nothing to undo; the trial runs as a
-  // neutral command does, which keeps the undo history.
-  declare_undo_neutral();
-  ZORUndoCheckpointRecord* trial = create_checkpoint();
-  bool fits = false;
-  {
-    const quiet_conductor_checks quiet;
-    fits = change_polygons(picked, true, true);
-  }
-  restore_checkpoint(trial);
-  if (!fits) {
-    emit_message("violationInChP");
+  if (!polygon_edit_after_trial("edit_change_polygon", "violationInChP",
+                                [&](bool quiet) { return change_polygons(picked, true, quiet); }))
     return 0;
-  }
-  cancel_undo_neutral();
-  begin_undoable_command("edit_change_polygon");
-  change_polygons(picked, true);
-  finish_undoable_command();
   if (target_net) irt_verify_net(target_net);
   repaint_view(2);
   return 0;

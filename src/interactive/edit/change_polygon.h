@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct net_typ;
 struct shape_typ;
+struct term_typ;
 
 // The target net of the change modes (null when unset); setting it shows
 // its name in the GUI variable changeconn_net.  Undo-neutral.
@@ -22,6 +24,15 @@ std::vector<shape_typ*> pick_change_polygons(int32_t x1, int32_t y1, int32_t x2,
 // changed polygon then breaks the rules while checking is on (with checking
 // off the change stands and, unless quiet, violationDetected says so).
 bool change_polygons(const std::vector<shape_typ*>& picked, bool use_net, bool quiet = false);
+// Whether the edited polygons of these terminals may stand: true when they
+// break no rule, or with checking off (then, unless quiet,
+// violationDetected says so).
+bool polygons_stand(const std::vector<term_typ*>& terms, bool quiet);
+// Runs the edit once as a trial that is taken back (quiet, leaving no undo
+// step) and, when it stands, again as the undoable command of that name;
+// false, with the refusal message given, when the trial fails.  The edit
+// is handed whether it runs quiet.
+bool polygon_edit_after_trial(const char* name, const char* refusal, const std::function<bool(bool quiet)>& edit);
 // Entering the mode: the setup form asks for the parameters when no layer
 // parameter was ever given.
 void enter_change_polygon_mode();

@@ -81,6 +81,7 @@ const irt_word kFamily[] = {
     {"edit_change_layer_params"},
     {"edit_change_polygon"},
     {"edit_change_polygon_params"},
+    {"cut_polygon"},
     {"edit_cut"},
     {"edit_delete_net"},
     {"edit_delete_segment"},

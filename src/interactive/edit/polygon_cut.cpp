@@ -1,0 +1,336 @@
+#include "interactive/edit/polygon_cut.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "database/interactive/polygon.h"
+#include "database/breakup.h"
+#include "database/net.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term.h"
+#include "database/verify_nets.h"
+#include "geometry/boolean/sla_bridge.h"
+#include "geometry/polygon_part.h"
+#include "geometry/shape.h"
+#include "interactive/edit/change_polygon.h"
+#include "interactive/edit/delete_wires.h"
+#include "interactive/edit/object_edit.h"
+#include "runtime/display_hooks.h"
+#include "runtime/messages.h"
+#include "selection/protection.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_records.h"
+
+namespace {
+
+// A piece the area was split into for the zone index: the outline after
+// the pieces stands for them all.
+bool area_piece(const shape_typ* s) {
+  return s->polygonShape() && s->shapeKind() != PATH && s->shapeKind() != POLYGON;
+}
+
+// What a new border takes from the area it is cut from: the owner kind,
+// the layers and the width (kept as values: the shapes go before the last
+// piece is made).
+struct border_template {
+  int obj_kind = OBJ_TERM;
+  int zlo = 0, zhi = 0;
+  int32_t width = 0;
+};
+
+// One area of a terminal: its outline and its border's template.
+struct area_outline {
+  sla_ring ring;
+  border_template tmpl;
+};
+
+// The areas of the terminal, each once: a border of edges (each edge
+// starting where the one before ends) or a plain rectangle.  Anything else
+// (a path of copper, a circle) is no area a cut can take a box out of.
+bool term_outlines(const term_typ* t, std::vector<area_outline>* out) {
+  for (const shape_typ* s = t->shape; s;) {
+    if (area_piece(s)) {
+      s = s->next;
+      continue;
+    }
+    area_outline area;
+    area.tmpl = border_template{s->objKind(), s->zlo, s->zhi, s->shapeKind() == RECTANGLE ? 0 : s->diameter};
+    if (s->shapeKind() == RECTANGLE) {
+      area.ring = {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}};
+      s = s->next;
+    } else if ((s->shapeKind() == PATH || s->shapeKind() == POLYGON) && (s->polygonShape() || s->shapeKind() == POLYGON)) {
+      const shape_typ* first = s;
+      area.ring.push_back({s->xpt, s->ypt});
+      while (s->next && !area_piece(s->next) && s->next->xpt == s->xsize && s->next->ypt == s->ysize &&
+             !(s->xsize == first->xpt && s->ysize == first->ypt)) {
+        s = s->next;
+        area.ring.push_back({s->xpt, s->ypt});
+      }
+      s = s->next;
+    } else {
+      return false;
+    }
+    if (area.ring.size() < 3) return false;
+    out->push_back(std::move(area));
+  }
+  return !out->empty();
+}
+
+// Twice the ring's area (the sign its winding's).
+int64_t twice_area(const sla_ring& r) {
+  int64_t a = 0;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const sla_point& p = r[i];
+    const sla_point& q = r[(i + 1) % r.size()];
+    a += static_cast<int64_t>(p.x) * q.y - static_cast<int64_t>(q.x) * p.y;
+  }
+  return a;
+}
+
+int64_t total_area(const std::vector<sla_ring>& rings) {
+  int64_t a = 0;
+  for (const sla_ring& r : rings) a += std::llabs(twice_area(r));
+  return a;
+}
+
+// The shapes of a new area over the outline: its zone pieces, then its
+// border, owned by the terminal with the template's owner kind, layers and
+// width.  The chain is unregistered: the caller hands it to the terminal.
+std::vector<shape_typ*> area_chain(const sla_ring& ring, const border_template& tmpl, term_typ* owner) {
+  std::vector<shape_typ*> out;
+  shape_typ* first = nullptr;
+  shape_typ* tail = nullptr;
+  const size_t n = ring.size();
+  for (size_t i = 0; i < n; ++i) {
+    const sla_point& a = ring[i];
+    const sla_point& b = ring[(i + 1) % n];
+    PolygonPart* e = plain_border_edge(POLYGON, tmpl.obj_kind, a.x, a.y, b.x, b.y, tmpl.zlo, tmpl.zhi, tmpl.width, i == 0);
+    e->p_object = owner;
+    if (tail) tail->next = e;
+    else first = e;
+    tail = e;
+  }
+  // The record decomposes the border as the reader's does; the terminal
+  // keeps plain copies, as a copied polygon does.
+  auto* polygon = new polygon_typ(nullptr, first, false, false);
+  if (polygon->decompose() != 0) {
+    delete polygon;
+    return out;
+  }
+  for (shape_typ* c = copy_shape_list(polygon->_head); c;) {
+    shape_typ* next = c->next;
+    c->next = nullptr;
+    c->p_object = owner;
+    out.push_back(c);
+    c = next;
+  }
+  delete polygon;
+  return out;
+}
+
+// Hands the chains to the terminal, in order, registered and zoned.
+void give_shapes(term_typ* t, const std::vector<shape_typ*>& shapes) {
+  for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+    const int kind = (*it)->objKind();
+    irtu_register_shape(*it, false, false);
+    irtu_InsertShpAsFirstOfTerm(t, *it);
+    if (kind != OBJ_TERM) irtu_reset_term_object_of_shape(*it, t, kind);
+  }
+  for (shape_typ* s : shapes) irtu_ZoneAddShape(s);
+}
+
+// The centre of the box of the first shape: where a new terminal stands.
+void chain_centre(const std::vector<shape_typ*>& shapes, int32_t* x, int32_t* y) {
+  const shape_typ* s = shapes.front();
+  *x = static_cast<int32_t>((static_cast<int64_t>(s->xlo) + s->xhi) / 2);
+  *y = static_cast<int32_t>((static_cast<int64_t>(s->ylo) + s->yhi) / 2);
+}
+
+// The terminals of the wiring polygons under the box, each once.
+// Stand-in until a keepout cut in pieces can enter the design's keepout
+// list (its numbering, the session's structure section and their undo):
+// keepouts are not picked, so a box over one only says nothing was picked.
+std::vector<term_typ*> cut_terms_under(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  std::vector<term_typ*> out;
+  for (shape_typ* s : shapes_under_box(x1, y1, x2, y2)) {
+    term_typ* t = is_wiring_polygon_shape(s) && !s->term()->fixed() ? s->term() : nullptr;
+    if (t && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  }
+  return out;
+}
+
+// The result of cutting one terminal: its areas as they become, the first
+// piece of each staying, the further ones split off.
+struct term_cut {
+  term_typ* term = nullptr;
+  std::vector<area_outline> kept;
+  std::vector<area_outline> split_off;
+};
+
+// Whether the ring touches itself: the engine joins a hole to its outline
+// by a slit, which the design's reader would take apart into the outline
+// and a separate piece of copper filling the hole.
+bool has_slit(const sla_ring& r) {
+  for (size_t i = 0; i < r.size(); ++i)
+    for (size_t j = i + 1; j < r.size(); ++j)
+      if (r[i].x == r[j].x && r[i].y == r[j].y) return true;
+  return false;
+}
+
+// A piece with a hole as two pieces without, either side of the line
+// through the middle of the cut box: the same copper, in a form that is
+// written and read back as it is.
+bool open_hole(const sla_ring& ring, int32_t x_mid, std::vector<sla_ring>* out) {
+  int32_t xlo = ring[0].x, ylo = ring[0].y, xhi = xlo, yhi = ylo;
+  for (const sla_point& p : ring) {
+    xlo = std::min(xlo, p.x), xhi = std::max(xhi, p.x);
+    ylo = std::min(ylo, p.y), yhi = std::max(yhi, p.y);
+  }
+  const sla_ring right{{x_mid, ylo - 1}, {xhi + 1, ylo - 1}, {xhi + 1, yhi + 1}, {x_mid, yhi + 1}};
+  const sla_ring left{{xlo - 1, ylo - 1}, {x_mid, ylo - 1}, {x_mid, yhi + 1}, {xlo - 1, yhi + 1}};
+  for (const sla_ring* side : {&right, &left}) {
+    std::vector<sla_ring> halves;
+    if (!polygon_subtract_rings(ring, *side, halves)) return false;
+    out->insert(out->end(), halves.begin(), halves.end());
+  }
+  return true;
+}
+
+// The cut of each terminal the box takes copper from; false when the
+// polygon engine failed.
+bool plan_cuts(const std::vector<term_typ*>& terms, const sla_ring& box, std::vector<term_cut>* plans) {
+  const int32_t x_mid = static_cast<int32_t>((static_cast<int64_t>(box[0].x) + box[1].x) / 2);
+  for (term_typ* t : terms) {
+    std::vector<area_outline> areas;
+    if (!term_outlines(t, &areas)) continue;
+    term_cut plan;
+    plan.term = t;
+    bool changed = false;
+    for (const area_outline& a : areas) {
+      std::vector<sla_ring> pieces;
+      if (!polygon_subtract_rings(a.ring, box, pieces)) return false;
+      if (total_area(pieces) == std::llabs(twice_area(a.ring))) {
+        plan.kept.push_back(a);
+        continue;
+      }
+      changed = true;
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        std::vector<sla_ring> parts{pieces[i]};
+        if (has_slit(pieces[i])) {
+          parts.clear();
+          if (!open_hole(pieces[i], x_mid, &parts)) return false;
+        }
+        for (const sla_ring& part : parts) (i == 0 ? plan.kept : plan.split_off).push_back(area_outline{part, a.tmpl});
+      }
+    }
+    // A box over the whole of an area leaves the terminal its other pieces;
+    // one over all its copper leaves it whole: deleting copper is the delete
+    // command's, and a terminal without shapes is no copper at all.
+    if (plan.kept.empty() && !plan.split_off.empty()) {
+      plan.kept.push_back(plan.split_off.front());
+      plan.split_off.erase(plan.split_off.begin());
+    }
+    if (changed && !plan.kept.empty()) plans->push_back(std::move(plan));
+  }
+  return true;
+}
+
+// Copper split in pieces: the terminal keeps the first piece of each area,
+// every further piece a terminal of its own on the net, so that the net's
+// connections join them again.  A piece that gives no shapes clears `ok`:
+// the cut is then refused and taken back whole rather than losing copper.
+std::vector<term_typ*> cut_wiring(const term_cut& plan, bool* ok) {
+  term_typ* t = plan.term;
+  net_typ* net = t->pnet;
+  std::vector<shape_typ*> kept;
+  for (const area_outline& a : plan.kept) {
+    const std::vector<shape_typ*> chain = area_chain(a.ring, a.tmpl, t);
+    if (chain.empty()) *ok = false;
+    kept.insert(kept.end(), chain.begin(), chain.end());
+  }
+  irtu_remove_term_shapes(t, nullptr);
+  give_shapes(t, kept);
+  std::vector<term_typ*> made{t};
+  if (!kept.empty()) {
+    int32_t x = 0, y = 0;
+    chain_centre(kept, &x, &y);
+    irtu_SetTermXY(t, x, y);
+  }
+  for (const area_outline& a : plan.split_off) {
+    term_typ* n = irtu_CreateWireTerminal(net, t->x, t->y, t->zlo, t->zhi, false, 0);
+    if (!n) continue;
+    const std::vector<shape_typ*> chain = area_chain(a.ring, a.tmpl, n);
+    if (chain.empty()) {
+      *ok = false;
+      continue;
+    }
+    give_shapes(n, chain);
+    int32_t x = 0, y = 0;
+    chain_centre(chain, &x, &y);
+    irtu_SetTermXY(n, x, y);
+    made.push_back(n);
+  }
+  return made;
+}
+
+// Makes the cuts; false when a piece could not be made or a result breaks
+// the rules while checking is on (with checking off the cut stands and,
+// unless quiet, violationDetected says so).
+bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
+  std::vector<net_typ*> nets;
+  for (const term_cut& p : plans)
+    if (p.term->pnet && !net_typ::isSpecialNet(p.term->pnet) &&
+        std::find(nets.begin(), nets.end(), p.term->pnet) == nets.end())
+      nets.push_back(p.term->pnet);
+  // An undo gives the copper back whole: the nets' connections through it
+  // are made again then.
+  for (net_typ* n : nets) irtu_BuildSuperOnUndo(n);
+  const recorded_breakups breakups;
+  std::vector<term_typ*> results;
+  bool ok = true;
+  for (const term_cut& p : plans) {
+    const std::vector<term_typ*> made = cut_wiring(p, &ok);
+    results.insert(results.end(), made.begin(), made.end());
+  }
+  // The pieces are copper of their own: the net is broken up afresh, so
+  // that its connections join them (the broken-up mark would skip that).
+  for (net_typ* n : nets) {
+    n->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(n, 1, false);
+    irt_verify_net(n);
+  }
+  return ok && polygons_stand(results, quiet);
+}
+
+}  // namespace
+
+int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_clear(nullptr);
+  if (x1 == x2 || y1 == y2) {
+    declare_undo_neutral();
+    emit_message("zeroWidthCut");
+    return 0;
+  }
+  const int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2);
+  const int32_t ylo = std::min(y1, y2), yhi = std::max(y1, y2);
+  const sla_ring box{{xlo, ylo}, {xhi, ylo}, {xhi, yhi}, {xlo, yhi}};
+  std::vector<term_cut> plans;
+  if (!plan_cuts(cut_terms_under(xlo, ylo, xhi, yhi), box, &plans) || plans.empty()) {
+    emit_message("nothingPicked");
+    report_no_pick();
+    declare_undo_neutral();
+    return 0;
+  }
+  // Each run plans afresh: taking the trial back made the copper it cut
+  // again.
+  const bool made = polygon_edit_after_trial("cut_polygon", "violationInCtP", [&](bool quiet) {
+    plans.clear();
+    plan_cuts(cut_terms_under(xlo, ylo, xhi, yhi), box, &plans);
+    return make_cuts(plans, quiet);
+  });
+  if (made) repaint_view(2);
+  return 0;
+}

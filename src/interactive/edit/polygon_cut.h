@@ -1,0 +1,11 @@
+// Cutting a box out of wiring polygons with the mouse: the
+// operation behind "cut_polygon".  A cut that leaves one piece takes a
+// notch or a hole out of the polygon; one that leaves several splits it,
+// each piece a polygon of its own.  Each cut is one undoable command, and
+// one that breaks the rules while checking is on changes nothing.
+#pragma once
+
+#include <cstdint>
+
+// The command: 0 always (its messages say what failed).
+int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

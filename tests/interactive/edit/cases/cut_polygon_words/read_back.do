@@ -1,0 +1,3 @@
+read wire hole.w
+write wire hole_read_back.w
+quit
