@@ -103,12 +103,6 @@ bool object_conflicts_with(shape_typ* s, term_typ* t);
 bool shape_has_conflict(shape_typ* s, int search_mode);
 bool list_has_conflict(shape_typ* first, int check_mode, int search_mode);
 bool owner_has_conflict(wire_base* owner, int check_mode = 0, int search_mode = 0);
-// Whether a part's pin conflicts with anything but the pads of other pins:
-// pads standing too near each other are the design's own, which no wiring
-// makes or mends and no check reports (the router measures a pad turned
-// off the axes by pieces that may reach nearer its neighbours than its
-// copper does).  Other terminals as `owner_has_conflict`.
-bool pin_has_wiring_conflict(term_typ* pin);
 bool chain_has_conflict(shape_typ* first, shape_typ* last, int check_mode);
 bool chain_has_same_net_conflict(shape_typ* first, shape_typ* last);
 bool list_has_same_net_conflict(shape_typ* first, bool flag);

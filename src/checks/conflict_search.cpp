@@ -272,45 +272,24 @@ bool shape_has_conflict(shape_typ* s, int mode) {
   return testpoint_spacing_hit(s);
 }
 
-bool list_has_conflict(shape_typ* first, int check_mode, int search_mode) {
-  set_check_mode(false, check_mode, false, false);
-  for (shape_typ* s = first; s; s = s->next) {
-    if (s->isFixedTermShape()) continue;
-    if (shape_has_conflict(s, search_mode)) return true;
-  }
-  return false;
-}
-
 namespace {
-bool pin_pad(const shape_typ* s) {
+bool part_pad(const shape_typ* s) {
   return s->objKind() == OBJ_TERM && s->p_object && s->term() && s->term()->component() && !s->term()->isVia();
 }
 }  // namespace
 
-bool pin_has_wiring_conflict(term_typ* pin) {
-  if (!pin->component() || pin->isVia()) return owner_has_conflict(pin);
-  set_check_mode(false, 0, false, false);
-  for (shape_typ* s = pin->shape; s; s = s->next) {
-    if (s->isFixedTermShape()) continue;
-    if (shape_rule_checks(s) || testpoint_spacing_hit(s)) return true;
-    const int32_t halo = conflict_search_box(s);
-    int first, last;
-    shape_layer_range(s, &first, &last);
-    for (int l = first; l <= last; ++l) {
-      bool hit = false;
-      ZoneSearch* z = zone_search_around_box(s, halo, l, 0, 0);
-      while (shape_typ* c = zone_search_next(z)) {
-        if (pin_pad(c)) continue;
-        if ((fixed_wiring_shape(c) && !s->isFixedTermShape()) ? wires_conflict(c, s, l, l) : wires_conflict(s, c, l, l)) {
-          hit = true;
-          break;
-        }
-      }
-      z->release();
-      if (hit) return true;
-    }
-  }
-  return false;
+bool list_has_conflict(shape_typ* first, int check_mode, int search_mode) {
+  // A part's pads are searched as the check searches them, passing over
+  // pairs of two fixed objects: two pads of one part nearer each other
+  // than a net's clearance are the footprint's own, which no wiring makes
+  // or mends and no check reports.  Weighed, they put every pin of a fine
+  // pitch part in conflict, and a clean re-route could end at none.
+  set_check_mode(false, check_mode, first && part_pad(first), false);
+  bool hit = false;
+  for (shape_typ* s = first; s && !hit; s = s->next)
+    hit = !s->isFixedTermShape() && shape_has_conflict(s, search_mode);
+  check_state.skip_fixed_pairs = false;
+  return hit;
 }
 
 bool owner_has_conflict(wire_base* owner, int check_mode, int search_mode) {

@@ -371,10 +371,11 @@ TEST(ConflictCheck, TheConflictNamesTheClassRuleItBreaks) {
 
 namespace {
 
-// Two 300 um pads of one part 150 um apart under a clearance of 203.2, pad
-// 1 on net A, pad 2 on net B; with `near`, a wire of net C runs 100 um
-// from pad 1's edge.
-std::string near_pins_board(const char* near) {
+// Two 300 um pads of one part, centres 450 um apart, turned by `rotation`,
+// pad 1 on net A, pad 2 on net B.  The design asks 50.8 um between pads,
+// but A and B's class asks 203.2 of everything, pads too.  With `near`, a
+// wire of net C runs 100 um from pad 1's edge (unturned).
+std::string near_pins_board(const char* near, int rotation) {
   const std::string wire = std::string(near) == "wire" ? "(wire (path TOP 100 3700 3000 3700 5000) (net C))" : "";
   return R"((pcb near_pins.dsn
   (resolution um 10)
@@ -383,42 +384,44 @@ std::string near_pins_board(const char* near) {
     (layer TOP (type signal))
     (layer BOTTOM (type signal))
     (boundary (rect pcb 0 0 8000 8000))
-    (rule (width 100) (clearance 203.2))
+    (rule (width 100) (clearance 203.2) (clearance 50.8 (type smd_smd)))
   )
-  (placement (component PAIR (place U1 4000 4000 front 0)))
+  (placement (component PAIR (place U1 4000 4000 front )" + std::to_string(rotation) + R"()))
   (library
     (image PAIR (pin pad 1 0 0) (pin pad 2 450 0))
     (padstack pad (shape (rect TOP -150 -150 150 150)) (attach off))
   )
-  (network (net A (pins U1-1)) (net B (pins U1-2)) (net C))
+  (network (net A (pins U1-1)) (net B (pins U1-2)) (net C)
+    (class FINE A B (rule (clearance 203.2))))
   (wiring )" + wire + R"()
 ))";
 }
 
 }  // namespace
 
-// A pin is in conflict for new wiring only with what wiring makes: another
-// net's wiring too near it.  Two pins of a part nearer each other than
-// the clearance are the footprint's own, which the check does not report.
+// A pin is in conflict only with what the check reports: another net's
+// wiring too near it, not the pads of its own part nearer each other than
+// a net's clearance (the footprint's own, which no wiring makes or mends),
+// whether the part is turned or not.
 TEST(ConflictCheck, APinNearAnotherPinHasNoWiringConflict) {
   namespace fs = std::filesystem;
   struct row {
     const char* near;
+    int rotation;
     bool conflict;
-  } rows[] = {{"nothing", false}, {"wire", true}};
+  } rows[] = {{"nothing", 0, false}, {"nothing", 45, false}, {"wire", 0, true}, {"wire", 45, true}};
   for (const row& r : rows) {
-    SCOPED_TRACE(r.near);
+    SCOPED_TRACE(std::string(r.near) + " at " + std::to_string(r.rotation));
     auto fresh = std::make_unique<design_builder>(0);
-    const fs::path folder = load_design_text(near_pins_board(r.near), "kv_near_pins");
+    const fs::path folder = load_design_text(near_pins_board(r.near, r.rotation), "kv_near_pins");
     ASSERT_NE(find_net("A"), nullptr);
     term_typ* pin = find_net("A")->first_term;
     ASSERT_NE(pin, nullptr);
-    // The pads' own pair is a conflict to the plain search of the pin.
-    EXPECT_TRUE(owner_has_conflict(pin));
-    EXPECT_EQ(pin_has_wiring_conflict(pin), r.conflict);
+    EXPECT_EQ(owner_has_conflict(pin), r.conflict);
     output_capture capture;
     check_all_conflicts(0);
-    EXPECT_EQ(count_conflict_markers(), r.conflict ? 1 : 0) << capture.out();
+    // A turned pad's pieces each carry a marker.
+    EXPECT_EQ(count_conflict_markers() > 0, r.conflict) << capture.out();
     fresh.reset();
     fs::remove_all(folder);
   }

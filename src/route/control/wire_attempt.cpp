@@ -197,7 +197,7 @@ bool new_wiring_clean(wire_typ* chain) {
   for (wire_typ* w = chain; w; w = w->run_link) {
     if (owner_has_conflict(w)) return false;
     for (term_typ* t : {w->from, w->to})
-      if (t && t->shape && pin_has_wiring_conflict(t)) return false;
+      if (t && t->shape && owner_has_conflict(t)) return false;
   }
   return true;
 }
