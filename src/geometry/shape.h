@@ -413,6 +413,12 @@ struct shape_typ : box_typ {
   void copyFields(const shape_typ& source);
 };
 
+// Called by every write of a wire's or a terminal's net, before the write:
+// answers kept for a shape of that owner hang on the owner's net.
+inline void owner_net_changing(const void* owner) {
+  if (shape_with_kept_answers && shape_with_kept_answers->p_object == owner) shape_with_kept_answers = nullptr;
+}
+
 // The global-path variant: one more word.
 struct gpath_typ : shape_typ {
   uint32_t gpath_word = 0;  // zLo 0-4, zHi 5-9, delta 11 and up

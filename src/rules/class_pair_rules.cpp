@@ -762,8 +762,6 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
   shape_answer_memo& m = shape_answers_asked_last;
   if (!m.holds(shape, i, j, layer) || m.layers != static_cast<unsigned>(design_layer_count)) {
     shape_with_kept_answers = shape;
-    m.net_field = shape_answer_memo::owner_net_field(shape);
-    m.net = *m.net_field;
     m.epoch = rule_answer_epoch;
     m.cell = shape_answer_memo::cell_key(i, j);
     m.layers = static_cast<unsigned>(design_layer_count);

@@ -120,47 +120,34 @@ int32_t clearance_for_shapes_compiled(shape_typ* shape, int layer, int i, int j)
 // The answers for the shape asked last, by layer: the router and the
 // checker ask one neighbour for every layer of a probe, and the maze asks it
 // again probe after probe. An answer is used only while everything the walk
-// read is as it was. The shape's owner, kind and cached rule: every write of
-// these drops the answers (the shape is then no longer
-// shape_with_kept_answers). The owner's net, compared here. The rule answer
-// epoch, which every change of the rules, class lists, class-pair records,
-// current rules, clearance scale, layers and rule regions raises. Nothing is
-// remembered while rule regions exist.
+// read is as it was. The shape's owner, owner kind and cached rule, and the
+// owner's net: every write of these drops the answers (the shape is then no
+// longer shape_with_kept_answers). The rule answer epoch, which every change
+// of the rules, class lists, class-pair records, current rules, clearance
+// scale, layers and rule regions raises. Nothing is remembered while rule
+// regions exist.
 struct shape_answer_memo {
   static constexpr int32_t kNotAsked = INT32_MIN;
   // The cell (i, j) packed as cell_key packs it.
   uint64_t cell = ~uint64_t{0};
   uint64_t epoch = 0;
-  // Where the owner keeps its net (read without a virtual call or a test of
-  // the owner's kind, which cannot change while the answers are kept), and
-  // the net found there.
-  net_typ* const* net_field = &no_net;
-  const net_typ* net = nullptr;
   unsigned layers = 0;
   // By layer, kNotAsked until the walk answered; inline, so that reading
   // an answer is one load after the checks.
   int32_t by_layer[kMaxRoutingLayers + 1] = {};
 
-  static inline net_typ* const no_net = nullptr;
   static uint64_t cell_key(int i, int j) {
     return static_cast<uint32_t>(i) | static_cast<uint64_t>(static_cast<uint32_t>(j)) << 32;
   }
-  static net_typ* const* owner_net_field(const shape_typ* s) {
-    if (!s->p_object) return &no_net;
-    if (s->objKind() == OBJ_WIRE) return static_cast<const wire_typ*>(s->p_object)->net_field();
-    if (s->objKind() == OBJ_TERM) return &static_cast<const term_typ*>(s->p_object)->pnet;
-    return &no_net;
-  }
   // Whether the answers hold for the shape, the cell and the layer: the
   // differences folded into one word, so the maze's inner loop takes two
-  // branches. The owner's net is read only once the shape is known to be
-  // the same.
+  // branches.
   bool holds(const shape_typ* s, int i, int j, int layer) const {
     const uint64_t differs =
         (reinterpret_cast<uintptr_t>(shape_with_kept_answers) ^ reinterpret_cast<uintptr_t>(s)) |
         (cell ^ cell_key(i, j)) | (epoch ^ rule_answer_epoch) |
         static_cast<uint64_t>(static_cast<unsigned>(layer) > layers);
-    return differs == 0 && *net_field == net;
+    return differs == 0;
   }
 };
 extern shape_answer_memo shape_answers_asked_last;

@@ -475,8 +475,8 @@ TEST_F(RememberedClearances, FollowEveryChangeTheWalkReads) {
   }
 }
 
-// Each write of a shape's owner, owner kind, rule cache or the cache's
-// validity, made on a copy of a pin after it was asked on every layer (and
+// Each write of a shape's owner, owner kind, rule cache, the cache's
+// validity or the owner's net, made on a copy of a pin after it was asked on every layer (and
 // after a first step the case needs): what it asks next must be the walk's
 // answer. The remembered answers do not compare these fields, so a writer
 // that forgets to drop them answers from before the write.
@@ -503,6 +503,7 @@ TEST_F(RememberedClearances, EveryWriteOfWhatTheAnswersHangOnDropsThem) {
       {"setTermObject", false, none, [](RememberedClearances& t, shape_typ* s) { s->setTermObject(t.pin_c->term()); }},
       {"setObjKind", false, none, [](RememberedClearances&, shape_typ* s) { s->setObjKind(OBJ_KEEPOUT); }},
       {"clearObject", false, none, [](RememberedClearances&, shape_typ* s) { s->clearObject(); }},
+      {"the owner's setNet", false, none, [](RememberedClearances&, shape_typ* s) { s->term()->setNet(find_net("C")); }},
       {"keepRule", true, none, keep_wide},
       {"setRuleCache", true, keep_wide, [](RememberedClearances&, shape_typ* s) { s->setRuleCache(nullptr); }},
       {"clearFlag14", true, keep_wide, [](RememberedClearances&, shape_typ* s) { s->clearFlag14(); }},
