@@ -69,7 +69,7 @@ conflict_marker* new_conflict_marker(int dir, int32_t clearance, int zlo, int zh
   m->shape.setLayers(zlo, zhi);
   m->shape.set(xlo, ylo, xhi, yhi);
   m->shape.setCentreFromBox();
-  m->shape.p_object = m;
+  m->shape.setObject(m);
   m->object1 = a;
   m->object2 = b;
   if (!running_head) {
@@ -412,7 +412,7 @@ void add_antenna_marker(shape_typ* s, int upper_layer, double ratio, bool keep_c
                    static_cast<int32_t>((static_cast<int64_t>(s->ylo) + s->yhi) / 2));
   m->shape.check_marks = 8;
   m->rule_flags |= marker_flags::kAntenna;
-  m->shape.p_object = s->canHaveNet() ? static_cast<void*>(s->getNet()) : nullptr;
+  m->shape.setObject(s->canHaveNet() ? static_cast<void*>(s->getNet()) : nullptr);
   zone_add_shape(&m->shape);
   if (!keep_chain && !design_conflict_markers) adopt_running_markers();
 }
@@ -423,7 +423,7 @@ void add_object_marker(term_typ* term, shape_typ* s, int layer, int32_t clearanc
   m->shape.setXYpt((xlo >> 1) + (xhi >> 1), (ylo >> 1) + (yhi >> 1));
   m->shape.check_marks = 8;
   m->rule_flags |= flags;
-  m->shape.p_object = term;
+  m->shape.setObject(term);
   zone_add_shape(&m->shape);
   if (adopt && !design_conflict_markers) adopt_running_markers();
 }

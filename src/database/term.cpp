@@ -162,6 +162,7 @@ void* term_typ::tileData() const { return space_tile_default_record(); }
 
 void term_typ::setNet(net_typ* net) {
   const bool moved = pnet && net != pnet;
+  owner_net_changing(this);
   pnet = net;
   if (moved) setLinksStale(true, true);
 }
@@ -264,6 +265,7 @@ void* term_typ::tagAddress(int tag, bool create) {
 
 void term_typ::copyBase(const term_typ& o) {
   shape = o.shape;
+  owner_net_changing(this);
   pnet = o.pnet;
   next_in_list = o.next_in_list;
   pname = o.pname;
@@ -369,6 +371,7 @@ void term_typ::copyFrom(const term_typ* other) {
 void term_typ::reset() {
   freeBlock();
   shape = nullptr;
+  owner_net_changing(this);
   pnet = nullptr;
   next_in_list = nullptr;
   pname = nullptr;

@@ -95,8 +95,14 @@ void wire_typ::invert() {
   std::swap(from, to);
 }
 
+void wire_typ::setNet(net_typ* net) {
+  owner_net_changing(this);
+  net_ = net;
+}
+
 void wire_typ::copyAttributes(const wire_typ& s) {
   shape = s.shape;
+  owner_net_changing(this);
   net_ = s.net_;
   next_in_net = s.next_in_net;
   from = s.from;
@@ -288,6 +294,7 @@ wire_typ* add_wire(term_typ* from, term_typ* to, int32_t width, int layer, net_t
       if (t && t->pnet == w->net_) t->setLinksStale(true, true);
   }
   w->from = w->to = nullptr;
+  owner_net_changing(w);
   w->net_ = nullptr;
   w->next_in_net = nullptr;
   w->work_word = 0;
@@ -307,6 +314,7 @@ void set_up_wire(wire_typ* w, term_typ* from, term_typ* to, shape_typ* shapes, i
   if (net != w->net_) {
     if (w->net_) unlink_wire_from_net(w);
     if (net) net->addWire(w);
+    owner_net_changing(w);
     w->net_ = net;
   }
   w->setTerms(from, to, maintain_links);

@@ -191,7 +191,7 @@ struct wire_typ : public wire_base {
   bool fixed() const override { return (marks & wire_marks::kProtected) != 0; }
   bool isSoft() const override { return (attributes & wire_attr::kSoft) != 0; }
   bool isSelected() const override { return (marks & wire_marks::kSelected) != 0; }
-  void setNet(net_typ* net) override { net_ = net; }
+  void setNet(net_typ* net) override;
   void destroy() override;
 
   term_typ* termFrom() const { return from; }

@@ -153,14 +153,19 @@ bool shape_typ::isObservedAndListed() const { return observed() && registry().se
 
 // -- the record ------------------------------------------------------------------------
 
-shape_typ::shape_typ() = default;
+const shape_typ* shape_with_kept_answers = nullptr;
+
+// A record made where a freed one lay must not inherit its answers.
+shape_typ::shape_typ() { dropKeptAnswers(); }
 
 shape_typ::~shape_typ() {
+  dropKeptAnswers();
   if (observed())
     for (shape_observer* o = shape_observer::first(); o; o = o->next_observer()) o->destroyed(this);
 }
 
 void shape_typ::copyFields(const shape_typ& source) {
+  dropKeptAnswers();
   static_cast<box_typ&>(*this) = source;
   stamp = source.stamp;
   zlo = source.zlo;
@@ -216,6 +221,8 @@ void shape_typ::clearToEmpty() {
 
 void shape_typ::copyStateFlags(const shape_typ& source) {
   constexpr uint32_t mask = 0x3Fu | (0xFFu << 7);
+  // The mask takes the rule cache's validity along.
+  dropKeptAnswers();
   state = (state & ~mask) | (source.state & mask);
   setSquareAperture(source.squareAperture());
 }

@@ -154,6 +154,14 @@ constexpr uint32_t kPathOutline = 1u << 11;
 constexpr uint32_t kHidden = 1u << 12;
 }  // namespace shape_polygon
 
+struct shape_typ;
+// The one shape whose clearance answers a higher floor keeps (the answers
+// of the shape asked last). Those answers hang on the shape's owner, owner
+// kind and rule cache, so every write of one of these drops them (see
+// dropKeptAnswers): the reader then need not compare those fields on every
+// question. The shape's own kind, direction and zone mark enter no answer.
+extern const shape_typ* shape_with_kept_answers;
+
 struct shape_typ : box_typ {
   int32_t stamp = 0;  // visit stamp of the zone searches
   uint8_t zlo = 0;
@@ -186,7 +194,7 @@ struct shape_typ : box_typ {
   int dir() const { return (kind_bits >> 4) & 0xF; }
   void setDir(int d) { kind_bits = static_cast<uint16_t>((kind_bits & ~0xF0u) | ((d & 0xF) << 4)); }
   int objKind() const { return (kind_bits >> 8) & 0x7F; }
-  void setObjKind(int k) { kind_bits = static_cast<uint16_t>((kind_bits & ~0x7F00u) | ((k & 0x7F) << 8)); }
+  void setObjKind(int k) { dropKeptAnswers(), kind_bits = static_cast<uint16_t>((kind_bits & ~0x7F00u) | ((k & 0x7F) << 8)); }
   bool zoned() const { return (kind_bits & 0x8000u) != 0; }
   void setZoned(bool on) { kind_bits = static_cast<uint16_t>(on ? (kind_bits | 0x8000u) : (kind_bits & ~0x8000u)); }
   bool isDeleted() const { return shapeKind() == DELETED_SHAPE; }
@@ -195,15 +203,15 @@ struct shape_typ : box_typ {
   bool isGPath() const { return (ext_bits & (1u << 28)) != 0; }
 
   // -- owner -------------------------------------------------------------------
-  void setOwner(void* object, int objKind) { p_object = object, setObjKind(objKind); }
-  void setObject(void* object) { p_object = object; }
+  void setOwner(void* object, int objKind) { dropKeptAnswers(), p_object = object, setObjKind(objKind); }
+  void setObject(void* object) { dropKeptAnswers(), p_object = object; }
   void setTerm(term_typ* t) { setOwner(t, OBJ_TERM); }
   void setWire(wire_typ* w) { setOwner(w, OBJ_WIRE); }
   void setComponent(place_typ* p) { setOwner(p, OBJ_COMPONENT); }
-  void setTermObject(term_typ* t) { p_object = t; }
-  void setWireObject(wire_typ* w) { p_object = w; }
-  void setComponentObject(place_typ* p) { p_object = p; }
-  void clearObject() { p_object = nullptr, setObjKind(OBJ_NONE); }
+  void setTermObject(term_typ* t) { dropKeptAnswers(), p_object = t; }
+  void setWireObject(wire_typ* w) { dropKeptAnswers(), p_object = w; }
+  void setComponentObject(place_typ* p) { dropKeptAnswers(), p_object = p; }
+  void clearObject() { dropKeptAnswers(), p_object = nullptr, setObjKind(OBJ_NONE); }
   term_typ* term() const { return static_cast<term_typ*>(p_object); }
   wire_typ* wire() const { return static_cast<wire_typ*>(p_object); }
   place_typ* component() const { return static_cast<place_typ*>(p_object); }
@@ -390,12 +398,26 @@ struct shape_typ : box_typ {
   rule_typ* currentRules() { return ruleCacheValid() ? rule_cache : computeRules(); }
   void setRuleCache(rule_typ* rule) { clearFlag14(), rule_cache = rule; }
   void setRules(rule_typ* rule) { setRuleCache(rule); }
-  void clearFlag14() { state &= ~shape_state::kRuleCacheValid; }
+  // A rule given rather than computed (a region's shapes share their
+  // region's rule): put in the cache as it is, its validity untouched.
+  void keepRule(rule_typ* rule) { dropKeptAnswers(), rule_cache = rule; }
+  // Called by every write of the owner, the owner kind, the rule cache or
+  // its validity, before the write.
+  void dropKeptAnswers() const {
+    if (shape_with_kept_answers == this) shape_with_kept_answers = nullptr;
+  }
+  void clearFlag14() { dropKeptAnswers(), state &= ~shape_state::kRuleCacheValid; }
 
   // Copies every field without telling anyone (the shared part of assignment
   // and of global-path copies).
   void copyFields(const shape_typ& source);
 };
+
+// Called by every write of a wire's or a terminal's net, before the write:
+// answers kept for a shape of that owner hang on the owner's net.
+inline void owner_net_changing(const void* owner) {
+  if (shape_with_kept_answers && shape_with_kept_answers->p_object == owner) shape_with_kept_answers = nullptr;
+}
 
 // The global-path variant: one more word.
 struct gpath_typ : shape_typ {

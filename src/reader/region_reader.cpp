@@ -261,7 +261,7 @@ int read_region(int live) {
   region->net = net;
   region->cls = cls;
   region->class_to_class = region->class_to_class || class_to_class;
-  for (shape_typ* s = region->shapes; s; s = s->next) s->rule_cache = region->rule;
+  for (shape_typ* s = region->shapes; s; s = s->next) s->keepRule(region->rule);
   if (live) enter_region_index(region);
   region_or_image_rules_present = true;
   invalidate_rule_cache();

@@ -752,22 +752,16 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
   if (kind == OBJ_REGION || rule_region_list || cell == RULE_WIRE * 8 + RULE_TEST || layer < 0 ||
       layer > design_layer_count || design_layer_count > kMaxRoutingLayers)
     return clearance_for_shapes_walked(shape, layer, i, j);
-  shape_answer_memo& m = shape_answers_asked_last;
-  const bool same = m.holds(shape, i, j, layer) && m.layers == static_cast<unsigned>(design_layer_count);
   const int32_t v = clearance_for_shapes_compiled(shape, layer, i, j);
-  // The walk may have computed the shape's rule: what the answers hang on
-  // is taken after it.
+  // The walk may have computed the shape's rule, which drops the answers:
+  // whether they still hold is asked after it.
   if (!shape->ruleCacheValid()) {
-    m.shape = nullptr;
+    shape_with_kept_answers = nullptr;
     return v;
   }
-  if (!same || m.rule != shape->rule_cache) {
-    m.shape = shape;
-    m.owner = shape->p_object;
-    m.kind_bits = shape->kind_bits;
-    m.net_field = shape_answer_memo::owner_net_field(shape);
-    m.net = *m.net_field;
-    m.rule = shape->rule_cache;
+  shape_answer_memo& m = shape_answers_asked_last;
+  if (!m.holds(shape, i, j, layer) || m.layers != static_cast<unsigned>(design_layer_count)) {
+    shape_with_kept_answers = shape;
     m.epoch = rule_answer_epoch;
     m.cell = shape_answer_memo::cell_key(i, j);
     m.layers = static_cast<unsigned>(design_layer_count);

@@ -120,51 +120,34 @@ int32_t clearance_for_shapes_compiled(shape_typ* shape, int layer, int i, int j)
 // The answers for the shape asked last, by layer: the router and the
 // checker ask one neighbour for every layer of a probe, and the maze asks it
 // again probe after probe. An answer is used only while everything the walk
-// read is as it was: the shape's owner, kind, net and cached rule, and the
-// rule answer epoch, which every change of the rules, class lists,
-// class-pair records, current rules, clearance scale, layers and rule
-// regions raises. Nothing is remembered while rule regions exist.
+// read is as it was. The shape's owner, owner kind and cached rule, and the
+// owner's net: every write of these drops the answers (the shape is then no
+// longer shape_with_kept_answers). The rule answer epoch, which every change
+// of the rules, class lists, class-pair records, current rules, clearance
+// scale, layers and rule regions raises. Nothing is remembered while rule
+// regions exist.
 struct shape_answer_memo {
   static constexpr int32_t kNotAsked = INT32_MIN;
-  const shape_typ* shape = nullptr;
   // The cell (i, j) packed as cell_key packs it.
   uint64_t cell = ~uint64_t{0};
   uint64_t epoch = 0;
-  const void* owner = nullptr;
-  const rule_typ* rule = nullptr;
-  // Where the owner keeps its net (read without a virtual call or a test of
-  // the owner's kind, which kind_bits already pins), and the net found there.
-  net_typ* const* net_field = &no_net;
-  const net_typ* net = nullptr;
-  uint16_t kind_bits = 0;
   unsigned layers = 0;
   // By layer, kNotAsked until the walk answered; inline, so that reading
   // an answer is one load after the checks.
   int32_t by_layer[kMaxRoutingLayers + 1] = {};
 
-  static inline net_typ* const no_net = nullptr;
   static uint64_t cell_key(int i, int j) {
     return static_cast<uint32_t>(i) | static_cast<uint64_t>(static_cast<uint32_t>(j)) << 32;
   }
-  static net_typ* const* owner_net_field(const shape_typ* s) {
-    if (!s->p_object) return &no_net;
-    if (s->objKind() == OBJ_WIRE) return static_cast<const wire_typ*>(s->p_object)->net_field();
-    if (s->objKind() == OBJ_TERM) return &static_cast<const term_typ*>(s->p_object)->pnet;
-    return &no_net;
-  }
   // Whether the answers hold for the shape, the cell and the layer: the
   // differences folded into one word, so the maze's inner loop takes two
-  // branches where a test per field took ten. The owner's net is read only
-  // once the owner is known to be the same.
+  // branches.
   bool holds(const shape_typ* s, int i, int j, int layer) const {
     const uint64_t differs =
-        (reinterpret_cast<uintptr_t>(shape) ^ reinterpret_cast<uintptr_t>(s)) | (cell ^ cell_key(i, j)) |
-        (epoch ^ rule_answer_epoch) | (reinterpret_cast<uintptr_t>(owner) ^ reinterpret_cast<uintptr_t>(s->p_object)) |
-        static_cast<uint64_t>(kind_bits ^ s->kind_bits) |
-        (reinterpret_cast<uintptr_t>(rule) ^ reinterpret_cast<uintptr_t>(s->rule_cache)) |
-        static_cast<uint64_t>(~s->state & shape_state::kRuleCacheValid) |
+        (reinterpret_cast<uintptr_t>(shape_with_kept_answers) ^ reinterpret_cast<uintptr_t>(s)) |
+        (cell ^ cell_key(i, j)) | (epoch ^ rule_answer_epoch) |
         static_cast<uint64_t>(static_cast<unsigned>(layer) > layers);
-    return differs == 0 && *net_field == net;
+    return differs == 0;
   }
 };
 extern shape_answer_memo shape_answers_asked_last;

@@ -360,7 +360,7 @@ void delete_region(rule_region* region) {
     shape_typ* n = s->next;
     if (s->zoned()) unzone_shape(s);
     // The shapes share their region's rule: it goes once, below.
-    s->rule_cache = nullptr;
+    s->keepRule(nullptr);
     delete_shape(s);
     s = n;
   }
@@ -561,7 +561,7 @@ void refresh_region_rule_caches(bool only_if_active) {
   if (only_if_active && !region_rules_on) return;
   region_rules_on = rule_region_list != nullptr;
   for (rule_region* r = rule_region_list; r; r = r->next)
-    for (shape_typ* s = r->shapes; s; s = s->next) s->rule_cache = r->rule;
+    for (shape_typ* s = r->shapes; s; s = s->next) s->keepRule(r->rule);
   drop_combined_rules();
 }
 

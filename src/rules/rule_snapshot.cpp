@@ -193,7 +193,7 @@ void rule_snapshot::restore_entry(const entry& e) const {
       break;
     case kind::region:
       put_in_slot(e.slot, e.present ? e.saved : nullptr);
-      for (shape_typ* s = e.region->shapes; s; s = s->next) s->rule_cache = e.region->rule;
+      for (shape_typ* s = e.region->shapes; s; s = s->next) s->keepRule(e.region->rule);
       break;
     case kind::net:
       if (net_typ* net = undo_object<net_typ>(e.net_id)) put_in_slot(&net->own_rule, e.present ? e.saved : nullptr);

@@ -231,7 +231,7 @@ int rule_for_region(rule_edit& edit, const std::string& name) {
   edit.snapshot->add_region(region);
   if (region->class_to_class) return rule_class_pair_region(edit, region);
   if (read_body(edit, ensure_rule(&region->rule), nullptr) != 0) return 1;
-  for (shape_typ* s = region->shapes; s; s = s->next) s->rule_cache = region->rule;
+  for (shape_typ* s = region->shapes; s; s = s->next) s->keepRule(region->rule);
   if (rule_kind_marks.design >= 0) rule_kind_marks.design |= rule_kind_bits::kRegion;
   region_or_image_rules_present = true;
   return 0;

@@ -357,7 +357,7 @@ shape_typ* recreate_conflict_marker(const rec_del_penalty& x) {
   m->shape.setLayers(static_cast<int>(x.layer), zhi);
   m->shape.set(x.xlo, x.ylo, x.xhi, x.yhi);
   m->shape.setCentreFromBox();
-  m->shape.p_object = m;
+  m->shape.setObject(m);
   m->object1 = undo_id_to_ptr(x.object1);
   m->object2 = undo_id_to_ptr(x.object2);
   m->rule_flags = x.rule_flags;

@@ -173,7 +173,7 @@ TEST_F(Halving, BoundaryOutlineBecomesWiresOnEachLayerAndDataPreparationSkipsHal
   shape_typ outline;
   outline.setShapeKind(POLYGON);
   outline.setLayers(1, 2);
-  outline.p_object = ring;
+  outline.setObject(ring);
   build_boundary_polygon(&outline);
   net_typ* boundary = find_net("$Boundry$");
   ASSERT_NE(boundary, nullptr);

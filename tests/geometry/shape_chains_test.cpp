@@ -73,7 +73,7 @@ TEST(ShapeChains, ReversingGlobalPaths) {
   gpath_typ* a = create_path_gpath(&list, OBJ_WIRE, 0, 0, 10, 0, 4, 0, 1);
   gpath_typ* b = create_path_gpath(&list, OBJ_WIRE, 10, 0, 10, 10, 4, 0, 1);
   a->next = b;
-  b->p_object = a;
+  b->setObject(a);
   a->polygon_word = 0x00020001u;
   gpath_typ* r = reverse_gpath_chain(a);
   EXPECT_EQ(r, b);

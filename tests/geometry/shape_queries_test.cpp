@@ -230,7 +230,7 @@ TEST(ShapeQueries, RuleCache) {
   EXPECT_FALSE(none->ruleCacheValid());
   shape_typ* region = new_shape();
   region->setObjKind(OBJ_REGION);
-  region->rule_cache = &wire_rule;
+  region->keepRule(&wire_rule);
   EXPECT_EQ(region->computeRules(), &wire_rule);  // regions keep what they hold
   region->refresh();
   EXPECT_EQ(region->rule_cache, &wire_rule);

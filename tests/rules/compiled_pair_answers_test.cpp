@@ -475,6 +475,75 @@ TEST_F(RememberedClearances, FollowEveryChangeTheWalkReads) {
   }
 }
 
+// Each write of a shape's owner, owner kind, rule cache, the cache's
+// validity or the owner's net, made on a copy of a pin after it was asked on every layer (and
+// after a first step the case needs): what it asks next must be the walk's
+// answer. The remembered answers do not compare these fields, so a writer
+// that forgets to drop them answers from before the write.
+TEST_F(RememberedClearances, EveryWriteOfWhatTheAnswersHangOnDropsThem) {
+  rule_typ wide = default_rule();
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) wide.clearance[i][j] = 300;
+  using step = std::function<void(RememberedClearances&, shape_typ*)>;
+  const step none = [](RememberedClearances&, shape_typ*) {};
+  // A copy starts with its rule cache invalid: computed first, so that the
+  // wide rule stays in it as a valid one.
+  const step keep_wide = [&wide](RememberedClearances&, shape_typ* s) {
+    s->computeRules();
+    s->keepRule(&wide);
+  };
+  const struct {
+    const char* what;
+    bool copy_c;  // else a copy of B's pin, whose class pairs with A's
+    step first;
+    step change;
+  } cases[] = {
+      {"setOwner", false, none, [](RememberedClearances& t, shape_typ* s) { s->setOwner(t.pin_c->p_object, OBJ_TERM); }},
+      {"setObject", false, none, [](RememberedClearances& t, shape_typ* s) { s->setObject(t.pin_c->p_object); }},
+      {"setTermObject", false, none, [](RememberedClearances& t, shape_typ* s) { s->setTermObject(t.pin_c->term()); }},
+      {"setObjKind", false, none, [](RememberedClearances&, shape_typ* s) { s->setObjKind(OBJ_KEEPOUT); }},
+      {"clearObject", false, none, [](RememberedClearances&, shape_typ* s) { s->clearObject(); }},
+      {"the owner's setNet", false, none, [](RememberedClearances&, shape_typ* s) { s->term()->setNet(find_net("C")); }},
+      {"keepRule", true, none, keep_wide},
+      {"setRuleCache", true, keep_wide, [](RememberedClearances&, shape_typ* s) { s->setRuleCache(nullptr); }},
+      {"clearFlag14", true, keep_wide, [](RememberedClearances&, shape_typ* s) { s->clearFlag14(); }},
+      {"computeRules", true, keep_wide, [](RememberedClearances&, shape_typ* s) { s->computeRules(); }},
+      {"copyStateFlags", true, keep_wide,
+       [](RememberedClearances& t, shape_typ* s) {
+         shape_typ* plain = new_shape(t.pin_c);
+         plain->next = nullptr;
+         plain->clearFlag14();
+         s->copyStateFlags(*plain);
+         plain->destroy();
+       }},
+      {"assignment", false, none,
+       [](RememberedClearances& t, shape_typ* s) {
+         shape_typ* other = new_shape(t.pin_c);
+         other->next = nullptr;
+         *s = *other;
+         other->destroy();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare();
+    if (HasFatalFailure()) return;
+    shape_typ* s = new_shape(c.copy_c ? pin_c : pin_b);
+    s->next = nullptr;
+    c.first(*this, s);
+    const std::vector<int32_t> before = asked(s, RULE_WIRE, RULE_PIN);
+    EXPECT_EQ(before, walked(s, RULE_WIRE, RULE_PIN));
+    c.change(*this, s);
+    // Asked before the walk, which computes a rule the write left invalid
+    // and so would drop the answers itself.
+    const std::vector<int32_t> now = asked(s, RULE_WIRE, RULE_PIN);
+    const std::vector<int32_t> after = walked(s, RULE_WIRE, RULE_PIN);
+    EXPECT_NE(after, before) << "the write moves no answer";
+    EXPECT_EQ(now, after);
+    s->destroy();
+  }
+}
+
 // Every shape of the board, every cell, every layer, with A's rules and
 // with C's current: shapes of nets in classes, of no class, wires and pins.
 TEST_F(RememberedClearances, AgreeWithTheWalkForEveryShapeCellAndLayer) {

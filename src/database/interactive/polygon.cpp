@@ -626,7 +626,7 @@ polygon_typ* UCreatePolygonFromDBPointArray(const DBPointArray& array, const sha
     PolygonPart* e = plain_border_edge(POLYGON, tmpl ? tmpl->objKind() : OBJ_TERM, array.x(i), array.y(i),
                                        array.x(j), array.y(j), tmpl ? tmpl->zlo : 0, tmpl ? tmpl->zhi : 0,
                                        tmpl ? tmpl->diameter : 0, i == 0);
-    if (tmpl) e->p_object = tmpl->p_object;
+    if (tmpl) e->setObject(tmpl->p_object);
     if (tail) tail->next = e;
     else first = e;
     tail = e;

@@ -255,7 +255,7 @@ gpath_typ* reverse_gpath_chain(gpath_typ* head) {
   }
   gpath_typ* previous = nullptr;
   for (gpath_typ* g = reversed; g; g = g->nextGPath()) {
-    g->p_object = previous;
+    g->setObject(previous);
     previous = g;
   }
   return reversed;

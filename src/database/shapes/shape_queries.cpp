@@ -213,7 +213,7 @@ shape_typ* find_pair_partner_shape(const shape_typ* s, wire_typ* wire, wire_typ*
   probe->next = nullptr;
   probe->setShapeKind(RECTANGLE);
   probe->setObjKind(OBJ_QUERY_RECT);
-  probe->p_object = nullptr;
+  probe->setObject(nullptr);
   probe->setLayer(wire->layer ? wire->layer : s->zlo);
   const int d = s->dir();
   if (d == DIR_N || d == DIR_S) {
@@ -283,6 +283,7 @@ shape_typ* make_pair_joint_shape(const shape_typ* s, wire_typ* wire, wire_typ* p
 rule_typ* shape_typ::computeRules() {
   const int kind = objKind();
   if (kind == OBJ_NO_RULES) return nullptr;
+  dropKeptAnswers();
   state |= shape_state::kRuleCacheValid;
   shape_rules_computed_flag = true;
   if (kind == OBJ_REGION || kind == OBJ_TERM_OWNED) return rule_cache;
@@ -354,6 +355,7 @@ rule_typ* compute_rules_like(shape_typ* second, const shape_typ* first, rule_typ
       a->own_rule != b->own_rule || a->fromtoRule() != b->fromtoRule() ||
       ((rule_mask & rule_mask_bits::kShielding) && design_shielding_mode == 2 && b->shieldKind() == 1))
     return second->computeRules();
+  second->dropKeptAnswers();
   second->state |= shape_state::kRuleCacheValid;
   shape_rules_computed_flag = true;
   second->rule_cache = first_rule;

@@ -152,7 +152,7 @@ std::vector<term_typ*> cut_pin(term_typ* pin, place_typ* c, const gate_layers& g
   term_typ* after = pin;
   for (shape_typ* p : further) {
     term_typ* t = clone_terminal(pin);
-    t->shape = nullptr, t->pnet = nullptr, t->pterm = nullptr;
+    t->shape = nullptr, owner_net_changing(t), t->pnet = nullptr, t->pterm = nullptr;
     p->setOwner(t, OBJ_TERM);
     t->shape = p;
     t->x = middle(p->xlo, p->xhi), t->y = middle(p->ylo, p->yhi);
@@ -210,7 +210,7 @@ void cut_image_pin(const std::vector<std::vector<term_typ*>>& cuts_by_component,
     to_component_frame(mine[i]->x, mine[i]->y, last, &x, &y);
     if (i > 0) {
       e = clone_terminal(element);
-      e->shape = nullptr, e->pnet = nullptr, e->pterm = nullptr;
+      e->shape = nullptr, owner_net_changing(e), e->pnet = nullptr, e->pterm = nullptr;
       e->setImage(image);
       e->next_in_list = elements.back()->next_in_list;
       elements.back()->next_in_list = e;

@@ -155,7 +155,7 @@ term_typ* make_terminal(const work_port& w) {
   for (const shape_typ* s = p->shapes; s; s = s->next) {
     shape_typ* copy = new_shape(s);
     copy->next = nullptr;
-    copy->p_object = nullptr;
+    copy->setObject(nullptr);
     if (!fixed_shapes(p)) copy->move(w.x, w.y);
     copy->setObjKind(OBJ_TERM);
     zlo = shapes.empty() ? s->zlo : std::min(zlo, static_cast<int>(s->zlo));

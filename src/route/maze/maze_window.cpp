@@ -95,6 +95,7 @@ void create_fence_shapes() {
   f.net->name = fence_net_name;
   f.terminal = new metal_term_typ;
   f.terminal->setNode(METAL);
+  owner_net_changing(f.terminal);
   f.terminal->pnet = f.net;
   for (auto*& s : f.inner) s = new_shape();
   f.barrier = new_shape();

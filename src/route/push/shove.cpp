@@ -504,7 +504,7 @@ int shove_test_at_via(shape_typ* s, int32_t pxlo, int32_t pylo, int32_t pxhi, in
     copy.next = nullptr;
     copy.setZoned(false);
     copy.set(pad.xlo, pad.ylo, pad.xhi, pad.yhi);
-    copy.p_object = nullptr;
+    copy.setObject(nullptr);
     if (run_shove_test(&copy, pad, maze_net(), d, 0, c) < 0) return 0;
     ++counters.successes[kShoveVia];
     flag = 2;

@@ -224,6 +224,7 @@ static void place_grid_via_at(term_typ* tmpl, int32_t x, int32_t y) {
   zone_shape_chain(v->shape);
   v->pterm = grid_chain_building;
   grid_chain_building = v;
+  owner_net_changing(v);
   v->pnet = current_grid_net;
   v->next_in_list = grid_via_chain;
   grid_via_chain = v;

@@ -389,14 +389,14 @@ TEST_F(BuildTest, TerminalClearanceFromShapeLayerAndMinimumRules) {
   // The cache counts while it is marked valid, as computing it marks it.
   s->state |= shape_state::kRuleCacheValid;
 
-  s->rule_cache = &shape_rule;
+  s->keepRule(&shape_rule);
   EXPECT_EQ(wire_clearance(), 5);
   l2->min_rule = &minimum;
   minimum.clearance[3][VIA] = 7;
   EXPECT_EQ(wire_clearance(), 7) << "raised to the layer's minimum";
   shape_rule.clearance[3][VIA] = 0;
   EXPECT_EQ(wire_clearance(), 9) << "no positive shape value: the layer's";
-  s->rule_cache = nullptr;
+  s->keepRule(nullptr);
   EXPECT_EQ(wire_clearance(), 9);
   rule_scale = 2.0;
   EXPECT_EQ(wire_clearance(), 18);
@@ -404,7 +404,7 @@ TEST_F(BuildTest, TerminalClearanceFromShapeLayerAndMinimumRules) {
 
   // The special node class.
   other.flags |= net_flags::kSpecial;
-  s->rule_cache = &shape_rule;
+  s->keepRule(&shape_rule);
   shape_rule.clearance[3][7] = 2;
   shape_rule.clearance[3][VIA] = 6;
   minimum.clearance[3][7] = -1;
@@ -417,7 +417,7 @@ TEST_F(BuildTest, TerminalClearanceFromShapeLayerAndMinimumRules) {
   // Off its layers the node and table rules answer; there are none.
   EXPECT_EQ(space_tile_clearance(&own, 3, 1, s, true, true), -1);
 
-  s->rule_cache = nullptr;
+  s->keepRule(nullptr);
   s->setOwner(nullptr, OBJ_TERM);
   l2->layer_rule = saved_rule;
   l2->min_rule = nullptr;
