@@ -641,7 +641,7 @@ void select_components_by_kind(const char* pattern, int mode, bool all, int side
     for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
       if (side == 0 && c->side == 1) continue;
       if (side == 1 && c->side == 0) continue;
-      if (mode == SELECT_OFF && !c->isSelected()) continue;
+      if (plc_component_excluded(c, mode)) continue;
       select_component_objects(c, mode, true, with_nets, draw);
     }
     irtu_SetLastPlace(mode == SELECT_OFF ? nullptr : place_typ::firstPlace());
@@ -660,7 +660,8 @@ void select_components_by_kind(const char* pattern, int mode, bool all, int side
     else if (get_last_component() == c) irtu_SetLastPlace(nullptr);
   }
   for (place_typ* c : matches)
-    if (!visited_components().count(c)) select_component_objects(c, mode, false, with_nets, draw);
+    if (!visited_components().count(c) && !plc_component_excluded(c, mode))
+      select_component_objects(c, mode, false, with_nets, draw);
 }
 
 int mark_components_selected(const char* pattern) {

@@ -12,6 +12,7 @@
 
 #include "checks/wiring_profile.h"
 #include "database/component.h"
+#include "database/placement/place_groups.h"
 #include "runtime/controls.h"
 #include "database/net.h"
 #include "database/links.h"
@@ -335,8 +336,7 @@ int select_components_in_area(const std::string& form, int how, bool with_nets, 
   int components = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     ++components;
-    // Unselecting passes over the components that are not selected.
-    if (component_meets_box(c, xlo, ylo, xhi, yhi) && !(how == SELECT_OFF && !c->isSelected())) found.push_back(c);
+    if (component_meets_box(c, xlo, ylo, xhi, yhi) && !plc_component_excluded(c, how)) found.push_back(c);
   }
   if (found.empty()) {
     declare_undo_neutral();

@@ -9,6 +9,7 @@
 #include "database/component.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/placement/place_groups.h"
 #include "database/routing/wire_end_index.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -811,14 +812,24 @@ void register_wire_undo_types() {
                      out_fprintf(f, "place_id=%d (%08lx)\n", id,
                                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(undo_id_to_ptr(id))));
                    },
-                   [](void* r) { irtu_UnselectComponent(undo_object<place_typ>(static_cast<undo_rec_id*>(r)->id)); });
+                   [](void* r) {
+                     place_typ* c = undo_object<place_typ>(static_cast<undo_rec_id*>(r)->id);
+                     irtu_UnselectComponent(c);
+                     // The placement model's marks follow, or they would hold
+                     // the component back from its next selection change.
+                     if (c) plc_component_selection_changed(c);
+                   });
   KV_UNDO_REGISTER(UT_UnUnselectComponent, 8, undo_rec_id,
                    [](FILE* f, const void* r) {
                      const uint32_t id = static_cast<const undo_rec_id*>(r)->id;
                      out_fprintf(f, "place_id=%d (%08lx)\n", id,
                                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(undo_id_to_ptr(id))));
                    },
-                   [](void* r) { irtu_SelectComponent(undo_object<place_typ>(static_cast<undo_rec_id*>(r)->id)); });
+                   [](void* r) {
+                     place_typ* c = undo_object<place_typ>(static_cast<undo_rec_id*>(r)->id);
+                     irtu_SelectComponent(c);
+                     if (c) plc_component_selection_changed(c);
+                   });
 }
 
 // The order of the wires and terminals of some nets.  Undo makes a deleted

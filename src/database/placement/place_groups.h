@@ -16,3 +16,10 @@ void plc_update_group_selection(place_typ* component);
 // component's selection.
 void plc_component_selection_changed(place_typ* component);
 void set_component_selection_hook(void (*changed)(place_typ* component));
+
+// True when the placement model holds the component back from a change of
+// its selection by mode (0 select, 1 unselect, 2 toggle); until the model
+// registers its test, only unselecting a component that is not selected is
+// held back.
+bool plc_component_excluded(const place_typ* component, int mode);
+void set_component_exclusion_hook(bool (*excluded)(const place_typ* component, int type));

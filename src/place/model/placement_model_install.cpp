@@ -55,6 +55,8 @@ void install_placement_model_hooks() {
   set_length_exclusion_hook(plc_exclude_outside);
   set_component_nets_highlighter(plc_highlight_component_nets);
   set_component_selection_hook(plc_sync_component_gates);
+  set_component_exclusion_hook(
+      [](const place_typ* c, int type) { return plc_component_select_blocked(c, type, false, false); });
   h.define_same_pin_name_in_net = plc_define_same_pin_name_in_net;
   h.apply_library_changes = apply_library_changes;
   h.load_library_image = plc_load_library_image;
