@@ -15,7 +15,9 @@
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/object_edit.h"
+#include "place/commands/forget_keepouts.h"
 #include "place/model/place_conflicts.h"
+#include "reader/keepouts.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
@@ -25,6 +27,7 @@
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_records.h"
+#include "undo/state_snapshot.h"
 
 namespace {
 
@@ -70,16 +73,42 @@ std::vector<shape_typ*> pick_change_polygons(int32_t x1, int32_t y1, int32_t x2,
   return out;
 }
 
+void mark_design_keepout_changed(const net_typ* net) {
+  std::vector<design_keepout> list = design_keepouts();
+  bool found = false;
+  for (design_keepout& k : list)
+    if (k.net && k.net == net) {
+      // A keepout of the design is written again under its number; the
+      // user's own are written whole anyway.  A rectangle read as one is
+      // no longer known to be that box.
+      if (!k.user) k.replaced = true;
+      k.rect_outline = false;
+      found = true;
+    }
+  if (!found) return;
+  state_snapshot* before = snapshot_design_keepouts();
+  set_design_keepouts(list);
+  record_state_snapshot(before);
+}
+
 bool change_polygons(const std::vector<shape_typ*>& picked, bool use_net, bool quiet) {
   int lo = 0, hi = 0;
   change_keepout_range(&lo, &hi);
-  // Stand-in until the database keeps a modified mark on the keepouts read
-  // with the design (MarkKeepoutModified) and the session writer writes the
-  // marked ones: a design keepout given other layers here is not marked, so
-  // a session saved afterwards does not carry the change.
+  // A design keepout given other layers is marked changed, so that the
+  // session saved afterwards carries its new layers.
+  std::vector<const net_typ*> marked;
   if (lo > 0 && hi > 0)
     for (shape_typ* s : picked)
-      if (keepout_kind(s->objKind()) && (s->zlo != lo || s->zhi != hi)) set_shape_layers_rezone(s, lo, hi);
+      if (keepout_kind(s->objKind()) && (s->zlo != lo || s->zhi != hi)) {
+        set_shape_layers_rezone(s, lo, hi);
+        // The owner is compared, not read: a component's keepout may have
+        // another kind of owner.
+        for (const design_keepout& k : design_keepouts())
+          if (k.net && k.net->first_term && s->p_object == k.net->first_term &&
+              std::find(marked.begin(), marked.end(), k.net) == marked.end())
+            marked.push_back(k.net);
+      }
+  for (const net_typ* n : marked) mark_design_keepout_changed(n);
   const std::vector<term_typ*> terms = polygon_terms(picked);
   if (terms.empty()) return true;
   net_typ* net = use_net ? target_net : nullptr;

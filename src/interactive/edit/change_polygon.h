@@ -33,6 +33,10 @@ bool polygons_stand(const std::vector<term_typ*>& terms, bool quiet);
 // false, with the refusal message given, when the trial fails.  The edit
 // is handed whether it runs quiet.
 bool polygon_edit_after_trial(const char* name, const char* refusal, const std::function<bool(bool quiet)>& edit);
+// Marks the design keepout of the net changed, recorded for undo, so that
+// the session written next carries it as it is now; nothing for a net
+// that holds no keepout of the design's list.
+void mark_design_keepout_changed(const net_typ* net);
 // Entering the mode: the setup form asks for the parameters when no layer
 // parameter was ever given.
 void enter_change_polygon_mode();

@@ -1,6 +1,9 @@
 #include "interactive/edit/polygon_cut.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -17,12 +20,17 @@
 #include "interactive/edit/change_polygon.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/object_edit.h"
+#include "place/commands/forget_keepouts.h"
+#include "place/model/place_rules.h"
+#include "database/rule_record.h"
+#include "reader/keepouts.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "selection/protection.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_records.h"
+#include "undo/state_snapshot.h"
 
 namespace {
 
@@ -149,15 +157,40 @@ void chain_centre(const std::vector<shape_typ*>& shapes, int32_t* x, int32_t* y)
   *y = static_cast<int32_t>((static_cast<int64_t>(s->ylo) + s->yhi) / 2);
 }
 
-// The terminals of the wiring polygons under the box, each once.
-// Stand-in until a keepout cut in pieces can enter the design's keepout
-// list (its numbering, the session's structure section and their undo):
-// keepouts are not picked, so a box over one only says nothing was picked.
+// The design's keepout whose net this is, or none.
+const design_keepout* keepout_of_net(const net_typ* net) {
+  for (const design_keepout& k : design_keepouts())
+    if (k.net == net) return &k;
+  return nullptr;
+}
+
+// Whether a cut can take the keepout's area apart: its windows live beside
+// its border in a polygon object, which the outline alone would fill in.
+bool keepout_cuttable(const term_typ* t) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->isPolygonPart())
+      if (const polygon_typ* p = static_cast<const PolygonPart*>(s)->wholePolygon; p && p->windowCount() > 0)
+        return false;
+  return true;
+}
+
+// The terminals of the wiring polygons and of the design's keepouts under
+// the box, each once: the wiring polygons first, in the order found, then
+// the keepouts in the design's order.
 std::vector<term_typ*> cut_terms_under(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   std::vector<term_typ*> out;
   for (shape_typ* s : shapes_under_box(x1, y1, x2, y2)) {
     term_typ* t = is_wiring_polygon_shape(s) && !s->term()->fixed() ? s->term() : nullptr;
     if (t && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  }
+  for (const design_keepout& k : design_keepouts()) {
+    term_typ* t = k.net ? k.net->first_term : nullptr;
+    if (!t || t->fixed() || !keepout_cuttable(t)) continue;
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (!s->isDeleted() && s->xlo <= x2 && s->xhi >= x1 && s->ylo <= y2 && s->yhi >= y1) {
+        if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+        break;
+      }
   }
   return out;
 }
@@ -276,6 +309,121 @@ std::vector<term_typ*> cut_wiring(const term_cut& plan, bool* ok) {
   return made;
 }
 
+// The name a piece of a keepout of that net takes: the net's name with
+// the next trailing number no special net has (KO gives KO1, then KO2; A7
+// gives A8).
+std::string unique_special_net_name(const net_typ* net) {
+  const std::string name = net && net->name ? net->name : "";
+  size_t digits = name.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
+  const std::string base = name.substr(0, digits);
+  // A run of digits too long for a number starts again from 0.
+  long number = 0;
+  if (digits < name.size() && name.size() - digits < 9) number = std::atol(name.c_str() + digits);
+  for (;;) {
+    const std::string candidate = base + std::to_string(++number);
+    if (!special_net_named(candidate.c_str())) return candidate;
+  }
+}
+
+// A keepout's shapes over the piece: an upright box stays one rectangle,
+// as the design's reader keeps one, so that it is written and read back in
+// that form; any other outline its pieces and border.
+std::vector<shape_typ*> keepout_shapes(const area_outline& piece, term_typ* owner) {
+  const sla_ring& r = piece.ring;
+  if (r.size() == 4) {
+    const int32_t xlo = std::min({r[0].x, r[1].x, r[2].x}), xhi = std::max({r[0].x, r[1].x, r[2].x});
+    const int32_t ylo = std::min({r[0].y, r[1].y, r[2].y}), yhi = std::max({r[0].y, r[1].y, r[2].y});
+    bool box = xlo < xhi && ylo < yhi;
+    for (size_t i = 0; i < 4 && box; ++i) {
+      const sla_point& a = r[i];
+      const sla_point& b = r[(i + 1) % 4];
+      box = (a.x == xlo || a.x == xhi) && (a.y == ylo || a.y == yhi) && ((a.x == b.x) != (a.y == b.y));
+    }
+    if (box) {
+      shape_typ* rect = new_shape();
+      set_shape_fields(rect, RECTANGLE, owner, piece.tmpl.obj_kind, DIR_N,
+                       static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) >> 1),
+                       static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) >> 1), xhi - xlo, yhi - ylo, 0, xlo, ylo,
+                       xhi, yhi, piece.tmpl.zlo, piece.tmpl.zhi);
+      rect->next = nullptr;
+      return {rect};
+    }
+  }
+  return area_chain(r, piece.tmpl, owner);
+}
+
+// A new keepout like the one cut, holding the piece: a net of its own
+// named after the cut one's, an area terminal where the cut one's stood,
+// and the keepout's own rules.  Entered in the design's keepouts.
+void make_keepout_piece(const term_typ* cut, const design_keepout& record, const area_outline& piece, bool* ok) {
+  const net_typ* old = cut->pnet;
+  net_typ* net = irtu_CreateSpecialNet(unique_special_net_name(old).c_str(), true, false, 0);
+  term_typ* t = net ? irtu_CreateKeepoutTerminal(net, cut->x, cut->y, cut->zlo, cut->zhi, 0) : nullptr;
+  if (!t) {
+    *ok = false;
+    return;
+  }
+  const std::vector<shape_typ*> shapes = keepout_shapes(piece, t);
+  if (shapes.empty()) {
+    *ok = false;
+    return;
+  }
+  give_shapes(t, shapes);
+  int32_t x = 0, y = 0;
+  chain_centre(shapes, &x, &y);
+  irtu_SetTermXY(t, x, y);
+  irtu_SetShapeKeepoutStart(t->shape, true);
+  // The list names the new net only once it stands, so that a redo, which
+  // makes the net again before it restores the list, finds it.
+  state_snapshot* before = snapshot_design_keepouts();
+  if (old->own_rule) net->own_rule = clone_rule(old->own_rule);
+  plc_set_keepout_rules(net, plc_copy_keepout_rules(old));
+  std::vector<design_keepout> list = design_keepouts();
+  design_keepout k;
+  k.net = net;
+  k.owner_kind = record.owner_kind;
+  k.user = true;
+  k.type_word = record.type_word;
+  k.attr_word = record.attr_word;
+  list.push_back(k);
+  set_design_keepouts(list);
+  record_state_snapshot(before);
+}
+
+// A keepout left in one piece (a notch) changes in place and is marked
+// changed, so that the session carries it.  One left in several (split, a
+// hole kept as two halves, or an area of many) becomes keepouts of its
+// own, one a piece, each written and read back as one outline; the cut
+// keepout goes.
+void cut_keepout(const term_cut& plan, bool* ok) {
+  term_typ* t = plan.term;
+  net_typ* net = t->pnet;
+  const design_keepout* found = keepout_of_net(net);
+  if (!found) return;
+  const design_keepout record = *found;
+  std::vector<const area_outline*> pieces;
+  for (const std::vector<area_outline>* list : {&plan.kept, &plan.split_off})
+    for (const area_outline& a : *list) pieces.push_back(&a);
+  if (pieces.size() == 1) {
+    const std::vector<shape_typ*> kept = keepout_shapes(*pieces[0], t);
+    if (kept.empty()) {
+      *ok = false;
+      return;
+    }
+    irtu_remove_term_shapes(t, nullptr);
+    give_shapes(t, kept);
+    int32_t x = 0, y = 0;
+    chain_centre(kept, &x, &y);
+    irtu_SetTermXY(t, x, y);
+    irtu_SetShapeKeepoutStart(t->shape, true);
+    mark_design_keepout_changed(net);
+    return;
+  }
+  for (const area_outline* a : pieces) make_keepout_piece(t, record, *a, ok);
+  if (remove_keepout_net_hook) remove_keepout_net_hook(net);
+}
+
 // Makes the cuts; false when a piece could not be made or a result breaks
 // the rules while checking is on (with checking off the cut stands and,
 // unless quiet, violationDetected says so).
@@ -291,10 +439,19 @@ bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
   const recorded_breakups breakups;
   std::vector<term_typ*> results;
   bool ok = true;
+  bool keepouts = false;
   for (const term_cut& p : plans) {
+    // A keepout is no copper: the rules ask nothing of what a cut leaves
+    // of it.
+    if (keepout_of_net(p.term->pnet)) {
+      cut_keepout(p, &ok);
+      keepouts = true;
+      continue;
+    }
     const std::vector<term_typ*> made = cut_wiring(p, &ok);
     results.insert(results.end(), made.begin(), made.end());
   }
+  if (keepouts) gui_update_listvar("keepout");
   // The pieces are copper of their own: the net is broken up afresh, so
   // that its connections join them (the broken-up mark would skip that).
   for (net_typ* n : nets) {

@@ -1,8 +1,9 @@
-// Cutting a box out of wiring polygons with the mouse: the
+// Cutting a box out of wiring polygons and keepouts with the mouse: the
 // operation behind "cut_polygon".  A cut that leaves one piece takes a
 // notch or a hole out of the polygon; one that leaves several splits it,
-// each piece a polygon of its own.  Each cut is one undoable command, and
-// one that breaks the rules while checking is on changes nothing.
+// each piece a polygon of its own (a keepout's pieces keepouts of their
+// own, named after it).  Each cut is one undoable command, and one that
+// breaks the rules while checking is on changes nothing.
 #pragma once
 
 #include <cstdint>

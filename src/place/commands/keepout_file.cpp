@@ -179,14 +179,17 @@ struct structure_writer : file_writer {
     const char* l = layer.c_str();
     const int kind = s->shapeKind();
     if (kind == PATH || kind == POLYGON) {
-      put(kind == PATH ? "(path %s %d" : "(polygon %s %d", l, s->diameter);
+      // The border of an area split into pieces for the zone index (a
+      // keepout a cut made) is its outline.
+      const bool area_border = kind == PATH && s->polygonShape();
+      put(kind == PATH && !area_border ? "(path %s %d" : "(polygon %s %d", l, s->diameter);
       std::vector<std::pair<int32_t, int32_t>> p{{s->xpt, s->ypt}};
       const shape_typ* t = s;
       for (;;) {
         p.push_back({t->xsize, t->ysize});
         const shape_typ* n = t->next;
         if (!n || n->isDeleted() || n->shapeKind() != kind || n->zlo != s->zlo || n->xpt != t->xsize ||
-            n->ypt != t->ysize || (kind == POLYGON && n->polygonStart()))
+            n->ypt != t->ysize || ((kind == POLYGON || area_border) && n->polygonStart()))
           break;
         t = n;
       }
@@ -265,8 +268,14 @@ void write_keepout_entry(structure_writer& w, const design_keepout& k, const cha
   // Shapes with no polygon object over them, the windows already cut out:
   // one entry each, the first carrying the name or number.
   bool first_entry = true;
+  // The pieces of an area stand under the outline written after them, when
+  // the shapes hold that outline.
+  bool has_border = false;
+  for (const shape_typ* s = first; s; s = s->next)
+    if (!s->isDeleted() && s->shapeKind() == PATH && s->polygonShape()) has_border = true;
   for (const shape_typ* s = first; s;) {
-    if (s->isDeleted()) {
+    const bool piece = s->polygonShape() && s->shapeKind() != PATH && s->shapeKind() != POLYGON;
+    if (s->isDeleted() || (has_border && piece)) {
       s = s->next;
       continue;
     }

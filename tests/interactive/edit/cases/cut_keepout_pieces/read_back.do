@@ -1,0 +1,4 @@
+write session read_back.ses
+read wire gap.w
+check
+quit
