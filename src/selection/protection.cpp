@@ -593,6 +593,8 @@ namespace {
 // their own delete.
 bool is_wiring_polygon(const term_typ* t) { return is_polygon_term(t) && !(t->flags2 & term_flags2::kPort); }
 
+}  // namespace
+
 // Plane copper: its shapes are fixed although nobody protected it.  The
 // router never made it, and a polygon delete leaves it.
 bool has_fixed_shapes(const term_typ* t) {
@@ -601,6 +603,8 @@ bool has_fixed_shapes(const term_typ* t) {
     if (!s->fixed()) return false;
   return true;
 }
+
+namespace {
 
 bool locked_guide_ends_at(const term_typ* t) {
   if (!t->pnet) return false;

@@ -72,6 +72,9 @@ void set_wire_delete_mark(struct wire_typ* wire, bool on);
 // ends on a point of its own.  Nothing when a locked guide ends on it.  The
 // number of polygons deleted.
 int delete_term_polygons(term_typ* term);
+// Whether every shape of the unprotected terminal is fixed: plane copper,
+// which the polygon edits leave alone.
+bool has_fixed_shapes(const term_typ* term);
 // Every wiring polygon of the net (the selected ones only when asked) that
 // is not protected; a protected one is reported.  The number of terminals
 // changed.

@@ -82,6 +82,7 @@ const irt_word kFamily[] = {
     {"edit_change_polygon"},
     {"edit_change_polygon_params"},
     {"cut_polygon"},
+    {"merge_poly_wire"},
     {"edit_cut"},
     {"edit_delete_net"},
     {"edit_delete_segment"},

@@ -491,3 +491,144 @@ int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (made) repaint_view(2);
   return 0;
 }
+
+namespace {
+
+// A picked wiring polygon's terminal with its areas.
+struct merge_member {
+  term_typ* term = nullptr;
+  std::vector<area_outline> areas;
+};
+
+// Whether the candidate may join the cluster: the same net and layers, and
+// copper overlapping copper of one of the cluster's members.
+bool merge_may_join(const merge_member& candidate, const std::vector<const merge_member*>& cluster) {
+  const term_typ* c = candidate.term;
+  for (const merge_member* m : cluster) {
+    if (m->term->pnet != c->pnet || m->term->zlo != c->zlo || m->term->zhi != c->zhi) return false;
+    for (const area_outline& a : candidate.areas)
+      for (const area_outline& b : m->areas)
+        if (polygon_rings_overlap_boxed(a.ring, b.ring)) return true;
+  }
+  return false;
+}
+
+// The clusters of the picked polygons: a seed and every polygon the rule
+// lets join it, passing over the rest again while a pass added one; a
+// cluster of one is dropped.
+std::vector<std::vector<const merge_member*>> polygon_clusters(const std::vector<merge_member>& members) {
+  std::vector<std::vector<const merge_member*>> out;
+  std::vector<bool> taken(members.size(), false);
+  for (size_t seed = 0; seed < members.size(); ++seed) {
+    if (taken[seed]) continue;
+    taken[seed] = true;
+    std::vector<const merge_member*> cluster{&members[seed]};
+    for (bool added = true; added;) {
+      added = false;
+      for (size_t i = 0; i < members.size(); ++i)
+        if (!taken[i] && merge_may_join(members[i], cluster)) {
+          taken[i] = true;
+          cluster.push_back(&members[i]);
+          added = true;
+        }
+    }
+    if (cluster.size() > 1) out.push_back(std::move(cluster));
+  }
+  return out;
+}
+
+// The cluster's copper as one: the union of every member's areas; false
+// when the engine failed or the union closes round a hole (its slit would
+// read back as copper filling the hole): such a cluster stays as it is.
+bool union_areas(const std::vector<const merge_member*>& cluster, std::vector<area_outline>* out) {
+  std::vector<sla_ring> rings;
+  for (const merge_member* m : cluster)
+    for (const area_outline& a : m->areas) rings.push_back(a.ring);
+  std::vector<sla_ring> merged;
+  merge_path_outlines(rings, merged);
+  if (merged.empty()) return false;
+  for (const sla_ring& r : merged)
+    if (r.size() < 3 || has_slit(r)) return false;
+  const border_template tmpl = cluster.front()->areas.front().tmpl;
+  for (const sla_ring& r : merged) out->push_back(area_outline{r, tmpl});
+  return true;
+}
+
+// The first member's terminal takes the union's copper, and the others go
+// with their terminals (a routed wire that ended on one ends on a point of
+// its own, on the merged copper, where the net's connections find it).
+void merge_cluster(const std::vector<const merge_member*>& cluster, const std::vector<area_outline>& merged) {
+  term_typ* keep = cluster.front()->term;
+  std::vector<shape_typ*> shapes;
+  for (const area_outline& a : merged) {
+    const std::vector<shape_typ*> chain = area_chain(a.ring, a.tmpl, keep);
+    shapes.insert(shapes.end(), chain.begin(), chain.end());
+  }
+  irtu_remove_term_shapes(keep, nullptr);
+  give_shapes(keep, shapes);
+  int32_t x = 0, y = 0;
+  chain_centre(shapes, &x, &y);
+  irtu_SetTermXY(keep, x, y);
+  for (size_t i = 1; i < cluster.size(); ++i) delete_term_polygons(cluster[i]->term);
+}
+
+}  // namespace
+
+int merge_poly_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_clear(nullptr);
+  int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2);
+  int32_t ylo = std::min(y1, y2), yhi = std::max(y1, y2);
+  // A click picks what lies under the point and a unit round it.
+  if (xlo == xhi && ylo == yhi) --xlo, --ylo, ++xhi, ++yhi;
+  std::vector<merge_member> members;
+  for (shape_typ* s : shapes_under_box(xlo, ylo, xhi, yhi)) {
+    if (!is_wiring_polygon_shape(s)) continue;
+    term_typ* t = s->term();
+    if (t->fixed() || has_fixed_shapes(t)) continue;
+    if (std::any_of(members.begin(), members.end(), [t](const merge_member& m) { return m.term == t; })) continue;
+    merge_member m;
+    m.term = t;
+    if (term_outlines(t, &m.areas)) members.push_back(std::move(m));
+  }
+  declare_undo_neutral();
+  if (members.empty()) {
+    report_no_pick();
+    return 0;
+  }
+  if (members.size() == 1) {
+    emit_message("OnlyOnePolyWirePicked");
+    return 0;
+  }
+  std::vector<std::pair<std::vector<const merge_member*>, std::vector<area_outline>>> merges;
+  for (const std::vector<const merge_member*>& cluster : polygon_clusters(members)) {
+    std::vector<area_outline> merged;
+    if (union_areas(cluster, &merged)) merges.emplace_back(cluster, std::move(merged));
+  }
+  if (merges.empty()) {
+    report_no_pick();
+    return 0;
+  }
+  cancel_undo_neutral();
+  begin_undoable_command("merge_poly_wire");
+  std::vector<net_typ*> nets;
+  for (const auto& [cluster, merged] : merges)
+    if (net_typ* n = cluster.front()->term->pnet; n && std::find(nets.begin(), nets.end(), n) == nets.end())
+      nets.push_back(n);
+  // An undo gives the copper back in its pieces: the nets' connections
+  // through them are made again then.
+  for (net_typ* n : nets)
+    if (!net_typ::isSpecialNet(n)) irtu_BuildSuperOnUndo(n);
+  {
+    const recorded_breakups breakups;
+    for (const auto& [cluster, merged] : merges) merge_cluster(cluster, merged);
+    for (net_typ* n : nets)
+      if (!net_typ::isSpecialNet(n)) {
+        n->flags &= ~breakup_flags::kBrokenUp;
+        breakup_net(n, 1, false);
+        irt_verify_net(n);
+      }
+  }
+  finish_undoable_command();
+  repaint_view(2);
+  return 0;
+}

@@ -10,3 +10,10 @@
 
 // The command: 0 always (its messages say what failed).
 int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// "merge_poly_wire": the wiring polygons in the box (a click: under the
+// point) that overlap others of their net on the same layers become one
+// polygon each such cluster, as one undoable command; with one polygon
+// picked OnlyOnePolyWirePicked says so, and with no cluster nothing
+// changes.  0 always.
+int merge_poly_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
