@@ -83,6 +83,7 @@ const irt_word kFamily[] = {
     {"edit_change_polygon_params"},
     {"cut_polygon"},
     {"merge_poly_wire"},
+    {"merge_keepout"},
     {"edit_cut"},
     {"edit_delete_net"},
     {"edit_delete_segment"},

@@ -494,18 +494,24 @@ int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 namespace {
 
-// A picked wiring polygon's terminal with its areas.
+// A picked polygon's terminal with its areas, and what members must share
+// to merge: a wiring polygon's net, a keepout's owner kind (and, for one
+// that carries rules of its own, its net, so that it merges with none).
 struct merge_member {
   term_typ* term = nullptr;
   std::vector<area_outline> areas;
+  const void* family = nullptr;
+  int kind = 0;
 };
 
-// Whether the candidate may join the cluster: the same net and layers, and
-// copper overlapping copper of one of the cluster's members.
+// Whether the candidate may join the cluster: the same family and layers,
+// and an area overlapping an area of one of the cluster's members.
 bool merge_may_join(const merge_member& candidate, const std::vector<const merge_member*>& cluster) {
   const term_typ* c = candidate.term;
   for (const merge_member* m : cluster) {
-    if (m->term->pnet != c->pnet || m->term->zlo != c->zlo || m->term->zhi != c->zhi) return false;
+    if (m->family != candidate.family || m->kind != candidate.kind || m->term->zlo != c->zlo ||
+        m->term->zhi != c->zhi)
+      return false;
     for (const area_outline& a : candidate.areas)
       for (const area_outline& b : m->areas)
         if (polygon_rings_overlap_boxed(a.ring, b.ring)) return true;
@@ -588,6 +594,7 @@ int merge_poly_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (std::any_of(members.begin(), members.end(), [t](const merge_member& m) { return m.term == t; })) continue;
     merge_member m;
     m.term = t;
+    m.family = t->pnet;
     if (term_outlines(t, &m.areas)) members.push_back(std::move(m));
   }
   declare_undo_neutral();
@@ -629,6 +636,75 @@ int merge_poly_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       }
   }
   finish_undoable_command();
+  repaint_view(2);
+  return 0;
+}
+
+namespace {
+
+// The keepout of the cluster's first member takes the union's outline and
+// is marked changed; the others go with their nets.
+void merge_keepout_cluster(const std::vector<const merge_member*>& cluster, const area_outline& merged) {
+  term_typ* keep = cluster.front()->term;
+  const std::vector<shape_typ*> shapes = keepout_shapes(merged, keep);
+  irtu_remove_term_shapes(keep, nullptr);
+  give_shapes(keep, shapes);
+  int32_t x = 0, y = 0;
+  chain_centre(shapes, &x, &y);
+  irtu_SetTermXY(keep, x, y);
+  irtu_SetShapeKeepoutStart(keep->shape, true);
+  mark_design_keepout_changed(keep->pnet);
+  for (size_t i = 1; i < cluster.size(); ++i)
+    if (remove_keepout_net_hook) remove_keepout_net_hook(cluster[i]->term->pnet);
+}
+
+}  // namespace
+
+int merge_keepout(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_clear(nullptr);
+  int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2);
+  int32_t ylo = std::min(y1, y2), yhi = std::max(y1, y2);
+  if (xlo == xhi && ylo == yhi) --xlo, --ylo, ++xhi, ++yhi;
+  std::vector<merge_member> members;
+  for (const design_keepout& k : design_keepouts()) {
+    term_typ* t = k.net ? k.net->first_term : nullptr;
+    if (!t || t->fixed() || !keepout_cuttable(t)) continue;
+    bool hit = false;
+    for (const shape_typ* s = t->shape; s && !hit; s = s->next)
+      hit = !s->isDeleted() && s->xlo <= xhi && s->xhi >= xlo && s->ylo <= yhi && s->yhi >= ylo;
+    merge_member m;
+    m.term = t;
+    m.kind = k.owner_kind;
+    // Rules of a keepout's own are not compared: such a keepout keeps them
+    // to itself and merges with none.
+    m.family = k.net->own_rule || plc_keepout_rule_text(k.net) ? k.net : nullptr;
+    if (hit && term_outlines(t, &m.areas)) members.push_back(std::move(m));
+  }
+  declare_undo_neutral();
+  if (members.empty()) {
+    report_no_pick();
+    return 0;
+  }
+  if (members.size() == 1) {
+    emit_message("OnlyOneKeepoutPicked");
+    return 0;
+  }
+  // A keepout is written as one outline: a cluster whose union is not one
+  // piece stays as it is.
+  std::vector<std::pair<std::vector<const merge_member*>, area_outline>> merges;
+  for (const std::vector<const merge_member*>& cluster : polygon_clusters(members)) {
+    std::vector<area_outline> merged;
+    if (union_areas(cluster, &merged) && merged.size() == 1) merges.emplace_back(cluster, merged.front());
+  }
+  if (merges.empty()) {
+    report_no_pick();
+    return 0;
+  }
+  cancel_undo_neutral();
+  begin_undoable_command("merge_keepout");
+  for (const auto& [cluster, merged] : merges) merge_keepout_cluster(cluster, merged);
+  finish_undoable_command();
+  gui_update_listvar("keepout");
   repaint_view(2);
   return 0;
 }

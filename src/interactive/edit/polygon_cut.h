@@ -17,3 +17,8 @@ int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // picked OnlyOnePolyWirePicked says so, and with no cluster nothing
 // changes.  0 always.
 int merge_poly_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// "merge_keepout": the same for the design's keepouts of one kind on the
+// same layers; the first keepout of a cluster takes the union and the
+// others go.  One keepout picked says OnlyOneKeepoutPicked.  0 always.
+int merge_keepout(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
