@@ -139,7 +139,8 @@ std::vector<shape_typ*> area_chain(const sla_ring& ring, const border_template& 
   return out;
 }
 
-// Hands the chains to the terminal, in order, registered and zoned.
+// Hands the chains to the terminal, in order, registered and zoned, and
+// stands the terminal at the centre of the first shape's box.
 void give_shapes(term_typ* t, const std::vector<shape_typ*>& shapes) {
   for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
     const int kind = (*it)->objKind();
@@ -148,13 +149,10 @@ void give_shapes(term_typ* t, const std::vector<shape_typ*>& shapes) {
     if (kind != OBJ_TERM) irtu_reset_term_object_of_shape(*it, t, kind);
   }
   for (shape_typ* s : shapes) irtu_ZoneAddShape(s);
-}
-
-// The centre of the box of the first shape: where a new terminal stands.
-void chain_centre(const std::vector<shape_typ*>& shapes, int32_t* x, int32_t* y) {
+  if (shapes.empty()) return;
   const shape_typ* s = shapes.front();
-  *x = static_cast<int32_t>((static_cast<int64_t>(s->xlo) + s->xhi) / 2);
-  *y = static_cast<int32_t>((static_cast<int64_t>(s->ylo) + s->yhi) / 2);
+  irtu_SetTermXY(t, static_cast<int32_t>((static_cast<int64_t>(s->xlo) + s->xhi) / 2),
+                 static_cast<int32_t>((static_cast<int64_t>(s->ylo) + s->yhi) / 2));
 }
 
 // The design's keepout whose net this is, or none.
@@ -287,11 +285,6 @@ std::vector<term_typ*> cut_wiring(const term_cut& plan, bool* ok) {
   irtu_remove_term_shapes(t, nullptr);
   give_shapes(t, kept);
   std::vector<term_typ*> made{t};
-  if (!kept.empty()) {
-    int32_t x = 0, y = 0;
-    chain_centre(kept, &x, &y);
-    irtu_SetTermXY(t, x, y);
-  }
   for (const area_outline& a : plan.split_off) {
     term_typ* n = irtu_CreateWireTerminal(net, t->x, t->y, t->zlo, t->zhi, false, 0);
     if (!n) continue;
@@ -301,9 +294,6 @@ std::vector<term_typ*> cut_wiring(const term_cut& plan, bool* ok) {
       continue;
     }
     give_shapes(n, chain);
-    int32_t x = 0, y = 0;
-    chain_centre(chain, &x, &y);
-    irtu_SetTermXY(n, x, y);
     made.push_back(n);
   }
   return made;
@@ -370,9 +360,6 @@ void make_keepout_piece(const term_typ* cut, const design_keepout& record, const
     return;
   }
   give_shapes(t, shapes);
-  int32_t x = 0, y = 0;
-  chain_centre(shapes, &x, &y);
-  irtu_SetTermXY(t, x, y);
   irtu_SetShapeKeepoutStart(t->shape, true);
   // The list names the new net only once it stands, so that a redo, which
   // makes the net again before it restores the list, finds it.
@@ -413,9 +400,6 @@ void cut_keepout(const term_cut& plan, bool* ok) {
     }
     irtu_remove_term_shapes(t, nullptr);
     give_shapes(t, kept);
-    int32_t x = 0, y = 0;
-    chain_centre(kept, &x, &y);
-    irtu_SetTermXY(t, x, y);
     irtu_SetShapeKeepoutStart(t->shape, true);
     mark_design_keepout_changed(net);
     return;
@@ -565,6 +549,12 @@ bool union_areas(const std::vector<const merge_member*>& cluster, std::vector<ar
 // its own, on the merged copper, where the net's connections find it).
 void merge_cluster(const std::vector<const merge_member*>& cluster, const std::vector<area_outline>& merged) {
   term_typ* keep = cluster.front()->term;
+  net_typ* net = keep->pnet;
+  const bool rebuild = net && !net_typ::isSpecialNet(net);
+  // An undo gives the copper back in its pieces: the net's connections
+  // through them are made again then.
+  if (rebuild) irtu_BuildSuperOnUndo(net);
+  const recorded_breakups breakups;
   std::vector<shape_typ*> shapes;
   for (const area_outline& a : merged) {
     const std::vector<shape_typ*> chain = area_chain(a.ring, a.tmpl, keep);
@@ -572,22 +562,75 @@ void merge_cluster(const std::vector<const merge_member*>& cluster, const std::v
   }
   irtu_remove_term_shapes(keep, nullptr);
   give_shapes(keep, shapes);
-  int32_t x = 0, y = 0;
-  chain_centre(shapes, &x, &y);
-  irtu_SetTermXY(keep, x, y);
   for (size_t i = 1; i < cluster.size(); ++i) delete_term_polygons(cluster[i]->term);
+  if (!rebuild) return;
+  net->flags &= ~breakup_flags::kBrokenUp;
+  breakup_net(net, 1, false);
+  irt_verify_net(net);
+}
+
+// The keepout of the cluster's first member takes the union's outline and
+// is marked changed; the others go with their nets.
+void merge_keepout_cluster(const std::vector<const merge_member*>& cluster, const std::vector<area_outline>& merged) {
+  term_typ* keep = cluster.front()->term;
+  irtu_remove_term_shapes(keep, nullptr);
+  give_shapes(keep, keepout_shapes(merged.front(), keep));
+  irtu_SetShapeKeepoutStart(keep->shape, true);
+  mark_design_keepout_changed(keep->pnet);
+  for (size_t i = 1; i < cluster.size(); ++i)
+    if (remove_keepout_net_hook) remove_keepout_net_hook(cluster[i]->term->pnet);
+}
+
+using merge_step = void (*)(const std::vector<const merge_member*>&, const std::vector<area_outline>&);
+
+// What both merge words do with the polygons picked: one picked is
+// refused with the message given, nothing picked or no cluster whose union
+// stands (one outline, when asked) beeps and changes nothing; otherwise
+// every such cluster merges, as one undoable command of the name.
+int run_merge(const char* name, const char* only_one, bool one_outline, const std::vector<merge_member>& members,
+              merge_step merge) {
+  declare_undo_neutral();
+  if (members.empty()) {
+    report_no_pick();
+    return 0;
+  }
+  if (members.size() == 1) {
+    emit_message(only_one);
+    return 0;
+  }
+  std::vector<std::pair<std::vector<const merge_member*>, std::vector<area_outline>>> merges;
+  for (const std::vector<const merge_member*>& cluster : polygon_clusters(members)) {
+    std::vector<area_outline> merged;
+    if (union_areas(cluster, &merged) && (!one_outline || merged.size() == 1))
+      merges.emplace_back(cluster, std::move(merged));
+  }
+  if (merges.empty()) {
+    report_no_pick();
+    return 0;
+  }
+  cancel_undo_neutral();
+  begin_undoable_command(name);
+  for (const auto& [cluster, merged] : merges) merge(cluster, merged);
+  finish_undoable_command();
+  repaint_view(2);
+  return 0;
+}
+
+// The pick box: a click picks what lies under the point and a unit round
+// it.
+void merge_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t box[4]) {
+  box[0] = std::min(x1, x2), box[1] = std::min(y1, y2), box[2] = std::max(x1, x2), box[3] = std::max(y1, y2);
+  if (box[0] == box[2] && box[1] == box[3]) --box[0], --box[1], ++box[2], ++box[3];
 }
 
 }  // namespace
 
 int merge_poly_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ghost_clear(nullptr);
-  int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2);
-  int32_t ylo = std::min(y1, y2), yhi = std::max(y1, y2);
-  // A click picks what lies under the point and a unit round it.
-  if (xlo == xhi && ylo == yhi) --xlo, --ylo, ++xhi, ++yhi;
+  int32_t b[4];
+  merge_box(x1, y1, x2, y2, b);
   std::vector<merge_member> members;
-  for (shape_typ* s : shapes_under_box(xlo, ylo, xhi, yhi)) {
+  for (shape_typ* s : shapes_under_box(b[0], b[1], b[2], b[3])) {
     if (!is_wiring_polygon_shape(s)) continue;
     term_typ* t = s->term();
     if (t->fixed() || has_fixed_shapes(t)) continue;
@@ -597,81 +640,20 @@ int merge_poly_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     m.family = t->pnet;
     if (term_outlines(t, &m.areas)) members.push_back(std::move(m));
   }
-  declare_undo_neutral();
-  if (members.empty()) {
-    report_no_pick();
-    return 0;
-  }
-  if (members.size() == 1) {
-    emit_message("OnlyOnePolyWirePicked");
-    return 0;
-  }
-  std::vector<std::pair<std::vector<const merge_member*>, std::vector<area_outline>>> merges;
-  for (const std::vector<const merge_member*>& cluster : polygon_clusters(members)) {
-    std::vector<area_outline> merged;
-    if (union_areas(cluster, &merged)) merges.emplace_back(cluster, std::move(merged));
-  }
-  if (merges.empty()) {
-    report_no_pick();
-    return 0;
-  }
-  cancel_undo_neutral();
-  begin_undoable_command("merge_poly_wire");
-  std::vector<net_typ*> nets;
-  for (const auto& [cluster, merged] : merges)
-    if (net_typ* n = cluster.front()->term->pnet; n && std::find(nets.begin(), nets.end(), n) == nets.end())
-      nets.push_back(n);
-  // An undo gives the copper back in its pieces: the nets' connections
-  // through them are made again then.
-  for (net_typ* n : nets)
-    if (!net_typ::isSpecialNet(n)) irtu_BuildSuperOnUndo(n);
-  {
-    const recorded_breakups breakups;
-    for (const auto& [cluster, merged] : merges) merge_cluster(cluster, merged);
-    for (net_typ* n : nets)
-      if (!net_typ::isSpecialNet(n)) {
-        n->flags &= ~breakup_flags::kBrokenUp;
-        breakup_net(n, 1, false);
-        irt_verify_net(n);
-      }
-  }
-  finish_undoable_command();
-  repaint_view(2);
-  return 0;
+  return run_merge("merge_poly_wire", "OnlyOnePolyWirePicked", false, members, merge_cluster);
 }
-
-namespace {
-
-// The keepout of the cluster's first member takes the union's outline and
-// is marked changed; the others go with their nets.
-void merge_keepout_cluster(const std::vector<const merge_member*>& cluster, const area_outline& merged) {
-  term_typ* keep = cluster.front()->term;
-  const std::vector<shape_typ*> shapes = keepout_shapes(merged, keep);
-  irtu_remove_term_shapes(keep, nullptr);
-  give_shapes(keep, shapes);
-  int32_t x = 0, y = 0;
-  chain_centre(shapes, &x, &y);
-  irtu_SetTermXY(keep, x, y);
-  irtu_SetShapeKeepoutStart(keep->shape, true);
-  mark_design_keepout_changed(keep->pnet);
-  for (size_t i = 1; i < cluster.size(); ++i)
-    if (remove_keepout_net_hook) remove_keepout_net_hook(cluster[i]->term->pnet);
-}
-
-}  // namespace
 
 int merge_keepout(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ghost_clear(nullptr);
-  int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2);
-  int32_t ylo = std::min(y1, y2), yhi = std::max(y1, y2);
-  if (xlo == xhi && ylo == yhi) --xlo, --ylo, ++xhi, ++yhi;
+  int32_t b[4];
+  merge_box(x1, y1, x2, y2, b);
   std::vector<merge_member> members;
   for (const design_keepout& k : design_keepouts()) {
     term_typ* t = k.net ? k.net->first_term : nullptr;
     if (!t || t->fixed() || !keepout_cuttable(t)) continue;
     bool hit = false;
     for (const shape_typ* s = t->shape; s && !hit; s = s->next)
-      hit = !s->isDeleted() && s->xlo <= xhi && s->xhi >= xlo && s->ylo <= yhi && s->yhi >= ylo;
+      hit = !s->isDeleted() && s->xlo <= b[2] && s->xhi >= b[0] && s->ylo <= b[3] && s->yhi >= b[1];
     merge_member m;
     m.term = t;
     m.kind = k.owner_kind;
@@ -680,31 +662,9 @@ int merge_keepout(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     m.family = k.net->own_rule || plc_keepout_rule_text(k.net) ? k.net : nullptr;
     if (hit && term_outlines(t, &m.areas)) members.push_back(std::move(m));
   }
-  declare_undo_neutral();
-  if (members.empty()) {
-    report_no_pick();
-    return 0;
-  }
-  if (members.size() == 1) {
-    emit_message("OnlyOneKeepoutPicked");
-    return 0;
-  }
   // A keepout is written as one outline: a cluster whose union is not one
   // piece stays as it is.
-  std::vector<std::pair<std::vector<const merge_member*>, area_outline>> merges;
-  for (const std::vector<const merge_member*>& cluster : polygon_clusters(members)) {
-    std::vector<area_outline> merged;
-    if (union_areas(cluster, &merged) && merged.size() == 1) merges.emplace_back(cluster, merged.front());
-  }
-  if (merges.empty()) {
-    report_no_pick();
-    return 0;
-  }
-  cancel_undo_neutral();
-  begin_undoable_command("merge_keepout");
-  for (const auto& [cluster, merged] : merges) merge_keepout_cluster(cluster, merged);
-  finish_undoable_command();
+  const int result = run_merge("merge_keepout", "OnlyOneKeepoutPicked", true, members, merge_keepout_cluster);
   gui_update_listvar("keepout");
-  repaint_view(2);
-  return 0;
+  return result;
 }
