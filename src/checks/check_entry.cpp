@@ -10,12 +10,16 @@
 #include "checks/checks.h"
 #include "checks/conflict_check.h"
 #include "database/layers.h"
+#include "database/rebuild.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "database/rules.h"
 #include "database/zones/zone.h"
+#include "rules/compiled_rules.h"
+#include "rules/program_settings.h"
+#include "undo/edit_state_undo.h"
 #include "undo/undo.h"
 
 int run_conflict_check(int report) {
@@ -24,10 +28,20 @@ int run_conflict_check(int report) {
 }
 
 void run_area_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  const int graphics = undo_graphics_mode;
   irtu_RedrawOnUndo(xlo, ylo, xhi, yhi);
+  // The markers are drawn once, with the box, rather than one by one.
+  irtu_SetGraphicsMode(0);
+  // As the whole check does: wiring not yet joined to its terminals would
+  // read as open connections beside copper that is there.
+  if (settings.connect_before_check) connect_nets_wiring();
+  // The check's reach is the largest clearance: after a rule change it is
+  // taken from the rules as they now stand, not from the last compile.
+  if (rules_stale_flag) cache_rule_info();
   check_state.whole_check_running = true;
   check_area_conflicts(0, xlo, ylo, xhi, yhi, -1);
   check_state.whole_check_running = false;
+  irtu_SetGraphicsMode(graphics);
   irtu_RedrawNow(xlo, ylo, xhi, yhi);
 }
 

@@ -1,20 +1,24 @@
 // The check commands: "check" runs the routing and placement checks that the
-// check types select, "check_type" and "check_setup" (also "setup_check")
-// choose the check types.
+// check types select, "check_area" checks the routing inside a box,
+// "check_type" and "check_setup" (also "setup_check") choose the check types.
 #include "shell/check_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/keywords.h"
+#include "gui/draw/view_draw.h"
+#include "interactive/edit/irt_commands.h"
 #include "place/model/place_checks.h"
 #include "route/control/routing_params.h"
 #include "runtime/token_reader.h"
 #include "selection/selection.h"
 #include "shell/command_table.h"
 #include "shell/design_routines.h"
+#include "undo/command_brackets.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -69,6 +73,18 @@ int cmd_check(const char*) {
   return answer;
 }
 
+// The area check takes away and lays markers by undoable edits: it is one
+// undoable command, so the history before it stays.
+int check_area_in_box(int x1, int y1, int x2, int y2) {
+  ghost_clear(nullptr);
+  begin_simple_command("check_area");
+  run_area_check(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  finish_simple_command(nullptr);
+  return 0;
+}
+
+int cmd_check_area(const char*) { return parse_four_int_args(check_area_in_box); }
+
 int cmd_check_type(const char*) {
   char token[kTokenBuffer];
   int code;
@@ -119,4 +135,5 @@ void register_check_commands() {
   add_cmd("check_type", 0, cmd_check_type, 2);
   add_cmd("check_setup", 0, cmd_check_setup, 2);
   add_cmd("setup_check", 0, cmd_check_setup, 2);
+  irt_set_handler("check_area", cmd_check_area);
 }

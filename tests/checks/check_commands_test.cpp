@@ -7,7 +7,9 @@
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "database/net.h"
+#include "database/rebuild.h"
 #include "database/routing/pass_stats.h"
+#include "rules/program_settings.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
@@ -85,3 +87,34 @@ TEST_F(CheckCommands, OptionClausesAdjustOneRunAndBadInputFails) {
   run("check_type include clearance", &result);
   EXPECT_NE(result, 0);
 }
+
+// The area check marks what lies in its box only, and joins first the nets
+// whose wiring waits to be joined again, as the whole check does, unless
+// the user turned that off.
+TEST_F(CheckCommands, AreaCheckMarksOnlyItsBoxAndJoinsWaitingNetsWhenAsked) {
+  const bool saved = settings.connect_before_check;
+  net_typ* a = board.net("A");
+  const struct {
+    bool connect_first;
+    int32_t xlo, ylo, xhi, yhi;
+    int markers;
+    bool still_waiting;
+  } rows[] = {
+      {true, 0, 0, 5000, 5000, 0, false},
+      {true, 9000, 9000, 21000, 11000, 1, false},
+      {false, 9000, 9000, 21000, 11000, 1, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.connect_first << " " << r.xlo << "," << r.ylo);
+    remove_all_conflict_markers();
+    settings.connect_before_check = r.connect_first;
+    a->flags2 |= net_flags::kConnectWiring;
+    output_capture quiet;
+    run_area_check(r.xlo, r.ylo, r.xhi, r.yhi);
+    EXPECT_EQ(count_conflict_markers(), r.markers);
+    EXPECT_EQ((a->flags2 & net_flags::kConnectWiring) != 0, r.still_waiting);
+    a->flags2 &= ~net_flags::kConnectWiring;
+  }
+  settings.connect_before_check = saved;
+}
+

@@ -38,6 +38,7 @@ enum irt_word_flags : unsigned {
   kIcOnly = 1,    // registered in the IC layout mode only
   kFeedback = 2,  // run without the per-word frame (mouse feedback, rulers)
   kDrawn = 4,     // a feedback-group word whose changes are drawn at once
+  kUserSameNet = 8,  // runs under the user's same-net checking switch
 };
 
 struct irt_word {
@@ -58,6 +59,8 @@ constexpr int kTopology = 2;
 // "check_area" to "convert_wire_to_polygon", the IC layout's own words
 // last.
 const irt_word kFamily[] = {
+    // A check of the area must find what the user's check would find.
+    {"check_area", 0, kUserSameNet},
     {"edit_abort"},
     {"edit_active_layer"},
     {"edit_autopush"},
@@ -236,6 +239,7 @@ int irt_cmd_parser(const char* word) {
   }
   set_meta_mode("routing", "irouting");
   word_frame frame(true);
+  if ((flags & kUserSameNet) && frame.same_net) check_types.route |= check_bit::kSameNet;
   return e->handler(word);
 }
 
