@@ -515,7 +515,9 @@ bool qualify_min_max(wire_typ* new_wiring, bool old_had_conflicts, bool last_pas
   // that a route the search could not make long enough is not thrown away
   // for what a detour or a pattern would give it.
   if (violated(min_slack)) {
-    stretch_run(judged, wire_weighted_length(judged) - static_cast<int64_t>(min_slack));
+    // Every wire of the chain may take a detour; the shortage is the one
+    // the window measured.
+    stretch_run(new_wiring, wire_weighted_length(new_wiring) - static_cast<int64_t>(min_slack));
     get_wire_length_window(judged, &max_slack, &min_slack, true);
   }
   if (violated(max_slack) || violated(min_slack)) {
