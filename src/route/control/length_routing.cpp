@@ -498,10 +498,11 @@ void end_length_attempt() {
 }
 
 bool qualify_min_max(wire_typ* new_wiring, bool old_had_conflicts, bool last_pass) {
-  (void)last_pass;
   if (!new_wiring || !route_attempt.design_length_rules) return true;
   if (get_ctrl_value("stretching") == 0) return true;
-  if (route_attempt.attack_level == 0 && !route_attempt.pair_routing) return true;
+  // The first level takes any route, except on the last pass: nothing
+  // after it would mend a route that misses its window.
+  if (route_attempt.attack_level == 0 && !route_attempt.pair_routing && !last_pass) return true;
   // The window is judged on the last wire that carries copper: the chain's
   // pieces share the connection's sets, and that one measures them whole.
   wire_typ* judged = new_wiring;
