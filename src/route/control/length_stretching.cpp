@@ -113,7 +113,7 @@ int64_t stretch_segment(wire_typ* wire, shape_typ* s, int64_t target) {
   const int32_t w = s->diameter;
   const int32_t pitch = horizontal ? snap_x_to_wire_grid(detour_pitch(wire, s), layer, 0, snap_mode::kUp, true)
                                    : snap_y_to_wire_grid(detour_pitch(wire, s), layer, 0, snap_mode::kUp, true);
-  int64_t leg = target;
+  const int64_t leg = target;
   if (leg < pitch) {
     refuse_stretch("## stretch going to cause same net short, skip!\n");
     return 0;
