@@ -207,6 +207,14 @@ struct pattern_space_ends {
 void find_pattern_space(int kind, shape_typ* segment, const pattern_space_ends& ends, int32_t needed, bool* has1,
                         elong_box* box1, bool* has2, elong_box* box2);
 
+// Replaces the segment by its first point, the path and its last point
+// (the path taken from whichever of its ends lies nearer the segment's
+// start), zoned again with undo; the new segments carry the pattern mark
+// and the work mark.
+void splice_pattern_path(shape_typ* segment, std::vector<elong_point> path);
+// Whether any segment of the point path, at the width and on the layer of
+// like, would conflict.
+bool pattern_path_conflicts(const shape_typ* like, const std::vector<elong_point>& points);
 // -- one wire --------------------------------------------------------------------------------------
 // Pattern kinds: 0 trombone or accordion, 1 trombone, 2 accordion, 3 sawtooth.
 int choose_pattern_kind(int restriction, const shape_typ* segment, int32_t change, int32_t* need);

@@ -602,6 +602,14 @@ std::vector<shape_typ*> find_mitred_turns(shape_typ* first) {
   return out;
 }
 
+void splice_pattern_path(shape_typ* segment, std::vector<elong_point> path) {
+  if (segment && !path.empty()) splice_points(segment, std::move(path));
+}
+
+bool pattern_path_conflicts(const shape_typ* like, const std::vector<elong_point>& points) {
+  return path_conflicts(like, points);
+}
+
 bool elongation_direction_check = true;
 
 bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {

@@ -4,7 +4,10 @@
 # the paths of the wires file alone; a net whose maximum is shorter than the
 # straight way between its pins cannot be met, and the check counts it as
 # one "Length:" conflict, the only conflict of the board.  A net whose
-# first route is ripped up keeps its window on every later attempt.
+# first route is ripped up keeps its window on every later attempt.  A
+# net whose pins lie far closer together than its minimum asks comes out
+# inside its window when far vias are on: "route" seeds a via away from
+# the pins and routes round by it.
 #
 #   length_windows.sh <kestrove>
 set -u
@@ -107,5 +110,34 @@ within V0 0 1100
 grep -q '^C1-1 to D1-1 .* OK ' crossed.rpt ||
   { echo "the from-to C1-D1 should keep its rule:"; grep 'C1-1 to D1-1' crossed.rpt; fail=1; }
 totals last '*Total Conflicts: 0 *' "the crossing board should end without a conflict"
+[ "$fail" = 0 ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
+# FV's pins stand 50 mil apart and it must measure 2000 to 2400 mil.  The
+# seeding's search for a free via site once judged the copper by the ends
+# of the search before it: a via the end of the previous pass had removed.
+cat > far.dsn <<'EOF'
+(pcb far.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 1400 1400))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component PAD (place A1 100 700 front 0) (place B1 150 700 front 0)))
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net FV (pins A1-1 B1-1) (circuit (length 2400 2000))))
+)
+EOF
+printf 'set seed 4\nset use_far_via 1\nroute 10\ncheck\nwrite wire far.w\nquit\n' | "$prog" -nograph far.dsn -nodid > output 2>&1 ||
+  { echo "the far-via run failed:"; tail -40 output; exit 1; }
+measure far.w
+within FV 2000 2400
+totals last '*Total Conflicts: 0 *' "the far-via board should end without a conflict"
 [ "$fail" = 0 ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
 exit $fail

@@ -498,10 +498,11 @@ void end_length_attempt() {
 }
 
 bool qualify_min_max(wire_typ* new_wiring, bool old_had_conflicts, bool last_pass) {
-  (void)last_pass;
   if (!new_wiring || !route_attempt.design_length_rules) return true;
   if (get_ctrl_value("stretching") == 0) return true;
-  if (route_attempt.attack_level == 0 && !route_attempt.pair_routing) return true;
+  // The first level takes any route, except on the last pass: nothing
+  // after it would mend a route that misses its window.
+  if (route_attempt.attack_level == 0 && !route_attempt.pair_routing && !last_pass) return true;
   // The window is judged on the last wire that carries copper: the chain's
   // pieces share the connection's sets, and that one measures them whole.
   wire_typ* judged = new_wiring;
@@ -515,7 +516,9 @@ bool qualify_min_max(wire_typ* new_wiring, bool old_had_conflicts, bool last_pas
   // that a route the search could not make long enough is not thrown away
   // for what a detour or a pattern would give it.
   if (violated(min_slack)) {
-    stretch_run(judged, wire_weighted_length(judged) - static_cast<int64_t>(min_slack));
+    // Every wire of the chain may take a detour; the shortage is the one
+    // the window measured.
+    stretch_run(new_wiring, wire_weighted_length(new_wiring) - static_cast<int64_t>(min_slack));
     get_wire_length_window(judged, &max_slack, &min_slack, true);
   }
   if (violated(max_slack) || violated(min_slack)) {

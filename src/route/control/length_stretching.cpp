@@ -20,8 +20,15 @@
 #include "rules/via_grid.h"
 #include "route/fanout/via_launch.h"
 #include "route/fanout/via_table.h"
+#include "route/maze/maze_state.h"
 #include "route/maze/via_services.h"
 #include "rules/compiled_rules.h"
+#include "rules/elongation.h"
+#include "rules/layer_rules.h"
+#include "database/rule_record.h"
+#include "database/routing/wire_grid.h"
+#include "geometry/shape.h"
+#include "route/virtual_pins/via_sites.h"
 #include "rules/pin_electrical.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
@@ -54,13 +61,128 @@ void clamp_axis(int32_t* lo, int32_t* hi, int32_t blo, int32_t bhi, int32_t half
   else if (*hi > bhi) *hi = bhi;
 }
 
-// Stand-in until the router's site check of seeded vias exists: every site
-// the via-site search returns is accepted.
-bool router_accepts_far_via_site(const wire_typ*, int32_t, int32_t) { return true; }
+// A seeded via must stand wholly inside the boundary and meet no copper of
+// another net: the via-site search prices conflicts but may still hand back
+// the cheapest site of an area where every site conflicts.
+bool router_accepts_far_via_site(const wire_typ* connection, const term_typ* via, int32_t x, int32_t y) {
+  term_typ* owner = connection ? connection->termFrom() : nullptr;
+  if (!owner || !via || !via->p_pads) return false;
+  int32_t half = 0;
+  for (const shape_typ* s = via->p_pads->shapes; s; s = s->next)
+    half = std::max(half, (s->diameter ? s->diameter : via->p_pads->default_diameter) / 2);
+  const design_box b = design_bounds;
+  if (x - half < b.xlo || x + half > b.xhi || y - half < b.ylo || y + half > b.yhi) return false;
+  padstack_typ* const saved = current_padstack();
+  set_current_padstack(via->p_pads);
+  const bool conflict = via_site_conflicts(x, y, owner, false);
+  set_current_padstack(saved);
+  return !conflict;
+}
 
-// Stand-in until the maze search finds detours for run stretching: no
-// detour is found, so no wire is lengthened.
-int64_t stretch_wire_by_detour(wire_typ*, int64_t) { return 0; }
+// The refusal traces of the splice, at most ten a run.
+int stretch_refusals = 0;
+
+void refuse_stretch(const char* why) {
+  if (trace_output_on && stretch_refusals < 10) {
+    ++stretch_refusals;
+    out_printf("%s", why);
+  }
+}
+
+// The pitch of a detour's two legs: the wire's width and the larger of its
+// accordion gap and its layer's clearance.
+int32_t detour_pitch(const wire_typ* wire, const shape_typ* s) {
+  const int32_t gap = std::max(wire_accordion_gap(wire), scaled(layer_rule_wire_clearance(s->zlo)));
+  return s->diameter + gap;
+}
+
+// Splices a detour of two legs of the target length, a pitch apart, into
+// the straight segment: out from it at its middle (or a quarter from
+// either end when the middle is blocked), on the one side or the other,
+// wherever the legs conflict with nothing.  The length gained, 0 when
+// nothing fits.
+int64_t stretch_segment(wire_typ* wire, shape_typ* s, int64_t target) {
+  if (!s->isPath()) return 0;
+  const int dir = s->dir();
+  if (dir != DIR_N && dir != DIR_S && dir != DIR_E && dir != DIR_W) {
+    refuse_stretch("## stretch going to cause all angle, skip!\n");
+    return 0;
+  }
+  const bool horizontal = dir == DIR_E || dir == DIR_W;
+  const int layer = s->zlo;
+  const int32_t w = s->diameter;
+  const int32_t pitch = horizontal ? snap_x_to_wire_grid(detour_pitch(wire, s), layer, 0, snap_mode::kUp, true)
+                                   : snap_y_to_wire_grid(detour_pitch(wire, s), layer, 0, snap_mode::kUp, true);
+  const int64_t leg = target;
+  if (leg < pitch) {
+    refuse_stretch("## stretch going to cause same net short, skip!\n");
+    return 0;
+  }
+  const int32_t lo = horizontal ? std::min(s->xpt, s->xsize) : std::min(s->ypt, s->ysize);
+  const int32_t hi = horizontal ? std::max(s->xpt, s->xsize) : std::max(s->ypt, s->ysize);
+  // The legs keep a pitch from the segment's ends, where it turns or meets
+  // a terminal.
+  if (static_cast<int64_t>(hi) - lo < 3LL * pitch) return 0;
+  const int32_t line = horizontal ? s->ypt : s->xpt;
+  const int64_t span = static_cast<int64_t>(hi) - lo;
+  const int64_t starts[3] = {lo + span / 2 - pitch / 2, lo + span / 4 - pitch / 2, lo + 3 * span / 4 - pitch / 2};
+  for (const int side : {1, -1}) {
+    int64_t far = static_cast<int64_t>(line) + side * leg;
+    far = horizontal ? snap_y_to_wire_grid(static_cast<int32_t>(far), layer, w, side > 0 ? snap_mode::kUp : snap_mode::kDown)
+                     : snap_x_to_wire_grid(static_cast<int32_t>(far), layer, w, side > 0 ? snap_mode::kUp : snap_mode::kDown);
+    if (far < (horizontal ? design_bounds.ylo : design_bounds.xlo) ||
+        far > (horizontal ? design_bounds.yhi : design_bounds.xhi))
+      continue;
+    for (const int64_t start : starts) {
+      int32_t a = static_cast<int32_t>(start);
+      a = horizontal ? snap_x_to_wire_grid(a, layer, w, snap_mode::kNearest) : snap_y_to_wire_grid(a, layer, w, snap_mode::kNearest);
+      const int32_t b = a + pitch;
+      if (a < lo + pitch || b > hi - pitch) continue;
+      const auto at = [&](int32_t along, int64_t across) {
+        return horizontal ? elong_point{along, static_cast<int32_t>(across)} : elong_point{static_cast<int32_t>(across), along};
+      };
+      std::vector<elong_point> path{at(a, line), at(a, far), at(b, far), at(b, line)};
+      // The stretches of the segment on either side of the detour are its
+      // own copper already; only the legs and their joint are new.
+      if (pattern_path_conflicts(s, path)) continue;
+      const int64_t before = wire_weighted_length(wire);
+      splice_pattern_path(s, path);
+      // The work mark belongs to the elongation's own cycles.
+      for (shape_typ* t = wire->shape; t; t = t->next) t->setLengthMatchMark(false);
+      return wire_weighted_length(wire) - before;
+    }
+  }
+  return 0;
+}
+
+// Lengthens one wire by a detour of about the target on its longest
+// straight segment that takes one; the length gained.
+int64_t stretch_wire_by_detour(wire_typ* wire, int64_t target) {
+  std::vector<shape_typ*> segments;
+  for (shape_typ* s = wire->shape; s; s = s->next)
+    if (s->isPath()) segments.push_back(s);
+  // Longest first; ties keep chain order, so the choice repeats.
+  std::stable_sort(segments.begin(), segments.end(), [](const shape_typ* a, const shape_typ* b) {
+    return manhattan(a->xpt, a->ypt, a->xsize, a->ysize) > manhattan(b->xpt, b->ypt, b->xsize, b->ysize);
+  });
+  for (shape_typ* s : segments) {
+    const int64_t gain = stretch_segment(wire, s, target);
+    if (gain > 0) return gain;
+  }
+  return 0;
+}
+
+// Wires the stretch leaves alone: fixed or protected ones, and on boards of
+// more than two layers the short escape from an SMD pad to its via.
+bool stretch_skips(const wire_typ* w) {
+  if (!w->shape || w->fixed() || (w->attributes & (wire_attr::kFix | wire_attr::kConnectionLock))) return true;
+  if (design_layer_count <= 2) return false;
+  const term_typ* a = w->termFrom();
+  const term_typ* b = w->termTo();
+  if (!a || !b) return false;
+  const bool smd_to_via = (a->node() == SMD && b->isVia()) || (b->node() == SMD && a->isVia());
+  return smd_to_via && manhattan(a->x, a->y, b->x, b->y) < pseudo_inch;
+}
 
 void print_terminal(const term_typ* t) {
   if (!t) return;
@@ -154,6 +276,11 @@ int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum) {
   int32_t step_x = 0, step_y = 0, offset_x = 0, offset_y = 0;
   get_via_grid(via->p_pads, &step_x, &step_y, &offset_x, &offset_y);
   const design_box b = design_bounds;
+  // The via-site search judges copper by the net of the maze's ends: left
+  // from the last search they may name another net, or a terminal since
+  // removed (a far via the pass end took away).
+  maze.from = from;
+  maze.to = to;
   bool found = false;
   int32_t kept = 0, site_x = 0, site_y = 0;
   for (const auto& [key, index] : order) {
@@ -170,7 +297,7 @@ int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum) {
     }
     int32_t x = 0, y = 0;
     if (!find_via_site(connection, a.xlo, a.ylo, a.xhi, a.yhi, a.ref_x, a.ref_y, &x, &y, via)) continue;
-    if (!router_accepts_far_via_site(connection, x, y)) continue;
+    if (!router_accepts_far_via_site(connection, via, x, y)) continue;
     const int64_t d = manhattan(x, y, a.ref_x, a.ref_y);
     if (d < h) continue;
     if (!found || far_via_site_is_better(static_cast<int32_t>(d), kept, minimum)) {
@@ -250,14 +377,20 @@ int64_t stretch_run(wire_typ* connection, int64_t required) {
   if (!connection || !route_attempt.design_length_rules || get_ctrl_value("stretch_run") <= 0) return 0;
   int64_t shortage = required - wire_weighted_length(connection);
   if (trace_output_on && router_trace_level > 0) out_printf("## stretch_run shortage = %lld\n", static_cast<long long>(shortage));
-  if (shortage <= 0 || !connection->shape || connection->fixed()) return 0;
+  if (shortage <= 0) return 0;
   int64_t gained = 0;
-  const int64_t gain = stretch_wire_by_detour(connection, (shortage + 1) / 2);
-  if (gain > 0) {
-    gained += gain;
-    if (log_level > 2) out_printf("stretch success\n");
-  } else if (log_level > 2 || get_ctrl_value("inspect_fail") > 0) {
-    out_printf("stretch failure\n");
+  // The connection's wires in chain order, each taking half of what is
+  // still short, until the shortage is made up.
+  for (wire_typ* w = connection; w && shortage > 0; w = w->run_link) {
+    if (stretch_skips(w)) continue;
+    const int64_t gain = stretch_wire_by_detour(w, (shortage + 1) / 2);
+    if (gain > 0) {
+      gained += gain;
+      shortage -= gain;
+      if (log_level > 2) out_printf("stretch success\n");
+    } else if (log_level > 2 || get_ctrl_value("inspect_fail") > 0) {
+      out_printf("stretch failure\n");
+    }
   }
   return gained;
 }

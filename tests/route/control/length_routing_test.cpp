@@ -25,6 +25,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "database/wire_length.h"
 #include "undo/undo.h"
 #include "geometry/shape.h"
 #include "route/control/length_limits.h"
@@ -610,6 +611,50 @@ TEST_F(length_route_test, ANewRouteShortOfItsMinimumIsLengthenedBeforeItIsJudged
       EXPECT_GE(after, 2000 - 0.05) << out;
       EXPECT_LE(after, 2400 + 0.05) << out;
     } else {
+      EXPECT_EQ(after, routed);
+    }
+  }
+}
+
+// A routed connection short of the length asked for takes a detour when
+// run stretching is on: the wire grows by about the shortage (the legs
+// snap to the grid) and the detour meets nothing; with stretching unset,
+// or a route already long enough, the wire stays as it is.
+TEST_F(length_route_test, StretchingARunLengthensItByTheShortageWithoutAConflict) {
+  const struct {
+    const char* label;
+    int stretch_run;  // -1 leaves the control unset
+    double short_by;  // mil asked beyond the routed length
+    bool lengthened;
+  } cases[] = {
+      {"stretching on", 1, 300, true},
+      {"a shortage of one pitch", 1, 40, true},
+      {"stretching unset", -1, 300, false},
+      {"stretching off", 0, 300, false},
+      {"long enough already", 1, -50, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string out = route_board();
+    const double routed = net_lengths()["LONG"];
+    wire_typ* connection = routed_connection("LONG");
+    ASSERT_NE(connection, nullptr) << out;
+    if (c.stretch_run >= 0) set_ctrl_value("stretch_run", c.stretch_run);
+    route_attempt.design_length_rules = true;
+    const int64_t required = wire_weighted_length(connection) + static_cast<int64_t>(c.short_by * 10);
+    const int64_t gained = stretch_run(connection, required);
+    route_attempt = route_attempt_state{};
+    remove_ctrl("stretch_run");
+    const double after = net_lengths()["LONG"];
+    if (c.lengthened) {
+      EXPECT_GE(wire_weighted_length(connection), required);
+      EXPECT_GE(after, routed + c.short_by - 0.05);
+      // No more than a wire-grid step and the rounding beyond what was asked.
+      EXPECT_LE(after, routed + c.short_by + 2);
+      EXPECT_NEAR(gained / 10.0, after - routed, 0.05);
+      EXPECT_NE(run_command_line("check").find("Total Conflicts: 0 "), std::string::npos);
+    } else {
+      EXPECT_EQ(gained, 0);
       EXPECT_EQ(after, routed);
     }
   }
