@@ -23,22 +23,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvpairvias.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
-cp "$case_dir/pair.dsn" "$case_dir/route.do" "$work/" || exit 2
-cd "$work" || exit 2
+. "$here/routed_pair_run.sh"
 if [ -n "$square" ]; then
-  sed -e "/(padstack via/s/(shape (circle \([A-Z]*\) [0-9]*))/(shape (rect \1 -$square -$square $square $square))/g" pair.dsn > sized.dsn &&
-    mv sized.dsn pair.dsn || exit 2
-  grep -q "(rect TOP -$square -$square $square $square)" pair.dsn || { echo "the case has no round via to square"; exit 2; }
+  routed_pair_run "$case_dir" pair.dsn pair.w \
+    "s/(shape (circle \([A-Z]*\) [0-9]*))/(shape (rect \1 -$square -$square $square $square))/g" \
+    "(rect TOP -$square -$square $square $square)"
+else
+  routed_pair_run "$case_dir" pair.dsn pair.w
 fi
-"$prog" -nograph pair.dsn -nodid -do route.do > output 2>&1 || { echo "the run failed:"; tail -20 output; exit 1; }
-[ -f pair.w ] || { echo "no wires written"; tail -20 output; exit 1; }
-fail=0
-grep -q 'Total Unroutes: 0$' output || { echo "connections left unrouted"; fail=1; }
-last=$(grep 'Total Conflicts:' output | tail -1)
-case "$last" in
-  *"Total Conflicts: 0 "*) ;;
-  *) echo "the check should find no conflict: $last"; fail=1 ;;
-esac
 for pair in "$@"; do
   set -- $pair
   verdict=$(awk -v a="$1" -v b="$2" -v pitch="$pitch" -f "$here/pair_wires.awk" -f "$here/pair_member_vias.awk" pair.w)
