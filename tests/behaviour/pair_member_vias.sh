@@ -20,9 +20,6 @@ shift 3
 square=
 case "${1:-}" in square=*) square=${1#square=}; shift ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvpairvias.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
 . "$here/routed_pair_run.sh"
 if [ -n "$square" ]; then
   routed_pair_run "$case_dir" pair.dsn pair.w \

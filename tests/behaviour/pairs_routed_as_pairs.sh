@@ -19,9 +19,6 @@ prog=$1
 case_dir=$2
 via_size=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvpairs.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
 . "$here/routed_pair_run.sh"
 if [ -n "$via_size" ]; then
   routed_pair_run "$case_dir" pairs.dsn pairs.w "s/(shape (circle \([A-Z]*\) [0-9]*))/(shape (circle \1 $via_size))/g" \

@@ -1,5 +1,6 @@
 # Sourced by the scripts that judge routed pairs: routes the case's design
-# by its do file in the scratch folder $work with the program $prog, and
+# by its do file with the program $prog in a scratch folder $work of its
+# own (removed when the script ends, the program's temporary files in it), and
 # judges what every such case asks: the run ends, writes its wires, makes
 # every connection and its last check finds no conflict.  Sets fail (0 or
 # 1) and last (the last conflict line); a read-back do file comes along.
@@ -8,6 +9,9 @@
 #
 #   routed_pair_run <case folder> <design> <wires> [<substitution> <mark>]
 routed_pair_run() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/kvpairs.XXXXXX") || exit 2
+  trap 'rm -rf "$work"' EXIT
+  export TMPDIR="$work"
   cp "$1/$2" "$1/route.do" "$work/" || exit 2
   [ -f "$1/readback.do" ] && { cp "$1/readback.do" "$work/" || exit 2; }
   cd "$work" || exit 2
