@@ -19,26 +19,13 @@ prog=$1
 case_dir=$2
 via_size=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvpairs.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
-export TMPDIR="$work"
-cp "$case_dir/pairs.dsn" "$case_dir/route.do" "$work/" || exit 2
-[ -f "$case_dir/readback.do" ] && { cp "$case_dir/readback.do" "$work/" || exit 2; }
-cd "$work" || exit 2
+. "$here/routed_pair_run.sh"
 if [ -n "$via_size" ]; then
-  sed -e "/(padstack via/s/(shape (circle \([A-Z]*\) [0-9]*))/(shape (circle \1 $via_size))/g" pairs.dsn > sized.dsn &&
-    mv sized.dsn pairs.dsn || exit 2
-  grep -q "(circle TOP $via_size)" pairs.dsn || { echo "the case has no round via to size"; exit 2; }
+  routed_pair_run "$case_dir" pairs.dsn pairs.w "s/(shape (circle \([A-Z]*\) [0-9]*))/(shape (circle \1 $via_size))/g" \
+    "(circle TOP $via_size)"
+else
+  routed_pair_run "$case_dir" pairs.dsn pairs.w
 fi
-"$prog" -nograph pairs.dsn -nodid -do route.do > output 2>&1 || { echo "the run failed:"; tail -20 output; exit 1; }
-[ -f pairs.w ] || { echo "no wires written"; tail -20 output; exit 1; }
-fail=0
-grep -q 'Total Unroutes: 0$' output || { echo "connections left unrouted"; fail=1; }
-last=$(grep 'Total Conflicts:' output | tail -1)
-case "$last" in
-  *"Total Conflicts: 0 "*) ;;
-  *) echo "the check should find no conflict: $last"; fail=1 ;;
-esac
 for pair in "P1 N1" "P2 N2"; do
   set -- $pair
   for member in "$1 $2" "$2 $1"; do

@@ -260,7 +260,7 @@ std::vector<spot> dp_fat_via_member_spots(int32_t at_x, int32_t at_y, int enteri
     if (grid) snap_point_to_via_grid(&rx, &ry, grid, snap_mode::kNearest);
   }
   // Running straight on, a member keeps its position across.
-  const bool straight = entering == dir_reverse(leaving);
+  const bool straight = entering == leaving;
   for (int j = 0; j < n; ++j) {
     const int m = current_row[static_cast<size_t>(j)];
     if (m < 0 || m >= n) continue;

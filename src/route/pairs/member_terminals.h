@@ -73,9 +73,10 @@ void dp_swap_negate(int flags, int32_t* first, int32_t* second);
 // Where the member vias at a fat via stand, on a grid of the via pitch
 // about it, so that each member keeps its side through the change of layer
 // whichever way the two fat wires run.  entering is the direction the fat
-// wire before the via comes in by, reversed; leaving the one the fat wire
-// after it goes out by (1 N, 2 S, 3 E, 4 W).  The rows give the member at
-// each position across the fat wire before and after the via.  The result
+// wire before the via travels in by, leaving the one the fat wire after it
+// goes out by (1 N, 2 S, 3 E, 4 W).  The rows give the member at each
+// position across the fat wire before and after the via, from the right
+// hand of its travel.  The result
 // is indexed by member; the middle of an even count moves half a pitch off
 // the fat via toward the side its middle members take, snapped to the via
 // grid (none: no snap).

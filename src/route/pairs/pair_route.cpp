@@ -548,11 +548,9 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
     const bool last = j + 1 == pts.size();
     term_typ* next = m.end;
     if (!last) {
-      // Stand-in until the fat wire is searched with super vias sized for
-      // the members: each member via stands where its member changes layer,
-      // spaced along the travel where the members stand too close across
-      // (space_vias_at_fat_vias), and one that meets anything gives the
-      // pair up.
+      // The member via stands where its member changes layer: on its spot
+      // about the fat via, or where it has none at the member's corner
+      // (space_vias_at_fat_vias); one that meets anything gives the pair up.
       const dp_path_point& v = pts[j];
       next = draw_clear_via(net, v.x, v.y, std::min(layer, pts[j].layer), std::max(layer, pts[j].layer));
       if (!next) return false;
@@ -1097,21 +1095,95 @@ bool move_member_via(std::vector<dp_path_point>* side, size_t i, const dp_member
   return true;
 }
 
-// The member vias at each fat via stand at least the pitch of member vias
+// The member vias of a pair at the fat via at index i stand on the grid of
+// the via pitch about it (dp_fat_via_member_spots), diagonally apart, each
+// on its member's side of both runs: a member runs along its line on the
+// layer before to where it comes level with its via, steps across onto it,
+// and on the layer after steps back onto its line and goes on.  The pitch
+// is at least the pair's, so neither member crosses the other's line to
+// reach its via.  False (the sides untouched) where a run is not
+// orthogonal, a neck meets the via, a member's line is too short to reach
+// its via without turning back, or a member would step onto its via by
+// less than its width.
+bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
+                          wire_typ* const members[2], size_t i, const std::vector<int32_t>& half_pitch) {
+  const int in = point_pair_direction(fat[i - 1].x, fat[i - 1].y, fat[i].x, fat[i].y);
+  const int out = point_pair_direction(fat[i].x, fat[i].y, fat[i + 1].x, fat[i + 1].y);
+  if (in < DIR_N || in > DIR_W || out < DIR_N || out > DIR_W || in == dir_reverse(out)) return false;
+  const int before = fat[i - 1].layer, after = fat[i].layer;
+  const term_typ* via = select_via_for_layers(std::min(before, after), std::max(before, after));
+  const auto half_of = [&](int z) {
+    return z >= 0 && static_cast<size_t>(z) < half_pitch.size() ? half_pitch[static_cast<size_t>(z)] : 0;
+  };
+  const int32_t pair_pitch = 2 * std::max(half_of(before), half_of(after));
+  int32_t px = 0, py = 0;
+  if (!via || pair_pitch <= 0 || !super_via_pitch(via, &px, &py, pair_pitch)) return false;
+  // Members by side (0 left, 1 right); a row runs across the travel from
+  // its right hand, and both runs keep the members' hands.
+  const std::vector<int> row = {1, 0};
+  const std::vector<dp_member_spot> spots =
+      dp_fat_via_member_spots(fat[i].x, fat[i].y, in, out, row, row, px, py, via->p_pads);
+  std::vector<dp_path_point> laid[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<dp_path_point>& v = sides[k];
+    if (i + 1 >= v.size()) return false;
+    const dp_path_point& a = v[i - 1];
+    const dp_path_point& p = v[i];
+    const dp_path_point& b = v[i + 1];
+    if (a.neck || p.neck || (i + 2 < v.size() && b.neck)) return false;
+    const dp_member_spot& s = spots[static_cast<size_t>(k)];
+    const bool in_y = in == DIR_N || in == DIR_S, out_y = out == DIR_N || out == DIR_S;
+    dp_path_point q = a, at = p, r = p;
+    q.x = in_y ? p.x : s.x, q.y = in_y ? s.y : p.y;
+    q.layer = a.layer, q.neck = 0;
+    at.x = s.x, at.y = s.y, at.neck = 0;
+    r.x = out_y ? p.x : s.x, r.y = out_y ? s.y : p.y;
+    // The line before reaches its via's level going its own way, and the
+    // line after leaves it going its own way, short of its next corner.
+    if (point_pair_direction(a.x, a.y, q.x, q.y) != in) return false;
+    if (point_pair_direction(r.x, r.y, b.x, b.y) != out) return false;
+    // A step onto the via narrower than the member is no place for it:
+    // the clean-up takes such jogs out by moving the member's whole run
+    // across, off the pair's pitch.
+    const int64_t step_in = std::llabs(in_y ? int64_t{s.x} - p.x : int64_t{s.y} - p.y);
+    const int64_t step_out = std::llabs(out_y ? int64_t{s.x} - p.x : int64_t{s.y} - p.y);
+    const int32_t width = std::max(member_width(members[k], before), member_width(members[k], after));
+    if ((step_in != 0 && step_in < width) || (step_out != 0 && step_out < width)) return false;
+    std::vector<dp_path_point> w;
+    if (q.x != s.x || q.y != s.y) w.push_back(q);
+    w.push_back(at);
+    if (r.x != s.x || r.y != s.y) w.push_back(r);
+    laid[k] = std::move(w);
+  }
+  for (int k = 0; k < 2; ++k) {
+    std::vector<dp_path_point>& v = sides[k];
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), laid[k].begin(), laid[k].end());
+  }
+  return true;
+}
+
+// The member vias at each fat via stand on their spots about it; where
+// they cannot, at the members' corners, at least the pitch of member vias
 // apart along the travel where they stand side by side closer than it
-// across; the corners at which the members change layer move there.  The
-// one that goes ahead is the one whose pin lies further along the travel
-// (the members ordered by the pins they head for, looking back against
-// the travel): the other one turns off toward its pin first, and a via
-// ahead of it would stand beyond the line it turns on.  The fat via at
-// index skip (0: none) is left alone.
+// across, the corners at which the members change layer moving there.
+// The one that goes ahead is the one whose pin lies further along the
+// travel (the members ordered by the pins they head for, looking back
+// against the travel): the other one turns off toward its pin first, and
+// a via ahead of it would stand beyond the line it turns on.  The fat via
+// at index skip (0: none) is left alone.
 bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
-                            wire_typ* const members[2], const term_typ* const end_pins[2], size_t skip) {
+                            wire_typ* const members[2], const term_typ* const end_pins[2], size_t skip,
+                            const std::vector<int32_t>& half_pitch, bool on_spots, bool* used_spots) {
   const std::vector<dp_member_spot> pins = {{end_pins[0]->x, end_pins[0]->y}, {end_pins[1]->x, end_pins[1]->y}};
   if (fat.size() < 3 || sides[0].size() != fat.size() || sides[1].size() != fat.size()) return true;
   // From the far end, so that a corner put in leaves the ones before it.
   for (size_t i = fat.size() - 2; i >= 1; --i) {
     if (fat[i - 1].layer == fat[i].layer || i == skip) continue;
+    if (on_spots && dp_join_at_fat_via(fat, sides, members, i, half_pitch)) {
+      *used_spots = true;
+      continue;
+    }
     const int travel = point_pair_direction(fat[i - 1].x, fat[i - 1].y, fat[i].x, fat[i].y);
     if (travel < 1 || travel > 4) continue;
     const term_typ* via = select_via_for_layers(std::min(fat[i - 1].layer, fat[i].layer),
@@ -2120,51 +2192,19 @@ bool lay_in_walk_order(laid_member& a, laid_member& b, const std::vector<dp_path
   return true;
 }
 
-bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
-                        bool trial, bool clear_pins, bool hug) {
-  std::vector<dp_path_point> path = dp_fold_for_members(fat_path);
+// Both members laid along their sides of the fat path (split at a copy
+// of sides, so that a second try starts from the split again), their vias
+// at the fat vias on their spots (on_spots; used_spots tells whether any
+// stood there) or at their corners; the partner's wiring is handed back
+// unless this is a trial, which takes everything back.
+bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
+                       const std::vector<dp_path_point> split[2], wire_typ* const by_side[2],
+                       const term_typ* const end_pins[2], size_t tee_via, const std::vector<int32_t>& half_pitch,
+                       int mine, bool trial, bool hug, bool on_spots, bool* used_spots) {
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
-  std::vector<dp_path_point> sides[2];
-  // The members keep each layer's own pitch where the path turns between
-  // layers of different widths or gaps.
-  std::vector<int32_t> half_pitch(at.pm.layer_pitch.size(), 0);
-  for (size_t z = 0; z < half_pitch.size(); ++z) half_pitch[z] = at.pm.layer_pitch[z] / 2;
-  if (!dp_split_path(path, half_pitch, sides)) return false;
-  // The members keep their sides all along.  Between fat pins that stand
-  // for their members the chain's polarities chose them; at other ends the
-  // connection's side is that of its pin looking from its pins out to the
-  // fat wire, and looking from the fat wire in to the far pins its far pin
-  // must be on the same side, or the members would cross.
-  const auto left_of = [](int64_t ux, int64_t uy, int64_t px, int64_t py) { return ux * py - uy * px > 0; };
-  const bool left_at_start = left_of(int64_t{at.fat_x[0]} - at.mid_from_x, int64_t{at.fat_y[0]} - at.mid_from_y,
-                                     int64_t{c->from->x} - at.mid_from_x, int64_t{c->from->y} - at.mid_from_y);
-  const bool left_at_end = left_of(int64_t{at.mid_to_x} - at.fat_x[1], int64_t{at.mid_to_y} - at.fat_y[1],
-                                   int64_t{c->to->x} - at.mid_to_x, int64_t{c->to->y} - at.mid_to_y);
-  // At a tee only the pins at the other end tell the sides.
-  int mine = (at.tee_side == 0 ? left_at_end : left_at_start) ? 0 : 1;
-  if (right_net) mine = right_net == c->net() ? 1 : 0;
-  else if (at.tee_side < 0 && left_at_start != left_at_end) return false;
-  wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
-  const term_typ* const end_pins[2] = {mine == 0 ? c->to : at.pt, mine == 0 ? at.pt : c->to};
-  // An end the fat path reaches off its pins' layer, or leaves through a
-  // via at its first corner, takes its member vias where they clear the
-  // pads (a tee's end has its own vias).
-  if (clear_pins) {
-    const term_typ* const start_pins[2] = {mine == 0 ? c->from : at.pf, mine == 0 ? at.pf : c->from};
-    const std::vector<dp_path_point> as_routed = path;
-    if (at.tee_side != 0) path = clear_end_vias_of_pins(path, half_pitch, by_side, start_pins, true);
-    if (at.tee_side != 1) path = clear_end_vias_of_pins(path, half_pitch, by_side, end_pins, false);
-    if (at.tee_side != 0) path = clear_corner_vias_of_pins(path, half_pitch, by_side, true);
-    if (at.tee_side != 1) path = clear_corner_vias_of_pins(path, half_pitch, by_side, false);
-    // Nothing moved: the members would meet what they met before.
-    if (path.size() == as_routed.size()) return false;
-  }
-  if (!dp_split_path(path, half_pitch, sides)) return false;
-  // A fat via right at a tee is no place for member vias: they stand at
-  // the members' junctions there.
-  const size_t tee_via = !tee_near_layer(at, path) ? 0 : at.tee_side == 0 ? 1 : path.size() - 2;
-  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins, tee_via)) return false;
+  std::vector<dp_path_point> sides[2] = {split[0], split[1]};
+  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins, tee_via, half_pitch, on_spots, used_spots)) return false;
   member_cut cuts[2];
   const auto join_cuts = [&] {
     for (member_cut& cut : cuts) join_member_wire(&cut);
@@ -2213,6 +2253,59 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
   *at.laid_partner = std::move(b);
   attempt_cuts[0] = cuts[0], attempt_cuts[1] = cuts[1];
   return true;
+}
+
+bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_path, const net_typ* right_net,
+                        bool trial, bool clear_pins, bool hug) {
+  std::vector<dp_path_point> path = dp_fold_for_members(fat_path);
+  wire_typ* const c = at.c;
+  wire_typ* const p = at.p;
+  std::vector<dp_path_point> sides[2];
+  // The members keep each layer's own pitch where the path turns between
+  // layers of different widths or gaps.
+  std::vector<int32_t> half_pitch(at.pm.layer_pitch.size(), 0);
+  for (size_t z = 0; z < half_pitch.size(); ++z) half_pitch[z] = at.pm.layer_pitch[z] / 2;
+  if (!dp_split_path(path, half_pitch, sides)) return false;
+  // The members keep their sides all along.  Between fat pins that stand
+  // for their members the chain's polarities chose them; at other ends the
+  // connection's side is that of its pin looking from its pins out to the
+  // fat wire, and looking from the fat wire in to the far pins its far pin
+  // must be on the same side, or the members would cross.
+  const auto left_of = [](int64_t ux, int64_t uy, int64_t px, int64_t py) { return ux * py - uy * px > 0; };
+  const bool left_at_start = left_of(int64_t{at.fat_x[0]} - at.mid_from_x, int64_t{at.fat_y[0]} - at.mid_from_y,
+                                     int64_t{c->from->x} - at.mid_from_x, int64_t{c->from->y} - at.mid_from_y);
+  const bool left_at_end = left_of(int64_t{at.mid_to_x} - at.fat_x[1], int64_t{at.mid_to_y} - at.fat_y[1],
+                                   int64_t{c->to->x} - at.mid_to_x, int64_t{c->to->y} - at.mid_to_y);
+  // At a tee only the pins at the other end tell the sides.
+  int mine = (at.tee_side == 0 ? left_at_end : left_at_start) ? 0 : 1;
+  if (right_net) mine = right_net == c->net() ? 1 : 0;
+  else if (at.tee_side < 0 && left_at_start != left_at_end) return false;
+  wire_typ* const by_side[2] = {mine == 0 ? c : p, mine == 0 ? p : c};
+  const term_typ* const end_pins[2] = {mine == 0 ? c->to : at.pt, mine == 0 ? at.pt : c->to};
+  // An end the fat path reaches off its pins' layer, or leaves through a
+  // via at its first corner, takes its member vias where they clear the
+  // pads (a tee's end has its own vias).
+  if (clear_pins) {
+    const term_typ* const start_pins[2] = {mine == 0 ? c->from : at.pf, mine == 0 ? at.pf : c->from};
+    const std::vector<dp_path_point> as_routed = path;
+    if (at.tee_side != 0) path = clear_end_vias_of_pins(path, half_pitch, by_side, start_pins, true);
+    if (at.tee_side != 1) path = clear_end_vias_of_pins(path, half_pitch, by_side, end_pins, false);
+    if (at.tee_side != 0) path = clear_corner_vias_of_pins(path, half_pitch, by_side, true);
+    if (at.tee_side != 1) path = clear_corner_vias_of_pins(path, half_pitch, by_side, false);
+    // Nothing moved: the members would meet what they met before.
+    if (path.size() == as_routed.size()) return false;
+  }
+  if (!dp_split_path(path, half_pitch, sides)) return false;
+  // A fat via right at a tee is no place for member vias: they stand at
+  // the members' junctions there.
+  const size_t tee_via = !tee_near_layer(at, path) ? 0 : at.tee_side == 0 ? 1 : path.size() - 2;
+  // The member vias stand on their spots about each fat via; where the
+  // members so laid meet anything, at the members' corners.
+  bool used_spots = false;
+  if (lay_members_along(at, path, sides, by_side, end_pins, tee_via, half_pitch, mine, trial, hug, true, &used_spots))
+    return true;
+  return used_spots &&
+         lay_members_along(at, path, sides, by_side, end_pins, tee_via, half_pitch, mine, trial, hug, false, &used_spots);
 }
 
 // Whether the pair's last round of attempts is under way: the member vias

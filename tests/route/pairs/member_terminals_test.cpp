@@ -144,11 +144,11 @@ TEST(MemberTerminals, MemberViasAtAFatViaStandOnItsPitchGrid) {
     spots out;
   } rows[] = {
       {"straight on north, one order: the middle moves half a pitch left and up, the vias stand diagonally",
-       DIR_S, DIR_N, {0, 1}, {0, 1}, {{1020, 970}, {980, 1030}}},
+       DIR_N, DIR_N, {0, 1}, {0, 1}, {{1020, 970}, {980, 1030}}},
       {"entering north, leaving west: both offsets turned round", DIR_N, DIR_W, {0, 1}, {0, 1},
        {{1020, 1030}, {980, 970}}},
       {"three straight on north: the middle member on the fat via, the others a pitch out and one back",
-       DIR_S, DIR_N, {0, 1, 2}, {0, 1, 2}, {{1040, 940}, {1000, 1000}, {960, 940}}},
+       DIR_N, DIR_N, {0, 1, 2}, {0, 1, 2}, {{1040, 940}, {1000, 1000}, {960, 940}}},
   };
   for (const row& r : rows)
     expect_spots(dp_fat_via_member_spots(1000, 1000, r.entering, r.leaving, r.previous, r.current, 40, 60, nullptr),
@@ -170,6 +170,38 @@ TEST(MemberTerminals, NoTwoMemberViasOfAFatViaShareAPlace) {
                     << "entering " << entering << " leaving " << leaving << " members " << i << ", " << k
                     << " of " << at.size() << " closer than a pitch";
           }
+}
+
+TEST(MemberTerminals, EachMemberViaOfAFatViaStandsOnItsMembersHandOfBothRuns) {
+  // Straight on and every turn (a turn straight back has no hands to
+  // keep): the member on the right of the fat wires stands right of both
+  // runs through the fat via, the one on the left left of both, so that
+  // neither crosses the other's line on its way to its via.
+  const auto right_of = [](int travel, const dp_member_spot& s) {
+    switch (travel) {
+      case DIR_N: return s.x;
+      case DIR_S: return -s.x;
+      case DIR_E: return -s.y;
+      default: return s.y;
+    }
+  };
+  for (int count = 2; count <= 3; ++count) {
+    std::vector<int> row;
+    for (int k = 0; k < count; ++k) row.push_back(count - 1 - k);
+    for (int entering = DIR_N; entering <= DIR_W; ++entering)
+      for (int leaving = DIR_N; leaving <= DIR_W; ++leaving) {
+        if (leaving == dir_reverse(entering)) continue;
+        const spots at = dp_fat_via_member_spots(0, 0, entering, leaving, row, row, 40, 60, nullptr);
+        const dp_member_spot& right = at[static_cast<size_t>(row.front())];
+        const dp_member_spot& left = at[static_cast<size_t>(row.back())];
+        for (const int travel : {entering, leaving}) {
+          EXPECT_GT(right_of(travel, right), 0) << count << " members, entering " << entering << " leaving "
+                                                << leaving << ": the right member's via, along " << travel;
+          EXPECT_LT(right_of(travel, left), 0) << count << " members, entering " << entering << " leaving "
+                                               << leaving << ": the left member's via, along " << travel;
+        }
+      }
+  }
 }
 
 }  // namespace
