@@ -1,5 +1,5 @@
 (wiring 
-# Wiring file created by Kestrove V1.0 made Jan  2 2027 at 06:50:27
+# Wiring file created by Kestrove V<version>
  (resolution um 10)
 # Net N1 
  (wire (path TOP 2032  90000 90000 71213 71213)
