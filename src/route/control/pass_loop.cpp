@@ -2,6 +2,7 @@
 #include "route/control/length_stretching.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "database/wire_runs.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "database/zones/zone.h"
 #include "route/cleanup/dangling.h"
 #include "database/routing/islands.h"
@@ -49,6 +51,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
+#include "route/maze/seeding.h"
 #include "route/optimize/padstack_reduction.h"
 #include "route/push/grid_offsets.h"
 #include "route/pairs/pair_route.h"
@@ -557,10 +560,65 @@ void hide_victim(deadlock_record* r, wire_typ* w) {
   r->victims.push_back(std::move(v));
 }
 
+// Whether a wire shape leaves a wire at (x, y) on its layer less room than
+// the layer's clearance.
+bool shape_covers_exit(const shape_typ* s, int32_t x, int32_t y, int layer) {
+  const layer_route_fields& r = layer_route(layer);
+  const double room = r.clearance + r.wire_width / 2.0;
+  double nx = 0, ny = 0, half = 0;
+  if (s->isPath()) {
+    nearest_point_on_segment(x, y, s, nx, ny);
+    half = s->diameter / 2.0;
+  } else {
+    nx = std::clamp<double>(x, s->xlo, s->xhi);
+    ny = std::clamp<double>(y, s->ylo, s->yhi);
+  }
+  return std::hypot(nx - x, ny - y) - half < room;
+}
+
+// The one routed wire of another net that lies on the way out of a lead
+// turned by 45 degrees at an end of the connection, or none when no wire
+// or more than one does.  A search with no conflict allowed leaves such a
+// lead only along its axis, so wiring over that point shuts the end in
+// whatever else moves.
+wire_typ* exit_blocking_wire(const wire_typ* connection, const net_typ* net) {
+  wire_typ* found = nullptr;
+  bool several = false;
+  for (const term_typ* t : {connection->from, connection->to}) {
+    if (!t) continue;
+    for (const shape_typ* p = t->shape; p; p = p->next)
+      for (int layer = std::max(1, static_cast<int>(p->zlo)); layer <= p->zhi && layer <= design_layer_count;
+           ++layer) {
+        int32_t ex = 0, ey = 0, cx = 0, cy = 0;
+        if (!turned_lead_exit_point(t, layer, &ex, &ey, &cx, &cy)) continue;
+        const layer_route_fields& r = layer_route(layer);
+        const int32_t reach = r.clearance + r.wire_width;
+        ZoneSearch* z = zone_search_box(ex - reach, ey - reach, ex + reach, ey + reach, layer, 0, 0);
+        if (!z) continue;
+        for (shape_typ* s = zone_search_next(z); s; s = zone_search_next(z)) {
+          if (s->objKind() != OBJ_WIRE || s->zlo > layer || s->zhi < layer) continue;
+          wire_typ* w = s->wire();
+          if (!w || w == found || !movable_victim(w, net) || !shape_covers_exit(s, ex, ey, layer)) continue;
+          if (found) several = true;
+          found = w;
+        }
+        z->release();
+      }
+  }
+  return several ? nullptr : found;
+}
+
 // Hides the wire of another net that the ripped-up wiring, or a junction
 // at its ends, is in conflict with.  Only a deadlock of two is broken this
 // way: both must end clean, and one victim can be put back as it was.
-void take_over(deadlock_record* r, const net_typ* net) {
+// A wire that shuts a turned lead's way out is the victim before any
+// other: the connection finds no clean way while it lies there, and the
+// search keeps off every other wiring anyway.
+void take_over(deadlock_record* r, const wire_typ* connection, const net_typ* net) {
+  if (wire_typ* blocker = exit_blocking_wire(connection, net)) {
+    hide_victim(r, blocker);
+    return;
+  }
   wire_typ* victim = nullptr;
   for (shape_typ* h : ripped_wiring_conflicts()) {
     wire_typ* w = h->objKind() == OBJ_WIRE ? h->wire() : nullptr;
@@ -864,7 +922,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // allowed in a clean pass, so a take-over that stands leaves fewer
     // conflicts, and one that does not leaves both as they were.
     if (route_attempt.phase == kPhaseClean && old_conflicts && a.ripped && mode == 0 && !route_attempt.pair_routing)
-      take_over(&deadlock, p.current_net);
+      take_over(&deadlock, a.connection, p.current_net);
     // The connection takes the victim's room only on a clean way.
     if (!deadlock.victims.empty()) forbid_conflicts();
     // Whom the old wiring was in conflict with, to tell whether the new

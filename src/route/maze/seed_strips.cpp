@@ -360,7 +360,7 @@ void rtrrt_seed_bands(const shape_typ* shape, const box_typ& outer, int32_t cx, 
   }
 }
 
-bool turned_lead_exit(const term_typ* t, int layer, int32_t* ex, int32_t* ey, int32_t* cx, int32_t* cy) {
+bool turned_lead_exit_point(const term_typ* t, int layer, int32_t* ex, int32_t* ey, int32_t* cx, int32_t* cy) {
   if (!t || !route_conflicts_forbidden() || route_control.diagonal_routing || route_attempt.pair_routing ||
       is_ic_mode() || (t->node() != SMD && t->node() != PIN))
     return false;
@@ -390,9 +390,14 @@ bool turned_lead_exit(const term_typ* t, int layer, int32_t* ex, int32_t* ey, in
     }
   }
   const int64_t x = *cx + sx * steps, y = *cy + sy * steps;
-  if (x < maze.xmin || x > maze.xmax || y < maze.ymin || y > maze.ymax) return false;
+  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
   *ex = static_cast<int32_t>(x), *ey = static_cast<int32_t>(y);
   return true;
+}
+
+bool turned_lead_exit(const term_typ* t, int layer, int32_t* ex, int32_t* ey, int32_t* cx, int32_t* cy) {
+  return turned_lead_exit_point(t, layer, ex, ey, cx, cy) && *ex >= maze.xmin && *ex <= maze.xmax &&
+         *ey >= maze.ymin && *ey <= maze.ymax;
 }
 
 bool turned_lead_entered(const term_typ* t) {

@@ -57,6 +57,9 @@ int rtrrt_clear_of_owner(const term_typ* owner, box_typ& box, int layer, int dir
 // which the wire joins straight along the axis.  False for other pads and
 // where the search may make conflicts.
 bool turned_lead_exit(const term_typ* t, int layer, int32_t* ex, int32_t* ey, int32_t* cx, int32_t* cy);
+// The same point wherever it lies, in the maze window or not: the pass
+// asks for it before the attempt's window is set.
+bool turned_lead_exit_point(const term_typ* t, int layer, int32_t* ex, int32_t* ey, int32_t* cx, int32_t* cy);
 // Whether a search ending at the terminal enters it from such an exit
 // point on one of its layers.
 bool turned_lead_entered(const term_typ* t);
