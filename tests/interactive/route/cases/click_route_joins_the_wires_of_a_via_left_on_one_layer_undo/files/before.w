@@ -14,4 +14,11 @@
     (net N2 ))
    (via via30 6000 10000 (net N2 )
     (attr test))
+# Net N3 
+ (wire (path TOP 100  12000 2000 12000 4000)
+    (net N3 ))
+ (wire (path TOP 100  12000 4000 12000 6000)
+    (net N3 )
+    (type protect))
+   (via via30 12000 4000 (net N3 ))
 )

@@ -13,4 +13,12 @@
     (net N2 ))
    (via via30 6000 10000 (net N2 )
     (attr test))
+# Net N3 
+ (wire (path TOP 100  12000 2000 12000 4000)
+    (net N3 ))
+ (wire (path TOP 100  12000 4000 12000 6000)
+    (net N3 )
+    (type protect))
+ (wire (path TOP 100  8000 2000 12000 2000)
+    (net N3 ))
 )
