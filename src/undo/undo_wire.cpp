@@ -419,6 +419,9 @@ void irtu_join_wires(term_typ* t, wire_typ* a, wire_typ* b, bool maintain) {
   }
   if (a->from == t) irtu_WireSetTermfrom(a, b->to, maintain, maintain);
   irtu_WireSetTermto(a, b->to, maintain, maintain);
+  // Undo makes b again from a, its template: b's own words (a fanout
+  // escape's mark, its kind) come back after it from this record.
+  record_wire_words(b);
   irtu_delete_wire(b, a, maintain, maintain, 0);
   irtu_delete_terminal(t, 0);
 }

@@ -9,7 +9,11 @@
 #include "route/cleanup/via_usage.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
+#include "undo/edit_cleanup.h"
 #include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
+
+#include <vector>
 
 #include <strings.h>
 
@@ -122,7 +126,19 @@ bool irt_clean_net(net_typ* net, int mode, bool stop_at_first) {
   // wires all run on one layer becomes a plain point.  An escape via keeps
   // its open connection to the layer it leads to, so it stays.
   remove_net_dangling_wires(net);
+  // The via check turns a via into a point in place; the two wires that
+  // met at it are then joined across the point, as an edit's own junction
+  // clean-up joins them, so that one wire runs where the via stood.  The
+  // vias are kept by identity: the clean-up of one point may free records
+  // the list still names.
+  std::vector<uint32_t> vias;
+  net->rebuildTermLinks();
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia()) vias.push_back(ptr_to_undo_id(t));
   check_net_via_usage(net, 0);
+  for (uint32_t id : vias)
+    if (term_typ* t = undo_object<term_typ>(id); t && t->node() == XYZ && t->net() == net)
+      cleanup_term_after_edit(t, true, true, false);
   // Stand-in until the rules refresh a net's derived data and the wiring
   // clean-up offers its rule-scoped passes (rule_scoped_clean_up): no rule
   // asks for a pass, so none marks the net or a wire changed.

@@ -44,8 +44,9 @@ void irt_set_allow_jog(int value);
 // Tidies a net after an interactive edit: every unprotected wire loses its
 // redundant points and the loops it runs round, a wire left running to a
 // via or bare point that nothing else reaches goes with the string behind
-// it, and a via whose wires all run on one layer becomes a plain point
-// (one that a connection still leaves, as an escape's, stays).  A fixed or
+// it, and a via whose wires all run on one layer becomes a plain point,
+// the two wires that met there joined into one (a via that a connection
+// still leaves, as an escape's, stays).  A fixed or
 // power net is left as it stands.  The result is whether a pass the net's rules ask for
 // marked the net or a wire changed; with stop_at_first the first such pass
 // ends the clean-up.  Undoable.

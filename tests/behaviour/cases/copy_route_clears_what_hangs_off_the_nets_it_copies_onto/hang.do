@@ -2,8 +2,8 @@
 # through a via that joins TOP to TOP only.  Picked by its body, Q1 is the
 # template; a click on Q2 repeats both escapes there: the via copies carry
 # the fanout mark, and N4, which received a copy, is tidied: its via that
-# joins nothing across layers becomes a plain point (the wires meet there
-# as before).  The escape vias stay, though all their copper is on TOP:
+# joins nothing across layers becomes a plain point, and the two wires
+# that met at it one wire.  The escape vias stay, though all their copper is on TOP:
 # their connections are still to go on from them.  Undo takes the copies
 # and the tidying back together (undone.w is before.w); redo gives both
 # again (redone.w is fanned.w).  A single copy of N1's escape onto Q2-1

@@ -20,9 +20,7 @@
    (via via30 7500 3800 (net N3 )
     (attr fanout))
 # Net N4 
- (wire (path TOP 100  10000 9000 12000 11000)
-    (net N4 ))
- (wire (path TOP 100  12000 11000 14000 9000)
+ (wire (path TOP 100  10000 9000 12000 11000 14000 9000)
     (net N4 ))
  (wire (path TOP 100  8500 3000 8500 2200)
     (net N4 )

@@ -4,9 +4,7 @@
 # Net N1 
  (wire (path TOP 100  6000 2000 6000 5000)
     (net N1 ))
- (wire (path TOP 100  6000 5000 8000 6000)
-    (net N1 ))
- (wire (path TOP 100  8000 6000 10000 5000)
+ (wire (path TOP 100  6000 5000 8000 6000 10000 5000)
     (net N1 ))
  (wire (path TOP 100  2000 2000 6000 2000)
     (net N1 ))
