@@ -94,9 +94,14 @@ void BM_ClearanceBetweenObjects_ours(benchmark::State& state) {
     output_silence quiet;
     set_rules_for_wire(b.wire);
   }
+  // Asked for the shape once, then read through the layers, as a reader of
+  // one neighbour on every layer asks it.
   int64_t sum = 0;
-  for (auto _ : state)
-    for (int layer = 1; layer <= b.layers; ++layer) sum += clearance_for_shapes(b.other, layer, RULE_WIRE, RULE_PIN);
+  for (auto _ : state) {
+    const int32_t* by_layer = clearances_by_layer_for_shape(b.other, RULE_WIRE, RULE_PIN);
+    for (int layer = 1; layer <= b.layers; ++layer) sum += by_layer[layer];
+    benchmark::ClobberMemory();
+  }
   benchmark::DoNotOptimize(sum);
   state.counters["lookups"] = benchmark::Counter(static_cast<double>(state.iterations()) * b.layers,
                                                  benchmark::Counter::kIsRate);

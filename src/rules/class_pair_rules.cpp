@@ -741,7 +741,7 @@ int32_t clearance_for_shapes_compiled(shape_typ* shape, int layer, int i, int j)
   return r >= 0 ? r : at.working_or_current[cell];
 }
 
-shape_answer_memo shape_answers_asked_last;
+constinit shape_answer_memo shape_answers_asked_last;
 
 int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int j) {
   if (!shape || i < 0 || i > 7 || j < 0 || j > 7) return -1;
@@ -760,15 +760,34 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
     return v;
   }
   shape_answer_memo& m = shape_answers_asked_last;
-  if (!m.holds(shape, i, j, layer) || m.layers != static_cast<unsigned>(design_layer_count)) {
+  if (!m.holds(shape, i, j) || m.layers != static_cast<unsigned>(design_layer_count)) {
+    // Answers may stand up to the old count: all of them go, so that every
+    // entry above the new count is kNotAsked.
+    const unsigned highest = std::max(m.layers, static_cast<unsigned>(design_layer_count));
+    std::fill(m.by_layer, m.by_layer + static_cast<size_t>(highest) + 1, shape_answer_memo::kNotAsked);
     shape_with_kept_answers = shape;
-    m.epoch = rule_answer_epoch;
-    m.cell = shape_answer_memo::cell_key(i, j);
+    m.stamp = shape_answer_memo::stamp_of(i, j);
     m.layers = static_cast<unsigned>(design_layer_count);
-    std::fill(m.by_layer, m.by_layer + static_cast<size_t>(design_layer_count) + 1, shape_answer_memo::kNotAsked);
+    m.every_layer = false;
   }
   m.by_layer[static_cast<size_t>(layer)] = v;
   return v;
+}
+
+const int32_t* clearances_by_layer_for_shape_remembered(shape_typ* shape, int i, int j) {
+  // Answers the memo cannot keep (rule regions, the test-point cell, a
+  // shape whose rule cannot be kept) are handed out from here.
+  static std::vector<int32_t> asked;
+  const int count = std::max(design_layer_count, 0);
+  asked.resize(static_cast<size_t>(count) + 1);
+  for (int layer = 0; layer <= count; ++layer) asked[static_cast<size_t>(layer)] = clearance_for_shapes(shape, layer, i, j);
+  shape_answer_memo& m = shape_answers_asked_last;
+  // A later layer's walk may have dropped what an earlier one remembered.
+  if (!shape || !m.holds(shape, i, j) || m.layers != static_cast<unsigned>(count)) return asked.data();
+  for (int layer = 0; layer <= count; ++layer)
+    if (m.by_layer[layer] == shape_answer_memo::kNotAsked) return asked.data();
+  m.every_layer = true;
+  return m.by_layer;
 }
 
 int32_t clearance_for_shape_kind(shape_typ* shape, int kind, int layer) {

@@ -128,25 +128,37 @@ int32_t clearance_for_shapes_compiled(shape_typ* shape, int layer, int i, int j)
 // regions exist.
 struct shape_answer_memo {
   static constexpr int32_t kNotAsked = INT32_MIN;
-  // The cell (i, j) packed as cell_key packs it.
-  uint64_t cell = ~uint64_t{0};
-  uint64_t epoch = 0;
+  // The rule answer epoch and the cell (i, j) the answers were found at,
+  // packed as stamp_of packs them: one word to compare per question.
+  uint64_t stamp = ~uint64_t{0};
+  // The layer count the answers were found with. Every entry above it is
+  // kNotAsked, so that a question is bounded by the array alone and needs
+  // no read of the count.
   unsigned layers = 0;
+  // Whether every layer from 0 to the count is answered, so that the
+  // answers can be handed out as a table.
+  bool every_layer = false;
   // By layer, kNotAsked until the walk answered; inline, so that reading
-  // an answer is one load after the checks.
-  int32_t by_layer[kMaxRoutingLayers + 1] = {};
+  // an answer is one load beside the checks.
+  int32_t by_layer[kMaxRoutingLayers + 1];
 
-  static uint64_t cell_key(int i, int j) {
-    return static_cast<uint32_t>(i) | static_cast<uint64_t>(static_cast<uint32_t>(j)) << 32;
+  // Constant: the memo is filled before any code of the program runs.
+  constexpr shape_answer_memo() : by_layer{} {
+    for (int32_t& v : by_layer) v = kNotAsked;
   }
-  // Whether the answers hold for the shape, the cell and the layer: the
-  // differences folded into one word, so the maze's inner loop takes two
-  // branches.
-  bool holds(const shape_typ* s, int i, int j, int layer) const {
+  // The epoch above the cell's six bits (the cell's kinds run from 0 to 7).
+  // The epoch only counts up: it would take 2^58 changes of the rules to
+  // reach the bits shifted out.
+  static uint64_t stamp_of(int i, int j) {
+    return rule_answer_epoch << 6 | static_cast<uint64_t>(static_cast<unsigned>(i * 8 + j) & 63u);
+  }
+  static bool cell_in_range(int i, int j) { return (static_cast<unsigned>(i) | static_cast<unsigned>(j)) < 8u; }
+  // Whether the answers are the shape's at the cell: the differences folded
+  // into one word, so that the lookup takes one branch on them.
+  bool holds(const shape_typ* s, int i, int j) const {
     const uint64_t differs =
         (reinterpret_cast<uintptr_t>(shape_with_kept_answers) ^ reinterpret_cast<uintptr_t>(s)) |
-        (cell ^ cell_key(i, j)) | (epoch ^ rule_answer_epoch) |
-        static_cast<uint64_t>(static_cast<unsigned>(layer) > layers);
+        (stamp ^ stamp_of(i, j)) | static_cast<uint64_t>(!cell_in_range(i, j));
     return differs == 0;
   }
 };
@@ -156,13 +168,26 @@ int32_t clearance_for_shapes_remembered(shape_typ* shape, int layer, int i, int 
 
 // The clearance between a shape of the design and the object being routed
 // (inline: the maze and the checker ask it per probe, layer and neighbour).
+// The layer is bounded by the array, not the count: a layer above the count
+// reads kNotAsked and is walked.
 inline int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
   const shape_answer_memo& m = shape_answers_asked_last;
-  if (shape && m.holds(shape, i, j, layer)) {
+  if (shape && static_cast<unsigned>(layer) <= static_cast<unsigned>(kMaxRoutingLayers)) {
     const int32_t known = m.by_layer[layer];
-    if (known != shape_answer_memo::kNotAsked) return known;
+    if (m.holds(shape, i, j) && known != shape_answer_memo::kNotAsked) return known;
   }
   return clearance_for_shapes_remembered(shape, layer, i, j);
+}
+// The same answers for every layer at once, indexed from 0 to the layer
+// count, for a reader that goes through the layers of one shape: the
+// checks are made once for the shape, not once a layer. The table holds
+// until the next clearance question or change of the design.
+const int32_t* clearances_by_layer_for_shape_remembered(shape_typ* shape, int i, int j);
+inline const int32_t* clearances_by_layer_for_shape(shape_typ* shape, int i, int j) {
+  const shape_answer_memo& m = shape_answers_asked_last;
+  if (shape && m.every_layer && m.layers == static_cast<unsigned>(design_layer_count) && m.holds(shape, i, j))
+    return m.by_layer;
+  return clearances_by_layer_for_shape_remembered(shape, i, j);
 }
 // The same answer found by walking the rules: what the remembered answers
 // must always agree with.

@@ -312,14 +312,17 @@ TEST_P(CompiledPairAnswersOnBoard, RememberedClearancesAgreeWithTheWalk) {
             asked.clear();
             for (int layer = 0; layer <= design_layer_count; ++layer) asked.push_back(clearance_for_shapes(s, layer, i, j));
           }
+          // The table of every layer, made from what the rounds remembered.
+          const int32_t* table = clearances_by_layer_for_shape(s, i, j);
           for (int layer = 0; layer <= design_layer_count; ++layer) {
             ++compared;
             const int32_t walked = clearance_for_shapes_walked(s, layer, i, j);
-            if (asked[static_cast<size_t>(layer)] == walked) continue;
+            if (asked[static_cast<size_t>(layer)] == walked && table[layer] == walked) continue;
             if (++bad <= 5)
               msg += std::string(n->name) + " against a shape of kind " + std::to_string(s->objKind()) + " layer " +
                      std::to_string(layer) + " cell " + std::to_string(i) + "," + std::to_string(j) + ": " +
-                     std::to_string(asked[static_cast<size_t>(layer)]) + " against " + std::to_string(walked) + "\n";
+                     std::to_string(asked[static_cast<size_t>(layer)]) + " (table " + std::to_string(table[layer]) +
+                     ") against " + std::to_string(walked) + "\n";
           }
         }
   }
@@ -396,19 +399,27 @@ struct RememberedClearances : ReaderTest {
     set_clearance_scale(0.0);
     ReaderTest::TearDown();
   }
-  // The answers on every layer, asked twice so that the second comes from
-  // what the first remembered.
+  // The answers on every layer and one past the last, asked twice so that
+  // the second comes from what the first remembered; then the table of
+  // every layer, made from what they remembered and handed out again as it
+  // stands, must hold the same answers.
   std::vector<int32_t> asked(shape_typ* s, int i, int j) {
     std::vector<int32_t> v;
     for (int round = 0; round < 2; ++round) {
       v.clear();
-      for (int layer = 0; layer <= design_layer_count; ++layer) v.push_back(clearance_for_shapes(s, layer, i, j));
+      for (int layer = 0; layer <= design_layer_count + 1; ++layer) v.push_back(clearance_for_shapes(s, layer, i, j));
+    }
+    for (int round = 0; round < 2; ++round) {
+      const int32_t* table = clearances_by_layer_for_shape(s, i, j);
+      for (int layer = 0; layer <= design_layer_count; ++layer)
+        EXPECT_EQ(table[layer], v[static_cast<size_t>(layer)]) << "the table, round " << round << ", layer " << layer;
     }
     return v;
   }
   std::vector<int32_t> walked(shape_typ* s, int i, int j) {
     std::vector<int32_t> v;
-    for (int layer = 0; layer <= design_layer_count; ++layer) v.push_back(clearance_for_shapes_walked(s, layer, i, j));
+    for (int layer = 0; layer <= design_layer_count + 1; ++layer)
+      v.push_back(clearance_for_shapes_walked(s, layer, i, j));
     return v;
   }
   wire_typ* wire_a = nullptr;
