@@ -94,14 +94,11 @@ void BM_ClearanceBetweenObjects_ours(benchmark::State& state) {
     output_silence quiet;
     set_rules_for_wire(b.wire);
   }
-  // Asked for the shape once, then read through the layers, as a reader of
-  // one neighbour on every layer asks it.
+  // Asked a layer at a time, as the router's and the checker's callers ask
+  // it today.
   int64_t sum = 0;
-  for (auto _ : state) {
-    const int32_t* by_layer = clearances_by_layer_for_shape(b.other, RULE_WIRE, RULE_PIN);
-    for (int layer = 1; layer <= b.layers; ++layer) sum += by_layer[layer];
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state)
+    for (int layer = 1; layer <= b.layers; ++layer) sum += clearance_for_shapes(b.other, layer, RULE_WIRE, RULE_PIN);
   benchmark::DoNotOptimize(sum);
   state.counters["lookups"] = benchmark::Counter(static_cast<double>(state.iterations()) * b.layers,
                                                  benchmark::Counter::kIsRate);
