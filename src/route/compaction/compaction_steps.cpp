@@ -586,10 +586,13 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     std::unordered_map<const void*, int> component_node;
     for (size_t i = 0; i < g.nodes.size(); ++i)
       if (g.nodes[i].kind == node_kind::component) component_node[g.nodes[i].object] = static_cast<int>(i);
+    const uint8_t running_sides = direction == kDirV ? kHeldWest | kHeldEast : kHeldNorth | kHeldSouth;
     for (const held_io_cell& cell : held_io_cells()) {
       auto it = component_node.find(cell.cell);
+      if (it == component_node.end()) continue;
+      if (cell.sides & running_sides) g.nodes[static_cast<size_t>(it->second)].side_running = true;
       const uint8_t side = cell.sides & low_side ? low_side : cell.sides & high_side ? high_side : 0;
-      if (it == component_node.end() || !side) continue;
+      if (!side) continue;
       cp_node& m = g.nodes[static_cast<size_t>(it->second)];
       held.emplace_back(it->second, side == high_side);
       // A locked cell stays where it stands.
