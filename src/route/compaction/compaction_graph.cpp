@@ -56,7 +56,8 @@ void add_edge(cp_graph& g, int from, int to, int32_t across_lo, int32_t across_h
   e.target_face = b.along_lo;
   const int32_t gap = std::max(0, b.along_lo - a.along_hi);
   e.spare = gap > 0 ? spare_tracks(a.along_hi, b.along_lo, across_lo, across_hi) : kSpareUnknown;
-  e.separation = edge_separation(g, gap, e.spare, is_wire_object(a) || is_wire_object(b));
+  e.separation = a.side_running && b.side_running ? std::min(gap, g.min_channel)
+                                                 : edge_separation(g, gap, e.spare, is_wire_object(a) || is_wire_object(b));
   if (g.spacing) e.separation = std::max(e.separation, std::min(gap, g.spacing(from, to)));
   g.nodes[from].far.push_back(e);
 }

@@ -42,6 +42,10 @@ struct cp_node {
   // above are already at the held place, and the cell moves there as well
   // as by the displacement.
   int32_t held_shift = 0;
+  // An IO cell held to a side that runs along the axis: two such cells in
+  // one column close up to the minimum channel, whatever room the tracks
+  // between them would keep (the column's routing runs beside them).
+  bool side_running = false;
   // How near along the axis a movable wire object facing this node counts
   // as touching it: the two then keep their spacing (0: only boxes that
   // meet).

@@ -418,6 +418,9 @@ int exit_side(const term_typ* t, int direction, int32_t* span_lo, int32_t* span_
 // nothing that would carry it: left alone it drifts away from the block
 // its wires serve.  It goes with the nearest block beside it across the
 // axis, unless that block lies beyond the one it rests on behind it.
+// With the conduit switch on, standard cells hide nothing from the via
+// here either: it neither rests on one nor goes with one, so it stays with
+// the block its wires reach past the cells' rows.
 void tie_lone_terminals(cp_graph& g, int direction) {
   const int count = static_cast<int>(g.nodes.size());
   std::vector<int> members(count, 0);
@@ -433,6 +436,7 @@ void tie_lone_terminals(cp_graph& g, int direction) {
     for (int j = 0; j < count; ++j) {
       const cp_node& o = g.nodes[j];
       if (j == i || !o.object || o.across_lo > n.across_hi || o.across_hi < n.across_lo) continue;
+      if (g.ignore_standard_cells && o.standard_cell) continue;
       const bool back = side > 0 ? o.along_hi <= n.along_lo : o.along_lo >= n.along_hi;
       if (!back) continue;
       if (behind < 0 || (side > 0 ? o.along_hi > g.nodes[behind].along_hi : o.along_lo < g.nodes[behind].along_lo))
@@ -445,6 +449,7 @@ void tie_lone_terminals(cp_graph& g, int direction) {
     for (int j = 0; j < count; ++j) {
       const cp_node& o = g.nodes[j];
       if (o.kind != node_kind::component || o.along_hi < span_lo || o.along_lo > span_hi) continue;
+      if (g.ignore_standard_cells && o.standard_cell) continue;
       const bool high = o.across_lo >= n.across_hi;
       if (!high && o.across_hi > n.across_lo) continue;
       if (rest && (high ? o.across_lo > rest->across_hi : o.across_hi < rest->across_lo)) continue;
@@ -581,10 +586,13 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     std::unordered_map<const void*, int> component_node;
     for (size_t i = 0; i < g.nodes.size(); ++i)
       if (g.nodes[i].kind == node_kind::component) component_node[g.nodes[i].object] = static_cast<int>(i);
+    const uint8_t running_sides = direction == kDirV ? kHeldWest | kHeldEast : kHeldNorth | kHeldSouth;
     for (const held_io_cell& cell : held_io_cells()) {
       auto it = component_node.find(cell.cell);
+      if (it == component_node.end()) continue;
+      if (cell.sides & running_sides) g.nodes[static_cast<size_t>(it->second)].side_running = true;
       const uint8_t side = cell.sides & low_side ? low_side : cell.sides & high_side ? high_side : 0;
-      if (it == component_node.end() || !side) continue;
+      if (!side) continue;
       cp_node& m = g.nodes[static_cast<size_t>(it->second)];
       held.emplace_back(it->second, side == high_side);
       // A locked cell stays where it stands.

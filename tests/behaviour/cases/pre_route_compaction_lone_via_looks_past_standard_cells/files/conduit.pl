@@ -1,0 +1,13 @@
+ (placement 
+# Placement file created by Kestrove V<version>
+  (resolution mil 10)
+ (place_control (flip_style rotate_first))
+  (component BLOCK
+   (place U1 4000 6170 front  0 )
+   (place U2 10000 10320 front  0 )
+   (place U3 4000 2219 front  0)
+  )
+  (component CELL
+   (place X1 13000 4294 front  0)
+  )
+ ) 
