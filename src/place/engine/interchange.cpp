@@ -207,10 +207,20 @@ bool plc_interchange_eligible(place_typ* c) {
   if (plc_is_small(c) != (e.small_pass == 1)) return false;
   if (e.small_pass == 1 && plc_auto(c)->in_line) return false;
   if (e.selected_only && !c->isSelected()) return false;
+  if (!plc_kind_in_interchange(c)) return false;
   // A small part on a differential pair stands where the pair's routing
   // needs it: trading it would part the pair's pins.
   if (plc_is_small(c) && plc_comp_has_paired_net(c)) return false;
   return true;
+}
+
+bool plc_kind_in_interchange(const place_typ* c) {
+  const plc_engine_state& e = plc_engine;
+  if (e.small_pass != 1) return true;
+  constexpr int kKinds = 0x1 | 0x2 | 0x1000;
+  const int kinds = plc_kind_bits(c) & kKinds;
+  if (!kinds) return (e.interchange_types & 0x100) != 0;
+  return (kinds & e.interchange_types) != 0;
 }
 
 int plc_rotation_exchange_rule(const place_typ* a, const place_typ* b) {

@@ -12,6 +12,10 @@ struct place_typ;
 int plc_interchange_round();
 // Whether the component takes part in the round's class.
 bool plc_interchange_eligible(place_typ* component);
+// Whether the run's kind set admits the component: every kind in the large
+// pass; in the small pass a discrete, capacitor or resistor by its bit of
+// `interchange_types`, a part of none of these kinds by 0x100.
+bool plc_kind_in_interchange(const place_typ* component);
 // Whether two components exchange places (each also taking the side the
 // other leaves) keeping their rotations (1) or taking each other's (0):
 // footprints of one size standing across each other trade turns, when both

@@ -146,6 +146,13 @@ bool plc_is_small(const place_typ* c) {
   return c && c->electrical && (c->electrical->type & kSmallKinds) != 0;
 }
 
+int plc_kind_bits(const place_typ* c) {
+  if (!c || !c->electrical) return 0;
+  const elec_type_word t = c->electrical->type;
+  return ((t & elec_type::kDiscrete) ? 0x1 : 0) | ((t & elec_type::kCapacitor) ? 0x2 : 0) |
+         ((t & elec_type::kLarge) ? 0x8 : 0) | ((t & elec_type::kResistor) ? 0x1000 : 0);
+}
+
 bool plc_keeps_exact_position(const place_typ* c) { return c && (c->lock & place_lock::kPosition) != 0; }
 
 // The engine's own abort, or the user's stop of the pass.

@@ -479,6 +479,10 @@ void plc_set_placed(place_typ* component, bool placed);
 // Small components (discretes, resistors, capacitors, the small kind) take
 // the small settings.
 bool plc_is_small(const place_typ* component);
+// The kind bits of a component's type record as the engine's kind sets
+// read them: 0x1 discrete, 0x2 capacitor, 0x8 large, 0x1000 resistor; 0
+// without a record.
+int plc_kind_bits(const place_typ* component);
 
 // A component locked at its position: no engine move takes it elsewhere.
 bool plc_keeps_exact_position(const place_typ* component);

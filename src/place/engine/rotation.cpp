@@ -14,19 +14,11 @@
 
 namespace {
 
-// The kind bits of a component's type record as the rotation kinds read
-// them: 1 discrete, 2 capacitor, 8 large, 0x1000 resistor.
-int kind_bits(const place_typ* c) {
-  const elec_type_word t = c->electrical->type;
-  return ((t & elec_type::kDiscrete) ? 0x1 : 0) | ((t & elec_type::kCapacitor) ? 0x2 : 0) |
-         ((t & elec_type::kLarge) ? 0x8 : 0) | ((t & elec_type::kResistor) ? 0x1000 : 0);
-}
-
 // Kind pass 1 takes the large components, pass 2 the others of the kinds
 // asked for.
 bool in_kind_pass(const place_typ* c, int pass, int types) {
   const bool typed = c->electrical != nullptr;
-  const int bits = typed ? kind_bits(c) : 0;
+  const int bits = plc_kind_bits(c);
   if (pass == 1) return !typed || (bits & 0x8);
   if (typed && (bits & 0x8)) return false;
   if (!typed || (types & 0x10)) return true;

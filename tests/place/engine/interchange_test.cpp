@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/placement/place_data.h"
 #include "engine_fixture.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/interchange.h"
@@ -100,6 +101,49 @@ TEST_F(Exchange, APairIsCheckedWithBothAtTheirTrialPositions) {
   ASSERT_EQ(result, 0);
   EXPECT_EQ(plc_check_pair_position(u1, ux, uy, 0, 0, r1, rx, ry, 0, 0), 1) << "R1 keeps its exact position";
   EXPECT_EQ(plc_check_pair_position(u1, ux, uy, 0, 0, nullptr, rx, ry, 0, 0), 1) << "no partner";
+}
+
+// Which kinds a run's kind set lets into its rounds: the large round takes
+// every kind; the small round a discrete, capacitor or resistor by its own
+// bit, a part of none of these kinds (or without a type record) by 0x100.
+TEST_F(Exchange, TheSmallRoundTakesOnlyTheKindsAskedFor) {
+  struct row {
+    const char* what;
+    int small_pass;
+    int types;
+    elec_type_word kind;  // 0xffff: no type record
+    bool admitted;
+  };
+  constexpr elec_type_word kNone = 0xffff;
+  const row rows[] = {
+      {"large round, resistor, only capacitors asked", 0, 0x2, elec_type::kResistor, true},
+      {"capacitors asked: a capacitor", 1, 0x102, elec_type::kCapacitor, true},
+      {"capacitors asked: a resistor", 1, 0x102, elec_type::kResistor, false},
+      {"capacitors asked: a discrete", 1, 0x102, elec_type::kDiscrete, false},
+      {"resistors asked: a resistor", 1, 0x1100, elec_type::kResistor, true},
+      {"discretes and capacitors: a discrete", 1, 0x103, elec_type::kDiscrete, true},
+      {"discretes and capacitors: a resistor", 1, 0x103, elec_type::kResistor, false},
+      {"small kind, 0x100 set", 1, 0x102, elec_type::kSmall, true},
+      {"small kind, 0x100 clear", 1, 0x2, elec_type::kSmall, false},
+      {"no type record, 0x100 set", 1, 0x100, kNone, true},
+      {"no type record, 0x100 clear", 1, 0x1, kNone, false},
+      {"a capacitor also typed resistor, resistors asked", 1, 0x1000,
+       static_cast<elec_type_word>(elec_type::kCapacitor | elec_type::kResistor), true},
+  };
+  plc_engine_state& e = plc_engine;
+  const int small_pass = e.small_pass, types = e.interchange_types;
+  place_elec_typ record;
+  place_elec_typ* own = r1->electrical;
+  for (const row& r : rows) {
+    record.type = r.kind == kNone ? 0 : r.kind;
+    r1->electrical = r.kind == kNone ? nullptr : &record;
+    e.small_pass = r.small_pass;
+    e.interchange_types = r.types;
+    EXPECT_EQ(plc_kind_in_interchange(r1), r.admitted) << r.what;
+  }
+  r1->electrical = own;
+  e.small_pass = small_pass;
+  e.interchange_types = types;
 }
 
 // The sides a component may take, as the exchange across sides asks: the
