@@ -48,6 +48,10 @@ constexpr uint32_t kReachesPin = 1u << 31;
 // Bits of the second flag word.
 namespace term_flags2 {
 constexpr uint32_t kDirty = 1u << 0;
+// None of the terminal's shapes may carry wiring (each is left out of the
+// zones, or it has none): no pin's escape stands on it.  Set by
+// mark_unusable_terminals; it stands until the routing view is rebuilt.
+constexpr uint32_t kUnusable = 1u << 1;
 constexpr uint32_t kForKind = 1u << 2;
 // A pin of a net of the design's network section.
 constexpr uint32_t kDesignPin = 1u << 3;
@@ -307,6 +311,8 @@ struct term_typ : public wire_base {
     return node() == METAL && (flags2 & (term_flags2::kWireTerm | term_flags2::kPort)) != 0 && !component();
   }
   bool isVirtualMember() const { return (kind_word & term_kind::kVirtualMember) != 0; }
+  bool unusable() const { return (flags2 & term_flags2::kUnusable) != 0; }
+  void setUnusable(bool on) { flags2 = on ? (flags2 | term_flags2::kUnusable) : (flags2 & ~term_flags2::kUnusable); }
   void init(int32_t x, int32_t y, int low, int high, double rotation);
   int linkCount() const { return static_cast<int>((kind_word & term_kind::kLinkCountMask) >> term_kind::kLinkCountShift); }
   int32_t radius() const { return reach_radius; }

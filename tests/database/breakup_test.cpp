@@ -915,6 +915,53 @@ TEST_F(breakup, UnusableEscapeViaGivesItsConnectionsBackToThePin) {
   EXPECT_TRUE(w_ends(open, pin, far));
 }
 
+// The unusable mark: a terminal none of whose shapes may carry wiring (all
+// left out of the zones, or none at all) is marked on every net; one usable
+// shape keeps a terminal clear, and marking never takes a mark off, so a
+// relink keeps a via whose copper came back off the pin's escape until the
+// routing view is rebuilt.
+TEST_F(breakup, TerminalsWithoutUsableCopperAreMarkedOnEveryNet) {
+  enum copper { kAll, kOneExcluded, kAllExcluded, kNone };
+  struct mark_case {
+    const char* name;
+    copper shapes;
+    bool marked;
+  };
+  const mark_case cases[] = {
+      {"every shape usable", kAll, false},
+      {"one of two shapes left out of the zones", kOneExcluded, false},
+      {"every shape left out of the zones", kAllExcluded, true},
+      {"no shape at all", kNone, true},
+  };
+  std::vector<std::pair<term_typ*, const mark_case*>> vias;
+  term_typ* bare = nullptr;
+  shape_typ* bare_shapes = nullptr;  // given back before the board goes
+  padstack_typ* two_shapes = b.padstack("via_two_shapes", 10, {{1, 1}, {2, 2}});
+  for (const mark_case& c : cases) {
+    net_typ* n = b.net(c.name);
+    term_typ* v = b.via(n, 3000, 0, two_shapes);
+    ASSERT_NE(v->shape, nullptr) << c.name;
+    ASSERT_NE(v->shape->next, nullptr) << c.name << ": the via has a shape on each of its layers";
+    if (c.shapes == kOneExcluded) v->shape->setExcludeFromZone(true);
+    if (c.shapes == kAllExcluded)
+      for (shape_typ* s = v->shape; s; s = s->next) s->setExcludeFromZone(true);
+    if (c.shapes == kNone) {
+      bare = v;
+      bare_shapes = std::exchange(v->shape, nullptr);
+    }
+    vias.emplace_back(v, &c);
+  }
+  mark_unusable_terminals_all();
+  for (const auto& [v, c] : vias) EXPECT_EQ(v->unusable(), c->marked) << c->name;
+  // Usable copper again: the mark stands until the view is rebuilt.
+  for (const auto& [v, c] : vias)
+    if (c->shapes == kAllExcluded)
+      for (shape_typ* s = v->shape; s; s = s->next) s->setExcludeFromZone(false);
+  mark_unusable_terminals_all();
+  for (const auto& [v, c] : vias) EXPECT_EQ(v->unusable(), c->marked) << c->name << ", marked again";
+  bare->shape = bare_shapes;
+}
+
 // The walk runs on through a chain of vias to the last one; the open
 // connections of the vias passed on the way start there too.
 TEST_F(breakup, EscapeThroughAChainOfViasEndsAtTheLastVia) {

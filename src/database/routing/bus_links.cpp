@@ -45,12 +45,6 @@ ptrset& relink_handled_terms() {
   return handled;
 }
 
-// The terminals of the net being relinked that cannot carry wiring.
-ptrset& relink_unusable_terms() {
-  static ptrset unusable;
-  return unusable;
-}
-
 // A connection of t that may be moved: live, unrouted and not fixed.
 bool movable_connection(const wire_typ* w) { return live(w) && w->isUnrouted() && !w->fixed() && !w->isNoLink(); }
 
@@ -145,14 +139,14 @@ void release_unusable_terminal(term_typ* t) {
 }
 
 // The open start of every pin's walk: the relink's marks go back to none.
-void reset_relink_walk(net_typ* net, const ptrset& unusable) {
+void reset_relink_walk(net_typ* net) {
   relink_walk_marks().clear();
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (unusable.contains(t)) release_unusable_terminal(t);
+    if (t->unusable()) release_unusable_terminal(t);
 }
 
-// A terminal the relink may not stand a pin on: none of its shapes is
-// usable (each is left out of the zones), or it has none.
+// None of the terminal's shapes is usable (each is left out of the zones),
+// or it has none.
 bool terminal_unusable(const term_typ* t) {
   for (const shape_typ* s = t->shape; s; s = s->next)
     if (!s->excludedFromZone()) return false;
@@ -194,7 +188,7 @@ bool reject_pseudo_pin_candidate(term_typ* pin, term_typ* candidate, const wire_
   if (pseudo_pin_flagged(pin) && !pseudo_pin_flagged(candidate) && !routed_to_single_terminal(candidate)) return true;
   if (candidate->node() == XYZ && ends_touch(candidate, pin)) return true;
   if (!some_layer_routable(candidate)) return true;
-  if (routed_to_single_terminal(candidate) || relink_handled(pin) || relink_unusable_terms().contains(pin)) return false;
+  if (routed_to_single_terminal(candidate) || relink_handled(pin) || pin->unusable()) return false;
   const int64_t dist = manhattan_distance(pin, candidate);
   const int64_t inch = pseudo_inch;
   const bool exposed = (pin->pin_type & term_pin_type::kExpose) != 0;
@@ -245,7 +239,7 @@ term_typ* find_pseudo_pin_candidate(term_typ* t, std::vector<wire_typ*>* path, d
   }
   // The walk stops here: t itself stands for the pin when it may.
   const bool may_stand = t->isVia() || (t->node() == XYZ && term_order_role(t) != 2);
-  if (!may_stand || relink_handled(t) || relink_unusable_terms().contains(t)) return nullptr;
+  if (!may_stand || relink_handled(t) || t->unusable()) return nullptr;
   const double layers = static_cast<double>(t->zhi) - t->zlo + 1;
   const double distance = static_cast<double>(manhattan_distance(t, pin));
   *score = (some_layer_routable(t) ? layers * pseudo_inch_d : -4.0 * pseudo_inch_d) - distance +
@@ -293,19 +287,29 @@ term_typ* find_via_in_pad(const term_typ* smd) {
   return nullptr;
 }
 
+void mark_unusable_terminals(net_typ* net) {
+  if (!net) return;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (terminal_unusable(t)) t->setUnusable(true);
+}
+
+void mark_unusable_terminals_all() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) mark_unusable_terminals(n);
+}
+
 void bus_link_net_terms(net_typ* net) {
   if (!net) return;
-  ptrset& unusable = relink_unusable_terms();
-  unusable.clear();
-  for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (terminal_unusable(t)) unusable.insert(t);
+  // The net is set up and relinked before any refresh of the routing view
+  // marks it, and a terminal may have lost its last usable shape since: the
+  // relink judges the shapes it meets.
+  mark_unusable_terminals(net);
   relink_handled_terms().clear();
   net->rebuildTermLinks();
-  reset_relink_walk(net, unusable);
+  reset_relink_walk(net);
   if (move_vias_in_pads(net) > 0) {
     relink_handled_terms().clear();
     net->rebuildTermLinks();
-    reset_relink_walk(net, unusable);
+    reset_relink_walk(net);
   }
   // Each pin in turn: the router starts from the end of its escape.
   int32_t pin_index = 0;
@@ -322,7 +326,6 @@ void bus_link_net_terms(net_typ* net) {
   }
   relink_handled_terms().clear();
   relink_walk_marks().clear();
-  unusable.clear();
   retire_self_connections(net);
   net->rebuildTermLinks();
 }

@@ -21,6 +21,12 @@ constexpr uint8_t kPseudoPathMark = 1u << 1;
 // which then stands for the pin; and every live unrouted connection that
 // joins a terminal to itself is retired.
 void bus_link_net_terms(net_typ* net);
+// Marks the net's terminals (every net's) that no wiring can use: each of
+// whose shapes is left out of the zones, or that have none.  A mark is never
+// taken off here: a relink releases such a terminal's connections to its
+// pin and stands no pin on it.
+void mark_unusable_terminals(net_typ* net);
+void mark_unusable_terminals_all();
 // The via or point at the end of pin's escape, walking on from t through
 // routed wiring (and touching points) no farther than two pseudo inches
 // from the pin: the best scored terminal, the wires from t to it in *path,

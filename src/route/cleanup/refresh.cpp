@@ -55,6 +55,18 @@ int64_t manhattan(const shape_typ* s) {
   return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
 }
 
+// The terminals the refresh takes up are judged again by the shapes they
+// have now: a mark from an earlier view would keep a terminal that got
+// usable copper back from standing for its pin.
+void mark_unusable_terminals_afresh(bool full) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (!changed(n)) continue;
+    for (term_typ* t = n->first_term; t; t = t->pterm) t->setUnusable(false);
+    if (!full) mark_unusable_terminals(n);
+  }
+  if (full) mark_unusable_terminals_all();
+}
+
 }  // namespace
 
 void hide_guided_connections_all() {
@@ -84,6 +96,7 @@ void refresh_routing_data(bool drop_netless_wires) {
   set_first_netless_wire(nullptr);
   match_shield_loops();
   join_net_islands();
+  mark_unusable_terminals_afresh(full);
   // The guides the read wiring realises already are handed to that wiring
   // before the nets are broken up afresh.
   refresh_all_net_connections();
