@@ -149,19 +149,27 @@ int compare_properties(const std::vector<EcoProperty>& a, const std::vector<EcoP
   return 0;
 }
 
+int compare_shapes(const std::vector<EcoShapeSlot>& a, const std::vector<EcoShapeSlot>& b);
+
+// A shape, then its windows: a keepout with its window moved is another.
+int compare_shape_and_windows(const EcoShape& a, const EcoShape& b) {
+  if (int d = a.compare(b)) return d;
+  return compare_shapes(a.windows, b.windows);
+}
+
 // Shapes have no natural order of their own: lists are compared position by
 // position after sorting with the shape comparison itself.
 int compare_shapes(const std::vector<EcoShapeSlot>& a, const std::vector<EcoShapeSlot>& b) {
   if (&a == &b) return 0;
   if (a.size() != b.size()) return three_way(a.size(), b.size());
-  auto order = [](const EcoShape* x, const EcoShape* y) { return x->compare(*y) < 0; };
+  auto order = [](const EcoShape* x, const EcoShape* y) { return compare_shape_and_windows(*x, *y) < 0; };
   std::vector<const EcoShape*> sa, sb;
   for (const auto& s : a) sa.push_back(s.get());
   for (const auto& s : b) sb.push_back(s.get());
   std::sort(sa.begin(), sa.end(), order);
   std::sort(sb.begin(), sb.end(), order);
   for (size_t i = 0; i < sa.size(); ++i)
-    if (int d = sa[i]->compare(*sb[i])) return d;
+    if (int d = compare_shape_and_windows(*sa[i], *sb[i])) return d;
   return 0;
 }
 
@@ -330,6 +338,25 @@ void read_wrapped_shape(EcoTokenizer& t, EcoShapeSlot& slot) {
   if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
 }
 
+// After an entry's keyword in a keepout's list: a "(window SHAPE)" read
+// into the keepout's windows (true); other entries are left to the caller.
+bool read_keepout_window(EcoTokenizer& t, EcoShape& keepout) {
+  if (!same_word(t.token(), "window")) return false;
+  keepout.windows.emplace_back();
+  read_wrapped_shape(t, keepout.windows.back());
+  return true;
+}
+
+// A keepout's shape as the design file gives it: the shape, then its windows.
+void print_keepout_shape(FILE* file, const EcoShape& keepout) {
+  keepout.print(file);
+  for (const auto& w : keepout.windows) {
+    std::fputs(" (window", file);
+    w->print(file);
+    std::fputs(")", file);
+  }
+}
+
 void read_pin(EcoTokenizer& t, EcoImage& image) {
   if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing pin name");
   auto pin = std::make_unique<EcoPin>();
@@ -453,11 +480,13 @@ void EcoImage::read(EcoTokenizer& t) {
       auto& list = same_word(k.c_str(), "keepout") ? keepouts : bend_keepouts;
       list.emplace_back();
       // A design may name an image keepout (often "") and give it rules or
-      // windows after its shape; the shape is what the comparison takes.
+      // windows after its shape; the shape and its windows are what the
+      // comparison takes.
       if (t.peekToken() == ECO_TOKEN_WORD) t.nextToken();
       open_paren_or(t, "Expecting an opening paren");
       eco_read_shape(list.back(), t);
-      if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
+      while (next_item(t, "Expecting an opening paren"))
+        if (!read_keepout_window(t, *list.back()) && !eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
     } else if (same_word(k.c_str(), "identical_pin")) {
       read_identical_group(t, *this);
     } else if (!eco_skip_list(t)) {
@@ -1022,7 +1051,7 @@ int compare_keepout_lists(const EcoKeepoutList& a, const EcoKeepoutList& b) {
 
 int compare_slots(const EcoShape* a, const EcoShape* b) {
   if (!a || !b) return three_way(a != nullptr, b != nullptr);
-  return a->compare(*b);
+  return compare_shape_and_windows(*a, *b);
 }
 }  // namespace
 
@@ -1049,13 +1078,14 @@ void EcoKeepout::read(EcoTokenizer& t) {
     t.expect("(");
     t.readKeyword();
     // A design file may number its keepouts too (the design reader takes
-    // the number), so the number is read in either file.  Other entries
-    // (rules, windows, types) change nothing the comparison sees.
+    // the number), so the number is read in either file.  Windows belong
+    // to the shape; other entries (rules, types) change nothing the
+    // comparison sees.
     if (same_word(t.token(), "sequence_number")) {
       sequence = t.readInt();
       needs_number = false;
       t.expect(")");
-    } else if (!eco_skip_list(t)) {
+    } else if (!read_keepout_window(t, *shape) && !eco_skip_list(t)) {
       eco_syntax_error(t, "Unexpected EOF");
     }
   }
@@ -1152,7 +1182,7 @@ void eco_write_structure(EcoStructure& base, EcoStructure& loaded, FILE* do_file
     if (!k->shape) continue;
     std::fprintf(do_file, "define (%s ", keepout_word(k->kind));
     if (!k->name.empty()) std::fprintf(do_file, "%s ", design_name_text(k->name.c_str()).c_str());
-    k->shape->print(do_file);
+    print_keepout_shape(do_file, *k->shape);
     if (k->sequence > 0) std::fprintf(do_file, " (sequence_number %d)", k->sequence);
     std::fputs(")\n", do_file);
   }

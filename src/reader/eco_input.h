@@ -26,6 +26,9 @@ struct EcoShape {
   virtual void read(EcoTokenizer& t, bool with_layer) = 0;
   virtual void print(FILE* file) const = 0;
   const std::string* layer = nullptr;
+  // An image keepout's windows: openings in its shape, so two keepouts of
+  // one shape but other windows keep out other places.
+  std::vector<std::unique_ptr<EcoShape>> windows;
 };
 using EcoShapeSlot = std::unique_ptr<EcoShape>;
 

@@ -211,6 +211,40 @@ TEST_F(Eco, BoardImagesComparePinsByPadstackAndPlace) {
     EXPECT_NE(a[0]->compare(*image(other)[0]), 0) << other;
 }
 
+// A keepout's windows are part of what it keeps out: a change file that moved
+// or dropped one changed the image, whatever order the windows come in.
+TEST_F(Eco, ImageKeepoutsCompareByShapeAndWindows) {
+  auto image = [&](const char* keepouts) {
+    EcoImageList images;
+    EcoTokenizer t;
+    t.openFile(write("k.txt", std::string("(image A (pin Round 1 0 0) ") + keepouts + "))").c_str(), false);
+    eco_read_library(t, images);
+    EXPECT_EQ(images.size(), 1u);
+    return images;
+  };
+  const char* base =
+      "(keepout \"\" (rect F.Cu 0 0 10 10) (window (rect F.Cu 1 1 2 2)) (clearance_class x) (window (rect F.Cu 5 5 6 6)))";
+  const auto a = image(base);
+  ASSERT_EQ(a[0]->keepouts.size(), 1u);
+  EXPECT_EQ(a[0]->keepouts[0]->windows.size(), 2u);
+  const struct {
+    const char* keepouts;
+    bool same;
+  } cases[] = {
+      {base, true},
+      {"(keepout \"\" (rect F.Cu 0 0 10 10) (window (rect F.Cu 5 5 6 6)) (window (rect F.Cu 1 1 2 2)))", true},
+      {"(keepout \"\" (rect F.Cu 0 0 10 10) (window (rect F.Cu 1 1 2 2)) (window (rect F.Cu 5 5 7 6)))", false},
+      {"(keepout \"\" (rect F.Cu 0 0 10 10) (window (rect F.Cu 1 1 2 2)))", false},
+      {"(keepout \"\" (rect F.Cu 0 0 10 10))", false},
+      {"(keepout \"\" (rect F.Cu 0 0 10 10)) (keepout \"\" (rect F.Cu 1 1 2 2))", false},
+  };
+  for (const auto& c : cases) {
+    const auto b = image(c.keepouts);
+    EXPECT_EQ(a[0]->compare(*b[0]) == 0, c.same) << c.keepouts;
+    EXPECT_EQ(b[0]->compare(*a[0]) == 0, c.same) << c.keepouts;
+  }
+}
+
 TEST_F(Eco, TypedReadersAcceptTheirFormsAndNameWhatIsWrong) {
   const struct {
     const char* text;
@@ -602,7 +636,8 @@ TEST_F(Eco, KeepoutsAreNumberedByTheirFileKind) {
 // The session's boundary and keepouts are carried over only where the base
 // design and the loaded design agree: a boundary the loaded design changed
 // stays, and keepouts go over only when the two designs' keepouts are the
-// same (names aside).  Deleted keepouts are removed at once, by number.
+// same (names aside; their windows count).  Deleted keepouts are removed at
+// once, by number.
 TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
   std::vector<int> deleted;
   static std::vector<int>* removed = nullptr;
@@ -611,7 +646,8 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
   eco_delete_keepout_hook = [](int n) { removed->push_back(n); };
   const std::string session_text =
       "(session s (base_design b) (structure (boundary (rect pcb 0 0 200000 100000))"
-      " (keepout K9 (rect M1 0 0 10000 10000)) (bend_keepout (rect M2 1000 1000 2000 2500) (sequence_number 3))"
+      " (keepout K9 (rect M1 0 0 10000 10000) (window (rect M1 1000 1000 2000 2000)))"
+      " (bend_keepout (rect M2 1000 1000 2000 2500) (sequence_number 3))"
       " (deleted_keepout 2)))";
   const struct {
     const char* loaded_boundary;
@@ -619,28 +655,32 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
     const char* loaded_keepout_corner;
     const char* commands;
     std::vector<int> deleted;
+    const char* loaded_window = "";
   } cases[] = {
       {"0 0 100 100", "K2", "7 7",
        "define (boundary (rect  pcb 0 0 200 100))\n"
-       "define (keepout K9  (rect  M1 0 0 10 10))\n"
+       "define (keepout K9  (rect  M1 0 0 10 10) (window (rect  M1 1 1 2 2)))\n"
        "define (bend_keepout  (rect  M2 1 1 2 2.5) (sequence_number 3))\n",
        {2}},
       // Only the names differ: the keepouts still agree.
       {"0 0 100 100", "OTHER", "7 7",
        "define (boundary (rect  pcb 0 0 200 100))\n"
-       "define (keepout K9  (rect  M1 0 0 10 10))\n"
+       "define (keepout K9  (rect  M1 0 0 10 10) (window (rect  M1 1 1 2 2)))\n"
        "define (bend_keepout  (rect  M2 1 1 2 2.5) (sequence_number 3))\n",
        {2}},
       {"0 0 150 100", "K2", "7 7",
-       "define (keepout K9  (rect  M1 0 0 10 10))\n"
+       "define (keepout K9  (rect  M1 0 0 10 10) (window (rect  M1 1 1 2 2)))\n"
        "define (bend_keepout  (rect  M2 1 1 2 2.5) (sequence_number 3))\n",
        {2}},
       // The loaded design moved a keepout: the session's keepouts stay out.
       {"0 0 100 100", "K2", "6 7", "define (boundary (rect  pcb 0 0 200 100))\n", {}},
+      // ... or opened a window in one: that keepout, too, is another.
+      {"0 0 100 100", "K2", "7 7", "define (boundary (rect  pcb 0 0 200 100))\n", {},
+       " (window (rect M1 7.2 7.2 7.5 7.5))"},
   };
-  auto design = [](const char* boundary, const char* name, const char* corner) {
+  auto design = [](const char* boundary, const char* name, const char* corner, const char* window = "") {
     return std::string("(IC d (structure (boundary (rect pcb ") + boundary + ")) (keepout K1 (rect M1 5 5 6 6)) (keepout " +
-           name + " (rect M1 " + corner + " 8 8))))";
+           name + " (rect M1 " + corner + " 8 8)" + window + ")))";
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.loaded_boundary) + " " + c.loaded_keepout_name + " " + c.loaded_keepout_corner);
@@ -648,7 +688,8 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
     EcoSession session;
     ASSERT_EQ(session.read(write("s.ses", session_text).c_str()), 1);
     ASSERT_EQ(base.read(write("base.dsn", design("0 0 100 100", "K2", "7 7")).c_str()), 1);
-    ASSERT_EQ(loaded.read(write("loaded.dsn", design(c.loaded_boundary, c.loaded_keepout_name, c.loaded_keepout_corner))
+    ASSERT_EQ(loaded.read(write("loaded.dsn", design(c.loaded_boundary, c.loaded_keepout_name, c.loaded_keepout_corner,
+                                                     c.loaded_window))
                               .c_str()),
               1);
     eco_merge_structure(base.structure, session.structure);
