@@ -36,21 +36,11 @@ bool has_measured_segments(wire_typ* w) {
   return r && !r->matches.empty();
 }
 
-// The coupling of the wires between two ordered pins.  The partner's
-// stretches are measured too: the other member's uncoupled length is read
-// from them, and the matches are classified against both wires' stretches,
-// so those come first.
+pair_coupling_fn pair_coupling_hook = nullptr;
+
 void compute_coupling(term_typ* first, term_typ* second) {
-  link_typ* wires = find_oriented_wire(first, second);
-  for (link_typ* l = wires; l; l = l->next) {
-    auto* w = static_cast<wire_typ*>(l->item);
-    if (!dp_conn_paired(w)) continue;
-    measure_uncoupled_stretches(w);
-    if (wire_typ* partner = find_hug_pair_wire(w); partner && dp_conn_paired(partner))
-      measure_uncoupled_stretches(partner);
-    measure_coupling_matches(w);
-  }
-  free_links(wires);
+  measure_state* state = measure_state::existing();
+  if (pair_coupling_hook && state) pair_coupling_hook(*state, first, second, 0);
 }
 
 // The measured segments of the paired wires from first to second, checked
@@ -74,12 +64,23 @@ int walk_and_check_phase(FILE* file, term_typ* first, term_typ* second, int leve
   return count;
 }
 
+// The level an uncoupled-length line names: that of the gather-length rule
+// the length was judged under, and without one the level the maximum came
+// from, so that the line always tells which rule to change (a level found
+// nowhere would print as "???").  A from-to maximum of a pair group gives
+// the group level, whose own lines report it.
+int uncoupled_line_level(int gather_level, int maximum_level) {
+  return gather_level != -1 ? gather_level : maximum_level;
+}
+
 void mark_guide_pair_wires(guide_typ* g) {
   for (link_typ* l = get_path_list(g); l; l = l->next)
     if (auto* w = static_cast<wire_typ*>(l->item); w && dp_conn_paired(w)) w->uncoupled_mark = 1;
 }
 
 }  // namespace
+
+void set_pair_coupling_hook(pair_coupling_fn fn) { pair_coupling_hook = fn; }
 
 void reset_net_pair_data(net_typ* net) {
   for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net) {
@@ -125,9 +126,10 @@ int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total) {
   for (link_typ* l = get_path_list(guide); l && !subject; l = l->next)
     if (auto* w = static_cast<wire_typ*>(l->item); w && !(w->kind & wire_flags::kStub) && dp_conn_paired(w)) subject = w;
   if (!subject) return 0;
-  const int32_t maximum = dp_wire_rule_lookup(subject, kMaxUncoupled);
-  const int32_t gather = dp_wire_rule_lookup(subject, kGatherIgnored);
-  const int level = gather == -1 ? -1 : kLevelFromto;
+  int maximum_level = -1, gather_level = -1;
+  const int32_t maximum = dp_wire_rule_lookup(subject, kMaxUncoupled, &maximum_level);
+  const int32_t gather = dp_wire_rule_lookup(subject, kGatherIgnored, &gather_level);
+  const int level = uncoupled_line_level(gather_level, maximum_level);
   // Where the pair leaves its pins the two wires must part: with the
   // gather length ignored, those end stretches do not count as uncoupled.
   int32_t actual = total;
@@ -142,11 +144,12 @@ int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total) {
 }
 
 int check_net_uncoupled(FILE* file, net_typ* net, int32_t total) {
-  int32_t maximum = dp_net_rule_lookup(net, kMaxUncoupled);
-  if (maximum == -1) maximum = dp_default_rule_lookup(kMaxUncoupled);
-  // The level named is that of the gather-length lookup.
-  int32_t gather = dp_net_rule_lookup(net, kGatherIgnored);
-  const int level = gather != -1 ? kLevelNet : 0;
+  int maximum_level = -1, gather_level = -1;
+  int32_t maximum = dp_net_rule_lookup(net, kMaxUncoupled, &maximum_level);
+  // The design default is the pcb rule.
+  if (maximum == -1 && (maximum = dp_default_rule_lookup(kMaxUncoupled)) != -1) maximum_level = kLevelPcb;
+  int32_t gather = dp_net_rule_lookup(net, kGatherIgnored, &gather_level);
+  const int level = uncoupled_line_level(gather_level, maximum_level);
   if (gather == -1) gather = dp_default_rule_lookup(kGatherIgnored);
   int32_t actual = total;
   if (gather == 0) {

@@ -8,7 +8,17 @@
 
 struct dp_group_typ;
 struct guide_typ;
+struct measure_state;
 struct net_typ;
+struct term_typ;
+
+// The coupling of a pair between two ordered pins, stored on the wires'
+// coupling records (the last argument asks for the phase codes as well).
+// It belongs to the device-level placement tools, a floor above, which
+// register it; unset, no coupling is computed and nothing measures as
+// uncoupled.
+using pair_coupling_fn = void (*)(measure_state& state, term_typ* a, term_typ* b, int check_phase);
+void set_pair_coupling_hook(pair_coupling_fn fn);
 
 // Re-evaluates every pair; the number of violations found.
 int post_check_net_pass();

@@ -40,6 +40,7 @@ void install_output_window_hooks();
 void install_display_hooks();
 void install_elongation_hooks();
 void install_pair_rule_hooks();
+void install_pair_coupling_hook();
 void install_keepout_removal_hooks();
 void install_place_commands();
 void install_device_place_commands();
@@ -140,6 +141,7 @@ void install_floor_hooks() {
   install_direction_error_display();
   install_report_wiring_hooks();
   install_pair_rule_hooks();
+  install_pair_coupling_hook();
   install_keepout_removal_hooks();
   install_place_commands();
   install_device_place_commands();

@@ -8,12 +8,14 @@
 // The checker and the measure tool ask the levels for all layers at once.
 constexpr int kAllLayers = -2;
 
-int32_t dp_wire_rule_lookup(const wire_typ* wire, int kind) {
-  return wire ? pair_rule_source_value(wire, wire->net(), kind, 10, kAllLayers) : -1;
+int32_t dp_wire_rule_lookup(const wire_typ* wire, int kind, int* level) {
+  if (level) *level = -1;
+  return wire ? pair_rule_source_value(wire, wire->net(), kind, 10, kAllLayers, level) : -1;
 }
 int32_t dp_default_rule_lookup(int kind) { return pair_rule_source_value(nullptr, nullptr, kind, 0, kAllLayers); }
-int32_t dp_net_rule_lookup(const net_typ* net, int kind) {
-  return net ? pair_rule_source_value(nullptr, net, kind, 5, kAllLayers) : -1;
+int32_t dp_net_rule_lookup(const net_typ* net, int kind, int* level) {
+  if (level) *level = -1;
+  return net ? pair_rule_source_value(nullptr, net, kind, 5, kAllLayers, level) : -1;
 }
 
 int32_t dp_pair_line_width(const wire_typ* wire) {

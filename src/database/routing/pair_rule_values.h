@@ -15,10 +15,12 @@ struct wire_typ;
 constexpr int kPairRuleKinds = 13;
 
 // The three lookups by kind over the all-layers entries: the wire's
-// from-to level, the pcb rule, the net level; -1 when not set.
-int32_t dp_wire_rule_lookup(const wire_typ* wire, int kind);
+// from-to level, the pcb rule, the net level; -1 when not set.  The from-to
+// and net lookups also give the level code the value was found at (-1 when
+// not found).
+int32_t dp_wire_rule_lookup(const wire_typ* wire, int kind, int* level = nullptr);
 int32_t dp_default_rule_lookup(int kind);
-int32_t dp_net_rule_lookup(const net_typ* net, int kind);
+int32_t dp_net_rule_lookup(const net_typ* net, int kind, int* level = nullptr);
 // The pair line width of a wire: kind 1 when above 0, else the wire's rules.
 int32_t dp_pair_line_width(const wire_typ* wire);
 // The wires between two pins, oriented from a (a link list of wires).

@@ -27,8 +27,10 @@ int32_t dp_wire_query(const wire_typ* wire, int layer, int param, int source, in
   return pair_rule_hook(wire, net, param, source, key, level);
 }
 
-int32_t pair_rule_source_value(const wire_typ* wire, const net_typ* net, int param, int source, int key) {
-  return pair_rule_hook ? pair_rule_hook(wire, net, param, source, key, nullptr) : -1;
+int32_t pair_rule_source_value(const wire_typ* wire, const net_typ* net, int param, int source, int key,
+                               int* level) {
+  if (level) *level = -1;
+  return pair_rule_hook ? pair_rule_hook(wire, net, param, source, key, level) : -1;
 }
 
 bool dp_same_pair_id(const wire_typ* a, const wire_typ* b) {

@@ -19,8 +19,10 @@ struct net_typ;
 using pair_rule_hook_fn = int32_t (*)(const wire_typ* wire, const net_typ* net, int param, int source, int key,
                                       int* level);
 void set_pair_rule_hook(pair_rule_hook_fn hook);
-// The table's answer for a source with a layer key; -1 without the table.
-int32_t pair_rule_source_value(const wire_typ* wire, const net_typ* net, int param, int source, int key);
+// The table's answer for a source with a layer key, and through level the
+// level it was found at; -1 (both) without the table.
+int32_t pair_rule_source_value(const wire_typ* wire, const net_typ* net, int param, int source, int key,
+                               int* level = nullptr);
 // True when the guides of both wires share one pair record.
 bool dp_same_pair_id(const wire_typ* a, const wire_typ* b);
 // The two distances of a pair of wires on a layer: the result is the pair's
