@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/rule_holders.h"
 #include "output/output_files.h"
+#include "output/wires_writer.h"
 
 namespace {
 
@@ -73,6 +78,47 @@ bool circuit_scope(const std::string& head) {
   return false;
 }
 
+// The report names the object of a rule head bare ("rule class Critical
+// Analog"), which the rule command would read as two words and refuse, so
+// that the rest of the file never runs.  A head whose rest is the name of
+// an object of its kind gets that name as the design file writes it; for a
+// class pair the rest is split where both halves are classes.  Any other
+// head (one with clauses on its line) stays as it is.
+std::string quoted_rule_head(const std::string& head) {
+  static const struct {
+    const char* kind;
+    bool (*names)(const char* name);
+  } kKinds[] = {
+      {"rule net ", [](const char* n) { return find_net(n) != nullptr; }},
+      {"rule class ", [](const char* n) { return find_class(n) != nullptr; }},
+      {"rule group ", [](const char* n) { return find_group(n) != nullptr; }},
+      {"rule group_set ", [](const char* n) { return find_group_set(n) != nullptr; }},
+      {"rule layer ", [](const char* n) { return find_layer(n) != nullptr; }},
+      {"rule padstack ", [](const char* n) { return find_padstack(n) != nullptr; }},
+  };
+  for (const auto& k : kKinds) {
+    const std::string kind = k.kind;
+    if (head.rfind(kind, 0) != 0) continue;
+    const std::string name = head.substr(kind.size());
+    if (name.empty() || !k.names(name.c_str())) return head;
+    return kind + design_name_text(name.c_str());
+  }
+  const std::string pair = "rule class_class ";
+  if (head.rfind(pair, 0) != 0) return head;
+  std::string rest = head.substr(pair.size()), tail;
+  const std::string directional = " (directional)";
+  if (rest.size() > directional.size() && rest.compare(rest.size() - directional.size(), directional.size(), directional) == 0) {
+    tail = directional;
+    rest.resize(rest.size() - directional.size());
+  }
+  for (size_t at = rest.find(' '); at != std::string::npos; at = rest.find(' ', at + 1)) {
+    const std::string a = rest.substr(0, at), b = rest.substr(at + 1);
+    if (find_class(a.c_str()) && find_class(b.c_str()))
+      return pair + design_name_text(a.c_str()) + " " + design_name_text(b.c_str()) + tail;
+  }
+  return head;
+}
+
 // The report in command form interleaves its rule commands with headings
 // and notes for the reader.  Run as a do file, only the commands may
 // remain: each "rule" line with the clause lines after it becomes one
@@ -113,7 +159,7 @@ std::string as_do_file(const std::string& report) {
     } else if (t.rfind("rule ", 0) == 0) {
       flush();
       if (t.back() == ':') t.pop_back();
-      command.push_back(t);
+      command.push_back(quoted_rule_head(t));
     } else if (!t.empty() && t[0] == '(' && !command.empty()) {
       command.push_back(t);
     } else if (!command.empty() && circuit_scope(command[0]) && !circuit_clause(t).empty()) {
