@@ -404,7 +404,7 @@ void route_passes_phase2(int passes_done) {
     // the push cannot move: wires of the rule's width entering pads of
     // fine-pitch parts beside other nets' pads, and crossings on boards of
     // one or two layers.
-    set_push_request(muscle ? 1 : 0);
+    set_push_request(0);
     shove_pass.muscle = muscle;
     shove_pass.cycle_position = route_params.pass_stage - 5;
     reset_shove_counters();

@@ -1004,8 +1004,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         w->route_marks = static_cast<uint8_t>(again ? w->route_marks | wire_attempt_bits::kRepeatConflict
                                                     : w->route_marks & ~wire_attempt_bits::kRepeatConflict);
       keep_new_wiring(a, out);
-      // A connection already in conflict pushes nothing: an unguarded push
-      // there leaves pieces of the pushed wires behind.
+      // Otherwise the new wiring under a push request keeps its way and the
+      // wires it came too close to make room where they can.
+      if (route_attempt.push_request == 2 && !push_tried) push_aside_from_wiring(out.new_wiring);
       end_shielded_route(shielding, out.new_wiring);
       shield_kept = true;
       // The new wiring may leave the net at another point of the old
