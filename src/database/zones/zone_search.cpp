@@ -32,9 +32,6 @@ DiamondSearch* free_diamonds = nullptr;
 constexpr int kCellsAhead = 2;
 constexpr int kEntriesAhead = 8;
 constexpr size_t kChunk = 64;
-// How far below the toad it tests the walk down an entry's run asks for
-// toads (four cache lines of two toads each).
-constexpr ptrdiff_t kToadsAhead = 8;
 
 // Deduplication type by mode 0 to 6.
 constexpr int kTypeOfMode[7] = {2, 0, 1, 0, 2, 3, 4};
@@ -95,9 +92,6 @@ class toad_filter {
   Pick* choose(const ZoneTreeToad* lo, const ZoneTreeToad* hi, int32_t coord, Pick* out) const {
     for (const ZoneTreeToad* t = hi; t != lo;) {
       --t;
-      // The walk runs down the array: ask for the toads a few lines below
-      // (a stray line before the array when the run ends sooner).
-      __builtin_prefetch(t - kToadsAhead);
       if (!meets(*t)) continue;
       // The walk tests these shapes soon: ask for them now, so that their
       // loads overlap instead of queueing.
@@ -277,16 +271,6 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   // Where each run's picks end, for the merge below.
   ahead_pick* run_ends[kRuns];
   const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need);
-  // Each run is walked from its top down: ask for the top lines of every
-  // chosen run now, so that their loads overlap with the walk of the first.
-  {
-    const ZoneTreeToad* top = e.toads;
-    for (int k = 0; k < kRuns; ++k) {
-      top += e.run[k];
-      if (!((runs >> k) & 1u) || e.run[k] == 0) continue;
-      for (ptrdiff_t m = 1; m <= std::min<ptrdiff_t>(e.run[k], kToadsAhead); m += 2) __builtin_prefetch(top - m);
-    }
-  }
   const ZoneTreeToad* run = e.toads;
   for (int k = 0; k < kRuns; run += e.run[k], ++k) {
     if (!((runs >> k) & 1u) || e.run[k] == 0) continue;
