@@ -265,13 +265,10 @@ class ZoneSearch {
   int few_count_ = 0;
   bool seen_used_ = false;
   shape_typ* few_seen_[kFewSeen];
+  FastHash seen_;
   ZoneSearch* free_next_ = nullptr;
   int32_t size_threshold_ = 0;
   const zone_row* row_ = nullptr;
-  // Last: the table holds its buckets in place (some 64 KB), and a field
-  // behind them that every search reads or writes would cost a miss of
-  // its own on each start.
-  FastHash seen_;
 };
 
 // A search over a diamond (bounds of y - x and x + y).
