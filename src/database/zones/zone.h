@@ -57,10 +57,6 @@ class ZoneIndex {
   // The hook is called with every toad made, where it lies in its entry's
   // array (valid until that entry changes).
   void setToadHook(void (*hook)(ZoneTreeToad*)) { toad_hook_ = hook; }
-  // Where in its shapes' records the users of this index read first past
-  // the shape's own fields (0: nowhere): the searches ask for that line
-  // too, with the shape's, as they choose the toads.
-  void setRecordTail(int32_t offset) { record_tail_ = offset; }
   // A place for n entries in the entry heap for the cell; the caller copies
   // its entries there when the answer differs from the cell's array.
   zone_entry* reserveEntries(SearchableZoneTree* cell, int n);
@@ -124,7 +120,6 @@ class ZoneIndex {
   int32_t generation_ = 1;
   zone_row* rows_ = nullptr;
   void (*toad_hook_)(ZoneTreeToad*) = nullptr;
-  int32_t record_tail_ = 0;
   bool built_ = false;
   // Counts every change of the index, so that a search knows when the
   // toads it chose ahead may have moved.

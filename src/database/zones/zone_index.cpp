@@ -1,7 +1,6 @@
 // The zone index: rows, cells, the shared entry heap, entering and removing
 // shapes, generations, the neighbour-layer rule and the first-use build.
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -16,7 +15,6 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/reader_state.h"
-#include "database/routing/probe.h"
 #include "database/routing/router_state.h"
 #include "database/ic/coarse_area_map.h"
 #include "database/placement/place_bounds.h"
@@ -57,9 +55,6 @@ program_indexes& instances() {
     auto* q = new program_indexes;
     q->route = new ZoneIndex("route");
     q->probe = new ZoneIndex("probe");
-    // The maze tests a probe's cost and side (beyond the shape's fields)
-    // of every probe a search hands out.
-    q->probe->setRecordTail(static_cast<int32_t>(offsetof(probe_typ, cost)));
     q->place = new ZoneIndex("place");
     q->region = new ZoneIndex("region");
     q->marker = new ZoneIndex("marker");

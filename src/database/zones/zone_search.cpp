@@ -60,20 +60,11 @@ void refresh_rules() {
   if (rules_stale_flag && !rule_caching_flag) refresh_stale_rules();
 }
 
-// The walk tests the shapes it chose soon: asked for now, their loads
-// overlap instead of queueing; with the line of the record its users read
-// next when the index names one (see ZoneIndex::setRecordTail).
-inline void ask_for_record(const shape_typ* s, int32_t tail) {
-  __builtin_prefetch(s);
-  if (tail) __builtin_prefetch(reinterpret_cast<const char*>(s) + tail);
-}
-
 // The test of a toad against the query box (and, when asked, its layer
 // flag), the four sides compared at once.
 class toad_filter {
  public:
-  toad_filter(int32_t qxlo, int32_t qylo, int32_t qxhi, int32_t qyhi, uint32_t need, int32_t tail)
-      : need_(need), tail_(tail) {
+  toad_filter(int32_t qxlo, int32_t qylo, int32_t qxhi, int32_t qyhi, uint32_t need) : need_(need) {
 #if defined(__x86_64__)
     // A toad misses when its low side lies above the query's high side or
     // its high side below the query's low side.  Flipping every bit turns
@@ -104,7 +95,7 @@ class toad_filter {
       if (!meets(*t)) continue;
       // The walk tests these shapes soon: ask for them now, so that their
       // loads overlap instead of queueing.
-      ask_for_record(t->shape, tail_);
+      __builtin_prefetch(t->shape);
       *out++ = Pick(t, coord);
     }
     return out;
@@ -117,7 +108,6 @@ class toad_filter {
   int32_t qxlo_, qylo_, qxhi_, qyhi_;
 #endif
   uint32_t need_;
-  int32_t tail_;
 };
 
 }  // namespace
@@ -223,7 +213,6 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
   const zone_entry* const entries = cell_->entries;
   const int count = cell_->count;
   const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_, qehi = ehi_;
-  const int32_t tail = index_->record_tail_;
   // Ask for the toads of the entries ahead first, so that their loads
   // overlap.
   for (int j = from; j < count && j < from + kEntriesAhead && entries[j].coord <= qehi; ++j)
@@ -255,7 +244,9 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
       const ZoneTreeToad& t = toads[--m];
       if ((t.flags & need) != need) continue;
       if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
-      ask_for_record(t.shape, tail);
+      // The walk tests these shapes soon: ask for them now, so that their
+      // loads overlap instead of queueing.
+      __builtin_prefetch(t.shape);
       *out++ = ahead_pick(&t, e.coord);
     }
     ahead_count_ = static_cast<size_t>(out - ahead_.data());
@@ -279,7 +270,7 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   int picked_runs = 0;
   // Where each run's picks end, for the merge below.
   ahead_pick* run_ends[kRuns];
-  const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need, index_->record_tail_);
+  const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need);
   const ZoneTreeToad* run = e.toads;
   for (int k = 0; k < kRuns; run += e.run[k], ++k) {
     if (!((runs >> k) & 1u) || e.run[k] == 0) continue;
