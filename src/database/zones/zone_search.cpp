@@ -31,7 +31,7 @@ DiamondSearch* free_diamonds = nullptr;
 // are asked for, and about how many toads the walk chooses at a time.
 constexpr int kCellsAhead = 2;
 constexpr int kEntriesAhead = 8;
-constexpr size_t kChunk = 16;
+constexpr size_t kChunk = 64;
 
 // Deduplication type by mode 0 to 6.
 constexpr int kTypeOfMode[7] = {2, 0, 1, 0, 2, 3, 4};
