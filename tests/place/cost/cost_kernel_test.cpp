@@ -448,3 +448,38 @@ TEST(PlaceCostKernels, TheInterchangeRoundsKindsWeighSidesApart) {
     EXPECT_DOUBLE_EQ(run(10, c, r.side), r.interchange);
   }
 }
+
+// A weighted special or ordered net adds the model's weighted cost and the
+// special or ordered cost that evaluation leaves behind it (here 3 and 7),
+// in every kernel that hands such nets on.
+TEST(PlaceCostKernels, AWeightedSpecialNetAddsWhatItsEvaluationLeaves) {
+  struct row {
+    const char* what;
+    uint32_t flag;
+    int kind, mode_code;
+  };
+  const row rows[] = {
+      {"special, box", plc_net_flag::kSpecial, 11, 1}, {"special, star", plc_net_flag::kSpecial, 2, 1},
+      {"special, interchange", plc_net_flag::kSpecial, 10, 60}, {"special, spread", plc_net_flag::kSpecial, 10, 1},
+      {"ordered, box", plc_net_flag::kOrdered, 11, 1},  {"ordered, star", plc_net_flag::kOrdered, 2, 1},
+      {"ordered, interchange", plc_net_flag::kOrdered, 10, 60},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    conn_fixture f;
+    const int im = f.image("u");
+    const int c = f.comp("C", im, 0, 0), d = f.comp("D", im, 3, 4);
+    const int n = f.net("n", {{c}, {d}});
+    plc_conn.nets[n].flags = r.flag;
+    plc_conn.nets[n].weight = 1;
+    plc_conn.set.mode_code = r.mode_code;
+    plc_model_costs.weighted_net_cost = [](int net, int, int, double*) {
+      if (plc_conn.nets[static_cast<size_t>(net)].flags & plc_net_flag::kSpecial)
+        plc_cost.last_special_cost = 7.0;
+      else
+        plc_cost.last_ordered_cost = 7.0;
+      return 3.0;
+    };
+    EXPECT_DOUBLE_EQ(run(r.kind, c), 3 + 7);
+  }
+}
