@@ -71,15 +71,20 @@ bool special_net_done(int net, int comp, int side, double* cost) {
     if (n.weight == 0) {
       if (plc_model_costs.special_net_cost) *cost += plc_model_costs.special_net_cost(net, comp, side);
     } else {
-      *cost += weighted_cost(net, comp, side) + plc_cost.last_special_cost;
+      // The weighted cost leaves the net's special cost behind it: read it
+      // only once that call has returned.
+      const double w = weighted_cost(net, comp, side);
+      *cost += w + plc_cost.last_special_cost;
     }
     return true;
   }
   if (n.flags & plc_net_flag::kOrdered) {
     if (n.weight == 0)
       *cost += plc_cost_ordered_net(net, comp, side);
-    else
-      *cost += weighted_cost(net, comp, side) + plc_cost.last_ordered_cost;
+    else {
+      const double w = weighted_cost(net, comp, side);
+      *cost += w + plc_cost.last_ordered_cost;
+    }
     return true;
   }
   return false;

@@ -408,3 +408,78 @@ TEST(PlaceCostKernels, AWideFlatNetWeighsRowsAndColumnsApart) {
     }
   }
 }
+
+// The three kinds the interchange rounds take turns with, under the round's
+// parameters (escape penalty 0, side penalty 5): C at (0, 0) joins P three
+// columns to its left on one net and Q four columns to the right of its
+// second pin on the other.  The bounding box pays 10 for each net whose
+// surface-mount pins stand on two sides, the star 5, and the interchange
+// kernel only lets the side choose its nearest pin, so a part that trades
+// sides can win under one kind what it loses under another.
+TEST(PlaceCostKernels, TheInterchangeRoundsKindsWeighSidesApart) {
+  struct row {
+    const char* what;
+    int side, p_side, q_side;  // C's trial side and its neighbours'
+    bool p_through_hole;
+    double bbox, star, interchange;
+  };
+  const row rows[] = {
+      {"all on the front", 0, 0, 0, false, 7, 7, 7},
+      {"C alone on the back", 1, 0, 0, false, 7 + 20, 7 + 10, 7},
+      {"one neighbour across", 0, 1, 0, false, 7 + 10, 7 + 5, 7},
+      {"C joins the neighbour across", 1, 1, 0, false, 7 + 10, 7 + 5, 7},
+      {"a through-hole neighbour bears no side", 1, 0, 0, true, 7 + 10, 7 + 5, 7},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    conn_fixture f;
+    const int im = f.image("u");
+    const int th = f.image("t", 1, 1, 0, true);
+    const int c = f.comp("C", im, 0, 0, true, r.side);
+    const int p = f.comp("P", r.p_through_hole ? th : im, 0, -3, true, r.p_side);
+    const int q = f.comp("Q", im, 0, 5, true, r.q_side);
+    f.net("a", {{c}, {p}});
+    f.net("b", {{c, 0, 1}, {q}});
+    plc_cost.side_weight_same = 0.0;
+    plc_cost.side_weight_other = 5.0;
+    plc_conn.set.mode_code = 60;
+    EXPECT_DOUBLE_EQ(run(11, c, r.side), r.bbox);
+    EXPECT_DOUBLE_EQ(run(2, c, r.side), r.star);
+    EXPECT_DOUBLE_EQ(run(10, c, r.side), r.interchange);
+  }
+}
+
+// A weighted special or ordered net adds the model's weighted cost and the
+// special or ordered cost that evaluation leaves behind it (here 3 and 7),
+// in every kernel that hands such nets on.
+TEST(PlaceCostKernels, AWeightedSpecialNetAddsWhatItsEvaluationLeaves) {
+  struct row {
+    const char* what;
+    uint32_t flag;
+    int kind, mode_code;
+  };
+  const row rows[] = {
+      {"special, box", plc_net_flag::kSpecial, 11, 1}, {"special, star", plc_net_flag::kSpecial, 2, 1},
+      {"special, interchange", plc_net_flag::kSpecial, 10, 60}, {"special, spread", plc_net_flag::kSpecial, 10, 1},
+      {"ordered, box", plc_net_flag::kOrdered, 11, 1},  {"ordered, star", plc_net_flag::kOrdered, 2, 1},
+      {"ordered, interchange", plc_net_flag::kOrdered, 10, 60},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    conn_fixture f;
+    const int im = f.image("u");
+    const int c = f.comp("C", im, 0, 0), d = f.comp("D", im, 3, 4);
+    const int n = f.net("n", {{c}, {d}});
+    plc_conn.nets[n].flags = r.flag;
+    plc_conn.nets[n].weight = 1;
+    plc_conn.set.mode_code = r.mode_code;
+    plc_model_costs.weighted_net_cost = [](int net, int, int, double*) {
+      if (plc_conn.nets[static_cast<size_t>(net)].flags & plc_net_flag::kSpecial)
+        plc_cost.last_special_cost = 7.0;
+      else
+        plc_cost.last_ordered_cost = 7.0;
+      return 3.0;
+    };
+    EXPECT_DOUBLE_EQ(run(r.kind, c), 3 + 7);
+  }
+}
