@@ -3,8 +3,8 @@
 # incomplete wires takes the loose piece and the shield round it; the
 # shield of the wire between the pins stays.  The via at the piece's right
 # end is still left behind without wires.  One undo gives back the piece
-# with its shield and vias, redo takes them again.  Deleting the redundant wires, which deletes the
-# incomplete wires after the loops, does the same.
+# with its shield and vias, redo takes them again.  Deleting the redundant
+# wires, which deletes the incomplete wires after the loops, does the same.
 shield
 write wire shielded.w
 delete incomplete_wires
