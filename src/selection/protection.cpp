@@ -411,7 +411,8 @@ void examine_net_vias(net_typ* net) {
   for (term_typ* v : vias) check_via_usage(v, 0, 0);
 }
 
-// A shielded wire about to go loses its loops and their tie-downs.
+}  // namespace
+
 // Undo makes the shield wires again at the end of their net's list: the
 // order of that net is recorded first, so that it is undone last.
 void drop_recorded_shield(wire_typ* w) {
@@ -423,8 +424,6 @@ void drop_recorded_shield(wire_typ* w) {
     }
   delete_wire_shield(w);
 }
-
-}  // namespace
 
 int delete_net_wiring(net_typ* net, int scope) {
   if (!net || (net->flags & net_flags::kDeleteProcessed)) return 0;

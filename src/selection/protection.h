@@ -63,6 +63,11 @@ int delete_wiring(const char* name, int flags);
 // Scope 0 all, 1 all-command, 2 selected, 3 marked wires.  1 when no net of
 // the group changed, else 0.
 int delete_net_wiring(net_typ* net, int scope);
+// A shielded wire about to go loses its loops and their tie-downs, with
+// their undo records inside an undoable command: the recorded deletion of
+// a wire only detaches its shields, which would leave them as plain copper
+// of the shield net.
+void drop_recorded_shield(struct wire_typ* w);
 // The wire mark that scope 3 of delete_net_wiring deletes.
 bool wire_delete_marked(const struct wire_typ* wire);
 void set_wire_delete_mark(struct wire_typ* wire, bool on);

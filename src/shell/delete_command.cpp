@@ -105,15 +105,22 @@ int delete_all_wiring(const char* kind) {
 // The routed wires of the net that reach no pin through its wiring are
 // deleted, each with its undo record, and the vias left without wires.  A
 // wire not joined to terminals at both ends is left: it could not be made
-// again by "undo".
+// again by "undo".  Shield wires and their tie-downs serve the wire they
+// shield, not a connection of their own net: a shield that is not tied
+// down reaches no pin, yet it goes only with the wire it surrounds.
 void delete_incomplete_wires(net_typ* net) {
   mark_reaching_wires(net, false);
   std::vector<wire_typ*> doomed;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->state() != WIRE_DELETED && !w->isUnrouted() && !wire_walk_marked(w) && !w->fixed() && w->from && w->to)
+    if (w->state() != WIRE_DELETED && !w->isUnrouted() && !wire_walk_marked(w) && !w->fixed() && w->from && w->to &&
+        (w->shieldKind() == NoShield || w->shieldKind() == InnerWire) && !(w->path_marks & wire_path_marks::kTieDown))
       doomed.push_back(w);
   if (doomed.empty()) return;
-  for (wire_typ* w : doomed) irtu_delete_wire(w, nullptr, true, true, 0);
+  for (wire_typ* w : doomed) {
+    if (w->state() == WIRE_DELETED) continue;
+    drop_recorded_shield(w);
+    irtu_delete_wire(w, nullptr, true, true, 0);
+  }
   net->rebuildTermLinks();
   std::vector<term_typ*> lone_vias;
   for (term_typ* t = net->first_term; t; t = t->pterm)
