@@ -255,6 +255,35 @@ TEST_F(inspect_fixture, TrueShapesAloneLeaveOutTheMarkedShapes) {
   delete_shape(box);
 }
 
+// A pair's fat shape shows only with the true shapes asked for; a member
+// wire's shape, without the mark, shows at every setting.
+TEST_F(inspect_fixture, APairsFatShapeShowsOnlyWithTheTrueShapes) {
+  shape_typ* box = new_shape();
+  box->setShapeKind(RECTANGLE);
+  box->set(1000, 1000, 2000, 1500);
+  box->setLayer(1);
+  view_zoom_box(view_box{0, 0, 3000, 2000});
+  box->setOwner(nullptr, OBJ_WIRE);
+  struct fat_case {
+    const char* line;
+    bool fat, drawn;
+  } cases[] = {{"set draw_true_shape 0", true, false}, {"set draw_true_shape -1", true, false},
+               {"set draw_true_shape 1", true, true},  {"set draw_true_shape 2", true, true},
+               {"set draw_true_shape 0", false, true}, {"set draw_true_shape 2", false, true}};
+  for (const fat_case& k : cases) {
+    SCOPED_TRACE(std::string(k.line) + (k.fat ? " fat" : " member"));
+    ASSERT_EQ(run_line(k.line), 0);
+    box->setPairMark(k.fat);
+    canvas->forget_operations();
+    draw_shape(0, 0, box);
+    EXPECT_EQ(canvas->count("fill_rect") + canvas->count("rect") + canvas->count("line") +
+                      canvas->count("polygon") + canvas->count("arc") > 0,
+              k.drawn);
+  }
+  set_ctrl_value("draw_true_shape", 0);
+  delete_shape(box);
+}
+
 TEST_F(inspect_fixture, ARingOfPointsIsDrawnClosed) {
   point_typ a, b, c;
   a.x = 1000, a.y = 1000, b.x = 2000, b.y = 1000, c.x = 2000, c.y = 2000;

@@ -303,6 +303,10 @@ void draw_shape(int32_t dx, int32_t dy, const shape_typ* s) {
   // With the true shapes alone asked for, what the searches pass over (the
   // router's marked copper) is not drawn either.
   if (s->isFixedTermShape() && true_shape_value() == 2) return;
+  // A pair's fat shape stands in for its two member wires only inside the
+  // router: the user sees the members, and the fat shape only when asking
+  // for the true shapes.
+  if (s->stateBit(shape_state::kPairMark) && true_shape_value() == 0) return;
   // Selected objects stand over the rest: the first pass of a redraw leaves
   // them out and the second draws them alone.
   if (pass != redraw_pass::single) {
