@@ -172,6 +172,13 @@ bool keepout_cuttable(const term_typ* t) {
   return true;
 }
 
+// Whether a live shape of the terminal meets the box.
+bool term_meets_box(const term_typ* t, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (!s->isDeleted() && s->xlo <= x2 && s->xhi >= x1 && s->ylo <= y2 && s->yhi >= y1) return true;
+  return false;
+}
+
 // The terminals of the wiring polygons and of the design's keepouts under
 // the box, each once: the wiring polygons first, in the order found, then
 // the keepouts in the design's order.
@@ -183,12 +190,8 @@ std::vector<term_typ*> cut_terms_under(int32_t x1, int32_t y1, int32_t x2, int32
   }
   for (const design_keepout& k : design_keepouts()) {
     term_typ* t = k.net ? k.net->first_term : nullptr;
-    if (!t || t->fixed() || !keepout_cuttable(t)) continue;
-    for (const shape_typ* s = t->shape; s; s = s->next)
-      if (!s->isDeleted() && s->xlo <= x2 && s->xhi >= x1 && s->ylo <= y2 && s->yhi >= y1) {
-        if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
-        break;
-      }
+    if (!t || t->fixed() || !keepout_cuttable(t) || !term_meets_box(t, x1, y1, x2, y2)) continue;
+    if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
   }
   return out;
 }
@@ -650,17 +653,14 @@ int merge_keepout(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   std::vector<merge_member> members;
   for (const design_keepout& k : design_keepouts()) {
     term_typ* t = k.net ? k.net->first_term : nullptr;
-    if (!t || t->fixed() || !keepout_cuttable(t)) continue;
-    bool hit = false;
-    for (const shape_typ* s = t->shape; s && !hit; s = s->next)
-      hit = !s->isDeleted() && s->xlo <= b[2] && s->xhi >= b[0] && s->ylo <= b[3] && s->yhi >= b[1];
+    if (!t || t->fixed() || !keepout_cuttable(t) || !term_meets_box(t, b[0], b[1], b[2], b[3])) continue;
     merge_member m;
     m.term = t;
     m.kind = k.owner_kind;
     // Rules of a keepout's own are not compared: such a keepout keeps them
     // to itself and merges with none.
     m.family = k.net->own_rule || plc_keepout_rule_text(k.net) ? k.net : nullptr;
-    if (hit && term_outlines(t, &m.areas)) members.push_back(std::move(m));
+    if (term_outlines(t, &m.areas)) members.push_back(std::move(m));
   }
   // A keepout is written as one outline: a cluster whose union is not one
   // piece stays as it is.
