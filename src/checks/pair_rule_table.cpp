@@ -166,6 +166,20 @@ std::tuple<const net_typ*, std::string, std::string> connection_key(const net_ty
 // A terminal a from-to rule can name.
 bool nameable(const term_typ* t) { return t && t->pname && *t->pname; }
 
+// A from-to rule names the two pins of a connection, while a routed
+// connection's wires end at its vias: every wire of the connection answers
+// for the pins of the guide it realises.  A wire without a guide stands for
+// its connection itself.
+struct connection_pins {
+  const term_typ* a = nullptr;
+  const term_typ* b = nullptr;
+  explicit operator bool() const { return nameable(a) && nameable(b); }
+};
+connection_pins pins_of_connection(const wire_typ* w) {
+  if (const guide_typ* g = w->guide; g && g->from && g->to) return {g->from, g->to};
+  return {w->from, w->to};
+}
+
 bool same_name(const char* a, const std::string& b) { return a && b == a; }
 
 }  // namespace
@@ -284,8 +298,11 @@ const pair_rule_entries* pair_rule_table::net_entries(const net_typ* net) const 
 }
 
 const pair_rule_entries* pair_rule_table::connection_entries(const wire_typ* wire) const {
-  if (store().connections.empty() || !wire || !nameable(wire->from) || !nameable(wire->to)) return nullptr;
-  auto it = store().connections.find(connection_key(wire->net(), describe_object_text(wire->from), describe_object_text(wire->to)));
+  if (store().connections.empty() || !wire) return nullptr;
+  const connection_pins pins = pins_of_connection(wire);
+  if (!pins) return nullptr;
+  auto it = store().connections.find(
+      connection_key(wire->net(), describe_object_text(pins.a), describe_object_text(pins.b)));
   return it == store().connections.end() ? nullptr : &it->second;
 }
 
@@ -335,8 +352,9 @@ void fromto_pair_rule::apply() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (!same_name(n->name, name)) continue;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (!nameable(w->from) || !nameable(w->to)) continue;
-      const std::string a = describe_object_text(w->from), b = describe_object_text(w->to);
+      const connection_pins pins = pins_of_connection(w);
+      if (!pins) continue;
+      const std::string a = describe_object_text(pins.a), b = describe_object_text(pins.b);
       if ((a == from && b == to) || (a == to && b == from))
         apply_pair_rule_to(pair_rule_table::instance().connection_entries_for(n, a, b), *this, layer_key);
     }
