@@ -687,8 +687,19 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
       clear_probe_zone();
       return found;
     };
+    // A victim moved only for a wire that is itself moving keeps its old
+    // vias at most: a chain is there to part wires that shut each other's
+    // way, not to trade a conflict for a via on every wire it moves.
+    const wiring_measure old_wiring = measure_chain(delete_chain_head(), stale_run_marker());
+    const auto costs_no_via = [&](const attempt_outcome& o) {
+      return measure_chain(o.new_wiring, nullptr).vias <= old_wiring.vias;
+    };
     attempt_outcome out;
     ok = attempt(&out);
+    if (ok && levels < kTakeOverChain - 1 && !costs_no_via(out)) {
+      discard_new_wiring(v.connection, out.new_wiring, from, to);
+      ok = false;
+    }
     if (!ok && levels > 0) {
       moving->push_back(victim_net);
       if (wire_typ* next = take_over_victim(v.connection, victim_net, *moving)) {
@@ -697,6 +708,10 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
         out = attempt_outcome{};
         ok = attempt(&out);
         put_back_victims(&hidden);
+        if (ok && !costs_no_via(out)) {
+          discard_new_wiring(v.connection, out.new_wiring, from, to);
+          ok = false;
+        }
         const std::vector<const void*> now =
             ok ? new_wiring_partners(out.new_wiring, victim_net) : std::vector<const void*>{};
         if (std::find(now.begin(), now.end(), next) != now.end()) {
