@@ -695,11 +695,12 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
       return measure_chain(o.new_wiring, nullptr).vias <= old_wiring.vias;
     };
     attempt_outcome out;
-    ok = attempt(&out);
-    if (ok && levels < kTakeOverChain - 1 && !costs_no_via(out)) {
+    const auto take_back = [&] {
       discard_new_wiring(v.connection, out.new_wiring, from, to);
       ok = false;
-    }
+    };
+    ok = attempt(&out);
+    if (ok && levels < kTakeOverChain - 1 && !costs_no_via(out)) take_back();
     if (!ok && levels > 0) {
       moving->push_back(victim_net);
       if (wire_typ* next = take_over_victim(v.connection, victim_net, *moving)) {
@@ -708,10 +709,7 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
         out = attempt_outcome{};
         ok = attempt(&out);
         put_back_victims(&hidden);
-        if (ok && !costs_no_via(out)) {
-          discard_new_wiring(v.connection, out.new_wiring, from, to);
-          ok = false;
-        }
+        if (ok && !costs_no_via(out)) take_back();
         const std::vector<const void*> now =
             ok ? new_wiring_partners(out.new_wiring, victim_net) : std::vector<const void*>{};
         if (std::find(now.begin(), now.end(), next) != now.end()) {
@@ -720,10 +718,7 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
           ++p.attempts;
           ++(moved ? p.successes : p.failures);
           set_rules_for_wire(v.connection);
-          if (!moved) {
-            discard_new_wiring(v.connection, out.new_wiring, from, to);
-            ok = false;
-          }
+          if (!moved) take_back();
         }
       }
       moving->pop_back();
