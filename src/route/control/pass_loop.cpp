@@ -608,25 +608,30 @@ wire_typ* exit_blocking_wire(const wire_typ* connection, const net_typ* net) {
   return several ? nullptr : found;
 }
 
-// Hides the wire of another net that the ripped-up wiring, or a junction
-// at its ends, is in conflict with.  Only a deadlock of two is broken this
-// way: both must end clean, and one victim can be put back as it was.
-// A wire that shuts a turned lead's way out is the victim before any
-// other: the connection finds no clean way while it lies there, and the
-// search keeps off every other wiring anyway.
-void take_over(deadlock_record* r, const wire_typ* connection, const net_typ* net) {
-  if (wire_typ* blocker = exit_blocking_wire(connection, net)) {
-    hide_victim(r, blocker);
-    return;
-  }
+// The wire of another net whose room a take-over hides: a wire that shuts
+// a turned lead's way out before any other (the connection finds no clean
+// way while it lies there, and the search keeps off every other wiring
+// anyway); else the one wire that the ripped-up wiring, or a junction at
+// its ends, is in conflict with.  Only a deadlock of two is broken the
+// second way: both must end clean, and one victim can be put back as it
+// was.  Wiring of the nets already moving in a chain of take-overs is
+// neither chosen nor counted: it has just found its own clean way.
+wire_typ* take_over_victim(const wire_typ* connection, const net_typ* net, const std::vector<const net_typ*>& moving) {
+  const auto is_moving = [&](const net_typ* n) { return std::find(moving.begin(), moving.end(), n) != moving.end(); };
+  if (wire_typ* blocker = exit_blocking_wire(connection, net))
+    if (!is_moving(blocker->net())) return blocker;
   wire_typ* victim = nullptr;
   for (shape_typ* h : ripped_wiring_conflicts()) {
     wire_typ* w = h->objKind() == OBJ_WIRE ? h->wire() : nullptr;
-    if (!w || w == victim) continue;
-    if (victim || !movable_victim(w, net)) return;
+    if (!w || w == victim || is_moving(w->net())) continue;
+    if (victim || !movable_victim(w, net)) return nullptr;
     victim = w;
   }
-  if (victim) hide_victim(r, victim);
+  return victim;
+}
+
+void take_over(deadlock_record* r, const wire_typ* connection, const net_typ* net) {
+  if (wire_typ* victim = take_over_victim(connection, net, {})) hide_victim(r, victim);
 }
 
 // The victims are on the board again as they were.
@@ -643,13 +648,24 @@ void forbid_conflicts() {
   route_attempt.aside_level = route_attempt.plow_level = 0;
 }
 
+// How many wires one take-over may move in a row: the victim whose clean
+// way is shut in turn takes the room of the wire that shuts it, and so on.
+// Each level is one more search with every level above it waiting.
+constexpr int kTakeOverChain = 3;
+
 // Routes the victim of a take-over again at once, with no conflict
 // allowed, while the taker's ripped-up wiring waits aside.  True when it
-// found a clean way (its end junction then tells whether stubs may hang
-// there); else its old wiring is back as it was.
-bool reroute_victim_clean(wire_typ* victim, bool last_pass, bool* junction_end) {
+// found a clean way; else its old wiring is back as it was.  A victim that
+// finds none takes over in turn (below `levels` more), and keeps its new
+// way only when its own victim then finds a clean way too: a chain that
+// breaks anywhere leaves every wire of it as it was.  The nets of victims
+// that moved and whose string ended at a junction (stubs may hang there)
+// go into junction_nets.
+bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vector<const net_typ*>* moving,
+                          std::vector<net_typ*>* junction_nets) {
   const bool still_to_come = victim->state() == WIRE_FRESH;
   const delete_chain_state taker = set_delete_chain_aside();
+  net_typ* const victim_net = victim->net();
   attempt_step v{victim, {}, false};
   v.record.connection = victim;
   int level_out = 0;
@@ -658,18 +674,59 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, bool* junction_end) 
   bool ok = false;
   if (v.ripped) {
     v.connection = v.record.replacement;
-    *junction_end = junction_term(v.connection->from) || junction_term(v.connection->to);
+    const bool junction_end = junction_term(v.connection->from) || junction_term(v.connection->to);
+    term_typ* const from = v.connection->from;
+    term_typ* const to = v.connection->to;
     set_rules_for_wire(v.connection);
     // The victim keeps to its own layer pair, not to the taker's.
     const layer_pair_restriction pair_layers(v.connection);
-    set_maze_window_from_run_wire(v.connection, delete_chain_head());
-    forbid_conflicts();
+    const auto attempt = [&](attempt_outcome* out) {
+      set_maze_window_from_run_wire(v.connection, delete_chain_head());
+      forbid_conflicts();
+      const bool found = wire_attempt(v.connection, from, to, true, v.conflict_level, false, last_pass, out);
+      clear_probe_zone();
+      return found;
+    };
+    // A victim moved only for a wire that is itself moving keeps its old
+    // vias at most: a chain is there to part wires that shut each other's
+    // way, not to trade a conflict for a via on every wire it moves.
+    const wiring_measure old_wiring = measure_chain(delete_chain_head(), stale_run_marker());
+    const auto costs_no_via = [&](const attempt_outcome& o) {
+      return measure_chain(o.new_wiring, nullptr).vias <= old_wiring.vias;
+    };
     attempt_outcome out;
-    ok = wire_attempt(v.connection, v.connection->from, v.connection->to, true, v.conflict_level, false, last_pass,
-                      &out);
-    clear_probe_zone();
+    const auto take_back = [&] {
+      discard_new_wiring(v.connection, out.new_wiring, from, to);
+      ok = false;
+    };
+    ok = attempt(&out);
+    if (ok && levels < kTakeOverChain - 1 && !costs_no_via(out)) take_back();
+    if (!ok && levels > 0) {
+      moving->push_back(victim_net);
+      if (wire_typ* next = take_over_victim(v.connection, victim_net, *moving)) {
+        deadlock_record hidden;
+        hide_victim(&hidden, next);
+        out = attempt_outcome{};
+        ok = attempt(&out);
+        put_back_victims(&hidden);
+        if (ok && !costs_no_via(out)) take_back();
+        const std::vector<const void*> now =
+            ok ? new_wiring_partners(out.new_wiring, victim_net) : std::vector<const void*>{};
+        if (std::find(now.begin(), now.end(), next) != now.end()) {
+          pass_loop_state& p = pass_state;
+          const bool moved = reroute_victim_clean(next, last_pass, levels - 1, moving, junction_nets);
+          ++p.attempts;
+          ++(moved ? p.successes : p.failures);
+          set_rules_for_wire(v.connection);
+          if (!moved) take_back();
+        }
+      }
+      moving->pop_back();
+    }
     if (ok) {
       keep_new_wiring(v, out);
+      if (junction_end && std::find(junction_nets->begin(), junction_nets->end(), victim_net) == junction_nets->end())
+        junction_nets->push_back(victim_net);
     } else {
       // The string is back as it was: still to be attempted in this pass
       // when it was so before.
@@ -959,17 +1016,16 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       wire_typ* victim = deadlock.victims.front().wire;
       const std::vector<const void*> now = new_wiring_partners(out.new_wiring, p.current_net);
       if (std::find(now.begin(), now.end(), victim) != now.end()) {
-        net_typ* const victim_net = victim->net();
-        bool victim_junction = false;
-        const bool moved = reroute_victim_clean(victim, p.last_pass, &victim_junction);
+        std::vector<const net_typ*> moving{p.current_net};
+        std::vector<net_typ*> victim_junctions;
+        const bool moved = reroute_victim_clean(victim, p.last_pass, kTakeOverChain - 1, &moving, &victim_junctions);
         ++p.attempts;
         ++(moved ? p.successes : p.failures);
         set_rules_for_wire(a.connection);
-        // The victim's net may have connections ahead in the work list: a
-        // stub at its end junction goes at the end of the pass.
-        if (moved && victim_junction &&
-            std::find(stubbed_nets.begin(), stubbed_nets.end(), victim_net) == stubbed_nets.end())
-          stubbed_nets.push_back(victim_net);
+        // The victims' nets may have connections ahead in the work list: a
+        // stub at an end junction goes at the end of the pass.
+        for (net_typ* n : victim_junctions)
+          if (std::find(stubbed_nets.begin(), stubbed_nets.end(), n) == stubbed_nets.end()) stubbed_nets.push_back(n);
         taken_back = !moved;
       }
     }
