@@ -26,6 +26,7 @@
 #include "reader/keepouts.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "selection/protection.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -450,6 +451,16 @@ bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
 }
 
 }  // namespace
+
+int ghost_cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // Dragging the box changes nothing: the history before the cut stays.
+  declare_undo_neutral();
+  move_rubber_box(x2, y2);
+  show_pointer_point(x2, y2);
+  const std::string dx = format_dbu(std::abs(x2 - x1)), dy = format_dbu(std::abs(y2 - y1));
+  emit_message("dxdy", dx.c_str(), dy.c_str());
+  return 0;
+}
 
 int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ghost_clear(nullptr);
