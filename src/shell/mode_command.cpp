@@ -268,12 +268,13 @@ void enter_define_mode(int code) {
 }
 
 // The area modes of the selection switch: the dragged box (or the clicked
-// point) becomes a command line, so that the journal replays the check.
+// point) becomes a command line, so that the journal replays the highlight,
+// the check or the fence.
 struct area_command_mode {
   int code;
   const char* word;
 };
-constexpr area_command_mode kAreaCommandModes[] = {{2, "check_area"}};
+constexpr area_command_mode kAreaCommandModes[] = {{1, "hl_area"}, {2, "check_area"}, {4, "fence"}, {61, "hl_area"}};
 
 void enter_area_command_mode(int code) {
   for (const area_command_mode& m : kAreaCommandModes)

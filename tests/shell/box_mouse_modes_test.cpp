@@ -95,7 +95,10 @@ struct box_mode_row {
 };
 
 const box_mode_row kRows[] = {
+    {"mode highlight", "ghost_rect_move", "hl_area", false},
+    {"mode highlight component_nets", "ghost_rect_move", "hl_area", false},
     {"mode check_area", "ghost_rect_move", "check_area", false},
+    {"mode fence", "ghost_rect_move", "fence", false},
     {"mode cut polygon", "ghost_cut_polygon", "cut_polygon", true},
     {"mode merge poly_wire", "ghost_rect_move", "merge_poly_wire", true},
     {"mode merge keepout", "ghost_rect_move", "merge_keepout", true},

@@ -9,6 +9,11 @@ demo_event 0 2 1700 400 1 0 0 0 0
 demo_event 0 1 1150 250 1 0 0 0 0
 demo_event 0 4 1250 350 1 0 0 0 0
 demo_event 0 2 1250 350 1 0 0 0 0
+# A box in the highlight mode journals the highlight of its area.
+mode highlight
+demo_event 0 1 750 1150 1 0 0 0 0
+demo_event 0 4 800 1200 1 0 0 0 0
+demo_event 0 2 800 1200 1 0 0 0 0
 # The cut box dragged across SIG1's plane reports its size as it grows;
 # the release splits the plane in two.
 mode cut polygon
