@@ -1570,6 +1570,25 @@ TEST_F(typed_run, TheScrollBarsMoveTheViewAsTheirReplayShows) {
   expect_replay_shows(journal, paged);
 }
 
+// The run's journal replayed in batch in a fresh folder beside copies of
+// its inputs (each file under the name the run gave it, the design first):
+// the files named are written as the run wrote them.
+void expect_batch_replay_writes_the_same(const std::string& display, const fs::path& scratch,
+                                         const std::vector<std::string>& journal,
+                                         const std::vector<std::pair<fs::path, std::string>>& inputs,
+                                         std::initializer_list<const char*> names) {
+  const temp_folder again("kv_mouse_replay_");
+  for (const auto& [from, name] : inputs) fs::copy_file(from, again / name);
+  {
+    std::ofstream replay(again / "replay.do");
+    for (const std::string& line : journal)
+      if (line.rfind("quit", 0) != 0) replay << line << "\n";
+  }
+  running_program replaying(display, again.path(), {"-nograph", inputs.front().second, "-do", "replay.do", "-quit"});
+  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
+  for (const char* name : names) EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+}
+
 // A click in the delete-wire mode, as a user makes it: the view is zoomed
 // onto a wire of a small board with the wire under the canvas centre, the
 // left button clicked there journals one "edit_delete_wire" line with the
@@ -1618,17 +1637,8 @@ TEST_F(delete_wire_click_run, AClickDeletesTheWireUnderItAndReplaysWithoutAMouse
   EXPECT_EQ(read_text(scratch / "clicked.w").find("(net SIG1"), std::string::npos) << said;
   EXPECT_EQ(read_text(scratch / "undone.w"), original);
 
-  const temp_folder again("kv_edit_replay_");
-  fs::copy_file(KV_EDIT_BOARD, again / "edit_board.dsn");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (const std::string& line : journal)
-      if (line.rfind("quit", 0) != 0) replay << line << "\n";
-  }
-  running_program replaying(server.display, again.path(), {"-nograph", "edit_board.dsn", "-do", "replay.do", "-quit"});
-  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
-  for (const char* name : {"original.w", "clicked.w", "undone.w"})
-    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+  expect_batch_replay_writes_the_same(server.display, scratch.path(), journal, {{KV_EDIT_BOARD, "edit_board.dsn"}},
+                                      {"original.w", "clicked.w", "undone.w"});
 }
 
 // A drag shorter than five pixels each way is a click at its centre; one
@@ -1706,17 +1716,8 @@ TEST_F(slide_click_run, AClickPicksASegmentAndASecondSlidesItAsTheReplayShows) {
   EXPECT_NE(read_text(scratch / "slid.w"), original) << said;
   EXPECT_EQ(read_text(scratch / "undone.w"), original);
 
-  const temp_folder again("kv_slide_replay_");
-  fs::copy_file(KV_EDIT_BOARD, again / "edit_board.dsn");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (const std::string& line : journal)
-      if (line.rfind("quit", 0) != 0) replay << line << "\n";
-  }
-  running_program replaying(server.display, again.path(), {"-nograph", "edit_board.dsn", "-do", "replay.do", "-quit"});
-  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
-  for (const char* name : {"original.w", "slid.w", "undone.w"})
-    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+  expect_batch_replay_writes_the_same(server.display, scratch.path(), journal, {{KV_EDIT_BOARD, "edit_board.dsn"}},
+                                      {"original.w", "slid.w", "undone.w"});
 }
 
 // A connection routed by mouse in the edit mode, as a user makes it: the
@@ -1776,17 +1777,8 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
   ASSERT_FALSE(original.empty()) << said;
   EXPECT_EQ(read_text(scratch / "undone.w"), original);
 
-  const temp_folder again("kv_route_replay_");
-  fs::copy_file(KV_ROUTE_BOARD, again / "route_board.dsn");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (const std::string& line : journal)
-      if (line.rfind("quit", 0) != 0) replay << line << "\n";
-  }
-  running_program replaying(server.display, again.path(), {"-nograph", "route_board.dsn", "-do", "replay.do", "-quit"});
-  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
-  for (const char* name : {"original.w", "clicked.w", "undone.w"})
-    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+  expect_batch_replay_writes_the_same(server.display, scratch.path(), journal, {{KV_ROUTE_BOARD, "route_board.dsn"}},
+                                      {"original.w", "clicked.w", "undone.w"});
 }
 
 // A polygon cut by mouse, as a user makes it: in the cut-polygon mode a
@@ -1852,18 +1844,9 @@ TEST_F(cut_polygon_drag_run, ADraggedBoxCutsThePlaneInTwoAsTheReplayShows) {
   EXPECT_EQ(pieces, 2u) << cut_wires;
   EXPECT_EQ(read_text(scratch / "undone.w"), original);
 
-  const temp_folder again("kv_cut_replay_");
-  fs::copy_file(KV_CUT_BOARD, again / "cut_board.dsn");
-  fs::copy_file(KV_CUT_PLANES, again / "planes.w");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (const std::string& line : journal_commands(scratch.path()))
-      if (line.rfind("quit", 0) != 0) replay << line << "\n";
-  }
-  running_program replaying(server.display, again.path(), {"-nograph", "cut_board.dsn", "-do", "replay.do", "-quit"});
-  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
-  for (const char* name : {"original.w", "cut.w", "undone.w"})
-    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+  expect_batch_replay_writes_the_same(server.display, scratch.path(), journal_commands(scratch.path()),
+                                      {{KV_CUT_BOARD, "cut_board.dsn"}, {KV_CUT_PLANES, "planes.w"}},
+                                      {"original.w", "cut.w", "undone.w"});
 }
 
 // A display named but not there: the run is a batch run as without one.
