@@ -177,3 +177,11 @@ TEST_F(BoxMouseModes, TheCutBoxShowsItsCornerAndSizeAndOnlyItsReleaseCuts) {
   EXPECT_NE(text.find("Cannot make zero width cut."), std::string::npos) << text;
   EXPECT_NE(text.find("Undoing command cut_polygon"), std::string::npos) << text;
 }
+
+// Typed corners further apart than any length: the size is shown as the
+// largest length, not as a wrapped number.
+TEST_F(BoxMouseModes, TheCutBoxSizeOfFarCornersIsTheLargestLength) {
+  std::string said;
+  ASSERT_EQ(run_line("ghost_cut_polygon -200000000 0 200000000 10", &said), 0);
+  EXPECT_NE(said.find("dx=214748364.7   dy=10"), std::string::npos) << said;
+}

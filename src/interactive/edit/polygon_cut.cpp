@@ -457,7 +457,12 @@ int ghost_cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   declare_undo_neutral();
   move_rubber_box(x2, y2);
   show_pointer_point(x2, y2);
-  const std::string dx = format_dbu(std::abs(x2 - x1)), dy = format_dbu(std::abs(y2 - y1));
+  // Typed corners may lie far apart: the size is taken wide and shown at
+  // most as the largest length.
+  auto span = [](int32_t a, int32_t b) {
+    return static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(b) - a), INT32_MAX));
+  };
+  const std::string dx = format_dbu(span(x1, x2)), dy = format_dbu(span(y1, y2));
   emit_message("dxdy", dx.c_str(), dy.c_str());
   return 0;
 }
