@@ -39,6 +39,8 @@ struct display_hooks_table {
   void (*zoom_to_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect) = nullptr;
   void* (*ghost_add_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
   void (*ghost_clear)(void* ghost) = nullptr;
+  void (*move_rubber_box)(int32_t x, int32_t y) = nullptr;
+  void (*show_pointer_point)(int32_t x, int32_t y) = nullptr;
   // The forms (gui/toolkit/form.h): 0 when shown or without graphics.
   int (*gui_popup_form)(const char* name, int mode) = nullptr;
   // The dynamic menu (gui/toolkit/menu.h).
@@ -174,6 +176,14 @@ inline void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 inline void ghost_clear(void* ghost) {
   if (display_hooks.ghost_clear) display_hooks.ghost_clear(ghost);
+}
+// The rubber-band box a press started: its moving corner goes to the point.
+inline void move_rubber_box(int32_t x, int32_t y) {
+  if (display_hooks.move_rubber_box) display_hooks.move_rubber_box(x, y);
+}
+// The view's coordinate read-out shows the point.
+inline void show_pointer_point(int32_t x, int32_t y) {
+  if (display_hooks.show_pointer_point) display_hooks.show_pointer_point(x, y);
 }
 
 // -- the menu, palette, lists, state bits and layer panel -----------------------------------

@@ -144,6 +144,8 @@ int edit_change_polygon_params_command(const char*) {
 }
 int change_polygon_in_box(int x1, int y1, int x2, int y2) { return edit_change_polygon(x1, y1, x2, y2); }
 int edit_change_polygon_command(const char*) { return parse_box_args(change_polygon_in_box); }
+int ghost_cut_polygon_in_box(int x1, int y1, int x2, int y2) { return ghost_cut_polygon(x1, y1, x2, y2); }
+int ghost_cut_polygon_command(const char*) { return parse_four_int_args(ghost_cut_polygon_in_box); }
 int cut_polygon_in_box(int x1, int y1, int x2, int y2) { return cut_polygon(x1, y1, x2, y2); }
 int cut_polygon_command(const char*) { return parse_box_args(cut_polygon_in_box); }
 int merge_poly_wire_in_box(int x1, int y1, int x2, int y2) { return merge_poly_wire(x1, y1, x2, y2); }
@@ -160,6 +162,7 @@ void register_edit_change_commands() {
   irt_set_handler("edit_change_layer_params", edit_change_layer_params_command);
   irt_set_handler("edit_change_polygon_params", edit_change_polygon_params_command);
   irt_set_handler("edit_change_polygon", edit_change_polygon_command);
+  irt_set_handler("ghost_cut_polygon", ghost_cut_polygon_command);
   irt_set_handler("cut_polygon", cut_polygon_command);
   irt_set_handler("merge_poly_wire", merge_poly_wire_command);
   irt_set_handler("merge_keepout", merge_keepout_command);

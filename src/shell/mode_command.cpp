@@ -4,6 +4,7 @@
 #include <string>
 #include <strings.h>
 
+#include "database/interactive/mouse.h"
 #include "database/term.h"
 #include "geometry/area_points.h"
 #include "gui/draw/view_state.h"
@@ -266,6 +267,20 @@ void enter_define_mode(int code) {
   rubber_clear();
 }
 
+// The area modes of the selection switch: the dragged box (or the clicked
+// point) becomes a command line, so that the journal replays the highlight,
+// the check or the fence.
+struct area_command_mode {
+  int code;
+  const char* word;
+};
+constexpr area_command_mode kAreaCommandModes[] = {{1, "hl_area"}, {2, "check_area"}, {4, "fence"}, {61, "hl_area"}};
+
+void enter_area_command_mode(int code) {
+  for (const area_command_mode& m : kAreaCommandModes)
+    if (m.code == code) gui_set_mouse_behavior(rubber_box_behavior("ghost_rect_move", m.word));
+}
+
 }  // namespace
 
 int cmd_mode(bool paused) {
@@ -300,6 +315,7 @@ int cmd_mode(bool paused) {
   if (view_state().interactive_mode == kSpacingMode) leave_spacing_mode();
   view_state().interactive_mode = mode;
   irt_install_mode(mode);
+  enter_area_command_mode(mode);
   if (mode == kAlignMode) enter_align_mode();
   if (mode == kSpacingMode) enter_spacing_mode();
   enter_define_mode(mode);

@@ -1570,6 +1570,25 @@ TEST_F(typed_run, TheScrollBarsMoveTheViewAsTheirReplayShows) {
   expect_replay_shows(journal, paged);
 }
 
+// The run's journal replayed in batch in a fresh folder beside copies of
+// its inputs (each file under the name the run gave it, the design first):
+// the files named are written as the run wrote them.
+void expect_batch_replay_writes_the_same(const std::string& display, const fs::path& scratch,
+                                         const std::vector<std::string>& journal,
+                                         const std::vector<std::pair<fs::path, std::string>>& inputs,
+                                         std::initializer_list<const char*> names) {
+  const temp_folder again("kv_mouse_replay_");
+  for (const auto& [from, name] : inputs) fs::copy_file(from, again / name);
+  {
+    std::ofstream replay(again / "replay.do");
+    for (const std::string& line : journal)
+      if (line.rfind("quit", 0) != 0) replay << line << "\n";
+  }
+  running_program replaying(display, again.path(), {"-nograph", inputs.front().second, "-do", "replay.do", "-quit"});
+  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
+  for (const char* name : names) EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+}
+
 // A click in the delete-wire mode, as a user makes it: the view is zoomed
 // onto a wire of a small board with the wire under the canvas centre, the
 // left button clicked there journals one "edit_delete_wire" line with the
@@ -1618,17 +1637,8 @@ TEST_F(delete_wire_click_run, AClickDeletesTheWireUnderItAndReplaysWithoutAMouse
   EXPECT_EQ(read_text(scratch / "clicked.w").find("(net SIG1"), std::string::npos) << said;
   EXPECT_EQ(read_text(scratch / "undone.w"), original);
 
-  const temp_folder again("kv_edit_replay_");
-  fs::copy_file(KV_EDIT_BOARD, again / "edit_board.dsn");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (const std::string& line : journal)
-      if (line.rfind("quit", 0) != 0) replay << line << "\n";
-  }
-  running_program replaying(server.display, again.path(), {"-nograph", "edit_board.dsn", "-do", "replay.do", "-quit"});
-  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
-  for (const char* name : {"original.w", "clicked.w", "undone.w"})
-    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+  expect_batch_replay_writes_the_same(server.display, scratch.path(), journal, {{KV_EDIT_BOARD, "edit_board.dsn"}},
+                                      {"original.w", "clicked.w", "undone.w"});
 }
 
 // A drag shorter than five pixels each way is a click at its centre; one
@@ -1706,17 +1716,8 @@ TEST_F(slide_click_run, AClickPicksASegmentAndASecondSlidesItAsTheReplayShows) {
   EXPECT_NE(read_text(scratch / "slid.w"), original) << said;
   EXPECT_EQ(read_text(scratch / "undone.w"), original);
 
-  const temp_folder again("kv_slide_replay_");
-  fs::copy_file(KV_EDIT_BOARD, again / "edit_board.dsn");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (const std::string& line : journal)
-      if (line.rfind("quit", 0) != 0) replay << line << "\n";
-  }
-  running_program replaying(server.display, again.path(), {"-nograph", "edit_board.dsn", "-do", "replay.do", "-quit"});
-  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
-  for (const char* name : {"original.w", "slid.w", "undone.w"})
-    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+  expect_batch_replay_writes_the_same(server.display, scratch.path(), journal, {{KV_EDIT_BOARD, "edit_board.dsn"}},
+                                      {"original.w", "slid.w", "undone.w"});
 }
 
 // A connection routed by mouse in the edit mode, as a user makes it: the
@@ -1776,17 +1777,76 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
   ASSERT_FALSE(original.empty()) << said;
   EXPECT_EQ(read_text(scratch / "undone.w"), original);
 
-  const temp_folder again("kv_route_replay_");
-  fs::copy_file(KV_ROUTE_BOARD, again / "route_board.dsn");
-  {
-    std::ofstream replay(again / "replay.do");
-    for (const std::string& line : journal)
-      if (line.rfind("quit", 0) != 0) replay << line << "\n";
+  expect_batch_replay_writes_the_same(server.display, scratch.path(), journal, {{KV_ROUTE_BOARD, "route_board.dsn"}},
+                                      {"original.w", "clicked.w", "undone.w"});
+}
+
+// A polygon cut by mouse, as a user makes it: in the cut-polygon mode a
+// drag of a tall, narrow box down the middle of SIG1's plane journals one
+// "cut_polygon" line with the box, and the plane stands as two pieces with
+// the gap between them (the drawing window's picture); undo gives the wires
+// file back byte for byte, and the journal replayed without a display
+// writes the same files.
+struct cut_polygon_drag_run : typed_run {
+  cut_polygon_drag_run() {
+    fs::copy_file(KV_CUT_BOARD, scratch / "cut_board.dsn");
+    fs::copy_file(KV_CUT_PLANES, scratch / "planes.w");
+    std::ofstream(scratch / "cut.do") << "read wire planes.w\nwrite wire original.w\nzoom coord 600 1000 1200 1500\n"
+                                         "mode cut polygon\n";
   }
-  running_program replaying(server.display, again.path(), {"-nograph", "route_board.dsn", "-do", "replay.do", "-quit"});
-  ASSERT_TRUE(replaying.ended_within(kPatienceSeconds)) << read_text(again / "output.txt");
-  for (const char* name : {"original.w", "clicked.w", "undone.w"})
-    EXPECT_EQ(read_text(again / name), read_text(scratch / name)) << name;
+  std::vector<std::string> arguments() const override {
+    return {"-geom", "816x708+0+0", "cut_board.dsn", "-do", "cut.do"};
+  }
+};
+
+TEST_F(cut_polygon_drag_run, ADraggedBoxCutsThePlaneInTwoAsTheReplayShows) {
+  ASSERT_EQ(height, 708);
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), std::to_string(cx - 20), std::to_string(cy - 200),
+                           "mousedown", "1", "sleep", "0.2", "mousemove", "--window", std::to_string(w),
+                           std::to_string(cx), std::to_string(cy), "sleep", "0.2", "mousemove", "--window",
+                           std::to_string(w), std::to_string(cx + 20), std::to_string(cy + 200), "sleep", "0.2",
+                           "mouseup", "1"}));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  int cut_width = 0, cut_height = 0;
+  const std::vector<uint32_t> cut = x->settled(w, &cut_width, &cut_height);
+  // The canvas alone: the output bar's lines carry the dragged box's size.
+  const std::vector<uint32_t> canvas(cut.begin() + static_cast<std::ptrdiff_t>(kCanvasTop) * cut_width,
+                                     cut.begin() + static_cast<std::ptrdiff_t>(cy + 200) * cut_width);
+  expect_picture(canvas, cut_width, cy + 200 - kCanvasTop, "cut_polygon_by_mouse.png");
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  enter("write wire cut.w");
+  enter("undo");
+  enter("write wire undone.w");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  std::vector<std::string> cuts;
+  for (const std::string& line : journal_commands(scratch.path()))
+    if (line.rfind("cut_polygon ", 0) == 0) cuts.push_back(line);
+  ASSERT_EQ(cuts.size(), 1u) << said;
+  std::istringstream words(cuts[0].substr(12));
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  words >> x1 >> y1 >> x2 >> y2;
+  // Down the middle of the plane (x 700 to 1100) and past both its edges
+  // (y 1100 to 1400), from the upper left corner to the lower right.
+  EXPECT_NEAR(x1, 880, 10);
+  EXPECT_NEAR(x2, 920, 10);
+  EXPECT_GT(y1, 1400);
+  EXPECT_LT(y2, 1100);
+  const std::string original = read_text(scratch / "original.w");
+  ASSERT_FALSE(original.empty()) << said;
+  const std::string cut_wires = read_text(scratch / "cut.w");
+  size_t pieces = 0;
+  for (size_t at = cut_wires.find("(wire (poly TOP"); at != std::string::npos; at = cut_wires.find("(wire (poly TOP", at + 1))
+    ++pieces;
+  EXPECT_EQ(pieces, 2u) << cut_wires;
+  EXPECT_EQ(read_text(scratch / "undone.w"), original);
+
+  expect_batch_replay_writes_the_same(server.display, scratch.path(), journal_commands(scratch.path()),
+                                      {{KV_CUT_BOARD, "cut_board.dsn"}, {KV_CUT_PLANES, "planes.w"}},
+                                      {"original.w", "cut.w", "undone.w"});
 }
 
 // A display named but not there: the run is a batch run as without one.

@@ -28,3 +28,11 @@ using point_modifiers_fn = int (*)(int32_t x, int32_t y, unsigned modifiers);
 
 void gui_set_mouse_behavior(const mouse_behavior& behavior);
 mouse_behavior gui_current_mouse_behavior();
+
+// The rubber-band box the box modes share: the press starts the band at
+// its point, motion with the button up shows the pointer's coordinates, the
+// drag runs drag_word with the press point and the moving corner, and the
+// release runs release_word as a box command (a click, or a drag of less
+// than five pixels, gives the point twice), so that the journal holds it.
+// The words are kept, not copied.
+mouse_behavior rubber_box_behavior(const char* drag_word, const char* release_word);

@@ -4,6 +4,7 @@
 #include "gui/draw/pick_order.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
+#include "gui/draw/view_state.h"
 #include "gui/shell/app_modes.h"
 #include "gui/shell/canvas_events.h"
 #include "gui/shell/demo_banner.h"
@@ -42,6 +43,8 @@ void install_display_hooks() {
   h.zoom_to_box = gui_display::zoom_to_box;
   h.ghost_add_line = gui_display::ghost_add_line;
   h.ghost_clear = gui_display::ghost_clear;
+  h.move_rubber_box = rubber_rect_move;
+  h.show_pointer_point = view_update_coord;
   h.gui_popup_form = gui_popup_form;
   h.gui_set_menu = gui_display::gui_set_menu;
   h.remember_menus = gui_display::remember_menus;

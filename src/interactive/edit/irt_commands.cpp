@@ -84,6 +84,7 @@ const irt_word kFamily[] = {
     {"edit_change_layer_params"},
     {"edit_change_polygon"},
     {"edit_change_polygon_params"},
+    {"ghost_cut_polygon"},
     {"cut_polygon"},
     {"merge_poly_wire"},
     {"merge_keepout"},
@@ -278,6 +279,9 @@ constexpr int kRotateViaMode = 12;
 constexpr int kChangeWireMode = 13;
 constexpr int kChangeLayerMode = 44;
 constexpr int kChangePolygonMode = 14;
+constexpr int kCutPolygonMode = 16;
+constexpr int kMergePolyWireMode = 39;
+constexpr int kMergeKeepoutMode = 40;
 
 struct box_mode {
   int mode;
@@ -289,6 +293,7 @@ const box_mode kBoxModes[] = {
     {24, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
     {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
     {kChangeLayerMode, "edit_change_layer"}, {kChangePolygonMode, "edit_change_polygon"},
+    {kMergePolyWireMode, "merge_poly_wire"}, {kMergeKeepoutMode, "merge_keepout"},
 };
 
 std::string point_text(const char* word, int32_t x, int32_t y) {
@@ -502,6 +507,9 @@ bool irt_install_mode(int mode) {
     m.entries[1] = word_entry(5, "ghost_ruler_point1");
     m.entries[2] = call_entry(1, cut_drag);
     m.entries[3] = call_entry(1, cut_release);
+  } else if (mode == kCutPolygonMode) {
+    // The band's own word reports the box's size as it is dragged.
+    m = rubber_box_behavior("ghost_cut_polygon", "cut_polygon");
   } else if (mode == kDeletePortMode) {
     if (!is_ic_mode()) return false;
     m.entries[0] = word_entry(5, "edit_delete_port");
@@ -511,10 +519,7 @@ bool irt_install_mode(int mode) {
     for (const box_mode& b : kBoxModes)
       if (b.mode == mode) found = &b;
     if (!found) return false;
-    m.entries[0] = word_entry(5, "ghost_rect_init");
-    m.entries[1] = word_entry(5, "update_coord");
-    m.entries[2] = word_entry(3, "ghost_rect_move");
-    m.entries[3] = word_entry(4, found->word);
+    m = rubber_box_behavior("ghost_rect_move", found->word);
   }
   gui_set_mouse_behavior(m);
   gui_set_variable("status_mode", "irouting", nullptr, 2);
@@ -534,8 +539,9 @@ bool irt_install_mode(int mode) {
     enter_change_layer_mode();
   }
   // Stand-in until the layer panel keeps a "_select" toggle for the
-  // keepout layer: keepouts are picked whatever the panel shows, so the
-  // delete-keepout mode has no selectability to switch on.
+  // keepout layer and for wiring polygons: keepouts and wiring polygons are
+  // picked whatever the panel shows, so the delete-keepout and the merge
+  // modes have no selectability to switch on.
   return true;
 }
 

@@ -28,7 +28,8 @@ void irt_register_commands();
 void install_irt_commands();
 
 // Installs the mouse behaviour of a mode that belongs to this family (the
-// routing edit mode, cut, the delete modes and repair net) and sets "status_mode"; false for a
+// routing edit mode, cut, the delete modes, repair net, the change modes,
+// the polygon cut and the two merges) and sets "status_mode"; false for a
 // mode of another family.
 bool irt_install_mode(int mode);
 

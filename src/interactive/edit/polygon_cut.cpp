@@ -26,6 +26,7 @@
 #include "reader/keepouts.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "selection/protection.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -450,6 +451,21 @@ bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
 }
 
 }  // namespace
+
+int ghost_cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // Dragging the box changes nothing: the history before the cut stays.
+  declare_undo_neutral();
+  move_rubber_box(x2, y2);
+  show_pointer_point(x2, y2);
+  // Typed corners may lie far apart: the size is taken wide and shown at
+  // most as the largest length.
+  auto span = [](int32_t a, int32_t b) {
+    return static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(b) - a), INT32_MAX));
+  };
+  const std::string dx = format_dbu(span(x1, x2)), dy = format_dbu(span(y1, y2));
+  emit_message("dxdy", dx.c_str(), dy.c_str());
+  return 0;
+}
 
 int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ghost_clear(nullptr);

@@ -1,0 +1,21 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net SIG1 
+ (wire (path TOP 100  12000 2000 12000 5000)
+    (net SIG1 ))
+   (wire (poly TOP 0  7000 11000 11000 11000 11000 14000
+     7000 14000 7000 11000)
+    (net SIG1 )
+    (type normal)
+   )
+# Net SIG2 
+ (wire (path TOP 100  11000 3000 13000 3000)
+    (net SIG2 ))
+   (wire (poly BOTTOM 0  7000 3000 7000 1000 9000 1000
+     9000 2000 10000 2000 10000 4000 8000 4000
+     8000 3000 7000 3000)
+    (net SIG2 )
+    (type normal)
+   )
+)

@@ -1,0 +1,8 @@
+(wiring
+ (resolution mil 10)
+  (wire (poly TOP 0 7000 11000 11000 11000 11000 14000 7000 14000 7000 11000) (net SIG1) (type normal))
+  (wire (rect BOTTOM 7000 1000 9000 3000) (net SIG2) (type normal))
+  (wire (rect BOTTOM 8000 2000 10000 4000) (net SIG2) (type normal))
+  (wire (path TOP 100 12000 2000 12000 5000) (net SIG1) (type normal))
+  (wire (path TOP 100 11000 3000 13000 3000) (net SIG2) (type normal))
+)

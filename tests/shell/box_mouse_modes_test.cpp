@@ -1,0 +1,187 @@
+// The box modes entered by the mode command, driven as a user drives them:
+// a press, a drag and a release over the design view (no display) run the
+// mode's words as command lines with the press point and the corner, the
+// rubber band follows the drag, and the released word acts on the design.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_markers.h"
+#include "database/interactive/mouse.h"
+#include "gui/draw/view_state.h"
+#include "gui/shell/canvas_events.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
+#include "support/capture.h"
+#include "support/command_line.h"
+#include "support/design_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// SIG1 and SIG2 cross at (300, 1300) on TOP; SIG1 holds a wiring polygon
+// on TOP, SIG2 two overlapping ones on BOTTOM, and K1 and K2 overlap.
+std::string board() {
+  std::string design = two_layer_board_head(board_head{});
+  design +=
+      "    (keepout K1 (rect TOP 1500 100 1700 300))\n"
+      "    (keepout K2 (rect TOP 1600 200 1800 400))\n"
+      "  )\n" +
+      small_board_parts("via30");
+  design.pop_back();  // the design's closing parenthesis
+  design +=
+      "  (network\n"
+      "    (net SIG1 (pins R1-2 U1-2))\n"
+      "    (net SIG2 (pins R2-1 U1-3))\n"
+      "  )\n"
+      "  (wiring\n"
+      "    (wire (path TOP 10 100 1300 500 1300) (net SIG1))\n"
+      "    (wire (path TOP 10 300 1200 300 1450) (net SIG2))\n"
+      "    (wire (polygon TOP 0 700 1100 1100 1100 1100 1400 700 1400) (net SIG1) (type normal))\n"
+      "    (wire (rect BOTTOM 100 100 400 300) (net SIG2) (type normal))\n"
+      "    (wire (rect BOTTOM 300 200 600 400) (net SIG2) (type normal))\n"
+      "  )\n)\n";
+  return design;
+}
+
+std::vector<std::string> ran;
+int note_and_run(const char* line) {
+  ran.push_back(line);
+  return execute_command_string(line);
+}
+
+struct BoxMouseModes : ::testing::Test {
+  fs::path folder;
+  void SetUp() override {
+    unbuild_zone_indexes();
+    folder = load_design_text(board(), "kvboxmodes");
+    run_line("check");
+    ran.clear();
+    set_command_executor(note_and_run);
+    reset_view_state();
+    reset_mouse_behavior();
+  }
+  void TearDown() override {
+    set_command_executor(nullptr);
+    run_line("mode measure");
+    reset_mouse_behavior();
+    reset_view_state();
+    fs::remove_all(folder);
+  }
+  // The events at design points (in mils), as the dispatcher gets them.
+  static void event(int type, int32_t x_mil, int32_t y_mil) {
+    canvas_event e;
+    e.type = type, e.x = x_mil * 10, e.y = y_mil * 10, e.button = 1;
+    gui_event_handler(e);
+  }
+  static std::string status_mode() {
+    char* text = gui_get_variable_string("status_mode", 1);
+    std::string s = text ? text : "";
+    free_string(text);
+    return s;
+  }
+};
+
+struct box_mode_row {
+  const char* mode;
+  const char* drag_word;
+  const char* release_word;
+  bool irouting;  // the mode shows the interactive routing status
+};
+
+const box_mode_row kRows[] = {
+    {"mode highlight", "ghost_rect_move", "hl_area", false},
+    {"mode highlight component_nets", "ghost_rect_move", "hl_area", false},
+    {"mode check_area", "ghost_rect_move", "check_area", false},
+    {"mode fence", "ghost_rect_move", "fence", false},
+    {"mode cut polygon", "ghost_cut_polygon", "cut_polygon", true},
+    {"mode merge poly_wire", "ghost_rect_move", "merge_poly_wire", true},
+    {"mode merge keepout", "ghost_rect_move", "merge_keepout", true},
+};
+
+}  // namespace
+
+TEST_F(BoxMouseModes, APressADragAndAReleaseRunTheModesWordsWithTheBox) {
+  for (const box_mode_row& r : kRows) {
+    SCOPED_TRACE(r.mode);
+    gui_set_variable("status_mode", "none", nullptr, 2);
+    ASSERT_EQ(run_line(r.mode), 0);
+    EXPECT_EQ(status_mode(), r.irouting ? "irouting" : "none");
+    ran.clear();
+    output_capture quiet;
+    event(canvas_event::press, 2000, 1200);
+    event(canvas_event::motion, 2100, 1250);
+    // The band runs from the press point to the dragged corner.
+    EXPECT_EQ(view_state().rubber, RUBBER_RECT);
+    EXPECT_EQ((std::vector<int32_t>{view_state().rubber_x0, view_state().rubber_y0, view_state().rubber_x,
+                                    view_state().rubber_y}),
+              (std::vector<int32_t>{20000, 12000, 21000, 12500}));
+    event(canvas_event::release, 2200, 1300);
+    // A click gives its point twice.
+    event(canvas_event::press, 1900, 900);
+    event(canvas_event::release, 1900, 900);
+    const std::string drag = std::string(r.drag_word) + " 2000 1200 2100 1250";
+    const std::string release = std::string(r.release_word) + " 2000 1200 2200 1300";
+    const std::string click = std::string(r.release_word) + " 1900 900 1900 900";
+    EXPECT_EQ(ran, (std::vector<std::string>{"ghost_rect_init 2000 1200", drag, release, "ghost_rect_init 1900 900",
+                                             click}));
+  }
+}
+
+// The area check of the mouse checks only the box: a box away from the
+// crossing lays no marker, one over it lays the crossing's.
+TEST_F(BoxMouseModes, TheCheckAreaModeChecksTheDraggedBox) {
+  ASSERT_EQ(run_line("mode check_area"), 0);
+  ASSERT_EQ(count_conflict_markers(), 1);
+  const struct {
+    int32_t x1, y1, x2, y2;
+    int markers;
+  } boxes[] = {{1800, 1000, 1950, 1200, 0}, {350, 1350, 250, 1250, 1}};
+  for (const auto& b : boxes) {
+    remove_all_conflict_markers();
+    output_capture quiet;
+    event(canvas_event::press, b.x1, b.y1);
+    event(canvas_event::motion, b.x2, b.y2);
+    event(canvas_event::release, b.x2, b.y2);
+    EXPECT_EQ(count_conflict_markers(), b.markers) << b.x1 << "," << b.y1;
+  }
+}
+
+// While the cut box is dragged its corner is shown and its size reported;
+// the drag leaves the history alone, so undo takes back the cut before it.
+// A click cuts nothing.
+TEST_F(BoxMouseModes, TheCutBoxShowsItsCornerAndSizeAndOnlyItsReleaseCuts) {
+  ASSERT_EQ(run_line("mode cut polygon"), 0);
+  {
+    output_capture said;
+    event(canvas_event::press, 850, 1050);
+    event(canvas_event::release, 950, 1450);
+    const std::string text = said.out() + said.err();
+    EXPECT_EQ(text.find("Nothing picked."), std::string::npos) << text;
+  }
+  output_capture said;
+  event(canvas_event::press, 800, 1200);
+  event(canvas_event::motion, 650, 1275);
+  EXPECT_TRUE(view_state().coord_shown);
+  EXPECT_EQ(view_state().coord_x, 6500);
+  EXPECT_EQ(view_state().coord_y, 12750);
+  event(canvas_event::release, 800, 1200);
+  run_command("undo");
+  const std::string text = said.out() + said.err();
+  EXPECT_NE(text.find("dx=150   dy=75"), std::string::npos) << text;
+  EXPECT_NE(text.find("Cannot make zero width cut."), std::string::npos) << text;
+  EXPECT_NE(text.find("Undoing command cut_polygon"), std::string::npos) << text;
+}
+
+// Typed corners further apart than any length: the size is shown as the
+// largest length, not as a wrapped number.
+TEST_F(BoxMouseModes, TheCutBoxSizeOfFarCornersIsTheLargestLength) {
+  std::string said;
+  ASSERT_EQ(run_line("ghost_cut_polygon -200000000 0 200000000 10", &said), 0);
+  EXPECT_NE(said.find("dx=214748364.7   dy=10"), std::string::npos) << said;
+}
