@@ -656,6 +656,9 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
     const char* commands;
     std::vector<int> deleted;
     const char* loaded_window = "";
+    // The loaded design holds its bend keepout first: the numbers the
+    // session gives go to its keepouts of the same kind and shape.
+    bool bend_first = false;
   } cases[] = {
       {"0 0 100 100", "K2", "7 7",
        "define (boundary (rect  pcb 0 0 200 100))\n"
@@ -677,10 +680,18 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
       // ... or opened a window in one: that keepout, too, is another.
       {"0 0 100 100", "K2", "7 7", "define (boundary (rect  pcb 0 0 200 100))\n", {},
        " (window (rect M1 7.2 7.2 7.5 7.5))"},
+      {"0 0 100 100", "K2", "7 7",
+       "define (boundary (rect  pcb 0 0 200 100))\n"
+       "define (keepout K9  (rect  M1 0 0 10 10) (window (rect  M1 1 1 2 2)))\n"
+       "define (bend_keepout  (rect  M2 1 1 2 2.5) (sequence_number 1))\n",
+       {3}, "", true},
   };
-  auto design = [](const char* boundary, const char* name, const char* corner, const char* window = "") {
-    return std::string("(IC d (structure (boundary (rect pcb ") + boundary + ")) (keepout K1 (rect M1 5 5 6 6)) (keepout " +
-           name + " (rect M1 " + corner + " 8 8)" + window + ")))";
+  auto design = [](const char* boundary, const char* name, const char* corner, const char* window = "",
+                   bool bend_first = false) {
+    const std::string bend = " (bend_keepout (rect M2 1 1 2 2))";
+    return std::string("(IC d (structure (boundary (rect pcb ") + boundary + "))" + (bend_first ? bend : "") +
+           " (keepout K1 (rect M1 5 5 6 6)) (keepout " + name + " (rect M1 " + corner + " 8 8)" + window + ")" +
+           (bend_first ? "" : bend) + "))";
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.loaded_boundary) + " " + c.loaded_keepout_name + " " + c.loaded_keepout_corner);
@@ -689,7 +700,7 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
     ASSERT_EQ(session.read(write("s.ses", session_text).c_str()), 1);
     ASSERT_EQ(base.read(write("base.dsn", design("0 0 100 100", "K2", "7 7")).c_str()), 1);
     ASSERT_EQ(loaded.read(write("loaded.dsn", design(c.loaded_boundary, c.loaded_keepout_name, c.loaded_keepout_corner,
-                                                     c.loaded_window))
+                                                     c.loaded_window, c.bend_first))
                               .c_str()),
               1);
     eco_merge_structure(base.structure, session.structure);
