@@ -272,6 +272,7 @@ void write_keepout_entry(structure_writer& w, const design_keepout& k, const cha
   auto close = [&]() {
     if (const std::string rule = keepout_rule_clauses(k.net->own_rule); !rule.empty())
       w.put("\n   (rule%s)", rule.c_str());
+    if (const std::string words = keepout_type_entries(k); !words.empty()) w.put("\n  %s", words.c_str());
     if (const kept_place_rule* r = plc_keepout_rule_text(k.net))
       w.put("\n   (place_rule %s)", rule_text_in_unit(*r, master_unit_name()).c_str());
     if (!k.user && k.sequence > 0) w.put("\n   (sequence_number %d)", k.sequence);

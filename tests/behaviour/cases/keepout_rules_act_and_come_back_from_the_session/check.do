@@ -1,2 +1,3 @@
 check
+write session back.ses
 quit
