@@ -712,6 +712,42 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
   removed = nullptr;
 }
 
+// The design numbering counts the keepout kinds no comparison looks at, as
+// the design reader does, and a session's entries of those kinds are passed
+// over.  A number naming no keepout of the base the loaded design shares is
+// left off the definition (the keepout is new there), and its deletion is
+// not made.
+TEST_F(Eco, SessionNumbersNamingNoSharedKeepoutAreLeftOff) {
+  std::vector<int> deleted;
+  static std::vector<int>* removed = nullptr;
+  removed = &deleted;
+  const auto saved = eco_delete_keepout_hook;
+  eco_delete_keepout_hook = [](int n) { removed->push_back(n); };
+  EcoDesign base, loaded;
+  EcoSession session;
+  ASSERT_EQ(session.read(write("s.ses", "(session s (base_design b) (structure"
+                                        " (elongate_keepout (rect M1 0 0 1000 1000) (sequence_number 1))"
+                                        " (keepout (rect M1 5000 5000 6000 6500) (sequence_number 2))"
+                                        " (keepout (rect M1 0 0 2000 2000) (sequence_number 7))"
+                                        " (deleted_keepout 1 8)))")
+                             .c_str()),
+            1);
+  ASSERT_EQ(base.read(write("base.dsn", "(IC d (structure (elongate_keepout (rect M1 0 0 1 1))"
+                                        " (keepout K1 (rect M1 5 5 6 6))))")
+                          .c_str()),
+            1);
+  ASSERT_EQ(loaded.read(write("loaded.dsn", "(IC d (structure (keepout K1 (rect M1 5 5 6 6))))").c_str()), 1);
+  ASSERT_EQ(base.structure.keepouts.size(), 1u);
+  EXPECT_EQ(base.structure.keepouts[0]->sequence, 2);
+  eco_merge_structure(base.structure, session.structure);
+  EXPECT_EQ(stream_text([&](FILE* f) { eco_write_structure(base.structure, loaded.structure, f); }),
+            "define (keepout  (rect  M1 5 5 6 6.5) (sequence_number 1))\n"
+            "define (keepout  (rect  M1 0 0 2 2))\n");
+  EXPECT_TRUE(deleted.empty());
+  eco_delete_keepout_hook = saved;
+  removed = nullptr;
+}
+
 // The session's rows, columns and spacings replace the loaded design's only
 // where that design kept the base's; a spacing whose types come in the
 // other order, or whose use limit differs past the fourth place, is the
