@@ -35,18 +35,6 @@ namespace {
 
 constexpr const char* kPrefix = "      ";
 
-const char* type_word(int type) {
-  switch (type) {
-    case RULE_PIN: return "pin";
-    case RULE_WIRE: return "wire";
-    case RULE_VIA: return "via";
-    case RULE_SMD: return "smd";
-    case RULE_AREA: return "area";
-    case RULE_TEST: return "test";
-    default: return "???";
-  }
-}
-
 // The source suffix of the readable form: " (net rule)"; empty in the
 // command form or without a source.
 std::string suffix_of(const char* source) {
@@ -447,11 +435,11 @@ void print_rule_text_value(FILE* f, const char* name, const char* text) {
 
 void print_clearance_line(FILE* f, int type_a, int type_b, int32_t value, const char* prefix) {
   if (rule_command_form) {
-    const std::string type = std::string(type_word(type_a)) + "_" + type_word(type_b);
+    const std::string type = std::string(rule_object_word(type_a)) + "_" + rule_object_word(type_b);
     out_fprintf(f, "(clearance %9.4f (type %s)) \\", report_length(value), type.c_str());
     return;
   }
-  const std::string name = std::string(type_word(type_a)) + "_" + type_word(type_b);
+  const std::string name = std::string(rule_object_word(type_a)) + "_" + rule_object_word(type_b);
   out_fprintf(f, "%s %25s clearance = %9.4f", prefix ? prefix : "", name.c_str(), report_length(value));
 }
 
@@ -515,7 +503,7 @@ void print_inter_layer_commands(FILE* f, const char* head, const inter_layer_typ
         auto at = values.begin();
         while (at != values.end() && at->first != v) ++at;
         if (at == values.end()) at = values.insert(values.end(), {v, std::string()});
-        at->second += std::string(" ") + type_word(a) + "_" + type_word(b);
+        at->second += std::string(" ") + rule_object_word(a) + "_" + rule_object_word(b);
       }
     for (const auto& [v, types] : values) {
       char value[48];

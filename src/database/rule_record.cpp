@@ -691,6 +691,18 @@ void merge_object_layer_rule(rule_typ* target, const layer_rule_cell* list, int 
     }
 }
 
+const char* rule_object_word(int code) {
+  switch (code) {
+    case RULE_PIN: return "pin";
+    case RULE_WIRE: return "wire";
+    case RULE_VIA: return "via";
+    case RULE_SMD: return "smd";
+    case RULE_AREA: return "area";
+    case RULE_TEST: return "test";
+    default: return "???";
+  }
+}
+
 void set_blank_clearances(rule_typ* rule, int32_t value) {
   for (auto& row : rule->clearance)
     for (int32_t& v : row) v = value;

@@ -18,6 +18,9 @@ struct wire_typ;
 
 // Object type codes of the clearance table.
 enum rule_object_code { RULE_PIN = 2, RULE_WIRE = 3, RULE_VIA = 4, RULE_SMD = 5, RULE_AREA = 6, RULE_TEST = 7 };
+// The word a clearance type gives the code ("pin" of "pin_wire"); "???"
+// for a code no type names.
+const char* rule_object_word(int code);
 
 struct rule_typ;
 

@@ -1137,6 +1137,13 @@ void eco_read_structure(EcoStructure& structure, EcoTokenizer& t) {
       k2->kind = keepout;
       k2->read(t);
       structure.keepouts.push_back(std::move(k2));
+    } else if (same_word(k.c_str(), "elongate_keepout") || same_word(k.c_str(), "horizontal_keepout") ||
+               same_word(k.c_str(), "vertical_keepout")) {
+      // Keepouts no comparison looks at: the design reader numbers them
+      // all the same, so a design's numbers count them; the session writer
+      // writes them too, and their shapes are no items of the section.
+      if (!session_numbering()) ++keepout_counter;
+      if (!eco_skip_list(t)) return;
     } else if (session_numbering() && !same_word(k.c_str(), "layer") && !same_word(k.c_str(), "rule") &&
                !same_word(k.c_str(), "resolution")) {
       // A session wraps some of its structure items in lists of their
@@ -1174,16 +1181,40 @@ void eco_write_structure(EcoStructure& base, EcoStructure& loaded, FILE* do_file
   boundary(base.place_boundary_changed, base.session_place_boundary, base.place_boundary, loaded.place_boundary,
            "place_boundary");
   if (!base.session_keepouts || compare_keepout_lists(base.keepouts, loaded.keepouts) != 0) return;
+  // A session's number names a keepout of the base design; the loaded
+  // design may hold the same keepouts in another order, or without one the
+  // comparison passes over, so each number goes to the loaded design's
+  // keepout of the same kind and shape.  A number that names none there
+  // is left off: the keepout is new to the loaded design.
+  std::vector<std::pair<int, int>> loaded_number;
+  std::vector<bool> taken(loaded.keepouts.size(), false);
+  for (const auto& b : base.keepouts) {
+    if (b->sequence <= 0) continue;
+    for (size_t i = 0; i < loaded.keepouts.size(); ++i)
+      if (!taken[i] && b->compare(*loaded.keepouts[i]) == 0) {
+        taken[i] = true;
+        loaded_number.push_back({b->sequence, loaded.keepouts[i]->sequence});
+        break;
+      }
+  }
+  auto in_loaded = [&](int sequence) {
+    for (const auto& [from, to] : loaded_number)
+      if (from == sequence) return to;
+    return 0;
+  };
   for (const auto& k : *base.session_keepouts) {
     if (k->kind == kEcoDeletedKeepout) {
-      if (eco_delete_keepout_hook) eco_delete_keepout_hook(k->sequence);
+      // A base keepout the loaded design lacks has nothing there to go.
+      const int sequence = k->sequence > 0 ? in_loaded(k->sequence) : k->sequence;
+      if (eco_delete_keepout_hook && (k->sequence <= 0 || sequence > 0)) eco_delete_keepout_hook(sequence);
       continue;
     }
     if (!k->shape) continue;
     std::fprintf(do_file, "define (%s ", keepout_word(k->kind));
     if (!k->name.empty()) std::fprintf(do_file, "%s ", design_name_text(k->name.c_str()).c_str());
     print_keepout_shape(do_file, *k->shape);
-    if (k->sequence > 0) std::fprintf(do_file, " (sequence_number %d)", k->sequence);
+    if (const int sequence = k->sequence > 0 ? in_loaded(k->sequence) : 0; sequence > 0)
+      std::fprintf(do_file, " (sequence_number %d)", sequence);
     std::fputs(")\n", do_file);
   }
 }

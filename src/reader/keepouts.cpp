@@ -65,29 +65,32 @@ design_keepout* keepout_named(const std::string& name) {
   return nullptr;
 }
 
+struct word_bits {
+  const char* word;
+  uint32_t bits;
+};
 // The type words of wiring (fix, route, protect, soft, normal) as terminal
-// type bits; -1 for another word.
+// type bits.
+const word_bits kTypeWords[] = {{"fix", term_type::kFix},         {"route", term_type::kRoute},
+                                {"protect", term_type::kProtect}, {"soft", term_type::kSoft},
+                                {"normal", 0}};
+// The attribute words of wiring as the bits of the attribute word; the
+// first word of a bit is the one written.
+const word_bits kAttrWords[] = {{"fanout", 0x1},     {"pin_escape", 0x1}, {"test", 0x40000},     {"diode", 0x10000},
+                                {"tie", 0x20000},    {"bus", 0x8},        {"via_at_smd", 0x4000}, {"via_on_pin", 0x4000},
+                                {"jumper", 0x2000},  {"filler", 0x800},   {"virtual_pin", 0x80}};
+
+// -1 for a word that is no type word.
 int type_bits(const char* word) {
-  if (word_is(word, "fix")) return term_type::kFix;
-  if (word_is(word, "route")) return term_type::kRoute;
-  if (word_is(word, "protect")) return term_type::kProtect;
-  if (word_is(word, "soft")) return term_type::kSoft;
-  if (word_is(word, "normal")) return 0;
+  for (const word_bits& t : kTypeWords)
+    if (word_is(word, t.word)) return static_cast<int>(t.bits);
   return -1;
 }
 
-// The attribute words of wiring as the bits of the attribute word; 0 for
-// another word.
+// 0 for a word that is no attribute word.
 uint32_t attr_bits(const char* word) {
-  struct attr {
-    const char* word;
-    uint32_t bit;
-  };
-  static const attr kAttrs[] = {{"fanout", 0x1},     {"pin_escape", 0x1}, {"test", 0x40000},     {"diode", 0x10000},
-                                {"tie", 0x20000},    {"bus", 0x8},        {"via_at_smd", 0x4000}, {"via_on_pin", 0x4000},
-                                {"jumper", 0x2000},  {"filler", 0x800},   {"virtual_pin", 0x80}};
-  for (const attr& a : kAttrs)
-    if (word_is(word, a.word)) return a.bit;
+  for (const word_bits& a : kAttrWords)
+    if (word_is(word, a.word)) return a.bits;
   return 0;
 }
 
@@ -278,6 +281,25 @@ int keepout_owner_kind(const char* keyword) {
 }
 
 const std::vector<design_keepout>& design_keepouts() { return the_keepout_reader_state().keepouts; }
+
+std::string keepout_type_entries(const design_keepout& k) {
+  std::string out;
+  if (k.type_word)
+    for (const word_bits& t : kTypeWords)
+      if (t.bits == (k.type_word & ~1u)) {
+        out += std::string(" (type ") + t.word + ")";
+        break;
+      }
+  std::string attrs;
+  uint32_t left = k.attr_word;
+  for (const word_bits& a : kAttrWords)
+    if (left & a.bits) {
+      attrs += std::string(" ") + a.word;
+      left &= ~a.bits;
+    }
+  if (!attrs.empty()) out += " (attr" + attrs + ")";
+  return out;
+}
 
 void number_design_keepout(net_typ* net) {
   if (design_keepout* k = keepout_of(net)) k->sequence = ++the_keepout_reader_state().sequence;

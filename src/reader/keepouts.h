@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct image_typ;
@@ -71,6 +72,9 @@ struct design_keepout {
   uint32_t attr_word = 0;
 };
 const std::vector<design_keepout>& design_keepouts();
+// The keepout's (type ...) and (attr ...) entries as the keepout reader
+// reads them (" (type protect) (attr test)"); empty when it was given none.
+std::string keepout_type_entries(const design_keepout& k);
 // Gives the keepout of the net the next sequence number.
 void number_design_keepout(net_typ* net);
 // Forgets the design keepouts (a new load).

@@ -44,6 +44,9 @@ int32_t design_largest_clearance() {
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (w->own_rule || w->fromto_rule) m = std::max({m, rule_largest(w->own_rule), rule_largest(w->fromto_rule)});
   }
+  // A keepout or a boundary with a rule of its own asks its clearance of
+  // whatever comes near it: the check must look that far for it.
+  for (const net_typ* n = first_special_net(); n; n = n->next) m = std::max(m, rule_largest(n->own_rule));
   for (const padstack_typ* p = first_padstack(); p; p = p->next) m = std::max(m, rule_largest(p->rule));
   // A rule region may ask more inside it than anything outside does: the
   // check must look that far round a shape or it never meets the pairs the

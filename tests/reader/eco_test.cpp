@@ -656,6 +656,9 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
     const char* commands;
     std::vector<int> deleted;
     const char* loaded_window = "";
+    // The loaded design holds its bend keepout first: the numbers the
+    // session gives go to its keepouts of the same kind and shape.
+    bool bend_first = false;
   } cases[] = {
       {"0 0 100 100", "K2", "7 7",
        "define (boundary (rect  pcb 0 0 200 100))\n"
@@ -677,10 +680,18 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
       // ... or opened a window in one: that keepout, too, is another.
       {"0 0 100 100", "K2", "7 7", "define (boundary (rect  pcb 0 0 200 100))\n", {},
        " (window (rect M1 7.2 7.2 7.5 7.5))"},
+      {"0 0 100 100", "K2", "7 7",
+       "define (boundary (rect  pcb 0 0 200 100))\n"
+       "define (keepout K9  (rect  M1 0 0 10 10) (window (rect  M1 1 1 2 2)))\n"
+       "define (bend_keepout  (rect  M2 1 1 2 2.5) (sequence_number 1))\n",
+       {3}, "", true},
   };
-  auto design = [](const char* boundary, const char* name, const char* corner, const char* window = "") {
-    return std::string("(IC d (structure (boundary (rect pcb ") + boundary + ")) (keepout K1 (rect M1 5 5 6 6)) (keepout " +
-           name + " (rect M1 " + corner + " 8 8)" + window + ")))";
+  auto design = [](const char* boundary, const char* name, const char* corner, const char* window = "",
+                   bool bend_first = false) {
+    const std::string bend = " (bend_keepout (rect M2 1 1 2 2))";
+    return std::string("(IC d (structure (boundary (rect pcb ") + boundary + "))" + (bend_first ? bend : "") +
+           " (keepout K1 (rect M1 5 5 6 6)) (keepout " + name + " (rect M1 " + corner + " 8 8)" + window + ")" +
+           (bend_first ? "" : bend) + "))";
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.loaded_boundary) + " " + c.loaded_keepout_name + " " + c.loaded_keepout_corner);
@@ -689,7 +700,7 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
     ASSERT_EQ(session.read(write("s.ses", session_text).c_str()), 1);
     ASSERT_EQ(base.read(write("base.dsn", design("0 0 100 100", "K2", "7 7")).c_str()), 1);
     ASSERT_EQ(loaded.read(write("loaded.dsn", design(c.loaded_boundary, c.loaded_keepout_name, c.loaded_keepout_corner,
-                                                     c.loaded_window))
+                                                     c.loaded_window, c.bend_first))
                               .c_str()),
               1);
     eco_merge_structure(base.structure, session.structure);
@@ -697,6 +708,42 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
     EXPECT_EQ(stream_text([&](FILE* f) { eco_write_structure(base.structure, loaded.structure, f); }), c.commands);
     EXPECT_EQ(deleted, c.deleted);
   }
+  eco_delete_keepout_hook = saved;
+  removed = nullptr;
+}
+
+// The design numbering counts the keepout kinds no comparison looks at, as
+// the design reader does, and a session's entries of those kinds are passed
+// over.  A number naming no keepout of the base the loaded design shares is
+// left off the definition (the keepout is new there), and its deletion is
+// not made.
+TEST_F(Eco, SessionNumbersNamingNoSharedKeepoutAreLeftOff) {
+  std::vector<int> deleted;
+  static std::vector<int>* removed = nullptr;
+  removed = &deleted;
+  const auto saved = eco_delete_keepout_hook;
+  eco_delete_keepout_hook = [](int n) { removed->push_back(n); };
+  EcoDesign base, loaded;
+  EcoSession session;
+  ASSERT_EQ(session.read(write("s.ses", "(session s (base_design b) (structure"
+                                        " (elongate_keepout (rect M1 0 0 1000 1000) (sequence_number 1))"
+                                        " (keepout (rect M1 5000 5000 6000 6500) (sequence_number 2))"
+                                        " (keepout (rect M1 0 0 2000 2000) (sequence_number 7))"
+                                        " (deleted_keepout 1 8)))")
+                             .c_str()),
+            1);
+  ASSERT_EQ(base.read(write("base.dsn", "(IC d (structure (elongate_keepout (rect M1 0 0 1 1))"
+                                        " (keepout K1 (rect M1 5 5 6 6))))")
+                          .c_str()),
+            1);
+  ASSERT_EQ(loaded.read(write("loaded.dsn", "(IC d (structure (keepout K1 (rect M1 5 5 6 6))))").c_str()), 1);
+  ASSERT_EQ(base.structure.keepouts.size(), 1u);
+  EXPECT_EQ(base.structure.keepouts[0]->sequence, 2);
+  eco_merge_structure(base.structure, session.structure);
+  EXPECT_EQ(stream_text([&](FILE* f) { eco_write_structure(base.structure, loaded.structure, f); }),
+            "define (keepout  (rect  M1 5 5 6 6.5) (sequence_number 1))\n"
+            "define (keepout  (rect  M1 0 0 2 2))\n");
+  EXPECT_TRUE(deleted.empty());
   eco_delete_keepout_hook = saved;
   removed = nullptr;
 }

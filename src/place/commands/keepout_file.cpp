@@ -1,6 +1,7 @@
 #include "place/commands/keepout_file.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <strings.h>
 #include <string>
@@ -10,6 +11,7 @@
 #include "runtime/units.h"
 #include "database/interactive/polygon.h"
 #include "database/net.h"
+#include "database/rule_record.h"
 #include "database/term.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
@@ -231,6 +233,33 @@ bool outline_is_box(const std::vector<std::pair<int32_t, int32_t>>& p, int32_t b
   return true;
 }
 
+// The clauses of a keepout's own rule that act on it (its width and its
+// clearances), in database units as the section's resolution reads them.
+// A clearance given for every kind at once comes first and the kinds that
+// differ from it follow, as the rule entry reads them back.
+std::string keepout_rule_clauses(const rule_typ* r) {
+  if (!r) return {};
+  std::string out;
+  auto clause = [&](const char* head, int32_t v, const char* type) {
+    out += std::string(" (") + head + " " + std::to_string(v);
+    if (type) out += std::string(" (type ") + type + ")";
+    out += ")";
+  };
+  if (r->width >= 0) clause("width", r->width, nullptr);
+  static constexpr int kKinds[] = {RULE_PIN, RULE_WIRE, RULE_VIA, RULE_SMD, RULE_AREA, RULE_TEST};
+  // No clearance type names cell 0: only a clearance for every kind sets it.
+  const int32_t all = r->clearance[0][0];
+  if (all >= 0) clause("clearance", all, nullptr);
+  for (size_t i = 0; i < std::size(kKinds); ++i)
+    for (size_t j = i; j < std::size(kKinds); ++j) {
+      const int32_t v = r->clearance[kKinds[i]][kKinds[j]];
+      if (v < 0 || v == all) continue;
+      const std::string type = std::string(rule_object_word(kKinds[i])) + "_" + rule_object_word(kKinds[j]);
+      clause("clearance", v, type.c_str());
+    }
+  return out;
+}
+
 // One keepout entry: its outline and windows, then its name or number.
 void write_keepout_entry(structure_writer& w, const design_keepout& k, const char* keyword) {
   const shape_typ* first = first_live_shape(k);
@@ -241,6 +270,9 @@ void write_keepout_entry(structure_writer& w, const design_keepout& k, const cha
     if (k.user && !name.empty()) w.put("%s ", name.c_str());
   };
   auto close = [&]() {
+    if (const std::string rule = keepout_rule_clauses(k.net->own_rule); !rule.empty())
+      w.put("\n   (rule%s)", rule.c_str());
+    if (const std::string words = keepout_type_entries(k); !words.empty()) w.put("\n  %s", words.c_str());
     if (const kept_place_rule* r = plc_keepout_rule_text(k.net))
       w.put("\n   (place_rule %s)", rule_text_in_unit(*r, master_unit_name()).c_str());
     if (!k.user && k.sequence > 0) w.put("\n   (sequence_number %d)", k.sequence);

@@ -1,0 +1,3 @@
+check
+write session back.ses
+quit
