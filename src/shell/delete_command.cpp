@@ -8,8 +8,8 @@
 #include "database/links.h"
 #include "database/markers.h"
 #include "database/net.h"
-#include "database/net_loops.h"
 #include "database/routing/bond_wires.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "ic/pinopt/same_net_notches.h"
@@ -116,22 +116,12 @@ bool bare_via(const term_typ* t) {
   return true;
 }
 
-// The routed wires of the net that reach no pin through its wiring are
-// deleted, each with its undo record.  A wire not joined to terminals at
-// both ends is left: it could not be made again by "undo".  Shield wires and
-// their tie-downs serve the wire they shield, not a connection of their own
-// net: a shield that is not tied down reaches no pin, yet it goes only with
-// the wire it surrounds.  The vias the wires leave bare go with the
-// connections that end on them, and what those connections joined is joined
-// again: the net is broken up afresh, on record, so that undo gives back the
-// connections it had.
+// The incomplete wires of the net are deleted, each with its undo record.
+// The vias they leave bare go with the connections that end on them, and
+// what those connections joined is joined again: the net is broken up
+// afresh, on record, so that undo gives back the connections it had.
 void delete_incomplete_wires(net_typ* net) {
-  mark_reaching_wires(net, false);
-  std::vector<wire_typ*> doomed;
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->state() != WIRE_DELETED && !w->isUnrouted() && !wire_walk_marked(w) && !w->fixed() && w->from && w->to &&
-        (w->shieldKind() == NoShield || w->shieldKind() == InnerWire) && !(w->path_marks & wire_path_marks::kTieDown))
-      doomed.push_back(w);
+  const std::vector<wire_typ*> doomed = incomplete_wires(net);
   if (doomed.empty()) return;
   for (wire_typ* w : doomed) {
     if (w->state() == WIRE_DELETED) continue;
