@@ -45,6 +45,7 @@
 #include "undo/edit_cleanup.h"
 #include "undo/igr_shapes.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 #include "undo/undoable_scope.h"
 
 namespace {
@@ -123,6 +124,9 @@ bool bare_via(const term_typ* t) {
 void delete_incomplete_wires(net_typ* net) {
   const std::vector<wire_typ*> doomed = incomplete_wires(net);
   if (doomed.empty()) return;
+  // Undo makes the deleted wires again at the head of the net's list: the
+  // order recorded first, and so undone last, puts them back in place.
+  record_net_wire_order({ptr_to_undo_id(net)});
   for (wire_typ* w : doomed) {
     if (w->state() == WIRE_DELETED) continue;
     drop_recorded_shield(w);
