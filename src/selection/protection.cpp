@@ -11,6 +11,7 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/net_loops.h"
 #include "database/pair_access.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -423,6 +424,16 @@ void drop_recorded_shield(wire_typ* w) {
       break;
     }
   delete_wire_shield(w);
+}
+
+std::vector<wire_typ*> incomplete_wires(net_typ* net) {
+  std::vector<wire_typ*> found;
+  mark_reaching_wires(net, false);
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && !w->isUnrouted() && !wire_walk_marked(w) && !w->fixed() && w->from && w->to &&
+        (w->shieldKind() == NoShield || w->shieldKind() == InnerWire) && !(w->path_marks & wire_path_marks::kTieDown))
+      found.push_back(w);
+  return found;
 }
 
 int delete_net_wiring(net_typ* net, int scope) {

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "database/breakup.h"
+#include "database/links.h"
 #include "database/markers.h"
 #include "database/net.h"
-#include "database/net_loops.h"
 #include "database/routing/bond_wires.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "ic/pinopt/same_net_notches.h"
@@ -43,6 +45,7 @@
 #include "undo/edit_cleanup.h"
 #include "undo/igr_shapes.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 #include "undo/undoable_scope.h"
 
 namespace {
@@ -102,30 +105,46 @@ int delete_all_wiring(const char* kind) {
   });
 }
 
-// The routed wires of the net that reach no pin through its wiring are
-// deleted, each with its undo record, and the vias left without wires.  A
-// wire not joined to terminals at both ends is left: it could not be made
-// again by "undo".  Shield wires and their tie-downs serve the wire they
-// shield, not a connection of their own net: a shield that is not tied
-// down reaches no pin, yet it goes only with the wire it surrounds.
+// A via left with no routed wire is bare copper, though the net's
+// connections may still end on it.  One that a connection the breakup
+// keeps (fixed, a guide's) ends on stays with it.
+bool bare_via(const term_typ* t) {
+  if (!t->isVia() || t->fixed()) return false;
+  for (const link_typ* l = t->wireLinks(); l; l = l->next)
+    if (const auto* w = static_cast<const wire_typ*>(l->item);
+        w->state() != WIRE_DELETED && (!w->isUnrouted() || !breakup_remakes_wire(w)))
+      return false;
+  return true;
+}
+
+// The incomplete wires of the net are deleted, each with its undo record.
+// The vias they leave bare go with the connections that end on them, and
+// what those connections joined is joined again: the net is broken up
+// afresh, on record, so that undo gives back the connections it had.
 void delete_incomplete_wires(net_typ* net) {
-  mark_reaching_wires(net, false);
-  std::vector<wire_typ*> doomed;
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->state() != WIRE_DELETED && !w->isUnrouted() && !wire_walk_marked(w) && !w->fixed() && w->from && w->to &&
-        (w->shieldKind() == NoShield || w->shieldKind() == InnerWire) && !(w->path_marks & wire_path_marks::kTieDown))
-      doomed.push_back(w);
+  const std::vector<wire_typ*> doomed = incomplete_wires(net);
   if (doomed.empty()) return;
+  // Undo makes the deleted wires again at the head of the net's list: the
+  // order recorded first, and so undone last, puts them back in place.
+  record_net_wire_order({ptr_to_undo_id(net)});
   for (wire_typ* w : doomed) {
     if (w->state() == WIRE_DELETED) continue;
     drop_recorded_shield(w);
     irtu_delete_wire(w, nullptr, true, true, 0);
   }
   net->rebuildTermLinks();
-  std::vector<term_typ*> lone_vias;
+  std::vector<term_typ*> bare;
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->isVia() && !t->fixed() && !t->wireLinks()) lone_vias.push_back(t);
-  for (term_typ* t : lone_vias) irtu_delete_terminal(t, 0);
+    if (bare_via(t)) bare.push_back(t);
+  for (term_typ* t : bare) {
+    std::vector<wire_typ*> connections;
+    for (link_typ* l = t->wireLinks(); l; l = l->next) connections.push_back(static_cast<wire_typ*>(l->item));
+    for (wire_typ* w : connections)
+      if (w->state() != WIRE_DELETED) delete_connection_recorded(w);
+    irtu_delete_terminal(t, 0);
+  }
+  net->flags &= ~breakup_flags::kBrokenUp;
+  breakup_net(net, 0, false);
 }
 
 // With redundant, the loops of every net's wiring go first.
@@ -144,6 +163,7 @@ int delete_incomplete(const char* command, bool redundant) {
     if (!next_word(close) || !is_close(close)) return 1;
   }
   run_undoable(command, [&] {
+    const recorded_breakups breakups;
     if (redundant)
       for (net_typ* n = net_typ::firstNet(); n; n = n->next) remove_redundant_loops(n, true, false);
     if (only) {

@@ -16,7 +16,6 @@
 #include "runtime/controls.h"
 #include "database/net.h"
 #include "database/links.h"
-#include "database/net_loops.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/layers.h"
@@ -40,6 +39,7 @@
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "rules/select/select_filters.h"
+#include "selection/protection.h"
 #include "selection/selection.h"
 #include "selection/visit.h"
 #include "shell/command_clauses.h"
@@ -295,17 +295,15 @@ int select_all(const char* command, int mode) {
   return 1;
 }
 
-// Every routed wire that reaches no pin through its net's wiring.
+// The wires that "delete incomplete_wires" would delete.
 int select_incomplete_wires(const char* command, int mode) {
   return in_form(std::string(command) + " incomplete_wires", [&] {
-    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-      mark_reaching_wires(n, false);
-      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-        if (w->state() != WIRE_DELETED && !w->isUnrouted() && !wire_walk_marked(w) && !w->isSelected()) {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w : incomplete_wires(n))
+        if (!w->isSelected()) {
           irtu_SelectWire(w, false);
           draw_connection(w);
         }
-    }
     return 0;
   });
 }

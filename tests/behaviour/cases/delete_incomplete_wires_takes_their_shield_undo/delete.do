@@ -1,10 +1,10 @@
-# SB's wire between S1 and S2 and a loose piece of SB between two vias
-# are both shielded by GND; neither shield is tied down.  Deleting the
-# incomplete wires takes the loose piece and the shield round it; the
-# shield of the wire between the pins stays.  The via at the piece's right
-# end is still left behind without wires.  One undo gives back the piece
-# with its shield and vias, redo takes them again.  Deleting the redundant
-# wires, which deletes the incomplete wires after the loops, does the same.
+# SB's wire between S1 and S2 and a loose wire of SB between two vias are
+# both shielded by GND; neither shield is tied down.  Deleting the
+# incomplete wires takes the loose wire, the shield round it and both its
+# vias; the shield of the wire between the pins stays.  One undo gives back
+# the loose wire with its shield and vias as they were, redo takes them
+# again.  Deleting the redundant wires, which deletes the incomplete wires
+# after the loops, does the same.
 shield
 write wire shielded.w
 delete incomplete_wires

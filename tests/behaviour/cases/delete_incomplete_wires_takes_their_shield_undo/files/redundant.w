@@ -11,5 +11,4 @@
 # Net SB 
  (wire (path top_layer 2500  80000 80000 320000 80000)
     (net SB ))
-   (via via600 280000 160000 (net SB ))
 )
