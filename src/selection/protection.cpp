@@ -426,11 +426,11 @@ void drop_recorded_shield(wire_typ* w) {
   delete_wire_shield(w);
 }
 
-std::vector<wire_typ*> incomplete_wires(net_typ* net) {
+std::vector<wire_typ*> incomplete_wires(net_typ* net, bool with_fixed) {
   std::vector<wire_typ*> found;
   mark_reaching_wires(net, false);
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (live(w) && !w->isUnrouted() && !wire_walk_marked(w) && !w->fixed() && w->from && w->to &&
+    if (live(w) && !w->isUnrouted() && !wire_walk_marked(w) && (with_fixed || !w->fixed()) && w->from && w->to &&
         (w->shieldKind() == NoShield || w->shieldKind() == InnerWire) && !(w->path_marks & wire_path_marks::kTieDown))
       found.push_back(w);
   return found;

@@ -69,13 +69,14 @@ int delete_net_wiring(net_typ* net, int scope);
 // a wire only detaches its shields, which would leave them as plain copper
 // of the shield net.
 void drop_recorded_shield(struct wire_typ* w);
-// The routed wires of the net that reach no pin through its wiring and may
-// go as incomplete: not fixed, and joined to terminals at both ends (undo
-// could not make again a wire that is not).  Shield wires and their
-// tie-downs serve the wire they shield, not a connection of their own net:
-// a shield that is not tied down reaches no pin, yet it goes only with the
-// wire it surrounds.  Leaves the net's wires marked by mark_reaching_wires.
-std::vector<wire_typ*> incomplete_wires(net_typ* net);
+// The routed wires of the net that reach no pin through its wiring and are
+// joined to terminals at both ends (undo could not make again a wire that
+// is not); fixed ones only with with_fixed: a selection shows them, a
+// delete leaves them.  Shield wires and their tie-downs serve the wire they
+// shield, not a connection of their own net: a shield that is not tied
+// down reaches no pin, yet it goes only with the wire it surrounds.  Leaves
+// the net's wires marked by mark_reaching_wires.
+std::vector<wire_typ*> incomplete_wires(net_typ* net, bool with_fixed = false);
 // The wire mark that scope 3 of delete_net_wiring deletes.
 bool wire_delete_marked(const struct wire_typ* wire);
 void set_wire_delete_mark(struct wire_typ* wire, bool on);

@@ -295,11 +295,12 @@ int select_all(const char* command, int mode) {
   return 1;
 }
 
-// The wires that "delete incomplete_wires" would delete.
+// The wires that "delete incomplete_wires" would delete, and the fixed
+// ones it leaves: a selection may show what a delete refuses.
 int select_incomplete_wires(const char* command, int mode) {
   return in_form(std::string(command) + " incomplete_wires", [&] {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-      for (wire_typ* w : incomplete_wires(n))
+      for (wire_typ* w : incomplete_wires(n, true))
         if (!w->isSelected()) {
           irtu_SelectWire(w, false);
           draw_connection(w);
