@@ -1154,6 +1154,7 @@ bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_pa
   // brought across to what the members need to pass them.
   bool round = true;
   for (const shape_typ* s = via->shape; s; s = s->next) round = round && s->shapeKind() == CIRCLE;
+  if (spaced && round) return false;
   const auto run_side = [&](std::vector<int> order, int travel, int layer) {
     dp_via_run_side side;
     side.order = std::move(order);
@@ -1165,7 +1166,6 @@ bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_pa
   };
   const dp_via_run_side side_before = run_side({row.rbegin(), row.rend()}, in, before);
   const dp_via_run_side side_after = run_side(row, out, after);
-  if (spaced && round) return false;
   if (spaced) space_member_vias_between(&spots, side_before, side_after, row.size() / 2, via->p_pads);
   const bool in_y = in == DIR_N || in == DIR_S, out_y = out == DIR_N || out == DIR_S;
   // Spaced vias leave a member room to pass the other member's via at its
