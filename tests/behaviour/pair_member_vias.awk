@@ -1,7 +1,7 @@
 # The member vias of the pair of nets a and b in a wires file, read after
-# pair_wires.awk: one via each, standing pitch (mil) apart across x and
-# across y, and each met by its member's wires on two layers.  Prints what
-# is wrong, nothing when all holds.
+# pair_wires.awk: one via each, standing across_x (mil) apart across x and
+# across_y across y, and each met by its member's wires on two layers.
+# Prints what is wrong, nothing when all holds.
 /\(via / {
   name = $0; sub(/.*\(net /, "", name); sub(/[ )].*/, "", name)
   k = ++vias[name]; VX[name, k] = $3 + 0; VY[name, k] = $4 + 0
@@ -15,12 +15,11 @@ function meets(m, x, y,   c, n) {
 }
 END {
   if (vias[a] != 1 || vias[b] != 1) { printf "%s has %d vias and %s %d, not one each\n", a, vias[a] + 0, b, vias[b] + 0; exit }
-  p = pitch * scale
   dx = VX[a, 1] - VX[b, 1]; dy = VY[a, 1] - VY[b, 1]
   if (dx < 0) dx = -dx
   if (dy < 0) dy = -dy
-  if (dx != p || dy != p)
-    printf "the vias of %s and %s stand %g and %g mil apart across x and y, not %g both\n", a, b, dx / scale, dy / scale, pitch
+  if (dx != across_x * scale || dy != across_y * scale)
+    printf "the vias of %s and %s stand %g and %g mil apart across x and y, not %g and %g\n", a, b, dx / scale, dy / scale, across_x, across_y
   if (meets(a, VX[a, 1], VY[a, 1]) != 2) printf "the wires of %s do not meet its via on both layers\n", a
   if (meets(b, VX[b, 1], VY[b, 1]) != 2) printf "the wires of %s do not meet its via on both layers\n", b
 }

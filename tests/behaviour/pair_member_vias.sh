@@ -8,10 +8,12 @@
 #
 # With "square=H" the case's round vias are made squares of half side H
 # mil first: vias whose pitch is wider than the pair's, so that each member
-# steps out onto its via and back onto its line.
+# steps out onto its via and back onto its line.  Vias that are not round
+# need not stand a whole pitch apart across a run: a pair may give the
+# distances across x and across y its vias stand apart instead.
 #
 #   pair_member_vias.sh <kestrove> <case folder> <pitch in mil> [square=H] <pair>...
-# where a pair is "P N", the nets of its two members.
+# where a pair is "P N", the nets of its two members, or "P N DX DY".
 set -u
 prog=$1
 case_dir=$2
@@ -30,7 +32,8 @@ else
 fi
 for pair in "$@"; do
   set -- $pair
-  verdict=$(awk -v a="$1" -v b="$2" -v pitch="$pitch" -f "$here/pair_wires.awk" -f "$here/pair_member_vias.awk" pair.w)
+  verdict=$(awk -v a="$1" -v b="$2" -v across_x="${3:-$pitch}" -v across_y="${4:-$pitch}" \
+    -f "$here/pair_wires.awk" -f "$here/pair_member_vias.awk" pair.w)
   [ -z "$verdict" ] || { echo "$verdict"; fail=1; }
 done
 [ $fail = 0 ] || cat pair.w

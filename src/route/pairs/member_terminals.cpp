@@ -149,6 +149,71 @@ bool space_member_vias(std::vector<spot>* spots, const std::vector<int>& order, 
   return moved;
 }
 
+bool space_member_vias_between(std::vector<spot>* spots, const dp_via_run_side& before, const dp_via_run_side& after,
+                               size_t middle, const padstack_typ* grid) {
+  std::vector<spot>& v = *spots;
+  const auto orthogonal = [](int d) { return d >= DIR_N && d <= DIR_W; };
+  if (!orthogonal(before.direction) || !orthogonal(after.direction)) return false;
+  const auto along_y = [](int d) { return d == DIR_N || d == DIR_S; };
+  const bool one_axis = along_y(before.direction) == along_y(after.direction);
+  const int64_t room_before = int64_t{before.clearance} + before.half_via;
+  const int64_t room_after = int64_t{after.clearance} + after.half_via;
+  bool after_governs = false;
+  if (one_axis) {
+    after_governs = room_before < room_after;
+  } else {
+    const auto in_order = [&](const dp_via_run_side& s) {
+      return along_y(s.direction) ? members_monotonic_in_y(v, s.order) : members_monotonic_in_x(v, s.order);
+    };
+    const bool a = in_order(before), b = in_order(after);
+    if (!a && !b) return false;
+    after_governs = a != b ? b : room_after < room_before;
+  }
+  const dp_via_run_side& g = after_governs ? after : before;
+  std::vector<int> order = g.order;
+  int travel = g.direction;
+  // The run after the vias leaves them: seen coming toward them its
+  // members stand the other way round.
+  if (after_governs) {
+    std::reverse(order.begin(), order.end());
+    travel = dir_reverse(travel);
+  }
+  const size_t n = order.size();
+  if (n < 2 || middle >= n) return false;
+  for (const int k : order)
+    if (k < 0 || static_cast<size_t>(k) >= v.size()) return false;
+  const bool across_x = along_y(travel);
+  const auto across = [&](spot& s) -> int32_t& { return across_x ? s.x : s.y; };
+  const auto along = [&](const spot& s) -> int64_t { return across_x ? s.y : s.x; };
+  const int ahead_sign = travel == DIR_N || travel == DIR_E ? 1 : -1;
+  const auto half_width = [&](int k) {
+    return static_cast<size_t>(k) < g.half_widths.size() ? g.half_widths[static_cast<size_t>(k)] : 0;
+  };
+  bool moved = false;
+  for (const int step : {1, -1}) {
+    for (int64_t i = static_cast<int64_t>(middle) + step; i >= 0 && i < static_cast<int64_t>(n); i += step) {
+      const int pk = order[static_cast<size_t>(i - step)], mk = order[static_cast<size_t>(i)];
+      spot& previous = v[static_cast<size_t>(pk)];
+      spot& member = v[static_cast<size_t>(mk)];
+      // Going on past the vias, the wire of the member behind passes the
+      // via ahead of it: the member's when the previous via stands ahead.
+      const bool previous_ahead = (along(previous) - along(member)) * ahead_sign > 0;
+      const int32_t w = half_width(previous_ahead ? mk : pk);
+      const int64_t d = one_axis ? int64_t{g.clearance} + g.half_via + w : int64_t{g.clearance} + 2 * int64_t{w};
+      const int64_t side = across(member) > across(previous) ? 1 : across(member) < across(previous) ? -1 : step;
+      int32_t target = static_cast<int32_t>(across(previous) + side * d);
+      if (grid) {
+        const int mode = side > 0 ? snap_mode::kUp : snap_mode::kDown;
+        target = across_x ? snap_x_to_via_grid(target, grid, mode) : snap_y_to_via_grid(target, grid, mode);
+      }
+      if (across(member) == target) continue;
+      across(member) = target;
+      moved = true;
+    }
+  }
+  return moved;
+}
+
 namespace {
 
 // One axis of the junction vias: x in the order for South, y in the one

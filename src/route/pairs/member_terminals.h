@@ -3,6 +3,7 @@
 // vias are placed before they are drawn, so they are handled as points.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,31 @@ struct dp_via_spacing {
 // moved.
 bool space_member_vias(std::vector<dp_member_spot>* spots, const std::vector<int>& order, int travel,
                        const dp_via_spacing& spacing);
+
+// One of the two runs that meet at the member vias of a fat via: the
+// members' order across it, the direction it travels in (the run before
+// the vias toward them, the run after them away), the clearance a member
+// wire keeps from a via beside it (the larger of the run's minimum and the
+// layer's wire-to-via clearance), half the via's extent across the travel
+// on the run's layer and each member wire's half width there (rounded up).
+struct dp_via_run_side {
+  std::vector<int> order;
+  int direction = 0;
+  int32_t clearance = 0;
+  int32_t half_via = 0;
+  std::vector<int32_t> half_widths;
+};
+// Vias that are not round need not stand a whole pitch apart across the
+// runs: a member wire goes past the other member's via with its clearance,
+// or, at a turn, past the other member's wire.  One run governs: the one
+// that needs the room when both run on one axis; at a turn the one that
+// needs less, unless only one run keeps its members in order along its
+// travel (neither does: nothing moves).  Walking out from the middle
+// member of its order, each member via is put across its travel exactly
+// that room from the one before, on the side it stands on, snapped to the
+// via grid (none: no snap) away from it.  True when a spot moved.
+bool space_member_vias_between(std::vector<dp_member_spot>* spots, const dp_via_run_side& before,
+                               const dp_via_run_side& after, size_t middle, const padstack_typ* grid);
 
 // The junction vias of a tee, where a member's wiring is cut and its new
 // branch starts, before any is drawn.  Spread: on the via grid, walking out

@@ -43,6 +43,7 @@
 #include "route/pairs/pair_pitch.h"
 #include "rules/via_grid.h"
 #include "database/rule_record.h"
+#include "rules/class_pair_rules.h"
 #include "rules/constraint_methods.h"
 #include "rules/pair_rule_services.h"
 #include "runtime/layout_mode.h"
@@ -1068,6 +1069,30 @@ wire_typ* dp_partner_connection(const wire_typ* connection) {
 
 namespace dp_fat {
 
+// Where the member vias of a pair stand at its fat vias, from the closest
+// to the fat via: on the grid of the via pitch about it, brought across to
+// the room the members need to pass vias that are not round, or at the
+// members' corners.
+enum class member_via_places { kCorners, kSpots, kSpaced };
+
+// Half the extent of the via's pads on the layer across a travel (x for
+// N and S, y for E and W), rounded up.
+int32_t half_via_across(const term_typ* via, int layer, int travel) {
+  int32_t half = 0;
+  for (const shape_typ* s = via->shape; s; s = s->next)
+    if (s->zlo <= layer && layer <= s->zhi)
+      half = std::max(half, ((travel <= DIR_S ? s->xhi - s->xlo : s->yhi - s->ylo) + 1) / 2);
+  return half;
+}
+
+// The clearance a wire keeps from the via's pads on the layer.
+int32_t via_wire_clearance(const term_typ* via, int layer) {
+  int32_t c = 0;
+  for (shape_typ* s = via->shape; s; s = s->next)
+    if (s->zlo <= layer && layer <= s->zhi) c = std::max(c, clearance_for_shape_kind(s, RULE_WIRE, layer));
+  return c;
+}
+
 // Routes the pair of the connection and the partner connection as one fat
 // wire and lays both members; the partner's laid wiring is handed back.
 // Moves a member's corner where it changes layer to where its via is to
@@ -1101,12 +1126,14 @@ bool move_member_via(std::vector<dp_path_point>* side, size_t i, const dp_member
 // layer before to where it comes level with its via, steps across onto it,
 // and on the layer after steps back onto its line and goes on.  The pitch
 // is at least the pair's, so neither member crosses the other's line to
-// reach its via.  False (the sides untouched) where a run is not
-// orthogonal, a neck meets the via, a member's line is too short to reach
-// its via without turning back, or a member would step onto its via by
-// less than its width.
+// reach its via.  Spaced, vias that are not round are brought across to
+// the room the members need to pass them (space_member_vias_between).
+// False (the sides untouched) where a run is not orthogonal, a neck meets
+// the via, a member's line is too short to reach its via without turning
+// back, a member would step onto its via by less than its width, or
+// spaced vias are round.
 bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
-                          wire_typ* const members[2], size_t i, const std::vector<int32_t>& half_pitch) {
+                          wire_typ* const members[2], size_t i, const std::vector<int32_t>& half_pitch, bool spaced) {
   const int in = point_pair_direction(fat[i - 1].x, fat[i - 1].y, fat[i].x, fat[i].y);
   const int out = point_pair_direction(fat[i].x, fat[i].y, fat[i + 1].x, fat[i + 1].y);
   if (in < DIR_N || in > DIR_W || out < DIR_N || out > DIR_W || in == dir_reverse(out)) return false;
@@ -1121,8 +1148,57 @@ bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_pa
   // Members by side (0 left, 1 right); a row runs across the travel from
   // its right hand, and both runs keep the members' hands.
   const std::vector<int> row = {1, 0};
-  const std::vector<dp_member_spot> spots =
+  std::vector<dp_member_spot> spots =
       dp_fat_via_member_spots(fat[i].x, fat[i].y, in, out, row, row, px, py, via->p_pads);
+  // Round vias set diagonally are spaced by their pitch alone; others are
+  // brought across to what the members need to pass them.
+  bool round = true;
+  for (const shape_typ* s = via->shape; s; s = s->next) round = round && s->shapeKind() == CIRCLE;
+  if (spaced && round) return false;
+  const auto run_side = [&](std::vector<int> order, int travel, int layer) {
+    dp_via_run_side side;
+    side.order = std::move(order);
+    side.direction = travel;
+    side.clearance = std::max(dp_pair_gap(members, 2, layer), via_wire_clearance(via, layer));
+    side.half_via = half_via_across(via, layer, travel);
+    for (int k = 0; k < 2; ++k) side.half_widths.push_back((member_width(members[k], layer) + 1) / 2);
+    return side;
+  };
+  const dp_via_run_side side_before = run_side({row.rbegin(), row.rend()}, in, before);
+  const dp_via_run_side side_after = run_side(row, out, after);
+  if (spaced) space_member_vias_between(&spots, side_before, side_after, row.size() / 2, via->p_pads);
+  const bool in_y = in == DIR_N || in == DIR_S, out_y = out == DIR_N || out == DIR_S;
+  // Spaced vias leave a member room to pass the other member's via at its
+  // own via's level, not always on its line: straight on, where its line
+  // passes the other via closer than the layer's clearance, the member
+  // whose via comes second steps out to its level before the first via,
+  // and the one whose via comes first steps back to its line only past the
+  // second.
+  const auto along = [&](const dp_member_spot& s) { return in_y ? s.y : s.x; };
+  const auto along_out = [&](const dp_member_spot& s) { return out_y ? s.y : s.x; };
+  const int ahead = in == DIR_N || in == DIR_E ? 1 : -1;
+  const bool first_is_0 = (int64_t{along(spots[1])} - along(spots[0])) * ahead > 0;
+  int32_t step_out_at[2] = {along(spots[0]), along(spots[1])};
+  int32_t step_back_at[2] = {along_out(spots[0]), along_out(spots[1])};
+  if (spaced && in == out) {
+    const size_t first = first_is_0 ? 0 : 1, second = 1 - first;
+    const int crosswise = in_y ? DIR_E : DIR_N;
+    const auto margin = [&](const dp_via_run_side& side, int layer, size_t k) {
+      return side.clearance + half_via_across(via, layer, crosswise) + side.half_widths[k];
+    };
+    // How far the member's line on the layer passes clear of the other
+    // member's via.
+    const auto line_clear_of_via = [&](size_t k, int layer) {
+      const dp_path_point& line = sides[k][i];
+      const dp_member_spot& other = spots[1 - k];
+      const int64_t apart = in_y ? int64_t{line.x} - other.x : int64_t{line.y} - other.y;
+      return std::llabs(apart) - half_via_across(via, layer, in) - (member_width(members[k], layer) + 1) / 2;
+    };
+    if (line_clear_of_via(second, before) < via_wire_clearance(via, before))
+      step_out_at[second] = along(spots[first]) - ahead * margin(side_before, before, second);
+    if (line_clear_of_via(first, after) < via_wire_clearance(via, after))
+      step_back_at[first] = along(spots[second]) + ahead * margin(side_after, after, first);
+  }
   std::vector<dp_path_point> laid[2];
   for (int k = 0; k < 2; ++k) {
     const std::vector<dp_path_point>& v = sides[k];
@@ -1132,12 +1208,17 @@ bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_pa
     const dp_path_point& b = v[i + 1];
     if (a.neck || p.neck || (i + 2 < v.size() && b.neck)) return false;
     const dp_member_spot& s = spots[static_cast<size_t>(k)];
-    const bool in_y = in == DIR_N || in == DIR_S, out_y = out == DIR_N || out == DIR_S;
+    // On the member's line where it steps out (q) and back (r), and at its
+    // via's level there (q_level, r_level: the via itself unless spaced).
     dp_path_point q = a, at = p, r = p;
-    q.x = in_y ? p.x : s.x, q.y = in_y ? s.y : p.y;
+    const int32_t out_at = step_out_at[k], back_at = step_back_at[k];
+    q.x = in_y ? p.x : out_at, q.y = in_y ? out_at : p.y;
     q.layer = a.layer, q.neck = 0;
     at.x = s.x, at.y = s.y, at.neck = 0;
-    r.x = out_y ? p.x : s.x, r.y = out_y ? s.y : p.y;
+    r.x = out_y ? p.x : back_at, r.y = out_y ? back_at : p.y;
+    dp_path_point q_level = q, r_level = r;
+    (in_y ? q_level.x : q_level.y) = in_y ? s.x : s.y;
+    (out_y ? r_level.x : r_level.y) = out_y ? s.x : s.y;
     // The line before reaches its via's level going its own way, and the
     // line after leaves it going its own way, short of its next corner.
     if (point_pair_direction(a.x, a.y, q.x, q.y) != in) return false;
@@ -1151,7 +1232,9 @@ bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_pa
     if ((step_in != 0 && step_in < width) || (step_out != 0 && step_out < width)) return false;
     std::vector<dp_path_point> w;
     if (q.x != s.x || q.y != s.y) w.push_back(q);
+    if ((q_level.x != s.x || q_level.y != s.y) && (q_level.x != q.x || q_level.y != q.y)) w.push_back(q_level);
     w.push_back(at);
+    if ((r_level.x != s.x || r_level.y != s.y) && (r_level.x != r.x || r_level.y != r.y)) w.push_back(r_level);
     if (r.x != s.x || r.y != s.y) w.push_back(r);
     laid[k] = std::move(w);
   }
@@ -1174,15 +1257,24 @@ bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_pa
 // at index skip (0: none) is left alone.
 bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
                             wire_typ* const members[2], const term_typ* const end_pins[2], size_t skip,
-                            const std::vector<int32_t>& half_pitch, bool on_spots, bool* used_spots) {
+                            const std::vector<int32_t>& half_pitch, member_via_places places,
+                            member_via_places* used) {
   const std::vector<dp_member_spot> pins = {{end_pins[0]->x, end_pins[0]->y}, {end_pins[1]->x, end_pins[1]->y}};
   if (fat.size() < 3 || sides[0].size() != fat.size() || sides[1].size() != fat.size()) return true;
   // From the far end, so that a corner put in leaves the ones before it.
   for (size_t i = fat.size() - 2; i >= 1; --i) {
     if (fat[i - 1].layer == fat[i].layer || i == skip) continue;
-    if (on_spots && dp_join_at_fat_via(fat, sides, members, i, half_pitch)) {
-      *used_spots = true;
-      continue;
+    if (places != member_via_places::kCorners) {
+      // Spaced vias the members cannot pass on the room there stand on
+      // the pitch grid instead.
+      if (places == member_via_places::kSpaced && dp_join_at_fat_via(fat, sides, members, i, half_pitch, true)) {
+        *used = member_via_places::kSpaced;
+        continue;
+      }
+      if (dp_join_at_fat_via(fat, sides, members, i, half_pitch, false)) {
+        if (*used == member_via_places::kCorners) *used = member_via_places::kSpots;
+        continue;
+      }
     }
     const int travel = point_pair_direction(fat[i - 1].x, fat[i - 1].y, fat[i].x, fat[i].y);
     if (travel < 1 || travel > 4) continue;
@@ -1192,11 +1284,7 @@ bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<d
     if (!via || !super_via_pitch(via, &spacing.pitch_x, &spacing.pitch_y, -1)) continue;
     spacing.grid = via->p_pads;
     const int layer = fat[i - 1].layer;
-    int32_t half_via = 0;
-    for (const shape_typ* s = via->shape; s; s = s->next)
-      if (s->zlo <= layer && layer <= s->zhi)
-        half_via = std::max(half_via, ((travel <= 2 ? s->xhi - s->xlo : s->yhi - s->ylo) + 1) / 2);
-    spacing.room = layer_route(layer).clearance + half_via;
+    spacing.room = layer_route(layer).clearance + half_via_across(via, layer, travel);
     for (int k = 0; k < 2; ++k) spacing.half_widths.push_back((member_width(members[k], layer) + 1) / 2);
     std::vector<dp_member_spot> spots = {{sides[0][i].x, sides[0][i].y}, {sides[1][i].x, sides[1][i].y}};
     if (!space_member_vias(&spots, dp_member_order_along(pins, dir_reverse(travel)), travel, spacing)) continue;
@@ -2194,17 +2282,17 @@ bool lay_in_walk_order(laid_member& a, laid_member& b, const std::vector<dp_path
 
 // Both members laid along their sides of the fat path (split at a copy
 // of sides, so that a second try starts from the split again), their vias
-// at the fat vias on their spots (on_spots; used_spots tells whether any
-// stood there) or at their corners; the partner's wiring is handed back
+// at the fat vias where places puts them (used tells the closest to the
+// fat vias that any took); the partner's wiring is handed back
 // unless this is a trial, which takes everything back.
 bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
                        const std::vector<dp_path_point> split[2], wire_typ* const by_side[2],
                        const term_typ* const end_pins[2], size_t tee_via, const std::vector<int32_t>& half_pitch,
-                       int mine, bool trial, bool hug, bool on_spots, bool* used_spots) {
+                       int mine, bool trial, bool hug, member_via_places places, member_via_places* used) {
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2] = {split[0], split[1]};
-  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins, tee_via, half_pitch, on_spots, used_spots)) return false;
+  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins, tee_via, half_pitch, places, used)) return false;
   member_cut cuts[2];
   const auto join_cuts = [&] {
     for (member_cut& cut : cuts) join_member_wire(&cut);
@@ -2299,13 +2387,17 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
   // A fat via right at a tee is no place for member vias: they stand at
   // the members' junctions there.
   const size_t tee_via = !tee_near_layer(at, path) ? 0 : at.tee_side == 0 ? 1 : path.size() - 2;
-  // The member vias stand on their spots about each fat via; where the
-  // members so laid meet anything, at the members' corners.
-  bool used_spots = false;
-  if (lay_members_along(at, path, sides, by_side, end_pins, tee_via, half_pitch, mine, trial, hug, true, &used_spots))
-    return true;
-  return used_spots &&
-         lay_members_along(at, path, sides, by_side, end_pins, tee_via, half_pitch, mine, trial, hug, false, &used_spots);
+  // The member vias stand on their spots about each fat via, spaced to
+  // the room the members need; where the members so laid meet anything,
+  // on the pitch grid, and then at the members' corners.
+  member_via_places places = member_via_places::kSpaced;
+  for (;;) {
+    member_via_places used = member_via_places::kCorners;
+    if (lay_members_along(at, path, sides, by_side, end_pins, tee_via, half_pitch, mine, trial, hug, places, &used))
+      return true;
+    if (used == member_via_places::kCorners) return false;
+    places = used == member_via_places::kSpaced ? member_via_places::kSpots : member_via_places::kCorners;
+  }
 }
 
 // Whether the pair's last round of attempts is under way: the member vias

@@ -204,4 +204,70 @@ TEST(MemberTerminals, EachMemberViaOfAFatViaStandsOnItsMembersHandOfBothRuns) {
   }
 }
 
+TEST(MemberTerminals, MemberViasBetweenTwoRunsStandTheRoomTheirWiresNeedApart) {
+  // Members 0 and 1 of a pair at a fat via, diagonally apart on the grid
+  // of a pitch wider than they need: 24 mil of clearance, half a via 30
+  // across, half a wire 4, unless a row says otherwise.  The run before
+  // the vias has the members in the order {0, 1} across it, the run after
+  // {1, 0}; the middle member of the governing order stays.
+  struct run {
+    int direction;
+    int32_t clearance = 24, half_via = 30;
+    std::vector<int32_t> half_widths = {4, 4};
+  };
+  struct row {
+    const char* what;
+    spots at;
+    run before, after;
+    bool moved;
+    spots out;
+    std::vector<int> before_order = {0, 1}, after_order = {1, 0};
+  } rows[] = {
+      {"straight on east: 68 across brought to clearance, half a via and half a wire", {{984, 1034}, {1016, 966}},
+       {DIR_E}, {DIR_E}, true, {{984, 1024}, {1016, 966}}},
+      {"straight on north: across x", {{1034, 1016}, {966, 984}}, {DIR_N}, {DIR_N}, true,
+       {{1024, 1016}, {966, 984}}},
+      {"the run after needs more room: it governs", {{984, 1034}, {1016, 966}}, {DIR_E}, {DIR_E, 30}, true,
+       {{984, 1030}, {1016, 966}}},
+      {"the previous via ahead: the member's own wire width", {{984, 1034}, {1016, 966}},
+       {DIR_E, 24, 30, {6, 4}}, {DIR_E, 24, 30, {6, 4}}, true, {{984, 1026}, {1016, 966}}},
+      {"the previous via behind: the previous member's wire width", {{984, 1034}, {1016, 966}},
+       {DIR_W, 24, 30, {6, 4}}, {DIR_W, 24, 30, {6, 4}}, true, {{984, 1024}, {1016, 966}}},
+      {"closer than the room: moved out to it", {{984, 1010}, {1016, 966}}, {DIR_E}, {DIR_E}, true,
+       {{984, 1024}, {1016, 966}}},
+      {"already the room apart: nothing moves", {{984, 1024}, {1016, 966}}, {DIR_E}, {DIR_E}, false,
+       {{984, 1024}, {1016, 966}}},
+      {"a turn: two half wires and the clearance", {{984, 1034}, {1016, 966}}, {DIR_E}, {DIR_S}, true,
+       {{984, 998}, {1016, 966}}},
+      {"a turn: the run that needs less room governs", {{1000, 1034}, {1016, 966}}, {DIR_E, 30}, {DIR_S}, true,
+       {{984, 1034}, {1016, 966}}},
+      // Three members: along the run before (east) x rises 0, 10, 20; along
+      // the run after (south) y goes 0, 50, 0.  Only the run before keeps
+      // its members in order, so it governs though it needs more room.
+      {"a turn: the one run in order governs", {{0, 0}, {10, 50}, {20, 0}}, {DIR_E, 30}, {DIR_S}, true,
+       {{0, 12}, {10, 50}, {20, 12}}, {0, 1, 2}, {2, 1, 0}},
+      {"a turn: neither run in order, nothing moves", {{0, 0}, {10, 10}, {5, 0}}, {DIR_E}, {DIR_S}, false,
+       {{0, 0}, {10, 10}, {5, 0}}, {0, 1, 2}, {2, 1, 0}},
+      {"a diagonal run: nothing moves", {{984, 1034}, {1016, 966}}, {DIR_NE}, {DIR_E}, false,
+       {{984, 1034}, {1016, 966}}},
+  };
+  for (row& r : rows) {
+    const auto side = [](const run& u, const std::vector<int>& order) {
+      dp_via_run_side s;
+      s.order = order;
+      s.direction = u.direction;
+      s.clearance = u.clearance;
+      s.half_via = u.half_via;
+      s.half_widths = u.half_widths;
+      if (s.half_widths.size() < order.size()) s.half_widths.resize(order.size(), 4);
+      return s;
+    };
+    EXPECT_EQ(space_member_vias_between(&r.at, side(r.before, r.before_order), side(r.after, r.after_order),
+                                        r.before_order.size() / 2, nullptr),
+              r.moved)
+        << r.what;
+    expect_spots(r.at, r.out, r.what);
+  }
+}
+
 }  // namespace
