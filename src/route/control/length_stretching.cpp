@@ -61,24 +61,6 @@ void clamp_axis(int32_t* lo, int32_t* hi, int32_t blo, int32_t bhi, int32_t half
   else if (*hi > bhi) *hi = bhi;
 }
 
-// A seeded via must stand wholly inside the boundary and meet no copper of
-// another net: the via-site search prices conflicts but may still hand back
-// the cheapest site of an area where every site conflicts.
-bool router_accepts_far_via_site(const wire_typ* connection, const term_typ* via, int32_t x, int32_t y) {
-  term_typ* owner = connection ? connection->termFrom() : nullptr;
-  if (!owner || !via || !via->p_pads) return false;
-  int32_t half = 0;
-  for (const shape_typ* s = via->p_pads->shapes; s; s = s->next)
-    half = std::max(half, (s->diameter ? s->diameter : via->p_pads->default_diameter) / 2);
-  const design_box b = design_bounds;
-  if (x - half < b.xlo || x + half > b.xhi || y - half < b.ylo || y + half > b.yhi) return false;
-  padstack_typ* const saved = current_padstack();
-  set_current_padstack(via->p_pads);
-  const bool conflict = via_site_conflicts(x, y, owner, false);
-  set_current_padstack(saved);
-  return !conflict;
-}
-
 // The refusal traces of the splice, at most ten a run.
 int stretch_refusals = 0;
 
@@ -190,6 +172,28 @@ void print_terminal(const term_typ* t) {
 }
 
 }  // namespace
+
+// A seeded via must stand wholly inside the boundary and meet no copper of
+// another net: the via-site search prices conflicts but may still hand back
+// the cheapest site of an area where every site conflicts.
+bool router_accepts_far_via_site(const wire_typ* connection, const term_typ* via, int32_t x, int32_t y) {
+  term_typ* owner = connection ? connection->termFrom() : nullptr;
+  if (!owner || !via || !via->p_pads) return false;
+  // Each pad by its outline about the via's point (a square or rectangular
+  // pad has no diameter), and by its diameter where that reaches further.
+  const design_box b = design_bounds;
+  for (const shape_typ* s = via->p_pads->shapes; s; s = s->next) {
+    const int32_t half = (s->diameter ? s->diameter : via->p_pads->default_diameter) / 2;
+    if (static_cast<int64_t>(x) + std::min(s->xlo, -half) < b.xlo || static_cast<int64_t>(x) + std::max(s->xhi, half) > b.xhi ||
+        static_cast<int64_t>(y) + std::min(s->ylo, -half) < b.ylo || static_cast<int64_t>(y) + std::max(s->yhi, half) > b.yhi)
+      return false;
+  }
+  padstack_typ* const saved = current_padstack();
+  set_current_padstack(via->p_pads);
+  const bool conflict = via_site_conflicts(x, y, owner, false);
+  set_current_padstack(saved);
+  return !conflict;
+}
 
 far_via_ring far_via_ring_for(int32_t minimum, int32_t maximum, int32_t manhattan_distance, int32_t inch) {
   far_via_ring r;
