@@ -338,7 +338,17 @@ int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum) {
   return 1;
 }
 
-void unmark_far_via(net_typ* net, bool kept) {
+namespace {
+
+bool connection_queued(const wire_typ* w) {
+  for (const wire_typ* q = pass_state.next_connection; q; q = q->next_attempt)
+    if (q == w) return true;
+  return false;
+}
+
+}  // namespace
+
+void unmark_far_via(net_typ* net, bool kept, wire_typ* attempted) {
   if (!net) return;
   for (term_typ* t = net->first_term; t;) {
     term_typ* const next = t->pterm;
@@ -346,6 +356,10 @@ void unmark_far_via(net_typ* net, bool kept) {
       t = next;
       continue;
     }
+    // The links are made again from the net's wires: the attempt's search
+    // and drawing rebuild them while a ripped string's replacement is not
+    // yet one of those, and kept wiring is one of them now.
+    t->setLinksStale(true, true);
     t->rebuildLinks();
     std::vector<wire_typ*> live;
     int with_shapes = 0;
@@ -355,9 +369,18 @@ void unmark_far_via(net_typ* net, bool kept) {
       live.push_back(w);
       if (w->shape) ++with_shapes;
     }
+    // A replacement not kept never joined the net's wires.
+    if (attempted && attempted->state() != WIRE_DELETED && (attempted->from == t || attempted->to == t) &&
+        std::find(live.begin(), live.end(), attempted) == live.end()) {
+      live.push_back(attempted);
+      if (attempted->shape) ++with_shapes;
+    }
     if (live.size() == 2 && with_shapes == 0) {
-      wire_typ* first = live[0];
-      wire_typ* second = live[1];
+      // The half queued from the via goes; the one just attempted is the
+      // connection again, whichever the via's links name first.
+      const bool swap = live[0] != attempted && (live[1] == attempted || connection_queued(live[0]));
+      wire_typ* first = swap ? live[1] : live[0];
+      wire_typ* second = swap ? live[0] : live[1];
       term_typ* far = second->from == t ? second->to : second->from;
       if (first->from == t) irtu_WireSetTermfrom(first, far, true, true);
       else irtu_WireSetTermto(first, far, true, true);

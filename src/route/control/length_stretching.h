@@ -59,8 +59,11 @@ int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum);
 // After the attempt on a connection split at a far via: a marked via of
 // the net whose two connections are both still unrouted joined nothing,
 // so it goes and the two become the one connection they were (the rest
-// leaves the pass's queue).  kept says the attempt's wiring was kept.
-void unmark_far_via(net_typ* net, bool kept);
+// leaves the pass's queue).  kept says the attempt's wiring was kept;
+// attempted, when that wiring was not kept, is the connection attempted: a
+// rip-up's replacement, which the net's wires do not hold, still ends at
+// the via.
+void unmark_far_via(net_typ* net, bool kept, wire_typ* attempted = nullptr);
 
 // Lengthens a routed connection toward the required length by detours on
 // its wires; the length gained.

@@ -244,6 +244,40 @@ TEST_F(length_limits_test, AFarViaThatJoinedNothingIsTakenBack) {
   pass_state.next_connection = nullptr;
 }
 
+// A ripped string's replacement is not one of the net's wires, and the
+// search rebuilds the via's links without it: a far via seeded on it and
+// found joining nothing still goes before the old string comes back, the
+// replacement being the connection again and the half queued from the via
+// leaving the pass.
+TEST_F(length_limits_test, AFarViaSeededOnARipUpsReplacementIsTakenBack) {
+  design_builder::zone_test_board();
+  net_typ* n = b.net("N1");
+  term_typ* a = design_builder::point(n, PIN, 1000, 1000);
+  term_typ* z = design_builder::point(n, PIN, 9000, 1000);
+  term_typ* pattern = b.via(n, 20000, 20000, b.through_pad("via", 50));
+  wire_typ* replacement = b.connection(n, a, z);
+  unlink_wire_from_net(replacement);
+  pass_state.next_connection = nullptr;
+  term_typ* via = split_connection_at_via(replacement, pattern, 5000, 3000);
+  ASSERT_NE(via, nullptr);
+  via->flags2 |= term_flags2::kFarVia;
+  via->setLinksStale(true, true);
+  via->rebuildLinks();
+  unmark_far_via(n, false, replacement);
+  EXPECT_NE(replacement->state(), WIRE_DELETED);
+  EXPECT_EQ(replacement->termFrom(), a);
+  EXPECT_EQ(replacement->termTo(), z);
+  int live = 0;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) ++live;
+  EXPECT_EQ(live, 0) << "the queued half goes";
+  EXPECT_EQ(pass_state.next_connection, nullptr);
+  int far_vias = 0;
+  for (term_typ* t = n->first_term; t; t = t->pterm)
+    if (t->flags2 & term_flags2::kFarVia) ++far_vias;
+  EXPECT_EQ(far_vias, 0);
+}
+
 // A site for a far via is taken only where the via's pads stand wholly
 // inside the boundary and clear of every other net's copper; the
 // connection's own net may lie under it.
