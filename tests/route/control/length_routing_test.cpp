@@ -26,9 +26,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
-#include "checks/check_types.h"
-#include "checks/conflict_check.h"
-#include "rules/largest_clearance.h"
+#include "../../checks/check_fixture.h"
 #include "rules/rule_reset.h"
 #include "undo/undo.h"
 #include "geometry/shape.h"
@@ -281,28 +279,17 @@ TEST_F(length_limits_test, AFarViaSeededOnARipUpsReplacementIsTakenBack) {
 // A site for a far via is taken only where the via's pads stand wholly
 // inside the boundary and clear of every other net's copper; the
 // connection's own net may lie under it.
-TEST_F(length_limits_test, AFarViaSiteMustLieInsideTheBoundaryAndClearOfOtherNets) {
-  design_builder::zone_test_board();
-  reset_rules();
-  set_blank_clearances(&design_default_rule(), 20);
-  design_default_rule().width = 10;
-  invalidate_rule_cache();
-  invalidate_largest_clearance();
-  init_check_options();
-  net_typ* n = b.net("N1");
+TEST(far_via_site_test, ASiteIsTakenInsideTheBoundaryAndClearOfOtherNets) {
+  check_board board(2, 20, 100000);
+  net_typ* n = board.net("N1");
   term_typ* a = design_builder::point(n, PIN, 40000, 40000);
   term_typ* z = design_builder::point(n, PIN, 40100, 40000);
-  wire_typ* c = b.connection(n, a, z);
-  // Pads 100 across; the other net's wire runs along y = 20000, the own
-  // net's along y = 60000, both 10 wide.
-  term_typ* pattern = b.via(n, 90000, 90000, b.through_pad("fv", 50));
-  net_typ* other = b.net("OTHER");
-  wire_typ* foreign = b.wire(other, design_builder::point(other, PIN, 10000, 20000),
-                             design_builder::point(other, PIN, 30000, 20000), 1, 10, {{10000, 20000}, {30000, 20000}});
-  wire_typ* own = b.wire(n, design_builder::point(n, PIN, 10000, 60000), design_builder::point(n, PIN, 30000, 60000),
-                         1, 10, {{10000, 60000}, {30000, 60000}});
-  zone_shape_chain(foreign->shape);
-  zone_shape_chain(own->shape);
+  wire_typ* c = board.builder().connection(n, a, z);
+  // Square pads 100 across; the other net's wire runs along y = 20000, the
+  // own net's along y = 60000, both 10 wide.
+  term_typ* pattern = board.via(n, 90000, 90000, 50);
+  board.wire(board.net("OTHER"), 1, 10, {{10000, 20000}, {30000, 20000}});
+  board.wire(n, 1, 10, {{10000, 60000}, {30000, 60000}});
   const struct {
     const char* what;
     int32_t x, y;
@@ -321,11 +308,9 @@ TEST_F(length_limits_test, AFarViaSiteMustLieInsideTheBoundaryAndClearOfOtherNet
   for (const auto& row : cases)
     EXPECT_EQ(router_accepts_far_via_site(c, pattern, row.x, row.y), row.taken) << row.what;
   EXPECT_FALSE(router_accepts_far_via_site(nullptr, pattern, 50000, 50000)) << "no connection";
-  unzone_shape_chain(foreign->shape);
-  unzone_shape_chain(own->shape);
+  // The later tests build their own rules.
   reset_rules();
   invalidate_rule_cache();
-  invalidate_largest_clearance();
 }
 
 // Initial routing makes the connections and leaves their minimum lengths
