@@ -456,7 +456,7 @@ length_attempt limit_length_attempt(wire_typ* connection) {
   get_wire_length_limits(connection, &max_length, &min_length, false, true);
   // A connection far too short for its minimum gets a via seeded away from
   // its ends, so that the two halves route the longer way round.
-  if (get_ctrl_value("use_far_via") > 0 && pass_state.unrouted_at_start && !route_attempt.pair_routing &&
+  if (get_ctrl_value("use_far_via") > 0 && connection->isUnrouted() && !route_attempt.pair_routing &&
       length_value_set(min_length) && seed_far_via(connection, max_length, min_length)) {
     a.far_via = true;
     get_wire_length_limits(connection, &max_length, &min_length, false, true);
