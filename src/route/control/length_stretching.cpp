@@ -182,10 +182,13 @@ bool router_accepts_far_via_site(const wire_typ* connection, const term_typ* via
   // Each pad by its outline about the via's point (a square or rectangular
   // pad has no diameter), and by its diameter where that reaches further.
   const design_box b = design_bounds;
+  const auto within = [](int64_t at, int32_t lo, int32_t hi, int32_t blo, int32_t bhi) {
+    return at + lo >= blo && at + hi <= bhi;
+  };
   for (const shape_typ* s = via->p_pads->shapes; s; s = s->next) {
     const int32_t half = (s->diameter ? s->diameter : via->p_pads->default_diameter) / 2;
-    if (static_cast<int64_t>(x) + std::min(s->xlo, -half) < b.xlo || static_cast<int64_t>(x) + std::max(s->xhi, half) > b.xhi ||
-        static_cast<int64_t>(y) + std::min(s->ylo, -half) < b.ylo || static_cast<int64_t>(y) + std::max(s->yhi, half) > b.yhi)
+    if (!within(x, std::min(s->xlo, -half), std::max(s->xhi, half), b.xlo, b.xhi) ||
+        !within(y, std::min(s->ylo, -half), std::max(s->yhi, half), b.ylo, b.yhi))
       return false;
   }
   padstack_typ* const saved = current_padstack();
