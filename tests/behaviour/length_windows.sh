@@ -111,9 +111,15 @@ grep -q '^C1-1 to D1-1 .* OK ' crossed.rpt ||
   { echo "the from-to C1-D1 should keep its rule:"; grep 'C1-1 to D1-1' crossed.rpt; fail=1; }
 totals last '*Total Conflicts: 0 *' "the crossing board should end without a conflict"
 [ "$fail" = 0 ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
-# FV's pins stand 50 mil apart and it must measure 2000 to 2400 mil.  The
-# seeding's search for a free via site once judged the copper by the ends
-# of the search before it: a via the end of the previous pass had removed.
+# FV's pins stand 50 mil apart and it must measure 2000 to 2400 mil,
+# whatever the seed that orders the candidate sites: the seeding's search
+# for a free via site once judged the copper by the ends of the search
+# before it (a via the end of the previous pass had removed); the first
+# half's search once kept to the pins' own window, short of the via; a
+# half that found no way once left its via behind with the other half
+# routed on its own into a stub; and a via seeded on a rip-up once lost
+# the link of the wiring that ends on it, so that the clean-up took it
+# from under that wiring.
 cat > far.dsn <<'EOF'
 (pcb far.dsn
   (resolution mil 10)
@@ -134,10 +140,16 @@ cat > far.dsn <<'EOF'
   (network (net FV (pins A1-1 B1-1) (circuit (length 2400 2000))))
 )
 EOF
-printf 'set seed 4\nset use_far_via 1\nroute 10\ncheck\nwrite wire far.w\nquit\n' | "$prog" -nograph far.dsn -nodid > output 2>&1 ||
-  { echo "the far-via run failed:"; tail -40 output; exit 1; }
-measure far.w
-within FV 2000 2400
-totals last '*Total Conflicts: 0 *' "the far-via board should end without a conflict"
-[ "$fail" = 0 ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
+for seed in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  label="seed $seed"
+  before=$fail
+  rm -f far.w
+  printf 'set seed %d\nset use_far_via 1\nroute 10\ncheck\nwrite wire far.w\nquit\n' "$seed" |
+    "$prog" -nograph far.dsn -nodid > output 2>&1 ||
+    { echo "$label: the far-via run failed:"; tail -40 output; exit 1; }
+  measure far.w
+  within FV 2000 2400
+  totals last '*Total Conflicts: 0 *' "the far-via board should end without a conflict"
+  [ "$fail" = "$before" ] || { cat lengths; grep 'Total Conflicts:\|Total Unroutes' output | tail -4; }
+done
 exit $fail

@@ -61,24 +61,6 @@ void clamp_axis(int32_t* lo, int32_t* hi, int32_t blo, int32_t bhi, int32_t half
   else if (*hi > bhi) *hi = bhi;
 }
 
-// A seeded via must stand wholly inside the boundary and meet no copper of
-// another net: the via-site search prices conflicts but may still hand back
-// the cheapest site of an area where every site conflicts.
-bool router_accepts_far_via_site(const wire_typ* connection, const term_typ* via, int32_t x, int32_t y) {
-  term_typ* owner = connection ? connection->termFrom() : nullptr;
-  if (!owner || !via || !via->p_pads) return false;
-  int32_t half = 0;
-  for (const shape_typ* s = via->p_pads->shapes; s; s = s->next)
-    half = std::max(half, (s->diameter ? s->diameter : via->p_pads->default_diameter) / 2);
-  const design_box b = design_bounds;
-  if (x - half < b.xlo || x + half > b.xhi || y - half < b.ylo || y + half > b.yhi) return false;
-  padstack_typ* const saved = current_padstack();
-  set_current_padstack(via->p_pads);
-  const bool conflict = via_site_conflicts(x, y, owner, false);
-  set_current_padstack(saved);
-  return !conflict;
-}
-
 // The refusal traces of the splice, at most ten a run.
 int stretch_refusals = 0;
 
@@ -190,6 +172,31 @@ void print_terminal(const term_typ* t) {
 }
 
 }  // namespace
+
+// A seeded via must stand wholly inside the boundary and meet no copper of
+// another net: the via-site search prices conflicts but may still hand back
+// the cheapest site of an area where every site conflicts.
+bool router_accepts_far_via_site(const wire_typ* connection, const term_typ* via, int32_t x, int32_t y) {
+  term_typ* owner = connection ? connection->termFrom() : nullptr;
+  if (!owner || !via || !via->p_pads) return false;
+  // Each pad by its outline about the via's point (a square or rectangular
+  // pad has no diameter), and by its diameter where that reaches further.
+  const design_box b = design_bounds;
+  const auto within = [](int64_t at, int32_t lo, int32_t hi, int32_t blo, int32_t bhi) {
+    return at + lo >= blo && at + hi <= bhi;
+  };
+  for (const shape_typ* s = via->p_pads->shapes; s; s = s->next) {
+    const int32_t half = (s->diameter ? s->diameter : via->p_pads->default_diameter) / 2;
+    if (!within(x, std::min(s->xlo, -half), std::max(s->xhi, half), b.xlo, b.xhi) ||
+        !within(y, std::min(s->ylo, -half), std::max(s->yhi, half), b.ylo, b.yhi))
+      return false;
+  }
+  padstack_typ* const saved = current_padstack();
+  set_current_padstack(via->p_pads);
+  const bool conflict = via_site_conflicts(x, y, owner, false);
+  set_current_padstack(saved);
+  return !conflict;
+}
 
 far_via_ring far_via_ring_for(int32_t minimum, int32_t maximum, int32_t manhattan_distance, int32_t inch) {
   far_via_ring r;
@@ -334,7 +341,17 @@ int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum) {
   return 1;
 }
 
-void unmark_far_via(net_typ* net, bool kept) {
+namespace {
+
+bool connection_queued(const wire_typ* w) {
+  for (const wire_typ* q = pass_state.next_connection; q; q = q->next_attempt)
+    if (q == w) return true;
+  return false;
+}
+
+}  // namespace
+
+void unmark_far_via(net_typ* net, bool kept, wire_typ* attempted) {
   if (!net) return;
   for (term_typ* t = net->first_term; t;) {
     term_typ* const next = t->pterm;
@@ -342,6 +359,10 @@ void unmark_far_via(net_typ* net, bool kept) {
       t = next;
       continue;
     }
+    // The links are made again from the net's wires: the attempt's search
+    // and drawing rebuild them while a ripped string's replacement is not
+    // yet one of those, and kept wiring is one of them now.
+    t->setLinksStale(true, true);
     t->rebuildLinks();
     std::vector<wire_typ*> live;
     int with_shapes = 0;
@@ -351,9 +372,18 @@ void unmark_far_via(net_typ* net, bool kept) {
       live.push_back(w);
       if (w->shape) ++with_shapes;
     }
+    // A replacement not kept never joined the net's wires.
+    if (attempted && attempted->state() != WIRE_DELETED && (attempted->from == t || attempted->to == t) &&
+        std::find(live.begin(), live.end(), attempted) == live.end()) {
+      live.push_back(attempted);
+      if (attempted->shape) ++with_shapes;
+    }
     if (live.size() == 2 && with_shapes == 0) {
-      wire_typ* first = live[0];
-      wire_typ* second = live[1];
+      // The half queued from the via goes; the one just attempted is the
+      // connection again, whichever the via's links name first.
+      const bool swap = live[0] != attempted && (live[1] == attempted || connection_queued(live[0]));
+      wire_typ* first = swap ? live[1] : live[0];
+      wire_typ* second = swap ? live[0] : live[1];
       term_typ* far = second->from == t ? second->to : second->from;
       if (first->from == t) irtu_WireSetTermfrom(first, far, true, true);
       else irtu_WireSetTermto(first, far, true, true);

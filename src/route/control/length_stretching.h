@@ -40,6 +40,11 @@ far_via_area clamp_far_via_area(far_via_area a, int32_t bxlo, int32_t bylo, int3
 // one closer to a quarter of the minimum length from the same side wins.
 bool far_via_site_is_better(int32_t d, int32_t kept, int32_t minimum);
 
+// Whether the router takes (x, y) as the site of a far via of the
+// template's padstack for the connection: the via's pads stand wholly
+// inside the design boundary and meet no copper of another net.
+bool router_accepts_far_via_site(const wire_typ* connection, const term_typ* via, int32_t x, int32_t y);
+
 // Places a via of the template's padstack at (x, y) in the connection's
 // net and splits the connection there: it ends at the via, and a copy runs
 // on from the via to its old end (given through rest).  The via placed, or
@@ -54,8 +59,11 @@ int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum);
 // After the attempt on a connection split at a far via: a marked via of
 // the net whose two connections are both still unrouted joined nothing,
 // so it goes and the two become the one connection they were (the rest
-// leaves the pass's queue).  kept says the attempt's wiring was kept.
-void unmark_far_via(net_typ* net, bool kept);
+// leaves the pass's queue).  kept says the attempt's wiring was kept;
+// attempted, when that wiring was not kept, is the connection attempted: a
+// rip-up's replacement, which the net's wires do not hold, still ends at
+// the via.
+void unmark_far_via(net_typ* net, bool kept, wire_typ* attempted = nullptr);
 
 // Lengthens a routed connection toward the required length by detours on
 // its wires; the length gained.

@@ -929,6 +929,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       leave_global_path_when_unrouted(connection);
     }
     shift_history(a.connection, a.conflict_level != 0);
+    // A far via seeded here moves the connection's far end: the maze window
+    // below is drawn round the via, not round the pins it leaves.
+    const length_attempt length_window = limit_length_attempt(a.connection);
     if (p.trunk > 0 && p.unrouted_at_start && !(a.connection->route_marks & wire_attempt_bits::kBundleMember))
       trunk_reorder(a.connection);
     count_done(connection);
@@ -948,7 +951,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       current_wire_limits.inside = 0;
     }
     set_attempt_levels(share, aside, p.sharing, p.aside, p.plow, a.conflict_level, a.troubled, p.last_pass);
-    const length_attempt length_window = limit_length_attempt(a.connection);
     dynamic_costing(a.connection, a.troubled, p.unrouted_at_start, mode, a.crossings, a.clearances, a.had_no_wiring);
     // The attempt takes a pending push request.
     if (route_attempt.push_request == 1) route_attempt.push_request = 2;
@@ -1048,8 +1050,15 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       push_tried = true;
       push_refused = !push_aside_clearing_wiring(out.new_wiring);
     }
+    // A far via is judged while both halves still hang on it: once the old
+    // wiring is back, the half it replaced no longer joins the via, and the
+    // rest queued from the via would be routed on its own into a stub.
+    const auto unmark_seeded_via = [&](bool kept) {
+      if (length_window.far_via) unmark_far_via(p.current_net, kept, kept ? nullptr : a.connection);
+    };
     if (worse || taken_back || push_refused) {
       discard_new_wiring(a.connection, out.new_wiring, from, to);
+      unmark_seeded_via(false);
       put_back_ripped_string(a);
       // A take-over that did not stand changed nothing: it counts as failed.
       ++(taken_back ? p.failures : p.successes);
@@ -1060,6 +1069,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         w->route_marks = static_cast<uint8_t>(again ? w->route_marks | wire_attempt_bits::kRepeatConflict
                                                     : w->route_marks & ~wire_attempt_bits::kRepeatConflict);
       keep_new_wiring(a, out);
+      unmark_seeded_via(true);
       // Otherwise the new wiring under a push request keeps its way and the
       // wires it came too close to make room where they can.
       if (route_attempt.push_request == 2 && !push_tried) push_aside_from_wiring(out.new_wiring);
@@ -1080,6 +1090,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       }
     } else {
       ++p.failures;
+      unmark_seeded_via(false);
       const rule_typ* rule = a.connection->net() ? a.connection->net()->own_rule : nullptr;
       undo_attempt(a, mode, rule ? rule->priority : 0, out.result_code);
     }
@@ -1088,9 +1099,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     dp_end_pair_attempt(ok && !worse && !taken_back && !push_refused);
     // Wiring that was not kept gives back the room held for its shields.
     if (!shield_kept) end_shielded_route(shielding, nullptr);
-    // A far via whose first connection found no way joins nothing: the
-    // connection is made whole again.
-    if (length_window.far_via) unmark_far_via(p.current_net, ok && !worse && !taken_back);
 
     // Under deadlock breaking the request is pending again for the next
     // attempt.

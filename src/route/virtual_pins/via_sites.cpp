@@ -142,11 +142,15 @@ bool via_site_conflicts(int32_t x, int32_t y, term_typ* t, bool check_existing) 
     for (const shape_typ* tmpl = pad->shapes; tmpl && !conflict; tmpl = tmpl->next) {
       if (!tmpl->zlo) continue;
       int32_t size = tmpl->diameter ? tmpl->diameter : pad->default_diameter;
-      if (!size) continue;
+      // A square or rectangular pad has no diameter: its outline about the
+      // site is what meets other copper.
+      const bool outline = !size && tmpl->xlo < tmpl->xhi && tmpl->ylo < tmpl->yhi;
+      if (!size && !outline) continue;
       shape_typ probe;
       probe.setShapeKind(RECTANGLE);
       probe.setLayers(tmpl->zlo, tmpl->zhi);
-      probe.set(x - size / 2, y - size / 2, x - size / 2 + size, y - size / 2 + size);
+      if (outline) probe.set(x + tmpl->xlo, y + tmpl->ylo, x + tmpl->xhi, y + tmpl->yhi);
+      else probe.set(x - size / 2, y - size / 2, x - size / 2 + size, y - size / 2 + size);
       probe.setXYpt(x, y);
       probe.setTerm(t);
       probe.setStateBit(shape_state::kFixed, true);

@@ -26,6 +26,8 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
+#include "../../checks/check_fixture.h"
+#include "rules/rule_reset.h"
 #include "undo/undo.h"
 #include "geometry/shape.h"
 #include "route/control/length_limits.h"
@@ -238,6 +240,77 @@ TEST_F(length_limits_test, AFarViaThatJoinedNothingIsTakenBack) {
   EXPECT_EQ(pass_state.next_connection, rest2);
   EXPECT_EQ(live_vias(), 1);
   pass_state.next_connection = nullptr;
+}
+
+// A ripped string's replacement is not one of the net's wires, and the
+// search rebuilds the via's links without it: a far via seeded on it and
+// found joining nothing still goes before the old string comes back, the
+// replacement being the connection again and the half queued from the via
+// leaving the pass.
+TEST_F(length_limits_test, AFarViaSeededOnARipUpsReplacementIsTakenBack) {
+  design_builder::zone_test_board();
+  net_typ* n = b.net("N1");
+  term_typ* a = design_builder::point(n, PIN, 1000, 1000);
+  term_typ* z = design_builder::point(n, PIN, 9000, 1000);
+  term_typ* pattern = b.via(n, 20000, 20000, b.through_pad("via", 50));
+  wire_typ* replacement = b.connection(n, a, z);
+  unlink_wire_from_net(replacement);
+  pass_state.next_connection = nullptr;
+  term_typ* via = split_connection_at_via(replacement, pattern, 5000, 3000);
+  ASSERT_NE(via, nullptr);
+  via->flags2 |= term_flags2::kFarVia;
+  via->setLinksStale(true, true);
+  via->rebuildLinks();
+  unmark_far_via(n, false, replacement);
+  EXPECT_NE(replacement->state(), WIRE_DELETED);
+  EXPECT_EQ(replacement->termFrom(), a);
+  EXPECT_EQ(replacement->termTo(), z);
+  int live = 0;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) ++live;
+  EXPECT_EQ(live, 0) << "the queued half goes";
+  EXPECT_EQ(pass_state.next_connection, nullptr);
+  int far_vias = 0;
+  for (term_typ* t = n->first_term; t; t = t->pterm)
+    if (t->flags2 & term_flags2::kFarVia) ++far_vias;
+  EXPECT_EQ(far_vias, 0);
+}
+
+// A site for a far via is taken only where the via's pads stand wholly
+// inside the boundary and clear of every other net's copper; the
+// connection's own net may lie under it.
+TEST(far_via_site_test, ASiteIsTakenInsideTheBoundaryAndClearOfOtherNets) {
+  check_board board(2, 20, 100000);
+  net_typ* n = board.net("N1");
+  term_typ* a = design_builder::point(n, PIN, 40000, 40000);
+  term_typ* z = design_builder::point(n, PIN, 40100, 40000);
+  wire_typ* c = board.builder().connection(n, a, z);
+  // Square pads 100 across; the other net's wire runs along y = 20000, the
+  // own net's along y = 60000, both 10 wide.
+  term_typ* pattern = board.via(n, 90000, 90000, 50);
+  board.wire(board.net("OTHER"), 1, 10, {{10000, 20000}, {30000, 20000}});
+  board.wire(n, 1, 10, {{10000, 60000}, {30000, 60000}});
+  const struct {
+    const char* what;
+    int32_t x, y;
+    bool taken;
+  } cases[] = {
+      {"clear, inside", 50000, 50000, true},
+      {"its pads on the low x edge", 50, 50000, true},
+      {"its pads over the low x edge", 49, 50000, false},
+      {"its pads over the high y edge", 50000, 99951, false},
+      {"outside the boundary", 50000, 100500, false},
+      {"on the other net's wire", 20000, 20000, false},
+      {"inside the other net's clearance", 20000, 20070, false},
+      {"past the other net's clearance", 20000, 20200, true},
+      {"on its own net's wire", 20000, 60000, true},
+  };
+  for (const auto& row : cases)
+    EXPECT_EQ(router_accepts_far_via_site(c, pattern, row.x, row.y), row.taken) << row.what;
+  EXPECT_FALSE(router_accepts_far_via_site(nullptr, pattern, 50000, 50000)) << "no connection";
+  // The later tests build their own rules.
+  reset_rules();
+  invalidate_rule_cache();
 }
 
 // Initial routing makes the connections and leaves their minimum lengths
