@@ -81,22 +81,74 @@ void dlp_factor_ic(dlp_ic_factor& l, const dlp_sparse_matrix& a) {
   }
 }
 
-void dlp_precondition(std::vector<double>& z, const dlp_ic_factor& l, const std::vector<double>& r) {
+namespace {
+
+// A and L laid out flat for the iterations: the solve walks them once per
+// step, and following map nodes or one vector per column costs it more than
+// the arithmetic.  Entries keep their order, so every sum adds the same
+// terms in the same order as the matrices they copy.
+struct flat_rows {
+  std::vector<size_t> start;  // n + 1 offsets
+  std::vector<int> index;
+  std::vector<double> value;
+};
+
+void flatten(flat_rows& f, const dlp_sparse_matrix& a) {
+  const int n = a.size();
+  f.start.assign(1, 0);
+  f.index.clear();
+  f.value.clear();
+  for (int r = 0; r < n; ++r) {
+    for (const auto& [c, v] : a.row(r)) f.index.push_back(c), f.value.push_back(v);
+    f.start.push_back(f.index.size());
+  }
+}
+
+void flatten(flat_rows& f, const dlp_ic_factor& l) {
+  f.start.assign(1, 0);
+  f.index.clear();
+  f.value.clear();
+  for (const auto& column : l.columns) {
+    for (const auto& [r, v] : column) f.index.push_back(r), f.value.push_back(v);
+    f.start.push_back(f.index.size());
+  }
+}
+
+void multiply(const flat_rows& a, const std::vector<double>& v, std::vector<double>& out) {
+  const size_t n = a.start.size() - 1;
+  out.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    double sum = 0.0;
+    for (size_t k = a.start[i]; k < a.start[i + 1]; ++k) sum += a.value[k] * v[static_cast<size_t>(a.index[k])];
+    out[i] = sum;
+  }
+}
+
+// The factor by columns, the diagonal first in each.
+void precondition(std::vector<double>& z, const flat_rows& l, const std::vector<double>& r) {
   z = r;
-  const int n = l.size();
-  if (n == 0 || n != static_cast<int>(r.size())) return;
-  for (int j = 0; j < n; ++j) {
-    const auto& column = l.columns[static_cast<size_t>(j)];
-    z[static_cast<size_t>(j)] /= column.front().second;
-    for (size_t k = 1; k < column.size(); ++k)
-      z[static_cast<size_t>(column[k].first)] -= column[k].second * z[static_cast<size_t>(j)];
+  const size_t n = l.start.size() - 1;
+  if (n == 0 || n != r.size()) return;
+  for (size_t j = 0; j < n; ++j) {
+    const size_t b = l.start[j], e = l.start[j + 1];
+    const double zj = z[j] / l.value[b];
+    z[j] = zj;
+    for (size_t k = b + 1; k < e; ++k) z[static_cast<size_t>(l.index[k])] -= l.value[k] * zj;
   }
-  for (int i = n - 1; i >= 0; --i) {
-    const auto& column = l.columns[static_cast<size_t>(i)];
-    double v = z[static_cast<size_t>(i)];
-    for (size_t k = 1; k < column.size(); ++k) v -= column[k].second * z[static_cast<size_t>(column[k].first)];
-    z[static_cast<size_t>(i)] = v / column.front().second;
+  for (size_t i = n; i-- > 0;) {
+    const size_t b = l.start[i], e = l.start[i + 1];
+    double v = z[i];
+    for (size_t k = b + 1; k < e; ++k) v -= l.value[k] * z[static_cast<size_t>(l.index[k])];
+    z[i] = v / l.value[b];
   }
+}
+
+}  // namespace
+
+void dlp_precondition(std::vector<double>& z, const dlp_ic_factor& l, const std::vector<double>& r) {
+  flat_rows f;
+  flatten(f, l);
+  precondition(z, f, r);
 }
 
 void dlp_householder_rows(dlp_reflections& h, const std::vector<std::vector<std::pair<int, double>>>& c,
@@ -168,8 +220,12 @@ int dlp_cg_solve(std::vector<double>& x, const dlp_sparse_matrix& a, const dlp_i
   const size_t n = t.size();
   std::vector<double> r(n), z(n), p(n), q(n), work(n);
   x.assign(n, 0.0);
+  flat_rows fa, fl;
+  flatten(fa, a);
+  const bool preconditioned = l && l->size() == static_cast<int>(n);
+  if (preconditioned) flatten(fl, *l);
   // r := -Proj(A t + b)
-  a.multiply(t, work);
+  multiply(fa, t, work);
   for (size_t i = 0; i < n; ++i) work[i] += b[i];
   dlp_project(r, h, work);
   for (double& v : r) v = -v;
@@ -179,8 +235,8 @@ int dlp_cg_solve(std::vector<double>& x, const dlp_sparse_matrix& a, const dlp_i
     double best = 2147483647.0, rho_prev = 0.0;
     size_t i = 0;
     while (!(stopped = stop_pass_requested())) {
-      if (l && l->size() == static_cast<int>(n)) {
-        dlp_precondition(z, *l, r);
+      if (preconditioned) {
+        precondition(z, fl, r);
       } else {
         z = r;
       }
@@ -192,7 +248,7 @@ int dlp_cg_solve(std::vector<double>& x, const dlp_sparse_matrix& a, const dlp_i
         for (size_t j = 0; j < n; ++j) p[j] = beta * p[j] + z[j];
       }
       dlp_project(work, h, p);
-      a.multiply(work, q);
+      multiply(fa, work, q);
       dlp_project(work, h, q);
       q.swap(work);
       const double pq = dot(p, q);
