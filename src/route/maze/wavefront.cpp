@@ -284,17 +284,17 @@ void shell_sort_words_by_rank(std::vector<uint64_t>& table, int n, uint64_t low)
 // by key within each class of places equal modulo g: walking every entry in
 // key order, equal keys in place order, and giving each the next place of
 // its class puts every entry where the insertions would. The key order is
-// found once (a radix sort); each pass walks in it by a
+// found once (a radix sort); each pass after the first walks in it by a
 // counting sort of the places into the groups of equal keys. Every step is
 // a fixed number of loads and stores an entry, where the insertions' jumps
 // follow the data; `low` is a mask of the low bits, n at most its value.
 void shell_sort_words_by_classes(std::vector<uint64_t>& table, int n, uint64_t low) {
-  static std::vector<uint64_t> sorted, spare, at, next_at, walk;
-  static std::vector<uint32_t> walk_class, group_start, offset, count;
+  static std::vector<uint64_t> sorted, spare;
+  static std::vector<uint32_t> group_of, group_start, offset, at, next_at, walk, class_of, count;
   const int low_bits = __builtin_popcountll(low);
   const size_t size = static_cast<size_t>(n) + 1;
-  sorted.resize(size), spare.resize(size), group_start.resize(size), offset.resize(size);
-  at.resize(size), next_at.resize(size), walk.resize(size), walk_class.resize(size);
+  sorted.resize(size), spare.resize(size), group_of.resize(size), group_start.resize(size), offset.resize(size);
+  at.resize(size), next_at.resize(size), walk.resize(size), class_of.resize(size);
   uint64_t kmin = UINT64_MAX, kmax = 0;
   for (int p = 1; p <= n; ++p) {
     const uint64_t k = table[static_cast<size_t>(p)] >> low_bits;
@@ -331,8 +331,6 @@ void shell_sort_words_by_classes(std::vector<uint64_t>& table, int n, uint64_t l
     }
     std::swap(sorted, spare);
   }
-  // The entries travel as words of their key's group (high half) and their
-  // place before the sort (low half): a pass then needs no lookup by entry.
   // Entries of one key form a group; the groups' starts in key order stay
   // the same through the passes.
   int groups = 0;
@@ -340,51 +338,49 @@ void shell_sort_words_by_classes(std::vector<uint64_t>& table, int n, uint64_t l
     const uint64_t w = sorted[static_cast<size_t>(i)];
     if (i == 0 || (w >> low_bits) != (sorted[static_cast<size_t>(i - 1)] >> low_bits))
       group_start[static_cast<size_t>(groups++)] = static_cast<uint32_t>(i);
-    const uint64_t entry = static_cast<uint64_t>(groups - 1) << 32 | (w & low);
-    at[w & low] = entry;
+    group_of[w & low] = static_cast<uint32_t>(groups - 1);
+    walk[static_cast<size_t>(i)] = static_cast<uint32_t>(w & low);
   }
-  // at[q]: the entry at place q now. A pass walks the places by key, equal
-  // keys in place order (a counting sort into the groups), and gives each
-  // its class's next place. The walk carries each entry with its class,
-  // worked out as the places are read in order, so that the placing reads
-  // the walk in order and nothing else.
+  // at[q]: the entry (by its place before the sort) at place q now. A pass
+  // walks the places by key, equal keys in place order (a counting sort into
+  // the groups; the first pass has that walk already), and gives each its
+  // class's next place.
+  for (int p = 1; p <= n; ++p) at[static_cast<size_t>(p)] = static_cast<uint32_t>(p);
+  bool first = true;
   for (int gap = first_gap(n); gap > 0; gap /= 3) {
-    std::copy(group_start.begin(), group_start.begin() + groups, offset.begin());
+    if (!first) {
+      std::copy(group_start.begin(), group_start.begin() + groups, offset.begin());
+      for (int q = 1; q <= n; ++q) walk[offset[group_of[at[static_cast<size_t>(q)]]]++] = static_cast<uint32_t>(q);
+    }
+    first = false;
     if (gap == 1) {
-      for (int q = 1; q <= n; ++q) {
-        const uint64_t e = at[static_cast<size_t>(q)];
-        next_at[offset[e >> 32]++ + 1] = e;
-      }
+      for (int i = 0; i < n; ++i) next_at[static_cast<size_t>(i + 1)] = at[walk[static_cast<size_t>(i)]];
     } else {
-      for (int q = 1, r = 0; q <= n; ++q) {
-        const uint64_t e = at[static_cast<size_t>(q)];
-        const uint32_t o = offset[e >> 32]++;
-        walk[o] = e;
-        walk_class[o] = static_cast<uint32_t>(r);
-        r = r + 1 == gap ? 0 : r + 1;
-      }
       count.assign(static_cast<size_t>(gap), 0);
+      // Row by row, so that no jump depends on where a row ends.
+      for (int row = 1; row <= n; row += gap)
+        for (int r = 0, end = std::min(gap, n + 1 - row); r < end; ++r)
+          class_of[static_cast<size_t>(row + r)] = static_cast<uint32_t>(r);
       for (int i = 0; i < n; ++i) {
-        const uint32_t r = walk_class[static_cast<size_t>(i)];
-        next_at[r + 1 + static_cast<uint32_t>(gap) * count[r]++] = walk[static_cast<size_t>(i)];
+        const uint32_t q = walk[static_cast<size_t>(i)];
+        const uint32_t r = class_of[q];
+        next_at[r + 1 + static_cast<uint32_t>(gap) * count[r]++] = at[q];
       }
     }
     std::swap(at, next_at);
   }
-  for (int i = 1; i <= n; ++i) spare[static_cast<size_t>(i)] = table[static_cast<uint32_t>(at[static_cast<size_t>(i)])];
+  for (int i = 1; i <= n; ++i) spare[static_cast<size_t>(i)] = table[at[static_cast<size_t>(i)]];
   std::copy(spare.begin() + 1, spare.begin() + n + 1, table.begin() + 1);
 }
 
 // The passes of shell_sort_words, by ranks or by classes where that is
 // quicker: the ranks cost about n * n / 4 steps of four comparisons against
 // the insertions' few steps an entry, the classes a few steps an entry a
-// pass beside a radix sort's fixed cost, so strips of a dozen to about a
-// hundred and twenty entries gain most by ranks and larger ones by classes
-// (measured on random tables with and without shared keys, and on runs of
-// edges on a pitch as strips meet them: at 150 entries the classes take
-// three quarters of the ranks' time, at 100 the same).
+// pass beside a radix sort's fixed cost, so strips of a dozen to a couple
+// of hundred entries gain most by ranks and larger ones by classes
+// (measured on random tables with and without shared keys).
 void sort_keyed_words(std::vector<uint64_t>& table, int n, uint64_t low) {
-  if (n > 120) return shell_sort_words_by_classes(table, n, low);
+  if (n > 200) return shell_sort_words_by_classes(table, n, low);
 #if KV_RANKED_PASSES
   if (n >= 12 && ranked_passes_available()) return shell_sort_words_by_rank(table, n, low);
 #endif

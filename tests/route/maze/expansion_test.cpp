@@ -376,7 +376,7 @@ TEST_F(expansion_test, EveryStripSizeSortsAsThePlainInsertionPassesDo) {
     return a;
   };
   std::mt19937 random(17);
-  const int sizes[] = {2, 8, 9, 11, 12, 13, 35, 36, 47, 116, 117, 120, 121, 200, 201, 250, 399, 400, 401, 520, 1088, 1089, 3300};
+  const int sizes[] = {2, 8, 9, 11, 12, 13, 35, 36, 47, 116, 117, 200, 201, 250, 399, 400, 401, 520, 1088, 1089, 3300};
   // How many different near edges a strip's items share: from two (most
   // items on one edge with another) to about one per item.
   const int spreads[] = {2, 7, 1000000};
