@@ -22,6 +22,7 @@
 #include "place/model/part_selection.h"
 #include "place/model/parts.h"
 #include "place/model/place_checks.h"
+#include "place/model/place_net_costs.h"
 #include "place/model/place_properties.h"
 #include "place/model/place_rules.h"
 #include "place/model/placement_grid.h"
@@ -118,4 +119,5 @@ void install_placement_model_hooks() {
   h.write_swap_history = write_swap_history;
   h.read_swap_history = read_swap_history;
   h.replay_was_is = plc_replay_was_is;
+  install_place_net_costs();
 }
