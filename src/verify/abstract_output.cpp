@@ -103,7 +103,7 @@ void extWriteEdges(const layer& from, output_view& view, const std::string& on, 
   for (const edge& e : edges_of(from)) put_shape(view, on, purpose, {e.p, e.q}, true, marker_text);
 }
 
-output_view* vcOpenOutputView(rule_host& host, const std::string& name) {
+output_view* vcOpenOutputView(rule_host& host, const std::string& name, const rule_program& program) {
   if (name == host.view_name()) {
     kwWarn("Can't overwrite analysis view \"%s\".\n", name.c_str());
     return nullptr;
@@ -116,6 +116,8 @@ output_view* vcOpenOutputView(rule_host& host, const std::string& name) {
   view->properties.clear();
   for (const view_property& p : host.cell_properties()) view->set_property(p.name, p.type, p.value);
   view->delete_property("viewSubType");
+  if (!program.connect_rules.empty()) view->set_property("feConnectRules", 1, program.connect_rules);
+  if (!program.connect_errors.empty()) view->set_property("feConnectErrors", 1, program.connect_errors);
   return view;
 }
 

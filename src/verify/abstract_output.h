@@ -12,9 +12,10 @@
 namespace verify {
 
 // The view of the cell named, opened afresh with the cell's properties
-// (but its sub-type); none, with a warning, when it would overwrite the
-// view under check or the host makes none.
-output_view* vcOpenOutputView(rule_host& host, const std::string& view);
+// (but its sub-type) and the program's interconnect texts; none, with a
+// warning, when it would overwrite the view under check or the host makes
+// none.
+output_view* vcOpenOutputView(rule_host& host, const std::string& view, const rule_program& program);
 // 1 when nothing had to be saved or the save succeeded, 0 when it failed.
 int vcSaveRep(rule_host& host, output_view& view);
 // The merged figures of the layer written into the view on the layer and

@@ -338,7 +338,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
   output_view* abstract = nullptr;
   bool abstract_made = false;
   if (program.abstract) {
-    abstract = vcOpenOutputView(host, "abstract");
+    abstract = vcOpenOutputView(host, "abstract", program);
     if (!abstract) {
       kwFlushWarning();
       return -1;

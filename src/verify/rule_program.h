@@ -185,11 +185,25 @@ struct via_statement {
   std::vector<int> layers;
 };
 
+// A layer an extraction keeps as interconnect (a layer of the program) and
+// the technology layer it goes on (its place in the technology's order).
+struct interconnect_save {
+  int layer = -1;
+  int output = -1;
+};
+
 struct rule_program {
   std::vector<program_layer> layers;
   std::vector<task> tasks;
   std::vector<via_statement> vias;
   bool has_connectivity = false;
+  // Every statement of the connectivity in order, a direct one without a
+  // cut, and the interconnect saves of the block, in the order given.
+  std::vector<via_statement> connections;
+  std::vector<interconnect_save> interconnect;
+  // What the interconnect saves make of the connectivity, and what in them
+  // would defeat a later short check; an output view records both.
+  std::string connect_rules, connect_errors;
   // The technology layers whose emptiness a condition of the rules tested,
   // with what it was: the rules hold for the cell while these still hold.
   std::vector<std::pair<std::string, bool>> empty_layers;

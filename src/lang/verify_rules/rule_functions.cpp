@@ -2002,6 +2002,7 @@ ilValue rule_connect(ilValue args) {
       if (layer_argument(ilCar(layers), fn, v.layers)) derived(v.layers.back());
     if (v.layers.empty()) vcMessageKey("vcRequireInputLayer", fn);
     any = true;
+    p.connections.push_back(v);
     // Layers joined without a cut stay unconnected: only via statements
     // build nets here.
     if (!via) continue;
@@ -2557,6 +2558,119 @@ ilValue rule_call(ilValue args) {
   return ilNil;
 }
 
+// saveInterconnect(layer | (layer outputLayer) ...): the interconnect
+// layers an extraction keeps, each on a technology layer (by default the
+// one of the layer's own name).
+// Stand-in until the extraction run writes the interconnect into its view:
+// the pairs only give the summary of the connectivity kept.
+ilValue rule_save_interconnect(ilValue args) {
+  const char* fn = "saveInterconnect()";
+  if (!open_rule_call(args, fn)) {
+    if (current.in_block && current.program) verify::vcEndStatement("saveInterconnect()");
+    return ilNil;
+  }
+  verify::rule_program& p = *current.program;
+  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue item = ilCar(rest);
+    std::vector<int> from, to;
+    std::string output_name;
+    if (ilIsListWord(item) && ilCdr(item) != ilNil) {
+      if (!layer_argument(ilCar(item), fn, from)) continue;
+      ilValue out = ilCar(ilCdr(item));
+      output_name = ilIsString(out) ? ilGetString(out) : ilPrintToString(out);
+      if (!layer_argument(out, fn, to)) continue;
+    } else {
+      if (!layer_argument(item, fn, from)) continue;
+      output_name = ilIsSymbol(item) ? ilGetPName(item) : ilPrintToString(item);
+      // No technology layer of that name: the output is a derived layer,
+      // which cannot be saved.
+      to.push_back(current.host && current.host->has_layer(output_name) ? p.layer_named(output_name, true) : -1);
+    }
+    if (to.size() != 1 || to[0] < 0 || !p.layers[size_t(to[0])].technology) {
+      vcMessageKey("vcInterconnectNeedsGraphics", output_name.c_str());
+      continue;
+    }
+    // The output is known by its place in the technology, as a saved view's
+    // readers know it.
+    int output = to[0];
+    const std::vector<std::string> order = current.host ? current.host->technology_layers() : std::vector<std::string>{};
+    const auto at = std::find(order.begin(), order.end(), p.layers[size_t(to[0])].name);
+    if (at != order.end()) output = int(at - order.begin());
+    for (int layer : from) p.interconnect.push_back({layer, output});
+  }
+  end_statement("saveInterconnect", args);
+  return ilSymT();
+}
+
+// A summary text grows to its limit; what no longer fits ends it in dots.
+void bounded_append(std::string& text, const std::string& addition, size_t limit) {
+  if (text.size() + addition.size() < limit) {
+    text += addition;
+    return;
+  }
+  text.resize(std::min(text.size(), limit - 6));
+  text += ".....";
+}
+
+// After a block: the connectivity as the interconnect saves keep it (each
+// statement with the output layers of its saved layers), and the layers it
+// joins that are not saved or share an output layer, which a later short
+// check of the saved view could not tell apart.
+void interconnect_summary(verify::rule_program& p) {
+  if (!p.has_connectivity) return;
+  if (p.interconnect.empty()) {
+    kwPrint("info: If short location check is desired later on, %s\n", "the saveInterconnect\n statement is required.");
+    return;
+  }
+  // The list is read newest first, as each save was put at its head.
+  std::vector<verify::interconnect_save> saves(p.interconnect.rbegin(), p.interconnect.rend());
+  auto saved = [&](int layer) {
+    for (const verify::interconnect_save& s : saves)
+      if (s.layer == layer) return s.output;
+    return -1;
+  };
+  std::string description, report;
+  std::vector<int> unsaved;
+  auto take = [&](int layer, const char* word) {
+    const int output = saved(layer);
+    if (output < 0) {
+      if (std::find(unsaved.begin(), unsaved.end(), layer) == unsaved.end()) unsaved.push_back(layer);
+      return;
+    }
+    std::string token = description.empty() ? "" : " ";
+    if (word) token += std::string(word) + " ";
+    bounded_append(description, token + std::to_string(output), 1000);
+  };
+  for (const verify::via_statement& c : p.connections) {
+    if (c.cut >= 0) take(c.cut, "via");
+    else bounded_append(description, description.empty() ? "direct" : " direct", 1000);
+    for (int layer : c.layers) take(layer, nullptr);
+  }
+  if (!unsaved.empty()) {
+    std::string names;
+    for (int layer : unsaved) names += (names.empty() ? "" : ", ") + p.layers[size_t(layer)].name;
+    bounded_append(report, "Interconnect layer " + names + " not saved.\n ", 8000);
+  }
+  for (size_t i = 0; i < saves.size(); ++i) {
+    if (saves[i].output < 0) continue;
+    std::string merged;
+    for (size_t j = i + 1; j < saves.size(); ++j) {
+      if (saves[j].output != saves[i].output) continue;
+      if (merged.empty()) bounded_append(merged, p.layers[size_t(saves[i].layer)].name, 500);
+      bounded_append(merged, ", " + p.layers[size_t(saves[j].layer)].name, 500);
+      saves[j].output = -1;
+    }
+    if (!merged.empty()) bounded_append(report, "Interconnect layers merged on save: " + merged + ".\n ", 8000);
+  }
+  p.interconnect.clear();
+  if (!report.empty()) {
+    p.connect_errors = report;
+    kwPrint("info: If short location check is desired later on, %s %s\n",
+            "check the saveInterconnect\n statement for correctness:\n", report.c_str());
+  }
+  if (!description.empty()) p.connect_rules = description;
+}
+
 ilValue compile_block(ilValue body, bool abstract);
 
 // A rule block evaluated outside a compilation (a rules file loaded by the
@@ -2649,6 +2763,7 @@ ilValue compile_block(ilValue body, bool abstract) {
   ilValue value = rule_xprog(ilCons(variables, body));
   current.in_block = false;
   current.abstract = false;
+  interconnect_summary(*current.program);
   current.program->severity = verify::vcHighestSeverity;
   return current.program->severity > 2 ? ilNil : value;
 }
@@ -2677,7 +2792,7 @@ void register_rule_functions() {
       {"weakConnect", rule_weak_connect}, {"viaGen", rule_via_gen},
       {"obsResize", rule_obs_resize}, {"obsSpace", rule_obs_space},
       {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
-      {"geomConnect", rule_connect}, {"geomEmpty", rule_empty, 0},
+      {"geomConnect", rule_connect}, {"saveInterconnect", rule_save_interconnect}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
