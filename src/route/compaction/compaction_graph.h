@@ -38,6 +38,9 @@ struct cp_node {
   // A standard cell: with the run's conduit switch on, what lies beyond
   // it along the axis is not hidden from the other objects by it.
   bool standard_cell = false;
+  // A block that is not an IO cell: the only thing a lone via resting on
+  // it behind takes as the limit of where its partner across may lie.
+  bool rest_block = false;
   // An IO cell held nearer a side of the design than it stands: the boxes
   // above are already at the held place, and the cell moves there as well
   // as by the displacement.

@@ -442,7 +442,11 @@ void tie_lone_terminals(cp_graph& g, int direction) {
       if (behind < 0 || (side > 0 ? o.along_hi > g.nodes[behind].along_hi : o.along_lo < g.nodes[behind].along_lo))
         behind = j;
     }
-    const cp_node* rest = behind >= 0 && g.nodes[behind].kind == node_kind::component ? &g.nodes[behind] : nullptr;
+    // Only a block bounds the search across: a small part or an IO cell
+    // behind the via is no limit on which block the via serves.
+    const cp_node* rest = behind >= 0 && g.nodes[behind].kind == node_kind::component && g.nodes[behind].rest_block
+                              ? &g.nodes[behind]
+                              : nullptr;
     int best = -1;
     int64_t best_distance = 0;
     bool best_high = false;
@@ -520,6 +524,7 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     if (has_keepouts) b.unite(kept_out);
     const int k = g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
     g.nodes[k].standard_cell = of_kind(c, elec_type::kStdCell);
+    g.nodes[k].rest_block = is_large_component(c, threshold, false) && !of_kind(c, elec_type::kIoPad);
     if (move_wires) g.nodes[k].touch = component_touch(c);
   }
 

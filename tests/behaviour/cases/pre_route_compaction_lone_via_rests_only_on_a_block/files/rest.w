@@ -1,0 +1,8 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path M2 100  9400 5540 9400 4040)
+    (net A ))
+   (via via20 9400 4040 (net A ))
+)
