@@ -28,6 +28,7 @@
 #include "runtime/controls.h"
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
+#include "runtime/units.h"
 #include "runtime/work_files.h"
 
 bool eco_in_progress = false;
@@ -87,18 +88,42 @@ void open_paren_or(EcoTokenizer& t, const char* message) {
 // "(resolution UNIT N)" after its keyword.  A session writes a section's
 // numbers in database units of the resolution it gives; they are brought to
 // the scale of the design files' numbers, which are the design's unit times
-// the scale.  In a design file (numbers in its unit) it changes nothing.
+// the scale.  A session written for the design in another unit (mil against
+// millimetres) counts N of its numbers to its own unit, so they are taken
+// through the loaded design's unit table into the design's unit.  In a
+// design file (numbers in its unit) it changes nothing.
 void read_section_resolution(EcoTokenizer& t) {
   if (!t.rawNumbers()) {
     if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
     return;
   }
   t.readKeyword();
+  const std::string unit = t.token();
   const int resolution = t.readInt();
   if (resolution <= 0) eco_syntax_error(t, "Invalid integer");
   t.expect(")");
-  t.setRawResolution(resolution);
+  double per_design_unit = resolution;
+  if (lookup_unit(unit.c_str()) != 0 && lookup_unit(master_unit_name()) != 0 &&
+      !same_word(unit.c_str(), master_unit_name())) {
+    // The lookup marks a design read as scaled: no design is being read here.
+    const bool scaling = reader_scaling_flag;
+    const double database_units_per_number = scale_for_unit(unit.c_str(), resolution);
+    reader_scaling_flag = scaling;
+    if (database_units_per_number > 0) per_design_unit = master_resolution() / database_units_per_number;
+  }
+  t.setRawResolution(per_design_unit);
 }
+
+// A resolution given inside one entry (an image of a session's library)
+// holds to the entry's end; the section's own holds again after it.
+struct entry_resolution {
+  EcoTokenizer& t;
+  const double outer;
+  explicit entry_resolution(EcoTokenizer& tokens) : t(tokens), outer(tokens.rawResolution()) {}
+  ~entry_resolution() { t.setRawResolution(outer); }
+  entry_resolution(const entry_resolution&) = delete;
+  entry_resolution& operator=(const entry_resolution&) = delete;
+};
 
 // The named debugging controls (eco_verbose, eco_no_delete) count only while
 // the debugging output is on.
@@ -456,12 +481,18 @@ void read_identical_group(EcoTokenizer& t, EcoImage& image) {
 }  // namespace
 
 void EcoImage::read(EcoTokenizer& t) {
+  const entry_resolution scope(t);
   t.startRecording("(image ");
   if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing image name");
   name = t.token();
   while (next_item(t, "Expecting an opening paren")) {
     const std::string k = t.token();
-    if (same_word(k.c_str(), "spin")) {
+    // A session writes each changed image with the resolution of its
+    // numbers; compared without it, an unchanged image in another unit or
+    // resolution than the design's would count as changed.
+    if (same_word(k.c_str(), "resolution")) {
+      read_section_resolution(t);
+    } else if (same_word(k.c_str(), "spin")) {
       read_pin(t, *this);
     } else if (same_word(k.c_str(), "pin")) {
       read_padstack_pin(t, *this);
@@ -540,6 +571,8 @@ void eco_read_library(EcoTokenizer& t, EcoImageList& images) {
       images.push_back(std::move(image));
     } else if (same_word(t.token(), "file")) {
       t.includeFile();
+    } else if (same_word(t.token(), "resolution")) {
+      read_section_resolution(t);
     } else if (!eco_skip_list(t)) {
       eco_syntax_error(t, "Unexpected EOF");
     }

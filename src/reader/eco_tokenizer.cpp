@@ -1,5 +1,6 @@
 #include "reader/eco_tokenizer.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +85,7 @@ const char* EcoTokenizer::token() const {
   return s ? s->token.c_str() : "";
 }
 
-void EcoTokenizer::push(const std::string& path, bool raw_numbers, int raw_resolution, char quote,
+void EcoTokenizer::push(const std::string& path, bool raw_numbers, double raw_resolution, char quote,
                         bool spaces_in_quotes) {
   FILE* f = std::fopen(path.c_str(), "r");
   if (!f) fail_with("ecoCannotOpen", path.c_str());
@@ -222,7 +223,13 @@ double EcoTokenizer::readReal() {
 int EcoTokenizer::readCoord() {
   double value = readReal();
   if (!rawNumbers()) value *= eco_scale;
-  else if (current_->raw_resolution > 0) value = value * eco_scale / current_->raw_resolution;
+  else if (current_->raw_resolution > 0) {
+    value = value * eco_scale / current_->raw_resolution;
+    // A mil brought to millimetres lands a hair off the whole number it
+    // stands for; truncating that would move the point by one unit.
+    const double nearest = std::round(value);
+    if (std::fabs(value - nearest) < 1e-6) value = nearest;
+  }
   // Out of the 32-bit range the truncation has no meaning: refuse it.
   if (!(value > -2147483649.0 && value < 2147483648.0)) eco_syntax_error(*this, "Invalid number %s", token());
   last_coord_ = static_cast<int>(value);

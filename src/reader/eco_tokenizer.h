@@ -46,10 +46,11 @@ struct EcoStream {
   EcoStream* includer = nullptr;
   std::string file_name;
   unsigned char raw_numbers = 0;
-  // Raw numbers of a section that gives its resolution (N database units
-  // to the design's unit) are brought to the scale of the design files'
-  // numbers; 0 takes them as they stand.
-  int raw_resolution = 0;
+  // Raw numbers of a section that gives its resolution (so many of its
+  // numbers to the design's unit; no whole number when the section's unit
+  // is of the other measuring system) are brought to the scale of the
+  // design files' numbers; 0 takes them as they stand.
+  double raw_resolution = 0;
   std::vector<EcoToken> tokens;
   size_t next = 0;
   // The current token: its word without quotes, and where it stands.
@@ -86,8 +87,8 @@ class EcoTokenizer {
   void setRawNumbers(bool raw) {
     if (current_) current_->raw_numbers = raw ? 1 : 0;
   }
-  int rawResolution() const { return current_ ? current_->raw_resolution : 0; }
-  void setRawResolution(int resolution) {
+  double rawResolution() const { return current_ ? current_->raw_resolution : 0; }
+  void setRawResolution(double resolution) {
     if (current_) current_->raw_resolution = resolution;
   }
   const EcoStream* current() const { return current_; }
@@ -96,7 +97,7 @@ class EcoTokenizer {
 
  private:
   // Reads the file through the token reader into a new stream on top.
-  void push(const std::string& path, bool raw_numbers, int raw_resolution, char quote, bool spaces_in_quotes);
+  void push(const std::string& path, bool raw_numbers, double raw_resolution, char quote, bool spaces_in_quotes);
   // The kind of the stream's next token, which becomes the current one;
   // consumed when `take` is set (a peek leaves it to be read again).
   int lex(EcoStream& s, bool take);

@@ -18,6 +18,7 @@
 #include "reader/eco_input.h"
 #include "reader/eco_tokenizer.h"
 #include "database/reader_state.h"
+#include "database/units.h"
 #include "runtime/run_flags.h"
 #include "reader_fixture.h"
 
@@ -171,6 +172,7 @@ TEST_F(Eco, BoardPlacementsReadWithTheirSidesAnglesAndOptions) {
 TEST_F(Eco, SessionSectionNumbersAreBroughtToTheDesignsScaleByTheirResolution) {
   // A board in microns at 10 units each: the design's 151.67 and the
   // session's 1516.7 units are the same place, as are the keepouts.
+  set_master_unit("UM", 10);
   EcoSession session;
   ASSERT_EQ(session.read(write("r.ses",
                                "(session s (base_design b) (placement (resolution um 10) (component A "
@@ -185,6 +187,42 @@ TEST_F(Eco, SessionSectionNumbersAreBroughtToTheDesignsScaleByTheirResolution) {
   const auto& box = static_cast<const EcoRect&>(*session.structure.keepouts[0]->shape);
   EXPECT_EQ(box.x2, 10000);
   EXPECT_EQ(box.y2, 25000);
+}
+
+// A session written in another unit than the board's counts its numbers in
+// its own unit: they land where the design file puts the same point, in the
+// design's unit times the scale, for a place, a library image and an image
+// that gives a resolution of its own.
+TEST_F(Eco, SessionNumbersInAnotherUnitAreBroughtIntoTheDesignsUnit) {
+  struct row {
+    const char* board;
+    int board_resolution;
+    const char* section;
+    const char* number;
+    int design_number;
+  };
+  for (const row& r : {row{"MM", 1000, "mil 10", "2000", 5080}, row{"MM", 1000, "MM 1000", "5080", 5080},
+                       row{"MIL", 1, "mm 1000", "254", 10000}, row{"INCH", 1000, "mil 1", "2500", 2500}}) {
+    set_master_unit(r.board, r.board_resolution);
+    const std::string n = r.number;
+    EcoSession session;
+    ASSERT_EQ(session.read(write("u.ses", "(session s (base_design b) (library (resolution " + std::string(r.section) +
+                                              ") (image A (spin 1 (shapes (rect M1 0 0 " + n + " 1)))) (image B "
+                                              "(resolution " + r.section + ") (spin 1 (shapes (rect M1 0 0 " + n +
+                                              " 1))))) (placement (resolution " + r.section + ") (component A (place U1 " +
+                                              n + " 0 front 0))))")
+                                  .c_str()),
+              1)
+        << r.section;
+    ASSERT_EQ(session.placement.size(), 1u);
+    EXPECT_EQ(session.placement[0]->x, r.design_number) << r.board << " " << r.section;
+    ASSERT_EQ(session.images.size(), 2u);
+    for (const auto& image : session.images) {
+      ASSERT_EQ(image->pins.size(), 1u);
+      const auto& pad = static_cast<const EcoRect&>(*image->pins[0]->shapes[0]);
+      EXPECT_EQ(pad.x2, r.design_number) << image->name << " " << r.board << " " << r.section;
+    }
+  }
 }
 
 TEST_F(Eco, BoardImagesComparePinsByPadstackAndPlace) {
