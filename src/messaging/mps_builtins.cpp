@@ -1,6 +1,7 @@
 // What the extension language sees of the messaging library: the handle
 // type mpsHandle (imports, exports and clients, with their properties) and
 // the built-in functions.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "messaging/mps_internal.h"
 #include "platform/net_socket.h"
 #include "platform/process_start.h"
+#include "runtime/kw.h"
 
 namespace {
 
@@ -139,9 +141,78 @@ void m_iter_end(void* state) { delete static_cast<func_iter*>(state); }
 
 ilValue m_type_name(ilValue) { return ilIntern("mpsHandle"); }
 
+// Each finding carries the line that found it, shown when the print-location
+// switch is on, so a report points at the condition that failed.
+#define UT_WARN(...) (KW_AT(".\\ilc\\ut"), kwWarn(__VA_ARGS__))
+
+// Called by the heap check: reports a handle whose record disagrees with
+// itself or with its peers and repairs nothing, so the report shows the
+// state the fault left.
+bool mpsUTCheck(ilValue obj) {
+  mps_handle* h = record_of(obj);
+  if (!h || h->kind == MPS_OBSOLETE) return true;
+  bool sound = true;
+  auto finding = [&sound] { sound = false; };
+  // The address in hexadecimal after the "0x", as the print name shows it.
+  const unsigned long at = static_cast<unsigned long>(obj);
+  if (h->protocol == 0) UT_WARN("mpsUT check, bad protocol (handle:0x%lx)\n", at), finding();
+  if (h->sock <= 0) UT_WARN("mpsUT check, bad socket (handle:0x%lx)\n", at), finding();
+  if (h->props != ilNil && !ilIsList(h->props))
+    UT_WARN("mpsUT check, bad property field (handle:0x%lx)\n", at), finding();
+  if (h->kind == MPS_CLIENT && h->cl) {
+    const mps_client_rec* c = h->cl;
+    if (c->wb_name.empty()) UT_WARN("mpsUT check, bad client->WBname\n"), finding();
+    if (c->host.empty()) UT_WARN("mpsUT check, bad client->host\n"), finding();
+    if (c->pid == 0) UT_WARN("mpsUT check, bad client->pid\n"), finding();
+    if (!c->service) {
+      UT_WARN("mpsUT check, NULL client->service\n"), finding();
+    } else {
+      const auto& peers = c->service->clients;
+      if (std::find(peers.begin(), peers.end(), c) == peers.end())
+        UT_WARN("mpsUT check, client NOT in service's client list\n"), finding();
+    }
+    if (c->handle != h) UT_WARN("mpsUT check, bad client->handle not equal to handle->ptr.cl\n"), finding();
+  }
+  // Exports and imports name the same six texts; only the record's name differs.
+  auto names = [&](const char* rec, const std::string* fields[6]) {
+    static const char* const field_names[6] = {"toolName", "serviceName", "serviceVersion",
+                                               "serviceHost", "sessionName", "sessionHost"};
+    for (int i = 0; i < 6; ++i)
+      if (fields[i]->empty()) UT_WARN("mpsUT check, bad %s->%s\n", rec, field_names[i]), finding();
+  };
+  if (h->kind == MPS_EXPORT && h->exp) {
+    const mps_export_rec* e = h->exp;
+    const std::string* fields[6] = {&e->tool, &e->service, &e->version, &e->service_host, &e->session,
+                                    &e->session_host};
+    names("export", fields);
+    if (e->service_port == 0) UT_WARN("mpsUT check, bad export->servicePort\n"), finding();
+    if (e->funcs.empty()) UT_WARN("mpsUT check, bad export->nfuncs\n"), finding();
+    for (const mps_client_rec* c : e->clients) {
+      if (!c->handle || c->handle->kind != MPS_CLIENT)
+        UT_WARN("mpsUT check export, client in client list not a client\n"), finding();
+      else if (c->service != e)
+        UT_WARN("mpsUT check export, client->service not equal to export\n"), finding();
+    }
+  }
+  if (h->kind == MPS_IMPORT && h->imp) {
+    const mps_import_rec* m = h->imp;
+    const std::string* fields[6] = {&m->tool, &m->service, &m->version, &m->service_host, &m->session,
+                                    &m->session_host};
+    names("import", fields);
+    if (m->service_port == 0) UT_WARN("mpsUT check, bad import->servicePort\n"), finding();
+    if (m->server_pid == 0) UT_WARN("mpsUT check, bad import->serverPid\n"), finding();
+    if (m->funcs.empty()) UT_WARN("mpsUT check, bad import->nfuncs\n"), finding();
+    for (size_t i = 0; i < m->funcs.size(); ++i)
+      if (!ilIsSymbol(m->funcs[i])) UT_WARN("mpsUT check, exported func not symbol (%d)\n", int(i)), finding();
+  }
+  return sound;
+}
+#undef UT_WARN
+
 void register_type() {
   if (mps->handle_type) return;
   ilMethodTable* m = ilMakeMethodTable(1);
+  m->slot[IL_M_CHECK] = reinterpret_cast<ilMethod>(mpsUTCheck);
   m->slot[IL_M_MARK] = reinterpret_cast<ilMethod>(m_mark);
   m->slot[IL_M_FREE] = reinterpret_cast<ilMethod>(m_free);
   m->slot[IL_M_GET] = reinterpret_cast<ilMethod>(m_get);

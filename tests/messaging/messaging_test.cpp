@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@
 #include "messaging/name_client.h"
 #include "messaging/xdr_stream.h"
 #include "platform/net_socket.h"
+#include "runtime/kw.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
 #include "suite_child.h"
@@ -1134,6 +1136,126 @@ TEST_F(messaging_peers, a_handle_shows_its_service_and_keeps_its_properties) {
   EXPECT_EQ(ilSym("evalFailed"), eval("own->exitHandler = 'add"));
   EXPECT_TRUE(mpssClose(eval("own")));
   EXPECT_EQ(0u, ilPrintToString(eval("own")).find("mpsBAD:0x"));
+}
+
+// The heap check's lines about handles, each line as many times as printed.
+std::multiset<std::string> handle_check_lines() {
+  output_capture capture;
+  eval("ilCheck()");
+  kwFlushWarning();
+  std::multiset<std::string> lines;
+  const std::string err = capture.err();
+  std::istringstream in(err + capture.out());
+  for (std::string line; std::getline(in, line);)
+    if (line.find("mpsUT check") != std::string::npos) lines.insert(line.substr(line.find("mpsUT check")));
+  return lines;
+}
+
+// Each fault is put into a live handle's record and taken out again; the
+// check run in between names it and leaves the record as it found it.
+TEST_F(messaging_peers, the_heap_check_names_each_unsound_handle_and_changes_nothing) {
+  mps_handle* imp = mpssHandleOf(service);
+  ASSERT_TRUE(imp && imp->imp) << read_file(peer_log);
+  ilValue own_export = eval("checkedOwn = _mpsExport(\"T\" \"checked\" \"1.0\" '(add) nil nil nil)");
+  mps_handle* exp = mpssHandleOf(own_export);
+  ASSERT_TRUE(exp && exp->exp);
+  ilValue other_export = eval("checkedOther = _mpsExport(\"T\" \"checkedOther\" \"1.0\" '(add) nil nil nil)");
+  ASSERT_TRUE(mpssHandleOf(other_export));
+  char at[64];
+  std::snprintf(at, sizeof at, "(handle:0x%lx)", static_cast<unsigned long>(service));
+  const std::string where = at;
+  // A client record of nothing, and one whose service does not list it.
+  mps_client_rec empty_client;
+  mps_client_rec unlisted{};
+  unlisted.wb_name = "wb";
+  unlisted.host = "localhost";
+  unlisted.pid = 7;
+  unlisted.service = exp->exp;
+  unlisted.handle = imp;
+  // An export's list holding a handle that is not a client, and a client of
+  // another export.
+  mps_client_rec not_a_client = unlisted;
+  mps_client_rec elsewhere = unlisted;
+  elsewhere.service = mpssHandleOf(other_export)->exp;
+  struct fault {
+    std::string what;
+    std::function<void()> put, take;
+    std::vector<std::string> lines;
+  };
+  std::string kept;
+  auto text_field = [&](std::string& field, std::vector<std::string> lines) {
+    return fault{lines[0], [&field, &kept] { kept = field; field.clear(); }, [&field, &kept] { field = kept; },
+                 lines};
+  };
+  unsigned kept_protocol = imp->protocol;
+  int kept_sock = imp->sock;
+  ilValue kept_props = imp->props;
+  uint16_t kept_port = 0;
+  uint32_t kept_pid = imp->imp->server_pid;
+  std::vector<ilValue> kept_funcs;
+  auto as_client = [&](mps_client_rec* c) {
+    return [imp, c] { imp->kind = MPS_CLIENT; imp->cl = c; };
+  };
+  auto back_to_import = [imp] { imp->kind = MPS_IMPORT; imp->cl = nullptr; };
+  std::vector<fault> faults = {
+      {"protocol", [&] { imp->protocol = 0; }, [&] { imp->protocol = kept_protocol; },
+       {"mpsUT check, bad protocol " + where}},
+      {"socket", [&] { imp->sock = -1; }, [&] { imp->sock = kept_sock; }, {"mpsUT check, bad socket " + where}},
+      {"properties", [&] { imp->props = ilMakeInt(3); }, [&] { imp->props = kept_props; },
+       {"mpsUT check, bad property field " + where}},
+      text_field(imp->imp->tool, {"mpsUT check, bad import->toolName"}),
+      text_field(imp->imp->service, {"mpsUT check, bad import->serviceName"}),
+      text_field(imp->imp->version, {"mpsUT check, bad import->serviceVersion"}),
+      text_field(imp->imp->service_host, {"mpsUT check, bad import->serviceHost"}),
+      text_field(imp->imp->session, {"mpsUT check, bad import->sessionName"}),
+      text_field(imp->imp->session_host, {"mpsUT check, bad import->sessionHost"}),
+      {"import port", [&] { kept_port = imp->imp->service_port; imp->imp->service_port = 0; },
+       [&] { imp->imp->service_port = kept_port; }, {"mpsUT check, bad import->servicePort"}},
+      {"server pid", [&] { imp->imp->server_pid = 0; }, [&] { imp->imp->server_pid = kept_pid; },
+       {"mpsUT check, bad import->serverPid"}},
+      {"no import functions", [&] { kept_funcs = imp->imp->funcs; imp->imp->funcs.clear(); },
+       [&] { imp->imp->funcs = kept_funcs; }, {"mpsUT check, bad import->nfuncs"}},
+      {"function not a symbol", [&] { kept_funcs = imp->imp->funcs; imp->imp->funcs[1] = ilMakeInt(7); },
+       [&] { imp->imp->funcs = kept_funcs; }, {"mpsUT check, exported func not symbol (1)"}},
+      text_field(exp->exp->tool, {"mpsUT check, bad export->toolName"}),
+      text_field(exp->exp->session_host, {"mpsUT check, bad export->sessionHost"}),
+      {"export port", [&] { kept_port = exp->exp->service_port; exp->exp->service_port = 0; },
+       [&] { exp->exp->service_port = kept_port; }, {"mpsUT check, bad export->servicePort"}},
+      {"no export functions", [&] { kept_funcs = exp->exp->funcs; exp->exp->funcs.clear(); },
+       [&] { exp->exp->funcs = kept_funcs; }, {"mpsUT check, bad export->nfuncs"}},
+      {"listed handle not a client", [&] { exp->exp->clients.push_back(&not_a_client); },
+       [&] { exp->exp->clients.pop_back(); }, {"mpsUT check export, client in client list not a client"}},
+      {"listed client of another export",
+       [&] { exp->exp->clients.push_back(&elsewhere); as_client(&unlisted)(); },
+       [&] { exp->exp->clients.pop_back(); back_to_import(); },
+       {"mpsUT check export, client->service not equal to export",
+        "mpsUT check, client NOT in service's client list"}},
+      {"empty client", as_client(&empty_client), back_to_import,
+       {"mpsUT check, bad client->WBname", "mpsUT check, bad client->host", "mpsUT check, bad client->pid",
+        "mpsUT check, NULL client->service",
+        "mpsUT check, bad client->handle not equal to handle->ptr.cl"}},
+      {"client not in its service's list", as_client(&unlisted), back_to_import,
+       {"mpsUT check, client NOT in service's client list"}},
+  };
+  // Live handles of the suite are sound: the check names none of them.
+  const std::multiset<std::string> sound = handle_check_lines();
+  EXPECT_TRUE(sound.empty()) << *sound.begin();
+  for (const fault& f : faults) {
+    f.put();
+    std::multiset<std::string> found = handle_check_lines();
+    const unsigned protocol = imp->protocol;
+    const ilValue funcs_at_1 = imp->imp->funcs.size() > 1 ? imp->imp->funcs[1] : ilNil;
+    f.take();
+    for (const std::string& line : sound) found.erase(found.find(line));
+    std::multiset<std::string> wanted(f.lines.begin(), f.lines.end());
+    EXPECT_EQ(wanted, found) << f.what;
+    // The check reports and repairs nothing.
+    if (f.what == "protocol") EXPECT_EQ(0u, protocol);
+    if (f.what == "function not a symbol") EXPECT_EQ(ilMakeInt(7), funcs_at_1);
+  }
+  EXPECT_EQ(sound, handle_check_lines());
+  EXPECT_TRUE(mpssClose(own_export));
+  EXPECT_TRUE(mpssClose(other_export));
 }
 
 TEST_F(messaging_peers, a_value_of_unknown_code_is_answered_bad_element) {

@@ -215,6 +215,28 @@ void check_symbol(SymbolCell* c) {
   }
 }
 
+// A user type's page: every live object must be of the page's type, and the
+// type's own check looks into each object and prints what it finds; its
+// answer does not fail the heap check.
+void check_user_page(PageHeader* h) {
+  long n = kCellSpace / h->cell_size;
+  char* first = reinterpret_cast<char*>(h) + kPageHeader;
+  ilMethodTable* methods = heap.users[h->type].methods;
+  auto check = methods ? reinterpret_cast<bool (*)(ilValue)>(methods->slot[IL_M_CHECK]) : nullptr;
+  for (long i = 0; i < n; ++i) {
+    ilValue cell = reinterpret_cast<ilValue>(first + i * h->cell_size);
+    const auto* u = reinterpret_cast<const UserCell*>(cell);
+    if ((u->type & ~kMarkBit) == IL_FREE) continue;
+    if (u->id != h->type) {
+      report("check block", "cell %lx, user type %ld in block of type %ld", static_cast<unsigned long>(cell),
+             long(u->id), long(h->type));
+      check_failed = true;
+      continue;
+    }
+    if (check) check(cell);
+  }
+}
+
 void check_page(PageHeader* h) {
   uintptr_t at = reinterpret_cast<uintptr_t>(h);
   if (at % kPageSize) {
@@ -222,7 +244,12 @@ void check_page(PageHeader* h) {
     check_failed = true;
     return;
   }
-  if (h->type >= 16 || h->type == IL_OTHER || h->cell_size == 0) return;  // user types check themselves
+  if (h->cell_size == 0) return;
+  if (h->type >= kFirstUserType && h->type <= kLastUserType) {
+    check_user_page(h);
+    return;
+  }
+  if (h->type >= 16 || h->type == IL_OTHER) return;
   long n = kCellSpace / h->cell_size;
   char* first = reinterpret_cast<char*>(h) + kPageHeader;
   for (long i = 0; i < n; ++i) {
