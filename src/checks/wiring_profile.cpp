@@ -32,9 +32,7 @@ void wiring_completion_summary(int count, int action) {
   double total = 0.0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      // A deleted wire stays in its net's list until the undo record that
-      // holds it goes; it is no connection of the board.
-      if (w->state() == WIRE_DELETED || fixed_at_both_ends(w)) continue;
+      if (fixed_at_both_ends(w)) continue;
       const term_typ* a = w->termFrom();
       const term_typ* b = w->termTo();
       long long manhattan = 0;
