@@ -29,6 +29,7 @@ struct rec_del_pseudo {
   uint32_t net;
   int32_t x, y;
   uint8_t layer;
+  uint8_t fixed;
 };
 struct rec_del_via {
   uint32_t type;
@@ -202,6 +203,7 @@ void record_terminal_deletion(term_typ* t, uint32_t id) {
     if (auto* r = undo_reserve<rec_del_pseudo>(UT_UnDeletePseudoTerm, 24)) {
       r->net = uid(t->pnet);
       r->x = t->x, r->y = t->y, r->layer = t->zlo;
+      r->fixed = (t->flag_byte & term_flag_byte::kFixed) ? 1 : 0;
       r->id = retire_undo_id(t, id);
     } else {
       forget_undo_id(id);
@@ -613,7 +615,10 @@ void register_term_undo_types() {
                    },
                    [](void* r) {
                      auto* x = static_cast<rec_del_pseudo*>(r);
-                     new_pseudo_term(x->x, x->y, x->layer, undo_object<net_typ>(x->net), x->id);
+                     term_typ* t = new_pseudo_term(x->x, x->y, x->layer, undo_object<net_typ>(x->net), x->id);
+                     // The loose end of a wire read with the design is fixed: made again
+                     // plain, its wire would count as a connection to route.
+                     if (t && x->fixed) t->setFixedFlag(true);
                    });
   KV_UNDO_REGISTER(UT_UnDeleteVia, 40, rec_del_via,
                    [](FILE* f, const void* r) {
