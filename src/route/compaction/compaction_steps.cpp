@@ -595,14 +595,19 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     for (const held_io_cell& cell : held_io_cells()) {
       auto it = component_node.find(cell.cell);
       if (it == component_node.end()) continue;
-      if (cell.sides & running_sides) g.nodes[static_cast<size_t>(it->second)].side_running = true;
+      const bool corner = (cell.sides & running_sides) != 0;
+      if (corner) g.nodes[static_cast<size_t>(it->second)].side_running = true;
       const uint8_t side = cell.sides & low_side ? low_side : cell.sides & high_side ? high_side : 0;
       if (!side) continue;
       cp_node& m = g.nodes[static_cast<size_t>(it->second)];
       held.emplace_back(it->second, side == high_side);
       // A locked cell stays where it stands.
       if (m.fixed) continue;
-      const int64_t closer = own_distance(cell.box, side) - cell.distance[side_index(side)];
+      int64_t closer = own_distance(cell.box, side) - cell.distance[side_index(side)];
+      // A cell at a corner runs along the side beside it as well: it keeps
+      // up to a minimum channel of the room it has beyond its held distance,
+      // so wires still pass between it and the corner.
+      if (corner) closer = std::max<int64_t>(0, closer - g.min_channel);
       m.held_shift = static_cast<int32_t>(side == low_side ? -closer : closer);
       m.along_lo += m.held_shift;
       m.along_hi += m.held_shift;
