@@ -169,14 +169,23 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   // only moves the pad's connections onto a via that the router then
   // leaves on the pad's own layer, a via joined on one layer only.  An
   // unused pin's via need reach no plane: it is there to be probed; nor
-  // need that of a net with no plane to reach, which is routed as a signal.
+  // need that of a pin alone on its net, nor one of a chip's supply, whose
+  // own stripes feed it.
   // On a board of two routing layers a net whose only planes are pours
   // has copper to reach all the same: a via off its pours would meet none
   // of it, only taking the pad to the other side and room from the pour
   // of the net it stands in.  With more routing layers such a via still
   // opens the inner layers to the net's wiring.
+  // A board's power net with neither plane nor pour has nothing any via
+  // could meet: its pads are left to the router, which joins them to the
+  // copper standing for the plane, and the escape search refuses such a
+  // via site as well.  A via there only moved the pad's anchor onto a via
+  // that the router then took away again.
+  const bool no_plane = power_net_without_plane(net);
   const bool pours_wanted = power && routing_signal_layers() <= 2 && !pour_only_planes(net).empty();
-  const bool plane_wanted = !connection || !power_net_without_plane(net) || pours_wanted;
+  const bool bare_supply = power && no_plane && pour_only_planes(net).empty() && !is_ic_mode() &&
+                           !is_single_pin_net(net) && !is_single_pin_nets_name(net->name);
+  const bool plane_wanted = !connection || !no_plane || pours_wanted || bare_supply;
   if (power && plane_wanted && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
   const int layer = pin->zlo;
   if (segment_has_conflict(pin->x, pin->y, s.x, s.y, width, layer, connection)) return false;
