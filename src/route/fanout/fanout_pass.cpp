@@ -177,14 +177,15 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   // of the net it stands in.  With more routing layers such a via still
   // opens the inner layers to the net's wiring.
   // A board's power net with neither plane nor pour has nothing any via
-  // could meet: its pads are left to the router, which joins them to the
-  // copper standing for the plane, and the escape search refuses such a
-  // via site as well.  A via there only moved the pad's anchor onto a via
-  // that the router then took away again.
-  const bool no_plane = power_net_without_plane(net);
-  const bool pours_wanted = power && routing_signal_layers() <= 2 && !pour_only_planes(net).empty();
-  const bool bare_supply = power && no_plane && pour_only_planes(net).empty() && !is_ic_mode() &&
-                           !is_single_pin_net(net) && !is_single_pin_nets_name(net->name);
+  // could meet: a via would join the pad to no copper of the net, leaving
+  // the router the same join to make from the via instead.  Its pads are
+  // left to the router, which joins them to the copper standing for the
+  // plane; the escape search refuses such a via site as well.
+  const bool no_plane = power && power_net_without_plane(net);
+  const bool pours = no_plane && !pour_only_planes(net).empty();
+  const bool pours_wanted = pours && routing_signal_layers() <= 2;
+  const bool bare_supply = no_plane && !pours && !is_ic_mode() && !is_single_pin_net(net) &&
+                           !is_single_pin_nets_name(net->name);
   const bool plane_wanted = !connection || !no_plane || pours_wanted || bare_supply;
   if (power && plane_wanted && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
   const int layer = pin->zlo;
