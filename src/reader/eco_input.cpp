@@ -96,10 +96,11 @@ void open_paren_or(EcoTokenizer& t, const char* message) {
 // millimetres) counts N of its numbers to its own unit, so they are taken
 // through the loaded design's unit table into the design's unit.  In a
 // design file (numbers in its unit) it changes nothing.
-void read_section_resolution(EcoTokenizer& t) {
+// The unit word comes back; empty in a design file.
+std::string read_section_resolution(EcoTokenizer& t) {
   if (!t.rawNumbers()) {
     if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
-    return;
+    return {};
   }
   t.readKeyword();
   const std::string unit = t.token();
@@ -116,6 +117,7 @@ void read_section_resolution(EcoTokenizer& t) {
     if (database_units_per_number > 0) per_design_unit = master_resolution() / database_units_per_number;
   }
   t.setRawResolution(per_design_unit);
+  return unit;
 }
 
 // A resolution given inside one entry (an image of a session's library)
@@ -1054,6 +1056,8 @@ namespace {
 // numbers the session gives.
 int keepout_counter = 0;
 bool session_numbering() { return keepout_counter < 0; }
+// The unit of the structure section's resolution, empty until it gives one.
+std::string structure_unit;
 
 struct keepout_keyword {
   const char* word;
@@ -1135,8 +1139,14 @@ std::string session_rule_clauses(EcoTokenizer& t) {
 }
 }  // namespace
 
-void eco_number_keepouts_as_design() { keepout_counter = 0; }
-void eco_number_keepouts_as_session() { keepout_counter = -1; }
+void eco_number_keepouts_as_design() {
+  keepout_counter = 0;
+  structure_unit.clear();
+}
+void eco_number_keepouts_as_session() {
+  keepout_counter = -1;
+  structure_unit.clear();
+}
 
 void EcoKeepout::read(EcoTokenizer& t) {
   bool needs_number = false;
@@ -1167,8 +1177,13 @@ void EcoKeepout::read(EcoTokenizer& t) {
       t.expect(")");
     } else if (session_numbering() && same_word(t.token(), "rule")) {
       rule = session_rule_clauses(t);
-    } else if (session_numbering() && (same_word(t.token(), "type") || same_word(t.token(), "attr"))) {
-      // Words the define line's keepout reader checks.
+    } else if (session_numbering() &&
+               (same_word(t.token(), "type") || same_word(t.token(), "attr") ||
+                (same_word(t.token(), "place_rule") &&
+                 (structure_unit.empty() || same_word(structure_unit.c_str(), master_unit_name()))))) {
+      // Entries the define line's keepout reader checks.  A place rule's
+      // lengths are in the section's unit, which the define line reads
+      // only when it is the design's own.
       t.startRecording((std::string(" (") + t.token()).c_str());
       const bool closed = eco_skip_list(t);
       std::string entry;
@@ -1210,7 +1225,7 @@ void eco_read_structure(EcoStructure& structure, EcoTokenizer& t) {
       EcoShapeSlot& slot = same_word(k.c_str(), "boundary") ? structure.boundary : structure.place_boundary;
       read_wrapped_shape(t, slot);
     } else if (same_word(k.c_str(), "resolution")) {
-      read_section_resolution(t);
+      structure_unit = read_section_resolution(t);
     } else if (keepout == kEcoDeletedKeepout && session_numbering()) {
       for (;;) {
         const int v = t.peekToken();

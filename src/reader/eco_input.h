@@ -176,8 +176,9 @@ struct EcoKeepout {
   EcoShapeSlot shape;
   int kind = kEcoKeepout;
   // A session keepout's own rule as clauses in the numbers of the define
-  // line (" (width 0.5) (clearance 1)"), and its type and attribute
-  // entries (" (type protect) (attr test)"); both empty when it gives none.
+  // line (" (width 0.5) (clearance 1)"), and its type, attribute and place
+  // rule entries (" (type protect) (attr test)"); both empty when it gives
+  // none.
   std::string rule, words;
   // The body after the keyword, through its ")".
   void read(EcoTokenizer& t);

@@ -673,7 +673,9 @@ TEST_F(Eco, KeepoutsAreNumberedByTheirFileKind) {
 
 // A session keepout's own rule, type and attributes go into its define
 // line, the rule's lengths in the design's unit as the shape's numbers are
-// brought there; the kinds no comparison looks at are read like the others.
+// brought there; its place rule goes too while the section's unit, which
+// its lengths are in, is the design's.  The kinds no comparison looks at
+// are read like the others.
 TEST_F(Eco, SessionKeepoutRulesAndWordsComeInTheDesignsUnit) {
   struct row {
     const char* board;
@@ -681,18 +683,21 @@ TEST_F(Eco, SessionKeepoutRulesAndWordsComeInTheDesignsUnit) {
     const char* section;
     const char* rule;
     const char* clauses;
+    const char* words;
   };
   for (const row& r :
        {row{"UM", 10, "um 10", "(clearance 1000) (clearance 10000 (type wire_area)) (width 50)",
-            " (width 5) (clearance 100) (clearance 1000 (type wire_area))"},
+            " (width 5) (clearance 100) (clearance 1000 (type wire_area))",
+            " (type protect) (attr test) (place_rule (spacing 10))"},
         row{"MM", 1000, "mil 10", "(clearance 100 (type via_via_same_net)) (clearance 20 (type area_area))",
-            " (clearance 0.05 (type area_area)) (clearance 0.254 (type via_via_same_net))"},
-        row{"UM", 10, "um 10", "", ""}}) {
+            " (clearance 0.05 (type area_area)) (clearance 0.254 (type via_via_same_net))",
+            " (type protect) (attr test)"},
+        row{"UM", 10, "um 10", "", "", " (type protect) (attr test) (place_rule (spacing 10))"}}) {
     set_master_unit(r.board, r.board_resolution);
     EcoSession session;
     ASSERT_EQ(session.read(write("k.ses", "(session s (base_design b) (structure (resolution " + std::string(r.section) +
                                               ") (vertical_keepout V (rect M1 0 0 10 10) (rule " + r.rule +
-                                              ") (type protect) (attr test))))")
+                                              ") (type protect) (attr test) (place_rule (spacing 10)))))")
                                   .c_str()),
               1)
         << r.section;
@@ -700,7 +705,7 @@ TEST_F(Eco, SessionKeepoutRulesAndWordsComeInTheDesignsUnit) {
     const EcoKeepout& k = *session.structure.keepouts[0];
     EXPECT_EQ(k.kind, kEcoVerticalKeepout);
     EXPECT_EQ(k.rule, r.clauses) << r.board << " " << r.section;
-    EXPECT_EQ(k.words, " (type protect) (attr test)");
+    EXPECT_EQ(k.words, r.words) << r.board << " " << r.section;
   }
 }
 
