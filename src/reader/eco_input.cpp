@@ -15,12 +15,16 @@
 #include "database/keywords.h"
 #include "database/library.h"
 #include "database/made_up_net_names.h"
+#include "database/reader_state.h"
+#include "database/rule_record.h"
+#include "database/rules.h"
 #include "database/rotate.h"
 #include "output/wires_writer.h"
 #include "reader/design_reader.h"
 #include "reader/eco_tokenizer.h"
 #include "reader/keepouts.h"
 #include "reader/library_section.h"
+#include "reader/reader_services.h"
 #include "runtime/assertions.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
@@ -92,10 +96,11 @@ void open_paren_or(EcoTokenizer& t, const char* message) {
 // millimetres) counts N of its numbers to its own unit, so they are taken
 // through the loaded design's unit table into the design's unit.  In a
 // design file (numbers in its unit) it changes nothing.
-void read_section_resolution(EcoTokenizer& t) {
+// The unit word comes back; empty in a design file.
+std::string read_section_resolution(EcoTokenizer& t) {
   if (!t.rawNumbers()) {
     if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
-    return;
+    return {};
   }
   t.readKeyword();
   const std::string unit = t.token();
@@ -112,6 +117,7 @@ void read_section_resolution(EcoTokenizer& t) {
     if (database_units_per_number > 0) per_design_unit = master_resolution() / database_units_per_number;
   }
   t.setRawResolution(per_design_unit);
+  return unit;
 }
 
 // A resolution given inside one entry (an image of a session's library)
@@ -206,7 +212,12 @@ int compare_pins(const EcoPin& a, const EcoPin& b) {
   return compare_shapes(a.shapes, b.shapes);
 }
 
-void print_length(FILE* file, int value) { std::fprintf(file, "%g", value / double(eco_scale)); }
+std::string length_text(int32_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value / double(eco_scale));
+  return text;
+}
+void print_length(FILE* file, int value) { std::fputs(length_text(value).c_str(), file); }
 
 }  // namespace
 
@@ -1045,6 +1056,8 @@ namespace {
 // numbers the session gives.
 int keepout_counter = 0;
 bool session_numbering() { return keepout_counter < 0; }
+// The unit of the structure section's resolution, empty until it gives one.
+std::string structure_unit;
 
 struct keepout_keyword {
   const char* word;
@@ -1053,7 +1066,10 @@ struct keepout_keyword {
 constexpr keepout_keyword kKeepoutKeywords[] = {
     {"deleted_keepout", kEcoDeletedKeepout}, {"keepout", kEcoKeepout},           {"bend_keepout", kEcoBendKeepout},
     {"via_keepout", kEcoViaKeepout},         {"wire_keepout", kEcoWireKeepout}, {"place_keepout", kEcoPlaceKeepout},
+    {"elongate_keepout", kEcoElongateKeepout}, {"horizontal_keepout", kEcoHorizontalKeepout},
+    {"vertical_keepout", kEcoVerticalKeepout},
 };
+bool compared_kind(int kind) { return kind <= kEcoPlaceKeepout; }
 const char* keepout_word(int kind) {
   for (const keepout_keyword& k : kKeepoutKeywords)
     if (k.kind == kind) return k.word;
@@ -1067,7 +1083,8 @@ int keepout_kind(const char* word) {
 
 std::vector<const EcoKeepout*> sorted_keepouts(const EcoKeepoutList& list) {
   std::vector<const EcoKeepout*> out;
-  for (const auto& k : list) out.push_back(k.get());
+  for (const auto& k : list)
+    if (compared_kind(k->kind)) out.push_back(k.get());
   std::stable_sort(out.begin(), out.end(),
                    [](const EcoKeepout* a, const EcoKeepout* b) { return a->compare(*b) < 0; });
   return out;
@@ -1075,8 +1092,8 @@ std::vector<const EcoKeepout*> sorted_keepouts(const EcoKeepoutList& list) {
 
 int compare_keepout_lists(const EcoKeepoutList& a, const EcoKeepoutList& b) {
   if (&a == &b) return 0;
-  if (int d = three_way(a.size(), b.size())) return d;
   const auto x = sorted_keepouts(a), y = sorted_keepouts(b);
+  if (int d = three_way(x.size(), y.size())) return d;
   for (size_t i = 0; i < x.size(); ++i)
     if (int d = x[i]->compare(*y[i])) return d;
   return 0;
@@ -1088,8 +1105,48 @@ int compare_slots(const EcoShape* a, const EcoShape* b) {
 }
 }  // namespace
 
-void eco_number_keepouts_as_design() { keepout_counter = 0; }
-void eco_number_keepouts_as_session() { keepout_counter = -1; }
+namespace {
+// A session keepout's rule, after its word "rule", through its ")": read
+// by the keepout's own rule reader, its lengths brought to the define
+// line's numbers as the tokenizer brings the shape's, and given back as
+// the clauses the define line carries.
+std::string session_rule_clauses(EcoTokenizer& t) {
+  t.startRecording(nullptr);
+  const bool closed = eco_skip_list(t);
+  std::string text;
+  t.stopRecording(text);
+  if (!closed) eco_syntax_error(t, "Unexpected EOF");
+  section_unit_scope scope;
+  reader_scaling_flag = true;
+  reader_scale_factor = !t.rawNumbers() ? eco_scale : t.rawResolution() > 0 ? eco_scale / t.rawResolution() : 1.0;
+  // The gap reader also sets the design's own buried via gap, and the
+  // precision grid snaps database units: neither concerns this scratch read.
+  const pcb_rule_typ design_gaps = pcb_rule;
+  const int32_t grid = precision_grid;
+  precision_grid = 0;
+  rule_typ* rule = clone_rule(nullptr);
+  int result = push_work_file("", nullptr, -1, text.c_str(), nullptr);
+  if (result == 0) {
+    result = read_keepout_rule(rule);
+    pop_work_file();
+  }
+  precision_grid = grid;
+  pcb_rule = design_gaps;
+  std::string clauses = result == 0 ? keepout_rule_clauses(rule, length_text) : std::string();
+  destroy_rule(rule);
+  if (result != 0) eco_syntax_error(t, "Bad rule");
+  return clauses;
+}
+}  // namespace
+
+void eco_number_keepouts_as_design() {
+  keepout_counter = 0;
+  structure_unit.clear();
+}
+void eco_number_keepouts_as_session() {
+  keepout_counter = -1;
+  structure_unit.clear();
+}
 
 void EcoKeepout::read(EcoTokenizer& t) {
   bool needs_number = false;
@@ -1118,6 +1175,21 @@ void EcoKeepout::read(EcoTokenizer& t) {
       sequence = t.readInt();
       needs_number = false;
       t.expect(")");
+    } else if (session_numbering() && same_word(t.token(), "rule")) {
+      rule = session_rule_clauses(t);
+    } else if (session_numbering() &&
+               (same_word(t.token(), "type") || same_word(t.token(), "attr") ||
+                (same_word(t.token(), "place_rule") &&
+                 (structure_unit.empty() || same_word(structure_unit.c_str(), master_unit_name()))))) {
+      // Entries the define line's keepout reader checks.  A place rule's
+      // lengths are in the section's unit, which the define line reads
+      // only when it is the design's own.
+      t.startRecording((std::string(" (") + t.token()).c_str());
+      const bool closed = eco_skip_list(t);
+      std::string entry;
+      t.stopRecording(entry);
+      if (!closed) eco_syntax_error(t, "Unexpected EOF");
+      words += entry;
     } else if (!read_keepout_window(t, *shape) && !eco_skip_list(t)) {
       eco_syntax_error(t, "Unexpected EOF");
     }
@@ -1153,7 +1225,7 @@ void eco_read_structure(EcoStructure& structure, EcoTokenizer& t) {
       EcoShapeSlot& slot = same_word(k.c_str(), "boundary") ? structure.boundary : structure.place_boundary;
       read_wrapped_shape(t, slot);
     } else if (same_word(k.c_str(), "resolution")) {
-      read_section_resolution(t);
+      structure_unit = read_section_resolution(t);
     } else if (keepout == kEcoDeletedKeepout && session_numbering()) {
       for (;;) {
         const int v = t.peekToken();
@@ -1170,13 +1242,6 @@ void eco_read_structure(EcoStructure& structure, EcoTokenizer& t) {
       k2->kind = keepout;
       k2->read(t);
       structure.keepouts.push_back(std::move(k2));
-    } else if (same_word(k.c_str(), "elongate_keepout") || same_word(k.c_str(), "horizontal_keepout") ||
-               same_word(k.c_str(), "vertical_keepout")) {
-      // Keepouts no comparison looks at: the design reader numbers them
-      // all the same, so a design's numbers count them; the session writer
-      // writes them too, and their shapes are no items of the section.
-      if (!session_numbering()) ++keepout_counter;
-      if (!eco_skip_list(t)) return;
     } else if (session_numbering() && !same_word(k.c_str(), "layer") && !same_word(k.c_str(), "rule") &&
                !same_word(k.c_str(), "resolution")) {
       // A session wraps some of its structure items in lists of their
@@ -1243,11 +1308,17 @@ void eco_write_structure(EcoStructure& base, EcoStructure& loaded, FILE* do_file
       continue;
     }
     if (!k->shape) continue;
+    const int sequence = k->sequence > 0 ? in_loaded(k->sequence) : 0;
+    // A kind the comparison passes over may be missing from the loaded
+    // design, which then dropped it: its number names nothing to replace
+    // there, and defining it anew would bring it back.
+    if (!compared_kind(k->kind) && k->sequence > 0 && sequence <= 0) continue;
     std::fprintf(do_file, "define (%s ", keepout_word(k->kind));
     if (!k->name.empty()) std::fprintf(do_file, "%s ", design_name_text(k->name.c_str()).c_str());
     print_keepout_shape(do_file, *k->shape);
-    if (const int sequence = k->sequence > 0 ? in_loaded(k->sequence) : 0; sequence > 0)
-      std::fprintf(do_file, " (sequence_number %d)", sequence);
+    if (!k->rule.empty()) std::fprintf(do_file, " (rule%s)", k->rule.c_str());
+    std::fputs(k->words.c_str(), do_file);
+    if (sequence > 0) std::fprintf(do_file, " (sequence_number %d)", sequence);
     std::fputs(")\n", do_file);
   }
 }

@@ -161,6 +161,11 @@ enum EcoKeepoutKind {
   kEcoViaKeepout = 4,
   kEcoWireKeepout = 5,
   kEcoPlaceKeepout = 6,
+  // Kinds the design reader reads and the session writer writes, which no
+  // keepout list comparison looks at.
+  kEcoElongateKeepout = 7,
+  kEcoHorizontalKeepout = 8,
+  kEcoVerticalKeepout = 9,
 };
 
 // A keepout of a structure section.  Design files number their keepouts in
@@ -170,6 +175,11 @@ struct EcoKeepout {
   std::string name;  // empty: anonymous
   EcoShapeSlot shape;
   int kind = kEcoKeepout;
+  // A session keepout's own rule as clauses in the numbers of the define
+  // line (" (width 0.5) (clearance 1)"), and its type, attribute and place
+  // rule entries (" (type protect) (attr test)"); both empty when it gives
+  // none.
+  std::string rule, words;
   // The body after the keyword, through its ")".
   void read(EcoTokenizer& t);
   // By kind, then shape; names and numbers take no part.

@@ -3,6 +3,7 @@
 #include "rules/method_rules.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
 #include "database/rules.h"
+#include "database/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
@@ -282,6 +284,50 @@ int keepout_owner_kind(const char* keyword) {
 
 const std::vector<design_keepout>& design_keepouts() { return the_keepout_reader_state().keepouts; }
 
+int read_keepout_rule(rule_typ* rule) {
+  bool reorder_given;
+  const method_rule_object_scope object_scope(8);
+  const int result = read_rule_descriptor(rule, &reorder_given);
+  if (result == 0) hs_rule_prune(rule);
+  return result;
+}
+
+std::string keepout_rule_clauses(const rule_typ* r, std::string (*length)(int32_t)) {
+  if (!r) return {};
+  std::string out;
+  auto clause = [&](const char* head, int32_t v, const char* type) {
+    out += std::string(" (") + head + " " + length(v);
+    if (type) out += std::string(" (type ") + type + ")";
+    out += ")";
+  };
+  if (r->width >= 0) clause("width", r->width, nullptr);
+  static constexpr int kKinds[] = {RULE_PIN, RULE_WIRE, RULE_VIA, RULE_SMD, RULE_AREA, RULE_TEST};
+  // No clearance type names cell 0: only a clearance for every kind sets it.
+  const int32_t all = r->clearance[0][0];
+  if (all >= 0) clause("clearance", all, nullptr);
+  for (size_t i = 0; i < std::size(kKinds); ++i)
+    for (size_t j = i; j < std::size(kKinds); ++j) {
+      const int32_t v = r->clearance[kKinds[i]][kKinds[j]];
+      if (v < 0 || v == all) continue;
+      const std::string type = std::string(rule_object_word(kKinds[i])) + "_" + rule_object_word(kKinds[j]);
+      clause("clearance", v, type.c_str());
+    }
+  // The same-net, turn, plane and drill gaps belong to the clearances a
+  // keepout's shapes take from its rule; a clearance for every kind leaves
+  // them alone, so each is given by its own type word (the words both
+  // modes read).
+  static const struct {
+    int32_t rule_typ::*gap;
+    const char* word;
+  } kGaps[] = {{&rule_typ::smd_via_same_net, "smd_via_same_net"}, {&rule_typ::via_via_same_net, "via_via_same_net"},
+               {&rule_typ::pin_to_turn_gap, "pad_to_turn_gap"},   {&rule_typ::smd_to_turn_gap, "smd_to_turn_gap"},
+               {&rule_typ::antipad_gap, "antipad_gap"},           {&rule_typ::buried_via_gap, "buried_via_gap"},
+               {&rule_typ::drill_gap, "drill_gap"}};
+  for (const auto& g : kGaps)
+    if (r->*g.gap >= 0) clause("clearance", r->*g.gap, g.word);
+  return out;
+}
+
 std::string keepout_type_entries(const design_keepout& k) {
   std::string out;
   if (k.type_word)
@@ -499,10 +545,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     if (word_is(token, "rule")) {
       if (flags.make_terminal && net) {
         if (!net->own_rule) net->own_rule = clone_rule(nullptr);
-        bool reorder_given;
-        const method_rule_object_scope object_scope(8);
-        result = read_rule_descriptor(net->own_rule, &reorder_given);
-        if (result == 0) hs_rule_prune(net->own_rule);
+        result = read_keepout_rule(net->own_rule);
       } else {
         result = skip_sexpr();
       }

@@ -9,6 +9,7 @@
 
 struct image_typ;
 struct net_typ;
+struct rule_typ;
 struct shape_typ;
 
 // How the caller wants the keepout read.
@@ -30,6 +31,17 @@ int keepout_owner_kind(const char* keyword);
 // Reads one keepout after its keyword, up to its ")".  The shapes read come
 // back through out.  0, or 1 after the report.
 int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const keepout_read_flags& flags);
+// A keepout's rule descriptor, after its word "rule", into the rule.  0,
+// or 1 after the report.
+int read_keepout_rule(rule_typ* rule);
+// The clauses of a keepout's own rule that act on it (" (width N)
+// (clearance N) (clearance N (type a_b)) ..."): its width and the
+// clearances its shapes take (the cells of the kinds and the gaps), each
+// length given by `length` (database units in a structure section, the
+// command's unit in a definition).  A clearance given for every kind at
+// once comes first and the kinds that differ from it follow, as the rule
+// entry reads them back.
+std::string keepout_rule_clauses(const rule_typ* rule, std::string (*length)(int32_t));
 // Reads "(" shape ")": the window, a copy of the shape with owner kind 25.
 int read_window(shape_typ** window);
 // The area as rectangles with the windows cut out of each of its shapes

@@ -157,6 +157,7 @@ int define_keepout(const char* keyword) {
   keepout_read_flags flags;
   flags.own_net = flags.interactive = flags.make_terminal = flags.zone_now = true;
   flags.numbers_name_keepouts = true;
+  flags.keep_polygons = true;
   // A new keepout joins the end of the list, which keeps its length when
   // the new one replaces a numbered one.
   const std::vector<design_keepout>& list = design_keepouts();

@@ -671,6 +671,44 @@ TEST_F(Eco, KeepoutsAreNumberedByTheirFileKind) {
   }
 }
 
+// A session keepout's own rule, type and attributes go into its define
+// line, the rule's lengths in the design's unit as the shape's numbers are
+// brought there; its place rule goes too while the section's unit, which
+// its lengths are in, is the design's.  The kinds no comparison looks at
+// are read like the others.
+TEST_F(Eco, SessionKeepoutRulesAndWordsComeInTheDesignsUnit) {
+  struct row {
+    const char* board;
+    int board_resolution;
+    const char* section;
+    const char* rule;
+    const char* clauses;
+    const char* words;
+  };
+  for (const row& r :
+       {row{"UM", 10, "um 10", "(clearance 1000) (clearance 10000 (type wire_area)) (width 50)",
+            " (width 5) (clearance 100) (clearance 1000 (type wire_area))",
+            " (type protect) (attr test) (place_rule (spacing 10))"},
+        row{"MM", 1000, "mil 10", "(clearance 100 (type via_via_same_net)) (clearance 20 (type area_area))",
+            " (clearance 0.05 (type area_area)) (clearance 0.254 (type via_via_same_net))",
+            " (type protect) (attr test)"},
+        row{"UM", 10, "um 10", "", "", " (type protect) (attr test) (place_rule (spacing 10))"}}) {
+    set_master_unit(r.board, r.board_resolution);
+    EcoSession session;
+    ASSERT_EQ(session.read(write("k.ses", "(session s (base_design b) (structure (resolution " + std::string(r.section) +
+                                              ") (vertical_keepout V (rect M1 0 0 10 10) (rule " + r.rule +
+                                              ") (type protect) (attr test) (place_rule (spacing 10)))))")
+                                  .c_str()),
+              1)
+        << r.section;
+    ASSERT_EQ(session.structure.keepouts.size(), 1u);
+    const EcoKeepout& k = *session.structure.keepouts[0];
+    EXPECT_EQ(k.kind, kEcoVerticalKeepout);
+    EXPECT_EQ(k.rule, r.clauses) << r.board << " " << r.section;
+    EXPECT_EQ(k.words, r.words) << r.board << " " << r.section;
+  }
+}
+
 // The session's boundary and keepouts are carried over only where the base
 // design and the loaded design agree: a boundary the loaded design changed
 // stays, and keepouts go over only when the two designs' keepouts are the
@@ -751,10 +789,10 @@ TEST_F(Eco, SessionStructureFollowsWhereBothDesignsAgree) {
 }
 
 // The design numbering counts the keepout kinds no comparison looks at, as
-// the design reader does, and a session's entries of those kinds are passed
-// over.  A number naming no keepout of the base the loaded design shares is
-// left off the definition (the keepout is new there), and its deletion is
-// not made.
+// the design reader does, and a session's entry of such a kind whose number
+// names a keepout the loaded design dropped is passed over.  A number naming
+// no keepout of the base the loaded design shares is left off the definition
+// (the keepout is new there), and its deletion is not made.
 TEST_F(Eco, SessionNumbersNamingNoSharedKeepoutAreLeftOff) {
   std::vector<int> deleted;
   static std::vector<int>* removed = nullptr;
@@ -775,8 +813,8 @@ TEST_F(Eco, SessionNumbersNamingNoSharedKeepoutAreLeftOff) {
                           .c_str()),
             1);
   ASSERT_EQ(loaded.read(write("loaded.dsn", "(IC d (structure (keepout K1 (rect M1 5 5 6 6))))").c_str()), 1);
-  ASSERT_EQ(base.structure.keepouts.size(), 1u);
-  EXPECT_EQ(base.structure.keepouts[0]->sequence, 2);
+  ASSERT_EQ(base.structure.keepouts.size(), 2u);
+  EXPECT_EQ(base.structure.keepouts[1]->sequence, 2);
   eco_merge_structure(base.structure, session.structure);
   EXPECT_EQ(stream_text([&](FILE* f) { eco_write_structure(base.structure, loaded.structure, f); }),
             "define (keepout  (rect  M1 5 5 6 6.5) (sequence_number 1))\n"

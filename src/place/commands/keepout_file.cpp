@@ -1,7 +1,6 @@
 #include "place/commands/keepout_file.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdlib>
 #include <strings.h>
 #include <string>
@@ -11,7 +10,6 @@
 #include "runtime/units.h"
 #include "database/interactive/polygon.h"
 #include "database/net.h"
-#include "database/rule_record.h"
 #include "database/term.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
@@ -233,32 +231,8 @@ bool outline_is_box(const std::vector<std::pair<int32_t, int32_t>>& p, int32_t b
   return true;
 }
 
-// The clauses of a keepout's own rule that act on it (its width and its
-// clearances), in database units as the section's resolution reads them.
-// A clearance given for every kind at once comes first and the kinds that
-// differ from it follow, as the rule entry reads them back.
-std::string keepout_rule_clauses(const rule_typ* r) {
-  if (!r) return {};
-  std::string out;
-  auto clause = [&](const char* head, int32_t v, const char* type) {
-    out += std::string(" (") + head + " " + std::to_string(v);
-    if (type) out += std::string(" (type ") + type + ")";
-    out += ")";
-  };
-  if (r->width >= 0) clause("width", r->width, nullptr);
-  static constexpr int kKinds[] = {RULE_PIN, RULE_WIRE, RULE_VIA, RULE_SMD, RULE_AREA, RULE_TEST};
-  // No clearance type names cell 0: only a clearance for every kind sets it.
-  const int32_t all = r->clearance[0][0];
-  if (all >= 0) clause("clearance", all, nullptr);
-  for (size_t i = 0; i < std::size(kKinds); ++i)
-    for (size_t j = i; j < std::size(kKinds); ++j) {
-      const int32_t v = r->clearance[kKinds[i]][kKinds[j]];
-      if (v < 0 || v == all) continue;
-      const std::string type = std::string(rule_object_word(kKinds[i])) + "_" + rule_object_word(kKinds[j]);
-      clause("clearance", v, type.c_str());
-    }
-  return out;
-}
+// A length of a keepout's rule as the section's resolution reads it.
+std::string database_length(int32_t v) { return std::to_string(v); }
 
 // One keepout entry: its outline and windows, then its name or number.
 void write_keepout_entry(structure_writer& w, const design_keepout& k, const char* keyword) {
@@ -270,7 +244,7 @@ void write_keepout_entry(structure_writer& w, const design_keepout& k, const cha
     if (k.user && !name.empty()) w.put("%s ", name.c_str());
   };
   auto close = [&]() {
-    if (const std::string rule = keepout_rule_clauses(k.net->own_rule); !rule.empty())
+    if (const std::string rule = keepout_rule_clauses(k.net->own_rule, database_length); !rule.empty())
       w.put("\n   (rule%s)", rule.c_str());
     if (const std::string words = keepout_type_entries(k); !words.empty()) w.put("\n  %s", words.c_str());
     if (const kept_place_rule* r = plc_keepout_rule_text(k.net))
