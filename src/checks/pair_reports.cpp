@@ -135,7 +135,7 @@ void print_fromto_sections(FILE* f) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (guide_typ* g = n->name ? n->first_guides : nullptr; g; g = g->next) {
       const std::string from = describe_object_text(g->from), to = describe_object_text(g->to);
-      print_found_rule(f, dp_find_fromto_rule(from.c_str(), to.c_str(), n->name), &open,
+      print_found_rule(f, dp_find_fromto_pair_rule(from.c_str(), to.c_str(), n->name), &open,
                        "\n*** Fromto Rules ***********************\n", [&] { heads(n, from, to); });
     }
   open = false;
@@ -143,7 +143,7 @@ void print_fromto_sections(FILE* f) {
     for (guide_typ* g = n->name ? n->first_guides : nullptr; g; g = g->next) {
       const std::string from = describe_object_text(g->from), to = describe_object_text(g->to);
       for (int i = 0; i < design_layer_count; ++i)
-        print_found_rule(f, dp_find_fromto_layer_rule(from.c_str(), to.c_str(), n->name, i), &open,
+        print_found_rule(f, dp_find_fromto_layer_pair_rule(from.c_str(), to.c_str(), n->name, i), &open,
                          "\n*** Fromto Layer Rules *****************\n", [&] {
                            heads(n, from, to);
                            out_fprintf(f, "\n       === Layer %s\n", layer_name_at(i + 1));
