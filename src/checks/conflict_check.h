@@ -158,6 +158,18 @@ extern int conflict_clear_reported;
 // its row is made (a read, a check) would otherwise show a board without
 // conflicts there.
 void note_check_counts_in_route_status();
+// What the last whole check counted: its totals, and the figures it and
+// the wiring count leave in the routing history's newest row (conflicts
+// and vias).  A command that changes the wiring by recorded edits keeps
+// them for its undo and redo, which run no check: the status and the
+// newest row then tell of the wiring the undo or redo leaves.
+struct check_counts {
+  int cross_total = 0, clear_total = 0, cross_reported = 0, clear_reported = 0;
+  int crossovers = 0, clearances = 0, reported_crossovers = 0, reported_clearances = 0;
+  int crosstalk = 0, length_violations = 0, polygon_conflicts = 0, reentrant = 0, total_vias = 0;
+};
+const check_counts& standing_check_counts();
+void put_back_check_counts(const check_counts& counts);
 bool check_jumper_length(shape_typ* s);
 int count_incorrect_connections(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 int check_wire_end_connection(shape_typ* s, bool start);

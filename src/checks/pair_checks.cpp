@@ -8,11 +8,13 @@
 #include "checks/pair_rule_table.h"
 #include "checks/pair_reports.h"
 #include "database/guide.h"
+#include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/pair_measure.h"
 #include "database/path_list.h"
+#include "database/rule_holders.h"
 #include "database/wire.h"
 #include "database/routing/pair_rule_values.h"
 #include "database/pair_hugging.h"
@@ -175,51 +177,76 @@ int check_net_pairs(FILE* file, net_typ* net) {
   return result;
 }
 
-namespace {
-
-// The group rule of a pair group: the group-level pair rule of its name.
-// An unnamed group (a plain pair) has none.
-const pair_rule* group_rule_of(const dp_group_typ* group) {
-  return group && group->name && *group->name ? dp_find_group_rule(group->name) : nullptr;
-}
-
-// The connections of a group's member nets, member by member.
-std::vector<guide_typ*> member_guides(const dp_group_typ* group) {
-  std::vector<guide_typ*> guides;
+uncoupled_limit_group limit_group_of(const dp_group_typ* group) {
+  uncoupled_limit_group out;
+  if (!group) return out;
+  out.name = group->name;
   for (int i = 0; i < group->member_count; ++i)
     for (guide_typ* g = group->members[i] ? group->members[i]->first_guides : nullptr; g; g = g->next)
-      guides.push_back(g);
-  return guides;
+      out.fromtos.push_back(g);
+  return out;
+}
+
+uncoupled_limit_group limit_group_of(const fromto_group_typ* group) {
+  uncoupled_limit_group out;
+  if (!group) return out;
+  out.name = group->name;
+  for (const link_typ* l = group->members; l; l = l->next)
+    if (const auto* m = static_cast<const group_member_typ*>(l->item); m && m->fromto) out.fromtos.push_back(m->fromto);
+  return out;
+}
+
+namespace {
+
+// The groups a group pair rule names, each with its rule: the named pair
+// groups, then the groups of from-tos (the ones a "rule group" command or a
+// design's group rule usually means: the rule table gives their from-tos
+// the group's values).  An unnamed group (a plain pair) has no group rule.
+struct ruled_group {
+  uncoupled_limit_group group;
+  const pair_rule* rule = nullptr;
+};
+
+std::vector<ruled_group> ruled_groups() {
+  std::vector<ruled_group> out;
+  for (const dp_group_typ* g = dp_first_group(); g; g = g->next)
+    if (g->name && *g->name)
+      if (const pair_rule* r = dp_find_group_rule(g->name)) out.push_back({limit_group_of(g), r});
+  for (const fromto_group_typ* g = first_fromto_group(); g; g = g->next)
+    if (g->name && *g->name && !(g->flags & group_flag_bits::kDeleted))
+      if (const pair_rule* r = dp_find_group_rule(g->name)) out.push_back({limit_group_of(g), r});
+  return out;
 }
 
 }  // namespace
 
-int check_group_total(FILE* file, const dp_group_typ* group, int32_t maximum, int32_t total) {
+int check_group_total(FILE* file, const uncoupled_limit_group& group, int32_t maximum, int32_t total) {
   if (maximum == -1 || maximum >= total) return 0;
-  for (guide_typ* g : member_guides(group)) mark_guide_pair_wires(g);
+  // Written before the marks are set: the line measures each member again,
+  // which clears the marks of the wires it measures.
   if (file) print_group_total_uncoupled_violation(file, group, total, maximum);
+  for (guide_typ* g : group.fromtos) mark_guide_pair_wires(g);
   return 1;
 }
 
 int check_group_uncoupled(FILE* file) {
   int count = 0;
+  const std::vector<ruled_group> groups = ruled_groups();
   // The groups judged on their total first, then those judged member by
   // member; a group of neither kind is not judged.
-  for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
-    const pair_rule* rule = group_rule_of(g);
-    if (!rule || rule->get(pair_param::kGroupLevel) != 1) continue;
+  for (const ruled_group& g : groups) {
+    if (g.rule->get(pair_param::kGroupLevel) != 1) continue;
     int32_t total = 0;
-    for (guide_typ* q : member_guides(g)) total = static_cast<int32_t>(total + fromto_uncoupled_length(q));
-    if (total != 0) count += check_group_total(file, g, rule->get(pair_param::kMaxUncoupled), total);
+    for (guide_typ* q : g.group.fromtos) total = static_cast<int32_t>(total + fromto_uncoupled_length(q));
+    if (total != 0) count += check_group_total(file, g.group, g.rule->get(pair_param::kMaxUncoupled), total);
   }
-  for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
-    const pair_rule* rule = group_rule_of(g);
-    if (!rule || rule->get(pair_param::kGroupLevel) != 0) continue;
-    const int32_t maximum = rule->get(pair_param::kMaxUncoupled);
-    for (guide_typ* q : member_guides(g)) {
+  for (const ruled_group& g : groups) {
+    if (g.rule->get(pair_param::kGroupLevel) != 0) continue;
+    const int32_t maximum = g.rule->get(pair_param::kMaxUncoupled);
+    for (guide_typ* q : g.group.fromtos) {
       const int32_t length = fromto_uncoupled_length(q);
       if (maximum == -1 || length <= maximum) continue;
-      if (file) print_group_individual_uncoupled_violation(file, g, length, maximum);
+      if (file) print_group_individual_uncoupled_violation(file, g.group, length, maximum);
       ++count;
       break;
     }

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct dp_group_typ;
+struct fromto_group_typ;
 struct guide_typ;
 struct measure_state;
 struct net_typ;
@@ -32,10 +34,19 @@ int32_t fromto_uncoupled_length(guide_typ* guide);
 int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total);
 int check_net_uncoupled(FILE* file, net_typ* net, int32_t total);
 int check_net_pairs(FILE* file, net_typ* net);
-// The pair groups whose group rule limits the uncoupled length of the
-// group's connections, in total or one by one.
+// A group that a group pair rule of its name can limit: a named pair group
+// (the connections of its member nets) or a group of from-tos (its member
+// from-tos, in the group's member order).
+struct uncoupled_limit_group {
+  const char* name = nullptr;
+  std::vector<guide_typ*> fromtos;
+};
+uncoupled_limit_group limit_group_of(const dp_group_typ* group);
+uncoupled_limit_group limit_group_of(const fromto_group_typ* group);
+// The groups whose group rule limits the uncoupled length of the group's
+// connections, in total or one by one.
 int check_group_uncoupled(FILE* file);
-int check_group_total(FILE* file, const dp_group_typ* group, int32_t maximum, int32_t total);
+int check_group_total(FILE* file, const uncoupled_limit_group& group, int32_t maximum, int32_t total);
 int check_net_phase(FILE* file, net_typ* net);
 int check_fromto_phase(FILE* file, net_typ* net);
 void mark_phase_wires();

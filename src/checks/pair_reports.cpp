@@ -38,15 +38,6 @@ std::string fromto_text(const guide_typ* fromto) {
   return out;
 }
 
-// The from-tos of a group's member nets, member by member.
-std::vector<guide_typ*> member_fromtos(const dp_group_typ* group) {
-  std::vector<guide_typ*> fromtos;
-  for (int i = 0; group && i < group->member_count; ++i)
-    for (guide_typ* q = group->members[i] ? group->members[i]->first_guides : nullptr; q; q = q->next)
-      fromtos.push_back(q);
-  return fromtos;
-}
-
 const char* layer_name_at(int layer) {
   const layer_typ* l = layer_record(layer);
   return l && l->name ? l->name : "";
@@ -144,7 +135,7 @@ void print_fromto_sections(FILE* f) {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (guide_typ* g = n->name ? n->first_guides : nullptr; g; g = g->next) {
       const std::string from = describe_object_text(g->from), to = describe_object_text(g->to);
-      print_found_rule(f, dp_find_fromto_rule(from.c_str(), to.c_str(), n->name), &open,
+      print_found_rule(f, dp_find_fromto_pair_rule(from.c_str(), to.c_str(), n->name), &open,
                        "\n*** Fromto Rules ***********************\n", [&] { heads(n, from, to); });
     }
   open = false;
@@ -152,7 +143,7 @@ void print_fromto_sections(FILE* f) {
     for (guide_typ* g = n->name ? n->first_guides : nullptr; g; g = g->next) {
       const std::string from = describe_object_text(g->from), to = describe_object_text(g->to);
       for (int i = 0; i < design_layer_count; ++i)
-        print_found_rule(f, dp_find_fromto_layer_rule(from.c_str(), to.c_str(), n->name, i), &open,
+        print_found_rule(f, dp_find_fromto_layer_pair_rule(from.c_str(), to.c_str(), n->name, i), &open,
                          "\n*** Fromto Layer Rules *****************\n", [&] {
                            heads(n, from, to);
                            out_fprintf(f, "\n       === Layer %s\n", layer_name_at(i + 1));
@@ -325,7 +316,7 @@ void print_phase_tolerance_violation(std::FILE* file, int level, const match_rec
               delay_flag > 0 ? "Delay" : "Length", level_text, uu(static_cast<int32_t>(actual)));
 }
 
-void print_group_individual_uncoupled_violation(std::FILE* file, const dp_group_typ* group, int32_t actual,
+void print_group_individual_uncoupled_violation(std::FILE* file, const uncoupled_limit_group& group, int32_t actual,
                                                 int32_t maximum) {
   if (!file) return;
   if (!group_head_printed) {
@@ -334,17 +325,17 @@ void print_group_individual_uncoupled_violation(std::FILE* file, const dp_group_
     out_fprintf(file, "        %-32s %-20s %-10s\n", "Group", "Maximum Individual", "Actual");
     out_fprintf(file, "        %-32s %-20s %-10s\n", "------------------------------", "------------------", "----------");
   }
-  out_fprintf(file, "\n        %-32s %-13.3f\n", group && group->name ? group->name : "", uu(maximum));
+  out_fprintf(file, "\n        %-32s %-13.3f\n", group.name ? group.name : "", uu(maximum));
   // The line names the offending from-tos themselves: every one over the
   // maximum, not only the one the check met first.
   (void)actual;
-  for (guide_typ* q : member_fromtos(group)) {
+  for (guide_typ* q : group.fromtos) {
     const int32_t length = fromto_uncoupled_length(q);
     if (length > maximum) out_fprintf(file, "       (%-53s %-10.3f)\n", fromto_text(q).c_str(), uu(length));
   }
 }
 
-void print_group_total_uncoupled_violation(std::FILE* file, const dp_group_typ* group, int32_t actual,
+void print_group_total_uncoupled_violation(std::FILE* file, const uncoupled_limit_group& group, int32_t actual,
                                            int32_t maximum) {
   if (!file) return;
   if (!shared_head_printed) {
@@ -353,8 +344,8 @@ void print_group_total_uncoupled_violation(std::FILE* file, const dp_group_typ* 
     out_fprintf(file, "        %-32s %-13s %-10s\n", "Group", "Maximum Total", "Actual");
     out_fprintf(file, "        %-32s %-13s %-10s\n", "------------------------------", "-------------", "----------");
   }
-  out_fprintf(file, "\n        %-32s %-13.3f %-10.3f\n", group && group->name ? group->name : "", uu(maximum), uu(actual));
-  for (guide_typ* q : member_fromtos(group))
+  out_fprintf(file, "\n        %-32s %-13.3f %-10.3f\n", group.name ? group.name : "", uu(maximum), uu(actual));
+  for (guide_typ* q : group.fromtos)
     out_fprintf(file, "       (%-46s %-10.3f)\n", fromto_text(q).c_str(), uu(fromto_uncoupled_length(q)));
 }
 

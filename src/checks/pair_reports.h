@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-struct dp_group_typ;
+#include "checks/pair_checks.h"
+
 struct guide_typ;
 struct match_record;
 struct net_typ;
@@ -28,9 +29,9 @@ void clear_pair_report_heads();
 void print_phase_tolerance_violation(std::FILE* file, int level, const match_record& first_end,
                                      const match_record& second_end, int32_t tolerance, int32_t delay_flag,
                                      double actual);
-void print_group_individual_uncoupled_violation(std::FILE* file, const dp_group_typ* group, int32_t actual,
+void print_group_individual_uncoupled_violation(std::FILE* file, const uncoupled_limit_group& group, int32_t actual,
                                                 int32_t maximum);
-void print_group_total_uncoupled_violation(std::FILE* file, const dp_group_typ* group, int32_t actual,
+void print_group_total_uncoupled_violation(std::FILE* file, const uncoupled_limit_group& group, int32_t actual,
                                            int32_t maximum);
 void print_fromto_uncoupled_violation(std::FILE* file, const guide_typ* fromto, int level, int32_t actual,
                                       int32_t maximum);

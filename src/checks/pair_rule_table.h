@@ -211,6 +211,15 @@ void apply_pair_rule_to(pair_rule_entries& list, const pair_rule& rule, int key)
 // The finders of the table: the first match from the head of each list.
 fromto_pair_rule* dp_find_fromto_layer_rule(const char* from, const char* to, const char* net, int layer);
 fromto_pair_rule* dp_find_fromto_rule(const char* from, const char* to, const char* net);
+// The from-to rule of a connection as its readers name it: by the texts of
+// its two end objects (in either order) and its net's name; the layer form
+// by the 0-based layer index.  Null when none is given.
+inline fromto_pair_rule* dp_find_fromto_pair_rule(const char* from, const char* to, const char* net) {
+  return dp_find_fromto_rule(from, to, net);
+}
+inline fromto_pair_rule* dp_find_fromto_layer_pair_rule(const char* from, const char* to, const char* net, int layer) {
+  return dp_find_fromto_layer_rule(from, to, net, layer);
+}
 named_pair_rule* dp_find_group_layer_rule(const char* name, int layer);
 named_pair_rule* dp_find_group_rule(const char* name);
 named_pair_rule* dp_find_pair_rule_by_key(const char* name, int layer);

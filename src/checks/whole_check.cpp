@@ -614,6 +614,33 @@ void note_check_counts_in_route_status() {
   route_status.reported_clearances = conflict_clear_reported;
 }
 
+const check_counts& standing_check_counts() {
+  static check_counts counts;
+  const route_pass_record& row = pass_stats();
+  counts = {conflict_cross_total,     conflict_clear_total, conflict_cross_reported, conflict_clear_reported,
+            row.crossovers,           row.clearances,       row.reported_crossovers, row.reported_clearances,
+            row.crosstalk,            row.length_violations, row.polygon_conflicts,  row.reentrant,
+            row.total_vias};
+  return counts;
+}
+
+void put_back_check_counts(const check_counts& c) {
+  conflict_cross_total = c.cross_total;
+  conflict_clear_total = c.clear_total;
+  conflict_cross_reported = c.cross_reported;
+  conflict_clear_reported = c.clear_reported;
+  route_pass_record& row = pass_stats();
+  row.crossovers = c.crossovers;
+  row.clearances = c.clearances;
+  row.reported_crossovers = c.reported_crossovers;
+  row.reported_clearances = c.reported_clearances;
+  row.crosstalk = c.crosstalk;
+  row.length_violations = c.length_violations;
+  row.polygon_conflicts = c.polygon_conflicts;
+  row.reentrant = c.reentrant;
+  row.total_vias = c.total_vias;
+}
+
 int recheck_all_conflicts(int report) {
   const bool saved = checking_off;
   checking_off = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/conflict_check.h"
 #include "database/breakup.h"
 #include "database/links.h"
 #include "database/markers.h"
@@ -45,6 +46,7 @@
 #include "undo/edit_cleanup.h"
 #include "undo/igr_shapes.h"
 #include "undo/undo.h"
+#include "undo/value_snapshot.h"
 #include "undo/undo_ids.h"
 #include "undo/undoable_scope.h"
 
@@ -64,11 +66,17 @@ int after_wiring(int result) {
 
 // A deletion of wiring as one undoable command; the nets broken up again
 // keep the records of the connections dropped and made, so that "undo"
-// gives back the connections the wires had.
+// gives back the connections the wires had.  The delete's own check
+// counts the conflicts and vias it leaves; undo puts back the counts of the
+// wiring before it and redo the delete's, as no check runs then (the status
+// and the delete's row in the routing history told of the other wiring).
+using check_counts_snapshot = value_snapshot<check_counts, standing_check_counts, put_back_check_counts>;
+
 template <typename F>
 int undoable_wiring_delete(const char* name, F&& work) {
   undoable_command command(name);
   const recorded_breakups breakups;
+  record_state_snapshot(new check_counts_snapshot("check counts"));
   return command.finish(work());
 }
 

@@ -172,7 +172,7 @@ TEST_F(PairReports, GroupViolationsListTheMemberFromtos) {
   dp_group_typ* group = dp_make_groups(nets, gaps({}), false, false, "G");
   ASSERT_NE(group, nullptr);
   struct row {
-    void (*print)(FILE*, const dp_group_typ*, int32_t, int32_t);
+    void (*print)(FILE*, const uncoupled_limit_group&, int32_t, int32_t);
     int32_t maximum;
     size_t member_lines;
   } rows[] = {
@@ -185,7 +185,7 @@ TEST_F(PairReports, GroupViolationsListTheMemberFromtos) {
     size_t size = 0;
     FILE* f = open_memstream(&buffer, &size);
     clear_pair_report_heads();
-    r.print(f, group, 300, r.maximum);
+    r.print(f, limit_group_of(group), 300, r.maximum);
     std::fclose(f);
     const std::string text(buffer, size);
     std::free(buffer);

@@ -263,7 +263,8 @@ TEST_F(measure_fixture, IgnoringTheGatherLengthTakesTheEndStretchesOff) {
 // connections, in total or one by one; the pair's only uncoupled stretch
 // is p's 282 at its start.
 TEST_F(measure_fixture, GroupRulesLimitTheGroupsUncoupledLength) {
-  ASSERT_NE(pin_to_pin_pair(), nullptr);
+  wire_typ* w = pin_to_pin_pair();
+  ASSERT_NE(w, nullptr);
   const bool diffpair_was_on = check_type_on(check_bit::kDiffpair);
   struct group_case {
     const char* name;
@@ -301,6 +302,9 @@ TEST_F(measure_fixture, GroupRulesLimitTheGroupsUncoupledLength) {
     FILE* f = open_memstream(&buffer, &size);
     clear_pair_report_heads();
     EXPECT_EQ(check_group_uncoupled(f), c.violations);
+    // A group over its total marks its wires, and writing its line (which
+    // measures the members again) leaves them marked.
+    EXPECT_EQ(w->uncoupled_mark, c.level == 1 && c.violations ? 1 : 0);
     std::fclose(f);
     const std::string text = buffer ? buffer : "";
     std::free(buffer);
