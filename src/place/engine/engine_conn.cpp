@@ -10,6 +10,7 @@
 #include "place/engine/connectivity.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/groups.h"
+#include "place/engine/high_speed_weights.h"
 #include "place/engine/net_limits.h"
 #include "place/engine/place_cost.h"
 #include "place/engine/place_engine_state.h"
@@ -90,6 +91,7 @@ void plc_conn_grid_setup() {
   plc_group_calls.permitted_sides = [](int i) {
     return plc_permitted_sides(plc_conn.comps[static_cast<size_t>(i)].place, nullptr, nullptr);
   };
+  plc_pair_net_setup();
   plc_form_connectivity_groups(0);
 }
 

@@ -18,6 +18,7 @@
 #include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/halo_sizing.h"
+#include "place/engine/high_speed_weights.h"
 #include "place/engine/image_sites.h"
 #include "place/engine/improve.h"
 #include "place/engine/overlap.h"
@@ -529,6 +530,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       return;
     }
     plc_conn_grid_setup();
+    if (e.high_speed) plc_high_speed_weights();
     e.refine_saved = e.refine_on;
     if (stop_check()) return;
     // The zone grid over the placement grid, sized with the blockage
@@ -585,6 +587,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       const int rounds = e.interchange_rounds > 0 ? e.interchange_rounds : 8;
       if (e.interchange_types & 0x8) {
         e.small_pass = 0;
+        if (e.high_speed) plc_high_speed_weights();
         e.zone_phase = 0, e.zone_entry_copy = 1;
         plc_grid_clear_escape_marks();
         e.history_subkind = 1;
@@ -595,6 +598,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       }
       if (e.interchange_types & (0x1 | 0x2 | 0x1000)) {
         e.small_pass = 1;
+        if (e.high_speed) plc_high_speed_weights();
         e.zone_entry_copy = 1;
         plc_grid_clear_escape_marks();
         const int t = e.interchange_types;

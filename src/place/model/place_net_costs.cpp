@@ -1,11 +1,15 @@
 #include "place/model/place_net_costs.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "database/guide.h"
 #include "database/net.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/place_cost.h"
+#include "route/control/length_limits.h"
 
 namespace {
 
@@ -40,4 +44,38 @@ double plc_pair_net_cost(int net, int comp, int /*side*/) {
   return cost;
 }
 
-void install_place_net_costs() { plc_model_costs.pair_net_cost = plc_pair_net_cost; }
+double plc_weighted_net_cost(int net, int comp, int side, double* allowance) {
+  double dummy = 0.0;
+  if (!allowance) allowance = &dummy;
+  *allowance = 0.0;
+  if (net < 0 || static_cast<size_t>(net) >= plc_conn.nets.size()) return 0.0;
+  const plc_net_rec& n = plc_conn.nets[static_cast<size_t>(net)];
+  if (n.power) return 0.0;
+  *allowance = plc_conn.set.grid_rows + plc_conn.set.grid_cols;
+  double cost = 0.0;
+  const int over = plc_length_rule_excess(net, comp, &cost, false);
+  plc_cost.length_violations += over;
+  const plc_ordered_stats chain = plc_ordered_net_stats(net, comp, side);
+  int32_t most = INT32_MAX, least = INT32_MIN;
+  if (n.net && get_net_length_limits(n.net, &most, &least) && most > 0 && most != INT32_MAX) {
+    const double pitch = plc_cost.pitch > 0 ? plc_cost.pitch : 1.0;
+    const double room = most / pitch - chain.distance;
+    *allowance = std::max(0.0, room);
+    if (room < 0) {
+      cost += -room * plc_cost.cost_scale_100 * 12 * 15;
+      plc_cost.length_violations += static_cast<int>(-room);
+      plc_cost.length_excess += -room;
+    }
+  }
+  if (n.flags & plc_net_flag::kOrdered) {
+    const double wf = n.weight > 0 ? n.weight + 1.0 : 1.0;
+    plc_cost.last_ordered_cost = plc_cost_ordered_net(net, comp, side) + (wf - 1) * chain.distance;
+  }
+  plc_cost.weighted_net_sum += cost;
+  return cost;
+}
+
+void install_place_net_costs() {
+  plc_model_costs.pair_net_cost = plc_pair_net_cost;
+  plc_model_costs.weighted_net_cost = plc_weighted_net_cost;
+}
