@@ -70,6 +70,7 @@ struct display_hooks_table {
   // The layer panel (gui/shell/layer_panel.h).
   void (*set_layer_enable_toggle)(layer_typ* layer, bool on) = nullptr;
   void (*set_layer_view_toggle)(layer_typ* layer, bool on) = nullptr;
+  void (*set_layer_select_toggle)(layer_typ* layer, bool on) = nullptr;
   bool (*layer_visible)(const layer_typ* layer) = nullptr;
   bool (*layer_enabled)(const layer_typ* layer) = nullptr;
   // The drawing canvas's cursor (gui/shell/canvas_events.h).
@@ -265,6 +266,10 @@ inline void set_layer_enable_toggle(layer_typ* layer, bool on) {
 }
 inline void set_layer_view_toggle(layer_typ* layer, bool on) {
   if (display_hooks.set_layer_view_toggle) display_hooks.set_layer_view_toggle(layer, on);
+}
+// The panel's select toggle of a layer: "<id>_select" := on or off.
+inline void set_layer_select_toggle(layer_typ* layer, bool on) {
+  if (display_hooks.set_layer_select_toggle) display_hooks.set_layer_select_toggle(layer, on);
 }
 // The cursor of the drawing canvas by its number in the cursor table.
 inline void set_canvas_cursor(int index) {

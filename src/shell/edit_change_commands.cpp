@@ -152,6 +152,10 @@ int merge_poly_wire_in_box(int x1, int y1, int x2, int y2) { return merge_poly_w
 int merge_poly_wire_command(const char*) { return parse_box_args(merge_poly_wire_in_box); }
 int merge_keepout_in_box(int x1, int y1, int x2, int y2) { return merge_keepout(x1, y1, x2, y2); }
 int merge_keepout_command(const char*) { return parse_box_args(merge_keepout_in_box); }
+int convert_segments_in_box(int x1, int y1, int x2, int y2) { return convert_to_polygon(x1, y1, x2, y2, false); }
+int convert_segment_to_polygon_command(const char*) { return parse_box_args(convert_segments_in_box); }
+int convert_wires_in_box(int x1, int y1, int x2, int y2) { return convert_to_polygon(x1, y1, x2, y2, true); }
+int convert_wire_to_polygon_command(const char*) { return parse_box_args(convert_wires_in_box); }
 
 int change_layer_in_box(int x1, int y1, int x2, int y2) { return edit_change_layer(x1, y1, x2, y2, false); }
 int edit_change_layer_command(const char*) { return parse_box_args(change_layer_in_box); }
@@ -166,6 +170,8 @@ void register_edit_change_commands() {
   irt_set_handler("cut_polygon", cut_polygon_command);
   irt_set_handler("merge_poly_wire", merge_poly_wire_command);
   irt_set_handler("merge_keepout", merge_keepout_command);
+  irt_set_handler("convert_segment_to_polygon", convert_segment_to_polygon_command);
+  irt_set_handler("convert_wire_to_polygon", convert_wire_to_polygon_command);
   irt_set_handler("edit_change_layer", edit_change_layer_command);
   irt_set_handler("edit_change_layer_extend", edit_change_layer_extend_command);
   irt_set_handler("edit_change_wire_params", edit_change_wire_params_command);

@@ -64,6 +64,7 @@ const mode_word kEditIc[] = {
 const mode_word kPolygon[] = {{"polygon", 0, 42}, {}};
 const mode_word kCutPolygon[] = {{"polygon", 0, 16}, {}};
 constexpr int kRepairNetMode = 28;
+constexpr int kConvertMode = 43;
 constexpr int kAlignMode = 58;
 constexpr int kSpacingMode = 59;
 const mode_word kRepair[] = {{"net", 0, kRepairNetMode}, {}};
@@ -300,7 +301,10 @@ int cmd_mode(bool paused) {
   if (parse_mode_name(words[0], words[1], words[2], line.c_str(), paused, &extra, &mode, false) != 0) return 1;
   if (extra == 2) return 0;
   static const int kNotByCommand[] = {7, 25, 26, 27, 43, 52, 53, 63, 94, 95, 96, 97, 98};
-  if (extra != 1)
+  // The convert mode is entered by its word in the IC layout, where its
+  // commands are; nothing else enters it.
+  const bool convert_mode = mode == kConvertMode && is_ic_mode();
+  if (extra != 1 && !convert_mode)
     for (int refused : kNotByCommand)
       if (mode == refused) {
         emit_message("unknownObjectType", "command", line.c_str());

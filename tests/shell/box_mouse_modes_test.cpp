@@ -12,6 +12,10 @@
 #include "database/interactive/mouse.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/canvas_events.h"
+#include "gui/shell/layer_panel.h"
+#include "database/layers.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
@@ -74,10 +78,16 @@ struct BoxMouseModes : ::testing::Test {
     fs::remove_all(folder);
   }
   // The events at design points (in mils), as the dispatcher gets them.
-  static void event(int type, int32_t x_mil, int32_t y_mil) {
+  static void event(int type, int32_t x_mil, int32_t y_mil, unsigned modifiers = 0) {
     canvas_event e;
-    e.type = type, e.x = x_mil * 10, e.y = y_mil * 10, e.button = 1;
+    e.type = type, e.x = x_mil * 10, e.y = y_mil * 10, e.button = 1, e.modifiers = modifiers;
     gui_event_handler(e);
+  }
+  static std::string variable(const char* name) {
+    char* text = gui_get_variable_string(name, 1);
+    std::string s = text ? text : "";
+    free_string(text);
+    return s;
   }
   static std::string status_mode() {
     char* text = gui_get_variable_string("status_mode", 1);
@@ -184,4 +194,71 @@ TEST_F(BoxMouseModes, TheCutBoxSizeOfFarCornersIsTheLargestLength) {
   std::string said;
   ASSERT_EQ(run_line("ghost_cut_polygon -200000000 0 200000000 10", &said), 0);
   EXPECT_NE(said.find("dx=214748364.7   dy=10"), std::string::npos) << said;
+}
+
+// The convert mode of the IC layout: a click or a box journals the segment
+// form, with shift held the whole-wire form, and the hint says which.  The
+// PCB layout has no convert words: its mode command refuses the mode.
+TEST_F(BoxMouseModes, TheConvertModeRunsTheSegmentFormAndWithShiftTheWholeWireForm) {
+  std::string said;
+  EXPECT_EQ(run_line("mode convert_wire_to_polygon", &said), 1);
+  EXPECT_NE(said.find("mode convert_wire_to_polygon"), std::string::npos) << said;
+  ic_mode_flag = true;
+  said.clear();
+  const int entered = run_line("mode convert_wire_to_polygon", &said);
+  ic_mode_flag = false;
+  ASSERT_EQ(entered, 0) << said;
+  EXPECT_EQ(status_mode(), "irouting");
+  EXPECT_STREQ(last_message_area_text(), "Shift-Click to convert wire to polygon");
+  output_capture quiet;
+  clear_message_area();
+  event(canvas_event::motion, 300, 300);
+  EXPECT_STREQ(last_message_area_text(), "Shift-Click to convert wire to polygon");
+  const struct {
+    int32_t x1, y1, x2, y2;
+    unsigned modifiers;
+    const char* line;
+  } gestures[] = {
+      {400, 1300, 400, 1300, 0, "convert_segment_to_polygon 400 1300 400 1300"},
+      {400, 1300, 400, 1300, 1, "convert_wire_to_polygon 400 1300 400 1300"},
+      {50, 1250, 550, 1350, 1, "convert_wire_to_polygon 50 1250 550 1350"},
+      {50, 1250, 550, 1350, 2, "convert_segment_to_polygon 50 1250 550 1350"},
+  };
+  for (const auto& g : gestures) {
+    ran.clear();
+    event(canvas_event::press, g.x1, g.y1, g.modifiers);
+    event(canvas_event::motion, g.x2, g.y2, g.modifiers);
+    event(canvas_event::release, g.x2, g.y2, g.modifiers);
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(ran.back(), g.line);
+  }
+}
+
+// The modes that pick keepouts or wiring polygons make their display layer
+// selectable when it is not, saying so the first time only, and the
+// panel's select toggle follows.
+TEST_F(BoxMouseModes, EnteringAPolygonPickingModeMakesItsLayerSelectableOnce) {
+  const struct {
+    const char* mode;
+    layer_typ* layer;
+    const char* said;
+  } rows[] = {
+      {"mode delete keepout", color_layers.keepout, "Turning on keepout selectability in layer panel."},
+      {"mode merge keepout", color_layers.keepout, "Turning on keepout selectability in layer panel."},
+      {"mode merge poly_wire", color_layers.poly_wire, "Turning on Wiring Polygon selectability in layer panel."},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.mode);
+    ASSERT_NE(r.layer, nullptr);
+    ASSERT_EQ(run_line((std::string("sset ") + r.layer->name + " off").c_str()), 0);
+    run_line("mode measure");
+    std::string first, second;
+    ASSERT_EQ(run_line(r.mode, &first), 0);
+    EXPECT_NE(first.find(r.said), std::string::npos) << first;
+    EXPECT_NE(r.layer->flags & layer_flags::kFlag0, 0u);
+    EXPECT_EQ(variable((layer_gui_id(layer_gui_name(r.layer)) + "_select").c_str()), "on");
+    run_line("mode measure");
+    ASSERT_EQ(run_line(r.mode, &second), 0);
+    EXPECT_EQ(second.find("selectability"), std::string::npos) << second;
+  }
 }

@@ -65,6 +65,7 @@ void install_display_hooks() {
   h.set_meta_mode = gui_display::set_meta_mode;
   h.set_layer_enable_toggle = gui_display::set_layer_enable_toggle;
   h.set_layer_view_toggle = gui_display::set_layer_view_toggle;
+  h.set_layer_select_toggle = gui_display::set_layer_select_toggle;
   h.layer_visible = gui_display::layer_visible;
   h.layer_enabled = layer_enabled;
   h.set_canvas_cursor = gui_set_cursor;

@@ -179,7 +179,9 @@ std::string layer_gui_name(const layer_typ* layer) {
   return own + "_";
 }
 
-void set_layer_select_toggle(layer_typ* layer, bool on) { publish(layer, "_select", on ? "on" : "off"); }
+void gui_display::set_layer_select_toggle(layer_typ* layer, bool on) {
+  publish(layer, "_select", on ? "on" : "off");
+}
 
 void set_layer_direction_toggle(layer_typ* layer, int code) { publish(layer, "_direction", std::to_string(code).c_str()); }
 
@@ -204,7 +206,7 @@ void gui_display::set_layer_view_toggle(layer_typ* layer, bool on) {
   // The view draws the layers whose flag is set.
   layer->visible = on ? 1 : 0;
   // A hidden layer shows as not selected.
-  set_layer_select_toggle(layer, on && layer_selected(layer));
+  gui_display::set_layer_select_toggle(layer, on && layer_selected(layer));
 }
 
 bool gui_display::layer_visible(const layer_typ* layer) { return layer && !hidden.contains(layer); }

@@ -33,8 +33,6 @@ std::string layer_gui_name(const layer_typ* layer);
 // The text without its "." and blank characters: the row ID of a layer is
 // that of its GUI name, and its GUI variables are named from it.
 std::string layer_gui_id(const std::string& text);
-// "<id>_select" := on or off.
-void set_layer_select_toggle(layer_typ* layer, bool on);
 // "<id>_direction" := the direction code.
 void set_layer_direction_toggle(layer_typ* layer, int code);
 
@@ -99,6 +97,8 @@ void install_layer_panel();
 namespace gui_display {
 void set_layer_enable_toggle(layer_typ* layer, bool on);
 void set_layer_view_toggle(layer_typ* layer, bool on);
+// "<id>_select" := on or off.
+void set_layer_select_toggle(layer_typ* layer, bool on);
 bool layer_visible(const layer_typ* layer);
 // Recolours the open panels after the colours changed.
 void layer_panel_refresh();

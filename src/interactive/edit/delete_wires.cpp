@@ -145,9 +145,11 @@ void remove_wires(std::vector<wire_typ*> wires, const std::vector<shape_typ*>& s
       continue;
     }
     // Each picked segment leaves its wire on its own; the wire splits
-    // where the segment was, and its ends are tidied with the net.
+    // where the segment was, and its ends are tidied with the net.  The
+    // split hands the segments after it to a new wire, so a picked segment
+    // is taken from whichever wire of the net holds it by then.
     for (shape_typ* s : segments)
-      if (s->p_object && s->objKind() == OBJ_WIRE && s->wire() == w) delete_shape_from_wire(s);
+      if (s->p_object && s->objKind() == OBJ_WIRE && s->wire()->net() == current) delete_shape_from_wire(s);
   }
   finish_net(current);
 }
@@ -201,6 +203,14 @@ int delete_vias_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const cha
 }
 
 }  // namespace
+
+void remove_wire_segments(const std::vector<shape_typ*>& segments) {
+  std::vector<wire_typ*> wires;
+  for (shape_typ* s : segments)
+    if (s->p_object && s->objKind() == OBJ_WIRE && std::find(wires.begin(), wires.end(), s->wire()) == wires.end())
+      wires.push_back(s->wire());
+  remove_wires(std::move(wires), segments, true);
+}
 
 int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool segments) {
   const char* name = segments ? "edit_delete_segment" : "edit_delete_wire";

@@ -28,6 +28,10 @@ bool check_delete_protection(const shape_typ* owner_shape, bool deleting);
 // their unrouted connection.  0 always (a miss is not a failure).
 int delete_segments_or_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool segments);
 
+// Inside an open command: the segments leave their wires, net by net,
+// each wire split where a segment was and its ends tidied with the net.
+void remove_wire_segments(const std::vector<shape_typ*>& segments);
+
 // The net of the wire or terminal under a point, or every net that a box
 // touches: their unprotected wires go whole, each deleted wire between two
 // terminals left as their connection.  A protected net (and, for one net,

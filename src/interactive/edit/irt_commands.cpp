@@ -9,6 +9,7 @@
 #include "database/interactive/ie_state.h"
 #include "database/interactive/irt_state.h"
 #include "database/interactive/mouse.h"
+#include "database/layers.h"
 #include "geometry/check_kinds.h"
 #include "interactive/edit/change_layer.h"
 #include "interactive/edit/change_polygon.h"
@@ -172,6 +173,8 @@ const irt_word kFamily[] = {
     {"edit_pick_net_by_bundle", kTopology},
     {"edit_pick_net_by_class", kTopology},
     {"edit_pick_net_by_name", kTopology},
+    {"convert_segment_to_polygon", 0, kIcOnly},
+    {"convert_wire_to_polygon", 0, kIcOnly},
 };
 
 std::string lower_word(const char* word) {
@@ -282,6 +285,8 @@ constexpr int kChangePolygonMode = 14;
 constexpr int kCutPolygonMode = 16;
 constexpr int kMergePolyWireMode = 39;
 constexpr int kMergeKeepoutMode = 40;
+constexpr int kConvertMode = 43;
+constexpr int kDeleteKeepoutMode = 24;
 
 struct box_mode {
   int mode;
@@ -290,7 +295,7 @@ struct box_mode {
 const box_mode kBoxModes[] = {
     {17, "edit_delete_segment"}, {18, "edit_delete_wire"},   {19, "edit_delete_poly_wire"},
     {20, "edit_delete_io_port"}, {21, "edit_delete_marker"}, {22, "edit_delete_net"},
-    {24, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
+    {kDeleteKeepoutMode, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
     {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
     {kChangeLayerMode, "edit_change_layer"}, {kChangePolygonMode, "edit_change_polygon"},
     {kMergePolyWireMode, "merge_poly_wire"}, {kMergeKeepoutMode, "merge_keepout"},
@@ -465,6 +470,40 @@ mouse_behavior copy_route_behaviour() {
   return m;
 }
 
+// Convert mode: a click or a box converts the segments it picks, with
+// shift held the whole wires they belong to; the hint says so while the
+// pointer moves.
+void show_convert_hint() { emit_message("shftClk2ConvertWireOrSeg2Poly", "wire"); }
+
+int convert_motion(int32_t x, int32_t y) {
+  show_convert_hint();
+  return run_command_quiet(point_text("update_coord", x, y).c_str());
+}
+
+int convert_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2, unsigned modifiers) {
+  const char* word = (modifiers & 1) ? "convert_wire_to_polygon" : "convert_segment_to_polygon";
+  return do_command_box(word, x1, y1, x2, y2, nullptr);
+}
+
+mouse_behavior convert_behaviour() {
+  mouse_behavior m;
+  m.entries[0] = word_entry(5, "ghost_rect_init");
+  m.entries[1] = call_entry(1, convert_motion);
+  m.entries[2] = word_entry(3, "ghost_rect_move");
+  m.entries[3] = callback_entry{kStrokeWithModifiers, reinterpret_cast<void*>(convert_release), nullptr};
+  return m;
+}
+
+// A mode that picks keepouts or wiring polygons finds none while their
+// display layer cannot be selected: entering it makes the layer
+// selectable, says so once, and the panel's toggle follows.
+void make_layer_selectable(layer_typ* layer, const char* message) {
+  if (!layer || (layer->flags & layer_flags::kFlag0)) return;
+  layer->flags |= layer_flags::kFlag0;
+  set_layer_select_toggle(layer, layer_visible(layer));
+  emit_message(message);
+}
+
 void refresh_mouse_mode() {
   if (edit_mode_on) irt_set_mouse_mode(true);
 }
@@ -510,6 +549,10 @@ bool irt_install_mode(int mode) {
   } else if (mode == kCutPolygonMode) {
     // The band's own word reports the box's size as it is dragged.
     m = rubber_box_behavior("ghost_cut_polygon", "cut_polygon");
+  } else if (mode == kConvertMode) {
+    // Its words are the IC layout's own.
+    if (!is_ic_mode()) return false;
+    m = convert_behaviour();
   } else if (mode == kDeletePortMode) {
     if (!is_ic_mode()) return false;
     m.entries[0] = word_entry(5, "edit_delete_port");
@@ -538,10 +581,10 @@ bool irt_install_mode(int mode) {
     gui_set_menu("change_polygon");
     enter_change_layer_mode();
   }
-  // Stand-in until the layer panel keeps a "_select" toggle for the
-  // keepout layer and for wiring polygons: keepouts and wiring polygons are
-  // picked whatever the panel shows, so the delete-keepout and the merge
-  // modes have no selectability to switch on.
+  if (mode == kConvertMode) show_convert_hint();
+  if (mode == kDeleteKeepoutMode || mode == kMergeKeepoutMode)
+    make_layer_selectable(color_layers.keepout, "turningOnKeepoutSelectability");
+  if (mode == kMergePolyWireMode) make_layer_selectable(color_layers.poly_wire, "turningOnPolyWireSelectability");
   return true;
 }
 
@@ -552,6 +595,7 @@ void irt_leave_mode(int mode) {
   // The change and cut modes (and the merge, connection and layer modes
   // that share their menus) leave no menu or ghost of theirs behind.
   const bool own_menu = (mode >= kChangeViaMode && mode <= 16) || (mode >= 39 && mode <= 41) || mode == 44;
+  if (mode == kConvertMode) ghost_clear(nullptr);
   if (!own_menu) return;
   gui_set_menu(nullptr);
   ghost_clear(nullptr);

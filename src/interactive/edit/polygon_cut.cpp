@@ -11,10 +11,13 @@
 #include "database/interactive/polygon.h"
 #include "database/breakup.h"
 #include "database/net.h"
+#include "database/routing/wire_grid.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/verify_nets.h"
+#include "database/wire.h"
 #include "geometry/boolean/sla_bridge.h"
+#include "geometry/path_outlines.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "interactive/edit/change_polygon.h"
@@ -24,6 +27,7 @@
 #include "place/model/place_rules.h"
 #include "database/rule_record.h"
 #include "reader/keepouts.h"
+#include "rules/program_settings.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -683,4 +687,148 @@ int merge_keepout(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int result = run_merge("merge_keepout", "OnlyOneKeepoutPicked", true, members, merge_keepout_cluster);
   gui_update_listvar("keepout");
   return result;
+}
+
+namespace {
+
+// A routed segment the convert words may take: a path of a live wire that
+// is not fixed, on a net that is not, and not the one point a wire of a
+// single zero-length segment stands on.
+bool convertible_segment(const shape_typ* s) {
+  if (!s || !s->p_object || s->objKind() != OBJ_WIRE || s->shapeKind() != PATH || s->isDeleted()) return false;
+  const wire_typ* w = s->wire();
+  if (!w || w->state() == WIRE_DELETED || w->fixed() || (w->net() && w->net()->fixed())) return false;
+  const shape_typ* first = w->shape;
+  return !(first && !first->next && first->xpt == first->xsize && first->ypt == first->ysize);
+}
+
+// The segments a click (the one under the point) or a box picks; with
+// whole wires every segment of each picked segment's wire.  Each once.
+std::vector<shape_typ*> convert_pick(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool whole_wires) {
+  const bool click = x1 == x2 && y1 == y2;
+  std::vector<shape_typ*> out;
+  auto add = [&out](shape_typ* s) {
+    if (convertible_segment(s) && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  };
+  for (shape_typ* s : pick_shapes(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), OBJ_WIRE,
+                                  click)) {
+    if (!convertible_segment(s)) continue;
+    if (!whole_wires) add(s);
+    else
+      for (shape_typ* t = s->wire()->shape; t; t = t->next) add(t);
+  }
+  return out;
+}
+
+// The copper of one net on one layer that the picked segments become.
+struct convert_group {
+  net_typ* net = nullptr;
+  int zlo = 0, zhi = 0;
+  std::vector<sla_ring> outlines;
+};
+
+// A vertex on the layer's manufacturing grid (the design's when the layer
+// has none); a ring the snap folds onto itself keeps fewer points.
+void snap_ring(sla_ring& ring, int layer) {
+  const int grid_layer = layer_mfg_pitch(layer) > 0 ? layer : 0;
+  if (layer_mfg_pitch(grid_layer) <= 0) return;
+  sla_ring out;
+  for (sla_point p : ring) {
+    p.x = snap_to_layer_pitch(p.x, 0, snap_mode::kNearest, false, grid_layer);
+    p.y = snap_to_layer_pitch(p.y, 0, snap_mode::kNearest, false, grid_layer);
+    if (out.empty() || out.back().x != p.x || out.back().y != p.y) out.push_back(p);
+  }
+  while (out.size() > 1 && out.front().x == out.back().x && out.front().y == out.back().y) out.pop_back();
+  ring = std::move(out);
+}
+
+// The group's copper as outlines that are written and read back as they
+// are: a loop of wire closes round a hole, kept as two pieces either side
+// of its middle; false when that leaves a hole still.
+bool group_outlines(const convert_group& g, std::vector<sla_ring>* out) {
+  std::vector<sla_ring> merged;
+  merge_path_outlines(g.outlines, merged);
+  for (const sla_ring& r : merged) {
+    std::vector<sla_ring> parts{r};
+    if (has_slit(r)) {
+      int32_t xlo = r[0].x, xhi = r[0].x;
+      for (const sla_point& p : r) xlo = std::min(xlo, p.x), xhi = std::max(xhi, p.x);
+      parts.clear();
+      if (!open_hole(r, static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) / 2), &parts)) return false;
+    }
+    for (sla_ring& p : parts) {
+      if (has_slit(p)) return false;
+      if (settings.w2p_snap) snap_ring(p, g.zlo);
+      if (p.size() >= 3 && twice_area(p) != 0) out->push_back(std::move(p));
+    }
+  }
+  return !out->empty();
+}
+
+// The segments become wiring polygons of their nets, one a connected run
+// of copper on each layer, each on a terminal of its own; the segments
+// leave their wires and the nets are broken up again, so that the
+// connections join the new copper.  False when nothing was made, an
+// outline could not be, or a polygon breaks the rules while checking is on.
+bool convert_segments(const std::vector<shape_typ*>& segments, bool quiet) {
+  std::vector<convert_group> groups;
+  std::vector<net_typ*> nets;
+  for (shape_typ* s : segments) {
+    net_typ* net = s->wire()->net();
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&](const convert_group& c) { return c.net == net && c.zlo == s->zlo; });
+    if (g == groups.end()) g = groups.insert(groups.end(), convert_group{net, s->zlo, s->zhi, {}});
+    int32_t xs[4], ys[4];
+    shape_outline_points(s, xs, ys);
+    g->outlines.push_back({{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}, {xs[3], ys[3]}});
+    if (net && std::find(nets.begin(), nets.end(), net) == nets.end()) nets.push_back(net);
+  }
+  std::vector<std::vector<sla_ring>> outlines(groups.size());
+  for (size_t i = 0; i < groups.size(); ++i)
+    if (!group_outlines(groups[i], &outlines[i])) return false;
+  // An undo gives the wires back: the nets' connections through them are
+  // made again then.
+  for (net_typ* n : nets) irtu_BuildSuperOnUndo(n);
+  const recorded_breakups breakups;
+  remove_wire_segments(segments);
+  std::vector<term_typ*> made;
+  bool ok = true;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const convert_group& g = groups[i];
+    for (const sla_ring& r : outlines[i]) {
+      term_typ* t = irtu_CreateWireTerminal(g.net, r[0].x, r[0].y, g.zlo, g.zhi, false, 0);
+      const std::vector<shape_typ*> chain = t ? area_chain(r, border_template{OBJ_TERM, g.zlo, g.zhi, 0}, t)
+                                              : std::vector<shape_typ*>{};
+      if (chain.empty()) {
+        ok = false;
+        continue;
+      }
+      give_shapes(t, chain);
+      made.push_back(t);
+    }
+  }
+  for (net_typ* n : nets) {
+    n->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(n, 1, false);
+    irt_verify_net(n);
+  }
+  return ok && !made.empty() && polygons_stand(made, quiet);
+}
+
+}  // namespace
+
+int convert_to_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool whole_wires) {
+  ghost_clear(nullptr);
+  if (convert_pick(x1, y1, x2, y2, whole_wires).empty()) {
+    declare_undo_neutral();
+    emit_message("nothingPicked");
+    return 0;
+  }
+  // Each run picks afresh: taking the trial back made the wires again.
+  const char* name = whole_wires ? "convert_wire_to_polygon" : "convert_segment_to_polygon";
+  const bool made = polygon_edit_after_trial(name, "violationInCvP", [&](bool quiet) {
+    return convert_segments(convert_pick(x1, y1, x2, y2, whole_wires), quiet);
+  });
+  if (made) repaint_view(2);
+  return 0;
 }

@@ -1,5 +1,6 @@
 // Cutting a box out of wiring polygons and keepouts with the mouse: the
-// operation behind "cut_polygon".  A cut that leaves one piece takes a
+// operation behind "cut_polygon"; merging them and converting wire
+// segments into them follow.  A cut that leaves one piece takes a
 // notch or a hole out of the polygon; one that leaves several splits it,
 // each piece a polygon of its own (a keepout's pieces keepouts of their
 // own, named after it).  Each cut is one undoable command, and one that
@@ -27,3 +28,12 @@ int merge_poly_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // same layers; the first keepout of a cluster takes the union and the
 // others go.  One keepout picked says OnlyOneKeepoutPicked.  0 always.
 int merge_keepout(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// "convert_segment_to_polygon" and, with whole_wires, "convert_wire_to_
+// polygon": the routed segments under a click or in a box (or the whole
+// wires they belong to) become wiring polygons of their nets, one for each
+// connected run of copper on a layer, their vertices on the manufacturing
+// grid while w2p_snap is on; the segments go.  One undoable command; one
+// that breaks the rules while checking is on changes nothing and
+// violationInCvP says so.  0 always.
+int convert_to_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool whole_wires);
