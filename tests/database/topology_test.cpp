@@ -680,6 +680,27 @@ TEST_F(topology, CopperJoinsTerminalsThroughTheWiresEndsAndTheViasFixedWiringPas
   }
 }
 
+// A net of many pieces, one of them far taller than the rest: a spine up
+// the whole net and ribs at uneven heights from pins out to it.  A rib
+// joins its pin to the spine wherever along it the two coppers meet, and
+// not where the rib stops short.
+TEST_F(topology, ALongWireJoinsEveryShortOneItMeetsInALargeNet) {
+  net_typ* n = b.net("spine");
+  constexpr int32_t kTop = 20000;
+  term_typ* foot = pin_at(n, 0, 0);
+  routed(n, foot, pin_at(n, 0, kTop));  // copper from x -5 to 5
+  int apart = 0;
+  for (int k = 1; k < 90; ++k) {
+    const int32_t y = k * 211 + (k % 7) * 13;
+    // Two ribs in three meet the spine (one overlapping it by a unit, one
+    // touching its side); the third stops three units short.
+    const int32_t end = k % 3 == 0 ? 13 : (k % 3 == 1 ? 9 : 10);
+    b.wire(n, pin_at(n, 600, y), foot, 1, 10, {{600, y}, {end, y}});
+    apart += k % 3 == 0;
+  }
+  EXPECT_EQ(number_net_islands(n), 1 + apart);
+}
+
 TEST_F(topology, PowerIslandsStartAtThePlanes) {
   net_typ* n = b.net("GND");
   n->flags |= net_flags::kPowerNet;

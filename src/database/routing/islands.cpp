@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -89,6 +91,69 @@ bool has_copper(const term_typ* t) {
   for (const shape_typ* s = t->shape; s; s = s->next)
     if (copper_shape(s)) return true;
   return false;
+}
+
+// Calls f(i, j), i < j, for every pair of the pieces (in order of left x)
+// whose boxes meet or lie within a unit of each other, each pair once.
+// Swept along x alone, a long piece is tried against every piece that
+// starts within its length (a ground wire across the board against most
+// of its net): a larger net's pieces go into bands of height, each band is
+// swept along x, and a pair is taken in the band holding the foot of the
+// height the two share.
+template <class F>
+void for_each_near_pair(const std::vector<copper_piece>& pieces, F&& f) {
+  const size_t n = pieces.size();
+  constexpr size_t kSweptWhole = 64;
+  if (n <= kSweptWhole) {
+    for (size_t i = 0; i < n; ++i) {
+      const shape_typ* a = pieces[i].shape;
+      for (size_t j = i + 1; j < n && pieces[j].shape->xlo <= a->xhi + 1; ++j) {
+        const shape_typ* b = pieces[j].shape;
+        if (b->ylo > a->yhi + 1 || a->ylo > b->yhi + 1) continue;
+        f(i, j);
+      }
+    }
+    return;
+  }
+  struct box4 {
+    int64_t xlo, xhi, ylo, yhi;
+  };
+  std::vector<box4> box(n);
+  int64_t ylo = INT64_MAX, yhi = INT64_MIN;
+  for (size_t i = 0; i < n; ++i) {
+    const shape_typ* s = pieces[i].shape;
+    box[i] = {s->xlo, s->xhi, s->ylo, s->yhi};
+    ylo = std::min(ylo, box[i].ylo), yhi = std::max(yhi, box[i].yhi);
+  }
+  // Heights grown by a unit on each side, so that pieces a unit apart
+  // share a band.
+  const int64_t foot = ylo - 1;
+  const auto bands = static_cast<int64_t>(std::min<size_t>(1024, 2 * static_cast<size_t>(std::sqrt(static_cast<double>(n)))));
+  const int64_t height = (yhi + 1 - foot) / bands + 1;
+  const auto band_of = [foot, height](int64_t y) { return static_cast<size_t>((y - foot) / height); };
+  std::vector<uint32_t> start(static_cast<size_t>(bands) + 2, 0);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = band_of(box[i].ylo - 1), e = band_of(box[i].yhi + 1); k <= e; ++k) ++start[k + 2];
+  for (size_t k = 2; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<uint32_t> listed(start.back());
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = band_of(box[i].ylo - 1), e = band_of(box[i].yhi + 1); k <= e; ++k)
+      listed[start[k + 1]++] = static_cast<uint32_t>(i);
+  // Each band lists its pieces in order of left x, as they were added.
+  for (size_t k = 0; k + 1 < start.size(); ++k) {
+    const uint32_t end = start[k + 1];
+    for (uint32_t p = start[k]; p < end; ++p) {
+      const size_t i = listed[p];
+      const box4& a = box[i];
+      for (uint32_t q = p + 1; q < end && box[listed[q]].xlo <= a.xhi + 1; ++q) {
+        const size_t j = listed[q];
+        const box4& b = box[j];
+        if (b.ylo > a.yhi + 1 || a.ylo > b.yhi + 1) continue;
+        if (band_of(std::max(a.ylo, b.ylo) - 1) != k) continue;
+        f(i, j);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -204,29 +269,24 @@ copper_groups group_net_copper(net_typ* net, bool copper_alone) {
     // ends.
     std::sort(pieces.begin(), pieces.end(),
               [](const copper_piece& a, const copper_piece& b) { return a.shape->xlo < b.shape->xlo; });
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      const shape_typ* a = pieces[i].shape;
-      for (size_t j = i + 1; j < pieces.size() && pieces[j].shape->xlo <= a->xhi + 1; ++j) {
-        const shape_typ* b = pieces[j].shape;
-        if (b->ylo > a->yhi + 1 || a->ylo > b->yhi + 1) continue;
-        const int ni = pieces[i].node, nj = pieces[j].node;
-        if (ni < terms && nj < terms) continue;
-        // Wires meet wires of their own kind: routed wiring joins where its
-        // copper touches, the design's own where the breakup says.
-        const bool fixed_i = ni >= terms + static_cast<int>(routing), fixed_j = nj >= terms + static_cast<int>(routing);
-        if (ni >= terms && nj >= terms && (fixed_i || fixed_j)) continue;
-        if (ni < terms || nj < terms) {
-          const int at = std::min(ni, nj);
-          const term_typ* t = out.terms[static_cast<size_t>(at)];
-          const wire_typ* w = routed[static_cast<size_t>(std::max(ni, nj) - terms)];
-          if (t != w->from && t != w->to &&
-              (!t->isVia() || !w->fixed() || reached[static_cast<size_t>(at)] == kFixedWiringOnly))
-            continue;
-        }
-        if (sets.find(pieces[i].node) == sets.find(pieces[j].node)) continue;
-        if (copper_touches(a, b)) sets.unite(pieces[i].node, pieces[j].node);
+    const auto join_if_touching = [&](size_t i, size_t j) {
+      const int ni = pieces[i].node, nj = pieces[j].node;
+      if (ni < terms && nj < terms) return;
+      // Wires meet wires of their own kind: routed wiring joins where its
+      // copper touches, the design's own where the breakup says.
+      const bool fixed_i = ni >= terms + static_cast<int>(routing), fixed_j = nj >= terms + static_cast<int>(routing);
+      if (ni >= terms && nj >= terms && (fixed_i || fixed_j)) return;
+      if (ni < terms || nj < terms) {
+        const int at = std::min(ni, nj);
+        const term_typ* t = out.terms[static_cast<size_t>(at)];
+        const wire_typ* w = routed[static_cast<size_t>(std::max(ni, nj) - terms)];
+        if (t != w->from && t != w->to && (!t->isVia() || !w->fixed() || reached[static_cast<size_t>(at)] == kFixedWiringOnly))
+          return;
       }
-    }
+      if (sets.find(ni) == sets.find(nj)) return;
+      if (copper_touches(pieces[i].shape, pieces[j].shape)) sets.unite(ni, nj);
+    };
+    for_each_near_pair(pieces, join_if_touching);
   }
   out.group.resize(out.terms.size());
   for (int i = 0; i < terms; ++i) out.group[static_cast<size_t>(i)] = sets.find(i);
