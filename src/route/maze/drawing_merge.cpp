@@ -193,12 +193,12 @@ void rejoin_tee_split(const tee_split& split, net_typ* net) {
       last->ysize == first->ypt) {
     const bool zoned = last->zoned();
     if (zoned) unzone_shape(last);
-    if (first->zoned()) unzone_shape(first);
     last->setPoints(last->xpt, last->ypt, first->xsize, first->ysize);
     if (zoned) zone_add_shape(last);
+    // The cut-off shape goes with the newer piece.
     shape_typ* const rest = first->next;
     first->next = nullptr;
-    delete_shape(first);
+    newer->shape = first;
     first = rest;
   }
   last->next = first;
