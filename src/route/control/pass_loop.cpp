@@ -548,6 +548,19 @@ bool movable_victim(const wire_typ* w, const net_typ* net) {
   return w->state() == WIRE_FRESH || w->state() == WIRE_ATTEMPTED;
 }
 
+// Whether the ripped-up wiring is in conflict with more than one wire of
+// other nets that a re-route may move.
+bool ripped_wiring_meets_several_wires(const net_typ* net) {
+  const wire_typ* first = nullptr;
+  for (shape_typ* h : ripped_wiring_conflicts()) {
+    const wire_typ* w = h->objKind() == OBJ_WIRE ? h->wire() : nullptr;
+    if (!w || w == first || !movable_victim(w, net)) continue;
+    if (first) return true;
+    first = w;
+  }
+  return false;
+}
+
 void hide_victim(deadlock_record* r, wire_typ* w) {
   for (const deadlock_record::victim& v : r->victims)
     if (v.wire == w) return;
@@ -1124,7 +1137,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // several wires, takes the room of every wire its best priced way meets
     // at once: one of them lifted alone leaves the way shut by the others.
     if (!ok && deadlock.victims.empty() && route_attempt.phase == kPhaseClean && old_conflicts && a.ripped &&
-        mode == 0 && !route_attempt.pair_routing && !pair_wired && !length_window.far_via && !route_attempt.trunk_mode) {
+        mode == 0 && !route_attempt.pair_routing && !pair_wired && !length_window.far_via && !route_attempt.trunk_mode &&
+        ripped_wiring_meets_several_wires(p.current_net)) {
       const attempt_outcome failed = out;
       const auto search = [&](int conflict_cost) {
         return search_ripped_connection(a.connection, from, to, old_conflicts, a.conflict_level, p.no_rejection >= 0,
