@@ -208,6 +208,9 @@ void rejoin_tee_split(const tee_split& split, net_typ* net) {
   delete_drawn_wire(newer);
   older->setTermTo(far, true);
   if (turned) older->invert();
+  // The ends' link lists still name the piece that went: a search that
+  // starts at one of them reads its list as it stands.
+  net->rebuildTermLinks();
 }
 
 }  // namespace
