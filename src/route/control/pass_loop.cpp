@@ -990,7 +990,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     p.current_connection = connection;
     p.current_net = connection->net();
     router_current_net = p.current_net;
-    forget_tee_splits();
     set_rules_for_wire(connection);
     const layer_pair_restriction pair_layers(connection);
     const rule_layer_restriction rule_layers;

@@ -77,13 +77,6 @@ int rtrdr_joint_trapezoid(const probe_typ* first, const probe_typ* second, probe
 // a wire without shapes that does not reach it.
 bool merge_wiring(term_typ* xyz, wire_typ* first, wire_typ* second, bool link);
 // Takes back a failed drawing: the chain's wires (with all, the run wire too)
-// and the XYZ and VIA terminals they made that nothing else uses; a wire of
-// the net that the drawing split to tee into is one wire again.
+// and the XYZ and VIA terminals they made that nothing else uses.
 void clean_run_wire(wire_typ** run_wire, bool all);
-// The drawing split the older wire at the junction it made, the newer wire
-// taking the rest.  Records live for one connection attempt and the
-// attempts it makes in turn; forget_tee_splits drops them when the next
-// connection begins.
-void note_tee_split(term_typ* junction, wire_typ* older, wire_typ* newer);
-void forget_tee_splits();
 bool meets_xyz_shape(const term_typ* xyz, const term_typ* terminal);
