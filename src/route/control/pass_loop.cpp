@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "checks/check_state.h"
@@ -547,6 +548,19 @@ bool movable_victim(const wire_typ* w, const net_typ* net) {
   return w->state() == WIRE_FRESH || w->state() == WIRE_ATTEMPTED;
 }
 
+// Whether the ripped-up wiring is in conflict with more than one wire of
+// other nets that a re-route may move.
+bool ripped_wiring_meets_several_wires(const net_typ* net) {
+  const wire_typ* first = nullptr;
+  for (shape_typ* h : ripped_wiring_conflicts()) {
+    const wire_typ* w = h->objKind() == OBJ_WIRE ? h->wire() : nullptr;
+    if (!w || w == first || !movable_victim(w, net)) continue;
+    if (first) return true;
+    first = w;
+  }
+  return false;
+}
+
 void hide_victim(deadlock_record* r, wire_typ* w) {
   for (const deadlock_record::victim& v : r->victims)
     if (v.wire == w) return;
@@ -653,16 +667,110 @@ void forbid_conflicts() {
 // Each level is one more search with every level above it waiting.
 constexpr int kTakeOverChain = 3;
 
+// What is still to stand once a moving wire has found its new way and
+// before it keeps it: the wires after it in a move of several, and what
+// the wire that lifted them asks of the move.  False takes the way back.
+using move_rest = std::function<bool()>;
+
+// The price of meeting other wiring in the search that shows where a wire
+// with no clean way would go if the wiring in its way made room: high, so
+// that the way meets as little wiring as it can, and finite, so that it
+// is found.
+constexpr int kBlockedPathConflict = 1000;
+
+// How many wires one take-over lifts at once.  Each of them is routed
+// again, clean and in turn, with every one before it waiting.
+constexpr size_t kTakeOverSet = 4;
+
+// One search of a ripped-up connection in the window round its old wiring,
+// with conflicts priced at the cost given (forbidden at kForbidCost).
+bool search_ripped_connection(wire_typ* connection, term_typ* from, term_typ* to, bool old_conflicts,
+                              int conflict_level, bool no_rejection, bool last_pass, int conflict_cost,
+                              attempt_outcome* out) {
+  *out = attempt_outcome{};
+  set_maze_window_from_run_wire(connection, delete_chain_head());
+  forbid_conflicts();
+  route_attempt.crossings_forbidden = conflict_cost >= kForbidCost;
+  route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = conflict_cost;
+  const bool found = wire_attempt(connection, from, to, old_conflicts, conflict_level, no_rejection, last_pass, out);
+  clear_probe_zone();
+  return found;
+}
+
+// The wires that a priced search's way meets, when every one of them is a
+// wire that may move and is not moving already; none when the way also
+// meets anything else (a pin, a via, fixed wiring), since lifting the
+// wires would not clear it.
+std::vector<wire_typ*> wires_in_the_way(wire_typ* way, const net_typ* net, const std::vector<const net_typ*>& moving) {
+  std::vector<shape_typ*> hits;
+  for (wire_typ* w = way; w; w = w->run_link) {
+    for (shape_typ* s = w->shape; s; s = s->next) collect_conflicting_shapes(s, &hits);
+    for (term_typ* t : {w->from, w->to})
+      if (t && t->isVia())
+        for (shape_typ* s = t->shape; s; s = s->next) collect_conflicting_shapes(s, &hits);
+  }
+  std::vector<wire_typ*> wires;
+  for (shape_typ* h : hits) {
+    wire_typ* w = h->objKind() == OBJ_WIRE ? h->wire() : nullptr;
+    const net_typ* n = w ? w->net() : h->objKind() == OBJ_TERM && h->term() ? h->term()->net() : nullptr;
+    if (n && n == net) continue;
+    if (!w || !movable_victim(w, net) || std::find(moving.begin(), moving.end(), n) != moving.end()) return {};
+    if (std::find(wires.begin(), wires.end(), w) == wires.end()) wires.push_back(w);
+  }
+  if (wires.size() > kTakeOverSet) return {};
+  return wires;
+}
+
+// The lifted wires that the new wiring is in conflict with: those that must
+// find another way.
+std::vector<wire_typ*> lifted_wires_met(wire_typ* new_wiring, const net_typ* net, const std::vector<wire_typ*>& lifted) {
+  const std::vector<const void*> now = new_wiring_partners(new_wiring, net);
+  std::vector<wire_typ*> met;
+  for (wire_typ* w : lifted)
+    if (std::find(now.begin(), now.end(), w) != now.end()) met.push_back(w);
+  return met;
+}
+
+bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vector<const net_typ*>* moving,
+                          std::vector<net_typ*>* junction_nets, const move_rest& rest);
+
+// Routes the wires again, clean and in turn, all or none: each keeps its
+// new way only when every wire after it finds one too and the rest stands;
+// else every one of them is as it was.  While they move, none of their
+// nets is lifted for another: each is about to move on its own.
+bool reroute_victims_clean(const std::vector<wire_typ*>& victims, bool last_pass, int levels,
+                           std::vector<const net_typ*>* moving, std::vector<net_typ*>* junction_nets,
+                           const move_rest& rest) {
+  const size_t kept_moving = moving->size();
+  for (const wire_typ* w : victims) moving->push_back(w->net());
+  const std::function<bool(size_t)> from = [&](size_t i) -> bool {
+    if (i == victims.size()) return !rest || rest();
+    // A wire of the string an earlier victim lifted moves with it.
+    if (!movable_victim(victims[i], nullptr)) return from(i + 1);
+    pass_loop_state& p = pass_state;
+    const bool moved =
+        reroute_victim_clean(victims[i], last_pass, levels, moving, junction_nets, [&] { return from(i + 1); });
+    ++p.attempts;
+    ++(moved ? p.successes : p.failures);
+    return moved;
+  };
+  const bool moved = from(0);
+  moving->resize(kept_moving);
+  return moved;
+}
+
 // Routes the victim of a take-over again at once, with no conflict
 // allowed, while the taker's ripped-up wiring waits aside.  True when it
 // found a clean way; else its old wiring is back as it was.  A victim that
-// finds none takes over in turn (below `levels` more), and keeps its new
-// way only when its own victim then finds a clean way too: a chain that
+// finds none takes over in turn (below `levels` more): first the room of
+// the one wire that shuts its way, else the room of every wire its best
+// priced way meets, lifted together; it keeps its new way only when what
+// it lifted then finds clean ways too and `rest` stands: a move that
 // breaks anywhere leaves every wire of it as it was.  The nets of victims
 // that moved and whose string ended at a junction (stubs may hang there)
 // go into junction_nets.
 bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vector<const net_typ*>* moving,
-                          std::vector<net_typ*>* junction_nets) {
+                          std::vector<net_typ*>* junction_nets, const move_rest& rest) {
   const bool still_to_come = victim->state() == WIRE_FRESH;
   const delete_chain_state taker = set_delete_chain_aside();
   net_typ* const victim_net = victim->net();
@@ -680,12 +788,9 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
     set_rules_for_wire(v.connection);
     // The victim keeps to its own layer pair, not to the taker's.
     const layer_pair_restriction pair_layers(v.connection);
-    const auto attempt = [&](attempt_outcome* out) {
-      set_maze_window_from_run_wire(v.connection, delete_chain_head());
-      forbid_conflicts();
-      const bool found = wire_attempt(v.connection, from, to, true, v.conflict_level, false, last_pass, out);
-      clear_probe_zone();
-      return found;
+    const auto attempt = [&](attempt_outcome* out, int conflict_cost = kForbidCost) {
+      return search_ripped_connection(v.connection, from, to, true, v.conflict_level, false, last_pass, conflict_cost,
+                                      out);
     };
     // A victim moved only for a wire that is itself moving keeps its old
     // vias at most: a chain is there to part wires that shut each other's
@@ -699,29 +804,45 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
       discard_new_wiring(v.connection, out.new_wiring, from, to);
       ok = false;
     };
+    // Whether the wires lifted for the way found were routed again, which
+    // asks `rest` at the end of their move.
+    bool rest_asked = false;
+    const auto take_over_wires = [&](const std::vector<wire_typ*>& lifted) {
+      deadlock_record hidden;
+      for (wire_typ* w : lifted) hide_victim(&hidden, w);
+      out = attempt_outcome{};
+      ok = attempt(&out);
+      put_back_victims(&hidden);
+      if (ok && !costs_no_via(out)) take_back();
+      const std::vector<wire_typ*> met = ok ? lifted_wires_met(out.new_wiring, victim_net, lifted)
+                                            : std::vector<wire_typ*>{};
+      rest_asked = !met.empty();
+      if (!rest_asked) return;
+      const bool moved = reroute_victims_clean(met, last_pass, levels - 1, moving, junction_nets, rest);
+      set_rules_for_wire(v.connection);
+      if (!moved) take_back();
+    };
     ok = attempt(&out);
     if (ok && levels < kTakeOverChain - 1 && !costs_no_via(out)) take_back();
     if (!ok && levels > 0) {
       moving->push_back(victim_net);
-      if (wire_typ* next = take_over_victim(v.connection, victim_net, *moving)) {
-        deadlock_record hidden;
-        hide_victim(&hidden, next);
-        out = attempt_outcome{};
-        ok = attempt(&out);
-        put_back_victims(&hidden);
-        if (ok && !costs_no_via(out)) take_back();
-        const std::vector<const void*> now =
-            ok ? new_wiring_partners(out.new_wiring, victim_net) : std::vector<const void*>{};
-        if (std::find(now.begin(), now.end(), next) != now.end()) {
-          pass_loop_state& p = pass_state;
-          const bool moved = reroute_victim_clean(next, last_pass, levels - 1, moving, junction_nets);
-          ++p.attempts;
-          ++(moved ? p.successes : p.failures);
-          set_rules_for_wire(v.connection);
-          if (!moved) take_back();
-        }
+      wire_typ* const next = take_over_victim(v.connection, victim_net, *moving);
+      if (next) take_over_wires({next});
+      if (!ok) {
+        // The way the victim would take if conflicts were only priced; the
+        // wires on it are lifted together when one alone cannot open it.
+        const bool priced = attempt(&out, kBlockedPathConflict);
+        const std::vector<wire_typ*> lifted =
+            priced ? wires_in_the_way(out.new_wiring, victim_net, *moving) : std::vector<wire_typ*>{};
+        if (priced) take_back();
+        if (!lifted.empty() && !(lifted.size() == 1 && lifted.front() == next)) take_over_wires(lifted);
       }
       moving->pop_back();
+    }
+    if (ok && !rest_asked && rest) {
+      const bool stands = rest();
+      set_rules_for_wire(v.connection);
+      if (!stands) take_back();
     }
     if (ok) {
       keep_new_wiring(v, out);
@@ -1008,21 +1129,54 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // own length set-up back.
     if (dp_took_length_set_up() && !pair && !keep_pair)
       take_back_length_attempt(a.connection, length_window, attempt_config.deadlock_level > 0, mode, old_conflicts);
-    const bool ok = pair || keep_pair || wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
-                                           p.no_rejection >= 0, p.last_pass, &out);
+    bool ok = pair || keep_pair || wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
+                                     p.no_rejection >= 0, p.last_pass, &out);
     put_back_victims(&deadlock);
-    // The take-over stands only when the victim, routed again now, finds a
-    // clean way around the new wiring too; else both keep their old wiring.
+    // A connection that finds no clean way, and whose old wiring meets
+    // several wires, takes the room of every wire its best priced way meets
+    // at once: one of them lifted alone leaves the way shut by the others.
+    if (!ok && deadlock.victims.empty() && route_attempt.phase == kPhaseClean && old_conflicts && a.ripped &&
+        mode == 0 && !route_attempt.pair_routing && !pair_wired && !length_window.far_via && !route_attempt.trunk_mode &&
+        ripped_wiring_meets_several_wires(p.current_net)) {
+      const attempt_outcome failed = out;
+      const auto search = [&](int conflict_cost) {
+        return search_ripped_connection(a.connection, from, to, old_conflicts, a.conflict_level, p.no_rejection >= 0,
+                                        p.last_pass, conflict_cost, &out);
+      };
+      if (search(kBlockedPathConflict)) {
+        const std::vector<wire_typ*> lifted = wires_in_the_way(out.new_wiring, p.current_net, {p.current_net});
+        discard_new_wiring(a.connection, out.new_wiring, from, to);
+        out = attempt_outcome{};
+        if (lifted.size() > 1) {
+          for (wire_typ* w : lifted) hide_victim(&deadlock, w);
+          ok = search(kForbidCost);
+          put_back_victims(&deadlock);
+        }
+      }
+      if (!ok) out = failed;
+    }
+    // A clean pass keeps the old wiring when the new one is worse.
+    // So does it when the new way leaves the net in more pieces: the old
+    // string also joined wiring of the net it met on its way, and nothing
+    // is left in the pass to route the join it no longer makes.  Judged
+    // before any victim moves: a victim routed round new wiring that then
+    // goes would stand against the old wiring put back.
+    const bool worse =
+        keep_pair || (ok && a.ripped && route_attempt.phase == kPhaseClean &&
+                      ((!old_conflicts && measure_chain(out.new_wiring, nullptr)
+                                              .worse_than(measure_chain(delete_chain_head(), stale_run_marker()))) ||
+                       pin_pieces(a.connection->net()) > pieces_before));
+    // The take-over stands only when the victims, routed again now, find
+    // clean ways around the new wiring too; else all keep their old wiring.
     bool taken_back = false;
-    if (ok && !deadlock.victims.empty()) {
-      wire_typ* victim = deadlock.victims.front().wire;
-      const std::vector<const void*> now = new_wiring_partners(out.new_wiring, p.current_net);
-      if (std::find(now.begin(), now.end(), victim) != now.end()) {
+    if (ok && !worse && !deadlock.victims.empty()) {
+      std::vector<wire_typ*> lifted;
+      for (const deadlock_record::victim& v : deadlock.victims) lifted.push_back(v.wire);
+      const std::vector<wire_typ*> met = lifted_wires_met(out.new_wiring, p.current_net, lifted);
+      if (!met.empty()) {
         std::vector<const net_typ*> moving{p.current_net};
         std::vector<net_typ*> victim_junctions;
-        const bool moved = reroute_victim_clean(victim, p.last_pass, kTakeOverChain - 1, &moving, &victim_junctions);
-        ++p.attempts;
-        ++(moved ? p.successes : p.failures);
+        const bool moved = reroute_victims_clean(met, p.last_pass, kTakeOverChain - 1, &moving, &victim_junctions, {});
         set_rules_for_wire(a.connection);
         // The victims' nets may have connections ahead in the work list: a
         // stub at an end junction goes at the end of the pass.
@@ -1031,15 +1185,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         taken_back = !moved;
       }
     }
-    // A clean pass keeps the old wiring when the new one is worse.
-    // So does it when the new way leaves the net in more pieces: the old
-    // string also joined wiring of the net it met on its way, and nothing
-    // is left in the pass to route the join it no longer makes.
-    const bool worse =
-        keep_pair || (ok && a.ripped && route_attempt.phase == kPhaseClean &&
-                      ((!old_conflicts && measure_chain(out.new_wiring, nullptr)
-                                              .worse_than(measure_chain(delete_chain_head(), stale_run_marker()))) ||
-                       pin_pieces(a.connection->net()) > pieces_before));
     // Under a push request a connection whose old wiring was clean may take
     // a way through other wiring only when the wires it came too close to
     // make room: the push is kept when the new wiring then ends clear of
