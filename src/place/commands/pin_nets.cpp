@@ -25,6 +25,7 @@
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
+#include "selection/protection.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
@@ -102,10 +103,16 @@ std::vector<wire_typ*> routed_runs_at(term_typ* pin) {
 }
 
 // A connection goes as a record with its ends left in place, so that undo
-// gives it back; routed wiring goes with the terminals it leaves orphaned.
+// gives it back; routed wiring goes with the terminals it leaves orphaned,
+// and with its shield: the recorded deletion only detaches the loops, which
+// would stay behind as copper of the shield net that shields nothing.
 void pin_net_delete_wire_recorded(wire_typ* w) {
-  if (w->isUnrouted()) delete_connection_recorded(w);
-  else remove_wire_and_orphans_undoable(w);
+  if (w->isUnrouted()) {
+    delete_connection_recorded(w);
+    return;
+  }
+  if (ZORUndo_recording_active) drop_recorded_shield(w);
+  remove_wire_and_orphans_undoable(w);
 }
 
 std::vector<wire_typ*> connections_at(term_typ* pin) {
@@ -199,7 +206,7 @@ void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool
   // The routed runs first, then what is left at the pins: their
   // connections, which the breakup makes again between the pins that stay.
   for (term_typ* t : pins)
-    for (wire_typ* w : routed_runs_at(t)) remove_wire_and_orphans_undoable(w);
+    for (wire_typ* w : routed_runs_at(t)) pin_net_delete_wire_recorded(w);
   for (term_typ* t : pins)
     for (wire_typ* w : connections_at(t)) pin_net_delete_wire_recorded(w);
   std::vector<uint32_t> moved;
@@ -258,7 +265,7 @@ void add_pin_to_net(const std::vector<term_typ*>& list, net_typ* net, bool rebui
   // then the connections, which the breakups make again.
   for (term_typ* t : pins)
     if (t->pnet)
-      for (wire_typ* w : routed_runs_at(t)) remove_wire_and_orphans_undoable(w);
+      for (wire_typ* w : routed_runs_at(t)) pin_net_delete_wire_recorded(w);
   for (term_typ* t : pins)
     if (t->pnet)
       for (wire_typ* w : connections_at(t)) pin_net_delete_wire_recorded(w);

@@ -29,6 +29,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/protection.h"
 #include "undo/edit_cleanup.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
@@ -120,6 +121,11 @@ void delete_run(wire_typ* head) {
   for (wire_typ* w = head; w && w != stale_run_marker(); w = w->run_link) wires.push_back(w);
   for (wire_typ* w : wires) {
     w->run_link = nullptr;
+    // The recorded deletion only detaches shields: the loops round the wire
+    // and their tie-downs would stay behind as copper of the shield net
+    // that shields nothing.  They go first, with their records, as they go
+    // with a wire only marked deleted.
+    if (ZORUndo_recording_active) drop_recorded_shield(w);
     remove_wire_and_orphans_undoable(w);
   }
 }

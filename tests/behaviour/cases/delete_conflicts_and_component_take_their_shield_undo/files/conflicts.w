@@ -1,0 +1,30 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+# Net GND 
+ (wire (path bottom_layer 3000 208750 99500 208750 191250)
+  (shield SIG2 ) (net GND )
+ )
+ (wire (path bottom_layer 3000 191250 99500 191250 191250)
+  (shield SIG2 ) (net GND )
+ )
+ (wire (path bottom_layer 3000 191250 191250 191250 208750)
+  (shield SIG2 ) (net GND )
+ )
+ (wire (path bottom_layer 3000 208750 191250 208750 208750)
+  (shield SIG2 ) (net GND )
+ )
+ (wire (path bottom_layer 3000 191250 208750 191250 300500)
+  (shield SIG2 ) (net GND )
+ )
+ (wire (path bottom_layer 3000 208750 208750 208750 300500)
+  (shield SIG2 ) (net GND )
+ )
+# Net X 
+ (wire (path top_layer 2500  120000 40000 120000 360000)
+    (net X )
+    (type protect))
+# Net SIG2 
+ (wire (path bottom_layer 2500  200000 80000 200000 320000)
+    (net SIG2 ))
+)
