@@ -195,6 +195,21 @@ bool via_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* ot
   return near;
 }
 
+// Whether the terminal leaves the wire end it covers to be measured whole
+// against the other object.  The user's editor holds each wire segment as a
+// track of its own beside the pad it ends on, and reports another net's
+// wire or via too near both the pad and the segment inside it; a pad clear
+// of that wiring holds the segment clear as well, so only the check a user
+// asks for measures so, and the trim keeps standing for the wire elsewhere.
+// A via answers as `via_too_near_other_net` has it.
+bool end_left_whole(const shape_typ* w, const term_typ* t, shape_typ* other) {
+  if (!check_state.wires_whole_at_pads || !t || !other || other->isDeleted()) return false;
+  if (t->node() == VIA) return via_too_near_other_net(w, t, other);
+  if (t->node() != PIN && t->node() != SMD) return false;
+  const net_typ* other_net = wiring_net(other);
+  return other_net && other_net != t->net();
+}
+
 // The pads that took wire ends away in one trim.  In the check a user asks
 // for, and so in the figures a run ends on, each keeps its own box: a box
 // around two pads far apart would hold an end that sticks out of both.
@@ -342,10 +357,10 @@ shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int i
   const shape_typ* last = wire->lastShape();
   bool second_last = s->next && s->next == last;
   trimming_pads pads;
-  if ((s == first || (first && s == first->next)) && !via_too_near_other_net(w, wire->termFrom(), o_stored)) {
+  if ((s == first || (first && s == first->next)) && !end_left_whole(w, wire->termFrom(), o_stored)) {
     trim_noting_pads(copy, wire->termFrom(), pads, trim_by_terminal);
   }
-  if (!copy.isDeleted() && (s == last || second_last) && !via_too_near_other_net(w, wire->termTo(), o_stored)) {
+  if (!copy.isDeleted() && (s == last || second_last) && !end_left_whole(w, wire->termTo(), o_stored)) {
     trim_noting_pads(copy, wire->termTo(), pads, trim_by_terminal);
   }
   if (removed_end_leaves_pads(*w, copy, pads)) return w;
@@ -412,7 +427,7 @@ struct own_pad_clip {
 
 void clip_noting_own_pad(shape_typ* w, const term_typ* t, void* context) {
   own_pad_clip& clip = *static_cast<own_pad_clip*>(context);
-  if (via_too_near_other_net(w, t, clip.other)) return;
+  if (end_left_whole(w, t, clip.other)) return;
   trim_noting_pads(*w, t, clip.pads, clip_wire_at_terminal);
 }
 
