@@ -197,11 +197,15 @@ bool via_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* ot
 
 // Whether the terminal leaves the wire end it covers to be measured whole
 // against the other object.  The user's editor holds each wire segment as a
-// track of its own beside the pad it ends on, and reports another net's
-// wire or via too near both the pad and the segment inside it; a pad clear
-// of that wiring holds the segment clear as well, so only the check a user
-// asks for measures so, and the trim keeps standing for the wire elsewhere.
-// A via answers as `via_too_near_other_net` has it.
+// track of its own, also one that lies wholly inside the pad it ends on,
+// and reports another net's wire or via too near both the pad and that
+// segment: against other nets' wiring a pin or pad never stands for the
+// wire copper it covers (against their pads the wire is measured whole
+// already, `measured_whole_against`).  Where the pad keeps its clearance the
+// copper on it keeps it too, so the count moves only where the pad itself
+// is too near, or where the trim took copper off the pad's round corners.
+// Only the check a user asks for measures so, as for the pads above; a via
+// stands for the end under it as `via_too_near_other_net` has it.
 bool end_left_whole(const shape_typ* w, const term_typ* t, shape_typ* other) {
   if (!check_state.wires_whole_at_pads || !t || !other || other->isDeleted()) return false;
   if (t->node() == VIA) return via_too_near_other_net(w, t, other);
