@@ -149,30 +149,36 @@ bool keepout_shape(const shape_typ* s) {
   return net && (net->flags & net_flags::kSpecial);
 }
 
-// A via stands for the wire copper it covers only while it keeps its own
-// clearance from the other object: the user's editor holds the wire end
-// under the via as a track of its own, so a via too near another net's
-// wire or via leaves that end too near it as well, two conflicts where the
-// trim would count one.  A via clear of the other object still takes the
-// end: measured whole against every other net's wiring, a pair member's end
-// under its via counted against the partner's wire where neither the via
-// nor the board read back does (a pair tee after a clean pass).  A via in
-// a keepout leaves the wire end under it in the keepout too, a track the
-// editor flags beside the via.  Only the check a user asks for measures so,
-// as for the pads above.
-bool via_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* other) {
-  if (!check_state.wires_whole_at_pads || !t || t->node() != VIA || !other || other->isDeleted()) return false;
+// A via, pin or pad stands for the wire copper it covers only while it
+// keeps its own clearance from the other object: the user's editor holds
+// the wire end under a via, and a segment inside its pad, as a track of its
+// own, so a via or pad too near another net's wire or via leaves the copper
+// on it too near as well, two conflicts where the trim would count one.
+// One clear of the other object still takes the end: measured whole
+// against every other net's wiring, a pair member's end under its via or on
+// its pad counted against the partner's wire (kept the pair's gap, not the
+// clearance) where neither the via or pad nor the board read back does (a
+// pair tee after a clean pass, a member turning onto its pad beside its
+// partner).  A via in a keepout leaves the wire end under it in the keepout
+// too, a track the editor flags beside the via; a pad is weighed against
+// other nets' wiring only, as before.  Only the check a user asks for
+// measures so, as for the pads above.
+bool holder_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* other) {
+  if (!check_state.wires_whole_at_pads || !t || !other || other->isDeleted()) return false;
+  const bool via = t->node() == VIA;
+  if (!via && t->node() != PIN && t->node() != SMD) return false;
   const net_typ* net = t->net();
   const net_typ* other_net = wiring_net(other);
-  if (!keepout_shape(other) && (!net || !other_net || other_net == net)) return false;
+  const bool keepout = via && keepout_shape(other);
+  if (!keepout && (!net || !other_net || other_net == net)) return false;
   const int layer = w->zlo;
   if (other->zlo > layer || other->zhi < layer) return false;
   // A wire keepout lets the via stand, so the via can never answer for the
   // wire end under it there: the end is measured as the wire it is.
-  if (other->objKind() == OBJ_WIRE_KEEPOUT) return true;
+  if (keepout && other->objKind() == OBJ_WIRE_KEEPOUT) return true;
   // The pair test under way keeps its clearance, its flags and the two
-  // working copies of its shapes in shared places: the via's own test must
-  // leave them as it found them.
+  // working copies of its shapes in shared places: the holder's own test
+  // must leave them as it found them.
   const check_state_typ state = check_state;
   const int32_t clearance = check_clearance();
   const outline_in_measure* outline = measured_outline();
@@ -182,7 +188,6 @@ bool via_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* ot
   set_measured_outline(nullptr);
   // A keepout's copper counts as fixed, and the pair test skips a fixed
   // second shape: the keepout goes first, as the whole check meets it.
-  const bool keepout = keepout_shape(other);
   bool near = false;
   for (shape_typ* v = t->shape; v && !near; v = v->next)
     if (!v->isDeleted() && v->zlo <= layer && layer <= v->zhi)
@@ -342,10 +347,10 @@ shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int i
   const shape_typ* last = wire->lastShape();
   bool second_last = s->next && s->next == last;
   trimming_pads pads;
-  if ((s == first || (first && s == first->next)) && !via_too_near_other_net(w, wire->termFrom(), o_stored)) {
+  if ((s == first || (first && s == first->next)) && !holder_too_near_other_net(w, wire->termFrom(), o_stored)) {
     trim_noting_pads(copy, wire->termFrom(), pads, trim_by_terminal);
   }
-  if (!copy.isDeleted() && (s == last || second_last) && !via_too_near_other_net(w, wire->termTo(), o_stored)) {
+  if (!copy.isDeleted() && (s == last || second_last) && !holder_too_near_other_net(w, wire->termTo(), o_stored)) {
     trim_noting_pads(copy, wire->termTo(), pads, trim_by_terminal);
   }
   if (removed_end_leaves_pads(*w, copy, pads)) return w;
@@ -412,7 +417,7 @@ struct own_pad_clip {
 
 void clip_noting_own_pad(shape_typ* w, const term_typ* t, void* context) {
   own_pad_clip& clip = *static_cast<own_pad_clip*>(context);
-  if (via_too_near_other_net(w, t, clip.other)) return;
+  if (holder_too_near_other_net(w, t, clip.other)) return;
   trim_noting_pads(*w, t, clip.pads, clip_wire_at_terminal);
 }
 
