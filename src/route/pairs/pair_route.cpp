@@ -424,8 +424,8 @@ void take_back(laid_member& m) {
 // after inner: the segment's end, cut back where it ran into the room the
 // obstacle needs, then the way to the pin.  Empty when there is no clean
 // way.
-std::vector<dp_path_point> hug_to_point(wire_typ* c, const dp_path_point& inner, const dp_path_point& end,
-                                        int32_t to_x, int32_t to_y, const net_typ* partner, int mode) {
+std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, const dp_path_point& end,
+                                      const term_typ* pin, const net_typ* partner, int mode = stub_fit::kHug) {
   if ((inner.x == end.x) == (inner.y == end.y)) return {};
   const int layer = inner.layer;
   const int32_t width = member_width(c, layer);
@@ -442,7 +442,7 @@ std::vector<dp_path_point> hug_to_point(wire_typ* c, const dp_path_point& inner,
   const int32_t sx = static_cast<int32_t>(end.x - dx * back), sy = static_cast<int32_t>(end.y - dy * back);
   shape_typ* stub = create_path_shape(c, OBJ_WIRE, sx, sy, end.x, end.y, width, 0, layer);
   stub->next = nullptr;
-  const box_typ centre{to_x, to_y, to_x, to_y};
+  const box_typ centre{pin->x, pin->y, pin->x, pin->y};
   shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, mode, partner);
   delete_shape_chain(stub, false);
   c->layer = kept_layer;
@@ -450,48 +450,8 @@ std::vector<dp_path_point> hug_to_point(wire_typ* c, const dp_path_point& inner,
   std::vector<dp_path_point> way;
   for (const shape_typ* s = chain; s; s = s->next) way.push_back({s->xsize, s->ysize, layer});
   if (chain) delete_shape_chain(chain, false);
-  if (!way.empty() && (way.back().x != to_x || way.back().y != to_y)) return {};
+  if (!way.empty() && (way.back().x != pin->x || way.back().y != pin->y)) return {};
   return way;
-}
-
-std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, const dp_path_point& end,
-                                      const term_typ* pin, const net_typ* partner, int mode = stub_fit::kHug) {
-  return hug_to_point(c, inner, end, pin->x, pin->y, partner, mode);
-}
-
-// A member's routed joins onto its vias (dp_join_at_fat_via): from where
-// its line ends short of the vias on the layer before, and back from its
-// line on the layer after, each way found from the line's last stretch to
-// the via's centre, round the copper of the net to hug (any copper when
-// none).  False when a join finds no clean way.
-bool route_via_joins(wire_typ* c, std::vector<dp_path_point>* pts, const net_typ* hug) {
-  std::vector<dp_path_point>& v = *pts;
-  for (size_t k = 2; k + 2 < v.size(); ++k) {
-    if (!v[k].routed_join) continue;
-    const dp_path_point via = v[k];
-    // The line after runs on the via's layer, whatever its far corner
-    // goes on to.
-    dp_path_point beyond = v[k + 2];
-    beyond.layer = via.layer;
-    std::vector<dp_path_point> onto = hug_to_point(c, v[k - 2], v[k - 1], via.x, via.y, hug, stub_fit::kHug);
-    std::vector<dp_path_point> off = hug_to_point(c, beyond, v[k + 1], via.x, via.y, hug, stub_fit::kHug);
-    if (onto.empty() || off.empty()) return false;
-    // The way onto the via runs on the layer before and leaves it on the
-    // layer after; the way off, found from the line back, runs on that one.
-    onto.pop_back();
-    off.pop_back();
-    std::reverse(off.begin(), off.end());
-    for (dp_path_point& q : off) q.layer = via.layer;
-    dp_path_point at = via;
-    at.routed_join = false;
-    std::vector<dp_path_point> joined = std::move(onto);
-    joined.push_back(at);
-    joined.insert(joined.end(), off.begin(), off.end());
-    v.erase(v.begin() + static_cast<std::ptrdiff_t>(k - 1), v.begin() + static_cast<std::ptrdiff_t>(k + 2));
-    v.insert(v.begin() + static_cast<std::ptrdiff_t>(k - 1), joined.begin(), joined.end());
-    k += joined.size() - 2;
-  }
-  return true;
 }
 
 // The member's wiring along its centre line, joined to its pins, one wire
@@ -509,14 +469,13 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
                 const end_hug* at_end = nullptr) {
   wire_typ* const c = m.connection;
   net_typ* const net = c->net();
+  const size_t n = side.size();
   // The member meets each pin across the pin's line: its end segment is
   // cut or drawn out to where it comes level with the pin, and a straight
   // leg goes on to it.  An end segment that would have to turn back is no
   // way to the pin.
   std::vector<dp_path_point> pts(side.begin(), side.end());
-  pts.back().layer = side[side.size() - 2].layer;
-  if (!route_via_joins(c, &pts, hug)) return false;
-  const size_t n = pts.size();
+  pts.back().layer = side[n - 2].layer;
   // A fat path that ends on an escape rectangle beside a stretched pad
   // ends on a layer where the pin has no copper: the member changes layer
   // where its centre line ends and goes on to the pin on the pin's layer,
@@ -1112,11 +1071,9 @@ namespace dp_fat {
 
 // Where the member vias of a pair stand at its fat vias, from the closest
 // to the fat via: on the grid of the via pitch about it, brought across to
-// the room the members need to pass vias that are not round, on that grid
-// with each member routed onto its via from where its line meets the
-// vias' room (round what the straight steps met), or at the members'
-// corners.
-enum class member_via_places { kCorners, kRouted, kSpots, kSpaced };
+// the room the members need to pass vias that are not round, or at the
+// members' corners.
+enum class member_via_places { kCorners, kSpots, kSpaced };
 
 // Half the extent of the via's pads on the layer across a travel (x for
 // N and S, y for E and W), rounded up.
@@ -1174,16 +1131,9 @@ bool move_member_via(std::vector<dp_path_point>* side, size_t i, const dp_member
 // False (the sides untouched) where a run is not orthogonal, a neck meets
 // the via, a member's line is too short to reach its via without turning
 // back, a member would step onto its via by less than its width, or
-// spaced vias are round.  Routed, each member ends on its line where it
-// meets the room of the vias (their pads grown by half the member's width
-// and the layer's clearance, out to the wire grid) on either layer, and
-// its joins from there onto its via are left for the laying to route
-// (lay_member), round whatever a straight step would meet.
+// spaced vias are round.
 bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
-                          wire_typ* const members[2], size_t i, const std::vector<int32_t>& half_pitch,
-                          member_via_places places) {
-  const bool spaced = places == member_via_places::kSpaced;
-  const bool routed = places == member_via_places::kRouted;
+                          wire_typ* const members[2], size_t i, const std::vector<int32_t>& half_pitch, bool spaced) {
   const int in = point_pair_direction(fat[i - 1].x, fat[i - 1].y, fat[i].x, fat[i].y);
   const int out = point_pair_direction(fat[i].x, fat[i].y, fat[i + 1].x, fat[i + 1].y);
   if (in < DIR_N || in > DIR_W || out < DIR_N || out > DIR_W || in == dir_reverse(out)) return false;
@@ -1280,39 +1230,6 @@ bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_pa
     const int64_t step_out = std::llabs(out_y ? int64_t{s.x} - p.x : int64_t{s.y} - p.y);
     const int32_t width = std::max(member_width(members[k], before), member_width(members[k], after));
     if ((step_in != 0 && step_in < width) || (step_out != 0 && step_out < width)) return false;
-    if (routed) {
-      // Where the member's line meets the room of the vias on a layer.
-      const auto meets_room = [&](int layer, int travel, bool arriving) {
-        const int32_t half = (member_width(members[k], layer) + 1) / 2;
-        box_typ room{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (const dp_member_spot& o : spots)
-          for (const shape_typ* v = via->shape; v; v = v->next)
-            if (v->zlo <= layer && layer <= v->zhi)
-              room = {std::min(room.xlo, o.x + v->xlo - via->x), std::min(room.ylo, o.y + v->ylo - via->y),
-                      std::max(room.xhi, o.x + v->xhi - via->x), std::max(room.yhi, o.y + v->yhi - via->y)};
-        const int32_t grow = half + layer_route(layer).clearance;
-        room = {room.xlo - grow, room.ylo - grow, room.xhi + grow, room.yhi + grow};
-        dp_snap_box_out(&room.xlo, &room.ylo, &room.xhi, &room.yhi, 2 * half, layer);
-        // Arriving the line meets the side it comes from; leaving, the
-        // side it goes out by.
-        const int side = arriving ? dir_reverse(travel) : travel;
-        return side == DIR_N ? room.yhi : side == DIR_S ? room.ylo : side == DIR_E ? room.xhi : room.xlo;
-      };
-      dp_path_point q_end = a, r_end = p;
-      q_end.neck = 0, r_end.neck = 0;
-      q_end.x = in_y ? p.x : meets_room(before, in, true);
-      q_end.y = in_y ? meets_room(before, in, true) : p.y;
-      r_end.x = out_y ? p.x : meets_room(after, out, false);
-      r_end.y = out_y ? meets_room(after, out, false) : p.y;
-      // The room must leave the line before some way to run on, and the
-      // line after some way to go on to its next corner.
-      if (point_pair_direction(a.x, a.y, q_end.x, q_end.y) != in) return false;
-      if (point_pair_direction(r_end.x, r_end.y, b.x, b.y) != out) return false;
-      dp_path_point onto = at;
-      onto.routed_join = true;
-      laid[k] = {q_end, onto, r_end};
-      continue;
-    }
     std::vector<dp_path_point> w;
     if (q.x != s.x || q.y != s.y) w.push_back(q);
     if ((q_level.x != s.x || q_level.y != s.y) && (q_level.x != q.x || q_level.y != q.y)) w.push_back(q_level);
@@ -1350,17 +1267,12 @@ bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<d
     if (places != member_via_places::kCorners) {
       // Spaced vias the members cannot pass on the room there stand on
       // the pitch grid instead.
-      if (places == member_via_places::kSpaced &&
-          dp_join_at_fat_via(fat, sides, members, i, half_pitch, member_via_places::kSpaced)) {
+      if (places == member_via_places::kSpaced && dp_join_at_fat_via(fat, sides, members, i, half_pitch, true)) {
         *used = member_via_places::kSpaced;
         continue;
       }
-      // Vias on the pitch grid the members met stepping straight onto them
-      // take routed joins instead.
-      const member_via_places on_grid =
-          places == member_via_places::kRouted ? member_via_places::kRouted : member_via_places::kSpots;
-      if (dp_join_at_fat_via(fat, sides, members, i, half_pitch, on_grid)) {
-        if (*used < on_grid) *used = on_grid;
+      if (dp_join_at_fat_via(fat, sides, members, i, half_pitch, false)) {
+        if (*used == member_via_places::kCorners) *used = member_via_places::kSpots;
         continue;
       }
     }
@@ -2484,9 +2396,7 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
     if (lay_members_along(at, path, sides, by_side, end_pins, tee_via, half_pitch, mine, trial, hug, places, &used))
       return true;
     if (used == member_via_places::kCorners) return false;
-    places = used == member_via_places::kSpaced  ? member_via_places::kSpots
-             : used == member_via_places::kSpots ? member_via_places::kRouted
-                                                 : member_via_places::kCorners;
+    places = used == member_via_places::kSpaced ? member_via_places::kSpots : member_via_places::kCorners;
   }
 }
 

@@ -24,10 +24,6 @@ struct dp_path_point {
   int layer = 0;
   int neck = 0;
   int32_t neck_line = 0, neck_offset = 0, neck_width = 0;
-  // A member via whose member is routed onto it from where its line meets
-  // the room the vias need, and off it back to its line, rather than
-  // stepping straight across.
-  bool routed_join = false;
 };
 
 // The two members' centre lines of a fat path, at the distance on its left
