@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "checks/conflict_check.h"
@@ -204,8 +205,9 @@ bool collect_move_objects(shape_typ* s, int segment_dir, std::vector<shape_typ*>
 
 // The move of the picked objects from (fx, fy) to (tx, ty): the segments
 // first, then the vias and junctions; in trial mode it is rolled back
-// before the answer.
-bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial) {
+// before the answer.  The nets whose wiring moved are noted in touched, by
+// identity, for the clean-up that follows a move made for real.
+bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, std::set<uint32_t>* touched = nullptr) {
   shape_typ* s = move_shape();
   if (!s) return false;
   int32_t dx = tx - fx, dy = ty - fy;
@@ -221,7 +223,10 @@ bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial) {
   // Each move rebuilds the chains the next one walks: the objects are found
   // again by their identity.
   std::vector<uint32_t> segments, points;
-  for (shape_typ* o : objects) (is_segment(o) ? segments : points).push_back(ptr_to_undo_id(o));
+  for (shape_typ* o : objects) {
+    (is_segment(o) ? segments : points).push_back(ptr_to_undo_id(o));
+    if (net_typ* n = object_net(o); n && touched) touched->insert(ptr_to_undo_id(n));
+  }
   ZORUndoCheckpointRecord* checkpoint = trial ? create_checkpoint() : nullptr;
   if (trial) set_move_shape(s), set_extend_move_shape(extend_move_shape());
   std::vector<uint32_t> wires;
@@ -359,11 +364,17 @@ int edit_move(int32_t x, int32_t y) {
   set_extend_move_shape(extend_move_shape());
   int32_t rx, ry;
   move_reference_point(s, &rx, &ry);
-  if (try_move(rx, ry, x, y, false)) {
+  std::set<uint32_t> touched;
+  if (try_move(rx, ry, x, y, false, &touched)) {
     release_checkpoint(checkpoint);
     set_move_shape(nullptr);
     set_extend_move_shape(nullptr);
     if (net) irt_verify_net(net);
+    // What the move left behind on the nets it moved (a via whose wires
+    // now all run on one layer, a straight run broken at a point) is
+    // tidied inside the same command, so that one undo takes both back.
+    for (uint32_t id : touched)
+      if (net_typ* n = undo_object<net_typ>(id)) irt_clean_net(n, 0, false);
   } else {
     if (trace_output_on) out_printf("## EDIT MOVE FAIL\n");
     restore_checkpoint(checkpoint);

@@ -1,10 +1,6 @@
 (wiring 
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
-# Net SA 
- (wire (path TOP 100  5400 5000 3000 5000)
-    (net SA ))
-   (via via_round_30 5400 5000 (net SA ))
 # Net SB 
  (wire (path TOP 100  5780 5000 8600 5000)
     (net SB ))
