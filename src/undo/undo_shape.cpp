@@ -360,13 +360,6 @@ shape_typ* recreate_conflict_marker(const rec_del_penalty& x) {
   m->shape.setObject(m);
   m->object1 = undo_id_to_ptr(x.object1);
   m->object2 = undo_id_to_ptr(x.object2);
-  // A shape made again by the same undo comes back without its check
-  // marks, and the deletion of an unmarked shape leaves the markers alone:
-  // the marker would outlive it and name freed memory.  Marked as the check
-  // marks it (one conflict of the marker's kind), it goes with its shape.
-  for (void* named : {m->object1, m->object2})
-    if (auto* t = static_cast<shape_typ*>(named); t && t->check_marks == 0)
-      t->setCheckMarks(static_cast<uint8_t>((1 << 4) | ((x.shape_flags & 1) != 0 ? 2 : 1)));
   m->rule_flags = x.rule_flags;
   m->details = x.details;
   return finish_penalty_copy(m, static_cast<int>(x.kind), static_cast<int>(x.obj_kind),
