@@ -393,8 +393,10 @@ shape_typ* irtu_create_trapezoid_shape(void* owner, int obj_kind, const int32_t 
 void irtu_DeleteGPathShape(shape_typ* s, bool unzone, uint32_t id) {
   if (!s) return;
   // No conflict marker may outlive a shape it names; its removal is
-  // recorded first, so that undo makes it again after the shape.
-  if (s->objKind() != OBJ_PENALTY && s->check_marks != 0) remove_markers_of_shape(s);
+  // recorded first, so that undo makes it again after the shape.  The
+  // shape's check marks cannot tell: a shape made again by undo comes back
+  // without them while its markers come back too.
+  if (s->objKind() != OBJ_PENALTY) remove_markers_of_shape(s);
   // A shape made unzoned may have been zoned since (a rezone after a rule
   // change zones every shape): it leaves the index before it is freed, and
   // comes back zoned.
@@ -414,7 +416,7 @@ void irtu_DeleteGPathShape(shape_typ* s, bool unzone, uint32_t id) {
 
 void irtu_delete_shape(shape_typ* s) {
   if (!s) return;
-  if (s->objKind() != OBJ_PENALTY && s->check_marks != 0) remove_markers_of_shape(s);
+  if (s->objKind() != OBJ_PENALTY) remove_markers_of_shape(s);
   record_undo_delete_shape(s, false, 0);
   s->next = nullptr;
   if (s->zoned()) unzone_shape(s);
