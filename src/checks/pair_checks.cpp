@@ -109,19 +109,29 @@ void prepare_net_pairs(net_typ* net) {
   }
 }
 
-int32_t fromto_uncoupled_length(guide_typ* guide) {
+namespace {
+
+int32_t uncoupled_length_of(guide_typ* guide, bool clear_marks) {
   if (!measuring() || !guide) return 0;
   int32_t sum = 0;
   for (link_typ* l = get_path_list(guide); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w || !dp_conn_paired(w)) continue;
     if (!find_hug_pair_wire(w)) return 0;
-    w->phase_mark = 0;
-    w->uncoupled_mark = 0;
+    if (clear_marks) {
+      w->phase_mark = 0;
+      w->uncoupled_mark = 0;
+    }
     if (check_type_on(check_bit::kDiffpair)) sum = static_cast<int32_t>(sum + measure_uncoupled_length(w));
   }
   return sum;
 }
+
+}  // namespace
+
+int32_t fromto_uncoupled_length(guide_typ* guide) { return uncoupled_length_of(guide, true); }
+
+int32_t measured_uncoupled_length(guide_typ* guide) { return uncoupled_length_of(guide, false); }
 
 int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total) {
   wire_typ* subject = nullptr;
@@ -222,8 +232,6 @@ std::vector<ruled_group> ruled_groups() {
 
 int check_group_total(FILE* file, const uncoupled_limit_group& group, int32_t maximum, int32_t total) {
   if (maximum == -1 || maximum >= total) return 0;
-  // Written before the marks are set: the line measures each member again,
-  // which clears the marks of the wires it measures.
   if (file) print_group_total_uncoupled_violation(file, group, total, maximum);
   for (guide_typ* g : group.fromtos) mark_guide_pair_wires(g);
   return 1;
@@ -233,18 +241,20 @@ int check_group_uncoupled(FILE* file) {
   int count = 0;
   const std::vector<ruled_group> groups = ruled_groups();
   // The groups judged on their total first, then those judged member by
-  // member; a group of neither kind is not judged.
+  // member; a group of neither kind is not judged.  The members are
+  // measured without clearing their marks: a member over its from-to's or
+  // its net's limit stays marked whatever its group's verdict.
   for (const ruled_group& g : groups) {
     if (g.rule->get(pair_param::kGroupLevel) != 1) continue;
     int32_t total = 0;
-    for (guide_typ* q : g.group.fromtos) total = static_cast<int32_t>(total + fromto_uncoupled_length(q));
+    for (guide_typ* q : g.group.fromtos) total = static_cast<int32_t>(total + measured_uncoupled_length(q));
     if (total != 0) count += check_group_total(file, g.group, g.rule->get(pair_param::kMaxUncoupled), total);
   }
   for (const ruled_group& g : groups) {
     if (g.rule->get(pair_param::kGroupLevel) != 0) continue;
     const int32_t maximum = g.rule->get(pair_param::kMaxUncoupled);
     for (guide_typ* q : g.group.fromtos) {
-      const int32_t length = fromto_uncoupled_length(q);
+      const int32_t length = measured_uncoupled_length(q);
       if (maximum == -1 || length <= maximum) continue;
       if (file) print_group_individual_uncoupled_violation(file, g.group, length, maximum);
       ++count;

@@ -29,7 +29,13 @@ int post_check_net_pass();
 void reset_net_pair_data(net_typ* net);
 void prepare_net_pairs(net_typ* net);
 // The uncoupled length of the guide's path (0 with the diffpair check off).
+// The from-to check's own measure also clears the marks of the path's
+// paired wires, which it then judges afresh.
 int32_t fromto_uncoupled_length(guide_typ* guide);
+// The same length, the marks left as they stand: the group checks and the
+// violation lines measure members that the from-to and net checks may have
+// marked already.
+int32_t measured_uncoupled_length(guide_typ* guide);
 // Each returns the number of violations; with a stream the lines are written.
 int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total);
 int check_net_uncoupled(FILE* file, net_typ* net, int32_t total);

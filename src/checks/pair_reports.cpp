@@ -330,7 +330,7 @@ void print_group_individual_uncoupled_violation(std::FILE* file, const uncoupled
   // maximum, not only the one the check met first.
   (void)actual;
   for (guide_typ* q : group.fromtos) {
-    const int32_t length = fromto_uncoupled_length(q);
+    const int32_t length = measured_uncoupled_length(q);
     if (length > maximum) out_fprintf(file, "       (%-53s %-10.3f)\n", fromto_text(q).c_str(), uu(length));
   }
 }
@@ -346,7 +346,7 @@ void print_group_total_uncoupled_violation(std::FILE* file, const uncoupled_limi
   }
   out_fprintf(file, "\n        %-32s %-13.3f %-10.3f\n", group.name ? group.name : "", uu(maximum), uu(actual));
   for (guide_typ* q : group.fromtos)
-    out_fprintf(file, "       (%-46s %-10.3f)\n", fromto_text(q).c_str(), uu(fromto_uncoupled_length(q)));
+    out_fprintf(file, "       (%-46s %-10.3f)\n", fromto_text(q).c_str(), uu(measured_uncoupled_length(q)));
 }
 
 void print_fromto_uncoupled_violation(std::FILE* file, const guide_typ* fromto, int level, int32_t actual,

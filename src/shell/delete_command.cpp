@@ -170,8 +170,9 @@ int delete_incomplete(const char* command, bool redundant) {
     }
     if (!next_word(close) || !is_close(close)) return 1;
   }
-  run_undoable(command, [&] {
-    const recorded_breakups breakups;
+  // The check runs inside the command, so that its markers and counts are
+  // on the command's records and undo and redo give back the wiring's own.
+  return undoable_wiring_delete(command, [&] {
     if (redundant)
       for (net_typ* n = net_typ::firstNet(); n; n = n->next) remove_redundant_loops(n, true, false);
     if (only) {
@@ -179,9 +180,8 @@ int delete_incomplete(const char* command, bool redundant) {
     } else {
       for (net_typ* n = net_typ::firstNet(); n; n = n->next) delete_incomplete_wires(n);
     }
-    return 0;
+    return pausable_delete();
   });
-  return pausable_delete();
 }
 
 int delete_named_nets() {

@@ -274,6 +274,7 @@ TEST_F(measure_fixture, GroupRulesLimitTheGroupsUncoupledLength) {
     bool diffpair_check;  // the "diffpair" check type on
     int violations;
     const char* head;  // the violation head written, null: nothing written
+    bool marked = false;  // the member's wire marked before, by its from-to's check
   } cases[] = {
       {"over the total", "G", 1, 100, true, 1, "Group Total Max Uncoupled Length Violations"},
       {"within the total", "G", 1, 300, true, 0, nullptr},
@@ -284,6 +285,10 @@ TEST_F(measure_fixture, GroupRulesLimitTheGroupsUncoupledLength) {
       {"the diffpair check off measures nothing", "G", 0, 100, false, 0, nullptr},
       {"a rule of neither kind", "G", -1, 100, true, 0, nullptr},
       {"a plain pair has no group rule", nullptr, 1, 100, true, 0, nullptr},
+      {"within the total, a member's own mark stays", "G", 1, 300, true, 0, nullptr, true},
+      {"over the individual maximum, a member's own mark stays", "G", 0, 100, true, 1,
+       "Group Individual Max Uncoupled Length Violations", true},
+      {"within the individual maximum, a member's own mark stays", "G", 0, 300, true, 0, nullptr, true},
   };
   for (const group_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,10 +306,12 @@ TEST_F(measure_fixture, GroupRulesLimitTheGroupsUncoupledLength) {
     size_t size = 0;
     FILE* f = open_memstream(&buffer, &size);
     clear_pair_report_heads();
+    w->uncoupled_mark = c.marked ? 1 : 0;
     EXPECT_EQ(check_group_uncoupled(f), c.violations);
     // A group over its total marks its wires, and writing its line (which
-    // measures the members again) leaves them marked.
-    EXPECT_EQ(w->uncoupled_mark, c.level == 1 && c.violations ? 1 : 0);
+    // measures the members again) leaves them marked; the group checks
+    // never take away a mark that the member's own checks set.
+    EXPECT_EQ(w->uncoupled_mark, c.marked || (c.level == 1 && c.violations) ? 1 : 0);
     std::fclose(f);
     const std::string text = buffer ? buffer : "";
     std::free(buffer);
