@@ -93,6 +93,17 @@ bool has_copper(const term_typ* t) {
   return false;
 }
 
+// A wiring polygon is copper drawn on the net like a wire: a pin it covers
+// is joined through it, as the editor and the oracle see the board.  (Plane
+// copper joins through its refill instead.)
+bool polygon_copper(const term_typ* t) { return t->node() == METAL && !is_plane_copper(t) && has_copper(t); }
+
+bool has_polygon_copper(const net_typ* net) {
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (polygon_copper(t)) return true;
+  return false;
+}
+
 // Calls f(i, j), i < j, for every pair of the pieces (in order of left x)
 // whose boxes meet or lie within a unit of each other, each pair once.
 // Swept along x alone, a long piece is tried against every piece that
@@ -179,9 +190,10 @@ copper_groups group_net_copper(net_typ* net, bool copper_alone) {
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (island_live(w) && w->shape && w->fixed()) routed.push_back(w), ++fixed_copper;
   const size_t routing = routed.size() - fixed_copper;  // routed[routing...] is the fixed wiring
+  const bool polygons = has_polygon_copper(net);
   // A net without wiring (most nets when the breakup runs) is a group per
   // terminal: nothing below would join two.
-  if (routing == 0 && !links) {
+  if (routing == 0 && !links && !polygons) {
     out.group.resize(out.terms.size());
     std::iota(out.group.begin(), out.group.end(), 0);
     return out;
@@ -217,7 +229,7 @@ copper_groups group_net_copper(net_typ* net, bool copper_alone) {
     if (a >= 0 && b >= 0) sets.unite(a, b);
   }
   // Connections alone (the breakup's own, before routing) need no copper.
-  if (routing > 0 || fixed_copper > 0) {
+  if (routing > 0 || fixed_copper > 0 || polygons) {
     // A terminal's copper: its shapes, or the point it stands on.
     // (Terminal i's shapes are copper[first[i]] up to copper[first[i + 1]].)
     std::unique_ptr<std::deque<point_copper>> points;  // stays where it is as it grows
@@ -271,7 +283,13 @@ copper_groups group_net_copper(net_typ* net, bool copper_alone) {
               [](const copper_piece& a, const copper_piece& b) { return a.shape->xlo < b.shape->xlo; });
     const auto join_if_touching = [&](size_t i, size_t j) {
       const int ni = pieces[i].node, nj = pieces[j].node;
-      if (ni < terms && nj < terms) return;
+      if (ni < terms && nj < terms) {
+        const term_typ* ti = out.terms[static_cast<size_t>(ni)];
+        const term_typ* tj = out.terms[static_cast<size_t>(nj)];
+        if (!polygon_copper(ti) && !polygon_copper(tj)) return;
+        if (sets.find(ni) != sets.find(nj) && copper_touches(pieces[i].shape, pieces[j].shape)) sets.unite(ni, nj);
+        return;
+      }
       // Wires meet wires of their own kind: routed wiring joins where its
       // copper touches, the design's own where the breakup says.
       const bool fixed_i = ni >= terms + static_cast<int>(routing), fixed_j = nj >= terms + static_cast<int>(routing);
@@ -307,6 +325,7 @@ int number_islands_without_copper(net_typ* net) {
   net->rebuildTermLinks();
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (island_live(w) && w->shape && !w->fixed()) return -1;
+  if (has_polygon_copper(net)) return -1;
   static std::vector<term_typ*> terms;
   static std::vector<std::pair<const term_typ*, int>> index;
   static std::vector<int> number;

@@ -15,5 +15,4 @@
     (net LONE ))
  (wire (path TOP 80  15000 18000 25000 18000 25000 14000)
     (net LONE ))
-# Net SOLO 
 )

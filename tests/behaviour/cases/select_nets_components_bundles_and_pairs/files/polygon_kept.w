@@ -15,7 +15,6 @@
     (net LONE ))
  (wire (path TOP 80  15000 18000 25000 18000 25000 14000)
     (net LONE ))
-# Net SOLO 
    (wire (rect BOTTOM 14000 1500 16000 2500)
     (net SOLO )
     (type normal)

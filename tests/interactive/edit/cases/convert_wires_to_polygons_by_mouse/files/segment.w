@@ -2,8 +2,8 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net A 
- (wire (path M1 200  15000 3000 15000 6000 9000 6000
-     9000 3000)
+ (wire (path M1 200  9000 3000 9000 6000 15000 6000
+     15000 3000)
     (net A ))
    (wire (poly M1 0  2900 3100 9100 3100 9100 2900
      2900 2900 2900 3100)

@@ -1,0 +1,9 @@
+# A's polygon, read from the wiring, covers both of A's pins: A is joined.
+# B's wire made a polygon covers both of B's pins: B stays joined.
+report status
+convert_wire_to_polygon 900 1100 900 1100
+report status
+check
+# Routing finds nothing left to lay: no wire leaves the polygons.
+route 2
+write wire joined.w
