@@ -771,6 +771,8 @@ bool reroute_victims_clean(const std::vector<wire_typ*>& victims, bool last_pass
 // go into junction_nets.
 bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vector<const net_typ*>* moving,
                           std::vector<net_typ*>* junction_nets, const move_rest& rest) {
+  // Every drawing the move takes back leaves the nets' wires as they were.
+  const tee_rejoin_scope rejoin;
   const bool still_to_come = victim->state() == WIRE_FRESH;
   const delete_chain_state taker = set_delete_chain_aside();
   net_typ* const victim_net = victim->net();
@@ -990,6 +992,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     p.current_connection = connection;
     p.current_net = connection->net();
     router_current_net = p.current_net;
+    forget_tee_splits();
     set_rules_for_wire(connection);
     const layer_pair_restriction pair_layers(connection);
     const rule_layer_restriction rule_layers;
@@ -1129,8 +1132,11 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // own length set-up back.
     if (dp_took_length_set_up() && !pair && !keep_pair)
       take_back_length_attempt(a.connection, length_window, attempt_config.deadlock_level > 0, mode, old_conflicts);
-    bool ok = pair || keep_pair || wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
-                                     p.no_rejection >= 0, p.last_pass, &out);
+    bool ok = pair || keep_pair;
+    if (!ok) {
+      const tee_rejoin_scope rejoin(!deadlock.victims.empty());
+      ok = wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level, p.no_rejection >= 0, p.last_pass, &out);
+    }
     put_back_victims(&deadlock);
     // A connection that finds no clean way, and whose old wiring meets
     // several wires, takes the room of every wire its best priced way meets
@@ -1139,6 +1145,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         mode == 0 && !route_attempt.pair_routing && !pair_wired && !length_window.far_via && !route_attempt.trunk_mode &&
         ripped_wiring_meets_several_wires(p.current_net)) {
       const attempt_outcome failed = out;
+      const tee_rejoin_scope rejoin;
       const auto search = [&](int conflict_cost) {
         return search_ripped_connection(a.connection, from, to, old_conflicts, a.conflict_level, p.no_rejection >= 0,
                                         p.last_pass, conflict_cost, &out);
@@ -1202,7 +1209,10 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       if (length_window.far_via) unmark_far_via(p.current_net, kept, kept ? nullptr : a.connection);
     };
     if (worse || taken_back || push_refused) {
-      discard_new_wiring(a.connection, out.new_wiring, from, to);
+      {
+        const tee_rejoin_scope rejoin(!deadlock.victims.empty());
+        discard_new_wiring(a.connection, out.new_wiring, from, to);
+      }
       unmark_seeded_via(false);
       put_back_ripped_string(a);
       // A take-over that did not stand changed nothing: it counts as failed.

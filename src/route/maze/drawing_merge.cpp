@@ -2,12 +2,14 @@
 // merged at their meeting terminal, and a failed drawing is taken back.
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "database/net.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"
 #include "route/maze/drawing_state.h"
@@ -17,6 +19,14 @@
 
 namespace {
 int merge_counter = 0;
+
+struct tee_split {
+  term_typ* junction;
+  wire_typ* older;
+  wire_typ* newer;
+};
+std::vector<tee_split> tee_splits;
+bool rejoin_tee_splits = false;
 
 const char* merge_net_name_of(const wire_typ* w) { return w && w->net() && w->net()->name ? w->net()->name : ""; }
 
@@ -147,6 +157,69 @@ bool merge_wiring(term_typ* xyz, wire_typ* p, wire_typ* q, bool link) {
   return true;
 }
 
+void note_tee_split(term_typ* junction, wire_typ* older, wire_typ* newer) {
+  if (junction && older && newer && older != newer) tee_splits.push_back({junction, older, newer});
+}
+
+void forget_tee_splits() { tee_splits.clear(); }
+
+tee_rejoin_scope::tee_rejoin_scope(bool on) : kept_(rejoin_tee_splits) { rejoin_tee_splits = kept_ || on; }
+
+tee_rejoin_scope::~tee_rejoin_scope() { rejoin_tee_splits = kept_; }
+
+namespace {
+
+bool listed_live(const net_typ* net, const wire_typ* wire) {
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w == wire) return w->state() != WIRE_DELETED;
+  return false;
+}
+
+// Joins the two pieces of a wire split at the junction, when they are all
+// that meets there: the older keeps its record, its place in the net's list
+// and its ends, and the newer's shapes (a shape cut at the point is one
+// shape again); the newer piece goes.
+void rejoin_tee_split(const tee_split& split, net_typ* net) {
+  term_typ* const t = split.junction;
+  wire_typ* const older = split.older;
+  wire_typ* const newer = split.newer;
+  if (!listed_live(net, older) || !listed_live(net, newer) || !ends_at(older, t) || !ends_at(newer, t)) return;
+  if (older->from == older->to || newer->from == newer->to || !older->shape || !newer->shape) return;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w != older && w != newer && w->state() != WIRE_DELETED && ends_at(w, t)) return;
+  const bool turned = older->to != t;
+  if (turned) older->invert();
+  if (newer->from != t) newer->invert();
+  shape_typ* const last = older->lastShape();
+  shape_typ* first = newer->shape;
+  newer->shape = nullptr;
+  if (last->isPath() && first->isPath() && last->zlo == first->zlo && last->zhi == first->zhi &&
+      last->diameter == first->diameter && last->dir() == first->dir() && last->xsize == first->xpt &&
+      last->ysize == first->ypt) {
+    const bool zoned = last->zoned();
+    if (zoned) unzone_shape(last);
+    last->setPoints(last->xpt, last->ypt, first->xsize, first->ysize);
+    if (zoned) zone_add_shape(last);
+    // The cut-off shape goes with the newer piece.
+    shape_typ* const rest = first->next;
+    first->next = nullptr;
+    newer->shape = first;
+    first = rest;
+  }
+  last->next = first;
+  for (shape_typ* s = first; s; s = s->next) s->setOwner(older, OBJ_WIRE);
+  term_typ* const far = newer->to;
+  newer->setTerms(nullptr, nullptr, true);
+  delete_drawn_wire(newer);
+  older->setTermTo(far, true);
+  if (turned) older->invert();
+  // The ends' link lists still name the piece that went: a search that
+  // starts at one of them reads its list as it stands.
+  net->rebuildTermLinks();
+}
+
+}  // namespace
+
 void clean_run_wire(wire_typ** run_wire, bool all) {
   wire_typ* run = *run_wire;
   if (!run) return;
@@ -179,6 +252,15 @@ void clean_run_wire(wire_typ** run_wire, bool all) {
   else
     run->run_link = nullptr;
   if (!net) return;
+  // The latest split first: a wire split twice is whole again piece by piece.
+  // The drawing's records go either way: its junctions may go below, and a
+  // later drawing's terminal may then stand where one of them stood.
+  for (size_t i = tee_splits.size(); i-- > 0;) {
+    if (std::find(made.begin(), made.end(), tee_splits[i].junction) == made.end()) continue;
+    const tee_split split = tee_splits[i];
+    tee_splits.erase(tee_splits.begin() + static_cast<std::ptrdiff_t>(i));
+    if (rejoin_tee_splits) rejoin_tee_split(split, net);
+  }
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w->state() == WIRE_DELETED) continue;
     made.erase(std::remove_if(made.begin(), made.end(), [&](term_typ* t) { return ends_at(w, t); }), made.end());

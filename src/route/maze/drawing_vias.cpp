@@ -52,8 +52,14 @@ const void* marked_source = nullptr;
 bool via_is_term_shape(const shape_typ* s) { return s && s->objKind() == OBJ_TERM && s->term(); }
 bool is_wire_shape(const shape_typ* s) { return s && s->objKind() == OBJ_WIRE && s->wire(); }
 
-// Tees the new pin into the wire it lies on.
-bool tee_into_wire(shape_typ* s, term_typ* pin) { return make_tjunction(s, pin, true, nullptr) == 1; }
+// Tees the new pin into the wire it lies on.  The split is recorded, so
+// that a drawing taken back joins the wire again.
+bool tee_into_wire(shape_typ* s, term_typ* pin) {
+  wire_typ* const older = s->objKind() == OBJ_WIRE ? s->wire() : nullptr;
+  if (make_tjunction(s, pin, true, nullptr) != 1) return false;
+  if (older && older->net()) note_tee_split(pin, older, older->net()->first_wire);
+  return true;
+}
 
 // Hands the builder's chain to the wire, on the walk's layer.
 void take_chain(wire_typ* w) {

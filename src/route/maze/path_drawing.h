@@ -77,6 +77,29 @@ int rtrdr_joint_trapezoid(const probe_typ* first, const probe_typ* second, probe
 // a wire without shapes that does not reach it.
 bool merge_wiring(term_typ* xyz, wire_typ* first, wire_typ* second, bool link);
 // Takes back a failed drawing: the chain's wires (with all, the run wire too)
-// and the XYZ and VIA terminals they made that nothing else uses.
+// and the XYZ and VIA terminals they made that nothing else uses; inside a
+// tee_rejoin_scope, a wire of the net that the drawing split to tee into is
+// one wire again.
 void clean_run_wire(wire_typ** run_wire, bool all);
+// The drawing split the older wire at the junction it made, the newer wire
+// taking the rest.  Records live for one connection attempt and the
+// attempts it makes in turn; forget_tee_splits drops them when the next
+// connection begins.  A drawing taken back outside a tee_rejoin_scope
+// drops its records and leaves the pieces.
+void note_tee_split(term_typ* junction, wire_typ* older, wire_typ* newer);
+void forget_tee_splits();
+// While one with `on` lives, a drawing taken back joins the wires it split.
+// A take-over that does not stand must leave its nets' wires as they were,
+// in the same order; elsewhere the later passes were measured to do better
+// with the pieces left as they are.
+class tee_rejoin_scope {
+ public:
+  explicit tee_rejoin_scope(bool on = true);
+  ~tee_rejoin_scope();
+  tee_rejoin_scope(const tee_rejoin_scope&) = delete;
+  tee_rejoin_scope& operator=(const tee_rejoin_scope&) = delete;
+
+ private:
+  bool kept_;
+};
 bool meets_xyz_shape(const term_typ* xyz, const term_typ* terminal);

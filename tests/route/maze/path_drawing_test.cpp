@@ -728,7 +728,11 @@ TEST_F(path_drawing_test, ViaOntoAWireOfAnotherLayerStandsAtItsProbeAndGoesWithT
     }
     EXPECT_TRUE(joined);
 
-    discard_new_wiring(run, first, a, b);
+    {
+      // As a take-over takes back a drawing that did not stand.
+      const tee_rejoin_scope rejoin;
+      discard_new_wiring(run, first, a, b);
+    }
     EXPECT_TRUE(net_terms_of_kind(VIA).empty()) << "the attempt's via went with its wiring";
     EXPECT_EQ(run->shape, nullptr);
     EXPECT_EQ(run->from, a);
@@ -745,6 +749,21 @@ TEST_F(path_drawing_test, ViaOntoAWireOfAnotherLayerStandsAtItsProbeAndGoesWithT
       }
     }
     EXPECT_EQ(length, 10000);
+    // The wire the drawing teed into is the one wire it was: the same
+    // record, one segment end to end, between its own ends.
+    std::vector<wire_typ*> live;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (w != run && w->state() != WIRE_DELETED) live.push_back(w);
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0], routed);
+    EXPECT_EQ(routed->from, a);
+    EXPECT_EQ(routed->to, end);
+    ASSERT_NE(routed->shape, nullptr);
+    EXPECT_EQ(routed->shape->next, nullptr);
+    EXPECT_EQ(routed->shape->xpt, 10000);
+    EXPECT_EQ(routed->shape->xsize, 20000);
+    EXPECT_TRUE(net_terms_of_kind(XYZ).size() == 1 && net_terms_of_kind(XYZ)[0] == end)
+        << "the junction of the tee went with it";
     builder->clear();
     net = builder->net("N1");
     image = builder->image("ONE");
