@@ -309,7 +309,6 @@ TEST_F(BoxMouseModes, SpaceTurnsTheDroppingGroupAndShiftSpaceMirrorsItUnlessItHo
       {"component, shift-space", 1300, 750, false, 1, "edit_rotate_increment_by default"},
       {"component in the cell layout, shift-space", 1300, 750, true, 1, "edit_mirror_increment_by default"},
   };
-  output_capture quiet;
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     ASSERT_EQ(run_line("mode slide"), 0);
