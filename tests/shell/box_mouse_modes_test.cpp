@@ -91,6 +91,27 @@ struct BoxMouseModes : ::testing::Test {
     free_string(text);
     return s;
   }
+  // A click and a box over SIG1's segment, each plain and with a modifier
+  // held: shift journals the whole-wire word, control the plain one.
+  // Each edit may be undone so that the next gesture meets the same wire.
+  void expect_shift_takes_the_whole_wire(const std::string& plain, const std::string& whole, bool undo_each) {
+    const struct {
+      int32_t x1, y1, x2, y2;
+      unsigned modifiers;
+    } gestures[] = {{400, 1300, 400, 1300, 0}, {400, 1300, 400, 1300, 1}, {50, 1250, 550, 1350, 1},
+                    {50, 1250, 550, 1350, 2}};
+    for (const auto& g : gestures) {
+      ran.clear();
+      event(canvas_event::press, g.x1, g.y1, g.modifiers);
+      event(canvas_event::motion, g.x2, g.y2, g.modifiers);
+      event(canvas_event::release, g.x2, g.y2, g.modifiers);
+      ASSERT_FALSE(ran.empty());
+      const std::string box = " " + std::to_string(g.x1) + " " + std::to_string(g.y1) + " " + std::to_string(g.x2) +
+                              " " + std::to_string(g.y2);
+      EXPECT_EQ(ran.back(), ((g.modifiers & 1) ? whole : plain) + box);
+      if (undo_each) run_command("undo");
+    }
+  }
   static std::string status_mode() {
     char* text = gui_get_variable_string("status_mode", 1);
     std::string s = text ? text : "";
@@ -216,24 +237,7 @@ TEST_F(BoxMouseModes, TheConvertModeRunsTheSegmentFormAndWithShiftTheWholeWireFo
   clear_message_area();
   event(canvas_event::motion, 300, 300);
   EXPECT_STREQ(last_message_area_text(), "Shift-Click to convert wire to polygon");
-  const struct {
-    int32_t x1, y1, x2, y2;
-    unsigned modifiers;
-    const char* line;
-  } gestures[] = {
-      {400, 1300, 400, 1300, 0, "convert_segment_to_polygon 400 1300 400 1300"},
-      {400, 1300, 400, 1300, 1, "convert_wire_to_polygon 400 1300 400 1300"},
-      {50, 1250, 550, 1350, 1, "convert_wire_to_polygon 50 1250 550 1350"},
-      {50, 1250, 550, 1350, 2, "convert_segment_to_polygon 50 1250 550 1350"},
-  };
-  for (const auto& g : gestures) {
-    ran.clear();
-    event(canvas_event::press, g.x1, g.y1, g.modifiers);
-    event(canvas_event::motion, g.x2, g.y2, g.modifiers);
-    event(canvas_event::release, g.x2, g.y2, g.modifiers);
-    ASSERT_FALSE(ran.empty());
-    EXPECT_EQ(ran.back(), g.line);
-  }
+  expect_shift_takes_the_whole_wire("convert_segment_to_polygon", "convert_wire_to_polygon", false);
 }
 
 // The modes that pick keepouts or wiring polygons make their display layer
@@ -271,26 +275,8 @@ TEST_F(BoxMouseModes, TheChangeLayerBoxRunsTheSegmentFormAndWithShiftTheWholeWir
   ASSERT_EQ(run_line("edit_change_layer_params (layer BOTTOM)"), 0);
   ASSERT_EQ(run_line("mode change_layer"), 0);
   EXPECT_EQ(status_mode(), "irouting");
-  const struct {
-    int32_t x1, y1, x2, y2;
-    unsigned modifiers;
-    const char* line;
-  } gestures[] = {
-      {400, 1300, 400, 1300, 0, "edit_change_layer 400 1300 400 1300"},
-      {400, 1300, 400, 1300, 1, "edit_change_layer_extend 400 1300 400 1300"},
-      {50, 1250, 550, 1350, 1, "edit_change_layer_extend 50 1250 550 1350"},
-      {50, 1250, 550, 1350, 2, "edit_change_layer 50 1250 550 1350"},
-  };
   output_capture quiet;
-  for (const auto& g : gestures) {
-    ran.clear();
-    event(canvas_event::press, g.x1, g.y1, g.modifiers);
-    event(canvas_event::motion, g.x2, g.y2, g.modifiers);
-    event(canvas_event::release, g.x2, g.y2, g.modifiers);
-    ASSERT_FALSE(ran.empty());
-    EXPECT_EQ(ran.back(), g.line);
-    run_command("undo");
-  }
+  expect_shift_takes_the_whole_wire("edit_change_layer", "edit_change_layer_extend", true);
 }
 
 // While a picked group is dropping, space turns it and shift-space mirrors
