@@ -314,6 +314,23 @@ TEST_F(Canvas, AnEmptySpaceEntryIsTheDefaultSpaceFunction) {
   EXPECT_EQ(command_line().text, "");
 }
 
+std::vector<unsigned> space_modifiers;
+int note_space(int32_t, int32_t, unsigned modifiers) {
+  space_modifiers.push_back(modifiers);
+  return 0;
+}
+
+// A space into an empty command line tells the mode's space entry the
+// modifier keys held with it (shift, control, alt; not caps lock).
+TEST_F(Canvas, ASpaceIntoTheCommandLineCarriesTheModifiersHeld) {
+  space_modifiers.clear();
+  install({}, {}, {}, function_entry(kPointWithModifiers, reinterpret_cast<void*>(note_space)));
+  command_line_key(key("space", " "));
+  command_line_key(key("space", " ", key_event::shift));
+  command_line_key(key("space", " ", key_event::ctrl | key_event::caps_lock));
+  EXPECT_EQ(space_modifiers, (std::vector<unsigned>{0u, 1u, 2u}));
+}
+
 // The words of a line.
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;

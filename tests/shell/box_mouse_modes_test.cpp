@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "checks/conflict_markers.h"
+#include "database/interactive/ie_state.h"
 #include "database/interactive/mouse.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/canvas_events.h"
 #include "gui/shell/layer_panel.h"
+#include "interactive/edit/object_edit.h"
 #include "database/layers.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
@@ -88,6 +90,27 @@ struct BoxMouseModes : ::testing::Test {
     std::string s = text ? text : "";
     free_string(text);
     return s;
+  }
+  // A click and a box over SIG1's segment, each plain and with a modifier
+  // held: shift journals the whole-wire word, control the plain one.
+  // Each edit may be undone so that the next gesture meets the same wire.
+  void expect_shift_takes_the_whole_wire(const std::string& plain, const std::string& whole, bool undo_each) {
+    const struct {
+      int32_t x1, y1, x2, y2;
+      unsigned modifiers;
+    } gestures[] = {{400, 1300, 400, 1300, 0}, {400, 1300, 400, 1300, 1}, {50, 1250, 550, 1350, 1},
+                    {50, 1250, 550, 1350, 2}};
+    for (const auto& g : gestures) {
+      ran.clear();
+      event(canvas_event::press, g.x1, g.y1, g.modifiers);
+      event(canvas_event::motion, g.x2, g.y2, g.modifiers);
+      event(canvas_event::release, g.x2, g.y2, g.modifiers);
+      ASSERT_FALSE(ran.empty());
+      const std::string box = " " + std::to_string(g.x1) + " " + std::to_string(g.y1) + " " + std::to_string(g.x2) +
+                              " " + std::to_string(g.y2);
+      EXPECT_EQ(ran.back(), ((g.modifiers & 1) ? whole : plain) + box);
+      if (undo_each) run_command("undo");
+    }
   }
   static std::string status_mode() {
     char* text = gui_get_variable_string("status_mode", 1);
@@ -214,24 +237,7 @@ TEST_F(BoxMouseModes, TheConvertModeRunsTheSegmentFormAndWithShiftTheWholeWireFo
   clear_message_area();
   event(canvas_event::motion, 300, 300);
   EXPECT_STREQ(last_message_area_text(), "Shift-Click to convert wire to polygon");
-  const struct {
-    int32_t x1, y1, x2, y2;
-    unsigned modifiers;
-    const char* line;
-  } gestures[] = {
-      {400, 1300, 400, 1300, 0, "convert_segment_to_polygon 400 1300 400 1300"},
-      {400, 1300, 400, 1300, 1, "convert_wire_to_polygon 400 1300 400 1300"},
-      {50, 1250, 550, 1350, 1, "convert_wire_to_polygon 50 1250 550 1350"},
-      {50, 1250, 550, 1350, 2, "convert_segment_to_polygon 50 1250 550 1350"},
-  };
-  for (const auto& g : gestures) {
-    ran.clear();
-    event(canvas_event::press, g.x1, g.y1, g.modifiers);
-    event(canvas_event::motion, g.x2, g.y2, g.modifiers);
-    event(canvas_event::release, g.x2, g.y2, g.modifiers);
-    ASSERT_FALSE(ran.empty());
-    EXPECT_EQ(ran.back(), g.line);
-  }
+  expect_shift_takes_the_whole_wire("convert_segment_to_polygon", "convert_wire_to_polygon", false);
 }
 
 // The modes that pick keepouts or wiring polygons make their display layer
@@ -260,5 +266,50 @@ TEST_F(BoxMouseModes, EnteringAPolygonPickingModeMakesItsLayerSelectableOnce) {
     run_line("mode measure");
     ASSERT_EQ(run_line(r.mode, &second), 0);
     EXPECT_EQ(second.find("selectability"), std::string::npos) << second;
+  }
+}
+
+// The change-layer box moves the segments it picks; with shift held the
+// whole wires they belong to, as the journalled word says.
+TEST_F(BoxMouseModes, TheChangeLayerBoxRunsTheSegmentFormAndWithShiftTheWholeWireForm) {
+  ASSERT_EQ(run_line("edit_change_layer_params (layer BOTTOM)"), 0);
+  ASSERT_EQ(run_line("mode change_layer"), 0);
+  EXPECT_EQ(status_mode(), "irouting");
+  output_capture quiet;
+  expect_shift_takes_the_whole_wire("edit_change_layer", "edit_change_layer_extend", true);
+}
+
+// While a picked group is dropping, space turns it and shift-space mirrors
+// it; with a component in the group on a board, shift-space turns it too.
+TEST_F(BoxMouseModes, SpaceTurnsTheDroppingGroupAndShiftSpaceMirrorsItUnlessItHoldsABoardPart) {
+  const struct {
+    const char* what;
+    int32_t x, y;  // the click that picks the group and sets its reference point
+    bool ic;
+    unsigned modifiers;
+    const char* line;
+  } rows[] = {
+      {"polygon, space", 900, 1250, false, 0, "edit_rotate_increment_by default"},
+      {"polygon, shift-space", 900, 1250, false, 1, "edit_mirror_increment_by default"},
+      {"polygon, control-space", 900, 1250, false, 2, "edit_rotate_increment_by default"},
+      {"component, shift-space", 1300, 750, false, 1, "edit_rotate_increment_by default"},
+      {"component in the cell layout, shift-space", 1300, 750, true, 1, "edit_mirror_increment_by default"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_EQ(run_line("mode slide"), 0);
+    ASSERT_EQ(run_line("edit_enable_slide off"), 0);
+    event(canvas_event::press, r.x, r.y);
+    event(canvas_event::release, r.x, r.y);
+    ASSERT_EQ(object_edit_mode(), 2);
+    ASSERT_EQ(object_edit().components.empty(), r.x == 900);
+    ic_mode_flag = r.ic;
+    ran.clear();
+    canvas_event space;
+    space.type = canvas_event::key_press, space.modifiers = r.modifiers;
+    gui_space_action(space);
+    ic_mode_flag = false;
+    EXPECT_EQ(ran, (std::vector<std::string>{r.line}));
+    run_line("edit_enable_slide on");
   }
 }

@@ -237,6 +237,7 @@ void command_line_key(const key_event& e) {
     canvas_event space;
     space.type = canvas_event::key_press;
     space.pixel = true;
+    space.modifiers = e.modifiers & 7u;
     gui_space_action(space);
   } else if (e.sym == "Left") {
     f.start = f.end = f.start > 0 ? std::min(f.start, f.text.size()) - 1 : 0;

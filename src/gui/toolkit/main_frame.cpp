@@ -1445,6 +1445,7 @@ void ZORWMainFrame::onKey(const platform::window_event& e) {
   } else if (k.sym == "space") {
     canvas_event space;
     space.type = canvas_event::key_press, space.pixel = true;
+    space.modifiers = k.modifiers & 7u;
     gui_space_action(space);
   } else if (k.sym == "Tab" || k.sym == "ISO_Left_Tab") {
     focus_command_line();

@@ -297,7 +297,7 @@ const box_mode kBoxModes[] = {
     {20, "edit_delete_io_port"}, {21, "edit_delete_marker"}, {22, "edit_delete_net"},
     {kDeleteKeepoutMode, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
     {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
-    {kChangeLayerMode, "edit_change_layer"}, {kChangePolygonMode, "edit_change_polygon"},
+    {kChangePolygonMode, "edit_change_polygon"},
     {kMergePolyWireMode, "merge_poly_wire"}, {kMergeKeepoutMode, "merge_keepout"},
 };
 
@@ -426,11 +426,15 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return 0;
 }
 
-int slide_space(int32_t, int32_t) {
-  // Stand-in until the mouse entries carry the event's modifier bits: space
-  // with the first modifier would mirror the dropping group (in the IC mode
-  // or with no component picked); here space always turns it.
-  if (objects_dropping()) return run_command("edit_rotate_increment_by default");
+// Space turns the dropping group; with shift it mirrors it instead, except
+// on a board with a component in the group: a placed part cannot be turned
+// over by a drop, so there space still turns it.
+int slide_space(int32_t, int32_t, unsigned modifiers) {
+  if (objects_dropping()) {
+    const bool may_mirror = is_ic_mode() || object_edit().components.empty();
+    if ((modifiers & 1) && may_mirror) return run_command("edit_mirror_increment_by default");
+    return run_command("edit_rotate_increment_by default");
+  }
   emit_message(objects_picked() ? "plsEnterRefPt1st" : "nothingPickedYet");
   return 0;
 }
@@ -441,7 +445,7 @@ mouse_behavior slide_behaviour() {
   m.entries[1] = call_entry(1, slide_motion);
   m.entries[2] = call_entry(1, slide_drag);
   m.entries[3] = call_entry(1, slide_release);
-  m.entries[4] = call_entry(1, slide_space);
+  m.entries[4] = callback_entry{kPointWithModifiers, reinterpret_cast<void*>(slide_space), nullptr};
   return m;
 }
 
@@ -482,6 +486,13 @@ int convert_motion(int32_t x, int32_t y) {
 
 int convert_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2, unsigned modifiers) {
   const char* word = (modifiers & 1) ? "convert_wire_to_polygon" : "convert_segment_to_polygon";
+  return do_command_box(word, x1, y1, x2, y2, nullptr);
+}
+
+// Change-layer mode: the box moves the segments it picks, with shift held
+// the whole wires they belong to.
+int change_layer_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2, unsigned modifiers) {
+  const char* word = (modifiers & 1) ? "edit_change_layer_extend" : "edit_change_layer";
   return do_command_box(word, x1, y1, x2, y2, nullptr);
 }
 
@@ -553,6 +564,9 @@ bool irt_install_mode(int mode) {
     // Its words are the IC layout's own.
     if (!is_ic_mode()) return false;
     m = convert_behaviour();
+  } else if (mode == kChangeLayerMode) {
+    m = rubber_box_behavior("ghost_rect_move", "edit_change_layer");
+    m.entries[3] = callback_entry{kStrokeWithModifiers, reinterpret_cast<void*>(change_layer_release), nullptr};
   } else if (mode == kDeletePortMode) {
     if (!is_ic_mode()) return false;
     m.entries[0] = word_entry(5, "edit_delete_port");
@@ -576,8 +590,6 @@ bool irt_install_mode(int mode) {
     gui_set_menu("change_polygon");
     enter_change_polygon_mode();
   } else if (mode == kChangeLayerMode) {
-    // Stand-in until the mouse entries carry the event's modifier bits: the
-    // release always runs edit_change_layer, never the extending word.
     gui_set_menu("change_polygon");
     enter_change_layer_mode();
   }
