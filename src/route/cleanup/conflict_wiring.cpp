@@ -119,9 +119,9 @@ bool run_condemned(wire_typ* head) {
 void delete_run(wire_typ* head) {
   std::vector<wire_typ*> wires;
   for (wire_typ* w = head; w && w != stale_run_marker(); w = w->run_link) wires.push_back(w);
-  // Undo makes a shield loop again at the end of its net's list: the net's
+  // Undo makes a deleted wire again at the end of its net's list: the net's
   // order is recorded first, so that it is undone last.
-  if (ZORUndo_recording_active && head->shieldKind() == ShieldLoop && head->net())
+  if (ZORUndo_recording_active && head->net())
     record_net_wire_order({ptr_to_undo_id(head->net())});
   for (wire_typ* w : wires) {
     w->run_link = nullptr;
