@@ -1,5 +1,6 @@
 #include "route/cleanup/conflict_wiring.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "checks/object_conflicts.h"
@@ -70,6 +71,19 @@ int run_weight(wire_typ* head, const wire_typ* found_from) {
 }
 
 bool run_deleted(const wire_typ* head) { return head->state() == WIRE_DELETED; }
+
+std::unordered_set<const wire_typ*> live_wires() {
+  std::unordered_set<const wire_typ*> live;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) live.insert(w);
+  return live;
+}
+
+bool run_held(const wire_typ* head, const std::unordered_set<const wire_typ*>& live) {
+  for (const wire_typ* w = head; w && w != stale_run_marker(); w = w->run_link)
+    if (!live.count(w)) return false;
+  return true;
+}
 
 // The runs of wires whose shapes or end vias carry conflicts, heaviest first.
 std::vector<candidate> collect_candidates(bool include_fast, bool* shield_runs) {
@@ -157,12 +171,18 @@ bool delete_conflict_wires(bool include_fast) {
   bool shield_runs = false;
   const std::vector<candidate> list = collect_candidates(include_fast, &shield_runs);
   bool deleted = false;
+  // A run deleted while undo records is freed, and so are the shield loops
+  // it takes with it, some of which the list names: a run is looked at only
+  // while every wire of it is still held by its net.
+  std::unordered_set<const wire_typ*> live = live_wires();
   for (int round = 0; round < (shield_runs ? 2 : 1); ++round) {
     for (const candidate& c : list) {
-      if (run_deleted(c.head) || (round == 0 && c.head->shieldKind() == ShieldLoop)) continue;
+      if (!run_held(c.head, live) || run_deleted(c.head)) continue;
+      if (round == 0 && c.head->shieldKind() == ShieldLoop) continue;
       if (!run_condemned(c.head)) continue;
       delete_run(c.head);
       deleted = true;
+      live = live_wires();
     }
   }
   after_deletion_all_nets();
