@@ -93,11 +93,13 @@ void print_status_head(FILE* f, const char* what) {
 void print_status_block(FILE* f, bool with_times) {
   routing_summary& s = route_summary();
   if (!pause_mode) {
-    if (s.connections < 0) count_connections();
     // The summary's counts are only as fresh as its last computation: after
-    // an undo, an unroute or a read of wires they would tell of wiring that
-    // is gone.  Outside a pause the wiring is counted as it stands; in a
-    // pause the router's counts of the pass are what the user looks at.
+    // an undo, an unroute, a read of wires or an edit that makes or removes
+    // terminals (a wire converted to a polygon, a polygon cut) they would
+    // tell of a design that is gone.  Outside a pause the design is counted
+    // as it stands; in a pause the router's counts of the pass are what the
+    // user looks at.
+    count_connections();
     s.unroutes = count_unrouted();
     compute_completion(s.unroutes, s.connections);
   }

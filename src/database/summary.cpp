@@ -176,7 +176,9 @@ double compute_completion(int unroutes, int connections) {
 
 void compute_routing_statistics() {
   routing_summary& s = route_summary();
-  if (s.connections < 0) count_connections();
+  // Counted afresh: edits that make or remove terminals leave a count kept
+  // from before them.
+  count_connections();
   int nets = s.nets, connections = s.connections;
   s = routing_summary();
   s.nets = nets;
