@@ -238,6 +238,24 @@ bool open_hole(const sla_ring& ring, int32_t x_mid, std::vector<sla_ring>* out) 
   return true;
 }
 
+// The ring as pieces without a slit: itself, or its two halves either side
+// of x_mid when it closes round a hole.
+bool pieces_without_holes(const sla_ring& ring, int32_t x_mid, std::vector<sla_ring>* out) {
+  if (!has_slit(ring)) {
+    out->push_back(ring);
+    return true;
+  }
+  return open_hole(ring, x_mid, out);
+}
+
+// The net's copper changed: it is broken up afresh, so that its
+// connections join the new pieces (the broken-up mark would skip that).
+void break_up_afresh(net_typ* net) {
+  net->flags &= ~breakup_flags::kBrokenUp;
+  breakup_net(net, 1, false);
+  irt_verify_net(net);
+}
+
 // The cut of each terminal the box takes copper from; false when the
 // polygon engine failed.
 bool plan_cuts(const std::vector<term_typ*>& terms, const sla_ring& box, std::vector<term_cut>* plans) {
@@ -257,11 +275,8 @@ bool plan_cuts(const std::vector<term_typ*>& terms, const sla_ring& box, std::ve
       }
       changed = true;
       for (size_t i = 0; i < pieces.size(); ++i) {
-        std::vector<sla_ring> parts{pieces[i]};
-        if (has_slit(pieces[i])) {
-          parts.clear();
-          if (!open_hole(pieces[i], x_mid, &parts)) return false;
-        }
+        std::vector<sla_ring> parts;
+        if (!pieces_without_holes(pieces[i], x_mid, &parts)) return false;
         for (const sla_ring& part : parts) (i == 0 ? plan.kept : plan.split_off).push_back(area_outline{part, a.tmpl});
       }
     }
@@ -444,13 +459,8 @@ bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
     results.insert(results.end(), made.begin(), made.end());
   }
   if (keepouts) gui_update_listvar("keepout");
-  // The pieces are copper of their own: the net is broken up afresh, so
-  // that its connections join them (the broken-up mark would skip that).
-  for (net_typ* n : nets) {
-    n->flags &= ~breakup_flags::kBrokenUp;
-    breakup_net(n, 1, false);
-    irt_verify_net(n);
-  }
+  // The pieces are copper of their own.
+  for (net_typ* n : nets) break_up_afresh(n);
   return ok && polygons_stand(results, quiet);
 }
 
@@ -586,10 +596,7 @@ void merge_cluster(const std::vector<const merge_member*>& cluster, const std::v
   irtu_remove_term_shapes(keep, nullptr);
   give_shapes(keep, shapes);
   for (size_t i = 1; i < cluster.size(); ++i) delete_term_polygons(cluster[i]->term);
-  if (!rebuild) return;
-  net->flags &= ~breakup_flags::kBrokenUp;
-  breakup_net(net, 1, false);
-  irt_verify_net(net);
+  if (rebuild) break_up_afresh(net);
 }
 
 // The keepout of the cluster's first member takes the union's outline and
@@ -749,13 +756,10 @@ bool group_outlines(const convert_group& g, std::vector<sla_ring>* out) {
   std::vector<sla_ring> merged;
   merge_path_outlines(g.outlines, merged);
   for (const sla_ring& r : merged) {
-    std::vector<sla_ring> parts{r};
-    if (has_slit(r)) {
-      int32_t xlo = r[0].x, xhi = r[0].x;
-      for (const sla_point& p : r) xlo = std::min(xlo, p.x), xhi = std::max(xhi, p.x);
-      parts.clear();
-      if (!open_hole(r, static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) / 2), &parts)) return false;
-    }
+    int32_t xlo = r[0].x, xhi = r[0].x;
+    for (const sla_point& p : r) xlo = std::min(xlo, p.x), xhi = std::max(xhi, p.x);
+    std::vector<sla_ring> parts;
+    if (!pieces_without_holes(r, static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) / 2), &parts)) return false;
     for (sla_ring& p : parts) {
       if (has_slit(p)) return false;
       if (settings.w2p_snap) snap_ring(p, g.zlo);
@@ -807,11 +811,7 @@ bool convert_segments(const std::vector<shape_typ*>& segments, bool quiet) {
       made.push_back(t);
     }
   }
-  for (net_typ* n : nets) {
-    n->flags &= ~breakup_flags::kBrokenUp;
-    breakup_net(n, 1, false);
-    irt_verify_net(n);
-  }
+  for (net_typ* n : nets) break_up_afresh(n);
   return ok && !made.empty() && polygons_stand(made, quiet);
 }
 
