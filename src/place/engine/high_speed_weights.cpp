@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <unordered_set>
 
@@ -171,5 +172,22 @@ void plc_high_speed_weights() {
     // A pair's two lines are to stay short and alike.
     if (n.paired) n.weight = held_weight(n.weight + 2.0);
     weigh_net_limits(net, s, cells_across);
+  }
+  plc_edge_net_weights();
+}
+
+void plc_edge_net_weights() {
+  const int rows = plc_conn.set.grid_rows, cols = plc_conn.set.grid_cols;
+  for (plc_net_rec& n : plc_conn.nets) {
+    if (n.power || n.weight == 0 || n.pin_count > plc_conn.set.net_size_limit_small) continue;
+    double w = n.weight;
+    for (int p : n.pins) {
+      const plc_pin_rec& pin = plc_conn.pins[static_cast<size_t>(p)];
+      if (pin.comp < 0 || !plc_conn.comps[static_cast<size_t>(pin.comp)].fixed) continue;
+      const int dx = std::min(std::abs(pin.col - 1), std::abs(cols - pin.col));
+      const int dy = std::min(std::abs(pin.row - 1), std::abs(rows - pin.row));
+      w += (rows + cols) / (std::max(dx, 2) + std::max(dy, 2));
+    }
+    n.weight = held_weight(w);
   }
 }

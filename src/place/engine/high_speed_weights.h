@@ -13,5 +13,11 @@ void plc_pair_net_setup();
 // and the small components' part of an interchange, weigh lighter.
 void plc_high_speed_weights();
 
+// A weighted small net that reaches a fixed component near the grid's edge
+// weighs more, the nearer the edge the more: the kernels then pull the
+// net's other components out towards the fixed one instead of leaving them
+// in the middle of the board.
+void plc_edge_net_weights();
+
 // One more on the length-pin count of the component of every pin of the net.
 void plc_count_length_pins(int net);

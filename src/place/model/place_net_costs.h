@@ -21,4 +21,23 @@ double plc_pair_net_cost(int net, int comp, int side);
 // the net has no maximum).
 double plc_weighted_net_cost(int net, int comp, int side, double* allowance);
 
+// A component's length-ruled from-to connections on a net: flag 1 when it
+// stands at an end of one; the components at the far ends of its first two
+// (-1 while such a component is not placed), each connection's limit in
+// grid cells (its maximum, else its minimum), and how many there are.  The
+// connectivity target pulls a component hard towards its first partner.
+struct plc_length_partners {
+  int flag = 0;
+  int partner[2] = {-1, -1};
+  int length[2] = {0, 0};
+  int count = 0;
+};
+plc_length_partners plc_fromto_length_partners(int net, int comp);
+
+// The cost of a plain net priced as one chain: from the positioned pin
+// nearest the grid's origin, each step joins the nearest pin not yet
+// joined; the steps' weighted cell distances add up.  Pins count on placed
+// components and on the component being priced; a power net costs nothing.
+double plc_net_greedy_chain_cost(int net, int comp, int side);
+
 void install_place_net_costs();
