@@ -65,3 +65,65 @@ TEST(PlaceHighSpeedWeights, ALengthRuledConnectionWeighsItsNetByItsWindow) {
   }
   plc_engine = saved;
 }
+
+namespace {
+
+struct edge_case {
+  const char* what;
+  int row, col;  // D's cell
+  bool fixed, power;
+  int16_t weight;
+  int pin_count;  // 0: the two pins
+  int want;
+};
+
+}  // namespace
+
+// A net from C in the middle of a grid of 100 x 100 cells (numbered from 1)
+// to D: a fixed D near an edge weighs the net by 200 over its distances from
+// the nearest edges, each at least 2.
+TEST(PlaceHighSpeedWeights, AWeightedNetToAFixedPartNearTheEdgeWeighsMore) {
+  const edge_case cases[] = {
+      {"in a corner: 200 / (2 + 2)", 1, 1, true, false, 2, 0, 2 + 50},
+      {"in the far corner", 100, 100, true, false, 2, 0, 2 + 50},
+      {"in the middle: 200 / (49 + 49)", 50, 50, true, false, 2, 0, 2 + 2},
+      {"by one edge: 200 / (2 + 10)", 11, 100, true, false, 2, 0, 2 + 16},
+      {"a net with a maximum only", 1, 1, true, false, -1, 0, -1 + 50},
+      {"a part that is not fixed", 1, 1, false, false, 2, 0, 2},
+      {"a net without weight", 1, 1, true, false, 0, 0, 0},
+      {"a net beyond the small-net limit", 1, 1, true, false, 2, 36, 2},
+      {"a power net", 1, 1, true, true, 2, 0, 2},
+  };
+  for (const edge_case& k : cases) {
+    SCOPED_TRACE(k.what);
+    conn_fixture f;
+    plc_conn.set.grid_rows = plc_conn.set.grid_cols = 100;
+    const int im = f.image("r", 1, 1);
+    const int c = f.comp("C", im, 50, 50, false);
+    const int d = f.comp("D", im, k.row, k.col, true);
+    plc_conn.comps[static_cast<size_t>(d)].fixed = k.fixed;
+    const int n = f.net("w", {{c}, {d}}, k.pin_count);
+    plc_net_rec& r = plc_conn.nets[static_cast<size_t>(n)];
+    r.weight = k.weight, r.power = k.power;
+    plc_edge_net_weights();
+    EXPECT_EQ(r.weight, k.want);
+  }
+}
+
+// The high-speed set-up adds the edge weights last: a pair's net to a fixed
+// part in a corner.
+TEST(PlaceHighSpeedWeights, TheSetUpAddsTheEdgeWeights) {
+  const plc_engine_state saved = plc_engine;
+  conn_fixture f;
+  plc_conn.set.grid_rows = plc_conn.set.grid_cols = 100;
+  plc_engine.mode_code = 7, plc_engine.small_pass = 0, plc_engine.high_speed = 1;
+  const int im = f.image("r", 1, 1);
+  const int c = f.comp("C", im, 50, 50, false);
+  const int d = f.comp("D", im, 1, 1, true);
+  plc_conn.comps[static_cast<size_t>(d)].fixed = true;
+  const int n = f.net("p", {{c}, {d}});
+  plc_conn.nets[static_cast<size_t>(n)].paired = true;
+  plc_high_speed_weights();
+  EXPECT_EQ(plc_conn.nets[static_cast<size_t>(n)].weight, 2 + 50);
+  plc_engine = saved;
+}

@@ -110,3 +110,126 @@ TEST(PlaceModelNetCosts, AWeightedNetPricesOnlyItsBrokenWindows) {
     EXPECT_DOUBLE_EQ(plc_cost.last_ordered_cost - plain, k.ordered_pull);
   }
 }
+
+namespace {
+
+struct partner_case {
+  const char* what;
+  // From-tos of the net, each from one end to the other: 'D' C to D (placed),
+  // 'E' C to E (unplaced), 'X' D to E (not C's), 'p' C to D without a rule.
+  const char* fromtos;
+  int flag;
+  int first, second;  // 'D', 'E' or 0: no placed partner
+  int count;
+  int first_length;  // cells
+};
+
+}  // namespace
+
+// C unplaced at (0, 0), D placed at (3, 4), E unplaced at (5, 5); ten
+// database units a cell.  Every ruled connection may run 300 (30 cells).
+TEST(PlaceModelNetCosts, AComponentsLengthRuledFromTosNameItsPartners) {
+  const partner_case cases[] = {
+      {"no from-to", "", 0, 0, 0, 0, 0},
+      {"a from-to without a length rule", "p", 0, 0, 0, 0, 0},
+      {"a ruled from-to to a placed part", "D", 1, 'D', 0, 1, 30},
+      {"the far end not yet placed", "E", 1, 0, 0, 1, 30},
+      {"a ruled from-to between two others", "X", 0, 0, 0, 0, 0},
+      {"the first two of three, in order", "EDD", 1, 0, 'D', 3, 30},
+  };
+  for (const partner_case& k : cases) {
+    SCOPED_TRACE(k.what);
+    conn_fixture f;
+    plc_cost.pitch = 10.0;
+    const int im = f.image("r", 1, 1);
+    const int c = f.comp("C", im, 0, 0, false);
+    const int d = f.comp("D", im, 3, 4, true);
+    const int e = f.comp("E", im, 5, 5, false);
+    const int n = f.net("w", {{c}, {d}, {e}});
+    plc_net_rec& r = plc_conn.nets[static_cast<size_t>(n)];
+    for (const char* s = k.fromtos; *s; ++s) {
+      plc_fromto_rec ft;
+      ft.from_pin = f.pin(*s == 'X' ? d : c, n);
+      ft.to_pin = f.pin(*s == 'E' || *s == 'X' ? e : d, n);
+      ft.length_rule = *s != 'p';
+      ft.max_length = 300;
+      r.fromtos.push_back(ft);
+    }
+    auto comp_of = [&](int which) { return which == 'D' ? d : which == 'E' ? e : -1; };
+    const plc_length_partners p = plc_fromto_length_partners(n, c);
+    EXPECT_EQ(p.flag, k.flag);
+    EXPECT_EQ(p.partner[0], comp_of(k.first));
+    EXPECT_EQ(p.partner[1], comp_of(k.second));
+    EXPECT_EQ(p.count, k.count);
+    EXPECT_EQ(p.length[0], k.first_length);
+  }
+}
+
+// The target of a discrete C between U1 at column 0 and U2 at column 20:
+// 11 to each end, so the mean lies at 10, where the nearest connected pin
+// (U1's, the first of the two at equal distance) takes it.  A length-ruled
+// from-to to U2 weighs U2 20 more and twice in the secondary mean: the
+// target moves two thirds and then ten elevenths of the way to U2, and the
+// snap is left out.
+TEST(PlaceModelNetCosts, ALengthPartnerPullsTheTargetOfADiscrete) {
+  for (bool ruled : {false, true}) {
+    SCOPED_TRACE(ruled ? "from-to ruled" : "plain nets");
+    conn_fixture f;
+    install_place_net_costs();
+    const int im = f.image("r", 1, 1);
+    const int c = f.comp("C", im, 0, 0, false);
+    plc_conn.comps[static_cast<size_t>(c)].discrete = 1;
+    const int u1 = f.comp("U1", im, 0, 0, true);
+    const int u2 = f.comp("U2", im, 0, 20, true);
+    f.net("b", {{c}, {u1}});
+    const int a = f.net("a", {{c}, {u2}});
+    plc_fromto_rec ft;
+    ft.from_pin = f.pin(c, a), ft.to_pin = f.pin(u2, a);
+    ft.length_rule = ruled, ft.max_length = 300;
+    plc_conn.nets[static_cast<size_t>(a)].fromtos.push_back(ft);
+    double row = -1, col = -1, cost = -1;
+    int found = -1;
+    plc_eval_cost(1, c, 0, -1, &row, &col, &found, 0, &cost);
+    EXPECT_EQ(found, 1);
+    const double mean = (0 + 20) / 2.0, third = (2 * 20 + mean) / 3;
+    EXPECT_DOUBLE_EQ(col, ruled ? (10 * 20 + third) / 11 : 0.0);
+  }
+}
+
+namespace {
+
+struct chain_case {
+  const char* what;
+  double aspect_x;
+  bool f_placed, power;
+  double cost;
+};
+
+}  // namespace
+
+// C being priced at (4, 4), D at (0, 1) and E at (0, 6) placed, F at (9, 9).
+TEST(PlaceModelNetCosts, APlainNetIsPricedAsAGreedyChainFromTheOrigin) {
+  const chain_case cases[] = {
+      // From D, nearest the origin: E 5 cells, then C 4 + 2.
+      {"an unplaced part is left out", 1.0, false, false, 5.0 + 6.0},
+      // D to C 4 + 2 x 3 ties D to E 2 x 5: C comes first in the pin order;
+      // then C to E 4 + 2 x 2.
+      {"a tie goes to the earlier pin", 2.0, false, false, 10.0 + 8.0},
+      // From E, C 4 + 2 comes before F 9 + 3; then F from C 5 + 5.
+      {"a placed part joins the chain", 1.0, true, false, 5.0 + 6.0 + 10.0},
+      {"a power net", 1.0, false, true, 0.0},
+  };
+  for (const chain_case& k : cases) {
+    SCOPED_TRACE(k.what);
+    conn_fixture f;
+    plc_cost.aspect_weight_x = k.aspect_x;
+    const int im = f.image("r", 1, 1);
+    const int c = f.comp("C", im, 4, 4, false);
+    const int d = f.comp("D", im, 0, 1, true);
+    const int e = f.comp("E", im, 0, 6, true);
+    const int g = f.comp("F", im, 9, 9, k.f_placed);
+    const int n = f.net("n", {{c}, {d}, {e}, {g}});
+    plc_conn.nets[static_cast<size_t>(n)].power = k.power;
+    EXPECT_DOUBLE_EQ(plc_net_greedy_chain_cost(n, c, 0), k.cost);
+  }
+}
