@@ -39,11 +39,11 @@ struct plc_cost_state {
 extern plc_cost_state plc_cost;
 
 // The placement model's own net kernels and records, filled in by the model
-// (its pair-net, weighted-net and greedy-chain costs, its from-to length
-// partners and the nets' length limits: place/model/place_net_costs.*); a
-// missing entry adds nothing.  Stand-in until the placement model provides
-// its special-net and internal-net costs, its congestion record of net
-// boxes and its kinds 8 and 9.
+// (its pair-net, weighted-net and greedy-chain costs and its from-to
+// length partners: place/model/place_net_costs.*); a missing entry adds
+// nothing.  Stand-in until the placement model provides its special-net and
+// internal-net costs, its congestion record of net boxes and its kinds 8
+// and 9.
 struct plc_model_cost_hooks {
   double (*special_net_cost)(int net, int comp, int side) = nullptr;
   // Leaves the length allowance of the net's evaluation in *allowance.

@@ -46,14 +46,6 @@ int length_partner(int net, int comp, int* partner) {
   return p.flag;
 }
 
-int32_t net_first_length_limit(int net) {
-  if (net < 0 || static_cast<size_t>(net) >= plc_conn.nets.size()) return 0;
-  net_typ* n = plc_conn.nets[static_cast<size_t>(net)].net;
-  int32_t most = INT32_MAX, least = INT32_MIN;
-  if (!n || !get_net_length_limits(n, &most, &least) || !limit_set(most)) return 0;
-  return std::max<int32_t>(0, most);
-}
-
 }  // namespace
 
 plc_length_partners plc_fromto_length_partners(int net, int comp) {
@@ -166,6 +158,5 @@ void install_place_net_costs() {
   plc_model_costs.pair_net_cost = plc_pair_net_cost;
   plc_model_costs.weighted_net_cost = plc_weighted_net_cost;
   plc_model_costs.fromto_length_partner = length_partner;
-  plc_model_costs.net_length_limit = net_first_length_limit;
   plc_model_costs.greedy_chain_cost = plc_net_greedy_chain_cost;
 }
