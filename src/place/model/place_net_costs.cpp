@@ -28,8 +28,6 @@ const plc_pin_rec* positioned_pin(const plc_net_rec& n, const term_typ* term, in
   return nullptr;
 }
 
-bool limit_set(int32_t v) { return v != INT32_MIN && v != INT32_MAX; }
-
 // The connection's end that is not the component's, or -1 when the
 // component stands at neither end.
 int far_end_comp(const plc_fromto_rec& f, int comp) {
@@ -61,9 +59,9 @@ plc_length_partners plc_fromto_length_partners(int net, int comp) {
     out.flag = 1;
     if (out.count < 2) {
       if (plc_conn.comps[static_cast<size_t>(other)].placed) out.partner[out.count] = other;
-      const int32_t limit = limit_set(f.max_length) && f.max_length > 0 ? f.max_length
-                            : limit_set(f.min_length)                  ? f.min_length
-                                                                       : 0;
+      const int32_t limit = length_value_set(f.max_length) && f.max_length > 0 ? f.max_length
+                            : length_value_set(f.min_length)                  ? f.min_length
+                                                                              : 0;
       out.length[out.count] = static_cast<int>(limit / pitch);
     }
     ++out.count;
