@@ -20,6 +20,7 @@
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/segment_move.h"
+#include "route/push/level_push.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_services.h"
 #include "route/push/push_wire.h"
@@ -205,8 +206,9 @@ bool collect_move_objects(shape_typ* s, int segment_dir, std::vector<shape_typ*>
 
 // The move of the picked objects from (fx, fy) to (tx, ty): the segments
 // first, then the vias and junctions; in trial mode it is rolled back
-// before the answer.  The nets whose wiring moved are noted in touched, by
-// identity, for the clean-up that follows a move made for real.
+// before the answer.  The nets whose wiring moved or was shoved are noted
+// in touched, by identity, for the clean-up that follows a move made for
+// real.
 bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, std::set<uint32_t>* touched = nullptr) {
   shape_typ* s = move_shape();
   if (!s) return false;
@@ -229,6 +231,11 @@ bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, std::s
   }
   ZORUndoCheckpointRecord* checkpoint = trial ? create_checkpoint() : nullptr;
   if (trial) set_move_shape(s), set_extend_move_shape(extend_move_shape());
+  // The wiring the push shoves out of the way is left as untidy as the
+  // moved wiring: its nets are noted with the moved objects' nets.
+  std::vector<wire_typ*> shoved_wires;
+  std::vector<term_typ*> shoved_vias;
+  if (touched) level_push_journal(&shoved_wires), level_push_journal_vias(&shoved_vias);
   std::vector<uint32_t> wires;
   bool moved = true;
   for (uint32_t id : segments) {
@@ -240,6 +247,13 @@ bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, std::s
   for (size_t i = 0; moved && i < points.size(); ++i)
     if (shape_typ* o = undo_object<shape_typ>(points[i]); o && is_point_object(o))
       moved = move_via_axis(o->term(), dx, dy, direction, trial);
+  if (touched) {
+    level_push_journal(nullptr), level_push_journal_vias(nullptr);
+    for (wire_typ* w : shoved_wires)
+      if (w->net()) touched->insert(ptr_to_undo_id(w->net()));
+    for (term_typ* t : shoved_vias)
+      if (t->net()) touched->insert(ptr_to_undo_id(t->net()));
+  }
   if (moved)
     for (uint32_t id : wires)
       if (wire_typ* w = undo_object<wire_typ>(id); w && w->shape) unspike_zoned_wires(w->shape);
