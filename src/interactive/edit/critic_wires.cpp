@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
+#include "checks/wire_shapes.h"
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -12,6 +13,7 @@
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "route/control/length_limits.h"
+#include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
@@ -51,10 +53,13 @@ bool guarded_clean_up(wire_typ* w, Operation&& operation) {
 
 bool critic_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && w->shape; }
 
-// A protected wire, a wire of a net left out of such passes, and a wire
-// the router has marked as attempted are left as they are.
+// A protected wire, a wire of a net left out of such passes, and, while
+// the router's passes run (paused), a wire the pass has already tried are
+// left as they are.  Outside the passes that mark tells nothing: every
+// wire an edit makes carries it.
 bool criticisable(const wire_typ* w) {
-  return critic_live(w) && !w->fixed() && w->state() != WIRE_ATTEMPTED && !(w->net() && (w->net()->flags & net_flags::kSkip));
+  if (!critic_live(w) || w->fixed() || (w->net() && (w->net()->flags & net_flags::kSkip))) return false;
+  return !(route_passes_running && w->state() == WIRE_ATTEMPTED);
 }
 
 }  // namespace
@@ -65,7 +70,12 @@ bool criticize_wire(wire_typ* wire) {
   const bool keep_lengths = design_has_length_constraints();
   auto again = [id] { return undo_object<wire_typ>(id); };
   if (wire_typ* w = again(); critic_live(w))
-    changed |= guarded_clean_up(w, [](wire_typ* x) { return remove_notches_unbudgeted(x, true, false) > 0; });
+    changed |= guarded_clean_up(w, [](wire_typ* x) {
+      // A run split by a point that has gone is made one segment first, so
+      // that a notch across the point is seen.
+      unspike_zoned_wires(x->shape);
+      return remove_notches_unbudgeted(x, true, false) > 0;
+    });
   if (wire_typ* w = again(); critic_live(w))
     changed |= guarded_clean_up(w, [](wire_typ* x) { return remove_wire_v_notches(x, true, 0) > 0; });
   if (wire_typ* w = again(); critic_live(w))
@@ -82,14 +92,18 @@ int critic_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // Pseudo pins in the box that only join two alike wires, or nothing, go
   // first, so that the clean-ups see each run as one wire.  Each net's
   // links are rebuilt once, before its first pseudo pin.
+  // A bare point may have no copper of its own to pick: the ends of the
+  // wires in the box are asked too.
   std::vector<uint32_t> pseudo;
   std::vector<const net_typ*> rebuilt;
-  for (shape_typ* s : pick_shapes(xlo, ylo, xhi, yhi, OBJ_TERM, false)) {
-    term_typ* t = s->term();
-    if (!t || t->node() != XYZ) continue;
+  auto note_pseudo = [&](const term_typ* t) {
+    if (!t || t->node() != XYZ || t->x < xlo || t->x > xhi || t->y < ylo || t->y > yhi) return;
     const uint32_t tid = ptr_to_undo_id(t);
     if (std::find(pseudo.begin(), pseudo.end(), tid) == pseudo.end()) pseudo.push_back(tid);
-  }
+  };
+  for (shape_typ* s : pick_shapes(xlo, ylo, xhi, yhi, OBJ_TERM, false)) note_pseudo(s->term());
+  for (shape_typ* s : pick_shapes(xlo, ylo, xhi, yhi, OBJ_WIRE, false))
+    if (critic_live(s->wire())) note_pseudo(s->wire()->from), note_pseudo(s->wire()->to);
   for (uint32_t tid : pseudo) {
     term_typ* t = undo_object<term_typ>(tid);
     if (!t || t->node() != XYZ || !t->net()) continue;
