@@ -51,6 +51,7 @@ void install_repair_net_command();
 void install_edit_delete_commands();
 void install_place_edit_commands();
 void install_edit_move_commands();
+void install_edit_critic_commands();
 void install_edit_object_commands();
 void install_edit_change_commands();
 void install_edit_option_commands();
@@ -151,6 +152,7 @@ void install_floor_hooks() {
   install_repair_net_command();
   install_edit_delete_commands();
   install_edit_move_commands();
+  install_edit_critic_commands();
   install_edit_object_commands();
   install_edit_change_commands();
   install_edit_option_commands();

@@ -85,6 +85,7 @@ const irt_word kFamily[] = {
     {"edit_change_layer_params"},
     {"edit_change_polygon"},
     {"edit_change_polygon_params"},
+    {"edit_critic_wire"},
     {"ghost_cut_polygon"},
     {"cut_polygon"},
     {"merge_poly_wire"},
@@ -297,7 +298,7 @@ const box_mode kBoxModes[] = {
     {20, "edit_delete_io_port"}, {21, "edit_delete_marker"}, {22, "edit_delete_net"},
     {kDeleteKeepoutMode, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
     {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
-    {kChangePolygonMode, "edit_change_polygon"},
+    {kChangePolygonMode, "edit_change_polygon"}, {10, "edit_critic_wire"},
     {kMergePolyWireMode, "merge_poly_wire"}, {kMergeKeepoutMode, "merge_keepout"},
 };
 

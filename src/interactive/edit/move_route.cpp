@@ -1,6 +1,7 @@
 #include "interactive/edit/move_route.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "checks/conflict_check.h"
 #include "checks/wire_shapes.h"
+#include "database/conflict_marker.h"
 #include "database/interactive/move_tool.h"
 #include "database/net.h"
 #include "database/shapes/shape_queries.h"
@@ -20,10 +22,12 @@
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/segment_move.h"
+#include "route/push/level_push.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_services.h"
 #include "route/push/push_wire.h"
 #include "route/push/via_shift.h"
+#include "rules/largest_clearance.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -203,11 +207,27 @@ bool collect_move_objects(shape_typ* s, int segment_dir, std::vector<shape_typ*>
   return collect_parallel_segments(s, extend, segment_dir, out);
 }
 
+// What a move made for real leaves to do after it: the nets whose wiring
+// moved or was shoved, by identity, for the clean-up, and the box that
+// covers every moved or shoved object before and after the move, where
+// the conflicts may have changed.
+struct move_effects {
+  std::set<uint32_t> nets;
+  box_typ redraw{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  bool redraw_empty() const { return redraw.xlo > redraw.xhi || redraw.ylo > redraw.yhi; }
+  void cover(const shape_typ* chain) {
+    for (const shape_typ* s = chain; s; s = s->next) redraw.unite(s->box());
+  }
+  void cover(const term_typ* t) {
+    if (t) cover(t->shape);
+  }
+};
+
 // The move of the picked objects from (fx, fy) to (tx, ty): the segments
 // first, then the vias and junctions; in trial mode it is rolled back
-// before the answer.  The nets whose wiring moved are noted in touched, by
-// identity, for the clean-up that follows a move made for real.
-bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, std::set<uint32_t>* touched = nullptr) {
+// before the answer.  With effects given, what the move touched is noted
+// there.
+bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, move_effects* effects = nullptr) {
   shape_typ* s = move_shape();
   if (!s) return false;
   int32_t dx = tx - fx, dy = ty - fy;
@@ -225,10 +245,18 @@ bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, std::s
   std::vector<uint32_t> segments, points;
   for (shape_typ* o : objects) {
     (is_segment(o) ? segments : points).push_back(ptr_to_undo_id(o));
-    if (net_typ* n = object_net(o); n && touched) touched->insert(ptr_to_undo_id(n));
+    if (!effects) continue;
+    if (net_typ* n = object_net(o)) effects->nets.insert(ptr_to_undo_id(n));
+    if (is_segment(o)) effects->redraw.unite(o->box());
+    else effects->cover(o->term());
   }
   ZORUndoCheckpointRecord* checkpoint = trial ? create_checkpoint() : nullptr;
   if (trial) set_move_shape(s), set_extend_move_shape(extend_move_shape());
+  // The wiring the push shoves out of the way is left as untidy as the
+  // moved wiring: its nets are noted with the moved objects' nets.
+  std::vector<wire_typ*> shoved_wires;
+  std::vector<term_typ*> shoved_vias;
+  if (effects) level_push_journal(&shoved_wires), level_push_journal_vias(&shoved_vias);
   std::vector<uint32_t> wires;
   bool moved = true;
   for (uint32_t id : segments) {
@@ -240,6 +268,21 @@ bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, std::s
   for (size_t i = 0; moved && i < points.size(); ++i)
     if (shape_typ* o = undo_object<shape_typ>(points[i]); o && is_point_object(o))
       moved = move_via_axis(o->term(), dx, dy, direction, trial);
+  if (effects) {
+    level_push_journal(nullptr), level_push_journal_vias(nullptr);
+    for (wire_typ* w : shoved_wires) {
+      if (w->net()) effects->nets.insert(ptr_to_undo_id(w->net()));
+      if (w->state() != WIRE_DELETED) effects->cover(w->shape);
+    }
+    for (term_typ* t : shoved_vias) {
+      if (t->net()) effects->nets.insert(ptr_to_undo_id(t->net()));
+      effects->cover(t);
+    }
+    for (uint32_t id : wires)
+      if (wire_typ* w = undo_object<wire_typ>(id); w && w->state() != WIRE_DELETED) effects->cover(w->shape);
+    for (uint32_t id : points)
+      if (shape_typ* o = undo_object<shape_typ>(id); o && is_point_object(o)) effects->cover(o->term());
+  }
   if (moved)
     for (uint32_t id : wires)
       if (wire_typ* w = undo_object<wire_typ>(id); w && w->shape) unspike_zoned_wires(w->shape);
@@ -364,8 +407,16 @@ int edit_move(int32_t x, int32_t y) {
   set_extend_move_shape(extend_move_shape());
   int32_t rx, ry;
   move_reference_point(s, &rx, &ry);
-  std::set<uint32_t> touched;
-  if (try_move(rx, ry, x, y, false, &touched)) {
+  move_effects effects;
+  if (try_move(rx, ry, x, y, false, &effects)) {
+    // While the design carries the markers of a check, those where the
+    // move changed the wiring are made again, undoably, so that they show
+    // the conflicts as they now stand.
+    if (design_conflict_markers && !effects.redraw_empty()) {
+      const int32_t reach = design_largest_clearance();
+      check_area_conflicts(-1, effects.redraw.xlo - reach, effects.redraw.ylo - reach, effects.redraw.xhi + reach,
+                           effects.redraw.yhi + reach, -1);
+    }
     release_checkpoint(checkpoint);
     set_move_shape(nullptr);
     set_extend_move_shape(nullptr);
@@ -373,7 +424,7 @@ int edit_move(int32_t x, int32_t y) {
     // What the move left behind on the nets it moved (a via whose wires
     // now all run on one layer, a straight run broken at a point) is
     // tidied inside the same command, so that one undo takes both back.
-    for (uint32_t id : touched)
+    for (uint32_t id : effects.nets)
       if (net_typ* n = undo_object<net_typ>(id)) irt_clean_net(n, 0, false);
   } else {
     if (trace_output_on) out_printf("## EDIT MOVE FAIL\n");

@@ -4,7 +4,9 @@
 # from A's new edge at 265 (via at y = 288), and A's segment stays
 # straight.  Before, A was first bent round the via as if it could not
 # move (up to y = 308) and C was then moved off by the bend, which was
-# left round the spot the via had left.
+# left round the spot the via had left.  C reaches no pin: the tidying
+# of the nets the move shoved takes its segment and lower via away as
+# dangling, and its upper via stays where the push left it (y = 508).
 check
 edit_pick_move 300 200
 edit_move 300 260
