@@ -444,9 +444,13 @@ void set_reference_point(int32_t x, int32_t y) {
 bool picking_mode() { return ie_state().mode == kMovePicking || ie_state().mode == kCopyPicking; }
 bool dropping_mode() { return ie_state().mode == kMoveDropping || ie_state().mode == kCopyDropping; }
 
-// Every word runs as one undoable command of its own name.
+// Every word runs as one undoable command of its own name.  Entered as a
+// mode by the mode switch, the reset joins the switching command (or the
+// undo that switches back) rather than closing it early.
 template <class F>
 int object_command(const char* name, F&& body) {
+  const undo_command_state& c = undo_state();
+  if (c.in_undoable_command || c.undoing || c.redoing) return body();
   int result = 0;
   run_as_undoable_command(name, [&] { result = body(); });
   return result;
