@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "undo/undo_commands.h"
 #include "undo/undo_records.h"
 
 namespace {
@@ -54,6 +55,11 @@ void switch_select_mode(int mode) {
   if (user_mode_hooks.enter) user_mode_hooks.enter(mode);
   if (auto* r = undo_reserve<undo_rec_id>(UT_UnStateSetUserMode, 8)) r->id = static_cast<uint32_t>(old);
   if (user_mode_hooks.show) user_mode_hooks.show();
+}
+
+bool mode_switched_by_undo() {
+  const undo_command_state& c = undo_state();
+  return c.undoing || c.redoing;
 }
 
 void set_select_mode(int mode) { switch_select_mode(mode); }

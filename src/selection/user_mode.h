@@ -31,5 +31,9 @@ void reenter_select_mode();
 // Sets the code alone: no leaving, entering or undo record (the zoom tools
 // that hand the previous mode back, the set-up after reading a design).
 void set_user_mode_directly(int mode);
+// Whether the switch under way is undo or redo putting a mode back: the
+// records of the command undone restore the tools' own state, which
+// entering or leaving the mode must not reset again.
+bool mode_switched_by_undo();
 // The name the GUI shows for a code ("UNKNOWN" above 110).
 const char* user_mode_name(int mode);
