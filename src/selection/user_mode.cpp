@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "undo/undo_commands.h"
 #include "undo/undo_records.h"
 
 namespace {
@@ -32,9 +33,42 @@ int user_mode() { return current_mode; }
 
 const char* user_mode_name(int mode) { return mode >= 0 && mode < kModeCount ? kModeNames[mode] : "UNKNOWN"; }
 
-// Stand-in until the mouse modes are built: switching leaves and enters no
-// tool and installs no mouse behaviour; only the code changes.
+namespace {
+
+// Both modes share one tool: the topology edits keep their net pick, the
+// global-route edits their global edit.
+bool same_tool_family(int a, int b) {
+  auto topology = [](int m) { return m >= 99 && m <= 108; };
+  auto global = [](int m) { return m == 7 || (m >= 25 && m <= 27); };
+  return (topology(a) && topology(b)) || (global(a) && global(b));
+}
+
+}  // namespace
+
+user_mode_hooks_table user_mode_hooks;
+
 void switch_select_mode(int mode) {
-  if (auto* r = undo_reserve<undo_rec_id>(UT_UnStateSetUserMode, 8)) r->id = static_cast<uint32_t>(current_mode);
+  const int old = current_mode;
+  if (mode != old && !same_tool_family(mode, old) && user_mode_hooks.leave) user_mode_hooks.leave(old);
+  // The tools entered read the mode they are entered in.
   current_mode = mode;
+  if (user_mode_hooks.enter) user_mode_hooks.enter(mode);
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnStateSetUserMode, 8)) r->id = static_cast<uint32_t>(old);
+  if (user_mode_hooks.show) user_mode_hooks.show();
+}
+
+bool mode_switched_by_undo() {
+  const undo_command_state& c = undo_state();
+  return c.undoing || c.redoing;
+}
+
+void set_select_mode(int mode) { switch_select_mode(mode); }
+
+void reenter_select_mode() {
+  if (user_mode_hooks.enter) user_mode_hooks.enter(current_mode);
+}
+
+void set_user_mode_directly(int mode) {
+  current_mode = mode;
+  if (user_mode_hooks.show) user_mode_hooks.show();
 }

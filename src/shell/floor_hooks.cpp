@@ -96,6 +96,7 @@ void install_virtual_pin_tree_hook();
 void install_report_wiring_hooks();
 void install_define_refresh_hook();
 void install_direction_error_display();
+void install_select_mode_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -134,6 +135,7 @@ void install_floor_hooks() {
   install_view_scale_hooks();
   install_output_window_hooks();
   install_display_hooks();
+  install_select_mode_hooks();
   install_check_table_hooks();
   install_via_table_hooks();
   install_check_service_hooks();

@@ -18,6 +18,8 @@
 #include "route/global/groute_model.h"
 #include "runtime/token_reader.h"
 #include "selection/selection.h"
+#include "selection/user_mode.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ const mode_word kEditIc[] = {
     {"global", 0, 7}, {"boundary", 0, 45}, {"port_texting", 4, 36}, {"groute_layer_dir", 8, kGrouteLayerDir}, {}};
 const mode_word kPolygon[] = {{"polygon", 0, 42}, {}};
 const mode_word kCutPolygon[] = {{"polygon", 0, 16}, {}};
+constexpr int kMeasureMode = 0;
 constexpr int kRepairNetMode = 28;
 constexpr int kConvertMode = 43;
 constexpr int kAlignMode = 58;
@@ -277,6 +280,19 @@ struct area_command_mode {
 };
 constexpr area_command_mode kAreaCommandModes[] = {{1, "hl_area"}, {2, "check_area"}, {4, "fence"}, {61, "hl_area"}};
 
+// The measure mode: the press anchors the measuring line, the drag draws
+// it and the release measures from the press to the release point (a click
+// measures nothing).
+mouse_behavior measure_behaviour() {
+  auto word = [](uint32_t kind, const char* w) { return callback_entry{kind, nullptr, const_cast<char*>(w)}; };
+  mouse_behavior m;
+  m.entries[0] = word(5, "ghost_measure_down");
+  m.entries[1] = word(5, "update_coord");
+  m.entries[2] = word(3, "ghost_measure");
+  m.entries[3] = word(3, "measure");
+  return m;
+}
+
 void enter_area_command_mode(int code) {
   for (const area_command_mode& m : kAreaCommandModes)
     if (m.code == code) gui_set_mouse_behavior(rubber_box_behavior("ghost_rect_move", m.word));
@@ -313,16 +329,33 @@ int cmd_mode(bool paused) {
   // A repaired net keeps no undo record: the user agrees before the mode
   // that repairs is entered.
   if (mode == kRepairNetMode && confirm_message("repairNetOK") != 0) return 0;
-  leave_define_mode(view_state().interactive_mode);
-  irt_leave_mode(view_state().interactive_mode);
-  if (view_state().interactive_mode == kAlignMode) leave_align_mode();
-  if (view_state().interactive_mode == kSpacingMode) leave_spacing_mode();
-  view_state().interactive_mode = mode;
+  // The switch is a step of its own in the undo list: undo goes back to the
+  // mode before, with its tool.
+  cancel_undo_neutral();
+  run_as_undoable_command("mode", [&] { set_select_mode(mode); });
+  return 0;
+}
+
+void leave_select_mode(int mode) {
+  leave_define_mode(mode);
+  irt_leave_mode(mode);
+  if (mode == kAlignMode) leave_align_mode();
+  if (mode == kSpacingMode) leave_spacing_mode();
+}
+
+void enter_select_mode(int mode) {
+  // A mode with no mouse behaviour of its own leaves the mouse idle: the
+  // mode before must not go on acting under its name.
+  gui_set_mouse_behavior(mode == kMeasureMode ? measure_behaviour() : mouse_behavior{});
   irt_install_mode(mode);
   enter_area_command_mode(mode);
   if (mode == kAlignMode) enter_align_mode();
   if (mode == kSpacingMode) enter_spacing_mode();
   enter_define_mode(mode);
-  gui_update_mode_name();
-  return 0;
+}
+
+void install_select_mode_hooks() {
+  user_mode_hooks.leave = leave_select_mode;
+  user_mode_hooks.enter = enter_select_mode;
+  user_mode_hooks.show = gui_update_mode_name;
 }

@@ -7,3 +7,7 @@
 int parse_mode_name(const char* word1, const char* word2, const char* word3, const char* command, bool paused,
                     int* extra, int* mode, bool from_configuration);
 int cmd_mode(bool paused);
+// What leaving a mode takes down and entering it installs, for every tool
+// family; the selection's mode switch calls them.
+void leave_select_mode(int mode);
+void enter_select_mode(int mode);

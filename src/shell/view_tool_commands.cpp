@@ -30,6 +30,7 @@
 #include "database/library.h"
 #include "database/session/switches.h"
 #include "runtime/paths.h"
+#include "selection/user_mode.h"
 
 namespace {
 
@@ -85,9 +86,9 @@ int cmd_area() {
   } else if (strcasecmp(word, "snap") == 0) {
     if (read_token(&code, word) != 0) return 1;
     if (strcasecmp(word, "ortho") == 0) {
-      set_polygon_orthogonal(true, view_state().interactive_mode);
+      set_polygon_orthogonal(true, user_mode());
     } else if (strcasecmp(word, "none") == 0) {
-      set_polygon_orthogonal(false, view_state().interactive_mode);
+      set_polygon_orthogonal(false, user_mode());
     } else {
       emit_message("unknownOption", "area snap", word);
       return 1;

@@ -25,6 +25,7 @@
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
+#include "selection/user_mode.h"
 
 namespace {
 
@@ -395,7 +396,7 @@ TEST(ModeNames, TheModeIsShownInTheGuiVariablesOncePerChange) {
   const shown modes[] = {{80, "select", "selectComp"}, {109, "zoom_click", "zoom_click"},
                          {18, "delWire", "delWire"},   {111, "UNKNOWN", "UNKNOWN"}};
   for (const shown& m : modes) {
-    view_state().interactive_mode = m.mode;
+    set_user_mode_directly(m.mode);
     gui_update_mode_name();
     EXPECT_EQ(variable_text("tool_mode"), m.tool_mode) << m.mode;
     EXPECT_EQ(variable_text("gui_mode"), m.gui_mode) << m.mode;
@@ -406,7 +407,7 @@ TEST(ModeNames, TheModeIsShownInTheGuiVariablesOncePerChange) {
   EXPECT_EQ(variable_text("tool_mode"), "mine");
   gui_reset_mode();
   EXPECT_EQ(variable_text("tool_mode"), "measure");
-  EXPECT_EQ(view_state().interactive_mode, 0);
+  EXPECT_EQ(user_mode(), 0);
 }
 
 // The pointer messages of a held button, one by one; a step without a

@@ -21,6 +21,7 @@
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
+#include "selection/user_mode.h"
 #include "shell/command_step.h"
 #include "support/capture.h"
 #include "support/command_line.h"
@@ -164,6 +165,54 @@ TEST_F(BoxMouseModes, APressADragAndAReleaseRunTheModesWordsWithTheBox) {
     EXPECT_EQ(ran, (std::vector<std::string>{"ghost_rect_init 2000 1200", drag, release, "ghost_rect_init 1900 900",
                                              click}));
   }
+}
+
+// The mode command is a step of the undo list: undo and redo put the mode,
+// its name and its mouse behaviour back.  A mode with no mouse behaviour of
+// its own leaves the mouse idle.
+TEST_F(BoxMouseModes, UndoAndRedoOfAModeSwitchPutBackTheModeAndItsMouse) {
+  // The entries' kinds and words: the words are kept, not copied.
+  auto words = [](const mouse_behavior& m) {
+    std::vector<std::string> out;
+    for (const callback_entry& e : m.entries)
+      out.push_back(std::to_string(e.kind) + (e.data ? std::string(" ") + static_cast<const char*>(e.data) : ""));
+    return out;
+  };
+  const std::vector<std::string> fence_box = words(rubber_box_behavior("ghost_rect_move", "fence"));
+  ASSERT_EQ(run_line("mode fence"), 0);
+  ASSERT_EQ(run_line("mode edit keepout"), 0);
+  EXPECT_EQ(user_mode(), 48);
+  EXPECT_EQ(gui_current_mouse_behavior(), mouse_behavior{}) << "the fence box goes on under the keepout mode";
+  ASSERT_EQ(run_line("undo"), 0);
+  EXPECT_EQ(user_mode(), 4);
+  EXPECT_EQ(variable("tool_mode"), "fence");
+  EXPECT_EQ(words(gui_current_mouse_behavior()), fence_box);
+  ASSERT_EQ(run_line("redo"), 0);
+  EXPECT_EQ(user_mode(), 48);
+  EXPECT_EQ(variable("tool_mode"), "editKeepout");
+  EXPECT_EQ(gui_current_mouse_behavior(), mouse_behavior{});
+  ASSERT_EQ(run_line("undo"), 0);
+  ran.clear();
+  {
+    output_capture quiet;
+    event(canvas_event::press, 2000, 1200);
+    event(canvas_event::release, 2200, 1300);
+  }
+  EXPECT_EQ(ran, (std::vector<std::string>{"ghost_rect_init 2000 1200", "fence 2000 1200 2200 1300"}));
+}
+
+// The measure mode measures from the press to the release.
+TEST_F(BoxMouseModes, TheMeasureModeMeasuresADrag) {
+  ASSERT_EQ(run_line("mode delete wire"), 0);
+  ASSERT_EQ(run_line("mode measure"), 0);
+  ran.clear();
+  output_capture cap;
+  event(canvas_event::press, 2000, 1200);
+  event(canvas_event::motion, 2100, 1250);
+  event(canvas_event::release, 2300, 1600);
+  EXPECT_EQ(ran, (std::vector<std::string>{"ghost_measure_down 2000 1200", "ghost_measure 2000 1200 2100 1250",
+                                           "measure 2000 1200 2300 1600"}));
+  EXPECT_NE(cap.out().find("Delta: 500"), std::string::npos) << cap.out();
 }
 
 // The area check of the mouse checks only the box: a box away from the

@@ -18,6 +18,7 @@
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
 #include "runtime/work_files.h"
+#include "selection/user_mode.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "shell/mode_command.h"
@@ -412,7 +413,7 @@ TEST_F(ViewCommands, EditingGlobalLayerDirectionsNeedsTheGlobalCells) {
   const char* why = gcells_exist() ? "Component/keepout has been modified" : "No gcell is defined yet.";
   ASSERT_EQ(execute_command_string("mode select comp"), 0);
   EXPECT_EQ(execute_command_string("mode edit groute_layer_dir"), 0);
-  EXPECT_EQ(view_state().interactive_mode, 80) << "the mode is not entered";
+  EXPECT_EQ(user_mode(), 80) << "the mode is not entered";
   groute.placement_changed = was_changed;
   EXPECT_NE(cap.err().find(why), std::string::npos) << cap.err();
   int extra = -1, mode = -1;
@@ -425,11 +426,11 @@ TEST_F(ViewCommands, EditingGlobalLayerDirectionsNeedsTheGlobalCells) {
 TEST_F(ViewCommands, ModeCommandEntersOnlyModesItMay) {
   output_capture cap;
   ASSERT_EQ(execute_command_string("mode select comp"), 0);
-  EXPECT_EQ(view_state().interactive_mode, 80);
+  EXPECT_EQ(user_mode(), 80);
   EXPECT_NE(execute_command_string("mode mirror"), 0);
   EXPECT_NE(cap.err().find("Unrecognized command mode mirror"), std::string::npos) << cap.err();
   EXPECT_NE(execute_command_string("mode"), 0);
-  EXPECT_EQ(view_state().interactive_mode, 80);
+  EXPECT_EQ(user_mode(), 80);
 }
 
 }  // namespace

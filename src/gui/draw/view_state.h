@@ -40,7 +40,6 @@ struct view_state_rec {
   int32_t rubber_x = 0, rubber_y = 0;    // the moving end
   double rubber_length = 0.0;            // shown beside a moving line
   view_measure measure;
-  int interactive_mode = 0;  // the editing mode the mouse acts in
   // What the view command switched: the grid drawing styles (1 lines,
   // 2 dots), the last layer it named, and the displays drawn over the design.
   int place_grid_style = 1, route_grid_style = 1;

@@ -108,7 +108,7 @@ void gui_canvas_event(int type, int32_t x, int32_t y, int button, uint32_t time,
   canvas_event e;
   e.type = type, e.x = x, e.y = y, e.button = button, e.time = time, e.modifiers = modifiers & 7u;
   e.clicks = clicks, e.pixel = true;
-  const int mode = view_state().interactive_mode;
+  const int mode = user_mode();
   if (mode > kLastMode) return;
   // Stand-in until the placement event handler exists: the events of the
   // placement modes (55 to 60 and 62 to 74) go to the dispatcher as in
@@ -207,7 +207,7 @@ void gui_set_cursor(int index) {
 }
 
 void gui_update_mode_name() {
-  const int mode = view_state().interactive_mode;
+  const int mode = user_mode();
   if (mode == last_mode_shown) return;
   const std::string name = user_mode_name(mode);
   const bool deleting = mode >= 17 && mode <= 28;
@@ -221,6 +221,6 @@ void gui_update_mode_name() {
 }
 
 void gui_reset_mode() {
-  view_state().interactive_mode = 0;
+  set_user_mode_directly(0);
   gui_update_mode_name();
 }

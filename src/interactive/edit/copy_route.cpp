@@ -40,6 +40,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/variables.h"
 #include "undo/command_brackets.h"
+#include "selection/user_mode.h"
 #include "undo/edit_state_undo.h"
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
@@ -1643,13 +1644,13 @@ term_typ* copy_via_terminal(wire_typ* connection, int32_t x, int32_t y, term_typ
 }
 
 void enter_copy_route_mode() {
-  irt_discard_edit_states();
+  if (!mode_switched_by_undo()) irt_discard_edit_states();
   gui_set_menu("copy_route_menu");
   gui_set_variable("status_mode", "irouting", nullptr, 2);
 }
 
 void leave_copy_route_mode() {
-  irt_discard_edit_states();
+  if (!mode_switched_by_undo()) irt_discard_edit_states();
   gui_set_menu(nullptr);
 }
 

@@ -28,6 +28,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "selection/protection.h"
+#include "selection/user_mode.h"
 #include "undo/edit_cleanup.h"
 #include "undo/edit_state_undo.h"
 #include "undo/undo.h"
@@ -444,9 +445,12 @@ void set_reference_point(int32_t x, int32_t y) {
 bool picking_mode() { return ie_state().mode == kMovePicking || ie_state().mode == kCopyPicking; }
 bool dropping_mode() { return ie_state().mode == kMoveDropping || ie_state().mode == kCopyDropping; }
 
-// Every word runs as one undoable command of its own name.
+// Every word runs as one undoable command of its own name.  Entered as a
+// mode by the mode switch, the reset joins the switching command rather
+// than closing it early.
 template <class F>
 int object_command(const char* name, F&& body) {
+  if (undo_state().in_undoable_command) return body();
   int result = 0;
   run_as_undoable_command(name, [&] { result = body(); });
   return result;
@@ -470,6 +474,7 @@ std::vector<shape_typ*> shapes_under_box(int32_t x1, int32_t y1, int32_t x2, int
 int object_edit_mode() { return ie_state().mode; }
 
 void enter_copy_polygon_mode() {
+  if (mode_switched_by_undo()) return;
   object_command("enter_copy_polygon_mode", [] {
     reset_edit_objects(kCopyPicking);
     return 0;
@@ -477,6 +482,7 @@ void enter_copy_polygon_mode() {
 }
 
 void enter_object_move() {
+  if (mode_switched_by_undo()) return;
   object_command("enter_object_move", [] {
     reset_edit_objects(kMovePicking);
     return 0;

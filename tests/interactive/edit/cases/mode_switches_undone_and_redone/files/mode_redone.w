@@ -1,0 +1,8 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net VCC 
+ (wire (path TOP 100  2000 7000 4600 7000 4600 5000)
+    (net VCC )
+    (type protect))
+)
