@@ -514,6 +514,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         if (t.call) t.call();
         break;
       case task_kind::checkpoint:
+      case task_kind::connectivity:
       case task_kind::note:
         break;
       case task_kind::calculation:

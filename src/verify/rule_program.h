@@ -64,10 +64,12 @@ struct program_layer {
 // limit when has_limit, its keyword in count_word); only an extraction run
 // writes them.  measurement: a quantity of figures for device parameters
 // (measureParameter) or parasitics between nets (measureParasitic), which
-// only an extraction run measures too.
+// only an extraction run measures too.  connectivity: where the
+// geomConnect of the program stands (its statements are the program's).
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement
+  vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
+  connectivity
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -224,6 +226,12 @@ struct rule_program {
   // Every statement of the connectivity in order, a direct one without a
   // cut, and the interconnect saves of the block, in the order given.
   std::vector<via_statement> connections;
+  // The label statements (each text layer in cut, the layers it labels),
+  // the layer sequence, which nothing reads yet, and whether shorts are to
+  // be shown.
+  std::vector<via_statement> labels;
+  std::vector<int> sequence;
+  bool display_shorts = false;
   std::vector<interconnect_save> interconnect;
   // What the interconnect saves make of the connectivity, and what in them
   // would defeat a later short check; an output view records both.

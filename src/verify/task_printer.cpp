@@ -250,6 +250,20 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       if (t.has_limit) out += vcPrintRange(t.limit, t.count_word.c_str(), 1);
       return out + ")\n";
     }
+    case task_kind::connectivity: {
+      out = "        geomConnect(";
+      const std::string indent = "\n            ";
+      if (p.display_shorts) out += indent + "displayShorts";
+      if (!p.sequence.empty()) out += indent + "sequence( " + vcLayerListText(p, p.sequence) + ")";
+      for (const via_statement& c : p.connections) {
+        if (c.cut >= 0) out += indent + "via( " + p.layers[size_t(c.cut)].name + " ";
+        else out += indent + "direct( ";
+        out += vcLayerListText(p, c.layers) + ")";
+      }
+      for (const via_statement& c : p.labels)
+        out += indent + "label( " + vcLayerListText(p, {c.cut}) + vcLayerListText(p, c.layers) + ")";
+      return out + "\n        )\n";
+    }
     case task_kind::fringe:
     case task_kind::check: {
       static const char* const heads[] = {"drc( ", "testRoute( ", "testRouteOverlap( ", "measureFringe( "};

@@ -1433,10 +1433,10 @@ TEST_F(RulesFiles, ARouteCheckIsListedAsTheSameRule) {
   EXPECT_NE(listing.find("      testRouteOverlap( r c diffNet \"across\" ) /* 7 */\n"), std::string::npos) << listing;
   // Read back, the listing compiles to the same listing.
   forget_and_clear();
-  // The connectivity is no task: it goes back before the route.
-  std::string relisted = listing;
-  relisted.insert(relisted.rfind(";#", relisted.find("buildRoute")), "geomConnect(via(c a b))\n");
-  program = verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + relisted + ")\n"), cell);
+  // The connectivity is listed in its place, before the route.
+  EXPECT_NE(listing.find(";# 4\n        geomConnect(\n            via( c a b )\n        )\n;# 5\n"), std::string::npos)
+      << listing;
+  program = verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + listing + ")\n"), cell);
   ASSERT_NE(program, nullptr) << cap.out();
   EXPECT_EQ(verify::vcPrintTasks(*program, cell.units, 2), listing);
 }
@@ -1818,14 +1818,12 @@ TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
     const std::string listing =
         compiled_row("fringe.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
     if (listing.empty()) continue;
-    // The listing reads back as itself; it leaves out the connectivity,
-    // which the fringe needs.
+    // The listing reads back as itself, the connectivity the fringe needs
+    // in its place.
     output_capture cap;
-    std::string relisted = listing;
-    relisted.insert(relisted.find(";# 4\n"), "      geomConnect(via(c m n))\n");
     forget_and_clear();
     const verify::rule_program* again =
-        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + relisted + ")\n"), cell);
+        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + listing + ")\n"), cell);
     ASSERT_NE(again, nullptr) << cap.out();
     EXPECT_EQ(verify::vcPrintTasks(*again, cell.units, 2), listing);
   }
@@ -1919,11 +1917,9 @@ TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
     for (int l : t.inputs) inputs.push_back(program->layers[size_t(l)].name);
     EXPECT_EQ(inputs, r.inputs);
     // The listing reads back as itself.
-    std::string relisted = listing;
-    relisted.insert(relisted.find(";# 5\n"), "      geomConnect(via(c m n))\n");
     forget_and_clear();
     const verify::rule_program* again =
-        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + relisted + ")\n"), cell);
+        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + listing + ")\n"), cell);
     ASSERT_NE(again, nullptr) << cap.out();
     EXPECT_EQ(verify::vcPrintTasks(*again, cell.units, 2), listing);
   }

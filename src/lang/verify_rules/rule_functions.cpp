@@ -2158,8 +2158,9 @@ bool head_is(ilValue form, const char* name) {
   return ilIsListWord(form) && ilIsSymbol(ilCar(form)) && !std::strcmp(ilGetPName(ilCar(form)), name);
 }
 
-// geomConnect(via(cut layer ...) direct(layer ...) ...): the connectivity
-// of derived layers, once per program.
+// geomConnect([displayShorts] via(cut layer ...) direct(layer ...)
+// label(text layer ...) sequence(layer ...) ...): the connectivity of
+// derived layers, once per program.
 ilValue rule_connect(ilValue args) {
   const char* fn = "geomConnect()";
   if (!inside_block(fn)) return ilNil;
@@ -2176,25 +2177,44 @@ ilValue rule_connect(ilValue args) {
   }
   p.has_connectivity = true;
   auto derived = [&](int index) {
-    if (p.layers[size_t(index)].technology) vcMessageKey("vcNotDerived", p.layers[size_t(index)].name.c_str());
-    else if (p.layers[size_t(index)].edge_file) vcMessageKey("vcConnectEdgeFile", p.layers[size_t(index)].name.c_str());
+    const verify::program_layer& l = p.layers[size_t(index)];
+    if (l.technology) vcMessageKey("vcNotDerived", l.name.c_str());
+    else if (l.edge_file) vcMessageKey("vcConnectEdgeFile", l.name.c_str());
+    else if (l.status == 7) vcMessageKey("vcConnectResistance", l.name.c_str());
   };
+  ilValue rest = args;
+  if (ilIsSymbol(ilCar(rest)) && ilCar(rest) != ilNil) {
+    if (symbol_named(ilCar(rest), "displayShorts")) p.display_shorts = true;
+    else vcMessageKey("vcConnectKeyword", ilGetPName(ilCar(rest)));
+    rest = ilCdr(rest);
+  }
   bool any = false;
-  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
+  for (; rest != ilNil; rest = ilCdr(rest)) {
     ilValue st = ilCar(rest);
-    bool via = head_is(st, "via"), direct = head_is(st, "direct");
-    if (!via && !direct) {
+    const bool via = head_is(st, "via"), direct = head_is(st, "direct"), label = head_is(st, "label");
+    if (head_is(st, "sequence")) {
+      for (ilValue l = ilCdr(st); l != ilNil; l = ilCdr(l))
+        if (layer_argument(ilCar(l), fn, p.sequence) && p.layers[size_t(p.sequence.back())].technology)
+          vcMessageKey("vcNotDerived", p.layers[size_t(p.sequence.back())].name.c_str());
+      vcMessageKey("vcSequenceUnsupported");
+      continue;
+    }
+    if (!via && !direct && !label) {
       vcMessageKey("vcConnectUnknownInput", ilPrintToString(st).c_str());
       continue;
     }
     verify::via_statement v;
     ilValue layers = ilCdr(st);
-    if (via) {
-      std::vector<int> cut;
-      if (layers != ilNil && layer_argument(ilCar(layers), fn, cut)) {
-        v.cut = cut[0];
-        derived(v.cut);
-        p.layers[size_t(v.cut)].connected = true;
+    if (via || label) {
+      std::vector<int> first;
+      if (layers != ilNil && layer_argument(ilCar(layers), fn, first)) {
+        v.cut = first[0];
+        if (via) {
+          derived(v.cut);
+          p.layers[size_t(v.cut)].connected = true;
+        } else if (!p.layers[size_t(v.cut)].technology) {
+          vcMessageKey("vcNotGraphicsDbLayer", p.layers[size_t(v.cut)].name.c_str());
+        }
       }
       layers = layers == ilNil ? ilNil : ilCdr(layers);
     }
@@ -2202,14 +2222,24 @@ ilValue rule_connect(ilValue args) {
       if (layer_argument(ilCar(layers), fn, v.layers)) derived(v.layers.back());
     if (v.layers.empty()) vcMessageKey("vcRequireInputLayer", fn);
     any = true;
-    p.connections.push_back(v);
     // Layers joined without a cut stay unconnected: only via statements
     // build nets here.
-    if (!via) continue;
-    for (int l : v.layers) p.layers[size_t(l)].connected = true;
-    if (v.cut >= 0) p.vias.push_back(v);
+    if (!direct)
+      for (int l : v.layers) p.layers[size_t(l)].connected = true;
+    if (label) {
+      p.labels.push_back(v);
+      continue;
+    }
+    p.connections.push_back(v);
+    if (via && v.cut >= 0) p.vias.push_back(v);
   }
   if (!any) vcMessageKey("vcConnectNeedsStatement");
+  // The statement keeps its place among the tasks for their listing.
+  verify::task t;
+  t.kind = verify::task_kind::connectivity;
+  t.statement = verify::vcStatementCounter;
+  t.text = task_text(call_text("geomConnect", args));
+  p.tasks.push_back(t);
   end_statement("geomConnect", args);
   return ilSymT();
 }
@@ -2841,9 +2871,23 @@ void interconnect_summary(verify::rule_program& p) {
     if (word) token += std::string(word) + " ";
     bounded_append(description, token + std::to_string(output), 1000);
   };
+  if (!p.sequence.empty()) {
+    bounded_append(description, "sequence", 1000);
+    for (int layer : p.sequence)
+      if (saved(layer) >= 0) bounded_append(description, " " + std::to_string(saved(layer)), 1000);
+  }
   for (const verify::via_statement& c : p.connections) {
     if (c.cut >= 0) take(c.cut, "via");
     else bounded_append(description, description.empty() ? "direct" : " direct", 1000);
+    for (int layer : c.layers) take(layer, nullptr);
+  }
+  // A label's text layer by its place in the technology, as the saves'.
+  const std::vector<std::string> order = current.host ? current.host->technology_layers() : std::vector<std::string>{};
+  for (const verify::via_statement& c : p.labels) {
+    if (c.cut < 0) continue;
+    const auto at = std::find(order.begin(), order.end(), p.layers[size_t(c.cut)].name);
+    const int number = at != order.end() ? int(at - order.begin()) : c.cut;
+    bounded_append(description, " label " + std::to_string(number), 1000);
     for (int layer : c.layers) take(layer, nullptr);
   }
   if (!unsaved.empty()) {
