@@ -237,7 +237,8 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       return out + ")\n";
     case task_kind::measurement: {
       out += p.layers[size_t(t.output)].status == 9 ? "measureParameter( " : "measureParasitic( ";
-      out += std::string(vcMeasureFunctionWord(t.function)) + " ( " + vcLayerListText(p, {t.first.at(0)});
+      out += std::string(vcMeasureFunctionWord(t.function)) + " ( ";
+      if (!t.first.empty()) out += vcLayerListText(p, {t.first[0]});
       for (const auto& [rel, layer] : t.measure_pairs) out += edge_relation_word(rel) + vcLayerListText(p, {layer});
       out += ") ";
       if (t.multiplier != 1) out += format("%g ", t.multiplier);

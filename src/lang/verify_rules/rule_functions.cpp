@@ -138,6 +138,18 @@ bool open_rule_call(ilValue args, const char* fn) {
   return false;
 }
 
+// A form evaluated with its errors caught (the rules then cannot run): its
+// value, or false.
+bool evaluated(ilValue form, ilValue& value) {
+  if (!ilErrSet([&] { return ilEval(form); }, true, &value)) {
+    verify::vcHighestSeverity = 3;
+    value = ilNil;
+    return false;
+  }
+  value = ilCar(value);
+  return true;
+}
+
 // A layer argument: a variable holding a layer object, a technology layer's
 // name, or a nested rule function's call.
 bool layer_argument(ilValue form, const char* fn, std::vector<int>& out);
@@ -171,12 +183,7 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
     out.push_back(current.program->layer_named(ilGetString(form), true));
     return true;
   }
-  if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) {
-    value = ilNil;
-    verify::vcHighestSeverity = 3;
-  } else if (ilIsListWord(form)) {
-    value = ilCar(value);
-  }
+  if (ilIsListWord(form)) evaluated(form, value);
   if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer &&
       size_t(layer_index(value)) < current.program->layers.size()) {
     take_layer(layer_index(value), out);
@@ -292,12 +299,7 @@ double snapped(double v) {
 
 bool vcGetNumber(ilValue form, const char* fn, double& out, const char* extra) {
   ilValue value = ilNil;
-  if (!ilErrSet([&] { return ilEval(form); }, true, &value)) {
-    verify::vcHighestSeverity = 3;
-    value = ilNil;
-  } else {
-    value = ilCar(value);
-  }
+  evaluated(form, value);
   if (ilIsNumber(value)) {
     out = ilGetNumber(value);
     return true;
@@ -891,18 +893,6 @@ const verify::edge_relation* relation_keyword(ilValue word) {
   for (const auto& [text, rel] : words)
     if (symbol_named(word, text)) return &rel;
   return nullptr;
-}
-
-// A form evaluated with its errors caught (the rules then cannot run): its
-// value, or false.
-bool evaluated(ilValue form, ilValue& value) {
-  if (!ilErrSet([&] { return ilEval(form); }, true, &value)) {
-    verify::vcHighestSeverity = 3;
-    value = ilNil;
-    return false;
-  }
-  value = ilCar(value);
-  return true;
 }
 
 // Whether a layer's figures are merged: not those a spacing check marks, nor
