@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "runtime/kw.h"
@@ -325,6 +326,50 @@ void save_into_view(run_state& s, const task& t, output_view& view) {
 
 }  // namespace
 
+namespace {
+struct measure_function_code {
+  const char* word;
+  int code;
+};
+constexpr measure_function_code kMeasureFunctions[] = {
+    {"area", 84},          {"perimeter", 155},    {"length", 89},        {"bends_all", 156},
+    {"bends_full", 157},   {"bends_part", 158},   {"bends_rad", 165},    {"corners_all", 159},
+    {"corners_full", 160}, {"corners_part", 161}, {"corners_rad", 166},  {"angles_all", 162},
+    {"angles_full", 163},  {"angles_part", 164},  {"figCount", 171}};
+}  // namespace
+
+const char* vcMeasureFunctionWord(int code) {
+  for (const measure_function_code& f : kMeasureFunctions)
+    if (f.code == code) return f.word;
+  return "???";
+}
+
+int vcMeasureFunctionCode(const char* word) {
+  for (const measure_function_code& f : kMeasureFunctions)
+    if (!std::strcmp(f.word, word)) return f.code;
+  return 0;
+}
+
+void vcMeasureIndices(rule_program& program) {
+  for (task& t : program.tasks) {
+    if (t.kind != task_kind::measurement || !t.inputs.empty() || t.first.empty()) continue;
+    t.inputs.push_back(t.first[0]);
+    for (const auto& pair : t.measure_pairs)
+      if (std::find(t.inputs.begin(), t.inputs.end(), pair.second) == t.inputs.end()) t.inputs.push_back(pair.second);
+    auto place = [&](int layer) { return int(std::find(t.inputs.begin(), t.inputs.end(), layer) - t.inputs.begin()); };
+    auto pair_place = [&](int pair) {
+      return pair < 0 || size_t(pair) >= t.measure_pairs.size() ? -1 : place(t.measure_pairs[size_t(pair)].second);
+    };
+    if (t.application == 9 || t.application == 13) {
+      t.reference = place(t.first[0]);
+    } else if (t.application >= 10 && t.application <= 12) {
+      t.node1 = place(t.first[0]);
+      t.node2 = pair_place(t.node2);
+      t.node3 = pair_place(t.node3);
+    }
+  }
+}
+
 int run_rule_program(const rule_program& program, rule_host& host) {
   if (program.severity > 2 || program.severity < 0) {
     emit_message("vcRulesCannotRun");
@@ -469,9 +514,11 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         if (t.call) t.call();
         break;
       case task_kind::checkpoint:
+      case task_kind::connectivity:
       case task_kind::note:
         break;
       case task_kind::calculation:
+      case task_kind::measurement:
         s.made[size_t(t.output)] = layer{};
         break;
       case task_kind::fringe:

@@ -62,10 +62,14 @@ struct program_layer {
 // values computed by a calculation; calculation: new values computed from
 // measured layers (calculateParameter, calculateParasitic, the limit in
 // limit when has_limit, its keyword in count_word); only an extraction run
-// writes them.
+// writes them.  measurement: a quantity of figures for device parameters
+// (measureParameter) or parasitics between nets (measureParasitic), which
+// only an extraction run measures too.  connectivity: where the
+// geomConnect of the program stands (its statements are the program's).
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
-  vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation
+  vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
+  connectivity
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -176,7 +180,29 @@ struct task {
   bool grounded = false;
   std::string print_file;
   int fringe_layer = -1;
+  // measurement: the quantity (its code, see vcMeasureFunctionWord) of the
+  // main layer's (first[0]) figures where they lie against each pair's
+  // layer as its relation says, times the multiplier, for the application
+  // (9 device parameters; 10, 11, 12 one, two, three nets; 13 figures),
+  // which the output layer takes as its status; its range in limit (bounds
+  // as written) with its keyword in count_word when has_limit.  Once the
+  // compilation ends (vcMeasureIndices) inputs holds the main layer and the
+  // pair layers, each once, and the nets' layers (node1 to node3) and the
+  // figures measured (reference) are places in it; until then node2 and
+  // node3 are places in measure_pairs.  -1 where unset.
+  int function = 0;
+  std::vector<std::pair<edge_relation, int>> measure_pairs;
+  double multiplier = 1;
+  int application = 0;
+  bool polarized = false;
+  std::vector<int> inputs;
+  int node1 = -1, node2 = -1, node3 = -1, reference = -1;
 };
+
+// The function word of a measurement's code ("area" 84 ... "figCount"
+// 171), "???" for another; and the code of a word, 0 for none.
+const char* vcMeasureFunctionWord(int code);
+int vcMeasureFunctionCode(const char* word);
 
 // The connectivity of the program's layers: each via statement's cut layer
 // joins the figures of its layers that it overlaps.
@@ -200,6 +226,12 @@ struct rule_program {
   // Every statement of the connectivity in order, a direct one without a
   // cut, and the interconnect saves of the block, in the order given.
   std::vector<via_statement> connections;
+  // The label statements (each text layer in cut, the layers it labels),
+  // the layer sequence, which nothing reads yet, and whether shorts are to
+  // be shown.
+  std::vector<via_statement> labels;
+  std::vector<int> sequence;
+  bool display_shorts = false;
   std::vector<interconnect_save> interconnect;
   // What the interconnect saves make of the connectivity, and what in them
   // would defeat a later short check; an output view records both.
@@ -294,6 +326,10 @@ class rule_host {
   virtual std::string view_path(const output_view& view) const { return view.cell + "/" + view.name; }
   virtual bool save_view(output_view&) { return false; }
 };
+
+// Gives each measurement its input layers and turns its nodes into places
+// among them; a measurement that has its inputs already is left.
+void vcMeasureIndices(rule_program& program);
 
 // Runs the program's tasks in order on the host's cell; the number of
 // markers written, or -1 when the program cannot run.

@@ -65,18 +65,6 @@ const char* shape_name(shape_op op) {
   return "???";
 }
 
-const char* edge_relation_word(edge_relation r) {
-  switch (r) {
-    case edge_relation::inside: return "inside ";
-    case edge_relation::outside: return "outside ";
-    case edge_relation::over: return "over ";
-    case edge_relation::not_over: return "not_over ";
-    case edge_relation::butting: return "butting ";
-    case edge_relation::coincident: return "coincident ";
-    case edge_relation::enclosing: return "enclosing ";
-  }
-  return "??? ";
-}
 
 std::string quoted(const std::string& text) { return "\"" + text + "\" "; }
 
@@ -173,6 +161,19 @@ std::string vcCalcWrite(const rule_program& p, const std::vector<calc_node>& nod
   return write_calc(p, trees, stack[0], -1);
 }
 
+const char* edge_relation_word(edge_relation r) {
+  switch (r) {
+    case edge_relation::inside: return "inside ";
+    case edge_relation::outside: return "outside ";
+    case edge_relation::over: return "over ";
+    case edge_relation::not_over: return "not_over ";
+    case edge_relation::butting: return "butting ";
+    case edge_relation::coincident: return "coincident ";
+    case edge_relation::enclosing: return "enclosing ";
+  }
+  return "??? ";
+}
+
 std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
   const std::string a = input_list(p, t.first), b = input_list(p, t.second);
   std::string out = assigned(p, t.output);
@@ -234,6 +235,36 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       out += vcCalcWrite(p, t.calculation);
       if (t.has_limit) out += vcPrintRange(t.limit, t.count_word.c_str(), scale);
       return out + ")\n";
+    case task_kind::measurement: {
+      out += p.layers[size_t(t.output)].status == 9 ? "measureParameter( " : "measureParasitic( ";
+      out += std::string(vcMeasureFunctionWord(t.function)) + " ( ";
+      if (!t.first.empty()) out += vcLayerListText(p, {t.first[0]});
+      for (const auto& [rel, layer] : t.measure_pairs) out += edge_relation_word(rel) + vcLayerListText(p, {layer});
+      out += ") ";
+      if (t.multiplier != 1) out += format("%g ", t.multiplier);
+      static const char* const applications[] = {"one_net ", "two_net ", "three_net ", "figure "};
+      if (t.application >= 10 && t.application <= 13) out += applications[t.application - 10];
+      else if (t.application != 0 && t.application != 9) out += "??? ";
+      if (t.polarized) out += "polarized ";
+      if (t.grounded) out += "grounded ";
+      // The bounds stand as the rules wrote them.
+      if (t.has_limit) out += vcPrintRange(t.limit, t.count_word.c_str(), 1);
+      return out + ")\n";
+    }
+    case task_kind::connectivity: {
+      out = "        geomConnect(";
+      const std::string indent = "\n            ";
+      if (p.display_shorts) out += indent + "displayShorts";
+      if (!p.sequence.empty()) out += indent + "sequence( " + vcLayerListText(p, p.sequence) + ")";
+      for (const via_statement& c : p.connections) {
+        if (c.cut >= 0) out += indent + "via( " + p.layers[size_t(c.cut)].name + " ";
+        else out += indent + "direct( ";
+        out += vcLayerListText(p, c.layers) + ")";
+      }
+      for (const via_statement& c : p.labels)
+        out += indent + "label( " + vcLayerListText(p, {c.cut}) + vcLayerListText(p, c.layers) + ")";
+      return out + "\n        )\n";
+    }
     case task_kind::fringe:
     case task_kind::check: {
       static const char* const heads[] = {"drc( ", "testRoute( ", "testRouteOverlap( ", "measureFringe( "};

@@ -15,6 +15,8 @@ std::string vcLayerListText(const rule_program& program, const std::vector<int>&
 // A range in rule syntax, its values divided by the keyword's unit (the
 // scale squared for area, 1 for ignore, keep and angle, else the scale).
 std::string vcPrintRange(const range& r, const char* keyword, double scale);
+// The word of a relation of edges, or of a measurement's pair, and a blank.
+const char* edge_relation_word(edge_relation r);
 // One task as rule text (several lines for none; each line ends in a
 // newline); amounts and bounds in user units at the scale given.
 std::string vcWriteTask(const rule_program& program, const task& t, double scale);

@@ -1433,10 +1433,10 @@ TEST_F(RulesFiles, ARouteCheckIsListedAsTheSameRule) {
   EXPECT_NE(listing.find("      testRouteOverlap( r c diffNet \"across\" ) /* 7 */\n"), std::string::npos) << listing;
   // Read back, the listing compiles to the same listing.
   forget_and_clear();
-  // The connectivity is no task: it goes back before the route.
-  std::string relisted = listing;
-  relisted.insert(relisted.rfind(";#", relisted.find("buildRoute")), "geomConnect(via(c a b))\n");
-  program = verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + relisted + ")\n"), cell);
+  // The connectivity is listed in its place, before the route.
+  EXPECT_NE(listing.find(";# 4\n        geomConnect(\n            via( c a b )\n        )\n;# 5\n"), std::string::npos)
+      << listing;
+  program = verify_rules::compile_rules_file(rules("relisted.rul", "abgenRules(\n" + listing + ")\n"), cell);
   ASSERT_NE(program, nullptr) << cap.out();
   EXPECT_EQ(verify::vcPrintTasks(*program, cell.units, 2), listing);
 }
@@ -1818,14 +1818,12 @@ TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
     const std::string listing =
         compiled_row("fringe.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
     if (listing.empty()) continue;
-    // The listing reads back as itself; it leaves out the connectivity,
-    // which the fringe needs.
+    // The listing reads back as itself, the connectivity the fringe needs
+    // in its place.
     output_capture cap;
-    std::string relisted = listing;
-    relisted.insert(relisted.find(";# 4\n"), "      geomConnect(via(c m n))\n");
     forget_and_clear();
     const verify::rule_program* again =
-        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + relisted + ")\n"), cell);
+        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + listing + ")\n"), cell);
     ASSERT_NE(again, nullptr) << cap.out();
     EXPECT_EQ(verify::vcPrintTasks(*again, cell.units, 2), listing);
   }
@@ -1874,6 +1872,56 @@ TEST_F(RulesFiles, ACalculationTakesOnlyMeasuredValues) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     compiled_row("calc.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
+  }
+}
+
+// A measurement lists back as the rules wrote it, and its nets' layers are
+// found by their places among the task's inputs once the rules compiled.
+TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
+  const std::string nets =
+      "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut) p = geomOr(m1) geomConnect(via(c m n))\n";
+  struct row {
+    std::string what, statement, want;
+    int node1, node2, node3, reference;
+    std::vector<std::string> inputs;
+  };
+  const row rows[] = {
+      {"a second net past a layer it avoids", "x = measureParasitic(length (m not_over p over n) two_net)",
+       "      x = measureParasitic( length ( m not_over p over n ) two_net )\n", 0, 2, -1, -1, {"m", "p", "n"}},
+      {"three nets, options kept",
+       "x = measureParasitic(angles_part (m over n butting c) 2.5 three_net grounded 1 < length <= 4)",
+       "      x = measureParasitic( angles_part ( m over n butting c ) 2.5 three_net grounded 1 < length <= 4 )\n", 0, 1,
+       2, -1, {"m", "n", "c"}},
+      {"figures counted", "x = measureParasitic(figCount (m enclosing c) figure)",
+       "      x = measureParasitic( figCount ( m enclosing c ) figure )\n", -1, -1, -1, 0, {"m", "c"}},
+      {"one net from a technology layer's figures", "x = measureParasitic(area (m over \"m2\") one_net polarized)",
+       "      x = measureParasitic( area ( m over \"m2\" ) one_net polarized )\n", 0, -1, -1, -1, {"m", "m2"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string listing =
+        compiled_row("measure.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, true);
+    if (listing.empty()) continue;
+    output_capture cap;
+    // The compiled rules of the row, which the cache keeps.
+    const verify::rule_program* program =
+        verify_rules::compile_rules_file((folder.path() / "measure.rul").string(), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    const verify::task& t = program->tasks.back();
+    ASSERT_EQ(t.kind, verify::task_kind::measurement);
+    EXPECT_EQ(t.node1, r.node1);
+    EXPECT_EQ(t.node2, r.node2);
+    EXPECT_EQ(t.node3, r.node3);
+    EXPECT_EQ(t.reference, r.reference);
+    std::vector<std::string> inputs;
+    for (int l : t.inputs) inputs.push_back(program->layers[size_t(l)].name);
+    EXPECT_EQ(inputs, r.inputs);
+    // The listing reads back as itself.
+    forget_and_clear();
+    const verify::rule_program* again =
+        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + listing + ")\n"), cell);
+    ASSERT_NE(again, nullptr) << cap.out();
+    EXPECT_EQ(verify::vcPrintTasks(*again, cell.units, 2), listing);
   }
 }
 

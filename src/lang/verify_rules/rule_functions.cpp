@@ -84,7 +84,14 @@ ilValue make_layer_object(int index) {
 using verify::vcMessageKey;
 
 // The call as the rules wrote it: the name and the printed argument list.
-std::string call_text(const char* name, ilValue args) { return std::string(name) + ilPrintToString(args); }
+// Each argument is printed on its own: a list of arguments headed by a
+// function's name (measureParameter(length ...)) is no call of it.
+std::string call_text(const char* name, ilValue args) {
+  std::string text = std::string(name) + "(";
+  for (ilValue rest = args; ilIsListWord(rest) && rest != ilNil; rest = ilCdr(rest))
+    text += (rest == args ? "" : " ") + ilPrintToString(ilCar(rest));
+  return text + ")";
+}
 
 // Ends a statement: echoes it after a diagnostic and counts it.
 void end_statement(const char* name, ilValue args) { verify::vcEndStatement(call_text(name, args).c_str()); }
@@ -131,6 +138,18 @@ bool open_rule_call(ilValue args, const char* fn) {
   return false;
 }
 
+// A form evaluated with its errors caught (the rules then cannot run): its
+// value, or false.
+bool evaluated(ilValue form, ilValue& value) {
+  if (!ilErrSet([&] { return ilEval(form); }, true, &value)) {
+    verify::vcHighestSeverity = 3;
+    value = ilNil;
+    return false;
+  }
+  value = ilCar(value);
+  return true;
+}
+
 // A layer argument: a variable holding a layer object, a technology layer's
 // name, or a nested rule function's call.
 bool layer_argument(ilValue form, const char* fn, std::vector<int>& out);
@@ -164,12 +183,7 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
     out.push_back(current.program->layer_named(ilGetString(form), true));
     return true;
   }
-  if (ilIsListWord(form) && !ilErrSet([&] { return ilEval(form); }, true, &value)) {
-    value = ilNil;
-    verify::vcHighestSeverity = 3;
-  } else if (ilIsListWord(form)) {
-    value = ilCar(value);
-  }
+  if (ilIsListWord(form)) evaluated(form, value);
   if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer &&
       size_t(layer_index(value)) < current.program->layers.size()) {
     take_layer(layer_index(value), out);
@@ -285,12 +299,7 @@ double snapped(double v) {
 
 bool vcGetNumber(ilValue form, const char* fn, double& out, const char* extra) {
   ilValue value = ilNil;
-  if (!ilErrSet([&] { return ilEval(form); }, true, &value)) {
-    verify::vcHighestSeverity = 3;
-    value = ilNil;
-  } else {
-    value = ilCar(value);
-  }
+  evaluated(form, value);
   if (ilIsNumber(value)) {
     out = ilGetNumber(value);
     return true;
@@ -686,7 +695,8 @@ int measured_source(int layer_index) {
   const std::vector<verify::task>& tasks = current.program->tasks;
   for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
     if (it->output != layer_index) continue;
-    if (it->kind == verify::task_kind::fringe) return it->first.empty() ? -1 : it->first[0];
+    if (it->kind == verify::task_kind::fringe || it->kind == verify::task_kind::measurement)
+      return it->first.empty() ? -1 : it->first[0];
     if (it->kind != verify::task_kind::calculation || it->first.empty()) return -1;
     layer_index = it->first[0];
   }
@@ -871,6 +881,193 @@ ilValue rule_measure_fringe(ilValue args) {
   p.layers[size_t(p.tasks.back().output)].status = 11;
   return result;
 }
+
+// The relation word of a pair in geomGetEdge and the measurements, or
+// null for a form that names none.
+const verify::edge_relation* relation_keyword(ilValue word) {
+  static const std::pair<const char*, verify::edge_relation> words[] = {
+      {"inside", verify::edge_relation::inside},         {"outside", verify::edge_relation::outside},
+      {"over", verify::edge_relation::over},             {"not_over", verify::edge_relation::not_over},
+      {"butting", verify::edge_relation::butting},       {"coincident", verify::edge_relation::coincident},
+      {"enclosing", verify::edge_relation::enclosing}};
+  for (const auto& [text, rel] : words)
+    if (symbol_named(word, text)) return &rel;
+  return nullptr;
+}
+
+// Whether a layer's figures are merged: not those a spacing check marks, nor
+// those a sizing of each figure on its own makes.  A technology layer counts
+// as merged: the run unites its figures when it reads them.
+bool merged_layer(int layer) {
+  const std::vector<verify::task>& tasks = current.program->tasks;
+  for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+    if (it->output != layer) continue;
+    return it->kind != verify::task_kind::check && !(it->kind == verify::task_kind::size && it->raw);
+  }
+  return true;
+}
+
+// The main layer and the relation pairs of a measurement's inputs: a layer,
+// or a list (layer relation layer relation layer ...).
+void measure_inputs(ilValue form, const char* fn, verify::task& t) {
+  verify::rule_program& p = *current.program;
+  auto refuse_edges = [&](int layer) {
+    if (!p.layers[size_t(layer)].edge_file) return false;
+    vcMessageKey("vcMeasureEdgeFile", p.layers[size_t(layer)].name.c_str(), fn);
+    return true;
+  };
+  if (ilIsSymbol(form) && form != ilNil) {
+    if (layer_argument(form, fn, t.first)) refuse_edges(t.first[0]);
+    return;
+  }
+  if (!ilIsListWord(form) || form == ilNil) {
+    vcMessageKey("vcExpectsInputList", fn, ilPrintToString(form).c_str());
+    return;
+  }
+  if (layer_argument(ilCar(form), fn, t.first)) refuse_edges(t.first[0]);
+  ilValue rest = ilCdr(form);
+  for (long pairs = ilLength(rest) / 2; pairs > 0; --pairs, rest = ilCdr(ilCdr(rest))) {
+    const verify::edge_relation* rel = relation_keyword(ilCar(rest));
+    if (!rel) {
+      vcMessageKey("vcUnknownFunctionKeyword", ilPrintToString(ilCar(rest)).c_str(), fn);
+      continue;
+    }
+    std::vector<int> layers;
+    if (!layer_argument(ilCar(ilCdr(rest)), fn, layers) || refuse_edges(layers[0])) continue;
+    const int layer = layers[0];
+    bool twice = !t.first.empty() && t.first[0] == layer;
+    for (const auto& pair : t.measure_pairs) twice = twice || pair.second == layer;
+    if (twice) {
+      vcMessageKey("vcMeasureLayerTwice", p.layers[size_t(layer)].name.c_str(), fn);
+      continue;
+    }
+    t.measure_pairs.push_back({*rel, layer});
+  }
+  if (rest != ilNil) vcMessageKey("vcRequireLayerFor", ilPrintToString(ilCar(rest)).c_str(), fn);
+}
+
+// What the measurement's application asks of its layers and options; the
+// nets' layers are found among the pairs.
+void vcMeasureValidate(verify::task& t) {
+  const verify::rule_program& p = *current.program;
+  if (t.polarized && (t.application < 10 || t.application > 12)) vcMessageKey("vcPolarizedApplication");
+  if (t.polarized && t.grounded) vcMessageKey("vcPolarizedGrounded");
+  if (t.function == 84 || t.function == 155)
+    for (const auto& [rel, layer] : t.measure_pairs)
+      if (rel == verify::edge_relation::inside || rel == verify::edge_relation::outside ||
+          rel == verify::edge_relation::butting || rel == verify::edge_relation::coincident) {
+        std::string word = verify::edge_relation_word(rel);
+        word.pop_back();
+        vcMessageKey("vcMeasureRelation", word.c_str());
+      }
+  if (t.function == 171 &&
+      (t.measure_pairs.size() != 1 || t.measure_pairs[0].first != verify::edge_relation::enclosing))
+    vcMessageKey("vcFigCountOperators");
+  if (t.first.empty()) return;
+  const verify::program_layer& main = p.layers[size_t(t.first[0])];
+  if (t.application == 9 && main.status != 6) vcMessageKey("vcDeviceLayerRequired", main.name.c_str());
+  if (t.application < 10 || t.application > 12) return;
+  if (!main.connected) vcMessageKey("vcMustBeConnected", main.name.c_str());
+  // The second and third nets: the pairs whose layer touches the main
+  // figure, in order.
+  int* nodes[] = {&t.node2, &t.node3};
+  size_t wanted = t.application == 12 ? 2 : t.application == 11 ? 1 : 0, found = 0;
+  for (size_t i = 0; i < t.measure_pairs.size() && found < wanted; ++i) {
+    const auto& [rel, layer] = t.measure_pairs[i];
+    if (rel == verify::edge_relation::not_over || rel == verify::edge_relation::outside) continue;
+    *nodes[found++] = int(i);
+    if (!p.layers[size_t(layer)].connected) vcMessageKey("vcMustBeConnected", p.layers[size_t(layer)].name.c_str());
+  }
+}
+
+// measureParameter(function inputs [range] [multiplier]) and
+// measureParasitic(function inputs [range] [multiplier] [application]
+// [polarized] [grounded]): a quantity of the main layer's figures, device
+// parameters or parasitics between nets, which an extraction measures.
+// Statements of the verification rules.
+ilValue measure_rule(ilValue args, const char* fn, bool parameter) {
+  if (!inside_verification_rules(fn, "'drcExtractRules'") || !has_inputs(args, fn)) return ilNil;
+  enter_call();
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::measurement;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(parameter ? "measureParameter" : "measureParasitic", args));
+  ilValue word = ilCar(args);
+  if (!ilIsSymbol(word) || word == ilNil) {
+    vcMessageKey("vcIllegalMeasureOperator", ilPrintToString(word).c_str(), fn);
+  } else if (!(t.function = verify::vcMeasureFunctionCode(ilGetPName(word)))) {
+    vcMessageKey("vcUnknownMeasureOperator", ilGetPName(word), fn);
+    // No layer comes back for an assignment to end the statement.
+    end_statement(parameter ? "measureParameter" : "measureParasitic", args);
+    return ilNil;
+  }
+  measure_inputs(ilCar(ilCdr(args)), fn, t);
+  if (t.function == 89 && t.measure_pairs.empty()) vcMessageKey("vcLengthNeedsPair", fn);
+  bool has_multiplier = false;
+  auto repeated = [&](const char* what, ilValue form) {
+    vcMessageKey("vcMeasureGiven", what, fn, ilPrintToString(form).c_str());
+  };
+  auto take_application = [&](int application, ilValue form) {
+    if (t.application) return repeated("Application keyword", form);
+    if (application == 13 && !t.first.empty() && !merged_layer(t.first[0])) vcMessageKey("vcFigureNeedsMerged", fn);
+    t.application = application;
+  };
+  static const std::pair<const char*, int> applications[] = {
+      {"one_net", 10}, {"two_net", 11}, {"three_net", 12}, {"figure", 13}};
+  auto application_of = [&](ilValue v) {
+    for (const auto& [name, code] : applications)
+      if (symbol_named(v, name)) return code;
+    return 0;
+  };
+  for (ilValue rest = ilCdr(ilCdr(args)); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (ilIsListWord(form) && is_relation(form)) {
+      if (t.has_limit) {
+        repeated("Limit", form);
+        continue;
+      }
+      t.has_limit = parse_range(form, t.limit, t.count_word);
+      continue;
+    }
+    if (!parameter && (symbol_named(form, "polarized") || symbol_named(form, "grounded"))) {
+      (symbol_named(form, "polarized") ? t.polarized : t.grounded) = true;
+      continue;
+    }
+    if (!parameter && application_of(form)) {
+      take_application(application_of(form), form);
+      continue;
+    }
+    ilValue value = ilNil;
+    if (evaluated(form, value) && ilIsNumber(value)) {
+      if (has_multiplier) repeated("Multiplier coefficient", form);
+      else t.multiplier = ilGetNumber(value), has_multiplier = true;
+    } else if (!parameter && ilIsSymbol(value) && value != ilNil &&
+               (symbol_named(value, "polarized") || symbol_named(value, "grounded"))) {
+      (symbol_named(value, "polarized") ? t.polarized : t.grounded) = true;
+    } else if (!parameter && ilIsSymbol(value) && value != ilNil && value != ilSymT()) {
+      if (t.application) repeated("Application keyword", form);
+      else if (!application_of(value)) vcMessageKey("vcUnknownApplication", ilGetPName(value), fn);
+      else take_application(application_of(value), form);
+    } else {
+      vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+    }
+  }
+  if (parameter) {
+    t.application = 9;
+  } else if (t.function == 171 && t.application != 13) {
+    vcMessageKey(t.application ? "vcFigureReplaced" : "vcFigureAssumed", fn);
+    t.application = 13;
+  } else if (!t.application) {
+    vcMessageKey("vcApplicationMissing", fn);
+  }
+  if (t.application) vcMeasureValidate(t);
+  ilValue result = add_rule_task(t, fn, false);
+  p.layers[size_t(p.tasks.back().output)].status = t.application;
+  return result;
+}
+ilValue rule_measure_parameter(ilValue args) { return measure_rule(args, "measureParameter()", true); }
+ilValue rule_measure_parasitic(ilValue args) { return measure_rule(args, "measureParasitic()", false); }
 
 // geomAnd, geomAndNot, geomOr, geomXor: two layers (geomOr: one or more).
 ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
@@ -1095,20 +1292,13 @@ ilValue rule_get_edge(ilValue args) {
     return ilNil;
   }
   verify::task t = edge_task(args, fn, verify::edge_measure::related);
-  static const std::pair<const char*, verify::edge_relation> words[] = {
-      {"inside", verify::edge_relation::inside},         {"outside", verify::edge_relation::outside},
-      {"over", verify::edge_relation::over},             {"not_over", verify::edge_relation::not_over},
-      {"butting", verify::edge_relation::butting},       {"coincident", verify::edge_relation::coincident},
-      {"enclosing", verify::edge_relation::enclosing}};
   for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(ilCdr(rest))) {
     ilValue word = ilCar(rest);
     if (ilCdr(rest) == ilNil) {
       vcMessageKey("vcRequireLayerFor", ilPrintToString(word).c_str(), fn);
       break;
     }
-    const verify::edge_relation* found = nullptr;
-    for (const auto& [text, rel] : words)
-      if (symbol_named(word, text)) found = &rel;
+    const verify::edge_relation* found = relation_keyword(word);
     if (!found) {
       vcMessageKey("vcUnknownFunctionKeyword", ilPrintToString(word).c_str(), fn);
       continue;
@@ -1958,8 +2148,9 @@ bool head_is(ilValue form, const char* name) {
   return ilIsListWord(form) && ilIsSymbol(ilCar(form)) && !std::strcmp(ilGetPName(ilCar(form)), name);
 }
 
-// geomConnect(via(cut layer ...) direct(layer ...) ...): the connectivity
-// of derived layers, once per program.
+// geomConnect([displayShorts] via(cut layer ...) direct(layer ...)
+// label(text layer ...) sequence(layer ...) ...): the connectivity of
+// derived layers, once per program.
 ilValue rule_connect(ilValue args) {
   const char* fn = "geomConnect()";
   if (!inside_block(fn)) return ilNil;
@@ -1976,25 +2167,44 @@ ilValue rule_connect(ilValue args) {
   }
   p.has_connectivity = true;
   auto derived = [&](int index) {
-    if (p.layers[size_t(index)].technology) vcMessageKey("vcNotDerived", p.layers[size_t(index)].name.c_str());
-    else if (p.layers[size_t(index)].edge_file) vcMessageKey("vcConnectEdgeFile", p.layers[size_t(index)].name.c_str());
+    const verify::program_layer& l = p.layers[size_t(index)];
+    if (l.technology) vcMessageKey("vcNotDerived", l.name.c_str());
+    else if (l.edge_file) vcMessageKey("vcConnectEdgeFile", l.name.c_str());
+    else if (l.status == 7) vcMessageKey("vcConnectResistance", l.name.c_str());
   };
+  ilValue rest = args;
+  if (ilIsSymbol(ilCar(rest)) && ilCar(rest) != ilNil) {
+    if (symbol_named(ilCar(rest), "displayShorts")) p.display_shorts = true;
+    else vcMessageKey("vcConnectKeyword", ilGetPName(ilCar(rest)));
+    rest = ilCdr(rest);
+  }
   bool any = false;
-  for (ilValue rest = args; rest != ilNil; rest = ilCdr(rest)) {
+  for (; rest != ilNil; rest = ilCdr(rest)) {
     ilValue st = ilCar(rest);
-    bool via = head_is(st, "via"), direct = head_is(st, "direct");
-    if (!via && !direct) {
+    const bool via = head_is(st, "via"), direct = head_is(st, "direct"), label = head_is(st, "label");
+    if (head_is(st, "sequence")) {
+      for (ilValue l = ilCdr(st); l != ilNil; l = ilCdr(l))
+        if (layer_argument(ilCar(l), fn, p.sequence) && p.layers[size_t(p.sequence.back())].technology)
+          vcMessageKey("vcNotDerived", p.layers[size_t(p.sequence.back())].name.c_str());
+      vcMessageKey("vcSequenceUnsupported");
+      continue;
+    }
+    if (!via && !direct && !label) {
       vcMessageKey("vcConnectUnknownInput", ilPrintToString(st).c_str());
       continue;
     }
     verify::via_statement v;
     ilValue layers = ilCdr(st);
-    if (via) {
-      std::vector<int> cut;
-      if (layers != ilNil && layer_argument(ilCar(layers), fn, cut)) {
-        v.cut = cut[0];
-        derived(v.cut);
-        p.layers[size_t(v.cut)].connected = true;
+    if (via || label) {
+      std::vector<int> first;
+      if (layers != ilNil && layer_argument(ilCar(layers), fn, first)) {
+        v.cut = first[0];
+        if (via) {
+          derived(v.cut);
+          p.layers[size_t(v.cut)].connected = true;
+        } else if (!p.layers[size_t(v.cut)].technology) {
+          vcMessageKey("vcNotGraphicsDbLayer", p.layers[size_t(v.cut)].name.c_str());
+        }
       }
       layers = layers == ilNil ? ilNil : ilCdr(layers);
     }
@@ -2002,14 +2212,24 @@ ilValue rule_connect(ilValue args) {
       if (layer_argument(ilCar(layers), fn, v.layers)) derived(v.layers.back());
     if (v.layers.empty()) vcMessageKey("vcRequireInputLayer", fn);
     any = true;
-    p.connections.push_back(v);
     // Layers joined without a cut stay unconnected: only via statements
     // build nets here.
-    if (!via) continue;
-    for (int l : v.layers) p.layers[size_t(l)].connected = true;
-    if (v.cut >= 0) p.vias.push_back(v);
+    if (!direct)
+      for (int l : v.layers) p.layers[size_t(l)].connected = true;
+    if (label) {
+      p.labels.push_back(v);
+      continue;
+    }
+    p.connections.push_back(v);
+    if (via && v.cut >= 0) p.vias.push_back(v);
   }
   if (!any) vcMessageKey("vcConnectNeedsStatement");
+  // The statement keeps its place among the tasks for their listing.
+  verify::task t;
+  t.kind = verify::task_kind::connectivity;
+  t.statement = verify::vcStatementCounter;
+  t.text = task_text(call_text("geomConnect", args));
+  p.tasks.push_back(t);
   end_statement("geomConnect", args);
   return ilSymT();
 }
@@ -2641,9 +2861,23 @@ void interconnect_summary(verify::rule_program& p) {
     if (word) token += std::string(word) + " ";
     bounded_append(description, token + std::to_string(output), 1000);
   };
+  if (!p.sequence.empty()) {
+    bounded_append(description, "sequence", 1000);
+    for (int layer : p.sequence)
+      if (saved(layer) >= 0) bounded_append(description, " " + std::to_string(saved(layer)), 1000);
+  }
   for (const verify::via_statement& c : p.connections) {
     if (c.cut >= 0) take(c.cut, "via");
     else bounded_append(description, description.empty() ? "direct" : " direct", 1000);
+    for (int layer : c.layers) take(layer, nullptr);
+  }
+  // A label's text layer by its place in the technology, as the saves'.
+  const std::vector<std::string> order = current.host ? current.host->technology_layers() : std::vector<std::string>{};
+  for (const verify::via_statement& c : p.labels) {
+    if (c.cut < 0) continue;
+    const auto at = std::find(order.begin(), order.end(), p.layers[size_t(c.cut)].name);
+    const int number = at != order.end() ? int(at - order.begin()) : c.cut;
+    bounded_append(description, " label " + std::to_string(number), 1000);
     for (int layer : c.layers) take(layer, nullptr);
   }
   if (!unsaved.empty()) {
@@ -2764,6 +2998,7 @@ ilValue compile_block(ilValue body, bool abstract) {
   current.in_block = false;
   current.abstract = false;
   interconnect_summary(*current.program);
+  verify::vcMeasureIndices(*current.program);
   current.program->severity = verify::vcHighestSeverity;
   return current.program->severity > 2 ? ilNil : value;
 }
@@ -2786,6 +3021,7 @@ void register_rule_functions() {
     int most = ilUnlimited;
   } rows[] = {
       {"drc", rule_drc}, {"measureFringe", rule_measure_fringe},
+      {"measureParameter", rule_measure_parameter}, {"measureParasitic", rule_measure_parasitic},
       {"calculateParameter", rule_calculate_parameter}, {"calculateParasitic", rule_calculate_parasitic},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
       {"testRouteOverlap", rule_test_route_overlap},
