@@ -2155,7 +2155,7 @@ ilValue rule_connect(ilValue args) {
   const char* fn = "geomConnect()";
   if (!inside_block(fn)) return ilNil;
   if (args == ilNil) {
-    vcMessageKey("vcRequireInputs", fn);
+    vcMessageKey("vcRequireInput", fn);
     end_statement("geomConnect", args);
     return ilNil;
   }
@@ -2271,7 +2271,7 @@ ilValue rule_antenna(ilValue args) {
     return ilNil;
   }
   if (args == ilNil) {
-    vcMessageKey("vcRequireInputs", fn);
+    vcMessageKey("vcRequireInput", fn);
     end_statement("drcAntenna", args);
     return ilNil;
   }
