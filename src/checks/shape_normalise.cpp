@@ -197,7 +197,9 @@ bool holder_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ*
   if (!keepout && (!net || !other_net || other_net == net)) return false;
   const int layer = w->zlo;
   if (other->zlo > layer || other->zhi < layer) return false;
-  if (keepout && !via) return !keepout_within_pad(other, t, layer);
+  // The board's outline is held as keepout lines of no width: it bars no
+  // wire copper a pad covers.
+  if (keepout && !via) return !(other->isPath() && other->diameter == 0) && !keepout_within_pad(other, t, layer);
   // A wire keepout lets the via stand, so the via can never answer for the
   // wire end under it there: the end is measured as the wire it is.
   if (keepout && other->objKind() == OBJ_WIRE_KEEPOUT) return true;

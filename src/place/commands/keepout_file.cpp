@@ -235,6 +235,16 @@ bool outline_is_box(const std::vector<std::pair<int32_t, int32_t>>& p, int32_t b
 // A length of a keepout's rule as the section's resolution reads it.
 std::string database_length(int32_t v) { return std::to_string(v); }
 
+// Whether no other design keepout goes by the keepout's name: a number
+// names the design's keepout a session entry replaces, and a name two of
+// them share would have the entry replace the other's shapes as well.
+bool name_unique(const design_keepout& k) {
+  int n = 0;
+  for (const design_keepout& o : design_keepouts())
+    if (!o.anonymous && o.net && o.net->name && strcasecmp(o.net->name, k.net->name) == 0) ++n;
+  return n == 1;
+}
+
 // One keepout entry: its outline and windows, then its name or number.
 void write_keepout_entry(structure_writer& w, const design_keepout& k, const char* keyword) {
   const shape_typ* first = first_live_shape(k);
@@ -242,7 +252,7 @@ void write_keepout_entry(structure_writer& w, const design_keepout& k, const cha
   const std::string name = k.net->name && !k.anonymous ? design_name_text(k.net->name) : std::string();
   auto open = [&]() {
     w.put("  (%s ", keyword);
-    if (!name.empty()) w.put("%s ", name.c_str());
+    if (!name.empty() && (k.user || name_unique(k))) w.put("%s ", name.c_str());
   };
   auto close = [&]() {
     if (const std::string rule = keepout_rule_clauses(k.net->own_rule, database_length); !rule.empty())
