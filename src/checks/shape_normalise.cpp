@@ -149,6 +149,27 @@ bool keepout_shape(const shape_typ* s) {
   return net && (net->flags & net_flags::kSpecial);
 }
 
+// Whether the keepout shape lies wholly on one of the pad's shapes on the
+// layer: a box pad holds its box, a round pad its corners (a round keepout
+// its four compass points).
+bool keepout_within_pad(const shape_typ* k, const term_typ* pad, int layer) {
+  for (const shape_typ* s = pad->shape; s; s = s->next) {
+    if (s->isDeleted() || s->zlo > layer || s->zhi < layer) continue;
+    if (k->xlo < s->xlo || k->ylo < s->ylo || k->xhi > s->xhi || k->yhi > s->yhi) continue;
+    if (s->shapeKind() != CIRCLE) return true;
+    const double r = s->diameter / 2.0;
+    auto in = [&](double x, double y) { return std::hypot(x - s->xpt, y - s->ypt) <= r; };
+    if (k->shapeKind() == CIRCLE) {
+      const double kr = k->diameter / 2.0;
+      if (in(k->xpt - kr, k->ypt) && in(k->xpt + kr, k->ypt) && in(k->xpt, k->ypt - kr) && in(k->xpt, k->ypt + kr))
+        return true;
+    } else if (in(k->xlo, k->ylo) && in(k->xlo, k->yhi) && in(k->xhi, k->ylo) && in(k->xhi, k->yhi)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A via, pin or pad stands for the wire copper it covers only while it
 // keeps its own clearance from the other object: the user's editor holds
 // the wire end under a via, and a segment inside its pad, as a track of its
@@ -160,19 +181,25 @@ bool keepout_shape(const shape_typ* s) {
 // clearance) where neither the via or pad nor the board read back does (a
 // pair tee after a clean pass, a member turning onto its pad beside its
 // partner).  A via in a keepout leaves the wire end under it in the keepout
-// too, a track the editor flags beside the via; a pad is weighed against
-// other nets' wiring only, as before.  Only the check a user asks for
-// measures so, as for the pads above.
+// too, a track the editor flags beside the via.  A keepout bars no pad, so
+// a pad never answers for the wire copper on it against a keepout: the end
+// is measured as the wire it is, save against a keepout lying wholly in the
+// pad (a slot of the pad drawn as a keepout, which the pad's own copper
+// runs over).  Only the check a user asks for measures so, as for the pads
+// above.
 bool holder_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* other) {
   if (!check_state.wires_whole_at_pads || !t || !other || other->isDeleted()) return false;
   const bool via = t->node() == VIA;
   if (!via && t->node() != PIN && t->node() != SMD) return false;
   const net_typ* net = t->net();
   const net_typ* other_net = wiring_net(other);
-  const bool keepout = via && keepout_shape(other);
+  const bool keepout = keepout_shape(other);
   if (!keepout && (!net || !other_net || other_net == net)) return false;
   const int layer = w->zlo;
   if (other->zlo > layer || other->zhi < layer) return false;
+  // The board's outline is held as keepout lines of no width: it bars no
+  // wire copper a pad covers.
+  if (keepout && !via) return !(other->isPath() && other->diameter == 0) && !keepout_within_pad(other, t, layer);
   // A wire keepout lets the via stand, so the via can never answer for the
   // wire end under it there: the end is measured as the wire it is.
   if (keepout && other->objKind() == OBJ_WIRE_KEEPOUT) return true;

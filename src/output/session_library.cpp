@@ -80,16 +80,25 @@ std::string keepout_window_entries(const term_typ* k) {
   const std::vector<keepout_window>* windows = keepout_windows(k);
   const char* layer = k->shape ? shape_layer_name(k->shape) : nullptr;
   if (!windows || !layer) return {};
+  return window_entries(*windows, layer);
+}
+
+}  // namespace
+
+std::string window_entries(const std::vector<keepout_window>& windows, const char* layer) {
+  if (!layer) return {};
   std::string quoted;
   const char* l = design_name_chars(layer, quoted);
   std::string out;
-  for (const keepout_window& corners : *windows) {
+  for (const keepout_window& corners : windows) {
     out += std::string(" (window (poly ") + l + " 0";
     for (const auto& [x, y] : corners) out += " " + std::to_string(x) + " " + std::to_string(y);
     out += "))";
   }
   return out;
 }
+
+namespace {
 
 // A transistor gate keeps its mark when the image is read back.
 const char* conductor_entries(const term_typ* c) { return (c->flags2 & term_flags2::kMosfet) ? " (mosfet)" : ""; }

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "database/keepout_windows.h"
 
 struct file_writer;
 struct shape_typ;
@@ -16,6 +20,10 @@ struct term_typ;
 // that were loaded after the design too.  Nothing when there is no such
 // image.  0, or 1 when a write failed.
 int write_session_image_library(FILE* f);
+
+// The windows of a keepout as its " (window (poly LAYER 0 x y ...))"
+// entries, on the layer named; empty without a layer.
+std::string window_entries(const std::vector<keepout_window>& windows, const char* layer);
 
 // The library keyword of an image keepout shape, by its owner kind.
 const char* keepout_keyword(const shape_typ* s);

@@ -3,6 +3,7 @@
 #include "rules/method_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -274,7 +275,47 @@ std::vector<keepout_window> window_corners(const std::vector<shape_typ*>& window
   return out;
 }
 
+// A print of the shapes a keepout holds: their kinds, boxes and widths,
+// each once whatever its layers (the zoning gives a shape on several layers
+// a copy per layer).
+uint64_t shapes_print(const shape_typ* first) {
+  std::vector<std::array<int64_t, 6>> seen;
+  for (const shape_typ* s = first; s; s = s->next)
+    if (!s->isDeleted()) seen.push_back({s->shapeKind(), s->xlo, s->ylo, s->xhi, s->yhi, s->diameter});
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  uint64_t h = 1469598103934665603ull;
+  for (const auto& entry : seen)
+    for (int64_t v : entry) h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+  return seen.empty() ? 0 : h;
+}
+
+// The outline of a lone circle or path that windows were given for.
+keepout_outline outline_before_cut(const shape_typ* shapes, const std::vector<shape_typ*>& windows) {
+  keepout_outline o;
+  if (windows.empty() || !shapes || area_descriptor_last(const_cast<shape_typ*>(shapes))->next) return o;
+  if (shapes->shapeKind() == CIRCLE) {
+    o.points.emplace_back(shapes->xpt, shapes->ypt);
+  } else if (shapes->shapeKind() == PATH && !shapes->polygonShape()) {
+    o.points.emplace_back(shapes->xpt, shapes->ypt);
+    for (const shape_typ* s = shapes; s; s = s->next) o.points.emplace_back(s->xsize, s->ysize);
+  } else {
+    return o;
+  }
+  o.kind = shapes->shapeKind();
+  o.zlo = shapes->zlo;
+  o.zhi = shapes->zhi;
+  o.width = shapes->diameter;
+  for (keepout_window& w : window_corners(windows)) o.windows.push_back(std::move(w));
+  return o;
+}
+
 }  // namespace
+
+const keepout_outline* standing_outline(const design_keepout& k) {
+  if (!k.outline.kind || !k.net || !k.net->first_term) return nullptr;
+  return shapes_print(k.net->first_term->shape) == k.outline.shapes_print ? &k.outline : nullptr;
+}
 
 int keepout_owner_kind(const char* keyword) {
   for (const keepout_kind_entry& k : kKinds)
@@ -607,8 +648,12 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     }
     if (result != 0) return 1;
   }
-  if (image_keeps_windows(image, conductor, term, windows, &shapes)) set_keepout_windows(term, window_corners(windows));
-  else if (!polygon) shapes = cut_windows_from_area(shapes, windows, false);
+  if (image_keeps_windows(image, conductor, term, windows, &shapes)) {
+    set_keepout_windows(term, window_corners(windows));
+  } else if (!polygon) {
+    if (flags.own_net && !conductor) record.outline = outline_before_cut(shapes, windows);
+    shapes = cut_windows_from_area(shapes, windows, false);
+  }
   if (startup.image_sampler) {
     delete_shape_chain(shapes, false);
     return 0;
@@ -625,6 +670,8 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
   // index at once, so that nothing searching the index before the next
   // whole-design zoning passes through it.
   if (flags.zone_now && term && net) zone_keepout_terminal(term, net);
+  if (record.outline.kind && term) record.outline.shapes_print = shapes_print(term->shape);
+  if (existing && term) existing->outline = record.outline;
   if (out) *out = shapes;
   // The keepout the number named gives way to the new one, before the new
   // one joins the list: the list that its removal keeps for undo then never

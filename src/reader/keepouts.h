@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "database/keepout_windows.h"
+
 struct image_typ;
 struct net_typ;
 struct rule_typ;
@@ -64,6 +66,20 @@ struct read_windows : std::vector<shape_typ*> {
   ~read_windows();
 };
 
+// A round or path keepout given windows, as it was given: the cut leaves
+// such a shape whole with its windows uncut, or makes a large circle
+// rectangles round them, and the writers give back the outline and its
+// windows, not what the cut left, while the keepout's shapes are still
+// those the read left.
+struct keepout_outline {
+  int kind = 0;  // CIRCLE or PATH; 0: none kept
+  int zlo = 0, zhi = 0;
+  int32_t width = 0;                                // a circle's diameter, a path's width
+  std::vector<std::pair<int32_t, int32_t>> points;  // a circle's centre, a path's points
+  std::vector<keepout_window> windows;
+  uint64_t shapes_print = 0;  // of the shapes the read left
+};
+
 // A design keepout: its net (special, carrying one AREA terminal), its
 // sequence number in reading order and the marks of its type and attributes.
 struct design_keepout {
@@ -82,8 +98,12 @@ struct design_keepout {
   bool rect_outline = false;
   uint32_t type_word = 0;
   uint32_t attr_word = 0;
+  keepout_outline outline;
 };
 const std::vector<design_keepout>& design_keepouts();
+// The keepout's outline as given, while its shapes are still those the
+// read left; null otherwise (none kept, or the shapes were edited since).
+const keepout_outline* standing_outline(const design_keepout& k);
 // The keepout's (type ...) and (attr ...) entries as the keepout reader
 // reads them (" (type protect) (attr test)"); empty when it was given none.
 std::string keepout_type_entries(const design_keepout& k);

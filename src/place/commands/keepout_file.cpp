@@ -14,6 +14,7 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "output/output_files.h"
+#include "output/session_library.h"
 #include "output/wires_writer.h"
 
 #include "reader/command_words.h"
@@ -234,6 +235,16 @@ bool outline_is_box(const std::vector<std::pair<int32_t, int32_t>>& p, int32_t b
 // A length of a keepout's rule as the section's resolution reads it.
 std::string database_length(int32_t v) { return std::to_string(v); }
 
+// Whether no other design keepout goes by the keepout's name: a number
+// names the design's keepout a session entry replaces, and a name two of
+// them share would have the entry replace the other's shapes as well.
+bool name_unique(const design_keepout& k) {
+  int n = 0;
+  for (const design_keepout& o : design_keepouts())
+    if (!o.anonymous && o.net && o.net->name && strcasecmp(o.net->name, k.net->name) == 0) ++n;
+  return n == 1;
+}
+
 // One keepout entry: its outline and windows, then its name or number.
 void write_keepout_entry(structure_writer& w, const design_keepout& k, const char* keyword) {
   const shape_typ* first = first_live_shape(k);
@@ -241,7 +252,7 @@ void write_keepout_entry(structure_writer& w, const design_keepout& k, const cha
   const std::string name = k.net->name && !k.anonymous ? design_name_text(k.net->name) : std::string();
   auto open = [&]() {
     w.put("  (%s ", keyword);
-    if (k.user && !name.empty()) w.put("%s ", name.c_str());
+    if (!name.empty() && (k.user || name_unique(k))) w.put("%s ", name.c_str());
   };
   auto close = [&]() {
     if (const std::string rule = keepout_rule_clauses(k.net->own_rule, database_length); !rule.empty())
@@ -252,6 +263,26 @@ void write_keepout_entry(structure_writer& w, const design_keepout& k, const cha
     if (!k.user && k.sequence > 0) w.put("\n   (sequence_number %d)", k.sequence);
     w.put(")\n");
   };
+  if (const keepout_outline* o = standing_outline(k)) {
+    // A round or path keepout with windows: the outline and the windows as
+    // given, not what the cut made of them.
+    shape_typ on;
+    on.zlo = o->zlo;
+    on.zhi = o->zhi;
+    const char* layer_name = shape_layer_name(&on);
+    const std::string l = design_name_text(layer_name);
+    open();
+    if (o->kind == CIRCLE) {
+      w.put("(circle %s %d %d %d)", l.c_str(), o->width, o->points[0].first, o->points[0].second);
+    } else {
+      w.put("(path %s %d", l.c_str(), o->width);
+      w.points(o->points);
+      w.put(")");
+    }
+    w.put("%s", window_entries(o->windows, layer_name).c_str());
+    close();
+    return;
+  }
   if (const polygon_typ* polygon = keepout_polygon(first)) {
     open();
     std::vector<std::pair<int32_t, int32_t>> p;
