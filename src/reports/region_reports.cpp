@@ -111,34 +111,14 @@ void write_keepout_header(FILE* f, bool* header_done) {
   *header_done = true;
 }
 
-// A path keepout: its points laid out as a polygon's corners, its width
-// after the first two.
-void write_path_line(FILE* f, const char* type, const char* layer, const std::vector<std::pair<int32_t, int32_t>>& p,
-                     int32_t width, const char* id) {
-  if (p.size() < 2) return;
-  out_fprintf(f, "\n%-14s%-12s%-8s%6s, %6s  %6s, %6s   Width = %6s", type, "Path", layer, format_dbu(p[0].first),
-              format_dbu(p[0].second), format_dbu(p[1].first), format_dbu(p[1].second), format_dbu(width));
-  if (id) out_fprintf(f, " (ID: %s)", id);
-  bool new_line = true;
-  for (size_t i = 2; i < p.size(); ++i) {
-    out_fprintf(f, new_line ? "\n%34s" : "  ", "");
-    out_fprintf(f, "%6s, %6s", format_dbu(p[i].first), format_dbu(p[i].second));
-    new_line = !new_line;
-  }
-  out_fprintf(f, "\n");
-}
-
-// A round or path keepout with windows, as it was given.
+// A round keepout with windows, once, as it was given (its shapes are
+// pieces round the windows).
 void write_outline_line(FILE* f, const char* type, const keepout_outline& o, const char* id) {
   shape_typ on;
   on.zlo = o.zlo;
   on.zhi = o.zhi;
   const char* layer = shape_layer_name(&on);
   if (!layer) layer = "";
-  if (o.kind == PATH) {
-    write_path_line(f, type, layer, o.points, o.width, id);
-    return;
-  }
   out_fprintf(f, "\n%-14s%-12s%-8s%6s, %6s   Dia = %6s", type, "Circle", layer, format_dbu(o.points[0].first),
               format_dbu(o.points[0].second), format_dbu(o.width));
   if (id) out_fprintf(f, " (ID: %s)", id);
@@ -150,7 +130,10 @@ bool write_net_keepouts(FILE* f, const net_typ* net, bool named, bool* header_do
   bool any = false;
   const char* id = net_name(net);
   const design_keepout* design = design_keepout_of(net);
-  if (const keepout_outline* o = design ? standing_outline(*design) : nullptr) {
+  const keepout_outline* o = design ? standing_outline(*design) : nullptr;
+  // Paths are left out of the listing, windowed or not, as the boundary's
+  // own are.
+  if (o && o->kind != PATH) {
     if (const char* type = keepout_type_text(design->owner_kind)) {
       write_keepout_header(f, header_done);
       write_outline_line(f, type, *o, named ? id : nullptr);
@@ -169,14 +152,11 @@ bool write_net_keepouts(FILE* f, const net_typ* net, bool named, bool* header_do
       const shape_typ* next = s->next;
       const int kind = component_copy && s->objKind() == OBJ_TERM ? OBJ_KEEPOUT : s->objKind();
       const char* type = keepout_type_text(kind);
-      // Other paths draw outlines (the boundary's own keepouts, and the
-      // border of a zoned polygon); a polygon is listed once, from its
-      // first marked shape.
-      const bool path_keepout =
-          type && s->shapeKind() == PATH && !s->polygonShape() && (design || component_copy);
-      const bool printable = type && (path_keepout || (!s->isPath() && (s->shapeKind() == CIRCLE ||
-                                                                          s->shapeKind() == RECTANGLE ||
-                                                                          s->polygonStart())));
+      // Paths draw outlines (the boundary's own keepouts, and the border of
+      // a zoned polygon); a polygon is listed once, from its first marked
+      // shape.
+      const bool printable = type && !s->isPath() &&
+                             (s->shapeKind() == CIRCLE || s->shapeKind() == RECTANGLE || s->polygonStart());
       if (!printable) {
         s = next;
         continue;
@@ -185,18 +165,6 @@ bool write_net_keepouts(FILE* f, const net_typ* net, bool named, bool* header_do
       any = true;
       const char* layer = shape_layer_name(s);
       if (!layer) layer = "";
-      if (path_keepout) {
-        // One path: the segments going on from this one.
-        const shape_typ* last = area_descriptor_last(const_cast<shape_typ*>(s));
-        std::vector<std::pair<int32_t, int32_t>> p{{s->xpt, s->ypt}};
-        for (const shape_typ* g = s;; g = g->next) {
-          p.emplace_back(g->xsize, g->ysize);
-          if (g == last) break;
-        }
-        write_path_line(f, type, layer, p, s->diameter, named ? id : nullptr);
-        s = last->next;
-        continue;
-      }
       if (s->polygonStart()) {
         // A zoned polygon leads with its area pieces, the first of them
         // marked too; their fields are slab boxes, so the outline is read
