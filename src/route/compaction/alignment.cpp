@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "database/component.h"
+#include "undo/state_snapshot.h"
+#include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
 
 namespace {
@@ -71,4 +73,19 @@ std::vector<place_typ*> aligned_components(const place_typ* component, uint32_t 
       if (place_typ* c = undo_object<place_typ>(m)) out.push_back(c);
   }
   return out;
+}
+
+void release_compaction_data(place_typ* component) {
+  if (!component) return;
+  if (component->interactive) {
+    *component->interactive = place_int_typ{};
+    release_empty_place_int(component);
+  }
+  if (undo_is_running()) return;
+  const uint32_t id = ptr_to_undo_id(component);
+  const bool grouped = std::any_of(groups().begin(), groups().end(),
+                                   [&](const alignment_group& g) { return holds(g.members, id); });
+  if (!grouped) return;
+  record_state_snapshot(new alignments_snapshot("alignment groups"));
+  forget_component_alignment(component, kAlignVertical | kAlignHorizontal);
 }
