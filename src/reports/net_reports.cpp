@@ -78,7 +78,7 @@ void write_placement(FILE* f, void*) {
 void print_alignment_groups(FILE* f, const place_typ* c) {
   const uint32_t id = ptr_to_undo_id(c);
   bool heading = false;
-  for (const alignment_group& g : component_alignments()) {
+  for (const align_typ& g : component_alignments()) {
     if (std::find(g.members.begin(), g.members.end(), id) == g.members.end()) continue;
     if (!heading) out_fprintf(f, "\n== Aligned Components   ====================\n");
     heading = true;

@@ -32,7 +32,7 @@ void join_alignment_group(const std::vector<place_typ*>& members, uint32_t mask)
   }
   // The partners the members already have in groups of that mask come
   // first; those groups merge into the new one.
-  alignment_group joined{mask, {}};
+  align_typ joined{mask, {}};
   auto& all = groups();
   for (auto g = all.begin(); g != all.end();) {
     const bool touched = g->mask == mask && std::any_of(g->members.begin(), g->members.end(),
@@ -67,7 +67,7 @@ void forget_component_alignment(place_typ* component, uint32_t mask) {
 std::vector<place_typ*> aligned_components(const place_typ* component, uint32_t mask) {
   std::vector<place_typ*> out;
   const uint32_t id = ptr_to_undo_id(component);
-  for (const alignment_group& g : groups()) {
+  for (const align_typ& g : groups()) {
     if (g.mask != mask || !holds(g.members, id)) continue;
     for (uint32_t m : g.members)
       if (place_typ* c = undo_object<place_typ>(m)) out.push_back(c);
@@ -84,7 +84,7 @@ void release_compaction_data(place_typ* component) {
   if (undo_is_running()) return;
   const uint32_t id = ptr_to_undo_id(component);
   const bool grouped = std::any_of(groups().begin(), groups().end(),
-                                   [&](const alignment_group& g) { return holds(g.members, id); });
+                                   [&](const align_typ& g) { return holds(g.members, id); });
   if (!grouped) return;
   record_state_snapshot(new alignments_snapshot("alignment groups"));
   forget_component_alignment(component, kAlignVertical | kAlignHorizontal);

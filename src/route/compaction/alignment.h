@@ -15,12 +15,12 @@ constexpr uint32_t kAlignHorizontal = 2;
 
 // The members are kept by undo id, so that a component that goes is
 // simply no longer found.
-struct alignment_group {
+struct align_typ {
   uint32_t mask = 0;
   std::vector<uint32_t> members;
-  bool operator==(const alignment_group&) const = default;
+  bool operator==(const align_typ&) const = default;
 };
-using alignment_groups = std::vector<alignment_group>;
+using alignment_groups = std::vector<align_typ>;
 
 const alignment_groups& component_alignments();
 // Replaces every group (undo puts a former state back).
