@@ -11,7 +11,6 @@
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "undo/undo_commands.h"
-#include "undo/undo_ids.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ struct DefineAlignment : ::testing::Test {
     std::string out;
     for (const align_typ& g : component_alignments()) {
       out += g.mask == kAlignVertical ? "v:" : "h:";
-      for (uint32_t id : g.members) out += std::string(undo_object<place_typ>(id)->pname) + " ";
+      for (const std::string& m : g.members) out += m + " ";
     }
     return out;
   }

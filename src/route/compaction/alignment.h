@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "undo/value_snapshot.h"
@@ -13,11 +14,13 @@ struct place_typ;
 constexpr uint32_t kAlignVertical = 1;
 constexpr uint32_t kAlignHorizontal = 2;
 
-// The members are kept by undo id, so that a component that goes is
-// simply no longer found.
+// The members are kept by name: the groups live with the design until
+// forgotten, past the end of the undo history (which forgets every undo
+// id), and undo makes a deleted component again under its name.  A
+// component that leaves the design leaves its groups.
 struct align_typ {
   uint32_t mask = 0;
-  std::vector<uint32_t> members;
+  std::vector<std::string> members;
   bool operator==(const align_typ&) const = default;
 };
 using alignment_groups = std::vector<align_typ>;

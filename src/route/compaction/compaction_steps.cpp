@@ -41,7 +41,6 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
-#include "undo/undo_ids.h"
 
 namespace compaction {
 
@@ -631,8 +630,8 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   for (const align_typ& group : component_alignments()) {
     if (group.mask != mask) continue;
     int first = -1;
-    for (uint32_t id : group.members) {
-      auto it = node_of.find(undo_object<place_typ>(id));
+    for (const std::string& name : group.members) {
+      auto it = node_of.find(find_component(name.c_str()));
       if (it == node_of.end()) continue;
       if (first < 0) first = it->second;
       else g.join(first, it->second);
