@@ -77,7 +77,7 @@ void write_placement(FILE* f, void*) {
 void print_alignment_groups(FILE* f, const place_typ* c) {
   bool heading = false;
   for (const align_typ& g : component_alignments()) {
-    const auto is_c = [&](const std::string& m) { return compare_component_names(m.c_str(), c->pname); };
+    const auto is_c = [&](const std::string& m) { return compare_component_names(m.c_str(), c->pname ? c->pname : ""); };
     if (std::none_of(g.members.begin(), g.members.end(), is_c)) continue;
     if (!heading) out_fprintf(f, "\n== Aligned Components   ====================\n");
     heading = true;
